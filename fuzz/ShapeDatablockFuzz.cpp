@@ -1,13 +1,17 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into a shape
-// datablock and preloads it as a client would. Short or hostile streams must
-// never be read past their end, and the names they carry load no file
-// outside the mounted roots.
+// datablock, a rigid shape datablock and a debris datablock, and preloads
+// them as a client would; the debris datablock is also registered, which
+// validates it and resolves the ids it carries. Short or hostile streams must never be read past their
+// end, and the names they carry load no file outside the mounted roots.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "qnr/debris.h"
+#include "qnr/rigidShape.h"
 #include "qnr/shapeBase.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -20,5 +24,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shape.unpackData(&stream);
     String error;
     (void)shape.preload(false, error);
+
+    RigidShapeData rigid;
+    BitStream rigidBits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    rigid.unpackData(&rigidBits);
+    // A preload that succeeds leaves the sub-step count bounded.
+    if (rigid.preload(false, error) &&
+        (rigid.integration < 0 || rigid.integration > RigidShapeData::MaxIntegration))
+        std::abort();
+
+    auto* debris = new DebrisData();
+    BitStream debrisBits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    debris->unpackData(&debrisBits);
+    if (!debris->addToSim())
+    {
+        delete debris;
+        return 0;
+    }
+    // Registration leaves every value in its range.
+    if (static_cast<std::uint32_t>(debris->numBounces) > 10000u ||
+        static_cast<std::uint32_t>(debris->bounceVariance) > static_cast<std::uint32_t>(debris->numBounces) ||
+        !(debris->lifetime >= 0.0f && debris->lifetime <= 1000.0f))
+        std::abort();
+    (void)debris->preload(false, error);
+    debris->deleteObject();
     return 0;
 }

@@ -349,11 +349,11 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
     // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
     // LightDescription, LightFlareData, MissionMarkerData, ParticleData,
     // ParticleEmitterData, PhysicsDebrisData, PhysicsShapeData and
-    // ReflectorDesc sort before the test datablock,
+    // ReflectorDesc sort before the test datablock, RigidShapeData,
     // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
     // SFXState, SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
     // StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 24u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 25u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
     EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 12);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
@@ -517,7 +517,7 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("DynamicConsoleMethodComponent\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
+        all.find("Debris\tDynamicConsoleMethodComponent\tExplosion\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
                  "MissionMarker\tMoreAdvancedComponent\t"
                  "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tPrefab\tRegAlpha\tRegItem2\t"
                  "regitem3\tRegItem10\t"
@@ -526,7 +526,7 @@ TEST(ClassRegistryFunctions, Enumerations)
                  "SpawnSphere\tSpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
                  "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
                  "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
-                 "ReflectorDesc\tRegData\t"
+                 "ReflectorDesc\tRegData\tRigidShapeData\t"
                  "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
                  "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
                  "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"

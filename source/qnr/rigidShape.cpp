@@ -1,0 +1,321 @@
+// The RigidShapeData datablock: fields, network form and preload.
+#include "qnr/rigidShape.h"
+
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "core/stream/bitStream.h"
+#include "qnr/fx/particleEmitter.h"
+#include "qnr/gamebase/dataBlockId.h"
+
+namespace
+{
+constexpr const char* kRigidShapeDataDoc =
+    "@brief Defines the physics properties for an individual RigidShapeData physics object.\n\n"
+    "@tsexample\n"
+    "datablock RigidShapeData( BouncingBoulder )\n"
+    "{\n"
+    "   category = \"RigidShape\";\n"
+    "   shapeFile = \"~/data/shapes/boulder/boulder.dts\";\n"
+    "   emap = true;\n"
+    "   // Rigid Body\n"
+    "   mass = 500;\n"
+    "   massCenter = \"0 0 0\";    // Center of mass for rigid body\n"
+    "   massBox = \"0 0 0\";         // Size of box used for moment of inertia,\n"
+    "                              // if zero it defaults to object bounding box\n"
+    "   drag = 0.2;                // Drag coefficient\n"
+    "   bodyFriction = 0.2;\n"
+    "   bodyRestitution = 0.1;\n"
+    "   minImpactSpeed = 5;        // Impacts over this invoke the script callback\n"
+    "   softImpactSpeed = 5;       // Play SoftImpact Sound\n"
+    "   hardImpactSpeed = 15;      // Play HardImpact Sound\n"
+    "   integration = 4;           // Physics integration: TickSec/Rate\n"
+    "   collisionTol = 0.1;        // Collision distance tolerance\n"
+    "   contactTol = 0.1;          // Contact velocity tolerance\n"
+    "   minRollSpeed = 10;\n"
+    "   maxDrag = 0.5;\n"
+    "   minDrag = 0.01;\n"
+    "   dustHeight = 10;\n"
+    "   dragForce = 0.05;\n"
+    "   vertFactor = 0.05;\n"
+    "};\n"
+    "@endtsexample\n\n"
+    "@see RigidShape\n@see ShapeBase\n\n@ingroup Physics\n";
+
+/// The sounds' field names, in the order of RigidShapeData::Sound.
+constexpr const char* kSoundFields[RigidShapeData::SoundCount] = {
+    "softImpactSound",   "hardImpactSound", "exitingWater",  "impactWaterEasy",
+    "impactWaterMedium", "impactWaterHard", "waterWakeSound"};
+
+/// Reads a datablock reference into id when its flag is set.
+void readEmitterId(BitStream* stream, std::uint32_t& id)
+{
+    std::int32_t value = static_cast<std::int32_t>(id);
+    if (readDataBlockId(stream, value))
+        id = static_cast<std::uint32_t>(value);
+}
+
+/// Resolves an emitter id the server sent when the pointer is still unset.
+void resolveEmitter(ParticleEmitterData*& emitter, std::uint32_t id, const char* field)
+{
+    if (emitter || id == 0)
+        return;
+    emitter = dynamic_cast<ParticleEmitterData*>(Sim::lookupObjectById(SimObjectId(id)));
+    if (!emitter)
+        Con::errorLine("RigidShapeData::preload Invalid packet, bad datablockId(%s): 0x%x", field, id);
+}
+} // namespace
+
+std::int32_t TypeRigidShapeDataRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<RigidShapeData> gTypeRigidShapeDataRef(&TypeRigidShapeDataRef,
+                                                                   "TypeRigidShapeDataRef");
+} // namespace
+
+ConcreteClassRep<RigidShapeData> RigidShapeData::sClassRep("RigidShapeData", "TypeRigidShapeData",
+                                                           &ShapeBaseData::sClassRep, "", kRigidShapeDataDoc,
+                                                           AbstractClassRep::GameGroupMask,
+                                                           AbstractClassRep::DataBlockKind);
+
+const EngineTypeInfo* RigidShapeData::staticGetType()
+{
+    static EngineClassTypeInfo<RigidShapeData, _Private::_ConcreteClassBase<RigidShapeData>> sType(
+        "RigidShapeData", &EngineExportScope::root(), kRigidShapeDataDoc, ShapeBaseData::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* RigidShapeData::getType() const
+{
+    return staticGetType();
+}
+
+RigidShapeData::RigidShapeData()
+{
+    shadowEnable = true;
+    drag = 0.7f;
+    density = 4.0f;
+}
+
+void RigidShapeData::initPersistFields()
+{
+    using D = RigidShapeData;
+    addTypedField("massCenter", TypePoint3F, fieldOffset(&D::massCenter), "Center of mass for rigid body.");
+    addTypedField("massBox", TypePoint3F, fieldOffset(&D::massBox), "Size of inertial box.");
+    addTypedField("bodyRestitution", TypeF32, fieldOffset(&D::bodyRestitution),
+                  "The percentage of kinetic energy kept by this object in a collision.");
+    addTypedField(
+        "bodyFriction", TypeF32, fieldOffset(&D::bodyFriction),
+        "How much friction this object has. Lower values will cause the object to appear to be more "
+        "slippery.");
+    addTypedField("minImpactSpeed", TypeF32, fieldOffset(&D::minImpactSpeed),
+                  "Minimum collision speed to classify collision as impact (triggers onImpact on server "
+                  "object).");
+    addTypedField("softImpactSpeed", TypeF32, fieldOffset(&D::softImpactSpeed),
+                  "Minimum speed at which this object must be travelling for the soft impact sound to be "
+                  "played.");
+    addTypedField("hardImpactSpeed", TypeF32, fieldOffset(&D::hardImpactSpeed),
+                  "Minimum speed at which the object must be travelling for the hard impact sound to be "
+                  "played.");
+    addTypedField("minRollSpeed", TypeF32, fieldOffset(&D::minRollSpeed));
+    addTypedField("maxDrag", TypeF32, fieldOffset(&D::maxDrag), "Maximum drag available to this object.");
+    addTypedField("minDrag", TypeF32, fieldOffset(&D::minDrag), "Minimum drag available to this object.");
+    addTypedField("integration", TypeS32, fieldOffset(&D::integration),
+                  "Number of physics steps to process per tick.");
+    addTypedField("collisionTol", TypeF32, fieldOffset(&D::collisionTol), "Collision distance tolerance.");
+    addTypedField("contactTol", TypeF32, fieldOffset(&D::contactTol), "Contact velocity tolerance.");
+
+    beginFieldGroup("Forces");
+    addTypedField("dragForce", TypeF32, fieldOffset(&D::dragForce),
+                  "Used to simulate the constant drag acting on the object");
+    addTypedField("vertFactor", TypeF32, fieldOffset(&D::vertFactor),
+                  "The scalar applied to the vertical portion of the velocity drag acting on a object.");
+    endFieldGroup("Forces");
+
+    const std::int32_t emitterType = ConcreteClassRep<ParticleEmitterData>::getTypeId();
+    beginFieldGroup("Particle Effects");
+    addTypedField(
+        "dustEmitter", emitterType, fieldOffset(&D::dustEmitter), 1,
+        "Array of pointers to ParticleEmitterData datablocks which will be used to emit particles at "
+        "object/terrain contact point.\n");
+    addTypedField("triggerDustHeight", TypeF32, fieldOffset(&D::triggerDustHeight),
+                  "Maximum height from the ground at which the object will generate dust.\n");
+    addTypedField("dustHeight", TypeF32, fieldOffset(&D::dustHeight), "Height of dust effects.\n");
+    addTypedField("dustTrailEmitter", emitterType, fieldOffset(&D::dustTrailEmitter),
+                  "Particle emitter used to create a dust trail for the moving object.\n");
+    addTypedField(
+        "splashEmitter", emitterType, fieldOffset(&D::splashEmitterList), SplashEmitterCount,
+        "Array of pointers to ParticleEmitterData datablocks which will generate splash effects.\n");
+    addTypedField("splashFreqMod", TypeF32, fieldOffset(&D::splashFreqMod),
+                  "The simulated frequency modulation of a splash generated by this object. Multiplied along "
+                  "with speed and time elapsed when determining splash emition rate.\n");
+    addTypedField("splashVelEpsilon", TypeF32, fieldOffset(&D::splashVelEpsilon),
+                  "The threshold speed at which we consider the object's movement to have stopped when "
+                  "updating splash effects.\n");
+    endFieldGroup("Particle Effects");
+
+    const auto soundOffset = [](std::int32_t index)
+    { return fieldOffset(&D::sounds) + static_cast<std::int32_t>(sizeof(WeakRefPtr<SFXTrack>)) * index; };
+    beginFieldGroup("Sounds");
+    addTypedField(kSoundFields[SoftImpactSound], TypeSFXTrackName, soundOffset(SoftImpactSound),
+                  "Sound to play when body impacts with at least softImageSpeed but less than "
+                  "hardImpactSpeed.");
+    addTypedField(kSoundFields[HardImpactSound], TypeSFXTrackName, soundOffset(HardImpactSound),
+                  "Sound to play when body impacts with at least hardImpactSpeed.");
+    addTypedField("exitSplashSoundVelocity", TypeF32, fieldOffset(&D::exitSplashSoundVel),
+                  "The minimum velocity at which the exit splash sound will be played when emerging from "
+                  "water.\n");
+    addTypedField(
+        "softSplashSoundVelocity", TypeF32, fieldOffset(&D::softSplashSoundVel),
+        "The minimum velocity at which the soft splash sound will be played when impacting water.\n");
+    addTypedField("mediumSplashSoundVelocity", TypeF32, fieldOffset(&D::medSplashSoundVel),
+                  "The minimum velocity at which the medium splash sound will be played when impacting "
+                  "water.\n");
+    addTypedField(
+        "hardSplashSoundVelocity", TypeF32, fieldOffset(&D::hardSplashSoundVel),
+        "The minimum velocity at which the hard splash sound will be played when impacting water.\n");
+    addTypedField(kSoundFields[ExitWater], TypeSFXTrackName, soundOffset(ExitWater),
+                  "The AudioProfile will be used to produce sounds when emerging from water.\n");
+    addTypedField(kSoundFields[ImpactWaterSoft], TypeSFXTrackName, soundOffset(ImpactWaterSoft),
+                  "The AudioProfile will be used to produce sounds when a soft impact with water occurs.\n");
+    addTypedField(
+        kSoundFields[ImpactWaterMedium], TypeSFXTrackName, soundOffset(ImpactWaterMedium),
+        "The AudioProfile will be used to produce sounds when a medium impact with water occurs.\n");
+    addTypedField(kSoundFields[ImpactWaterHard], TypeSFXTrackName, soundOffset(ImpactWaterHard),
+                  "The AudioProfile will be used to produce sounds when a hard impact with water occurs.\n");
+    addTypedField(kSoundFields[WaterWake], TypeSFXTrackName, soundOffset(WaterWake),
+                  "The AudioProfile will be used to produce sounds when a water wake is displayed.\n");
+    endFieldGroup("Sounds");
+
+    beginFieldGroup("Camera");
+    addTypedField(
+        "cameraRoll", TypeBool, fieldOffset(&D::cameraRoll),
+        "Specifies whether the camera's rotation matrix, and the render eye transform are multiplied "
+        "during camera updates.\n");
+    addTypedField("cameraLag", TypeF32, fieldOffset(&D::cameraLag),
+                  "Scalar amount by which the third person camera lags the object, relative to the object's "
+                  "linear velocity.\n");
+    addTypedField("cameraDecay", TypeF32, fieldOffset(&D::cameraDecay),
+                  "Scalar rate at which the third person camera offset decays, per tick.\n");
+    addTypedField("cameraOffset", TypeF32, fieldOffset(&D::cameraOffset),
+                  "The vertical offset of the object's camera.\n");
+    endFieldGroup("Camera");
+
+    Parent::registerFields();
+}
+
+bool RigidShapeData::onAdd()
+{
+    return SimDataBlock::onAdd();
+}
+
+void RigidShapeData::packData(BitStream* stream)
+{
+    Parent::packData(stream);
+    stream->write(bodyRestitution);
+    stream->write(bodyFriction);
+    sfxWrite(stream, sounds[SoftImpactSound].getPointer());
+    sfxWrite(stream, sounds[HardImpactSound].getPointer());
+    for (float value : {minImpactSpeed, softImpactSpeed, hardImpactSpeed, minRollSpeed, maxDrag, minDrag})
+        stream->write(value);
+    stream->write(integration);
+    stream->write(collisionTol);
+    stream->write(contactTol);
+    for (const Point3F* p : {&massCenter, &massBox})
+    {
+        stream->write(p->x);
+        stream->write(p->y);
+        stream->write(p->z);
+    }
+    stream->writeFlag(cameraRoll);
+    for (float value : {cameraLag, cameraDecay, cameraOffset, dustHeight, exitSplashSoundVel,
+                        softSplashSoundVel, medSplashSoundVel, hardSplashSoundVel})
+        stream->write(value);
+    for (std::int32_t i = ExitWater; i < SoundCount; ++i)
+        sfxWrite(stream, sounds[i].getPointer());
+    writeDataBlockId(stream, dustEmitter);
+    for (ParticleEmitterData* splash : splashEmitterList)
+        writeDataBlockId(stream, splash);
+    for (float value : {splashFreqMod, splashVelEpsilon, dragForce, vertFactor})
+        stream->write(value);
+    writeDataBlockId(stream, dustTrailEmitter);
+}
+
+void RigidShapeData::unpackData(BitStream* stream)
+{
+    Parent::unpackData(stream);
+    (void)stream->read(&bodyRestitution);
+    (void)stream->read(&bodyFriction);
+    sfxRead(stream, sounds[SoftImpactSound], pendingSounds[SoftImpactSound]);
+    sfxRead(stream, sounds[HardImpactSound], pendingSounds[HardImpactSound]);
+    for (float* value :
+         {&minImpactSpeed, &softImpactSpeed, &hardImpactSpeed, &minRollSpeed, &maxDrag, &minDrag})
+        (void)stream->read(value);
+    (void)stream->read(&integration);
+    (void)stream->read(&collisionTol);
+    (void)stream->read(&contactTol);
+    for (Point3F* p : {&massCenter, &massBox})
+    {
+        (void)stream->read(&p->x);
+        (void)stream->read(&p->y);
+        (void)stream->read(&p->z);
+    }
+    cameraRoll = stream->readFlag();
+    for (float* value : {&cameraLag, &cameraDecay, &cameraOffset, &dustHeight, &exitSplashSoundVel,
+                         &softSplashSoundVel, &medSplashSoundVel, &hardSplashSoundVel})
+        (void)stream->read(value);
+    for (std::int32_t i = ExitWater; i < SoundCount; ++i)
+        sfxRead(stream, sounds[i], pendingSounds[i]);
+    readEmitterId(stream, dustId);
+    for (std::uint32_t& id : splashEmitterIdList)
+        readEmitterId(stream, id);
+    for (float* value : {&splashFreqMod, &splashVelEpsilon, &dragForce, &vertFactor})
+        (void)stream->read(value);
+    readEmitterId(stream, dustTrailId);
+}
+
+bool RigidShapeData::preload(bool server, String& errorText)
+{
+    if (!Parent::preload(server, errorText))
+        return false;
+    if (collisionDetails.empty() || collisionDetails[0] == -1)
+    {
+        Con::errorLine("RigidShapeData::preload failed: Rigid shapes must define a collision-1 detail");
+        errorText = String::format("RigidShapeData: Couldn't load shape \"%s\"",
+                                   shapeName.isNull() ? "" : shapeName.c_str());
+        return false;
+    }
+    if (!server)
+        for (std::int32_t i = 0; i < SoundCount; ++i)
+            (void)sfxResolve(sounds[i], pendingSounds[i], errorText);
+
+    resolveEmitter(dustEmitter, dustId, "dustEmitter");
+    for (std::int32_t i = 0; i < SplashEmitterCount; ++i)
+        resolveEmitter(splashEmitterList[i], splashEmitterIdList[i], "splashEmitter");
+    if (!(dragForce >= 0.01f))
+    {
+        Con::warnLine("RigidShapeData::preload: dragForce must be at least 0.01");
+        dragForce = 0.01f;
+    }
+    if (!(vertFactor >= 0.0f && vertFactor <= 1.0f))
+    {
+        Con::warnLine("RigidShapeData::preload: vert factor must be [0, 1]");
+        vertFactor = vertFactor > 1.0f ? 1.0f : 0.0f;
+    }
+    // A count from the network must neither hang a tick nor be negative.
+    if (integration < 0 || integration > MaxIntegration)
+    {
+        Con::warnLine("RigidShapeData::preload: integration must be [0, 32]");
+        integration = std::clamp(integration, 0, MaxIntegration);
+    }
+    resolveEmitter(dustTrailEmitter, dustTrailId, "dustTrailEmitter");
+    return true;
+}
+
+ENGINE_EXPORT_CREATE(RigidShapeData);
+ENGINE_EXPORT_STATIC_GET_TYPE(RigidShapeData);
