@@ -15,6 +15,8 @@ public:
 
     float getGravityMod() const { return mGravityMod; }
     const Point3F& getAppliedForce() const { return mAppliedForce; }
+    /// Factor on the velocity of a body that moves into the zone.
+    float getVelocityMod() const { return mVelocityMod; }
     bool isActive() const { return mActive; }
     void activate() { mActive = true; }
     void deactivate() { mActive = false; }

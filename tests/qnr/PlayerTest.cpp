@@ -1,0 +1,467 @@
+// Players: their datablock, box and control object, the collision move with
+// step-up on a filled working list, the quantised ghost update with its
+// snap and warp, the controlling client's packet data, and the eye and
+// camera transforms.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "collision/abstractPolyList.h"
+#include "collision/rayHitInfo.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/simTestSupport.h"
+#include "core/stream/bitStream.h"
+#include "qnr/player.h"
+#include "qnr/staticShape.h"
+#include "scene/sceneContainer.h"
+#include "scene/sceneTestSupport.h"
+#include "sim/netConnection.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
+
+namespace
+{
+class TestPlayer : public Player
+{
+public:
+    void makeGhost() { mNetFlags |= ClientGhost; }
+    void setDelta(const Point3F& position, float dt)
+    {
+        mDelta.position = position;
+        mDelta.positionStep = Point3F(0, 0, 0);
+        mDelta.dt = dt;
+    }
+    void setYaw(float yaw) { mRot.z = yaw; }
+    /// Fills the working list as the game's unit body does.
+    void fillWorkingList()
+    {
+        const Box3F box = getWorldBox();
+        const Box3F around(box.minExtents - Point3F(10, 10, 10), box.maxExtents + Point3F(10, 10, 10));
+        suspendCollision();
+        mConvex.refreshWorkingList(around, TerrainObjectType | StaticShapeObjectType | PlayerObjectType);
+        resumeCollision();
+    }
+};
+
+/// A wall that always stands right in front of the player's motion.
+class WallAhead : public Convex
+{
+public:
+    WallAhead(SceneObject* owner, Player* player) : mPlayer(player) { mObject = owner; }
+    Box3F getOwnerWorldBox() const override { return Box3F(-1e5f, -1e5f, -1e5f, 1e5f, 1e5f, 1e5f); }
+    void getPolyList(AbstractPolyList* list) override
+    {
+        static const MatrixF identity(true);
+        list->setTransform(&identity, Point3F(1, 1, 1));
+        list->setCurrentObject(mObject);
+        const Box3F body = mPlayer->getWorldBox();
+        const float vx = mPlayer->getVelocity().x;
+        if (vx >= 0.0f)
+            list->addBox(Box3F(body.maxExtents.x + 1e-4f, -100, -100, body.maxExtents.x + 1, 100, 100));
+        else
+            list->addBox(Box3F(body.minExtents.x - 1, -100, -100, body.minExtents.x - 1e-4f, 100, 100));
+    }
+
+private:
+    Player* mPlayer;
+};
+
+struct PlayerWorld
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::SceneManagers scenes;
+    test::MountedFolder folder{"playerworld"};
+    std::vector<SimObject*> made;
+
+    PlayerWorld() { EXPECT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string())); }
+    ~PlayerWorld()
+    {
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            (*it)->deleteObject();
+    }
+    PlayerWorld(const PlayerWorld&) = delete;
+    PlayerWorld& operator=(const PlayerWorld&) = delete;
+
+    template <class T>
+    T* datablock(const std::string& name)
+    {
+        auto* data = new T();
+        data->assignName(name.c_str());
+        data->shapeName = StringTable::get().insert(folder.path("s.dts").c_str());
+        EXPECT_TRUE(data->addToSim());
+        String error;
+        EXPECT_TRUE(data->preload(true, error)) << error.c_str();
+        made.push_back(data);
+        return data;
+    }
+
+    template <class T>
+    T* place(GameBaseData* data, const Point3F& position, const Point3F& scale = Point3F(1, 1, 1))
+    {
+        auto* object = new T();
+        EXPECT_TRUE(object->setDataBlock(data));
+        EXPECT_TRUE(object->addToSim());
+        object->setScale(scale);
+        MatrixF transform(true);
+        transform.setPosition(position);
+        object->setTransform(transform);
+        object->addToScene();
+        made.push_back(object);
+        return object;
+    }
+
+    /// A static box: the shape's collision box (half size 0.5), scaled.
+    StaticShape* staticBox(const Point3F& position, const Point3F& scale = Point3F(1, 1, 1))
+    {
+        static std::int32_t count = 0;
+        auto* data = datablock<StaticShapeData>("PlayerBoxData" + std::to_string(count++));
+        return place<StaticShape>(data, position, scale);
+    }
+};
+} // namespace
+
+TEST(Player, ANewPlayerTakesItsBoxFromTheDatablock)
+{
+    PlayerWorld world;
+    EXPECT_EQ(Player().getPosition(), Point3F(0, 0, 100));
+    EXPECT_NE(Player().getTypeMask() & PlayerObjectType, 0u);
+    auto* data = world.datablock<PlayerData>("PlayerBoxSizeData");
+    EXPECT_EQ(data->mass, 9.0f);
+    EXPECT_EQ(data->shadowSize, 256);
+    data->setDataField(StringTable::get().insert("boundingBox"), nullptr, "2 4 3");
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    EXPECT_EQ(player->getObjBox(), Box3F(-1, -2, 0, 1, 2, 3));
+    player->setScale(Point3F(2, 1, 1));
+    EXPECT_EQ(player->getScaledBox(), Box3F(-2, -2, 0, 2, 2, 3));
+
+    // Without a PlayerData nothing is added.
+    auto* shapeData = world.datablock<ShapeBaseData>("PlayerNotPlayerData");
+    Player plain;
+    EXPECT_FALSE(plain.onNewDataBlock(shapeData, false));
+}
+
+TEST(Player, TheControlObjectIsSetByScriptAndClearedByTheSelf)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerControlData");
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    auto* other = world.place<TestPlayer>(data, Point3F(5, 0, 0));
+    player->assignName("PlayerCtl");
+    const std::string set = "$playerOk = PlayerCtl.setControlObject(";
+    Con::evaluateText((set + other->getIdString() + "); $playerCtl = PlayerCtl.getControlObject();").c_str());
+    EXPECT_STREQ(Con::getVariableText("$playerOk"), "1");
+    EXPECT_STREQ(Con::getVariableText("$playerCtl"), other->getIdString());
+    Con::evaluateText(
+        (set + player->getIdString() + "); $playerCtl = PlayerCtl.getControlObject();").c_str());
+    EXPECT_STREQ(Con::getVariableText("$playerOk"), "1");
+    EXPECT_STREQ(Con::getVariableText("$playerCtl"), "0");
+    Con::evaluateText((set + "999999); $playerCtl = PlayerCtl.getControlObject();").c_str());
+    EXPECT_STREQ(Con::getVariableText("$playerOk"), "0");
+    player->setControlObject(other);
+    Con::evaluateText("PlayerCtl.clearControlObject(); $playerCtl = PlayerCtl.getControlObject();");
+    EXPECT_STREQ(Con::getVariableText("$playerCtl"), "0");
+}
+
+TEST(Player, RaysTestTheUprightBox)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerRayData");
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    struct Case
+    {
+        Point3F start, end;
+        bool hit;
+        float t;
+    };
+    // The box is (-0.5, -0.5, 0) to (0.5, 0.5, 2.3).
+    const Case cases[] = {
+        {Point3F(-2, 0, 1), Point3F(2, 0, 1), true, 0.375f},
+        {Point3F(-2, 0.5f, 1), Point3F(2, 0.5f, 1), true, 0.375f}, // grazes the +y face
+        {Point3F(-2, 0.6f, 1), Point3F(2, 0.6f, 1), false, 0.0f},
+        {Point3F(2, 0, 1), Point3F(-2, 0, 1), true, 0.375f},
+        {Point3F(0, 0, 5), Point3F(0, 0, 3), false, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        RayHitInfo info;
+        EXPECT_EQ(player->intersectRay(c.start, c.end, &info), c.hit);
+        if (c.hit)
+        {
+            EXPECT_FLOAT_EQ(info.t, c.t);
+            EXPECT_EQ(info.object, player);
+        }
+    }
+    RayHitInfo still;
+    ASSERT_TRUE(player->intersectRay(Point3F(0, 0, 1), Point3F(0, 0, 1), &still));
+    EXPECT_EQ(still.normal, Point3F(0, 0, 0));
+}
+
+TEST(PlayerData, TheRecordRoundTripsAndItsMassDragAndDensityWin)
+{
+    test::ScriptEngine engine;
+    PlayerData server;
+    server.maxLookAngle = 1.1f;
+    server.maxStepHeight = 0.4f;
+    server.mass = 12.0f;
+    server.drag = 0.7f;
+    server.density = 3.0f;
+    server.boxSize = Point3F(2, 3, 4);
+    std::vector<std::uint8_t> buffer(800, 0);
+    {
+        BitStream stream(buffer.data(), 800);
+        server.packData(&stream);
+    }
+    PlayerData client;
+    BitStream stream(buffer.data(), 800);
+    client.unpackData(&stream);
+    EXPECT_EQ(client.maxLookAngle, 1.1f);
+    EXPECT_EQ(client.maxStepHeight, 0.4f);
+    EXPECT_EQ(client.mass, 12.0f);
+    EXPECT_EQ(client.drag, 0.7f);
+    EXPECT_EQ(client.density, 3.0f);
+    EXPECT_EQ(client.boxSize, Point3F(2, 3, 4));
+}
+
+TEST(Player, TheBodyStepsUpLowBoxesAndStopsAtWalls)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerStepData");
+    // A step of 0.5: the box's top is at z 0.5, its near face at x 2.5.
+    world.staticBox(Point3F(3, 0, 0));
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    player->fillWorkingList();
+    player->setVelocity(Point3F(10, 0, 0));
+    for (std::int32_t i = 0; i < 10; ++i)
+        player->updatePosition(0.032f);
+    EXPECT_NEAR(player->getPosition().z, 0.51f, 0.02f);
+    EXPECT_GT(player->getPosition().x, 2.5f);
+
+    // A wall (10 high) stops it.
+    auto* wallData = world.datablock<PlayerData>("PlayerWallData");
+    world.staticBox(Point3F(30, 0, 0), Point3F(1, 1, 20));
+    auto* walker = world.place<TestPlayer>(wallData, Point3F(27, 0, 0));
+    walker->fillWorkingList();
+    walker->setVelocity(Point3F(10, 0, 0));
+    for (std::int32_t i = 0; i < 20; ++i)
+        walker->updatePosition(0.032f);
+    EXPECT_LT(walker->getPosition().x, 29.5f - 0.5f + 1e-3f);
+    EXPECT_GT(walker->getPosition().x, 29.0f - 0.05f);
+    EXPECT_EQ(walker->getPosition().z, 0.0f);
+}
+
+TEST(Player, FiveBlockedPassesLeaveTheBodyWhereItWas)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerBlockedData");
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    auto* wall = world.staticBox(Point3F(100, 100, 100));
+    WallAhead ahead(wall, player);
+    player->getConvex().linkToWorkingList(&ahead);
+    // A whole second: each pass bounces off with 0.01 units a second.
+    player->setVelocity(Point3F(5, 0, 0));
+    ASSERT_TRUE(player->updatePosition(1.0f));
+    EXPECT_EQ(player->getPosition(), Point3F(0, 0, 0));
+    EXPECT_EQ(player->getVelocity(), Point3F(0, 0, 0));
+}
+
+TEST(Player, MountsAndNestedDisplacementsStopTheBody)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerMountData");
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    auto* carrier = world.place<TestPlayer>(data, Point3F(10, 0, 0));
+    carrier->setVelocity(Point3F(1, 2, 3));
+    ASSERT_TRUE(carrier->mountObject(player, 0, MatrixF(true)));
+    ASSERT_TRUE(player->updatePosition(0.032f));
+    EXPECT_EQ(player->getVelocity(), Point3F(1, 2, 3));
+    EXPECT_EQ(player->getPosition(), Point3F(10, 0, 0));
+    carrier->unmountObject(player);
+
+    // Standing still there is nothing to displace.
+    player->setVelocity(Point3F(0, 0, 0));
+    EXPECT_FALSE(player->applyDisplacement(Point3F(1, 0, 0)));
+
+    /// A player whose move displaces it again, deeper each time.
+    class Nesting : public TestPlayer
+    {
+    public:
+        bool updatePosition(float dt) override
+        {
+            ++depth;
+            return applyDisplacement(Point3F(0.1f, 0, 0));
+        }
+        std::int32_t depth = 0;
+    };
+    auto* nested = world.place<Nesting>(data, Point3F(0, 20, 0));
+    nested->setVelocity(Point3F(1, 0, 0));
+    EXPECT_FALSE(nested->applyDisplacement(Point3F(0.1f, 0, 0)));
+    EXPECT_EQ(nested->depth, 17);
+    EXPECT_EQ(nested->getVelocity(), Point3F(0, 0, 0));
+}
+
+TEST(Player, TheGhostUpdateQuantisesYawHeadAndSpeed)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerQuantData");
+    auto* server = world.place<TestPlayer>(data, Point3F(1, 2, 3));
+    struct Case
+    {
+        float yaw, pitch, speed;
+        std::int32_t yawBits, pitchBits;
+        float readYaw, readPitch, readSpeed;
+    };
+    const float look = data->maxLookAngle;
+    const float twoPi = 2.0f * float(M_PI);
+    const Case cases[] = {
+        {-0.1f, look, 300.0f, 126, 63, 126.0f / 127.0f * twoPi, look, 8191.0f / 32.0f},
+        {0.0f, 0.0f, 0.0f, 0, 31, 0.0f, -look / 63.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        server->setYaw(c.yaw);
+        server->setHeadRotation(Point3F(c.pitch, 0, 0));
+        server->setVelocity(Point3F(c.speed, 0, 0));
+        std::vector<std::uint8_t> buffer(1000, 0);
+        {
+            BitStream stream(buffer.data(), 1000);
+            server->packUpdate(nullptr, Player::MoveBit, &stream);
+        }
+        TestPlayer client;
+        client.makeGhost();
+        ASSERT_TRUE(client.onNewDataBlock(data, false));
+        BitStream in(buffer.data(), 1000);
+        client.unpackUpdate(nullptr, &in);
+        EXPECT_NEAR(client.getRotation().z, c.readYaw, 1e-5f);
+        EXPECT_NEAR(client.getHeadRotation().x, c.readPitch, 1e-5f);
+        EXPECT_NEAR(client.getVelocity().length(), c.readSpeed, 1e-3f);
+        EXPECT_NEAR(client.getPosition().x, 1.0f, 0.001f);
+        (void)c.yawBits;
+        (void)c.pitchBits;
+    }
+    // The raw bits: yaw -0.1 is pattern 126.
+    EXPECT_EQ(std::int32_t(-0.1f / twoPi * 127.0f) & 0x7F, 126);
+}
+
+TEST(Player, AGhostSnapsWithinHalfATickAndWarpsOverThreeTicks)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerWarpData");
+    auto* server = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    struct Case
+    {
+        Point3F serverPosition;
+        std::int32_t warpTicks;
+    };
+    // At 10 units a second a tick is 0.32.
+    const Case cases[] = {{Point3F(0.1f, 0, 0), 0}, {Point3F(3.2f, 0, 0), 3}};
+    for (const Case& c : cases)
+    {
+        auto* client = new TestPlayer();
+        client->makeGhost();
+        ASSERT_TRUE(client->onNewDataBlock(data, false));
+        ASSERT_TRUE(client->addToSim());
+        world.made.push_back(client);
+        client->setDelta(Point3F(0, 0, 0), 0.0f);
+        client->setVelocity(Point3F(10, 0, 0));
+
+        MatrixF at(true);
+        at.setPosition(c.serverPosition);
+        server->setTransform(at);
+        server->setVelocity(Point3F(10, 0, 0));
+        std::vector<std::uint8_t> buffer(1000, 0);
+        {
+            BitStream stream(buffer.data(), 1000);
+            server->packUpdate(nullptr, Player::MoveBit, &stream);
+        }
+        BitStream in(buffer.data(), 1000);
+        client->unpackUpdate(nullptr, &in);
+        EXPECT_EQ(client->getInterpolation().warpTicks, c.warpTicks);
+        if (c.warpTicks == 0)
+            EXPECT_NEAR(client->getPosition().x, c.serverPosition.x, 0.002f);
+        else
+        {
+            EXPECT_NEAR(client->getInterpolation().warpOffset.x, c.serverPosition.x / 3.0f, 0.002f);
+            for (std::int32_t i = 0; i < 3; ++i)
+                client->processTick(nullptr);
+            EXPECT_NEAR(client->getPosition().x, c.serverPosition.x, 0.003f);
+        }
+    }
+}
+
+TEST(Player, PacketDataWithAnUnknownControlGhostIsAPacketError)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerPacketData");
+    auto* server = world.place<TestPlayer>(data, Point3F(4, 5, 6));
+    server->setVelocity(Point3F(1, 0, 0));
+    server->setYaw(0.5f);
+    std::vector<std::uint8_t> buffer(1000, 0);
+    {
+        BitStream stream(buffer.data(), 1000);
+        server->writePacketData(nullptr, &stream);
+    }
+    TestPlayer client;
+    client.makeGhost();
+    ASSERT_TRUE(client.onNewDataBlock(data, false));
+    NetConnection::setLastErrorText("%s", "");
+    {
+        BitStream in(buffer.data(), 1000);
+        client.readPacketData(nullptr, &in);
+    }
+    EXPECT_EQ(client.getPosition(), Point3F(4, 5, 6));
+    EXPECT_EQ(client.getVelocity(), Point3F(1, 0, 0));
+    EXPECT_FLOAT_EQ(client.getRotation().z, 0.5f);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+
+    // A control object the client does not know: its data cannot be read.
+    std::vector<std::uint8_t> forged(1000, 0);
+    {
+        BitStream stream(forged.data(), 1000);
+        stream.writeFlag(true);
+        for (float value : {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+            stream.write(value);
+        stream.writeFlag(true);
+        stream.writeInt(77, 18);
+    }
+    BitStream in(forged.data(), 1000);
+    client.readPacketData(nullptr, &in);
+    EXPECT_STRNE(NetConnection::getLastErrorText(), "");
+    EXPECT_EQ(client.getControlObject(), nullptr);
+    NetConnection::setLastErrorText("%s", "");
+}
+
+TEST(Player, TheEyeSitsAtTheBoxCentreAndTheCameraRangeFollowsTheScale)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerEyeData");
+    data->cameraMinDist = 0.2f;
+    data->cameraMaxDist = 10.0f;
+    ASSERT_EQ(data->eyeNode, -1);
+    auto* player = world.place<TestPlayer>(data, Point3F(1, 2, 3), Point3F(1, 2, 2));
+    MatrixF eye;
+    player->getEyeTransform(&eye);
+    EXPECT_NEAR(eye.getPosition().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(eye.getPosition().y, 2.0f, 1e-5f);
+    EXPECT_NEAR(eye.getPosition().z, 3.0f + 1.15f * 2.0f, 1e-5f);
+
+    // The head's pitch tilts the eye; the free-look yaw does not turn it.
+    player->setHeadRotation(Point3F(0.5f, 0, 1.0f));
+    player->getEyeTransform(&eye);
+    const Point3F forward = eye.getColumn3F(1);
+    EXPECT_NEAR(forward.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(forward.z), std::sin(0.5f), 1e-4f);
+
+    float minDist = 0.0f, maxDist = 0.0f;
+    Point3F offset(9, 9, 9);
+    MatrixF rotation;
+    player->getCameraSetup(&minDist, &maxDist, &offset, &rotation);
+    EXPECT_FLOAT_EQ(minDist, 0.4f);
+    EXPECT_FLOAT_EQ(maxDist, 20.0f);
+    EXPECT_EQ(offset, Point3F(0, 0, 0));
+    EXPECT_TRUE(rotation.isIdentity());
+}
