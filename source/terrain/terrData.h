@@ -32,6 +32,7 @@ class BaseMatInstance;
 struct DelegateRenderInst;
 class GBitmap;
 class MaterialManager;
+class PhysicsBody;
 class SceneRenderState;
 class SceneZoneSpaceManager;
 class TerrCell;
@@ -228,7 +229,10 @@ public:
     TerrainCellMaterial* getBaseMaterial() const { return mBaseMaterial; }
     /// The cells the last submission chose (one process-wide list).
     static Vector<TerrCell*>& frameCells();
-    void _updatePhysics() {}
+    /// The height field body of the active physics back-end; nothing while
+    /// none is active.
+    void _updatePhysics();
+    PhysicsBody* getPhysicsRep() const { return mPhysicsRep; }
 
 private:
     static bool setTerrainFileField(void* object, const char* index, const char* data);
@@ -265,6 +269,7 @@ private:
     BaseMatInstance* mDefaultShadowMat = nullptr;
     bool mShadowMatMissing = false;
     MaterialManager* mFlushSource = nullptr;
+    PhysicsBody* mPhysicsRep = nullptr;
     Vector<TerrCell*> mDebugCells;
     Vector<GFXTexHandle> mBaseTextures;
     float mMaxDetailDistance = 0.0f;
