@@ -17,6 +17,7 @@
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
 #include "shadergen/hlsl/terrFeatureHLSL.h"
+#include "support/logCapture.h"
 #include "support/testPaths.h"
 #include "terrain/terrCell.h"
 #include "terrain/terrCellMaterial.h"
@@ -257,4 +258,28 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
         block->submitCells(&shadow);
     }
     EXPECT_TRUE(bin->seen.empty());
+}
+
+TEST_F(TerrainCellTest, SmallTerrainsDrawOneLeafOrNothing)
+{
+    // 64 x 64: the root is one leaf that draws itself.
+    TerrainBlock* block = makeBlock(64);
+    TerrCell* root = block->getRootCell();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getChild(0), nullptr);
+    EXPECT_NE(root->getVertexBuffer().getPointer(), nullptr);
+    Vector<TerrCell*> cells;
+    root->collectVisibleCells(nullptr, Point3F(0, 0, 0), cells);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0], root);
+
+    // Below one cell nothing is drawn, with one warning.
+    test::LogCapture log;
+    block = makeBlock(32);
+    EXPECT_EQ(block->getRootCell(), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "TerrainBlock::_rebuildQuadtree - a terrain of 32 samples is below the 64 of one cell; "
+                     "it is not drawn."));
 }
