@@ -16,6 +16,8 @@
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "scene/zones/sceneSimpleZone.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
 #include "shadergen/hlsl/terrFeatureHLSL.h"
 #include "support/logCapture.h"
 #include "support/testPaths.h"
@@ -282,4 +284,45 @@ TEST_F(TerrainCellTest, SmallTerrainsDrawOneLeafOrNothing)
         log.contains(ConsoleLogEntry::Warning,
                      "TerrainBlock::_rebuildQuadtree - a terrain of 32 samples is below the 64 of one cell; "
                      "it is not drawn."));
+}
+
+TEST_F(TerrainCellTest, ZoneBitsFollowTheScenesZones)
+{
+    TerrainBlock* block = makeBlock(256);
+    SceneManager scene(true);
+    // One zone round the first leaf, reaching two squares into its
+    // neighbours.
+    SceneSimpleZone zone;
+    zone.setScale(Point3F(71.0f, 71.0f, 200.0f));
+    MatrixF at(true);
+    at.setPosition(Point3F(30.5f, 30.5f, 0.0f));
+    zone.setTransform(at);
+    scene.registerSceneObject(&zone);
+    scene.getZoneManager()->updateZoningState();
+    ASSERT_GT(zone.getFirstZoneId(), 0);
+    const std::uint32_t id = std::uint32_t(zone.getFirstZoneId());
+
+    TerrCell* root = block->getRootCell();
+    root->updateZoneMask(scene.getZoneManager());
+    struct Case
+    {
+        const char* what;
+        const TerrCell* cell;
+        bool inZone;
+        bool interiorOnly;
+    };
+    const Case cases[] = {
+        {"first leaf", root->getChild(0)->getChild(0), true, true},
+        {"its neighbour", root->getChild(0)->getChild(1), true, false},
+        {"their parent", root->getChild(0), true, false},
+        {"far quarter", root->getChild(3), false, false},
+        {"root", root, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.cell->hasZone(id), c.inZone) << c.what;
+        EXPECT_EQ(c.cell->isInteriorOnly(), c.interiorOnly) << c.what;
+        EXPECT_FALSE(c.cell->hasZone(0)) << c.what;
+    }
+    scene.unregisterSceneObject(&zone);
 }
