@@ -21,6 +21,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureProfile.h"
 #include "materials/materialManager.h"
 #include "math/mathIO.h"
@@ -355,6 +356,9 @@ bool TerrainBlock::onAdd()
                 0.5f);
             mFlushSource = manager;
         }
+        GFXTextureManager::getEventSignal().subscribe(
+            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&TerrainBlock::onTextureEvent>(this),
+            0.5f);
         _rebuildQuadtree();
         if (mCell)
             mCell->precreateMaterials();
@@ -425,6 +429,8 @@ void TerrainBlock::onRemove()
                 MaterialManager::FlushSignal::DelegateSig::fromMethod<&TerrainBlock::onMaterialsFlushed>(
                     this));
         mFlushSource = nullptr;
+        GFXTextureManager::getEventSignal().removeDelegate(
+            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&TerrainBlock::onTextureEvent>(this));
         releaseDrawing();
     }
     Parent::onRemove();

@@ -23,6 +23,7 @@
 #include "gfx/gfxShader.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxTarget.h"
+#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
 #include "scene/sceneObject.h"
@@ -205,6 +206,9 @@ public:
     const GFXTexHandle& getLayerTex() const { return mLayerTex; }
     const Vector<GFXTexHandle>& getBaseTextures() const { return mBaseTextures; }
     float getMaxDetailDistance() const { return mMaxDetailDistance; }
+    /// A device reset drops the rendered base texture, the layer texture
+    /// and the light map's texture; the next draw makes them again.
+    void onTextureEvent(GFXTextureManager::GFXTexCallbackCode code);
 
     // ---- Creation and import ----------------------------------------------------
     /// "$Client::MissionFile" with its levels folder replaced by the terrain
