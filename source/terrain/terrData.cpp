@@ -21,10 +21,14 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureProfile.h"
 #include "materials/materialManager.h"
 #include "math/mathIO.h"
 #include "platform/platformMessageBox.h"
+#include "qnr/physics/physicsCollision.h"
+#include "qnr/physics/physicsObject.h"
+#include "qnr/physics/physicsPlugin.h"
 #include "scene/sceneContainer.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
 #include "sim/netConnection.h"
@@ -142,6 +146,7 @@ TerrainBlock::~TerrainBlock()
     // Pieces name their terrain; none may outlive one.
     TerrainConvex::getList().deleteAll();
     releaseDrawing();
+    delete mPhysicsRep;
 }
 
 void TerrainBlock::initPersistFields()
@@ -351,6 +356,9 @@ bool TerrainBlock::onAdd()
                 0.5f);
             mFlushSource = manager;
         }
+        GFXTextureManager::getEventSignal().subscribe(
+            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&TerrainBlock::onTextureEvent>(this),
+            0.5f);
         _rebuildQuadtree();
         if (mCell)
             mCell->precreateMaterials();
@@ -368,8 +376,49 @@ bool TerrainBlock::onAdd()
     return true;
 }
 
+void TerrainBlock::_updatePhysics()
+{
+    PhysicsPlugin* plugin = PhysicsPlugin::getSingleton();
+    TerrainFile* file = getFile();
+    if (!plugin || !file)
+        return;
+    delete mPhysicsRep;
+    mPhysicsRep = nullptr;
+
+    // A client in the server's process shares the server's shape.
+    StrongRef<PhysicsCollisionShape> shape;
+    if (isClientObject())
+        if (auto* server = dynamic_cast<TerrainBlock*>(getServerObject()))
+            if (server->mPhysicsRep)
+                shape = server->mPhysicsRep->getCollision();
+    if (!shape)
+    {
+        const std::uint32_t size = file->getSize();
+        std::unique_ptr<bool[]> holes(new bool[std::size_t(size) * size]);
+        for (std::size_t i = 0; i < std::size_t(size) * size; ++i)
+            holes[i] = file->mLayerMap[i] == TerrainFile::HoleLayer;
+        shape = plugin->createCollision();
+        if (!shape)
+            return;
+        shape->addHeightfield(file->mHeightMap.data(), holes.get(), size, mSquareSize, MatrixF(true));
+    }
+    PhysicsWorld* world = plugin->getWorld(String(isClientObject() ? "client" : "server"));
+    PhysicsBody* body = plugin->createBody();
+    if (!body)
+        return;
+    if (!body->init(shape, 0.0f, 0, this, world))
+    {
+        delete body;
+        return;
+    }
+    body->setTransform(getTransform());
+    mPhysicsRep = body;
+}
+
 void TerrainBlock::onRemove()
 {
+    delete mPhysicsRep;
+    mPhysicsRep = nullptr;
     removeFromScene();
     SceneZoneSpaceManager::zoningChangedSignal().removeDelegate(
         Signal<void(SceneZoneSpaceManager*)>::DelegateSig::fromMethod<&TerrainBlock::onZoningChanged>(this));
@@ -380,6 +429,8 @@ void TerrainBlock::onRemove()
                 MaterialManager::FlushSignal::DelegateSig::fromMethod<&TerrainBlock::onMaterialsFlushed>(
                     this));
         mFlushSource = nullptr;
+        GFXTextureManager::getEventSignal().removeDelegate(
+            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&TerrainBlock::onTextureEvent>(this));
         releaseDrawing();
     }
     Parent::onRemove();
@@ -586,6 +637,8 @@ void TerrainBlock::setTransform(const MatrixF& transform)
         mCell->refreshOrientedBoxes();
         mZoningDirty = true;
     }
+    if (mPhysicsRep)
+        mPhysicsRep->setTransform(transform);
     setRenderTransform(transform);
     markDirtyBits(TransformMask);
     if (isClientObject())
@@ -768,6 +821,8 @@ void TerrainBlock::updateGrid(const Point2I& min, const Point2I& max, bool updat
     {
         file->updateGrid(min, max);
         _updateBounds();
+        if (mPhysicsRep)
+            _updatePhysics();
         smUpdateSignal.notify(HeightmapUpdate, this, min, max);
         if (updateClient)
             if (auto* client = dynamic_cast<TerrainBlock*>(getClientObject()))
@@ -779,6 +834,8 @@ void TerrainBlock::updateGrid(const Point2I& min, const Point2I& max, bool updat
     smUpdateSignal.notify(HeightmapUpdate, this, min, max);
     if (mCell)
         mCell->refreshRegion(RectI(min.x, min.y, max.x - min.x, max.y - min.y), false);
+    if (mPhysicsRep)
+        _updatePhysics();
 }
 
 void TerrainBlock::updateGridMaterials(const Point2I& min, const Point2I& max)

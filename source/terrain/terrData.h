@@ -23,6 +23,7 @@
 #include "gfx/gfxShader.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxTarget.h"
+#include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
 #include "scene/sceneObject.h"
@@ -32,6 +33,7 @@ class BaseMatInstance;
 struct DelegateRenderInst;
 class GBitmap;
 class MaterialManager;
+class PhysicsBody;
 class SceneRenderState;
 class SceneZoneSpaceManager;
 class TerrCell;
@@ -204,6 +206,9 @@ public:
     const GFXTexHandle& getLayerTex() const { return mLayerTex; }
     const Vector<GFXTexHandle>& getBaseTextures() const { return mBaseTextures; }
     float getMaxDetailDistance() const { return mMaxDetailDistance; }
+    /// A device reset drops the rendered base texture, the layer texture
+    /// and the light map's texture; the next draw makes them again.
+    void onTextureEvent(GFXTextureManager::GFXTexCallbackCode code);
 
     // ---- Creation and import ----------------------------------------------------
     /// "$Client::MissionFile" with its levels folder replaced by the terrain
@@ -228,7 +233,10 @@ public:
     TerrainCellMaterial* getBaseMaterial() const { return mBaseMaterial; }
     /// The cells the last submission chose (one process-wide list).
     static Vector<TerrCell*>& frameCells();
-    void _updatePhysics() {}
+    /// The height field body of the active physics back-end; nothing while
+    /// none is active.
+    void _updatePhysics();
+    PhysicsBody* getPhysicsRep() const { return mPhysicsRep; }
 
 private:
     static bool setTerrainFileField(void* object, const char* index, const char* data);
@@ -265,6 +273,7 @@ private:
     BaseMatInstance* mDefaultShadowMat = nullptr;
     bool mShadowMatMissing = false;
     MaterialManager* mFlushSource = nullptr;
+    PhysicsBody* mPhysicsRep = nullptr;
     Vector<TerrCell*> mDebugCells;
     Vector<GFXTexHandle> mBaseTextures;
     float mMaxDetailDistance = 0.0f;

@@ -7,6 +7,8 @@
 #include "console/console.h"
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxTextureManager.h"
+#include "gfx/gfxTextureProfile.h"
 #include "lighting/lightManager.h"
 #include "lighting/sceneLightQuery.h"
 #include "materials/baseMatInstance.h"
@@ -60,6 +62,18 @@ void TerrainBlock::releaseCellMaterials()
 void TerrainBlock::onMaterialsFlushed()
 {
     releaseCellMaterials();
+}
+
+void TerrainBlock::onTextureEvent(GFXTextureManager::GFXTexCallbackCode code)
+{
+    // Render targets and the layer texture do not survive a device reset;
+    // the next draw makes them again.
+    if (code != GFXTextureManager::GFXZombify)
+        return;
+    if (mBaseTex && mBaseTex->getProfile() && mBaseTex->getProfile()->isRenderTarget())
+        mBaseTex.free();
+    mLayerTex.free();
+    dropLightMapTexture();
 }
 
 void TerrainBlock::onZoningChanged(SceneZoneSpaceManager* manager)

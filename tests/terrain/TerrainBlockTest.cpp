@@ -24,6 +24,7 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
+#include "support/testPhysics.h"
 #include "terrain/terrData.h"
 #include "terrain/terrMaterial.h"
 
@@ -459,4 +460,33 @@ TEST_F(TerrainBlockTest, TheExportedSaveRefusesBeforeTheEngineRuns)
     EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling TerrainBlock::save"));
     EXPECT_FALSE(std::filesystem::exists(mFolder.native("exportedCopy111.ter")));
     block->deleteObject();
+}
+
+TEST_F(TerrainBlockTest, AnActivePhysicsBackEndGetsAHeightField)
+{
+    {
+        // Without a back-end there is no body.
+        TerrainBlock* plain = makeBlock(writeTerrain("plainPhysics112.ter", 64));
+        ASSERT_NE(plain, nullptr);
+        EXPECT_EQ(plain->getPhysicsRep(), nullptr);
+        plain->deleteObject();
+    }
+    test::ActiveTestPhysics physics("terrainPhysics112");
+    TerrainBlock* block = makeBlock(writeTerrain("physics112.ter", 64));
+    ASSERT_NE(block, nullptr);
+    PhysicsBody* body = block->getPhysicsRep();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->getMass(), 0.0f);
+    auto* shape = dynamic_cast<test::RecordingCollision*>(body->getCollision());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->parts.size(), 1u);
+    EXPECT_EQ(shape->parts[0].kind, std::string("heightfield"));
+    EXPECT_EQ(physics.world("server").bodies.size(), 1u);
+    // A height edit makes the body again.
+    block->setHeight(Point2I(3, 3), 40.0f);
+    block->updateGrid(Point2I(3, 3), Point2I(4, 4));
+    ASSERT_NE(block->getPhysicsRep(), nullptr);
+    EXPECT_EQ(physics.world("server").bodies.size(), 1u);
+    block->deleteObject();
+    EXPECT_TRUE(physics.world("server").bodies.empty());
 }

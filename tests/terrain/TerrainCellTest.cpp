@@ -16,7 +16,10 @@
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "scene/zones/sceneSimpleZone.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
 #include "shadergen/hlsl/terrFeatureHLSL.h"
+#include "support/logCapture.h"
 #include "support/testPaths.h"
 #include "terrain/terrCell.h"
 #include "terrain/terrCellMaterial.h"
@@ -257,4 +260,69 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
         block->submitCells(&shadow);
     }
     EXPECT_TRUE(bin->seen.empty());
+}
+
+TEST_F(TerrainCellTest, SmallTerrainsDrawOneLeafOrNothing)
+{
+    // 64 x 64: the root is one leaf that draws itself.
+    TerrainBlock* block = makeBlock(64);
+    TerrCell* root = block->getRootCell();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getChild(0), nullptr);
+    EXPECT_NE(root->getVertexBuffer().getPointer(), nullptr);
+    Vector<TerrCell*> cells;
+    root->collectVisibleCells(nullptr, Point3F(0, 0, 0), cells);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(cells[0], root);
+
+    // Below one cell nothing is drawn, with one warning.
+    test::LogCapture log;
+    block = makeBlock(32);
+    EXPECT_EQ(block->getRootCell(), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "TerrainBlock::_rebuildQuadtree - a terrain of 32 samples is below the 64 of one cell; "
+                     "it is not drawn."));
+}
+
+TEST_F(TerrainCellTest, ZoneBitsFollowTheScenesZones)
+{
+    TerrainBlock* block = makeBlock(256);
+    SceneManager scene(true);
+    // One zone round the first leaf, reaching two squares into its
+    // neighbours.
+    SceneSimpleZone zone;
+    zone.setScale(Point3F(71.0f, 71.0f, 200.0f));
+    MatrixF at(true);
+    at.setPosition(Point3F(30.5f, 30.5f, 0.0f));
+    zone.setTransform(at);
+    scene.registerSceneObject(&zone);
+    scene.getZoneManager()->updateZoningState();
+    ASSERT_GT(zone.getFirstZoneId(), 0);
+    const std::uint32_t id = std::uint32_t(zone.getFirstZoneId());
+
+    TerrCell* root = block->getRootCell();
+    root->updateZoneMask(scene.getZoneManager());
+    struct Case
+    {
+        const char* what;
+        const TerrCell* cell;
+        bool inZone;
+        bool interiorOnly;
+    };
+    const Case cases[] = {
+        {"first leaf", root->getChild(0)->getChild(0), true, true},
+        {"its neighbour", root->getChild(0)->getChild(1), true, false},
+        {"their parent", root->getChild(0), true, false},
+        {"far quarter", root->getChild(3), false, false},
+        {"root", root, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(c.cell->hasZone(id), c.inZone) << c.what;
+        EXPECT_EQ(c.cell->isInteriorOnly(), c.interiorOnly) << c.what;
+        EXPECT_FALSE(c.cell->hasZone(0)) << c.what;
+    }
+    scene.unregisterSceneObject(&zone);
 }

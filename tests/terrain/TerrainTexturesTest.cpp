@@ -281,6 +281,22 @@ TEST_F(TerrainTexturesTest, CacheFilesAreWrittenAndLoadBack)
     EXPECT_NE(block->_getBaseTexCacheFileName().find("ground112_basetex.dds"), String::NPos);
 }
 
+TEST_F(TerrainTexturesTest, ADeviceResetDropsTheRenderedTextures)
+{
+    defineBlendShader();
+    defineMaterial("terrTexRed112", {kRed}, 500.0f);
+    TerrainBlock* block = makeBlock(16, {"terrTexRed112"}, [](std::uint32_t, std::uint32_t) { return 0; });
+    block->_updateMaterials();
+    block->_updateLayerTexture();
+    block->updateBaseTexture(false);
+    ASSERT_NE(block->getBaseTex().getPointer(), nullptr);
+    block->onTextureEvent(GFXTextureManager::GFXResurrect);
+    EXPECT_NE(block->getBaseTex().getPointer(), nullptr);
+    block->onTextureEvent(GFXTextureManager::GFXZombify);
+    EXPECT_EQ(block->getBaseTex().getPointer(), nullptr);
+    EXPECT_EQ(block->getLayerTex().getPointer(), nullptr);
+}
+
 TEST_F(TerrainTexturesTest, WithoutTheBlendShaderThereIsNoBaseTexture)
 {
     defineMaterial("terrTexRed112", {kRed}, 500.0f);
