@@ -1,6 +1,8 @@
 // Registration of scene objects and the "Scene" module.
 #include "scene/sceneManager.h"
 
+#include <vector>
+
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
@@ -81,6 +83,16 @@ SceneManager::SceneManager(bool isClient) : mIsClient(isClient)
 
 SceneManager::~SceneManager()
 {
+    // Objects still alive (the simulation deletes its objects after the
+    // scenes are gone) leave now, so that their removal later finds no
+    // scene to leave.
+    std::vector<SceneObject*> remaining;
+    SceneContainer* container = getContainer();
+    for (SceneObject* object = container->getFirstObject(); object; object = container->getNextObject(object))
+        if (object->getSceneManager() == this)
+            remaining.push_back(object);
+    for (SceneObject* object : remaining)
+        unregisterSceneObject(object);
     if (mZoneManager)
         unregisterSceneObject(mZoneManager->getRootZone());
     if (mLightManager)

@@ -256,3 +256,36 @@ TEST(VorlithObjectLifetime, AServerDeletingAConnectionInItsCommandTakesTheNextCl
     fs::remove_all(server);
     fs::remove_all(client);
 }
+
+// Scene objects still alive when the program quits are deleted after the
+// scenes are gone: each leaves its scene without a sanitizer report.
+TEST(VorlithObjectLifetime, SceneObjectsAliveAtQuitLeaveTheirScenesCleanly)
+{
+    const struct
+    {
+        const char* name;
+        const char* script;
+    } cases[] = {
+        {"lights_on_the_server", "new PointLight(QuitLamp) { radius = 7; };\n"
+                                 "new SpotLight(QuitBeam) { range = 9; };\n"
+                                 "echo(\"alive: \" @ isObject(QuitLamp) @ isObject(QuitBeam));\n"
+                                 "quit();\n"},
+        {"light_with_a_client_ghost",
+         "new PointLight(QuitGhostLamp) { radius = 3; };\n"
+         "new GameConnection(QuitConnection);\n"
+         "QuitConnection.connectLocal();\n"
+         "echo(\"alive: \" @ isObject(QuitGhostLamp) @ isObject(QuitConnection));\n"
+         "schedule(300, 0, \"quit\");\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = test::freshFolder(std::string("vorlith_quit_") + c.name);
+        test::writeFile(folder / "run.cs", c.script);
+        const test::ProgramRun run = test::runProgram(folder, "run.cs");
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_FALSE(hasSanitizerReport(run.output)) << run.output;
+        EXPECT_TRUE(hasLine(run.output, "alive: 11")) << run.output;
+        fs::remove_all(folder);
+    }
+}

@@ -53,8 +53,6 @@ TEST(LightingProgram, PlacedLightsAnimateAndRefuseUnknownAnimations)
         "echo(\"anim [\" @ Lamp.animationType.getName() @ \"]\");\n"
         "Lamp.pauseAnimation();\n"
         "echo(\"animate [\" @ Lamp.animate @ \"]\");\n"
-        "Lamp.delete();\n"
-        "Beam.delete();\n"
         "quit();\n");
     const test::ProgramRun run = test::runProgram(folder, "placed.cs");
     EXPECT_EQ(run.status, 0) << run.output;
@@ -120,7 +118,6 @@ TEST(LightingProgram, AdvancedLightingIsChosenWithItsBinsAndShadowSettings)
         "echo(\"shadows [\" @ setShadowManager(\"whatever\") @ \"]\");\n"
         "echo(\"basic [\" @ setLightManager(\"Basic Lighting\") @ \"]\");\n"
         "echo(\"gone [\" @ isObject(AL_LightBinMgr) @ isObject(AL_PrePassBin) @ \"]\");\n"
-        "Lamp.delete();\n"
         "quit();\n");
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, "advanced.cs");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
