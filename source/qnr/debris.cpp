@@ -99,7 +99,7 @@ Point3F safeNormalized(const Point3F& v)
 /// The masks the bounce ray stops at.
 constexpr std::uint32_t kBounceMask = StaticObjectType | TerrainObjectType | StaticShapeObjectType;
 
-constexpr float kGravity = -9.81f;
+constexpr float kDebrisGravity = -9.81f;
 
 InternedString readStreamName(BitStream* stream)
 {
@@ -582,7 +582,7 @@ void Debris::advanceTime(float dt)
         if (terminal > 0.0001f && speed > terminal)
             mVelocity = safeNormalized(mVelocity) * terminal;
         else
-            mVelocity.z += mDebrisData->gravModifier * kGravity * dt;
+            mVelocity.z += mDebrisData->gravModifier * kDebrisGravity * dt;
         const Point3F next = position + mVelocity * dt;
 
         if (collideAndBounce(next, dt))

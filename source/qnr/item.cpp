@@ -53,7 +53,7 @@ EnumConsoleBaseType gTypeItemLightType(&gTypeItemLightTypeId, "TypeItemLightType
                                        &engineEnumType(ItemLightType{}));
 
 constexpr float kTickSec = 0.032f;
-constexpr float kGravity = -20.0f;
+constexpr float kItemGravity = -20.0f;
 constexpr float kMaxVelocitySlack = 1.05f;
 constexpr float kMaxVelocityCorrection = 0.1f;
 constexpr std::int32_t kCollisionPasses = 3;
@@ -621,7 +621,7 @@ void Item::processTick(const Move* move)
     }
 
     const float t = kTickSec;
-    mVelocity.z -= mItemData->gravityMod * -kGravity * t;
+    mVelocity.z -= mItemData->gravityMod * -kItemGravity * t;
     if (mItemData->maxVelocity > 0.0f)
     {
         const float speed = mVelocity.length();
@@ -631,7 +631,7 @@ void Item::processTick(const Move* move)
             mVelocity -= mVelocity * f * kMaxVelocityCorrection;
         }
     }
-    mVelocity.z -= mItemData->gravityMod * kGravity * mGravityMod * mBuoyancy * t;
+    mVelocity.z -= mItemData->gravityMod * kItemGravity * mGravityMod * mBuoyancy * t;
     mVelocity -= mVelocity * mDrag * t;
 
     updateWorkingCollisionSet(t);

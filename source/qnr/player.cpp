@@ -38,7 +38,7 @@ constexpr const char* kPlayerDataDoc = "@brief Defines properties for a Player o
 constexpr const char* kPlayerDoc = "@ingroup gameObjects\n";
 
 constexpr float kTickSec = 0.032f;
-constexpr float kGravity = -20.0f;
+constexpr float kPlayerGravity = -20.0f;
 constexpr std::int32_t kMoveRetries = 5;
 constexpr float kVerticalStepDot = 0.173f;
 constexpr float kCollisionBackOff = 0.01f;
@@ -687,10 +687,10 @@ void Player::updateMove(const Move* move)
     if (move)
         mLastMove = *move;
     mVelocity += mAppliedForce * (1.0f / mMass) * kTickSec;
-    mVelocity.z -= mGravityMod * -kGravity * kTickSec;
+    mVelocity.z -= mGravityMod * -kPlayerGravity * kTickSec;
     if (mBuoyancy != 0.0f && (mBuoyancy > 1.0f || !isNearlyZero(mVelocity)))
     {
-        float force = mBuoyancy * kGravity * mGravityMod * kTickSec;
+        float force = mBuoyancy * kPlayerGravity * mGravityMod * kTickSec;
         if (getPosition().z + mVelocity.z * kTickSec * 2.0f > mLiquidHeight)
             force *= 0.1f;
         mVelocity.z -= force;
@@ -1057,7 +1057,7 @@ void Player::writePacketData(GameConnection* connection, BitStream* stream)
     std::int32_t index = -1;
     if (control && connection)
         index = connection->isGhostingActive() ? connection->getGhostIndexOf(control)
-                                         : std::int32_t(control->getNetIndex());
+                                               : std::int32_t(control->getNetIndex());
     if (stream->writeFlag(index != -1))
     {
         stream->writeInt(index, 18);
