@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "console/engine/consoleObject.h"
 #include "console/engine/consoleTypes.h"
@@ -135,6 +139,28 @@ ConcreteClassRep<RegScene> RegScene::sClassRep("RegScene", "TypeRegScene", &Scen
 
 // The registry as the console's start-up finishes it; again after any test
 // that shut the script engine down.
+/// Names in the registry's order: without regard to case, and a run of
+/// digits by its value ("Item2" before "item3" before "Item10").
+bool naturalLess(const char* a, const char* b)
+{
+    while (*a && *b)
+    {
+        if (std::isdigit(static_cast<unsigned char>(*a)) && std::isdigit(static_cast<unsigned char>(*b)))
+        {
+            const unsigned long x = std::strtoul(a, const_cast<char**>(&a), 10);
+            const unsigned long y = std::strtoul(b, const_cast<char**>(&b), 10);
+            if (x != y)
+                return x < y;
+            continue;
+        }
+        const int x = std::tolower(static_cast<unsigned char>(*a++));
+        const int y = std::tolower(static_cast<unsigned char>(*b++));
+        if (x != y)
+            return x < y;
+    }
+    return *a == 0 && *b != 0;
+}
+
 void initRegistry()
 {
     // A namespace shutdown by another test unlinks the class namespaces
@@ -346,24 +372,33 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
-    // LightDescription, LightFlareData, MissionMarkerData, ParticleData,
-    // ParticleEmitterData, PhysicsDebrisData, PhysicsShapeData and
-    // ReflectorDesc sort before the test datablock, RigidShapeData,
-    // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
-    // SFXState, SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
-    // StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 25u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 12);
-    // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
-    // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
-    // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
-    // SetMissionCRCEvent, Sim2DAudioEvent, Sim3DAudioEvent, SimDataBlockEvent
-    // and SimpleMessageEvent after) sort around the two test events.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::NetEventKind), 15u);
-    EXPECT_EQ(Rep::getClassBitSize(0, Rep::NetEventKind), 4u);
-    EXPECT_EQ(RegNet<6>::sClassRep.getClassId(0), 7);
+    // Every networked kind numbers its classes in natural name order, the
+    // engine's own classes among the test ones: each id's class sorts
+    // before the next id's, and the bit size fits the count.
+    for (std::uint32_t kind : {std::uint32_t(Rep::NetObjectKind), std::uint32_t(Rep::DataBlockKind),
+                               std::uint32_t(Rep::NetEventKind)})
+    {
+        const std::uint32_t count = Rep::getClassCount(0, kind);
+        EXPECT_EQ(Rep::getClassBitSize(0, kind), static_cast<std::uint32_t>(std::bit_width(count)));
+        for (std::uint32_t id = 0; id < count; ++id)
+        {
+            AbstractClassRep* rep = Rep::classAtId(0, kind, id);
+            ASSERT_NE(rep, nullptr);
+            EXPECT_EQ(rep->getClassId(0), static_cast<std::int32_t>(id));
+            if (id + 1 < count)
+            {
+                EXPECT_TRUE(naturalLess(rep->getClassName().c_str(),
+                                        Rep::classAtId(0, kind, id + 1)->getClassName().c_str()))
+                    << rep->getClassName().c_str();
+            }
+        }
+    }
+    EXPECT_EQ(
+        Rep::classAtId(0, Rep::DataBlockKind, static_cast<std::uint32_t>(RegNet<4>::sClassRep.getClassId(0))),
+        &RegNet<4>::sClassRep);
+    EXPECT_EQ(
+        Rep::classAtId(0, Rep::NetEventKind, static_cast<std::uint32_t>(RegNet<6>::sClassRep.getClassId(0))),
+        &RegNet<6>::sClassRep);
     EXPECT_EQ(RegNet<5>::sClassRep.getEventDirection(), 1);
     EXPECT_EQ(Rep::getClassCount(1, Rep::NetObjectKind), 0u);
     EXPECT_EQ(Rep::getClassBitSize(1, Rep::NetObjectKind), 0u);
@@ -515,26 +550,31 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(callText("enumerateConsoleClasses", {"NotAClass"}), "");
     const std::string all = callText("enumerateConsoleClasses", {});
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
-    // Not networked first, then objects in id order, datablocks and events.
-    EXPECT_NE(
-        all.find("Debris\tDynamicConsoleMethodComponent\tExplosion\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
-                 "MissionMarker\tMoreAdvancedComponent\t"
-                 "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tPrefab\tRegAlpha\tRegItem2\t"
-                 "regitem3\tRegItem10\t"
-                 "SceneObject\tScopeAlwaysShape\tSFXEmitter\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
-                 "SimpleNetObject\t"
-                 "SpawnSphere\tSpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
-                 "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
-                 "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
-                 "ReflectorDesc\tRegData\tRigidShapeData\t"
-                 "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
-                 "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
-                 "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
-                 "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
-                 "RegEventA\tRegEventB\tRemoteCommandEvent\tSetMissionCRCEvent\tSim2DAudioEvent\t"
-                 "Sim3DAudioEvent\tSimDataBlockEvent\tSimpleMessageEvent"),
-        std::string::npos)
-        << all;
+    // Not networked first, in natural order; then objects, datablocks and
+    // events, each in id order.
+    std::string networked;
+    for (std::uint32_t kind :
+         {std::uint32_t(AbstractClassRep::NetObjectKind), std::uint32_t(AbstractClassRep::DataBlockKind),
+          std::uint32_t(AbstractClassRep::NetEventKind)})
+        for (std::uint32_t id = 0; id < AbstractClassRep::getClassCount(0, kind); ++id)
+            networked += std::string(networked.empty() ? "" : "\t") +
+                         AbstractClassRep::classAtId(0, kind, id)->getClassName().c_str();
+    ASSERT_GT(all.size(), networked.size());
+    EXPECT_EQ(all.substr(all.size() - networked.size()), networked);
+    EXPECT_NE(networked.find("RegAlpha\tRegItem2\tregitem3\tRegItem10"), std::string::npos) << networked;
+    EXPECT_NE(networked.find("RegEventA\tRegEventB"), std::string::npos) << networked;
+    std::vector<std::string> plain;
+    std::size_t from = 0;
+    const std::string head = all.substr(0, all.size() - networked.size() - 1);
+    while (from <= head.size())
+    {
+        const std::size_t tab = std::min(head.find('\t', from), head.size());
+        plain.push_back(head.substr(from, tab - from));
+        from = tab + 1;
+    }
+    for (std::size_t i = 0; i + 1 < plain.size(); ++i)
+        EXPECT_TRUE(naturalLess(plain[i].c_str(), plain[i + 1].c_str())) << plain[i];
+    EXPECT_NE(std::find(plain.begin(), plain.end(), "RegThing"), plain.end());
     EXPECT_NE(all.find("SimObject"), std::string::npos);
     EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}),
               "EditManager	GuiArrayCtrl	GuiBitmapCtrl	GuiCanvas	GuiControl	"
