@@ -10,10 +10,13 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "core/module.h"
 #include "core/stream/bitStream.h"
 #include "lighting/advanced/advancedLightBinManager.h"
 #include "lighting/lightManager.h"
 #include "math/mathTypes.h"
+#include "sfx/sfxAmbientManager.h"
 #include "sfx/sfxSystem.h"
 #include "sfx/sfxTrack.h"
 
@@ -129,6 +132,8 @@ void LevelInfo::initPersistFields()
     endFieldGroup("Lighting");
 
     beginFieldGroup("Sound");
+    addTypedField("soundAmbience", TypeSFXAmbienceName, fieldOffset(&L::soundAmbience),
+                  "The global ambient sound environment.");
     addTypedField("soundDistanceModel", TypeSFXDistanceModel, fieldOffset(&L::soundDistanceModel),
                   "The distance attenuation model to use.");
     endFieldGroup("Sound");
@@ -180,17 +185,66 @@ void LevelInfo::handleLightManagerActivation(const char* managerId, bool activat
 
 // ---- Life ----------------------------------------------------------------------------
 
+SFXAmbience* LevelInfo::defaultAmbience = nullptr;
+
+void LevelInfo::createDefaultAmbience()
+{
+    if (!defaultAmbience)
+        defaultAmbience = new SFXAmbience;
+}
+
+void LevelInfo::destroyDefaultAmbience()
+{
+    delete defaultAmbience;
+    defaultAmbience = nullptr;
+}
+
+SFXAmbienceStackEntry* LevelInfo::liveGlobalAmbientSlot()
+{
+    if (!globalAmbientSlot)
+        return nullptr;
+    SFXSystem* sound = SFXSystem::getSingleton();
+    globalAmbientSlot = sound ? sound->getGlobalAmbientSlot() : nullptr;
+    return globalAmbientSlot;
+}
+
+void LevelInfo::setGlobalAmbience(SFXAmbience* ambience)
+{
+    // The default is gone at shutdown; the slot then keeps what it holds.
+    if (!ambience)
+        return;
+    if (SFXAmbienceStackEntry* slot = liveGlobalAmbientSlot())
+        slot->setAmbience(ambience);
+}
+
 bool LevelInfo::onAdd()
 {
     if (!Parent::onAdd())
         return false;
+    if (!soundAmbience.getPointer())
+    {
+        if (auto* fallback = dynamic_cast<SFXAmbience*>(Sim::lookupObject("AudioAmbienceDefault")))
+            soundAmbience = fallback;
+    }
     if (isClientObject())
     {
         if (SFXSystem* sound = SFXSystem::getSingleton())
+        {
             sound->setDistanceModel(soundDistanceModel);
+            globalAmbientSlot = sound->getGlobalAmbientSlot();
+            if (SFXAmbience* ambience = soundAmbience.getPointer())
+                setGlobalAmbience(ambience);
+        }
     }
     applyToScene();
     return true;
+}
+
+void LevelInfo::onRemove()
+{
+    setGlobalAmbience(defaultAmbience);
+    globalAmbientSlot = nullptr;
+    Parent::onRemove();
 }
 
 void LevelInfo::inspectPostApply()
@@ -200,30 +254,6 @@ void LevelInfo::inspectPostApply()
 }
 
 // ---- Network -----------------------------------------------------------------------
-
-namespace
-{
-bool isSoundAmbience(SimObject* object)
-{
-    for (AbstractClassRep* rep = object->getClassRep(); rep; rep = rep->getParentClass())
-    {
-        if (std::strcmp(rep->getClassName().c_str(), "SFXAmbience") == 0)
-            return true;
-    }
-    return false;
-}
-
-/// An ambience reference as it arrived: one that names no ambience is
-/// reported. No ambience is held here yet, so a resolved one is not kept.
-void resolveAmbience(SFXPendingReference& pending)
-{
-    String error;
-    bool resolved = false;
-    (void)sfxResolvePending(pending, "SFXAmbience", &isSoundAmbience, error, &resolved);
-    if (!resolved)
-        Con::errorLine("%s", error.c_str());
-}
-} // namespace
 
 std::uint32_t LevelInfo::packUpdate(NetConnection*, std::uint32_t, BitStream* stream)
 {
@@ -242,9 +272,7 @@ std::uint32_t LevelInfo::packUpdate(NetConnection*, std::uint32_t, BitStream* st
     stream->write(ambientLightBlendCurve.mType);
     stream->write(ambientLightBlendCurve.mParam[0]);
     stream->write(ambientLightBlendCurve.mParam[1]);
-    // The level's ambient sound environment: none is held here yet, so the
-    // reference always goes out absent.
-    sfxWrite(stream, static_cast<SimDataBlock*>(nullptr));
+    sfxWrite(stream, soundAmbience.getPointer());
     stream->writeFlag((soundDistanceModel & 1) != 0);
     stream->write(qel_w);
     stream->write(qel_h);
@@ -269,13 +297,17 @@ void LevelInfo::unpackUpdate(NetConnection*, BitStream* stream)
     (void)stream->read(&ambientLightBlendCurve.mType);
     (void)stream->read(&ambientLightBlendCurve.mParam[0]);
     (void)stream->read(&ambientLightBlendCurve.mParam[1]);
-    SFXPendingReference ambience;
-    sfxReadPending(stream, ambience);
-    resolveAmbience(ambience);
+    SFXPendingReference pendingAmbience;
+    sfxRead(stream, soundAmbience, pendingAmbience);
+    String error;
+    if (!sfxResolve(soundAmbience, pendingAmbience, error))
+        Con::errorLine("%s", error.c_str());
     soundDistanceModel = stream->readFlag() ? SFXDistanceModelLogarithmic : SFXDistanceModelLinear;
     if (isProperlyAdded())
     {
         applyToScene();
+        SFXAmbience* ambience = soundAmbience.getPointer();
+        setGlobalAmbience(ambience ? ambience : defaultAmbience);
         if (SFXSystem* sound = SFXSystem::getSingleton())
             sound->setDistanceModel(soundDistanceModel);
     }
@@ -290,6 +322,16 @@ ConsoleMethod(LevelInfo, apply, void, 2, 2, "")
 {
     static_cast<LevelInfo*>(object)->inspectPostApply();
 }
+
+namespace _LevelInfo
+{
+struct _ModuleInst final : Module
+{
+    const char* getName() const override { return "LevelInfo"; }
+    void initialize() override { LevelInfo::createDefaultAmbience(); }
+    void shutdown() override { LevelInfo::destroyDefaultAmbience(); }
+} gModuleInst;
+} // namespace _LevelInfo
 
 ENGINE_EXPORT_CREATE(LevelInfo);
 ENGINE_EXPORT_STATIC_GET_TYPE(LevelInfo);

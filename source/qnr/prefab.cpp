@@ -20,6 +20,7 @@
 #include "core/stream/bitStream.h"
 #include "core/stream/fileStream.h"
 #include "platform/platformPaths.h"
+#include "qnr/physics/physicsShape.h"
 #include "scene/simPath.h"
 
 namespace
@@ -351,6 +352,9 @@ void Prefab::updateChildTransform(SceneObject* child)
     child->setTransform(world);
     const Point3F& recorded = found->second.scale;
     child->setScale(Point3F(scale.x * recorded.x, scale.y * recorded.y, scale.z * recorded.z));
+    // A physics reset puts a physics shape back where the prefab placed it.
+    if (auto* shape = dynamic_cast<PhysicsShape*>(child))
+        shape->setRestoreTransform(shape->getTransform());
 }
 
 void Prefab::updateChildren()

@@ -488,6 +488,13 @@ void SFXSystem::assignVoices()
     countVoices();
 }
 
+SFXAmbienceStackEntry* SFXSystem::getGlobalAmbientSlot() const
+{
+    if (!mAmbientManager || mAmbientManager->getStack().empty())
+        return nullptr;
+    return mAmbientManager->getStack()[0];
+}
+
 void SFXSystem::dumpSources(String* text, bool includeGroups)
 {
     auto* sources = dynamic_cast<SimSet*>(Sim::lookupObject("SFXSourceSet"));

@@ -22,6 +22,7 @@
 #include "sfx/sfxStream.h"
 
 class SFXAmbientManager;
+struct SFXAmbienceStackEntry;
 class SFXDescription;
 class SFXSound;
 class SFXSource;
@@ -117,6 +118,9 @@ public:
 
     Signal<void(SFXSystemEventType)>& getEventSignal() { return mEventSignal; }
     SFXAmbientManager* getAmbientManager() const { return mAmbientManager.get(); }
+    /// The bottom entry of the ambience stack, which holds the global
+    /// ambience; it lives as long as the system.
+    SFXAmbienceStackEntry* getGlobalAmbientSlot() const;
 
     std::int32_t statNumSources = 0;
     std::int32_t statNumSounds = 0;

@@ -1,6 +1,7 @@
 // The level settings object: what a ghost receives and applies over a local
 // game connection, the update's widths, the lightmap switch of the advanced
-// lighting, and updates that are cut short or carry what is not held.
+// lighting, the global sound ambience, and updates that are cut short or
+// carry what is not held.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,12 +13,15 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
+#include "core/module.h"
 #include "core/stream/bitStream.h"
 #include "lighting/advanced/advancedLightBinManager.h"
 #include "lighting/lightManager.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/levelInfo.h"
 #include "scene/sceneTestSupport.h"
+#include "sfx/sfxAmbientManager.h"
+#include "sfx/sfxSystem.h"
 #include "support/logCapture.h"
 
 namespace
@@ -230,4 +234,164 @@ TEST_F(LevelInfoTest, ShortOrOddUpdatesAreReadWithoutHarm)
         EXPECT_EQ(copy->qel_z, 7);
     }
     copy->deleteObject();
+}
+
+namespace
+{
+class LevelInfoSoundTest : public LevelInfoTest
+{
+protected:
+    LevelInfoSoundTest()
+    {
+        SFXSystem::init();
+        LevelInfo::createDefaultAmbience();
+    }
+    ~LevelInfoSoundTest() override
+    {
+        LevelInfo::destroyDefaultAmbience();
+        SFXSystem::destroy();
+    }
+
+    /// A registered ambience with that id and name.
+    static SFXAmbience* ambience(SimObjectId id, const std::string& name)
+    {
+        auto* made = new SFXAmbience;
+        made->setId(id);
+        EXPECT_TRUE(made->addToSim(name.c_str()));
+        return made;
+    }
+    static SFXAmbience* globalAmbience()
+    {
+        return SFXSystem::getSingleton()->getGlobalAmbientSlot()->getAmbience();
+    }
+};
+
+/// Bits of an update in front of the ambience reference.
+constexpr std::int32_t kBitsBeforeAmbience = 9 * 32 + 1 + 32 + 128;
+} // namespace
+
+TEST_F(LevelInfoSoundTest, AmbiencesTravelByIdInsideTheDataBlockRangeElseByName)
+{
+    const struct
+    {
+        SimObjectId id;
+        bool byName;
+    } cases[] = {{3, false}, {16386, false}, {2, true}, {16387, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        SFXAmbience* sent = ambience(c.id, "LevelInfoWireAmbience" + std::to_string(c.id));
+        LevelInfo source;
+        source.soundAmbience = sent;
+        source.qel_w = -5;
+        std::int32_t bits = 0;
+        std::vector<std::uint8_t> bytes = packed(source, &bits);
+        if (!c.byName)
+        {
+            EXPECT_EQ(bits, kBitsBeforeAmbience + 2 + 14 + 1 + 96);
+        }
+        BitStream peek(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        peek.setBitPosition(kBitsBeforeAmbience);
+        EXPECT_TRUE(peek.readFlag());
+        EXPECT_EQ(peek.readFlag(), c.byName);
+
+        LevelInfo received;
+        BitStream in(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        received.unpackUpdate(nullptr, &in);
+        EXPECT_EQ(received.getSoundAmbience(), sent);
+        EXPECT_EQ(received.qel_w, -5);
+        sent->deleteObject();
+    }
+
+    // A reference that now names an object of another class resolves to
+    // none with the error; an ambience held before is dropped.
+    for (const auto& c : cases)
+    {
+        if (c.id != 3 && c.id != 2)
+            continue;
+        SCOPED_TRACE(c.id);
+        const std::string name = "LevelInfoReplacedAmbience" + std::to_string(c.id);
+        LevelInfo source;
+        source.soundAmbience = ambience(c.id, name);
+        const std::vector<std::uint8_t> bytes = packed(source);
+        source.getSoundAmbience()->deleteObject();
+        auto* other = new SimDataBlock;
+        other->setId(c.id);
+        ASSERT_TRUE(other->addToSim(name.c_str()));
+
+        LevelInfo received;
+        received.soundAmbience = ambience(6000, "LevelInfoHeldAmbience");
+        BitStream in(const_cast<std::uint8_t*>(bytes.data()), static_cast<std::int32_t>(bytes.size()));
+        test::LogCapture log;
+        received.unpackUpdate(nullptr, &in);
+        EXPECT_EQ(received.getSoundAmbience(), nullptr);
+        EXPECT_TRUE(log.contains(
+            ConsoleLogEntry::Error,
+            c.byName
+                ? "sfxResolve - Could not resolve local SFXAmbience datablock with name '" + name + "'"
+                : std::string("sfxResolve - Could not resolve networked SFXAmbience datalock with id '3'")));
+        Sim::lookupObject("LevelInfoHeldAmbience")->deleteObject();
+        other->deleteObject();
+    }
+}
+
+TEST_F(LevelInfoSoundTest, TheGhostPutsItsAmbienceIntoTheGlobalSlotAndTheDefaultWhenItGoes)
+{
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    SFXAmbience* const defaultAmbience = LevelInfo::defaultAmbience;
+    ASSERT_NE(defaultAmbience, nullptr);
+    SFXAmbience* const before = globalAmbience();
+    SFXAmbience* level = ambience(40, "LevelInfoSlotAmbience");
+    SFXAmbience* fallback = ambience(41, "AudioAmbienceDefault");
+
+    // A level without an ambience takes "AudioAmbienceDefault".
+    auto* plain = new LevelInfo;
+    ASSERT_TRUE(plain->addToSim());
+    EXPECT_EQ(plain->getSoundAmbience(), fallback);
+    plain->deleteObject();
+    fallback->deleteObject();
+
+    auto* info = new LevelInfo;
+    info->setDataField(StringTable::get().insert("soundAmbience"), nullptr, "LevelInfoSlotAmbience");
+    ASSERT_TRUE(info->addToSim());
+    EXPECT_EQ(info->getSoundAmbience(), level);
+    EXPECT_EQ(globalAmbience(), before) << "the server copy leaves the slot alone";
+    pair.server->activateGhosting();
+    auto* ghost = pair.ghostOf<LevelInfo>(info);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getSoundAmbience(), level);
+    EXPECT_EQ(ghost->globalAmbientSlot, SFXSystem::getSingleton()->getGlobalAmbientSlot());
+    EXPECT_EQ(globalAmbience(), level);
+
+    // An update without an ambience puts the default into the slot.
+    info->soundAmbience = nullptr;
+    info->inspectPostApply();
+    pair.step(4);
+    EXPECT_EQ(ghost->getSoundAmbience(), nullptr);
+    EXPECT_EQ(globalAmbience(), defaultAmbience);
+
+    // Removing the ghost leaves the default in the slot as well.
+    info->soundAmbience = level;
+    info->inspectPostApply();
+    pair.step(4);
+    EXPECT_EQ(globalAmbience(), level);
+    info->deleteObject();
+    pair.step(4);
+    EXPECT_EQ(globalAmbience(), defaultAmbience);
+    level->deleteObject();
+}
+
+TEST_F(LevelInfoTest, ItsModuleMakesTheDefaultAmbienceAndDeletesItAtShutdown)
+{
+    Module* module = EngineModuleManager::findModule("LevelInfo");
+    ASSERT_NE(module, nullptr);
+    ASSERT_EQ(LevelInfo::defaultAmbience, nullptr);
+    module->initialize();
+    ASSERT_NE(LevelInfo::defaultAmbience, nullptr);
+    EXPECT_EQ(LevelInfo::defaultAmbience->getRolloffFactor(), 1.0f);
+    EXPECT_EQ(LevelInfo::defaultAmbience->getDopplerFactor(), 0.5f);
+    EXPECT_EQ(LevelInfo::defaultAmbience->getSoundTrack(), nullptr);
+    module->shutdown();
+    EXPECT_EQ(LevelInfo::defaultAmbience, nullptr);
 }

@@ -131,6 +131,9 @@ public:
     /// Undoes destroy.
     void restore();
     bool isDestroyed() const { return mDestroyed; }
+    /// The transform a physics reset's restore puts the shape back to.
+    const MatrixF& getRestoreTransform() const { return mResetTransform; }
+    void setRestoreTransform(const MatrixF& transform) { mResetTransform = transform; }
 
     PhysicsBody* getBody() const { return mBody.get(); }
     PhysicsWorld* getWorld() const { return mWorld; }

@@ -1,6 +1,7 @@
 // Physics shapes: datablock preload and network form, bodies on each side by
 // simulation type, the state update and its smoothing, destruction with its
-// replacement pieces, restoration, physics resets and bad updates.
+// replacement pieces, restoration, physics resets (also of a prefab's
+// shape) and bad updates.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,11 +11,13 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "qnr/physics/physicsDebris.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/physics/physicsShape.h"
+#include "qnr/prefab.h"
 #include "qnr/waterAndZoneFixture.h"
 #include "scene/sceneContainer.h"
 #include "sim/netConnection.h"
@@ -580,4 +583,36 @@ TEST_F(PhysicsShapeTest, ExportsRefuseBeforeTheEngineRuns)
     shape->destroy();
     EXPECT_FALSE(isDestroyed(shape));
     EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling PhysicsShape::isDestroyed"));
+}
+
+// A prefab places its physics shape relative to itself, and a physics reset
+// puts the shape back where the prefab last placed it, not where the file
+// or its own registration had it.
+TEST_F(PhysicsShapeTest, APrefabsPhysicsShapeIsRestoredWhereThePrefabPlacedIt)
+{
+    mWorld.folder.write("crate.prefab", "$ThisPrefab = new SimGroup() { new PhysicsShape() { dataBlock = " +
+                                            std::to_string(mData->getId()) + "; position = \"1 0 0\"; }; };");
+    auto* prefab = new Prefab;
+    prefab->setFile(String(mWorld.folder.path("crate.prefab").c_str()));
+    MatrixF place(true);
+    place.setPosition(Point3F(10, 0, 0));
+    prefab->setTransform(place);
+    ASSERT_TRUE(prefab->addToSim());
+    mMade.push_back(prefab);
+    SimGroup* group = prefab->getChildGroup();
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->size(), 1u);
+    auto* shape = dynamic_cast<PhysicsShape*>(group->at(0));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->getTransform().getPosition(), Point3F(11, 0, 0));
+    EXPECT_EQ(shape->getRestoreTransform().getPosition(), Point3F(11, 0, 0));
+
+    place.setPosition(Point3F(20, 5, 0));
+    prefab->setTransform(place);
+    EXPECT_EQ(shape->getRestoreTransform().getPosition(), Point3F(21, 5, 0));
+    MatrixF knocked(true);
+    knocked.setPosition(Point3F(30, 0, 0));
+    shape->setTransform(knocked);
+    mWorld.physics.plugin().restoreState();
+    EXPECT_EQ(shape->getTransform().getPosition(), Point3F(21, 5, 0));
 }

@@ -46,3 +46,13 @@ echo("file: " @ %prefab.filename);
 %prefab.delete();
 %missing = new Prefab() { filename = "golden:/missing.prefab"; };
 %missing.delete();
+
+// The level's sound ambience: the one it names, else "AudioAmbienceDefault".
+datablock SFXAmbience(GoldenAmbience) {};
+%level = new LevelInfo(GoldenLevel) { soundAmbience = GoldenAmbience; };
+echo("level ambience: " @ %level.soundAmbience.getName());
+datablock SFXAmbience(AudioAmbienceDefault) {};
+%plain = new LevelInfo();
+echo("default ambience: " @ %plain.soundAmbience.getName());
+%plain.delete();
+%level.delete();
