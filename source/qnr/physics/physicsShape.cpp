@@ -732,6 +732,15 @@ void PhysicsShape::destroy()
         // The debris lives on its own; it is not kept.
         if (PhysicsDebrisData* debris = data->getDebris())
             (void)PhysicsDebris::spawn(debris, mat, lastVelocity);
+        if (ExplosionData* explosionData = data->getExplosion())
+        {
+            auto* explosion = new Explosion();
+            (void)explosion->setDataBlock(explosionData);
+            explosion->setTransform(mat);
+            explosion->setInitialState(getPosition(), mat.getColumn3F(2), 1.0f);
+            if (!explosion->addToSim())
+                delete explosion;
+        }
         return;
     }
     if (PhysicsShapeData* replacementData = data->getDestroyedShape())

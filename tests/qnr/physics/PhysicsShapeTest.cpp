@@ -14,6 +14,7 @@
 #include "console/sim/simGroup.h"
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
+#include "qnr/fx/explosion.h"
 #include "qnr/physics/physicsDebris.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/physics/physicsShape.h"
@@ -356,6 +357,38 @@ TEST_F(PhysicsShapeTest, DestroyMakesTheReplacementAndRestoreDeletesIt)
     EXPECT_EQ(replacement.getPointer(), nullptr);
     EXPECT_TRUE(testBody(shape)->simulated);
     EXPECT_TRUE(shape->isTicking());
+}
+
+TEST_F(PhysicsShapeTest, ADestroyedClientShapeShowsItsExplosionAlongItsUpAxis)
+{
+    auto* explosion = new ExplosionData();
+    ASSERT_TRUE(explosion->assignId());
+    ASSERT_TRUE(explosion->addToSim());
+    mMade.push_back(explosion);
+    mData->explosion.name = StringTable::get().insert(explosion->getIdString());
+    PhysicsShape* server = makeShape(mData, Point3F(3, 4, 5));
+    PhysicsShape* ghost = ghosted(server);
+    ASSERT_NE(ghost, nullptr);
+    // Tipped over: its up axis is the world's x axis.
+    MatrixF tipped(Point3F(0.0f, 1.5707964f, 0.0f));
+    tipped.setPosition(Point3F(3, 4, 5));
+    ghost->setTransform(tipped);
+
+    const SimObjectId next = Sim::getNextObjectId();
+    ghost->destroy();
+    auto* made = dynamic_cast<Explosion*>(Sim::lookupObjectById(next));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getExplosionData(), explosion);
+    EXPECT_EQ(made->getInitialPosition(), Point3F(3, 4, 5));
+    const Point3F up = tipped.getColumn3F(2);
+    EXPECT_NEAR((made->getInitialNormal() - up).length(), 0.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(made->getFade(), 1.0f);
+    // The explosion removes itself; the server side makes none.
+    Sim::advanceTime(1);
+    EXPECT_EQ(Sim::lookupObjectById(next), nullptr);
+    const SimObjectId afterServer = Sim::getNextObjectId();
+    server->destroy();
+    EXPECT_EQ(dynamic_cast<Explosion*>(Sim::lookupObjectById(afterServer)), nullptr);
 }
 
 TEST_F(PhysicsShapeTest, AGhostArrivingDestroyedIsHiddenAndMakesNoDebris)
