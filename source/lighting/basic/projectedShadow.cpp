@@ -122,7 +122,7 @@ ProjectedShadow::ProjectedShadow(SceneObject* parent)
       mDecalData(std::make_unique<DecalData>()), mParent(parent), mShape(dynamic_cast<ShapeBase*>(parent))
 {
     mDecalData->skipVertexNormals = true;
-    mDecalData->matInst.reset(makeShadowMaterial());
+    mDecalData->materialInstance.reset(makeShadowMaterial());
 }
 
 ProjectedShadow::~ProjectedShadow()
@@ -162,7 +162,7 @@ bool ProjectedShadow::isDrawable(const SceneRenderState* state)
     if (mDecal && state)
     {
         const float pixels = decalPixelSize(*mDecal, *state);
-        if (pixels < mDecalData->endPixRadius)
+        if (pixels < mDecalData->fadeEndPixelSize)
         {
             releaseTexture();
             return false;
@@ -174,8 +174,8 @@ bool ProjectedShadow::isDrawable(const SceneRenderState* state)
 void ProjectedShadow::updatePlacement(const SceneRenderState* state)
 {
     mUpdateTexture = true;
-    mDecalData->startPixRadius = BasicLightManager::smFadeStartPixelSize;
-    mDecalData->endPixRadius = BasicLightManager::smFadeEndPixelSize;
+    mDecalData->fadeStartPixelSize = BasicLightManager::smFadeStartPixelSize;
+    mDecalData->fadeEndPixelSize = BasicLightManager::smFadeEndPixelSize;
     if (!updateDecal(state))
     {
         releaseTexture();
@@ -186,9 +186,9 @@ void ProjectedShadow::updatePlacement(const SceneRenderState* state)
     {
         const float pixels = decalPixelSize(*mDecal, *state);
         const std::uint32_t sinceRender = Platform::getVirtualMilliseconds() - mLastRenderTime;
-        mScore = pixels / mDecalData->startPixRadius + float(sinceRender / 1000);
+        mScore = pixels / mDecalData->fadeStartPixelSize + float(sinceRender / 1000);
     }
-    if (BaseMatInstance* material = mDecalData->matInst.get())
+    if (BaseMatInstance* material = mDecalData->materialInstance.get())
     {
         MatInstParameters* parameters = material->getMaterialParameters();
         MaterialParameterHandle* casterPosition =
@@ -344,7 +344,7 @@ void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& 
     }
     GFXDevice* device = GFXDevice::get();
     SceneRenderState* sceneState = shapeState.sceneState;
-    if (!device || !sceneState || !mDecalData->matInst)
+    if (!device || !sceneState || !mDecalData->materialInstance)
         return;
 
     GFXTransformGuard transforms;

@@ -16,7 +16,7 @@ float DecalInstance::calcPixelSize(std::uint32_t viewportHeight, const Point3F& 
 {
     const float distance = (cameraPos - mPosition).length();
     const float half = mSize * 0.5f;
-    if ((mDataBlock && mDataBlock->startPixRadius < 0.0f) || distance <= half)
+    if ((mDataBlock && mDataBlock->fadeStartPixelSize < 0.0f) || distance <= half)
         return std::numeric_limits<float>::max();
     return mSize / (distance - half) * worldToScreenY * (float(viewportHeight) / 300.0f);
 }

@@ -346,16 +346,16 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
-    // LightDescription, LightFlareData, MissionMarkerData, ParticleData,
+    // The engine's DebrisData, DecalData, ExplosionData, GameBaseData,
+    // LightAnimData, LightDescription, LightFlareData, MissionMarkerData, ParticleData,
     // ParticleEmitterData, PhysicsDebrisData, PhysicsShapeData and
     // ReflectorDesc sort before the test datablock,
     // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
     // SFXState, SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
     // StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 24u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 25u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 12);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 13);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
@@ -524,7 +524,8 @@ TEST(ClassRegistryFunctions, Enumerations)
                  "SceneObject\tScopeAlwaysShape\tSFXEmitter\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
                  "SimpleNetObject\t"
                  "SpawnSphere\tSpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
-                 "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
+                 "DebrisData\tDecalData\tExplosionData\tGameBaseData\tLightAnimData\t"
+                 "LightDescription\tLightFlareData\t"
                  "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
                  "ReflectorDesc\tRegData\t"
                  "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
