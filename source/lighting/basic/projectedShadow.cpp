@@ -213,7 +213,7 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
     upright.mulP(decalPos);
     if (mDecal)
     {
-        mDecal->mPosition = decalPos;
+        mDecal->position = decalPos;
         if (!isDrawable(state))
             return false;
     }
@@ -301,13 +301,12 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
         if (!mDecal)
             return false;
     }
-    mDecal->mVisibility = fade;
-    mDecal->mSize = mRadius * 2.0f;
-    mDecal->mNormal = -lightDir;
-    mDecal->mTangent = -right;
-    mDecal->mRotAroundNormal = 0.0f;
-    mDecal->mPosition = decalPos;
-    mDecal->mDataBlock = mDecalData.get();
+    mDecal->visibility = fade;
+    mDecal->size = mRadius * 2.0f;
+    mDecal->normal = -lightDir;
+    mDecal->tangent = -right;
+    mDecal->position = decalPos;
+    mDecal->dataBlock = mDecalData.get();
 
     const bool shouldClip = lightChanged || moved || scaled;
     if (state && !shouldClip)
@@ -315,7 +314,7 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
         // Nothing changed and nothing of it is in view.
         // The frustum brings its planes up to date as it tests.
         auto* scene = const_cast<SceneRenderState*>(state);
-        if (scene->getCullingFrustum().isSphereOutside(Sphere3F(mDecal->mPosition, mDecal->mSize)))
+        if (scene->getCullingFrustum().isSphereOutside(Sphere3F(mDecal->position, mDecal->size)))
             return false;
     }
 
@@ -374,7 +373,7 @@ void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& 
 
     mLastRenderTime = Platform::getVirtualMilliseconds();
     if (mDecal)
-        mDecal->mCustomTex = &mShadowTexture;
+        mDecal->customTexture = &mShadowTexture;
 }
 
 bool ProjectedShadow::renderToTexture(RenderPassManager* pass, SceneRenderState* sceneState,

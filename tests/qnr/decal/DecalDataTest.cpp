@@ -13,21 +13,8 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "qnr/decal/decalData.h"
+#include "qnr/decal/decalFixture.h"
 #include "support/logCapture.h"
-
-namespace
-{
-DecalData* registeredDecalData(const char* name)
-{
-    auto* data = new DecalData;
-    if (name)
-        data->assignName(name);
-    EXPECT_TRUE(data->addToSim());
-    // The kernel's shutdown deletes what the root group holds.
-    Sim::getRootGroup()->addObject(data);
-    return data;
-}
-} // namespace
 
 TEST(DecalData, GridsCutTheTextureIntoFrames)
 {
@@ -69,7 +56,7 @@ TEST(DecalData, GridsCutTheTextureIntoFrames)
     }
 
     // postApply on a single cell.
-    DecalData* single = registeredDecalData("ddSingleCell");
+    DecalData* single = test::registeredDecalData("ddSingleCell");
     test::callMethod(single, {"postApply"});
     EXPECT_EQ(single->textureCoords[0], RectF(0.0f, 0.0f, 1.0f, 1.0f));
     EXPECT_EQ(single->textureCoordCount, 0);
@@ -85,7 +72,7 @@ TEST(DecalData, RegistrationAdjustsAndFilesTheBlock)
     declared.setDataField(StringTable::get().insert("renderPriority"), nullptr, "0");
     EXPECT_EQ(declared.renderPriority, 0);
 
-    DecalData* data = registeredDecalData("ddPriority");
+    DecalData* data = test::registeredDecalData("ddPriority");
     data->setDataField(StringTable::get().insert("renderPriority"), nullptr, "0");
     EXPECT_EQ(data->renderPriority, 1);
     data->setDataField(StringTable::get().insert("renderPriority"), nullptr, "7");
@@ -113,7 +100,7 @@ TEST(DecalData, FindDatablockIgnoresCaseAndSkipsStrangers)
     test::SimKernel kernel;
     test::LogCapture log;
 
-    DecalData* blood = registeredDecalData("ddBloodPool");
+    DecalData* blood = test::registeredDecalData("ddBloodPool");
     String error;
     ASSERT_TRUE(blood->preload(true, error));
     EXPECT_STREQ(blood->lookupName.c_str(), "ddBloodPool");
