@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "console/console.h"
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
+#include "core/stream/fileStream.h"
 #include "core/stream/stream.h"
 #include "math/mBox.h"
 #include "qnr/decal/decalData.h"
@@ -333,4 +335,25 @@ bool DecalDataFile::write(Stream& stream)
     }
     mModified = false;
     return true;
+}
+
+// ---- Resource -------------------------------------------------------------------------
+
+template <>
+ResourceBase::Signature Resource<DecalDataFile>::signature()
+{
+    return makeSignature('d', 'e', 'c', 'f');
+}
+
+template <>
+void* Resource<DecalDataFile>::create(const Quenor::Path& path)
+{
+    std::unique_ptr<FileStream> stream(
+        FileStream::createAndOpen(path.getFullPath(), Quenor::FS::AccessMode::Read));
+    if (!stream)
+        return nullptr;
+    auto file = std::make_unique<DecalDataFile>();
+    if (!file->read(*stream))
+        return nullptr;
+    return file.release();
 }

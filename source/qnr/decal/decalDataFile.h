@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/resource.h"
 #include "math/mSphere.h"
 #include "qnr/decal/decalInstance.h"
 
@@ -83,3 +84,10 @@ private:
     DecalSphere* mLastSphere = nullptr;
     std::vector<std::unique_ptr<DecalSphere>> mSpheres;
 };
+
+/// Loading a path reads it as a decal file; a file that fails to read
+/// leaves the handle empty.
+template <>
+ResourceBase::Signature Resource<DecalDataFile>::signature();
+template <>
+void* Resource<DecalDataFile>::create(const Quenor::Path& path);

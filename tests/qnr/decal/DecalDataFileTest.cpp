@@ -13,11 +13,13 @@
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
+#include "core/resourceManager.h"
 #include "core/stream/memStream.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalDataFile.h"
 #include "qnr/decal/decalFixture.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
@@ -244,4 +246,28 @@ TEST(DecalDataFile, SpheresGroupNearbyDecals)
     file.removeDecal(b);
     EXPECT_FLOAT_EQ(file.getSpheres()[0]->worldSphere.radius, std::sqrt(3.0f));
     EXPECT_EQ(file.getSpheres()[0]->items[0], a);
+}
+
+TEST(DecalDataFile, LoadsAsAResource)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::LogCapture log;
+    test::MountedFolder folder("decalres");
+    DecalData* rock = test::registeredDecalData("dfResourceRock");
+    DecalDataFile source;
+    source.addDecal(Point3F(3, 0, 0), kUp, kEast, rock, 1.0f, 0, SaveDecal);
+    const std::vector<std::uint8_t> bytes = written(source);
+    folder.write("good.mis.decals", std::string(bytes.begin(), bytes.end()));
+    folder.write("bad.mis.decals", "QDDX");
+
+    Resource<DecalDataFile> good =
+        ResourceManager::get().load(Quenor::Path(folder.path("good.mis.decals").c_str()));
+    ASSERT_FALSE(good.isNull());
+    ASSERT_EQ(decalsOf(*good).size(), 1u);
+    EXPECT_EQ(decalsOf(*good)[0]->dataBlock, rock);
+    Resource<DecalDataFile> bad =
+        ResourceManager::get().load(Quenor::Path(folder.path("bad.mis.decals").c_str()));
+    EXPECT_TRUE(bad.isNull());
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "DecalDataFile::read() - This is not a Decal file!"));
 }
