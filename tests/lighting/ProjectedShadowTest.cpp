@@ -354,7 +354,7 @@ TEST_F(ProjectedShadowTest, WithoutAShapeTheShadowReachesTenTimesTheZScale)
     // The unscaled box: (1 + 1) * 0.25.
     EXPECT_FLOAT_EQ(mDecals.lastDepth.y, 0.5f);
     ASSERT_NE(shadow.getDecal(), nullptr);
-    EXPECT_EQ(shadow.getDecal()->mFlags, 13u);
+    EXPECT_EQ(shadow.getDecal()->flags, 13u);
     EXPECT_TRUE(shadow.getDecalData()->skipVertexNormals);
 }
 
@@ -381,7 +381,7 @@ TEST_F(ProjectedShadowTest, TheFirstUpdateSitsJustBehindTheBoxCentre)
     EXPECT_GT(radius, 0.0f);
     shadow.updatePlacement(nullptr);
     EXPECT_NEAR(eye().z, centre.z + radius * 10.0f + 0.001f, 1e-3f);
-    EXPECT_FLOAT_EQ(shadow.getDecal()->mSize, radius * 2.0f);
+    EXPECT_FLOAT_EQ(shadow.getDecal()->size, radius * 2.0f);
 }
 
 TEST_F(ProjectedShadowTest, TheFadeComesFromTheLightsThatCastShadows)
@@ -606,7 +606,7 @@ TEST_F(ProjectedShadowTest, TheTextureDrawsTheCasterWithItsShadowMaterialAndIsFi
                                "ProjectedShadow::_renderToTexture() - 'BL_ShadowFilterPostFx' not found!"),
                   !c.filterExists);
         ASSERT_NE(shadow.getDecal(), nullptr);
-        EXPECT_EQ(shadow.getDecal()->mCustomTex, &shadow.getShadowTexture());
+        EXPECT_EQ(shadow.getDecal()->customTexture, &shadow.getShadowTexture());
 
         // The device's view is as it was.
         EXPECT_EQ(mDevice.getFrustum().isOrtho(), before.isOrtho());

@@ -100,6 +100,9 @@ public:
     std::int32_t getReadByteSize() const { return (mMaxReadBitNum >> 3) - std::int32_t(getPosition()); }
     std::int32_t getWriteByteSize() const { return (mMaxWriteBitNum >> 3) - std::int32_t(getPosition()); }
     bool hasError() const { return mError; }
+    /// Marks the stream bad, as a failed read does (for readers that find a
+    /// value out of range).
+    void setError() { mError = true; }
     /// A 256-character buffer both ends keep to send strings as changes to
     /// the previous one; null detaches it.
     void setStringBuffer(char buffer[StringBufferSize]) { mStringBuffer = buffer; }

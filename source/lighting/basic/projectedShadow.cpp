@@ -122,7 +122,7 @@ ProjectedShadow::ProjectedShadow(SceneObject* parent)
       mDecalData(std::make_unique<DecalData>()), mParent(parent), mShape(dynamic_cast<ShapeBase*>(parent))
 {
     mDecalData->skipVertexNormals = true;
-    mDecalData->matInst.reset(makeShadowMaterial());
+    mDecalData->materialInstance.reset(makeShadowMaterial());
 }
 
 ProjectedShadow::~ProjectedShadow()
@@ -162,7 +162,7 @@ bool ProjectedShadow::isDrawable(const SceneRenderState* state)
     if (mDecal && state)
     {
         const float pixels = decalPixelSize(*mDecal, *state);
-        if (pixels < mDecalData->endPixRadius)
+        if (pixels < mDecalData->fadeEndPixelSize)
         {
             releaseTexture();
             return false;
@@ -174,8 +174,8 @@ bool ProjectedShadow::isDrawable(const SceneRenderState* state)
 void ProjectedShadow::updatePlacement(const SceneRenderState* state)
 {
     mUpdateTexture = true;
-    mDecalData->startPixRadius = BasicLightManager::smFadeStartPixelSize;
-    mDecalData->endPixRadius = BasicLightManager::smFadeEndPixelSize;
+    mDecalData->fadeStartPixelSize = BasicLightManager::smFadeStartPixelSize;
+    mDecalData->fadeEndPixelSize = BasicLightManager::smFadeEndPixelSize;
     if (!updateDecal(state))
     {
         releaseTexture();
@@ -186,9 +186,9 @@ void ProjectedShadow::updatePlacement(const SceneRenderState* state)
     {
         const float pixels = decalPixelSize(*mDecal, *state);
         const std::uint32_t sinceRender = Platform::getVirtualMilliseconds() - mLastRenderTime;
-        mScore = pixels / mDecalData->startPixRadius + float(sinceRender / 1000);
+        mScore = pixels / mDecalData->fadeStartPixelSize + float(sinceRender / 1000);
     }
-    if (BaseMatInstance* material = mDecalData->matInst.get())
+    if (BaseMatInstance* material = mDecalData->materialInstance.get())
     {
         MatInstParameters* parameters = material->getMaterialParameters();
         MaterialParameterHandle* casterPosition =
@@ -213,7 +213,7 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
     upright.mulP(decalPos);
     if (mDecal)
     {
-        mDecal->mPosition = decalPos;
+        mDecal->position = decalPos;
         if (!isDrawable(state))
             return false;
     }
@@ -301,13 +301,12 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
         if (!mDecal)
             return false;
     }
-    mDecal->mVisibility = fade;
-    mDecal->mSize = mRadius * 2.0f;
-    mDecal->mNormal = -lightDir;
-    mDecal->mTangent = -right;
-    mDecal->mRotAroundNormal = 0.0f;
-    mDecal->mPosition = decalPos;
-    mDecal->mDataBlock = mDecalData.get();
+    mDecal->visibility = fade;
+    mDecal->size = mRadius * 2.0f;
+    mDecal->normal = -lightDir;
+    mDecal->tangent = -right;
+    mDecal->position = decalPos;
+    mDecal->dataBlock = mDecalData.get();
 
     const bool shouldClip = lightChanged || moved || scaled;
     if (state && !shouldClip)
@@ -315,7 +314,7 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
         // Nothing changed and nothing of it is in view.
         // The frustum brings its planes up to date as it tests.
         auto* scene = const_cast<SceneRenderState*>(state);
-        if (scene->getCullingFrustum().isSphereOutside(Sphere3F(mDecal->mPosition, mDecal->mSize)))
+        if (scene->getCullingFrustum().isSphereOutside(Sphere3F(mDecal->position, mDecal->size)))
             return false;
     }
 
@@ -344,7 +343,7 @@ void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& 
     }
     GFXDevice* device = GFXDevice::get();
     SceneRenderState* sceneState = shapeState.sceneState;
-    if (!device || !sceneState || !mDecalData->matInst)
+    if (!device || !sceneState || !mDecalData->materialInstance)
         return;
 
     GFXTransformGuard transforms;
@@ -374,7 +373,7 @@ void ProjectedShadow::drawTexture(float cameraDistance, const ShapeRenderState& 
 
     mLastRenderTime = Platform::getVirtualMilliseconds();
     if (mDecal)
-        mDecal->mCustomTex = &mShadowTexture;
+        mDecal->customTexture = &mShadowTexture;
 }
 
 bool ProjectedShadow::renderToTexture(RenderPassManager* pass, SceneRenderState* sceneState,

@@ -2,7 +2,6 @@
 #include "qnr/decal/decalManager.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "math/mBox.h"
 #include "qnr/decal/decalData.h"
@@ -10,16 +9,6 @@
 #include "scene/sceneObject.h"
 
 DecalManager* gDecalManager = nullptr;
-
-float DecalInstance::calcPixelSize(std::uint32_t viewportHeight, const Point3F& cameraPos,
-                                   float worldToScreenY) const
-{
-    const float distance = (cameraPos - mPosition).length();
-    const float half = mSize * 0.5f;
-    if ((mDataBlock && mDataBlock->startPixRadius < 0.0f) || distance <= half)
-        return std::numeric_limits<float>::max();
-    return mSize / (distance - half) * worldToScreenY * (float(viewportHeight) / 300.0f);
-}
 
 DecalManager::DecalManager()
 {
@@ -41,13 +30,13 @@ DecalInstance* DecalManager::addDecal(const Point3F& position, const Point3F& no
     if (!data)
         return nullptr;
     auto* decal = new DecalInstance;
-    decal->mDataBlock = data;
-    decal->mPosition = position;
-    decal->mNormal = normal;
-    decal->mTangent = tangent;
-    decal->mSize = data->size * scale;
-    decal->mTextureRectIdx = textureIndex;
-    decal->mFlags = flags;
+    decal->dataBlock = data;
+    decal->position = position;
+    decal->normal = normal;
+    decal->tangent = tangent;
+    decal->size = data->size * scale;
+    decal->textureRectIdx = textureIndex;
+    decal->flags = std::uint8_t(flags);
     mDecals.push_back(decal);
     if (flags & SaveDecal)
         mDirty = true;
@@ -59,7 +48,7 @@ void DecalManager::removeDecal(DecalInstance* decal)
     auto found = std::find(mDecals.begin(), mDecals.end(), decal);
     if (found == mDecals.end())
         return;
-    if (decal->mFlags & SaveDecal)
+    if (decal->flags & SaveDecal)
         mDirty = true;
     mDecals.erase(found);
     delete decal;
@@ -74,10 +63,10 @@ bool DecalManager::clipDecal(DecalInstance* decal, const std::vector<Point3F>* e
         return true;
     // The box the decal reaches: its square around the position and the
     // clip depth below it along the normal.
-    const float depth = clipDepth ? clipDepth->x : decal->mSize;
-    const float reach = decal->mSize * 0.5f;
-    Box3F box(decal->mPosition, decal->mPosition);
-    const Point3F below = decal->mPosition - decal->mNormal * depth;
+    const float depth = clipDepth ? clipDepth->x : decal->size;
+    const float reach = decal->size * 0.5f;
+    Box3F box(decal->position, decal->position);
+    const Point3F below = decal->position - decal->normal * depth;
     box.extend(Box3F(below, below));
     box.minExtents -= Point3F(reach, reach, reach);
     box.maxExtents += Point3F(reach, reach, reach);
@@ -89,7 +78,7 @@ bool DecalManager::clipDecal(DecalInstance* decal, const std::vector<Point3F>* e
 
 void DecalManager::notifyDecalModified(DecalInstance* decal)
 {
-    if (decal && (decal->mFlags & SaveDecal))
+    if (decal && (decal->flags & SaveDecal))
         mDirty = true;
 }
 

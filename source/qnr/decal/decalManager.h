@@ -16,41 +16,11 @@
 #include <vector>
 
 #include "core/util/tSignal.h"
-#include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
+#include "qnr/decal/decalInstance.h"
 
 class DecalData;
-
-enum DecalFlags : std::uint32_t
-{
-    PermanentDecal = 1 << 0, ///< never expires by lifetime
-    SaveDecal = 1 << 1,      ///< saved with the level; the manager becomes dirty
-    ClipDecal = 1 << 2,      ///< clipped to the geometry below it
-    CustomDecal = 1 << 3,    ///< clipped by its owner and drawn with its custom texture
-};
-
-/// One decal.
-struct DecalInstance
-{
-    DecalData* mDataBlock = nullptr;
-    Point3F mPosition{0.0f, 0.0f, 0.0f};
-    Point3F mNormal{0.0f, 0.0f, 1.0f};
-    Point3F mTangent{1.0f, 0.0f, 0.0f};
-    float mRotAroundNormal = 0.0f;
-    float mSize = 1.0f;
-    /// 0 .. 1.
-    float mVisibility = 1.0f;
-    std::uint32_t mFlags = 0;
-    std::int32_t mTextureRectIdx = 0;
-    /// Drawn instead of the material's texture for custom decals; not owned.
-    GFXTexHandle* mCustomTex = nullptr;
-
-    /// The decal's size on screen: size / (distance - size / 2) times the
-    /// world-to-screen y scale times viewport height / 300; the largest float
-    /// when the data's start radius is negative or the camera is inside.
-    float calcPixelSize(std::uint32_t viewportHeight, const Point3F& cameraPos, float worldToScreenY) const;
-};
 
 class DecalManager
 {
