@@ -17,6 +17,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simFieldDictionary.h"
 #include "console/simTestSupport.h"
+#include "core/strings/stringTable.h"
 #include "lighting/advanced/advancedLightManager.h"
 #include "lighting/common/lightMapParams.h"
 #include "lighting/iSceneLight.h"

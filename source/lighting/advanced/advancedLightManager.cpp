@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleObject.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/dynamicTypes.h"
