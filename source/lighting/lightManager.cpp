@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <strings.h>
+#include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
@@ -39,6 +40,12 @@ StringKeyedMap<LightManager*>& managers()
 {
     static StringKeyedMap<LightManager*> sManagers;
     return sManagers;
+}
+
+std::vector<LightManager::LightFieldsHook>& lightFieldsHooks()
+{
+    static std::vector<LightManager::LightFieldsHook> sHooks;
+    return sHooks;
 }
 
 LightManager*& activeManager()
@@ -215,8 +222,14 @@ LightInfo* LightManager::newLightInfo()
 
 void LightManager::addAllLightFields()
 {
-    for (auto& entry : managers())
-        entry.value->addLightFields();
+    for (LightFieldsHook hook : lightFieldsHooks())
+        hook();
+}
+
+LightManager::LightFieldsRegistration::LightFieldsRegistration(LightFieldsHook hook)
+{
+    if (hook)
+        lightFieldsHooks().push_back(hook);
 }
 
 LightManager::ActivationSignal& LightManager::activationSignal()

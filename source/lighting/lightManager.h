@@ -177,8 +177,21 @@ public:
     /// A light with the defaults and the records of every registered
     /// manager. The caller owns it.
     static LightInfo* newLightInfo();
-    /// Lets every registered manager add its light fields.
+    /// Adds the light fields of every lighting system to the class that is
+    /// registering its fields (the light object classes call it).
     static void addAllLightFields();
+
+    /// A lighting system's light fields, added to the class that is
+    /// registering its fields. Classes register their fields when the
+    /// console starts, before any manager is made, so the hook is a plain
+    /// function of the manager's class and needs no manager.
+    using LightFieldsHook = void (*)();
+    /// A static object beside a manager class that has light fields; the
+    /// hooks run in the order they were registered.
+    struct LightFieldsRegistration
+    {
+        explicit LightFieldsRegistration(LightFieldsHook hook);
+    };
 
     const char* getName() const { return mName.c_str(); }
     const char* getId() const { return mId.c_str(); }
@@ -231,8 +244,6 @@ public:
     virtual bool isActive() const { return mActive; }
     /// Hangs this system's records on a new light.
     virtual void attachLightExtensions(LightInfo* light) = 0;
-    /// Adds this system's settings as fields of the light object classes.
-    virtual void addLightFields() = 0;
 
     /// The first bin of the scene's diffuse pass that takes "PrePass"
     /// instances, or null.

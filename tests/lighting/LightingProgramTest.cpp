@@ -130,3 +130,27 @@ TEST(LightingProgram, AdvancedLightingIsChosenWithItsBinsAndShadowSettings)
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     std::filesystem::remove_all(folder);
 }
+
+TEST(LightingProgram, AdvancedLightFieldsOfAPlacedLight)
+{
+    const std::filesystem::path folder = test::freshFolder("vorlith_light_fields");
+    test::writeFile(folder / "fields.cs",
+                    "new PointLight(FieldLamp) { radius = 5; shadowType = \"CubeMap\"; };\n"
+                    "echo(\"made [\" @ FieldLamp.shadowType @ \" \" @ FieldLamp.texSize @ \"]\");\n"
+                    "FieldLamp.shadowType = \"PSSM\";\n"
+                    "FieldLamp.texSize = 300;\n"
+                    "echo(\"set [\" @ FieldLamp.shadowType @ \" \" @ FieldLamp.texSize @ \"]\");\n"
+                    "FieldLamp.texSize = 9000;\n"
+                    "echo(\"cap [\" @ FieldLamp.texSize @ \" \" @ FieldLamp.numSplits @ \"]\");\n"
+                    "datablock LightDescription(FieldTorch) { range = 3; };\n"
+                    "FieldTorch.texSize = 256;\n"
+                    "echo(\"desc [\" @ FieldTorch.texSize @ \"]\");\n"
+                    "FieldLamp.delete();\n"
+                    "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "fields.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"made [CubeMap 512]", "set [DualParaboloidSinglePass 512]", "cap [4096 1]", "desc []"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    std::filesystem::remove_all(folder);
+}

@@ -34,7 +34,6 @@ public:
         return false;
     }
     void attachLightExtensions(LightInfo*) override {}
-    void addLightFields() override {}
 
     bool supported = true;
 };

@@ -431,6 +431,15 @@ void ConsoleObject::addGuardedField(const char* fieldName, std::int32_t type, st
     addGuardedField(fieldName, type, offset, setter, getter, nullptr, 1, docs, flags);
 }
 
+void ConsoleObject::addStoragelessField(const char* fieldName, std::int32_t type,
+                                        AbstractClassRep::SetDataNotify setter,
+                                        AbstractClassRep::GetDataNotify getter, const char* docs,
+                                        std::uint32_t flags)
+{
+    addGuardedField(fieldName, type, 0, setter, getter, nullptr, 1, docs, flags);
+    tempFieldList().last().noStorage = true;
+}
+
 void ConsoleObject::addValidatedField(const char* fieldName, std::int32_t type, std::int32_t offset,
                                       TypeValidator* validator, const char* docs)
 {

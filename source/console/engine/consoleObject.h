@@ -81,6 +81,10 @@ public:
         SetDataNotify setter = nullptr;
         GetDataNotify getter = nullptr;
         WriteDataNotify writeCheck = nullptr;
+        /// True for a field kept by its getter and setter alone: its offset
+        /// names no storage, so nothing reads or writes the object's memory
+        /// for it (the getter is handed "" as the stored text).
+        bool noStorage = false;
 
         /// True for group, array and deprecation markers.
         bool isMarker() const { return static_cast<std::uint32_t>(type) >= static_cast<std::uint32_t>(-5); }
@@ -250,6 +254,12 @@ public:
                                 AbstractClassRep::SetDataNotify setter,
                                 AbstractClassRep::GetDataNotify getter, const char* docs = nullptr,
                                 std::uint32_t flags = 0);
+    /// A field with no storage in the object: reads go through the getter
+    /// alone, writes through the setter alone (what it answers is ignored).
+    static void addStoragelessField(const char* fieldName, std::int32_t type,
+                                    AbstractClassRep::SetDataNotify setter,
+                                    AbstractClassRep::GetDataNotify getter, const char* docs = nullptr,
+                                    std::uint32_t flags = 0);
     /// The validator learns the index the field gets.
     static void addValidatedField(const char* fieldName, std::int32_t type, std::int32_t offset,
                                   TypeValidator* validator, const char* docs = nullptr);

@@ -368,8 +368,11 @@ void SimXMLDocument::setObjectAttributes(const char* objectID)
     {
         if (field.isMarker() || field.name.isNull() || field.elementCount != 1)
             continue;
-        const char* read = Con::getTypedValueText(field.type, reinterpret_cast<char*>(object) + field.offset,
-                                                  0, field.table, field.flags);
+        const char* read =
+            field.noStorage
+                ? ""
+                : Con::getTypedValueText(field.type, reinterpret_cast<char*>(object) + field.offset, 0,
+                                         field.table, field.flags);
         // Fields kept elsewhere (flags) read right only through their getter.
         if (read && field.getter)
             read = field.getter(object, read);

@@ -513,10 +513,13 @@ const AbstractClassRep::Field* findStaticField(const SimObject* object, Interned
 }
 
 /// The text a field's element reads as: through the type, then the getter.
+/// A field without storage reads through its getter alone.
 const char* readElement(SimObject* object, const AbstractClassRep::Field& field, std::uint32_t index)
 {
-    const char* text = Con::getTypedValueText(field.type, reinterpret_cast<char*>(object) + field.offset,
-                                              index, field.table, field.flags);
+    const char* text =
+        field.noStorage ? ""
+                        : Con::getTypedValueText(field.type, reinterpret_cast<char*>(object) + field.offset,
+                                                 index, field.table, field.flags);
     if (field.getter)
         text = field.getter(object, text);
     return text;
@@ -608,13 +611,13 @@ void SimObject::setDataField(InternedString slotName, const char* array, const c
             const long index = array ? std::strtol(array, nullptr, 10) : 0;
             void* storage = reinterpret_cast<char*>(this) + field->offset;
             if (index >= 0 && index < field->elementCount &&
-                askSetter(this, *field, array, value ? value : ""))
+                askSetter(this, *field, array, value ? value : "") && !field->noStorage)
             {
                 const char* argv[1] = {value ? value : ""};
                 Con::setTypedValue(field->type, storage, static_cast<std::uint32_t>(index), 1, argv,
                                    field->table, field->flags);
             }
-            if (field->validator)
+            if (field->validator && !field->noStorage)
             {
                 const ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
                 if (type && index >= 0 && index < field->elementCount)
@@ -703,7 +706,7 @@ void SimObject::assignFieldsFrom(SimObject* source)
                     continue;
                 // The type's text lives in a shared buffer: keep a copy.
                 const String value(text);
-                if (!askSetter(this, field, nullptr, value.c_str()))
+                if (!askSetter(this, field, nullptr, value.c_str()) || field.noStorage)
                     continue;
                 const char* argv[1] = {value.c_str()};
                 Con::setTypedValue(field.type, reinterpret_cast<char*>(this) + field.offset,
@@ -722,6 +725,12 @@ bool SimObject::setFieldByName(const char* fieldName, const char* value)
     const AbstractClassRep::Field* field = name.isNull() ? nullptr : findStaticField(this, name);
     if (!field || field->isMarker())
         return false;
+    if (field->noStorage)
+    {
+        // Nothing to store into: the setter is the field.
+        (void)askSetter(this, *field, nullptr, value);
+        return true;
+    }
     const char* argv[1] = {value};
     Con::setTypedValue(field->type, reinterpret_cast<char*>(this) + field->offset, 0, 1, argv, field->table,
                        field->flags);

@@ -235,7 +235,8 @@ public:
     void assignFieldsFrom(SimObject* source);
     void assignDynamicFieldsFrom(SimObject* source);
     /// Stores into element 0 of a static field without setter or
-    /// notification; false for unknown fields and null texts.
+    /// notification (a field without storage takes it through its setter);
+    /// false for unknown fields and null texts.
     bool setFieldByName(const char* fieldName, const char* value);
 
     bool getCanSaveDynamicFields() const { return mCanSaveFieldDictionary; }

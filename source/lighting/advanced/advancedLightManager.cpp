@@ -6,11 +6,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <type_traits>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleObject.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/consoleTypesFilename.h"
+#include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineFunctions.h"
+#include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
@@ -30,6 +37,7 @@
 #include "materials/materialManager.h"
 #include "materials/materialSceneData.h"
 #include "math/mSubdividedSphere.h"
+#include "math/mathTypes.h"
 #include "renderInstance/renderPassManager.h"
 #include "renderInstance/renderPrePassMgr.h"
 #include "scene/sceneManager.h"
@@ -87,6 +95,132 @@ void bindWhiteTexture(GFXShaderConstHandle* sampler)
         device->bindTexture(static_cast<std::uint32_t>(reg), GFXTexHandle::ONE.getPointer());
 }
 } // namespace
+
+// ---- Script light fields ---------------------------------------------------------
+
+std::int32_t TypeShadowType = -1;
+
+namespace
+{
+// Names fixed by saved missions and scripts; the values travel over the network.
+constexpr EnumTable::Value kShadowTypeValues[] = {
+    {ShadowType_Spot, "Spot", ""},
+    {ShadowType_PSSM, "PSSM", ""},
+    {ShadowType_Paraboloid, "Paraboloid", ""},
+    {ShadowType_DualParaboloidSinglePass, "DualParaboloidSinglePass", ""},
+    {ShadowType_DualParaboloid, "DualParaboloid", ""},
+    {ShadowType_CubeMap, "CubeMap", ""},
+};
+constexpr EnumTable kShadowTypeTable{static_cast<std::uint32_t>(std::size(kShadowTypeValues)),
+                                     kShadowTypeValues};
+
+const EngineTypeInfo& shadowTypeEngineType()
+{
+    static EngineSimpleTypeInfo<ShadowType> sType("ShadowType", &EngineExportScope::root(),
+                                                  "The kind of shadow map a light uses.\n@ingroup Lighting",
+                                                  EngineTypeKindEnum, &kShadowTypeTable);
+    return sType;
+}
+
+EnumConsoleBaseType gTypeShadowType(&TypeShadowType, "TypeShadowType", "ShadowType", &shadowTypeEngineType());
+
+template <class>
+struct LightRecordMember;
+template <class Record, class Value>
+struct LightRecordMember<Value Record::*>
+{
+    using RecordType = Record;
+};
+
+/// The record of that class on the object's light; null when the object is
+/// no light object, has no light or the light has no such record.
+template <class Record>
+Record* lightRecordOf(void* object)
+{
+    auto* sceneLight = dynamic_cast<ISceneLight*>(static_cast<SimObject*>(object));
+    LightInfo* light = sceneLight ? sceneLight->getLightInfo() : nullptr;
+    return light ? dynamic_cast<Record*>(light->getExtension(Record::getKindStatic())) : nullptr;
+}
+
+/// Reads the member with the field's type. Shadow settings are first made
+/// to fit the light's type (as before they are sent), since the light's
+/// type is set after its records are made.
+template <auto Member, std::int32_t* Type>
+const char* readLightValue(void* object, const char*)
+{
+    using Record = typename LightRecordMember<decltype(Member)>::RecordType;
+    Record* record = lightRecordOf<Record>(object);
+    if (!record)
+        return "";
+    if constexpr (std::is_same_v<Record, ShadowMapParams>)
+        record->sanitize();
+    return Con::getTypedValueText(*Type, &(record->*Member), 0);
+}
+
+/// Writes the member with the field's type; shadow settings are then made
+/// to fit the light's type. Never asks for the value to be stored again.
+template <auto Member, std::int32_t* Type>
+bool writeLightValue(void* object, const char*, const char* data)
+{
+    using Record = typename LightRecordMember<decltype(Member)>::RecordType;
+    Record* record = lightRecordOf<Record>(object);
+    if (!record)
+        return false;
+    const char* argv[1] = {data ? data : ""};
+    Con::setTypedValue(*Type, &(record->*Member), 0, 1, argv);
+    if constexpr (std::is_same_v<Record, ShadowMapParams>)
+        record->sanitize();
+    return false;
+}
+
+template <auto Member, std::int32_t* Type>
+void addLightField(const char* name, const char* docs)
+{
+    ConsoleObject::addStoragelessField(name, *Type, &writeLightValue<Member, Type>,
+                                       &readLightValue<Member, Type>, docs);
+}
+
+const LightManager::LightFieldsRegistration gAdvancedLightFields(&AdvancedLightManager::addLightFields);
+} // namespace
+
+void AdvancedLightManager::addLightFields()
+{
+    using S = ShadowMapParams;
+    using L = LightMapParams;
+    ConsoleObject::beginFieldGroup("Advanced Lighting");
+    addLightField<&S::attenuationRatio, &TypePoint3F>(
+        "attenuationRatio", "The proportions of constant, linear, and quadratic attenuation to use for the "
+                            "falloff for point and spot lights.");
+    addLightField<&S::shadowType, &TypeShadowType>("shadowType", "The type of shadow to use on this light.");
+    addLightField<&S::cookie, &TypeStringFilename>(
+        "cookie", "A custom pattern texture which is projected from the light.");
+    addLightField<&S::texSize, &TypeS32>("texSize", "The texture size of the shadow map.");
+    addLightField<&S::overDarkFactor, &TypePoint4F>("overDarkFactor", "The ESM shadow darkening factor");
+    addLightField<&S::shadowDistance, &TypeF32>("shadowDistance",
+                                                "The distance from the camera to extend the PSSM shadow.");
+    addLightField<&S::shadowSoftness, &TypeF32>("shadowSoftness", nullptr);
+    addLightField<&S::numSplits, &TypeS32>("numSplits", "The logrithmic PSSM split distance factor.");
+    addLightField<&S::logWeight, &TypeF32>("logWeight", "The logrithmic PSSM split distance factor.");
+    addLightField<&S::fadeStartDistance, &TypeF32>(
+        "fadeStartDistance", "Start fading shadows out at this distance.  0 = auto calculate this distance.");
+    addLightField<&S::lastSplitTerrainOnly, &TypeBool>(
+        "lastSplitTerrainOnly",
+        "This toggles only terrain being rendered to the last split of a PSSM shadow map.");
+    ConsoleObject::endFieldGroup("Advanced Lighting");
+
+    ConsoleObject::beginFieldGroup("Advanced Lighting Lightmap");
+    addLightField<&L::representedInLightmap, &TypeBool>(
+        "representedInLightmap", "This light is represented in lightmaps (static light, default: false)");
+    addLightField<&L::shadowDarkenColor, &TypeColorF>(
+        "shadowDarkenColor",
+        "The color that should be used to multiply-blend dynamic shadows onto lightmapped "
+        "geometry (ignored if 'representedInLightmap' is false)");
+    addLightField<&L::includeLightmappedGeometryInShadow, &TypeBool>(
+        "includeLightmappedGeometryInShadow",
+        "This light should render lightmapped geometry during its "
+        "shadow-map update (ignored if 'representedInLightmap' is false)");
+    ConsoleObject::endFieldGroup("Advanced Lighting Lightmap");
+}
 
 AdvancedLightManager::AdvancedLightManager() : LightManager("Advanced Lighting", "ADVLM") {}
 

@@ -22,6 +22,9 @@
 #include "gfx/gfxVertexBuffer.h"
 #include "lighting/lightManager.h"
 
+/// The script enumeration of ShadowType.
+extern std::int32_t TypeShadowType;
+
 class AdvancedLightBinManager;
 class GFXShader;
 class RenderPrePassMgr;
@@ -50,7 +53,11 @@ public:
                           GFXShaderConstBuffer* buffer, PassConstHandles* handles) override;
     /// A sanitized ShadowMapParams and a LightMapParams with their defaults.
     void attachLightExtensions(LightInfo* light) override;
-    void addLightFields() override {}
+    /// Adds the groups "Advanced Lighting" (the light's ShadowMapParams)
+    /// and "Advanced Lighting Lightmap" (its LightMapParams) to the class
+    /// that is registering its fields. The fields have no storage: they
+    /// read "" and ignore writes on objects without such a record.
+    static void addLightFields();
 
     /// The unit sphere, three white vertices per triangle; no index buffer.
     GFXVertexBuffer* getPointLightVolume(std::uint32_t& numPrims);

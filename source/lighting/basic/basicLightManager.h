@@ -80,7 +80,6 @@ public:
         return false;
     }
     void attachLightExtensions(LightInfo*) override {}
-    void addLightFields() override {}
 
     /// Before each scene render: every shadow plug-in updates, then the
     /// shadows are redrawn best score first while the renders of this step

@@ -75,6 +75,35 @@ public:
 ConcreteClassRep<GuardedThing> GuardedThing::sClassRep("GuardedThing", "TypeGuardedThing",
                                                        &SimObject::sClassRep);
 
+/// "kept" lives outside the object's memory: its getter and setter reach a
+/// member the field's offset does not name. The setter asks for the value
+/// to be stored as well, which a field without storage must not do.
+class KeptThing : public SimObject
+{
+public:
+    static ConcreteClassRep<KeptThing> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    static void registerFields()
+    {
+        addStoragelessField("kept", TypeS32, &KeptThing::setKept, &KeptThing::getKept, "Kept elsewhere.");
+        SimObject::registerFields();
+    }
+    static bool setKept(void* object, const char*, const char* data)
+    {
+        static_cast<KeptThing*>(static_cast<SimObject*>(object))->kept = data;
+        return true;
+    }
+    static const char* getKept(void* object, const char* data)
+    {
+        auto* self = static_cast<KeptThing*>(static_cast<SimObject*>(object));
+        self->handed.push_back(data);
+        return self->kept.c_str();
+    }
+    std::string kept = "start";
+    std::vector<std::string> handed;
+};
+ConcreteClassRep<KeptThing> KeptThing::sClassRep("KeptThing", "TypeKeptThing", &SimObject::sClassRep);
+
 /// A class with no record of its own (it answers SimObject's) that hears
 /// every dynamic field change.
 class ListeningThing : public SimObject
@@ -111,6 +140,43 @@ TEST(SimObjectFields, StaticFieldsByNameAndIndex)
     EXPECT_EQ(thing->getDataFieldType(fieldIntern("count")), TypeS32);
     EXPECT_TRUE(thing->isField(fieldIntern("count"), true, false));
     EXPECT_FALSE(thing->isField(fieldIntern("count"), false, true));
+    thing->deleteObject();
+}
+
+// Offset 0 of a field without storage is the object's own header: a typed
+// read or write there would hand the getter a number or break the object.
+TEST(SimObjectFields, FieldWithoutStorageGoesThroughGetterAndSetterOnly)
+{
+    test::SimKernel kernel;
+    test::ScriptEngine engine;
+    auto* thing = new KeptThing;
+    auto* copy = new KeptThing;
+    ASSERT_TRUE(thing->addToSim());
+    ASSERT_TRUE(copy->addToSim());
+    const AbstractClassRep::Field* field = KeptThing::sClassRep.lookupField(fieldIntern("kept"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(field->noStorage);
+
+    EXPECT_STREQ(thing->getDataField(fieldIntern("kept"), nullptr), "start");
+    thing->setDataField(fieldIntern("kept"), nullptr, "1234567");
+    EXPECT_EQ(thing->kept, "1234567");
+    const std::string id = std::to_string(thing->getId());
+    Con::evaluateText(("$keptRead = " + id + ".kept;").c_str());
+    EXPECT_EQ(std::string(Con::getVariableText("$keptRead")), "1234567");
+    Con::evaluateText((id + ".kept = \"from script\";").c_str());
+    EXPECT_EQ(thing->kept, "from script");
+
+    copy->assignFieldsFrom(thing);
+    EXPECT_EQ(copy->kept, "from script");
+    EXPECT_TRUE(copy->setFieldByName("kept", "by name"));
+    EXPECT_EQ(copy->kept, "by name");
+    EXPECT_EQ(copy->getFieldDictionary(), nullptr) << "nothing lands in the dynamic fields";
+
+    for (const std::string& data : thing->handed)
+        EXPECT_EQ(data, "") << "the getter is never handed a typed read";
+    EXPECT_FALSE(thing->handed.empty());
+    EXPECT_STREQ(thing->getClassName(), "KeptThing") << "the object is intact";
+    copy->deleteObject();
     thing->deleteObject();
 }
 
@@ -239,7 +305,8 @@ TEST(SimObjectFields, ClassNamespaceThatCannotLinkKeepsThePreviousOne)
     test::ScriptEngine engine;
     test::LogCapture log;
     // "Taken" already hangs below another namespace.
-    ASSERT_TRUE(Namespace::find(fieldIntern("Taken"))->linkToParent(Namespace::find(fieldIntern("Elsewhere"))));
+    ASSERT_TRUE(
+        Namespace::find(fieldIntern("Taken"))->linkToParent(Namespace::find(fieldIntern("Elsewhere"))));
 
     auto* object = new SimObject;
     object->setClassNamespace("Mine");
