@@ -38,7 +38,6 @@ public:
         return false;
     }
     void attachLightExtensions(LightInfo* light) override { light->addExtension(new ShadowMapParams(light)); }
-    void addLightFields() override {}
 };
 
 struct LightUpdateWorld
