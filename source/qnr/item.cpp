@@ -604,7 +604,7 @@ void Item::processTick(const Move* move)
         return;
     }
 
-    if (isServerObject() && mAtRest && !mStatic && !mItemData->sticky)
+    if (isServerObject() && mAtRest && !mStatic && mItemData && !mItemData->sticky)
     {
         if (++mAtRestCounter > kRestRecheckTicks)
         {
@@ -614,7 +614,7 @@ void Item::processTick(const Move* move)
         }
     }
 
-    if (mStatic || mAtRest || isHidden())
+    if (mStatic || mAtRest || isHidden() || !mItemData)
     {
         mDelta.positionStep = Point3F(0.0f, 0.0f, 0.0f);
         return;
