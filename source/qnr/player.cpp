@@ -67,62 +67,14 @@ float wrapAngle(float a)
     return a;
 }
 
-Plane3F facePlane(const Point3F& point, const Point3F& normal)
-{
-    return Plane3F(normal.x, normal.y, normal.z, -mDot(normal, point));
-}
-
-/// Six outward planes of a box, in the order -x, +y, +x, -y, -z, +z.
+/// The six outward planes of a box as clip planes of the list.
 template <class List>
 void addBoxClipPlanes(List& list, const Box3F& box)
 {
-    const Point3F& mn = box.minExtents;
-    const Point3F& mx = box.maxExtents;
-    for (const Plane3F& face : {facePlane(mn, Point3F(-1, 0, 0)), facePlane(mx, Point3F(0, 1, 0)),
-                                facePlane(mx, Point3F(1, 0, 0)), facePlane(mn, Point3F(0, -1, 0)),
-                                facePlane(mn, Point3F(0, 0, -1)), facePlane(mx, Point3F(0, 0, 1))})
+    Plane3F faces[6];
+    getBoxFacePlanes(box, faces);
+    for (const Plane3F& face : faces)
         (void)list.addClipPlane(face);
-}
-
-void buildBoxPolyhedron(const Box3F& box, PolyhedronImpl& out)
-{
-    const Point3F& mn = box.minExtents;
-    const Point3F& mx = box.maxExtents;
-    out.clear();
-    out.mPlaneList.push_back(Plane3F(-1, 0, 0, mn.x));
-    out.mPlaneList.push_back(Plane3F(1, 0, 0, -mx.x));
-    out.mPlaneList.push_back(Plane3F(0, -1, 0, mn.y));
-    out.mPlaneList.push_back(Plane3F(0, 1, 0, -mx.y));
-    out.mPlaneList.push_back(Plane3F(0, 0, -1, mn.z));
-    out.mPlaneList.push_back(Plane3F(0, 0, 1, -mx.z));
-    for (std::uint32_t i = 0; i < 8; ++i)
-        out.mPointList.push_back(Point3F(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z));
-    const Point3F centre = box.getCenter();
-    const Point3F size = box.getExtents();
-    for (std::uint32_t a = 0; a < 8; ++a)
-        for (std::uint32_t axis = 0; axis < 3; ++axis)
-        {
-            const std::uint32_t b = a | (1u << axis);
-            if (b == a)
-                continue;
-            std::uint32_t faces[2];
-            std::uint32_t n = 0;
-            for (std::uint32_t other = 0; other < 3; ++other)
-                if (other != axis)
-                    faces[n++] = other * 2 + ((a >> other) & 1u);
-            PolyhedronEdge edge;
-            edge.face[0] = faces[0];
-            edge.face[1] = faces[1];
-            edge.vertex[0] = a;
-            edge.vertex[1] = b;
-            const Point3F n0 = out.mPlaneList[faces[0]].getNormal();
-            const Point3F pa = out.mPointList[a];
-            const Point3F pb = out.mPointList[b];
-            const Point3F faceCentre = centre + Point3F(n0.x * size.x, n0.y * size.y, n0.z * size.z) * 0.5f;
-            if (mDot(mCross(pb - pa, faceCentre - pa), n0) > 0.0f)
-                std::swap(edge.vertex[0], edge.vertex[1]);
-            out.mEdgeList.push_back(edge);
-        }
 }
 
 /// Lists of the collision move, shared by every player.
@@ -446,30 +398,9 @@ void Player::setControllingClient(GameConnection* connection)
 
 void Player::collectConvexes(const Box3F& box, Convex* convex)
 {
-    if (!mShapeInstance)
-        return;
-    mConvexList.deleteUnreferenced();
-    Box3F local = box;
-    getWorldTransform().mul(local);
-    const Point3F& scale = getScale();
-    local.minExtents.x /= scale.x;
-    local.minExtents.y /= scale.y;
-    local.minExtents.z /= scale.z;
-    local.maxExtents.x /= scale.x;
-    local.maxExtents.y /= scale.y;
-    local.maxExtents.z /= scale.z;
-    if (!boxesOverlap(local, getObjBox()))
-        return;
-    WorkingListEntry& working = convex->getWorkingList();
-    for (WorkingListEntry* e = working.wLink.mNext; e != &working; e = e->wLink.mNext)
-        if (e->mConvex->getType() == Convex::BoxConvexType && e->mConvex->getObject() == this)
-            return;
-    auto* piece = new BoxConvex;
-    piece->setObject(this);
-    piece->mCenter = getObjBox().getCenter();
-    piece->mSize = getObjBox().getExtents() * 0.5f;
-    piece->linkAfter(&mConvexList);
-    convex->linkToWorkingList(piece);
+    // Only when the query reaches the box in object space.
+    if (mShapeInstance && boxesOverlap(worldBoxToObjectSpace(*this, box), getObjBox()))
+        collectObjectBoxConvex(*this, mConvexList, box, convex);
 }
 
 bool Player::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&)
@@ -1057,7 +988,7 @@ void Player::writePacketData(GameConnection* connection, BitStream* stream)
     std::int32_t index = -1;
     if (control && connection)
         index = connection->isGhostingActive() ? connection->getGhostIndexOf(control)
-                                         : std::int32_t(control->getNetIndex());
+                                               : std::int32_t(control->getNetIndex());
     if (stream->writeFlag(index != -1))
     {
         stream->writeInt(index, 18);

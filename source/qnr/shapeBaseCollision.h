@@ -12,6 +12,8 @@
 
 class SceneObject;
 class ShapeBase;
+struct PolyhedronImpl;
+struct Plane3F;
 
 /// One collision detail of a shape as a convex: its support points and
 /// features come from the detail's hull accelerator.
@@ -90,3 +92,17 @@ struct CollisionTimeoutList
     CollisionTimeoutList& operator=(const CollisionTimeoutList&) = delete;
     ~CollisionTimeoutList();
 };
+
+// ---- Helpers of the moving shapes' collision code ----
+
+/// A world box in the object's unscaled object space (an axis-aligned box
+/// around the transformed one).
+Box3F worldBoxToObjectSpace(const SceneObject& object, const Box3F& box);
+/// Adds a box convex of the object box to convex's working list, once, when
+/// the query box meets the object; head is the owner's convex list.
+void collectObjectBoxConvex(SceneObject& owner, Convex& head, const Box3F& queryBox, Convex* convex);
+/// The box as a polyhedron of outward planes, corners (bit 0 x, bit 1 y,
+/// bit 2 z) and wound edges, for extrusion.
+void buildBoxPolyhedron(const Box3F& box, PolyhedronImpl& out);
+/// The six outward planes of a box, in the order -x, +y, +x, -y, -z, +z.
+void getBoxFacePlanes(const Box3F& box, Plane3F out[6]);

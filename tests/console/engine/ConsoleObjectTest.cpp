@@ -346,16 +346,16 @@ TEST(AbstractClassRep, ClassIdsFollowNaturalOrderAndBitSizes)
         EXPECT_EQ(rep->getClassId(0), first + static_cast<std::int32_t>(i));
         EXPECT_EQ(rep->getClassId(1), -1);
     }
-    // The engine's DebrisData, ExplosionData, GameBaseData, LightAnimData,
-    // LightDescription, LightFlareData, MissionMarkerData, ParticleData,
-    // ParticleEmitterData, PhysicsDebrisData, PhysicsShapeData and
-    // ReflectorDesc sort before the test datablock,
+    // The engine's DebrisData, ExplosionData, GameBaseData, ItemData,
+    // LightAnimData, LightDescription, LightFlareData, MissionMarkerData,
+    // ParticleData, ParticleEmitterData, PhysicsDebrisData, PhysicsShapeData,
+    // PlayerData and ReflectorDesc sort before the test datablock,
     // SFXAmbience, SFXDescription, SFXEnvironment, SFXPlayList, SFXProfile,
     // SFXState, SFXTrack, ShapeBaseData, ShapeBaseImageData, SimDataBlock and
     // StaticShapeData after it.
-    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 24u);
+    EXPECT_EQ(Rep::getClassCount(0, Rep::DataBlockKind), 26u);
     EXPECT_EQ(Rep::getClassBitSize(0, Rep::DataBlockKind), 5u);
-    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 12);
+    EXPECT_EQ(RegNet<4>::sClassRep.getClassId(0), 14);
     // The engine's own events (ConnectionMessageEvent, FileChunkEvent,
     // FileDownloadRequestEvent, GhostAlwaysObjectEvent, NetStringEvent,
     // PathManagerEvent, RadialImpulseEvent before; RemoteCommandEvent,
@@ -517,22 +517,24 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("DynamicConsoleMethodComponent\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
-                 "MissionMarker\tMoreAdvancedComponent\t"
-                 "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tRegAlpha\tRegItem2\tregitem3\t"
-                 "RegItem10\t"
-                 "SceneObject\tScopeAlwaysShape\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
-                 "SimpleNetObject\t"
-                 "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
-                 "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
-                 "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
-                 "ReflectorDesc\tRegData\t"
-                 "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
-                 "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
-                 "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
-                 "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
-                 "RegEventA\tRegEventB\tRemoteCommandEvent\tSetMissionCRCEvent\tSim2DAudioEvent\t"
-                 "Sim3DAudioEvent\tSimDataBlockEvent\tSimpleMessageEvent"),
+        all.find(
+            "DynamicConsoleMethodComponent\tGameBase\tItem\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
+            "MissionMarker\tMoreAdvancedComponent\t"
+            "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPlayer\tPointLight\tRegAlpha\tRegItem2\tregitem3\t"
+            "RegItem10\t"
+            "SceneObject\tScopeAlwaysShape\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
+            "SimpleNetObject\t"
+            "SpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
+            "DebrisData\tExplosionData\tGameBaseData\tItemData\tLightAnimData\tLightDescription\tLightFlareDa"
+            "ta\t"
+            "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
+            "PlayerData\tReflectorDesc\tRegData\t"
+            "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
+            "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
+            "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
+            "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
+            "RegEventA\tRegEventB\tRemoteCommandEvent\tSetMissionCRCEvent\tSim2DAudioEvent\t"
+            "Sim3DAudioEvent\tSimDataBlockEvent\tSimpleMessageEvent"),
         std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
