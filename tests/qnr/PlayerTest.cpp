@@ -18,10 +18,8 @@
 #include "qnr/player.h"
 #include "qnr/staticShape.h"
 #include "scene/sceneContainer.h"
-#include "scene/sceneTestSupport.h"
+#include "shapeWorld.h"
 #include "sim/netConnection.h"
-#include "support/mountedFolder.h"
-#include "support/tsShapeFixture.h"
 
 namespace
 {
@@ -70,58 +68,9 @@ private:
     Player* mPlayer;
 };
 
-struct PlayerWorld
+struct PlayerWorld : test::ShapeWorld
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    test::SceneManagers scenes;
-    test::MountedFolder folder{"playerworld"};
-    std::vector<SimObject*> made;
-
-    PlayerWorld() { EXPECT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string())); }
-    ~PlayerWorld()
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            (*it)->deleteObject();
-    }
-    PlayerWorld(const PlayerWorld&) = delete;
-    PlayerWorld& operator=(const PlayerWorld&) = delete;
-
-    template <class T>
-    T* datablock(const std::string& name)
-    {
-        auto* data = new T();
-        data->assignName(name.c_str());
-        data->shapeName = StringTable::get().insert(folder.path("s.dts").c_str());
-        EXPECT_TRUE(data->addToSim());
-        String error;
-        EXPECT_TRUE(data->preload(true, error)) << error.c_str();
-        made.push_back(data);
-        return data;
-    }
-
-    template <class T>
-    T* place(GameBaseData* data, const Point3F& position, const Point3F& scale = Point3F(1, 1, 1))
-    {
-        auto* object = new T();
-        EXPECT_TRUE(object->setDataBlock(data));
-        EXPECT_TRUE(object->addToSim());
-        object->setScale(scale);
-        MatrixF transform(true);
-        transform.setPosition(position);
-        object->setTransform(transform);
-        object->addToScene();
-        made.push_back(object);
-        return object;
-    }
-
-    /// A static box: the shape's collision box (half size 0.5), scaled.
-    StaticShape* staticBox(const Point3F& position, const Point3F& scale = Point3F(1, 1, 1))
-    {
-        static std::int32_t count = 0;
-        auto* data = datablock<StaticShapeData>("PlayerBoxData" + std::to_string(count++));
-        return place<StaticShape>(data, position, scale);
-    }
+    PlayerWorld() : ShapeWorld("playerworld") {}
 };
 } // namespace
 
