@@ -28,6 +28,7 @@
 #include "qnr/tsStatic.h"
 #include "scene/polyhedron.h"
 #include "scene/sceneContainer.h"
+#include "scene/sceneManager.h"
 #include "sim/netConnection.h"
 #include "ts/tsShapeInstance.h"
 
@@ -394,6 +395,34 @@ void Player::setControllingClient(GameConnection* connection)
         control->setControllingClient(connection);
 }
 
+void Player::scopeObjectsForConnection(NetConnection* connection, ScopeQuery* query)
+{
+    ShapeBase* control = mControlObject.getPointer();
+    if (control && control != getMountObject())
+    {
+        connection->markInScope(this);
+        if (SceneObject* mount = getMountObject())
+            connection->markInScope(mount);
+        control->scopeObjectsForConnection(connection, query);
+        return;
+    }
+    query->camera = this;
+    float fov = 0.0f;
+    if (auto* game = dynamic_cast<GameConnection*>(connection); game && game->getControlCameraFov(&fov))
+    {
+        query->fov = fov * 0.5f * float(M_PI) / 180.0f;
+        query->sinFov = std::sin(query->fov);
+        query->cosFov = std::cos(query->fov);
+    }
+    MatrixF eye;
+    computeEyeTransform(&eye);
+    query->pos = eye.getPosition();
+    query->orientation = eye.getColumn3F(1);
+    if (SceneManager* scene = getSceneManager())
+        query->visibleDistance = scene->getVisibleDistance();
+    Parent::scopeObjectsForConnection(connection, query);
+}
+
 // ---- Player: collision shape ------------------------------------------------------------
 
 void Player::collectConvexes(const Box3F& box, Convex* convex)
@@ -552,6 +581,23 @@ bool Player::applyDisplacement(const Point3F& displacement)
     mDelta.position = getPosition();
     mDelta.positionStep = Point3F(0.0f, 0.0f, 0.0f);
     return result;
+}
+
+void Player::dismount(SceneObject* from, std::int32_t node)
+{
+    const Point3F forward = getTransform().getColumn3F(1);
+    setPosition(getPosition(), Point3F(0.0f, 0.0f, -std::atan2(-forward.x, forward.y)));
+    if (from)
+        cancelDeletionNotice(from);
+    if (auto* game = dynamic_cast<GameBase*>(from); game && game->getControlObject() != this)
+        clearTickAfter();
+    if (isServerObject())
+    {
+        markDirtyBits(MountedMask);
+        if (mPlayerData)
+            mPlayerData->onUnmount(this, from, node);
+    }
+    mShapeBaseMount = nullptr;
 }
 
 // ---- Player: ticks ------------------------------------------------------------------------

@@ -15,6 +15,8 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "qnr/gamebase/gameConnection.h"
+#include "qnr/missionArea.h"
 #include "qnr/player.h"
 #include "qnr/staticShape.h"
 #include "scene/sceneContainer.h"
@@ -413,4 +415,39 @@ TEST(Player, TheEyeSitsAtTheBoxCentreAndTheCameraRangeFollowsTheScale)
     EXPECT_FLOAT_EQ(maxDist, 20.0f);
     EXPECT_EQ(offset, Point3F(0, 0, 0));
     EXPECT_TRUE(rotation.isIdentity());
+}
+
+TEST(Player, LeavingAndEnteringTheMissionAreaIsReportedOncePerChange)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerAreaData");
+    Con::evaluateText(
+        "function PlayerAreaData::onEnterMissionArea(%this, %obj) { $playerArea = $playerArea @ \"in \"; }"
+        "function PlayerAreaData::onLeaveMissionArea(%this, %obj) { $playerArea = $playerArea @ \"out \"; }");
+    Con::setVariableText("$playerArea", "");
+    auto* area = new MissionArea();
+    area->setDataField(StringTable::get().insert("area"), nullptr, "0 0 10 10");
+    ASSERT_TRUE(area->addToSim());
+    world.made.push_back(area);
+    auto* player = world.place<TestPlayer>(data, Point3F(20, 0, 0));
+    player->updatePosition(0.032f);
+    player->updatePosition(0.032f);
+    EXPECT_STREQ(Con::getVariableText("$playerArea"), "out ");
+    player->setPosition(Point3F(10, 10, 0), Point3F(0, 0, 0)); // the edge counts as inside
+    player->updatePosition(0.032f);
+    EXPECT_STREQ(Con::getVariableText("$playerArea"), "out in ");
+    EXPECT_TRUE(player->isInMissionArea());
+}
+
+TEST(Player, TheEyeOfAPlayerWithoutControlObjectIsTheScopeCamera)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerScopeData");
+    auto* player = world.place<TestPlayer>(data, Point3F(3, 4, 5));
+    GameConnection connection;
+    ScopeQuery query;
+    player->scopeObjectsForConnection(&connection, &query);
+    EXPECT_EQ(query.camera, player);
+    EXPECT_NEAR(query.pos.z, 5.0f + 1.15f, 1e-5f);
+    EXPECT_NEAR(query.orientation.y, 1.0f, 1e-5f);
 }
