@@ -451,3 +451,37 @@ TEST(Player, TheEyeOfAPlayerWithoutControlObjectIsTheScopeCamera)
     EXPECT_NEAR(query.pos.z, 5.0f + 1.15f, 1e-5f);
     EXPECT_NEAR(query.orientation.y, 1.0f, 1e-5f);
 }
+
+TEST(Player, ImpulsesAreHeldToTheLimitAndForcesIntegratePerTick)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerForceData");
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    ASSERT_EQ(player->getMass(), 9.0f);
+    struct Case
+    {
+        VectorF impulse;
+        Point3F velocity;
+    };
+    const Case cases[] = {
+        {VectorF(90, 0, 0), Point3F(10, 0, 0)},      // 90 / 9
+        {VectorF(0, 9000, 0), Point3F(10, 200, 0)},  // held to 200
+        {VectorF(0.05f, 0, 0), Point3F(10, 200, 0)}, // too small to count, still added
+    };
+    for (const Case& c : cases)
+    {
+        player->applyImpulse(Point3F(0, 0, 0), c.impulse);
+        EXPECT_NEAR(player->getVelocity().x, c.velocity.x, 0.01f);
+        EXPECT_NEAR(player->getVelocity().y, c.velocity.y, 0.01f);
+    }
+    EXPECT_TRUE(player->carriesMomentum());
+    player->setLinearMomentum(Point3F(0, 0, 18));
+    EXPECT_EQ(player->getVelocity(), Point3F(0, 0, 2));
+    EXPECT_EQ(player->getLinearMomentum(), Point3F(0, 0, 18));
+
+    // One tick of gravity and the datablock's drag of 0.3.
+    player->setVelocity(Point3F(0, 0, 0));
+    player->updateMove(&DefaultMove);
+    const float fall = -20.0f * 0.032f;
+    EXPECT_NEAR(player->getVelocity().z, fall - fall * player->getDrag() * 0.032f, 1e-5f);
+}
