@@ -403,3 +403,25 @@ TEST(Item, GhostUpdatesSendScaleAndSnapOrWarp)
         }
     }
 }
+
+TEST(Item, WhileTheTimeoutRunsTheItemPassesThroughThatObject)
+{
+    ItemWorld world;
+    auto* shapeData = world.datablock<ShapeBaseData>("ItemPassWalkerData");
+    auto* data = world.datablock<ItemData>("ItemPassData");
+    for (const bool timeout : {false, true})
+    {
+        const float x = timeout ? 40.0f : 0.0f;
+        auto* walker = world.place<Walker>(shapeData, Point3F(x, 0, 0));
+        auto* item = world.place<WatchedItem>(data, Point3F(x, 0, 0));
+        const float bottom = item->getObjBox().minExtents.z;
+        MatrixF start(true);
+        start.setPosition(Point3F(x, 0, 0.6f - bottom));
+        item->setTransform(start);
+        item->setVelocity(Point3F(0, 0, -5));
+        if (timeout)
+            item->setCollisionTimeout(walker);
+        runTicks(item, 10);
+        EXPECT_EQ(item->getPosition().z + bottom < 0.0f, timeout) << item->getPosition().z;
+    }
+}
