@@ -974,13 +974,10 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
     if (stream->readFlag() && isProperlyAdded())
     {
         mDelta.warpOffset = position - mDelta.position;
-        const float dt = (mVelocity.length() + oldSpeed) * 0.5f * kTickSec;
-        float ticks = dt > 0.00001f ? mDelta.warpOffset.length() / dt : float(smMaxWarpTicks);
-        ticks = ticks > smMinWarpTicks ? std::max(std::floor(ticks + 0.5f), 1.0f) : 0.0f;
-        mDelta.warpTicks = ticks > float(smMaxWarpTicks) ? smMaxWarpTicks : std::int32_t(ticks);
+        mDelta.warpTicks = computeWarpTicks(mDelta.warpOffset.length(), mVelocity.length(), oldSpeed,
+                                            smMinWarpTicks, smMaxWarpTicks);
         if (mDelta.warpTicks > 0)
         {
-            mDelta.warpTicks = std::min(mDelta.warpTicks, std::max(smMaxWarpTicks, 1));
             mDelta.warpOffset /= float(mDelta.warpTicks);
             mDelta.warpRotationOffset = rotation - mDelta.rotation;
             const float z = mDelta.warpRotationOffset.z;

@@ -3,6 +3,8 @@
 // contacts to the datablock's scripts.
 #include "qnr/shapeBaseCollision.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 #include <utility>
@@ -258,6 +260,19 @@ void collectObjectBoxConvex(SceneObject& owner, Convex& head, const Box3F& query
     piece->mSize = owner.getObjBox().getExtents() * 0.5f;
     piece->linkAfter(&head);
     convex->linkToWorkingList(piece);
+}
+
+std::int32_t computeWarpTicks(float distance, float speed, float oldSpeed, float minTicks,
+                              std::int32_t maxTicks)
+{
+    // One tick is 32 ms.
+    const float dt = (speed + oldSpeed) * 0.5f * 0.032f;
+    float ticks = dt > 0.00001f ? distance / dt : float(maxTicks);
+    ticks = ticks > minTicks ? std::max(std::floor(ticks + 0.5f), 1.0f) : 0.0f;
+    // A huge error still warps over the limit; without a limit it snaps.
+    if (ticks > float(maxTicks))
+        return std::max(maxTicks, 0);
+    return std::int32_t(ticks);
 }
 
 void getBoxFacePlanes(const Box3F& box, Plane3F out[6])

@@ -106,3 +106,9 @@ void collectObjectBoxConvex(SceneObject& owner, Convex& head, const Box3F& query
 void buildBoxPolyhedron(const Box3F& box, PolyhedronImpl& out);
 /// The six outward planes of a box, in the order -x, +y, +x, -y, -z, +z.
 void getBoxFacePlanes(const Box3F& box, Plane3F out[6]);
+/// Ticks over which a client copy catches up with an error of distance at
+/// the mean of its new and old speeds: 0 (snap) up to minTicks of a tick's
+/// travel, else the rounded count, at least 1 and at most maxTicks
+/// (a limit of 0 or less always snaps).
+std::int32_t computeWarpTicks(float distance, float speed, float oldSpeed, float minTicks,
+                              std::int32_t maxTicks);
