@@ -1,8 +1,10 @@
-// Unpacks arbitrary bytes, as a server's datablock stream, into a shape
-// datablock, a rigid shape datablock and a debris datablock, and preloads
-// them as a client would; the debris datablock is also registered, which
-// validates it and resolves the ids it carries. Short or hostile streams must never be read past their
-// end, and the names they carry load no file outside the mounted roots.
+// Unpacks arbitrary bytes, as a server's datablock stream, into shape, item,
+// player, rigid shape and debris datablocks, and preloads them as a client
+// would; the debris datablock is also registered, which validates it and
+// resolves the ids it carries. Short or hostile streams must never be read
+// past their end, leave no value that is not a number where the objects
+// divide by it, and the names they carry load no file outside the mounted
+// roots.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,20 +13,35 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "qnr/debris.h"
+#include "qnr/item.h"
+#include "qnr/player.h"
 #include "qnr/rigidShape.h"
 #include "qnr/shapeBase.h"
+
+namespace
+{
+template <class T>
+void unpackAndPreload(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(data, data + size);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    T datablock;
+    datablock.unpackData(&stream);
+    String error;
+    (void)datablock.preload(false, error);
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const bool ready = (Sim::init(), true);
     (void)ready;
-    std::vector<std::uint8_t> bytes(data, data + size);
-    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    ShapeBaseData shape;
-    shape.unpackData(&stream);
-    String error;
-    (void)shape.preload(false, error);
+    unpackAndPreload<ShapeBaseData>(data, size);
+    unpackAndPreload<ItemData>(data, size);
+    unpackAndPreload<PlayerData>(data, size);
 
+    std::vector<std::uint8_t> bytes(data, data + size);
+    String error;
     RigidShapeData rigid;
     BitStream rigidBits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     rigid.unpackData(&rigidBits);

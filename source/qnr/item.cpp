@@ -77,49 +77,6 @@ float readUnit10(BitStream* stream)
     return float(stream->readInt(10) & 0x3FF) / 1023.0f;
 }
 
-/// A box as outward planes, corners (bit 0 x, bit 1 y, bit 2 z) and edges
-/// wound so that face 0 sees them counter-clockwise.
-void buildBoxPolyhedron(const Box3F& box, PolyhedronImpl& out)
-{
-    const Point3F& mn = box.minExtents;
-    const Point3F& mx = box.maxExtents;
-    out.clear();
-    out.mPlaneList.push_back(Plane3F(-1, 0, 0, mn.x));
-    out.mPlaneList.push_back(Plane3F(1, 0, 0, -mx.x));
-    out.mPlaneList.push_back(Plane3F(0, -1, 0, mn.y));
-    out.mPlaneList.push_back(Plane3F(0, 1, 0, -mx.y));
-    out.mPlaneList.push_back(Plane3F(0, 0, -1, mn.z));
-    out.mPlaneList.push_back(Plane3F(0, 0, 1, -mx.z));
-    for (std::uint32_t i = 0; i < 8; ++i)
-        out.mPointList.push_back(Point3F(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z));
-    const Point3F centre = box.getCenter();
-    const Point3F size = box.getExtents();
-    for (std::uint32_t a = 0; a < 8; ++a)
-        for (std::uint32_t axis = 0; axis < 3; ++axis)
-        {
-            const std::uint32_t b = a | (1u << axis);
-            if (b == a)
-                continue;
-            std::uint32_t faces[2];
-            std::uint32_t n = 0;
-            for (std::uint32_t other = 0; other < 3; ++other)
-                if (other != axis)
-                    faces[n++] = other * 2 + ((a >> other) & 1u);
-            PolyhedronEdge edge;
-            edge.face[0] = faces[0];
-            edge.face[1] = faces[1];
-            edge.vertex[0] = a;
-            edge.vertex[1] = b;
-            const Point3F n0 = out.mPlaneList[faces[0]].getNormal();
-            const Point3F pa = out.mPointList[a];
-            const Point3F pb = out.mPointList[b];
-            const Point3F faceCentre = centre + Point3F(n0.x * size.x, n0.y * size.y, n0.z * size.z) * 0.5f;
-            if (mDot(mCross(pb - pa, faceCentre - pa), n0) > 0.0f)
-                std::swap(edge.vertex[0], edge.vertex[1]);
-            out.mEdgeList.push_back(edge);
-        }
-}
-
 /// Working lists of the move, shared by every item.
 struct ItemMoveLists
 {
@@ -156,12 +113,6 @@ String vectorText(const Point3F& p)
     char text[96];
     std::snprintf(text, sizeof(text), "%g %g %g", double(p.x), double(p.y), double(p.z));
     return String(text);
-}
-
-/// The plane through point with the outward normal.
-Plane3F facePlane(const Point3F& point, const Point3F& normal)
-{
-    return Plane3F(normal.x, normal.y, normal.z, -mDot(normal, point));
 }
 
 /// "true" in any case, or a number that is not 0.
@@ -564,21 +515,8 @@ bool Item::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box
 
 void Item::collectConvexes(const Box3F& box, Convex* convex)
 {
-    if (!mShapeInstance)
-        return;
-    mConvexList.deleteUnreferenced();
-    if (!SceneContainer::boxesOverlap(getWorldBox(), box))
-        return;
-    WorkingListEntry& working = convex->getWorkingList();
-    for (WorkingListEntry* e = working.wLink.mNext; e != &working; e = e->wLink.mNext)
-        if (e->mConvex->getType() == Convex::BoxConvexType && e->mConvex->getObject() == this)
-            return;
-    auto* piece = new BoxConvex;
-    piece->setObject(this);
-    piece->mCenter = getObjBox().getCenter();
-    piece->mSize = getObjBox().getExtents() * 0.5f;
-    piece->linkAfter(&mConvexList);
-    convex->linkToWorkingList(piece);
+    if (mShapeInstance)
+        collectObjectBoxConvex(*this, mConvexList, box, convex);
 }
 
 // ---- Item: physics -----------------------------------------------------------------
@@ -604,7 +542,7 @@ void Item::processTick(const Move* move)
         return;
     }
 
-    if (isServerObject() && mAtRest && !mStatic && !mItemData->sticky)
+    if (isServerObject() && mAtRest && !mStatic && mItemData && !mItemData->sticky)
     {
         if (++mAtRestCounter > kRestRecheckTicks)
         {
@@ -614,7 +552,7 @@ void Item::processTick(const Move* move)
         }
     }
 
-    if (mStatic || mAtRest || isHidden())
+    if (mStatic || mAtRest || isHidden() || !mItemData)
     {
         mDelta.positionStep = Point3F(0.0f, 0.0f, 0.0f);
         return;
@@ -746,11 +684,9 @@ void Item::updatePos(float dt)
             EarlyOutPolyList& early = lists.earlyOut;
             early.clear();
             early.clearClipPlanes();
-            const Point3F& mn = worldBox.minExtents;
-            const Point3F& mx = worldBox.maxExtents;
-            for (const Plane3F& face : {facePlane(mn, Point3F(-1, 0, 0)), facePlane(mx, Point3F(0, 1, 0)),
-                                        facePlane(mx, Point3F(1, 0, 0)), facePlane(mn, Point3F(0, -1, 0)),
-                                        facePlane(mn, Point3F(0, 0, -1)), facePlane(mx, Point3F(0, 0, 1))})
+            Plane3F faces[6];
+            getBoxFacePlanes(worldBox, faces);
+            for (const Plane3F& face : faces)
                 (void)early.addClipPlane(face);
             WorkingListEntry& working = mConvex.getWorkingList();
             for (WorkingListEntry* e = working.wLink.mNext; e != &working && early.isEmpty();
@@ -982,14 +918,10 @@ void Item::unpackUpdate(NetConnection* connection, BitStream* stream)
         if (stream->readFlag() && isProperlyAdded())
         {
             mDelta.warpOffset = pos - mDelta.position;
-            const float dt = (mVelocity.length() + oldSpeed) * 0.5f * kTickSec;
-            float ticks = dt > 0.00001f ? mDelta.warpOffset.length() / dt : float(smMaxWarpTicks);
-            ticks = ticks > smMinWarpTicks ? std::max(std::floor(ticks + 0.5f), 1.0f) : 0.0f;
-            // A huge error still warps over the limit below.
-            mDelta.warpTicks = ticks > float(smMaxWarpTicks) ? smMaxWarpTicks : std::int32_t(ticks);
+            mDelta.warpTicks = computeWarpTicks(mDelta.warpOffset.length(), mVelocity.length(), oldSpeed,
+                                                smMinWarpTicks, smMaxWarpTicks);
             if (mDelta.warpTicks > 0)
             {
-                mDelta.warpTicks = std::min(mDelta.warpTicks, std::max(smMaxWarpTicks, 1));
                 mDelta.warpOffset /= float(mDelta.warpTicks);
             }
             else

@@ -28,6 +28,7 @@
 #include "qnr/tsStatic.h"
 #include "scene/polyhedron.h"
 #include "scene/sceneContainer.h"
+#include "scene/sceneManager.h"
 #include "sim/netConnection.h"
 #include "ts/tsShapeInstance.h"
 
@@ -67,62 +68,14 @@ float wrapAngle(float a)
     return a;
 }
 
-Plane3F facePlane(const Point3F& point, const Point3F& normal)
-{
-    return Plane3F(normal.x, normal.y, normal.z, -mDot(normal, point));
-}
-
-/// Six outward planes of a box, in the order -x, +y, +x, -y, -z, +z.
+/// The six outward planes of a box as clip planes of the list.
 template <class List>
 void addBoxClipPlanes(List& list, const Box3F& box)
 {
-    const Point3F& mn = box.minExtents;
-    const Point3F& mx = box.maxExtents;
-    for (const Plane3F& face : {facePlane(mn, Point3F(-1, 0, 0)), facePlane(mx, Point3F(0, 1, 0)),
-                                facePlane(mx, Point3F(1, 0, 0)), facePlane(mn, Point3F(0, -1, 0)),
-                                facePlane(mn, Point3F(0, 0, -1)), facePlane(mx, Point3F(0, 0, 1))})
+    Plane3F faces[6];
+    getBoxFacePlanes(box, faces);
+    for (const Plane3F& face : faces)
         (void)list.addClipPlane(face);
-}
-
-void buildBoxPolyhedron(const Box3F& box, PolyhedronImpl& out)
-{
-    const Point3F& mn = box.minExtents;
-    const Point3F& mx = box.maxExtents;
-    out.clear();
-    out.mPlaneList.push_back(Plane3F(-1, 0, 0, mn.x));
-    out.mPlaneList.push_back(Plane3F(1, 0, 0, -mx.x));
-    out.mPlaneList.push_back(Plane3F(0, -1, 0, mn.y));
-    out.mPlaneList.push_back(Plane3F(0, 1, 0, -mx.y));
-    out.mPlaneList.push_back(Plane3F(0, 0, -1, mn.z));
-    out.mPlaneList.push_back(Plane3F(0, 0, 1, -mx.z));
-    for (std::uint32_t i = 0; i < 8; ++i)
-        out.mPointList.push_back(Point3F(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z));
-    const Point3F centre = box.getCenter();
-    const Point3F size = box.getExtents();
-    for (std::uint32_t a = 0; a < 8; ++a)
-        for (std::uint32_t axis = 0; axis < 3; ++axis)
-        {
-            const std::uint32_t b = a | (1u << axis);
-            if (b == a)
-                continue;
-            std::uint32_t faces[2];
-            std::uint32_t n = 0;
-            for (std::uint32_t other = 0; other < 3; ++other)
-                if (other != axis)
-                    faces[n++] = other * 2 + ((a >> other) & 1u);
-            PolyhedronEdge edge;
-            edge.face[0] = faces[0];
-            edge.face[1] = faces[1];
-            edge.vertex[0] = a;
-            edge.vertex[1] = b;
-            const Point3F n0 = out.mPlaneList[faces[0]].getNormal();
-            const Point3F pa = out.mPointList[a];
-            const Point3F pb = out.mPointList[b];
-            const Point3F faceCentre = centre + Point3F(n0.x * size.x, n0.y * size.y, n0.z * size.z) * 0.5f;
-            if (mDot(mCross(pb - pa, faceCentre - pa), n0) > 0.0f)
-                std::swap(edge.vertex[0], edge.vertex[1]);
-            out.mEdgeList.push_back(edge);
-        }
 }
 
 /// Lists of the collision move, shared by every player.
@@ -442,34 +395,41 @@ void Player::setControllingClient(GameConnection* connection)
         control->setControllingClient(connection);
 }
 
+void Player::scopeObjectsForConnection(NetConnection* connection, ScopeQuery* query)
+{
+    ShapeBase* control = mControlObject.getPointer();
+    if (control && control != getMountObject())
+    {
+        connection->markInScope(this);
+        if (SceneObject* mount = getMountObject())
+            connection->markInScope(mount);
+        control->scopeObjectsForConnection(connection, query);
+        return;
+    }
+    query->camera = this;
+    float fov = 0.0f;
+    if (auto* game = dynamic_cast<GameConnection*>(connection); game && game->getControlCameraFov(&fov))
+    {
+        query->fov = fov * 0.5f * float(M_PI) / 180.0f;
+        query->sinFov = std::sin(query->fov);
+        query->cosFov = std::cos(query->fov);
+    }
+    MatrixF eye;
+    computeEyeTransform(&eye);
+    query->pos = eye.getPosition();
+    query->orientation = eye.getColumn3F(1);
+    if (SceneManager* scene = getSceneManager())
+        query->visibleDistance = scene->getVisibleDistance();
+    Parent::scopeObjectsForConnection(connection, query);
+}
+
 // ---- Player: collision shape ------------------------------------------------------------
 
 void Player::collectConvexes(const Box3F& box, Convex* convex)
 {
-    if (!mShapeInstance)
-        return;
-    mConvexList.deleteUnreferenced();
-    Box3F local = box;
-    getWorldTransform().mul(local);
-    const Point3F& scale = getScale();
-    local.minExtents.x /= scale.x;
-    local.minExtents.y /= scale.y;
-    local.minExtents.z /= scale.z;
-    local.maxExtents.x /= scale.x;
-    local.maxExtents.y /= scale.y;
-    local.maxExtents.z /= scale.z;
-    if (!boxesOverlap(local, getObjBox()))
-        return;
-    WorkingListEntry& working = convex->getWorkingList();
-    for (WorkingListEntry* e = working.wLink.mNext; e != &working; e = e->wLink.mNext)
-        if (e->mConvex->getType() == Convex::BoxConvexType && e->mConvex->getObject() == this)
-            return;
-    auto* piece = new BoxConvex;
-    piece->setObject(this);
-    piece->mCenter = getObjBox().getCenter();
-    piece->mSize = getObjBox().getExtents() * 0.5f;
-    piece->linkAfter(&mConvexList);
-    convex->linkToWorkingList(piece);
+    // Only when the query reaches the box in object space.
+    if (mShapeInstance && boxesOverlap(worldBoxToObjectSpace(*this, box), getObjBox()))
+        collectObjectBoxConvex(*this, mConvexList, box, convex);
 }
 
 bool Player::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&)
@@ -621,6 +581,23 @@ bool Player::applyDisplacement(const Point3F& displacement)
     mDelta.position = getPosition();
     mDelta.positionStep = Point3F(0.0f, 0.0f, 0.0f);
     return result;
+}
+
+void Player::dismount(SceneObject* from, std::int32_t node)
+{
+    const Point3F forward = getTransform().getColumn3F(1);
+    setPosition(getPosition(), Point3F(0.0f, 0.0f, -std::atan2(-forward.x, forward.y)));
+    if (from)
+        cancelDeletionNotice(from);
+    if (auto* game = dynamic_cast<GameBase*>(from); game && game->getControlObject() != this)
+        clearTickAfter();
+    if (isServerObject())
+    {
+        markDirtyBits(MountedMask);
+        if (mPlayerData)
+            mPlayerData->onUnmount(this, from, node);
+    }
+    mShapeBaseMount = nullptr;
 }
 
 // ---- Player: ticks ------------------------------------------------------------------------
@@ -997,13 +974,10 @@ void Player::unpackUpdate(NetConnection* connection, BitStream* stream)
     if (stream->readFlag() && isProperlyAdded())
     {
         mDelta.warpOffset = position - mDelta.position;
-        const float dt = (mVelocity.length() + oldSpeed) * 0.5f * kTickSec;
-        float ticks = dt > 0.00001f ? mDelta.warpOffset.length() / dt : float(smMaxWarpTicks);
-        ticks = ticks > smMinWarpTicks ? std::max(std::floor(ticks + 0.5f), 1.0f) : 0.0f;
-        mDelta.warpTicks = ticks > float(smMaxWarpTicks) ? smMaxWarpTicks : std::int32_t(ticks);
+        mDelta.warpTicks = computeWarpTicks(mDelta.warpOffset.length(), mVelocity.length(), oldSpeed,
+                                            smMinWarpTicks, smMaxWarpTicks);
         if (mDelta.warpTicks > 0)
         {
-            mDelta.warpTicks = std::min(mDelta.warpTicks, std::max(smMaxWarpTicks, 1));
             mDelta.warpOffset /= float(mDelta.warpTicks);
             mDelta.warpRotationOffset = rotation - mDelta.rotation;
             const float z = mDelta.warpRotationOffset.z;

@@ -99,6 +99,10 @@ public:
     /// connection is dropped with a packet error.
     void readPacketData(GameConnection* connection, BitStream* stream) override;
 
+    /// With a control object other than the mount, that object answers the
+    /// query; otherwise the eye of this player is the camera.
+    void scopeObjectsForConnection(NetConnection* connection, ScopeQuery* query) override;
+
     // ---- Collision shape ----
     void collectConvexes(const Box3F& box, Convex* convex) override;
     /// Always the upright box at the position.
@@ -132,6 +136,8 @@ public:
     virtual void updateMove(const Move* move);
     /// Moves the body by its velocity with collision.
     virtual bool updatePosition(float dt);
+    /// Stands the body upright at its place after leaving a mount.
+    virtual void dismount(SceneObject* from, std::int32_t node);
     /// A subclass may make a move when no client gives one.
     virtual bool getAIMove(Move* move) { return false; }
 

@@ -3,14 +3,20 @@
 // contacts to the datablock's scripts.
 #include "qnr/shapeBaseCollision.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
+#include <utility>
 
 #include "collision/abstractPolyList.h"
+#include "collision/boxConvex.h"
 #include "collision/rayHitInfo.h"
 #include "console/sim/simEvents.h"
 #include "core/util/chunkAllocator.h"
+#include "math/mPlane.h"
 #include "qnr/shapeBase.h"
+#include "scene/polyhedron.h"
 #include "scene/sceneContainer.h"
 #include "ts/tsShapeInstance.h"
 
@@ -223,6 +229,106 @@ void ShapeBaseConvex::findNodeTransform()
     }
 }
 
+// ---- Helpers ----------------------------------------------------------------------
+
+Box3F worldBoxToObjectSpace(const SceneObject& object, const Box3F& box)
+{
+    Box3F local = box;
+    object.getWorldTransform().mul(local);
+    const Point3F& scale = object.getScale();
+    local.minExtents.x /= scale.x;
+    local.minExtents.y /= scale.y;
+    local.minExtents.z /= scale.z;
+    local.maxExtents.x /= scale.x;
+    local.maxExtents.y /= scale.y;
+    local.maxExtents.z /= scale.z;
+    return local;
+}
+
+void collectObjectBoxConvex(SceneObject& owner, Convex& head, const Box3F& queryBox, Convex* convex)
+{
+    head.deleteUnreferenced();
+    if (!SceneContainer::boxesOverlap(queryBox, owner.getWorldBox()))
+        return;
+    WorkingListEntry& working = convex->getWorkingList();
+    for (WorkingListEntry* e = working.wLink.mNext; e != &working; e = e->wLink.mNext)
+        if (e->mConvex->getType() == Convex::BoxConvexType && e->mConvex->getObject() == &owner)
+            return;
+    auto* piece = new BoxConvex;
+    piece->setObject(&owner);
+    piece->mCenter = owner.getObjBox().getCenter();
+    piece->mSize = owner.getObjBox().getExtents() * 0.5f;
+    piece->linkAfter(&head);
+    convex->linkToWorkingList(piece);
+}
+
+std::int32_t computeWarpTicks(float distance, float speed, float oldSpeed, float minTicks,
+                              std::int32_t maxTicks)
+{
+    // One tick is 32 ms.
+    const float dt = (speed + oldSpeed) * 0.5f * 0.032f;
+    float ticks = dt > 0.00001f ? distance / dt : float(maxTicks);
+    ticks = ticks > minTicks ? std::max(std::floor(ticks + 0.5f), 1.0f) : 0.0f;
+    // A huge error still warps over the limit; without a limit it snaps.
+    if (ticks > float(maxTicks))
+        return std::max(maxTicks, 0);
+    return std::int32_t(ticks);
+}
+
+void getBoxFacePlanes(const Box3F& box, Plane3F out[6])
+{
+    const Point3F& mn = box.minExtents;
+    const Point3F& mx = box.maxExtents;
+    const Point3F points[6] = {mn, mx, mx, mn, mn, mx};
+    const Point3F normals[6] = {Point3F(-1, 0, 0), Point3F(0, 1, 0),  Point3F(1, 0, 0),
+                                Point3F(0, -1, 0), Point3F(0, 0, -1), Point3F(0, 0, 1)};
+    for (std::size_t i = 0; i < 6; ++i)
+        out[i] = Plane3F(normals[i].x, normals[i].y, normals[i].z, -mDot(normals[i], points[i]));
+}
+
+void buildBoxPolyhedron(const Box3F& box, PolyhedronImpl& out)
+{
+    const Point3F& mn = box.minExtents;
+    const Point3F& mx = box.maxExtents;
+    out.clear();
+    out.mPlaneList.push_back(Plane3F(-1, 0, 0, mn.x));
+    out.mPlaneList.push_back(Plane3F(1, 0, 0, -mx.x));
+    out.mPlaneList.push_back(Plane3F(0, -1, 0, mn.y));
+    out.mPlaneList.push_back(Plane3F(0, 1, 0, -mx.y));
+    out.mPlaneList.push_back(Plane3F(0, 0, -1, mn.z));
+    out.mPlaneList.push_back(Plane3F(0, 0, 1, -mx.z));
+    for (std::uint32_t i = 0; i < 8; ++i)
+        out.mPointList.push_back(Point3F(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z));
+    const Point3F centre = box.getCenter();
+    const Point3F size = box.getExtents();
+    // Each edge joins corner a to the corner one step up an axis; it is wound
+    // counter-clockwise as its first face sees it.
+    for (std::uint32_t a = 0; a < 8; ++a)
+        for (std::uint32_t axis = 0; axis < 3; ++axis)
+        {
+            const std::uint32_t b = a | (1u << axis);
+            if (b == a)
+                continue;
+            std::uint32_t faces[2];
+            std::uint32_t n = 0;
+            for (std::uint32_t other = 0; other < 3; ++other)
+                if (other != axis)
+                    faces[n++] = other * 2 + ((a >> other) & 1u);
+            PolyhedronEdge edge;
+            edge.face[0] = faces[0];
+            edge.face[1] = faces[1];
+            edge.vertex[0] = a;
+            edge.vertex[1] = b;
+            const Point3F n0 = out.mPlaneList[faces[0]].getNormal();
+            const Point3F pa = out.mPointList[a];
+            const Point3F pb = out.mPointList[b];
+            const Point3F faceCentre = centre + Point3F(n0.x * size.x, n0.y * size.y, n0.z * size.z) * 0.5f;
+            if (mDot(mCross(pb - pa, faceCentre - pa), n0) > 0.0f)
+                std::swap(edge.vertex[0], edge.vertex[1]);
+            out.mEdgeList.push_back(edge);
+        }
+}
+
 // ---- ShapeBase ------------------------------------------------------------------
 
 void ShapeBase::collectConvexes(const Box3F& queryBox, Convex* convex)
@@ -231,15 +337,7 @@ void ShapeBase::collectConvexes(const Box3F& queryBox, Convex* convex)
         return;
     mConvexList.deleteUnreferenced();
 
-    Box3F local = queryBox;
-    getWorldTransform().mul(local);
-    const Point3F& scale = getScale();
-    local.minExtents.x /= scale.x;
-    local.minExtents.y /= scale.y;
-    local.minExtents.z /= scale.z;
-    local.maxExtents.x /= scale.x;
-    local.maxExtents.y /= scale.y;
-    local.maxExtents.z /= scale.z;
+    const Box3F local = worldBoxToObjectSpace(*this, queryBox);
     if (!SceneContainer::boxesOverlap(local, getObjBox()))
         return;
 
@@ -247,7 +345,7 @@ void ShapeBase::collectConvexes(const Box3F& queryBox, Convex* convex)
         std::min(mShapeData->collisionDetails.size(), mShapeData->collisionBounds.size());
     for (std::size_t i = 0; i < count; ++i)
     {
-        Box3F bounds = scaledBox(mShapeData->collisionBounds[i], scale);
+        Box3F bounds = scaledBox(mShapeData->collisionBounds[i], getScale());
         getTransform().mul(bounds);
         if (!SceneContainer::boxesOverlap(bounds, queryBox))
             continue;

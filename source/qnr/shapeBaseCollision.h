@@ -12,6 +12,8 @@
 
 class SceneObject;
 class ShapeBase;
+struct PolyhedronImpl;
+struct Plane3F;
 
 /// One collision detail of a shape as a convex: its support points and
 /// features come from the detail's hull accelerator.
@@ -90,3 +92,23 @@ struct CollisionTimeoutList
     CollisionTimeoutList& operator=(const CollisionTimeoutList&) = delete;
     ~CollisionTimeoutList();
 };
+
+// ---- Helpers of the moving shapes' collision code ----
+
+/// A world box in the object's unscaled object space (an axis-aligned box
+/// around the transformed one).
+Box3F worldBoxToObjectSpace(const SceneObject& object, const Box3F& box);
+/// Adds a box convex of the object box to convex's working list, once, when
+/// the query box meets the object; head is the owner's convex list.
+void collectObjectBoxConvex(SceneObject& owner, Convex& head, const Box3F& queryBox, Convex* convex);
+/// The box as a polyhedron of outward planes, corners (bit 0 x, bit 1 y,
+/// bit 2 z) and wound edges, for extrusion.
+void buildBoxPolyhedron(const Box3F& box, PolyhedronImpl& out);
+/// The six outward planes of a box, in the order -x, +y, +x, -y, -z, +z.
+void getBoxFacePlanes(const Box3F& box, Plane3F out[6]);
+/// Ticks over which a client copy catches up with an error of distance at
+/// the mean of its new and old speeds: 0 (snap) up to minTicks of a tick's
+/// travel, else the rounded count, at least 1 and at most maxTicks
+/// (a limit of 0 or less always snaps).
+std::int32_t computeWarpTicks(float distance, float speed, float oldSpeed, float minTicks,
+                              std::int32_t maxTicks);

@@ -16,10 +16,8 @@
 #include "qnr/item.h"
 #include "qnr/staticShape.h"
 #include "scene/sceneContainer.h"
-#include "scene/sceneTestSupport.h"
+#include "shapeWorld.h"
 #include "support/logCapture.h"
-#include "support/mountedFolder.h"
-#include "support/tsShapeFixture.h"
 
 namespace
 {
@@ -67,64 +65,9 @@ public:
     float coverage = 0.0f;
 };
 
-struct ItemWorld
+struct ItemWorld : test::ShapeWorld
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    test::SceneManagers scenes;
-    test::MountedFolder folder{"itemworld"};
-    std::vector<SimObject*> made;
-
-    ItemWorld() { EXPECT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string())); }
-    ~ItemWorld()
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            (*it)->deleteObject();
-    }
-    ItemWorld(const ItemWorld&) = delete;
-    ItemWorld& operator=(const ItemWorld&) = delete;
-
-    template <class T>
-    T* datablock(const char* name)
-    {
-        auto* data = new T();
-        data->assignName(name);
-        data->shapeName = StringTable::get().insert(folder.path("s.dts").c_str());
-        EXPECT_TRUE(data->addToSim());
-        made.push_back(data);
-        return data;
-    }
-
-    static void preload(ShapeBaseData* data)
-    {
-        String error;
-        EXPECT_TRUE(data->preload(true, error)) << error.c_str();
-    }
-
-    template <class T>
-    T* place(ShapeBaseData* data, const Point3F& position)
-    {
-        auto* object = new T();
-        EXPECT_TRUE(object->setDataBlock(data));
-        EXPECT_TRUE(object->addToSim());
-        MatrixF transform(true);
-        transform.setPosition(position);
-        object->setTransform(transform);
-        object->addToScene();
-        made.push_back(object);
-        return object;
-    }
-
-    /// A static box whose collision top is at z 0.5 (the shape's collision
-    /// box has half size 0.5).
-    StaticShape* staticBox(const Point3F& position)
-    {
-        static std::int32_t count = 0;
-        const std::string name = "ItemBoxData" + std::to_string(count++);
-        auto* data = datablock<StaticShapeData>(name.c_str());
-        preload(data);
-        return place<StaticShape>(data, position);
-    }
+    ItemWorld() : ShapeWorld("itemworld") {}
 };
 
 void runTicks(Item* item, std::int32_t ticks)
@@ -203,7 +146,7 @@ TEST(ItemData, NetworkFormKeepsTheValueTable)
 TEST(ItemData, DefaultsAndPreloadKeepUnitValuesInRange)
 {
     ItemWorld world;
-    auto* data = world.datablock<ItemData>("ItemClampData");
+    auto* data = world.datablock<ItemData>("ItemClampData", false);
     EXPECT_TRUE(data->shadowEnable);
     EXPECT_EQ(data->drag, 0.5f);
     EXPECT_EQ(data->density, 2.0f);
@@ -213,7 +156,7 @@ TEST(ItemData, DefaultsAndPreloadKeepUnitValuesInRange)
     data->setDataField(StringTable::get().insert("lightType"), nullptr, "PulsingLight");
     EXPECT_EQ(data->lightType, PulsingLight);
     test::LogCapture log;
-    ItemWorld::preload(data);
+    test::ShapeWorld::preload(data);
     EXPECT_EQ(data->gravityMod, 1.0f);
     EXPECT_EQ(data->friction, 0.0f);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "ItemData::preload: gravityMod must be [0, 1]"));
@@ -224,9 +167,9 @@ TEST(ItemData, DefaultsAndPreloadKeepUnitValuesInRange)
 TEST(Item, ScriptMethodsAndVelocityRules)
 {
     ItemWorld world;
-    auto* data = world.datablock<ItemData>("ItemRuleData");
+    auto* data = world.datablock<ItemData>("ItemRuleData", false);
     data->mass = 2.0f;
-    ItemWorld::preload(data);
+    test::ShapeWorld::preload(data);
     auto* item = world.place<WatchedItem>(data, Point3F(0, 0, 100));
     item->assignName("ItemRules");
     EXPECT_NE(item->getTypeMask() & ItemObjectType, 0u);
@@ -277,8 +220,8 @@ TEST(Item, ADroppedItemComesToRestOnAStaticBoxAndTellsItsGhostsOnce)
 {
     ItemWorld world;
     world.staticBox(Point3F(0, 0, 0));
-    auto* data = world.datablock<ItemData>("ItemDropData");
-    ItemWorld::preload(data);
+    auto* data = world.datablock<ItemData>("ItemDropData", false);
+    test::ShapeWorld::preload(data);
     auto* item = world.place<WatchedItem>(data, Point3F(0, 0, 0));
     const float bottom = item->getObjBox().minExtents.z;
     MatrixF start(true);
@@ -305,11 +248,11 @@ TEST(Item, ADroppedItemComesToRestOnAStaticBoxAndTellsItsGhostsOnce)
 TEST(Item, OnAMovingShapeAnItemNeverRests)
 {
     ItemWorld world;
-    auto* shapeData = world.datablock<ShapeBaseData>("ItemWalkerData");
-    ItemWorld::preload(shapeData);
+    auto* shapeData = world.datablock<ShapeBaseData>("ItemWalkerData", false);
+    test::ShapeWorld::preload(shapeData);
     world.place<Walker>(shapeData, Point3F(0, 0, 0));
-    auto* data = world.datablock<ItemData>("ItemOnWalkerData");
-    ItemWorld::preload(data);
+    auto* data = world.datablock<ItemData>("ItemOnWalkerData", false);
+    test::ShapeWorld::preload(data);
     auto* item = world.place<WatchedItem>(data, Point3F(0, 0, 0));
     const float bottom = item->getObjBox().minExtents.z;
     MatrixF start(true);
@@ -325,11 +268,11 @@ TEST(Item, AStickyItemStopsAtTheFirstStaticHitButBouncesOffAShape)
 {
     ItemWorld world;
     world.staticBox(Point3F(0, 0, 0));
-    auto* data = world.datablock<ItemData>("ItemStickyData");
+    auto* data = world.datablock<ItemData>("ItemStickyData", false);
     data->sticky = true;
     data->gravityMod = 0.0f;
     data->maxVelocity = 0.0f;
-    ItemWorld::preload(data);
+    test::ShapeWorld::preload(data);
     Con::evaluateText(
         "function Item::onStickyCollision(%this, %id) { $itemStuck = $itemStuck @ %id @ \";\"; }");
     Con::setVariableText("$itemStuck", "");
@@ -353,8 +296,8 @@ TEST(Item, AStickyItemStopsAtTheFirstStaticHitButBouncesOffAShape)
     (void)top;
 
     // A moving shape is not sticky: the item bounces.
-    auto* shapeData = world.datablock<ShapeBaseData>("ItemStickyWalkerData");
-    ItemWorld::preload(shapeData);
+    auto* shapeData = world.datablock<ShapeBaseData>("ItemStickyWalkerData", false);
+    test::ShapeWorld::preload(shapeData);
     world.place<Walker>(shapeData, Point3F(20, 0, 0));
     auto* other = world.place<WatchedItem>(data, Point3F(20, 0, 3));
     Con::setVariableText("$itemStuck", "");
@@ -370,9 +313,9 @@ TEST(Item, EnteringAndLeavingLiquidIsReportedOnce)
     ItemWorld world;
     Pool pool;
     ASSERT_TRUE(gServerContainer.addObject(&pool));
-    auto* data = world.datablock<ItemData>("ItemWetData");
+    auto* data = world.datablock<ItemData>("ItemWetData", false);
     data->gravityMod = 0.0f;
-    ItemWorld::preload(data);
+    test::ShapeWorld::preload(data);
     Con::evaluateText("function Item::onEnterLiquid(%this, %id, %cover, %type)"
                       "{ $itemWet = $itemWet @ \"in:\" @ %cover @ %type @ \";\"; }"
                       "function Item::onLeaveLiquid(%this, %id, %type) { $itemWet = $itemWet @ \"out:\" @ "
@@ -393,8 +336,8 @@ TEST(Item, EnteringAndLeavingLiquidIsReportedOnce)
 TEST(Item, GhostUpdatesSendScaleAndSnapOrWarp)
 {
     ItemWorld world;
-    auto* data = world.datablock<ItemData>("ItemGhostData");
-    ItemWorld::preload(data);
+    auto* data = world.datablock<ItemData>("ItemGhostData", false);
+    test::ShapeWorld::preload(data);
     auto* server = world.place<WatchedItem>(data, Point3F(1, 2, 3));
 
     struct ScaleCase
@@ -458,5 +401,27 @@ TEST(Item, GhostUpdatesSendScaleAndSnapOrWarp)
             EXPECT_EQ(client->getPosition(), Point3F(0, 0, 0));
             EXPECT_NEAR(client->getInterpolation().warpOffset.x, c.serverPosition.x / 3.0f, 1e-5f);
         }
+    }
+}
+
+TEST(Item, WhileTheTimeoutRunsTheItemPassesThroughThatObject)
+{
+    ItemWorld world;
+    auto* shapeData = world.datablock<ShapeBaseData>("ItemPassWalkerData");
+    auto* data = world.datablock<ItemData>("ItemPassData");
+    for (const bool timeout : {false, true})
+    {
+        const float x = timeout ? 40.0f : 0.0f;
+        auto* walker = world.place<Walker>(shapeData, Point3F(x, 0, 0));
+        auto* item = world.place<WatchedItem>(data, Point3F(x, 0, 0));
+        const float bottom = item->getObjBox().minExtents.z;
+        MatrixF start(true);
+        start.setPosition(Point3F(x, 0, 0.6f - bottom));
+        item->setTransform(start);
+        item->setVelocity(Point3F(0, 0, -5));
+        if (timeout)
+            item->setCollisionTimeout(walker);
+        runTicks(item, 10);
+        EXPECT_EQ(item->getPosition().z + bottom < 0.0f, timeout) << item->getPosition().z;
     }
 }

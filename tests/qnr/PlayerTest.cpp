@@ -15,13 +15,13 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "qnr/gamebase/gameConnection.h"
+#include "qnr/missionArea.h"
 #include "qnr/player.h"
 #include "qnr/staticShape.h"
 #include "scene/sceneContainer.h"
-#include "scene/sceneTestSupport.h"
+#include "shapeWorld.h"
 #include "sim/netConnection.h"
-#include "support/mountedFolder.h"
-#include "support/tsShapeFixture.h"
 
 namespace
 {
@@ -70,58 +70,9 @@ private:
     Player* mPlayer;
 };
 
-struct PlayerWorld
+struct PlayerWorld : test::ShapeWorld
 {
-    test::ScriptEngine engine;
-    test::SimKernel kernel;
-    test::SceneManagers scenes;
-    test::MountedFolder folder{"playerworld"};
-    std::vector<SimObject*> made;
-
-    PlayerWorld() { EXPECT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string())); }
-    ~PlayerWorld()
-    {
-        for (auto it = made.rbegin(); it != made.rend(); ++it)
-            (*it)->deleteObject();
-    }
-    PlayerWorld(const PlayerWorld&) = delete;
-    PlayerWorld& operator=(const PlayerWorld&) = delete;
-
-    template <class T>
-    T* datablock(const std::string& name)
-    {
-        auto* data = new T();
-        data->assignName(name.c_str());
-        data->shapeName = StringTable::get().insert(folder.path("s.dts").c_str());
-        EXPECT_TRUE(data->addToSim());
-        String error;
-        EXPECT_TRUE(data->preload(true, error)) << error.c_str();
-        made.push_back(data);
-        return data;
-    }
-
-    template <class T>
-    T* place(GameBaseData* data, const Point3F& position, const Point3F& scale = Point3F(1, 1, 1))
-    {
-        auto* object = new T();
-        EXPECT_TRUE(object->setDataBlock(data));
-        EXPECT_TRUE(object->addToSim());
-        object->setScale(scale);
-        MatrixF transform(true);
-        transform.setPosition(position);
-        object->setTransform(transform);
-        object->addToScene();
-        made.push_back(object);
-        return object;
-    }
-
-    /// A static box: the shape's collision box (half size 0.5), scaled.
-    StaticShape* staticBox(const Point3F& position, const Point3F& scale = Point3F(1, 1, 1))
-    {
-        static std::int32_t count = 0;
-        auto* data = datablock<StaticShapeData>("PlayerBoxData" + std::to_string(count++));
-        return place<StaticShape>(data, position, scale);
-    }
+    PlayerWorld() : ShapeWorld("playerworld") {}
 };
 } // namespace
 
@@ -464,4 +415,73 @@ TEST(Player, TheEyeSitsAtTheBoxCentreAndTheCameraRangeFollowsTheScale)
     EXPECT_FLOAT_EQ(maxDist, 20.0f);
     EXPECT_EQ(offset, Point3F(0, 0, 0));
     EXPECT_TRUE(rotation.isIdentity());
+}
+
+TEST(Player, LeavingAndEnteringTheMissionAreaIsReportedOncePerChange)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerAreaData");
+    Con::evaluateText(
+        "function PlayerAreaData::onEnterMissionArea(%this, %obj) { $playerArea = $playerArea @ \"in \"; }"
+        "function PlayerAreaData::onLeaveMissionArea(%this, %obj) { $playerArea = $playerArea @ \"out \"; }");
+    Con::setVariableText("$playerArea", "");
+    auto* area = new MissionArea();
+    area->setDataField(StringTable::get().insert("area"), nullptr, "0 0 10 10");
+    ASSERT_TRUE(area->addToSim());
+    world.made.push_back(area);
+    auto* player = world.place<TestPlayer>(data, Point3F(20, 0, 0));
+    player->updatePosition(0.032f);
+    player->updatePosition(0.032f);
+    EXPECT_STREQ(Con::getVariableText("$playerArea"), "out ");
+    player->setPosition(Point3F(10, 10, 0), Point3F(0, 0, 0)); // the edge counts as inside
+    player->updatePosition(0.032f);
+    EXPECT_STREQ(Con::getVariableText("$playerArea"), "out in ");
+    EXPECT_TRUE(player->isInMissionArea());
+}
+
+TEST(Player, TheEyeOfAPlayerWithoutControlObjectIsTheScopeCamera)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerScopeData");
+    auto* player = world.place<TestPlayer>(data, Point3F(3, 4, 5));
+    GameConnection connection;
+    ScopeQuery query;
+    player->scopeObjectsForConnection(&connection, &query);
+    EXPECT_EQ(query.camera, player);
+    EXPECT_NEAR(query.pos.z, 5.0f + 1.15f, 1e-5f);
+    EXPECT_NEAR(query.orientation.y, 1.0f, 1e-5f);
+}
+
+TEST(Player, ImpulsesAreHeldToTheLimitAndForcesIntegratePerTick)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerForceData");
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    ASSERT_EQ(player->getMass(), 9.0f);
+    struct Case
+    {
+        VectorF impulse;
+        Point3F velocity;
+    };
+    const Case cases[] = {
+        {VectorF(90, 0, 0), Point3F(10, 0, 0)},      // 90 / 9
+        {VectorF(0, 9000, 0), Point3F(10, 200, 0)},  // held to 200
+        {VectorF(0.05f, 0, 0), Point3F(10, 200, 0)}, // too small to count, still added
+    };
+    for (const Case& c : cases)
+    {
+        player->applyImpulse(Point3F(0, 0, 0), c.impulse);
+        EXPECT_NEAR(player->getVelocity().x, c.velocity.x, 0.01f);
+        EXPECT_NEAR(player->getVelocity().y, c.velocity.y, 0.01f);
+    }
+    EXPECT_TRUE(player->carriesMomentum());
+    player->setLinearMomentum(Point3F(0, 0, 18));
+    EXPECT_EQ(player->getVelocity(), Point3F(0, 0, 2));
+    EXPECT_EQ(player->getLinearMomentum(), Point3F(0, 0, 18));
+
+    // One tick of gravity and the datablock's drag of 0.3.
+    player->setVelocity(Point3F(0, 0, 0));
+    player->updateMove(&DefaultMove);
+    const float fall = -20.0f * 0.032f;
+    EXPECT_NEAR(player->getVelocity().z, fall - fall * player->getDrag() * 0.032f, 1e-5f);
 }
