@@ -518,7 +518,7 @@ TEST(ClassRegistryFunctions, Enumerations)
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
         all.find("DynamicConsoleMethodComponent\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
-                 "MissionMarker\tMoreAdvancedComponent\t"
+                 "MissionMarker\tMoreAdvancedComponent\tOcclusionVolume\t"
                  "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tPrefab\tRegAlpha\tRegItem2\t"
                  "regitem3\tRegItem10\t"
                  "SceneObject\tScopeAlwaysShape\tSFXEmitter\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
