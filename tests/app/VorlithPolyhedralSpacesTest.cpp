@@ -3,6 +3,7 @@
 // executed back, and an accumulation volume's texture name.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,11 +19,18 @@ namespace fs = std::filesystem;
 TEST(VorlithPolyhedralSpaces, AScriptBuildsSavesAndLoadsAVolume)
 {
     const fs::path folder = test::freshFolder("vorlith_polyhedralspaces");
-    const fs::path data = fs::path(test::dataFolder()) / "qnr";
-    fs::copy_file(data / "polyhedralSpaces.cs", folder / "run.cs");
+    // The golden script, writing beside itself instead of under "golden:/".
+    const fs::path golden = fs::path(test::dataFolder()).parent_path() / "scripts" / "scene";
+    std::ifstream source(golden / "polyhedralSpaces.cs", std::ios::binary);
+    std::ostringstream script;
+    script << source.rdbuf();
+    std::string runText = script.str();
+    for (std::size_t at = runText.find("golden:/"); at != std::string::npos; at = runText.find("golden:/"))
+        runText.erase(at, 8);
+    std::ofstream(folder / "run.cs", std::ios::binary) << runText << "echo(\"done\");\nquit();\n";
     const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(test::linesMissingInOrder(run.output, data / "polyhedralSpaces.out"),
+    EXPECT_EQ(test::linesMissingInOrder(run.output, golden / "polyhedralSpaces.out"),
               std::vector<std::string>())
         << run.output;
     // The saved file holds the planes as they were given, one line each.
