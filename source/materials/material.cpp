@@ -377,7 +377,7 @@ bool Material::setAccuEnabledField(void* object, const char* index, const char* 
     if (stage < 0)
         return false;
     static_cast<Material*>(object)->mAccuEnabled[stage] = EngineAPI::textToBool(data);
-    AccumulationVolume::refreshVolumes();
+    AccumulationVolume::reassignAll();
     return false;
 }
 

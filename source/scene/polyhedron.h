@@ -1,11 +1,13 @@
 // A convex polyhedron as outward face planes, points and edges. Edges name
 // their two faces and two points by index; data read from outside may name
-// ones that do not exist, so users check the indices.
+// ones that do not exist, so users check the indices (dropInvalidEdges).
 #pragma once
 
 #include <cstdint>
 
 #include "core/util/tVector.h"
+#include "math/mBox.h"
+#include "math/mMatrix.h"
 #include "math/mPlane.h"
 #include "math/mPoint3.h"
 
@@ -30,6 +32,9 @@ struct PolyhedronVectorData
 
 struct PolyhedronImpl : PolyhedronVectorData
 {
+    /// Planes closer to a view point than this count as turned away.
+    static constexpr float kSilhouetteEpsilon = 0.005f;
+
     std::uint32_t getNumPlanes() const { return mPlaneList.size(); }
     std::uint32_t getNumPoints() const { return mPointList.size(); }
     std::uint32_t getNumEdges() const { return mEdgeList.size(); }
@@ -38,5 +43,134 @@ struct PolyhedronImpl : PolyhedronVectorData
         mPlaneList.setSize(0);
         mPointList.setSize(0);
         mEdgeList.setSize(0);
+    }
+
+    /// Removes the edges that name a point or face the lists do not hold.
+    void dropInvalidEdges()
+    {
+        for (std::uint32_t i = mEdgeList.size(); i-- > 0;)
+        {
+            const PolyhedronEdge& edge = mEdgeList[i];
+            if (edge.vertex[0] >= getNumPoints() || edge.vertex[1] >= getNumPoints() ||
+                edge.face[0] >= getNumPlanes() || edge.face[1] >= getNumPlanes())
+                mEdgeList.erase(i);
+        }
+    }
+
+    /// The lists become the box under the transform: 6 planes, 8 points and
+    /// 12 edges. Points run p0 = min corner, p1 = p0 + y, p2 = p0 + x + y,
+    /// p3 = p0 + x, and p4..p7 the same plus z; planes are the faces min x,
+    /// max y, max x, min y, min z, max z, facing outward unless invertNormals.
+    void makeBox(const MatrixF& transform, const Box3F& box, bool invertNormals = false)
+    {
+        clear();
+        const Point3F extent = box.getExtents();
+        Point3F c0 = transform.getColumn3F(0) * extent.x;
+        Point3F c1 = transform.getColumn3F(1) * extent.y;
+        Point3F c2 = transform.getColumn3F(2) * extent.z;
+        Point3F p0;
+        transform.mulP(box.minExtents, p0);
+        const Point3F base[4] = {p0, p0 + c1, p0 + c0 + c1, p0 + c0};
+        for (const Point3F& p : base)
+            mPointList.push_back(p);
+        for (const Point3F& p : base)
+            mPointList.push_back(p + c2);
+
+        const float s = invertNormals ? 1.0f : -1.0f;
+        const struct
+        {
+            Point3F normal;
+            std::uint32_t through;
+        } faces[6] = {{c0 * s, 0}, {c1 * -s, 2}, {c0 * -s, 2}, {c1 * s, 0}, {c2 * s, 0}, {c2 * -s, 4}};
+        for (const auto& face : faces)
+        {
+            Plane3F plane;
+            plane.setPlaneFromPointNormal(mPointList[face.through], face.normal);
+            mPlaneList.push_back(plane);
+        }
+
+        for (std::uint32_t i = 0; i < 4; ++i)
+        {
+            const std::uint32_t next = (i + 1) % 4;
+            const std::uint32_t prev = (i + 3) % 4;
+            const std::uint32_t edges[3][4] = {{i, 4, next, i}, {5, i, next + 4, i + 4}, {prev, i, i + 4, i}};
+            for (const auto& e : edges)
+            {
+                PolyhedronEdge edge;
+                edge.face[0] = e[0];
+                edge.face[1] = e[1];
+                edge.vertex[0] = invertNormals ? e[3] : e[2];
+                edge.vertex[1] = invertNormals ? e[2] : e[3];
+                mEdgeList.push_back(edge);
+            }
+        }
+    }
+
+    /// The outline seen along direction (object space) as a loop of point
+    /// indices written to out (room for capacity); the count, 0 for none.
+    std::uint32_t silhouetteFromDirection(const Point3F& direction, std::uint32_t* out,
+                                          std::uint32_t capacity) const
+    {
+        Vector<bool> front;
+        front.setSize(getNumPlanes());
+        for (std::uint32_t i = 0; i < getNumPlanes(); ++i)
+            front[i] = mDot(mPlaneList[i].getNormal(), direction) < 0.0f;
+        return chainSilhouette(front, out, capacity);
+    }
+
+    /// The outline seen from viewPoint (object space), as above. Planes whose
+    /// distance to the point is above -0.005 count as turned away.
+    std::uint32_t silhouetteFromViewPoint(const Point3F& viewPoint, std::uint32_t* out,
+                                          std::uint32_t capacity) const
+    {
+        Vector<bool> front;
+        front.setSize(getNumPlanes());
+        for (std::uint32_t i = 0; i < getNumPlanes(); ++i)
+            front[i] = mPlaneList[i].distToPlane(viewPoint) <= -kSilhouetteEpsilon;
+        return chainSilhouette(front, out, capacity);
+    }
+
+private:
+    /// Chains the edges between a facing and a turned-away face into a loop.
+    std::uint32_t chainSilhouette(const Vector<bool>& facing, std::uint32_t* out,
+                                  std::uint32_t capacity) const
+    {
+        Vector<const PolyhedronEdge*> edges;
+        for (const PolyhedronEdge& edge : mEdgeList)
+        {
+            if (edge.face[0] >= facing.size() || edge.face[1] >= facing.size() ||
+                edge.vertex[0] >= getNumPoints() || edge.vertex[1] >= getNumPoints())
+                continue;
+            if (facing[edge.face[0]] != facing[edge.face[1]])
+                edges.push_back(&edge);
+        }
+        if (edges.size() <= 2 || capacity == 0)
+            return 0;
+        std::uint32_t count = 0;
+        out[count++] = edges[0]->vertex[1];
+        std::uint32_t current = edges[0]->vertex[1];
+        std::uint32_t last = 0;
+        for (std::uint32_t step = 1; step < edges.size(); ++step)
+        {
+            for (std::uint32_t i = 0; i < edges.size(); ++i)
+            {
+                if (i == last)
+                    continue;
+                std::uint32_t next;
+                if (edges[i]->vertex[0] == current)
+                    next = edges[i]->vertex[1];
+                else if (edges[i]->vertex[1] == current)
+                    next = edges[i]->vertex[0];
+                else
+                    continue;
+                if (count >= capacity)
+                    return 0;
+                out[count++] = next;
+                current = next;
+                last = i;
+                break;
+            }
+        }
+        return count;
     }
 };

@@ -33,6 +33,7 @@ class SceneRenderState;
 struct ZoneRef;
 struct RayHitInfo;
 class SceneObjectLightingPlugin;
+class GFXTextureObject;
 
 /// The type-mask bits, published to scripts as "$TypeMasks::" constants.
 enum SceneObjectTypes : std::uint32_t
@@ -247,6 +248,10 @@ public:
     /// The lighting system's record of this object, or null; not owned.
     SceneObjectLightingPlugin* getLightingPlugin() const { return mLightingPlugin; }
     void setLightingPlugin(SceneObjectLightingPlugin* plugin) { mLightingPlugin = plugin; }
+
+    /// The accumulation texture the volumes around the object give it, or
+    /// null; not owned.
+    GFXTextureObject* accumulationTexture = nullptr;
 
 protected:
     void setSceneFlag(std::uint32_t flag, bool on)

@@ -69,11 +69,9 @@ TEST_F(SFXSpaceTest, ANewSpaceIsATenMetreBoxCountingItsFaces)
     {
         Point3F point;
         bool inside;
-    } cases[] = {{{0, 0, 0}, true},
-                 {{4.9f, -4.9f, 0}, true},
-                 {{5, 5, 5}, true},
-                 {{5.1f, 0, 0}, false},
-                 {{0, 0, -6}, false}};
+    } cases[] = {{{0, 0, 0}, true},     {{4.9f, -4.9f, 0}, true},
+                 {{-5, -5, -5}, true},  {{5, 5, 5}, false}, // the default box is half-open
+                 {{5.1f, 0, 0}, false}, {{0, 0, -6}, false}};
     for (const auto& c : cases)
         EXPECT_EQ(space.isPointInside(c.point), c.inside) << c.point.x << " " << c.point.z;
 

@@ -34,14 +34,7 @@ void ScenePolyhedralZone::setPolyhedron(const PolyhedronImpl& polyhedron)
 {
     mPolyhedron = polyhedron;
     // Edges name points and faces by index: drop those that name nothing.
-    Vector<PolyhedronEdge>& edges = mPolyhedron.mEdgeList;
-    for (std::uint32_t i = edges.size(); i-- > 0;)
-    {
-        const PolyhedronEdge& edge = edges[i];
-        if (edge.vertex[0] >= mPolyhedron.getNumPoints() || edge.vertex[1] >= mPolyhedron.getNumPoints() ||
-            edge.face[0] >= mPolyhedron.getNumPlanes() || edge.face[1] >= mPolyhedron.getNumPlanes())
-            edges.erase(i);
-    }
+    mPolyhedron.dropInvalidEdges();
     if (mPolyhedron.getNumPoints() > 0)
     {
         mIsBox = false;
@@ -72,41 +65,7 @@ bool ScenePolyhedralZone::onAdd()
 void ScenePolyhedralZone::buildFromObjectBox()
 {
     mIsBox = true;
-    const Box3F& box = getObjBox();
-    mPolyhedron.clear();
-    // Corner i has bit 0 for x, bit 1 for y, bit 2 for z at the maximum.
-    for (std::uint32_t corner = 0; corner < 8; ++corner)
-        mPolyhedron.mPointList.push_back(Point3F((corner & 1) ? box.maxExtents.x : box.minExtents.x,
-                                                 (corner & 2) ? box.maxExtents.y : box.minExtents.y,
-                                                 (corner & 4) ? box.maxExtents.z : box.minExtents.z));
-    // Faces -x, +x, -y, +y, -z, +z, facing outward.
-    for (std::uint32_t axis = 0; axis < 3; ++axis)
-    {
-        Point3F normal(0, 0, 0);
-        (axis == 0 ? normal.x : (axis == 1 ? normal.y : normal.z)) = -1.0f;
-        mPolyhedron.mPlaneList.push_back(Plane3F(normal.x, normal.y, normal.z, axisOf(box.minExtents, axis)));
-        mPolyhedron.mPlaneList.push_back(
-            Plane3F(-normal.x, -normal.y, -normal.z, -axisOf(box.maxExtents, axis)));
-    }
-    // An edge runs along one axis; its faces are the sides of the other two
-    // axes it lies on.
-    for (std::uint32_t axis = 0; axis < 3; ++axis)
-    {
-        const std::uint32_t a = kPlaneAxes[axis][0];
-        const std::uint32_t b = kPlaneAxes[axis][1];
-        for (std::uint32_t side = 0; side < 4; ++side)
-        {
-            const std::uint32_t onA = side & 1;
-            const std::uint32_t onB = (side >> 1) & 1;
-            const std::uint32_t start = (onA << a) | (onB << b);
-            PolyhedronEdge edge;
-            edge.vertex[0] = start;
-            edge.vertex[1] = start | (1u << axis);
-            edge.face[0] = a * 2 + onA;
-            edge.face[1] = b * 2 + onB;
-            mPolyhedron.mEdgeList.push_back(edge);
-        }
-    }
+    mPolyhedron.makeBox(MatrixF(true), getObjBox());
 }
 
 void ScenePolyhedralZone::setTransform(const MatrixF& transform)
