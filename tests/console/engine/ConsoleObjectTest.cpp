@@ -517,22 +517,24 @@ TEST(ClassRegistryFunctions, Enumerations)
     EXPECT_EQ(all, callText("enumerateConsoleClasses", {""}));
     // Not networked first, then objects in id order, datablocks and events.
     EXPECT_NE(
-        all.find("Debris\tDynamicConsoleMethodComponent\tExplosion\tGameBase\tLevelInfo\tLightBase\tMarker\tMissionArea\t"
-                 "MissionMarker\tMoreAdvancedComponent\t"
-                 "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tPrefab\tRegAlpha\tRegItem2\t"
-                 "regitem3\tRegItem10\t"
-                 "SceneObject\tScopeAlwaysShape\tSFXEmitter\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
-                 "SimpleNetObject\t"
-                 "SpawnSphere\tSpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
-                 "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
-                 "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
-                 "ReflectorDesc\tRegData\tRigidShapeData\t"
-                 "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
-                 "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
-                 "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
-                 "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
-                 "RegEventA\tRegEventB\tRemoteCommandEvent\tSetMissionCRCEvent\tSim2DAudioEvent\t"
-                 "Sim3DAudioEvent\tSimDataBlockEvent\tSimpleMessageEvent"),
+        all.find(
+            "Debris\tDynamicConsoleMethodComponent\tExplosion\tGameBase\tLevelInfo\tLightBase\tMarker\tMissio"
+            "nArea\t"
+            "MissionMarker\tMoreAdvancedComponent\t"
+            "ParticleEmitter\tPhysicsDebris\tPhysicsShape\tPointLight\tPrefab\tRegAlpha\tRegItem2\t"
+            "regitem3\tRegItem10\tRigidShape\t"
+            "SceneObject\tScopeAlwaysShape\tSFXEmitter\tSFXSpace\tShapeBase\tSimComponent\tSimpleComponent\t"
+            "SimpleNetObject\t"
+            "SpawnSphere\tSpotLight\tStaticShape\tTerrainBlock\tTSStatic\tWayPoint\t"
+            "DebrisData\tExplosionData\tGameBaseData\tLightAnimData\tLightDescription\tLightFlareData\t"
+            "MissionMarkerData\tParticleData\tParticleEmitterData\tPhysicsDebrisData\tPhysicsShapeData\t"
+            "ReflectorDesc\tRegData\tRigidShapeData\t"
+            "SFXAmbience\tSFXDescription\tSFXEnvironment\tSFXPlayList\tSFXProfile\tSFXState\t"
+            "SFXTrack\tShapeBaseData\tShapeBaseImageData\tSimDataBlock\tStaticShapeData\t"
+            "ConnectionMessageEvent\tFileChunkEvent\tFileDownloadRequestEvent\tGhostAlwaysObjectEvent\t"
+            "NetStringEvent\tPathManagerEvent\tRadialImpulseEvent\t"
+            "RegEventA\tRegEventB\tRemoteCommandEvent\tSetMissionCRCEvent\tSim2DAudioEvent\t"
+            "Sim3DAudioEvent\tSimDataBlockEvent\tSimpleMessageEvent"),
         std::string::npos)
         << all;
     EXPECT_NE(all.find("SimObject"), std::string::npos);
