@@ -16,8 +16,10 @@
 #include "core/stream/bitStream.h"
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/dataBlockId.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "scene/sceneContainer.h"
 #include "sfx/sfxSystem.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -407,6 +409,9 @@ bool RigidShape::onAdd()
     if (!Parent::onAdd())
         return false;
     mRigid.fromMatrix(getTransform());
+    mDelta.rotations[0] = mDelta.rotations[1] = mRigid.orientation;
+    mDelta.position = mRigid.position;
+    mDelta.positionStep.set(0.0f, 0.0f, 0.0f);
 
     if (isClientObject() && mRigidData)
     {
@@ -493,18 +498,33 @@ void RigidShape::processTick(const Move* move)
     Parent::processTick(move);
     if (!mRigidData)
         return;
+    if (mDelta.warpTickDone < mDelta.warpTickTotal)
+    {
+        // Gliding to a correction: no physics until it is reached.
+        ++mDelta.warpTickDone;
+        mDelta.position = getPosition() + mDelta.warpStep;
+        mDelta.rotations[0] = mDelta.rotations[1];
+        mDelta.rotations[1].interpolate(mDelta.warpRotations[0], mDelta.warpRotations[1],
+                                        static_cast<float>(mDelta.warpTickDone) /
+                                            static_cast<float>(mDelta.warpTickTotal));
+        placeAt(mDelta.position, mDelta.rotations[1]);
+        mDelta.positionStep = -mDelta.warpStep;
+        return;
+    }
     if (!move)
     {
         if (isClientObject())
         {
             if (mPredictionTicks-- <= 0)
                 return;
-            move = &mLastMove;
+            move = &mDelta.lastMove;
         }
         else
             move = &DefaultMove;
     }
-    mLastMove = *move;
+    mDelta.lastMove = *move;
+    const Point3F start = mRigid.position;
+    mDelta.rotations[0] = mRigid.orientation;
 
     if (!mFrozen)
         refreshCollisionNeighbours(CollisionMask);
@@ -512,6 +532,9 @@ void RigidShape::processTick(const Move* move)
     for (std::int32_t i = 0; i < steps; ++i)
         stepPhysics(kTickSeconds / static_cast<float>(steps));
 
+    mDelta.position = mRigid.position;
+    mDelta.positionStep = start - mRigid.position;
+    mDelta.rotations[1] = mRigid.orientation;
     placeAt(mRigid.position, mRigid.orientation);
     markDirtyBits(RigidMotionMask);
     updateContainer();
@@ -678,6 +701,243 @@ void RigidShape::advanceTime(float dt)
             e->emitAlongPath(at, at, Point3F(0.0f, 0.0f, 1.0f), getVelocity(), span);
     mCameraLagOffset -=
         (mCameraLagOffset * mRigidData->cameraDecay + mRigid.linearVelocity * mRigidData->cameraLag) * dt;
+}
+
+// ---- Network and smoothing ---------------------------------------------------------------
+
+float RigidShapeWarp::warpTicks(float offset, float perTick, float dt)
+{
+    if (perTick == 0.0f)
+        return dt + 3.0f;
+    const float n = offset / perTick;
+    if (n > 3.0f)
+        return dt + 3.0f;
+    if (n <= dt)
+        return dt;
+    return std::ceil(n - dt) + dt;
+}
+
+QuaternionF RigidShapeWarp::extrapolate(const QuaternionF& q1, const QuaternionF& q2, float t)
+{
+    double c = double(q1.x) * q2.x + double(q1.y) * q2.y + double(q1.z) * q2.z + double(q1.w) * q2.w;
+    double flip = 1.0;
+    if (c < 0.0)
+    {
+        flip = -1.0;
+        c = -c;
+    }
+    const double time = t;
+    double s1 = 0.0;
+    double s2 = 0.0;
+    if (1.0 - c > 0.00001)
+    {
+        const double w = std::acos(c) / time;
+        const double k = 1.0 / std::sin(time * w);
+        s1 = flip * std::sin(w) * k;
+        s2 = std::sin((1.0 - time) * w) * k;
+    }
+    else
+    {
+        s1 = flip / time;
+        s2 = (1.0 - time) / time;
+    }
+    return QuaternionF(static_cast<float>(s1 * q2.x - s2 * q1.x), static_cast<float>(s1 * q2.y - s2 * q1.y),
+                       static_cast<float>(s1 * q2.z - s2 * q1.z), static_cast<float>(s1 * q2.w - s2 * q1.w));
+}
+
+namespace
+{
+bool finite(const Point3F& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+void writeRaw(BitStream* stream, const Point3F& p)
+{
+    stream->write(p.x);
+    stream->write(p.y);
+    stream->write(p.z);
+}
+
+bool readRaw(BitStream* stream, Point3F& p)
+{
+    return stream->read(&p.x) && stream->read(&p.y) && stream->read(&p.z);
+}
+} // namespace
+
+void RigidShape::writeBodyState(BitStream* stream, bool compressedPosition) const
+{
+    if (compressedPosition)
+        stream->writeCompressedPoint(mRigid.position, 0.001f);
+    else
+        writeRaw(stream, mRigid.position);
+    const QuaternionF& q = mRigid.orientation;
+    for (float v : {q.x, q.y, q.z, q.w})
+        stream->write(v);
+    writeRaw(stream, mRigid.linearMomentum);
+    writeRaw(stream, mRigid.angularMomentum);
+    stream->writeFlag(mRigid.resting);
+}
+
+bool RigidShape::readBodyState(BitStream* stream, RigidBody& body, bool compressedPosition)
+{
+    Point3F position;
+    if (compressedPosition)
+        stream->readCompressedPoint(&position, 0.001f);
+    else if (!readRaw(stream, position))
+        return false;
+    QuaternionF q;
+    Point3F linear;
+    Point3F angular;
+    const bool read = stream->read(&q.x) && stream->read(&q.y) && stream->read(&q.z) && stream->read(&q.w) &&
+                      readRaw(stream, linear) && readRaw(stream, angular);
+    const bool resting = stream->readFlag();
+    if (!read || stream->hasError())
+        return false;
+    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!finite(position) || !finite(linear) || !finite(angular) || !std::isfinite(length) || length == 0.0f)
+        return false;
+    body.position = position;
+    body.orientation = QuaternionF(q.x / length, q.y / length, q.z / length, q.w / length);
+    body.linearMomentum = linear;
+    body.angularMomentum = angular;
+    body.resting = resting;
+    return true;
+}
+
+std::uint32_t RigidShape::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)
+{
+    const std::uint32_t result = Parent::packUpdate(connection, mask, stream);
+    auto* game = dynamic_cast<GameConnection*>(connection);
+    const bool controlled = game && game->getControlObject() == this;
+    if (stream->writeFlag(controlled && (mask & InitialUpdateMask) == 0))
+        return result;
+    (void)mDelta.lastMove.writeDelta(stream, nullptr);
+    if (stream->writeFlag((mask & RigidMotionMask) != 0))
+    {
+        stream->writeFlag((mask & RigidSnapMask) != 0);
+        writeBodyState(stream, true);
+    }
+    if (stream->writeFlag((mask & RigidFreezeMask) != 0))
+        stream->writeFlag(mFrozen);
+    return result;
+}
+
+void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream)
+{
+    Parent::unpackUpdate(connection, stream);
+    if (stream->readFlag())
+        return;
+    (void)mDelta.lastMove.readDelta(stream, nullptr);
+    if (stream->readFlag())
+    {
+        const bool snap = stream->readFlag();
+        mPredictionTicks = PredictionTicks;
+        const QuaternionF previous = mRigid.orientation;
+        const float s0 = mRigid.linearVelocity.length();
+        RigidBody received = mRigid;
+        if (!readBodyState(stream, received, true))
+        {
+            NetConnection::setLastErrorText("Invalid packet RigidShape::unpackUpdate()");
+            return;
+        }
+        mRigid.position = received.position;
+        mRigid.orientation = received.orientation;
+        mRigid.linearMomentum = received.linearMomentum;
+        mRigid.angularMomentum = received.angularMomentum;
+        mRigid.resting = received.resting;
+        mRigid.deriveVelocities();
+        mDelta.warpRotations[0] = previous;
+
+        if (!snap && isProperlyAdded())
+        {
+            const Point3F shown = mDelta.position + mDelta.positionStep * mDelta.dt;
+            const Point3F offset = mRigid.position - shown;
+            const float perTick = (s0 + mRigid.linearVelocity.length()) * 0.5f * kTickSeconds;
+            const float total = RigidShapeWarp::warpTicks(offset.length(), perTick, mDelta.dt);
+            if (mDelta.dt != 0.0f)
+            {
+                mDelta.position = shown + offset * (mDelta.dt / total);
+                mDelta.positionStep = (shown - mDelta.position) / mDelta.dt;
+                QuaternionF current;
+                current.interpolate(mDelta.rotations[1], mDelta.rotations[0], mDelta.dt);
+                mDelta.rotations[1].interpolate(current, mRigid.orientation, mDelta.dt / total);
+                mDelta.rotations[0] = RigidShapeWarp::extrapolate(mDelta.rotations[1], current, mDelta.dt);
+            }
+            mDelta.warpTickDone = 0;
+            mDelta.warpTickTotal = static_cast<std::int32_t>(std::floor(total));
+            if (mDelta.warpTickTotal != 0)
+            {
+                mDelta.warpStep =
+                    (mRigid.position - mDelta.position) / static_cast<float>(mDelta.warpTickTotal);
+                mDelta.warpRotations[0] = mDelta.rotations[1];
+                mDelta.warpRotations[1] = mRigid.orientation;
+            }
+        }
+        else
+        {
+            mDelta.dt = 0.0f;
+            mDelta.position = mRigid.position;
+            mDelta.positionStep.set(0.0f, 0.0f, 0.0f);
+            mDelta.rotations[0] = mDelta.rotations[1] = mRigid.orientation;
+            mDelta.warpTickTotal = mDelta.warpTickDone = 0;
+            placeAt(mRigid.position, mRigid.orientation);
+        }
+    }
+    if (stream->readFlag())
+        mFrozen = stream->readFlag();
+}
+
+void RigidShape::writePacketData(GameConnection*, BitStream* stream)
+{
+    writeBodyState(stream, false);
+    stream->writeFlag(mContacts.count == 0);
+    stream->writeFlag(mFrozen);
+    stream->setCompressionPoint(mRigid.position);
+}
+
+void RigidShape::readPacketData(GameConnection*, BitStream* stream)
+{
+    RigidBody received = mRigid;
+    const bool read = readBodyState(stream, received, false);
+    const bool noContacts = stream->readFlag();
+    const bool frozen = stream->readFlag();
+    if (!read || stream->hasError())
+    {
+        NetConnection::setLastErrorText("Invalid packet RigidShape::readPacketData()");
+        return;
+    }
+    mRigid.position = received.position;
+    mRigid.orientation = received.orientation;
+    mRigid.linearMomentum = received.linearMomentum;
+    mRigid.angularMomentum = received.angularMomentum;
+    mRigid.resting = received.resting;
+    if (noContacts)
+        mContacts.clear();
+    mRigid.updateWorldInertia();
+    mRigid.deriveVelocities();
+    mFrozen = frozen;
+    stream->setCompressionPoint(mRigid.position);
+}
+
+void RigidShape::interpolateTick(float dt)
+{
+    Parent::interpolateTick(dt);
+    MatrixF m(true);
+    if (dt == 0.0f)
+    {
+        mDelta.rotations[1].setMatrix(m);
+        m.setPosition(mDelta.position);
+    }
+    else
+    {
+        QuaternionF q;
+        q.interpolate(mDelta.rotations[1], mDelta.rotations[0], dt);
+        q.setMatrix(m);
+        m.setPosition(mDelta.position + mDelta.positionStep * dt);
+    }
+    setRenderTransform(m);
+    mDelta.dt = dt;
 }
 
 void RigidShape::reset()

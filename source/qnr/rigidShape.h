@@ -104,6 +104,29 @@ public:
     float cameraOffset = 0.0f;
 };
 
+/// The last move and the interpolation and warp state of a rigid shape.
+struct RigidShapeDelta
+{
+    Move lastMove = DefaultMove;
+    float dt = 1.0f;
+    Point3F position{0.0f, 0.0f, 0.0f};
+    Point3F positionStep{0.0f, 0.0f, 0.0f};
+    QuaternionF rotations[2];
+    std::int32_t warpTickTotal = 0;
+    std::int32_t warpTickDone = 0;
+    Point3F warpStep{0.0f, 0.0f, 0.0f};
+    QuaternionF warpRotations[2];
+};
+
+namespace RigidShapeWarp
+{
+/// The ticks of a warp over offset at distance perTick per tick, begun
+/// with the fraction dt of the current tick still to show: at most dt + 3.
+float warpTicks(float offset, float perTick, float dt);
+/// Extends the rotation q1 at time 0 through q2 at time t to time 1.
+QuaternionF extrapolate(const QuaternionF& q1, const QuaternionF& q2, float t);
+} // namespace RigidShapeWarp
+
 class RigidShape : public ShapeBase
 {
     using Parent = ShapeBase;
@@ -139,7 +162,17 @@ public:
     /// mass centre the body takes.
     bool onNewDataBlock(GameBaseData* data, bool reload) override;
     void processTick(const Move* move) override;
+    void interpolateTick(float dt) override;
     void advanceTime(float seconds) override;
+
+    // ---- Network -----------------------------------------------------------
+
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    /// A non-finite state is a packet error and leaves the body alone.
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    void writePacketData(GameConnection* connection, BitStream* stream) override;
+    void readPacketData(GameConnection* connection, BitStream* stream) override;
+    const RigidShapeDelta& getDelta() const { return mDelta; }
 
     // ---- Physics -----------------------------------------------------------
 
@@ -189,8 +222,13 @@ private:
     ParticleEmitter* makeEmitter(ParticleEmitterData* data, bool splash);
 
     RigidShapeData* mRigidData = nullptr;
+    /// Reads the body state of an update or packet data into body; false
+    /// when the stream ran short or a value is not finite.
+    static bool readBodyState(BitStream* stream, RigidBody& body, bool compressedPosition);
+    void writeBodyState(BitStream* stream, bool compressedPosition) const;
+
     SimObjectPtr<ParticleEmitter> mDustTrailEmitter;
-    Move mLastMove = DefaultMove;
+    RigidShapeDelta mDelta;
     std::int32_t mPredictionTicks = 0;
     bool mSubmerged = false;
     Point3F mCameraLagOffset{0.0f, 0.0f, 0.0f};

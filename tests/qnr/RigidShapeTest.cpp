@@ -2,12 +2,15 @@
 // their callback, sub-steps per tick, rest, freezing and the script methods.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/rigidShape.h"
 #include "qnr/staticShape.h"
@@ -232,4 +235,168 @@ TEST_F(RigidShapeTest, FreezeAndResetHoldTheBody)
     shape->setTransform(m);
     EXPECT_FALSE(shape->getBody().resting);
     EXPECT_EQ(shape->getBody().position, Point3F(0, 0, 40));
+}
+
+TEST(RigidShapeWarp, TheWarpTable)
+{
+    const struct
+    {
+        float offset;
+        float perTick;
+        float dt;
+        float ticks;
+        std::int32_t whole;
+    } cases[] = {
+        {0.1f, 1.0f, 0.5f, 0.5f, 0}, // small: glides within the current tick
+        {5.0f, 0.0f, 0.5f, 3.5f, 3}, // stationary: three whole ticks
+        {2.4f, 1.0f, 0.5f, 2.5f, 2}, // ceiling(1.9) + 0.5
+        {9.0f, 1.0f, 0.25f, 3.25f, 3},
+    };
+    for (const auto& c : cases)
+    {
+        const float t = RigidShapeWarp::warpTicks(c.offset, c.perTick, c.dt);
+        EXPECT_FLOAT_EQ(t, c.ticks) << c.offset;
+        EXPECT_EQ(static_cast<std::int32_t>(std::floor(t)), c.whole) << c.offset;
+    }
+    // Extrapolating a rotation that does not change keeps it.
+    const QuaternionF q(0, 0, 0, 1);
+    const QuaternionF e = RigidShapeWarp::extrapolate(q, q, 0.5f);
+    EXPECT_NEAR(e.w, 1.0f, 1e-5f);
+    // A turn about z to half its angle at t 0.5 goes on to the whole angle.
+    const float a = 0.2f;
+    const QuaternionF half(0, 0, std::sin(a / 4), std::cos(a / 4));
+    const QuaternionF whole = RigidShapeWarp::extrapolate(q, half, 0.5f);
+    EXPECT_NEAR(whole.z, std::sin(a / 2), 1e-5f);
+    EXPECT_NEAR(whole.w, std::cos(a / 2), 1e-5f);
+}
+
+TEST_F(RigidShapeTest, UpdatesCarryTheBodyAndWarpTheClient)
+{
+    RigidShape* server = addBody(Point3F(1, 2, 3));
+    server->getBody().linearMomentum.set(4, 0, 0);
+    server->getBody().deriveVelocities();
+    server->freezeSim(true);
+
+    std::uint8_t buffer[1024] = {};
+    BitStream out(buffer, sizeof(buffer));
+    const std::uint32_t mask = std::uint32_t(RigidShape::InitialUpdateMask) | RigidShape::RigidMotionMask |
+                               RigidShape::RigidFreezeMask | RigidShape::RigidSnapMask;
+    (void)server->packUpdate(nullptr, mask, &out);
+
+    // A shape still being registered takes the state at once.
+    RigidShape client;
+    client.setNetFlags(client.getNetFlags() | NetObject::ClientGhost);
+    ASSERT_TRUE(client.setDataBlock(mData));
+    BitStream in(buffer, sizeof(buffer));
+    client.unpackUpdate(nullptr, &in);
+    EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
+    EXPECT_NEAR(client.getBody().position.x, 1.0f, 0.002f);
+    EXPECT_EQ(client.getVelocity(), Point3F(1, 0, 0));
+    EXPECT_TRUE(client.isFrozen());
+    EXPECT_EQ(client.getPredictionTicks(), RigidShape::PredictionTicks);
+    EXPECT_EQ(client.getDelta().warpTickTotal, 0);
+    EXPECT_EQ(client.getDelta().dt, 0.0f);
+
+    // A non-finite state is a packet error and changes nothing.
+    NetConnection::setLastErrorText("%s", "");
+    server->getBody().linearMomentum.set(NAN, 0, 0);
+    std::uint8_t bad[1024] = {};
+    BitStream badOut(bad, sizeof(bad));
+    (void)server->packUpdate(nullptr, RigidShape::RigidMotionMask, &badOut);
+    BitStream badIn(bad, sizeof(bad));
+    client.unpackUpdate(nullptr, &badIn);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet RigidShape::unpackUpdate()");
+    EXPECT_EQ(client.getVelocity(), Point3F(1, 0, 0));
+    NetConnection::setLastErrorText("%s", "");
+}
+
+TEST_F(RigidShapeTest, ARegisteredClientWarpsToACorrectionAndPredictsForThirtyTicks)
+{
+    RigidShape* server = addBody(Point3F(0, 0, 50));
+    server->freezeSim(true);
+    auto* client = new RigidShape();
+    client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
+    ASSERT_TRUE(client->setDataBlock(mData));
+    MatrixF m(true);
+    m.setPosition(Point3F(0, 0, 50));
+    client->setTransform(m);
+    ASSERT_TRUE(client->addToSim());
+    mMade.emplace_back(client);
+    client->freezeSim(true);
+    client->interpolateTick(0.5f);
+
+    // The server's shape, stationary, five units away.
+    MatrixF moved(true);
+    moved.setPosition(Point3F(5, 0, 50));
+    server->setTransform(moved);
+    std::uint8_t buffer[1024] = {};
+    BitStream out(buffer, sizeof(buffer));
+    (void)server->packUpdate(nullptr, RigidShape::RigidMotionMask, &out);
+    BitStream in(buffer, sizeof(buffer));
+    client->unpackUpdate(nullptr, &in);
+    EXPECT_EQ(client->getDelta().warpTickTotal, 3);
+    // The rest of the current tick glides to 1/7 of the way; three warp
+    // ticks cover the rest from the last tick's position.
+    EXPECT_NEAR(client->getDelta().position.x, 5.0f / 7.0f, 1e-4f);
+    const float step = client->getDelta().warpStep.x;
+    EXPECT_NEAR(step, (5.0f - 5.0f / 7.0f) / 3.0f, 1e-4f);
+    for (int i = 1; i <= 3; ++i)
+    {
+        client->processTick(nullptr);
+        EXPECT_NEAR(client->getPosition().x, step * static_cast<float>(i), 1e-3f) << i;
+    }
+    EXPECT_EQ(client->getDelta().warpTickDone, 3);
+    EXPECT_EQ(client->getPredictionTicks(), 30);
+    // The warp over, the tick runs from the body's state again.
+    client->processTick(nullptr);
+    EXPECT_NEAR(client->getPosition().x, 5.0f, 1e-3f);
+
+    // Without moves it predicts for 30 ticks, then holds.
+    for (int i = 0; i < 29; ++i)
+        client->processTick(nullptr);
+    EXPECT_EQ(client->getPredictionTicks(), 0);
+    client->getBody().linearMomentum.set(0, 4, 0);
+    client->getBody().deriveVelocities();
+    client->freezeSim(false);
+    client->processTick(nullptr);
+    EXPECT_EQ(client->getPredictionTicks(), -1);
+    EXPECT_NEAR(client->getPosition().y, 0.0f, 1e-6f);
+}
+
+TEST_F(RigidShapeTest, TheControllingClientGetsTheStateAsPacketData)
+{
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    RigidShape* server = addBody(Point3F(1, 2, 3));
+    server->getBody().angularMomentum.set(0, 0, 1.6f);
+    server->getBody().deriveVelocities();
+    pair.server->setControlObject(server);
+
+    // Its ghost update ends after the base part with one set flag.
+    std::uint8_t buffer[1024] = {};
+    BitStream controlled(buffer, sizeof(buffer));
+    (void)server->packUpdate(pair.server.getPointer(), RigidShape::RigidMotionMask, &controlled);
+    pair.server->setControlObject(nullptr);
+    std::uint8_t full[1024] = {};
+    BitStream ghosted(full, sizeof(full));
+    (void)server->packUpdate(pair.server.getPointer(), RigidShape::RigidMotionMask, &ghosted);
+    EXPECT_GT(ghosted.getBitPosition() - controlled.getBitPosition(), 128 + 96 + 96);
+    RigidShape ghost;
+    (void)ghost.setDataBlock(mData);
+    BitStream in(buffer, sizeof(buffer));
+    ghost.unpackUpdate(nullptr, &in);
+    EXPECT_EQ(in.getBitPosition(), controlled.getBitPosition());
+    EXPECT_EQ(ghost.getBody().angularMomentum, Point3F(0, 0, 0));
+
+    std::uint8_t packet[1024] = {};
+    BitStream data(packet, sizeof(packet));
+    server->writePacketData(pair.server.getPointer(), &data);
+    EXPECT_EQ(data.getBitPosition(), 96 + 128 + 96 + 96 + 3);
+    RigidShape client;
+    (void)client.setDataBlock(mData);
+    BitStream read(packet, sizeof(packet));
+    client.readPacketData(nullptr, &read);
+    EXPECT_EQ(client.getBody().position, Point3F(1, 2, 3));
+    EXPECT_FLOAT_EQ(client.getBody().angularMomentum.z, 1.6f);
+    EXPECT_FALSE(client.isFrozen());
 }
