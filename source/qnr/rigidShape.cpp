@@ -835,17 +835,11 @@ void RigidShape::unpackUpdate(NetConnection* connection, BitStream* stream)
         mPredictionTicks = PredictionTicks;
         const QuaternionF previous = mRigid.orientation;
         const float s0 = mRigid.linearVelocity.length();
-        RigidBody received = mRigid;
-        if (!readBodyState(stream, received, true))
+        if (!readBodyState(stream, mRigid, true))
         {
             NetConnection::setLastErrorText("Invalid packet RigidShape::unpackUpdate()");
             return;
         }
-        mRigid.position = received.position;
-        mRigid.orientation = received.orientation;
-        mRigid.linearMomentum = received.linearMomentum;
-        mRigid.angularMomentum = received.angularMomentum;
-        mRigid.resting = received.resting;
         mRigid.deriveVelocities();
         mDelta.warpRotations[0] = previous;
 
@@ -898,20 +892,18 @@ void RigidShape::writePacketData(GameConnection*, BitStream* stream)
 
 void RigidShape::readPacketData(GameConnection*, BitStream* stream)
 {
-    RigidBody received = mRigid;
-    const bool read = readBodyState(stream, received, false);
-    const bool noContacts = stream->readFlag();
-    const bool frozen = stream->readFlag();
-    if (!read || stream->hasError())
+    if (!readBodyState(stream, mRigid, false))
     {
         NetConnection::setLastErrorText("Invalid packet RigidShape::readPacketData()");
         return;
     }
-    mRigid.position = received.position;
-    mRigid.orientation = received.orientation;
-    mRigid.linearMomentum = received.linearMomentum;
-    mRigid.angularMomentum = received.angularMomentum;
-    mRigid.resting = received.resting;
+    const bool noContacts = stream->readFlag();
+    const bool frozen = stream->readFlag();
+    if (stream->hasError())
+    {
+        NetConnection::setLastErrorText("Invalid packet RigidShape::readPacketData()");
+        return;
+    }
     if (noContacts)
         mContacts.clear();
     mRigid.updateWorldInertia();

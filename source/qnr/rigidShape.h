@@ -222,8 +222,9 @@ private:
     ParticleEmitter* makeEmitter(ParticleEmitterData* data, bool splash);
 
     RigidShapeData* mRigidData = nullptr;
-    /// Reads the body state of an update or packet data into body; false
-    /// when the stream ran short or a value is not finite.
+    /// Reads the body state of an update or packet data into body, whose
+    /// orientation is normalised; false, with body untouched, when the
+    /// stream ran short or a value is not finite.
     static bool readBodyState(BitStream* stream, RigidBody& body, bool compressedPosition);
     void writeBodyState(BitStream* stream, bool compressedPosition) const;
 
