@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/resource.h"
+#include "core/stream/bitStream.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "math/mBox.h"
@@ -303,6 +304,31 @@ public:
     void stopSlotSound(std::int32_t slot);
     const SoundSlot& getSoundSlot(std::int32_t slot) const { return mSoundThread[slot]; }
 
+    // ---- Ghost update (shapeBaseGhost.cpp) ----
+
+    /// Writes the threads, slot sounds, images, cloak, name, hidden meshes
+    /// and skin whose dirty bits are in mask.
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    /// Applies what packUpdate wrote; a thread sequence or hidden-mesh count
+    /// the shape cannot have, or an image id that names no image, is a
+    /// packet error.
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+
+    // ---- Hidden meshes and shape name (shapeBaseGhost.cpp) ----
+
+    /// Nothing for an index outside the hidden-mesh set.
+    void setMeshHiddenByIndex(std::int32_t index, bool hidden);
+    void setAllMeshesHidden(bool hidden);
+    /// False outside the set.
+    bool isMeshHidden(std::int32_t index) const;
+    /// Puts the hidden-mesh set on the shape instance's meshes.
+    void updateHiddenMeshes();
+    std::uint32_t getMeshHiddenCount() const { return mMeshHidden.getSize(); }
+    /// Server only: the same rules as setSkinName.
+    void setShapeName(const char* name);
+    /// Empty for none.
+    const char* getShapeName() const;
+
     // ---- Skin ----
 
     /// Server only: an empty name clears the skin, a tagged string (first
@@ -366,6 +392,7 @@ public:
     }
     bool isMoveMotion() const { return mMoveMotion; }
     bool isAiControlled() const { return mIsAiControlled; }
+    bool isControlled() const { return mIsControlled; }
 
     // ---- Collision (shapeBaseCollision.cpp) ----
 
@@ -391,6 +418,8 @@ public:
 protected:
     ShapeBaseData* mShapeData = nullptr;
     bool mIsAiControlled = false;
+    /// Client: the server's copy has a controlling connection.
+    bool mIsControlled = false;
     bool mTriggerState[MaxTriggerKeys] = {};
     SoundSlot mSoundThread[MaxSoundThreads];
     ScriptThread mScriptThread[MaxScriptThreads];
@@ -398,6 +427,9 @@ protected:
     MountedImage mMountedImageList[MaxMountedImages];
     std::unique_ptr<TSShapeInstance> mShapeInstance;
     NetStringRef mSkinNameHandle;
+    NetStringRef mShapeNameHandle;
+    /// One bit per mesh object of the shape, set for hidden.
+    BitSet mMeshHidden;
     /// The skin name last put on the shape instance (client).
     String mAppliedSkinName;
     float mMass = 1.0f;
@@ -438,6 +470,13 @@ private:
     bool setScriptThreadState(std::int32_t slot, ScriptThread::State state);
     /// Re-finds each thread's sequence by name in a new datablock's shape.
     void rebindScriptThreads(ShapeBaseData* previous);
+    /// Ghost reading of the images; false after a packet error.
+    bool unpackImages(NetConnection* connection, BitStream* stream);
+    /// Enters an image state as the image machine does (-1 is state 0).
+    void enterImageState(MountedImage& image, std::int32_t state);
+    /// None for empty text, the numbered string for a tag (first byte 1,
+    /// then its number), else the string of the text.
+    static NetStringRef handleFromText(const char* name);
     static bool setSkinField(void* object, const char* index, const char* data);
     static const char* getSkinField(void* object, const char* data);
     /// False when the script deleted the object or its datablock.
