@@ -1098,6 +1098,7 @@ ShapeBaseImageData* ShapeBase::getMountedImage(std::int32_t slot) const
 
 void ShapeBase::setControllingClient(GameConnection* connection)
 {
+    updateListener(connection);
     Parent::setControllingClient(connection);
     for (MountedImage& image : mMountedImageList)
     {

@@ -242,6 +242,30 @@ public:
     /// request; a native hook set through set_cbShapeBase_validateCameraFov
     /// replaces the script. An empty script result gives 0.
     virtual float validateCameraFov(float fov);
+    bool isCameraFovInRange(float fov) override;
+    bool usesEyePoint() override { return mShapeData && mShapeData->useEyePoint; }
+    bool isFirstPersonOnly() override { return mShapeData && mShapeData->firstPersonOnly; }
+
+    // ---- Eye, view, control and scope (shapeBaseCamera.cpp) ----
+
+    /// The object transform times the datablock's eye node, when the shape
+    /// has one; banking is left to the classes that bank.
+    virtual void computeEyeTransform(MatrixF* mat, bool includeBank);
+    virtual void computeRenderEyeTransform(MatrixF* mat, bool includeBank);
+    void getEyeTransform(MatrixF* mat) { computeEyeTransform(mat, true); }
+    void getRenderEyeTransform(MatrixF* mat) { computeRenderEyeTransform(mat, true); }
+    virtual void getCameraSetup(float* min, float* max, Point3F* offset, MatrixF* rot);
+    /// 0 is the eye; otherwise that share of the camera distance behind the
+    /// start point, pulled in front of anything in the way.
+    void getViewTransform(float* pos, MatrixF* mat) override;
+    /// Always on the server; on a client when its connection controls this
+    /// object at camera distance 0.
+    bool isFirstPerson() const;
+    /// A controlled object ticks after its controller, not on its own.
+    void setControllingObject(ShapeBase* object);
+    GameBase* getControllingObject() override { return mControllingObject; }
+    float updatePriority(ScopeQuery* query, std::uint32_t mask, std::int32_t updateSkips) override;
+    void scopeObjectsForConnection(NetConnection* connection, ScopeQuery* query) override;
 
     // ---- Mounting ----
 
@@ -443,6 +467,7 @@ protected:
     float mGravityMod = 1.0f;
     /// The object this one is mounted on, when that is a shape.
     ShapeBase* mShapeBaseMount = nullptr;
+    ShapeBase* mControllingObject = nullptr;
     float mCameraFov = 90.0f;
     float mWhiteOut = 0.0f;
     bool mCloaked = false;
@@ -465,6 +490,9 @@ protected:
 
 private:
     void endFade();
+    /// Client: the controlled object becomes the sound listener, and stops
+    /// being it when its connection goes.
+    void updateListener(GameConnection* connection);
     void updateScriptThread(ScriptThread& thread);
     void updateSlotAudio(SoundSlot& slot);
     bool setScriptThreadState(std::int32_t slot, ScriptThread::State state);

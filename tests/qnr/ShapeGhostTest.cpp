@@ -14,8 +14,10 @@
 #include "core/stream/bitStream.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/moveManager.h"
+#include "qnr/sfx3DWorld.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
+#include "sfx/sfxSystem.h"
 #include "sim/netStringTable.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -369,12 +371,17 @@ TEST_F(ShapeGhost, AControlledShapeTravelsOverTheConnection)
     Con::evaluateText("function ShapeBaseData::onTrigger(%this, %obj, %index, %state)"
                       "{ $sbGhostTriggers = $sbGhostTriggers @ %index @ %state @ \" \"; }");
     Con::setVariableText("$sbGhostTriggers", "");
+    SFXSystem::init();
+    SFX3DWorld world;
+    SFX3DWorld* const savedWorld = gSFX3DWorld;
+    gSFX3DWorld = &world;
     GhostShape* shape = serverShape();
     mPair.server->activateGhosting();
     mPair.server->setControlObject(shape);
     mPair.step(12);
     auto* ghost = dynamic_cast<ShapeBase*>(mPair.client->getControlObject());
     ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(world.getListener(), ghost);
 
     ASSERT_TRUE(shape->setScriptThreadSequenceByName(0, "run"));
     shape->setMeshHiddenByIndex(1, true);
@@ -397,6 +404,9 @@ TEST_F(ShapeGhost, AControlledShapeTravelsOverTheConnection)
     mPair.step(6);
     EXPECT_EQ(test::variable("$sbGhostTriggers"), "01 ");
     mPair.server->setControlObject(nullptr);
+    world.setListener(nullptr);
+    gSFX3DWorld = savedWorld;
+    SFXSystem::destroy();
     MoveManager::unregisterVariables();
     MoveManager::resetInput();
 }
