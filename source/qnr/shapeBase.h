@@ -338,7 +338,7 @@ public:
     /// packet error.
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
 
-    // ---- Hidden meshes and shape name (shapeBaseGhost.cpp) ----
+    // ---- Hidden meshes (shapeBaseMeshes.cpp) and shape name ----
 
     /// Nothing for an index outside the hidden-mesh set.
     void setMeshHiddenByIndex(std::int32_t index, bool hidden);
@@ -347,6 +347,17 @@ public:
     bool isMeshHidden(std::int32_t index) const;
     /// Puts the hidden-mesh set on the shape instance's meshes.
     void updateHiddenMeshes();
+    /// The first mesh object of that name (letter case aside); nothing
+    /// when there is none.
+    void setMeshHidden(const char* name, bool hidden);
+    bool isMeshHidden(const char* name) const;
+    /// Meshes whose names start with prefix, letter case counting.
+    void showMeshesWithPrefix(const char* prefix) { setMeshesWithPrefixHidden(prefix, false); }
+    void hideMeshesWithPrefix(const char* prefix) { setMeshesWithPrefixHidden(prefix, true); }
+    /// A warning line "name (name index)" for each hidden, or each shown, mesh.
+    void listMeshes(bool hidden) const;
+    /// Writes the shape instance's hierarchy to "Model.dump".
+    void dumpModel();
     std::uint32_t getMeshHiddenCount() const { return mMeshHidden.getSize(); }
     /// Server only: the same rules as setSkinName.
     void setShapeName(const char* name);
@@ -490,6 +501,9 @@ protected:
 
 private:
     void endFade();
+    /// Index of the mesh object of that name in the datablock's shape, or -1.
+    std::int32_t findMeshObject(const char* name) const;
+    void setMeshesWithPrefixHidden(const char* prefix, bool hidden);
     /// Client: the controlled object becomes the sound listener, and stops
     /// being it when its connection goes.
     void updateListener(GameConnection* connection);

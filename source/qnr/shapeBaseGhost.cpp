@@ -406,46 +406,6 @@ void ShapeBase::enterImageState(MountedImage& image, std::int32_t state)
     image.state = state < 0 ? 0 : state;
 }
 
-// ---- Hidden meshes -------------------------------------------------------------
-
-void ShapeBase::setMeshHiddenByIndex(std::int32_t index, bool hidden)
-{
-    if (index < 0 || static_cast<std::uint32_t>(index) >= mMeshHidden.getSize())
-        return;
-    mMeshHidden.set(static_cast<std::uint32_t>(index), hidden);
-    if (mShapeInstance)
-        mShapeInstance->setMeshForceHidden(index, hidden);
-    markDirtyBits(MeshHiddenBit);
-}
-
-void ShapeBase::setAllMeshesHidden(bool hidden)
-{
-    const std::uint32_t count = mMeshHidden.getSize();
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        mMeshHidden.set(i, hidden);
-        if (mShapeInstance)
-            mShapeInstance->setMeshForceHidden(static_cast<std::int32_t>(i), hidden);
-    }
-    markDirtyBits(MeshHiddenBit);
-}
-
-bool ShapeBase::isMeshHidden(std::int32_t index) const
-{
-    return index >= 0 && static_cast<std::uint32_t>(index) < mMeshHidden.getSize() &&
-           mMeshHidden.test(static_cast<std::uint32_t>(index));
-}
-
-void ShapeBase::updateHiddenMeshes()
-{
-    if (!mShapeInstance)
-        return;
-    const std::uint32_t count = mMeshHidden.getSize();
-    for (std::uint32_t i = 0; i < count; ++i)
-        mShapeInstance->setMeshForceHidden(static_cast<std::int32_t>(i), mMeshHidden.test(i));
-    markDirtyBits(MeshHiddenBit);
-}
-
 // ---- Shape name ----------------------------------------------------------------
 
 void ShapeBase::setShapeName(const char* name)
