@@ -25,6 +25,7 @@
 #include "ts/tsShape.h"
 
 class DebrisData;
+class Material;
 class ExplosionData;
 class ReflectorDesc;
 class SceneObject;
@@ -374,6 +375,19 @@ public:
     /// Client: puts the skin's "old=new" entries (separated by ";") on the
     /// shape instance's materials.
     virtual void applySkin();
+
+    // ---- Material targets (shapeBaseMaterials.cpp) ----
+
+    /// Of the client's copy on a local connection, else of this object; -1
+    /// without a material list.
+    std::int32_t getTargetCount() const;
+    /// Empty outside the list.
+    const char* getTargetName(std::int32_t index) const;
+    /// newMat takes the place of the target named mapTo (letter case
+    /// counting) in the shape's list and in the client copy's.
+    void changeMaterial(const char* mapTo, Material* oldMat, Material* newMat);
+    /// The datablock's "shapeFile" text.
+    const char* getModelFile();
 
     // ---- Cloak, fade and white-out ----
 
