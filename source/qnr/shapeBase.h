@@ -26,6 +26,8 @@
 
 class DebrisData;
 class Material;
+class SceneRenderState;
+struct ShapeRenderState;
 class ExplosionData;
 class ReflectorDesc;
 class SceneObject;
@@ -375,6 +377,24 @@ public:
     /// Client: puts the skin's "old=new" entries (separated by ";") on the
     /// shape instance's materials.
     virtual void applySkin();
+
+    // ---- Drawing (shapeBaseRender.cpp) ----
+
+    void prepareRender(SceneRenderState* state) override;
+    /// Submits nothing with every mesh hidden or beyond the last detail; a
+    /// shadow pass without the shape itself draws nothing either.
+    void prepareShapeRender(SceneRenderState* state, bool renderSelf, bool renderImages);
+    /// Draws the shape (-1) or an image slot.
+    virtual void submitBatchRender(SceneRenderState* state, std::int32_t imageSlot);
+    virtual void renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle,
+                                    SceneRenderState* state);
+    /// Called once everything is submitted.
+    virtual void onRenderPrepared() {}
+    /// Cloak and fade together: 0 invisible .. 1 opaque.
+    float getRenderTranslucency() const { return (1.0f - mCloakLevel) * mFadeVal; }
+    /// The client's control object, and what it is mounted on, draw at the
+    /// highest detail.
+    bool isDrawnAtFullDetail() const;
 
     // ---- Material targets (shapeBaseMaterials.cpp) ----
 
