@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapeBase.h"
