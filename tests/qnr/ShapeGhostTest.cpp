@@ -17,7 +17,9 @@
 #include "qnr/sfx3DWorld.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
+#include "sfx/sfxDescription.h"
 #include "sfx/sfxSystem.h"
+#include "sfx/sfxTrack.h"
 #include "sim/netStringTable.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -399,6 +401,22 @@ TEST_F(ShapeGhost, AControlledShapeTravelsOverTheConnection)
     shape->clearDirtyBits(0xFFFFFFFFu);
     ASSERT_TRUE(shape->setScriptThreadSequence(0, 1, true));
     EXPECT_EQ(shape->getDirtyMask(), 0u);
+
+    // A slot sound reaches the copy by its datablock id; the server forgets
+    // one that does not loop half a second later, without telling it.
+    auto* once = new SFXDescription();
+    ASSERT_TRUE(once->addToSim(93));
+    mOwned.push_back(once);
+    auto* track = new SFXTrack(once);
+    ASSERT_TRUE(track->addToSim(94));
+    mOwned.push_back(track);
+    shape->playSlotSound(2, track);
+    mPair.step(2);
+    EXPECT_TRUE(ghost->getSoundSlot(2).play);
+    EXPECT_EQ(ghost->getSoundSlot(2).track.getPointer(), track);
+    mPair.step(20);
+    EXPECT_FALSE(shape->getSoundSlot(2).play);
+    EXPECT_TRUE(ghost->getSoundSlot(2).play);
 
     Con::setVariableInt("$mvTriggerCount0", 1);
     mPair.step(6);
