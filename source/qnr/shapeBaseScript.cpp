@@ -164,33 +164,36 @@ bool sbHasImageState(ShapeBase*, std::int32_t, const char*)
 {
     return false;
 }
-bool sbGetImageTrigger(ShapeBase* object, std::int32_t slot)
+/// A trigger as the server holds it; clients and empty slots answer false.
+bool imageTrigger(ShapeBase* object, std::int32_t slot, bool alternate)
 {
     if (!slotInRange(slot) || !object->isServerObject())
         return false;
     const MountedImage& image = object->getImageSlot(slot);
-    return image.dataBlock && image.triggerDown;
+    return image.dataBlock && (alternate ? image.altTriggerDown : image.triggerDown);
+}
+bool setImageTrigger(ShapeBase* object, std::int32_t slot, bool state, bool alternate)
+{
+    if (!slotInRange(slot))
+        return false;
+    object->setImageTriggerState(slot, state, alternate);
+    return imageTrigger(object, slot, alternate);
+}
+bool sbGetImageTrigger(ShapeBase* object, std::int32_t slot)
+{
+    return imageTrigger(object, slot, false);
 }
 bool sbSetImageTrigger(ShapeBase* object, std::int32_t slot, bool state)
 {
-    if (!slotInRange(slot))
-        return false;
-    object->setImageTriggerState(slot, state, false);
-    return sbGetImageTrigger(object, slot);
+    return setImageTrigger(object, slot, state, false);
 }
 bool sbGetImageAltTrigger(ShapeBase* object, std::int32_t slot)
 {
-    if (!slotInRange(slot) || !object->isServerObject())
-        return false;
-    const MountedImage& image = object->getImageSlot(slot);
-    return image.dataBlock && image.altTriggerDown;
+    return imageTrigger(object, slot, true);
 }
 bool sbSetImageAltTrigger(ShapeBase* object, std::int32_t slot, bool state)
 {
-    if (!slotInRange(slot))
-        return false;
-    object->setImageTriggerState(slot, state, true);
-    return sbGetImageAltTrigger(object, slot);
+    return setImageTrigger(object, slot, state, true);
 }
 bool sbGetImageGenericTrigger(ShapeBase* object, std::int32_t slot, std::int32_t trigger)
 {

@@ -9,6 +9,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
 #include "qnr/shapeBase.h"
+#include "qnr/shapeImage.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -111,6 +112,22 @@ TEST_F(ShapeScript, ThreadsNamesAndMeshesThroughScript)
     EXPECT_TRUE(mShape->isFading());
     eval("setCameraFov(200)");
     EXPECT_EQ(eval("getCameraFov()"), "120");
+
+    // Image flags: the ammo of an image that uses energy stays as it was.
+    auto* image = new ShapeBaseImageData();
+    image->assignName("SbScriptImage");
+    image->usesEnergy = true;
+    ASSERT_TRUE(image->addToSim(102));
+    EXPECT_EQ(eval("mountImage(SbScriptImage, 1)"), "1");
+    EXPECT_TRUE(mShape->getImageSlot(1).loaded);
+    EXPECT_EQ(eval("getMountSlot(SbScriptImage)"), "1");
+    EXPECT_EQ(eval("setImageTrigger(1, true)"), "1");
+    EXPECT_EQ(eval("getImageAltTrigger(1)"), "0");
+    EXPECT_EQ(eval("setImageAmmo(1, true)"), "1");
+    EXPECT_EQ(eval("getImageAmmo(1)"), "0");
+    EXPECT_EQ(eval("setImageGenericTrigger(1, 2, true)"), "1");
+    EXPECT_EQ(eval("unmountImage(1)"), "1");
+    image->deleteObject();
 
     auto* client = new ClientShape();
     ASSERT_TRUE(client->onNewDataBlock(mData, false));
