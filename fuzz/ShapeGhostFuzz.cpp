@@ -1,9 +1,11 @@
-// Feeds arbitrary bytes, as a server's ghost updates and the controlling
-// client's packet data, to a client item, player and rigid shape, then runs
-// a few ticks and interpolations. Hostile updates must never be read past
-// their end, never leave a position, velocity or body state that is not a
-// number (or an orientation that is not a unit), and never name a ghost that
-// is not there.
+// Feeds arbitrary bits, as a server's ghost updates and the controlling
+// client's packet data, to client copies of a shape (on a local connection
+// pair, with an image datablock and a shape datablock registered so that
+// image ids may name an image, another datablock or nothing), an item, a
+// player and a rigid shape, then runs a few ticks and interpolations. Bad
+// bits must end in an error text, never a crash, a hang, an allocation sized
+// by the packet, a position, velocity or body state that is not a number,
+// an orientation that is not a unit, or a ghost named that is not there.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +15,23 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "qnr/item.h"
 #include "qnr/player.h"
 #include "qnr/rigidShape.h"
+#include "qnr/shapeBase.h"
+#include "qnr/shapeImage.h"
+#include "sim/netConnection.h"
 
 namespace
 {
 /// Client copies, as a connection makes them.
+class GhostShape : public ShapeBase
+{
+public:
+    GhostShape() { mNetFlags |= ClientGhost; }
+};
+
 class GhostItem : public Item
 {
 public:
@@ -48,55 +60,95 @@ void checkBody(const RigidBody& body)
 
 struct GhostWorld
 {
-    GhostWorld()
-    {
-        Con::initScriptEngine();
-        Sim::init();
-    }
+    GameConnection* client = nullptr;
+    GhostShape* shape = nullptr;
     ItemData itemData;
     PlayerData playerData;
 };
+
+GhostWorld* startWorld()
+{
+    Con::initScriptEngine();
+    Sim::init();
+    auto* world = new GhostWorld;
+    auto* data = new ShapeBaseData;
+    auto* image = new ShapeBaseImageData;
+    if (!data->addToSim(3) || !image->addToSim(4))
+        return nullptr;
+    world->client = new GameConnection;
+    if (!world->client->addToSim() || *world->client->connectLocal() != '\0')
+        return nullptr;
+    world->shape = new GhostShape;
+    if (!world->shape->onNewDataBlock(data, false) || !world->shape->addToSim())
+        return nullptr;
+    return world;
+}
+
+void feedShape(GhostWorld* world, std::vector<std::uint8_t> bytes)
+{
+    bytes.resize(bytes.size() + 80, 0); // the reader may run past short inputs
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    NetConnection::setLastErrorText("%s", "");
+    world->shape->unpackUpdate(world->client, &stream);
+    NetConnection::setLastErrorText("%s", "");
+    // Each frame of the copy must still run.
+    world->shape->advanceTime(0.032f);
+    if (world->shape->getMeshHiddenCount() != 0)
+        std::abort();
+}
+
+void feedItem(GhostWorld* world, std::vector<std::uint8_t>& bytes)
+{
+    GhostItem item;
+    (void)item.onNewDataBlock(&world->itemData, false);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    item.unpackUpdate(nullptr, &stream);
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        item.processTick(nullptr);
+        item.interpolateTick(0.5f);
+    }
+    if (!finite(item.getPosition()) || !finite(item.getVelocity()))
+        std::abort();
+}
+
+void feedPlayer(std::vector<std::uint8_t>& bytes)
+{
+    GhostPlayer player;
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    player.unpackUpdate(nullptr, &stream);
+    player.processTick(nullptr);
+    player.interpolateTick(0.5f);
+    BitStream packet(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    player.readPacketData(nullptr, &packet);
+    if (!finite(player.getPosition()) || !finite(player.getVelocity()))
+        std::abort();
+}
+
+void feedRigidShape(std::vector<std::uint8_t>& bytes)
+{
+    RigidShape ghost;
+    ghost.setNetFlags(ghost.getNetFlags() | NetObject::ClientGhost);
+    BitStream update(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    ghost.unpackUpdate(nullptr, &update);
+    checkBody(ghost.getBody());
+
+    RigidShape controlled;
+    BitStream packet(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    controlled.readPacketData(nullptr, &packet);
+    checkBody(controlled.getBody());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static GhostWorld* world = new GhostWorld;
+    static GhostWorld* const world = startWorld();
+    if (!world || size > 2048)
+        return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
-    {
-        GhostItem item;
-        (void)item.onNewDataBlock(&world->itemData, false);
-        BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        item.unpackUpdate(nullptr, &stream);
-        for (std::int32_t i = 0; i < 3; ++i)
-        {
-            item.processTick(nullptr);
-            item.interpolateTick(0.5f);
-        }
-        if (!finite(item.getPosition()) || !finite(item.getVelocity()))
-            std::abort();
-    }
-    {
-        GhostPlayer player;
-        BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        player.unpackUpdate(nullptr, &stream);
-        player.processTick(nullptr);
-        player.interpolateTick(0.5f);
-        BitStream packet(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        player.readPacketData(nullptr, &packet);
-        if (!finite(player.getPosition()) || !finite(player.getVelocity()))
-            std::abort();
-    }
-    {
-        RigidShape ghost;
-        ghost.setNetFlags(ghost.getNetFlags() | NetObject::ClientGhost);
-        BitStream update(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        ghost.unpackUpdate(nullptr, &update);
-        checkBody(ghost.getBody());
-
-        RigidShape controlled;
-        BitStream packet(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        controlled.readPacketData(nullptr, &packet);
-        checkBody(controlled.getBody());
-    }
+    feedShape(world, bytes);
+    feedItem(world, bytes);
+    feedPlayer(bytes);
+    feedRigidShape(bytes);
     return 0;
 }

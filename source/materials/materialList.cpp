@@ -49,6 +49,21 @@ void MaterialList::freeInstances()
     }
 }
 
+void MaterialList::setMaterialInst(std::uint32_t index, BaseMatInstance* instance)
+{
+    if (index >= mNames.size())
+    {
+        delete instance;
+        return;
+    }
+    if (mInstances.size() < mNames.size())
+        mInstances.resize(mNames.size(), nullptr);
+    BaseMatInstance* old = mInstances[index];
+    mInstances[index] = instance;
+    if (old && old != instance && std::find(mInstances.begin(), mInstances.end(), old) == mInstances.end())
+        delete old;
+}
+
 String MaterialList::texturePath(const String& name) const
 {
     return mLookupPath.isEmpty() ? name : String::format("%s/%s", mLookupPath.c_str(), name.c_str());

@@ -46,6 +46,9 @@ public:
         return index < mInstances.size() ? mInstances[index] : nullptr;
     }
     std::uint32_t getMaterialCount() const { return static_cast<std::uint32_t>(mNames.size()); }
+    /// Puts an instance (owned by the list from now) in the slot; the old
+    /// one is deleted unless another slot shares it. Nothing beyond the list.
+    void setMaterialInst(std::uint32_t index, BaseMatInstance* instance);
     void setLookupPath(const String& folder) { mLookupPath = folder; }
     const String& getLookupPath() const { return mLookupPath; }
 

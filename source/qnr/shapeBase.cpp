@@ -746,6 +746,11 @@ bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
             mShapeInstance->cloneMaterialList();
         // Places the world box too.
         setObjBox(mShapeData->shapeResource->bounds);
+        // A new shape starts with every mesh shown.
+        const auto meshCount = static_cast<std::uint32_t>(mShapeData->shapeResource->objects.size());
+        mMeshHidden.setSize(meshCount);
+        for (std::uint32_t i = 0; i < meshCount; ++i)
+            mMeshHidden.set(i, false);
         rebindScriptThreads(previous);
         if (client)
         {
@@ -1093,6 +1098,7 @@ ShapeBaseImageData* ShapeBase::getMountedImage(std::int32_t slot) const
 
 void ShapeBase::setControllingClient(GameConnection* connection)
 {
+    updateListener(connection);
     Parent::setControllingClient(connection);
     for (MountedImage& image : mMountedImageList)
     {
@@ -1434,13 +1440,17 @@ void ShapeBase::setSkinName(const char* name)
 {
     if (!isServerObject())
         return;
-    if (!name || !*name)
-        mSkinNameHandle = NetStringRef();
-    else if (name[0] == 1)
-        mSkinNameHandle = NetStringRef(static_cast<std::uint32_t>(std::strtoul(name + 1, nullptr, 10)));
-    else
-        mSkinNameHandle = NetStringRef(name);
+    mSkinNameHandle = handleFromText(name);
     markDirtyBits(SkinBit);
+}
+
+NetStringRef ShapeBase::handleFromText(const char* name)
+{
+    if (!name || !*name)
+        return NetStringRef();
+    if (name[0] == NetStringTable::TagMarker)
+        return NetStringRef(static_cast<std::uint32_t>(std::strtoul(name + 1, nullptr, 10)));
+    return NetStringRef(name);
 }
 
 const char* ShapeBase::getSkinName() const

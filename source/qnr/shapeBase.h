@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/resource.h"
+#include "core/stream/bitStream.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "math/mBox.h"
@@ -24,6 +25,9 @@
 #include "ts/tsShape.h"
 
 class DebrisData;
+class Material;
+class SceneRenderState;
+struct ShapeRenderState;
 class ExplosionData;
 class ReflectorDesc;
 class SceneObject;
@@ -241,6 +245,30 @@ public:
     /// request; a native hook set through set_cbShapeBase_validateCameraFov
     /// replaces the script. An empty script result gives 0.
     virtual float validateCameraFov(float fov);
+    bool isCameraFovInRange(float fov) override;
+    bool usesEyePoint() override { return mShapeData && mShapeData->useEyePoint; }
+    bool isFirstPersonOnly() override { return mShapeData && mShapeData->firstPersonOnly; }
+
+    // ---- Eye, view, control and scope (shapeBaseCamera.cpp) ----
+
+    /// The object transform times the datablock's eye node, when the shape
+    /// has one; banking is left to the classes that bank.
+    virtual void computeEyeTransform(MatrixF* mat, bool includeBank);
+    virtual void computeRenderEyeTransform(MatrixF* mat, bool includeBank);
+    void getEyeTransform(MatrixF* mat) { computeEyeTransform(mat, true); }
+    void getRenderEyeTransform(MatrixF* mat) { computeRenderEyeTransform(mat, true); }
+    virtual void getCameraSetup(float* min, float* max, Point3F* offset, MatrixF* rot);
+    /// 0 is the eye; otherwise that share of the camera distance behind the
+    /// start point, pulled in front of anything in the way.
+    void getViewTransform(float* pos, MatrixF* mat) override;
+    /// Always on the server; on a client when its connection controls this
+    /// object at camera distance 0.
+    bool isFirstPerson() const;
+    /// A controlled object ticks after its controller, not on its own.
+    void setControllingObject(ShapeBase* object);
+    GameBase* getControllingObject() override { return mControllingObject; }
+    float updatePriority(ScopeQuery* query, std::uint32_t mask, std::int32_t updateSkips) override;
+    void scopeObjectsForConnection(NetConnection* connection, ScopeQuery* query) override;
 
     // ---- Mounting ----
 
@@ -303,6 +331,42 @@ public:
     void stopSlotSound(std::int32_t slot);
     const SoundSlot& getSoundSlot(std::int32_t slot) const { return mSoundThread[slot]; }
 
+    // ---- Ghost update (shapeBaseGhost.cpp) ----
+
+    /// Writes the threads, slot sounds, images, cloak, name, hidden meshes
+    /// and skin whose dirty bits are in mask.
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    /// Applies what packUpdate wrote; a thread sequence or hidden-mesh count
+    /// the shape cannot have, or an image id that names no image, is a
+    /// packet error.
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+
+    // ---- Hidden meshes (shapeBaseMeshes.cpp) and shape name ----
+
+    /// Nothing for an index outside the hidden-mesh set.
+    void setMeshHiddenByIndex(std::int32_t index, bool hidden);
+    void setAllMeshesHidden(bool hidden);
+    /// False outside the set.
+    bool isMeshHidden(std::int32_t index) const;
+    /// Puts the hidden-mesh set on the shape instance's meshes.
+    void updateHiddenMeshes();
+    /// The first mesh object of that name (letter case aside); nothing
+    /// when there is none.
+    void setMeshHidden(const char* name, bool hidden);
+    bool isMeshHidden(const char* name) const;
+    /// Meshes whose names start with prefix, letter case counting.
+    void showMeshesWithPrefix(const char* prefix) { setMeshesWithPrefixHidden(prefix, false); }
+    void hideMeshesWithPrefix(const char* prefix) { setMeshesWithPrefixHidden(prefix, true); }
+    /// A warning line "name (name index)" for each hidden, or each shown, mesh.
+    void listMeshes(bool hidden) const;
+    /// Writes the shape instance's hierarchy to "Model.dump".
+    void dumpModel();
+    std::uint32_t getMeshHiddenCount() const { return mMeshHidden.getSize(); }
+    /// Server only: the same rules as setSkinName.
+    void setShapeName(const char* name);
+    /// Empty for none.
+    const char* getShapeName() const;
+
     // ---- Skin ----
 
     /// Server only: an empty name clears the skin, a tagged string (first
@@ -313,6 +377,60 @@ public:
     /// Client: puts the skin's "old=new" entries (separated by ";") on the
     /// shape instance's materials.
     virtual void applySkin();
+
+    // ---- Drawing (shapeBaseRender.cpp) ----
+
+    void prepareRender(SceneRenderState* state) override;
+    /// Submits nothing with every mesh hidden or beyond the last detail; a
+    /// shadow pass without the shape itself draws nothing either.
+    void prepareShapeRender(SceneRenderState* state, bool renderSelf, bool renderImages);
+    /// Draws the shape (-1) or an image slot.
+    virtual void submitBatchRender(SceneRenderState* state, std::int32_t imageSlot);
+    virtual void renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle,
+                                    SceneRenderState* state);
+    /// Called once everything is submitted.
+    virtual void onRenderPrepared() {}
+    /// Cloak and fade together: 0 invisible .. 1 opaque.
+    float getRenderTranslucency() const { return (1.0f - mCloakLevel) * mFadeVal; }
+    /// The client's control object, and what it is mounted on, draw at the
+    /// highest detail.
+    bool isDrawnAtFullDetail() const;
+
+    // ---- Behind the script methods (shapeBaseScript.cpp) ----
+
+    /// Image flags the script methods set.
+    enum ImageFlag : std::int32_t
+    {
+        ImageAmmo,
+        ImageLoaded,
+        ImageTarget,
+        ImageGenericTrigger0,
+    };
+    /// The lowest slot holding the image, or -1.
+    std::int32_t getImageMountSlot(const ShapeBaseImageData* image) const;
+    /// Server: the slot's trigger (or alternate trigger) for a mounted image.
+    void setImageTriggerState(std::int32_t slot, bool down, bool alternate);
+    /// A mounted image's flag; clients are told of a change.
+    void setImageFlag(std::int32_t slot, std::int32_t flag, bool state);
+    void setImageScriptAnimPrefix(std::int32_t slot, const NetStringRef& prefix);
+    /// The slot's muzzle, the object transform for an empty slot.
+    virtual void getMuzzleTransform(std::int32_t slot, MatrixF* mat);
+    /// "id x y z" (and the material's id) of what the eye sees within
+    /// distance in the server's container; "" for nothing.
+    const char* getLookAtPoint(float distance, std::uint32_t typeMask);
+
+    // ---- Material targets (shapeBaseMaterials.cpp) ----
+
+    /// Of the client's copy on a local connection, else of this object; -1
+    /// without a material list.
+    std::int32_t getTargetCount() const;
+    /// Empty outside the list.
+    const char* getTargetName(std::int32_t index) const;
+    /// newMat takes the place of the target named mapTo (letter case
+    /// counting) in the shape's list and in the client copy's.
+    void changeMaterial(const char* mapTo, Material* oldMat, Material* newMat);
+    /// The datablock's "shapeFile" text.
+    const char* getModelFile();
 
     // ---- Cloak, fade and white-out ----
 
@@ -366,6 +484,7 @@ public:
     }
     bool isMoveMotion() const { return mMoveMotion; }
     bool isAiControlled() const { return mIsAiControlled; }
+    bool isControlled() const { return mIsControlled; }
 
     // ---- Collision (shapeBaseCollision.cpp) ----
 
@@ -391,6 +510,8 @@ public:
 protected:
     ShapeBaseData* mShapeData = nullptr;
     bool mIsAiControlled = false;
+    /// Client: the server's copy has a controlling connection.
+    bool mIsControlled = false;
     bool mTriggerState[MaxTriggerKeys] = {};
     SoundSlot mSoundThread[MaxSoundThreads];
     ScriptThread mScriptThread[MaxScriptThreads];
@@ -398,6 +519,9 @@ protected:
     MountedImage mMountedImageList[MaxMountedImages];
     std::unique_ptr<TSShapeInstance> mShapeInstance;
     NetStringRef mSkinNameHandle;
+    NetStringRef mShapeNameHandle;
+    /// One bit per mesh object of the shape, set for hidden.
+    BitSet mMeshHidden;
     /// The skin name last put on the shape instance (client).
     String mAppliedSkinName;
     float mMass = 1.0f;
@@ -411,6 +535,7 @@ protected:
     float mGravityMod = 1.0f;
     /// The object this one is mounted on, when that is a shape.
     ShapeBase* mShapeBaseMount = nullptr;
+    ShapeBase* mControllingObject = nullptr;
     float mCameraFov = 90.0f;
     float mWhiteOut = 0.0f;
     bool mCloaked = false;
@@ -433,11 +558,24 @@ protected:
 
 private:
     void endFade();
+    /// Index of the mesh object of that name in the datablock's shape, or -1.
+    std::int32_t findMeshObject(const char* name) const;
+    void setMeshesWithPrefixHidden(const char* prefix, bool hidden);
+    /// Client: the controlled object becomes the sound listener, and stops
+    /// being it when its connection goes.
+    void updateListener(GameConnection* connection);
     void updateScriptThread(ScriptThread& thread);
     void updateSlotAudio(SoundSlot& slot);
     bool setScriptThreadState(std::int32_t slot, ScriptThread::State state);
     /// Re-finds each thread's sequence by name in a new datablock's shape.
     void rebindScriptThreads(ShapeBaseData* previous);
+    /// Ghost reading of the images; false after a packet error.
+    bool unpackImages(NetConnection* connection, BitStream* stream);
+    /// Enters an image state as the image machine does (-1 is state 0).
+    void enterImageState(MountedImage& image, std::int32_t state);
+    /// None for empty text, the numbered string for a tag (first byte 1,
+    /// then its number), else the string of the text.
+    static NetStringRef handleFromText(const char* name);
     static bool setSkinField(void* object, const char* index, const char* data);
     static const char* getSkinField(void* object, const char* data);
     /// False when the script deleted the object or its datablock.
