@@ -406,20 +406,7 @@ void Player::scopeObjectsForConnection(NetConnection* connection, ScopeQuery* qu
         control->scopeObjectsForConnection(connection, query);
         return;
     }
-    query->camera = this;
-    float fov = 0.0f;
-    if (auto* game = dynamic_cast<GameConnection*>(connection); game && game->getControlCameraFov(&fov))
-    {
-        query->fov = fov * 0.5f * float(M_PI) / 180.0f;
-        query->sinFov = std::sin(query->fov);
-        query->cosFov = std::cos(query->fov);
-    }
-    MatrixF eye;
-    computeEyeTransform(&eye);
-    query->pos = eye.getPosition();
-    query->orientation = eye.getColumn3F(1);
-    if (SceneManager* scene = getSceneManager())
-        query->visibleDistance = scene->getVisibleDistance();
+    // The shape's own query, seen from the player's eye.
     Parent::scopeObjectsForConnection(connection, query);
 }
 
@@ -1084,7 +1071,7 @@ void Player::readPacketData(GameConnection* connection, BitStream* stream)
 
 // ---- Player: eye and camera ------------------------------------------------------------------
 
-void Player::computeEyeTransform(MatrixF* out)
+void Player::computeEyeTransform(MatrixF* out, bool)
 {
     if (isServerObject() && mShapeInstance)
         mShapeInstance->animateNodeSubtrees();
@@ -1098,7 +1085,7 @@ void Player::computeEyeTransform(MatrixF* out)
     out->mul(getTransform(), pitch);
 }
 
-void Player::computeRenderEyeTransform(MatrixF* out)
+void Player::computeRenderEyeTransform(MatrixF* out, bool)
 {
     MatrixF pitch(Point3F(mDelta.headRotation.x + mDelta.headStep.x * mDelta.dt, 0.0f, 0.0f));
     Point3F eye = getObjBox().getCenter();

@@ -151,10 +151,9 @@ public:
     // ---- Eye and camera ----
     /// The object transform pitched by the head; the eye node (or the box
     /// centre) scaled gives its translation.
-    void computeEyeTransform(MatrixF* out);
-    void computeRenderEyeTransform(MatrixF* out);
-    void getEyeTransform(MatrixF* out) { computeEyeTransform(out); }
-    void getRenderEyeTransform(MatrixF* out) { computeRenderEyeTransform(out); }
+    /// The bank flag is not used: a player's head only pitches.
+    void computeEyeTransform(MatrixF* out, bool includeBank) override;
+    void computeRenderEyeTransform(MatrixF* out, bool includeBank) override;
     /// The datablock's camera distances scaled by the scale's y.
     void getCameraSetup(float* minDist, float* maxDist, Point3F* offset, MatrixF* rotation);
 

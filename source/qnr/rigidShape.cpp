@@ -794,11 +794,16 @@ bool RigidShape::readBodyState(BitStream* stream, RigidBody& body, bool compress
     const bool resting = stream->readFlag();
     if (!read || stream->hasError())
         return false;
-    const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (!finite(position) || !finite(linear) || !finite(angular) || !std::isfinite(length) || length == 0.0f)
+    // In double: the squares of tiny (or huge) received components would
+    // lose their precision (or overflow) in float, and the result would not
+    // be a unit.
+    const double x = q.x, y = q.y, z = q.z, w = q.w;
+    const double length = std::sqrt(x * x + y * y + z * z + w * w);
+    if (!finite(position) || !finite(linear) || !finite(angular) || !std::isfinite(length) || length == 0.0)
         return false;
     body.position = position;
-    body.orientation = QuaternionF(q.x / length, q.y / length, q.z / length, q.w / length);
+    body.orientation =
+        QuaternionF(float(x / length), float(y / length), float(z / length), float(w / length));
     body.linearMomentum = linear;
     body.angularMomentum = angular;
     body.resting = resting;

@@ -399,4 +399,26 @@ TEST_F(RigidShapeTest, TheControllingClientGetsTheStateAsPacketData)
     EXPECT_EQ(client.getBody().position, Point3F(1, 2, 3));
     EXPECT_FLOAT_EQ(client.getBody().angularMomentum.z, 1.6f);
     EXPECT_FALSE(client.isFrozen());
+
+    // A received orientation of tiny (or huge) components still becomes a
+    // unit, though its squares would lose their precision in float.
+    for (const float scale : {1e-21f, 1e20f})
+    {
+        std::uint8_t odd[1024] = {};
+        BitStream out(odd, sizeof(odd));
+        // Position, orientation, linear and angular momentum.
+        for (const float v : {1.0f, 2.0f, 3.0f, 1.0f * scale, 2.0f * scale, 3.0f * scale, 9.0f * scale, 0.0f,
+                              0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+            out.write(v);
+        out.writeFlag(false);
+        out.writeFlag(false);
+        out.writeFlag(false);
+        BitStream back(odd, sizeof(odd));
+        RigidShape tiny;
+        (void)tiny.setDataBlock(mData);
+        tiny.readPacketData(nullptr, &back);
+        const QuaternionF& q = tiny.getBody().orientation;
+        EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f) << scale;
+        EXPECT_NEAR(q.w, 9.0f / std::sqrt(95.0f), 1e-5f) << scale;
+    }
 }
