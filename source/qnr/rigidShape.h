@@ -165,6 +165,14 @@ public:
     void interpolateTick(float dt) override;
     void advanceTime(float seconds) override;
 
+    // ---- Camera ------------------------------------------------------------
+
+    /// The datablock's distances, raised by its camera offset.
+    void getCameraSetup(float* min, float* max, Point3F* offset, MatrixF* rot) override;
+    /// The third-person camera: behind the eye (level unless the datablock
+    /// rolls it), trailing by the lag offset and pulled in before walls.
+    void getViewTransform(float* pos, MatrixF* mat) override;
+
     // ---- Network -----------------------------------------------------------
 
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;

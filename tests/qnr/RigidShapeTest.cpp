@@ -422,3 +422,52 @@ TEST_F(RigidShapeTest, TheControllingClientGetsTheStateAsPacketData)
         EXPECT_NEAR(q.w, 9.0f / std::sqrt(95.0f), 1e-5f) << scale;
     }
 }
+
+TEST_F(RigidShapeTest, TheCameraSitsBehindTheLevelEyeAndStopsBeforeTheGround)
+{
+    mData->cameraMinDist = 1.0f;
+    mData->cameraMaxDist = 5.0f;
+    mData->cameraOffset = 0.5f;
+    mData->cameraRoll = false;
+    addGround();
+    // Tipped forward by 45 degrees about x, 3 above the ground.
+    auto* body = addBody(Point3F(0, 0, 3));
+    MatrixF tipped(Point3F(-0.7853982f, 0.0f, 0.0f));
+    tipped.setPosition(Point3F(0, 0, 3));
+    body->setTransform(tipped);
+    body->setRenderTransform(tipped);
+
+    float min = 0.0f;
+    float max = 0.0f;
+    Point3F offset;
+    MatrixF rot(true);
+    body->getCameraSetup(&min, &max, &offset, &rot);
+    EXPECT_EQ(offset, Point3F(0, 0, 0.5f));
+
+    // No distance: the eye itself.
+    float zero = 0.0f;
+    MatrixF view(true);
+    body->getViewTransform(&zero, &view);
+    MatrixF eye(true);
+    body->getRenderEyeTransform(&eye);
+    EXPECT_EQ(view.getPosition(), eye.getPosition());
+
+    // A quarter of the way: 1 m back along the tipped eye (up and behind),
+    // raised by the offset, and kept level: its side axis has no height.
+    float quarter = 0.25f;
+    body->getViewTransform(&quarter, &view);
+    Point3F back(0.0f, -1.0f, 0.0f);
+    eye.mulV(back);
+    const Point3F expected = eye.getPosition() + back + Point3F(0, 0, 0.5f);
+    EXPECT_NEAR((view.getPosition() - expected).length(), 0.0f, 1e-4f);
+    EXPECT_NEAR(view.getColumn3F(0).z, 0.0f, 1e-5f);
+
+    // Tipped backwards the camera would go into the ground: it stops above it.
+    MatrixF under(Point3F(0.7853982f, 0.0f, 0.0f));
+    under.setPosition(Point3F(0, 0, 1));
+    body->setTransform(under);
+    body->setRenderTransform(under);
+    float whole = 1.0f;
+    body->getViewTransform(&whole, &view);
+    EXPECT_GT(view.getPosition().z, 0.0f);
+}
