@@ -179,13 +179,14 @@ bool RTSUnitData::onAdd()
     return true;
 }
 
-std::int32_t RTSUnitData::countSequences(const char* base, std::int32_t first, std::int32_t last) const
+std::int32_t RTSUnitData::countSequences(const char* prefix, const char* suffix, std::int32_t first,
+                                         std::int32_t last) const
 {
     std::int32_t count = 0;
     for (std::int32_t n = first; n <= last; ++n)
     {
         char name[256];
-        (void)std::snprintf(name, sizeof(name), "%s%02d", base, n);
+        (void)std::snprintf(name, sizeof(name), "%s%02d%s", prefix, n, suffix);
         if (!hasSequence(name))
             break;
         ++count;
@@ -214,26 +215,18 @@ bool RTSUnitData::preload(bool server, String& errorText)
         CIO::warning("%s - failed to find animation scheme %s.", "CAnimationSystem::getAnimVar", "default");
     char base[256];
     (void)std::snprintf(base, sizeof(base), "anim_%s_forward", death);
-    deathForwardAnimCount = countSequences(base, 0, MaxDeathSequences - 1);
+    deathForwardAnimCount = countSequences(base, "", 0, MaxDeathSequences - 1);
     (void)std::snprintf(base, sizeof(base), "anim_%s_back", death);
-    deathBackAnimCount = countSequences(base, 0, MaxDeathSequences - 1);
+    deathBackAnimCount = countSequences(base, "", 0, MaxDeathSequences - 1);
     registerCountedDeck("deathAnimBack", 0, deathBackAnimCount);
     registerCountedDeck("deathAnimForward", 0, deathForwardAnimCount);
 
-    idleAnimTypeCount = 0;
-    for (std::int32_t n = 0; n < MaxProbedSequences; ++n)
-    {
-        char name[64];
-        (void)std::snprintf(name, sizeof(name), "anim_idle%02d_ambient_00", n);
-        if (!hasSequence(name))
-            break;
-        ++idleAnimTypeCount;
-    }
-    idleAnimVariantCount = countSequences("anim_idle00_ambient_", 1, MaxProbedSequences - 1);
+    idleAnimTypeCount = countSequences("anim_idle", "_ambient_00", 0, MaxProbedSequences - 1);
+    idleAnimVariantCount = countSequences("anim_idle00_ambient_", "", 1, MaxProbedSequences - 1);
     registerCountedDeck("additionalIdleAnimTypes", 0, idleAnimTypeCount);
     registerCountedDeck("additionalIdleAnimVars", 1, idleAnimVariantCount);
 
-    throwBallsAnimCount = countSequences("anim_combat_throw_balls_", 0, MaxProbedSequences - 1);
+    throwBallsAnimCount = countSequences("anim_combat_throw_balls_", "", 0, MaxProbedSequences - 1);
     registerCountedDeck("additionalCombatBolasAnims", 1, throwBallsAnimCount);
     return true;
 }

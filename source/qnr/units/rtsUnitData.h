@@ -96,8 +96,10 @@ public:
     std::int32_t throwBallsAnimCount = 0;
 
 private:
-    /// How many sequences "<base>NN" exist in a row, NN counted from first.
-    std::int32_t countSequences(const char* base, std::int32_t first, std::int32_t last) const;
+    /// How many sequences "<prefix>NN<suffix>" exist in a row, NN counted
+    /// from first up to last.
+    std::int32_t countSequences(const char* prefix, const char* suffix, std::int32_t first,
+                                std::int32_t last) const;
 };
 
 extern std::int32_t TypeRTSUnitDataRef;
