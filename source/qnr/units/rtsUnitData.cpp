@@ -252,3 +252,6 @@ void RTSUnitData::unpackData(BitStream* stream)
     for (std::int32_t& id : emitterIds)
         (void)readDataBlockId(stream, id);
 }
+
+ENGINE_EXPORT_CREATE(RTSUnitData);
+ENGINE_EXPORT_STATIC_GET_TYPE(RTSUnitData);

@@ -15,11 +15,12 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/randomSystem.h"
+#include "qnr/decal/decalData.h"
 #include "qv/gameSystems.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
-#include "qnr/decal/decalData.h"
 #include "ts/tsShape.h"
 
 namespace
@@ -189,6 +190,31 @@ TEST_F(UnitDataTest, TheNetworkFormCarriesSpeedsBitExactAndEmitterIds)
                              "RTSUnitData::onAdd: Invalid packet, bad datablockId(particleEmitter): 9999"));
     EXPECT_EQ(ghost->emitters[RTSUnitData::BloodEmitter], nullptr);
     ghost->deleteObject();
+}
+
+TEST_F(UnitDataTest, TheClassIsADatablockWithItsExportsAndDefaults)
+{
+    const auto create = test::exportedFunction<RTSUnitData* (*)()>("fnRTSUnitData_create");
+    const auto staticGetType =
+        test::exportedFunction<const EngineTypeInfo* (*)()>("fnRTSUnitData_staticGetType");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(staticGetType, nullptr);
+    EXPECT_EQ(staticGetType(), RTSUnitData::staticGetType());
+    RTSUnitData* data = create();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->isProperlyAdded());
+    EXPECT_STREQ(data->getClassName(), "RTSUnitData");
+    EXPECT_FLOAT_EQ(data->walkSpeed, 2.0f);
+    EXPECT_FLOAT_EQ(data->rotSpeed, 0.2617994f);
+    EXPECT_EQ(data->losNodeIndex[RTSUnitData::GroinNode], -1);
+    data->deleteObject();
+    Con::evaluateText(
+        "datablock RTSUnitData(UnitFields) { sneakSpeed = 0.75; soundPainKeyword = \"ouch\"; };");
+    auto* scripted = dynamic_cast<RTSUnitData*>(Sim::lookupObject("UnitFields"));
+    ASSERT_NE(scripted, nullptr);
+    EXPECT_FLOAT_EQ(scripted->sneakSpeed, 0.75f);
+    EXPECT_STREQ(scripted->soundPainKeyword.c_str(), "ouch");
+    EXPECT_STREQ(Con::evaluateText("return UnitFields.isMemberOfClass(\"PlayerData\");").getText(), "1");
 }
 
 TEST(UnitDataNames, LosNodeNamesByKind)
