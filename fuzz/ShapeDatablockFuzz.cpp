@@ -1,7 +1,7 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into shape, item,
-// player, rigid shape and debris datablocks, and preloads them as a client
-// would; the debris datablock is also registered, which validates it and
-// resolves the ids it carries. Short or hostile streams must never be read
+// player, unit, rigid shape and debris datablocks, and preloads them as a client
+// would; the debris and unit datablocks are also registered, which validates
+// them and resolves the ids they carry. Short or hostile streams must never be read
 // past their end, leave no value that is not a number where the objects
 // divide by it, and the names they carry load no file outside the mounted
 // roots.
@@ -17,6 +17,7 @@
 #include "qnr/player.h"
 #include "qnr/rigidShape.h"
 #include "qnr/shapeBase.h"
+#include "qnr/units/rtsUnitData.h"
 
 namespace
 {
@@ -42,6 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<std::uint8_t> bytes(data, data + size);
     String error;
+    // A unit datablock resolves the emitter ids it carries when registered.
+    auto* unit = new RTSUnitData();
+    BitStream unitBits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    unit->unpackData(&unitBits);
+    if (unit->addToSim())
+    {
+        (void)unit->preload(false, error);
+        unit->deleteObject();
+    }
+    else
+        delete unit;
+
     RigidShapeData rigid;
     BitStream rigidBits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     rigid.unpackData(&rigidBits);

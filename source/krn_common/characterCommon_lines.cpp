@@ -86,7 +86,7 @@ private:
 std::int32_t node(const RTSUnit& unit, RTSUnitData::SightNode which)
 {
     const RTSUnitData* data = unit.getDataBlock();
-    return data ? data->getSightNode(which) : -1;
+    return data ? data->losNodeIndex[which] : -1;
 }
 
 /// The groin node, else the torso node.

@@ -18,6 +18,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
 #include "math/mPoint3.h"
+#include "qv/animationSystem.h"
 #include "qv/attackData.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
@@ -269,9 +270,6 @@ public:
     virtual ~CAudioSystem() = default;
     /// Plays the audio profile that matches the request at the position.
     virtual void playAudio(const AudioRequest& /*request*/, const Point3F& /*position*/, float /*volume*/) {}
-};
-class CAnimationSystem : public PublishedManager<CAnimationSystem>
-{
 };
 class CAlchemyManager : public PublishedManager<CAlchemyManager>
 {

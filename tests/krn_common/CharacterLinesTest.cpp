@@ -53,10 +53,10 @@ class BodyUnit : public RTSUnit
 public:
     BodyUnit()
     {
-        mData.mSightNodes[RTSUnitData::EyeNode] = 0;
-        mData.mSightNodes[RTSUnitData::HeadNode] = 1;
-        mData.mSightNodes[RTSUnitData::TorsoNode] = 4;
-        mData.mSightNodes[RTSUnitData::GroinNode] = 5;
+        mData.losNodeIndex[RTSUnitData::EyeNode] = 0;
+        mData.losNodeIndex[RTSUnitData::HeadNode] = 1;
+        mData.losNodeIndex[RTSUnitData::TorsoNode] = 4;
+        mData.losNodeIndex[RTSUnitData::GroinNode] = 5;
         mDataBlock = &mData;
         setObjBox(Box3F(-0.4f, -0.4f, 0.0f, 0.4f, 0.4f, 2.0f));
         setTypeMask(CCharacterCommon::PlayerObjectType);
@@ -238,7 +238,7 @@ TEST_F(CharacterLines, TargetNodesAndAimNodes)
     };
     for (const Case& c : {Case{5, 0.9f}, Case{-1, 1.2f}})
     {
-        mTargetUnit.mData.mSightNodes[RTSUnitData::GroinNode] = c.groin;
+        mTargetUnit.mData.losNodeIndex[RTSUnitData::GroinNode] = c.groin;
         mScene.mRays.clear();
         EXPECT_TRUE(mShooter.charOnLOSDefault(&mTarget));
         ASSERT_FALSE(mScene.mRays.empty());

@@ -8,33 +8,10 @@
 
 #include "core/util/str.h"
 #include "qnr/gamebase/gameBase.h"
+#include "qnr/units/rtsUnitData.h"
 #include "scene/sceneObject.h"
 
 class CInvItem;
-
-/// The unit datablock: the shape nodes that sight and aiming lines start
-/// and end at, resolved when the datablock loads (-1 for a missing node).
-struct RTSUnitData
-{
-    enum SightNode : std::int32_t
-    {
-        EyeNode,
-        HeadNode,
-        LeftHandNode,
-        RightHandNode,
-        TorsoNode,
-        GroinNode,
-        SightNodeCount
-    };
-    static constexpr const char* SightNodeNames[SightNodeCount] = {
-        "los_eyeNode", "los_headNode", "los_lhandNode", "los_rhandNode", "los_torsoNode", "los_groinNode"};
-    std::int32_t mSightNodes[SightNodeCount] = {-1, -1, -1, -1, -1, -1};
-
-    std::int32_t getSightNode(SightNode node) const { return mSightNodes[node]; }
-
-    /// The sound set whose name is the first keyword of the unit's voice sounds.
-    String mSoundSet;
-};
 
 class RTSUnit : public GameBase
 {

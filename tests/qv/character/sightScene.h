@@ -44,9 +44,9 @@ class SightBody : public RTSUnit
 public:
     SightBody()
     {
-        mData.mSightNodes[RTSUnitData::EyeNode] = 0;
-        mData.mSightNodes[RTSUnitData::HeadNode] = 1;
-        mData.mSightNodes[RTSUnitData::TorsoNode] = 2;
+        mData.losNodeIndex[RTSUnitData::EyeNode] = 0;
+        mData.losNodeIndex[RTSUnitData::HeadNode] = 1;
+        mData.losNodeIndex[RTSUnitData::TorsoNode] = 2;
         mDataBlock = &mData;
         setObjBox(Box3F(-0.4f, -0.4f, 0.0f, 0.4f, 0.4f, 2.0f));
         setTypeMask(CCharacterCommon::PlayerObjectType);
