@@ -1,18 +1,32 @@
-// 500 boxes dropped on a plane: the rigid body sub-step (forces, impacts,
-// resting contacts, rest test, integration) with the contacts of each box's
-// corners against the plane, side by side with Bullet's
-// btDiscreteDynamicsWorld on the same scene. Each run reports the time per
-// sub-step and, as a counter, the sub-steps until every box rests.
+// 500 boxes dropped on a plane for 10,000 sub-steps of 8 ms, side by side
+// with Bullet's btDiscreteDynamicsWorld on the same scene. The engine runs
+// twice: as 500 registered RigidShapes ticking on a ground shape (four
+// RigidShape::stepPhysics sub-steps per tick, with their convex collision
+// against the ground's collision box), and as the bare rigid body sub-step
+// with each box's corners tested against the plane, which shows the cost of
+// the body maths alone. Each run reports the time per sub-step and, as a
+// counter, the sub-steps until every box rests.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "collision/collision.h"
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "core/mountSystem.h"
+#include "platform/posixVolume.h"
 #include "qnr/rigidBody.h"
+#include "qnr/rigidShape.h"
+#include "qnr/staticShape.h"
+#include "scene/sceneManager.h"
+#include "support/tsShapeFixture.h"
 
 namespace
 {
@@ -82,6 +96,95 @@ struct EngineScene
             allResting = allResting && body.resting;
         }
         return allResting;
+    }
+};
+
+/// The engine's objects: the sample shape (whose collision detail is a box)
+/// as the rigid shapes and, scaled flat and wide, as the ground.
+struct ShapeWorld
+{
+    ShapeWorld()
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        gServerSceneGraph = new SceneManager(false);
+        folder = std::filesystem::temp_directory_path() / ("quenor_rigidbench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        (void)test::writeSampleShapeFile((folder / "s.dts").string());
+        Quenor::FS::getMountSystem().mount(
+            String("rigidbench"), new Quenor::Posix::PosixFileSystem(String(folder.string().c_str())));
+        const InternedString shape = StringTable::get().insert("rigidbench:/s.dts");
+        String error;
+        groundData = new StaticShapeData;
+        groundData->shapeName = shape;
+        (void)groundData->addToSim();
+        (void)groundData->preload(true, error);
+        bodyData = new RigidShapeData;
+        bodyData->shapeName = shape;
+        bodyData->integration = 4;
+        bodyData->bodyRestitution = 0.2f;
+        bodyData->bodyFriction = 0.5f;
+        (void)bodyData->addToSim();
+        (void)bodyData->preload(true, error);
+        auto* ground = new StaticShape;
+        ground->setDataBlock(groundData);
+        (void)ground->addToSim();
+        ground->setScale(Point3F(200, 200, 1));
+        MatrixF at(true);
+        at.setPosition(Point3F(25, 20, -1));
+        ground->setTransform(at);
+        ground->addToScene();
+    }
+    ~ShapeWorld() { std::filesystem::remove_all(folder); }
+    std::filesystem::path folder;
+    StaticShapeData* groundData = nullptr;
+    RigidShapeData* bodyData = nullptr;
+};
+
+ShapeWorld& shapeWorld()
+{
+    static ShapeWorld* world = new ShapeWorld;
+    return *world;
+}
+
+struct RigidShapeScene
+{
+    std::vector<RigidShape*> shapes;
+    std::int32_t subSteps = 0;
+
+    RigidShapeScene()
+    {
+        ShapeWorld& world = shapeWorld();
+        for (int i = 0; i < kBoxes; ++i)
+        {
+            auto* shape = new RigidShape;
+            shape->setDataBlock(world.bodyData);
+            MatrixF m(Point3F(0.1f * static_cast<float>(i % 5), 0.05f, 0.0f));
+            m.setPosition(startPosition(i));
+            shape->setTransform(m);
+            (void)shape->addToSim();
+            shapes.push_back(shape);
+        }
+    }
+    ~RigidShapeScene()
+    {
+        for (RigidShape* shape : shapes)
+            shape->deleteObject();
+    }
+    RigidShapeScene(const RigidShapeScene&) = delete;
+    RigidShapeScene& operator=(const RigidShapeScene&) = delete;
+
+    /// One sub-step; a tick (refreshing the neighbours, then its four
+    /// sub-steps) runs on every fourth.
+    bool step()
+    {
+        if (subSteps++ % 4 == 0)
+            for (RigidShape* shape : shapes)
+                shape->processTick(nullptr);
+        for (RigidShape* shape : shapes)
+            if (!shape->getBody().resting)
+                return false;
+        return true;
     }
 };
 
@@ -162,6 +265,11 @@ void runScene(benchmark::State& state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void BM_RigidShapeObjects(benchmark::State& state)
+{
+    runScene<RigidShapeScene>(state);
+}
+
 void BM_RigidShapeBodies(benchmark::State& state)
 {
     runScene<EngineScene>(state);
@@ -173,6 +281,7 @@ void BM_BulletDiscreteWorld(benchmark::State& state)
 }
 } // namespace
 
+BENCHMARK(BM_RigidShapeObjects)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RigidShapeBodies)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BulletDiscreteWorld)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();
