@@ -46,8 +46,8 @@ constexpr const char* kDecalManagerDoc =
     "@brief The object that owns, draws and saves the decals of the client scene.\n\n@ingroup Decals";
 
 /// The clipped geometry of one decal stays below these counts.
-constexpr std::uint32_t kMaxDecalVerts = 6000;
-constexpr std::uint32_t kMaxDecalIndices = 10000;
+constexpr std::uint32_t kMaxDecalVerts = DecalManager::kMaxBatchVerts;
+constexpr std::uint32_t kMaxDecalIndices = DecalManager::kMaxBatchIndices;
 constexpr std::size_t kDecalFileNameSize = 1024;
 
 std::uint32_t geometryBytes(const DecalInstance& decal)

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -31,8 +32,11 @@
 #include "qnr/decal/decalInstance.h"
 #include "scene/sceneObject.h"
 
+class BaseMatInstance;
 class ClippedPolyList;
 class DecalData;
+struct DelegateRenderInst;
+class SceneRenderState;
 class SceneZoneSpaceManager;
 
 class DecalManager : public SceneObject
@@ -56,6 +60,9 @@ public:
 
     bool onAddedToScene() override;
     void onRemovedFromScene() override;
+    /// Submits this frame's decals in view, growing, ageing, fading and
+    /// clipping them first; expired decals are removed.
+    void prepareRender(SceneRenderState* state) override;
 
     /// A new decal of size data->size * scale in the spheres, loading the
     /// mission's decal file first when none is loaded; null without data or
@@ -106,8 +113,15 @@ public:
     bool isDirty() const { return mDirty; }
     DecalDataFile* getDataFile() const { return mData.isNull() ? nullptr : mData.getPointer(); }
     const std::vector<DecalInstance*>& getInstanceTable() const { return mInstanceTable; }
+    std::size_t getFrameBufferCount() const { return mFrameVertexBuffers.size(); }
+    std::size_t getPooledBufferCount() const { return mVertexBufferPool.size(); }
     InternedString getDataFileName() const { return mDataFileName; }
     Signal<void()>& getClearDataSignal() { return mClearDataSignal; }
+
+    /// A batch's buffers hold this many vertices and indices; one decal's
+    /// clipped geometry stays within them.
+    static constexpr std::uint32_t kMaxBatchVerts = 6000;
+    static constexpr std::uint32_t kMaxBatchIndices = 10000;
 
     /// The types of objects the shadows' decals are clipped to.
     static constexpr std::uint32_t kClipMask = (1u << 2) | (1u << 8); // terrain, static shapes
@@ -125,6 +139,8 @@ private:
         std::vector<void*> free;
     };
     GeometryPool* poolFor(std::uint32_t bytes);
+    void submitBatches(SceneRenderState* state);
+    void renderDecalSpheres(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
     void freeBuffers();
 
     std::vector<DecalInstance*> mInstanceTable;
@@ -134,8 +150,9 @@ private:
     InternedString mDataFileName;
     Resource<DecalDataFile> mData;
     Signal<void()> mClearDataSignal;
-    std::vector<GFXVertexBufferRef> mFrameVertexBuffers;
-    std::vector<GFXPrimitiveBufferRef> mFrameIndexBuffers;
+    /// The frame's render instances point into these until the frame ends.
+    std::deque<GFXVertexBufferRef> mFrameVertexBuffers;
+    std::deque<GFXPrimitiveBufferRef> mFrameIndexBuffers;
     std::vector<GFXVertexBufferRef> mVertexBufferPool;
     std::vector<GFXPrimitiveBufferRef> mIndexBufferPool;
     std::array<GeometryPool, 3> mGeometryPools{{{256, {}}, {512, {}}, {1024, {}}}};
