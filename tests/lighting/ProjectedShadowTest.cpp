@@ -26,6 +26,7 @@
 #include "scene/sceneCameraView.h"
 #include "scene/sceneRenderState.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 #include "support/testLightManager.h"
 #include "ts/tsRenderState.h"
 
@@ -35,7 +36,7 @@ namespace
 class CountingDecalManager : public DecalManager
 {
 public:
-    bool clipDecal(DecalInstance* decal, const std::vector<Point3F>* extra, const Point2F* depth) override
+    bool clipDecal(DecalInstance* decal, std::vector<Point3F>* extra, const Point2F* depth) override
     {
         ++clips;
         lastDepth = *depth;
@@ -157,6 +158,8 @@ protected:
         mSun.setDirection(Point3F(0, 0, -1));
         mSun.setCastShadows(true);
         ShadowMapManager::registerVariables();
+        // The shadows' decals live in the mission's decal file.
+        Con::setVariable("$Client::MissionFile", mMission.path("m.mis").c_str());
     }
     ~ProjectedShadowTest() override
     {
@@ -166,6 +169,7 @@ protected:
         // Basic lighting is still active: the factory's plug-ins go with it.
         gClientSceneGraph->setLightManager(nullptr);
         mFactory.refresh();
+        Con::setVariable("$Client::MissionFile", "");
         Con::setVariable("$Shadows::disable", "");
         Con::setVariable("$pref::Shadows::disable", "");
         // Bound to the shadow maps' scalar: back to its start value.
@@ -191,6 +195,7 @@ protected:
             mManager->setSpecialLight(LightManager::slSunLightType, &mSun);
     }
 
+    test::MountedFolder mMission{"projshadow"};
     CountingDecalManager mDecals;
     BasicShadowPluginFactory mFactory;
     std::vector<std::unique_ptr<CasterBox>> mCasters;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "collision/abstractPolyList.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
@@ -70,6 +71,14 @@ class ShadowBox : public BoxSceneObject
 {
 public:
     ShadowBox(const Box3F& box) : BoxSceneObject(box, Point3F(0, 0, 0), StaticShapeObjectType) {}
+    /// Its faces, for the decals laid onto it.
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    {
+        list->setTransform(&getTransform(), getScale());
+        list->setCurrentObject(this);
+        list->addBox(getObjBox());
+        return true;
+    }
 };
 
 class SceneLightingFixture : public ::testing::Test

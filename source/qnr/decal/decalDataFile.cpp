@@ -15,6 +15,7 @@
 #include "core/stream/stream.h"
 #include "math/mBox.h"
 #include "qnr/decal/decalData.h"
+#include "qnr/decal/decalManager.h"
 
 namespace
 {
@@ -291,6 +292,8 @@ bool DecalDataFile::read(Stream& stream)
         decal->flags = PermanentDecal | SaveDecal | ClipDecal;
         decal->createTime = Sim::getCurrentTime();
         addToSpheres(decal);
+        if (gDecalManager)
+            gDecalManager->appendToTable(decal);
     }
     mModified = false;
     return true;

@@ -1,0 +1,271 @@
+// Drawing decals on the recording device: batches by size, material and
+// saving, fading by screen size and age, the switch that stops it all,
+// growth with its clips, and the end-of-frame buffer pool.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
+#include "console/simTestSupport.h"
+#include "gfx/gfxDevice.h"
+#include "qnr/decal/decalData.h"
+#include "qnr/decal/decalFixture.h"
+#include "qnr/decal/decalManager.h"
+#include "renderInstance/renderBinManager.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
+#include "support/gfxRecordingDevice.h"
+#include "support/mountedFolder.h"
+
+namespace
+{
+const Point3F kRenderUp(0.0f, 0.0f, 1.0f);
+const Point3F kRenderEast(1.0f, 0.0f, 0.0f);
+
+/// What a decal batch was submitted with.
+struct Submitted
+{
+    std::uint32_t vertices;
+    std::uint32_t primitives;
+    std::uint32_t primaryKey;
+    /// The alpha byte of the batch's first vertex.
+    std::uint8_t alpha;
+};
+
+class DecalBatchBin : public RenderBinManager
+{
+public:
+    DecalBatchBin() : RenderBinManager(RenderPassManager::RIT_Decal, 1.0f, 1.0f) {}
+    void addElement(RenderInst* inst) override
+    {
+        auto* mesh = static_cast<GeometryRenderInst*>(inst);
+        const auto* first = static_cast<const DecalVertex*>((*mesh->vertBuff)->lock(0, 1));
+        batches.push_back({mesh->prim->numVertices, mesh->prim->numPrims, mesh->primaryKey,
+                           first ? first->color[3] : std::uint8_t(0)});
+        (*mesh->vertBuff)->unlock();
+    }
+    void render(SceneRenderState*) override {}
+    std::vector<Submitted> batches;
+};
+
+/// A manager in a client scene, seen by a camera at the origin looking
+/// along y; decals are given their geometry by hand.
+class DecalRenderTest : public ::testing::Test
+{
+protected:
+    DecalRenderTest()
+    {
+        Con::setVariable("$Client::MissionFile", "m.mis");
+        SceneManager::smDisableZoneCulling = true;
+        mPass = new RenderPassManager;
+        EXPECT_TRUE(mPass->addToSim());
+        mPass->addManager(mBin = new DecalBatchBin);
+        mData = test::registeredDecalData("drRock");
+        mData->size = 1.0f;
+    }
+    ~DecalRenderTest() override
+    {
+        mManager.clearData();
+        mPass->deleteObject();
+        SceneManager::smDisableZoneCulling = false;
+        Con::setVariable("$Client::MissionFile", "");
+        Con::setVariable("$pref::Decals::enabled", "1");
+        Con::setVariable("$Decals::poolBuffers", "1");
+    }
+
+    SceneCameraView camera() const
+    {
+        ViewFrustum frustum;
+        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 500.0f, MatrixF(true));
+        return SceneCameraView(RectI(0, 0, 300, 300), frustum, MatrixF(true), MatrixF(true));
+    }
+    /// A decal with vertices of geometry and no clip pending.
+    DecalInstance* decal(std::uint32_t vertices, std::uint8_t flags, const Point3F& at = Point3F(0, 10, 0))
+    {
+        DecalInstance* made = mManager.addDecal(at, kRenderUp, kRenderEast, mData, 1.0f, 0, flags);
+        EXPECT_NE(made, nullptr);
+        made->flags &= std::uint8_t(~ClipDecal);
+        made->vertexCount = vertices;
+        made->indexCount = 3;
+        mManager.allocGeometry(made);
+        for (std::uint16_t i = 0; i < 3; ++i)
+            made->indices[i] = i;
+        return made;
+    }
+    std::vector<Submitted> render()
+    {
+        mBin->batches.clear();
+        SceneRenderState state(&mScene, SPT_Diffuse, camera(), mPass);
+        mManager.prepareRender(&state);
+        std::vector<Submitted> batches = mBin->batches;
+        mPass->clearFrame();
+        return batches;
+    }
+    /// The distance at which a decal of the test's size is that many pixels tall.
+    float distanceFor(float pixels)
+    {
+        SceneRenderState state(&mScene, SPT_Diffuse, camera(), mPass);
+        const float scale = state.getWorldToScreenScale().y;
+        return mData->size * scale / pixels + mData->size * 0.5f;
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::GFXRecordingDevice mDevice;
+    test::MountedFolder mFolder{"decalrender"};
+    SceneManager mScene{true};
+    RenderPassManager* mPass = nullptr;
+    DecalBatchBin* mBin = nullptr;
+    DecalData* mData = nullptr;
+    DecalManager mManager;
+};
+} // namespace
+
+TEST_F(DecalRenderTest, BatchesStayBelowTheBufferSizes)
+{
+    const struct
+    {
+        std::uint32_t first;
+        std::uint32_t second;
+        std::size_t batches;
+    } cases[] = {{3000, 3000, 2}, {2999, 3000, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        mManager.clearData();
+        decal(c.first, SaveDecal | PermanentDecal);
+        decal(c.second, SaveDecal | PermanentDecal);
+        const std::vector<Submitted> batches = render();
+        ASSERT_EQ(batches.size(), c.batches);
+        EXPECT_EQ(batches[0].primaryKey, mData->renderPriority);
+        if (c.batches == 1)
+        {
+            EXPECT_EQ(batches[0].vertices, c.first + c.second);
+        }
+    }
+}
+
+TEST_F(DecalRenderTest, TheLastUnsavedAndFirstSavedDecalShareADynamicBatch)
+{
+    decal(10, SaveDecal | PermanentDecal);
+    decal(20, PermanentDecal);
+    const std::vector<Submitted> batches = render();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].vertices, 30u);
+    EXPECT_EQ(batches[0].primitives, 2u);
+    EXPECT_EQ(batches[0].primaryKey, 0xFFFFFFFFu);
+}
+
+TEST_F(DecalRenderTest, SmallDecalsFadeAndTheSmallestAreSkipped)
+{
+    mData->fadeStartPixelSize = 30.0f;
+    mData->fadeEndPixelSize = 10.0f;
+    DecalInstance* half = decal(3, 0, Point3F(0, distanceFor(20.0f), 0));
+    std::vector<Submitted> batches = render();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].alpha, 127);
+
+    // Too small: not drawn, and not aged either.
+    half->position.y = distanceFor(9.0f);
+    mManager.notifyDecalModified(half);
+    Sim::advanceTime(std::uint32_t(mData->lifeSpan + mData->fadeTime + 10));
+    EXPECT_TRUE(render().empty());
+    EXPECT_EQ(half->visibility, 1.0f);
+    EXPECT_NE(mManager.getDataFile()->getSpheres().size(), 0u);
+}
+
+TEST_F(DecalRenderTest, ExpiredDecalsFadeThenGo)
+{
+    mData->lifeSpan = 1000;
+    mData->fadeTime = 1000;
+    DecalInstance* aging = decal(3, 0);
+    Sim::advanceTime(1500);
+    std::vector<Submitted> batches = render();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_FLOAT_EQ(aging->visibility, 0.5f);
+    EXPECT_EQ(batches[0].alpha, 127);
+    Sim::advanceTime(500);
+    EXPECT_TRUE(render().empty());
+    EXPECT_TRUE(mManager.getDataFile()->getSpheres().empty());
+
+    // Without a fade time it goes as soon as it expires.
+    mData->fadeTime = 0;
+    decal(3, 0);
+    Sim::advanceTime(1001);
+    EXPECT_TRUE(render().empty());
+    EXPECT_TRUE(mManager.getDataFile()->getSpheres().empty());
+}
+
+TEST_F(DecalRenderTest, SwitchedOffDecalsNeitherDrawNorAge)
+{
+    mData->lifeSpan = 1000;
+    decal(3, 0);
+    Con::setVariable("$pref::Decals::enabled", "0");
+    Sim::advanceTime(5000);
+    EXPECT_TRUE(render().empty());
+    EXPECT_EQ(mManager.getDataFile()->getSpheres().size(), 1u);
+    Con::setVariable("$pref::Decals::enabled", "1");
+}
+
+/// Counts clips and gives every clip one triangle.
+class ClipCountingManager : public DecalManager
+{
+public:
+    bool clipDecal(DecalInstance* decal, std::vector<Point3F>*, const Point2F*) override
+    {
+        ++clips;
+        freeGeometry(decal);
+        decal->vertexCount = 3;
+        decal->indexCount = 3;
+        allocGeometry(decal);
+        for (std::uint16_t i = 0; i < 3; ++i)
+            decal->indices[i] = i;
+        return true;
+    }
+    int clips = 0;
+};
+
+TEST_F(DecalRenderTest, AGrowingDecalClipsEachFrameUntilGrown)
+{
+    ClipCountingManager manager;
+    mData->growSize = 3.0f;
+    mData->growTime = 1000;
+    DecalInstance* pool = manager.addDecal(Point3F(0, 10, 0), kRenderUp, kRenderEast, mData, 1.0f, 0,
+                                           PermanentDecal | GrowingDecal);
+    ASSERT_NE(pool, nullptr);
+    SceneRenderState state(&mScene, SPT_Diffuse, camera(), mPass);
+    const float sizes[] = {1.5f, 2.0f, 3.0f, 3.0f};
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        Sim::advanceTime(frame < 2 ? 250 : 500);
+        manager.prepareRender(&state);
+        EXPECT_FLOAT_EQ(pool->size, sizes[frame]) << frame;
+    }
+    // Three growing frames and the one that reached the full size.
+    EXPECT_EQ(manager.clips, 3);
+    EXPECT_FALSE(pool->flags & GrowingDecal);
+    mPass->clearFrame();
+    manager.clearData();
+}
+
+TEST_F(DecalRenderTest, TheEndOfTheFramePoolsOrFreesTheBuffers)
+{
+    decal(3, SaveDecal | PermanentDecal);
+    ASSERT_EQ(render().size(), 1u);
+    EXPECT_EQ(mManager.getFrameBufferCount(), 1u);
+    GFXDevice::raiseDeviceEvent(GFXDevice::deEndOfFrame);
+    EXPECT_EQ(mManager.getFrameBufferCount(), 0u);
+    EXPECT_EQ(mManager.getPooledBufferCount(), 1u);
+    // The next frame takes the pooled pair again.
+    ASSERT_EQ(render().size(), 1u);
+    EXPECT_EQ(mManager.getPooledBufferCount(), 0u);
+    Con::setVariable("$Decals::poolBuffers", "0");
+    GFXDevice::raiseDeviceEvent(GFXDevice::deEndOfFrame);
+    EXPECT_EQ(mManager.getFrameBufferCount(), 0u);
+    EXPECT_EQ(mManager.getPooledBufferCount(), 0u);
+}
