@@ -12,6 +12,7 @@ class SceneSimpleZone : public SceneZoneSpace
 public:
     /// Dirty bit of the ambient colour in the ghost update.
     static constexpr std::uint32_t AmbientMask = 1u << 6;
+    static constexpr std::uint32_t NextFreeMask = 1u << 7;
 
     SceneSimpleZone();
 

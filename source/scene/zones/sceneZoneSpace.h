@@ -23,6 +23,7 @@ class SceneZoneSpace : public SceneSpace
 public:
     /// Dirty bit of the zone group in the ghost update.
     static constexpr std::uint32_t ZoneGroupMask = 1u << 5;
+    static constexpr std::uint32_t NextFreeMask = 1u << 6;
     /// Scene flag of objects whose silhouettes occlude (visual occluders).
     static constexpr std::uint32_t VisualOccluderFlag = 16;
 
