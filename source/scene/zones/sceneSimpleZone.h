@@ -15,6 +15,8 @@ public:
     static constexpr std::uint32_t NextFreeMask = 1u << 7;
 
     SceneSimpleZone();
+    /// Group "Lighting", then the zone space's fields.
+    static void registerFields();
 
     String describeClass() const override;
     bool onAddedToScene() override;
@@ -39,6 +41,8 @@ protected:
     OrientedBox& orientedBox() { return mOrientedBox; }
 
 private:
+    static bool setLightingField(void* object, const char* index, const char* data);
+
     bool mUseAmbientLightColor = false;
     ColorF mAmbientLightColor{0.1f, 0.1f, 0.1f, 1.0f};
     bool mIsRotated = false;

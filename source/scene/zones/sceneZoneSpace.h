@@ -29,6 +29,10 @@ public:
 
     SceneZoneSpace() = default;
     ~SceneZoneSpace() override;
+    /// Group "Zoning" ("zoneGroup"), then the scene object's fields.
+    static void registerFields();
+    /// Zone group 0 is not written.
+    bool fieldWriteFilter(InternedString slotName, const char* value) override;
 
     // ---- Zone-space operations -------------------------------------------
     virtual void disconnectAllZoneSpaces();
@@ -76,6 +80,7 @@ protected:
 
 private:
     friend class SceneZoneSpaceManager;
+    static bool setZoneGroupField(void* object, const char* index, const char* data);
 
     SceneZoneSpaceManager* mZoneManager = nullptr;
     std::int32_t mFirstZoneId = -1;
