@@ -13,12 +13,6 @@
 #include "scene/zones/sceneZoneSpaceManager.h"
 #include "scene/zones/zoneTraversal.h"
 
-struct ZoneSpaceConnection
-{
-    SceneZoneSpace* space;
-    ZoneSpaceConnection* next;
-};
-
 namespace
 {
 /// Connection nodes of every zone space, pooled for the whole run.

@@ -12,9 +12,16 @@
 #include "math/mColor.h"
 #include "scene/sceneSpace.h"
 
+class SceneZoneSpace;
 class SceneZoneSpaceManager;
-struct ZoneSpaceConnection;
 struct ZoneTraversal;
+
+/// One entry of a zone space's list of connected zone spaces.
+struct ZoneSpaceConnection
+{
+    SceneZoneSpace* space;
+    ZoneSpaceConnection* next;
+};
 
 class SceneZoneSpace : public SceneSpace
 {
@@ -64,6 +71,8 @@ public:
     bool isZoneKind() const { return mIsZoneKind; }
     const std::vector<SceneObject*>& getOccluders() const { return mOccluders; }
     bool isConnectedTo(const SceneZoneSpace* other) const;
+    /// The first entry of the connection list, or null.
+    const ZoneSpaceConnection* getConnections() const { return mConnections; }
     std::uint32_t getConnectionCount() const;
     /// Prints the space, its connections and the objects of each zone.
     void dumpZoneState(bool updateFirst);
