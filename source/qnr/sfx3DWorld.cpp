@@ -8,6 +8,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "core/module.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "qnr/portal.h"
 #include "qnr/shapeBase.h"
 #include "scene/sceneObject.h"
 #include "sfx/sfxAmbientManager.h"
@@ -95,6 +96,8 @@ SFX3DObject::SFX3DObject(SFX3DWorld* world, SceneObject* object) : SceneObjectLi
         mSFXFlags |= FlagTrackable;
     if (object->getAmbience())
         mSFXFlags |= FlagAmbience;
+    if (dynamic_cast<Portal*>(object))
+        mSFXFlags |= FlagPortal;
 }
 
 void SFX3DObject::getBounds(float* minimum, float* maximum) const
@@ -210,7 +213,9 @@ bool SFX3DWorld::acceptsObject(SceneObject* object) const
 {
     if (!SceneTracker::acceptsObject(object))
         return false;
-    return (object->getSceneFlags() & TrackableSceneFlag) || object->getAmbience();
+    // Portals are tracked even without an ambience of their own.
+    return (object->getSceneFlags() & TrackableSceneFlag) || object->getAmbience() ||
+           dynamic_cast<Portal*>(object);
 }
 
 SFX3DObject* SFX3DWorld::findTrackingLink(SceneObject* object) const

@@ -55,18 +55,8 @@ SFXSpace::SFXSpace()
 
 void SFXSpace::registerFields()
 {
-    beginFieldGroup("Sound");
-    addGuardedField("soundAmbience", TypeSFXAmbienceName, fieldOffset(&SFXSpace::mSoundAmbience),
-                    &SFXSpace::setSoundAmbienceField, nullptr, "Ambient sound environment for the space.");
-    endFieldGroup("Sound");
+    registerAmbienceField();
     SceneObject::registerFields();
-}
-
-bool SFXSpace::setSoundAmbienceField(void* object, const char* index, const char* data)
-{
-    SimObject* found = data && *data ? Sim::lookupObject(data) : nullptr;
-    static_cast<SFXSpace*>(object)->setSoundAmbience(dynamic_cast<SFXAmbience*>(found));
-    return false;
 }
 
 std::int32_t TypeSFXSpaceRef = -1;

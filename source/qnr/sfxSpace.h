@@ -13,6 +13,9 @@
 #include <cstdint>
 
 #include "console/console.h"
+#include "console/engine/consoleObject.h"
+#include "console/engine/consoleTypes.h"
+#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
@@ -27,8 +30,10 @@ class SceneAmbientSoundObject : public Base
     using Parent = Base;
 
 public:
-    /// Dirty bit of the ambience in the ghost update.
-    static constexpr std::uint32_t SoundAmbienceMask = 0x40;
+    /// Dirty bit of the ambience in the ghost update: the first one the base
+    /// leaves free (0x40 on a sound space, 0x100 on a zone).
+    static constexpr std::uint32_t SoundAmbienceMask = Base::NextFreeMask;
+    static constexpr std::uint32_t NextFreeMask = SoundAmbienceMask << 1;
 
     SFXAmbience* getAmbience() const override { return mSoundAmbience.getPointer(); }
 
@@ -70,8 +75,28 @@ public:
         setSoundAmbience(resolved.getPointer());
     }
 
+    /// The "soundAmbience" field in group "Sound".
+    static void registerAmbienceField()
+    {
+        ConsoleObject::beginFieldGroup("Sound");
+        ConsoleObject::addGuardedField(
+            "soundAmbience", TypeSFXAmbienceName, fieldOffset(&SceneAmbientSoundObject::mSoundAmbience),
+            &setSoundAmbienceField, nullptr, "Ambient sound environment for the space.");
+        ConsoleObject::endFieldGroup("Sound");
+    }
+
 protected:
     WeakRefPtr<SFXAmbience> mSoundAmbience;
+
+private:
+    /// A name or id of an SFXAmbience; anything else stores none.
+    static bool setSoundAmbienceField(void* object, const char*, const char* data)
+    {
+        SimObject* found = data && *data ? Sim::lookupObject(data) : nullptr;
+        static_cast<SceneAmbientSoundObject*>(static_cast<SimObject*>(object))
+            ->setSoundAmbience(dynamic_cast<SFXAmbience*>(found));
+        return false;
+    }
 };
 
 class SFXSpaceClassRep;
@@ -91,9 +116,6 @@ public:
     SFXSpace();
 
     ColorI getEditorColor() const override { return ColorI(244, 135, 18, 45); }
-
-private:
-    static bool setSoundAmbienceField(void* object, const char* index, const char* data);
 };
 
 /// Console type of a reference to a space by name or id.

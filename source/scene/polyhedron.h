@@ -3,6 +3,8 @@
 // ones that do not exist, so users check the indices (dropInvalidEdges).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "core/util/tVector.h"
@@ -130,7 +132,89 @@ struct PolyhedronImpl : PolyhedronVectorData
         return chainSilhouette(front, out, capacity);
     }
 
+    /// Points closer to a cutting plane than this lie on it.
+    static constexpr float kPlaneEpsilon = 0.005f;
+
+    /// The polygon in which the plane cuts the polyhedron, in boundary order,
+    /// written to out (room for capacity): one point per vertex on the plane
+    /// or edge crossing it, the same point only once. The count; 0 when the
+    /// plane misses, the polygon does not fit or an edge names a missing point.
+    std::uint32_t intersectPlane(const Plane3F& plane, Point3F* out, std::uint32_t capacity) const
+    {
+        for (const PolyhedronEdge& edge : mEdgeList)
+            if (edge.vertex[0] >= getNumPoints() || edge.vertex[1] >= getNumPoints())
+                return 0;
+        std::uint32_t count = 0;
+        for (const PolyhedronEdge& edge : mEdgeList)
+        {
+            Point3F point;
+            if (!edgeMeetsPlane(edge, plane, point))
+                continue;
+            bool known = false;
+            for (std::uint32_t i = 0; i < count && !known; ++i)
+                known = (out[i] - point).lenSquared() < kPlaneEpsilon * kPlaneEpsilon;
+            if (known)
+                continue;
+            if (count >= capacity)
+                return 0;
+            out[count++] = point;
+        }
+        if (count < 3)
+            return count;
+
+        // The points lie on a convex outline: order them by their angle about
+        // the centre, in two axes of the plane.
+        Point3F centre(0, 0, 0);
+        for (std::uint32_t i = 0; i < count; ++i)
+            centre += out[i];
+        centre /= static_cast<float>(count);
+        const Point3F normal = plane.getNormal();
+        Point3F u = std::fabs(normal.x) < 0.9f ? Point3F(1, 0, 0) : Point3F(0, 1, 0);
+        u = mCross(normal, u);
+        u.normalize();
+        const Point3F v = mCross(normal, u);
+        const auto angle = [&](const Point3F& p)
+        {
+            const Point3F d = p - centre;
+            return std::atan2(mDot(d, v), mDot(d, u));
+        };
+        std::sort(out, out + count, [&](const Point3F& a, const Point3F& b) { return angle(a) < angle(b); });
+        return count;
+    }
+
 private:
+    bool isOnPlane(const Plane3F& plane, std::uint32_t vertex) const
+    {
+        const float distance = plane.distToPlane(mPointList[vertex]);
+        return distance > -kPlaneEpsilon && distance < kPlaneEpsilon;
+    }
+
+    /// Where the edge meets the plane: a vertex on it (the second when both
+    /// are), else the crossing point; false when it does not meet it.
+    bool edgeMeetsPlane(const PolyhedronEdge& edge, const Plane3F& plane, Point3F& at) const
+    {
+        if (edge.vertex[0] >= getNumPoints() || edge.vertex[1] >= getNumPoints())
+            return false;
+        const Point3F& p0 = mPointList[edge.vertex[0]];
+        const Point3F& p1 = mPointList[edge.vertex[1]];
+        const bool on0 = isOnPlane(plane, edge.vertex[0]);
+        const bool on1 = isOnPlane(plane, edge.vertex[1]);
+        if (on0 || on1)
+        {
+            at = on1 ? p1 : p0;
+            return true;
+        }
+        const Point3F delta = p1 - p0;
+        const float denominator = mDot(plane.getNormal(), delta);
+        if (denominator > -1e-6f && denominator < 1e-6f)
+            return false;
+        const float t = -(mDot(plane.getNormal(), p0) + plane.d) / denominator;
+        if (!(t >= 0.0f && t <= 1.0f))
+            return false;
+        at = p0 + delta * t;
+        return true;
+    }
+
     /// Chains the edges between a facing and a turned-away face into a loop.
     std::uint32_t chainSilhouette(const Vector<bool>& facing, std::uint32_t* out,
                                   std::uint32_t capacity) const

@@ -59,8 +59,10 @@ class ScenePolyhedralObject : public Base, public IScenePolyhedralObject
     using Parent = Base;
 
 public:
-    /// Dirty bit of the polyhedron in the ghost update.
-    static constexpr std::uint32_t PolyhedronMask = 1u << 5;
+    /// Dirty bit of the polyhedron in the ghost update: the first one the
+    /// base leaves free (0x20 over a plain space, 0x80 over a zone).
+    static constexpr std::uint32_t PolyhedronMask = Base::NextFreeMask;
+    static constexpr std::uint32_t NextFreeMask = PolyhedronMask << 1;
     /// Entries a list may hold: the ghost update counts them in 8 bits.
     static constexpr std::uint32_t kMaxListEntries = 255;
 
@@ -70,6 +72,25 @@ public:
     }
 
     const PolyhedronType& getPolyhedron() const { return mPolyhedron; }
+    /// The object-space polyhedron (planes facing outward); takes effect at
+    /// once: edges naming nothing are dropped and the object box becomes the
+    /// bounds of the points. Without planes or points it is the object box.
+    void setPolyhedron(const PolyhedronType& polyhedron)
+    {
+        mPolyhedron = polyhedron;
+        mPolyhedron.dropInvalidEdges();
+        if (mPolyhedron.mPlaneList.empty() || mPolyhedron.mPointList.empty())
+            buildFromObjectBox();
+        else
+        {
+            mIsBox = false;
+            Box3F box;
+            box.enclosePoints(mPolyhedron.mPointList.address(), mPolyhedron.mPointList.size());
+            this->setObjBox(box);
+        }
+        this->markDirtyBits(PolyhedronMask);
+        onPolyhedronChanged();
+    }
     /// True while the shape is the default box.
     bool usesDefaultBox() const { return mIsBox; }
 
@@ -213,6 +234,15 @@ public:
             edge.vertex[1] = static_cast<std::uint32_t>(stream->readInt(8));
         }
         mPolyhedron.dropInvalidEdges();
+        // A received polyhedron takes effect at once, also on a ghost that
+        // is registered already.
+        if (!mPolyhedron.mPlaneList.empty() && !mPolyhedron.mPointList.empty())
+        {
+            mIsBox = false;
+            Box3F box;
+            box.enclosePoints(mPolyhedron.mPointList.address(), mPolyhedron.mPointList.size());
+            this->setObjBox(box);
+        }
         onPolyhedronChanged();
     }
 

@@ -19,6 +19,8 @@ class SceneSpace : public SceneObject
 public:
     /// Dirty bit of the transform and scale in the ghost update.
     static constexpr std::uint32_t TransformMask = 1u << 4;
+    /// The first dirty bit a class deriving from this one may take.
+    static constexpr std::uint32_t NextFreeMask = 1u << 5;
     /// Scene flag that keeps an object from being culled while the world
     /// editor is active.
     static constexpr std::uint32_t EditorVisibleFlag = 8;

@@ -12,6 +12,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/module.h"
+#include "qnr/portal.h"
 #include "qnr/sfx3DWorld.h"
 #include "qnr/shapeBase.h"
 #include "scene/sceneObject.h"
@@ -285,6 +286,16 @@ TEST_F(SFX3DWorldTest, LinksAreUniqueAndAcceptanceFollowsSideTypeAndKind)
             probe.setFlag(c.sceneFlags);
         EXPECT_EQ(mWorld->acceptsObject(&probe), c.accepted) << c.type;
     }
+    // A portal is tracked without an ambience; a plain zone is not.
+    Portal portal;
+    Zone zone;
+    for (SceneObject* probe : {static_cast<SceneObject*>(&portal), static_cast<SceneObject*>(&zone)})
+    {
+        probe->setNetFlags(probe->getNetFlags() | NetObject::ClientGhost);
+        probe->setTypeMask(StaticObjectType);
+    }
+    EXPECT_TRUE(mWorld->acceptsObject(&portal));
+    EXPECT_FALSE(mWorld->acceptsObject(&zone));
 
     // Removed from the scene: out of the chain and off the stack.
     TestListener listener(Point3F(0, 0, 0));

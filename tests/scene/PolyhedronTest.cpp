@@ -2,6 +2,7 @@
 // seen along a direction and from a point.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -112,4 +113,57 @@ TEST(Polyhedron, EdgesNamingMissingEntriesAreDropped)
     box.mEdgeList[7].face[0] = 6;
     box.dropInvalidEdges();
     EXPECT_EQ(box.getNumEdges(), 10u);
+}
+
+TEST(Polyhedron, APlaneCutsTheBoxInABoundaryOrderedPolygon)
+{
+    PolyhedronImpl cube;
+    cube.makeBox(MatrixF(true), Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    const float third = 1.0f / std::sqrt(3.0f);
+    const struct
+    {
+        Plane3F plane;
+        std::uint32_t count;
+    } cases[] = {
+        {Plane3F(0, 1, 0, 0), 4},                         // across the middle
+        {Plane3F(0, 1, 0, -0.3f), 4},                     // off the middle
+        {Plane3F(third, third, third, 0), 6},             // the hexagon through the centre
+        {Plane3F(0, 1, 0, -2.0f), 0},                     // past the box
+        {Plane3F(0, 0, 1, 0.5f), 4},                      // along the lower face
+        {Plane3F(third, third, third, -0.5f * third), 3}, // through the three neighbours of a corner
+    };
+    for (const auto& c : cases)
+    {
+        Point3F points[16];
+        const std::uint32_t count = cube.intersectPlane(c.plane, points, 16);
+        EXPECT_EQ(count, c.count) << c.plane.x << " " << c.plane.y << " " << c.plane.z << " " << c.plane.d;
+        if (count != c.count || count == 0)
+            continue;
+        Point3F centre(0, 0, 0);
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            EXPECT_NEAR(c.plane.distToPlane(points[i]), 0.0f, 1e-4f);
+            centre += points[i];
+        }
+        centre /= static_cast<float>(count);
+        // In boundary order every turn goes the same way round the centre.
+        float firstTurn = 0.0f;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            const Point3F a = points[i] - centre;
+            const Point3F b = points[(i + 1) % count] - centre;
+            const float turn = mDot(mCross(a, b), c.plane.getNormal());
+            EXPECT_GT(std::fabs(turn), 1e-4f);
+            if (i == 0)
+                firstTurn = turn;
+            EXPECT_GT(turn * firstTurn, 0.0f) << "point " << i;
+        }
+    }
+    // No room for the polygon: nothing.
+    Point3F few[3];
+    EXPECT_EQ(cube.intersectPlane(Plane3F(0, 1, 0, 0), few, 3), 0u);
+    // An edge naming a missing point: nothing is read past the list.
+    PolyhedronImpl broken = cube;
+    broken.mEdgeList[3].vertex[1] = 900;
+    EXPECT_EQ(broken.intersectPlane(Plane3F(0, 1, 0, 0), few, 3), 0u);
 }

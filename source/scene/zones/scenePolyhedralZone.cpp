@@ -3,9 +3,6 @@
 
 #include <cmath>
 
-#include "gfx/gfxDevice.h"
-#include "gfx/gfxDrawUtil.h"
-
 namespace
 {
 /// The two axes a silhouette along axis is drawn in.
@@ -30,42 +27,12 @@ Box3F pointBounds(const Vector<Point3F>& points)
 }
 } // namespace
 
-void ScenePolyhedralZone::setPolyhedron(const PolyhedronImpl& polyhedron)
+void ScenePolyhedralZone::onPolyhedronChanged()
 {
-    mPolyhedron = polyhedron;
-    // Edges name points and faces by index: drop those that name nothing.
-    mPolyhedron.dropInvalidEdges();
-    if (mPolyhedron.getNumPoints() > 0)
-    {
-        mIsBox = false;
-        setObjBox(pointBounds(mPolyhedron.mPointList));
-        rebuildWorldPolyhedron();
-        updateOrientedBox();
-    }
-    else
-        buildFromObjectBox();
-}
-
-bool ScenePolyhedralZone::onAdd()
-{
-    if (mPolyhedron.getNumPoints() > 0)
-        setObjBox(pointBounds(mPolyhedron.mPointList));
-    else
-        buildFromObjectBox();
-    if (!Parent::onAdd())
-        return false;
-    if (!mIsBox)
-    {
-        rebuildWorldPolyhedron();
-        updateOrientedBox();
-    }
-    return true;
-}
-
-void ScenePolyhedralZone::buildFromObjectBox()
-{
-    mIsBox = true;
-    mPolyhedron.makeBox(MatrixF(true), getObjBox());
+    if (mIsBox)
+        return;
+    rebuildWorldPolyhedron();
+    updateOrientedBox();
 }
 
 void ScenePolyhedralZone::setTransform(const MatrixF& transform)
@@ -128,6 +95,10 @@ void ScenePolyhedralZone::rebuildWorldPolyhedron()
         const int v = kPlaneAxes[axis][1];
         for (const PolyhedronEdge& edge : mWorldEdges)
         {
+            // Lists still being filled in may name entries not there yet.
+            if (edge.face[0] >= mWorldPlanes.size() || edge.face[1] >= mWorldPlanes.size() ||
+                edge.vertex[0] >= mWorldPoints.size() || edge.vertex[1] >= mWorldPoints.size())
+                continue;
             const float a = axisOf(mWorldPlanes[edge.face[0]], axis);
             const float b = axisOf(mWorldPlanes[edge.face[1]], axis);
             if (!(a * b < 0.0f))
@@ -202,27 +173,4 @@ bool ScenePolyhedralZone::getOverlappingZones(const Box3F& box, std::uint32_t* z
         return true;
     zones[count++] = static_cast<std::uint32_t>(getFirstZoneId());
     return side != 1;
-}
-
-void ScenePolyhedralZone::renderObject(DelegateRenderInst* inst, SceneRenderState* state,
-                                       BaseMatInstance* overrideMat)
-{
-    if (mIsBox)
-    {
-        Parent::renderObject(inst, state, overrideMat);
-        return;
-    }
-    GFXDevice* device = GFXDevice::get();
-    if (overrideMat || getEditorMaterialInstance() || !device)
-        return;
-    device->pushWorldMatrix();
-    MatrixF objectToWorld = getTransform();
-    objectToWorld.scale(getScale());
-    device->multiplyWorldMatrix(objectToWorld);
-    GFXStateBlockSpec spec = getEditorStateBlock();
-    GFXDrawHelper* draw = device->getDrawHelper();
-    draw->drawSolidPolyhedron(spec, mPolyhedron, getEditorColor());
-    spec.fillMode = GFXFillWireframe;
-    draw->drawWirePolyhedron(spec, mPolyhedron, getEditorWireColor());
-    device->popWorldMatrix();
 }

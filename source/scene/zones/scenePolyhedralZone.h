@@ -8,11 +8,12 @@
 #pragma once
 
 #include "scene/polyhedron.h"
+#include "scene/scenePolyhedralObject.h"
 #include "scene/zones/sceneSimpleZone.h"
 
-class ScenePolyhedralZone : public SceneSimpleZone
+class ScenePolyhedralZone : public ScenePolyhedralObject<SceneSimpleZone>
 {
-    using Parent = SceneSimpleZone;
+    using Parent = ScenePolyhedralObject<SceneSimpleZone>;
 
 public:
     /// A 2D line n . (u, v) + offset = 0 in the plane of the two axes other
@@ -25,20 +26,11 @@ public:
         float offset = 0.0f;
     };
 
-    /// The object-space polyhedron (planes facing outward); takes effect at
-    /// once: the object box becomes the bounds of its points.
-    void setPolyhedron(const PolyhedronImpl& polyhedron);
-    const PolyhedronImpl& getPolyhedron() const { return mPolyhedron; }
     /// True while the shape is just the object box.
     bool isBox() const { return mIsBox; }
 
-    bool onAdd() override;
     void setTransform(const MatrixF& transform) override;
     bool getOverlappingZones(const Box3F& box, std::uint32_t* zones, std::uint32_t& count) override;
-    /// The box drawing while the shape is the box, else the same two passes
-    /// over the polyhedron's faces.
-    void renderObject(DelegateRenderInst* inst, SceneRenderState* state,
-                      BaseMatInstance* overrideMat) override;
 
     /// -1 when the box lies outside the world polyhedron, 1 inside, 0 across.
     std::int32_t classifyBox(const Box3F& box) const;
@@ -52,14 +44,12 @@ public:
 
 protected:
     void updateOrientedBox() override;
+    /// The world polyhedron follows every change of the lists.
+    void onPolyhedronChanged() override;
 
 private:
-    /// The polyhedron from the object box when there is none.
-    void buildFromObjectBox();
     void rebuildWorldPolyhedron();
 
-    PolyhedronImpl mPolyhedron;
-    bool mIsBox = true;
     Vector<Point3F> mWorldPoints;
     Vector<Plane3F> mWorldPlanes;
     Vector<PolyhedronEdge> mWorldEdges;

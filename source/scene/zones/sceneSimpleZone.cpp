@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "console/engine/consoleTypes.h"
 #include "core/stream/bitStream.h"
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
@@ -22,6 +23,26 @@ SceneSimpleZone::SceneSimpleZone()
     setScale(Point3F(10.0f, 10.0f, 10.0f));
     setObjBox(Box3F(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f));
     updateOrientedBox();
+}
+
+void SceneSimpleZone::registerFields()
+{
+    beginFieldGroup("Lighting");
+    addGuardedField("useAmbientLightColor", TypeBool, fieldOffset(&SceneSimpleZone::mUseAmbientLightColor),
+                    &setLightingField, nullptr, "Whether the zone has its own ambient light color.");
+    addGuardedField("ambientLightColor", TypeColorF, fieldOffset(&SceneSimpleZone::mAmbientLightColor),
+                    &setLightingField, nullptr, "The ambient light color of the zone.");
+    endFieldGroup("Lighting");
+    Parent::registerFields();
+}
+
+bool SceneSimpleZone::setLightingField(void* object, const char*, const char*)
+{
+    auto* zone = static_cast<SceneSimpleZone*>(static_cast<SimObject*>(object));
+    if (zone->isServerObject())
+        zone->markDirtyBits(AmbientMask);
+    // The generic store writes the value.
+    return true;
 }
 
 String SceneSimpleZone::describeClass() const

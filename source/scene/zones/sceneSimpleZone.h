@@ -12,8 +12,11 @@ class SceneSimpleZone : public SceneZoneSpace
 public:
     /// Dirty bit of the ambient colour in the ghost update.
     static constexpr std::uint32_t AmbientMask = 1u << 6;
+    static constexpr std::uint32_t NextFreeMask = 1u << 7;
 
     SceneSimpleZone();
+    /// Group "Lighting", then the zone space's fields.
+    static void registerFields();
 
     String describeClass() const override;
     bool onAddedToScene() override;
@@ -38,6 +41,8 @@ protected:
     OrientedBox& orientedBox() { return mOrientedBox; }
 
 private:
+    static bool setLightingField(void* object, const char* index, const char* data);
+
     bool mUseAmbientLightColor = false;
     ColorF mAmbientLightColor{0.1f, 0.1f, 0.1f, 1.0f};
     bool mIsRotated = false;

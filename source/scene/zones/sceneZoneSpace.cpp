@@ -1,20 +1,17 @@
 #include "scene/zones/sceneZoneSpace.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <strings.h>
 
 #include "console/console.h"
+#include "console/engine/consoleTypes.h"
 #include "core/stream/bitStream.h"
 #include "core/util/chunkAllocator.h"
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
 #include "scene/zones/zoneTraversal.h"
-
-struct ZoneSpaceConnection
-{
-    SceneZoneSpace* space;
-    ZoneSpaceConnection* next;
-};
 
 namespace
 {
@@ -156,6 +153,30 @@ std::uint32_t SceneZoneSpace::getConnectionCount() const
     for (const ZoneSpaceConnection* node = mConnections; node; node = node->next)
         ++count;
     return count;
+}
+
+void SceneZoneSpace::registerFields()
+{
+    beginFieldGroup("Zoning");
+    addGuardedField("zoneGroup", TypeS32, fieldOffset(&SceneZoneSpace::mZoneGroup), &setZoneGroupField,
+                    nullptr, "ID of group the zone is part of.");
+    endFieldGroup("Zoning");
+    Parent::registerFields();
+}
+
+bool SceneZoneSpace::setZoneGroupField(void* object, const char*, const char* data)
+{
+    const long group = data ? std::strtol(data, nullptr, 10) : 0;
+    static_cast<SceneZoneSpace*>(static_cast<SimObject*>(object))
+        ->setZoneGroup(static_cast<std::int32_t>(group));
+    return false;
+}
+
+bool SceneZoneSpace::fieldWriteFilter(InternedString slotName, const char* value)
+{
+    if (mZoneGroup == 0 && slotName.c_str() && strcasecmp(slotName.c_str(), "zoneGroup") == 0)
+        return false;
+    return Parent::fieldWriteFilter(slotName, value);
 }
 
 void SceneZoneSpace::setZoneGroup(std::int32_t group)

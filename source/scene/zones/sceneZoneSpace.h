@@ -12,9 +12,16 @@
 #include "math/mColor.h"
 #include "scene/sceneSpace.h"
 
+class SceneZoneSpace;
 class SceneZoneSpaceManager;
-struct ZoneSpaceConnection;
 struct ZoneTraversal;
+
+/// One entry of a zone space's list of connected zone spaces.
+struct ZoneSpaceConnection
+{
+    SceneZoneSpace* space;
+    ZoneSpaceConnection* next;
+};
 
 class SceneZoneSpace : public SceneSpace
 {
@@ -23,11 +30,16 @@ class SceneZoneSpace : public SceneSpace
 public:
     /// Dirty bit of the zone group in the ghost update.
     static constexpr std::uint32_t ZoneGroupMask = 1u << 5;
+    static constexpr std::uint32_t NextFreeMask = 1u << 6;
     /// Scene flag of objects whose silhouettes occlude (visual occluders).
     static constexpr std::uint32_t VisualOccluderFlag = 16;
 
     SceneZoneSpace() = default;
     ~SceneZoneSpace() override;
+    /// Group "Zoning" ("zoneGroup"), then the scene object's fields.
+    static void registerFields();
+    /// Zone group 0 is not written.
+    bool fieldWriteFilter(InternedString slotName, const char* value) override;
 
     // ---- Zone-space operations -------------------------------------------
     virtual void disconnectAllZoneSpaces();
@@ -59,6 +71,8 @@ public:
     bool isZoneKind() const { return mIsZoneKind; }
     const std::vector<SceneObject*>& getOccluders() const { return mOccluders; }
     bool isConnectedTo(const SceneZoneSpace* other) const;
+    /// The first entry of the connection list, or null.
+    const ZoneSpaceConnection* getConnections() const { return mConnections; }
     std::uint32_t getConnectionCount() const;
     /// Prints the space, its connections and the objects of each zone.
     void dumpZoneState(bool updateFirst);
@@ -75,6 +89,7 @@ protected:
 
 private:
     friend class SceneZoneSpaceManager;
+    static bool setZoneGroupField(void* object, const char* index, const char* data);
 
     SceneZoneSpaceManager* mZoneManager = nullptr;
     std::int32_t mFirstZoneId = -1;

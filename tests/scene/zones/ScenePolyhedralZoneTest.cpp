@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 
+#include "core/stream/bitStream.h"
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
 #include "scene/zones/scenePolyhedralZone.h"
@@ -155,4 +156,32 @@ TEST(ScenePolyhedralZone, APortalJoinsTwoRoomsAndTheTraversalPassesThroughIt)
     scene.unregisterSceneObject(&portal);
     scene.unregisterSceneObject(east.get());
     scene.unregisterSceneObject(west.get());
+}
+
+TEST(ScenePolyhedralZone, GroupLightingAndPolyhedronTravelUnderTheirOwnBits)
+{
+    static_assert(ScenePolyhedralZone::PolyhedronMask == 0x80);
+    static_assert(
+        (ScenePolyhedralZone::PolyhedronMask &
+         (SceneZoneSpace::ZoneGroupMask | SceneSimpleZone::AmbientMask | SceneSpace::TransformMask)) == 0);
+    ScenePolyhedralZone server;
+    server.setPolyhedron(cornerTetrahedron());
+    server.setZoneGroup(7);
+    std::uint8_t buffer[1024] = {};
+    BitStream out(buffer, sizeof(buffer));
+    // Only the group is sent: the polyhedron's bit is not in the mask.
+    server.packUpdate(nullptr, SceneZoneSpace::ZoneGroupMask, &out);
+    BitStream in(buffer, sizeof(buffer));
+    ScenePolyhedralZone client;
+    client.unpackUpdate(nullptr, &in);
+    EXPECT_EQ(client.getZoneGroup(), 7);
+    EXPECT_TRUE(client.isBox());
+
+    BitStream out2(buffer, sizeof(buffer));
+    server.packUpdate(nullptr, ScenePolyhedralZone::PolyhedronMask, &out2);
+    BitStream in2(buffer, sizeof(buffer));
+    client.unpackUpdate(nullptr, &in2);
+    EXPECT_FALSE(client.isBox());
+    EXPECT_EQ(client.getPolyhedron().getNumPoints(), 4u);
+    EXPECT_EQ(client.getPolyhedron().getNumEdges(), 6u);
 }

@@ -1,6 +1,7 @@
 // Polyhedral spaces from script: an occlusion volume built from level
 // lines (planes facing in), its point test, its saved text read back, a
-// refused line, and an accumulation volume's texture field.
+// refused line, an accumulation volume's texture field and a zone saved
+// with its polyhedron.
 new OcclusionVolume(PsWedge) {
    position = "10 0 0";
    plane = "1 0 0 1";
@@ -47,3 +48,26 @@ new AccumulationVolume(PsSnow) {
 };
 echo("accumulation texture '" @ PsSnow.texture @ "'");
 PsSnow.delete();
+
+// A zone from level lines: a unit cube around its position.
+new Zone(PsRoom) {
+   position = "0 0 20";
+   plane = "1 0 0 0.5";
+   plane = "-1 0 0 0.5";
+   plane = "0 1 0 0.5";
+   plane = "0 -1 0 0.5";
+   plane = "0 0 1 0.5";
+   plane = "0 0 -1 0.5";
+   point = "-0.5 -0.5 -0.5";
+   point = "0.5 0.5 0.5";
+   edge = "0 2 0 1";
+};
+echo("zone " @ PsRoom.getClassName() @ " id " @ PsRoom.getZoneId() @ " box " @ PsRoom.getObjectBox());
+echo("saved " @ PsRoom.save("golden:/room.cs"));
+%file = new FileObject();
+%file.openForRead("golden:/room.cs");
+while (!%file.isEOF())
+   echo("| " @ %file.readLine());
+%file.close();
+%file.delete();
+PsRoom.delete();

@@ -1,0 +1,249 @@
+// Portals in a scene's zone manager: classification from the zones on its
+// two sides and the outdoor zone, the portal polygon, the traversal through
+// it (passability, views along it, a camera inside it, a 10 x 10 grid), the
+// save filter and the passability bits of the ghost update.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "core/stream/bitStream.h"
+#include "core/strings/stringTable.h"
+#include "math/mMatrix.h"
+#include "math/viewFrustum.h"
+#include "qnr/portal.h"
+#include "scene/sceneCameraView.h"
+#include "scene/sceneCullingContext.h"
+#include "scene/sceneManager.h"
+#include "scene/zones/sceneRootZone.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
+#include "scene/zones/zoneTraversal.h"
+
+namespace
+{
+MatrixF placedAt(const Point3F& position)
+{
+    MatrixF at(true);
+    at.setPosition(position);
+    return at;
+}
+
+/// Two zones, one on each side of a portal at the origin (normal -Y: the
+/// zone at -Y is in front).
+class PortalTest : public ::testing::Test
+{
+protected:
+    PortalTest()
+    {
+        front.setTransform(placedAt(Point3F(0, -5, 0)));
+        back.setTransform(placedAt(Point3F(0, 5, 0)));
+        portal.setScale(Point3F(4, 0.25f, 4));
+        portal.setTransform(MatrixF(true));
+    }
+    ~PortalTest() override
+    {
+        for (SceneObject* object : registered)
+            scene.unregisterSceneObject(object);
+    }
+
+    void add(SceneObject* object)
+    {
+        ASSERT_TRUE(scene.registerSceneObject(object));
+        registered.insert(registered.begin(), object);
+    }
+    void remove(SceneObject* object)
+    {
+        scene.unregisterSceneObject(object);
+        std::erase(registered, object);
+    }
+    void addAll()
+    {
+        add(&front);
+        add(&back);
+        add(&portal);
+        zones().updateZoningState();
+    }
+    SceneZoneSpaceManager& zones() { return *scene.getZoneManager(); }
+
+    /// The zones seen from a camera at position looking along its +Y turned
+    /// by yaw, starting in the given space.
+    std::vector<bool> seenFrom(SceneZoneSpace& start, const Point3F& position, float yaw = 0.0f)
+    {
+        MatrixF camera(Point3F(0, 0, yaw));
+        camera.setPosition(position);
+        ViewFrustum frustum;
+        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 100.0f, camera);
+        MatrixF worldToCamera = camera;
+        worldToCamera.inverse();
+        SceneCullingContext context(
+            &scene, SceneCameraView(RectI(0, 0, 100, 100), frustum, worldToCamera, MatrixF(true)));
+        ZoneTraversal traversal(&context);
+        start.traverseZones(traversal);
+        std::vector<bool> seen;
+        for (SceneZoneSpace* space :
+             {static_cast<SceneZoneSpace*>(&front), static_cast<SceneZoneSpace*>(&back)})
+            seen.push_back(context.isZoneVisible(static_cast<std::uint32_t>(space->getFirstZoneId())));
+        return seen;
+    }
+
+    SceneManager scene{true};
+    Zone front;
+    Zone back;
+    Portal portal;
+    std::vector<SceneObject*> registered;
+};
+
+TEST_F(PortalTest, ZonesOnBothSidesMakeItInteriorAndOneSideExterior)
+{
+    addAll();
+    SceneRootZone* root = zones().getRootZone();
+    EXPECT_TRUE(portal.isInteriorPortal());
+    EXPECT_FALSE(portal.isExteriorPortal());
+    EXPECT_TRUE(portal.isConnectedTo(&front));
+    EXPECT_TRUE(portal.isConnectedTo(&back));
+    EXPECT_FALSE(portal.isConnectedTo(root));
+    EXPECT_FALSE(front.isConnectedTo(&back)); // two zones of group 0
+    EXPECT_NE(portal.describeClass().find("|InteriorPortal"), String::NPos);
+
+    remove(&front);
+    EXPECT_TRUE(portal.isExteriorPortal());
+    EXPECT_EQ(portal.getInteriorSide(), Portal::BackSide);
+    EXPECT_TRUE(portal.isConnectedTo(root));
+    EXPECT_TRUE(root->isConnectedTo(&portal));
+    EXPECT_EQ(portal.getEditorWireColor(), ColorI(0, 128, 128, 255));
+
+    remove(&back);
+    EXPECT_EQ(portal.getClassification(), Portal::InvalidPortal);
+    EXPECT_FALSE(portal.isConnectedTo(root));
+    EXPECT_FALSE(root->isConnectedTo(&portal));
+
+    // Removing the portal itself while exterior leaves nothing in the root.
+    add(&back);
+    zones().updateZoningState();
+    EXPECT_TRUE(portal.isExteriorPortal());
+    remove(&portal);
+    EXPECT_FALSE(root->isConnectedTo(&portal));
+    EXPECT_EQ(portal.getClassification(), Portal::InvalidPortal);
+}
+
+TEST_F(PortalTest, AZoneOnThePlaneCountsAsFront)
+{
+    front.setTransform(placedAt(Point3F(0, 0.004f, 0)));
+    addAll();
+    EXPECT_TRUE(portal.isInteriorPortal());
+    EXPECT_EQ(portal.getSideOfPoint(Point3F(0, 0.004f, 0)), Portal::FrontSide);
+    EXPECT_EQ(portal.getSideOfPoint(Point3F(0, 0.006f, 0)), Portal::BackSide);
+}
+
+TEST_F(PortalTest, TheDefaultPolygonIsTheSquareOfTheLocalXZPlane)
+{
+    Portal plain;
+    EXPECT_EQ(plain.getScale(), Point3F(1, 0.25f, 1));
+    const Vector<Point3F>& polygon = plain.getPortalPolygon();
+    ASSERT_EQ(polygon.size(), 4u);
+    const Point3F expected[4] = {{0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}};
+    for (std::uint32_t i = 0; i < 4; ++i)
+        EXPECT_LT((polygon[i] - expected[i]).lenSquared(), 1e-10f) << i;
+    const Plane3F& plane = plain.getPortalPlane();
+    EXPECT_NEAR(plane.y, -1.0f, 1e-6f);
+    EXPECT_NEAR(plane.d, 0.0f, 1e-6f);
+
+    // A polyhedron that does not reach the local X-Z plane: no polygon.
+    Portal high;
+    PolyhedronImpl shape;
+    shape.makeBox(MatrixF(true), Box3F(Point3F(-0.5f, 1, -0.5f), Point3F(0.5f, 2, 0.5f)));
+    high.setPolyhedron(shape);
+    EXPECT_TRUE(high.getPortalPolygon().empty());
+    // One that does: its cut, scaled and placed.
+    Portal cut;
+    shape.makeBox(MatrixF(true), Box3F(Point3F(-1, -1, -1), Point3F(1, 1, 1)));
+    cut.setPolyhedron(shape);
+    cut.setScale(Point3F(2, 1, 1));
+    cut.setTransform(placedAt(Point3F(0, 0, 10)));
+    ASSERT_EQ(cut.getPortalPolygon().size(), 4u);
+    for (const Point3F& point : cut.getPortalPolygon())
+    {
+        EXPECT_NEAR(std::fabs(point.x), 2.0f, 1e-5f);
+        EXPECT_NEAR(point.y, 0.0f, 1e-5f);
+        EXPECT_NEAR(std::fabs(point.z - 10.0f), 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(PortalTest, TheViewPassesOnlyWhereTheSideAllowsAndTheViewCrosses)
+{
+    addAll();
+    const float quarter = std::numbers::pi_v<float> / 2;
+    const struct
+    {
+        const char* name;
+        bool frontPassable;
+        bool backPassable;
+        Point3F camera;
+        float yaw;
+        bool fromFront; // start in the front zone, else the back one
+        bool seesOther;
+    } cases[] = {
+        {"front to back", true, true, {0, -3, 0}, 0.0f, true, true},
+        {"front closed", false, true, {0, -3, 0}, 0.0f, true, false},
+        {"back closed, from the front", true, false, {0, -3, 0}, 0.0f, true, true},
+        {"back to front", true, true, {0, 3, 0}, 2 * quarter, false, true},
+        {"front closed, from the back", false, true, {0, 3, 0}, 2 * quarter, false, true},
+        {"view along the plane", true, true, {0, -3, 0}, quarter, true, false},
+        {"camera near the plane", true, true, {0, -0.15f, 0}, 0.0f, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        portal.setSidePassable(Portal::FrontSide, c.frontPassable);
+        portal.setSidePassable(Portal::BackSide, c.backPassable);
+        const std::vector<bool> seen =
+            seenFrom(c.fromFront ? static_cast<SceneZoneSpace&>(front) : back, c.camera, c.yaw);
+        EXPECT_EQ(seen[c.fromFront ? 1 : 0], c.seesOther) << c.name;
+    }
+    // A camera inside the portal sees every connected space, whatever it
+    // looks at.
+    portal.setSidePassable(Portal::FrontSide, false);
+    portal.setSidePassable(Portal::BackSide, false);
+    const std::vector<bool> inside = seenFrom(portal, Point3F(0, 0, 0), quarter);
+    EXPECT_TRUE(inside[0]);
+    EXPECT_TRUE(inside[1]);
+}
+
+TEST_F(PortalTest, SavingSkipsPassableSidesAndTheUpdateEndsWithThem)
+{
+    const struct
+    {
+        const char* field;
+        const char* value;
+        bool written;
+    } cases[] = {
+        {"frontSidePassable", "true", false},
+        {"frontSidePassable", "TRUE", false},
+        {"backSidePassable", "1", false},
+        {"backSidePassable", "2.5", false},
+        {"frontSidePassable", "false", true},
+        {"backSidePassable", "0", true},
+        {"zoneGroup", "0", false},
+        {"plane", "1 0 0 1", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(portal.fieldWriteFilter(StringTable::get().insert(c.field), c.value), c.written)
+            << c.field << " " << c.value;
+
+    portal.setSidePassable(Portal::BackSide, false);
+    std::uint8_t buffer[256] = {};
+    BitStream out(buffer, sizeof(buffer));
+    portal.packUpdate(nullptr, 0, &out);
+    const std::uint32_t end = static_cast<std::uint32_t>(out.getBitPosition());
+    ASSERT_GE(end, 2u);
+    EXPECT_TRUE(buffer[(end - 2) / 8] & (1u << ((end - 2) % 8)));
+    EXPECT_FALSE(buffer[(end - 1) / 8] & (1u << ((end - 1) % 8)));
+    Portal client;
+    BitStream in(buffer, sizeof(buffer));
+    client.unpackUpdate(nullptr, &in);
+    EXPECT_TRUE(client.isSidePassable(Portal::FrontSide));
+    EXPECT_FALSE(client.isSidePassable(Portal::BackSide));
+}
+} // namespace
