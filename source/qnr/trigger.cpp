@@ -311,12 +311,7 @@ void Trigger::setTransform(const MatrixF& transform)
 
 void Trigger::applyPolyhedron(PolyhedronImpl polyhedron)
 {
-    if (&polyhedron != &mPolyhedron)
-        mPolyhedron = polyhedron;
-    setObjBox(TriggerPolyhedron::objectBoxOf(mPolyhedron));
-    setTransform(getTransform());
-    TriggerPolyhedron::setClipPlanes(mClippedList, mPolyhedron);
-    TriggerPolyhedron::setClipTransform(mClippedList, *this);
+    TriggerPolyhedron::apply(*this, mPolyhedron, polyhedron, mClippedList);
 }
 
 void Trigger::collectConvexes(const Box3F& box, Convex* convex)

@@ -230,6 +230,16 @@ void setClipTransform(EarlyOutPolyList& list, const SceneObject& object)
     list.setBaseTransform(base);
 }
 
+void apply(SceneObject& object, PolyhedronImpl& own, const PolyhedronImpl& shape, EarlyOutPolyList& list)
+{
+    if (&own != &shape)
+        own = shape;
+    object.setObjBox(objectBoxOf(own));
+    object.setTransform(object.getTransform());
+    setClipPlanes(list, own);
+    setClipTransform(list, object);
+}
+
 void collectBoxConvex(SceneObject& object, Convex& convexList, const Box3F& box, Convex* querying)
 {
     convexList.deleteUnreferenced();

@@ -55,6 +55,11 @@ Box3F objectBoxOf(const PolyhedronImpl& polyhedron);
 void setClipPlanes(EarlyOutPolyList& list, const PolyhedronImpl& polyhedron);
 void setClipTransform(EarlyOutPolyList& list, const SceneObject& object);
 
+/// Makes shape the object's own: copies it into own, sets the object box,
+/// runs the object's setTransform (marking its update bits) and gives the
+/// clipped list the planes and the transform.
+void apply(SceneObject& object, PolyhedronImpl& own, const PolyhedronImpl& shape, EarlyOutPolyList& list);
+
 /// The volume's part of a collision query: one BoxConvex of its object box
 /// in querying's working list when box (world space) overlaps or touches
 /// it; none when the list already holds one of this object.
