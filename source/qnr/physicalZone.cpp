@@ -164,6 +164,20 @@ void PhysicalZone::applyPolyhedron(PolyhedronImpl polyhedron)
     TriggerPolyhedron::apply(*this, mPolyhedron, polyhedron, mClippedList);
 }
 
+void PhysicalZone::prepareRender(SceneRenderState* state)
+{
+    if (!smRenderZones && !isSelected())
+        return;
+    TriggerPolyhedron::submitEditorInstance(
+        state, RenderDelegate::fromMethod<&PhysicalZone::renderObject>(this), false, 0, 0);
+}
+
+void PhysicalZone::renderObject(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMat)
+{
+    if (!overrideMat)
+        TriggerPolyhedron::renderVolume(*this, mPolyhedron, ColorI(0, 255, 0, 45));
+}
+
 void PhysicalZone::collectConvexes(const Box3F& box, Convex* convex)
 {
     TriggerPolyhedron::collectBoxConvex(*this, mConvexList, box, convex);

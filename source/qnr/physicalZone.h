@@ -17,6 +17,10 @@
 #include "scene/polyhedron.h"
 #include "scene/sceneObject.h"
 
+class BaseMatInstance;
+class SceneRenderState;
+struct DelegateRenderInst;
+
 class PhysicalZone : public SceneObject
 {
     using Parent = SceneObject;
@@ -49,6 +53,10 @@ public:
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     void setTransform(const MatrixF& transform) override;
     void collectConvexes(const Box3F& box, Convex* convex) override;
+    /// The editor instance, while the render switch is on or the object is
+    /// selected.
+    void prepareRender(SceneRenderState* state) override;
+    void renderObject(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
 
     float getGravityMod() const { return mGravityMod; }
     const Point3F& getAppliedForce() const { return mAppliedForce; }

@@ -314,6 +314,20 @@ void Trigger::applyPolyhedron(PolyhedronImpl polyhedron)
     TriggerPolyhedron::apply(*this, mPolyhedron, polyhedron, mClippedList);
 }
 
+void Trigger::prepareRender(SceneRenderState* state)
+{
+    if (!smRenderTriggers && !isSelected())
+        return;
+    TriggerPolyhedron::submitEditorInstance(state, RenderDelegate::fromMethod<&Trigger::renderObject>(this),
+                                            true, 1, 0);
+}
+
+void Trigger::renderObject(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMat)
+{
+    if (!overrideMat)
+        TriggerPolyhedron::renderVolume(*this, mPolyhedron, mRenderColor);
+}
+
 void Trigger::collectConvexes(const Box3F& box, Convex* convex)
 {
     TriggerPolyhedron::collectBoxConvex(*this, mConvexList, box, convex);

@@ -21,10 +21,14 @@
 #include "collision/earlyOutPolyList.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
+#include "math/mColor.h"
 #include "qnr/gamebase/gameBase.h"
 #include "scene/polyhedron.h"
 
+class BaseMatInstance;
+class SceneRenderState;
 class Trigger;
+struct DelegateRenderInst;
 
 class TriggerData : public GameBaseData
 {
@@ -92,6 +96,10 @@ public:
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     void setTransform(const MatrixF& transform) override;
     void collectConvexes(const Box3F& box, Convex* convex) override;
+    /// The editor instance, while the render switch is on or the object is
+    /// selected.
+    void prepareRender(SceneRenderState* state) override;
+    void renderObject(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
     /// The ray (object space) against the object box; the fraction is the
     /// entry fraction.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
@@ -140,6 +148,8 @@ protected:
     std::uint32_t mLastThink = 0;
     std::uint32_t mCurrTick = 0;
     Convex mConvexList;
+    /// Fill colour of the editor drawing.
+    ColorI mRenderColor{0, 255, 0, 45};
 };
 
 extern std::int32_t TypeTriggerRef;

@@ -11,8 +11,12 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/runtime/stringStack.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
+#include "gfx/gfxTransformSaver.h"
 #include "math/mMatrix.h"
 #include "scene/sceneObject.h"
+#include "scene/sceneRenderState.h"
 
 namespace TriggerPolyhedron
 {
@@ -269,6 +273,42 @@ void collectBoxConvex(SceneObject& object, Convex& convexList, const Box3F& box,
     convex->mCenter = objBox.getCenter();
     convex->mSize = objBox.getExtents() * 0.5f;
     querying->linkToWorkingList(convex);
+}
+
+void submitEditorInstance(SceneRenderState* state, const RenderDelegate& render, bool translucent,
+                          std::uint32_t primaryKey, std::uint32_t secondaryKey)
+{
+    RenderPassManager* pass = state ? state->getRenderPass() : nullptr;
+    if (!pass)
+        return;
+    DelegateRenderInst* inst = pass->allocObjectInst();
+    inst->setType(RenderPassManager::RIT_Editor);
+    inst->renderDelegate = render;
+    inst->isTranslucent = translucent;
+    inst->primaryKey = primaryKey;
+    inst->secondaryKey = secondaryKey;
+    pass->addInst(inst);
+}
+
+void renderVolume(const SceneObject& object, const PolyhedronImpl& polyhedron, const ColorI& fill)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device)
+        return;
+    GFXTransformSaver saver;
+    MatrixF transform = object.getRenderTransform();
+    transform.scale(object.getScale());
+    device->multiplyWorldMatrix(transform);
+
+    GFXStateBlockSpec desc;
+    desc.setBlending(true, GFXBlendSrcAlpha, GFXBlendInvSrcAlpha);
+    desc.blendOp = GFXBlendOpAdd;
+    desc.setDepth(true, false);
+    desc.setCulling(GFXCullNone);
+    GFXDrawHelper* draw = device->getDrawHelper();
+    draw->drawPolyhedron(desc, polyhedron, fill);
+    desc.fillMode = GFXFillWireframe;
+    draw->drawPolyhedron(desc, polyhedron, ColorI(0, 0, 0, 255));
 }
 } // namespace TriggerPolyhedron
 

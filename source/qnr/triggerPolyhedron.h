@@ -16,11 +16,14 @@
 #include "collision/convex.h"
 #include "collision/earlyOutPolyList.h"
 #include "math/mBox.h"
+#include "math/mColor.h"
 #include "math/mPoint3.h"
+#include "renderInstance/renderPassManager.h"
 #include "scene/polyhedron.h"
 
 class BitStream;
 class SceneObject;
+class SceneRenderState;
 
 /// Console type of a PolyhedronImpl field given as twelve numbers.
 extern std::int32_t TypeTriggerPolyhedron;
@@ -64,4 +67,11 @@ void apply(SceneObject& object, PolyhedronImpl& own, const PolyhedronImpl& shape
 /// in querying's working list when box (world space) overlaps or touches
 /// it; none when the list already holds one of this object.
 void collectBoxConvex(SceneObject& object, Convex& convexList, const Box3F& box, Convex* querying);
+
+/// The editor instance of a volume: type "Editor", drawn by render.
+void submitEditorInstance(SceneRenderState* state, const RenderDelegate& render, bool translucent,
+                          std::uint32_t primaryKey, std::uint32_t secondaryKey);
+/// Draws the volume (object space, scaled) filled in fill, then as a black
+/// wire, blended, depth-tested without writing depth.
+void renderVolume(const SceneObject& object, const PolyhedronImpl& polyhedron, const ColorI& fill);
 } // namespace TriggerPolyhedron
