@@ -18,7 +18,7 @@
 
 namespace
 {
-constexpr const char* kTriggerDoc =
+constexpr const char* kTriggerClassDoc =
     "@brief A Trigger is a volume of space that initiates script callbacks when objects pass through the "
     "Trigger.\n\nTriggerData provides the callbacks for the Trigger when an object enters, stays inside or "
     "leaves the Trigger's volume.\n\n@see TriggerData\n@ingroup gameObjects\n";
@@ -139,14 +139,14 @@ ENGINE_EXPORT_STATIC_GET_TYPE(TriggerData);
 
 // ---- Trigger: registration -------------------------------------------------------------
 
-ConcreteClassRep<Trigger> Trigger::sClassRep("Trigger", "TypeTrigger", &GameBase::sClassRep, "", kTriggerDoc,
-                                             AbstractClassRep::GameGroupMask,
+ConcreteClassRep<Trigger> Trigger::sClassRep("Trigger", "TypeTrigger", &GameBase::sClassRep, "",
+                                             kTriggerClassDoc, AbstractClassRep::GameGroupMask,
                                              AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* Trigger::staticGetType()
 {
     static EngineClassTypeInfo<Trigger, _Private::_ConcreteClassBase<Trigger>> sType(
-        "Trigger", &EngineExportScope::root(), kTriggerDoc, GameBase::staticGetType());
+        "Trigger", &EngineExportScope::root(), kTriggerClassDoc, GameBase::staticGetType());
     return &sType;
 }
 
