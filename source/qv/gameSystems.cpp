@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/characterCommon.h"
 
 CGameSystems* gGameSystems = nullptr;
@@ -32,8 +34,8 @@ CConverter::CConverter()
 {
     for (const char* name : {"str", "dex", "con", "per", "int", "cha"})
         mStatNames.emplace_back(name);
-    for (const char* name : {"dagger", "sword", "axe", "hammer", "spear", "bow", "crossbow", "throwing", "dodge",
-                             "block", "critical_strike", "crafting", "alchemy"})
+    for (const char* name : {"dagger", "sword", "axe", "hammer", "spear", "bow", "crossbow", "throwing",
+                             "dodge", "block", "critical_strike", "crafting", "alchemy"})
         mSkillNames.emplace_back(name);
     for (const char* name : {"bronze", "iron", "steel", "mithril", "meteor", "unknown"})
         mMetalNames.emplace_back(name);
@@ -49,7 +51,8 @@ bool CConverter::getCraftLevelEffect(const char* technique, std::int32_t level, 
                                      std::int32_t& maxEffect) const
 {
     const ProgressionTables* tables = ProgressionTables::get();
-    const CSimpleUpgradeVector::Level* entry = tables ? tables->mCraft.getCraftLevel(technique, level) : nullptr;
+    const CSimpleUpgradeVector::Level* entry =
+        tables ? tables->mCraft.getCraftLevel(technique, level) : nullptr;
     if (!entry)
         return false;
     minEffect = entry->minEffect;
@@ -92,9 +95,25 @@ const CombatProfile* CGC::getCombatProfile(const String& name, bool fallbackToDe
         return found;
     if (!fallbackToDefault)
         return nullptr;
-    CIO::warning("%s - %s profile is not found. Trying to get the default profile...", "CGC::getCombatProfile",
-                 name.c_str());
+    CIO::warning("%s - %s profile is not found. Trying to get the default profile...",
+                 "CGC::getCombatProfile", name.c_str());
     return find("default");
+}
+
+void CGC::add(const String& command)
+{
+    if (!command.isEmpty())
+        mDeferredCommands.push_back(command);
+}
+
+void CGC::startGameplay()
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    // Taken out first: a text that queues another cannot grow the walk.
+    std::vector<String> commands;
+    commands.swap(mDeferredCommands);
+    for (const String& command : commands)
+        (void)Con::evaluateText(command.c_str(), false, nullptr);
 }
 
 const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const
@@ -120,7 +139,8 @@ const GameLanguage::StringCollection& GameLanguage::getStringCollection(const St
 String GameLanguage::getCollectionString(const String& collection, std::int32_t index) const
 {
     const StringCollection& found = getStringCollection(collection);
-    return index >= 0 && std::size_t(index) < found.entries.size() ? found.entries[std::size_t(index)] : String();
+    return index >= 0 && std::size_t(index) < found.entries.size() ? found.entries[std::size_t(index)]
+                                                                   : String();
 }
 
 String GameLanguage::getItemName(std::int32_t id) const

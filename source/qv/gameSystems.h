@@ -247,6 +247,17 @@ public:
     /// fall-back and a warning, the one named "default"; else null. Valid
     /// until the next profile is added.
     const CombatProfile* getCombatProfile(const String& name, bool fallbackToDefault) const;
+
+    // ---- Deferred commands: script texts that wait for gameplay to start.
+    /// Appends the text; an empty one is ignored.
+    void add(const String& command);
+    /// Sets "Qel::GameRunning" to "1", then evaluates the waiting texts in
+    /// order and clears the list.
+    void startGameplay();
+    const std::vector<String>& getDeferredCommands() const { return mDeferredCommands; }
+
+private:
+    std::vector<String> mDeferredCommands;
 };
 /// Object ids that line-of-sight rays skip.
 class RayCastExclusions : public PublishedManager<RayCastExclusions>
