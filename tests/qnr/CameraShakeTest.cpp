@@ -10,13 +10,13 @@
 namespace
 {
 /// A shake on the x axis only: one oscillation per second, amplitude 1.
-CameraShake* makeShake(float duration, float frequencyX = 1.0f)
+CameraShake makeShake(float duration, float frequencyX = 1.0f)
 {
-    auto* shake = new CameraShake;
-    shake->setDuration(duration);
-    shake->setFrequency(Point3F(frequencyX, 0.0f, 0.0f));
-    shake->setAmplitude(Point3F(1.0f, 1.0f, 1.0f));
-    shake->setPhaseOffset(Point3F(0.1f, 0.0f, 0.0f));
+    CameraShake shake;
+    shake.setDuration(duration);
+    shake.setFrequency(Point3F(frequencyX, 0.0f, 0.0f));
+    shake.setAmplitude(Point3F(1.0f, 1.0f, 1.0f));
+    shake.setPhaseOffset(Point3F(0.1f, 0.0f, 0.0f));
     return shake;
 }
 
@@ -41,7 +41,7 @@ TEST_F(CameraShakes, NoEffectLeavesTheViewAlone)
 
 TEST_F(CameraShakes, AShakeContributesUpToItsLastFrameThenRetires)
 {
-    manager().addEffect(makeShake(0.5f));
+    manager().addEffect(new CameraShake(makeShake(0.5f)));
     manager().update(0.25f);
     EXPECT_FALSE(manager().combinedTransform().isIdentity());
     EXPECT_EQ(manager().getEffectCount(), 1u);
@@ -54,8 +54,8 @@ TEST_F(CameraShakes, AShakeContributesUpToItsLastFrameThenRetires)
 
 TEST_F(CameraShakes, TwoShakesMultiplyInTheOrderAdded)
 {
-    CameraShake first = *makeShake(2.0f, 1.0f);
-    CameraShake second = *makeShake(2.0f, 3.0f);
+    CameraShake first = makeShake(2.0f, 1.0f);
+    CameraShake second = makeShake(2.0f, 3.0f);
     second.setFrequency(Point3F(0.0f, 3.0f, 0.7f));
     second.setPhaseOffset(Point3F(0.0f, 0.05f, 0.2f));
     manager().addEffect(new CameraShake(first));
@@ -74,7 +74,7 @@ TEST_F(CameraShakes, TwoShakesMultiplyInTheOrderAdded)
 
 TEST_F(CameraShakes, OffsetAndRotationFollowTheSine)
 {
-    CameraShake shake = *makeShake(10.0f, 1.0f);
+    CameraShake shake = makeShake(10.0f, 1.0f);
     shake.setFalloff(0.0f);
     shake.update(0.05f);
     const MatrixF& m = shake.getTransform();
@@ -98,7 +98,7 @@ TEST_F(CameraShakes, AmplitudeFadesWithTheFalloff)
     };
     for (const Case c : {Case{0.5f, 1.0f / 36.0f}, Case{1.0f, 1.0f / 121.0f}, Case{3.0f, 1.0f / 121.0f}})
     {
-        CameraShake shake = *makeShake(1.0f);
+        CameraShake shake = makeShake(1.0f);
         shake.update(c.elapsed);
         EXPECT_NEAR(shake.getAmplitude().x, c.expected, 1e-7f) << c.elapsed;
     }
@@ -106,7 +106,7 @@ TEST_F(CameraShakes, AmplitudeFadesWithTheFalloff)
 
 TEST_F(CameraShakes, AHeldShakeKeepsItsAmplitudeAndNeverExpires)
 {
-    CameraShake shake = *makeShake(0.5f);
+    CameraShake shake = makeShake(0.5f);
     shake.setHeldAtFullAmplitude(true);
     shake.update(5.0f);
     EXPECT_EQ(shake.getAmplitude().x, 1.0f);
@@ -119,7 +119,7 @@ TEST_F(CameraShakes, AShakeWithoutDurationIsOverAndStaysFinite)
 {
     for (float duration : {0.0f, -1.0f})
     {
-        CameraShake shake = *makeShake(duration);
+        CameraShake shake = makeShake(duration);
         shake.update(0.0f);
         EXPECT_TRUE(shake.isExpired());
         EXPECT_NEAR(shake.getAmplitude().x, 1.0f / 121.0f, 1e-7f);
@@ -130,7 +130,7 @@ TEST_F(CameraShakes, AShakeWithoutDurationIsOverAndStaysFinite)
 
 TEST_F(CameraShakes, ClearKeepsTheLastCombinedTransformUntilTheNextUpdate)
 {
-    manager().addEffect(makeShake(2.0f));
+    manager().addEffect(new CameraShake(makeShake(2.0f)));
     manager().update(0.2f);
     const MatrixF last = manager().combinedTransform();
     ASSERT_FALSE(last.isIdentity());
