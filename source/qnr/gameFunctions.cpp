@@ -260,7 +260,7 @@ ConsoleFunction(
     "(int mask, Point3F point, float x, float y, float z)@brief Find objects matching the bitmask "
     "type within a box centered at point, with extents x, y, z.\n"
     "@returns The first object found, or an empty string if nothing was found.  Thereafter, you can "
-    "get more results using containerFindNext()."
+    "get more results using containerFindNext().\n"
     "@see containerFindNext\n@ingroup Game",
     false, &kContainerFindFirst)
 {
