@@ -55,3 +55,53 @@ TEST(VorlithCameraView, FovGlobalsSearchAndTheGameViewFromScript)
     }
     fs::remove_all(folder);
 }
+
+// On a virtual X display: a local connection whose control object the game
+// view looks through steps the FOV every frame (the zoom set by script shows
+// in $cameraFov only once a frame has run) and a screenshot of the canvas
+// is written as a PNG into the user data folder.
+TEST(VorlithCameraView, TheGameViewRendersALocalConnectionAndIsCaptured)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    const fs::path folder = test::freshFolder("vorlith_camera_view_shot");
+    test::writeFile(folder / "shot.cs",
+                    "new GuiControlProfile(GuiDefaultProfile);\n"
+                    "new GuiControlProfile(GuiTooltipProfile);\n"
+                    "new GuiCanvas(Canvas);\n"
+                    "new RenderPassManager(DiffuseRenderPassManager);\n"
+                    "setLightManager(\"Basic Lighting\");\n"
+                    "datablock GameBaseData(ShotEyeData) {};\n"
+                    "new GameBase(ShotEye) { dataBlock = ShotEyeData; position = \"0 -5 1\"; };\n"
+                    "new GameConnection(ShotClient);\n"
+                    "echo(\"connect '\" @ ShotClient.connectLocal() @ \"'\");\n"
+                    "ShotClient.setControlObject(ShotEye);\n"
+                    "Canvas.setContent(new GameTSCtrl(ShotView) { extent = \"800 600\"; });\n"
+                    "setZoomSpeed(0);\n"
+                    "setFov(60);\n"
+                    "echo(\"before \" @ $cameraFov);\n"
+                    "function shot() { screenShot(\"view\", \"PNG\"); echo(\"after \" @ $cameraFov); }\n"
+                    "schedule(500, 0, shot);\n"
+                    "schedule(1500, 0, quit);\n");
+    // The folder is the player's home, so the user data folder that takes
+    // the screenshot goes with it.
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "shot.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "connect ''")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "before 90")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "after 60")) << run.output;
+
+    // The file as another tool reads it: a PNG of the canvas's size.
+    const fs::path png = folder / "My Games" / "Vorlith" / "view.png";
+    ASSERT_TRUE(fs::exists(png)) << run.output;
+    if (test::runCommand("command -v identify").status == 0)
+    {
+        const test::ProgramRun size = test::runCommand("identify -format '%m %w %h' '" + png.string() + "'");
+        EXPECT_EQ(size.status, 0) << size.output;
+        EXPECT_EQ(size.output, "PNG 800 600") << size.output;
+    }
+    fs::remove_all(folder);
+}
