@@ -9,6 +9,7 @@
 #include <list>
 
 #include "math/mMatrix.h"
+#include "math/mPoint3.h"
 
 class CameraFX
 {
@@ -23,6 +24,40 @@ protected:
     MatrixF mTransform{true};
     float mElapsed = 0.0f;
     float mDuration = 1.0f;
+};
+
+/// A per-axis sine oscillation of the view, both as an offset and as a
+/// rotation of ten degrees per unit of offset, whose amplitude fades with
+/// time: amplitude = start / (1 + p x falloff)^2 at the part p of the
+/// duration that has passed.
+class CameraShake : public CameraFX
+{
+public:
+    CameraShake() = default;
+    bool isExpired() const override;
+    void update(float dt) override;
+
+    /// Amplitude = start amplitude x the fade factor of the elapsed time.
+    void fadeAmplitude();
+    /// Phase offsets (0, r1, r2) from two draws of the global generator.
+    void randomizePhase();
+
+    void setDuration(float seconds) { mDuration = seconds; }
+    void setFrequency(const Point3F& frequency) { mFrequency = frequency; }
+    void setAmplitude(const Point3F& amplitude) { mStartAmplitude = amplitude; }
+    void setFalloff(float falloff) { mFalloff = falloff; }
+    void setHeldAtFullAmplitude(bool held) { mHeldAtFullAmplitude = held; }
+    void setPhaseOffset(const Point3F& phase) { mPhaseOffset = phase; }
+    const Point3F& getAmplitude() const { return mAmplitude; }
+    const Point3F& getPhaseOffset() const { return mPhaseOffset; }
+
+private:
+    Point3F mFrequency{0.0f, 0.0f, 0.0f};
+    Point3F mStartAmplitude{0.0f, 0.0f, 0.0f};
+    Point3F mAmplitude{0.0f, 0.0f, 0.0f};
+    Point3F mPhaseOffset{0.0f, 0.0f, 0.0f};
+    float mFalloff = 10.0f;
+    bool mHeldAtFullAmplitude = false;
 };
 
 class CameraEffectsManager

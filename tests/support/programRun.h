@@ -75,19 +75,21 @@ inline std::vector<std::string> linesMissingInOrder(const std::string& output,
 /// (xvfb-run), whatever video driver the tests run under. timeout ends a
 /// program that hangs; each run looks for a free display from a number of
 /// its own, since one just left by a server still going down would take the
-/// program's window. The X and D-Bus client libraries keep what they
-/// allocate for a display connection until the process ends: a
+/// program's window. environment holds assignments for the program
+/// ("NAME=value "), as for runProgram. The X and D-Bus client libraries
+/// keep what they allocate for a display connection until the process ends: a
 /// "leaks.supp" in folder tells the leak checker so (by its full path, as
 /// the program may change its working folder).
-inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const std::string& arguments)
+inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const std::string& arguments,
+                                      const std::string& environment = "")
 {
     if (FILE* supp = std::fopen((folder / "leaks.supp").c_str(), "w"))
     {
         std::fputs("leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n", supp);
         std::fclose(supp);
     }
-    return runCommand("cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions='" +
-                      (folder / "leaks.supp").string() +
+    return runCommand("cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER " + environment +
+                      "LSAN_OPTIONS=suppressions='" + (folder / "leaks.supp").string() +
                       "' timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' '" +
                       vorlithPath() + "' " + arguments);
 }
