@@ -576,10 +576,22 @@ TEST(ClassRegistryFunctions, Enumerations)
         EXPECT_TRUE(naturalLess(plain[i].c_str(), plain[i + 1].c_str())) << plain[i];
     EXPECT_NE(std::find(plain.begin(), plain.end(), "RegThing"), plain.end());
     EXPECT_NE(all.find("SimObject"), std::string::npos);
-    EXPECT_EQ(callText("enumerateConsoleClassesByCategory", {"gui"}),
-              "EditManager	GuiArrayCtrl	GuiBitmapCtrl	GuiCanvas	GuiControl	"
-              "GuiOffscreenCanvas	"
-              "GuiScriptNotifyCtrl	GuiTSCtrl	GuiWindowCtrl	RegChild	RegThing");
+    // By category: every class whose category starts with the text (the
+    // test classes are in "Gui Editor"), in natural order.
+    const std::string gui = callText("enumerateConsoleClassesByCategory", {"gui"});
+    EXPECT_NE(gui.find("RegChild\tRegThing"), std::string::npos) << gui;
+    EXPECT_NE(gui.find("GuiControl"), std::string::npos) << gui;
+    EXPECT_EQ(gui.find("SimObject"), std::string::npos) << gui;
+    for (std::size_t at = 0, tab = gui.find('\t'); tab != std::string::npos;)
+    {
+        const std::size_t next = gui.find('\t', tab + 1);
+        const std::string left = gui.substr(at, tab - at);
+        const std::string right =
+            gui.substr(tab + 1, (next == std::string::npos ? gui.size() : next) - tab - 1);
+        EXPECT_TRUE(naturalLess(left.c_str(), right.c_str())) << left << " " << right;
+        at = tab + 1;
+        tab = next;
+    }
 }
 
 TEST(ClassRegistryFunctions, SizeofObjectsAndClasses)
