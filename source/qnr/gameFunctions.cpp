@@ -39,27 +39,10 @@ namespace
 constexpr float kMinFov = 1.0f;
 constexpr float kMaxFov = 179.0f;
 constexpr std::int32_t kMaxZoomSpeed = 2000;
-/// Bounds the walk of a control chain that loops.
-constexpr std::int32_t kMaxChainLength = 64;
 
 float clampFov(float fov)
 {
     return std::clamp(fov, kMinFov, kMaxFov);
-}
-
-/// The innermost object of the control chain that starts at object.
-GameBase* innermostControlled(GameBase* object)
-{
-    if (!object)
-        return nullptr;
-    for (std::int32_t step = 0; step < kMaxChainLength; ++step)
-    {
-        GameBase* next = object->getControlObject();
-        if (!next)
-            break;
-        object = next;
-    }
-    return object;
 }
 
 /// The ids containerFindFirst found and the read position; an id that no
@@ -174,7 +157,7 @@ void stepCameraFov()
 
     if (GameConnection* connection = GameConnection::getConnectionToServer())
     {
-        GameBase* innermost = innermostControlled(connection->getViewObject());
+        GameBase* innermost = connection->innermostControlObject();
         if (innermost && innermost->isCameraFovInRange(gCameraFov))
             connection->setControlCameraFov(gCameraFov);
         else if (connection->setControlCameraFov(gCameraFov))
@@ -195,7 +178,6 @@ bool fillGameCameraQuery(ViewCameraQuery* query)
     if (!query || !connection || !connection->computeControlCameraTransform(0.032f, &query->cameraMatrix))
         return false;
 
-    GameBase* view = connection->getViewObject();
     query->object = dynamic_cast<ShapeBase*>(connection->getControlObject());
     if (gClientSceneGraph)
         query->nearDist = gClientSceneGraph->getNearClip();
@@ -215,7 +197,7 @@ bool fillGameCameraQuery(ViewCameraQuery* query)
     query->eyeTransforms[0] = query->cameraMatrix;
     query->eyeTransforms[1] = query->cameraMatrix;
 
-    GameBase* innermost = innermostControlled(view);
+    GameBase* innermost = connection->innermostControlObject();
     if (!innermost)
         return false;
     query->fov = innermost->getCameraFov() * std::numbers::pi_v<float> / 180.0f;

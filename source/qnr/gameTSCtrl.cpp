@@ -6,6 +6,7 @@
 
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "qnr/gameFunctions.h"
 
 bool gSnapLine = false;
@@ -15,6 +16,9 @@ namespace
 constexpr const char* kGameTSCtrlDoc =
     "@brief The main 3D viewport for a Quenor 3D game.\n\n@ingroup Gui3D\n";
 const ConsoleExportHeader<void()> kSnapToggle{"void", "()", ""};
+
+std::int32_t gTypeGameTSCtrlRefId = -1;
+SimObjectRefConsoleBaseType<GameTSCtrl> gTypeGameTSCtrlRef(&gTypeGameTSCtrlRefId, "TypeGameTSCtrlRef");
 } // namespace
 
 ConcreteClassRep<GameTSCtrl>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/engine/dynamicTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -191,4 +192,18 @@ TEST_F(GameTSCtrls, SnapToggleFlipsTheFlag)
     EXPECT_EQ(gSnapLine, start);
     const auto create = test::exportedFunction<GameTSCtrl* (*)()>("fnGameTSCtrl_create");
     ASSERT_NE(create, nullptr);
+}
+
+TEST_F(GameTSCtrls, TheClassAndItsTypesAreRegistered)
+{
+    EXPECT_NE(ConsoleBaseType::getTypeByName("TypeGameTSCtrl"), nullptr);
+    EXPECT_NE(ConsoleBaseType::getTypeByName("TypeGameTSCtrlRef"), nullptr);
+    GameTSCtrl* view = makeView(false);
+    ASSERT_NE(view, nullptr);
+    // The base control's fields serve.
+    Con::evaluateText("GameTSCtrlTestView.forceFOV = 45; $gtsField = GameTSCtrlTestView.forceFOV;"
+                      "$gtsIsTS = GameTSCtrlTestView.isMemberOfClass(\"GuiTSCtrl\");");
+    EXPECT_EQ(test::variable("$gtsField"), "45");
+    EXPECT_EQ(test::variable("$gtsIsTS"), "1");
+    view->deleteObject();
 }

@@ -196,6 +196,9 @@ public:
     GameBase* getCameraObject() const;
     void clearCameraObject() { setCameraObject(nullptr); }
     GameBase* getViewObject() const;
+    /// The object the FOV operations act on: the end of the view object's
+    /// control chain, or null without a view object.
+    GameBase* innermostControlObject() const;
     /// False without a view object.
     bool computeControlCameraTransform(float dt, MatrixF* out);
     bool getControlCameraDefaultFov(float* fov) const;
@@ -247,9 +250,6 @@ private:
     void callbackSetLagIcon(bool state);
     void callbackDataBlocksDone(std::uint32_t sequence);
     void callbackFlash(bool state);
-    /// The object the FOV operations act on: the end of the view object's
-    /// control chain, or null without a view object.
-    GameBase* innermostControlObject() const;
     void releaseConnectArgs();
     void releaseControlledObjects();
 
