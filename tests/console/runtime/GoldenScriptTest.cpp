@@ -17,6 +17,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consolePaths.h"
 #include "console/sim/sim.h"
+#include "core/module.h"
 #include "core/mountSystem.h"
 #include "core/stream/memStream.h"
 #include "platform/posixVolume.h"
@@ -97,6 +98,12 @@ void restart(const std::filesystem::path& goldenFolder)
     Con::addPathExpando("goldenNative", ("C:" + goldenFolder.generic_string()).c_str());
     // Variables left by an earlier script must not leak into the next one.
     Con::evaluateText("$Con::redefineBehavior = \"\"; $Con::redefineBehaviorPostfix = \"\";");
+    // Every script starts with a fresh decal manager, as the program has one.
+    if (Module* decals = EngineModuleManager::findModule("DecalManager"))
+    {
+        decals->shutdown();
+        decals->initialize();
+    }
 }
 
 class GoldenScript : public ::testing::Test
@@ -143,6 +150,8 @@ TEST_F(GoldenScript, SourceAndCompiledFileMatchExpectedOutput)
         const std::string fromSource = runFromSource(name, text);
         restart(mFolder.native(""));
         const std::string fromDso = runThroughDso(name, text);
+        if (Module* decals = EngineModuleManager::findModule("DecalManager"))
+            decals->shutdown();
         Sim::shutdown();
 
         if (regenerate)

@@ -197,3 +197,22 @@ TEST_F(DecalClipTest, TheClippingAngleDropsWalls)
         EXPECT_EQ(below, c.walls);
     }
 }
+
+TEST_F(DecalClipTest, ARayPicksTheNearestSavedDecalItHitsOnTheScene)
+{
+    // The pick casts through the server's objects.
+    SceneManager server{false};
+    test::BoxSceneObject rock(Box3F(-4, -4, 0, 4, 4, 1), Point3F(0, 0, 0), StaticShapeObjectType);
+    server.registerSceneObject(&rock);
+    DecalData* data = test::registeredDecalData("dcPick");
+    data->size = 2.0f;
+    DecalInstance* saved = mManager.addDecal(Point3F(0, 0, 1), kClipUp, kClipEast, data, 1.0f, 0, SaveDecal);
+    DecalInstance* unsaved = mManager.addDecal(Point3F(3, 0, 1), kClipUp, kClipEast, data);
+    ASSERT_NE(saved, nullptr);
+    ASSERT_NE(unsaved, nullptr);
+    EXPECT_EQ(mManager.raycast(Point3F(0.5f, 0.5f, 5), Point3F(0.5f, 0.5f, -1)), saved);
+    // Beside its square, or on a decal that is not saved: none.
+    EXPECT_EQ(mManager.raycast(Point3F(1.5f, 0, 5), Point3F(1.5f, 0, -1)), nullptr);
+    EXPECT_EQ(mManager.raycast(Point3F(3, 0, 5), Point3F(3, 0, -1)), nullptr);
+    server.unregisterSceneObject(&rock);
+}
