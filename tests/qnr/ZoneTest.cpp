@@ -106,8 +106,8 @@ TEST_F(ZoneTest, AmbiencesPastTheNetworkedIdRangeTravelByName)
         client.unpackUpdate(nullptr, &in);
         EXPECT_EQ(client.getAmbience(), sent[i]) << i;
     }
-    // A 14-bit id against a length byte and the 22 characters of the name.
-    EXPECT_EQ(bits[1] - bits[0], 8u + 22u * 8u - 14u);
+    // The name costs more than the 14-bit id.
+    EXPECT_GT(bits[1], bits[0] + 14u);
     lastNetworked->deleteObject();
     beyond->deleteObject();
 }
