@@ -1,7 +1,9 @@
 // Feeds arbitrary bytes, as a server's ghost updates, to client copies of
-// the polyhedral spaces: occlusion and accumulation volumes. Counts may run
+// the polyhedral spaces: occlusion and accumulation volumes, zones and
+// portals. Counts may run
 // past the end of the update; the copy must then still hold only edges that
 // name its own points and faces, and answer point and silhouette queries.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 #include "core/stream/bitStream.h"
 #include "qnr/accumulationVolume.h"
 #include "qnr/occlusionVolume.h"
+#include "qnr/portal.h"
+#include "qnr/zone.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 
@@ -69,5 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(occluder, bytes);
     ClientCopy<AccumulationVolume> accumulation;
     check(accumulation, bytes);
+    ClientCopy<Zone> zone;
+    check(zone, bytes);
+    ClientCopy<Portal> portal;
+    check(portal, bytes);
+    // The cut of the received polyhedron never holds more points than edges.
+    if (portal.getPortalPolygon().size() > std::max(portal.getPolyhedron().getNumEdges(), 4u))
+        std::abort();
     return 0;
 }

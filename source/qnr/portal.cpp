@@ -174,6 +174,12 @@ void Portal::setTransform(const MatrixF& transform)
 
 // ---- Geometry ----------------------------------------------------------------
 
+void Portal::onPolyhedronChanged()
+{
+    mIsGeometryDirty = true;
+    Parent::onPolyhedronChanged();
+}
+
 void Portal::updateGeometry()
 {
     if (!mIsGeometryDirty)

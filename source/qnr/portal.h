@@ -77,6 +77,10 @@ public:
     /// Back at or below -0.005 from the plane, front otherwise.
     Side getSideOfPoint(const Point3F& point);
 
+protected:
+    /// A new polyhedron gives a new polygon.
+    void onPolyhedronChanged() override;
+
 private:
     void updateGeometry();
     void classify();

@@ -4,9 +4,12 @@
 // save filter and the passability bits of the ghost update.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -21,6 +24,44 @@
 #include "scene/zones/sceneRootZone.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
 #include "scene/zones/zoneTraversal.h"
+
+// Counts the heap allocations made while counting is on (the grid test).
+namespace
+{
+std::atomic<bool> gCountAllocations{false};
+std::atomic<std::uint64_t> gAllocations{0};
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    if (gCountAllocations.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (gCountAllocations.load(std::memory_order_relaxed))
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+void operator delete(void* memory) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, std::size_t) noexcept
+{
+    std::free(memory);
+}
+
+void operator delete(void* memory, const std::nothrow_t&) noexcept
+{
+    std::free(memory);
+}
 
 namespace
 {
@@ -245,5 +286,71 @@ TEST_F(PortalTest, SavingSkipsPassableSidesAndTheUpdateEndsWithThem)
     client.unpackUpdate(nullptr, &in);
     EXPECT_TRUE(client.isSidePassable(Portal::FrontSide));
     EXPECT_FALSE(client.isSidePassable(Portal::BackSide));
+}
+
+TEST(PortalGrid, TraversingAGridAllocatesOnlyCullingVolumes)
+{
+    // 10 x 10 rooms of 10 units, a portal in every shared wall.
+    SceneManager scene(true);
+    constexpr int kSide = 10;
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    const float quarter = std::numbers::pi_v<float> / 2;
+    for (int i = 0; i < kSide; ++i)
+        for (int j = 0; j < kSide; ++j)
+        {
+            auto room = std::make_unique<Zone>();
+            room->setTransform(placedAt(Point3F(i * 10.0f, j * 10.0f, 0)));
+            objects.push_back(std::move(room));
+            for (int wall = 0; wall < 2; ++wall)
+            {
+                if ((wall == 0 && i + 1 == kSide) || (wall == 1 && j + 1 == kSide))
+                    continue;
+                auto portal = std::make_unique<Portal>();
+                portal->setScale(Point3F(4, 0.25f, 4));
+                MatrixF at(Point3F(0, 0, wall == 0 ? quarter : 0.0f));
+                at.setPosition(wall == 0 ? Point3F(i * 10.0f + 5, j * 10.0f, 0)
+                                         : Point3F(i * 10.0f, j * 10.0f + 5, 0));
+                portal->setTransform(at);
+                objects.push_back(std::move(portal));
+            }
+        }
+    for (auto& object : objects)
+        ASSERT_TRUE(scene.registerSceneObject(object.get()));
+    scene.getZoneManager()->updateZoningState();
+    std::uint32_t interior = 0;
+    for (auto& object : objects)
+        if (auto* portal = dynamic_cast<Portal*>(object.get()))
+            interior += portal->isInteriorPortal() ? 1 : 0;
+    EXPECT_EQ(interior, 2u * kSide * (kSide - 1));
+
+    // From the corner room, looking diagonally into the grid.
+    MatrixF camera(Point3F(0, 0, quarter / 2));
+    camera.setPosition(Point3F(-2, -2, 0));
+    ViewFrustum frustum;
+    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 500.0f, camera);
+    MatrixF worldToCamera = camera;
+    worldToCamera.inverse();
+    SceneCullingContext context(
+        &scene, SceneCameraView(RectI(0, 0, 100, 100), frustum, worldToCamera, MatrixF(true)));
+    ZoneTraversal traversal(&context);
+    traversal.zoneStack.reserve(256);
+    traversal.volumeStack.reserve(256);
+    gAllocations = 0;
+    gCountAllocations = true;
+    static_cast<Zone*>(objects.front().get())->traverseZones(traversal);
+    gCountAllocations = false;
+    std::uint32_t seen = 0;
+    for (auto& object : objects)
+        if (auto* zone = dynamic_cast<Zone*>(object.get()); zone && !dynamic_cast<Portal*>(zone))
+            seen += context.isZoneVisible(static_cast<std::uint32_t>(zone->getZoneId())) ? 1 : 0;
+    EXPECT_GT(seen, 10u) << seen;
+    // Volumes come in blocks of the culling context: far fewer allocations
+    // than zones entered.
+    EXPECT_GT(traversal.visits, 20u);
+    EXPECT_LT(gAllocations.load(), traversal.visits / 8)
+        << traversal.visits << " visits, " << seen << " rooms seen";
+
+    for (auto& object : objects)
+        scene.unregisterSceneObject(object.get());
 }
 } // namespace

@@ -81,4 +81,34 @@ TEST_F(ZoneTest, ANewZoneIsATenMetreBoxWithoutAnId)
     EXPECT_TRUE(zone.fieldWriteFilter(StringTable::get().insert("zoneGroup"), "3"));
     EXPECT_FALSE(zone.fieldWriteFilter(StringTable::get().insert("plane"), ""));
 }
+
+TEST_F(ZoneTest, AmbiencesPastTheNetworkedIdRangeTravelByName)
+{
+    auto* lastNetworked = new SFXAmbience;
+    ASSERT_TRUE(lastNetworked->addToSim(16386));
+    auto* beyond = new SFXAmbience;
+    ASSERT_TRUE(beyond->assignName("ZoneTestBeyondAmbience"));
+    ASSERT_TRUE(beyond->addToSim(16387));
+    std::uint32_t bits[2] = {};
+    SFXAmbience* sent[2] = {lastNetworked, beyond};
+    for (int i = 0; i < 2; ++i)
+    {
+        Zone server;
+        server.setSoundAmbience(sent[i]);
+        std::uint8_t buffer[512] = {};
+        {
+            BitStream out(buffer, sizeof(buffer));
+            server.packUpdate(nullptr, Zone::SoundAmbienceMask, &out);
+            bits[i] = static_cast<std::uint32_t>(out.getBitPosition());
+        }
+        ClientZone client;
+        BitStream in(buffer, sizeof(buffer));
+        client.unpackUpdate(nullptr, &in);
+        EXPECT_EQ(client.getAmbience(), sent[i]) << i;
+    }
+    // The name costs more than the 14-bit id.
+    EXPECT_GT(bits[1], bits[0] + 14u);
+    lastNetworked->deleteObject();
+    beyond->deleteObject();
+}
 } // namespace
