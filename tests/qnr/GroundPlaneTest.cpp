@@ -55,14 +55,7 @@ private:
     Log& mLog;
 };
 
-class KeepingBin : public RenderBinManager
-{
-public:
-    explicit KeepingBin(const RenderInstType& type) : RenderBinManager(type, 1.0f, 1.0f) {}
-    void addElement(RenderInst* inst) override { kept.push_back(static_cast<GeometryRenderInst*>(inst)); }
-    void render(SceneRenderState*) override {}
-    std::vector<GeometryRenderInst*> kept;
-};
+using test::KeepingBin;
 
 /// A camera looking along +y from the position.
 SceneCameraView cameraAt(const Point3F& position, float farDistance = 100.0f)
