@@ -55,14 +55,7 @@ private:
     Log& mLog;
 };
 
-class KeepingBin : public RenderBinManager
-{
-public:
-    explicit KeepingBin(const RenderInstType& type) : RenderBinManager(type, 1.0f, 1.0f) {}
-    void addElement(RenderInst* inst) override { kept.push_back(static_cast<GeometryRenderInst*>(inst)); }
-    void render(SceneRenderState*) override {}
-    std::vector<GeometryRenderInst*> kept;
-};
+using test::KeepingBin;
 
 /// A camera looking along +y from the position.
 SceneCameraView cameraAt(const Point3F& position, float farDistance = 100.0f)
@@ -300,7 +293,8 @@ TEST_F(GroundPlaneTest, TheGhostTakesSizeScaleAndMaterialFromEveryUpdate)
     GroundPlane* client = addClient(new GroundPlane);
     (void)submit(*client, cameraAt(Point3F(0, 0, 10)));
     ASSERT_TRUE(client->getVertexBuffer());
-    BaseMatInstance* first = client->getMaterialInstance();
+    ASSERT_NE(client->getMaterialInstance(), nullptr);
+    EXPECT_EQ(client->getMaterialInstance()->getMaterial(), mMaterials[0]);
 
     std::uint8_t buffer[512] = {};
     BitStream out(buffer, sizeof(buffer));
@@ -310,7 +304,6 @@ TEST_F(GroundPlaneTest, TheGhostTakesSizeScaleAndMaterialFromEveryUpdate)
     EXPECT_EQ(client->getMaterialName(), String("gpRock"));
     EXPECT_FLOAT_EQ(client->getSquareSize(), 32.0f);
     ASSERT_NE(client->getMaterialInstance(), nullptr);
-    EXPECT_NE(client->getMaterialInstance(), first);
     EXPECT_EQ(client->getMaterialInstance()->getMaterial(), mMaterials[1]);
     EXPECT_FALSE(client->getVertexBuffer());
     EXPECT_EQ(submit(*client, cameraAt(Point3F(0, 0, 10))).size(), 1u);

@@ -134,6 +134,16 @@ private:
     std::uint32_t mInBatch = 0;
 };
 
+/// A bin that keeps the instances it receives.
+class KeepingBin : public RenderBinManager
+{
+public:
+    explicit KeepingBin(const RenderInstType& type) : RenderBinManager(type, 1.0f, 1.0f) {}
+    void addElement(RenderInst* inst) override { kept.push_back(static_cast<GeometryRenderInst*>(inst)); }
+    void render(SceneRenderState*) override {}
+    std::vector<GeometryRenderInst*> kept;
+};
+
 /// A plain bin that logs "name key" for every instance it receives.
 class LoggingBin : public RenderBinManager
 {

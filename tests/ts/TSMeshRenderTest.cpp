@@ -14,7 +14,6 @@
 #include "gfx/gfxVertexLayout.h"
 #include "lighting/lightManager.h"
 #include "lighting/sceneLightQuery.h"
-#include "support/testLightManager.h"
 #include "materials/material.h"
 #include "materials/materialFeatureTypes.h"
 #include "math/mathUtils.h"
@@ -22,6 +21,7 @@
 #include "renderInstance/renderMeshMgr.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "support/testLightManager.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsRenderState.h"
@@ -89,15 +89,7 @@ private:
     Log& mLog;
 };
 
-/// A bin that keeps the instances it receives.
-class KeepingBin : public RenderBinManager
-{
-public:
-    explicit KeepingBin(const RenderInstType& type) : RenderBinManager(type, 1.0f, 1.0f) {}
-    void addElement(RenderInst* inst) override { kept.push_back(static_cast<GeometryRenderInst*>(inst)); }
-    void render(SceneRenderState*) override {}
-    std::vector<GeometryRenderInst*> kept;
-};
+using test::KeepingBin;
 
 SceneCameraView cameraAt(const Point3F& position)
 {
