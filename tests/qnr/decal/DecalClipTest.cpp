@@ -134,6 +134,24 @@ TEST_F(DecalClipTest, FlatGroundMapsTheSquareOntoTheFrame)
         EXPECT_NEAR(v.tangent.x, -1.0f, 1e-4f);
     }
     EXPECT_EQ(corners.size(), 4u);
+
+    // Skipping the normals leaves what the geometry block held (a small
+    // decal's block is the same one again, reused from its pool).
+    DecalInstance* small = decalAt(Point3F(20.25f, 20.25f, 10.0f), data, 0.1f);
+    ASSERT_TRUE(mManager.clipDecal(small));
+    ASSERT_LE(small->vertexCount * sizeof(DecalVertex) + small->indexCount * 2, 1024u);
+    for (std::uint32_t i = 0; i < small->vertexCount; ++i)
+        small->vertices[i].normal = small->vertices[i].tangent = Point3F(7, 7, 7);
+    data->skipVertexNormals = true;
+    DecalVertex* block = small->vertices;
+    ASSERT_TRUE(mManager.clipDecal(small));
+    ASSERT_EQ(small->vertices, block);
+    for (std::uint32_t i = 0; i < small->vertexCount; ++i)
+    {
+        EXPECT_EQ(small->vertices[i].normal, Point3F(7, 7, 7));
+        EXPECT_EQ(small->vertices[i].tangent, Point3F(7, 7, 7));
+    }
+    data->skipVertexNormals = false;
     for (std::uint32_t i = 0; i < decal->indexCount; ++i)
         EXPECT_LT(decal->indices[i], decal->vertexCount);
 
