@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "collision/abstractPolyList.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/resourceManager.h"
@@ -28,17 +27,10 @@ const Point3F kClipUp(0.0f, 0.0f, 1.0f);
 const Point3F kClipEast(1.0f, 0.0f, 0.0f);
 
 /// A box handing its six faces to poly lists.
-class FacedBox : public test::BoxSceneObject
+class FacedBox : public test::FacedBoxSceneObject
 {
 public:
-    FacedBox(const Box3F& box) : BoxSceneObject(box, Point3F(0, 0, 0), StaticShapeObjectType) {}
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
-    {
-        list->setTransform(&getTransform(), getScale());
-        list->setCurrentObject(this);
-        list->addBox(getObjBox());
-        return true;
-    }
+    FacedBox(const Box3F& box) : FacedBoxSceneObject(box, Point3F(0, 0, 0), StaticShapeObjectType) {}
 };
 
 /// Flat ground 10 m high of size x size one-metre squares, in a client
