@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "collision/abstractPolyList.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
@@ -67,18 +66,10 @@ public:
 };
 
 /// A box that shadows the ground, as static shapes do.
-class ShadowBox : public BoxSceneObject
+class ShadowBox : public test::FacedBoxSceneObject
 {
 public:
-    ShadowBox(const Box3F& box) : BoxSceneObject(box, Point3F(0, 0, 0), StaticShapeObjectType) {}
-    /// Its faces, for the decals laid onto it.
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
-    {
-        list->setTransform(&getTransform(), getScale());
-        list->setCurrentObject(this);
-        list->addBox(getObjBox());
-        return true;
-    }
+    ShadowBox(const Box3F& box) : FacedBoxSceneObject(box, Point3F(0, 0, 0), StaticShapeObjectType) {}
 };
 
 class SceneLightingFixture : public ::testing::Test

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "collision/abstractPolyList.h"
 #include "collision/rayHitInfo.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneObject.h"
@@ -38,6 +39,21 @@ public:
         info->t = t;
         info->normal = normal;
         info->object = this;
+        return true;
+    }
+};
+
+/// A box that also hands its six faces to poly lists (for decals and
+/// shadows laid onto it).
+class FacedBoxSceneObject : public BoxSceneObject
+{
+public:
+    using BoxSceneObject::BoxSceneObject;
+    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
+    {
+        list->setTransform(&getTransform(), getScale());
+        list->setCurrentObject(this);
+        list->addBox(getObjBox());
         return true;
     }
 };

@@ -421,7 +421,11 @@ bool DecalManager::clipDecal(DecalInstance* decal, std::vector<Point3F>* edgePoi
     decal->lastAlpha = -1.0f;
 
     const RectF& rect = data->textureCoords[std::clamp(decal->textureRectIdx, 0, DecalData::MaxFrames - 1)];
-    const bool normals = clipper.mNormalList.size() == pointCount;
+    // Polygons added without normals leave them all zero: then, with the
+    // averaging skipped, the vertices get none.
+    const bool normals = clipper.mNormalList.size() == pointCount &&
+                         std::any_of(clipper.mNormalList.begin(), clipper.mNormalList.end(),
+                                     [](const Point3F& n) { return n.lenSquared() > 0.0f; });
     for (std::uint32_t i = 0; i < pointCount; ++i)
     {
         DecalVertex& vertex = decal->vertices[i];

@@ -123,9 +123,6 @@ public:
     static constexpr std::uint32_t kMaxBatchVerts = 6000;
     static constexpr std::uint32_t kMaxBatchIndices = 10000;
 
-    /// The types of objects the shadows' decals are clipped to.
-    static constexpr std::uint32_t kClipMask = (1u << 2) | (1u << 8); // terrain, static shapes
-
     static bool smDecalsOn;
     static bool smDebugRender;
     static bool smPoolBuffers;

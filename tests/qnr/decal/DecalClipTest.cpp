@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "collision/abstractPolyList.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/resourceManager.h"
@@ -28,17 +27,10 @@ const Point3F kClipUp(0.0f, 0.0f, 1.0f);
 const Point3F kClipEast(1.0f, 0.0f, 0.0f);
 
 /// A box handing its six faces to poly lists.
-class FacedBox : public test::BoxSceneObject
+class FacedBox : public test::FacedBoxSceneObject
 {
 public:
-    FacedBox(const Box3F& box) : BoxSceneObject(box, Point3F(0, 0, 0), StaticShapeObjectType) {}
-    bool addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&) override
-    {
-        list->setTransform(&getTransform(), getScale());
-        list->setCurrentObject(this);
-        list->addBox(getObjBox());
-        return true;
-    }
+    FacedBox(const Box3F& box) : FacedBoxSceneObject(box, Point3F(0, 0, 0), StaticShapeObjectType) {}
 };
 
 /// Flat ground 10 m high of size x size one-metre squares, in a client
@@ -134,6 +126,24 @@ TEST_F(DecalClipTest, FlatGroundMapsTheSquareOntoTheFrame)
         EXPECT_NEAR(v.tangent.x, -1.0f, 1e-4f);
     }
     EXPECT_EQ(corners.size(), 4u);
+
+    // Skipping the normals leaves what the geometry block held (a small
+    // decal's block is the same one again, reused from its pool).
+    DecalInstance* small = decalAt(Point3F(20.25f, 20.25f, 10.0f), data, 0.1f);
+    ASSERT_TRUE(mManager.clipDecal(small));
+    ASSERT_LE(small->vertexCount * sizeof(DecalVertex) + small->indexCount * 2, 1024u);
+    for (std::uint32_t i = 0; i < small->vertexCount; ++i)
+        small->vertices[i].normal = small->vertices[i].tangent = Point3F(7, 7, 7);
+    data->skipVertexNormals = true;
+    DecalVertex* block = small->vertices;
+    ASSERT_TRUE(mManager.clipDecal(small));
+    ASSERT_EQ(small->vertices, block);
+    for (std::uint32_t i = 0; i < small->vertexCount; ++i)
+    {
+        EXPECT_EQ(small->vertices[i].normal, Point3F(7, 7, 7));
+        EXPECT_EQ(small->vertices[i].tangent, Point3F(7, 7, 7));
+    }
+    data->skipVertexNormals = false;
     for (std::uint32_t i = 0; i < decal->indexCount; ++i)
         EXPECT_LT(decal->indices[i], decal->vertexCount);
 

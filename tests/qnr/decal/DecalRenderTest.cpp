@@ -16,9 +16,11 @@
 #include "qnr/decal/decalFixture.h"
 #include "qnr/decal/decalManager.h"
 #include "renderInstance/renderBinManager.h"
+#include "renderInstance/renderObjectMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "scene/simPath.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/mountedFolder.h"
 
@@ -268,4 +270,30 @@ TEST_F(DecalRenderTest, TheEndOfTheFramePoolsOrFreesTheBuffers)
     GFXDevice::raiseDeviceEvent(GFXDevice::deEndOfFrame);
     EXPECT_EQ(mManager.getFrameBufferCount(), 0u);
     EXPECT_EQ(mManager.getPooledBufferCount(), 0u);
+}
+
+TEST_F(DecalRenderTest, TheSpheresShowOnlyInTheEditorWhenAskedFor)
+{
+    auto* editorBin = new RenderObjectMgr(RenderPassManager::RIT_Editor, 1.0f, 1.0f);
+    mPass->addManager(editorBin);
+    decal(3, SaveDecal | PermanentDecal);
+    const struct
+    {
+        bool editing;
+        const char* debugRender;
+        std::uint32_t submitted;
+    } cases[] = {{true, "1", 1}, {false, "1", 0}, {true, "0", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.submitted);
+        gEditingMission = c.editing;
+        Con::setVariable("$Decals::debugRender", c.debugRender);
+        SceneRenderState state(&mScene, SPT_Diffuse, camera(), mPass);
+        mManager.prepareRender(&state);
+        EXPECT_EQ(editorBin->getElementCount(), c.submitted);
+        // Drawing them goes through without a fault.
+        mPass->renderBins(&state);
+    }
+    gEditingMission = false;
+    Con::setVariable("$Decals::debugRender", "0");
 }
