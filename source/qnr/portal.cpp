@@ -11,8 +11,11 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
 #include "scene/zones/sceneRootZone.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
 #include "scene/zones/zoneTraversal.h"
@@ -234,6 +237,32 @@ const Plane3F& Portal::getPortalPlane()
 Portal::Side Portal::getSideOfPoint(const Point3F& point)
 {
     return getPortalPlane().distToPlane(point) <= -kSideEpsilon ? BackSide : FrontSide;
+}
+
+void Portal::renderObject(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat)
+{
+    if (overrideMat)
+        return;
+    GFXDevice* device = GFXDevice::get();
+    if (device && state)
+    {
+        updateGeometry();
+        const bool inFront = sideOfPoint(mPortalPlane, state->getCameraFrustum().getPosition()) == 1;
+        ColorI fill(255, 255, 255, 45);
+        if (mClassification == InteriorPortal)
+            fill = inFront ? ColorI(128, 128, 0, 45) : ColorI(255, 255, 0, 45);
+        else if (mClassification == ExteriorPortal)
+            fill = inFront ? ColorI(0, 128, 128, 45) : ColorI(0, 255, 255, 45);
+        if (!mPortalPolygon.empty())
+        {
+            GFXStateBlockSpec spec = getEditorStateBlock();
+            GFXDrawHelper* draw = device->getDrawHelper();
+            draw->drawPolygon(spec, mPortalPolygon.address(), mPortalPolygon.size(), fill);
+            spec.fillMode = GFXFillWireframe;
+            draw->drawPolygon(spec, mPortalPolygon.address(), mPortalPolygon.size(), ColorI(255, 0, 0, 255));
+        }
+    }
+    Parent::renderObject(inst, state, overrideMat);
 }
 
 // ---- Connections and classification ------------------------------------------

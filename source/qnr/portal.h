@@ -54,6 +54,10 @@ public:
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     void onRemovedFromScene() override;
     void setTransform(const MatrixF& transform) override;
+    /// The polygon, tinted by classification and by the side the camera is
+    /// on, with a red outline; then the volume.
+    void renderObject(DelegateRenderInst* inst, SceneRenderState* state,
+                      BaseMatInstance* overrideMat) override;
     ColorI getEditorColor() const override { return ColorI(0, 255, 0, 45); }
     ColorI getEditorWireColor() const override;
 

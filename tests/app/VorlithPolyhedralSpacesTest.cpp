@@ -1,6 +1,7 @@
 // Polyhedral spaces as a level script reaches them in the program itself:
 // an occlusion volume built from level lines, saved beside the script and
-// executed back, and an accumulation volume's texture name.
+// executed back, an accumulation volume's texture name, and a zone and a
+// portal saved with what they hold.
 #include <gtest/gtest.h>
 
 #include <cstddef>

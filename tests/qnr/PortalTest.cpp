@@ -72,6 +72,18 @@ MatrixF placedAt(const Point3F& position)
     return at;
 }
 
+/// A 90-degree view from position along +Y turned by yaw about Z.
+SceneCameraView cameraView(const Point3F& position, float yaw, float farDist)
+{
+    MatrixF camera(Point3F(0, 0, yaw));
+    camera.setPosition(position);
+    ViewFrustum frustum;
+    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, farDist, camera);
+    MatrixF worldToCamera = camera;
+    worldToCamera.inverse();
+    return SceneCameraView(RectI(0, 0, 100, 100), frustum, worldToCamera, MatrixF(true));
+}
+
 /// Two zones, one on each side of a portal at the origin (normal -Y: the
 /// zone at -Y is in front).
 class PortalTest : public ::testing::Test
@@ -113,14 +125,7 @@ protected:
     /// by yaw, starting in the given space.
     std::vector<bool> seenFrom(SceneZoneSpace& start, const Point3F& position, float yaw = 0.0f)
     {
-        MatrixF camera(Point3F(0, 0, yaw));
-        camera.setPosition(position);
-        ViewFrustum frustum;
-        frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 100.0f, camera);
-        MatrixF worldToCamera = camera;
-        worldToCamera.inverse();
-        SceneCullingContext context(
-            &scene, SceneCameraView(RectI(0, 0, 100, 100), frustum, worldToCamera, MatrixF(true)));
+        SceneCullingContext context(&scene, cameraView(position, yaw, 100.0f));
         ZoneTraversal traversal(&context);
         start.traverseZones(traversal);
         std::vector<bool> seen;
@@ -324,14 +329,7 @@ TEST(PortalGrid, TraversingAGridAllocatesOnlyCullingVolumes)
     EXPECT_EQ(interior, 2u * kSide * (kSide - 1));
 
     // From the corner room, looking diagonally into the grid.
-    MatrixF camera(Point3F(0, 0, quarter / 2));
-    camera.setPosition(Point3F(-2, -2, 0));
-    ViewFrustum frustum;
-    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 500.0f, camera);
-    MatrixF worldToCamera = camera;
-    worldToCamera.inverse();
-    SceneCullingContext context(
-        &scene, SceneCameraView(RectI(0, 0, 100, 100), frustum, worldToCamera, MatrixF(true)));
+    SceneCullingContext context(&scene, cameraView(Point3F(-2, -2, 0), quarter / 2, 500.0f));
     ZoneTraversal traversal(&context);
     traversal.zoneStack.reserve(256);
     traversal.volumeStack.reserve(256);

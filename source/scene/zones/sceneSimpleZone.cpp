@@ -28,10 +28,13 @@ SceneSimpleZone::SceneSimpleZone()
 void SceneSimpleZone::registerFields()
 {
     beginFieldGroup("Lighting");
-    addGuardedField("useAmbientLightColor", TypeBool, fieldOffset(&SceneSimpleZone::mUseAmbientLightColor),
-                    &setLightingField, nullptr, "Whether the zone has its own ambient light color.");
+    addGuardedField(
+        "useAmbientLightColor", TypeBool, fieldOffset(&SceneSimpleZone::mUseAmbientLightColor),
+        &setLightingField, nullptr,
+        "Whether to use #ambientLightColor for ambient lighting in this zone or the global ambient color.");
     addGuardedField("ambientLightColor", TypeColorF, fieldOffset(&SceneSimpleZone::mAmbientLightColor),
-                    &setLightingField, nullptr, "The ambient light color of the zone.");
+                    &setLightingField, nullptr,
+                    "Color of ambient lighting in this zone.\n\nOnly used if #useAmbientLightColor is true.");
     endFieldGroup("Lighting");
     Parent::registerFields();
 }

@@ -1,7 +1,7 @@
 // Polyhedral spaces from script: an occlusion volume built from level
 // lines (planes facing in), its point test, its saved text read back, a
 // refused line, an accumulation volume's texture field and a zone saved
-// with its polyhedron.
+// with its polyhedron, and a portal with one closed side.
 new OcclusionVolume(PsWedge) {
    position = "10 0 0";
    plane = "1 0 0 1";
@@ -71,3 +71,17 @@ while (!%file.isEOF())
 %file.close();
 %file.delete();
 PsRoom.delete();
+
+// A portal: only the side that is closed is saved.
+new Portal(PsDoor) {
+   frontSidePassable = "false";
+};
+echo("portal interior " @ PsDoor.isInteriorPortal() @ " exterior " @ PsDoor.isExteriorPortal() @ " scale " @ PsDoor.getScale());
+echo("saved " @ PsDoor.save("golden:/door.cs"));
+%file = new FileObject();
+%file.openForRead("golden:/door.cs");
+while (!%file.isEOF())
+   echo("| " @ %file.readLine());
+%file.close();
+%file.delete();
+PsDoor.delete();
