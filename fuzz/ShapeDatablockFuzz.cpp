@@ -1,5 +1,5 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into shape, item,
-// player, rigid shape and debris datablocks, and preloads them as a client
+// player, rigid shape, image and debris datablocks, and preloads them as a client
 // would; the debris datablock is also registered, which validates it and
 // resolves the ids it carries. Short or hostile streams must never be read
 // past their end, leave no value that is not a number where the objects
@@ -17,6 +17,7 @@
 #include "qnr/player.h"
 #include "qnr/rigidShape.h"
 #include "qnr/shapeBase.h"
+#include "qnr/shapeImage.h"
 
 namespace
 {
@@ -39,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unpackAndPreload<ShapeBaseData>(data, size);
     unpackAndPreload<ItemData>(data, size);
     unpackAndPreload<PlayerData>(data, size);
+    unpackAndPreload<ShapeBaseImageData>(data, size);
 
     std::vector<std::uint8_t> bytes(data, data + size);
     String error;
