@@ -266,6 +266,40 @@ public:
     /// The slot's image, null for an empty or bad slot.
     ShapeBaseImageData* getMountedImage(std::int32_t slot) const;
     const MountedImage& getImageSlot(std::int32_t slot) const { return mMountedImageList[slot]; }
+
+    // ---- Image state machine (shapeBaseImage.cpp) ----
+
+    /// Mounts, replaces or removes (null) the slot's image. On the server a
+    /// change of image waits while the current state forbids it.
+    virtual void assignImage(std::int32_t slot, ShapeBaseImageData* imageData, const NetStringRef& skin,
+                             bool loaded, bool ammo, bool triggerDown, bool altTriggerDown, bool motion,
+                             bool generic0, bool generic1, bool generic2, bool generic3, bool target);
+    /// Empties the slot without raising onUnmount.
+    void clearImageSlot(std::int32_t slot);
+    /// Enters the state (a chain of immediate re-entries is cut after 32).
+    void enterImageState(std::int32_t slot, std::int32_t newState, bool force = false);
+    /// Runs the slot's state for dt seconds.
+    void tickImageState(std::int32_t slot, float dt);
+    /// Server only: a change takes the trigger transitions at once.
+    void setImageTriggerState(std::int32_t slot, bool down);
+    void setImageAltTriggerState(std::int32_t slot, bool down);
+    bool getImageTriggerState(std::int32_t slot) const;
+    bool getImageAltTriggerState(std::int32_t slot) const;
+    /// Flags the next update reads; ammo is kept while the image uses energy.
+    void setImageAmmoState(std::int32_t slot, bool ammo);
+    void setImageLoadedState(std::int32_t slot, bool loaded);
+    void setImageTargetState(std::int32_t slot, bool target);
+    void setImageGenericTriggerState(std::int32_t slot, std::int32_t trigger, bool state);
+    /// The image waiting for the slot, null for none.
+    ShapeBaseImageData* getPendingImage(std::int32_t slot) const;
+    /// The current state's name: "" for an empty slot, "Error" for a bad one.
+    const char* getImageState(std::int32_t slot) const;
+    bool isImageFiring(std::int32_t slot) const;
+    /// Hooks for derived classes, called by the state machine.
+    virtual void imageSlotChanged(std::int32_t slot, bool unmounted);
+    virtual void imageRecoiled(std::int32_t slot, ShapeBaseImageData::StateData::RecoilState recoil);
+    virtual void imageStateSequenceRequested(std::int32_t slot, const char* sequence, bool direction,
+                                             bool scaleToState, float stateTime);
     /// Each slot animates both of its image's shapes when the server forces
     /// it or, on a client with a controlling connection, when the image
     /// asks for it.
@@ -442,6 +476,9 @@ private:
     static const char* getSkinField(void* object, const char* data);
     /// False when the script deleted the object or its datablock.
     bool raiseTriggers(const Move& move);
+    // Image state machine (shapeBaseImage.cpp).
+    std::int32_t findImageTransition(const MountedImage& image, bool withTimeout) const;
+    void runStateScript(std::int32_t slot, const char* method);
 };
 
 /// Console types of shape and shape datablock pointers given by id or name.

@@ -293,10 +293,23 @@ struct MountedImage
     ShapeBaseImageData* dataBlock = nullptr;
     /// Index of the current state, -1 for none.
     std::int32_t state = -1;
-    /// An image waiting until the current state allows the change.
+    /// An image waiting until the current state allows the change (null
+    /// for unmounting), valid while pendingSet is.
     ShapeBaseImageData* nextImage = nullptr;
+    bool pendingSet = false;
+    NetStringRef pendingSkin;
+    bool pendingLoaded = false;
     NetStringRef skinNameHandle;
     NetStringRef scriptAnimPrefix;
+    /// Seconds before the current state's timeout.
+    float stateTimeLeft = 0.0f;
+    /// The part of the last update the state that just ended did not use.
+    float updateTimeLeft = 0.0f;
+    /// Counts every change of image, so that a step after a script can tell
+    /// that the script replaced or removed the image.
+    std::uint32_t generation = 0;
+    /// Shape index (0 third person, 1 first person) at the last state entry.
+    std::int32_t shownShapeIndex = 0;
     bool loaded = false;
     /// Three bits each on the wire.
     std::uint8_t fireCount = 0;

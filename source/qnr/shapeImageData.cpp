@@ -86,7 +86,7 @@ InternedString readImageText(BitStream* stream)
 {
     char buffer[256] = {};
     (void)stream->readString(buffer);
-    return StringTable::get().insert(buffer);
+    return StringTable::get().insert(buffer, true);
 }
 
 void writeImageIndex(BitStream* stream, std::int32_t index)

@@ -1,0 +1,434 @@
+// The image slots of a shape: mounting and removing images (with the change
+// deferred while the state forbids it), the state machine's entries and
+// timed updates, and the flags its transitions test.
+#include <cstdio>
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
+#include "qnr/shapeBase.h"
+#include "qnr/shapeImage.h"
+#include "ts/tsShapeInstance.h"
+
+namespace
+{
+/// Immediate re-entries one call may run before it is taken for a loop.
+constexpr std::int32_t kMaxImageStateEntries = 32;
+
+bool imageSlotValid(std::int32_t slot)
+{
+    return slot >= 0 && slot < ShapeBase::MaxMountedImages;
+}
+} // namespace
+
+bool ShapeBase::mountImage(ShapeBaseImageData* imageData, std::int32_t slot, bool loaded,
+                           const NetStringRef& skinNameHandle)
+{
+    if (!imageSlotValid(slot))
+        return false;
+    MountedImage& image = mMountedImageList[slot];
+    if (image.dataBlock == imageData && image.skinNameHandle == skinNameHandle)
+    {
+        // Mounting what is there cancels a waiting change.
+        image.pendingSet = false;
+        image.nextImage = nullptr;
+        return true;
+    }
+    assignImage(slot, imageData, skinNameHandle, loaded, false, false, false, false, false, false, false,
+                false, false);
+    return true;
+}
+
+bool ShapeBase::unmountImage(std::int32_t slot)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+        return false;
+    assignImage(slot, nullptr, NetStringRef(), false, false, false, false, false, false, false, false, false,
+                false);
+    return true;
+}
+
+void ShapeBase::assignImage(std::int32_t slot, ShapeBaseImageData* imageData, const NetStringRef& skin,
+                            bool loaded, bool ammo, bool triggerDown, bool altTriggerDown, bool motion,
+                            bool generic0, bool generic1, bool generic2, bool generic3, bool target)
+{
+    if (!imageSlotValid(slot))
+        return;
+    MountedImage& image = mMountedImageList[slot];
+    if (image.dataBlock && image.dataBlock == imageData)
+    {
+        image.pendingSet = false;
+        image.nextImage = nullptr;
+        if (image.skinNameHandle == skin)
+            return;
+        image.skinNameHandle = skin;
+        if (isServerObject())
+            markDirtyBits(ImageBit << slot);
+        return;
+    }
+    if (isServerObject() && imageData && image.dataBlock && image.state >= 0 &&
+        !image.dataBlock->state[image.state].allowImageChange)
+    {
+        image.nextImage = imageData;
+        image.pendingSet = true;
+        image.pendingSkin = skin;
+        image.pendingLoaded = loaded;
+        return;
+    }
+    markDirtyBits(ImageBit << slot);
+    if (image.dataBlock && isServerObject())
+    {
+        ShapeBaseImageData* old = image.dataBlock;
+        const std::uint32_t generation = image.generation;
+        old->onUnmount(this, slot, old->useRemainderDT ? image.updateTimeLeft : 0.0f);
+        // The callback may itself have changed the slot; its change holds.
+        if (image.generation != generation)
+            return;
+    }
+    clearImageSlot(slot);
+    if (!imageData)
+    {
+        imageSlotChanged(slot, true);
+        return;
+    }
+    image.dataBlock = imageData;
+    image.state = 0;
+    image.skinNameHandle = skin;
+    image.doAnimateAllShapes = image.forceAnimateAllShapes ||
+                               (!isServerObject() && getControllingClient() && imageData->animateAllShapes);
+    for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+        if (imageData->shapeLoaded[i])
+            image.shapeInstance[i] =
+                std::make_unique<TSShapeInstance>(imageData->shapeResource[i], !isServerObject());
+    image.loaded = loaded;
+    image.ammo = ammo;
+    image.triggerDown = triggerDown;
+    image.altTriggerDown = altTriggerDown;
+    image.target = target;
+    image.motion = motion;
+    image.genericTrigger[0] = generic0;
+    image.genericTrigger[1] = generic1;
+    image.genericTrigger[2] = generic2;
+    image.genericTrigger[3] = generic3;
+
+    const std::uint32_t generation = image.generation;
+    enterImageState(slot, 0, true);
+    if (image.generation != generation)
+        return;
+    updateMass();
+    if (isServerObject())
+    {
+        imageData->onMount(this, slot, imageData->useRemainderDT ? image.updateTimeLeft : 0.0f);
+        if (image.generation != generation)
+            return;
+    }
+    else if (imageData->lightType == ShapeBaseImageData::PulsingLight)
+        image.lightStart = Sim::getCurrentTime();
+    imageSlotChanged(slot, false);
+}
+
+void ShapeBase::clearImageSlot(std::int32_t slot)
+{
+    if (!imageSlotValid(slot))
+        return;
+    MountedImage& image = mMountedImageList[slot];
+    for (auto& instance : image.shapeInstance)
+        instance.reset();
+    image.dataBlock = nullptr;
+    image.nextImage = nullptr;
+    image.pendingSet = false;
+    image.skinNameHandle = NetStringRef();
+    image.pendingSkin = NetStringRef();
+    image.state = -1;
+    image.stateTimeLeft = 0.0f;
+    image.updateTimeLeft = 0.0f;
+    image.triggerDown = image.altTriggerDown = image.ammo = image.loaded = image.motion = false;
+    for (bool& generic : image.genericTrigger)
+        generic = false;
+    image.lightStart = 0;
+    image.light.reset();
+    ++image.generation;
+    updateMass();
+}
+
+std::int32_t ShapeBase::findImageTransition(const MountedImage& image, bool withTimeout) const
+{
+    const ShapeBaseImageData::StateData& s = image.dataBlock->state[image.state];
+    const std::int32_t order[] = {
+        s.transitionOnLoaded[image.loaded],
+        s.transitionGeneric[0][image.genericTrigger[0]],
+        s.transitionGeneric[1][image.genericTrigger[1]],
+        s.transitionGeneric[2][image.genericTrigger[2]],
+        s.transitionGeneric[3][image.genericTrigger[3]],
+        s.transitionOnAmmo[image.ammo],
+        s.transitionOnTarget[image.target],
+        s.transitionOnWet[image.wet],
+        s.transitionOnMotion[image.motion],
+        s.transitionOnTrigger[image.triggerDown],
+        s.transitionOnAltTrigger[image.altTriggerDown],
+    };
+    for (std::int32_t next : order)
+        if (next != -1)
+            return next;
+    if (withTimeout && image.stateTimeLeft <= 0.0f)
+        return s.transitionOnTimeout;
+    return -1;
+}
+
+void ShapeBase::runStateScript(std::int32_t slot, const char* method)
+{
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    if (!data || !data->isProperlyAdded() || !data->isMethod(method))
+        return;
+    char id[16];
+    char slotText[16];
+    char dtText[32];
+    std::snprintf(id, sizeof(id), "%u", getId());
+    std::snprintf(slotText, sizeof(slotText), "%d", slot);
+    std::snprintf(dtText, sizeof(dtText), "%f", data->useRemainderDT ? double(image.updateTimeLeft) : 0.0);
+    const char* argv[] = {method, "", id, slotText, dtText};
+    (void)Con::executeTexts(data, 5, argv);
+}
+
+void ShapeBase::enterImageState(std::int32_t slot, std::int32_t newState, bool force)
+{
+    if (!imageSlotValid(slot))
+        return;
+    MountedImage& image = mMountedImageList[slot];
+    const bool server = isServerObject();
+    for (std::int32_t entries = 0;; ++entries)
+    {
+        ShapeBaseImageData* data = image.dataBlock;
+        if (!data || newState < 0 || newState >= ShapeBaseImageData::MaxStates)
+            return;
+        if (entries == kMaxImageStateEntries)
+        {
+            Con::errorLine(
+                "ShapeBase: image \"%s\" re-entered states %d times in one step, stopped in state \"%s\"",
+                data->getName() ? data->getName() : "", kMaxImageStateEntries,
+                data->state[newState].name.isNull() ? "" : data->state[newState].name.c_str());
+            return;
+        }
+        const std::uint32_t generation = image.generation;
+        const ShapeBaseImageData::StateData& next = data->state[newState];
+
+        // A client enters the fire, alternate fire and reload states only
+        // when the server's counters say so.
+        if (!server && !force && image.state != newState &&
+            (newState == data->fireStateIndex || newState == data->altFireStateIndex ||
+             newState == data->reloadStateIndex))
+            return;
+        if (server && (next.fire || next.altFire) && mShapeInstance)
+            mShapeInstance->animateNodeSubtrees();
+        image.shownShapeIndex = data->useFirstPersonShape && server ? 1 : 0;
+
+        if (!force && newState == image.state)
+        {
+            image.stateTimeLeft = next.timeoutValue;
+            if (server && !next.script.isNull() && next.script.c_str()[0])
+                runStateScript(slot, next.script.c_str());
+            return;
+        }
+        image.state = newState;
+        image.stateTimeLeft = next.timeoutValue;
+
+        if (image.pendingSet && next.allowImageChange)
+        {
+            ShapeBaseImageData* pending = image.nextImage;
+            const NetStringRef skin = image.pendingSkin;
+            const bool loaded = image.pendingLoaded;
+            assignImage(slot, pending, skin, loaded, false, false, false, false, false, false, false, false,
+                        false);
+            return;
+        }
+
+        if (image.stateTimeLeft <= 0.0f || !next.waitForTimeout)
+        {
+            const std::int32_t found = findImageTransition(image, false);
+            if (found != -1)
+            {
+                newState = found;
+                force = false;
+                continue;
+            }
+        }
+        if (next.loaded == ShapeBaseImageData::StateData::Loaded)
+            image.loaded = true;
+        else if (next.loaded == ShapeBaseImageData::StateData::NotLoaded)
+            image.loaded = false;
+        if (server)
+        {
+            if (next.fire || next.altFire || next.reload)
+                markDirtyBits(ImageBit << slot);
+            if (next.fire)
+                image.fireCount = static_cast<std::uint8_t>((image.fireCount + 1) & 7);
+            if (next.altFire)
+                image.altFireCount = static_cast<std::uint8_t>((image.altFireCount + 1) & 7);
+            if (next.reload)
+                image.reloadCount = static_cast<std::uint8_t>((image.reloadCount + 1) & 7);
+        }
+        if (next.recoil != ShapeBaseImageData::StateData::NoRecoil)
+        {
+            imageRecoiled(slot, next.recoil);
+            if (image.generation != generation)
+                return;
+        }
+        if (!next.shapeSequence.isNull() && next.shapeSequence.c_str()[0])
+        {
+            imageStateSequenceRequested(slot, next.shapeSequence.c_str(), next.direction,
+                                        next.shapeSequenceScale, next.timeoutValue);
+            if (image.generation != generation)
+                return;
+        }
+        if (server && !next.script.isNull() && next.script.c_str()[0])
+        {
+            runStateScript(slot, next.script.c_str());
+            // The script may have emptied the slot or mounted another image.
+            if (image.generation != generation)
+                return;
+        }
+        if (image.stateTimeLeft == 0.0f && next.transitionOnTimeout != -1)
+        {
+            newState = next.transitionOnTimeout;
+            force = false;
+            continue;
+        }
+        return;
+    }
+}
+
+void ShapeBase::tickImageState(std::int32_t slot, float dt)
+{
+    if (!imageSlotValid(slot))
+        return;
+    MountedImage& image = mMountedImageList[slot];
+    for (;;)
+    {
+        if (!image.dataBlock || image.state < 0)
+            return;
+        const std::uint32_t generation = image.generation;
+        const ShapeBaseImageData::StateData& current = image.dataBlock->state[image.state];
+        const float elapsed = dt < image.stateTimeLeft ? dt : image.stateTimeLeft;
+        image.stateTimeLeft -= elapsed;
+        image.updateTimeLeft = dt - elapsed;
+        if (image.stateTimeLeft <= 0.0f || !current.waitForTimeout)
+        {
+            const std::int32_t found = findImageTransition(image, true);
+            if (found != -1)
+                enterImageState(slot, found, false);
+        }
+        if (image.generation != generation || !image.dataBlock)
+            return;
+        if (!(image.updateTimeLeft > 0.0f && image.stateTimeLeft > 0.0f && image.dataBlock->useRemainderDT &&
+              elapsed != 0.0f))
+            return;
+        dt = image.updateTimeLeft;
+    }
+}
+
+void ShapeBase::setImageTriggerState(std::int32_t slot, bool down)
+{
+    if (!isServerObject() || !imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+        return;
+    MountedImage& image = mMountedImageList[slot];
+    if (image.triggerDown == down)
+        return;
+    image.triggerDown = down;
+    markDirtyBits(ImageBit << slot);
+    tickImageState(slot, 0.0f);
+}
+
+void ShapeBase::setImageAltTriggerState(std::int32_t slot, bool down)
+{
+    if (!isServerObject() || !imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+        return;
+    MountedImage& image = mMountedImageList[slot];
+    if (image.altTriggerDown == down)
+        return;
+    image.altTriggerDown = down;
+    markDirtyBits(ImageBit << slot);
+    tickImageState(slot, 0.0f);
+}
+
+bool ShapeBase::getImageTriggerState(std::int32_t slot) const
+{
+    return isServerObject() && imageSlotValid(slot) && mMountedImageList[slot].dataBlock &&
+           mMountedImageList[slot].triggerDown;
+}
+
+bool ShapeBase::getImageAltTriggerState(std::int32_t slot) const
+{
+    return isServerObject() && imageSlotValid(slot) && mMountedImageList[slot].dataBlock &&
+           mMountedImageList[slot].altTriggerDown;
+}
+
+namespace
+{
+/// Stores a flag of a slot with an image when it changes; true when it did.
+bool setImageFlag(MountedImage& image, bool& flag, bool value)
+{
+    if (!image.dataBlock || flag == value)
+        return false;
+    flag = value;
+    return true;
+}
+} // namespace
+
+void ShapeBase::setImageAmmoState(std::int32_t slot, bool ammo)
+{
+    if (!imageSlotValid(slot))
+        return;
+    MountedImage& image = mMountedImageList[slot];
+    if (image.dataBlock && !image.dataBlock->usesEnergy && setImageFlag(image, image.ammo, ammo))
+        markDirtyBits(ImageBit << slot);
+}
+
+void ShapeBase::setImageLoadedState(std::int32_t slot, bool loaded)
+{
+    if (imageSlotValid(slot) && setImageFlag(mMountedImageList[slot], mMountedImageList[slot].loaded, loaded))
+        markDirtyBits(ImageBit << slot);
+}
+
+void ShapeBase::setImageTargetState(std::int32_t slot, bool target)
+{
+    if (imageSlotValid(slot) && setImageFlag(mMountedImageList[slot], mMountedImageList[slot].target, target))
+        markDirtyBits(ImageBit << slot);
+}
+
+void ShapeBase::setImageGenericTriggerState(std::int32_t slot, std::int32_t trigger, bool state)
+{
+    if (imageSlotValid(slot) && trigger >= 0 && trigger < 4 &&
+        setImageFlag(mMountedImageList[slot], mMountedImageList[slot].genericTrigger[trigger], state))
+        markDirtyBits(ImageBit << slot);
+}
+
+ShapeBaseImageData* ShapeBase::getPendingImage(std::int32_t slot) const
+{
+    return imageSlotValid(slot) && mMountedImageList[slot].pendingSet ? mMountedImageList[slot].nextImage
+                                                                      : nullptr;
+}
+
+const char* ShapeBase::getImageState(std::int32_t slot) const
+{
+    if (!imageSlotValid(slot))
+        return "Error";
+    const MountedImage& image = mMountedImageList[slot];
+    if (!image.dataBlock || image.state < 0)
+        return "";
+    const InternedString name = image.dataBlock->state[image.state].name;
+    return name.isNull() ? "" : name.c_str();
+}
+
+bool ShapeBase::isImageFiring(std::int32_t slot) const
+{
+    if (!imageSlotValid(slot))
+        return false;
+    const MountedImage& image = mMountedImageList[slot];
+    return image.dataBlock && image.state >= 0 && image.dataBlock->state[image.state].fire;
+}
+
+void ShapeBase::imageSlotChanged(std::int32_t, bool) {}
+void ShapeBase::imageRecoiled(std::int32_t, ShapeBaseImageData::StateData::RecoilState) {}
+void ShapeBase::imageStateSequenceRequested(std::int32_t, const char*, bool, bool, float) {}
