@@ -1086,9 +1086,9 @@ void ShapeBase::submitLights(LightManager* manager, bool staticLighting)
         }
         else
             light->setType(LightInfo::Point);
-        // The image sits on the carrier's mount node of its mount point.
+        // The light sits at the image.
         MatrixF transform;
-        computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &transform);
+        getRenderImageTransform(static_cast<std::int32_t>(&image - mMountedImageList), &transform);
         light->setTransform(transform);
         manager->addFrameLight(light, this);
     }

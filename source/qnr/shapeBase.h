@@ -295,6 +295,27 @@ public:
     /// The current state's name: "" for an empty slot, "Error" for a bad one.
     const char* getImageState(std::int32_t slot) const;
     bool isImageFiring(std::int32_t slot) const;
+    /// Where the slot's image is: its root, one of its nodes (-1 for the
+    /// root), its muzzle and retraction points; the carrier's transform for
+    /// an empty slot. The render forms use the render transforms.
+    void getImageTransform(std::int32_t slot, MatrixF* out);
+    void getImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out);
+    void getImageTransform(std::int32_t slot, const char* nodeName, MatrixF* out);
+    void getRenderImageTransform(std::int32_t slot, MatrixF* out, bool ignoreEyeOffset = false);
+    void getRenderImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out);
+    virtual void getMuzzleTransform(std::int32_t slot, MatrixF* out);
+    virtual void getRenderMuzzleTransform(std::int32_t slot, MatrixF* out);
+    void getRetractionTransform(std::int32_t slot, MatrixF* out);
+    Point3F getMuzzlePoint(std::int32_t slot);
+    /// The muzzle's forward axis.
+    virtual void getMuzzleVector(std::int32_t slot, VectorF* out);
+    /// The unit vector from the muzzle to what the camera looks at (the
+    /// first terrain, static shape, player or vehicle within 500 in front of
+    /// the carrier, pushed out to SB::FullCorrectionDistance); false when
+    /// the muzzle is at that point.
+    bool getCorrectedAim(const MatrixF& camera, const MatrixF& muzzle, VectorF* out);
+    /// Throws the image's casing out of its eject point (clients).
+    virtual void throwShellCasing(std::int32_t slot);
     /// Hooks for derived classes, called by the state machine.
     virtual void imageSlotChanged(std::int32_t slot, bool unmounted);
     virtual void imageRecoiled(std::int32_t slot, ShapeBaseImageData::StateData::RecoilState recoil);

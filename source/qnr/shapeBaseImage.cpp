@@ -1,14 +1,19 @@
 // The image slots of a shape: mounting and removing images (with the change
 // deferred while the state forbids it), the state machine's entries and
 // timed updates, and the flags its transitions test.
+#include <cmath>
 #include <cstdio>
 #include <strings.h>
 
+#include "collision/collision.h"
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
+#include "math/mRandom.h"
+#include "qnr/debris.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
+#include "scene/sceneContainer.h"
 #include "ts/tsShapeInstance.h"
 
 namespace
@@ -432,3 +437,213 @@ bool ShapeBase::isImageFiring(std::int32_t slot) const
 void ShapeBase::imageSlotChanged(std::int32_t, bool) {}
 void ShapeBase::imageRecoiled(std::int32_t, ShapeBaseImageData::StateData::RecoilState) {}
 void ShapeBase::imageStateSequenceRequested(std::int32_t, const char*, bool, bool, float) {}
+
+// ---- Placement -------------------------------------------------------------------
+
+namespace
+{
+/// A rotation whose forward (y) axis is dir (a unit vector).
+MatrixF imageOrientation(const VectorF& dir)
+{
+    VectorF side = mCross(dir, VectorF(0.0f, 0.0f, 1.0f));
+    if (side.lenSquared() < 1e-12f)
+        side = mCross(dir, VectorF(0.0f, 1.0f, 0.0f));
+    side.normalize();
+    VectorF up = mCross(side, dir);
+    up.normalize();
+    MatrixF m(true);
+    m.setColumn(0, side);
+    m.setColumn(1, dir);
+    m.setColumn(2, up);
+    return m;
+}
+} // namespace
+
+void ShapeBase::getImageTransform(std::int32_t slot, MatrixF* out)
+{
+    getImageTransform(slot, std::int32_t(-1), out);
+}
+
+void ShapeBase::getImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+    {
+        *out = getTransform();
+        return;
+    }
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    const std::int32_t shape = image.shownShapeIndex;
+    MatrixF base;
+    computeMountTransform(data->mountPoint, MatrixF(true), &base);
+    base.mul(data->imageMountTransform[shape]);
+    TSShapeInstance* instance = image.shapeInstance[shape].get();
+    if (node < 0 || !instance || std::size_t(node) >= instance->getNodeTransforms().size())
+    {
+        *out = base;
+        return;
+    }
+    out->mul(base, instance->getNodeTransforms()[std::size_t(node)]);
+}
+
+void ShapeBase::getImageTransform(std::int32_t slot, const char* nodeName, MatrixF* out)
+{
+    std::int32_t node = -1;
+    if (imageSlotValid(slot) && mMountedImageList[slot].dataBlock)
+    {
+        const MountedImage& image = mMountedImageList[slot];
+        const std::int32_t shape = image.shownShapeIndex;
+        if (image.dataBlock->shapeLoaded[shape])
+            node = image.dataBlock->shapeResource[shape]->findNode(String(nodeName ? nodeName : ""));
+        else
+        {
+            *out = getTransform();
+            return;
+        }
+    }
+    getImageTransform(slot, node, out);
+}
+
+void ShapeBase::getRenderImageTransform(std::int32_t slot, MatrixF* out, bool)
+{
+    getRenderImageTransform(slot, std::int32_t(-1), out);
+}
+
+void ShapeBase::getRenderImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+    {
+        *out = getRenderTransform();
+        return;
+    }
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    const std::int32_t shape = image.shownShapeIndex;
+    MatrixF base;
+    computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &base);
+    base.mul(data->imageMountTransform[shape]);
+    TSShapeInstance* instance = image.shapeInstance[shape].get();
+    if (node < 0 || !instance || std::size_t(node) >= instance->getNodeTransforms().size())
+    {
+        *out = base;
+        return;
+    }
+    out->mul(base, instance->getNodeTransforms()[std::size_t(node)]);
+}
+
+void ShapeBase::getMuzzleTransform(std::int32_t slot, MatrixF* out)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+    {
+        *out = getTransform();
+        return;
+    }
+    const MountedImage& image = mMountedImageList[slot];
+    getImageTransform(slot, image.dataBlock->muzzlePointNode[image.shownShapeIndex], out);
+}
+
+void ShapeBase::getRenderMuzzleTransform(std::int32_t slot, MatrixF* out)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+    {
+        *out = getRenderTransform();
+        return;
+    }
+    const MountedImage& image = mMountedImageList[slot];
+    getRenderImageTransform(slot, image.dataBlock->muzzlePointNode[image.shownShapeIndex], out);
+}
+
+void ShapeBase::getRetractionTransform(std::int32_t slot, MatrixF* out)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+    {
+        *out = getTransform();
+        return;
+    }
+    const MountedImage& image = mMountedImageList[slot];
+    const std::int32_t shape = image.shownShapeIndex;
+    const std::int32_t node = image.dataBlock->retractionPointNode[shape] != -1
+                                  ? image.dataBlock->retractionPointNode[shape]
+                                  : image.dataBlock->muzzlePointNode[shape];
+    getImageTransform(slot, node, out);
+}
+
+Point3F ShapeBase::getMuzzlePoint(std::int32_t slot)
+{
+    MatrixF muzzle;
+    getMuzzleTransform(slot, &muzzle);
+    return muzzle.getPosition();
+}
+
+void ShapeBase::getMuzzleVector(std::int32_t slot, VectorF* out)
+{
+    MatrixF muzzle;
+    getMuzzleTransform(slot, &muzzle);
+    *out = muzzle.getColumn3F(1);
+}
+
+bool ShapeBase::getCorrectedAim(const MatrixF& camera, const MatrixF& muzzle, VectorF* out)
+{
+    const float d = smFullCorrectionDistance;
+    const Point3F eye = camera.getPosition();
+    const Point3F end = eye + camera.getColumn3F(1) * 500.0f;
+    Point3F target = end;
+    if (SceneContainer* container = getContainer())
+    {
+        constexpr std::uint32_t kAimMask =
+            TerrainObjectType | StaticShapeObjectType | PlayerObjectType | VehicleObjectType;
+        RayHitInfo hit;
+        suspendCollision();
+        const bool found = container->castRay(eye, end, kAimMask, &hit);
+        (void)resumeCollision();
+        if (found && mDot(hit.point - getPosition(), getTransform().getColumn3F(1)) > 0.0f)
+            target = hit.point;
+    }
+    const VectorF v = target - eye;
+    const float s = v.lenSquared();
+    if (d * d > s && s > 0.04f)
+        target = eye + v * (d / std::sqrt(s));
+    const VectorF w = target - muzzle.getPosition();
+    if (w.lenSquared() <= 0.04f)
+        return false;
+    *out = w / w.length();
+    return true;
+}
+
+void ShapeBase::throwShellCasing(std::int32_t slot)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock ||
+        !mMountedImageList[slot].dataBlock->casing)
+        return;
+    const MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    MatrixF eject;
+    getRenderImageTransform(slot, data->ejectPointNode[image.shownShapeIndex], &eject);
+    VectorF dir = data->shellExitDir;
+    if (dir.lenSquared() > 0.0f)
+        dir.normalize();
+    else
+        dir = VectorF(0.0f, 0.0f, 1.0f);
+    const float a = data->shellExitVariance * 3.1415927f / 180.0f;
+    const MatrixF orientation = imageOrientation(dir);
+    const float r1 = globalRandom.nextFloat();
+    const float r2 = globalRandom.nextFloat();
+    VectorF v(std::sin(r1 * 2.0f * a - a), 1.0f, std::sin(r2 * 2.0f * a - a));
+    if (v.length() > 0.0001f)
+        v.normalize();
+    VectorF velocity = v;
+    orientation.mulV(velocity);
+    getRenderTransform().mulV(velocity);
+    velocity *= data->shellVelocity;
+
+    auto* casing = new Debris();
+    casing->setDataBlock(data->casing);
+    casing->setTransform(getRenderTransform());
+    if (!casing->addToSim())
+    {
+        delete casing;
+        return;
+    }
+    casing->setPosition(eject.getPosition());
+    casing->setVelocity(velocity);
+}
