@@ -316,6 +316,20 @@ public:
     bool getCorrectedAim(const MatrixF& camera, const MatrixF& muzzle, VectorF* out);
     /// Throws the image's casing out of its eject point (clients).
     virtual void throwShellCasing(std::int32_t slot);
+    /// Starts the state's sequence and flash on the slot's active shapes;
+    /// without a previous state (a new script prefix) it blends to them.
+    void applyStateSequence(std::int32_t slot, const ShapeBaseImageData::StateData* previous);
+    /// A client's per-frame work of a slot: threads, sounds and emitters.
+    void advanceImageFrame(std::int32_t slot, float dt);
+    /// The slot's script prefix for the image's sequences; the slot is
+    /// marked for the clients.
+    void setImageScriptAnimPrefix(std::int32_t slot, const NetStringRef& prefix);
+    /// The text put before the image's sequence names; "" here.
+    virtual const char* imageSequencePrefix(std::int32_t slot, std::int32_t shapeIndex);
+    virtual void imageThreadChanged(std::int32_t slot, std::int32_t shapeIndex,
+                                    const ShapeBaseImageData::StateData* lastState, const char* sequence,
+                                    float position, float timeScale, bool reset);
+    virtual void imageThreadsAdvanced(std::int32_t slot, std::int32_t shapeIndex, float dt);
     /// Hooks for derived classes, called by the state machine.
     virtual void imageSlotChanged(std::int32_t slot, bool unmounted);
     virtual void imageRecoiled(std::int32_t slot, ShapeBaseImageData::StateData::RecoilState recoil);
@@ -500,6 +514,13 @@ private:
     // Image state machine (shapeBaseImage.cpp).
     std::int32_t findImageTransition(const MountedImage& image, bool withTimeout) const;
     void runStateScript(std::int32_t slot, const char* method);
+    bool imageShapeActive(const MountedImage& image, std::int32_t shapeIndex) const;
+    std::int32_t prefixedImageSequence(std::int32_t slot, std::int32_t shapeIndex, std::int32_t sequence);
+    void leaveImageStateThreads(MountedImage& image, const ShapeBaseImageData::StateData& next,
+                                const ShapeBaseImageData::StateData* previous);
+    void startImageStateEffects(std::int32_t slot, const ShapeBaseImageData::StateData& next,
+                                const ShapeBaseImageData::StateData* previous, float previousTimeLeft);
+    void updateImageSpin(MountedImage& image, const ShapeBaseImageData::StateData& state);
 };
 
 /// Console types of shape and shape datablock pointers given by id or name.

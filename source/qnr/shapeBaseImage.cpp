@@ -1,6 +1,7 @@
 // The image slots of a shape: mounting and removing images (with the change
 // deferred while the state forbids it), the state machine's entries and
 // timed updates, and the flags its transitions test.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <strings.h>
@@ -11,9 +12,15 @@
 #include "console/sim/sim.h"
 #include "math/mRandom.h"
 #include "qnr/debris.h"
+#include "qnr/fx/particleEmitter.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
 #include "scene/sceneContainer.h"
+#include "sfx/sfxDescription.h"
+#include "sfx/sfxSource.h"
+#include "sfx/sfxSystem.h"
+#include "sfx/sfxTrack.h"
+#include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
 namespace
@@ -116,6 +123,33 @@ void ShapeBase::assignImage(std::int32_t slot, ShapeBaseImageData* imageData, co
     image.genericTrigger[1] = generic1;
     image.genericTrigger[2] = generic2;
     image.genericTrigger[3] = generic3;
+    if (imageData->animateOnServer || !isServerObject())
+        for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+        {
+            TSShapeInstance* instance = image.shapeInstance[i].get();
+            if (!instance)
+                continue;
+            if (imageData->shapeAnimated[i])
+            {
+                image.stateThread[i] = instance->createThread();
+                image.stateThread[i]->setTimeScale(0.0f);
+            }
+            if (imageData->shapeHasFlash[i])
+            {
+                image.flashThread[i] = instance->createThread();
+                image.flashThread[i]->setTimeScale(0.0f);
+            }
+            if (imageData->ambientSequenceIndex[i] != -1)
+            {
+                image.ambientThread[i] = instance->createThread();
+                instance->setThreadSequence(image.ambientThread[i], imageData->ambientSequenceIndex[i], 0.0f);
+            }
+            if (imageData->spinSequenceIndex[i] != -1)
+            {
+                image.spinThread[i] = instance->createThread();
+                instance->setThreadSequence(image.spinThread[i], imageData->spinSequenceIndex[i], 0.0f);
+            }
+        }
 
     const std::uint32_t generation = image.generation;
     enterImageState(slot, 0, true);
@@ -138,8 +172,12 @@ void ShapeBase::clearImageSlot(std::int32_t slot)
     if (!imageSlotValid(slot))
         return;
     MountedImage& image = mMountedImageList[slot];
-    for (auto& instance : image.shapeInstance)
-        instance.reset();
+    for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+    {
+        image.ambientThread[i] = image.stateThread[i] = image.flashThread[i] = image.spinThread[i] = nullptr;
+        image.shapeInstance[i].reset();
+    }
+    image.releaseEffects();
     image.dataBlock = nullptr;
     image.nextImage = nullptr;
     image.pendingSet = false;
@@ -225,6 +263,12 @@ void ShapeBase::enterImageState(std::int32_t slot, std::int32_t newState, bool f
             (newState == data->fireStateIndex || newState == data->altFireStateIndex ||
              newState == data->reloadStateIndex))
             return;
+        if (!server && next.ejectShell)
+        {
+            throwShellCasing(slot);
+            if (image.generation != generation)
+                return;
+        }
         if (server && (next.fire || next.altFire) && mShapeInstance)
             mShapeInstance->animateNodeSubtrees();
         image.shownShapeIndex = data->useFirstPersonShape && server ? 1 : 0;
@@ -233,9 +277,29 @@ void ShapeBase::enterImageState(std::int32_t slot, std::int32_t newState, bool f
         {
             image.stateTimeLeft = next.timeoutValue;
             if (server && !next.script.isNull() && next.script.c_str()[0])
+            {
                 runStateScript(slot, next.script.c_str());
+                if (image.generation != generation)
+                    return;
+            }
+            // Firing again restarts the flash on a new frame of the sequence.
+            const float r = globalRandom.nextFloat();
+            for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+            {
+                TSThread* thread = image.stateThread[i];
+                if (!imageShapeActive(image, i) || !thread || next.sequence[i] == -1 ||
+                    !next.flashSequence[i])
+                    continue;
+                thread->advancePosition(r - thread->getPos());
+                thread->setTimeScale(0.0f);
+                if (TSThread* flash = image.flashThread[i]; flash && flash->getSequence() >= 0)
+                    flash->advancePosition(-flash->getPos());
+            }
             return;
         }
+        const ShapeBaseImageData::StateData* previous =
+            image.state >= 0 ? &data->state[image.state] : nullptr;
+        const float previousTimeLeft = image.stateTimeLeft;
         image.state = newState;
         image.stateTimeLeft = next.timeoutValue;
 
@@ -249,6 +313,10 @@ void ShapeBase::enterImageState(std::int32_t slot, std::int32_t newState, bool f
             return;
         }
 
+        leaveImageStateThreads(image, next, previous);
+        imageThreadChanged(slot, image.shownShapeIndex, previous, nullptr, 0.0f, 0.0f, true);
+        if (image.generation != generation)
+            return;
         if (image.stateTimeLeft <= 0.0f || !next.waitForTimeout)
         {
             const std::int32_t found = findImageTransition(image, false);
@@ -287,6 +355,7 @@ void ShapeBase::enterImageState(std::int32_t slot, std::int32_t newState, bool f
             if (image.generation != generation)
                 return;
         }
+        startImageStateEffects(slot, next, previous, previousTimeLeft);
         if (server && !next.script.isNull() && next.script.c_str()[0])
         {
             runStateScript(slot, next.script.c_str());
@@ -326,6 +395,7 @@ void ShapeBase::tickImageState(std::int32_t slot, float dt)
         }
         if (image.generation != generation || !image.dataBlock)
             return;
+        updateImageSpin(image, current);
         if (!(image.updateTimeLeft > 0.0f && image.stateTimeLeft > 0.0f && image.dataBlock->useRemainderDT &&
               elapsed != 0.0f))
             return;
@@ -647,3 +717,325 @@ void ShapeBase::throwShellCasing(std::int32_t slot)
     casing->setPosition(eject.getPosition());
     casing->setVelocity(velocity);
 }
+
+// ---- Animation, sounds and emitters -------------------------------------------------
+
+bool ShapeBase::imageShapeActive(const MountedImage& image, std::int32_t shapeIndex) const
+{
+    return image.dataBlock && image.dataBlock->shapeLoaded[shapeIndex] && image.shapeInstance[shapeIndex] &&
+           (shapeIndex == image.shownShapeIndex || image.doAnimateAllShapes);
+}
+
+std::int32_t ShapeBase::prefixedImageSequence(std::int32_t slot, std::int32_t shapeIndex,
+                                              std::int32_t sequence)
+{
+    const MountedImage& image = mMountedImageList[slot];
+    const char* own = imageSequencePrefix(slot, shapeIndex);
+    const char* script = image.scriptAnimPrefix.isNull() ? "" : image.scriptAnimPrefix.getString();
+    own = own ? own : "";
+    script = script ? script : "";
+    if ((!own[0] && !script[0]) || sequence < 0)
+        return sequence;
+    const TSShape& shape = *image.dataBlock->shapeResource[shapeIndex];
+    if (std::size_t(sequence) >= shape.sequences.size())
+        return sequence;
+    const String name = shape.getName(shape.sequences[std::size_t(sequence)].nameIndex);
+    const auto find = [&](const String& candidate) { return shape.getSequenceIndex(candidate); };
+    if (own[0] && script[0])
+    {
+        const std::int32_t both = find(String::format("%s_%s_%s", own, script, name.c_str()));
+        if (both != -1)
+            return both;
+    }
+    if (own[0])
+    {
+        const std::int32_t found = find(String::format("%s_%s", own, name.c_str()));
+        if (found != -1)
+            return found;
+    }
+    else if (script[0])
+    {
+        const std::int32_t found = find(String::format("%s_%s", script, name.c_str()));
+        if (found != -1)
+            return found;
+    }
+    return sequence;
+}
+
+void ShapeBase::applyStateSequence(std::int32_t slot, const ShapeBaseImageData::StateData* previous)
+{
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    if (!data || image.state < 0)
+        return;
+    const ShapeBaseImageData::StateData& s = data->state[image.state];
+    const float r = globalRandom.nextFloat();
+    for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+    {
+        TSShapeInstance* instance = image.shapeInstance[i].get();
+        TSThread* thread = image.stateThread[i];
+        if (!imageShapeActive(image, i) || !thread || s.sequence[i] == -1)
+            continue;
+        const bool scale = i == 0 ? s.scaleAnimation : s.scaleAnimationFP;
+        const std::int32_t d = prefixedImageSequence(slot, i, s.sequence[i]);
+        const float p = s.direction ? 0.0f : 1.0f;
+        if (previous)
+        {
+            if (s.sequenceNeverTransition || s.sequenceTransitionTime == 0.0f ||
+                (!s.sequenceTransitionIn && !previous->sequenceTransitionOut))
+                instance->setThreadSequence(thread, d, p);
+            else
+                instance->transitionThreadToSequence(thread, d, p, s.sequenceTransitionTime, true);
+        }
+        else if (d != thread->getSequence())
+            instance->transitionThreadToSequence(thread, d, p, data->scriptAnimTransitionTime, true);
+        const TSShape& shape = *data->shapeResource[i];
+        const auto scaled = [&](TSThread* t)
+        {
+            const float duration = t->getDuration();
+            return scale && s.timeoutValue != 0.0f ? duration / s.timeoutValue : 1.0f;
+        };
+        if (s.flashSequence[i] && image.flashThread[i])
+        {
+            thread->advancePosition(r - thread->getPos());
+            thread->setTimeScale(0.0f);
+            TSThread* flash = image.flashThread[i];
+            instance->setThreadSequence(flash, prefixedImageSequence(slot, i, s.sequenceVis[i]), 0.0f);
+            const float timeScale = scaled(flash);
+            flash->setTimeScale(timeScale);
+            imageThreadChanged(
+                slot, i, previous,
+                shape.getName(shape.sequences[std::size_t(s.sequenceVis[i])].nameIndex).c_str(), p,
+                s.direction ? timeScale : -timeScale, false);
+        }
+        else
+        {
+            const float timeScale = s.direction ? scaled(thread) : -scaled(thread);
+            thread->setTimeScale(timeScale);
+            imageThreadChanged(slot, i, previous,
+                               shape.getName(shape.sequences[std::size_t(s.sequence[i])].nameIndex).c_str(),
+                               p, timeScale, false);
+        }
+    }
+}
+
+void ShapeBase::leaveImageStateThreads(MountedImage& image, const ShapeBaseImageData::StateData& next,
+                                       const ShapeBaseImageData::StateData* previous)
+{
+    const bool reset = next.sequenceNeverTransition ||
+                       (!next.sequenceTransitionIn && !(previous && previous->sequenceTransitionOut));
+    for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+    {
+        if (TSThread* thread = image.stateThread[i]; thread && reset && thread->getSequence() >= 0 &&
+                                                     (thread->getSequenceData().flags & TSShape::Cyclic))
+        {
+            thread->advancePosition(-thread->getPos());
+            thread->setTimeScale(0.0f);
+        }
+        if (TSThread* flash = image.flashThread[i])
+        {
+            if (flash->getSequence() >= 0)
+                flash->advancePosition(-flash->getPos());
+            flash->setTimeScale(0.0f);
+        }
+    }
+}
+
+void ShapeBase::updateImageSpin(MountedImage& image, const ShapeBaseImageData::StateData& state)
+{
+    for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+    {
+        TSThread* spin = image.spinThread[i];
+        if (!spin || !image.dataBlock->shapeLoaded[i] ||
+            !(i == image.shownShapeIndex || image.doAnimateAllShapes))
+            continue;
+        // Without a state time a spin-up is at full speed, a spin-down at rest.
+        if (state.spin == ShapeBaseImageData::StateData::SpinUp)
+            spin->setTimeScale(state.timeoutValue > 0.0f ? 1.0f - image.stateTimeLeft / state.timeoutValue
+                                                         : 1.0f);
+        else if (state.spin == ShapeBaseImageData::StateData::SpinDown)
+            spin->setTimeScale(state.timeoutValue > 0.0f ? image.stateTimeLeft / state.timeoutValue : 0.0f);
+    }
+}
+
+void ShapeBase::startImageStateEffects(std::int32_t slot, const ShapeBaseImageData::StateData& next,
+                                       const ShapeBaseImageData::StateData* previous, float previousTimeLeft)
+{
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+
+    // Sounds: leaving a looping sound's state stops the state sounds.
+    if (previous && previous->sound && previous->sound->getDescription() &&
+        previous->sound->getDescription()->mIsLooping)
+    {
+        for (SFXSource* source : image.stateSounds)
+        {
+            source->stop();
+            source->deleteObject();
+        }
+        image.stateSounds.clear();
+    }
+    if (!isServerObject() && next.sound)
+        if (SFXSystem* system = SFXSystem::getSingleton())
+        {
+            const Point3F velocity = getVelocity();
+            if (SFXSource* source =
+                    system->createSource(next.sound.getPointer(), &getRenderTransform(), &velocity))
+            {
+                if (data->maxConcurrentSounds > 0 &&
+                    image.stateSounds.size() > std::size_t(data->maxConcurrentSounds))
+                {
+                    image.stateSounds.front()->stop();
+                    image.stateSounds.front()->deleteObject();
+                    image.stateSounds.erase(image.stateSounds.begin());
+                }
+                source->play(-1.0f);
+                image.stateSounds.push_back(source);
+            }
+        }
+
+    applyStateSequence(slot, previous);
+
+    // Spin: an interrupted spin-down continues as a spin-up from the same
+    // speed (and the other way round), once per entry.
+    bool spinShape = false;
+    for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+        spinShape = spinShape || (image.spinThread[i] && imageShapeActive(image, i));
+    if (spinShape)
+    {
+        const auto adjust = [&]()
+        {
+            if (next.timeoutValue > 0.0f)
+                image.stateTimeLeft *= 1.0f - previousTimeLeft / next.timeoutValue;
+        };
+        if (next.spin == ShapeBaseImageData::StateData::SpinUp && previous &&
+            previous->spin == ShapeBaseImageData::StateData::SpinDown)
+            adjust();
+        else if (next.spin == ShapeBaseImageData::StateData::SpinDown && previous &&
+                 previous->spin == ShapeBaseImageData::StateData::SpinUp)
+            adjust();
+        for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+        {
+            TSThread* spin = image.spinThread[i];
+            if (!spin || !imageShapeActive(image, i))
+                continue;
+            if (next.spin == ShapeBaseImageData::StateData::NoSpin)
+                spin->setTimeScale(0.0f);
+            else if (next.spin == ShapeBaseImageData::StateData::FullSpin)
+                spin->setTimeScale(1.0f);
+        }
+    }
+
+    // Emitters.
+    if (isServerObject() || !next.emitter)
+        return;
+    const std::int32_t node = next.emitterNode[image.shownShapeIndex];
+    for (MountedImage::EmitterSlot& emitterSlot : image.emitters)
+    {
+        ParticleEmitter* live = emitterSlot.emitter.getPointer();
+        if (live && live->getDataBlock() == next.emitter && emitterSlot.node == node)
+        {
+            emitterSlot.time = std::max(emitterSlot.time, next.emitterTime);
+            return;
+        }
+    }
+    MountedImage::EmitterSlot* chosen = nullptr;
+    for (MountedImage::EmitterSlot& emitterSlot : image.emitters)
+    {
+        if (!emitterSlot.emitter.getPointer())
+            chosen = &emitterSlot;
+        else if (!chosen || (chosen->emitter.getPointer() && chosen->time > emitterSlot.time))
+            chosen = &emitterSlot;
+    }
+    if (ParticleEmitter* old = chosen->emitter.getPointer())
+        old->retireWhenEmpty();
+    chosen->emitter = nullptr;
+    chosen->time = next.emitterTime;
+    chosen->node = node;
+    auto* emitter = new ParticleEmitter();
+    emitter->setDataBlock(next.emitter);
+    if (!emitter->addToSim())
+    {
+        delete emitter;
+        return;
+    }
+    chosen->emitter = emitter;
+}
+
+void ShapeBase::advanceImageFrame(std::int32_t slot, float dt)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+        return;
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    const std::int32_t shown = data->useFirstPersonShape && isServerObject() ? 1 : 0;
+    const std::int32_t previousShown = image.shownShapeIndex;
+    image.shownShapeIndex = shown;
+    for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
+    {
+        if (!imageShapeActive(image, i))
+            continue;
+        for (TSThread* thread :
+             {image.ambientThread[i], image.stateThread[i], image.spinThread[i], image.flashThread[i]})
+            if (thread && thread->getSequence() >= 0)
+                thread->advanceTime(dt);
+    }
+    imageThreadsAdvanced(slot, shown, dt);
+
+    for (std::size_t k = 0; k < image.stateSounds.size();)
+    {
+        SFXSource* source = image.stateSounds[k];
+        source->update();
+        if (source->isStopped())
+        {
+            source->deleteObject();
+            image.stateSounds[k] = image.stateSounds.back();
+            image.stateSounds.pop_back();
+            continue;
+        }
+        source->setTransform(getRenderTransform());
+        ++k;
+    }
+
+    for (MountedImage::EmitterSlot& emitterSlot : image.emitters)
+    {
+        ParticleEmitter* emitter = emitterSlot.emitter.getPointer();
+        if (!emitter)
+            continue;
+        if (emitterSlot.time > 0.0f)
+        {
+            emitterSlot.time -= dt;
+            if (shown != previousShown && image.state >= 0)
+                emitterSlot.node = data->state[image.state].emitterNode[shown];
+            MatrixF at;
+            getRenderImageTransform(slot, emitterSlot.node, &at);
+            emitter->emitFromLastPosition(at.getPosition(), at.getColumn3F(1), getVelocity(),
+                                          static_cast<std::uint32_t>(dt * 1000.0f));
+        }
+        if (emitterSlot.time <= 0.0f)
+        {
+            emitter->retireWhenEmpty();
+            emitterSlot.emitter = nullptr;
+        }
+    }
+}
+
+void ShapeBase::setImageScriptAnimPrefix(std::int32_t slot, const NetStringRef& prefix)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+        return;
+    mMountedImageList[slot].scriptAnimPrefix = prefix;
+    markDirtyBits(ImageBit << slot);
+}
+
+const char* ShapeBase::imageSequencePrefix(std::int32_t, std::int32_t)
+{
+    return "";
+}
+
+void ShapeBase::imageThreadChanged(std::int32_t, std::int32_t, const ShapeBaseImageData::StateData*,
+                                   const char*, float, float, bool)
+{
+}
+
+void ShapeBase::imageThreadsAdvanced(std::int32_t, std::int32_t, float) {}

@@ -15,6 +15,7 @@
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/shapeBase.h"
 #include "qv/projectileData.h"
+#include "sfx/sfxSource.h"
 #include "ts/tsShapeInstance.h"
 
 namespace
@@ -354,4 +355,24 @@ ENGINE_EXPORT_CREATE(ShapeBaseImageData);
 ENGINE_EXPORT_STATIC_GET_TYPE(ShapeBaseImageData);
 
 MountedImage::MountedImage() = default;
-MountedImage::~MountedImage() = default;
+
+MountedImage::~MountedImage()
+{
+    releaseEffects();
+}
+
+void MountedImage::releaseEffects()
+{
+    for (SFXSource* source : stateSounds)
+    {
+        source->stop();
+        source->deleteObject();
+    }
+    stateSounds.clear();
+    for (EmitterSlot& slot : emitters)
+    {
+        if (ParticleEmitter* emitter = slot.emitter.getPointer())
+            emitter->retireWhenEmpty();
+        slot.emitter = nullptr;
+    }
+}

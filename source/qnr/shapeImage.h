@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/resource.h"
 #include "core/strings/stringTable.h"
@@ -24,11 +25,14 @@
 class BitStream;
 class DebrisData;
 class EngineTypeInfo;
+class ParticleEmitter;
 class ParticleEmitterData;
 class ProjectileData;
+class SFXSource;
 class ShapeBase;
 class TSShape;
 class TSShapeInstance;
+class TSThread;
 struct LightInfo;
 
 class ShapeBaseImageData : public GameBaseData
@@ -323,6 +327,24 @@ struct MountedImage
     bool motion = false;
     bool genericTrigger[4] = {};
     std::unique_ptr<TSShapeInstance> shapeInstance[ShapeBaseImageData::MaxShapes];
+    // Threads of the shape instances, one per shape; null for none.
+    TSThread* ambientThread[ShapeBaseImageData::MaxShapes] = {};
+    TSThread* stateThread[ShapeBaseImageData::MaxShapes] = {};
+    TSThread* flashThread[ShapeBaseImageData::MaxShapes] = {};
+    TSThread* spinThread[ShapeBaseImageData::MaxShapes] = {};
+    /// Sounds started by states, oldest first; owned.
+    std::vector<SFXSource*> stateSounds;
+    /// Emitters started by states.
+    struct EmitterSlot
+    {
+        std::int32_t node = -1;
+        float time = 0.0f;
+        WeakRefPtr<ParticleEmitter> emitter;
+    };
+    static constexpr std::int32_t MaxImageEmitters = 3;
+    EmitterSlot emitters[MaxImageEmitters];
+    /// Stops the sounds and retires the emitters.
+    void releaseEffects();
     bool doAnimateAllShapes = false;
     /// The server asks the client to animate both shapes.
     bool forceAnimateAllShapes = false;
