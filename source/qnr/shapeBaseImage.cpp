@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "collision/collision.h"
+#include "collision/rayHitInfo.h"
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
+#include "lighting/lightManager.h"
 #include "math/mRandom.h"
 #include "qnr/debris.h"
 #include "qnr/fx/particleEmitter.h"

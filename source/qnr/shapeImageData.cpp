@@ -1,11 +1,13 @@
 // The image datablock's state table, how it loads its shapes and resolves
 // its references, and its network form.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
 #include "console/console.h"
 #include "console/sim/sim.h"
+#include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"

@@ -45,6 +45,12 @@ InternedString fxText(const char* value)
     return StringTable::get().insert(value, true);
 }
 
+void fxTransition(ShapeBaseImageData& image, std::int32_t state, ShapeBaseImageData::TransitionField field,
+                  const char* target)
+{
+    image.fieldTransition[field][state] = fxText(target);
+}
+
 struct ImageWorld
 {
     test::ScriptEngine engine;
@@ -200,6 +206,37 @@ TEST(ShapeImageEffects, EmittersExtendTheirLikeAndDisplaceTheShortest)
     // Frames run the time out and retire them.
     carrier->advanceImageFrame(0, 5.0f);
     EXPECT_EQ(running(), 0);
+    carrier->unmountImage(0);
+    gun->deleteObject();
+}
+
+TEST(ShapeImageEffects, SpinWithoutAStateTimeIsFullOrStopped)
+{
+    ImageWorld world;
+    ShapeBaseImageData* gun =
+        world.image(193,
+                    [](ShapeBaseImageData& image)
+                    {
+                        image.fieldStateName[0] = fxText("Up");
+                        image.fieldSpin[0] = ShapeBaseImageData::StateData::SpinUp;
+                        fxTransition(image, 0, ShapeBaseImageData::OnTriggerDown, "Down");
+                        image.fieldStateName[1] = fxText("Down");
+                        image.fieldSpin[1] = ShapeBaseImageData::StateData::SpinDown;
+                    });
+    // The sample shape has no "spin": give the slot a thread on Walk.
+    ShapeBase* carrier = world.carrier;
+    ASSERT_TRUE(carrier->mountImage(gun, 0, true, NetStringRef()));
+    auto& slot = const_cast<MountedImage&>(carrier->getImageSlot(0));
+    slot.spinThread[0] = slot.shapeInstance[0]->createThread();
+    slot.shapeInstance[0]->setThreadSequence(slot.spinThread[0], 0, 0.0f);
+    carrier->tickImageState(0, 0.032f);
+    EXPECT_FLOAT_EQ(slot.spinThread[0]->getTimeScale(), 1.0f);
+    slot.triggerDown = true;
+    carrier->tickImageState(0, 0.032f);
+    EXPECT_STREQ(carrier->getImageState(0), "Down");
+    carrier->tickImageState(0, 0.032f);
+    EXPECT_FLOAT_EQ(slot.spinThread[0]->getTimeScale(), 0.0f);
+    EXPECT_EQ(slot.stateTimeLeft, 0.0f);
     carrier->unmountImage(0);
     gun->deleteObject();
 }
