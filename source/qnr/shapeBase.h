@@ -514,6 +514,7 @@ private:
     // Image state machine (shapeBaseImage.cpp).
     std::int32_t findImageTransition(const MountedImage& image, bool withTimeout) const;
     void runStateScript(std::int32_t slot, const char* method);
+    void imageNodeTransform(std::int32_t slot, std::int32_t node, bool render, MatrixF* out);
     bool imageShapeActive(const MountedImage& image, std::int32_t shapeIndex) const;
     std::int32_t prefixedImageSequence(std::int32_t slot, std::int32_t shapeIndex, std::int32_t sequence);
     void leaveImageStateThreads(MountedImage& image, const ShapeBaseImageData::StateData& next,

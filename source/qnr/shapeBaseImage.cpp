@@ -538,16 +538,24 @@ void ShapeBase::getImageTransform(std::int32_t slot, MatrixF* out)
 
 void ShapeBase::getImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out)
 {
+    imageNodeTransform(slot, node, false, out);
+}
+
+void ShapeBase::imageNodeTransform(std::int32_t slot, std::int32_t node, bool render, MatrixF* out)
+{
     if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
     {
-        *out = getTransform();
+        *out = render ? getRenderTransform() : getTransform();
         return;
     }
     MountedImage& image = mMountedImageList[slot];
     ShapeBaseImageData* data = image.dataBlock;
     const std::int32_t shape = image.shownShapeIndex;
     MatrixF base;
-    computeMountTransform(data->mountPoint, MatrixF(true), &base);
+    if (render)
+        computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &base);
+    else
+        computeMountTransform(data->mountPoint, MatrixF(true), &base);
     base.mul(data->imageMountTransform[shape]);
     TSShapeInstance* instance = image.shapeInstance[shape].get();
     if (node < 0 || !instance || std::size_t(node) >= instance->getNodeTransforms().size())
@@ -583,46 +591,25 @@ void ShapeBase::getRenderImageTransform(std::int32_t slot, MatrixF* out, bool)
 
 void ShapeBase::getRenderImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out)
 {
-    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
-    {
-        *out = getRenderTransform();
-        return;
-    }
-    MountedImage& image = mMountedImageList[slot];
-    ShapeBaseImageData* data = image.dataBlock;
-    const std::int32_t shape = image.shownShapeIndex;
-    MatrixF base;
-    computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &base);
-    base.mul(data->imageMountTransform[shape]);
-    TSShapeInstance* instance = image.shapeInstance[shape].get();
-    if (node < 0 || !instance || std::size_t(node) >= instance->getNodeTransforms().size())
-    {
-        *out = base;
-        return;
-    }
-    out->mul(base, instance->getNodeTransforms()[std::size_t(node)]);
+    imageNodeTransform(slot, node, true, out);
 }
 
 void ShapeBase::getMuzzleTransform(std::int32_t slot, MatrixF* out)
 {
-    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
-    {
-        *out = getTransform();
-        return;
-    }
-    const MountedImage& image = mMountedImageList[slot];
-    getImageTransform(slot, image.dataBlock->muzzlePointNode[image.shownShapeIndex], out);
+    const std::int32_t node =
+        imageSlotValid(slot) && mMountedImageList[slot].dataBlock
+            ? mMountedImageList[slot].dataBlock->muzzlePointNode[mMountedImageList[slot].shownShapeIndex]
+            : -1;
+    imageNodeTransform(slot, node, false, out);
 }
 
 void ShapeBase::getRenderMuzzleTransform(std::int32_t slot, MatrixF* out)
 {
-    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
-    {
-        *out = getRenderTransform();
-        return;
-    }
-    const MountedImage& image = mMountedImageList[slot];
-    getRenderImageTransform(slot, image.dataBlock->muzzlePointNode[image.shownShapeIndex], out);
+    const std::int32_t node =
+        imageSlotValid(slot) && mMountedImageList[slot].dataBlock
+            ? mMountedImageList[slot].dataBlock->muzzlePointNode[mMountedImageList[slot].shownShapeIndex]
+            : -1;
+    imageNodeTransform(slot, node, true, out);
 }
 
 void ShapeBase::getRetractionTransform(std::int32_t slot, MatrixF* out)
