@@ -1,10 +1,10 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into shape, item,
-// player, unit, rigid shape and debris datablocks, and preloads them as a client
-// would; the debris and unit datablocks are also registered, which validates
-// them and resolves the ids they carry. Short or hostile streams must never be read
-// past their end, leave no value that is not a number where the objects
-// divide by it, and the names they carry load no file outside the mounted
-// roots.
+// player, unit, rigid shape, image and debris datablocks, and preloads them
+// as a client would; the debris and unit datablocks are also registered,
+// which validates them and resolves the ids they carry. Short or hostile
+// streams must never be read past their end, leave no value that is not a
+// number where the objects divide by it, and the names they carry load no
+// file outside the mounted roots.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "qnr/player.h"
 #include "qnr/rigidShape.h"
 #include "qnr/shapeBase.h"
+#include "qnr/shapeImage.h"
 #include "qnr/units/rtsUnitData.h"
 
 namespace
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unpackAndPreload<ShapeBaseData>(data, size);
     unpackAndPreload<ItemData>(data, size);
     unpackAndPreload<PlayerData>(data, size);
+    unpackAndPreload<ShapeBaseImageData>(data, size);
 
     std::vector<std::uint8_t> bytes(data, data + size);
     String error;

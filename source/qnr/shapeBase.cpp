@@ -805,6 +805,9 @@ void ShapeBase::processTick(const Move* move)
                 markDirtyBits(ImageBit << i);
             }
         }
+        for (std::int32_t i = 0; i < MaxMountedImages; ++i)
+            if (mMountedImageList[i].dataBlock)
+                tickImageState(i, kShapeTickSeconds);
         if (mFading)
         {
             const float elapsed = mFadeElapsed + kShapeTickSeconds;
@@ -1039,58 +1042,6 @@ void ShapeBase::computeRenderMountTransform(float delta, std::int32_t node, cons
 
 // ---- Mounted images --------------------------------------------------------------
 
-bool ShapeBase::mountImage(ShapeBaseImageData* imageData, std::int32_t slot, bool loaded,
-                           const NetStringRef& skinNameHandle)
-{
-    if (slot < 0 || slot >= MaxMountedImages)
-        return false;
-    MountedImage& image = mMountedImageList[slot];
-    if (image.dataBlock == imageData && image.skinNameHandle == skinNameHandle)
-    {
-        image.nextImage = nullptr;
-        return true;
-    }
-    if (image.dataBlock && !unmountImage(slot))
-        return false;
-    if (!imageData)
-        return true;
-    image.dataBlock = imageData;
-    image.nextImage = nullptr;
-    image.skinNameHandle = skinNameHandle;
-    image.loaded = loaded;
-    image.state = -1;
-    image.wet = false;
-    image.motion = mMoveMotion;
-    image.lightStart = 0;
-    if (!isServerObject() && imageData->lightType == ShapeBaseImageData::PulsingLight)
-        image.lightStart = Sim::getCurrentTime();
-    markDirtyBits(ImageBit << slot);
-    updateMass();
-    if (isServerObject())
-        imageData->onMount(this, slot, 0.0f);
-    return true;
-}
-
-bool ShapeBase::unmountImage(std::int32_t slot)
-{
-    if (slot < 0 || slot >= MaxMountedImages || !mMountedImageList[slot].dataBlock)
-        return false;
-    MountedImage& image = mMountedImageList[slot];
-    ShapeBaseImageData* data = image.dataBlock;
-    image.dataBlock = nullptr;
-    image.nextImage = nullptr;
-    image.skinNameHandle = NetStringRef();
-    image.state = -1;
-    image.light.reset();
-    for (auto& instance : image.shapeInstance)
-        instance.reset();
-    markDirtyBits(ImageBit << slot);
-    updateMass();
-    if (isServerObject())
-        data->onUnmount(this, slot, 0.0f);
-    return true;
-}
-
 ShapeBaseImageData* ShapeBase::getMountedImage(std::int32_t slot) const
 {
     return slot >= 0 && slot < MaxMountedImages ? mMountedImageList[slot].dataBlock : nullptr;
@@ -1141,9 +1092,9 @@ void ShapeBase::submitLights(LightManager* manager, bool staticLighting)
         }
         else
             light->setType(LightInfo::Point);
-        // The image sits on the carrier's mount node of its mount point.
+        // The light sits at the image.
         MatrixF transform;
-        computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &transform);
+        getRenderImageTransform(static_cast<std::int32_t>(&image - mMountedImageList), &transform);
         light->setTransform(transform);
         manager->addFrameLight(light, this);
     }

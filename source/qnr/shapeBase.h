@@ -294,6 +294,75 @@ public:
     /// The slot's image, null for an empty or bad slot.
     ShapeBaseImageData* getMountedImage(std::int32_t slot) const;
     const MountedImage& getImageSlot(std::int32_t slot) const { return mMountedImageList[slot]; }
+
+    // ---- Image state machine (shapeBaseImage.cpp) ----
+
+    /// Mounts, replaces or removes (null) the slot's image. On the server a
+    /// change of image waits while the current state forbids it.
+    virtual void assignImage(std::int32_t slot, ShapeBaseImageData* imageData, const NetStringRef& skin,
+                             bool loaded, bool ammo, bool triggerDown, bool altTriggerDown, bool motion,
+                             bool generic0, bool generic1, bool generic2, bool generic3, bool target);
+    /// Empties the slot without raising onUnmount.
+    void clearImageSlot(std::int32_t slot);
+    /// Enters the state (a chain of immediate re-entries is cut after 32).
+    void enterImageState(std::int32_t slot, std::int32_t newState, bool force = false);
+    /// Runs the slot's state for dt seconds.
+    void tickImageState(std::int32_t slot, float dt);
+    /// Server only: a change takes the trigger transitions at once.
+    void setImageTriggerState(std::int32_t slot, bool down);
+    void setImageAltTriggerState(std::int32_t slot, bool down);
+    bool getImageTriggerState(std::int32_t slot) const;
+    bool getImageAltTriggerState(std::int32_t slot) const;
+    /// Flags the next update reads; ammo is kept while the image uses energy.
+    void setImageAmmoState(std::int32_t slot, bool ammo);
+    void setImageLoadedState(std::int32_t slot, bool loaded);
+    void setImageTargetState(std::int32_t slot, bool target);
+    void setImageGenericTriggerState(std::int32_t slot, std::int32_t trigger, bool state);
+    /// The image waiting for the slot, null for none.
+    ShapeBaseImageData* getPendingImage(std::int32_t slot) const;
+    /// The current state's name: "" for an empty slot, "Error" for a bad one.
+    const char* getImageState(std::int32_t slot) const;
+    bool isImageFiring(std::int32_t slot) const;
+    /// Where the slot's image is: its root, one of its nodes (-1 for the
+    /// root), its muzzle and retraction points; the carrier's transform for
+    /// an empty slot. The render forms use the render transforms.
+    void getImageTransform(std::int32_t slot, MatrixF* out);
+    void getImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out);
+    void getImageTransform(std::int32_t slot, const char* nodeName, MatrixF* out);
+    void getRenderImageTransform(std::int32_t slot, MatrixF* out, bool ignoreEyeOffset = false);
+    void getRenderImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out);
+    virtual void getMuzzleTransform(std::int32_t slot, MatrixF* out);
+    virtual void getRenderMuzzleTransform(std::int32_t slot, MatrixF* out);
+    void getRetractionTransform(std::int32_t slot, MatrixF* out);
+    Point3F getMuzzlePoint(std::int32_t slot);
+    /// The muzzle's forward axis.
+    virtual void getMuzzleVector(std::int32_t slot, VectorF* out);
+    /// The unit vector from the muzzle to what the camera looks at (the
+    /// first terrain, static shape, player or vehicle within 500 in front of
+    /// the carrier, pushed out to SB::FullCorrectionDistance); false when
+    /// the muzzle is at that point.
+    bool getCorrectedAim(const MatrixF& camera, const MatrixF& muzzle, VectorF* out);
+    /// Throws the image's casing out of its eject point (clients).
+    virtual void throwShellCasing(std::int32_t slot);
+    /// Starts the state's sequence and flash on the slot's active shapes;
+    /// without a previous state (a new script prefix) it blends to them.
+    void applyStateSequence(std::int32_t slot, const ShapeBaseImageData::StateData* previous);
+    /// A client's per-frame work of a slot: threads, sounds and emitters.
+    void advanceImageFrame(std::int32_t slot, float dt);
+    /// The slot's script prefix for the image's sequences; the slot is
+    /// marked for the clients.
+    void setImageScriptAnimPrefix(std::int32_t slot, const NetStringRef& prefix);
+    /// The text put before the image's sequence names; "" here.
+    virtual const char* imageSequencePrefix(std::int32_t slot, std::int32_t shapeIndex);
+    virtual void imageThreadChanged(std::int32_t slot, std::int32_t shapeIndex,
+                                    const ShapeBaseImageData::StateData* lastState, const char* sequence,
+                                    float position, float timeScale, bool reset);
+    virtual void imageThreadsAdvanced(std::int32_t slot, std::int32_t shapeIndex, float dt);
+    /// Hooks for derived classes, called by the state machine.
+    virtual void imageSlotChanged(std::int32_t slot, bool unmounted);
+    virtual void imageRecoiled(std::int32_t slot, ShapeBaseImageData::StateData::RecoilState recoil);
+    virtual void imageStateSequenceRequested(std::int32_t slot, const char* sequence, bool direction,
+                                             bool scaleToState, float stateTime);
     /// Each slot animates both of its image's shapes when the server forces
     /// it or, on a client with a controlling connection, when the image
     /// asks for it.
@@ -412,9 +481,6 @@ public:
     void setImageTriggerState(std::int32_t slot, bool down, bool alternate);
     /// A mounted image's flag; clients are told of a change.
     void setImageFlag(std::int32_t slot, std::int32_t flag, bool state);
-    void setImageScriptAnimPrefix(std::int32_t slot, const NetStringRef& prefix);
-    /// The slot's muzzle, the object transform for an empty slot.
-    virtual void getMuzzleTransform(std::int32_t slot, MatrixF* mat);
     /// "id x y z" (and the material's id) of what the eye sees within
     /// distance in the server's container; "" for nothing.
     const char* getLookAtPoint(float distance, std::uint32_t typeMask);
@@ -580,6 +646,17 @@ private:
     static const char* getSkinField(void* object, const char* data);
     /// False when the script deleted the object or its datablock.
     bool raiseTriggers(const Move& move);
+    // Image state machine (shapeBaseImage.cpp).
+    std::int32_t findImageTransition(const MountedImage& image, bool withTimeout) const;
+    void runStateScript(std::int32_t slot, const char* method);
+    void imageNodeTransform(std::int32_t slot, std::int32_t node, bool render, MatrixF* out);
+    bool imageShapeActive(const MountedImage& image, std::int32_t shapeIndex) const;
+    std::int32_t prefixedImageSequence(std::int32_t slot, std::int32_t shapeIndex, std::int32_t sequence);
+    void leaveImageStateThreads(MountedImage& image, const ShapeBaseImageData::StateData& next,
+                                const ShapeBaseImageData::StateData* previous);
+    void startImageStateEffects(std::int32_t slot, const ShapeBaseImageData::StateData& next,
+                                const ShapeBaseImageData::StateData* previous, float previousTimeLeft);
+    void updateImageSpin(MountedImage& image, const ShapeBaseImageData::StateData& state);
 };
 
 /// Console types of shape and shape datablock pointers given by id or name.

@@ -650,56 +650,22 @@ std::int32_t ShapeBase::getImageMountSlot(const ShapeBaseImageData* image) const
 
 void ShapeBase::setImageTriggerState(std::int32_t slot, bool down, bool alternate)
 {
-    if (!isServerObject() || slot < 0 || slot >= MaxMountedImages)
-        return;
-    MountedImage& image = mMountedImageList[slot];
-    bool& trigger = alternate ? image.altTriggerDown : image.triggerDown;
-    if (!image.dataBlock || trigger == down)
-        return;
-    trigger = down;
-    markDirtyBits(ImageBit << slot);
+    if (alternate)
+        setImageAltTriggerState(slot, down);
+    else
+        setImageTriggerState(slot, down);
 }
 
 void ShapeBase::setImageFlag(std::int32_t slot, std::int32_t flag, bool state)
 {
-    if (slot < 0 || slot >= MaxMountedImages || !mMountedImageList[slot].dataBlock)
-        return;
-    MountedImage& image = mMountedImageList[slot];
-    bool* target = nullptr;
     if (flag == ImageAmmo)
-        target = &image.ammo;
+        setImageAmmoState(slot, state);
     else if (flag == ImageLoaded)
-        target = &image.loaded;
+        setImageLoadedState(slot, state);
     else if (flag == ImageTarget)
-        target = &image.target;
+        setImageTargetState(slot, state);
     else if (flag >= ImageGenericTrigger0 && flag < ImageGenericTrigger0 + 4)
-        target = &image.genericTrigger[flag - ImageGenericTrigger0];
-    if (!target || *target == state)
-        return;
-    *target = state;
-    markDirtyBits(ImageBit << slot);
-}
-
-void ShapeBase::setImageScriptAnimPrefix(std::int32_t slot, const NetStringRef& prefix)
-{
-    if (slot < 0 || slot >= MaxMountedImages || !mMountedImageList[slot].dataBlock)
-        return;
-    mMountedImageList[slot].scriptAnimPrefix = prefix;
-    markDirtyBits(ImageBit << slot);
-}
-
-void ShapeBase::getMuzzleTransform(std::int32_t slot, MatrixF* mat)
-{
-    const ShapeBaseImageData* data =
-        slot >= 0 && slot < MaxMountedImages ? mMountedImageList[slot].dataBlock : nullptr;
-    if (!data)
-    {
-        *mat = getTransform();
-        return;
-    }
-    // The image's own muzzle node is the image machine's; until then the
-    // muzzle is the image's mount point.
-    computeMountTransform(data->mountPoint, MatrixF(true), mat);
+        setImageGenericTriggerState(slot, flag - ImageGenericTrigger0, state);
 }
 
 const char* ShapeBase::getLookAtPoint(float distance, std::uint32_t typeMask)

@@ -5,11 +5,17 @@
 #include <cmath>
 
 #include "console/engine/consoleTypes.h"
+#include "console/engine/consoleTypesFilename.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "lighting/lightManager.h"
+#include "math/mathTypes.h"
+#include "qnr/debris.h"
+#include "qnr/fx/particleEmitter.h"
 #include "qnr/shapeBase.h"
+#include "qv/projectileData.h"
+#include "sfx/sfxSource.h"
 #include "ts/tsShapeInstance.h"
 
 namespace
@@ -133,32 +139,167 @@ const EngineTypeInfo* ShapeBaseImageData::getType() const
 
 void ShapeBaseImageData::initPersistFields()
 {
-    addTypedField("animateAllShapes", TypeBool, fieldOffset(&ShapeBaseImageData::animateAllShapes),
+    using D = ShapeBaseImageData;
+    addTypedField("emap", TypeBool, fieldOffset(&D::emap), "Environment mapping on the image.");
+    addTypedField("shapeFile", TypeShapeFilename, fieldOffset(&D::shapeName),
+                  "The image's model, seen in third person.");
+    addTypedField("shapeFileFP", TypeShapeFilename,
+                  fieldOffset(&D::shapeName) + static_cast<std::int32_t>(sizeof(InternedString)),
+                  "The image's first-person model, used with an eye offset or the eye node.");
+    addTypedField("imageAnimPrefix", TypeCaseString, fieldOffset(&D::imageAnimPrefix),
+                  "Prefix of the carrier's third-person sequences while the image is mounted.");
+    addTypedField("imageAnimPrefixFP", TypeCaseString, fieldOffset(&D::imageAnimPrefixFP),
+                  "Prefix of the carrier's first-person sequences while the image is mounted.");
+    addTypedField("animateAllShapes", TypeBool, fieldOffset(&D::animateAllShapes),
                   "Animate the first- and third-person shapes together, not only the one shown.");
-    addTypedField("animateOnServer", TypeBool, fieldOffset(&ShapeBaseImageData::animateOnServer),
+    addTypedField("animateOnServer", TypeBool, fieldOffset(&D::animateOnServer),
                   "The server runs the image's animations too.");
-    addTypedField("mountPoint", TypeS32, fieldOffset(&ShapeBaseImageData::mountPoint),
+    addTypedField("scriptAnimTransitionTime", TypeF32, fieldOffset(&D::scriptAnimTransitionTime),
+                  "Seconds of blend when the slot's script animation prefix changes.");
+    addTypedField("projectile", ConcreteClassRep<ProjectileData>::getTypeId(), fieldOffset(&D::projectile),
+                  "The projectile the image fires.");
+    addTypedField("cloakable", TypeBool, fieldOffset(&D::cloakable), "The image can be cloaked.");
+    addTypedField("mountPoint", TypeS32, fieldOffset(&D::mountPoint),
                   "The carrier's mount node the image attaches to.");
-    addTypedField("useEyeNode", TypeBool, fieldOffset(&ShapeBaseImageData::useEyeNode),
+    addTypedField("offset", TypeMatrixPosition, fieldOffset(&D::mountOffset),
+                  "Position of the image's mount point relative to the carrier's mount node.");
+    addTypedField("rotation", TypeMatrixRotation, fieldOffset(&D::mountOffset),
+                  "Rotation of the image's mount point relative to the carrier's mount node.");
+    addTypedField("eyeOffset", TypeMatrixPosition, fieldOffset(&D::eyeOffset),
+                  "Position of the image relative to the carrier's eye node in first person.");
+    addTypedField("eyeRotation", TypeMatrixRotation, fieldOffset(&D::eyeOffset),
+                  "Rotation of the image relative to the carrier's eye node in first person.");
+    addTypedField("useEyeNode", TypeBool, fieldOffset(&D::useEyeNode),
                   "In first person the image sits on the carrier's eye node by its own eyeMount node.");
-    addTypedField("correctMuzzleVector", TypeBool, fieldOffset(&ShapeBaseImageData::correctMuzzleVector),
+    addTypedField("correctMuzzleVector", TypeBool, fieldOffset(&D::correctMuzzleVector),
                   "In first person the muzzle aims where the camera looks.");
-    addTypedField("correctMuzzleVectorTP", TypeBool, fieldOffset(&ShapeBaseImageData::correctMuzzleVectorTP),
+    addTypedField("correctMuzzleVectorTP", TypeBool, fieldOffset(&D::correctMuzzleVectorTP),
                   "In third person the muzzle aims where the camera looks.");
-    addTypedField("mass", TypeF32, fieldOffset(&ShapeBaseImageData::mass),
-                  "Added to the carrier's mass while mounted.");
-    addTypedField("usesEnergy", TypeBool, fieldOffset(&ShapeBaseImageData::usesEnergy),
+    addTypedField("firstPerson", TypeBool, fieldOffset(&D::firstPerson),
+                  "The image is drawn in first person.");
+    addTypedField("mass", TypeF32, fieldOffset(&D::mass), "Added to the carrier's mass while mounted.");
+    addTypedField("usesEnergy", TypeBool, fieldOffset(&D::usesEnergy),
                   "The image runs on the carrier's energy instead of ammo.");
-    addTypedField("lightType", TypeShapeBaseImageLightType, fieldOffset(&ShapeBaseImageData::lightType),
+    addTypedField("minEnergy", TypeF32, fieldOffset(&D::minEnergy), "Minimum energy for operation.");
+    addTypedField("accuFire", TypeBool, fieldOffset(&D::accuFire), "Accurate fire.");
+    addTypedField("lightType", TypeShapeBaseImageLightType, fieldOffset(&D::lightType),
                   "The kind of light the image gives.");
-    addTypedField("lightColor", TypeColorF, fieldOffset(&ShapeBaseImageData::lightColor),
-                  "The light's colour.");
-    addTypedField("lightDuration", TypeS32, fieldOffset(&ShapeBaseImageData::lightDuration),
+    addTypedField("lightColor", TypeColorF, fieldOffset(&D::lightColor), "The light's colour.");
+    addTypedField("lightDuration", TypeS32, fieldOffset(&D::lightDuration),
                   "Milliseconds: half the period of a pulsing light, the fade time of a fire light.");
-    addTypedField("lightRadius", TypeF32, fieldOffset(&ShapeBaseImageData::lightRadius),
-                  "The light's range.");
-    addTypedField("lightBrightness", TypeF32, fieldOffset(&ShapeBaseImageData::lightBrightness),
+    addTypedField("lightRadius", TypeF32, fieldOffset(&D::lightRadius), "The light's range.");
+    addTypedField("lightBrightness", TypeF32, fieldOffset(&D::lightBrightness),
                   "The brightness a fire light starts at.");
+    addTypedField("casing", ConcreteClassRep<DebrisData>::getTypeId(), fieldOffset(&D::casing),
+                  "Debris thrown out as a shell casing.");
+    addTypedField("shellExitDir", TypePoint3F, fieldOffset(&D::shellExitDir),
+                  "Direction casings leave in, in the eject node's space.");
+    addTypedField("shellExitVariance", TypeF32, fieldOffset(&D::shellExitVariance),
+                  "Degrees of random deviation from shellExitDir.");
+    addTypedField("shellVelocity", TypeF32, fieldOffset(&D::shellVelocity), "Speed casings leave at.");
+
+    beginFieldGroup("States");
+    addTypedField("stateName", TypeCaseString, fieldOffset(&D::fieldStateName), MaxStates,
+                  "Name of the state.");
+    struct Transition
+    {
+        const char* name;
+        std::int32_t field;
+    };
+    static constexpr Transition kTransitions[] = {
+        {"stateTransitionOnLoaded", OnLoaded},
+        {"stateTransitionOnNotLoaded", OnNotLoaded},
+        {"stateTransitionOnAmmo", OnAmmo},
+        {"stateTransitionOnNoAmmo", OnNoAmmo},
+        {"stateTransitionOnTarget", OnTarget},
+        {"stateTransitionOnNoTarget", OnNoTarget},
+        {"stateTransitionOnWet", OnWet},
+        {"stateTransitionOnNotWet", OnNotWet},
+        {"stateTransitionOnMotion", OnMotion},
+        {"stateTransitionOnNoMotion", OnNoMotion},
+        {"stateTransitionOnTriggerUp", OnTriggerUp},
+        {"stateTransitionOnTriggerDown", OnTriggerDown},
+        {"stateTransitionOnAltTriggerUp", OnAltTriggerUp},
+        {"stateTransitionOnAltTriggerDown", OnAltTriggerDown},
+        {"stateTransitionOnTimeout", OnTimeout},
+        {"stateTransitionGeneric0In", OnGenericOut + 1},
+        {"stateTransitionGeneric1In", OnGenericOut + 3},
+        {"stateTransitionGeneric2In", OnGenericOut + 5},
+        {"stateTransitionGeneric3In", OnGenericOut + 7},
+        {"stateTransitionGeneric0Out", OnGenericOut},
+        {"stateTransitionGeneric1Out", OnGenericOut + 2},
+        {"stateTransitionGeneric2Out", OnGenericOut + 4},
+        {"stateTransitionGeneric3Out", OnGenericOut + 6},
+    };
+    for (const Transition& t : kTransitions)
+        addTypedField(t.name, TypeString,
+                      fieldOffset(&D::fieldTransition) +
+                          t.field * static_cast<std::int32_t>(sizeof(InternedString)) * MaxStates,
+                      MaxStates, "Name of the state this transition leads to.");
+    addTypedField("stateTimeoutValue", TypeF32, fieldOffset(&D::fieldTimeoutValue), MaxStates,
+                  "Seconds the state lasts before its timeout transition may be taken.");
+    addTypedField("stateWaitForTimeout", TypeBool, fieldOffset(&D::fieldWaitForTimeout), MaxStates,
+                  "No transition is taken before the timeout has run out.");
+    addTypedField("stateFire", TypeBool, fieldOffset(&D::fieldFire), MaxStates,
+                  "Entering the state counts as firing.");
+    addTypedField("stateAlternateFire", TypeBool, fieldOffset(&D::fieldAltFire), MaxStates,
+                  "Entering the state counts as alternate fire.");
+    addTypedField("stateReload", TypeBool, fieldOffset(&D::fieldReload), MaxStates,
+                  "Entering the state counts as reloading.");
+    addTypedField("stateEjectShell", TypeBool, fieldOffset(&D::fieldEjectShell), MaxStates,
+                  "A shell casing is thrown out on entering the state.");
+    addTypedField("stateEnergyDrain", TypeF32, fieldOffset(&D::fieldEnergyDrain), MaxStates,
+                  "Energy drained per tick in the state.");
+    addTypedField("stateAllowImageChange", TypeBool, fieldOffset(&D::fieldAllowImageChange), MaxStates,
+                  "A newly requested image may replace this one in the state.");
+    addTypedField("stateScaleAnimation", TypeBool, fieldOffset(&D::fieldScaleAnimation), MaxStates,
+                  "Scale the third-person state sequence to the state's length.");
+    addTypedField("stateScaleAnimationFP", TypeBool, fieldOffset(&D::fieldScaleAnimationFP), MaxStates,
+                  "Scale the first-person state sequence to the state's length.");
+    addTypedField("stateSequenceTransitionIn", TypeBool, fieldOffset(&D::fieldSequenceTransitionIn),
+                  MaxStates, "Blend into the state's sequence on entry.");
+    addTypedField("stateSequenceTransitionOut", TypeBool, fieldOffset(&D::fieldSequenceTransitionOut),
+                  MaxStates, "Blend out of the state's sequence when leaving it.");
+    addTypedField("stateSequenceNeverTransition", TypeBool, fieldOffset(&D::fieldSequenceNeverTransition),
+                  MaxStates, "Never blend into the state's sequence.");
+    addTypedField("stateSequenceTransitionTime", TypeF32, fieldOffset(&D::fieldSequenceTransitionTime),
+                  MaxStates, "Blend time in seconds.");
+    addTypedField("stateDirection", TypeBool, fieldOffset(&D::fieldDirection), MaxStates,
+                  "Play the state sequence forward.");
+    addTypedField("stateLoadedFlag", TypeShapeBaseImageLoadedState, fieldOffset(&D::fieldLoaded), MaxStates,
+                  "Sets or clears the slot's loaded flag on entry.");
+    addTypedField("stateSpinThread", TypeShapeBaseImageSpinState, fieldOffset(&D::fieldSpin), MaxStates,
+                  "What the spin sequence does in the state.");
+    addTypedField("stateRecoil", TypeShapeBaseImageRecoilState, fieldOffset(&D::fieldRecoil), MaxStates,
+                  "Recoil reported to the carrier on entry.");
+    addTypedField("stateSequence", TypeString, fieldOffset(&D::fieldSequence), MaxStates,
+                  "Sequence of the image played on entry.");
+    addTypedField("stateSequenceRandomFlash", TypeBool, fieldOffset(&D::fieldSequenceRandomFlash), MaxStates,
+                  "Also play the sequence's _vis flash and start the sequence at a random position.");
+    addTypedField("stateShapeSequence", TypeString, fieldOffset(&D::fieldShapeSequence), MaxStates,
+                  "Sequence the carrier plays on entry.");
+    addTypedField("stateScaleShapeSequence", TypeBool, fieldOffset(&D::fieldScaleShapeSequence), MaxStates,
+                  "Scale the carrier's sequence to the state's length.");
+    addTypedField("stateSound", TypeSFXTrackName, fieldOffset(&D::fieldSound), MaxStates,
+                  "Sound played on entry.");
+    addTypedField("stateScript", TypeCaseString, fieldOffset(&D::fieldScript), MaxStates,
+                  "Method called on the datablock on entry.");
+    addTypedField("stateEmitter", ConcreteClassRep<ParticleEmitterData>::getTypeId(),
+                  fieldOffset(&D::fieldEmitter), MaxStates, "Particle emitter started on entry.");
+    addTypedField("stateEmitterTime", TypeF32, fieldOffset(&D::fieldEmitterTime), MaxStates,
+                  "Seconds the emitter emits.");
+    addTypedField("stateEmitterNode", TypeString, fieldOffset(&D::fieldEmitterNode), MaxStates,
+                  "Node of the image to emit from; the muzzle when empty.");
+    addTypedField("stateIgnoreLoadedForReady", TypeBool, fieldOffset(&D::fieldIgnoreLoadedForReady),
+                  MaxStates, "Prefer the ready transition when the state is both ready and loaded.");
+    endFieldGroup("States");
+
+    addTypedField("computeCRC", TypeBool, fieldOffset(&D::computeCRC),
+                  "Clients compare the image shapes' file checksums with the server's.");
+    addTypedField("maxConcurrentSounds", TypeS32, fieldOffset(&D::maxConcurrentSounds),
+                  "Most state sounds a slot keeps playing; 0 or less for no limit.");
+    addTypedField("useRemainderDT", TypeBool, fieldOffset(&D::useRemainderDT),
+                  "Carry the time left when a state ends into the next state.");
     Parent::registerFields();
 }
 
@@ -214,4 +355,24 @@ ENGINE_EXPORT_CREATE(ShapeBaseImageData);
 ENGINE_EXPORT_STATIC_GET_TYPE(ShapeBaseImageData);
 
 MountedImage::MountedImage() = default;
-MountedImage::~MountedImage() = default;
+
+MountedImage::~MountedImage()
+{
+    releaseEffects();
+}
+
+void MountedImage::releaseEffects()
+{
+    for (SFXSource* source : stateSounds)
+    {
+        source->stop();
+        source->deleteObject();
+    }
+    stateSounds.clear();
+    for (EmitterSlot& slot : emitters)
+    {
+        if (ParticleEmitter* emitter = slot.emitter.getPointer())
+            emitter->retireWhenEmpty();
+        slot.emitter = nullptr;
+    }
+}

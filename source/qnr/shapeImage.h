@@ -1,20 +1,38 @@
 // ShapeBaseImageData: the datablock of an image a shape carries in one of
-// its slots (a weapon, a tool), and MountedImage, the record of one slot.
-// The datablock here holds what the carrier reads of it: its mass, where it
-// mounts, its animation flags and its light; the image's states are the
-// image machine's.
+// its slots (a weapon, a tool): one or two shapes, where the image sits on
+// its carrier, and a table of up to 31 states with their transitions, which
+// the carrier's image machine walks. MountedImage is the record of one slot.
+//
+// Contract: main thread only. On a client the references of a received
+// datablock (projectile, casing, state emitters and sounds) are ids until
+// preload resolves them.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "core/resource.h"
+#include "core/strings/stringTable.h"
+#include "core/util/refBase.h"
 #include "math/mColor.h"
+#include "math/mMatrix.h"
+#include "math/mPoint3.h"
 #include "qnr/gamebase/gameBase.h"
+#include "sfx/sfxTrack.h"
 #include "sim/netStringTable.h"
 
+class BitStream;
+class DebrisData;
 class EngineTypeInfo;
+class ParticleEmitter;
+class ParticleEmitterData;
+class ProjectileData;
+class SFXSource;
 class ShapeBase;
+class TSShape;
 class TSShapeInstance;
+class TSThread;
 struct LightInfo;
 
 class ShapeBaseImageData : public GameBaseData
@@ -62,6 +80,56 @@ public:
             MediumRecoil,
             HeavyRecoil,
         };
+
+        StateData();
+
+        InternedString name;
+        /// Target state per flag value (index 0 for false, 1 for true), -1
+        /// for none.
+        std::int32_t transitionOnLoaded[2];
+        std::int32_t transitionOnAmmo[2];
+        std::int32_t transitionOnTarget[2];
+        std::int32_t transitionOnTrigger[2];
+        std::int32_t transitionOnAltTrigger[2];
+        std::int32_t transitionOnWet[2];
+        std::int32_t transitionOnMotion[2];
+        std::int32_t transitionGeneric[4][2];
+        std::int32_t transitionOnTimeout = -1;
+
+        float timeoutValue = 0.0f;
+        bool waitForTimeout = true;
+        bool fire = false;
+        bool altFire = false;
+        bool reload = false;
+        bool ejectShell = false;
+        float energyDrain = 0.0f;
+        bool allowImageChange = true;
+        bool scaleAnimation = false;
+        bool scaleAnimationFP = false;
+        bool sequenceTransitionIn = false;
+        bool sequenceTransitionOut = false;
+        bool sequenceNeverTransition = false;
+        float sequenceTransitionTime = 0.0f;
+        bool direction = false;
+        LoadedState loaded = IgnoreLoaded;
+        SpinState spin = IgnoreSpin;
+        RecoilState recoil = NoRecoil;
+        InternedString shapeSequence;
+        bool shapeSequenceScale = false;
+        InternedString script;
+        ParticleEmitterData* emitter = nullptr;
+        /// The emitter's id as received, until preload resolves it.
+        std::uint32_t emitterId = 0;
+        float emitterTime = 0.0f;
+        WeakRefPtr<SFXTrack> sound;
+        SFXPendingReference pendingSound;
+        bool ignoreLoadedForReady = false;
+
+        // Per shape (third person, first person).
+        std::int32_t sequence[MaxShapes];
+        std::int32_t sequenceVis[MaxShapes];
+        bool flashSequence[MaxShapes];
+        std::int32_t emitterNode[MaxShapes];
     };
 
     static ConcreteClassRep<ShapeBaseImageData> sClassRep;
@@ -70,6 +138,23 @@ public:
     static const EngineTypeInfo* staticGetType();
     static void initPersistFields();
     static void registerFields() { initPersistFields(); }
+
+    ShapeBaseImageData();
+    ~ShapeBaseImageData() override;
+
+    /// Builds the state table from the state fields (unless it was received)
+    /// and finds the fire, alternate fire and reload states.
+    bool onAdd() override;
+    /// Loads the shapes and fills the node and sequence indices; on a client
+    /// first resolves the received references.
+    bool preload(bool server, String& errorText) override;
+    void packData(BitStream* stream) override;
+    void unpackData(BitStream* stream) override;
+    void inspectPostApply() override;
+
+    /// The first state of that name, without case; -1 for no name; 0, with
+    /// an error, for a name no state has.
+    std::int32_t lookupState(const char* name);
 
     /// Script callbacks raised when the image enters or leaves a slot.
     virtual void onMount(ShapeBase* obj, std::int32_t slot, float dt);
@@ -81,6 +166,20 @@ public:
     bool getLightBrightness(std::uint32_t now, std::uint32_t start, float* brightness) const;
 
     // ---- Script fields ----
+    bool emap = false;
+    InternedString shapeName[MaxShapes];
+    InternedString imageAnimPrefix;
+    InternedString imageAnimPrefixFP;
+    float scriptAnimTransitionTime = 0.25f;
+    ProjectileData* projectile = nullptr;
+    /// The projectile's id as received, until preload resolves it.
+    std::uint32_t projectileId = 0;
+    bool cloakable = true;
+    MatrixF mountOffset{true};
+    MatrixF eyeOffset{true};
+    bool firstPerson = true;
+    float minEnergy = 2.0f;
+    bool accuFire = false;
     float mass = 0.0f;
     bool usesEnergy = false;
     bool animateAllShapes = true;
@@ -96,10 +195,95 @@ public:
     std::int32_t lightDuration = 1000;
     float lightRadius = 10.0f;
     float lightBrightness = 1.0f;
+    DebrisData* casing = nullptr;
+    /// The casing's id as received, until preload resolves it.
+    std::uint32_t casingId = 0;
+    Point3F shellExitDir{0.70710677f, 0.0f, 0.70710677f};
+    float shellExitVariance = 20.0f;
+    float shellVelocity = 1.0f;
+    bool computeCRC = false;
+    std::int32_t maxConcurrentSounds = 0;
+    bool useRemainderDT = false;
+
+    /// The transition fields, in the order they travel.
+    enum TransitionField
+    {
+        OnNotLoaded,
+        OnLoaded,
+        OnNoAmmo,
+        OnAmmo,
+        OnNoTarget,
+        OnTarget,
+        OnNotWet,
+        OnWet,
+        OnTriggerUp,
+        OnTriggerDown,
+        OnAltTriggerUp,
+        OnAltTriggerDown,
+        OnTimeout,
+        OnNoMotion,
+        OnMotion,
+        /// Generic trigger n: OnGenericOut + 2n (false) and + 2n + 1 (true).
+        OnGenericOut,
+        TransitionFieldCount = OnGenericOut + 8,
+    };
+
+    // The state fields, one element per state; onAdd builds the table.
+    InternedString fieldStateName[MaxStates];
+    InternedString fieldTransition[TransitionFieldCount][MaxStates];
+    float fieldTimeoutValue[MaxStates];
+    bool fieldWaitForTimeout[MaxStates];
+    bool fieldFire[MaxStates];
+    bool fieldAltFire[MaxStates];
+    bool fieldReload[MaxStates];
+    bool fieldEjectShell[MaxStates];
+    float fieldEnergyDrain[MaxStates];
+    bool fieldAllowImageChange[MaxStates];
+    bool fieldScaleAnimation[MaxStates];
+    bool fieldScaleAnimationFP[MaxStates];
+    bool fieldSequenceTransitionIn[MaxStates];
+    bool fieldSequenceTransitionOut[MaxStates];
+    bool fieldSequenceNeverTransition[MaxStates];
+    float fieldSequenceTransitionTime[MaxStates];
+    bool fieldDirection[MaxStates];
+    StateData::LoadedState fieldLoaded[MaxStates];
+    StateData::SpinState fieldSpin[MaxStates];
+    StateData::RecoilState fieldRecoil[MaxStates];
+    InternedString fieldSequence[MaxStates];
+    bool fieldSequenceRandomFlash[MaxStates];
+    InternedString fieldShapeSequence[MaxStates];
+    bool fieldScaleShapeSequence[MaxStates];
+    WeakRefPtr<SFXTrack> fieldSound[MaxStates];
+    InternedString fieldScript[MaxStates];
+    ParticleEmitterData* fieldEmitter[MaxStates];
+    float fieldEmitterTime[MaxStates];
+    InternedString fieldEmitterNode[MaxStates];
+    bool fieldIgnoreLoadedForReady[MaxStates];
 
     // ---- Set by code ----
+    StateData state[MaxStates];
+    Resource<TSShape> shapeResource[MaxShapes];
+    bool shapeLoaded[MaxShapes] = {false, false};
+    std::uint32_t shapeChecksum[MaxShapes] = {0xffffffffu, 0xffffffffu};
+    MatrixF imageMountTransform[MaxShapes] = {MatrixF(true), MatrixF(true)};
+    std::int32_t retractionPointNode[MaxShapes] = {-1, -1};
+    std::int32_t muzzlePointNode[MaxShapes] = {-1, -1};
+    std::int32_t ejectPointNode[MaxShapes] = {-1, -1};
+    std::int32_t eyeMountNode[MaxShapes] = {-1, -1};
+    std::int32_t eyeNode[MaxShapes] = {-1, -1};
+    std::int32_t spinSequenceIndex[MaxShapes] = {-1, -1};
+    std::int32_t ambientSequenceIndex[MaxShapes] = {-1, -1};
+    bool shapeAnimated[MaxShapes] = {false, false};
+    bool shapeHasFlash[MaxShapes] = {false, false};
+    std::int32_t fireStateIndex = -1;
+    std::int32_t altFireStateIndex = -1;
+    std::int32_t reloadStateIndex = -1;
     /// A first-person shape was loaded.
     bool useFirstPersonShape = false;
+    /// The eye offset is not the identity.
+    bool eyeOffsetSet = false;
+    /// The state table was received; onAdd keeps it.
+    bool statesCopied = false;
 };
 
 /// What a shape holds in one image slot.
@@ -113,10 +297,23 @@ struct MountedImage
     ShapeBaseImageData* dataBlock = nullptr;
     /// Index of the current state, -1 for none.
     std::int32_t state = -1;
-    /// An image waiting until the current state allows the change.
+    /// An image waiting until the current state allows the change (null
+    /// for unmounting), valid while pendingSet is.
     ShapeBaseImageData* nextImage = nullptr;
+    bool pendingSet = false;
+    NetStringRef pendingSkin;
+    bool pendingLoaded = false;
     NetStringRef skinNameHandle;
     NetStringRef scriptAnimPrefix;
+    /// Seconds before the current state's timeout.
+    float stateTimeLeft = 0.0f;
+    /// The part of the last update the state that just ended did not use.
+    float updateTimeLeft = 0.0f;
+    /// Counts every change of image, so that a step after a script can tell
+    /// that the script replaced or removed the image.
+    std::uint32_t generation = 0;
+    /// Shape index (0 third person, 1 first person) at the last state entry.
+    std::int32_t shownShapeIndex = 0;
     bool loaded = false;
     /// Three bits each on the wire.
     std::uint8_t fireCount = 0;
@@ -130,6 +327,24 @@ struct MountedImage
     bool motion = false;
     bool genericTrigger[4] = {};
     std::unique_ptr<TSShapeInstance> shapeInstance[ShapeBaseImageData::MaxShapes];
+    // Threads of the shape instances, one per shape; null for none.
+    TSThread* ambientThread[ShapeBaseImageData::MaxShapes] = {};
+    TSThread* stateThread[ShapeBaseImageData::MaxShapes] = {};
+    TSThread* flashThread[ShapeBaseImageData::MaxShapes] = {};
+    TSThread* spinThread[ShapeBaseImageData::MaxShapes] = {};
+    /// Sounds started by states, oldest first; owned.
+    std::vector<SFXSource*> stateSounds;
+    /// Emitters started by states.
+    struct EmitterSlot
+    {
+        std::int32_t node = -1;
+        float time = 0.0f;
+        WeakRefPtr<ParticleEmitter> emitter;
+    };
+    static constexpr std::int32_t MaxImageEmitters = 3;
+    EmitterSlot emitters[MaxImageEmitters];
+    /// Stops the sounds and retires the emitters.
+    void releaseEffects();
     bool doAnimateAllShapes = false;
     /// The server asks the client to animate both shapes.
     bool forceAnimateAllShapes = false;
