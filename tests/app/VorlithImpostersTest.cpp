@@ -97,11 +97,7 @@ TEST(VorlithImposters, ForcingCapturesTheSheetsAgainAndNotForcingKeepsThem)
         SCOPED_TRACE(force ? "forced" : "not forced");
         test::writeFile(scripts / "run.cs", imposterScript(force));
         const std::string arguments = "scripts/run.cs '-USER_PATH=" + (folder / "user").string() + "/'";
-        test::ProgramRun run = test::runOnVirtualDisplay(folder, arguments);
-        // The leak checker's own thread sometimes dies while it stops the
-        // program's threads at exit; that run says nothing, so it runs again.
-        if (run.status != 0 && run.output.find("Tracer caught signal") != std::string::npos)
-            run = test::runOnVirtualDisplay(folder, arguments);
+        const test::ProgramRun run = test::runOnVirtualDisplay(folder, arguments);
         if (const std::string why = test::virtualDisplaySkipReason(run); !why.empty())
             GTEST_SKIP() << why;
         EXPECT_EQ(run.status, 0) << run.output;

@@ -88,10 +88,17 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const
         std::fputs("leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n", supp);
         std::fclose(supp);
     }
-    return runCommand("cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER " + environment +
-                      "LSAN_OPTIONS=suppressions='" + (folder / "leaks.supp").string() +
-                      "' timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' '" +
-                      vorlithPath() + "' " + arguments);
+    const std::string command = "cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER " + environment +
+                                "LSAN_OPTIONS=suppressions='" + (folder / "leaks.supp").string() +
+                                "' timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 "
+                                "1024x768x24' '" +
+                                vorlithPath() + "' " + arguments;
+    ProgramRun run = runCommand(command);
+    // The leak checker's own thread sometimes dies while it stops the
+    // program's threads at exit; that run says nothing, so it runs again.
+    if (run.status != 0 && run.output.find("Tracer caught signal") != std::string::npos)
+        run = runCommand(command);
+    return run;
 }
 
 /// True when output holds the line exactly.
