@@ -13,6 +13,9 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
+#include "qnr/physics/physicsCollision.h"
+#include "qnr/physics/physicsObject.h"
+#include "qnr/physics/physicsPlugin.h"
 #include "qnr/triggerPolyhedron.h"
 #include "qv/gameSystems.h"
 
@@ -263,6 +266,7 @@ void Trigger::onRemove()
         cancelDeletionNotice(object);
     mObjects.clear();
     mConvexList.deleteAll();
+    mPhysicsBody.reset();
     removeFromScene();
     Parent::onRemove();
 }
@@ -303,6 +307,8 @@ void Trigger::onDeleteNotify(SimObject* object)
 void Trigger::setTransform(const MatrixF& transform)
 {
     Parent::setTransform(transform);
+    if (mPhysicsBody)
+        mPhysicsBody->setTransform(transform);
     // Both sides: a client-side trigger tests objects where it now stands.
     TriggerPolyhedron::setClipTransform(mClippedList, *this);
     if (isServerObject())
@@ -312,6 +318,32 @@ void Trigger::setTransform(const MatrixF& transform)
 void Trigger::applyPolyhedron(PolyhedronImpl polyhedron)
 {
     TriggerPolyhedron::apply(*this, mPolyhedron, polyhedron, mClippedList);
+
+    // The physics world sees the trigger as a static box standing on its
+    // origin, as big as its scaled object box.
+    mPhysicsBody.reset();
+    PhysicsPlugin* plugin = PhysicsPlugin::getSingleton();
+    if (!plugin)
+        return;
+    PhysicsWorld* world = plugin->getWorld(isClientObject() ? "client" : "server");
+    StrongRef<PhysicsCollisionShape> shape(plugin->createCollision());
+    if (!world || !shape)
+        return;
+    const Point3F extents = getObjBox().getExtents();
+    const Point3F& scale = getScale();
+    MatrixF local(true);
+    local.setPosition(Point3F(0.0f, 0.0f, extents.z * 0.5f * scale.z));
+    shape->addBox(Point3F(extents.x * 0.5f * scale.x, extents.y * 0.5f * scale.y, extents.z * 0.5f * scale.z),
+                  local);
+    mPhysicsBody.reset(plugin->createBody());
+    if (!mPhysicsBody)
+        return;
+    if (!mPhysicsBody->init(shape.getPointer(), 0.0f, 3u, this, world))
+    {
+        mPhysicsBody.reset();
+        return;
+    }
+    mPhysicsBody->setTransform(getTransform());
 }
 
 void Trigger::prepareRender(SceneRenderState* state)

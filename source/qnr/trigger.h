@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "collision/convex.h"
 #include "collision/earlyOutPolyList.h"
@@ -24,6 +25,8 @@
 #include "math/mColor.h"
 #include "qnr/gamebase/gameBase.h"
 #include "scene/polyhedron.h"
+
+class PhysicsBody;
 
 class BaseMatInstance;
 class SceneRenderState;
@@ -148,6 +151,8 @@ protected:
     std::uint32_t mLastThink = 0;
     std::uint32_t mCurrTick = 0;
     Convex mConvexList;
+    /// The trigger's box in the physics world, while a plug-in is active.
+    std::unique_ptr<PhysicsBody> mPhysicsBody;
     /// Fill colour of the editor drawing.
     ColorI mRenderColor{0, 255, 0, 45};
 };

@@ -20,6 +20,8 @@
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
+#include "support/testPhysics.h"
+#include "support/tsCollisionFixture.h"
 
 namespace
 {
@@ -273,6 +275,42 @@ TEST_F(TriggerTest, WithoutAPolyhedronTheTriggerIsItsScaledUnitBox)
     EXPECT_EQ(t->getNumObjects(), 1);
     EXPECT_EQ(t->getObject(0), inside);
     EXPECT_EQ(t->getObject(1), nullptr);
+}
+
+TEST_F(TriggerTest, WithAPhysicsPluginTheTriggerIsAStaticBoxOnItsOrigin)
+{
+    // Without a plug-in there is no body to make.
+    Trigger* plain = trigger(nullptr, Point3F(4, 4, 4));
+    (void)plain;
+
+    test::ActiveTestPhysics physics("trTestPhysics");
+    Trigger* t = trigger(nullptr, Point3F(2, 4, 6));
+    std::vector<test::TestPhysicsBody*>& bodies = physics.world("server").bodies;
+    ASSERT_EQ(bodies.size(), 1u);
+    test::TestPhysicsBody* body = bodies[0];
+    EXPECT_EQ(body->owner, t);
+    EXPECT_FLOAT_EQ(body->mass, 0.0f);
+    EXPECT_EQ(body->flags, 3u);
+    auto* shape = dynamic_cast<test::RecordingCollision*>(body->collision.getPointer());
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->parts.size(), 1u);
+    EXPECT_EQ(shape->parts[0].kind, "box");
+    // Half the unit box times the scale, raised by half its scaled height.
+    EXPECT_EQ(shape->parts[0].halfExtents, Point3F(1, 2, 3));
+    EXPECT_EQ(shape->parts[0].transform.getPosition(), Point3F(0, 0, 3));
+
+    MatrixF moved(true);
+    moved.setPosition(Point3F(5, 6, 7));
+    t->setTransform(moved);
+    EXPECT_EQ(body->transform.getPosition(), Point3F(5, 6, 7));
+
+    // A new shape makes a new body; removal takes it out of the world.
+    ASSERT_TRUE(TriggerPolyhedron::parseText("-1 -1 -1 2 0 0 0 2 0 0 0 2", t->mPolyhedron));
+    t->inspectPostApply();
+    ASSERT_EQ(bodies.size(), 1u);
+    EXPECT_EQ(bodies[0]->transform.getPosition(), Point3F(5, 6, 7));
+    t->deleteObject();
+    EXPECT_TRUE(bodies.empty());
 }
 
 TEST_F(TriggerTest, TheUnitCornerShapeAdmitsObjects)
