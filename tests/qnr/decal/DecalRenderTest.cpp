@@ -3,6 +3,7 @@
 // growth with its clips, and the end-of-frame buffer pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -13,14 +14,17 @@
 #include "console/simTestSupport.h"
 #include "gfx/gfxDevice.h"
 #include "qnr/decal/decalData.h"
+#include "qnr/decal/decalDataFile.h"
 #include "qnr/decal/decalFixture.h"
 #include "qnr/decal/decalManager.h"
+#include "qnr/zone.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderObjectMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
 #include "scene/simPath.h"
+#include "scene/zones/sceneZoneSpaceManager.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/mountedFolder.h"
 
@@ -296,4 +300,41 @@ TEST_F(DecalRenderTest, TheSpheresShowOnlyInTheEditorWhenAskedFor)
     }
     gEditingMission = false;
     Con::setVariable("$Decals::debugRender", "0");
+}
+
+TEST_F(DecalRenderTest, InAZonedSceneASphereTakesTheZonesOfTheCubeAroundIt)
+{
+    ASSERT_NE(decal(3, 0), nullptr);
+    ASSERT_NE(mManager.getDataFile(), nullptr);
+    ASSERT_EQ(mManager.getDataFile()->getSpheres().size(), 1u);
+    DecalSphere& sphere = *mManager.getDataFile()->getSpheres()[0];
+    const Point3F c = sphere.worldSphere.center;
+    const float r = sphere.worldSphere.radius;
+    ASSERT_GT(r, 0.0f);
+    // One zone reaches into the cube of the sphere's diameter only between
+    // half the radius and the radius; the other stays clear of the cube.
+    Zone near;
+    Zone far;
+    near.setScale(Point3F(r, r, r));
+    far.setScale(Point3F(r, r, r));
+    MatrixF at(true);
+    at.setPosition(c + Point3F(1.25f * r, 0, 0));
+    near.setTransform(at);
+    at.setPosition(c + Point3F(3.0f * r, 0, 0));
+    far.setTransform(at);
+    ASSERT_TRUE(mScene.registerSceneObject(&near));
+    ASSERT_TRUE(mScene.registerSceneObject(&far));
+    mScene.getZoneManager()->updateZoningState();
+    ASSERT_GT(mScene.getZoneManager()->getNumZones(), 1u);
+
+    (void)render();
+    const auto has = [&](const Zone& zone)
+    {
+        return std::find(sphere.zones.begin(), sphere.zones.end(), std::uint32_t(zone.getFirstZoneId())) !=
+               sphere.zones.end();
+    };
+    EXPECT_TRUE(has(near));
+    EXPECT_FALSE(has(far));
+    mScene.unregisterSceneObject(&far);
+    mScene.unregisterSceneObject(&near);
 }
