@@ -467,20 +467,8 @@ public:
 
     // ---- Behind the script methods (shapeBaseScript.cpp) ----
 
-    /// Image flags the script methods set.
-    enum ImageFlag : std::int32_t
-    {
-        ImageAmmo,
-        ImageLoaded,
-        ImageTarget,
-        ImageGenericTrigger0,
-    };
     /// The lowest slot holding the image, or -1.
     std::int32_t getImageMountSlot(const ShapeBaseImageData* image) const;
-    /// Server: the slot's trigger (or alternate trigger) for a mounted image.
-    void setImageTriggerState(std::int32_t slot, bool down, bool alternate);
-    /// A mounted image's flag; clients are told of a change.
-    void setImageFlag(std::int32_t slot, std::int32_t flag, bool state);
     /// "id x y z" (and the material's id) of what the eye sees within
     /// distance in the server's container; "" for nothing.
     const char* getLookAtPoint(float distance, std::uint32_t typeMask);

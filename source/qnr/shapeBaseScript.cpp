@@ -176,7 +176,10 @@ bool setImageTrigger(ShapeBase* object, std::int32_t slot, bool state, bool alte
 {
     if (!slotInRange(slot))
         return false;
-    object->setImageTriggerState(slot, state, alternate);
+    if (alternate)
+        object->setImageAltTriggerState(slot, state);
+    else
+        object->setImageTriggerState(slot, state);
     return imageTrigger(object, slot, alternate);
 }
 bool sbGetImageTrigger(ShapeBase* object, std::int32_t slot)
@@ -206,7 +209,7 @@ std::int32_t sbSetImageGenericTrigger(ShapeBase* object, std::int32_t slot, std:
 {
     if (!slotInRange(slot) || !slotInRange(trigger))
         return -1;
-    object->setImageFlag(slot, ShapeBase::ImageGenericTrigger0 + trigger, state);
+    object->setImageGenericTriggerState(slot, trigger, state);
     return sbGetImageGenericTrigger(object, slot, trigger) ? 1 : 0;
 }
 bool sbGetImageAmmo(ShapeBase* object, std::int32_t slot)
@@ -217,9 +220,8 @@ bool sbSetImageAmmo(ShapeBase* object, std::int32_t slot, bool state)
 {
     if (!slotInRange(slot))
         return false;
-    const ShapeBaseImageData* data = object->getImageSlot(slot).dataBlock;
-    if (data && !data->usesEnergy)
-        object->setImageFlag(slot, ShapeBase::ImageAmmo, state);
+    // An image that uses energy keeps its ammo flag.
+    object->setImageAmmoState(slot, state);
     return state;
 }
 bool sbGetImageLoaded(ShapeBase* object, std::int32_t slot)
@@ -230,7 +232,7 @@ bool sbSetImageLoaded(ShapeBase* object, std::int32_t slot, bool state)
 {
     if (!slotInRange(slot))
         return false;
-    object->setImageFlag(slot, ShapeBase::ImageLoaded, state);
+    object->setImageLoadedState(slot, state);
     return state;
 }
 bool sbGetImageTarget(ShapeBase* object, std::int32_t slot)
@@ -241,7 +243,7 @@ bool sbSetImageTarget(ShapeBase* object, std::int32_t slot, bool state)
 {
     if (!slotInRange(slot))
         return false;
-    object->setImageFlag(slot, ShapeBase::ImageTarget, state);
+    object->setImageTargetState(slot, state);
     return state;
 }
 const char* sbGetImageScriptAnimPrefix(ShapeBase* object, std::int32_t slot)
@@ -646,26 +648,6 @@ std::int32_t ShapeBase::getImageMountSlot(const ShapeBaseImageData* image) const
         if (image && mMountedImageList[i].dataBlock == image)
             return i;
     return -1;
-}
-
-void ShapeBase::setImageTriggerState(std::int32_t slot, bool down, bool alternate)
-{
-    if (alternate)
-        setImageAltTriggerState(slot, down);
-    else
-        setImageTriggerState(slot, down);
-}
-
-void ShapeBase::setImageFlag(std::int32_t slot, std::int32_t flag, bool state)
-{
-    if (flag == ImageAmmo)
-        setImageAmmoState(slot, state);
-    else if (flag == ImageLoaded)
-        setImageLoadedState(slot, state);
-    else if (flag == ImageTarget)
-        setImageTargetState(slot, state);
-    else if (flag >= ImageGenericTrigger0 && flag < ImageGenericTrigger0 + 4)
-        setImageGenericTriggerState(slot, flag - ImageGenericTrigger0, state);
 }
 
 const char* ShapeBase::getLookAtPoint(float distance, std::uint32_t typeMask)
