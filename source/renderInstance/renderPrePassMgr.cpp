@@ -365,12 +365,25 @@ void RenderPrePassMgr::installPrePassFeatures()
 {
     removePrePassFeatures();
     auto conditioner = std::make_unique<LinearEyeDepthConditioner>(mTargetFormat);
-    mConditioner = conditioner.get();
+    LinearEyeDepthConditioner* installed = conditioner.get();
+    mInstalledConditioner = installed;
     if (ShaderGenFeatureMgr* features = ShaderGenFeatureMgr::get())
         features->addFeature(MFT_PrePassConditioner, conditioner.release());
     else
         mOwnedConditioner = std::move(conditioner);
-    mNamedTarget.setConditioner(mConditioner);
+    mNamedTarget.setConditioner(installed);
+}
+
+LinearEyeDepthConditioner* RenderPrePassMgr::getConditioner() const
+{
+    if (mOwnedConditioner)
+        return mOwnedConditioner.get();
+    ShaderGenFeatureMgr* features = ShaderGenFeatureMgr::get();
+    if (!features || !mInstalledConditioner)
+        return nullptr;
+    // The advanced lighting's G-buffer conditioner takes the kind over.
+    auto* registered = dynamic_cast<LinearEyeDepthConditioner*>(features->getByType(MFT_PrePassConditioner));
+    return registered == mInstalledConditioner ? registered : nullptr;
 }
 
 void RenderPrePassMgr::removePrePassFeatures()
@@ -380,11 +393,11 @@ void RenderPrePassMgr::removePrePassFeatures()
         mOwnedConditioner.reset();
     else if (ShaderGenFeatureMgr* features = ShaderGenFeatureMgr::get())
     {
-        // Another bin's conditioner that replaced this one stays.
-        if (mConditioner && features->getByType(MFT_PrePassConditioner) == mConditioner)
+        // Another conditioner that replaced this one stays.
+        if (getConditioner())
             features->removeFeature(MFT_PrePassConditioner);
     }
-    mConditioner = nullptr;
+    mInstalledConditioner = nullptr;
 }
 
 void RenderPrePassMgr::setPrePassMaterial(BaseMatInstance* material)
@@ -489,8 +502,8 @@ bool RenderPrePassMgr::setTargetSize(const Point2I& size)
 bool RenderPrePassMgr::_updateTargets()
 {
     bool result = Parent::_updateTargets();
-    if (mConditioner)
-        (void)mConditioner->setBufferFormat(getTargetFormat());
+    if (LinearEyeDepthConditioner* conditioner = getConditioner())
+        (void)conditioner->setBufferFormat(getTargetFormat());
 
     AdvancedLightBinManager* lightBin = AdvancedLightBinManager::find();
     auto* lightTargets = dynamic_cast<RenderTexTargetBinManager*>(lightBin);

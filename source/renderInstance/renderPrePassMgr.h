@@ -180,8 +180,10 @@ public:
     /// null when none could be made.
     BaseMatInstance* prePassVariantOf(BaseMatInstance* material);
     BaseMatInstance* getPrePassMaterial() const { return mPrePassMaterial.get(); }
-    /// The conditioner this bin installed, or null after removal.
-    LinearEyeDepthConditioner* getConditioner() const { return mConditioner; }
+    /// The conditioner this bin installed while it is still the registered
+    /// one; null after removal or once another conditioner replaced it (the
+    /// feature manager deletes a replaced feature).
+    LinearEyeDepthConditioner* getConditioner() const;
 
     std::uint32_t getTerrainElementCount() const { return mTerrainElementList.size(); }
     std::uint32_t getObjectElementCount() const { return mObjectElementList.size(); }
@@ -200,7 +202,9 @@ private:
     /// The default material's vertex format; outlives the material.
     GFXVertexLayout mDefaultLayout;
     std::unique_ptr<BaseMatInstance> mPrePassMaterial;
-    /// Owned by the feature manager when one exists, else by mOwnedConditioner.
-    LinearEyeDepthConditioner* mConditioner = nullptr;
+    /// Owned by the feature manager when one exists, else by
+    /// mOwnedConditioner. Only compared with the registered feature, never
+    /// followed: it dangles once another conditioner replaced it.
+    const void* mInstalledConditioner = nullptr;
     std::unique_ptr<LinearEyeDepthConditioner> mOwnedConditioner;
 };

@@ -118,6 +118,23 @@ TEST_F(PrePassBinTest, MacroAndConditionerLastAsLongAsTheBin)
     EXPECT_EQ(ShaderGenFeatureMgr::get()->getByType(MFT_PrePassConditioner), nullptr);
 }
 
+// Advanced lighting registers its own G-buffer conditioner over the bin's,
+// which the feature manager then deletes: the bin lets it go, resizes its
+// target without it and leaves the newcomer registered when it goes.
+TEST_F(PrePassBinTest, AConditionerThatReplacedTheBinsOneIsLeftAlone)
+{
+    auto* replacement = new LinearEyeDepthConditioner(GFXFormatR16G16B16A16);
+    ShaderGenFeatureMgr::get()->addFeature(MFT_PrePassConditioner, replacement);
+    EXPECT_EQ(mBin->getConditioner(), nullptr);
+    EXPECT_TRUE(mBin->setTargetSize(Point2I(64, 32)));
+    EXPECT_EQ(replacement->getBufferFormat(), GFXFormatR16G16B16A16);
+
+    mPass->removeManager(mBin);
+    mBin->deleteObject();
+    mBin = nullptr;
+    EXPECT_EQ(ShaderGenFeatureMgr::get()->getByType(MFT_PrePassConditioner), replacement);
+}
+
 TEST(LinearEyeDepthConditioner, PacksRgbaAndLeavesOtherFormats)
 {
     struct Case
