@@ -1,0 +1,148 @@
+// Scenes a script builds, ghosts to its own local client and captures with
+// screenShot on a virtual X display, checked by their pixels as ImageMagick
+// reads the PNG: a plane under a red point light drawn by the deferred
+// lighting.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "support/pngPixels.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+/// The GUI, a render pass with a mesh bin, and a local connection whose
+/// server side sends its datablocks, starts ghosting and gives the client
+/// the waypoint "Eye" to look through (a marker ghost carries its
+/// placement). A script adds its scene after this and calls startSession().
+const char kSession[] = "new GuiControlProfile(GuiDefaultProfile);\n"
+                        "new GuiControlProfile(GuiTooltipProfile);\n"
+                        "new GuiCanvas(Canvas);\n"
+                        "new RenderPassManager(DiffuseRenderPassManager);\n"
+                        "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; "
+                        "processAddOrder = 0.5; });\n"
+                        "datablock MissionMarkerData(EyeData) {};\n"
+                        "function GameConnection::onConnect(%client) { %client.transmitDataBlocks(1); }\n"
+                        "function GameConnection::onDataBlocksDone(%client, %sequence)\n"
+                        "{\n"
+                        "   %client.activateGhosting();\n"
+                        "   %client.setControlObject(Eye);\n"
+                        "}\n"
+                        "function shot()\n"
+                        "{\n"
+                        "   screenShot(\"scene\", \"PNG\");\n"
+                        "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+                        "}\n"
+                        "function startSession()\n"
+                        "{\n"
+                        "   new GameConnection(SceneClient);\n"
+                        "   echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
+                        "   Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
+                        "   schedule(1500, 0, shot);\n"
+                        "   schedule(2500, 0, quit);\n"
+                        "}\n";
+
+/// Copies the shader library the generated shaders include into folder.
+void copyShaderLibrary(const fs::path& folder)
+{
+    const fs::path library = fs::path(test::dataFolder()) / "shadergen" / "shaders";
+    fs::create_directories(folder / "shaders");
+    fs::copy(library, folder / "shaders", fs::copy_options::recursive);
+}
+
+struct Expected
+{
+    const char* where;
+    int x;
+    int y;
+    std::array<int, 3> colour;
+};
+
+/// Checks each pixel of the shot within tolerance of its expected colour.
+void expectPixels(const fs::path& png, const Expected* cases, std::size_t count, int tolerance)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const Expected& c = cases[i];
+        const std::optional<std::array<std::uint8_t, 3>> pixel = test::pixelAt(png, c.x, c.y);
+        ASSERT_TRUE(pixel.has_value()) << c.where;
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_LE(std::abs(int((*pixel)[channel]) - c.colour[channel]), tolerance)
+                << c.where << " channel " << channel << ": " << int((*pixel)[channel]);
+    }
+}
+} // namespace
+
+// Advanced lighting draws the plane's depth and normal first, then the point
+// light's volume into the light buffer (the light material's shader writes
+// the light colour there), then the plane's colour times the light it reads
+// back. Seen from 9 m above the light, the ground below it is lit; past the
+// light's range it stays black.
+TEST(VorlithSceneShots, APlaneUnderARedPointLight)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    const fs::path folder = test::freshFolder("vorlith_deferred_shot");
+    copyShaderLibrary(folder);
+    test::writeFile(folder / "shaders" / "pointLightV.hlsl",
+                    "struct VertData\n{\n   float3 position : POSITION;\n};\n"
+                    "struct ConnectData\n{\n   float4 hpos : POSITION;\n};\n"
+                    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
+                    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
+                    "   return OUT;\n}\n");
+    test::writeFile(folder / "shaders" / "pointLightP.hlsl",
+                    "float4 main(uniform float4 lightColor) : COLOR0\n{\n"
+                    "   return float4(lightColor.rgb, 1);\n}\n");
+    test::writeFile(
+        folder / "lit.cs",
+        std::string(kSession) +
+            "new ShaderData(RedLightShader) { DXVertexShaderFile = \"shaders/pointLightV.hlsl\";\n"
+            "   DXPixelShaderFile = \"shaders/pointLightP.hlsl\"; pixVersion = 3.0; };\n"
+            "new GFXStateBlockData(RedLightState) { cullDefined = true; cullMode = GFXCullNone;\n"
+            "   zDefined = true; zEnable = false; };\n"
+            "new CustomMaterial(AL_PointLightMaterial) { shader = RedLightShader;\n"
+            "   stateBlock = RedLightState; version = 3.0; };\n"
+            "echo(\"set \" @ setLightManager(\"Advanced Lighting\"));\n"
+            "echo(\"active \" @ getActiveLightManager());\n"
+            "singleton Material(WhiteGround) { diffuseColor[0] = \"1 1 1 1\"; };\n"
+            "new GroundPlane(Ground) { squareSize = 16; material = WhiteGround; };\n"
+            "new PointLight(Lamp) { position = \"0 0 1\"; radius = 3; color = \"1 0 0 1\";\n"
+            "   brightness = 1; };\n"
+            "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 "
+            "90\"; };\n"
+            "startSession();\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "lit.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "set 1")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "active Advanced Lighting")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "connect ''")) << run.output;
+
+    const fs::path png = folder / "My Games" / "Vorlith" / "scene.png";
+    ASSERT_TRUE(fs::exists(png)) << run.output;
+    // The light's volume, 3 m around a point 9 m away, covers about 106
+    // pixels of the view's 300 half height (FOV 90). Lit: the light colour
+    // times the white ground, halved by the library's HDR encoding.
+    const Expected cases[] = {
+        {"below the light", 400, 300, {128, 0, 0}},
+        {"inside the range", 460, 330, {128, 0, 0}},
+        {"past the range, right", 560, 300, {0, 0, 0}},
+        {"past the range, corner", 40, 40, {0, 0, 0}},
+    };
+    expectPixels(png, cases, std::size(cases), 8);
+    fs::remove_all(folder);
+}
