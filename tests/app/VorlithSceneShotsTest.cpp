@@ -1,7 +1,7 @@
 // Scenes a script builds, ghosts to its own local client and captures with
 // screenShot on a virtual X display, checked by their pixels as ImageMagick
-// reads the PNG: a plane under a red point light drawn by the deferred
-// lighting.
+// reads the PNG: the ghosted ground seen through the game view, and a plane
+// under a red point light drawn by the deferred lighting.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -82,6 +82,50 @@ void expectPixels(const fs::path& png, const Expected* cases, std::size_t count,
     }
 }
 } // namespace
+
+// The client's ghost of the ground plane reaches the game view's render
+// pass: seen from 10 m up, pitched 20 degrees down, the self-lit green
+// ground fills the view below the horizon (about 109 pixels above the
+// centre) and nothing is drawn above it.
+TEST(VorlithSceneShots, TheGameViewDrawsTheGhostedGround)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    const fs::path folder = test::freshFolder("vorlith_ground_shot");
+    copyShaderLibrary(folder);
+    test::writeFile(
+        folder / "ground.cs",
+        std::string(kSession) +
+            "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
+            "singleton Material(GreenGround) { diffuseColor[0] = \"0 1 0 1\"; emissive[0] = true; };\n"
+            "new GroundPlane(Ground) { squareSize = 16; material = GreenGround; };\n"
+            "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 "
+            "20\"; };\n"
+            "startSession();\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "ground.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "set 1")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "ghosts 2")) << run.output;
+
+    const fs::path png = folder / "My Games" / "Vorlith" / "scene.png";
+    ASSERT_TRUE(fs::exists(png)) << run.output;
+    // The material's colour, halved by the library's HDR encoding.
+    const Expected ground[] = {
+        {"centre", 400, 300, {0, 128, 0}},
+        {"near the horizon", 100, 230, {0, 128, 0}},
+        {"bottom corner", 790, 590, {0, 128, 0}},
+    };
+    expectPixels(png, ground, std::size(ground), 8);
+    const std::optional<std::array<std::uint8_t, 3>> sky = test::pixelAt(png, 400, 20);
+    ASSERT_TRUE(sky.has_value());
+    EXPECT_NE(*sky, (std::array<std::uint8_t, 3>{0, 128, 0}));
+    fs::remove_all(folder);
+}
 
 // Advanced lighting draws the plane's depth and normal first, then the point
 // light's volume into the light buffer (the light material's shader writes
