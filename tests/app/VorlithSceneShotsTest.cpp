@@ -1,7 +1,8 @@
 // Scenes a script builds, ghosts to its own local client and captures with
 // screenShot on a virtual X display, checked by their pixels as ImageMagick
-// reads the PNG: the ghosted ground seen through the game view, and a plane
-// under a red point light drawn by the deferred lighting.
+// reads the PNG: the ghosted ground seen through the game view, a plane
+// under a red point light drawn by the deferred lighting, and a terrain
+// whose base texture blends two layers.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -188,5 +189,90 @@ TEST(VorlithSceneShots, APlaneUnderARedPointLight)
         {"past the range, corner", 40, 40, {0, 0, 0}},
     };
     expectPixels(png, cases, std::size(cases), 8);
+    fs::remove_all(folder);
+}
+
+// A terrain imported from maps ImageMagick wrote: flat, its left half of a
+// red layer and its right half of a blue one. Its base texture, drawn by
+// the blend shader, shows each layer's colour and blends them over the one
+// sample where the halves meet; a zone lights it with white ambient light,
+// at once (the level's blend phase is 0).
+TEST(VorlithSceneShots, TerrainGroundBlendsItsLayers)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: nothing writes the maps";
+    const fs::path folder = test::freshFolder("vorlith_terrain_shot");
+    copyShaderLibrary(folder);
+    fs::copy(fs::path(test::dataFolder()) / "terrain" / "shaders", folder / "shaders",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string at = "'" + folder.string() + "/";
+    for (const std::string& command :
+         {"convert -size 256x256 xc:gray50 " + at + "height.png'",
+          "convert -size 256x256 xc:white -size 128x256 xc:black -gravity east -composite " + at +
+              "left.png'",
+          "convert -size 256x256 xc:black -size 128x256 xc:white -gravity east -composite " + at +
+              "right.png'",
+          "convert -size 16x16 xc:red " + at + "red.png'", "convert -size 16x16 xc:blue " + at + "blue.png'"})
+        ASSERT_EQ(test::runCommand(command).status, 0) << command;
+    test::writeFile(
+        folder / "terrain.cs",
+        std::string(kSession) +
+            "DiffuseRenderPassManager.addManager(new RenderTerrainMgr() { renderOrder = 0.4; "
+            "processAddOrder = 0.4; });\n"
+            "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
+            "new ShaderData(TerrainBlendShader) { DXVertexShaderFile = \"shaders/terrainBlendV.hlsl\";\n"
+            "   DXPixelShaderFile = \"shaders/terrainBlendP.hlsl\"; pixVersion = 2.0;\n"
+            "   samplerNames[0] = \"$layerTex\"; samplerNames[1] = \"$diffuseMap\"; };\n"
+            "new TerrainMaterial(RedLayer) { internalName = \"redLayer\"; diffuseMap = \"red\"; "
+            "diffuseSize = 64; };\n"
+            "new TerrainMaterial(BlueLayer) { internalName = \"blueLayer\"; diffuseMap = \"blue\"; "
+            "diffuseSize = 64; };\n"
+            "new SimGroup(MissionGroup);\n"
+            "$Client::MissionFile = \"levels/shot.mis\";\n"
+            "%terrain = TerrainBlock::import(\"ShotTerrain\", \"height.png\", 1, 10,\n"
+            "   \"left.png\\tR\\nright.png\\tR\", \"redLayer\\tblueLayer\");\n"
+            "echo(\"import \" @ %terrain.getClassName());\n"
+            "%terrain.setPosition(\"-128 -128 0\");\n"
+            "new LevelInfo(ShotLevel) { ambientLightBlendPhase = 0; };\n"
+            "new Zone(LitZone) { scale = \"400 400 200\"; useAmbientLightColor = true;\n"
+            "   ambientLightColor = \"1 1 1 1\"; };\n"
+            "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 60\"; rotation = \"1 0 0 90\"; };\n"
+            "startSession();\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "terrain.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "import TerrainBlock")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "ghosts 4")) << run.output;
+
+    const fs::path png = folder / "My Games" / "Vorlith" / "scene.png";
+    ASSERT_TRUE(fs::exists(png)) << run.output;
+    // Each layer's colour, halved by the library's HDR encoding; the seam
+    // lies at x = 0 m, the view's centre.
+    const Expected layers[] = {
+        {"red half", 200, 300, {128, 0, 0}},
+        {"red half, top", 100, 50, {128, 0, 0}},
+        {"blue half", 600, 300, {0, 0, 128}},
+        {"blue half, bottom", 700, 550, {0, 0, 128}},
+    };
+    expectPixels(png, layers, std::size(layers), 8);
+
+    // Across the seam the two weights sum to one, and some pixels show both.
+    int mixed = 0;
+    for (int x = 370; x <= 430; ++x)
+    {
+        const std::optional<std::array<std::uint8_t, 3>> pixel = test::pixelAt(png, x, 300);
+        ASSERT_TRUE(pixel.has_value()) << x;
+        const int red = (*pixel)[0];
+        const int blue = (*pixel)[2];
+        EXPECT_LE(std::abs(red + blue - 128), 8) << "x " << x << ": " << red << " " << blue;
+        EXPECT_LE((*pixel)[1], 8) << "x " << x;
+        if (red >= 20 && blue >= 20)
+            ++mixed;
+    }
+    EXPECT_GE(mixed, 2);
     fs::remove_all(folder);
 }
