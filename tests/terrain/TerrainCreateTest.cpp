@@ -11,16 +11,46 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
+#include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "platform/posixVolume.h"
 #include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/tempFolder.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
 
 namespace
 {
+/// A native volume whose files can be written but never opened for reading:
+/// a terrain file is written and then cannot be loaded.
+class WriteOnlyFileSystem : public Quenor::Posix::PosixFileSystem
+{
+public:
+    using PosixFileSystem::PosixFileSystem;
+
+    Quenor::FS::FileNodeRef resolve(const Quenor::Path& path) override
+    {
+        Quenor::FS::FileNodeRef node = PosixFileSystem::resolve(path);
+        if (!dynamic_cast<Quenor::Posix::PosixFile*>(node.getPointer()))
+            return node;
+        return new WriteOnlyFile(path, getNativeName(path));
+    }
+
+private:
+    class WriteOnlyFile : public Quenor::Posix::PosixFile
+    {
+    public:
+        using PosixFile::PosixFile;
+        bool open(Quenor::FS::AccessMode mode) override
+        {
+            return mode != Quenor::FS::AccessMode::Read && PosixFile::open(mode);
+        }
+    };
+};
+
 class TerrainCreateTest : public ::testing::Test
 {
 protected:
@@ -139,6 +169,30 @@ TEST_F(TerrainCreateTest, CreateNewRefusesSizesOutsideItsRange)
     EXPECT_FLOAT_EQ(tiny->getHeight(Point2I(0, 0)), 30.0f);
 }
 
+// The file is written but cannot be read back: the call fails with its
+// error line, and neither the file nor a block is left behind.
+TEST_F(TerrainCreateTest, CreateNewThatCannotLoadWhatItWroteLeavesNothing)
+{
+    const std::filesystem::path folder = test::freshFolder("terrnoread112");
+    Quenor::FS::FileSystemRef volume = new WriteOnlyFileSystem(String(folder.string().c_str()));
+    Quenor::FS::getMountSystem().mount(String("terrnoread112"), volume);
+    Con::setVariableText("$Client::MissionFile", "terrnoread112:/levels/noread112.mis");
+    auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject("MissionGroup"));
+    ASSERT_NE(group, nullptr);
+    const std::uint32_t before = group->size();
+
+    test::LogCapture log;
+    EXPECT_EQ(eval("TerrainBlock::createNew(\"noread112\", 64, \"m\", 0);"), 0);
+    EXPECT_TRUE(
+        log.contains("TerrainBlock::createNew - error creating 'terrnoread112:/art/terrains/noread112.ter'"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "art" / "terrains" / "noread112.ter"));
+    EXPECT_EQ(group->size(), before);
+    EXPECT_EQ(Sim::lookupObject("noread112"), nullptr);
+
+    Quenor::FS::getMountSystem().unmountFileSystem(volume);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(TerrainCreateTest, ImportRefusesBadHeightMaps)
 {
     struct Case
@@ -181,7 +235,8 @@ TEST_F(TerrainCreateTest, ImportChecksItsOpacityRecords)
     {
         test::LogCapture log;
         EXPECT_EQ(import("records112", "height.png", mFolder.path("small.png") + "\\tR", "m1"), 0);
-        EXPECT_TRUE(log.contains("The opacity map '" + mFolder.path("small.png") + "' doesn't match height map size!"));
+        EXPECT_TRUE(log.contains("The opacity map '" + mFolder.path("small.png") +
+                                 "' doesn't match height map size!"));
     }
     EXPECT_EQ(Sim::lookupObject("records112"), nullptr);
 

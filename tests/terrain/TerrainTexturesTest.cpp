@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +280,36 @@ TEST_F(TerrainTexturesTest, CacheFilesAreWrittenAndLoadBack)
         EXPECT_TRUE(block->getBaseTex()->getProfile()->isRenderTarget()) << format;
     }
     EXPECT_NE(block->_getBaseTexCacheFileName().find("ground112_basetex.dds"), String::NPos);
+}
+
+// A folder where the cache file would go (here its name taken by a folder,
+// which no user may write as a file) is skipped without a word; the block
+// still shows the fresh render.
+TEST_F(TerrainTexturesTest, AnUnwritableCacheIsSkipped)
+{
+    defineBlendShader();
+    defineMaterial("terrTexBlue112", {kBlue}, 500.0f);
+    TerrainBlock* block = makeBlock(16, {"terrTexBlue112"}, [](std::uint32_t, std::uint32_t) { return 0; });
+    block->setDataField(StringTable::get().insert("baseTexSize"), nullptr, "64");
+    block->setDataField(StringTable::get().insert("baseTexFormat"), nullptr, "PNG");
+    block->_updateMaterials();
+    block->_updateLayerTexture();
+    const std::string cache = block->_getBaseTexCacheFileName().c_str();
+    const std::filesystem::path occupied = mFolder->native(cache.substr(cache.find(":/") + 2));
+    ASSERT_TRUE(std::filesystem::create_directories(occupied)) << occupied;
+
+    test::LogCapture log;
+    block->updateBaseTexture(true);
+    // Not a word about the cache or the block.
+    for (const test::LoggedLine& line : log.lines())
+        EXPECT_TRUE(line.text.find("basetex") == std::string::npos && line.text.rfind("Terrain", 0) != 0)
+            << line.text;
+    EXPECT_TRUE(std::filesystem::is_directory(occupied));
+    ASSERT_NE(block->getBaseTex().getPointer(), nullptr);
+    EXPECT_TRUE(block->getBaseTex()->getProfile()->isRenderTarget());
+    const std::unique_ptr<GBitmap> shown = baseBitmap(*block);
+    ASSERT_NE(shown, nullptr);
+    expectColour(*shown, 30, 30, kBlue, "the fresh render");
 }
 
 TEST_F(TerrainTexturesTest, ADeviceResetDropsTheRenderedTextures)
