@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/resource.h"
+#include "core/util/refBase.h"
 #include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "materials/matInstanceHook.h"
@@ -123,7 +124,9 @@ public:
     virtual void setNodeTransform(TSShapeInstance* instance, std::int32_t node, MatrixF& localTransform) = 0;
 };
 
-class TSShapeInstance
+/// Weak pointers to an instance read null once it is deleted: views that
+/// borrow another object's instance hold it so.
+class TSShapeInstance : public WeakRefBase
 {
 public:
     enum DirtyFlags : std::uint32_t
