@@ -241,7 +241,7 @@ TEST_F(ConvexShapeCollisionTest, TheMaterialInstanceFollowsTheNameButNotItsCase)
     // The default material does not exist: the warning material stands in.
     ASSERT_NE(shape->getMaterialInstance(), nullptr);
     EXPECT_EQ(shape->getMaterialInstance()->getMaterial(), mMaterials[0]);
-    auto* instance = static_cast<test::ConvexTestMatInstance*>(shape->getMaterialInstance());
+    auto* instance = static_cast<test::TestMatInstance*>(shape->getMaterialInstance());
     EXPECT_EQ(instance->initLayout, ConvexShape::getVertexLayout());
 
     setField(shape, "material", "csRock");

@@ -1,6 +1,6 @@
 // What the convex shape tests share: a world with both scenes, a recording
-// device and a material manager, materials whose instances initialise (or
-// refuse to), and shapes made from surface texts.
+// device and a material manager, test materials (one translucent, one whose
+// instances refuse to build), and shapes made from surface texts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,56 +10,14 @@
 
 #include "console/simTestSupport.h"
 #include "core/strings/stringTable.h"
-#include "materials/baseMatInstance.h"
-#include "materials/material.h"
 #include "materials/materialManager.h"
 #include "qnr/convexShape.h"
 #include "scene/sceneTestSupport.h"
 #include "support/gfxRecordingDevice.h"
+#include "support/testMaterial.h"
 
 namespace test
 {
-/// An instance that builds when its material allows it.
-class ConvexTestMatInstance : public BaseMatInstance
-{
-public:
-    ConvexTestMatInstance(BaseMaterialDefinition* definition, bool builds, bool forwardLit)
-        : mDefinition(definition), mBuilds(builds), mForwardLit(forwardLit)
-    {
-    }
-    bool init(const MaterialFeatureSet&, const GFXVertexLayout* layout) override
-    {
-        initLayout = layout;
-        mIsValid = mBuilds;
-        return mBuilds;
-    }
-    BaseMaterialDefinition* getMaterial() override { return mDefinition; }
-    bool isForwardLit() const override { return mForwardLit; }
-
-    const GFXVertexLayout* initLayout = nullptr;
-
-private:
-    BaseMaterialDefinition* mDefinition;
-    bool mBuilds;
-    bool mForwardLit;
-};
-
-class ConvexTestMaterial : public Material
-{
-public:
-    BaseMatInstance* createMatInstance() override
-    {
-        ++instancesMade;
-        return new ConvexTestMatInstance(this, builds, forwardLit);
-    }
-    bool isTranslucent() const override { return translucent; }
-
-    bool builds = true;
-    bool forwardLit = false;
-    bool translucent = false;
-    int instancesMade = 0;
-};
-
 class ConvexShapeWorld : public ::testing::Test
 {
 protected:
@@ -72,13 +30,13 @@ protected:
     }
     ~ConvexShapeWorld() override
     {
-        for (ConvexTestMaterial* made : mMaterials)
+        for (TestMaterial* made : mMaterials)
             made->deleteObject();
     }
 
-    static ConvexTestMaterial* material(const char* name)
+    static TestMaterial* material(const char* name)
     {
-        auto* made = new ConvexTestMaterial;
+        auto* made = new TestMaterial;
         made->assignName(name);
         EXPECT_TRUE(made->addToSim());
         return made;
@@ -105,6 +63,6 @@ protected:
     SceneManagers mScenes;
     GFXRecordingDevice mDevice;
     MaterialManager mManager;
-    std::vector<ConvexTestMaterial*> mMaterials;
+    std::vector<TestMaterial*> mMaterials;
 };
 } // namespace test
