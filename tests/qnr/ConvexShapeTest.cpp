@@ -298,13 +298,8 @@ TEST_F(ConvexShapeTest, AnActivePhysicsPluginGetsAStaticConvexBody)
     test::ActiveTestPhysics physics("csTestPhysics");
     ConvexShape* shape = addShape();
     std::vector<test::TestPhysicsBody*>& bodies = physics.world("server").bodies;
-    ASSERT_EQ(bodies.size(), 1u);
-    EXPECT_EQ(bodies[0]->owner, shape);
-    EXPECT_FLOAT_EQ(bodies[0]->mass, 0.0f);
-    EXPECT_EQ(bodies[0]->flags, 0u);
-    auto* collision = dynamic_cast<test::RecordingCollision*>(bodies[0]->collision.getPointer());
+    test::RecordingCollision* collision = test::soleStaticBodyCollision(bodies, shape);
     ASSERT_NE(collision, nullptr);
-    ASSERT_EQ(collision->parts.size(), 1u);
     EXPECT_EQ(collision->parts[0].kind, "convex");
     EXPECT_EQ(collision->hullPoints.size(), 8u);
 
