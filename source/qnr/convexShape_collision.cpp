@@ -118,9 +118,9 @@ void ConvexShape::collectConvexes(const Box3F& box, Convex* convex)
         if (e->mConvex->getType() == ConvexShapeCollisionConvex::ConvexShapeConvexType &&
             static_cast<ConvexShapeCollisionConvex*>(e->mConvex)->getShape() == this)
             return;
-    auto* piece = new ConvexShapeCollisionConvex(this);
-    piece->linkAfter(&mConvexList);
-    convex->linkToWorkingList(piece);
+    auto* made = new ConvexShapeCollisionConvex(this);
+    made->linkAfter(&mConvexList);
+    convex->linkToWorkingList(made);
 }
 
 bool ConvexShape::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F&)
