@@ -352,13 +352,8 @@ TEST_F(GroundPlaneTest, AnActivePhysicsPluginGetsOneStaticPlaneBody)
     auto* plane = new GroundPlane;
     ASSERT_TRUE(plane->addToSim());
     std::vector<test::TestPhysicsBody*>& bodies = physics.world("server").bodies;
-    ASSERT_EQ(bodies.size(), 1u);
-    EXPECT_EQ(bodies[0]->owner, plane);
-    EXPECT_FLOAT_EQ(bodies[0]->mass, 0.0f);
-    EXPECT_EQ(bodies[0]->flags, 0u);
-    auto* shape = dynamic_cast<test::RecordingCollision*>(bodies[0]->collision.getPointer());
+    test::RecordingCollision* shape = test::soleStaticBodyCollision(bodies, plane);
     ASSERT_NE(shape, nullptr);
-    ASSERT_EQ(shape->parts.size(), 1u);
     EXPECT_EQ(shape->parts[0].kind, "plane");
     plane->deleteObject();
     EXPECT_TRUE(bodies.empty());

@@ -4,6 +4,8 @@
 // Bodies record the impulses they are given.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -278,4 +280,25 @@ public:
 private:
     std::string mName;
 };
+
+/// The recorded collision of the one static body (mass 0, no flags) that
+/// owner has in the bodies, or null (with a test failure) when it has not
+/// exactly one such body of one part.
+inline RecordingCollision* soleStaticBodyCollision(const std::vector<TestPhysicsBody*>& bodies,
+                                                   const SceneObject* owner)
+{
+    EXPECT_EQ(bodies.size(), 1u);
+    if (bodies.size() != 1)
+        return nullptr;
+    EXPECT_EQ(bodies[0]->owner, owner);
+    EXPECT_FLOAT_EQ(bodies[0]->mass, 0.0f);
+    EXPECT_EQ(bodies[0]->flags, 0u);
+    auto* collision = dynamic_cast<RecordingCollision*>(bodies[0]->collision.getPointer());
+    EXPECT_NE(collision, nullptr);
+    if (collision)
+    {
+        EXPECT_EQ(collision->parts.size(), 1u);
+    }
+    return collision && collision->parts.size() == 1 ? collision : nullptr;
+}
 } // namespace test

@@ -21,6 +21,7 @@
 #include "core/mountSystem.h"
 #include "core/stream/memStream.h"
 #include "platform/posixVolume.h"
+#include "scene/sceneManager.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
@@ -84,12 +85,28 @@ std::string runThroughDso(const std::string& name, const std::string& text)
     return captured(log);
 }
 
+/// The engine modules a script finds running, as in the program: the scenes
+/// and the decal manager they hold.
+void stopSceneModules()
+{
+    Module* decals = EngineModuleManager::findModule("DecalManager");
+    Module* scene = EngineModuleManager::findModule("Scene");
+    if (decals)
+        decals->shutdown();
+    // The objects leave the scenes before the scenes go.
+    Sim::shutdown();
+    if (scene && gServerSceneGraph)
+        scene->shutdown();
+}
+
 void restart(const std::filesystem::path& goldenFolder)
 {
-    Sim::shutdown();
+    stopSceneModules();
     Con::shutdownScriptEngine();
     Con::initScriptEngine();
     Sim::init();
+    if (Module* scene = EngineModuleManager::findModule("Scene"))
+        scene->initialize();
     Con::addCommand(nullptr, "echo", echoCallback, "(...)", 1, 0);
     // Scripts reach the fixture files through "^testData/...".
     Con::addPathExpando("testData", test::dataFolder());
@@ -100,10 +117,7 @@ void restart(const std::filesystem::path& goldenFolder)
     Con::evaluateText("$Con::redefineBehavior = \"\"; $Con::redefineBehaviorPostfix = \"\";");
     // Every script starts with a fresh decal manager, as the program has one.
     if (Module* decals = EngineModuleManager::findModule("DecalManager"))
-    {
-        decals->shutdown();
         decals->initialize();
-    }
 }
 
 class GoldenScript : public ::testing::Test
@@ -150,9 +164,7 @@ TEST_F(GoldenScript, SourceAndCompiledFileMatchExpectedOutput)
         const std::string fromSource = runFromSource(name, text);
         restart(mFolder.native(""));
         const std::string fromDso = runThroughDso(name, text);
-        if (Module* decals = EngineModuleManager::findModule("DecalManager"))
-            decals->shutdown();
-        Sim::shutdown();
+        stopSceneModules();
 
         if (regenerate)
         {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "gfx/gfxDevice.h"
+#include "lighting/lightManager.h"
+#include "materials/materialManager.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalDataFile.h"
 #include "qnr/decal/decalFixture.h"
@@ -27,6 +30,8 @@
 #include "scene/zones/sceneZoneSpaceManager.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/mountedFolder.h"
+#include "support/testLightManager.h"
+#include "support/testMaterial.h"
 
 namespace
 {
@@ -41,6 +46,8 @@ struct Submitted
     std::uint32_t primaryKey;
     /// The alpha byte of the batch's first vertex.
     std::uint8_t alpha;
+    BaseMatInstance* material;
+    std::vector<LightInfo*> lights;
 };
 
 class DecalBatchBin : public RenderBinManager
@@ -52,7 +59,8 @@ public:
         auto* mesh = static_cast<GeometryRenderInst*>(inst);
         const auto* first = static_cast<const DecalVertex*>((*mesh->vertBuff)->lock(0, 1));
         batches.push_back({mesh->prim->numVertices, mesh->prim->numPrims, mesh->primaryKey,
-                           first ? first->color[3] : std::uint8_t(0)});
+                           first ? first->color[3] : std::uint8_t(0), mesh->matInst,
+                           std::vector<LightInfo*>(std::begin(mesh->lights), std::end(mesh->lights))});
         (*mesh->vertBuff)->unlock();
     }
     void render(SceneRenderState*) override {}
@@ -91,9 +99,11 @@ protected:
         return SceneCameraView(RectI(0, 0, 300, 300), frustum, MatrixF(true), MatrixF(true));
     }
     /// A decal with vertices of geometry and no clip pending.
-    DecalInstance* decal(std::uint32_t vertices, std::uint8_t flags, const Point3F& at = Point3F(0, 10, 0))
+    DecalInstance* decal(std::uint32_t vertices, std::uint8_t flags, const Point3F& at = Point3F(0, 10, 0),
+                         DecalData* data = nullptr)
     {
-        DecalInstance* made = mManager.addDecal(at, kRenderUp, kRenderEast, mData, 1.0f, 0, flags);
+        DecalInstance* made =
+            mManager.addDecal(at, kRenderUp, kRenderEast, data ? data : mData, 1.0f, 0, flags);
         EXPECT_NE(made, nullptr);
         made->flags &= std::uint8_t(~ClipDecal);
         made->vertexCount = vertices;
@@ -337,4 +347,70 @@ TEST_F(DecalRenderTest, InAZonedSceneASphereTakesTheZonesOfTheCubeAroundIt)
     EXPECT_FALSE(has(far));
     mScene.unregisterSceneObject(&far);
     mScene.unregisterSceneObject(&near);
+}
+
+TEST_F(DecalRenderTest, ForwardLitBatchesShareTheLightsAroundTheCamera)
+{
+    test::TestLightManager lights("DecalRenderTestLM", "DRTLM");
+    lights.activate(nullptr);
+    LightInfo sun;
+    lights.setSpecialLight(LightManager::slSunLightType, &sun);
+    // Four lights within the camera's far distance, one beyond it.
+    LightInfo near[4];
+    LightInfo far;
+    const auto point = [](LightInfo& light, const Point3F& at)
+    {
+        light.setType(LightInfo::Point);
+        light.setColor(ColorF(1, 1, 1, 1));
+        light.setRange(10.0f);
+        light.setPosition(at);
+        light.setPriority(1.0f);
+    };
+    for (int i = 0; i < 4; ++i)
+        point(near[i], Point3F(float(i), 50.0f + float(i), 0));
+    point(far, Point3F(0, 2000, 0));
+    for (LightInfo* light : {&near[0], &near[1], &near[2], &near[3], &far})
+        lights.addFrameLight(light);
+
+    // Saved batches go in the order their materials were made.
+    MaterialManager materials;
+    std::vector<test::TestMaterial*> made;
+    std::vector<DecalData*> data;
+    for (const char* name : {"drFlatFirst", "drLit", "drFlatAfter"})
+    {
+        auto* material = new test::TestMaterial;
+        material->assignName(name);
+        material->forwardLit = std::string(name) == "drLit";
+        ASSERT_TRUE(material->addToSim());
+        made.push_back(material);
+        DecalData* datablock = test::registeredDecalData(nullptr);
+        datablock->material = name;
+        data.push_back(datablock);
+    }
+    for (DecalData* datablock : data)
+        decal(3, SaveDecal | PermanentDecal, Point3F(0, 10, 0), datablock);
+
+    const std::vector<Submitted> batches = render();
+    ASSERT_EQ(batches.size(), 3u);
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        ASSERT_NE(batches[i].material, nullptr) << i;
+        EXPECT_EQ(batches[i].material->getMaterial(), made[i]) << i;
+    }
+    // Before a forward-lit batch no light is gathered.
+    EXPECT_EQ(std::count(batches[0].lights.begin(), batches[0].lights.end(), nullptr), 8);
+    // The query keeps four: the sun first, then the nearest lights; never the far one.
+    const std::vector<LightInfo*>& lit = batches[1].lights;
+    EXPECT_EQ(lit[0], &sun);
+    for (std::uint32_t i = 1; i < 4; ++i)
+        EXPECT_TRUE(lit[i] >= &near[0] && lit[i] <= &near[3]) << i;
+    EXPECT_EQ(std::count(lit.begin(), lit.end(), nullptr), 4);
+    EXPECT_EQ(std::find(lit.begin(), lit.end(), &far), lit.end());
+    // Every later batch takes the same lights.
+    EXPECT_EQ(batches[2].lights, lit);
+
+    mManager.clearData();
+    for (test::TestMaterial* material : made)
+        material->deleteObject();
+    lights.deactivate();
 }

@@ -1,8 +1,9 @@
 // A terrain material and a terrain block over "hills.ter" (heights 2x + y
 // metres at sample (x, y)), the three height lookups and a save. The program
 // test runs this in the game beside a copy of tests/data/terrain/hills.ter.
-// The golden runner has neither the file nor a scene: there the block makes
-// the flat terrain a mission without one gets, and the lookups find nothing.
+// The golden runner has the scenes but not the file: there the block makes
+// the flat terrain a mission without one gets, whose height the lookups
+// find, and the points below it have no terrain under them.
 $Client::MissionFile = "levels/golden.mis";
 new TerrainMaterial(GoldenLayer) { internalName = "goldenGrass"; diffuseMap = "art/grass"; detailSize = 12; };
 %t = new TerrainBlock(GoldenTerrain) { terrainFile = "hills.ter"; squareSize = 4; baseTexSize = 5000; };
