@@ -41,7 +41,7 @@ TEST(VorlithShapeObject, ScriptsSkinShapesMountImagesAndExpandComplexShapes)
                     "= 500; mass = 2; };\n"
                     "echo(\"image \" @ TorchImage.getClassName() @ \" \" @ TorchImage.lightType @ \" \" @ "
                     "TorchImage.lightDuration);\n"
-                    "%rock = new TSStatic();\n"
+                    "%rock = new TSStatic() { shapeName = \"./art/house.dts\"; };\n"
                     "%rock.setCollisionType(\"bounds\");\n"
                     "echo(\"collision \" @ %rock.collisionType);\n"
                     "quit();\n");
@@ -49,7 +49,7 @@ TEST(VorlithShapeObject, ScriptsSkinShapesMountImagesAndExpandComplexShapes)
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
     for (const char* line :
-         {"skin base=brick", "lamps 1", "image ShapeBaseImageData PulsingLight 500", "collision Bounds"})
+         {"skin base=brick", "lamps 2", "image ShapeBaseImageData PulsingLight 500", "collision Bounds"})
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     fs::remove_all(folder);
 }
