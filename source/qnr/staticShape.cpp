@@ -1,15 +1,21 @@
 // Static shapes and their datablock: class records and the datablock check.
 #include "qnr/staticShape.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "core/stream/bitStream.h"
+#include "lighting/common/sceneObjectLightingPlugin.h"
+#include "qnr/gamebase/moveManager.h"
+#include "sim/netConnection.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -68,6 +74,33 @@ const EngineTypeInfo* StaticShapeData::getType() const
     return staticGetType();
 }
 
+void StaticShapeData::initPersistFields()
+{
+    addTypedField("dynamicType", TypeS32, fieldOffset(&StaticShapeData::dynamicType),
+                  "@brief An integer value which, if speficied, is added to the value retured by "
+                  "getType().\n\nThis allows you to extend the type mask for a StaticShape that uses this "
+                  "datablock.  Type masks are used for container queries, etc.");
+    Parent::registerFields();
+}
+
+StaticShapeData::StaticShapeData()
+{
+    shadowEnable = true;
+}
+
+void StaticShapeData::packData(BitStream* stream)
+{
+    Parent::packData(stream);
+    stream->write(dynamicType);
+}
+
+void StaticShapeData::unpackData(BitStream* stream)
+{
+    Parent::unpackData(stream);
+    if (!stream->read(&dynamicType))
+        dynamicType = 0;
+}
+
 ConcreteClassRep<StaticShape> StaticShape::sClassRep("StaticShape", "TypeStaticShape", &ShapeBase::sClassRep,
                                                      "", kStaticShapeDoc, AbstractClassRep::GameGroupMask,
                                                      AbstractClassRep::NetObjectKind);
@@ -84,22 +117,165 @@ const EngineTypeInfo* StaticShape::getType() const
     return staticGetType();
 }
 
+namespace
+{
+/// How many complex-shape expansions are running inside one another.
+std::int32_t gComplexDepth = 0;
+
+bool finiteValues(const float* values, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::isfinite(values[i]))
+            return false;
+    return true;
+}
+
+struct ComplexDepthScope
+{
+    ComplexDepthScope() { ++gComplexDepth; }
+    ~ComplexDepthScope() { --gComplexDepth; }
+    ComplexDepthScope(const ComplexDepthScope&) = delete;
+    ComplexDepthScope& operator=(const ComplexDepthScope&) = delete;
+};
+
+} // namespace
+
 StaticShape::StaticShape()
 {
     setTypeMask(getTypeMask() | StaticObjectType | StaticShapeObjectType);
     mNetFlags |= ScopeAlways;
+    mGameType = 0;
 }
 
 StaticShape::~StaticShape()
 {
+    // The children go with the group, so that none names a dead group.
     if (mComplexShapeGroup)
         mComplexShapeGroup->clear();
+    mComplexShapeGroup.reset();
+}
+
+bool StaticShape::onAdd()
+{
+    if (!Parent::onAdd() || !mStaticData)
+        return false;
+    setTypeMask(getTypeMask() | (static_cast<std::uint32_t>(mStaticData->dynamicType) & kDynamicTypeMask));
+    addToScene();
+    if (isServerObject())
+    {
+        mStaticData->onAdd(this);
+        createCMNShapes();
+    }
+    return true;
+}
+
+void StaticShape::onRemove()
+{
+    if (isServerObject() && mStaticData)
+        mStaticData->onRemove(this);
+    removeFromScene();
+    Parent::onRemove();
+}
+
+bool StaticShape::onNewDataBlock(GameBaseData* data, bool reload)
+{
+    mStaticData = dynamic_cast<StaticShapeData*>(data);
+    if (!mStaticData || !Parent::onNewDataBlock(data, reload))
+        return false;
+    if (isServerObject())
+        mStaticData->onNewDataBlock(this);
+    return true;
+}
+
+void StaticShape::setTransform(const MatrixF& transform)
+{
+    SceneObject::setTransform(transform);
+    markDirtyBits(PositionMask);
+}
+
+void StaticShape::processTick(const Move* move)
+{
+    Parent::processTick(move);
+    if (move)
+    {
+        setImageTriggerState(0, move->trigger[0]);
+        setImageTriggerState(1, move->trigger[1]);
+    }
+    if (isMounted())
+    {
+        MatrixF mat(true);
+        getMountObject()->computeMountTransform(getMountNode(), getMountTransform(), &mat);
+        SceneObject::setTransform(mat);
+        SceneObject::setRenderTransform(mat);
+    }
+}
+
+void StaticShape::interpolateTick(float delta)
+{
+    if (!isMounted())
+        return;
+    MatrixF mat(true);
+    getMountObject()->computeRenderMountTransform(delta, getMountNode(), getMountTransform(), &mat);
+    SceneObject::setRenderTransform(mat);
+}
+
+std::uint32_t StaticShape::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)
+{
+    std::uint32_t result = Parent::packUpdate(connection, mask, stream);
+    // Always set: clients take the full placement from every update.
+    if (stream->writeFlag(true))
+    {
+        for (float value : getTransform().m)
+            stream->write(value);
+        const Point3F& scale = getScale();
+        stream->write(scale.x);
+        stream->write(scale.y);
+        stream->write(scale.z);
+    }
+    if (SceneObjectLightingPlugin* plugin = getLightingPlugin())
+        result |= plugin->packUpdate();
+    return result;
+}
+
+void StaticShape::unpackUpdate(NetConnection* connection, BitStream* stream)
+{
+    Parent::unpackUpdate(connection, stream);
+    if (stream->hasError())
+        return;
+    if (stream->readFlag())
+    {
+        MatrixF mat(true);
+        Point3F scale(1.0f, 1.0f, 1.0f);
+        bool ok = true;
+        for (float& value : mat.m)
+            ok = ok && stream->read(&value);
+        ok = ok && stream->read(&scale.x) && stream->read(&scale.y) && stream->read(&scale.z);
+        if (!ok || stream->hasError() || !finiteValues(mat.m, 16) || !finiteValues(&scale.x, 3))
+        {
+            NetConnection::setLastErrorText("Invalid packet (static shape transform).");
+            return;
+        }
+        SceneObject::setTransform(mat);
+        SceneObject::setRenderTransform(mat);
+        setScale(scale);
+    }
+    if (SceneObjectLightingPlugin* plugin = getLightingPlugin())
+        plugin->unpackUpdate();
 }
 
 void StaticShape::createCMNShapes()
 {
     if (!isServerObject() || !mShapeInstance || !mShapeInstance->getShape())
         return;
+    if (gComplexDepth >= kMaxComplexDepth)
+    {
+        const char* block = mDataBlock && mDataBlock->getName() ? mDataBlock->getName() : "";
+        Con::errorLine("StaticShape::createCMNShapes() - complex shapes nest deeper than %d levels at "
+                       "dataBlock '%s'; stopped.",
+                       kMaxComplexDepth, block);
+        return;
+    }
+    ComplexDepthScope depth;
     const TSShape* shape = mShapeInstance->getShape();
     const std::vector<MatrixF>& nodeTransforms = mShapeInstance->getNodeTransforms();
     for (std::size_t i = 0; i < shape->nodes.size(); ++i)
@@ -110,8 +286,7 @@ void StaticShape::createCMNShapes()
             continue;
         char blockName[255];
         std::snprintf(blockName, sizeof(blockName), "%sBlock", found + 4);
-        SimObject* block = Sim::lookupObject(blockName);
-        if (!block)
+        if (!Sim::lookupObject(blockName))
         {
             Con::warnLine("StaticShape::createCMNShapes() - dataBlock doesn't exist.");
             continue;
@@ -123,20 +298,20 @@ void StaticShape::createCMNShapes()
             transform.mul(getTransform(), nodeTransforms[i]);
 
         auto* child = new StaticShape();
-        // Applied when the child is added; a block of another kind fails it.
-        (void)child->setDataBlock(dynamic_cast<GameBaseData*>(block));
-        const bool added = child->addToSim();
+        // Stored through the fields' types, without their set callbacks.
+        (void)child->setFieldByName("scale", "1, 1, 1");
+        // Only stored here: the datablock is applied when the child is added.
+        (void)child->setFieldByName("dataBlock", blockName);
+        // A child that cannot be added would name this group from outside
+        // the simulation; it goes at once.
+        if (!child->addToSim())
+        {
+            delete child;
+            continue;
+        }
         mComplexShapeGroup->addObject(child);
-        if (added)
-            child->setTransform(transform);
+        child->setTransform(transform);
     }
-}
-
-bool StaticShape::onNewDataBlock(GameBaseData* data, bool reload)
-{
-    if (!dynamic_cast<StaticShapeData*>(data))
-        return false;
-    return Parent::onNewDataBlock(data, reload);
 }
 
 ConsoleMethod(StaticShape, createComplexShapes, void, 2, 2, "")

@@ -13,13 +13,18 @@
 #include "qnr/scopeAlwaysShape.h"
 #include "qnr/tsStatic.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
 
 TEST(ShapeRegistration, ReferenceTypesFindOnlyTheirOwnClass)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
+    test::MountedFolder folder("srRefs");
+    ASSERT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string()));
     auto* rock = new TSStatic();
     rock->assignName("SrRock");
+    rock->setDataField(StringTable::get().insert("shapeName"), nullptr, folder.path("s.dts").c_str());
     ASSERT_TRUE(rock->addToSim());
 
     struct Case
@@ -44,7 +49,10 @@ TEST(ShapeRegistration, MeshTypesReadBackByNameAndObjectTypesTakeOneText)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
-    Con::evaluateText("%r = new TSStatic() { collisionType = \"visible mesh\"; decalType = \"Nothing\"; };"
+    test::MountedFolder folder("srMesh");
+    ASSERT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string()));
+    Con::setVariableText("$srShape", folder.path("s.dts").c_str());
+    Con::evaluateText("%r = new TSStatic() { shapeName = $srShape; collisionType = \"visible mesh\"; decalType = \"Nothing\"; };"
                       "$srMesh = %r.collisionType @ \"/\" @ %r.decalType @ \"/\" @ %r.allowPlayerStep;"
                       "%r.delete();");
     EXPECT_STREQ(Con::getVariableText("$srMesh"), "Visible Mesh/None/0");
@@ -64,8 +72,11 @@ TEST(ShapeRegistration, SetCollisionTypeTakesTheNameAsTheFieldDoes)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
+    test::MountedFolder folder("srSetType");
+    ASSERT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string()));
+    Con::setVariableText("$srShape", folder.path("s.dts").c_str());
     Con::setVariableText("$srInjected", "");
-    Con::evaluateText("%r = new TSStatic();"
+    Con::evaluateText("%r = new TSStatic() { shapeName = $srShape; };"
                       "%r.setCollisionType(\"visible MESH\"); $srTypes = %r.collisionType;"
                       "%r.setCollisionType(\"Bounds\"); $srTypes = $srTypes @ \"/\" @ %r.collisionType;"
                       "%r.setCollisionType(\"\\\"); $srInjected = 1; (\\\"\");"
