@@ -70,7 +70,8 @@ void ShapeBase::prepareShapeRender(SceneRenderState* state, bool renderSelf, boo
         for (std::int32_t i = 0; i < MaxMountedImages; ++i)
         {
             MountedImage& image = mMountedImageList[i];
-            TSShapeInstance* imageShape = image.dataBlock ? image.shapeInstance[0].get() : nullptr;
+            TSShapeInstance* imageShape =
+                image.dataBlock ? image.shapeInstance[shownShapeIndex(i)].get() : nullptr;
             if (!imageShape)
                 continue;
             if (forced)
@@ -112,17 +113,17 @@ void ShapeBase::submitBatchRender(SceneRenderState* state, std::int32_t imageSlo
         renderMountedImage(imageSlot, bundle, state);
 }
 
-void ShapeBase::renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle, SceneRenderState*)
+void ShapeBase::renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle, SceneRenderState* state)
 {
     MountedImage& image = mMountedImageList[slot];
-    TSShapeInstance* imageShape = image.shapeInstance[0].get();
+    TSShapeInstance* imageShape = image.shapeInstance[shownShapeIndex(slot)].get();
     GFXDevice* device = GFXDevice::get();
     if (!imageShape || !device)
         return;
     GFXTransformSaver saver;
-    // The image sits on its mount node.
+    // A shadow is cast from where others see the image, not from the eye.
     MatrixF world(true);
-    computeRenderMountTransform(0.0f, image.dataBlock->mountPoint, MatrixF(true), &world);
+    getRenderImageTransform(slot, &world, state && state->isShadowPass());
     device->setWorldMatrix(world);
     imageShape->updateAnimation(imageShape->getCurrentDetail());
     imageShape->drawCurrentDetail(bundle);

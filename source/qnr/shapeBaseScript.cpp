@@ -265,19 +265,15 @@ Point3F sbGetMuzzleVector(ShapeBase* object, std::int32_t slot)
 {
     if (!slotInRange(slot))
         return Point3F(0.0f, 1.0f, 0.0f);
-    MatrixF muzzle(true);
-    object->getMuzzleTransform(slot, &muzzle);
-    Point3F forward;
-    muzzle.getColumn(1, forward);
+    VectorF forward(0.0f, 1.0f, 0.0f);
+    object->getMuzzleVector(slot, &forward);
     return forward;
 }
 Point3F sbGetMuzzlePoint(ShapeBase* object, std::int32_t slot)
 {
     if (!slotInRange(slot))
         return Point3F(0.0f, 0.0f, 0.0f);
-    MatrixF muzzle(true);
-    object->getMuzzleTransform(slot, &muzzle);
-    return muzzle.getPosition();
+    return object->getMuzzlePoint(slot);
 }
 TransformF sbGetSlotTransform(ShapeBase* object, std::int32_t slot)
 {
