@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "collision/rayHitInfo.h"
 #include "console/console.h"
@@ -130,14 +131,12 @@ std::int32_t sbGetMountedImage(ShapeBase* object, std::int32_t slot)
 }
 std::int32_t sbGetPendingImage(ShapeBase* object, std::int32_t slot)
 {
-    ShapeBaseImageData* data = slotInRange(slot) ? object->getImageSlot(slot).nextImage : nullptr;
+    ShapeBaseImageData* data = slotInRange(slot) ? object->getPendingImage(slot) : nullptr;
     return data ? static_cast<std::int32_t>(data->getId()) : 0;
 }
-bool sbIsImageFiring(ShapeBase*, std::int32_t)
+bool sbIsImageFiring(ShapeBase* object, std::int32_t slot)
 {
-    // The image machine's states carry the fire flag; without them no
-    // state fires.
-    return false;
+    return slotInRange(slot) && object->isImageFiring(slot);
 }
 bool sbIsImageMounted(ShapeBase* object, ShapeBaseImageData* image)
 {
@@ -156,12 +155,18 @@ std::int32_t sbGetImageSkinTag(ShapeBase* object, std::int32_t slot)
 }
 const char* sbGetImageState(ShapeBase* object, std::int32_t slot)
 {
-    if (!slotInRange(slot))
-        return "Error";
-    return "";
+    return object->getImageState(slot);
 }
-bool sbHasImageState(ShapeBase*, std::int32_t, const char*)
+bool sbHasImageState(ShapeBase* object, std::int32_t slot, const char* state)
 {
+    if (!slotInRange(slot) || !state)
+        return false;
+    const ShapeBaseImageData* data = object->getImageSlot(slot).dataBlock;
+    if (!data)
+        return false;
+    for (const ShapeBaseImageData::StateData& entry : data->state)
+        if (!entry.name.isNull() && strcasecmp(entry.name.c_str(), state) == 0)
+            return true;
     return false;
 }
 /// A trigger as the server holds it; clients and empty slots answer false.
