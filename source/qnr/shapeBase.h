@@ -21,6 +21,7 @@
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapeBaseCollision.h"
 #include "qnr/shapeImage.h"
+#include "scene/cubeReflector.h"
 #include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 
@@ -459,6 +460,10 @@ public:
     /// Client: puts the skin's "old=new" entries (separated by ";") on the
     /// shape instance's materials.
     virtual void applySkin();
+    /// Client, with a material list of the object's own: marks every
+    /// material instance of it as selected or not. Other objects of the
+    /// same shape keep theirs.
+    void setSilhouette(bool selected);
 
     // ---- Drawing (shapeBaseRender.cpp) ----
 
@@ -472,6 +477,7 @@ public:
                                     SceneRenderState* state);
     /// Called once everything is submitted.
     virtual void onRenderPrepared() {}
+    const CubeReflector& getCubeReflector() const { return mCubeReflector; }
     /// Cloak and fade together: 0 invisible .. 1 opaque.
     float getRenderTranslucency() const { return (1.0f - mCloakLevel) * mFadeVal; }
     /// The client's control object, and what it is mounted on, draw at the
@@ -613,6 +619,9 @@ protected:
     float mFadeElapsed = 0.0f;
     float mFadeTime = 1.0f;
     float mFadeDelay = 0.0f;
+    /// The dynamic cube reflection of a client object whose datablock has
+    /// a reflector description.
+    CubeReflector mCubeReflector;
     ShapeBaseConvexList mConvexList;
     CollisionTimeoutList mTimeoutList;
 

@@ -12,6 +12,7 @@
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
+#include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShapeInstance.h"
@@ -44,6 +45,9 @@ void ShapeBase::prepareShapeRender(SceneRenderState* state, bool renderSelf, boo
     if (allHidden)
         return;
     if (state->isShadowPass() && !renderSelf)
+        return;
+    // The object does not appear in its own reflection.
+    if (mCubeReflector.isRendering())
         return;
     if (!mShapeInstance)
         return;
@@ -99,12 +103,31 @@ void ShapeBase::submitBatchRender(SceneRenderState* state, std::int32_t imageSlo
     SceneLightQuery lights(kRenderLights);
     lights.initFromSphere(getWorldSphereCenter(), getWorldSphereRadius());
     bundle.lightQuery = &lights;
+    if (mCubeReflector.isEnabled())
+        bundle.cubemap = mCubeReflector.getCubemap();
 
     if (imageSlot == -1)
     {
         MatrixF world = getRenderTransform();
         world.scale(getScale());
         device->setWorldMatrix(world);
+        RenderPassManager* pass = state->getRenderPass();
+        if (state->isDiffusePass() && pass && mCubeReflector.isEnabled() &&
+            mCubeReflector.getOcclusionQuery())
+        {
+            // The reflection is updated only while its object's box is seen.
+            auto* occluder = pass->allocInst<OcclusionQueryRenderInst>();
+            occluder->setType(RenderPassManager::RIT_Occluder);
+            occluder->query = mCubeReflector.getOcclusionQuery();
+            occluder->query2 = nullptr;
+            occluder->isSphere = false;
+            Point3F center = getObjBox().getCenter();
+            getTransform().mulP(center);
+            occluder->position = center;
+            occluder->scale = getObjBox().getExtents();
+            occluder->orientation = pass->allocMatrix(getTransform());
+            pass->addInst(occluder);
+        }
         mShapeInstance->updateAnimation(mShapeInstance->getCurrentDetail());
         mShapeInstance->drawCurrentDetail(bundle);
         return;

@@ -58,6 +58,10 @@ bool sbIsHidden(ShapeBase* object)
 {
     return object->isHidden();
 }
+void sbSetSilhouette(ShapeBase* object, bool selected)
+{
+    object->setSilhouette(selected);
+}
 
 // ---- Sound slots ----
 
@@ -430,6 +434,8 @@ ENGINE_SCRIPT_METHOD(ShapeBase, setHidden, sbSetHidden, "virtual void setHidden(
                      "Hides (true) or shows (false) the object.\n");
 ENGINE_SCRIPT_METHOD0(ShapeBase, isHidden, sbIsHidden, "virtual bool isHidden()",
                       "Whether the object is hidden.\n");
+ENGINE_SCRIPT_METHOD(ShapeBase, setSilhouette, sbSetSilhouette, "virtual void setSilhouette( bool selected )",
+                     "Marks (true) or clears (false) a client object's own materials as selected.\n");
 ENGINE_SCRIPT_METHOD(ShapeBase, playAudio, sbPlayAudio, "virtual bool playAudio( S32 slot, SFXTrack* track )",
                      "Plays the track in sound slot 0 .. 3.\n");
 ENGINE_SCRIPT_METHOD(ShapeBase, stopAudio, sbStopAudio, "virtual bool stopAudio( S32 slot )",
