@@ -526,3 +526,45 @@ TEST_F(ShapeGhost, TheControlledCopyShowsTheFirstPersonShapeOfItsImage)
     EXPECT_LT((at.getPosition() - (eye.getPosition() + eye.getColumn3F(1))).length(), 1e-4f);
     mPair.server->setControlObject(nullptr);
 }
+
+TEST_F(ShapeGhost, ReceivedSkinsPrefixesAndFireEventsReachTheClientsImage)
+{
+    auto* imageData = new ShapeBaseImageData();
+    imageData->shapeName[0] = StringTable::get().insert(mFolder.path("ghost.dts").c_str(), true);
+    imageData->fieldStateName[0] = StringTable::get().insert("Ready", true);
+    imageData->fieldStateName[1] = StringTable::get().insert("Fire", true);
+    imageData->fieldFire[1] = true;
+    imageData->lightType = ShapeBaseImageData::WeaponFireLight;
+    ASSERT_TRUE(imageData->addToSim(98));
+    mOwned.push_back(imageData);
+    String error;
+    ASSERT_TRUE(imageData->preload(true, error)) << error.c_str();
+    GhostShape* shape = serverShape();
+    GhostShape* client = clientShape();
+    ASSERT_TRUE(shape->mountImage(imageData, 0, true, NetStringRef("sbGhostRed")));
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    ASSERT_EQ(client->getMountedImage(0), imageData);
+    EXPECT_EQ(client->image(0).appliedSkin, String("sbGhostRed"));
+    EXPECT_TRUE(client->getImageSlot(0).shapeInstance[0]->ownMaterialList());
+
+    // Another skin on the same image re-skins it in place; a new prefix is
+    // stored without mounting again.
+    const std::uint32_t generation = client->image(0).generation;
+    ASSERT_TRUE(shape->mountImage(imageData, 0, true, NetStringRef("sbGhostBlue")));
+    shape->setImageScriptAnimPrefix(0, NetStringRef("sbGhostCrouch"));
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    EXPECT_EQ(client->image(0).generation, generation);
+    EXPECT_EQ(client->image(0).appliedSkin, String("sbGhostBlue"));
+    EXPECT_STREQ(client->image(0).scriptAnimPrefix.getString(), "sbGhostCrouch");
+
+    // A fire event starts the fire light now.
+    Sim::advanceTime(700);
+    shape->enterImageState(0, 1, false);
+    ASSERT_EQ(shape->image(0).fireCount, 1);
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    EXPECT_STREQ(client->getImageState(0), "Fire");
+    EXPECT_EQ(client->image(0).lightStart, Sim::getCurrentTime());
+}
