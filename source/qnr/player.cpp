@@ -1204,33 +1204,9 @@ void Player::renderMountedImage(std::int32_t slot, const ShapeRenderState& bundl
     if (!instance)
         return;
     GFXTransformSaver saver;
+    // A shadow is cast from the image's mount, whatever the view.
     MatrixF world(true);
-    const std::int32_t eyeMount = data->eyeMountNode[shape];
-    const bool onEyeNode =
-        data->useEyeNode && eyeMount != -1 && std::size_t(eyeMount) < instance->getNodeTransforms().size();
-    if (!shadow && isFirstPerson() && (data->eyeOffsetSet || onEyeNode))
-    {
-        if (onEyeNode)
-        {
-            MatrixF eyeBase;
-            computeRenderEyeTransform(&eyeBase, true);
-            MatrixF inverse = instance->getNodeTransforms()[std::size_t(eyeMount)];
-            inverse.affineInverse();
-            world.mul(eyeBase, inverse);
-        }
-        else
-        {
-            MatrixF eye;
-            getRenderEyeTransform(&eye);
-            world.mul(eye, data->eyeOffset);
-        }
-    }
-    else
-    {
-        MatrixF mount;
-        computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &mount);
-        world.mul(mount, data->imageMountTransform[shape]);
-    }
+    imageBaseTransform(slot, shape, !shadow && isFirstPerson(), true, true, true, &world);
     device->setWorldMatrix(world);
     instance->updateAnimation(instance->getCurrentDetail());
     instance->drawCurrentDetail(bundle);

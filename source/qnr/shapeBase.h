@@ -475,6 +475,11 @@ public:
     virtual void submitBatchRender(SceneRenderState* state, std::int32_t imageSlot);
     virtual void renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle,
                                     SceneRenderState* state);
+    /// Where the slot's image shape hangs: on the eye base by its eye-mount
+    /// node (inverted for the image's node transforms) or at the eye by its
+    /// eye offset when seen in first person, else on its mount point.
+    void imageBaseTransform(std::int32_t slot, std::int32_t shape, bool firstPerson, bool eyeOffset,
+                            bool render, bool invertEyeMount, MatrixF* out);
     /// Called once everything is submitted.
     virtual void onRenderPrepared() {}
     const CubeReflector& getCubeReflector() const { return mCubeReflector; }

@@ -572,17 +572,11 @@ void ShapeBase::getImageTransform(std::int32_t slot, std::int32_t node, MatrixF*
     imageNodeTransform(slot, node, false, out);
 }
 
-void ShapeBase::imageRootTransform(std::int32_t slot, bool render, bool ignoreEyeOffset, MatrixF* out)
+void ShapeBase::imageBaseTransform(std::int32_t slot, std::int32_t shape, bool firstPerson, bool eyeOffset,
+                                   bool render, bool invertEyeMount, MatrixF* out)
 {
-    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
-    {
-        *out = render ? getRenderTransform() : getTransform();
-        return;
-    }
     MountedImage& image = mMountedImageList[slot];
     ShapeBaseImageData* data = image.dataBlock;
-    const std::int32_t shape = shownShapeIndex(slot);
-    const bool firstPerson = isFirstPerson();
     TSShapeInstance* instance = image.shapeInstance[shape].get();
     const std::int32_t eyeMount = data->eyeMountNode[shape];
     if (data->useEyeNode && firstPerson && eyeMount != -1 && instance &&
@@ -595,10 +589,13 @@ void ShapeBase::imageRootTransform(std::int32_t slot, bool render, bool ignoreEy
             computeRenderEyeTransform(&eyeBase, true);
         else
             computeEyeTransform(&eyeBase, true);
-        out->mul(eyeBase, instance->getNodeTransforms()[std::size_t(eyeMount)]);
+        MatrixF mountNode = instance->getNodeTransforms()[std::size_t(eyeMount)];
+        if (invertEyeMount)
+            mountNode.affineInverse();
+        out->mul(eyeBase, mountNode);
         return;
     }
-    if (data->eyeOffsetSet && firstPerson && !ignoreEyeOffset)
+    if (data->eyeOffsetSet && firstPerson && eyeOffset)
     {
         MatrixF eye;
         if (render)
@@ -616,6 +613,16 @@ void ShapeBase::imageRootTransform(std::int32_t slot, bool render, bool ignoreEy
     out->mul(mount, data->imageMountTransform[shape]);
 }
 
+void ShapeBase::imageRootTransform(std::int32_t slot, bool render, bool ignoreEyeOffset, MatrixF* out)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+    {
+        *out = render ? getRenderTransform() : getTransform();
+        return;
+    }
+    imageBaseTransform(slot, shownShapeIndex(slot), isFirstPerson(), !ignoreEyeOffset, render, false, out);
+}
+
 void ShapeBase::imageNodeTransform(std::int32_t slot, std::int32_t node, bool render, MatrixF* out)
 {
     if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
@@ -623,10 +630,8 @@ void ShapeBase::imageNodeTransform(std::int32_t slot, std::int32_t node, bool re
         *out = render ? getRenderTransform() : getTransform();
         return;
     }
-    MountedImage& image = mMountedImageList[slot];
-    ShapeBaseImageData* data = image.dataBlock;
     const std::int32_t shape = shownShapeIndex(slot);
-    TSShapeInstance* instance = image.shapeInstance[shape].get();
+    TSShapeInstance* instance = mMountedImageList[slot].shapeInstance[shape].get();
     if (node < 0 || !instance || std::size_t(node) >= instance->getNodeTransforms().size())
     {
         imageRootTransform(slot, render, false, out);
@@ -634,41 +639,8 @@ void ShapeBase::imageNodeTransform(std::int32_t slot, std::int32_t node, bool re
     }
     // The node is read before anything is animated.
     const MatrixF nodeTransform = instance->getNodeTransforms()[std::size_t(node)];
-    const std::int32_t eyeMount = data->eyeMountNode[shape];
-    const bool firstPerson = isFirstPerson();
     MatrixF base;
-    if (data->useEyeNode && firstPerson && eyeMount != -1 &&
-        std::size_t(eyeMount) < instance->getNodeTransforms().size())
-    {
-        if (!render && instance->getCurrentDetail() >= 0)
-            instance->updateAnimation(instance->getCurrentDetail());
-        MatrixF eyeBase;
-        if (render)
-            computeRenderEyeTransform(&eyeBase, true);
-        else
-            computeEyeTransform(&eyeBase, true);
-        MatrixF inverse = instance->getNodeTransforms()[std::size_t(eyeMount)];
-        inverse.affineInverse();
-        base.mul(eyeBase, inverse);
-    }
-    else if (data->eyeOffsetSet && firstPerson)
-    {
-        MatrixF eye;
-        if (render)
-            getRenderEyeTransform(&eye);
-        else
-            getEyeTransform(&eye);
-        base.mul(eye, data->eyeOffset);
-    }
-    else
-    {
-        MatrixF mount;
-        if (render)
-            computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &mount);
-        else
-            computeMountTransform(data->mountPoint, MatrixF(true), &mount);
-        base.mul(mount, data->imageMountTransform[shape]);
-    }
+    imageBaseTransform(slot, shape, isFirstPerson(), true, render, true, &base);
     out->mul(base, nodeTransform);
 }
 

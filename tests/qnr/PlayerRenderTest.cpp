@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "qnr/gamebase/gameBaseTestSupport.h"
@@ -29,14 +28,6 @@ public:
     std::vector<std::int32_t> submitted;
 };
 
-SceneCameraView nearCamera()
-{
-    ViewFrustum frustum;
-    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 1000.0f, MatrixF(true));
-    MatrixF camera(true);
-    camera.setPosition(Point3F(0.0f, -5.0f, 0.0f));
-    return SceneCameraView(RectI(0, 0, 100, 100), frustum, camera, camera);
-}
 } // namespace
 
 TEST(PlayerRender, TheFirstPersonPlayerOfThisClientFollowsTheSwitches)
@@ -64,7 +55,7 @@ TEST(PlayerRender, TheFirstPersonPlayerOfThisClientFollowsTheSwitches)
     const auto render = [&](std::int32_t passType)
     {
         player->submitted.clear();
-        SceneRenderState state(&scene, passType, nearCamera(), pass);
+        SceneRenderState state(&scene, passType, test::cameraOnYAxis(-5.0f), pass);
         player->prepareRender(&state);
         return player->submitted;
     };

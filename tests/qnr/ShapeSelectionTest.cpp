@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "scene/reflectorDesc.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "shapeWorld.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -57,15 +57,6 @@ class SelectableShape : public ShapeBase
 public:
     void makeGhost() { mNetFlags |= ClientGhost; }
 };
-
-SceneCameraView selectionCamera(float y)
-{
-    ViewFrustum frustum;
-    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 1000.0f, MatrixF(true));
-    MatrixF camera(true);
-    camera.setPosition(Point3F(0.0f, y, 0.0f));
-    return SceneCameraView(RectI(0, 0, 100, 100), frustum, camera, camera);
-}
 
 struct SelectionWorld
 {
@@ -131,7 +122,7 @@ TEST(ShapeSelection, AClientShapeWithAReflectorDrawsItsBoxIntoTheQueryInTheDiffu
     pass->addManager(occluders);
     for (const std::int32_t passType : {SPT_Reflect, SPT_Diffuse})
     {
-        SceneRenderState state(&scene, passType, selectionCamera(-10.0f), pass);
+        SceneRenderState state(&scene, passType, test::cameraOnYAxis(-10.0f), pass);
         client->prepareRender(&state);
     }
     ASSERT_EQ(occluders->kept.size(), 1u);
