@@ -16,6 +16,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/missionArea.h"
 #include "qnr/player.h"
