@@ -52,10 +52,20 @@ public:
     std::vector<RenderInst*> kept;
 };
 
+/// Reaches the flag a reflector holds while it renders its own faces.
+struct ReflectorRendering : CubeReflector
+{
+    static void set(CubeReflector& reflector, bool rendering)
+    {
+        reflector.*(&ReflectorRendering::mIsRendering) = rendering;
+    }
+};
+
 class SelectableShape : public ShapeBase
 {
 public:
     void makeGhost() { mNetFlags |= ClientGhost; }
+    void setReflectionRendering(bool rendering) { ReflectorRendering::set(mCubeReflector, rendering); }
 };
 
 struct SelectionWorld
@@ -99,7 +109,7 @@ struct SelectionWorld
 };
 } // namespace
 
-TEST(ShapeSelection, AClientShapeWithAReflectorDrawsItsBoxIntoTheQueryInTheDiffusePass)
+TEST(ShapeSelection, AReflectingShapeSkipsItsOwnReflectionAndDrawsItsBoxIntoTheQuery)
 {
     SelectionWorld world;
     auto* desc = new ReflectorDesc();
@@ -120,6 +130,15 @@ TEST(ShapeSelection, AClientShapeWithAReflectorDrawsItsBoxIntoTheQueryInTheDiffu
     auto* pass = new RenderPassManager;
     auto* occluders = new OccluderBin(RenderPassManager::RIT_Occluder);
     pass->addManager(occluders);
+    // While the reflection renders its faces the object leaves itself out.
+    auto* selectable = static_cast<SelectableShape*>(client);
+    selectable->setReflectionRendering(true);
+    {
+        SceneRenderState state(&scene, SPT_Diffuse, test::cameraOnYAxis(-10.0f), pass);
+        client->prepareRender(&state);
+    }
+    EXPECT_TRUE(occluders->kept.empty());
+    selectable->setReflectionRendering(false);
     for (const std::int32_t passType : {SPT_Reflect, SPT_Diffuse})
     {
         SceneRenderState state(&scene, passType, test::cameraOnYAxis(-10.0f), pass);
