@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
