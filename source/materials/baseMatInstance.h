@@ -113,6 +113,10 @@ public:
     /// The result of the last build.
     bool isValid() const { return mIsValid; }
     bool hasNormalMap() const { return mHasNormalMaps; }
+    /// Set on the instances of a selected object's own material list; the
+    /// selection bin draws the objects that carry it.
+    void setSelectionHighlighting(bool selected) { mSelectionHighlighting = selected; }
+    bool needsSelectionHighlighting() const { return mSelectionHighlighting; }
 
     /// The hook of that kind, or null (the table does not grow).
     MatInstanceHook* getHook(const MatInstanceHookKind& kind) const
@@ -130,6 +134,7 @@ protected:
     bool mHasNormalMaps = false;
 
 private:
+    bool mSelectionHighlighting = false;
     std::vector<std::unique_ptr<MatInstanceHook>> mHooks;
 };
 

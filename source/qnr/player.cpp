@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "collision/abstractPolyList.h"
 #include "collision/clippedPolyList.h"
@@ -20,15 +21,21 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxTransformSaver.h"
 #include "math/mathTypes.h"
 #include "qnr/cameraFXMgr.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/missionArea.h"
 #include "qnr/physicalZone.h"
+#include "qnr/shapeImage.h"
+#include "qnr/triggerPolyhedron.h"
 #include "qnr/tsStatic.h"
+#include "renderInstance/renderPassManager.h"
 #include "scene/polyhedron.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
 #include "sim/netConnection.h"
 #include "ts/tsShapeInstance.h"
 
@@ -570,21 +577,18 @@ bool Player::applyDisplacement(const Point3F& displacement)
     return result;
 }
 
+void Player::onUnmount(SceneObject* mountParent, std::int32_t node)
+{
+    dismount(mountParent, node);
+}
+
 void Player::dismount(SceneObject* from, std::int32_t node)
 {
     const Point3F forward = getTransform().getColumn3F(1);
     setPosition(getPosition(), Point3F(0.0f, 0.0f, -std::atan2(-forward.x, forward.y)));
-    if (from)
-        cancelDeletionNotice(from);
-    if (auto* game = dynamic_cast<GameBase*>(from); game && game->getControlObject() != this)
-        clearTickAfter();
-    if (isServerObject())
-    {
-        markDirtyBits(MountedMask);
-        if (mPlayerData)
-            mPlayerData->onUnmount(this, from, node);
-    }
-    mShapeBaseMount = nullptr;
+    // The rest is what every shape does on leaving its mount: the deletion
+    // notice, the tick order, the mount bit and the datablock's callback.
+    ShapeBase::onUnmount(from, node);
 }
 
 // ---- Player: ticks ------------------------------------------------------------------------
@@ -1095,6 +1099,143 @@ void Player::computeRenderEyeTransform(MatrixF* out, bool)
     const Point3F& scale = getScale();
     pitch.setPosition(Point3F(eye.x * scale.x, eye.y * scale.y, eye.z * scale.z));
     out->mul(getRenderTransform(), pitch);
+}
+
+void Player::getEyeTransform(MatrixF* out)
+{
+    eyeTransform(false, out);
+}
+
+void Player::getRenderEyeTransform(MatrixF* out)
+{
+    eyeTransform(true, out);
+}
+
+void Player::eyeTransform(bool render, MatrixF* out)
+{
+    if (render)
+        computeRenderEyeTransform(out, true);
+    else
+        computeEyeTransform(out, true);
+    if (!isFirstPerson())
+        return;
+    for (std::int32_t i = 0; i < MaxMountedImages; ++i)
+    {
+        const MountedImage& image = mMountedImageList[i];
+        const ShapeBaseImageData* data = image.dataBlock;
+        if (!data || !data->useEyeNode || !(data->animateOnServer || isClientObject()))
+            continue;
+        const std::int32_t shape = shownShapeIndex(i);
+        const TSShapeInstance* instance = image.shapeInstance[shape].get();
+        const std::int32_t eyeMount = data->eyeMountNode[shape];
+        const std::int32_t eye = data->eyeNode[shape];
+        if (!instance || eyeMount == -1 || eye == -1)
+            continue;
+        const std::vector<MatrixF>& nodes = instance->getNodeTransforms();
+        if (std::size_t(eyeMount) >= nodes.size() || std::size_t(eye) >= nodes.size())
+            continue;
+        MatrixF offset(true);
+        offset.setPosition(nodes[std::size_t(eye)].getPosition() -
+                           nodes[std::size_t(eyeMount)].getPosition());
+        out->mul(offset);
+        return;
+    }
+}
+
+void Player::getMuzzleTransform(std::int32_t slot, MatrixF* out)
+{
+    muzzleTransform(slot, false, out);
+}
+
+void Player::getRenderMuzzleTransform(std::int32_t slot, MatrixF* out)
+{
+    muzzleTransform(slot, true, out);
+}
+
+void Player::muzzleTransform(std::int32_t slot, bool render, MatrixF* out)
+{
+    MatrixF retraction;
+    MatrixF image;
+    if (render)
+    {
+        getRenderRetractionTransform(slot, &retraction);
+        getRenderImageTransform(slot, &image);
+    }
+    else
+    {
+        getRetractionTransform(slot, &retraction);
+        getImageTransform(slot, &image);
+    }
+    // A muzzle pushed into a wall is pulled back to the wall.
+    constexpr std::uint32_t kBlockingMask = TerrainObjectType | WaterObjectType | StaticShapeObjectType |
+                                            PlayerObjectType | VehicleObjectType | PhysicalZoneObjectType;
+    const Point3F start = image.getPosition();
+    const Point3F end = retraction.getPosition();
+    bool blocked = false;
+    RayHitInfo hit;
+    if (SceneContainer* container = getContainer())
+    {
+        suspendCollision();
+        blocked = container->castRay(start, end, kBlockingMask, &hit);
+        (void)resumeCollision();
+    }
+    if (blocked)
+    {
+        *out = retraction;
+        out->setPosition(start + (end - start) * hit.t);
+        return;
+    }
+    if (render)
+        ShapeBase::getRenderMuzzleTransform(slot, out);
+    else
+        ShapeBase::getMuzzleTransform(slot, out);
+}
+
+void Player::renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle, SceneRenderState* state)
+{
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    GFXDevice* device = GFXDevice::get();
+    if (!data || !device)
+        return;
+    const bool shadow = state && state->isShadowPass();
+    const std::int32_t shape = shadow ? 0 : shownShapeIndex(slot);
+    TSShapeInstance* instance = image.shapeInstance[shape].get();
+    if (!instance)
+        return;
+    GFXTransformSaver saver;
+    // A shadow is cast from the image's mount, whatever the view.
+    MatrixF world(true);
+    imageBaseTransform(slot, shape, !shadow && isFirstPerson(), true, true, true, &world);
+    device->setWorldMatrix(world);
+    instance->updateAnimation(instance->getCurrentDetail());
+    instance->drawCurrentDetail(bundle);
+}
+
+void Player::prepareRender(SceneRenderState* state)
+{
+    if (smRenderPlayerCollision)
+        TriggerPolyhedron::submitEditorInstance(
+            state, RenderDelegate::fromMethod<&Player::renderConvex>(this), false, 0, 0);
+    bool renderSelf = true;
+    bool renderImages = true;
+    GameConnection* connection = GameConnection::getConnectionToServer();
+    if (connection && connection->getControlObject() == this && connection->isFirstPerson())
+    {
+        renderSelf = smRenderMyPlayer && !state->isDiffusePass();
+        renderImages = smRenderMyItems;
+    }
+    prepareShapeRender(state, renderSelf, renderImages);
+}
+
+void Player::renderConvex(DelegateRenderInst*, SceneRenderState*, BaseMatInstance*)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device)
+        return;
+    device->beginDebugEvent(ColorI(255, 0, 255, 255), "Player_renderConvex");
+    mConvex.renderWorkingList();
+    device->endDebugEvent();
 }
 
 void Player::getCameraSetup(float* minDist, float* maxDist, Point3F* offset, MatrixF* rotation)

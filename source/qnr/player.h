@@ -15,6 +15,8 @@
 #include "qnr/gamebase/moveManager.h"
 #include "qnr/shapeBase.h"
 
+class BaseMatInstance;
+struct DelegateRenderInst;
 class Player;
 
 class PlayerData : public ShapeBaseData
@@ -155,7 +157,33 @@ public:
     void computeEyeTransform(MatrixF* out, bool includeBank) override;
     void computeRenderEyeTransform(MatrixF* out, bool includeBank) override;
     /// The datablock's camera distances scaled by the scale's y.
-    void getCameraSetup(float* minDist, float* maxDist, Point3F* offset, MatrixF* rotation);
+    void getCameraSetup(float* minDist, float* maxDist, Point3F* offset, MatrixF* rotation) override;
+    /// The eye base, moved in first person to where the first image that
+    /// sits on the eye puts its eye node.
+    void getEyeTransform(MatrixF* out) override;
+    void getRenderEyeTransform(MatrixF* out) override;
+
+    // ---- Images ----
+    /// The muzzle, pulled back to the first thing between the image and its
+    /// retraction point.
+    void getMuzzleTransform(std::int32_t slot, MatrixF* out) override;
+    void getRenderMuzzleTransform(std::int32_t slot, MatrixF* out) override;
+    /// In first person an image on the eye is drawn at the eye; a shadow is
+    /// always cast by the third-person shape on its mount.
+    void renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle,
+                            SceneRenderState* state) override;
+
+    // ---- Drawing ----
+    /// The player a client controls in first person is drawn only outside
+    /// the diffuse pass ($player::renderMyPlayer) and its images by
+    /// $player::renderMyItems; $player::renderCollision adds the convex.
+    void prepareRender(SceneRenderState* state) override;
+    /// Draws the working list of the player's own convex.
+    void renderConvex(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
+
+    // ---- Mounting ----
+    /// Leaving a mount is a dismount.
+    void onUnmount(SceneObject* mountParent, std::int32_t node) override;
 
     const Point3F& getRotation() const { return mRot; }
     const Point3F& getHeadRotation() const { return mHead; }
@@ -189,6 +217,10 @@ protected:
     Box3F mScaledBox;
 
 private:
+    /// The eye base, then the first eye-node image's offset (render form
+    /// with render).
+    void eyeTransform(bool render, MatrixF* out);
+    void muzzleTransform(std::int32_t slot, bool render, MatrixF* out);
     /// The collision move over t seconds: the new position and the object
     /// that stopped the body, if any.
     Point3F collisionMove(float t, SceneObject** stoppedBy);

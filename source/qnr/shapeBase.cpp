@@ -726,6 +726,7 @@ void ShapeBase::onRemove()
         markDirtyBits(SoundBit << i);
         updateSlotAudio(slot);
     }
+    mCubeReflector.unregisterReflector();
 }
 
 bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
@@ -762,6 +763,12 @@ bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
     updateMass();
     mDrag = mShapeData->drag;
     mCameraFov = mShapeData->cameraDefaultFov;
+    if (isClientObject())
+    {
+        mCubeReflector.unregisterReflector();
+        if (mShapeData->reflectorDesc)
+            mCubeReflector.registerReflector(this, mShapeData->reflectorDesc);
+    }
     return true;
 }
 

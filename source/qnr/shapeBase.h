@@ -21,6 +21,7 @@
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapeBaseCollision.h"
 #include "qnr/shapeImage.h"
+#include "scene/cubeReflector.h"
 #include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 
@@ -255,8 +256,9 @@ public:
     /// has one; banking is left to the classes that bank.
     virtual void computeEyeTransform(MatrixF* mat, bool includeBank);
     virtual void computeRenderEyeTransform(MatrixF* mat, bool includeBank);
-    void getEyeTransform(MatrixF* mat) { computeEyeTransform(mat, true); }
-    void getRenderEyeTransform(MatrixF* mat) { computeRenderEyeTransform(mat, true); }
+    /// The eye; a player adds where its image's eye node puts it.
+    virtual void getEyeTransform(MatrixF* mat) { computeEyeTransform(mat, true); }
+    virtual void getRenderEyeTransform(MatrixF* mat) { computeRenderEyeTransform(mat, true); }
     virtual void getCameraSetup(float* min, float* max, Point3F* offset, MatrixF* rot);
     /// 0 is the eye; otherwise that share of the camera distance behind the
     /// start point, pulled in front of anything in the way.
@@ -320,6 +322,9 @@ public:
     void setImageGenericTriggerState(std::int32_t slot, std::int32_t trigger, bool state);
     /// The image waiting for the slot, null for none.
     ShapeBaseImageData* getPendingImage(std::int32_t slot) const;
+    /// 1 when the slot's image has a first-person shape and the carrier is
+    /// seen in first person, else 0 (also for an empty slot).
+    std::int32_t shownShapeIndex(std::int32_t slot) const;
     /// The current state's name: "" for an empty slot, "Error" for a bad one.
     const char* getImageState(std::int32_t slot) const;
     bool isImageFiring(std::int32_t slot) const;
@@ -331,17 +336,26 @@ public:
     void getImageTransform(std::int32_t slot, const char* nodeName, MatrixF* out);
     void getRenderImageTransform(std::int32_t slot, MatrixF* out, bool ignoreEyeOffset = false);
     void getRenderImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out);
+    void getRenderImageTransform(std::int32_t slot, const char* nodeName, MatrixF* out);
     virtual void getMuzzleTransform(std::int32_t slot, MatrixF* out);
     virtual void getRenderMuzzleTransform(std::int32_t slot, MatrixF* out);
     void getRetractionTransform(std::int32_t slot, MatrixF* out);
+    void getRenderRetractionTransform(std::int32_t slot, MatrixF* out);
     Point3F getMuzzlePoint(std::int32_t slot);
-    /// The muzzle's forward axis.
+    /// The muzzle's forward axis, or, for a carrier a player controls whose
+    /// image asks for it in the connection's view, the corrected aim.
     virtual void getMuzzleVector(std::int32_t slot, VectorF* out);
+    void getRenderMuzzleVector(std::int32_t slot, VectorF* out);
     /// The unit vector from the muzzle to what the camera looks at (the
     /// first terrain, static shape, player or vehicle within 500 in front of
     /// the carrier, pushed out to SB::FullCorrectionDistance); false when
-    /// the muzzle is at that point.
+    /// the muzzle is at that point. The first form takes the carrier's own
+    /// camera, in the controlling connection's view.
+    bool getCorrectedAim(const MatrixF& muzzle, VectorF* out);
     bool getCorrectedAim(const MatrixF& camera, const MatrixF& muzzle, VectorF* out);
+    /// The correction flag of the slot's image for the controlling
+    /// connection's view; false without a player's connection.
+    bool correctsMuzzleVector(std::int32_t slot) const;
     /// Throws the image's casing out of its eject point (clients).
     virtual void throwShellCasing(std::int32_t slot);
     /// Starts the state's sequence and flash on the slot's active shapes;
@@ -446,6 +460,10 @@ public:
     /// Client: puts the skin's "old=new" entries (separated by ";") on the
     /// shape instance's materials.
     virtual void applySkin();
+    /// Client, with a material list of the object's own: marks every
+    /// material instance of it as selected or not. Other objects of the
+    /// same shape keep theirs.
+    void setSilhouette(bool selected);
 
     // ---- Drawing (shapeBaseRender.cpp) ----
 
@@ -457,8 +475,14 @@ public:
     virtual void submitBatchRender(SceneRenderState* state, std::int32_t imageSlot);
     virtual void renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle,
                                     SceneRenderState* state);
+    /// Where the slot's image shape hangs: on the eye base by its eye-mount
+    /// node (inverted for the image's node transforms) or at the eye by its
+    /// eye offset when seen in first person, else on its mount point.
+    void imageBaseTransform(std::int32_t slot, std::int32_t shape, bool firstPerson, bool eyeOffset,
+                            bool render, bool invertEyeMount, MatrixF* out);
     /// Called once everything is submitted.
     virtual void onRenderPrepared() {}
+    const CubeReflector& getCubeReflector() const { return mCubeReflector; }
     /// Cloak and fade together: 0 invisible .. 1 opaque.
     float getRenderTranslucency() const { return (1.0f - mCloakLevel) * mFadeVal; }
     /// The client's control object, and what it is mounted on, draw at the
@@ -600,6 +624,9 @@ protected:
     float mFadeElapsed = 0.0f;
     float mFadeTime = 1.0f;
     float mFadeDelay = 0.0f;
+    /// The dynamic cube reflection of a client object whose datablock has
+    /// a reflector description.
+    CubeReflector mCubeReflector;
     ShapeBaseConvexList mConvexList;
     CollisionTimeoutList mTimeoutList;
 
@@ -625,8 +652,9 @@ private:
     void rebindScriptThreads(ShapeBaseData* previous);
     /// Ghost reading of the images; false after a packet error.
     bool unpackImages(NetConnection* connection, BitStream* stream);
-    /// Enters an image state as the image machine does (-1 is state 0).
-    void enterImageState(MountedImage& image, std::int32_t state);
+    /// Client: moves the slot's shape instances from the skin last applied
+    /// to the slot's skin text.
+    void reSkinImage(MountedImage& image);
     /// None for empty text, the numbered string for a tag (first byte 1,
     /// then its number), else the string of the text.
     static NetStringRef handleFromText(const char* name);
@@ -637,7 +665,12 @@ private:
     // Image state machine (shapeBaseImage.cpp).
     std::int32_t findImageTransition(const MountedImage& image, bool withTimeout) const;
     void runStateScript(std::int32_t slot, const char* method);
+    void imageRootTransform(std::int32_t slot, bool render, bool ignoreEyeOffset, MatrixF* out);
     void imageNodeTransform(std::int32_t slot, std::int32_t node, bool render, MatrixF* out);
+    void retractionTransform(std::int32_t slot, bool render, MatrixF* out);
+    /// The node of that name in the slot's shown shape, -1 for none.
+    std::int32_t findImageNode(std::int32_t slot, const char* nodeName) const;
+    std::int32_t muzzleNode(std::int32_t slot) const;
     bool imageShapeActive(const MountedImage& image, std::int32_t shapeIndex) const;
     std::int32_t prefixedImageSequence(std::int32_t slot, std::int32_t shapeIndex, std::int32_t sequence);
     void leaveImageStateThreads(MountedImage& image, const ShapeBaseImageData::StateData& next,

@@ -137,11 +137,11 @@ std::uint32_t ShapeBase::packUpdate(NetConnection* connection, std::uint32_t mas
             stream->writeInt(image.fireCount, kImageCountBits);
             stream->writeInt(image.altFireCount, kImageCountBits);
             stream->writeInt(image.reloadCount, kImageCountBits);
-            // The image machine owns the states' fire and reload flags; until
-            // it runs, no state fires or reloads.
-            stream->writeFlag(false);
-            stream->writeFlag(false);
-            stream->writeFlag(false);
+            const ShapeBaseImageData::StateData* state =
+                present && image.state >= 0 ? &data->state[image.state] : nullptr;
+            stream->writeFlag(state && state->fire);
+            stream->writeFlag(state && state->altFire);
+            stream->writeFlag(state && state->reload);
         }
     }
 
@@ -345,15 +345,6 @@ bool ShapeBase::unpackImages(NetConnection* connection, BitStream* stream)
         if (stream->hasError())
             return false;
 
-        if (data != image.dataBlock || !(skin == image.skinNameHandle))
-        {
-            image.scriptAnimPrefix = prefix;
-            (void)mountImage(data, i, loaded, skin);
-        }
-        else if (!(prefix == image.scriptAnimPrefix))
-        {
-            image.scriptAnimPrefix = prefix;
-        }
         image.forceAnimateAllShapes = forceAnimateAll;
         image.wet = wet;
         image.motion = motion;
@@ -365,46 +356,65 @@ bool ShapeBase::unpackImages(NetConnection* connection, BitStream* stream)
         for (std::int32_t t = 0; t < 4; ++t)
             image.genericTrigger[t] = generic[t];
 
-        if (!data)
+        ShapeBaseImageData* const held = image.dataBlock;
+        if (data != held || !(skin == image.skinNameHandle))
+        {
+            image.scriptAnimPrefix = prefix;
+            assignImage(i, data, skin, loaded, ammo, triggerDown, altTriggerDown, motion, generic[0],
+                        generic[1], generic[2], generic[3], target);
+        }
+        else if (data && !(prefix == image.scriptAnimPrefix))
+        {
+            image.scriptAnimPrefix = prefix;
+            applyStateSequence(i, nullptr);
+        }
+        // A script run by the mount may have put another image in the slot.
+        if (image.dataBlock != data || !data)
             continue;
+
+        const auto stateOrFirst = [](std::int32_t index) { return index < 0 ? 0 : index; };
         if (isProperlyAdded())
         {
+            // The server's counters, not the client's own transitions, put
+            // the copy into its firing and reloading states.
             bool fired = false;
             if (fireCount != image.fireCount)
             {
                 image.fireCount = fireCount;
-                enterImageState(image, -1);
+                enterImageState(i, stateOrFirst(data->fireStateIndex), true);
                 fired = true;
             }
             else if (altFireCount != image.altFireCount)
             {
                 image.altFireCount = altFireCount;
-                enterImageState(image, -1);
+                enterImageState(i, stateOrFirst(data->altFireStateIndex), true);
                 fired = true;
             }
             else if (reloadCount != image.reloadCount)
             {
                 image.reloadCount = reloadCount;
-                enterImageState(image, -1);
+                enterImageState(i, stateOrFirst(data->reloadStateIndex), true);
             }
+            if (image.dataBlock != data)
+                continue;
             if (fired && data->lightType == ShapeBaseImageData::WeaponFireLight)
                 image.lightStart = Sim::getCurrentTime();
+            tickImageState(i, 0.0f);
         }
         else
         {
             image.fireCount = fireCount;
             image.altFireCount = altFireCount;
             image.reloadCount = reloadCount;
-            if (firing || altFiring || reloading)
-                enterImageState(image, -1);
+            if (firing)
+                enterImageState(i, stateOrFirst(data->fireStateIndex), true);
+            else if (altFiring)
+                enterImageState(i, stateOrFirst(data->altFireStateIndex), true);
+            else if (reloading)
+                enterImageState(i, stateOrFirst(data->reloadStateIndex), true);
         }
     }
     return true;
-}
-
-void ShapeBase::enterImageState(MountedImage& image, std::int32_t state)
-{
-    image.state = state < 0 ? 0 : state;
 }
 
 // ---- Shape name ----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "math/mRandom.h"
 #include "qnr/debris.h"
 #include "qnr/fx/particleEmitter.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
 #include "scene/sceneContainer.h"
@@ -79,6 +80,8 @@ void ShapeBase::assignImage(std::int32_t slot, ShapeBaseImageData* imageData, co
         image.skinNameHandle = skin;
         if (isServerObject())
             markDirtyBits(ImageBit << slot);
+        else
+            reSkinImage(image);
         return;
     }
     if (isServerObject() && imageData && image.dataBlock && image.state >= 0 &&
@@ -115,6 +118,8 @@ void ShapeBase::assignImage(std::int32_t slot, ShapeBaseImageData* imageData, co
         if (imageData->shapeLoaded[i])
             image.shapeInstance[i] =
                 std::make_unique<TSShapeInstance>(imageData->shapeResource[i], !isServerObject());
+    if (!isServerObject())
+        reSkinImage(image);
     image.loaded = loaded;
     image.ammo = ammo;
     image.triggerDown = triggerDown;
@@ -169,6 +174,29 @@ void ShapeBase::assignImage(std::int32_t slot, ShapeBaseImageData* imageData, co
     imageSlotChanged(slot, false);
 }
 
+void ShapeBase::reSkinImage(MountedImage& image)
+{
+    const char* text = image.skinNameHandle.isNull() ? nullptr : image.skinNameHandle.getString();
+    const String skin(text ? text : "");
+    if (skin == image.appliedSkin)
+        return;
+    // Both shapes change from the same old name before it is replaced.
+    for (std::unique_ptr<TSShapeInstance>& instance : image.shapeInstance)
+        if (instance)
+        {
+            instance->cloneMaterialList();
+            instance->replaceSkinTag(skin, image.appliedSkin);
+        }
+    image.appliedSkin = skin;
+}
+
+std::int32_t ShapeBase::shownShapeIndex(std::int32_t slot) const
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+        return 0;
+    return mMountedImageList[slot].dataBlock->useFirstPersonShape && isFirstPerson() ? 1 : 0;
+}
+
 void ShapeBase::clearImageSlot(std::int32_t slot)
 {
     if (!imageSlotValid(slot))
@@ -185,6 +213,7 @@ void ShapeBase::clearImageSlot(std::int32_t slot)
     image.pendingSet = false;
     image.skinNameHandle = NetStringRef();
     image.pendingSkin = NetStringRef();
+    image.appliedSkin = String();
     image.state = -1;
     image.stateTimeLeft = 0.0f;
     image.updateTimeLeft = 0.0f;
@@ -273,7 +302,7 @@ void ShapeBase::enterImageState(std::int32_t slot, std::int32_t newState, bool f
         }
         if (server && (next.fire || next.altFire) && mShapeInstance)
             mShapeInstance->animateNodeSubtrees();
-        image.shownShapeIndex = data->useFirstPersonShape && server ? 1 : 0;
+        image.shownShapeIndex = shownShapeIndex(slot);
 
         if (!force && newState == image.state)
         {
@@ -535,12 +564,63 @@ MatrixF imageOrientation(const VectorF& dir)
 
 void ShapeBase::getImageTransform(std::int32_t slot, MatrixF* out)
 {
-    getImageTransform(slot, std::int32_t(-1), out);
+    imageRootTransform(slot, false, false, out);
 }
 
 void ShapeBase::getImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out)
 {
     imageNodeTransform(slot, node, false, out);
+}
+
+void ShapeBase::imageBaseTransform(std::int32_t slot, std::int32_t shape, bool firstPerson, bool eyeOffset,
+                                   bool render, bool invertEyeMount, MatrixF* out)
+{
+    MountedImage& image = mMountedImageList[slot];
+    ShapeBaseImageData* data = image.dataBlock;
+    TSShapeInstance* instance = image.shapeInstance[shape].get();
+    const std::int32_t eyeMount = data->eyeMountNode[shape];
+    if (data->useEyeNode && firstPerson && eyeMount != -1 && instance &&
+        std::size_t(eyeMount) < instance->getNodeTransforms().size())
+    {
+        if (!render && instance->getCurrentDetail() >= 0)
+            instance->updateAnimation(instance->getCurrentDetail());
+        MatrixF eyeBase;
+        if (render)
+            computeRenderEyeTransform(&eyeBase, true);
+        else
+            computeEyeTransform(&eyeBase, true);
+        MatrixF mountNode = instance->getNodeTransforms()[std::size_t(eyeMount)];
+        if (invertEyeMount)
+            mountNode.affineInverse();
+        out->mul(eyeBase, mountNode);
+        return;
+    }
+    if (data->eyeOffsetSet && firstPerson && eyeOffset)
+    {
+        MatrixF eye;
+        if (render)
+            getRenderEyeTransform(&eye);
+        else
+            getEyeTransform(&eye);
+        out->mul(eye, data->eyeOffset);
+        return;
+    }
+    MatrixF mount;
+    if (render)
+        computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &mount);
+    else
+        computeMountTransform(data->mountPoint, MatrixF(true), &mount);
+    out->mul(mount, data->imageMountTransform[shape]);
+}
+
+void ShapeBase::imageRootTransform(std::int32_t slot, bool render, bool ignoreEyeOffset, MatrixF* out)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+    {
+        *out = render ? getRenderTransform() : getTransform();
+        return;
+    }
+    imageBaseTransform(slot, shownShapeIndex(slot), isFirstPerson(), !ignoreEyeOffset, render, false, out);
 }
 
 void ShapeBase::imageNodeTransform(std::int32_t slot, std::int32_t node, bool render, MatrixF* out)
@@ -550,45 +630,39 @@ void ShapeBase::imageNodeTransform(std::int32_t slot, std::int32_t node, bool re
         *out = render ? getRenderTransform() : getTransform();
         return;
     }
-    MountedImage& image = mMountedImageList[slot];
-    ShapeBaseImageData* data = image.dataBlock;
-    const std::int32_t shape = image.shownShapeIndex;
-    MatrixF base;
-    if (render)
-        computeRenderMountTransform(0.0f, data->mountPoint, MatrixF(true), &base);
-    else
-        computeMountTransform(data->mountPoint, MatrixF(true), &base);
-    base.mul(data->imageMountTransform[shape]);
-    TSShapeInstance* instance = image.shapeInstance[shape].get();
+    const std::int32_t shape = shownShapeIndex(slot);
+    TSShapeInstance* instance = mMountedImageList[slot].shapeInstance[shape].get();
     if (node < 0 || !instance || std::size_t(node) >= instance->getNodeTransforms().size())
     {
-        *out = base;
+        imageRootTransform(slot, render, false, out);
         return;
     }
-    out->mul(base, instance->getNodeTransforms()[std::size_t(node)]);
+    // The node is read before anything is animated.
+    const MatrixF nodeTransform = instance->getNodeTransforms()[std::size_t(node)];
+    MatrixF base;
+    imageBaseTransform(slot, shape, isFirstPerson(), true, render, true, &base);
+    out->mul(base, nodeTransform);
+}
+
+std::int32_t ShapeBase::findImageNode(std::int32_t slot, const char* nodeName) const
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+        return -1;
+    const std::int32_t shape = shownShapeIndex(slot);
+    const ShapeBaseImageData* data = mMountedImageList[slot].dataBlock;
+    if (!data->shapeLoaded[shape])
+        return -1;
+    return data->shapeResource[shape]->findNode(String(nodeName ? nodeName : ""));
 }
 
 void ShapeBase::getImageTransform(std::int32_t slot, const char* nodeName, MatrixF* out)
 {
-    std::int32_t node = -1;
-    if (imageSlotValid(slot) && mMountedImageList[slot].dataBlock)
-    {
-        const MountedImage& image = mMountedImageList[slot];
-        const std::int32_t shape = image.shownShapeIndex;
-        if (image.dataBlock->shapeLoaded[shape])
-            node = image.dataBlock->shapeResource[shape]->findNode(String(nodeName ? nodeName : ""));
-        else
-        {
-            *out = getTransform();
-            return;
-        }
-    }
-    getImageTransform(slot, node, out);
+    getImageTransform(slot, findImageNode(slot, nodeName), out);
 }
 
-void ShapeBase::getRenderImageTransform(std::int32_t slot, MatrixF* out, bool)
+void ShapeBase::getRenderImageTransform(std::int32_t slot, MatrixF* out, bool ignoreEyeOffset)
 {
-    getRenderImageTransform(slot, std::int32_t(-1), out);
+    imageRootTransform(slot, true, ignoreEyeOffset, out);
 }
 
 void ShapeBase::getRenderImageTransform(std::int32_t slot, std::int32_t node, MatrixF* out)
@@ -596,37 +670,50 @@ void ShapeBase::getRenderImageTransform(std::int32_t slot, std::int32_t node, Ma
     imageNodeTransform(slot, node, true, out);
 }
 
+void ShapeBase::getRenderImageTransform(std::int32_t slot, const char* nodeName, MatrixF* out)
+{
+    getRenderImageTransform(slot, findImageNode(slot, nodeName), out);
+}
+
+std::int32_t ShapeBase::muzzleNode(std::int32_t slot) const
+{
+    return imageSlotValid(slot) && mMountedImageList[slot].dataBlock
+               ? mMountedImageList[slot].dataBlock->muzzlePointNode[shownShapeIndex(slot)]
+               : -1;
+}
+
 void ShapeBase::getMuzzleTransform(std::int32_t slot, MatrixF* out)
 {
-    const std::int32_t node =
-        imageSlotValid(slot) && mMountedImageList[slot].dataBlock
-            ? mMountedImageList[slot].dataBlock->muzzlePointNode[mMountedImageList[slot].shownShapeIndex]
-            : -1;
-    imageNodeTransform(slot, node, false, out);
+    imageNodeTransform(slot, muzzleNode(slot), false, out);
 }
 
 void ShapeBase::getRenderMuzzleTransform(std::int32_t slot, MatrixF* out)
 {
-    const std::int32_t node =
-        imageSlotValid(slot) && mMountedImageList[slot].dataBlock
-            ? mMountedImageList[slot].dataBlock->muzzlePointNode[mMountedImageList[slot].shownShapeIndex]
-            : -1;
-    imageNodeTransform(slot, node, true, out);
+    imageNodeTransform(slot, muzzleNode(slot), true, out);
+}
+
+void ShapeBase::retractionTransform(std::int32_t slot, bool render, MatrixF* out)
+{
+    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
+    {
+        *out = render ? getRenderTransform() : getTransform();
+        return;
+    }
+    const ShapeBaseImageData* data = mMountedImageList[slot].dataBlock;
+    const std::int32_t shape = shownShapeIndex(slot);
+    const std::int32_t node = data->retractionPointNode[shape] != -1 ? data->retractionPointNode[shape]
+                                                                     : data->muzzlePointNode[shape];
+    imageNodeTransform(slot, node, render, out);
 }
 
 void ShapeBase::getRetractionTransform(std::int32_t slot, MatrixF* out)
 {
-    if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
-    {
-        *out = getTransform();
-        return;
-    }
-    const MountedImage& image = mMountedImageList[slot];
-    const std::int32_t shape = image.shownShapeIndex;
-    const std::int32_t node = image.dataBlock->retractionPointNode[shape] != -1
-                                  ? image.dataBlock->retractionPointNode[shape]
-                                  : image.dataBlock->muzzlePointNode[shape];
-    getImageTransform(slot, node, out);
+    retractionTransform(slot, false, out);
+}
+
+void ShapeBase::getRenderRetractionTransform(std::int32_t slot, MatrixF* out)
+{
+    retractionTransform(slot, true, out);
 }
 
 Point3F ShapeBase::getMuzzlePoint(std::int32_t slot)
@@ -636,11 +723,41 @@ Point3F ShapeBase::getMuzzlePoint(std::int32_t slot)
     return muzzle.getPosition();
 }
 
+bool ShapeBase::correctsMuzzleVector(std::int32_t slot) const
+{
+    GameConnection* connection = mControllingClient;
+    if (!connection || connection->isAIControlled() || !imageSlotValid(slot) ||
+        !mMountedImageList[slot].dataBlock)
+        return false;
+    const ShapeBaseImageData* data = mMountedImageList[slot].dataBlock;
+    return connection->isFirstPerson() ? data->correctMuzzleVector : data->correctMuzzleVectorTP;
+}
+
 void ShapeBase::getMuzzleVector(std::int32_t slot, VectorF* out)
 {
     MatrixF muzzle;
     getMuzzleTransform(slot, &muzzle);
+    if (correctsMuzzleVector(slot) && getCorrectedAim(muzzle, out))
+        return;
     *out = muzzle.getColumn3F(1);
+}
+
+void ShapeBase::getRenderMuzzleVector(std::int32_t slot, VectorF* out)
+{
+    MatrixF muzzle;
+    getRenderMuzzleTransform(slot, &muzzle);
+    if (correctsMuzzleVector(slot) && getCorrectedAim(muzzle, out))
+        return;
+    *out = muzzle.getColumn3F(1);
+}
+
+bool ShapeBase::getCorrectedAim(const MatrixF& muzzle, VectorF* out)
+{
+    GameConnection* connection = getControllingClient();
+    float cameraPos = connection && !connection->isFirstPerson() ? 1.0f : 0.0f;
+    MatrixF camera(true);
+    getViewTransform(&cameraPos, &camera);
+    return getCorrectedAim(camera, muzzle, out);
 }
 
 bool ShapeBase::getCorrectedAim(const MatrixF& camera, const MatrixF& muzzle, VectorF* out)
@@ -679,7 +796,7 @@ void ShapeBase::throwShellCasing(std::int32_t slot)
     const MountedImage& image = mMountedImageList[slot];
     ShapeBaseImageData* data = image.dataBlock;
     MatrixF eject;
-    getRenderImageTransform(slot, data->ejectPointNode[image.shownShapeIndex], &eject);
+    getRenderImageTransform(slot, data->ejectPointNode[shownShapeIndex(slot)], &eject);
     VectorF dir = data->shellExitDir;
     if (dir.lenSquared() > 0.0f)
         dir.normalize();
@@ -959,7 +1076,7 @@ void ShapeBase::advanceImageFrame(std::int32_t slot, float dt)
         return;
     MountedImage& image = mMountedImageList[slot];
     ShapeBaseImageData* data = image.dataBlock;
-    const std::int32_t shown = data->useFirstPersonShape && isServerObject() ? 1 : 0;
+    const std::int32_t shown = shownShapeIndex(slot);
     const std::int32_t previousShown = image.shownShapeIndex;
     image.shownShapeIndex = shown;
     for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)

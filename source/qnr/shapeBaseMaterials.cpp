@@ -112,3 +112,15 @@ const char* ShapeBase::getModelFile()
     const char* file = mDataBlock->getDataField(StringTable::get().insert("shapeFile"), nullptr);
     return file ? file : "";
 }
+
+void ShapeBase::setSilhouette(bool selected)
+{
+    if (isServerObject() || !mShapeInstance || !mShapeInstance->ownMaterialList())
+        return;
+    TSMaterialList* list = mShapeInstance->getMaterialList();
+    if (!list)
+        return;
+    for (std::uint32_t i = 0; i < list->size(); ++i)
+        if (BaseMatInstance* instance = list->getMaterialInst(i))
+            instance->setSelectionHighlighting(selected);
+}

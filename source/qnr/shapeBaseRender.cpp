@@ -12,6 +12,7 @@
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
+#include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShapeInstance.h"
@@ -45,6 +46,9 @@ void ShapeBase::prepareShapeRender(SceneRenderState* state, bool renderSelf, boo
         return;
     if (state->isShadowPass() && !renderSelf)
         return;
+    // The object does not appear in its own reflection.
+    if (mCubeReflector.isRendering())
+        return;
     if (!mShapeInstance)
         return;
 
@@ -70,7 +74,8 @@ void ShapeBase::prepareShapeRender(SceneRenderState* state, bool renderSelf, boo
         for (std::int32_t i = 0; i < MaxMountedImages; ++i)
         {
             MountedImage& image = mMountedImageList[i];
-            TSShapeInstance* imageShape = image.dataBlock ? image.shapeInstance[0].get() : nullptr;
+            TSShapeInstance* imageShape =
+                image.dataBlock ? image.shapeInstance[shownShapeIndex(i)].get() : nullptr;
             if (!imageShape)
                 continue;
             if (forced)
@@ -98,12 +103,31 @@ void ShapeBase::submitBatchRender(SceneRenderState* state, std::int32_t imageSlo
     SceneLightQuery lights(kRenderLights);
     lights.initFromSphere(getWorldSphereCenter(), getWorldSphereRadius());
     bundle.lightQuery = &lights;
+    if (mCubeReflector.isEnabled())
+        bundle.cubemap = mCubeReflector.getCubemap();
 
     if (imageSlot == -1)
     {
         MatrixF world = getRenderTransform();
         world.scale(getScale());
         device->setWorldMatrix(world);
+        RenderPassManager* pass = state->getRenderPass();
+        if (state->isDiffusePass() && pass && mCubeReflector.isEnabled() &&
+            mCubeReflector.getOcclusionQuery())
+        {
+            // The reflection is updated only while its object's box is seen.
+            auto* occluder = pass->allocInst<OcclusionQueryRenderInst>();
+            occluder->setType(RenderPassManager::RIT_Occluder);
+            occluder->query = mCubeReflector.getOcclusionQuery();
+            occluder->query2 = nullptr;
+            occluder->isSphere = false;
+            Point3F center = getObjBox().getCenter();
+            getTransform().mulP(center);
+            occluder->position = center;
+            occluder->scale = getObjBox().getExtents();
+            occluder->orientation = pass->allocMatrix(getTransform());
+            pass->addInst(occluder);
+        }
         mShapeInstance->updateAnimation(mShapeInstance->getCurrentDetail());
         mShapeInstance->drawCurrentDetail(bundle);
         return;
@@ -112,17 +136,17 @@ void ShapeBase::submitBatchRender(SceneRenderState* state, std::int32_t imageSlo
         renderMountedImage(imageSlot, bundle, state);
 }
 
-void ShapeBase::renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle, SceneRenderState*)
+void ShapeBase::renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle, SceneRenderState* state)
 {
     MountedImage& image = mMountedImageList[slot];
-    TSShapeInstance* imageShape = image.shapeInstance[0].get();
+    TSShapeInstance* imageShape = image.shapeInstance[shownShapeIndex(slot)].get();
     GFXDevice* device = GFXDevice::get();
     if (!imageShape || !device)
         return;
     GFXTransformSaver saver;
-    // The image sits on its mount node.
+    // A shadow is cast from where others see the image, not from the eye.
     MatrixF world(true);
-    computeRenderMountTransform(0.0f, image.dataBlock->mountPoint, MatrixF(true), &world);
+    getRenderImageTransform(slot, &world, state && state->isShadowPass());
     device->setWorldMatrix(world);
     imageShape->updateAnimation(imageShape->getCurrentDetail());
     imageShape->drawCurrentDetail(bundle);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "collision/rayHitInfo.h"
 #include "console/console.h"
@@ -56,6 +57,10 @@ void sbSetHidden(ShapeBase* object, bool show)
 bool sbIsHidden(ShapeBase* object)
 {
     return object->isHidden();
+}
+void sbSetSilhouette(ShapeBase* object, bool selected)
+{
+    object->setSilhouette(selected);
 }
 
 // ---- Sound slots ----
@@ -130,14 +135,12 @@ std::int32_t sbGetMountedImage(ShapeBase* object, std::int32_t slot)
 }
 std::int32_t sbGetPendingImage(ShapeBase* object, std::int32_t slot)
 {
-    ShapeBaseImageData* data = slotInRange(slot) ? object->getImageSlot(slot).nextImage : nullptr;
+    ShapeBaseImageData* data = slotInRange(slot) ? object->getPendingImage(slot) : nullptr;
     return data ? static_cast<std::int32_t>(data->getId()) : 0;
 }
-bool sbIsImageFiring(ShapeBase*, std::int32_t)
+bool sbIsImageFiring(ShapeBase* object, std::int32_t slot)
 {
-    // The image machine's states carry the fire flag; without them no
-    // state fires.
-    return false;
+    return slotInRange(slot) && object->isImageFiring(slot);
 }
 bool sbIsImageMounted(ShapeBase* object, ShapeBaseImageData* image)
 {
@@ -156,12 +159,18 @@ std::int32_t sbGetImageSkinTag(ShapeBase* object, std::int32_t slot)
 }
 const char* sbGetImageState(ShapeBase* object, std::int32_t slot)
 {
-    if (!slotInRange(slot))
-        return "Error";
-    return "";
+    return object->getImageState(slot);
 }
-bool sbHasImageState(ShapeBase*, std::int32_t, const char*)
+bool sbHasImageState(ShapeBase* object, std::int32_t slot, const char* state)
 {
+    if (!slotInRange(slot) || !state)
+        return false;
+    const ShapeBaseImageData* data = object->getImageSlot(slot).dataBlock;
+    if (!data)
+        return false;
+    for (const ShapeBaseImageData::StateData& entry : data->state)
+        if (!entry.name.isNull() && strcasecmp(entry.name.c_str(), state) == 0)
+            return true;
     return false;
 }
 /// A trigger as the server holds it; clients and empty slots answer false.
@@ -265,19 +274,15 @@ Point3F sbGetMuzzleVector(ShapeBase* object, std::int32_t slot)
 {
     if (!slotInRange(slot))
         return Point3F(0.0f, 1.0f, 0.0f);
-    MatrixF muzzle(true);
-    object->getMuzzleTransform(slot, &muzzle);
-    Point3F forward;
-    muzzle.getColumn(1, forward);
+    VectorF forward(0.0f, 1.0f, 0.0f);
+    object->getMuzzleVector(slot, &forward);
     return forward;
 }
 Point3F sbGetMuzzlePoint(ShapeBase* object, std::int32_t slot)
 {
     if (!slotInRange(slot))
         return Point3F(0.0f, 0.0f, 0.0f);
-    MatrixF muzzle(true);
-    object->getMuzzleTransform(slot, &muzzle);
-    return muzzle.getPosition();
+    return object->getMuzzlePoint(slot);
 }
 TransformF sbGetSlotTransform(ShapeBase* object, std::int32_t slot)
 {
@@ -429,6 +434,8 @@ ENGINE_SCRIPT_METHOD(ShapeBase, setHidden, sbSetHidden, "virtual void setHidden(
                      "Hides (true) or shows (false) the object.\n");
 ENGINE_SCRIPT_METHOD0(ShapeBase, isHidden, sbIsHidden, "virtual bool isHidden()",
                       "Whether the object is hidden.\n");
+ENGINE_SCRIPT_METHOD(ShapeBase, setSilhouette, sbSetSilhouette, "virtual void setSilhouette( bool selected )",
+                     "Marks (true) or clears (false) a client object's own materials as selected.\n");
 ENGINE_SCRIPT_METHOD(ShapeBase, playAudio, sbPlayAudio, "virtual bool playAudio( S32 slot, SFXTrack* track )",
                      "Plays the track in sound slot 0 .. 3.\n");
 ENGINE_SCRIPT_METHOD(ShapeBase, stopAudio, sbStopAudio, "virtual bool stopAudio( S32 slot )",

@@ -15,6 +15,7 @@
 #include "core/resource.h"
 #include "core/strings/stringTable.h"
 #include "core/util/refBase.h"
+#include "core/util/str.h"
 #include "math/mColor.h"
 #include "math/mMatrix.h"
 #include "math/mPoint3.h"
@@ -304,6 +305,9 @@ struct MountedImage
     NetStringRef pendingSkin;
     bool pendingLoaded = false;
     NetStringRef skinNameHandle;
+    /// The skin text last put on the slot's shape instances (clients); empty
+    /// for the shapes' own base names.
+    String appliedSkin;
     NetStringRef scriptAnimPrefix;
     /// Seconds before the current state's timeout.
     float stateTimeLeft = 0.0f;

@@ -62,6 +62,8 @@ public:
     bool isEnabled() const { return mEnabled; }
     bool isRendering() const { return mIsRendering; }
     bool isOccluded() const { return mOccluded; }
+    /// The query its object's occluder is drawn into; null without one.
+    GFXOcclusionQuery* getOcclusionQuery() const { return mOcclusionQuery; }
     SceneObject* getObject() const { return mObject; }
     ReflectorDesc* getDesc() const { return mDesc; }
     float getScore() const { return mScore; }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,17 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/missionArea.h"
 #include "qnr/player.h"
+#include "qnr/shapeImage.h"
 #include "qnr/staticShape.h"
 #include "scene/sceneContainer.h"
 #include "shapeWorld.h"
 #include "sim/netConnection.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
 
 namespace
 {
@@ -484,4 +489,108 @@ TEST(Player, ImpulsesAreHeldToTheLimitAndForcesIntegratePerTick)
     player->updateMove(&DefaultMove);
     const float fall = -20.0f * 0.032f;
     EXPECT_NEAR(player->getVelocity().z, fall - fall * player->getDrag() * 0.032f, 1e-5f);
+}
+
+namespace
+{
+/// An image of the sample shape with its second and third nodes renamed
+/// (at 0 0 2 below the root and at 5 0 0), preloaded.
+ShapeBaseImageData* playerImage(test::ShapeWorld& world, const char* file, const char* second,
+                                const char* third, bool eyeNode)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    shape->names[1] = second;
+    shape->names[10] = third;
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
+    world.folder.write(file, std::string(bytes.begin(), bytes.end()));
+    auto* image = new ShapeBaseImageData();
+    image->shapeName[0] = StringTable::get().insert(world.folder.path(file).c_str(), true);
+    image->fieldStateName[0] = StringTable::get().insert("Ready", true);
+    image->useEyeNode = eyeNode;
+    image->animateOnServer = eyeNode;
+    EXPECT_TRUE(image->addToSim());
+    world.made.push_back(image);
+    String error;
+    EXPECT_TRUE(image->preload(true, error)) << error.c_str();
+    return image;
+}
+
+bool nearPoint(const Point3F& a, const Point3F& b)
+{
+    return (a - b).length() < 1e-4f;
+}
+} // namespace
+
+TEST(Player, AnImageOnTheEyeNodeMovesTheEyeAndSitsOnIt)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerEyeImageData");
+    auto* player = world.place<TestPlayer>(data, Point3F(1, 2, 3));
+    MatrixF base;
+    player->computeEyeTransform(&base, true);
+    ShapeBaseImageData* visor = playerImage(world, "visor.dts", "eyeMount", "eye", true);
+    ASSERT_NE(visor->eyeMountNode[0], -1);
+    ASSERT_NE(visor->eyeNode[0], -1);
+    ASSERT_TRUE(player->mountImage(visor, 2, true, NetStringRef()));
+
+    // The eye moves by the eye node's place relative to the eye mount.
+    MatrixF eye;
+    player->getEyeTransform(&eye);
+    EXPECT_TRUE(nearPoint(eye.getPosition(), base.getPosition() + Point3F(5, 0, -2)));
+    // The image hangs from the eye base by its eye mount node.
+    MatrixF image;
+    player->getImageTransform(2, &image);
+    EXPECT_TRUE(nearPoint(image.getPosition(), base.getPosition() + Point3F(0, 0, 2)));
+
+    // Without the eye node the image is on its mount and the eye is the base.
+    visor->useEyeNode = false;
+    player->getEyeTransform(&eye);
+    EXPECT_TRUE(nearPoint(eye.getPosition(), base.getPosition()));
+    player->unmountImage(2);
+}
+
+TEST(Player, AMuzzleInAWallIsTheRetractionPointMovedToTheWall)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerMuzzleData");
+    auto* player = world.place<TestPlayer>(data, Point3F(0, 0, 10));
+    ShapeBaseImageData* gun = playerImage(world, "pgun.dts", "mountPoint", "retractionPoint", false);
+    ASSERT_TRUE(player->mountImage(gun, 0, true, NetStringRef()));
+    MatrixF root;
+    player->getImageTransform(0, &root);
+    MatrixF retraction;
+    player->getRetractionTransform(0, &retraction);
+    ASSERT_TRUE(nearPoint(retraction.getPosition() - root.getPosition(), Point3F(5, 0, 0)));
+
+    // Nothing in the way: the muzzle of the shape, here its root (it has no
+    // muzzle node).
+    MatrixF muzzle;
+    player->getMuzzleTransform(0, &muzzle);
+    EXPECT_TRUE(nearPoint(muzzle.getPosition(), root.getPosition()));
+
+    // A wall from 2 to 3 along the way: the retraction transform at its face.
+    (void)world.staticBox(root.getPosition() + Point3F(2.5f, 0, 0));
+    player->getMuzzleTransform(0, &muzzle);
+    EXPECT_TRUE(nearPoint(muzzle.getPosition(), root.getPosition() + Point3F(2, 0, 0)));
+    EXPECT_TRUE(nearPoint(muzzle.getColumn3F(1), retraction.getColumn3F(1)));
+    player->getRenderMuzzleTransform(0, &muzzle);
+    EXPECT_TRUE(nearPoint(muzzle.getPosition(), root.getPosition() + Point3F(2, 0, 0)));
+    player->unmountImage(0);
+}
+
+TEST(Player, LeavingAMountStandsTheBodyUpAndTellsTheDatablock)
+{
+    PlayerWorld world;
+    Con::evaluateText("function PlayerData::onUnmount(%this, %obj, %mount, %node) { $playerUnmounts++; }");
+    Con::setVariableText("$playerUnmounts", "0");
+    auto* data = world.datablock<PlayerData>("PlayerDismountData");
+    auto* rider = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    auto* carrier = world.place<TestPlayer>(data, Point3F(10, 0, 0));
+    ASSERT_TRUE(carrier->mountObject(rider, 0, MatrixF(true)));
+    // Tilted while riding.
+    rider->Player::setTransform(MatrixF(Point3F(0.3f, 0, 0.5f), Point3F(10, 0, 0)));
+    carrier->unmountObject(rider);
+    EXPECT_EQ(rider->getShapeBaseMount(), nullptr);
+    EXPECT_EQ(rider->getTransform().getColumn3F(2).z, 1.0f);
+    EXPECT_EQ(test::variable("$playerUnmounts"), "1");
 }

@@ -428,3 +428,143 @@ TEST_F(ShapeGhost, AControlledShapeTravelsOverTheConnection)
     MoveManager::unregisterVariables();
     MoveManager::resetInput();
 }
+
+TEST_F(ShapeGhost, AClientFiresOnlyForACounterChangeOrAFiringFirstUpdate)
+{
+    // "Ready" (trigger down -> "Fire") and "Fire" (fires, 0.1 s, -> "Ready").
+    auto* imageData = new ShapeBaseImageData();
+    const auto name = [](const char* text) { return StringTable::get().insert(text, true); };
+    imageData->fieldStateName[0] = name("Ready");
+    imageData->fieldTransition[ShapeBaseImageData::OnTriggerDown][0] = name("Fire");
+    imageData->fieldStateName[1] = name("Fire");
+    imageData->fieldFire[1] = true;
+    imageData->fieldTimeoutValue[1] = 0.1f;
+    imageData->fieldTransition[ShapeBaseImageData::OnTimeout][1] = name("Ready");
+    ASSERT_TRUE(imageData->addToSim(96));
+    mOwned.push_back(imageData);
+    GhostShape* shape = serverShape();
+    GhostShape* client = clientShape();
+    ASSERT_TRUE(shape->mountImage(imageData, 0, true, NetStringRef()));
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    EXPECT_STREQ(client->getImageState(0), "Ready");
+
+    // The trigger alone does not take the copy into "Fire", not even after
+    // its own updates.
+    shape->image(0).triggerDown = true;
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    EXPECT_TRUE(client->image(0).triggerDown);
+    client->tickImageState(0, 0.5f);
+    EXPECT_STREQ(client->getImageState(0), "Ready");
+
+    // The server fires: the changed count does.
+    shape->image(0).triggerDown = false;
+    shape->setImageTriggerState(0, true);
+    ASSERT_STREQ(shape->getImageState(0), "Fire");
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    EXPECT_STREQ(client->getImageState(0), "Fire");
+    EXPECT_TRUE(client->isImageFiring(0));
+
+    // A copy made while the carrier fires starts in "Fire"; one made after
+    // the shot starts in "Ready".
+    for (const bool firing : {true, false})
+    {
+        if (!firing)
+        {
+            shape->setImageTriggerState(0, false);
+            shape->tickImageState(0, 0.1f);
+        }
+        ASSERT_EQ(shape->isImageFiring(0), firing);
+        auto* fresh = new GhostShape();
+        fresh->makeGhost();
+        ASSERT_TRUE(fresh->onNewDataBlock(mData, false));
+        (void)section(shape, ShapeBase::ImageBit);
+        readInto(fresh);
+        EXPECT_STREQ(fresh->getImageState(0), firing ? "Fire" : "Ready");
+        EXPECT_EQ(fresh->image(0).fireCount, 1);
+        ASSERT_TRUE(fresh->addToSim());
+        mOwned.push_back(fresh);
+    }
+}
+
+TEST_F(ShapeGhost, TheControlledCopyShowsTheFirstPersonShapeOfItsImage)
+{
+    auto* imageData = new ShapeBaseImageData();
+    imageData->shapeName[0] = StringTable::get().insert(mFolder.path("ghost.dts").c_str(), true);
+    imageData->shapeName[1] = imageData->shapeName[0];
+    imageData->eyeOffset.setPosition(Point3F(0, 1, 0));
+    imageData->fieldStateName[0] = StringTable::get().insert("Ready", true);
+    ASSERT_TRUE(imageData->addToSim(97));
+    mOwned.push_back(imageData);
+    String error;
+    ASSERT_TRUE(imageData->preload(true, error)) << error.c_str();
+    ASSERT_TRUE(imageData->useFirstPersonShape);
+
+    GhostShape* shape = serverShape();
+    ASSERT_TRUE(shape->mountImage(imageData, 0, true, NetStringRef()));
+    mPair.server->activateGhosting();
+    mPair.server->setControlObject(shape);
+    mPair.step(12);
+    auto* ghost = dynamic_cast<ShapeBase*>(mPair.client->getControlObject());
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_EQ(ghost->getMountedImage(0), imageData);
+    // A copy no connection controls shows the third-person shape.
+    GhostShape* otherGhost = clientShape();
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(otherGhost);
+    ASSERT_EQ(otherGhost->getMountedImage(0), imageData);
+    EXPECT_TRUE(ghost->isFirstPerson());
+    EXPECT_EQ(ghost->shownShapeIndex(0), 1);
+    EXPECT_EQ(otherGhost->shownShapeIndex(0), 0);
+    // In first person the image sits at the eye, moved by its eye offset.
+    MatrixF eye;
+    ghost->getEyeTransform(&eye);
+    MatrixF at;
+    ghost->getImageTransform(0, &at);
+    EXPECT_LT((at.getPosition() - (eye.getPosition() + eye.getColumn3F(1))).length(), 1e-4f);
+    mPair.server->setControlObject(nullptr);
+}
+
+TEST_F(ShapeGhost, ReceivedSkinsPrefixesAndFireEventsReachTheClientsImage)
+{
+    auto* imageData = new ShapeBaseImageData();
+    imageData->shapeName[0] = StringTable::get().insert(mFolder.path("ghost.dts").c_str(), true);
+    imageData->fieldStateName[0] = StringTable::get().insert("Ready", true);
+    imageData->fieldStateName[1] = StringTable::get().insert("Fire", true);
+    imageData->fieldFire[1] = true;
+    imageData->lightType = ShapeBaseImageData::WeaponFireLight;
+    ASSERT_TRUE(imageData->addToSim(98));
+    mOwned.push_back(imageData);
+    String error;
+    ASSERT_TRUE(imageData->preload(true, error)) << error.c_str();
+    GhostShape* shape = serverShape();
+    GhostShape* client = clientShape();
+    ASSERT_TRUE(shape->mountImage(imageData, 0, true, NetStringRef("sbGhostRed")));
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    ASSERT_EQ(client->getMountedImage(0), imageData);
+    EXPECT_EQ(client->image(0).appliedSkin, String("sbGhostRed"));
+    EXPECT_TRUE(client->getImageSlot(0).shapeInstance[0]->ownMaterialList());
+
+    // Another skin on the same image re-skins it in place; a new prefix is
+    // stored without mounting again.
+    const std::uint32_t generation = client->image(0).generation;
+    ASSERT_TRUE(shape->mountImage(imageData, 0, true, NetStringRef("sbGhostBlue")));
+    shape->setImageScriptAnimPrefix(0, NetStringRef("sbGhostCrouch"));
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    EXPECT_EQ(client->image(0).generation, generation);
+    EXPECT_EQ(client->image(0).appliedSkin, String("sbGhostBlue"));
+    EXPECT_STREQ(client->image(0).scriptAnimPrefix.getString(), "sbGhostCrouch");
+
+    // A fire event starts the fire light now.
+    Sim::advanceTime(700);
+    shape->enterImageState(0, 1, false);
+    ASSERT_EQ(shape->image(0).fireCount, 1);
+    (void)section(shape, ShapeBase::ImageBit);
+    readInto(client);
+    EXPECT_STREQ(client->getImageState(0), "Fire");
+    EXPECT_EQ(client->image(0).lightStart, Sim::getCurrentTime());
+}

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <numbers>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "shapeWorld.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -45,15 +45,6 @@ public:
     }
     std::vector<Submitted> submitted;
 };
-
-SceneCameraView farCamera(float y)
-{
-    ViewFrustum frustum;
-    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 1000.0f, MatrixF(true));
-    MatrixF camera(true);
-    camera.setPosition(Point3F(0.0f, y, 0.0f));
-    return SceneCameraView(RectI(0, 0, 100, 100), frustum, camera, camera);
-}
 
 class ShapeRender : public ::testing::Test
 {
@@ -87,7 +78,7 @@ protected:
     std::vector<Submitted> render(std::int32_t pass = SPT_Diffuse, bool self = true, float y = -10.0f)
     {
         mShape->submitted.clear();
-        SceneRenderState state(&mScene, pass, farCamera(y), mPass);
+        SceneRenderState state(&mScene, pass, test::cameraOnYAxis(y), mPass);
         mShape->prepareShapeRender(&state, self, true);
         return mShape->submitted;
     }
@@ -177,7 +168,7 @@ TEST_F(ShapeRender, TheControlObjectDrawsAtTheHighestDetail)
     EXPECT_TRUE(ghost->isDrawnAtFullDetail());
     EXPECT_FALSE(mShape->isDrawnAtFullDetail());
     {
-        SceneRenderState state(&mScene, SPT_Diffuse, farCamera(-10.0f), mPass);
+        SceneRenderState state(&mScene, SPT_Diffuse, test::cameraOnYAxis(-10.0f), mPass);
         ghost->prepareRender(&state);
     }
     EXPECT_EQ(ghost->getShapeInstance()->getCurrentDetail(), 0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
@@ -148,4 +149,44 @@ TEST_F(ShapeScript, ExportsRefuseBeforeTheEngineRuns)
     setHidden(mShape, true);
     EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling ShapeBase::setHidden"));
     EXPECT_FALSE(mShape->isHidden());
+}
+
+TEST_F(ShapeScript, ImageSkinsAndPrefixesAreReadOnlyAsTaggedStrings)
+{
+    auto* image = new ShapeBaseImageData();
+    image->assignName("SbScriptTagImage");
+    ASSERT_TRUE(image->addToSim(103));
+    const std::string tag = Con::evaluateText("return addTaggedString(\"sbScriptBlue\");").getText();
+    ASSERT_EQ(tag[0], '\x01');
+    const std::string number = tag.substr(1);
+    struct Case
+    {
+        std::string text;
+        std::string skinTag;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"\x01", "0", ""},
+        {"\x01"
+         "abc",
+         "0", ""},
+        {"\x01"
+         "99999",
+         "0", ""},
+        {"sbScriptBlue", "0", ""},
+        {tag, number, "sbScriptBlue"},
+    };
+    for (const Case& c : cases)
+    {
+        Con::setVariableText("$sbScriptTag", c.text.c_str());
+        EXPECT_EQ(eval("mountImage(SbScriptTagImage, 2, true, $sbScriptTag)"), "1");
+        EXPECT_EQ(eval("getImageSkinTag(2)"), c.skinTag) << c.text.substr(1);
+        eval("setImageScriptAnimPrefix(2, $sbScriptTag)");
+        EXPECT_EQ(eval("getImageScriptAnimPrefix(2)"), c.prefix) << c.text.substr(1);
+        EXPECT_EQ(eval("unmountImage(2)"), "1");
+    }
+    EXPECT_EQ(eval("mountImage(NoSuchImage, 2)"), "0");
+    EXPECT_EQ(eval("mountImage(SbScriptTagImage, 4)"), "0");
+    EXPECT_EQ(eval("hasImageState(2, \"\")"), "0");
+    image->deleteObject();
 }

@@ -7,17 +7,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "console/simTestSupport.h"
 #include "qnr/staticShape.h"
+#include "scene/sceneCameraView.h"
 #include "scene/sceneTestSupport.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
 
 namespace test
 {
+/// A camera at (0, y, 0) looking along +y with a 90 degree view.
+inline SceneCameraView cameraOnYAxis(float y)
+{
+    ViewFrustum frustum;
+    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, 1000.0f, MatrixF(true));
+    MatrixF camera(true);
+    camera.setPosition(Point3F(0.0f, y, 0.0f));
+    return SceneCameraView(RectI(0, 0, 100, 100), frustum, camera, camera);
+}
+
 struct ShapeWorld
 {
     ScriptEngine engine;
