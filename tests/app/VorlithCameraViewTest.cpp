@@ -12,6 +12,21 @@
 
 namespace fs = std::filesystem;
 
+namespace
+{
+/// Each line appears in the output after the one before it.
+void expectCameraViewLines(const std::string& output, const std::vector<std::string>& lines)
+{
+    std::size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const std::size_t found = output.find(line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << output;
+        at = found + line.size();
+    }
+}
+} // namespace
+
 TEST(VorlithCameraView, FovGlobalsSearchAndTheGameViewFromScript)
 {
     const fs::path folder = test::freshFolder("vorlith_camera_view");
@@ -46,13 +61,7 @@ TEST(VorlithCameraView, FovGlobalsSearchAndTheGameViewFromScript)
         "six ''",
         "view GameTSCtrl",
     };
-    std::size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const std::size_t found = run.output.find(line + "\n", at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
-        at = found + line.size();
-    }
+    expectCameraViewLines(run.output, lines);
     fs::remove_all(folder);
 }
 
@@ -137,12 +146,6 @@ TEST(VorlithCameraView, AnObjectViewOverAMissingShapeFile)
         "model '' radius 0",
         "orbit 10 node mount0",
     };
-    std::size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const std::size_t found = run.output.find(line + "\n", at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
-        at = found + line.size();
-    }
+    expectCameraViewLines(run.output, lines);
     fs::remove_all(folder);
 }
