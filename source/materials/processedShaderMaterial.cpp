@@ -299,7 +299,7 @@ void ProcessedShaderMaterial::determineFeatures(std::uint32_t stage, MaterialFea
             f.insert(MFT_ForwardShading);
         }
     }
-    if (LightManager* lm = LightManager::findActive(); lm && std::strcmp(lm->getName(), "BLM") == 0)
+    if (LightManager* lm = LightManager::findActive(); lm && std::strcmp(lm->getId(), "BLM") == 0)
         f.insert(MFT_ForwardShading);
     if (requested.hasFeature(MFT_UseInstancing) && mMaxStages == 1 && !m.mGlow[0] && !m.mDynamicCubemap &&
         psv >= 3.0f)

@@ -12,6 +12,21 @@
 
 namespace fs = std::filesystem;
 
+namespace
+{
+/// Each line appears in the output after the one before it.
+void expectCameraViewLines(const std::string& output, const std::vector<std::string>& lines)
+{
+    std::size_t at = 0;
+    for (const std::string& line : lines)
+    {
+        const std::size_t found = output.find(line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << output;
+        at = found + line.size();
+    }
+}
+} // namespace
+
 TEST(VorlithCameraView, FovGlobalsSearchAndTheGameViewFromScript)
 {
     const fs::path folder = test::freshFolder("vorlith_camera_view");
@@ -46,13 +61,7 @@ TEST(VorlithCameraView, FovGlobalsSearchAndTheGameViewFromScript)
         "six ''",
         "view GameTSCtrl",
     };
-    std::size_t at = 0;
-    for (const std::string& line : lines)
-    {
-        const std::size_t found = run.output.find(line + "\n", at);
-        ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
-        at = found + line.size();
-    }
+    expectCameraViewLines(run.output, lines);
     fs::remove_all(folder);
 }
 
@@ -103,5 +112,40 @@ TEST(VorlithCameraView, TheGameViewRendersALocalConnectionAndIsCaptured)
         EXPECT_EQ(size.status, 0) << size.output;
         EXPECT_EQ(size.output, "PNG 800 600") << size.output;
     }
+    fs::remove_all(folder);
+}
+
+// The object view as a first script meets it: a missing shape file leaves
+// the view without a model, with a warning that names the file.
+TEST(VorlithCameraView, AnObjectViewOverAMissingShapeFile)
+{
+    const fs::path folder = test::freshFolder("vorlith_object_view");
+    test::writeFile(
+        folder / "view.cs",
+        "echo(\"fov \" @ $cameraFov);\n"
+        "echo(\"masks \" @ $TypeMasks::PlayerObjectType @ \" \" @ $TypeMasks::StaticObjectType);\n"
+        "setFov(500);\n"
+        "echo(\"six '\" @ containerFindFirst(0, \"0 0 0\", 1, 1, 1) @ \"'\");\n"
+        "snapToggle();\n"
+        "new GuiControlProfile(GuiDefaultProfile);\n"
+        "new GuiControlProfile(GuiTooltipProfile);\n"
+        "%view = new GuiObjectView(PreviewView) { shapeFile = \"art/missing.dts\"; };\n"
+        "echo(\"model '\" @ %view.getModel() @ \"' radius \" @ %view.getMyModelSphereRadius());\n"
+        "%view.setOrbitDistance(100);\n"
+        "echo(\"orbit \" @ %view.getOrbitDistance() @ \" node \" @ %view.mountedNode);\n"
+        "%view.delete();\n"
+        "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "view.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = {
+        "fov 90",
+        "masks 16384 1",
+        "view.cs (4): ::containerFindFirst - wrong number of arguments (got 6, expected min 4 and max 4).",
+        "six ''",
+        "GuiObjectView::setObjectModel - Failed to load model 'art/missing.dts'",
+        "model '' radius 0",
+        "orbit 10 node mount0",
+    };
+    expectCameraViewLines(run.output, lines);
     fs::remove_all(folder);
 }

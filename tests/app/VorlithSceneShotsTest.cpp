@@ -1,8 +1,9 @@
 // Scenes a script builds, ghosts to its own local client and captures with
 // screenShot on a virtual X display, checked by their pixels as ImageMagick
 // reads the PNG: the ghosted ground seen through the game view, a plane
-// under a red point light drawn by the deferred lighting, and a terrain
-// whose base texture blends two layers.
+// under a red point light drawn by the deferred lighting, a terrain whose
+// base texture blends two layers, and a model in an object view lit by the
+// view's own light.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "support/tsShapeFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -274,5 +276,69 @@ TEST(VorlithSceneShots, TerrainGroundBlendsItsLayers)
             ++mixed;
     }
     EXPECT_GE(mixed, 2);
+    fs::remove_all(folder);
+}
+
+// An object view needs no session: it draws its model through the client
+// scene's pass, lit by its own light. A white model under a red light shows
+// red and one under a green light green; the corner stays the cleared
+// background.
+TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    const fs::path folder = test::freshFolder("vorlith_object_view_shot");
+    copyShaderLibrary(folder);
+    ASSERT_TRUE(test::writeSampleShapeFile((folder / "art" / "box.dts").string()));
+    test::writeFile(
+        folder / "view.cs",
+        "new GuiControlProfile(GuiDefaultProfile);\n"
+        "new GuiControlProfile(GuiTooltipProfile);\n"
+        "new GuiCanvas(Canvas);\n"
+        "new RenderPassManager(DiffuseRenderPassManager);\n"
+        "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; "
+        "processAddOrder = 0.5; });\n"
+        "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
+        "singleton Material(WhiteStone) { mapTo = \"stone\"; diffuseColor[0] = \"1 1 1 1\"; };\n"
+        "%content = new GuiControl(ViewPage) { extent = \"800 600\"; };\n"
+        "%content.add(new GuiObjectView(RedView) { position = \"0 0\"; extent = \"400 600\";\n"
+        "   shapeFile = \"art/box.dts\"; lightColor = \"1 0 0 1\"; lightAmbient = \"0 0 0 1\";\n"
+        "   lightDirection = \"0 1 -1\"; });\n"
+        "%content.add(new GuiObjectView(GreenView) { position = \"400 0\"; extent = \"400 600\";\n"
+        "   shapeFile = \"art/box.dts\"; lightColor = \"0 1 0 1\"; lightAmbient = \"0 0 0 1\";\n"
+        "   lightDirection = \"0 1 -1\"; });\n"
+        "RedView.setCamera(30, 0, 0, 6);\n"
+        "GreenView.setCamera(30, 0, 0, 6);\n"
+        "Canvas.setContent(%content);\n"
+        "echo(\"radius \" @ RedView.getMyModelSphereRadius());\n"
+        "function shot() { screenShot(\"view\", \"PNG\"); }\n"
+        "schedule(800, 0, shot);\n"
+        "schedule(1500, 0, quit);\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "view.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "set 1")) << run.output;
+
+    const fs::path png = folder / "My Games" / "Vorlith" / "view.png";
+    ASSERT_TRUE(fs::exists(png)) << run.output;
+    // The same face of the same model in the two views, lit from the same
+    // side: as bright, each in its light's colour.
+    const std::optional<std::array<std::uint8_t, 3>> red = test::pixelAt(png, 200, 360);
+    const std::optional<std::array<std::uint8_t, 3>> green = test::pixelAt(png, 600, 360);
+    const std::optional<std::array<std::uint8_t, 3>> corner = test::pixelAt(png, 20, 20);
+    ASSERT_TRUE(red && green && corner);
+    EXPECT_GT((*red)[0], 60) << int((*red)[0]);
+    EXPECT_LE((*red)[1], 20);
+    EXPECT_LE((*red)[2], 20);
+    EXPECT_GT((*green)[1], 60) << int((*green)[1]);
+    EXPECT_LE((*green)[0], 20);
+    EXPECT_LE((*green)[2], 20);
+    EXPECT_LE(std::abs(int((*red)[0]) - int((*green)[1])), 4);
+    EXPECT_NE(*corner, *red);
+    EXPECT_NE(*corner, *green);
     fs::remove_all(folder);
 }

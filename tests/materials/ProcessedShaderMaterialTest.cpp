@@ -16,6 +16,7 @@
 #include "scene/sceneRenderState.h"
 #include "shadergen/hlsl/shaderFeatureHLSL.h"
 #include "support/logCapture.h"
+#include "support/testLightManager.h"
 
 namespace
 {
@@ -170,6 +171,32 @@ TEST_F(ProcessedShaderMaterialTest, FeatureDecisionTable)
         for (const MaterialFeatureType* kind : c.absent)
             EXPECT_FALSE(features.hasFeature(*kind)) << index << " has " << kind->getName().c_str();
         ++index;
+    }
+}
+
+// Under basic lighting (told by its id, not its display name) every
+// material is shaded forward with the lights of its instances; under
+// another lighting system an opaque one is not.
+TEST_F(ProcessedShaderMaterialTest, BasicLightingShadesForward)
+{
+    Material* material = declare("psmForward", "diffuseColor[0] = \"1 1 1 1\";");
+    ASSERT_NE(material, nullptr);
+    struct Case
+    {
+        const char* name;
+        const char* id;
+        bool forward;
+    };
+    const Case cases[] = {{"Basic Lighting", "BLM", true}, {"BLM", "psmOther", false}};
+    for (const Case& c : cases)
+    {
+        SceneManager scene(true);
+        test::TestLightManager manager(c.name, c.id);
+        manager.activate(&scene);
+        FeatureProbe probe(*material, &mLayout);
+        EXPECT_EQ(probe.decide().hasFeature(MFT_ForwardShading), c.forward) << c.id;
+        EXPECT_EQ(build(material)->isForwardLit(), c.forward) << c.id;
+        manager.deactivate();
     }
 }
 
