@@ -4,11 +4,13 @@
 // the recording device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
@@ -26,6 +28,10 @@
 #include "support/exportedFunction.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
+#include "terrain/terrMaterial.h"
 
 namespace
 {
@@ -172,6 +178,12 @@ TEST(Lightning, StrikesTravelToTheClientGhostAndItsStartSurvivesTenBits)
     EXPECT_EQ(received.mStart.x, 511.0f / 1023.0f);
     EXPECT_EQ(received.mStart.y, 255.0f / 1023.0f);
     EXPECT_EQ(received.mTarget.getPointer(), nullptr);
+    // A demo records what the packet carries.
+    std::vector<std::uint8_t> recorded(64);
+    BitStream demo(recorded.data(), static_cast<std::int32_t>(recorded.size()));
+    sent.write(pair.server.getPointer(), &demo);
+    ASSERT_EQ(demo.getBitPosition(), out.getBitPosition());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + out.getPosition(), recorded.begin()));
 
     // A warning flash reaches the ghost as a strike of three bolts.
     lightning->warningFlashes();
@@ -377,4 +389,35 @@ TEST(Lightning, OnlyTheFirstStrikeTextureIsBound)
     pass->deleteObject();
     delete lightning;
     data->deleteObject();
+}
+
+TEST(Lightning, GroundHeightIsTheWorldHeightOfTheTerrainUnderThePoint)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::SceneManagers scenes;
+    test::MountedFolder folder("lightningterrain");
+    auto* material = new TerrainMaterial;
+    material->setInternalName("lightningTestGround");
+    ASSERT_TRUE(material->addToSim());
+    TerrainFile file;
+    file.mMaterials.push_back(material);
+    file.setSize(16);
+    // 20 units high everywhere, in the block's own frame.
+    for (std::uint32_t y = 0; y < 16; ++y)
+        for (std::uint32_t x = 0; x < 16; ++x)
+            file.setHeight(x, y, std::uint16_t(20 * 32));
+    ASSERT_TRUE(file.save(folder.path("flat.ter").c_str()));
+    Con::evaluateFormatted("$lightningTestBlock = new TerrainBlock() { terrainFile = \"%s\"; squareSize = 4; "
+                           "position = \"-30 -30 100\"; };",
+                           folder.path("flat.ter").c_str());
+    auto* block = dynamic_cast<TerrainBlock*>(Sim::lookupObject(Con::getVariableText("$lightningTestBlock")));
+    ASSERT_NE(block, nullptr);
+
+    Lightning* lightning = serverLightning(Point3F(0, 0, 0), Point3F(10, 10, 300));
+    EXPECT_FLOAT_EQ(lightning->findGroundHeight(Point3F(1, 2, 500)), 120.0f);
+    EXPECT_EQ(lightning->findGroundHeight(Point3F(500, 2, 500)), 0.0f) << "off the block";
+    lightning->deleteObject();
+    block->deleteObject();
+    material->deleteObject();
 }
