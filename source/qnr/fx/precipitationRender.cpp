@@ -29,6 +29,18 @@ struct PrecipVertex
 };
 static_assert(sizeof(PrecipVertex) == 20, "the position and texture-coordinate layout is 20 bytes");
 
+/// Point3F::normalize in line: the per-drop corners call it three times.
+inline void precipNormalize(Point3F& p)
+{
+    const float squared = p.x * p.x + p.y * p.y + p.z * p.z;
+    if (squared == 0.0f)
+    {
+        p = Point3F(0.0f, 0.0f, 1.0f);
+        return;
+    }
+    p *= 1.0f / std::sqrt(squared);
+}
+
 /// Fills quads into the locked vertex buffer and draws each full batch.
 class PrecipQuadWriter
 {
@@ -339,11 +351,11 @@ void Precipitation::renderDrops(DelegateRenderInst*, SceneRenderState* state,
             if (rotateWithCamVel)
                 fall -= cameraVelocity * (0.3f / std::max(distance, 2.0f));
             fall.z -= drop.velocity;
-            fall.normalize();
+            precipNormalize(fall);
             Point3F side = mCross(-fall, toCamera);
-            side.normalize();
+            precipNormalize(side);
             Point3F up = mCross(toCamera, side) * 0.5f - fall * 0.5f;
-            up.normalize();
+            precipNormalize(up);
             side *= dropSize;
             up *= dropSize;
             a = up + side;
