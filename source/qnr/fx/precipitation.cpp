@@ -308,9 +308,8 @@ void Precipitation::onRemove()
 
 void Precipitation::deleteSound()
 {
-    if (!mAmbientSound)
-        return;
-    delete mAmbientSound;
+    if (SFXSource* sound = mAmbientSound.getPointer())
+        sound->deleteObject();
     mAmbientSound = nullptr;
 }
 
@@ -327,8 +326,8 @@ bool Precipitation::onNewDataBlock(GameBaseData* data, bool reload)
             if (SFXSystem* sfx = SFXSystem::getSingleton())
             {
                 mAmbientSound = sfx->createSource(track, &getTransform());
-                if (mAmbientSound)
-                    mAmbientSound->play(-1.0f);
+                if (SFXSource* sound = mAmbientSound.getPointer())
+                    sound->play(-1.0f);
             }
         buildRenderTables();
         initMaterials();

@@ -26,11 +26,11 @@
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "qnr/gamebase/gameBase.h"
+#include "sfx/sfxSource.h"
 #include "sfx/sfxTrack.h"
 
 class BaseMatInstance;
 class SceneRenderState;
-class SFXSource;
 struct DelegateRenderInst;
 
 class PrecipitationData : public GameBaseData
@@ -236,7 +236,8 @@ private:
     TurbulenceRamp mTurbulenceRamp;
     std::vector<PrecipitationDrop> mDrops;
     std::int32_t mSplashHead = -1;
-    SFXSource* mAmbientSound = nullptr;
+    /// Owned; reads null once the sound system deleted it.
+    WeakRefPtr<SFXSource> mAmbientSound;
 
     GFXTexHandle mDropHandle;
     GFXTexHandle mSplashHandle;
