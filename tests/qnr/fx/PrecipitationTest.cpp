@@ -368,7 +368,7 @@ TEST_F(PrecipitationTest, DatablockRoundTripsAndPreloadRefusesAtlasSidesOutOfRan
 {
     PrecipitationData source;
     source.dropTexture = StringTable::get().insert("precipTestDrops.png");
-    source.splashShader = StringTable::get().insert("precipTestSplashShader");
+    source.splashShader = StringTable::get().insert("precipRoundTripShader");
     source.dropsPerSide = 3;
     std::vector<std::uint8_t> bytes(512);
     BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -377,7 +377,7 @@ TEST_F(PrecipitationTest, DatablockRoundTripsAndPreloadRefusesAtlasSidesOutOfRan
     BitStream in(bytes.data(), static_cast<std::int32_t>(out.getPosition()));
     copy.unpackData(&in);
     EXPECT_STREQ(copy.dropTexture.c_str(), "precipTestDrops.png");
-    EXPECT_STREQ(copy.splashShader.c_str(), "precipTestSplashShader");
+    EXPECT_STREQ(copy.splashShader.c_str(), "precipRoundTripShader");
     EXPECT_EQ(copy.dropsPerSide, 3);
     EXPECT_EQ(copy.splashesPerSide, 2);
 
