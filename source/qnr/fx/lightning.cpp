@@ -50,8 +50,8 @@ constexpr const char* kLightningStrikeEventDoc =
 
 constexpr std::uint32_t kStrikeTargetMask = PlayerObjectType | VehicleObjectType;
 constexpr std::uint32_t kStrikeGroundMask = TerrainObjectType | WaterObjectType | StaticShapeObjectType;
-constexpr std::uint32_t kMaxGhostIndex = 262144;
-constexpr std::int32_t kStartBits = 10;
+constexpr std::uint32_t kStrikeMaxGhostIndex = 262144;
+constexpr std::int32_t kStrikeStartBits = 10;
 /// How far sound travels in a second, in world units.
 constexpr float kSpeedOfSound = 330.0f;
 
@@ -270,18 +270,18 @@ void LightningStrikeEvent::pack(NetConnection* connection, BitStream* stream)
     const std::int32_t index = lightning && connection ? connection->getGhostIndexOf(lightning) : -1;
     if (!stream->writeFlag(index >= 0))
         return;
-    stream->writeRangedValue(static_cast<std::uint32_t>(index), 0, kMaxGhostIndex);
+    stream->writeRangedValue(static_cast<std::uint32_t>(index), 0, kStrikeMaxGhostIndex);
     for (float fraction : {mStart.x, mStart.y})
     {
         const double scaled = static_cast<double>(fraction) * 1023.0;
         const auto value =
             std::isfinite(scaled) ? static_cast<std::int64_t>(std::clamp(scaled, -1e9, 1e9)) : 0;
-        stream->writeInt(static_cast<std::int32_t>(value & 0x3FF), kStartBits);
+        stream->writeInt(static_cast<std::int32_t>(value & 0x3FF), kStrikeStartBits);
     }
     SceneObject* target = mTarget.getPointer();
     const std::int32_t targetIndex = target ? connection->getGhostIndexOf(target) : -1;
     if (stream->writeFlag(targetIndex >= 0))
-        stream->writeRangedValue(static_cast<std::uint32_t>(targetIndex), 0, kMaxGhostIndex);
+        stream->writeRangedValue(static_cast<std::uint32_t>(targetIndex), 0, kStrikeMaxGhostIndex);
 }
 
 void LightningStrikeEvent::unpack(NetConnection* connection, BitStream* stream)
@@ -290,14 +290,14 @@ void LightningStrikeEvent::unpack(NetConnection* connection, BitStream* stream)
     mTarget = nullptr;
     if (!stream->readFlag())
         return;
-    const auto index = static_cast<std::int32_t>(stream->readRangedValue(0, kMaxGhostIndex));
+    const auto index = static_cast<std::int32_t>(stream->readRangedValue(0, kStrikeMaxGhostIndex));
     if (connection && !stream->hasError())
         mLightning = dynamic_cast<Lightning*>(connection->localGhostAt(index));
-    mStart.x = static_cast<float>(stream->readInt(kStartBits)) / 1023.0f;
-    mStart.y = static_cast<float>(stream->readInt(kStartBits)) / 1023.0f;
+    mStart.x = static_cast<float>(stream->readInt(kStrikeStartBits)) / 1023.0f;
+    mStart.y = static_cast<float>(stream->readInt(kStrikeStartBits)) / 1023.0f;
     if (!stream->readFlag())
         return;
-    const auto targetIndex = static_cast<std::int32_t>(stream->readRangedValue(0, kMaxGhostIndex));
+    const auto targetIndex = static_cast<std::int32_t>(stream->readRangedValue(0, kStrikeMaxGhostIndex));
     if (connection && !stream->hasError())
         mTarget = dynamic_cast<SceneObject*>(connection->localGhostAt(targetIndex));
     if (!mTarget.getPointer())

@@ -57,7 +57,7 @@ std::uint32_t precipMilliseconds(float seconds)
     return static_cast<std::uint32_t>(std::min(ms, 4294967295.0));
 }
 
-bool isPositiveFinite(float value)
+bool precipPositiveFinite(float value)
 {
     return std::isfinite(value) && value > 0.0f;
 }
@@ -66,7 +66,7 @@ bool isPositiveFinite(float value)
 /// when size is not usable.
 float precipWrapSteps(float distance, float size)
 {
-    if (!isPositiveFinite(size) || !std::isfinite(distance))
+    if (!precipPositiveFinite(size) || !std::isfinite(distance))
         return 0.0f;
     return std::ceil(distance / size);
 }
@@ -785,8 +785,8 @@ void Precipitation::unpackUpdate(NetConnection* connection, BitStream* stream)
         for (bool& flag : flags)
             flag = stream->readFlag();
         // values: minSpeed, maxSpeed, boxWidth, boxHeight, minMass, maxMass, ...
-        if (!isPositiveFinite(values[2]) || !isPositiveFinite(values[3]) || !isPositiveFinite(values[4]) ||
-            !isPositiveFinite(values[5]))
+        if (!precipPositiveFinite(values[2]) || !precipPositiveFinite(values[3]) ||
+            !precipPositiveFinite(values[4]) || !precipPositiveFinite(values[5]))
         {
             NetConnection::setLastErrorText(
                 "Invalid packet. (precipitation box size or drop mass is not a finite value above 0)");
