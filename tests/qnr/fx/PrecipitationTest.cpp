@@ -501,3 +501,30 @@ TEST_F(PrecipitationTest, AMissingShaderOrTextureIsWarnedAbout)
     EXPECT_TRUE(
         log.contains("Precipitation::initMaterials - could not find shader 'PrecipTestNoSuchShader'!"));
 }
+
+TEST_F(PrecipitationTest, WithoutFollowCamTheBoxStaysAtTheObjectAndEveryDropIsDrawn)
+{
+    addViewerAndFloor();
+    auto* precipitation = new ClientPrecipitation;
+    precipitation->numDrops = 300;
+    precipitation->followCam = false;
+    precipitation->doCollision = false;
+    ASSERT_TRUE(precipitation->onNewDataBlock(mData, false));
+    MatrixF at(true);
+    at.setPosition(Point3F(1000, 0, 0));
+    precipitation->setTransform(at);
+    ASSERT_TRUE(precipitation->addToSim());
+    mWorld.made.push_back(precipitation);
+    EXPECT_FALSE(precipitation->isGlobalBounds());
+    EXPECT_EQ(precipitation->getObjBox().maxExtents, Point3F(100, 100, 50));
+    tick(precipitation, 70);
+    for (const PrecipitationDrop& drop : precipitation->getDrops())
+    {
+        EXPECT_TRUE(drop.toRender);
+        // Object space: inside the box around the origin.
+        EXPECT_GE(drop.position.x, -100.0f);
+        EXPECT_LE(drop.position.x, 100.0f);
+        EXPECT_GE(drop.position.z, -50.0f);
+        EXPECT_LE(drop.position.z, 50.0f);
+    }
+}

@@ -12,6 +12,9 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"
+#include "qnr/fx/explosion.h"
+#include "qnr/fx/particle.h"
+#include "qnr/fx/particleEmitter.h"
 #include "qnr/fx/splash.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
@@ -44,6 +47,15 @@ protected:
             return nullptr;
         }
         return splash;
+    }
+
+    /// Explosions among the objects registered from the id first on.
+    static std::uint32_t explosionsSince(SimObjectId first)
+    {
+        std::uint32_t count = 0;
+        for (SimObjectId id = first; id < Sim::getNextObjectId(); ++id)
+            count += dynamic_cast<Explosion*>(Sim::lookupObjectById(id)) ? 1u : 0u;
+        return count;
     }
 
     test::ScriptEngine mEngine;
@@ -261,4 +273,45 @@ TEST_F(SplashTest, PreloadLogsEmitterAndExplosionIdsThatNameNothing)
     EXPECT_TRUE(log.contains("SplashData::onAdd: Invalid packet, bad datablockId(particle emitter): 0x3e80"));
     EXPECT_TRUE(log.contains("SplashData::preload: Invalid packet, bad datablockId(explosion): 16001"));
     EXPECT_EQ(data.emitterList[1], nullptr);
+}
+
+TEST_F(SplashTest, ItStartsItsEmittersAndExplosionAndRetiresTheEmittersWhenRemoved)
+{
+    auto* particle = new ParticleData;
+    particle->lifetimeMS = 1000;
+    ASSERT_TRUE(particle->addToSim());
+    Sim::getDataBlockGroup()->addObject(particle);
+    auto* emitterData = new ParticleEmitterData;
+    emitterData->particleIds = {particle->getId()};
+    ASSERT_TRUE(emitterData->addToSim());
+    Sim::getDataBlockGroup()->addObject(emitterData);
+    String error;
+    ASSERT_TRUE(emitterData->preload(false, error)) << error.c_str();
+    auto* explosionData = new ExplosionData;
+    ASSERT_TRUE(explosionData->addToSim());
+    Sim::getDataBlockGroup()->addObject(explosionData);
+    mData->emitterList[0] = emitterData;
+    mData->emitterList[2] = emitterData;
+    mData->explosion = explosionData;
+
+    const SimObjectId firstId = Sim::getNextObjectId();
+    Splash* splash = newSplash();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_EQ(explosionsSince(firstId), 1u);
+    SimObjectPtr<ParticleEmitter> first(splash->getEmitter(0));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(splash->getEmitter(1), nullptr);
+    ASSERT_NE(splash->getEmitter(2), nullptr);
+    splash->advanceTime(0.25f);
+    EXPECT_GT(first->getLiveCount(), 0);
+    splash->deleteObject();
+    // A retired emitter lives on until its particles are gone.
+    ASSERT_TRUE(first);
+    for (std::int32_t i = 0; i < 200 && first; ++i)
+    {
+        first->advanceTime(0.032f);
+        if (first)
+            first->processTick(nullptr);
+    }
+    EXPECT_FALSE(first);
 }
