@@ -15,15 +15,13 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "math/mRandom.h"
+#include "qnr/fx/effectRenderView.h"
 #include "qnr/fx/lightning.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/player.h"
 #include "qnr/shapeWorld.h"
-#include "renderInstance/renderPassManager.h"
-#include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
-#include "scene/sceneRenderState.h"
 #include "sim/netConnection.h"
 #include "support/exportedFunction.h"
 #include "support/gfxRecordingDevice.h"
@@ -366,15 +364,9 @@ TEST(Lightning, OnlyTheFirstStrikeTextureIsBound)
     lightning->processStrikeEvent(&event);
     lightning->advanceTime(0.3f);
 
-    auto* pass = new RenderPassManager;
-    ASSERT_TRUE(pass->addToSim());
-    MatrixF transform(true);
-    ViewFrustum frustum;
-    frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 1000.0f, transform);
-    SceneRenderState state(gClientSceneGraph, SPT_Diffuse,
-                           SceneCameraView(RectI(0, 0, 200, 100), frustum, transform, transform), pass);
+    test::EffectRenderView view;
     device.log.clear();
-    lightning->renderStrikes(nullptr, &state, nullptr);
+    lightning->renderStrikes(nullptr, view.state(), nullptr);
     EXPECT_EQ(device.draws.size() > 0, true);
     EXPECT_EQ(device.joinedLog().find("texture1"), std::string::npos);
     for (const test::GFXRecordingDevice::Draw& draw : device.draws)
@@ -382,11 +374,10 @@ TEST(Lightning, OnlyTheFirstStrikeTextureIsBound)
 
     data->strikeTextureHandles[0] = new test::RecordingTexture;
     device.log.clear();
-    lightning->renderStrikes(nullptr, &state, nullptr);
+    lightning->renderStrikes(nullptr, view.state(), nullptr);
     EXPECT_NE(device.joinedLog().find("texture0+"), std::string::npos);
     EXPECT_EQ(device.joinedLog().find("texture1"), std::string::npos);
 
-    pass->deleteObject();
     delete lightning;
     data->deleteObject();
 }

@@ -17,15 +17,13 @@
 #include "materials/shaderData.h"
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
+#include "qnr/fx/effectRenderView.h"
 #include "qnr/fx/precipitation.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeWorld.h"
-#include "renderInstance/renderPassManager.h"
-#include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
-#include "scene/sceneRenderState.h"
 #include "sim/netConnection.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
@@ -422,15 +420,9 @@ TEST_F(PrecipitationTest, AHundredThousandDropsDrawInBatchesOfTheDynamicVertexLi
         drop.valid = true;
         drop.toRender = true;
     }
-    auto* pass = new RenderPassManager;
-    ASSERT_TRUE(pass->addToSim());
-    MatrixF transform(true);
-    ViewFrustum frustum;
-    frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 1000.0f, transform);
-    SceneRenderState state(gClientSceneGraph, SPT_Diffuse,
-                           SceneCameraView(RectI(0, 0, 200, 100), frustum, transform, transform), pass);
+    test::EffectRenderView view;
     device.draws.clear();
-    precipitation->renderDrops(nullptr, &state, nullptr);
+    precipitation->renderDrops(nullptr, view.state(), nullptr);
     ASSERT_EQ(device.draws.size(), 25u);
     for (std::size_t i = 0; i < 24; ++i)
     {
@@ -440,7 +432,6 @@ TEST_F(PrecipitationTest, AHundredThousandDropsDrawInBatchesOfTheDynamicVertexLi
     }
     EXPECT_EQ(device.draws[24].primitiveCount, 6976u / 2u);
     EXPECT_EQ(device.getWorldStackDepth(), 0);
-    pass->deleteObject();
 }
 
 TEST_F(PrecipitationTest, ASplashShaderWithoutADropShaderDrawsTheDropsOnTheFallbackState)
@@ -466,16 +457,10 @@ TEST_F(PrecipitationTest, ASplashShaderWithoutADropShaderDrawsTheDropsOnTheFallb
             log.contains("Precipitation::initMaterials - could not find shader 'PrecipTestSplashShader'!"));
         for (PrecipitationDrop& drop : precipitation->getDrops())
             drop.toRender = true;
-        auto* pass = new RenderPassManager;
-        ASSERT_TRUE(pass->addToSim());
-        MatrixF transform(true);
-        ViewFrustum frustum;
-        frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 1000.0f, transform);
-        SceneRenderState state(gClientSceneGraph, SPT_Diffuse,
-                               SceneCameraView(RectI(0, 0, 200, 100), frustum, transform, transform), pass);
+        test::EffectRenderView view;
         device.specs.clear();
         device.log.clear();
-        precipitation->renderDrops(nullptr, &state, nullptr);
+        precipitation->renderDrops(nullptr, view.state(), nullptr);
         ASSERT_FALSE(device.specs.empty());
         EXPECT_EQ(device.specs.back().samplersDefined, c.fallback) << c.dropShader;
         EXPECT_FALSE(device.specs.front().samplersDefined);
@@ -488,7 +473,6 @@ TEST_F(PrecipitationTest, ASplashShaderWithoutADropShaderDrawsTheDropsOnTheFallb
         ASSERT_EQ(binds.size(), 2u);
         EXPECT_EQ(binds[0], c.firstShaderBind);
         EXPECT_EQ(binds[1], "shader+") << "splashes bind their shader";
-        pass->deleteObject();
     }
 }
 
