@@ -64,7 +64,7 @@ struct ModelWorld : test::ShapeWorld
     }
 };
 
-void field(SimObject* object, const char* name, const char* value)
+void setModelField(SimObject* object, const char* name, const char* value)
 {
     object->setDataField(StringTable::get().insert(name), nullptr, value);
 }
@@ -118,8 +118,9 @@ TEST(TSStatic, AnAmbientSequencePlaysOnlyWhenTheShapeHasOneAndItIsAskedFor)
     {
         SCOPED_TRACE(std::to_string(c.hasAmbient) + " " + std::to_string(c.play));
         auto* model = new TSStatic();
-        field(model, "shapeName", c.hasAmbient ? ambient.c_str() : world.folder.path("s.dts").c_str());
-        field(model, "playAmbient", c.play ? "1" : "0");
+        setModelField(model, "shapeName",
+                      c.hasAmbient ? ambient.c_str() : world.folder.path("s.dts").c_str());
+        setModelField(model, "playAmbient", c.play ? "1" : "0");
         ASSERT_TRUE(model->addToSim());
         world.made.push_back(model);
         EXPECT_EQ(model->getAmbientThread() != nullptr, c.hasAmbient);
@@ -135,10 +136,10 @@ TEST(TSStatic, AnAmbientSequencePlaysOnlyWhenTheShapeHasOneAndItIsAskedFor)
     // Turning it on later starts the ticks.
     TSStatic* late = world.model(ambient);
     ASSERT_NE(late, nullptr);
-    field(late, "playAmbient", "0");
+    setModelField(late, "playAmbient", "0");
     late->inspectPostApply();
     EXPECT_FALSE(late->isTicking());
-    field(late, "playAmbient", "1");
+    setModelField(late, "playAmbient", "1");
     late->inspectPostApply();
     EXPECT_TRUE(late->isTicking());
 }
@@ -165,7 +166,7 @@ TEST(TSStatic, TheUpdateRoundTripsWithTheCollisionTypeOnlyUnderItsBit)
                                                           {"alphaFadeStart", "20"},
                                                           {"alphaFadeEnd", "40"},
                                                           {"alphaFadeInverse", "1"}})
-        field(model, name, value);
+        setModelField(model, name, value);
 
     for (std::uint32_t mask : {0u, std::uint32_t(TSStatic::UpdateCollisionMask)})
     {
@@ -186,7 +187,7 @@ TEST(TSStatic, TheUpdateRoundTripsWithTheCollisionTypeOnlyUnderItsBit)
                 << name;
     }
     // The fade distances travel only with the fade.
-    field(model, "alphaFadeEnable", "0");
+    setModelField(model, "alphaFadeEnable", "0");
     UpdateCopy off(*model, 0);
     EXPECT_STREQ(off.copy.getDataField(StringTable::get().insert("alphaFadeStart"), nullptr), "100");
 }
@@ -212,9 +213,9 @@ TEST(TSStatic, SkinsAndNewNamesReachClientsOnlyAsTheirBitsSay)
     EXPECT_STREQ(ghost->getTargetName(0), "base_wall");
 
     // On a client the field does nothing; on the server it reaches clients.
-    field(ghost, "skin", "base=red");
+    setModelField(ghost, "skin", "base=red");
     EXPECT_STREQ(ghost->getSkinName(), "");
-    field(model, "skin", "base=blue;face=happy_face");
+    setModelField(model, "skin", "base=blue;face=happy_face");
     EXPECT_NE(model->getDirtyMask() & TSStatic::SkinMask, 0u);
     EXPECT_STREQ(model->getDataField(StringTable::get().insert("skin"), nullptr),
                  "base=blue;face=happy_face");
@@ -227,7 +228,7 @@ TEST(TSStatic, SkinsAndNewNamesReachClientsOnlyAsTheirBitsSay)
 
     // A new name is carried but not loaded.
     const Box3F before = ghost->getObjBox();
-    field(model, "shapeName", world.folder.path("other.dts").c_str());
+    setModelField(model, "shapeName", world.folder.path("other.dts").c_str());
     model->markDirtyBits(TSStatic::TransformMask);
     pair.step(4);
     EXPECT_STREQ(ghost->getModelFile(), world.folder.path("other.dts").c_str());
@@ -250,8 +251,8 @@ TEST(TSStatic, UsePolysoupBecomesTheVisibleMeshAndLeavesNoField)
     {
         SCOPED_TRACE(c.value);
         auto* model = new TSStatic();
-        field(model, "shapeName", world.folder.path("s.dts").c_str());
-        field(model, "usePolysoup", c.value);
+        setModelField(model, "shapeName", world.folder.path("s.dts").c_str());
+        setModelField(model, "usePolysoup", c.value);
         ASSERT_NE(model->getFieldDictionary()->findDynamicField(String("usePolysoup")), nullptr);
         ASSERT_TRUE(model->addToSim());
         world.made.push_back(model);
@@ -321,7 +322,7 @@ TEST(TSStatic, ModelsWithoutAUsableShapeAreRefused)
         test::LogCapture log;
         auto* model = new TSStatic();
         if (*c.file)
-            field(model, "shapeName", world.folder.path(c.file).c_str());
+            setModelField(model, "shapeName", world.folder.path(c.file).c_str());
         EXPECT_FALSE(model->addToSim());
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.error));
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSStatic::onAdd() - Shape creation failed!"));
@@ -345,14 +346,14 @@ TEST(TSStatic, PeersCannotNameShapesOutsideTheMountsNorSendBadValues)
     ModelWorld world("tsPeer");
     TSStatic* model = world.model();
     ASSERT_NE(model, nullptr);
-    field(model, "shapeName", "../../outside.dts");
+    setModelField(model, "shapeName", "../../outside.dts");
     {
         UpdateCopy update(*model, 0);
         EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet (static model shape name).");
         EXPECT_TRUE(update.copy.getShapeName().isNull() || !*update.copy.getShapeName().c_str());
     }
     // A collision type past the table.
-    field(model, "shapeName", "tsPeer:/s.dts");
+    setModelField(model, "shapeName", "tsPeer:/s.dts");
     std::uint8_t bytes[2048] = {};
     BitStream out(bytes, sizeof(bytes));
     (void)model->SceneObject::packUpdate(nullptr, 0, &out);
