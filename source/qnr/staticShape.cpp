@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
