@@ -690,9 +690,15 @@ ENGINE_SCRIPT_METHOD0(TSStatic, getModelFile, tsGetModelFile, "const char * getM
                       "@zirazuzaz\n// Acquire the model filename used on this shape.\n%modelFilename = "
                       "%obj.getModelFile();\n@devirurevade\n");
 
+namespace
+{
+const ConsoleExportHeader<void(const char*)> kSetCollisionTypeHeader{"void", "(const char* value)", ""};
+} // namespace
+
 ConsoleMethod(TSStatic, setCollisionType, void, 3, 3,
               "@brief Set the colission type.\n\n@return void\n\n@zirazuzaz\n// Example:\n"
-              "%object.setCollisionType(\"None\"\n@devirurevade\n")
+              "%object.setCollisionType(\"None\"\n@devirurevade\n",
+              Exported, &kSetCollisionTypeHeader)
 {
     static_cast<TSStatic*>(object)->setCollisionType(argv[2].getText());
 }

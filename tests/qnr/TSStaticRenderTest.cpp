@@ -218,6 +218,13 @@ TEST_F(TSStaticRender, PositiveNormalLengthsAddOneEditorInstance)
         (void)render(5.0f);
         EXPECT_EQ(mPass->count(RenderPassManager::RIT_Editor), c.editors);
     }
+    // Culling mesh by mesh in the shape's own space still draws a model in view.
+    set("meshCulling", "1");
+    set("alphaFadeEnable", "1");
+    mModel->setScale(Point3F(2, 2, 2));
+    EXPECT_EQ(render(5.0f), 1.0f);
+    mModel->setScale(Point3F(1, 1, 1));
+    set("meshCulling", "0");
     // Nothing drawn, no debug instance either.
     set("alphaFadeEnable", "1");
     mPass->typeHashes.clear();

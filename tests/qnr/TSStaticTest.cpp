@@ -23,6 +23,7 @@
 #include "qnr/shapeWorld.h"
 #include "qnr/tsStatic.h"
 #include "scene/simPath.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/testPhysics.h"
 #include "ts/tsMaterialList.h"
@@ -461,4 +462,14 @@ TEST(TSStatic, APhysicsBodyFollowsTheCollisionTypeAndScale)
     box->setScale(Point3F(3, 3, 3));
     EXPECT_NE(box->getPhysicsBody(), nullptr);
     EXPECT_EQ(dynamic_cast<test::TestPhysicsBody*>(box->getPhysicsBody())->halfExtents, Point3F(3, 3, 6));
+}
+
+TEST(TSStatic, TheClassAndItsScriptMethodsAreExported)
+{
+    for (const char* name :
+         {"fnTSStatic_create", "fnTSStatic_staticGetType", "fnTSStatic_getTargetName",
+          "fnTSStatic_getTargetCount", "fnTSStatic_changeMaterial", "fnTSStatic_getModelFile",
+          "fnTSStatic_setCollisionType", "fnStaticShape_create", "fnStaticShape_staticGetType",
+          "fnStaticShapeData_create", "fnStaticShapeData_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
 }
