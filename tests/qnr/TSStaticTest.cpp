@@ -223,6 +223,18 @@ TEST(TSStatic, SkinsAndNewNamesReachClientsOnlyAsTheirBitsSay)
     pair.step(4);
     EXPECT_STREQ(ghost->getSkinName(), "base=blue;face=happy_face");
     EXPECT_EQ(ghost->getAppliedSkinName(), String("happy_face"));
+    // Written by this connection, the skin travels only under its bit.
+    for (std::uint32_t mask : {0u, std::uint32_t(TSStatic::SkinMask)})
+    {
+        std::uint8_t bytes[2048] = {};
+        BitStream out(bytes, sizeof(bytes));
+        (void)model->packUpdate(pair.server.getPointer(), mask, &out);
+        TSStatic copy;
+        copy.setNetFlags(copy.getNetFlags() | NetObject::ClientGhost);
+        BitStream in(bytes, sizeof(bytes));
+        copy.unpackUpdate(pair.client.getPointer(), &in);
+        EXPECT_STREQ(copy.getSkinName(), mask ? "base=blue;face=happy_face" : "") << mask;
+    }
     // The server's targets answer from its local client copy.
     EXPECT_EQ(model->getTargetCount(), 2);
     EXPECT_STREQ(model->getTargetName(1), ghost->getTargetName(1));
