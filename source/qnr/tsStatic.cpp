@@ -28,6 +28,7 @@
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsPlugin.h"
 #include "qnr/physics/physicsWorld.h"
+#include "qnr/shapeMaterialTargets.h"
 #include "scene/simPath.h"
 #include "sim/netConnection.h"
 #include "ts/tsMaterialList.h"
@@ -590,60 +591,27 @@ const TSStatic& targetSource(const TSStatic& object)
         return *client;
     return object;
 }
-
-/// The instance's own list when it has one, else the shape's; null without
-/// a shape.
-TSMaterialList* targetList(const TSStatic& object)
-{
-    TSShapeInstance* instance = object.getShapeInstance();
-    if (instance && instance->ownMaterialList())
-        return instance->getMaterialList();
-    if (instance && instance->getShape())
-        return instance->getShape()->materialList.get();
-    return nullptr;
-}
 } // namespace
 
 const char* TSStatic::getTargetName(std::int32_t index) const
 {
-    const TSMaterialList* list = targetList(targetSource(*this));
-    if (!list || index < 0 || static_cast<std::uint32_t>(index) >= list->getMaterialCount())
-        return "";
-    return list->getMaterialName(static_cast<std::uint32_t>(index)).c_str();
+    return materialTargetName(materialTargetList(targetSource(*this).getShapeInstance()), index);
 }
 
 std::int32_t TSStatic::getTargetCount() const
 {
-    const TSMaterialList* list = targetList(targetSource(*this));
-    return list ? static_cast<std::int32_t>(list->getMaterialCount()) : -1;
+    return materialTargetCount(materialTargetList(targetSource(*this).getShapeInstance()));
 }
 
 void TSStatic::changeMaterial(const char* mapTo, Material* oldMat, Material* newMat)
 {
-    if (!newMat)
-    {
-        Con::errorLine("TSShape::changeMaterial failed: New material does not exist!");
-        return;
-    }
     TSMaterialList* list = mShape.isNull() ? nullptr : mShape->materialList.get();
-    const String target(mapTo ? mapTo : "");
-    std::uint32_t index = 0;
-    while (list && index < list->getMaterialCount() && !(list->getMaterialName(index) == target))
-        ++index;
-    if (!list || index >= list->getMaterialCount())
-    {
-        Con::errorLine("TSShape::changeMaterial failed: Invalid mapTo name '%s'", target.c_str());
+    const std::int32_t index = remapMaterialTarget("TSShape", list, mapTo, oldMat, newMat);
+    if (index < 0)
         return;
-    }
-    if (oldMat)
-        oldMat->mMapTo = String("unmapped_mat");
-    newMat->mMapTo = target;
-    MaterialManager* manager = MaterialManager::get();
-    if (manager)
-        manager->mapMaterial(target, String(newMat->getName() ? newMat->getName() : ""));
-    list->setMaterialInst(index, newMat->createMatInstance());
-    if (manager)
-        list->initMatInstance(index, manager->getDefaultFeatures(), &mShape->vertexLayout);
+    list->setMaterialInst(std::uint32_t(index), newMat->createMatInstance());
+    if (MaterialManager* manager = MaterialManager::get())
+        list->initMatInstance(std::uint32_t(index), manager->getDefaultFeatures(), &mShape->vertexLayout);
 }
 
 namespace
