@@ -2,7 +2,8 @@
 // client's packet data, to client copies of a shape (on a local connection
 // pair, with an image datablock and a shape datablock registered so that
 // image ids may name an image, another datablock or nothing), an item, a
-// player and a rigid shape, then runs a few ticks and interpolations. Bad
+// player, a rigid shape, a static shape and a static model, then runs a few
+// ticks and interpolations. Bad
 // bits must end in an error text, never a crash, a hang, an allocation sized
 // by the packet, a position, velocity or body state that is not a number,
 // an orientation that is not a unit, or a ghost named that is not there.
@@ -21,6 +22,8 @@
 #include "qnr/rigidShape.h"
 #include "qnr/shapeBase.h"
 #include "qnr/shapeImage.h"
+#include "qnr/staticShape.h"
+#include "qnr/tsStatic.h"
 #include "sim/netConnection.h"
 
 namespace
@@ -49,6 +52,14 @@ bool finite(const Point3F& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+bool finiteMatrix(const MatrixF& m)
+{
+    for (float value : m.m)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
 void checkBody(const RigidBody& body)
 {
     const QuaternionF& q = body.orientation;
@@ -64,6 +75,7 @@ struct GhostWorld
     GhostShape* shape = nullptr;
     ItemData itemData;
     PlayerData playerData;
+    StaticShapeData staticData;
 };
 
 GhostWorld* startWorld()
@@ -125,6 +137,42 @@ void feedPlayer(std::vector<std::uint8_t>& bytes)
         std::abort();
 }
 
+void feedStaticShape(GhostWorld* world, std::vector<std::uint8_t>& bytes)
+{
+    StaticShape ghost;
+    ghost.setNetFlags(ghost.getNetFlags() | NetObject::ClientGhost);
+    (void)ghost.onNewDataBlock(&world->staticData, false);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    NetConnection::setLastErrorText("%s", "");
+    ghost.unpackUpdate(world->client, &stream);
+    NetConnection::setLastErrorText("%s", "");
+    ghost.processTick(nullptr);
+    ghost.interpolateTick(0.5f);
+    if (!finiteMatrix(ghost.getTransform()) || !finite(ghost.getScale()))
+        std::abort();
+}
+
+void feedStaticModel(GhostWorld* world, std::vector<std::uint8_t>& bytes)
+{
+    TSStatic ghost;
+    ghost.setNetFlags(ghost.getNetFlags() | NetObject::ClientGhost);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    NetConnection::setLastErrorText("%s", "");
+    ghost.unpackUpdate(world->client, &stream);
+    const bool refused = *NetConnection::getLastErrorText() != '\0';
+    NetConnection::setLastErrorText("%s", "");
+    if (!finiteMatrix(ghost.getTransform()) || !finite(ghost.getScale()))
+        std::abort();
+    // A peer never names a file outside the mounts, nor a mesh type past the table.
+    const char* name = ghost.getShapeName().isNull() ? "" : ghost.getShapeName().c_str();
+    if (!TSStatic::isSafeShapeName(name) || ghost.getCollisionType() < TSMeshNone ||
+        ghost.getCollisionType() > TSMeshVisible || ghost.getDecalType() < TSMeshNone ||
+        ghost.getDecalType() > TSMeshVisible)
+        std::abort();
+    (void)refused;
+    ghost.advanceTime(0.032f);
+}
+
 void feedRigidShape(std::vector<std::uint8_t>& bytes)
 {
     RigidShape ghost;
@@ -150,5 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     feedItem(world, bytes);
     feedPlayer(bytes);
     feedRigidShape(bytes);
+    feedStaticShape(world, bytes);
+    feedStaticModel(world, bytes);
     return 0;
 }

@@ -1421,26 +1421,7 @@ void ShapeBase::applySkin()
 {
     if (isServerObject() || !mShapeInstance || mSkinNameHandle.isNull())
         return;
-    const String skin(getSkinName());
-    std::uint32_t start = 0;
-    while (start <= skin.length())
-    {
-        std::uint32_t end = start;
-        while (end < skin.length() && skin.c_str()[end] != ';')
-            ++end;
-        const String entry = skin.substr(start, end - start);
-        String oldName = mAppliedSkinName;
-        String newName = entry;
-        if (const char* equals = std::strchr(entry.c_str(), '='))
-        {
-            const auto at = static_cast<std::uint32_t>(equals - entry.c_str());
-            oldName = entry.substr(0, at);
-            newName = entry.substr(at + 1);
-        }
-        mShapeInstance->replaceSkinTag(newName, oldName);
-        mAppliedSkinName = newName;
-        start = end + 1;
-    }
+    mShapeInstance->applySkinText(String(getSkinName()), mAppliedSkinName);
 }
 
 bool ShapeBase::setSkinField(void* object, const char*, const char* data)

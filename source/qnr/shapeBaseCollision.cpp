@@ -245,6 +245,20 @@ Box3F worldBoxToObjectSpace(const SceneObject& object, const Box3F& box)
     return local;
 }
 
+bool castRayRenderedDetail(SceneObject& object, TSShapeInstance& instance, const Point3F& start,
+                           const Point3F& end, RayHitInfo* info)
+{
+    const std::int32_t detail = instance.getCurrentDetail();
+    instance.updateAnimation(detail);
+    RayHitInfo local;
+    local.generateTexCoord = info->generateTexCoord;
+    if (!instance.castRayRendered(start, end, &local, detail))
+        return false;
+    *info = local;
+    info->object = &object;
+    return true;
+}
+
 void collectObjectBoxConvex(SceneObject& owner, Convex& head, const Box3F& queryBox, Convex* convex)
 {
     head.deleteUnreferenced();
@@ -431,17 +445,7 @@ bool ShapeBase::intersectRay(const Point3F& start, const Point3F& end, RayHitInf
 
 bool ShapeBase::intersectRayRendered(const Point3F& start, const Point3F& end, RayHitInfo* info)
 {
-    if (!mShapeInstance)
-        return false;
-    const std::int32_t detail = mShapeInstance->getCurrentDetail();
-    mShapeInstance->updateAnimation(detail);
-    RayHitInfo local;
-    local.generateTexCoord = info->generateTexCoord;
-    if (!mShapeInstance->castRayRendered(start, end, &local, detail))
-        return false;
-    *info = local;
-    info->object = this;
-    return true;
+    return mShapeInstance && castRayRenderedDetail(*this, *mShapeInstance, start, end, info);
 }
 
 void ShapeBase::onRemovedFromScene()

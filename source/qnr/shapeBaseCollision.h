@@ -12,6 +12,8 @@
 
 class SceneObject;
 class ShapeBase;
+class TSShapeInstance;
+struct RayHitInfo;
 struct PolyhedronImpl;
 struct Plane3F;
 
@@ -98,6 +100,10 @@ struct CollisionTimeoutList
 /// A world box in the object's unscaled object space (an axis-aligned box
 /// around the transformed one).
 Box3F worldBoxToObjectSpace(const SceneObject& object, const Box3F& box);
+/// The ray against the instance's current (last drawn) detail; a hit names
+/// object.
+bool castRayRenderedDetail(SceneObject& object, TSShapeInstance& instance, const Point3F& start,
+                           const Point3F& end, RayHitInfo* info);
 /// Adds a box convex of the object box to convex's working list, once, when
 /// the query box meets the object; head is the owner's convex list.
 void collectObjectBoxConvex(SceneObject& owner, Convex& head, const Box3F& queryBox, Convex* convex);

@@ -7,6 +7,7 @@
 #include "materials/material.h"
 #include "materials/materialManager.h"
 #include "qnr/shapeBase.h"
+#include "qnr/shapeMaterialTargets.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
@@ -16,12 +17,7 @@ namespace
 /// The instance's own list when it has one, else the shape's.
 TSMaterialList* targetListOf(const ShapeBase& object)
 {
-    TSShapeInstance* instance = object.getShapeInstance();
-    if (instance && instance->ownMaterialList())
-        return instance->getMaterialList();
-    if (instance && instance->getShape())
-        return instance->getShape()->materialList.get();
-    return nullptr;
+    return materialTargetList(object.getShapeInstance());
 }
 
 /// On a local connection the targets are those of the client's copy.
@@ -49,42 +45,23 @@ void initInstance(TSMaterialList* list, std::uint32_t index, const TSShape* shap
 
 std::int32_t ShapeBase::getTargetCount() const
 {
-    const TSMaterialList* list = targetListOf(targetObjectOf(*this));
-    return list ? static_cast<std::int32_t>(list->getMaterialCount()) : -1;
+    return materialTargetCount(targetListOf(targetObjectOf(*this)));
 }
 
 const char* ShapeBase::getTargetName(std::int32_t index) const
 {
-    const TSMaterialList* list = targetListOf(targetObjectOf(*this));
-    if (!list || index < 0 || static_cast<std::uint32_t>(index) >= list->getMaterialCount())
-        return "";
-    return list->getMaterialName(static_cast<std::uint32_t>(index)).c_str();
+    return materialTargetName(targetListOf(targetObjectOf(*this)), index);
 }
 
 void ShapeBase::changeMaterial(const char* mapTo, Material* oldMat, Material* newMat)
 {
-    if (!newMat)
-    {
-        Con::errorLine("ShapeBase::changeMaterial failed: New material does not exist!");
-        return;
-    }
     auto* client = dynamic_cast<ShapeBase*>(getClientObject());
     const TSShape* shape = mShapeInstance ? mShapeInstance->getShape() : nullptr;
     TSMaterialList* list = shape ? shape->materialList.get() : nullptr;
-    const String target(mapTo ? mapTo : "");
-    std::uint32_t index = 0;
-    while (list && index < list->getMaterialCount() && !(list->getMaterialName(index) == target))
-        ++index;
-    if (!list || index >= list->getMaterialCount())
-    {
-        Con::errorLine("ShapeBase::changeMaterial failed: Invalid mapTo name '%s'", target.c_str());
+    const std::int32_t found = remapMaterialTarget("ShapeBase", list, mapTo, oldMat, newMat);
+    if (found < 0)
         return;
-    }
-    if (oldMat)
-        oldMat->mMapTo = String("unmapped_mat");
-    newMat->mMapTo = target;
-    if (MaterialManager* manager = MaterialManager::get())
-        manager->mapMaterial(target, String(newMat->getName() ? newMat->getName() : ""));
+    const auto index = static_cast<std::uint32_t>(found);
 
     replaceInstance(list, index, newMat);
     const TSShape* clientShape =

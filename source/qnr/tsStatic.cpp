@@ -28,6 +28,7 @@
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsPlugin.h"
 #include "qnr/physics/physicsWorld.h"
+#include "qnr/shapeMaterialTargets.h"
 #include "scene/simPath.h"
 #include "sim/netConnection.h"
 #include "ts/tsMaterialList.h"
@@ -429,26 +430,7 @@ void TSStatic::applySkin()
 {
     if (isServerObject() || !mShapeInstance || mSkinNameHandle.isNull())
         return;
-    const String skin(getSkinName());
-    std::uint32_t start = 0;
-    while (start <= skin.length())
-    {
-        std::uint32_t end = start;
-        while (end < skin.length() && skin.c_str()[end] != ';')
-            ++end;
-        const String entry = skin.substr(start, end - start);
-        String oldName = mAppliedSkinName;
-        String newName = entry;
-        if (const char* equals = std::strchr(entry.c_str(), '='))
-        {
-            const auto at = static_cast<std::uint32_t>(equals - entry.c_str());
-            oldName = entry.substr(0, at);
-            newName = entry.substr(at + 1);
-        }
-        mShapeInstance->replaceSkinTag(newName, oldName);
-        mAppliedSkinName = newName;
-        start = end + 1;
-    }
+    mShapeInstance->applySkinText(String(getSkinName()), mAppliedSkinName);
 }
 
 // ---- Ghost update -----------------------------------------------------------------
@@ -609,60 +591,27 @@ const TSStatic& targetSource(const TSStatic& object)
         return *client;
     return object;
 }
-
-/// The instance's own list when it has one, else the shape's; null without
-/// a shape.
-TSMaterialList* targetList(const TSStatic& object)
-{
-    TSShapeInstance* instance = object.getShapeInstance();
-    if (instance && instance->ownMaterialList())
-        return instance->getMaterialList();
-    if (instance && instance->getShape())
-        return instance->getShape()->materialList.get();
-    return nullptr;
-}
 } // namespace
 
 const char* TSStatic::getTargetName(std::int32_t index) const
 {
-    const TSMaterialList* list = targetList(targetSource(*this));
-    if (!list || index < 0 || static_cast<std::uint32_t>(index) >= list->getMaterialCount())
-        return "";
-    return list->getMaterialName(static_cast<std::uint32_t>(index)).c_str();
+    return materialTargetName(materialTargetList(targetSource(*this).getShapeInstance()), index);
 }
 
 std::int32_t TSStatic::getTargetCount() const
 {
-    const TSMaterialList* list = targetList(targetSource(*this));
-    return list ? static_cast<std::int32_t>(list->getMaterialCount()) : -1;
+    return materialTargetCount(materialTargetList(targetSource(*this).getShapeInstance()));
 }
 
 void TSStatic::changeMaterial(const char* mapTo, Material* oldMat, Material* newMat)
 {
-    if (!newMat)
-    {
-        Con::errorLine("TSShape::changeMaterial failed: New material does not exist!");
-        return;
-    }
     TSMaterialList* list = mShape.isNull() ? nullptr : mShape->materialList.get();
-    const String target(mapTo ? mapTo : "");
-    std::uint32_t index = 0;
-    while (list && index < list->getMaterialCount() && !(list->getMaterialName(index) == target))
-        ++index;
-    if (!list || index >= list->getMaterialCount())
-    {
-        Con::errorLine("TSShape::changeMaterial failed: Invalid mapTo name '%s'", target.c_str());
+    const std::int32_t index = remapMaterialTarget("TSShape", list, mapTo, oldMat, newMat);
+    if (index < 0)
         return;
-    }
-    if (oldMat)
-        oldMat->mMapTo = String("unmapped_mat");
-    newMat->mMapTo = target;
-    MaterialManager* manager = MaterialManager::get();
-    if (manager)
-        manager->mapMaterial(target, String(newMat->getName() ? newMat->getName() : ""));
-    list->setMaterialInst(index, newMat->createMatInstance());
-    if (manager)
-        list->initMatInstance(index, manager->getDefaultFeatures(), &mShape->vertexLayout);
+    list->setMaterialInst(std::uint32_t(index), newMat->createMatInstance());
+    if (MaterialManager* manager = MaterialManager::get())
+        list->initMatInstance(std::uint32_t(index), manager->getDefaultFeatures(), &mShape->vertexLayout);
 }
 
 namespace
@@ -709,9 +658,15 @@ ENGINE_SCRIPT_METHOD0(TSStatic, getModelFile, tsGetModelFile, "const char * getM
                       "@zirazuzaz\n// Acquire the model filename used on this shape.\n%modelFilename = "
                       "%obj.getModelFile();\n@devirurevade\n");
 
+namespace
+{
+const ConsoleExportHeader<void(const char*)> kSetCollisionTypeHeader{"void", "(const char* value)", ""};
+} // namespace
+
 ConsoleMethod(TSStatic, setCollisionType, void, 3, 3,
               "@brief Set the colission type.\n\n@return void\n\n@zirazuzaz\n// Example:\n"
-              "%object.setCollisionType(\"None\"\n@devirurevade\n")
+              "%object.setCollisionType(\"None\"\n@devirurevade\n",
+              Exported, &kSetCollisionTypeHeader)
 {
     static_cast<TSStatic*>(object)->setCollisionType(argv[2].getText());
 }

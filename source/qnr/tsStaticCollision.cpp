@@ -76,17 +76,7 @@ bool TSStatic::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo
 
 bool TSStatic::intersectRayRendered(const Point3F& start, const Point3F& end, RayHitInfo* info)
 {
-    if (!mShapeInstance)
-        return false;
-    const std::int32_t detail = mShapeInstance->getCurrentDetail();
-    mShapeInstance->updateAnimation(detail);
-    RayHitInfo local;
-    local.generateTexCoord = info->generateTexCoord;
-    if (!mShapeInstance->castRayRendered(start, end, &local, detail))
-        return false;
-    *info = local;
-    info->object = this;
-    return true;
+    return mShapeInstance && castRayRenderedDetail(*this, *mShapeInstance, start, end, info);
 }
 
 bool TSStatic::addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box)

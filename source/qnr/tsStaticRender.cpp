@@ -43,7 +43,8 @@ void TSStatic::prepareRender(SceneRenderState* state)
         return;
 
     const Point3F camera = state->getCameraTransform().getPosition();
-    const float distance = std::max(kSmallestDistance, (getRenderTransform().getPosition() - camera).length());
+    const float distance =
+        std::max(kSmallestDistance, (getRenderTransform().getPosition() - camera).length());
 
     if (mUseAlphaFade)
     {

@@ -219,20 +219,24 @@ bool TSMesh::buildConvexOpcode(const MatrixF& meshToShape, const Box3F& box, Con
     const CollisionTree& tree = *collisionTree;
     SceneObject* owner = TSStaticPolysoupConvex::smCurObject;
     WorkingListEntry& working = convex->getWorkingList();
+    // The triangles of this mesh the working list already holds, looked up
+    // per touched triangle; one walk of the list instead of one per triangle.
+    static std::vector<std::int32_t> sHeld;
+    sHeld.clear();
+    for (WorkingListEntry* e = working.wLink.mNext; e != &working; e = e->wLink.mNext)
+    {
+        const Convex* held = e->mConvex;
+        if (held && held->getType() == TSStaticPolysoupConvex::TSPolysoupConvexType)
+        {
+            const auto* soup = static_cast<const TSStaticPolysoupConvex*>(held);
+            if (soup->getObject() == owner && soup->mesh == this)
+                sHeld.push_back(soup->idx);
+        }
+    }
+    std::sort(sHeld.begin(), sHeld.end());
     for (const std::uint32_t index : sTouched)
     {
-        bool present = false;
-        for (WorkingListEntry* e = working.wLink.mNext; e != &working && !present; e = e->wLink.mNext)
-        {
-            const Convex* held = e->mConvex;
-            if (held && held->getType() == TSStaticPolysoupConvex::TSPolysoupConvexType)
-            {
-                const auto* soup = static_cast<const TSStaticPolysoupConvex*>(held);
-                present =
-                    soup->getObject() == owner && soup->mesh == this && soup->idx == std::int32_t(index);
-            }
-        }
-        if (present)
+        if (std::binary_search(sHeld.begin(), sHeld.end(), std::int32_t(index)))
             continue;
 
         auto* cp = new TSStaticPolysoupConvex;

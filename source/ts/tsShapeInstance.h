@@ -292,6 +292,10 @@ public:
     /// Renames every material starting with the old tag (ignoring case) to
     /// start with the new one, in a private list; empty tags mean "base".
     void replaceSkinTag(const String& newTag, const String& oldTag);
+    /// Walks a skin text's entries (separated by ";") in order: "old=new"
+    /// renames the targets starting with old, a plain "new" those starting
+    /// with the name applied last; appliedName ends as the last new name.
+    void applySkinText(const String& skin, String& appliedName);
     /// The material of the named mesh's first primitive (every primitive
     /// whose material name contains filter, when one is given) becomes
     /// newMaterial, in a private list.

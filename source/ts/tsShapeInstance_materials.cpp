@@ -137,6 +137,29 @@ void TSShapeInstance::replaceSkinTag(const String& newTag, const String& oldTag)
     initMaterialList(nullptr);
 }
 
+void TSShapeInstance::applySkinText(const String& skin, String& appliedName)
+{
+    std::uint32_t start = 0;
+    while (start <= skin.length())
+    {
+        std::uint32_t end = start;
+        while (end < skin.length() && skin.c_str()[end] != ';')
+            ++end;
+        const String entry = skin.substr(start, end - start);
+        String oldName = appliedName;
+        String newName = entry;
+        if (const char* equals = std::strchr(entry.c_str(), '='))
+        {
+            const auto at = static_cast<std::uint32_t>(equals - entry.c_str());
+            oldName = entry.substr(0, at);
+            newName = entry.substr(at + 1);
+        }
+        replaceSkinTag(newName, oldName);
+        appliedName = newName;
+        start = end + 1;
+    }
+}
+
 void TSShapeInstance::reTextureMesh(const char* meshName, const char* newMaterial, const char* filter)
 {
     reTexture(ReTexture::Mesh, meshName, newMaterial, filter);

@@ -164,7 +164,7 @@ struct ComplexWorld
     }
 };
 
-std::vector<const char*> childBlocks(const StaticShape& parent)
+std::vector<const char*> complexChildBlocks(const StaticShape& parent)
 {
     std::vector<const char*> names;
     if (SimGroup* group = parent.getComplexShapeGroup())
@@ -173,7 +173,7 @@ std::vector<const char*> childBlocks(const StaticShape& parent)
     return names;
 }
 
-std::int32_t countWarnings(const test::LogCapture& log, const char* text)
+std::int32_t countWarningLines(const test::LogCapture& log, const char* text)
 {
     std::int32_t count = 0;
     for (const auto& entry : log.lines())
@@ -198,7 +198,7 @@ TEST(StaticShape, OnALocalPairTheTypeGrowsByTheLowBitsAndOnlyTheServerExpands)
     EXPECT_EQ(shape->getTypeMask() & 0x1000001u, 1u);
     EXPECT_NE(shape->getSceneManager(), nullptr);
     EXPECT_EQ(Con::getVariableInt("$ssPairAdds"), 1);
-    ASSERT_EQ(childBlocks(*shape).size(), 1u);
+    ASSERT_EQ(complexChildBlocks(*shape).size(), 1u);
 
     pair.server->activateGhosting();
     auto* ghost = pair.ghostOf<StaticShape>(shape);
@@ -245,11 +245,11 @@ TEST(StaticShape, MarkedNodesNameTheirDatablocksAndMissingOnesAreSkipped)
             world.shapeWithNodes((name + ".dts").c_str(), c.nodes[0], c.nodes[1], c.nodes[2]);
         StaticShape* shape = world.place(world.block(name.c_str(), file), Point3F(0, 0, 10));
         ASSERT_NE(shape, nullptr);
-        const std::vector<const char*> names = childBlocks(*shape);
+        const std::vector<const char*> names = complexChildBlocks(*shape);
         ASSERT_EQ(names.size(), c.children.size());
         for (std::size_t i = 0; i < names.size(); ++i)
             EXPECT_EQ(names[i], c.children[i]);
-        EXPECT_EQ(countWarnings(log, "StaticShape::createCMNShapes() - dataBlock doesn't exist."),
+        EXPECT_EQ(countWarningLines(log, "StaticShape::createCMNShapes() - dataBlock doesn't exist."),
                   c.warnings);
         // No marked node, no group.
         EXPECT_EQ(shape->getComplexShapeGroup() == nullptr, c.children.empty());
@@ -317,8 +317,8 @@ TEST(StaticShape, ExpansionStopsAtItsDepthAndDropsChildrenThatCannotBeAdded)
     const SimObjectId before = Sim::getNextObjectId();
     StaticShape* parent = world.place(world.block("SsPlainData", plain));
     ASSERT_NE(parent, nullptr);
-    ASSERT_EQ(childBlocks(*parent).size(), 1u);
-    EXPECT_STREQ(childBlocks(*parent)[0], "LampBlock");
+    ASSERT_EQ(complexChildBlocks(*parent).size(), 1u);
+    EXPECT_STREQ(complexChildBlocks(*parent)[0], "LampBlock");
     for (SimObjectId id = before; id < Sim::getNextObjectId(); ++id)
     {
         auto* shape = dynamic_cast<StaticShape*>(Sim::lookupObjectById(id));

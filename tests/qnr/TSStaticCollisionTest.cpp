@@ -33,7 +33,7 @@ struct DetailSpec
     bool reversed = false;
 };
 
-TSMesh* boxOf(float half, bool reversed)
+TSMesh* sizedBoxMesh(float half, bool reversed)
 {
     TSMesh* mesh = test::makeBoxMesh(Point3F(-half, -half, -half), Point3F(half, half, half));
     if (reversed)
@@ -74,7 +74,7 @@ struct CollisionWorld
         for (const DetailSpec& d : details)
         {
             const std::int32_t ss = b.subShape();
-            b.object((std::string("mesh_") + d.name).c_str(), 0, boxOf(d.half, d.reversed));
+            b.object((std::string("mesh_") + d.name).c_str(), 0, sizedBoxMesh(d.half, d.reversed));
             b.detail(d.name, ss, d.size);
         }
         b.shape->bounds = Box3F(-1, -1, -1, 1, 1, 1);
@@ -104,19 +104,19 @@ struct CollisionWorld
 
 /// A box of 1 around the origin, a collision box of 0.5 and its sight box
 /// of 0.25.
-const std::vector<DetailSpec> kStandard = {
+const std::vector<DetailSpec> kStandardDetails = {
     {"detail2", 2.0f, 1.0f},
     {"Collision-1", -1.0f, 0.5f},
     {"LOS-10", -1.0f, 0.25f},
 };
 
 /// The ray along y through the origin.
-bool castAlongY(float x, RayHitInfo& hit)
+bool castModelsAlongY(float x, RayHitInfo& hit)
 {
     return gClientContainer.castRay(Point3F(x, -10, 0), Point3F(x, 10, 0), StaticShapeObjectType, &hit);
 }
 
-std::uint32_t polygons(std::int32_t context, std::uint32_t mask = StaticShapeObjectType)
+std::uint32_t containerPolygons(std::int32_t context, std::uint32_t mask = StaticShapeObjectType)
 {
     ConcretePolyList list;
     gClientContainer.buildPolyList(context, Box3F(-5, -5, -5, 5, 5, 5), mask, &list);
@@ -124,7 +124,7 @@ std::uint32_t polygons(std::int32_t context, std::uint32_t mask = StaticShapeObj
 }
 
 /// Convexes that a querying convex's working list holds.
-std::vector<Convex*> workingList(Convex& querying)
+std::vector<Convex*> heldConvexes(Convex& querying)
 {
     std::vector<Convex*> held;
     WorkingListEntry& working = querying.getWorkingList();
@@ -137,7 +137,7 @@ std::vector<Convex*> workingList(Convex& querying)
 TEST(TSStaticCollision, NoneAnswersNothingButTheDrawnShapeAndDecalsFollowTheirType)
 {
     CollisionWorld world("tscNone");
-    const std::string file = world.shape(kStandard);
+    const std::string file = world.shape(kStandardDetails);
     struct Case
     {
         const char* decal;
@@ -149,16 +149,16 @@ TEST(TSStaticCollision, NoneAnswersNothingButTheDrawnShapeAndDecalsFollowTheirTy
         TSStatic* model = world.model(file, "None", c.decal);
         EXPECT_TRUE(model->getCollisionDetails().empty());
         RayHitInfo hit;
-        EXPECT_FALSE(castAlongY(0, hit));
+        EXPECT_FALSE(castModelsAlongY(0, hit));
         RayHitInfo drawn;
         ASSERT_TRUE(model->intersectRayRendered(Point3F(0, -10, 0), Point3F(0, 10, 0), &drawn));
         EXPECT_EQ(drawn.object, model);
         EXPECT_NEAR(drawn.point.y, -1.0f, 1e-4f);
-        EXPECT_EQ(polygons(0), 0u);
-        EXPECT_EQ(polygons(1), c.decalPolygons);
+        EXPECT_EQ(containerPolygons(0), 0u);
+        EXPECT_EQ(containerPolygons(1), c.decalPolygons);
         Convex querying;
         model->collectConvexes(Box3F(-5, -5, -5, 5, 5, 5), &querying);
-        EXPECT_TRUE(workingList(querying).empty());
+        EXPECT_TRUE(heldConvexes(querying).empty());
         model->deleteObject();
     }
 }
@@ -166,7 +166,7 @@ TEST(TSStaticCollision, NoneAnswersNothingButTheDrawnShapeAndDecalsFollowTheirTy
 TEST(TSStaticCollision, BoundsTestsTheUnscaledBoxAndMakesOneBoxConvex)
 {
     CollisionWorld world("tscBounds");
-    TSStatic* model = world.model(world.shape(kStandard), "Bounds", "Bounds", Point3F(2, 2, 2));
+    TSStatic* model = world.model(world.shape(kStandardDetails), "Bounds", "Bounds", Point3F(2, 2, 2));
     struct Case
     {
         float x;
@@ -177,7 +177,7 @@ TEST(TSStaticCollision, BoundsTestsTheUnscaledBoxAndMakesOneBoxConvex)
     {
         SCOPED_TRACE(ray.x);
         RayHitInfo hit;
-        ASSERT_EQ(castAlongY(ray.x, hit), ray.hit);
+        ASSERT_EQ(castModelsAlongY(ray.x, hit), ray.hit);
         if (!ray.hit)
             continue;
         EXPECT_EQ(hit.object, model);
@@ -190,12 +190,12 @@ TEST(TSStaticCollision, BoundsTestsTheUnscaledBoxAndMakesOneBoxConvex)
     RayHitInfo local;
     ASSERT_TRUE(model->intersectRay(Point3F(0, -10, 0), Point3F(0, 10, 0), &local));
     EXPECT_NEAR(local.t, 0.45f, 1e-5f);
-    EXPECT_EQ(polygons(0), 6u);
+    EXPECT_EQ(containerPolygons(0), 6u);
 
     Convex querying;
     for (std::int32_t pass = 0; pass < 2; ++pass)
         model->collectConvexes(Box3F(-5, -5, -5, 5, 5, 5), &querying);
-    const std::vector<Convex*> held = workingList(querying);
+    const std::vector<Convex*> held = heldConvexes(querying);
     ASSERT_EQ(held.size(), 1u);
     ASSERT_EQ(held[0]->getType(), Convex::BoxConvexType);
     auto* box = static_cast<BoxConvex*>(held[0]);
@@ -218,17 +218,17 @@ TEST(TSStaticCollision, CollisionMeshesPairWithTheirSightDetails)
         /// Visible meshes offer detail 0 whatever the lists hold.
         bool polygons;
     } cases[] = {
-        {"paired", kStandard, "Collision Mesh", {1}, {2}, -0.25f, true},
-        {"alone", {kStandard[0], kStandard[1]}, "Collision Mesh", {1}, {1}, -0.5f, true},
+        {"paired", kStandardDetails, "Collision Mesh", {1}, {2}, -0.25f, true},
+        {"alone", {kStandardDetails[0], kStandardDetails[1]}, "Collision Mesh", {1}, {1}, -0.5f, true},
         {"extra sight",
-         {kStandard[0], kStandard[1], {"LOS-3", -1.0f, 0.75f}},
+         {kStandardDetails[0], kStandardDetails[1], {"LOS-3", -1.0f, 0.75f}},
          "Collision Mesh",
          {1},
          {1, 2},
          -0.75f,
          true},
         {"visible",
-         {{"detail8", 8.0f, 1.0f}, {"detail2", 2.0f, 0.75f}, kStandard[1]},
+         {{"detail8", 8.0f, 1.0f}, {"detail2", 2.0f, 0.75f}, kStandardDetails[1]},
          "Visible Mesh",
          {0},
          {0},
@@ -241,7 +241,7 @@ TEST(TSStaticCollision, CollisionMeshesPairWithTheirSightDetails)
          {},
          0.0f,
          true},
-        {"no collision", {kStandard[0]}, "Collision Mesh", {}, {}, 0.0f, false},
+        {"no collision", {kStandardDetails[0]}, "Collision Mesh", {}, {}, 0.0f, false},
     };
     for (const Case& c : cases)
     {
@@ -251,11 +251,11 @@ TEST(TSStaticCollision, CollisionMeshesPairWithTheirSightDetails)
         EXPECT_EQ(model->getLOSDetails(), c.los);
         RayHitInfo hit;
         const bool any = !c.los.empty();
-        ASSERT_EQ(castAlongY(0, hit), any);
+        ASSERT_EQ(castModelsAlongY(0, hit), any);
         Convex querying;
         model->collectConvexes(Box3F(-5, -5, -5, 5, 5, 5), &querying);
-        EXPECT_EQ(workingList(querying).size(), any ? 12u : 0u);
-        EXPECT_EQ(polygons(0) > 0, c.polygons);
+        EXPECT_EQ(heldConvexes(querying).size(), any ? 12u : 0u);
+        EXPECT_EQ(containerPolygons(0) > 0, c.polygons);
         model->deleteObject();
         if (!any)
             continue;
@@ -277,8 +277,10 @@ TEST(TSStaticCollision, TheNearestSightHitWinsAndTheFirstDetailKeepsATie)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.label);
-        const std::string file =
-            world.shape({kStandard[0], kStandard[1], kStandard[2], {"LOS-11", -1.0f, c.secondHalf, true}});
+        const std::string file = world.shape({kStandardDetails[0],
+                                              kStandardDetails[1],
+                                              kStandardDetails[2],
+                                              {"LOS-11", -1.0f, c.secondHalf, true}});
         TSStatic* model = world.model(file, "Collision Mesh");
         ASSERT_EQ(model->getLOSDetails(), (std::vector<std::int32_t>{2, 3}));
         RayHitInfo hit;
@@ -300,7 +302,7 @@ TEST(TSStaticCollision, TheNearestSightHitWinsAndTheFirstDetailKeepsATie)
 TEST(TSStaticCollision, ARecordThatNamedTheModelBeforeIsNoHit)
 {
     CollisionWorld world("tscStale");
-    TSStatic* model = world.model(world.shape(kStandard), "Collision Mesh");
+    TSStatic* model = world.model(world.shape(kStandardDetails), "Collision Mesh");
     RayHitInfo hit;
     hit.object = model;
     EXPECT_FALSE(model->intersectRay(Point3F(5, -10, 0), Point3F(5, 10, 0), &hit));
@@ -310,16 +312,16 @@ TEST(TSStaticCollision, MeshConvexesAreMadeOncePerTriangle)
 {
     CollisionWorld world("tscConvex");
     TSStatic* model =
-        world.model(world.shape(kStandard), "Collision Mesh", "Collision Mesh", Point3F(2, 2, 2));
+        world.model(world.shape(kStandardDetails), "Collision Mesh", "Collision Mesh", Point3F(2, 2, 2));
     Convex querying;
     // The slab at y = -1 (the scaled 0.5 box's -y face) meets that face's
     // two triangles and the two of each side face; not the +y face's.
     const Box3F slab(-5, -1.1f, -5, 5, -0.9f, 5);
     model->collectConvexes(slab, &querying);
-    const std::vector<Convex*> first = workingList(querying);
+    const std::vector<Convex*> first = heldConvexes(querying);
     ASSERT_EQ(first.size(), 10u);
     model->collectConvexes(slab, &querying);
-    EXPECT_EQ(workingList(querying).size(), 10u);
+    EXPECT_EQ(heldConvexes(querying).size(), 10u);
     std::int32_t bottom = 0;
     for (Convex* convex : first)
     {
@@ -338,7 +340,7 @@ TEST(TSStaticCollision, MeshConvexesAreMadeOncePerTriangle)
     EXPECT_EQ(bottom, 2);
     // A wider box adds only the triangles not yet held.
     model->collectConvexes(Box3F(-5, -5, -5, 5, 5, 5), &querying);
-    EXPECT_EQ(workingList(querying).size(), 12u);
+    EXPECT_EQ(heldConvexes(querying).size(), 12u);
 }
 
 TEST(TSStaticCollision, APolysoupConvexIsATetrahedronBehindItsTriangle)

@@ -39,7 +39,7 @@ public:
     std::vector<std::uint32_t> typeHashes;
 };
 
-SceneCameraView cameraAt(float y)
+SceneCameraView modelCameraAt(float y)
 {
     MatrixF camera(true);
     camera.setPosition(Point3F(0.0f, y, 0.0f));
@@ -49,7 +49,7 @@ SceneCameraView cameraAt(float y)
 }
 
 /// Marks the instance so that a draw shows as a changed alpha.
-constexpr float kUntouched = 0.123f;
+constexpr float kUndrawnAlpha = 0.123f;
 
 class TSStaticRender : public ::testing::Test
 {
@@ -73,19 +73,19 @@ protected:
     }
 
     /// Renders with the camera at distance along -y; the alpha the instance
-    /// took, or kUntouched when nothing was drawn.
+    /// took, or kUndrawnAlpha when nothing was drawn.
     float render(float distance)
     {
         TSShapeInstance* instance = mModel->getShapeInstance();
-        instance->setAlphaAlways(kUntouched);
-        SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(-distance), mPass);
+        instance->setAlphaAlways(kUndrawnAlpha);
+        SceneRenderState state(&mScene, SPT_Diffuse, modelCameraAt(-distance), mPass);
         mModel->prepareRender(&state);
         return instance->mAlphaAlwaysValue;
     }
     std::int32_t detailAt(float distance)
     {
         mModel->getShapeInstance()->setCurrentDetail(0);
-        SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(-distance), mPass);
+        SceneRenderState state(&mScene, SPT_Diffuse, modelCameraAt(-distance), mPass);
         mModel->prepareRender(&state);
         return mModel->getShapeInstance()->getCurrentDetail();
     }
@@ -111,17 +111,17 @@ TEST_F(TSStaticRender, TheFadeFollowsTheDistanceBetweenStartAndEnd)
         float distance;
         float alpha;
     } cases[] = {
-        {false, 50.0f, 1.0f},      {false, 100.0f, 1.0f},       {false, 125.0f, 0.5f},
-        {false, 140.0f, 0.2f},     {false, 150.0f, kUntouched}, {false, 400.0f, kUntouched},
-        {true, 50.0f, kUntouched}, {true, 100.0f, kUntouched},  {true, 125.0f, 0.5f},
-        {true, 150.0f, 1.0f},      {true, 400.0f, 1.0f},
+        {false, 50.0f, 1.0f},         {false, 100.0f, 1.0f},          {false, 125.0f, 0.5f},
+        {false, 140.0f, 0.2f},        {false, 150.0f, kUndrawnAlpha}, {false, 400.0f, kUndrawnAlpha},
+        {true, 50.0f, kUndrawnAlpha}, {true, 100.0f, kUndrawnAlpha},  {true, 125.0f, 0.5f},
+        {true, 150.0f, 1.0f},         {true, 400.0f, 1.0f},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.inverse) + " at " + std::to_string(c.distance));
         set("alphaFadeInverse", c.inverse ? "1" : "0");
         EXPECT_NEAR(render(c.distance), c.alpha, 1e-4f);
-        if (c.alpha == kUntouched)
+        if (c.alpha == kUndrawnAlpha)
             continue;
         EXPECT_NEAR(mModel->getAlphaFade(), c.alpha, 1e-4f);
         for (const auto& object : mModel->getShapeInstance()->getMeshObjects())
@@ -147,7 +147,7 @@ TEST_F(TSStaticRender, ARangeThatCannotFadeNeverHidesTheModel)
         {"1", "100", "100", 1.0f},
         {"1", "150", "100", 1.0f},
         // Without the fade nothing sets the alpha at all.
-        {"0", "100", "150", kUntouched},
+        {"0", "100", "150", kUndrawnAlpha},
     };
     for (const Case& c : cases)
     {
@@ -176,7 +176,7 @@ TEST_F(TSStaticRender, ForcedAndScaledDetailsAndTheNearestDistance)
     set("forceDetail", "-2");
     const float alpha = render(2.0f);
     EXPECT_LT(mModel->getShapeInstance()->getCurrentDetail(), 0);
-    EXPECT_EQ(alpha, kUntouched);
+    EXPECT_EQ(alpha, kUndrawnAlpha);
     set("forceDetail", "-1");
 
     // Twice the size at twice the distance looks the same.
@@ -188,7 +188,7 @@ TEST_F(TSStaticRender, ForcedAndScaledDetailsAndTheNearestDistance)
     mModel->setScale(Point3F(1, 1, 1));
     (void)detailAt(0.0f);
     const float atZero = TSShapeInstance::smLastPixelSize;
-    SceneRenderState state(&mScene, SPT_Diffuse, cameraAt(0.0f), mPass);
+    SceneRenderState state(&mScene, SPT_Diffuse, modelCameraAt(0.0f), mPass);
     (void)mModel->getShapeInstance()->chooseDetailForDistance(&state, 0.01f);
     EXPECT_FLOAT_EQ(atZero, TSShapeInstance::smLastPixelSize);
 }
@@ -199,7 +199,7 @@ TEST_F(TSStaticRender, ASquashedModelDrawsNothing)
     for (const Point3F& scale : {Point3F(0, 0, 0), Point3F(-1, -1, -1)})
     {
         mModel->SceneObject::setScale(scale);
-        EXPECT_EQ(render(10.0f), kUntouched);
+        EXPECT_EQ(render(10.0f), kUndrawnAlpha);
     }
 }
 
@@ -218,6 +218,13 @@ TEST_F(TSStaticRender, PositiveNormalLengthsAddOneEditorInstance)
         (void)render(5.0f);
         EXPECT_EQ(mPass->count(RenderPassManager::RIT_Editor), c.editors);
     }
+    // Culling mesh by mesh in the shape's own space still draws a model in view.
+    set("meshCulling", "1");
+    set("alphaFadeEnable", "1");
+    mModel->setScale(Point3F(2, 2, 2));
+    EXPECT_EQ(render(5.0f), 1.0f);
+    mModel->setScale(Point3F(1, 1, 1));
+    set("meshCulling", "0");
     // Nothing drawn, no debug instance either.
     set("alphaFadeEnable", "1");
     mPass->typeHashes.clear();

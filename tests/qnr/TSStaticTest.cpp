@@ -23,6 +23,7 @@
 #include "qnr/shapeWorld.h"
 #include "qnr/tsStatic.h"
 #include "scene/simPath.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/testPhysics.h"
 #include "ts/tsMaterialList.h"
@@ -64,7 +65,7 @@ struct ModelWorld : test::ShapeWorld
     }
 };
 
-void field(SimObject* object, const char* name, const char* value)
+void setModelField(SimObject* object, const char* name, const char* value)
 {
     object->setDataField(StringTable::get().insert(name), nullptr, value);
 }
@@ -118,8 +119,9 @@ TEST(TSStatic, AnAmbientSequencePlaysOnlyWhenTheShapeHasOneAndItIsAskedFor)
     {
         SCOPED_TRACE(std::to_string(c.hasAmbient) + " " + std::to_string(c.play));
         auto* model = new TSStatic();
-        field(model, "shapeName", c.hasAmbient ? ambient.c_str() : world.folder.path("s.dts").c_str());
-        field(model, "playAmbient", c.play ? "1" : "0");
+        setModelField(model, "shapeName",
+                      c.hasAmbient ? ambient.c_str() : world.folder.path("s.dts").c_str());
+        setModelField(model, "playAmbient", c.play ? "1" : "0");
         ASSERT_TRUE(model->addToSim());
         world.made.push_back(model);
         EXPECT_EQ(model->getAmbientThread() != nullptr, c.hasAmbient);
@@ -135,10 +137,10 @@ TEST(TSStatic, AnAmbientSequencePlaysOnlyWhenTheShapeHasOneAndItIsAskedFor)
     // Turning it on later starts the ticks.
     TSStatic* late = world.model(ambient);
     ASSERT_NE(late, nullptr);
-    field(late, "playAmbient", "0");
+    setModelField(late, "playAmbient", "0");
     late->inspectPostApply();
     EXPECT_FALSE(late->isTicking());
-    field(late, "playAmbient", "1");
+    setModelField(late, "playAmbient", "1");
     late->inspectPostApply();
     EXPECT_TRUE(late->isTicking());
 }
@@ -165,7 +167,7 @@ TEST(TSStatic, TheUpdateRoundTripsWithTheCollisionTypeOnlyUnderItsBit)
                                                           {"alphaFadeStart", "20"},
                                                           {"alphaFadeEnd", "40"},
                                                           {"alphaFadeInverse", "1"}})
-        field(model, name, value);
+        setModelField(model, name, value);
 
     for (std::uint32_t mask : {0u, std::uint32_t(TSStatic::UpdateCollisionMask)})
     {
@@ -186,7 +188,7 @@ TEST(TSStatic, TheUpdateRoundTripsWithTheCollisionTypeOnlyUnderItsBit)
                 << name;
     }
     // The fade distances travel only with the fade.
-    field(model, "alphaFadeEnable", "0");
+    setModelField(model, "alphaFadeEnable", "0");
     UpdateCopy off(*model, 0);
     EXPECT_STREQ(off.copy.getDataField(StringTable::get().insert("alphaFadeStart"), nullptr), "100");
 }
@@ -212,22 +214,34 @@ TEST(TSStatic, SkinsAndNewNamesReachClientsOnlyAsTheirBitsSay)
     EXPECT_STREQ(ghost->getTargetName(0), "base_wall");
 
     // On a client the field does nothing; on the server it reaches clients.
-    field(ghost, "skin", "base=red");
+    setModelField(ghost, "skin", "base=red");
     EXPECT_STREQ(ghost->getSkinName(), "");
-    field(model, "skin", "base=blue;face=happy_face");
+    setModelField(model, "skin", "base=blue;face=happy_face");
     EXPECT_NE(model->getDirtyMask() & TSStatic::SkinMask, 0u);
     EXPECT_STREQ(model->getDataField(StringTable::get().insert("skin"), nullptr),
                  "base=blue;face=happy_face");
     pair.step(4);
     EXPECT_STREQ(ghost->getSkinName(), "base=blue;face=happy_face");
     EXPECT_EQ(ghost->getAppliedSkinName(), String("happy_face"));
+    // Written by this connection, the skin travels only under its bit.
+    for (std::uint32_t mask : {0u, std::uint32_t(TSStatic::SkinMask)})
+    {
+        std::uint8_t bytes[2048] = {};
+        BitStream out(bytes, sizeof(bytes));
+        (void)model->packUpdate(pair.server.getPointer(), mask, &out);
+        TSStatic copy;
+        copy.setNetFlags(copy.getNetFlags() | NetObject::ClientGhost);
+        BitStream in(bytes, sizeof(bytes));
+        copy.unpackUpdate(pair.client.getPointer(), &in);
+        EXPECT_STREQ(copy.getSkinName(), mask ? "base=blue;face=happy_face" : "") << mask;
+    }
     // The server's targets answer from its local client copy.
     EXPECT_EQ(model->getTargetCount(), 2);
     EXPECT_STREQ(model->getTargetName(1), ghost->getTargetName(1));
 
     // A new name is carried but not loaded.
     const Box3F before = ghost->getObjBox();
-    field(model, "shapeName", world.folder.path("other.dts").c_str());
+    setModelField(model, "shapeName", world.folder.path("other.dts").c_str());
     model->markDirtyBits(TSStatic::TransformMask);
     pair.step(4);
     EXPECT_STREQ(ghost->getModelFile(), world.folder.path("other.dts").c_str());
@@ -250,8 +264,8 @@ TEST(TSStatic, UsePolysoupBecomesTheVisibleMeshAndLeavesNoField)
     {
         SCOPED_TRACE(c.value);
         auto* model = new TSStatic();
-        field(model, "shapeName", world.folder.path("s.dts").c_str());
-        field(model, "usePolysoup", c.value);
+        setModelField(model, "shapeName", world.folder.path("s.dts").c_str());
+        setModelField(model, "usePolysoup", c.value);
         ASSERT_NE(model->getFieldDictionary()->findDynamicField(String("usePolysoup")), nullptr);
         ASSERT_TRUE(model->addToSim());
         world.made.push_back(model);
@@ -321,7 +335,7 @@ TEST(TSStatic, ModelsWithoutAUsableShapeAreRefused)
         test::LogCapture log;
         auto* model = new TSStatic();
         if (*c.file)
-            field(model, "shapeName", world.folder.path(c.file).c_str());
+            setModelField(model, "shapeName", world.folder.path(c.file).c_str());
         EXPECT_FALSE(model->addToSim());
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.error));
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSStatic::onAdd() - Shape creation failed!"));
@@ -345,14 +359,14 @@ TEST(TSStatic, PeersCannotNameShapesOutsideTheMountsNorSendBadValues)
     ModelWorld world("tsPeer");
     TSStatic* model = world.model();
     ASSERT_NE(model, nullptr);
-    field(model, "shapeName", "../../outside.dts");
+    setModelField(model, "shapeName", "../../outside.dts");
     {
         UpdateCopy update(*model, 0);
         EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet (static model shape name).");
         EXPECT_TRUE(update.copy.getShapeName().isNull() || !*update.copy.getShapeName().c_str());
     }
     // A collision type past the table.
-    field(model, "shapeName", "tsPeer:/s.dts");
+    setModelField(model, "shapeName", "tsPeer:/s.dts");
     std::uint8_t bytes[2048] = {};
     BitStream out(bytes, sizeof(bytes));
     (void)model->SceneObject::packUpdate(nullptr, 0, &out);
@@ -460,4 +474,14 @@ TEST(TSStatic, APhysicsBodyFollowsTheCollisionTypeAndScale)
     box->setScale(Point3F(3, 3, 3));
     EXPECT_NE(box->getPhysicsBody(), nullptr);
     EXPECT_EQ(dynamic_cast<test::TestPhysicsBody*>(box->getPhysicsBody())->halfExtents, Point3F(3, 3, 6));
+}
+
+TEST(TSStatic, TheClassAndItsScriptMethodsAreExported)
+{
+    for (const char* name :
+         {"fnTSStatic_create", "fnTSStatic_staticGetType", "fnTSStatic_getTargetName",
+          "fnTSStatic_getTargetCount", "fnTSStatic_changeMaterial", "fnTSStatic_getModelFile",
+          "fnTSStatic_setCollisionType", "fnStaticShape_create", "fnStaticShape_staticGetType",
+          "fnStaticShapeData_create", "fnStaticShapeData_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
 }
