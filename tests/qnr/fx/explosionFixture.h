@@ -1,0 +1,60 @@
+// What the explosion tests share: a box shape with or without an "ambient"
+// sequence written as shape-file bytes, and a quiet particle emitter
+// datablock.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/sim/sim.h"
+#include "qnr/fx/particle.h"
+#include "qnr/fx/particleEmitter.h"
+#include "support/tsCollisionFixture.h"
+#include "support/tsShapeFixture.h"
+
+namespace test
+{
+/// A unit box; with seconds > 0 it carries an "ambient" sequence that long.
+inline std::string explosionShapeBytes(float seconds)
+{
+    ShapeBuilder b;
+    const std::int32_t root = b.node("root");
+    const std::int32_t ss = b.subShape();
+    b.object("box", root, makeBoxMesh(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    b.detail("detail2", ss, 2);
+    b.shape->bounds = Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f));
+    if (seconds > 0.0f)
+    {
+        TSShape::Sequence ambient;
+        ambient.nameIndex = b.name("ambient");
+        ambient.numKeyframes = 2;
+        ambient.duration = seconds;
+        ambient.sourceData.end = 1;
+        ambient.sourceData.total = 2;
+        ambient.computeDirtyFlags();
+        b.shape->sequences.push_back(ambient);
+    }
+    TSShape& shape = b.finish();
+    const std::vector<std::uint8_t> bytes = writeShapeBytes(shape);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+/// A registered emitter datablock of one long-lived particle, kept in the
+/// datablock group so that the kernel deletes both.
+inline ParticleEmitterData* quietEmitterData()
+{
+    auto* particle = new ParticleData;
+    particle->lifetimeMS = 1000;
+    if (!particle->addToSim())
+        return nullptr;
+    Sim::getDataBlockGroup()->addObject(particle);
+    auto* data = new ParticleEmitterData;
+    data->ejectionVelocity = 0.0f;
+    data->velocityVariance = 0.0f;
+    data->particleIds = {particle->getId()};
+    if (!data->addToSim())
+        return nullptr;
+    Sim::getDataBlockGroup()->addObject(data);
+    return data;
+}
+} // namespace test
