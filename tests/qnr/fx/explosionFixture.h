@@ -39,7 +39,7 @@ inline std::string explosionShapeBytes(float seconds)
     return std::string(bytes.begin(), bytes.end());
 }
 
-/// A registered emitter datablock of one long-lived particle, kept in the
+/// A registered, client-preloaded emitter datablock of one long-lived particle, kept in the
 /// datablock group so that the kernel deletes both.
 inline ParticleEmitterData* quietEmitterData()
 {
@@ -55,6 +55,7 @@ inline ParticleEmitterData* quietEmitterData()
     if (!data->addToSim())
         return nullptr;
     Sim::getDataBlockGroup()->addObject(data);
-    return data;
+    String error;
+    return data->preload(false, error) ? data : nullptr;
 }
 } // namespace test
