@@ -52,10 +52,19 @@ inline ParticleEmitterData* quietEmitterData()
     data->ejectionVelocity = 0.0f;
     data->velocityVariance = 0.0f;
     data->particleIds = {particle->getId()};
-    if (!data->addToSim())
+    if (!data->assignId() || !data->addToSim())
         return nullptr;
     Sim::getDataBlockGroup()->addObject(data);
     String error;
     return data->preload(false, error) ? data : nullptr;
+}
+} // namespace test
+
+namespace test
+{
+/// One particle at the origin, living a second.
+inline void emitOneParticle(ParticleEmitter* emitter)
+{
+    emitter->emitBurst(Point3F(0, 0, 0), Point3F(0, 0, 1), 0.0f, Point3F(0, 0, 0), 1);
 }
 } // namespace test

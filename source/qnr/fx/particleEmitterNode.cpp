@@ -1,0 +1,439 @@
+// The particle emitter node and its datablock: fields, the live emitter on
+// clients, the ghost update and the script methods.
+#include "qnr/fx/particleEmitterNode.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <strings.h>
+
+#include "console/console.h"
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "core/stream/bitStream.h"
+#include "qnr/gamebase/dataBlockId.h"
+#include "scene/sceneManager.h"
+
+namespace
+{
+constexpr const char* kNodeDataDoc =
+    "@brief Contains additional data to be associated with a ParticleEmitterNode.@ingroup FX\n";
+constexpr const char* kNodeDoc =
+    "@brief A particle emitter object that can be positioned in the world and dynamically enabled or "
+    "disabled.\n\n"
+    "@tsexample\n"
+    "datablock ParticleEmitterNodeData( SimpleEmitterNodeData )\n"
+    "{\n"
+    "   timeMultiple = 1.0;\n"
+    "};\n\n"
+    "%emitter = new ParticleEmitterNode()\n"
+    "{\n"
+    "   datablock = SimpleEmitterNodeData;\n"
+    "   active = true;\n"
+    "   emitter = FireEmitterData;\n"
+    "   velocity = 3.5;\n"
+    "};\n\n"
+    "// Dynamically change emitter datablock\n"
+    "%emitter.setEmitterDataBlock( DustEmitterData );\n"
+    "@endtsexample\n\n"
+    "@note To change the emitter field dynamically (after the ParticleEmitterNode object has been created) "
+    "you must use the setEmitterDataBlock() method or the change will not be replicated to other clients "
+    "in the game.\n"
+    "Similarly, use the setActive() method instead of changing the active field directly. When changing "
+    "velocity, you need to toggle setActive() on and off to force the state change to be transmitted to "
+    "other clients.\n\n"
+    "@ingroup FX\n@see ParticleEmitterNodeData\n@see ParticleEmitterData\n";
+
+constexpr float kMinTimeMultiple = 0.01f;
+constexpr float kMaxTimeMultiple = 100.0f;
+
+const char* nodeDataName(const SimObject* object)
+{
+    const char* name = object->getName().c_str();
+    return name ? name : "";
+}
+
+bool nodeFieldTextIsTrue(const char* text)
+{
+    return text && (strcasecmp(text, "true") == 0 || std::atof(text) != 0.0);
+}
+} // namespace
+
+std::int32_t TypeParticleEmitterNodeRef = -1;
+std::int32_t TypeParticleEmitterNodeDataRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<ParticleEmitterNode> gTypeParticleEmitterNodeRef(&TypeParticleEmitterNodeRef,
+                                                                             "TypeParticleEmitterNodeRef");
+SimObjectRefConsoleBaseType<ParticleEmitterNodeData>
+    gTypeParticleEmitterNodeDataRef(&TypeParticleEmitterNodeDataRef, "TypeParticleEmitterNodeDataRef");
+} // namespace
+
+// ---- Placement sections --------------------------------------------------------------
+
+void writeNodePlacement(BitStream* stream, const MatrixF& transform, const Point3F& scale)
+{
+    for (float value : transform.m)
+        stream->write(value);
+    stream->write(scale.x);
+    stream->write(scale.y);
+    stream->write(scale.z);
+}
+
+void readNodePlacement(BitStream* stream, SceneObject* object)
+{
+    MatrixF transform(true);
+    Point3F scale(1.0f, 1.0f, 1.0f);
+    bool finite = true;
+    for (float& value : transform.m)
+    {
+        (void)stream->read(&value);
+        finite = finite && std::isfinite(value);
+    }
+    for (float* value : {&scale.x, &scale.y, &scale.z})
+    {
+        (void)stream->read(value);
+        finite = finite && std::isfinite(*value);
+    }
+    if (!finite || stream->hasError())
+        return;
+    object->setScale(scale);
+    object->setTransform(transform);
+}
+
+// ---- ParticleEmitterNodeData -----------------------------------------------------------
+
+ConcreteClassRep<ParticleEmitterNodeData>
+    ParticleEmitterNodeData::sClassRep("ParticleEmitterNodeData", "TypeParticleEmitterNodeData",
+                                       &GameBaseData::sClassRep, "", kNodeDataDoc,
+                                       AbstractClassRep::GameGroupMask, AbstractClassRep::DataBlockKind);
+
+const EngineTypeInfo* ParticleEmitterNodeData::staticGetType()
+{
+    static EngineClassTypeInfo<ParticleEmitterNodeData, _Private::_ConcreteClassBase<ParticleEmitterNodeData>>
+        sType("ParticleEmitterNodeData", &EngineExportScope::root(), kNodeDataDoc,
+              GameBaseData::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* ParticleEmitterNodeData::getType() const
+{
+    return staticGetType();
+}
+
+void ParticleEmitterNodeData::initPersistFields()
+{
+    addTypedField(
+        "timeMultiple", TypeF32, fieldOffset(&ParticleEmitterNodeData::timeMultiple),
+        "@brief Time multiplier for particle emitter nodes.\n\n"
+        "Increasing timeMultiple is like running the emitter at a faster rate - single-shot emitters "
+        "will complete in a shorter time, and continuous emitters will generate particles more "
+        "quickly.\n\nValid range is 0.01 - 100.");
+    Parent::registerFields();
+}
+
+bool ParticleEmitterNodeData::onAdd()
+{
+    if (!Parent::onAdd())
+        return false;
+    // The negated test also catches NaN, which becomes the lower bound.
+    if (!(timeMultiple >= kMinTimeMultiple && timeMultiple <= kMaxTimeMultiple))
+    {
+        Con::warnLine("ParticleEmitterNodeData::onAdd(%s): timeMultiple must be between 0.01 and 100",
+                      nodeDataName(this));
+        timeMultiple = timeMultiple > kMaxTimeMultiple ? kMaxTimeMultiple : kMinTimeMultiple;
+    }
+    return true;
+}
+
+void ParticleEmitterNodeData::packData(BitStream* stream)
+{
+    Parent::packData(stream);
+    stream->write(timeMultiple);
+}
+
+void ParticleEmitterNodeData::unpackData(BitStream* stream)
+{
+    Parent::unpackData(stream);
+    (void)stream->read(&timeMultiple);
+}
+
+// ---- ParticleEmitterNode ------------------------------------------------------------------
+
+ConcreteClassRep<ParticleEmitterNode> ParticleEmitterNode::sClassRep("ParticleEmitterNode",
+                                                                     "TypeParticleEmitterNode",
+                                                                     &GameBase::sClassRep, "", kNodeDoc,
+                                                                     AbstractClassRep::GameGroupMask,
+                                                                     AbstractClassRep::NetObjectKind);
+
+const EngineTypeInfo* ParticleEmitterNode::staticGetType()
+{
+    static EngineClassTypeInfo<ParticleEmitterNode, _Private::_ConcreteClassBase<ParticleEmitterNode>> sType(
+        "ParticleEmitterNode", &EngineExportScope::root(), kNodeDoc, GameBase::staticGetType());
+    return &sType;
+}
+
+const EngineTypeInfo* ParticleEmitterNode::getType() const
+{
+    return staticGetType();
+}
+
+void ParticleEmitterNode::initPersistFields()
+{
+    using N = ParticleEmitterNode;
+    addTypedField("active", TypeBool, fieldOffset(&N::mActive),
+                  "Controls whether particles are emitted from this node.");
+    addTypedField("emitter", ConcreteClassRep<ParticleEmitterData>::getTypeId(),
+                  fieldOffset(&N::mEmitterDatablock), "Datablock to use when emitting particles.");
+    addTypedField(
+        "velocity", TypeF32, fieldOffset(&N::mVelocity),
+        "Velocity to use when emitting particles (in the direction of the ParticleEmitterNode object's up "
+        "(Z) axis).");
+    Parent::registerFields();
+    // The node's own field replaces the scene object's.
+    (void)removeField("isRenderEnabled");
+    beginFieldGroup("Misc");
+    addGuardedField("isRenderEnabled", TypeBool, fieldOffset(&N::mRenderEnabledFieldSlot),
+                    &setRenderEnabledField, &getRenderEnabledField, &writeRenderEnabledField, 1,
+                    "Disables rendering on this instance.\n@see isRenderable\n");
+    endFieldGroup("Misc");
+}
+
+bool ParticleEmitterNode::setRenderEnabledField(void* object, const char*, const char* data)
+{
+    static_cast<ParticleEmitterNode*>(object)->setRenderEnabled(nodeFieldTextIsTrue(data));
+    return false;
+}
+
+const char* ParticleEmitterNode::getRenderEnabledField(void* object, const char*)
+{
+    return (static_cast<ParticleEmitterNode*>(object)->getSceneFlags() & RenderEnabledFlag) ? "true"
+                                                                                            : "false";
+}
+
+bool ParticleEmitterNode::writeRenderEnabledField(void*, InternedString)
+{
+    return true;
+}
+
+ParticleEmitterNode::ParticleEmitterNode()
+{
+    setTypeMask(getTypeMask() | EnvironmentObjectType);
+    mNetFlags |= Ghostable;
+}
+
+ParticleEmitterNode::~ParticleEmitterNode() = default;
+
+bool ParticleEmitterNode::onNewDataBlock(GameBaseData* data, bool reload)
+{
+    auto* nodeData = dynamic_cast<ParticleEmitterNodeData*>(data);
+    if (!nodeData)
+        return false;
+    mNodeData = nodeData;
+    if (!Parent::onNewDataBlock(data, reload))
+        return false;
+    if (isServerObject())
+        mNodeData->onNewDataBlock(this);
+    return true;
+}
+
+bool ParticleEmitterNode::onAdd()
+{
+    if (!Parent::onAdd())
+        return false;
+    if (!mEmitterDatablock && mEmitterDatablockId != 0)
+    {
+        mEmitterDatablock =
+            dynamic_cast<ParticleEmitterData*>(Sim::lookupObjectById(SimObjectId(mEmitterDatablockId)));
+        if (!mEmitterDatablock)
+            Con::errorLine(
+                "ParticleEmitterNode::onAdd: Invalid packet, bad datablockId(mEmitterDatablock): %d",
+                static_cast<std::int32_t>(mEmitterDatablockId));
+    }
+    if (isClientObject())
+        setEmitterDataBlock(mEmitterDatablock);
+    else
+        markDirtyBits(StateMask | EmitterDBMask);
+    setObjBox(Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    addToScene();
+    return true;
+}
+
+void ParticleEmitterNode::onRemove()
+{
+    removeFromScene();
+    if (isClientObject())
+    {
+        if (ParticleEmitter* emitter = mEmitter.getPointer())
+            emitter->retireWhenEmpty();
+        mEmitter = nullptr;
+    }
+    Parent::onRemove();
+}
+
+void ParticleEmitterNode::inspectPostApply()
+{
+    Parent::inspectPostApply();
+    markDirtyBits(StateMask);
+}
+
+void ParticleEmitterNode::setEmitterDataBlock(ParticleEmitterData* data)
+{
+    if (isClientObject())
+    {
+        ParticleEmitter* made = nullptr;
+        if (data)
+        {
+            made = new ParticleEmitter();
+            (void)made->setDataBlock(data);
+            if (!made->addToSim())
+            {
+                const char* name = data->getName().c_str();
+                Con::warnLine("Could not register base emitter for particle of class: %s",
+                              name ? name : data->getIdString());
+                delete made;
+                return;
+            }
+        }
+        if (ParticleEmitter* old = mEmitter.getPointer())
+            old->retireWhenEmpty();
+        mEmitter = made;
+    }
+    else
+        markDirtyBits(EmitterDBMask);
+    mEmitterDatablock = data;
+}
+
+void ParticleEmitterNode::setActive(bool active)
+{
+    mActive = active;
+    markDirtyBits(StateMask);
+}
+
+void ParticleEmitterNode::setRenderEnabled(bool enabled)
+{
+    Parent::setRenderEnabled(enabled);
+    if (ParticleEmitter* emitter = mEmitter.getPointer())
+        emitter->setRenderEnabled(enabled);
+    else if (isClientObject())
+    {
+        mPendingRender = true;
+        mPendingRenderValue = enabled;
+    }
+    markDirtyBits(RenderMask);
+}
+
+// ---- Time --------------------------------------------------------------------------------
+
+void ParticleEmitterNode::processTick(const Move*)
+{
+    if (!isMounted())
+        return;
+    MatrixF mounted(true);
+    getMountObject()->computeMountTransform(getMountNode(), getMountTransform(), &mounted);
+    setTransform(mounted);
+}
+
+void ParticleEmitterNode::advanceTime(float dt)
+{
+    ParticleEmitter* emitter = mEmitter.getPointer();
+    if (!mActive || !emitter || !mNodeData)
+        return;
+    if (mPendingRender)
+    {
+        emitter->setRenderEnabled(mPendingRenderValue);
+        mPendingRender = false;
+        if (!mPendingRenderValue)
+            return;
+    }
+    const MatrixF& transform = getTransform();
+    const Point3F axis = transform.getColumn3F(2);
+    const Point3F velocity = axis * mVelocity;
+    const Point3F position = transform.getPosition();
+    const auto span = static_cast<std::uint32_t>(dt * mNodeData->timeMultiple * 1000.0f);
+    emitter->emitAlongPath(position, position, axis, velocity, span);
+}
+
+// ---- Ghost update -------------------------------------------------------------------------
+
+std::uint32_t ParticleEmitterNode::packUpdate(NetConnection* connection, std::uint32_t mask,
+                                              BitStream* stream)
+{
+    const std::uint32_t stillDirty = Parent::packUpdate(connection, mask, stream);
+    if (stream->writeFlag((mask & InitialUpdateMask) != 0))
+        writeNodePlacement(stream, getTransform(), getScale());
+    if (stream->writeFlag((mask & EmitterDBMask) != 0))
+        writeDataBlockId(stream, mEmitterDatablock);
+    if (stream->writeFlag((mask & StateMask) != 0))
+    {
+        stream->writeFlag(mActive);
+        stream->write(mVelocity);
+    }
+    if (stream->writeFlag((mask & RenderMask) != 0))
+        stream->writeFlag(isRenderEnabled());
+    return stillDirty;
+}
+
+void ParticleEmitterNode::unpackUpdate(NetConnection* connection, BitStream* stream)
+{
+    Parent::unpackUpdate(connection, stream);
+    if (stream->readFlag())
+        readNodePlacement(stream, this);
+    if (stream->readFlag())
+    {
+        std::int32_t id = 0;
+        (void)readDataBlockId(stream, id);
+        mEmitterDatablockId = static_cast<std::uint32_t>(id);
+        auto* data =
+            dynamic_cast<ParticleEmitterData*>(Sim::lookupObjectById(SimObjectId(mEmitterDatablockId)));
+        if (isProperlyAdded())
+            setEmitterDataBlock(data);
+    }
+    if (stream->readFlag())
+    {
+        mActive = stream->readFlag();
+        float velocity = mVelocity;
+        (void)stream->read(&velocity);
+        if (std::isfinite(velocity))
+            mVelocity = velocity;
+    }
+    if (stream->readFlag())
+        setRenderEnabled(stream->readFlag());
+}
+
+// ---- Script interface ----------------------------------------------------------------------
+
+namespace
+{
+void nodeSetEmitterDataBlock(ParticleEmitterNode* node, ParticleEmitterData* emitterDatablock)
+{
+    if (!emitterDatablock)
+    {
+        Con::errorLine("ParticleEmitterData datablock could not be found when calling setEmitterDataBlock in "
+                       "particleEmitterNode.");
+        return;
+    }
+    node->setEmitterDataBlock(emitterDatablock);
+}
+
+void nodeSetActive(ParticleEmitterNode* node, bool active)
+{
+    node->setActive(active);
+}
+} // namespace
+
+ENGINE_SCRIPT_METHOD(ParticleEmitterNode, setEmitterDataBlock, nodeSetEmitterDataBlock,
+                     "(ParticleEmitterData* emitterDatablock)",
+                     "Assigns the datablock for this emitter node.\n"
+                     "@param emitterDatablock ParticleEmitterData datablock to assign\n"
+                     "@zirazuzaz\n// Assign a new emitter datablock\n"
+                     "%emitter.setEmitterDatablock( %emitterDatablock );\n@devirurevade\n",
+                     nullptr);
+ENGINE_SCRIPT_METHOD(ParticleEmitterNode, setActive, nodeSetActive, "(bool active)",
+                     "Turns the emitter on or off.\n@param active New emitter state\n");
+ENGINE_EXPORT_CREATE(ParticleEmitterNode);
+ENGINE_EXPORT_STATIC_GET_TYPE(ParticleEmitterNode);
+ENGINE_EXPORT_CREATE(ParticleEmitterNodeData);
+ENGINE_EXPORT_STATIC_GET_TYPE(ParticleEmitterNodeData);
