@@ -103,6 +103,16 @@ void readNodePlacement(BitStream* stream, SceneObject* object)
     object->setTransform(transform);
 }
 
+void followMount(SceneObject* object)
+{
+    if (!object->isMounted())
+        return;
+    MatrixF mounted(true);
+    object->getMountObject()->computeMountTransform(object->getMountNode(), object->getMountTransform(),
+                                                    &mounted);
+    object->setTransform(mounted);
+}
+
 // ---- ParticleEmitterNodeData -----------------------------------------------------------
 
 ConcreteClassRep<ParticleEmitterNodeData>
@@ -329,11 +339,7 @@ void ParticleEmitterNode::setRenderEnabled(bool enabled)
 
 void ParticleEmitterNode::processTick(const Move*)
 {
-    if (!isMounted())
-        return;
-    MatrixF mounted(true);
-    getMountObject()->computeMountTransform(getMountNode(), getMountTransform(), &mounted);
-    setTransform(mounted);
+    followMount(this);
 }
 
 void ParticleEmitterNode::advanceTime(float dt)

@@ -108,5 +108,9 @@ void writeNodePlacement(BitStream* stream, const MatrixF& transform, const Point
 /// not finite changes nothing.
 void readNodePlacement(BitStream* stream, SceneObject* object);
 
+/// A mounted object takes the transform its mount gives its node and
+/// offset; an unmounted one stays.
+void followMount(SceneObject* object);
+
 extern std::int32_t TypeParticleEmitterNodeRef;
 extern std::int32_t TypeParticleEmitterNodeDataRef;
