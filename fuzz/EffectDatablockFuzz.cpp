@@ -1,8 +1,10 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into a particle
 // datablock and a particle emitter datablock, registers and preloads both
 // as a client does, then lets an emitter of them emit, age and draw a few
-// particles. Hostile streams must never crash, read past their end or make
-// a table larger than its cap.
+// particles; then into the explosion, emitter node and ribbon datablocks,
+// each registered and preloaded as a client does. Hostile streams must
+// never crash, read past their end, make a table larger than its cap or
+// leave a value outside what onAdd promises.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,8 +14,11 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "qnr/fx/explosion.h"
 #include "qnr/fx/particle.h"
 #include "qnr/fx/particleEmitter.h"
+#include "qnr/fx/particleEmitterNode.h"
+#include "qnr/fx/ribbon.h"
 
 namespace
 {
@@ -28,6 +33,54 @@ struct EffectFuzzWorld
     }
     GFXNullDevice* device;
 };
+
+/// Unpacks the bytes into a new T and registers it; null when refused.
+template <class T>
+T* receivedDataBlock(std::vector<std::uint8_t>& bytes)
+{
+    auto* block = new T;
+    BitStream bits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    block->unpackData(&bits);
+    if (block->addToSim())
+        return block;
+    delete block;
+    return nullptr;
+}
+
+void receiveExplosionData(std::vector<std::uint8_t>& bytes)
+{
+    ExplosionData* explosion = receivedDataBlock<ExplosionData>(bytes);
+    if (!explosion)
+        return;
+    String error;
+    (void)explosion->preload(false, error);
+    const ExplosionData& d = *explosion;
+    if (!(d.explosionScale.x >= 0.01f && d.explosionScale.y >= 0.01f && d.explosionScale.z >= 0.01f) ||
+        !(d.playSpeed >= 0.05f) ||
+        !(d.debrisThetaMin >= 0.0f && d.debrisThetaMin <= d.debrisThetaMax && d.debrisThetaMax <= 180.0f) ||
+        !(d.debrisPhiMin >= 0.0f && d.debrisPhiMin <= d.debrisPhiMax && d.debrisPhiMax <= 360.0f) ||
+        d.debrisNum > 1000 || d.debrisNumVariance > 1000 || d.lifetimeMS < 1 || d.delayMS < 0 ||
+        d.lifetimeVariance > d.lifetimeMS || d.delayVariance > d.delayMS || d.particleDensity > 16383)
+        std::abort();
+    explosion->deleteObject();
+}
+
+void receiveNodeAndRibbonData(std::vector<std::uint8_t>& bytes)
+{
+    if (ParticleEmitterNodeData* node = receivedDataBlock<ParticleEmitterNodeData>(bytes))
+    {
+        if (!(node->timeMultiple >= 0.01f && node->timeMultiple <= 100.0f))
+            std::abort();
+        node->deleteObject();
+    }
+    if (RibbonData* ribbon = receivedDataBlock<RibbonData>(bytes))
+    {
+        if (ribbon->ribbonLength < 0 || ribbon->segmentsPerUpdate < 0 ||
+            ribbon->ribbonLength + ribbon->segmentsPerUpdate > RibbonData::MaxTrailPoints)
+            std::abort();
+        ribbon->deleteObject();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -82,5 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         delete emitterData;
     particle->deleteObject();
+
+    receiveExplosionData(bytes);
+    receiveNodeAndRibbonData(bytes);
     return 0;
 }
