@@ -3,6 +3,7 @@
 // registration, a second one after it, then a few frames and ticks. An
 // update must never be read past its end, leave a transform that is not
 // finite, or make a node feed an emitter or ribbon it does not hold.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "qnr/fx/particle.h"
 #include "qnr/fx/particleEmitter.h"
 #include "support/tsCollisionFixture.h"
