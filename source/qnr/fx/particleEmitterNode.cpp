@@ -71,48 +71,6 @@ SimObjectRefConsoleBaseType<ParticleEmitterNodeData>
     gTypeParticleEmitterNodeDataRef(&TypeParticleEmitterNodeDataRef, "TypeParticleEmitterNodeDataRef");
 } // namespace
 
-// ---- Placement sections --------------------------------------------------------------
-
-void writeNodePlacement(BitStream* stream, const MatrixF& transform, const Point3F& scale)
-{
-    for (float value : transform.m)
-        stream->write(value);
-    stream->write(scale.x);
-    stream->write(scale.y);
-    stream->write(scale.z);
-}
-
-void readNodePlacement(BitStream* stream, SceneObject* object)
-{
-    MatrixF transform(true);
-    Point3F scale(1.0f, 1.0f, 1.0f);
-    bool finite = true;
-    for (float& value : transform.m)
-    {
-        (void)stream->read(&value);
-        finite = finite && std::isfinite(value);
-    }
-    for (float* value : {&scale.x, &scale.y, &scale.z})
-    {
-        (void)stream->read(value);
-        finite = finite && std::isfinite(*value);
-    }
-    if (!finite || stream->hasError())
-        return;
-    object->setScale(scale);
-    object->setTransform(transform);
-}
-
-void followMount(SceneObject* object)
-{
-    if (!object->isMounted())
-        return;
-    MatrixF mounted(true);
-    object->getMountObject()->computeMountTransform(object->getMountNode(), object->getMountTransform(),
-                                                    &mounted);
-    object->setTransform(mounted);
-}
-
 // ---- ParticleEmitterNodeData -----------------------------------------------------------
 
 ConcreteClassRep<ParticleEmitterNodeData>
@@ -196,7 +154,7 @@ void ParticleEmitterNode::initPersistFields()
     addTypedField("active", TypeBool, fieldOffset(&N::mActive),
                   "Controls whether particles are emitted from this node.");
     addTypedField("emitter", ConcreteClassRep<ParticleEmitterData>::getTypeId(),
-                  fieldOffset(&N::mEmitterDatablock), "Datablock to use when emitting particles.");
+                  fieldOffset(&N::mEffectDatablock), "Datablock to use when emitting particles.");
     addTypedField(
         "velocity", TypeF32, fieldOffset(&N::mVelocity),
         "Velocity to use when emitting particles (in the direction of the ParticleEmitterNode object's up "
@@ -228,60 +186,7 @@ bool ParticleEmitterNode::writeRenderEnabledField(void*, InternedString)
     return true;
 }
 
-ParticleEmitterNode::ParticleEmitterNode()
-{
-    setTypeMask(getTypeMask() | EnvironmentObjectType);
-    mNetFlags |= Ghostable;
-}
-
 ParticleEmitterNode::~ParticleEmitterNode() = default;
-
-bool ParticleEmitterNode::onNewDataBlock(GameBaseData* data, bool reload)
-{
-    auto* nodeData = dynamic_cast<ParticleEmitterNodeData*>(data);
-    if (!nodeData)
-        return false;
-    mNodeData = nodeData;
-    if (!Parent::onNewDataBlock(data, reload))
-        return false;
-    if (isServerObject())
-        mNodeData->onNewDataBlock(this);
-    return true;
-}
-
-bool ParticleEmitterNode::onAdd()
-{
-    if (!Parent::onAdd())
-        return false;
-    if (!mEmitterDatablock && mEmitterDatablockId != 0)
-    {
-        mEmitterDatablock =
-            dynamic_cast<ParticleEmitterData*>(Sim::lookupObjectById(SimObjectId(mEmitterDatablockId)));
-        if (!mEmitterDatablock)
-            Con::errorLine(
-                "ParticleEmitterNode::onAdd: Invalid packet, bad datablockId(mEmitterDatablock): %d",
-                static_cast<std::int32_t>(mEmitterDatablockId));
-    }
-    if (isClientObject())
-        setEmitterDataBlock(mEmitterDatablock);
-    else
-        markDirtyBits(StateMask | EmitterDBMask);
-    setObjBox(Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
-    addToScene();
-    return true;
-}
-
-void ParticleEmitterNode::onRemove()
-{
-    removeFromScene();
-    if (isClientObject())
-    {
-        if (ParticleEmitter* emitter = mEmitter.getPointer())
-            emitter->retireWhenEmpty();
-        mEmitter = nullptr;
-    }
-    Parent::onRemove();
-}
 
 void ParticleEmitterNode::inspectPostApply()
 {
@@ -289,43 +194,10 @@ void ParticleEmitterNode::inspectPostApply()
     markDirtyBits(StateMask);
 }
 
-void ParticleEmitterNode::setEmitterDataBlock(ParticleEmitterData* data)
-{
-    if (isClientObject())
-    {
-        ParticleEmitter* made = nullptr;
-        if (data)
-        {
-            made = new ParticleEmitter();
-            (void)made->setDataBlock(data);
-            if (!made->addToSim())
-            {
-                const char* name = data->getName().c_str();
-                Con::warnLine("Could not register base emitter for particle of class: %s",
-                              name ? name : data->getIdString());
-                delete made;
-                return;
-            }
-        }
-        if (ParticleEmitter* old = mEmitter.getPointer())
-            old->retireWhenEmpty();
-        mEmitter = made;
-    }
-    else
-        markDirtyBits(EmitterDBMask);
-    mEmitterDatablock = data;
-}
-
-void ParticleEmitterNode::setActive(bool active)
-{
-    mActive = active;
-    markDirtyBits(StateMask);
-}
-
 void ParticleEmitterNode::setRenderEnabled(bool enabled)
 {
     Parent::setRenderEnabled(enabled);
-    if (ParticleEmitter* emitter = mEmitter.getPointer())
+    if (ParticleEmitter* emitter = mEffect.getPointer())
         emitter->setRenderEnabled(enabled);
     else if (isClientObject())
     {
@@ -337,14 +209,9 @@ void ParticleEmitterNode::setRenderEnabled(bool enabled)
 
 // ---- Time --------------------------------------------------------------------------------
 
-void ParticleEmitterNode::processTick(const Move*)
-{
-    followMount(this);
-}
-
 void ParticleEmitterNode::advanceTime(float dt)
 {
-    ParticleEmitter* emitter = mEmitter.getPointer();
+    ParticleEmitter* emitter = mEffect.getPointer();
     if (!mActive || !emitter || !mNodeData)
         return;
     if (mPendingRender)
@@ -367,11 +234,7 @@ void ParticleEmitterNode::advanceTime(float dt)
 std::uint32_t ParticleEmitterNode::packUpdate(NetConnection* connection, std::uint32_t mask,
                                               BitStream* stream)
 {
-    const std::uint32_t stillDirty = Parent::packUpdate(connection, mask, stream);
-    if (stream->writeFlag((mask & InitialUpdateMask) != 0))
-        writeNodePlacement(stream, getTransform(), getScale());
-    if (stream->writeFlag((mask & EmitterDBMask) != 0))
-        writeDataBlockId(stream, mEmitterDatablock);
+    const std::uint32_t stillDirty = packEffectSections(connection, mask, stream);
     if (stream->writeFlag((mask & StateMask) != 0))
     {
         stream->writeFlag(mActive);
@@ -384,19 +247,7 @@ std::uint32_t ParticleEmitterNode::packUpdate(NetConnection* connection, std::ui
 
 void ParticleEmitterNode::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
-    Parent::unpackUpdate(connection, stream);
-    if (stream->readFlag())
-        readNodePlacement(stream, this);
-    if (stream->readFlag())
-    {
-        std::int32_t id = 0;
-        (void)readDataBlockId(stream, id);
-        mEmitterDatablockId = static_cast<std::uint32_t>(id);
-        auto* data =
-            dynamic_cast<ParticleEmitterData*>(Sim::lookupObjectById(SimObjectId(mEmitterDatablockId)));
-        if (isProperlyAdded())
-            setEmitterDataBlock(data);
-    }
+    unpackEffectSections(connection, stream);
     if (stream->readFlag())
     {
         mActive = stream->readFlag();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "qnr/fx/effectNode.h"
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/gameBase.h"
 
@@ -35,9 +36,15 @@ public:
     float timeMultiple = 1.0f;
 };
 
-class ParticleEmitterNode : public GameBase
+/// A node hands its emitter back to finish its particles and go.
+inline void retireEffect(ParticleEmitter* emitter)
 {
-    using Parent = GameBase;
+    emitter->retireWhenEmpty();
+}
+
+class ParticleEmitterNode : public EffectNode<ParticleEmitterNodeData, ParticleEmitterData, ParticleEmitter>
+{
+    using Parent = EffectNode<ParticleEmitterNodeData, ParticleEmitterData, ParticleEmitter>;
 
 public:
     static ConcreteClassRep<ParticleEmitterNode> sClassRep;
@@ -50,67 +57,43 @@ public:
     /// Dirty bits of the ghost update beside GameBase's.
     enum : std::uint32_t
     {
-        StateMask = 1u << 6,
-        EmitterDBMask = 1u << 7,
+        EmitterDBMask = EffectDBMask,
         RenderMask = 1u << 8,
     };
 
-    ParticleEmitterNode();
+    ParticleEmitterNode() = default;
     ~ParticleEmitterNode() override;
 
-    bool onAdd() override;
-    void onRemove() override;
     void inspectPostApply() override;
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     /// Also gives the emitter the value, or keeps it for the emitter a
     /// client has not made yet.
     void setRenderEnabled(bool enabled) override;
-    /// Takes only a ParticleEmitterNodeData.
-    bool onNewDataBlock(GameBaseData* data, bool reload) override;
-    void processTick(const Move* move) override;
     void advanceTime(float seconds) override;
 
-    /// On a client replaces the live emitter (null: none); on the server
-    /// marks the emitter for the next update.
-    void setEmitterDataBlock(ParticleEmitterData* data);
-    void setActive(bool active);
-
-    ParticleEmitterNodeData* getNodeData() const { return mNodeData; }
-    ParticleEmitterData* getEmitterDataBlock() const { return mEmitterDatablock; }
-    ParticleEmitter* getEmitter() const { return mEmitter.getPointer(); }
-    bool isActive() const { return mActive; }
+    void setEmitterDataBlock(ParticleEmitterData* data) { setEffectDatablock(data); }
+    ParticleEmitterData* getEmitterDataBlock() const { return mEffectDatablock; }
+    ParticleEmitter* getEmitter() const { return mEffect.getPointer(); }
     float getEmitVelocity() const { return mVelocity; }
     void setEmitVelocity(float velocity) { mVelocity = velocity; }
     bool hasPendingRender() const { return mPendingRender; }
+
+protected:
+    const char* effectFieldName() const override { return "mEmitterDatablock"; }
+    const char* effectKind() const override { return "emitter for particle"; }
 
 private:
     static bool setRenderEnabledField(void* object, const char* index, const char* data);
     static const char* getRenderEnabledField(void* object, const char* data);
     static bool writeRenderEnabledField(void* object, InternedString fieldName);
 
-    ParticleEmitterNodeData* mNodeData = nullptr;
-    ParticleEmitterData* mEmitterDatablock = nullptr;
-    std::uint32_t mEmitterDatablockId = 0;
-    bool mActive = true;
     float mVelocity = 1.0f;
-    SimObjectPtr<ParticleEmitter> mEmitter;
     bool mPendingRender = false;
     bool mPendingRenderValue = true;
     /// The field's slot; the value lives in the scene flags.
     bool mRenderEnabledFieldSlot = true;
 };
-
-/// The initial section of the effect nodes' ghost updates: the transform
-/// as 16 raw floats in storage order, then the scale as 3.
-void writeNodePlacement(BitStream* stream, const MatrixF& transform, const Point3F& scale);
-/// Applies the scale, then the transform; a section holding a value that is
-/// not finite changes nothing.
-void readNodePlacement(BitStream* stream, SceneObject* object);
-
-/// A mounted object takes the transform its mount gives its node and
-/// offset; an unmounted one stays.
-void followMount(SceneObject* object);
 
 extern std::int32_t TypeParticleEmitterNodeRef;
 extern std::int32_t TypeParticleEmitterNodeDataRef;

@@ -8,7 +8,6 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
-#include "qnr/fx/particleEmitterNode.h"
 #include "qnr/gamebase/dataBlockId.h"
 
 namespace
@@ -71,110 +70,21 @@ void RibbonNode::initPersistFields()
     addTypedField("active", TypeBool, fieldOffset(&RibbonNode::mActive),
                   "Controls whether ribbon is emitted from this node.");
     addTypedField("ribbon", ConcreteClassRep<RibbonData>::getTypeId(),
-                  fieldOffset(&RibbonNode::mRibbonDatablock), "Datablock to use for the ribbon.");
+                  fieldOffset(&RibbonNode::mEffectDatablock), "Datablock to use for the ribbon.");
     Parent::registerFields();
-}
-
-RibbonNode::RibbonNode()
-{
-    setTypeMask(getTypeMask() | EnvironmentObjectType);
-    mNetFlags |= Ghostable;
 }
 
 RibbonNode::~RibbonNode() = default;
 
-bool RibbonNode::onNewDataBlock(GameBaseData* data, bool reload)
-{
-    auto* nodeData = dynamic_cast<RibbonNodeData*>(data);
-    if (!nodeData)
-        return false;
-    mNodeData = nodeData;
-    if (!Parent::onNewDataBlock(data, reload))
-        return false;
-    if (isServerObject())
-        mNodeData->onNewDataBlock(this);
-    return true;
-}
-
-bool RibbonNode::onAdd()
-{
-    if (!Parent::onAdd())
-        return false;
-    if (!mRibbonDatablock && mRibbonDatablockId != 0)
-    {
-        mRibbonDatablock = dynamic_cast<RibbonData*>(Sim::lookupObjectById(SimObjectId(mRibbonDatablockId)));
-        if (!mRibbonDatablock)
-            Con::errorLine("RibbonNode::onAdd: Invalid packet, bad datablockId(mRibbonDatablock): %d",
-                           static_cast<std::int32_t>(mRibbonDatablockId));
-    }
-    if (isClientObject())
-        setRibbonDatablock(mRibbonDatablock);
-    else
-        markDirtyBits(StateMask | RibbonDBMask);
-    setObjBox(Box3F(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
-    addToScene();
-    return true;
-}
-
-void RibbonNode::onRemove()
-{
-    removeFromScene();
-    if (isClientObject())
-    {
-        if (Ribbon* ribbon = mRibbon.getPointer())
-            ribbon->retire();
-        mRibbon = nullptr;
-    }
-    Parent::onRemove();
-}
-
 void RibbonNode::inspectPostApply()
 {
-    Parent::inspectPostApply();
-    markDirtyBits(StateMask | RibbonDBMask);
-}
-
-void RibbonNode::setRibbonDatablock(RibbonData* data)
-{
-    if (isClientObject())
-    {
-        Ribbon* made = nullptr;
-        if (data)
-        {
-            made = new Ribbon();
-            (void)made->onNewDataBlock(data, false);
-            if (!made->addToSim())
-            {
-                const char* name = data->getName().c_str();
-                Con::warnLine("Could not register base ribbon of class: %s",
-                              name ? name : data->getIdString());
-                delete made;
-                return;
-            }
-        }
-        if (Ribbon* old = mRibbon.getPointer())
-            old->retire();
-        mRibbon = made;
-    }
-    else
-        markDirtyBits(RibbonDBMask);
-    mRibbonDatablock = data;
-}
-
-void RibbonNode::setActive(bool active)
-{
-    mActive = active;
-    markDirtyBits(StateMask);
-}
-
-void RibbonNode::processTick(const Move*)
-{
-    followMount(this);
+    GameBase::inspectPostApply();
+    markDirtyBits(StateMask | EffectDBMask);
 }
 
 void RibbonNode::advanceTime(float)
 {
-    Ribbon* ribbon = mRibbon.getPointer();
+    Ribbon* ribbon = mEffect.getPointer();
     if (!mActive || !ribbon || !mNodeData)
         return;
     ribbon->pushTrailPoint(getPosition(), getTransform());
@@ -182,11 +92,7 @@ void RibbonNode::advanceTime(float)
 
 std::uint32_t RibbonNode::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)
 {
-    const std::uint32_t stillDirty = Parent::packUpdate(connection, mask, stream);
-    if (stream->writeFlag((mask & InitialUpdateMask) != 0))
-        writeNodePlacement(stream, getTransform(), getScale());
-    if (stream->writeFlag((mask & RibbonDBMask) != 0))
-        writeDataBlockId(stream, mRibbonDatablock);
+    const std::uint32_t stillDirty = packEffectSections(connection, mask, stream);
     if (stream->writeFlag((mask & StateMask) != 0))
         stream->writeFlag(mActive);
     return stillDirty;
@@ -194,18 +100,7 @@ std::uint32_t RibbonNode::packUpdate(NetConnection* connection, std::uint32_t ma
 
 void RibbonNode::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
-    Parent::unpackUpdate(connection, stream);
-    if (stream->readFlag())
-        readNodePlacement(stream, this);
-    if (stream->readFlag())
-    {
-        std::int32_t id = 0;
-        (void)readDataBlockId(stream, id);
-        mRibbonDatablockId = static_cast<std::uint32_t>(id);
-        auto* data = dynamic_cast<RibbonData*>(Sim::lookupObjectById(SimObjectId(mRibbonDatablockId)));
-        if (isProperlyAdded())
-            setRibbonDatablock(data);
-    }
+    unpackEffectSections(connection, stream);
     if (stream->readFlag())
         mActive = stream->readFlag();
 }

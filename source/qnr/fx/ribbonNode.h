@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "qnr/fx/effectNode.h"
 #include "qnr/fx/ribbon.h"
 #include "qnr/gamebase/gameBase.h"
 
@@ -25,9 +26,15 @@ public:
     static const EngineTypeInfo* staticGetType();
 };
 
-class RibbonNode : public GameBase
+/// A node hands its ribbon back to fade out and go.
+inline void retireEffect(Ribbon* ribbon)
 {
-    using Parent = GameBase;
+    ribbon->retire();
+}
+
+class RibbonNode : public EffectNode<RibbonNodeData, RibbonData, Ribbon>
+{
+    using Parent = EffectNode<RibbonNodeData, RibbonData, Ribbon>;
 
 public:
     static ConcreteClassRep<RibbonNode> sClassRep;
@@ -37,42 +44,29 @@ public:
     static void initPersistFields();
     static void registerFields() { initPersistFields(); }
 
-    /// Dirty bits of the ghost update beside GameBase's.
+    /// Dirty bit of the ribbon datablock.
     enum : std::uint32_t
     {
-        StateMask = 1u << 6,
-        RibbonDBMask = 1u << 7,
+        RibbonDBMask = EffectDBMask,
     };
 
-    RibbonNode();
+    RibbonNode() = default;
     ~RibbonNode() override;
 
-    bool onAdd() override;
-    void onRemove() override;
-    /// Takes only a RibbonNodeData.
-    bool onNewDataBlock(GameBaseData* data, bool reload) override;
+    /// Editing resends both settings: every client starts a fresh ribbon.
     void inspectPostApply() override;
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
-    void processTick(const Move* move) override;
+    /// Adds the node's position to its ribbon while active.
     void advanceTime(float seconds) override;
 
-    /// On a client starts a new ribbon of data (none for null) and retires
-    /// the old one; on the server marks the datablock for the next update.
-    void setRibbonDatablock(RibbonData* data);
-    void setActive(bool active);
+    void setRibbonDatablock(RibbonData* data) { setEffectDatablock(data); }
+    RibbonData* getRibbonDatablock() const { return mEffectDatablock; }
+    Ribbon* getRibbon() const { return mEffect.getPointer(); }
 
-    RibbonNodeData* getNodeData() const { return mNodeData; }
-    RibbonData* getRibbonDatablock() const { return mRibbonDatablock; }
-    Ribbon* getRibbon() const { return mRibbon.getPointer(); }
-    bool isActive() const { return mActive; }
-
-private:
-    RibbonNodeData* mNodeData = nullptr;
-    RibbonData* mRibbonDatablock = nullptr;
-    std::uint32_t mRibbonDatablockId = 0;
-    SimObjectPtr<Ribbon> mRibbon;
-    bool mActive = true;
+protected:
+    const char* effectFieldName() const override { return "mRibbonDatablock"; }
+    const char* effectKind() const override { return "ribbon"; }
 };
 
 extern std::int32_t TypeRibbonNodeRef;
