@@ -22,28 +22,17 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mPair.connect());
-        mNodeData = new ParticleEmitterNodeData();
-        ASSERT_TRUE(mNodeData->assignId());
-        ASSERT_TRUE(mNodeData->addToSim());
-        Sim::getDataBlockGroup()->addObject(mNodeData);
+        mNodeData = test::registeredDataBlock(new ParticleEmitterNodeData());
+        ASSERT_NE(mNodeData, nullptr);
         mEmitterData = test::quietEmitterData();
         ASSERT_NE(mEmitterData, nullptr);
     }
 
     /// A registered server node in scope of every connection.
+    /// A registered server node in scope of every connection.
     ParticleEmitterNode* serverNode(ParticleEmitterData* emitter, const Point3F& at = Point3F(0, 0, 0))
     {
-        auto* node = new ParticleEmitterNode();
-        EXPECT_TRUE(node->setDataBlock(mNodeData));
-        node->setEmitterDataBlock(emitter);
-        node->setScopeAlways();
-        MatrixF transform(true);
-        transform.setPosition(at);
-        node->setTransform(transform);
-        EXPECT_TRUE(node->addToSim());
-        if (!mPair.server->isGhostingActive())
-            mPair.server->activateGhosting();
-        return node;
+        return test::scopedServerNode<ParticleEmitterNode>(mPair, mNodeData, emitter, at);
     }
 
     test::ScriptEngine mEngine;

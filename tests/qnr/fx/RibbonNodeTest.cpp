@@ -9,6 +9,7 @@
 #include "console/sim/simGroup.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "explosionFixture.h"
 #include "qnr/fx/ribbonNode.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "scene/sceneTestSupport.h"
@@ -25,30 +26,20 @@ protected:
         mCleanup = new SimGroup();
         mCleanup->assignName("ClientMissionCleanup");
         ASSERT_TRUE(mCleanup->addToSim());
-        mNodeData = new RibbonNodeData();
-        ASSERT_TRUE(mNodeData->assignId());
-        ASSERT_TRUE(mNodeData->addToSim());
-        Sim::getDataBlockGroup()->addObject(mNodeData);
-        mRibbonData = new RibbonData();
-        mRibbonData->ribbonLength = 20;
-        mRibbonData->useFadeOut = true;
-        mRibbonData->fadeAwayStep = 0.5f;
-        ASSERT_TRUE(mRibbonData->assignId());
-        ASSERT_TRUE(mRibbonData->addToSim());
-        Sim::getDataBlockGroup()->addObject(mRibbonData);
+        mNodeData = test::registeredDataBlock(new RibbonNodeData());
+        ASSERT_NE(mNodeData, nullptr);
+        auto* ribbon = new RibbonData();
+        ribbon->ribbonLength = 20;
+        ribbon->useFadeOut = true;
+        ribbon->fadeAwayStep = 0.5f;
+        mRibbonData = test::registeredDataBlock(ribbon);
+        ASSERT_NE(mRibbonData, nullptr);
     }
     void TearDown() override { mCleanup->deleteObject(); }
 
     RibbonNode* serverNode(RibbonData* ribbon)
     {
-        auto* node = new RibbonNode();
-        EXPECT_TRUE(node->setDataBlock(mNodeData));
-        node->setRibbonDatablock(ribbon);
-        node->setScopeAlways();
-        EXPECT_TRUE(node->addToSim());
-        if (!mPair.server->isGhostingActive())
-            mPair.server->activateGhosting();
-        return node;
+        return test::scopedServerNode<RibbonNode>(mPair, mNodeData, ribbon);
     }
 
     test::ScriptEngine mEngine;

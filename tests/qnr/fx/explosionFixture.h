@@ -1,7 +1,9 @@
-// What the explosion tests share: a box shape with or without an "ambient"
+// What the effect tests share: a box shape with or without an "ambient"
 // sequence written as shape-file bytes, and a quiet particle emitter
 // datablock.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "console/sim/simGroup.h"
 #include "qnr/fx/particle.h"
 #include "qnr/fx/particleEmitter.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "support/tsCollisionFixture.h"
 #include "support/tsShapeFixture.h"
 
@@ -40,6 +43,36 @@ inline std::string explosionShapeBytes(float seconds)
     return std::string(bytes.begin(), bytes.end());
 }
 
+/// The block with a datablock id, registered and kept in the datablock
+/// group (the kernel deletes it); null when refused.
+template <class T>
+T* registeredDataBlock(T* block)
+{
+    if (!block->assignId() || !block->addToSim())
+        return nullptr;
+    Sim::getDataBlockGroup()->addObject(block);
+    return block;
+}
+
+/// A registered server effect node in scope of every connection, with
+/// ghosting on for the pair's server side.
+template <class Node, class EffectData>
+Node* scopedServerNode(GamePair& pair, GameBaseData* nodeData, EffectData* effect,
+                       const Point3F& at = Point3F(0, 0, 0))
+{
+    auto* node = new Node();
+    EXPECT_TRUE(node->setDataBlock(nodeData));
+    node->setEffectDatablock(effect);
+    MatrixF transform(true);
+    transform.setPosition(at);
+    node->setTransform(transform);
+    node->setScopeAlways();
+    EXPECT_TRUE(node->addToSim());
+    if (!pair.server->isGhostingActive())
+        pair.server->activateGhosting();
+    return node;
+}
+
 /// A registered, client-preloaded emitter datablock of one long-lived particle, kept in the
 /// datablock group so that the kernel deletes both.
 inline ParticleEmitterData* quietEmitterData()
@@ -53,9 +86,8 @@ inline ParticleEmitterData* quietEmitterData()
     data->ejectionVelocity = 0.0f;
     data->velocityVariance = 0.0f;
     data->particleIds = {particle->getId()};
-    if (!data->assignId() || !data->addToSim())
+    if (!registeredDataBlock(data))
         return nullptr;
-    Sim::getDataBlockGroup()->addObject(data);
     String error;
     return data->preload(false, error) ? data : nullptr;
 }
