@@ -412,3 +412,29 @@ TEST_F(ExplosionTest, CoverageIsBlockedOnlyWhenTheWayOverTheWallIsClosedToo)
         log.contains(ConsoleLogEntry::Warning,
                      "calcExplosionCoverage: object is on the client, or not in the container system"));
 }
+
+TEST_F(ExplosionTest, AnOffsetMovesTheCentreToTheNormalsSide)
+{
+    const struct
+    {
+        float offset;
+        float moved;
+    } cases[] = {{0.0005f, 0.0f}, {1.0f, 1.0f}, {2.5f, 2.5f}};
+    for (const auto& c : cases)
+    {
+        ExplosionData* d = data(c.offset < 0.001f ? "exNoOffset"
+                                : c.offset < 2.0f ? "exOffset"
+                                                  : "exFarOffset");
+        d->offset = c.offset;
+        load(d);
+        for (const Point3F& normal : {Point3F(0, 0, 1), Point3F(1, 0, 0)})
+        {
+            Explosion* explosion = explode(d, Point3F(5, 5, 5), normal);
+            ASSERT_NE(explosion, nullptr);
+            const Point3F shift = explosion->getPosition() - Point3F(5, 5, 5);
+            EXPECT_NEAR(shift.length(), c.moved, 1e-5f) << c.offset;
+            EXPECT_GE(mDot(shift, normal), -1e-6f) << c.offset;
+            explosion->deleteObject();
+        }
+    }
+}
