@@ -14,6 +14,7 @@
 #include "core/stream/bitStream.h"
 #include "math/mathTypes.h"
 #include "qnr/debris.h"
+#include "qnr/fx/effectStream.h"
 #include "qnr/fx/explosion.h"
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/dataBlockId.h"
@@ -429,7 +430,7 @@ void ExplosionData::unpackData(BitStream* stream)
     std::int32_t burst = 0;
     particleEmitterId = readDataBlockId(stream, burst) ? static_cast<std::uint32_t>(burst) : 0;
     particleDensity = stream->readInt(kBurstDensityBits);
-    (void)stream->read(&particleRadius);
+    readFiniteFloat(stream, particleRadius);
     faceViewer = stream->readFlag();
     if (stream->readFlag())
     {
@@ -452,11 +453,11 @@ void ExplosionData::unpackData(BitStream* stream)
     delayVariance = stream->readInt(kExplosionTimeBits) << 5;
     lifetimeMS = stream->readInt(kExplosionTimeBits) << 5;
     lifetimeVariance = stream->readInt(kExplosionTimeBits) << 5;
-    (void)stream->read(&offset);
+    readFiniteFloat(stream, offset);
     shakeCamera = stream->readFlag();
     for (float* value : {&camShakeFreq.x, &camShakeFreq.y, &camShakeFreq.z, &camShakeAmp.x, &camShakeAmp.y,
                          &camShakeAmp.z, &camShakeDuration, &camShakeRadius, &camShakeFalloff})
-        (void)stream->read(value);
+        readFiniteFloat(stream, *value);
     readDataBlockIdInto(stream, debrisIdList[0]);
     for (std::uint32_t& id : emitterIdList)
         readDataBlockIdInto(stream, id);
@@ -479,7 +480,7 @@ void ExplosionData::unpackData(BitStream* stream)
     readLightColor(stream, lightEndColor);
     lightStartBrightness = readLightValue(stream);
     lightEndBrightness = readLightValue(stream);
-    (void)stream->read(&lightNormalOffset);
+    readFiniteFloat(stream, lightNormalOffset);
 }
 
 // ---- Loading -------------------------------------------------------------------------

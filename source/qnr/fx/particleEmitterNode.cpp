@@ -12,6 +12,7 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "qnr/fx/effectStream.h"
 #include "qnr/gamebase/dataBlockId.h"
 #include "scene/sceneManager.h"
 
@@ -125,7 +126,7 @@ void ParticleEmitterNodeData::packData(BitStream* stream)
 void ParticleEmitterNodeData::unpackData(BitStream* stream)
 {
     Parent::unpackData(stream);
-    (void)stream->read(&timeMultiple);
+    readFiniteFloat(stream, timeMultiple);
 }
 
 // ---- ParticleEmitterNode ------------------------------------------------------------------
@@ -251,10 +252,7 @@ void ParticleEmitterNode::unpackUpdate(NetConnection* connection, BitStream* str
     if (stream->readFlag())
     {
         mActive = stream->readFlag();
-        float velocity = mVelocity;
-        (void)stream->read(&velocity);
-        if (std::isfinite(velocity))
-            mVelocity = velocity;
+        readFiniteFloat(stream, mVelocity);
     }
     if (stream->readFlag())
         setRenderEnabled(stream->readFlag());

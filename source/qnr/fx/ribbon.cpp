@@ -20,6 +20,7 @@
 #include "materials/baseMaterialDefinition.h"
 #include "materials/materialManager.h"
 #include "math/mathTypes.h"
+#include "qnr/fx/effectStream.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
@@ -177,18 +178,18 @@ void RibbonData::unpackData(BitStream* stream)
     Parent::unpackData(stream);
     for (std::int32_t i = 0; i < KeyCount; ++i)
     {
-        (void)stream->read(&sizes[i]);
+        readFiniteFloat(stream, sizes[i]);
         (void)stream->readColorF(&colors[i]);
-        (void)stream->read(&positions[i]);
+        readFiniteFloat(stream, positions[i]);
     }
     (void)stream->read(&ribbonLength);
     char text[256] = {};
     (void)stream->readString(text);
     ribbonMaterial = StringTable::get().insert(text);
     useFadeOut = stream->readFlag();
-    (void)stream->read(&fadeAwayStep);
+    readFiniteFloat(stream, fadeAwayStep);
     (void)stream->read(&segmentsPerUpdate);
-    (void)stream->read(&tileScale);
+    readFiniteFloat(stream, tileScale);
     fixedTexcoords = stream->readFlag();
     texcoordsRelativeToDistance = stream->readFlag();
 }

@@ -3,6 +3,7 @@
 // loading of its shape and its ambient sequence.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -170,6 +171,9 @@ TEST_F(ExplosionDataTest, TheNetworkFormQuantisesAndKeepsWhatItDoesNotSend)
     source.lightStartColor = ColorF(0.5f, 1.0f, 0.0f, 0.25f);
     source.shakeCamera = true;
     source.camShakeAmp = Point3F(1, 2, 3);
+    // A value that is not finite never replaces the receiver's.
+    source.particleRadius = std::nanf("");
+    source.camShakeRadius = INFINITY;
 
     ExplosionData copy;
     for (float& t : copy.times)
@@ -193,6 +197,8 @@ TEST_F(ExplosionDataTest, TheNetworkFormQuantisesAndKeepsWhatItDoesNotSend)
     EXPECT_EQ(copy.lightStartColor.alpha, 0.75f);
     EXPECT_TRUE(copy.shakeCamera);
     EXPECT_EQ(copy.camShakeAmp, Point3F(1, 2, 3));
+    EXPECT_EQ(copy.particleRadius, 1.0f);
+    EXPECT_EQ(copy.camShakeRadius, 10.0f);
 
     // All times at 1 send one key.
     for (float& t : source.times)

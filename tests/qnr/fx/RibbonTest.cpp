@@ -3,6 +3,7 @@
 // retirement, its registration rules and its datablock's network form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -393,6 +394,7 @@ TEST_F(RibbonTest, TheDatablockRefusesTrailsItCannotIndexAndSendsNoSkipAmount)
     source.colors[2] = ColorF(0.5f, 0.25f, 1, 1);
     source.useFadeOut = true;
     source.ribbonMaterial = StringTable::get().insert("ribbonWireMat");
+    source.tileScale = std::nanf("");
     std::uint8_t buffer[512] = {};
     BitStream out(buffer, sizeof(buffer));
     source.packData(&out);
@@ -404,5 +406,6 @@ TEST_F(RibbonTest, TheDatablockRefusesTrailsItCannotIndexAndSendsNoSkipAmount)
     EXPECT_EQ(copy.ribbonLength, 7);
     EXPECT_TRUE(copy.useFadeOut);
     EXPECT_STREQ(copy.ribbonMaterial.c_str(), "ribbonWireMat");
+    EXPECT_EQ(copy.tileScale, 1.0f);
     EXPECT_NEAR(copy.colors[2].green, 64.0f / 255.0f, 1e-6f);
 }
