@@ -1,5 +1,6 @@
 // The ribbon node: the ribbon its client copies own and feed, what its
-// ghost updates carry and change, and how its ribbon outlives it.
+// ghost updates carry and change, and how its ribbon outlives it; and how
+// both effect nodes follow a mount.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "explosionFixture.h"
+#include "qnr/fx/particleEmitterNode.h"
 #include "qnr/fx/ribbonNode.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "scene/sceneTestSupport.h"
@@ -224,4 +226,35 @@ TEST_F(RibbonNodeTest, ABadIdOrScriptArgumentLeavesTheNodeWithoutChange)
                   static_cast<int>(goneId));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, expected));
     ghost->deleteObject();
+}
+
+TEST_F(RibbonNodeTest, MountedNodesFollowTheirMountOnTheTick)
+{
+    test::BoxSceneObject carrier(Box3F(Point3F(-1, -1, -1), Point3F(1, 1, 1)), Point3F(0, 0, 0),
+                                 StaticObjectType);
+    carrier.setNetFlags(carrier.getNetFlags() | NetObject::ClientGhost);
+    auto* node = new RibbonNode();
+    node->setNetFlags(node->getNetFlags() | NetObject::ClientGhost);
+    ASSERT_TRUE(node->setDataBlock(mNodeData));
+    ASSERT_TRUE(node->addToSim());
+    auto* emitterNode = new ParticleEmitterNode();
+    emitterNode->setNetFlags(emitterNode->getNetFlags() | NetObject::ClientGhost);
+    ASSERT_TRUE(emitterNode->addToSim());
+    MatrixF offset(true);
+    offset.setPosition(Point3F(0, 0, 2));
+    ASSERT_TRUE(carrier.mountObject(node, 0, offset));
+    ASSERT_TRUE(carrier.mountObject(emitterNode, 0, offset));
+    MatrixF moved(true);
+    moved.setPosition(Point3F(5, 6, 7));
+    carrier.setTransform(moved);
+    // Between ticks the nodes stay where they were.
+    EXPECT_EQ(node->getPosition(), Point3F(0, 0, 0));
+    node->processTick(nullptr);
+    emitterNode->processTick(nullptr);
+    EXPECT_EQ(node->getPosition(), Point3F(5, 6, 9));
+    EXPECT_EQ(emitterNode->getPosition(), Point3F(5, 6, 9));
+    carrier.unmountObject(node);
+    carrier.unmountObject(emitterNode);
+    node->deleteObject();
+    emitterNode->deleteObject();
 }
