@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,14 @@
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/staticShape.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneCameraView.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
 #include "scene/sceneTestSupport.h"
 #include "sfx/sfxSoundFixture.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/testLightManager.h"
 #include "ts/tsShapeInstance.h"
@@ -437,4 +442,40 @@ TEST_F(ExplosionTest, AnOffsetMovesTheCentreToTheNormalsSide)
             explosion->deleteObject();
         }
     }
+}
+
+TEST_F(ExplosionTest, AShapeExplosionAnimatesAndDrawsWithTheDeviceStateKept)
+{
+    test::GFXRecordingDevice device;
+    mFolder.write("ambient.dts", test::explosionShapeBytes(2.0f));
+    ExplosionData* d = data("exDrawn");
+    d->explosionShape = StringTable::get().insert(mFolder.path("ambient.dts").c_str());
+    d->playSpeed = 2.0f;
+    d->faceViewer = true;
+    load(d);
+    Explosion* explosion = explode(d, Point3F(0, 10, 0));
+    ASSERT_NE(explosion, nullptr);
+    ASSERT_NE(explosion->getAmbientThread(), nullptr);
+    explosion->advanceTime(0.5f);
+    EXPECT_NEAR(explosion->getAmbientThread()->getPos(), 0.5f, 1e-5f);
+
+    auto* pass = new RenderPassManager;
+    ASSERT_TRUE(pass->addToSim());
+    MatrixF camera(true);
+    ViewFrustum frustum;
+    frustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.5f, 100.0f, camera);
+    SceneRenderState state(gClientSceneGraph, SPT_Diffuse,
+                           SceneCameraView(RectI(0, 0, 100, 100), frustum, camera, camera), pass);
+    const Point3F worldPosition = device.getWorldMatrix().getPosition();
+    explosion->prepareRender(&state);
+    EXPECT_EQ(device.getWorldMatrix().getPosition(), worldPosition);
+    // Facing the viewer: the shape's forward axis points away from the camera.
+    const MatrixF drawn = explosion->computeRenderTransform(Point3F(0, 0, 0));
+    Point3F forward = drawn.getColumn3F(1);
+    forward.normalizeSafe();
+    EXPECT_NEAR(forward.y, 1.0f, 1e-5f);
+    EXPECT_EQ(drawn.getPosition(), Point3F(0, 10, 0));
+    pass->clearFrame();
+    pass->deleteObject();
+    explosion->deleteObject();
 }
