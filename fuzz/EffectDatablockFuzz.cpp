@@ -1,9 +1,11 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into a particle
 // datablock and a particle emitter datablock, registers and preloads both
 // as a client does, then lets an emitter of them emit, age and draw a few
-// particles. The same bytes also go into the splash, lightning and
-// precipitation datablocks, each preloaded as a client. Hostile streams
-// must never crash, read past their end or make a table larger than its cap.
+// particles; then into the explosion, emitter node, ribbon, splash,
+// lightning and precipitation datablocks, each registered and preloaded as
+// a client does. Hostile streams must
+// never crash, read past their end, make a table larger than its cap or
+// leave a value outside what onAdd promises.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,10 +15,13 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "qnr/fx/explosion.h"
 #include "qnr/fx/lightning.h"
 #include "qnr/fx/particle.h"
 #include "qnr/fx/particleEmitter.h"
+#include "qnr/fx/particleEmitterNode.h"
 #include "qnr/fx/precipitation.h"
+#include "qnr/fx/ribbon.h"
 #include "qnr/fx/splash.h"
 
 namespace
@@ -33,42 +38,72 @@ struct EffectFuzzWorld
     GFXNullDevice* device;
 };
 
-/// Unpacks the bytes into a datablock of type T and preloads it as a client.
+/// Unpacks the bytes into a new T and registers it; null when refused.
 template <class T>
-T* unpackWeatherBlock(std::vector<std::uint8_t>& bytes)
+T* receivedDataBlock(std::vector<std::uint8_t>& bytes)
 {
     auto* block = new T;
     BitStream bits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     block->unpackData(&bits);
-    if (!block->addToSim())
-    {
-        delete block;
-        return nullptr;
-    }
-    String error;
-    (void)block->preload(false, error);
-    return block;
+    if (block->addToSim())
+        return block;
+    delete block;
+    return nullptr;
 }
 
-void fuzzWeatherDatablocks(std::vector<std::uint8_t>& bytes)
+void receiveExplosionData(std::vector<std::uint8_t>& bytes)
 {
-    if (SplashData* splash = unpackWeatherBlock<SplashData>(bytes))
+    ExplosionData* explosion = receivedDataBlock<ExplosionData>(bytes);
+    if (!explosion)
+        return;
+    String error;
+    (void)explosion->preload(false, error);
+    const ExplosionData& d = *explosion;
+    if (!(d.explosionScale.x >= 0.01f && d.explosionScale.y >= 0.01f && d.explosionScale.z >= 0.01f) ||
+        !(d.playSpeed >= 0.05f) ||
+        !(d.debrisThetaMin >= 0.0f && d.debrisThetaMin <= d.debrisThetaMax && d.debrisThetaMax <= 180.0f) ||
+        !(d.debrisPhiMin >= 0.0f && d.debrisPhiMin <= d.debrisPhiMax && d.debrisPhiMax <= 360.0f) ||
+        d.debrisNum > 1000 || d.debrisNumVariance > 1000 || d.lifetimeMS < 1 || d.delayMS < 0 ||
+        d.lifetimeVariance > d.lifetimeMS || d.delayVariance > d.delayMS || d.particleDensity > 16383)
+        std::abort();
+    explosion->deleteObject();
+}
+
+void receiveNodeAndRibbonData(std::vector<std::uint8_t>& bytes)
+{
+    if (ParticleEmitterNodeData* node = receivedDataBlock<ParticleEmitterNodeData>(bytes))
     {
+        if (!(node->timeMultiple >= 0.01f && node->timeMultiple <= 100.0f))
+            std::abort();
+        node->deleteObject();
+    }
+    if (RibbonData* ribbon = receivedDataBlock<RibbonData>(bytes))
+    {
+        if (ribbon->ribbonLength < 0 || ribbon->segmentsPerUpdate < 0 ||
+            ribbon->ribbonLength + ribbon->segmentsPerUpdate > RibbonData::MaxTrailPoints)
+            std::abort();
+        ribbon->deleteObject();
+    }
+}
+
+void receiveWeatherData(std::vector<std::uint8_t>& bytes)
+{
+    String error;
+    if (SplashData* splash = receivedDataBlock<SplashData>(bytes))
+    {
+        (void)splash->preload(false, error);
         if (splash->numSegments < 0 || splash->numSegments > SplashData::MaxSegments)
             std::abort();
         splash->deleteObject();
     }
-    if (LightningData* lightning = unpackWeatherBlock<LightningData>(bytes))
+    if (LightningData* lightning = receivedDataBlock<LightningData>(bytes))
     {
+        (void)lightning->preload(false, error);
         if (lightning->numThunders > LightningData::MaxThunders)
             std::abort();
         lightning->deleteObject();
     }
-    auto* precipitation = new PrecipitationData;
-    BitStream bits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    precipitation->unpackData(&bits);
-    String error;
-    if (precipitation->addToSim())
+    if (PrecipitationData* precipitation = receivedDataBlock<PrecipitationData>(bytes))
     {
         const bool accepted = precipitation->preload(false, error);
         if (accepted && (precipitation->dropsPerSide < 1 || precipitation->dropsPerSide > 256 ||
@@ -76,8 +111,6 @@ void fuzzWeatherDatablocks(std::vector<std::uint8_t>& bytes)
             std::abort();
         precipitation->deleteObject();
     }
-    else
-        delete precipitation;
 }
 } // namespace
 
@@ -85,7 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static EffectFuzzWorld world;
     std::vector<std::uint8_t> bytes(data, data + size);
-    fuzzWeatherDatablocks(bytes);
 
     auto* particle = new ParticleData;
     BitStream particleBits(bytes.data(), static_cast<std::int32_t>(bytes.size()));
@@ -134,5 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else
         delete emitterData;
     particle->deleteObject();
+
+    receiveExplosionData(bytes);
+    receiveNodeAndRibbonData(bytes);
+    receiveWeatherData(bytes);
     return 0;
 }

@@ -79,6 +79,8 @@ public:
     void update(float dt);
     const MatrixF& combinedTransform() const { return mCombinedTransform; }
     std::size_t getEffectCount() const { return mEffects.size(); }
+    /// The effects, oldest first; the manager keeps owning them.
+    const std::list<CameraFX*>& getEffects() const { return mEffects; }
 
 private:
     MatrixF mCombinedTransform{true};

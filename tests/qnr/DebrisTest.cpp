@@ -329,6 +329,7 @@ TEST_F(DebrisTest, UseRadiusMassScalesElasticityFrictionAndSpin)
 TEST_F(DebrisTest, TheFirstBounceRunsTheMaxBounceActions)
 {
     auto* explosion = new ExplosionData();
+    explosion->lifetimeMS = 32;
     ASSERT_TRUE(explosion->addToSim());
     mData->numBounces = 0;
     mData->explodeOnMaxBounce = true;
@@ -352,18 +353,17 @@ TEST_F(DebrisTest, TheFirstBounceRunsTheMaxBounceActions)
     EXPECT_GT(debris->getPosition().z, 0.1f - 1e-4f);
     // The velocity was reflected and scaled.
     EXPECT_GT(debris->getVelocity().z, 0.0f);
-    // One explosion was made, at the debris, and removes itself.
+    // One explosion was made, at the debris; its first tick ends its life.
     auto* made = dynamic_cast<Explosion*>(Sim::lookupObjectById(next));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getExplosionData(), explosion);
     EXPECT_EQ(made->getInitialNormal(), Point3F(0, 0, 1));
     EXPECT_EQ(made->getPosition(), made->getInitialPosition());
-    Sim::advanceTime(1);
-    EXPECT_EQ(Sim::lookupObjectById(next), nullptr);
     // The tick after the lifetime ran out deletes the debris.
     SimObjectPtr<Debris> watch = debris;
     mPair.step();
     EXPECT_EQ(watch.getPointer(), nullptr);
+    EXPECT_EQ(Sim::lookupObjectById(next), nullptr);
     explosion->deleteObject();
 }
 

@@ -299,9 +299,6 @@ TEST_F(SplashTest, ItStartsItsEmittersAndExplosionAndRetiresTheEmittersWhenRemov
     Splash* splash = newSplash();
     ASSERT_NE(splash, nullptr);
     EXPECT_EQ(explosionsSince(firstId), 1u);
-    // The explosion ends itself on the next simulation event.
-    Sim::advanceTime(1);
-    EXPECT_EQ(explosionsSince(firstId), 0u);
     SimObjectPtr<ParticleEmitter> first(splash->getEmitter(0));
     ASSERT_TRUE(first);
     EXPECT_EQ(splash->getEmitter(1), nullptr);

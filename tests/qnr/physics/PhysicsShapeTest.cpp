@@ -383,8 +383,9 @@ TEST_F(PhysicsShapeTest, ADestroyedClientShapeShowsItsExplosionAlongItsUpAxis)
     const Point3F up = tipped.getColumn3F(2);
     EXPECT_NEAR((made->getInitialNormal() - up).length(), 0.0f, 1e-5f);
     EXPECT_FLOAT_EQ(made->getFade(), 1.0f);
-    // The explosion removes itself; the server side makes none.
-    Sim::advanceTime(1);
+    // The explosion removes itself once its lifetime has passed; the server
+    // side makes none.
+    mPair.step(32);
     EXPECT_EQ(Sim::lookupObjectById(next), nullptr);
     const SimObjectId afterServer = Sim::getNextObjectId();
     server->destroy();
