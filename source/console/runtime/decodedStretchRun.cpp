@@ -460,18 +460,24 @@ struct LoopCount
 /// runDecodedStretch. The copies are taken only when every local is a
 /// plain found value whose stores reach nothing outside (no listener, no
 /// constant mark, no console type, no owned text), so nothing outside can
-/// run, and see a variable, before they are written back; F stays as it
-/// is, so the room on it checked once holds for every step. A copy holds
-/// what the variable's cell would: the single-precision value of every
-/// store.
+/// run, and see a variable, before they are written back; F and I stay as
+/// they are, so the room on them checked once holds for every step. A copy
+/// holds what the variable's cell would: its float reading (the
+/// single-precision value of a float store), its int reading, and whether
+/// the last store was an int's.
 [[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run,
                                                     const std::vector<std::uint8_t>& slots,
                                                     std::uint8_t numberRegisters, std::uint8_t floatRegisters,
-                                                    std::uint32_t operandDepth, const StretchOp* op)
+                                                    std::uint32_t operandDepth, std::uint32_t intOperandDepth,
+                                                    const StretchOp* op)
 {
-    // A loop that calls natives starts only where F holds nothing of its
-    // own, with room on F for all it may keep (see runRegisterNative).
-    if (!op->registerEntry || gFloatTop + operandDepth > gFloatPushLimit)
+    // A loop that keeps operands starts only where F holds nothing of its
+    // own, with room on F and I for all it may keep; the values of its own
+    // it finds on I (the step's depth there) it takes off I, and puts back
+    // with the rest as it leaves.
+    const std::uint32_t inherited = intOperandDepth ? op->intOperandDepth : 0;
+    if (!op->registerEntry || gFloatTop + operandDepth > gFloatPushLimit || gIntTop < inherited ||
+        gIntTop - inherited + intOperandDepth > gIntPushLimit)
         return op;
     const std::size_t count = slots.size();
     VariableEntry* cells[DecodedStretch::kMaxRegisters] = {};
@@ -490,12 +496,44 @@ struct LoopCount
             return op;
         cells[r] = cell;
     }
-    for (std::size_t r = 0; r < count; ++r)
-        values[r] = cells[r]->mValue.getFloat();
+    // ints[r] is register r's int reading where intReadings has its bit
+    // (else the reading of its float), intStores marks the registers whose
+    // last store was an int's.
+    std::uint32_t ints[DecodedStretch::kMaxRegisters];
+    std::uint32_t intReadings = 0;
+    std::uint32_t intStores = 0;
+    auto readCells = [&]
+    {
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            values[r] = cells[r]->mValue.getFloat();
+            ints[r] = cells[r]->mValue.getInt();
+        }
+        intReadings = (1u << count) - 1;
+    };
+    auto writeCell = [&](std::size_t r)
+    {
+        if (intStores & (1u << r))
+            cells[r]->mValue.setInt(ints[r]);
+        else
+            cells[r]->mValue.setFloat(values[r]);
+    };
+    readCells();
+    std::int64_t intOperands[DecodedStretch::kMaxOperands];
+    std::uint32_t intDepth = inherited;
+    gIntTop -= inherited;
+    for (std::uint32_t i = 0; i < inherited; ++i)
+        intOperands[i] = gIntStack[gIntTop + 1 + i];
     // Stores made, by register; the variable selected last (none yet, or
     // none since a native call, which leaves the current variable as the
     // native's script left it).
     std::uint32_t stored = 0;
+    auto storeFloats = [&](std::uint32_t bits)
+    {
+        stored |= bits;
+        intReadings &= ~bits;
+        intStores &= ~bits;
+    };
     std::uint8_t current = op->lastReg;
     // Set once a native was called after a selection (current then
     // forgets it).
@@ -537,7 +575,7 @@ struct LoopCount
             // stores a float's copy. Elements whose stores reach outside
             // (listeners, constants, console types), and a source marked
             // before the loop, are the step-by-step run's.
-            if (copyRegister < 0)
+            if (copyRegister < 0 || (intStores & (1u << copyRegister)))
                 goto leave;
             VariableEntry* element;
             if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
@@ -588,7 +626,7 @@ struct LoopCount
             target =
                 ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
                                                       ScriptStores::loadedFloat(element->mValue.getFloat())));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             op = op->targetOp;
             continue;
         }
@@ -621,14 +659,14 @@ struct LoopCount
                 } while (op == body);
                 values[body->secondReg] = target;
                 values[counting->reg] = counter;
-                stored |= body->storedRegisters | counting->storedRegisters;
+                storeFloats(body->storedRegisters | counting->storedRegisters);
                 current = counting->lastReg;
                 continue;
             }
             float& target = values[op->secondReg];
             target = ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
                                                            static_cast<double>(values[op->reg])));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             op = op->targetOp;
             continue;
         }
@@ -639,7 +677,7 @@ struct LoopCount
             float& target = values[op->reg];
             target = ScriptStores::storedFloat(
                 loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             op = op->nextOp;
             continue;
         }
@@ -650,7 +688,7 @@ struct LoopCount
             float& target = values[op->reg];
             target = ScriptStores::storedFloat(
                 loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
             const bool taken =
                 loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
@@ -669,7 +707,7 @@ struct LoopCount
             float& target = values[op->reg];
             target = ScriptStores::storedFloat(
                 loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
             const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
                                            static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
@@ -768,7 +806,7 @@ struct LoopCount
                 if (op->tail != StretchTail::LoadOperate)
                 {
                     value = ScriptStores::storedFloat(computed);
-                    stored |= op->storedRegisters;
+                    storeFloats(op->storedRegisters);
                 }
                 if (op->tail == StretchTail::LoadOperateStoreDrop)
                     depth -= haveConstant ? 0 : 1;
@@ -778,9 +816,33 @@ struct LoopCount
                     operands[depth - 1] = computed;
                 break;
             }
+            case StretchTail::LoadInt:
+            {
+                if (haveConstant)
+                    operands[depth++] = constant;
+                const std::uint32_t bit = 1u << op->reg;
+                intOperands[intDepth++] = ScriptStores::loadedInt(
+                    (intReadings & bit) ? ints[op->reg] : ScriptStores::intReadingOfFloat(value));
+                break;
+            }
+            case StretchTail::StoreInt:
+            case StretchTail::StoreIntDrop:
+            {
+                if (haveConstant)
+                    operands[depth++] = constant;
+                const std::uint32_t stores = ScriptStores::storedInt(intOperands[intDepth - 1]);
+                ints[op->reg] = stores;
+                value = ScriptStores::floatReadingOfInt(stores);
+                stored |= op->storedRegisters;
+                intReadings |= op->storedRegisters;
+                intStores |= op->storedRegisters;
+                if (op->tail == StretchTail::StoreIntDrop)
+                    --intDepth;
+                break;
+            }
             default: // Store, StoreDrop
                 value = ScriptStores::storedFloat(haveConstant ? constant : operands[depth - 1]);
-                stored |= op->storedRegisters;
+                storeFloats(op->storedRegisters);
                 if (op->tail == StretchTail::StoreDrop)
                     depth -= haveConstant ? 0 : 1;
                 else if (haveConstant)
@@ -807,6 +869,25 @@ struct LoopCount
             continue;
         case StretchStep::ArgFloat:
             arguments[argumentCount++] = ScriptStores::storedFloat(operands[--depth]);
+            op = op->nextOp;
+            continue;
+        case StretchStep::PushInt:
+            intOperands[intDepth++] = op->operand;
+            op = op->nextOp;
+            continue;
+        case StretchStep::IntOperation:
+        {
+            const std::int64_t a = intOperands[--intDepth];
+            intOperands[intDepth - 1] = applyIntOperation(op->arith, a, intOperands[intDepth - 1]);
+            op = op->nextOp;
+            continue;
+        }
+        case StretchStep::FloatToInt:
+            intOperands[intDepth++] = floatToInt(operands[--depth]);
+            op = op->nextOp;
+            continue;
+        case StretchStep::IntToFloat:
+            operands[depth++] = intToFloat(intOperands[--intDepth]);
             op = op->nextOp;
             continue;
         case StretchStep::ArgFrame:
@@ -844,11 +925,9 @@ struct LoopCount
             // The native sees the variables, and the current one, as the
             // words leave them before the call.
             for (std::uint32_t bits = stored; bits; bits &= bits - 1)
-            {
-                const auto r = static_cast<std::uint32_t>(__builtin_ctz(bits));
-                cells[r]->mValue.setFloat(values[r]);
-            }
+                writeCell(static_cast<std::uint32_t>(__builtin_ctz(bits)));
             stored = 0;
+            intStores = 0;
             if (current != DecodedStretch::kNoRegister)
                 gEvalState.mCurrentVariable = cells[current];
             if (const std::uint32_t frames = gEvalState.getStackDepth())
@@ -876,8 +955,8 @@ struct LoopCount
                 VariableEntry* const cell = cells[r];
                 if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
                     goto leave;
-                values[r] = cell->mValue.getFloat();
             }
+            readCells();
             continue;
         }
         default:
@@ -888,10 +967,13 @@ struct LoopCount
 leave:
     for (std::size_t r = 0; r < count; ++r)
         if (stored & (1u << r))
-            cells[r]->mValue.setFloat(values[r]);
-    // Values kept for F go onto it in order, within the room checked first.
+            writeCell(r);
+    // Values kept for F and I go onto them in order, within the room
+    // checked first.
     for (std::uint32_t i = 0; i < depth; ++i)
         gFloatStack[++gFloatTop] = operands[i];
+    for (std::uint32_t i = 0; i < intDepth; ++i)
+        gIntStack[++gIntTop] = intOperands[i];
     if (currentElement)
     {
         run.selected = true;
@@ -966,7 +1048,7 @@ leave:
     if (op->inRegisters && gFloatTop < constantRoom)
     {
         op = runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters,
-                              stretch.operandDepth, op);
+                              stretch.operandDepth, stretch.intOperandDepth, op);
         // A native called from there may have ended the run or rewritten code.
         QUENOR_STRETCH_CHECK(op->position);
     }
@@ -982,7 +1064,7 @@ leave:
             op = op->nextOp;
             if (gFloatTop < constantRoom)
             {
-                op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0, op);
+                op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0, 0, op);
                 if (gRunEnding)
                     return op->position;
             }
