@@ -455,6 +455,33 @@ struct LoopCount
     return op;
 }
 
+/// An operand stack of a run on registers whose top value is a variable of
+/// its own, which the compiler keeps in a processor register: a step on the
+/// top reads and writes no memory. The values below it are below[1] up to
+/// below[size - 1], from the bottom; below[0] takes the empty top a first
+/// push moves down.
+template <typename T>
+struct TopHeldStack
+{
+    T top{};
+    T below[DecodedStretch::kMaxOperands + 1];
+    std::uint32_t size = 0;
+
+    [[gnu::always_inline]] void push(T value)
+    {
+        below[size++] = top;
+        top = value;
+    }
+    [[gnu::always_inline]] T pop()
+    {
+        const T value = top;
+        top = below[--size];
+        return value;
+    }
+    /// The value i from the bottom.
+    T at(std::uint32_t i) const { return i + 1 == size ? top : below[i + 1]; }
+};
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
@@ -519,11 +546,10 @@ struct LoopCount
             cells[r]->mValue.setFloat(values[r]);
     };
     readCells();
-    std::int64_t intOperands[DecodedStretch::kMaxOperands];
-    std::uint32_t intDepth = inherited;
+    TopHeldStack<std::int64_t> intOperands;
     gIntTop -= inherited;
     for (std::uint32_t i = 0; i < inherited; ++i)
-        intOperands[i] = gIntStack[gIntTop + 1 + i];
+        intOperands.push(gIntStack[gIntTop + 1 + i]);
     // Stores made, by register; the variable selected last (none yet, or
     // none since a native call, which leaves the current variable as the
     // native's script left it).
@@ -540,8 +566,7 @@ struct LoopCount
     bool selected = false;
     // The values a loop that calls natives keeps on F, above what F held,
     // and the arguments of the native call being prepared.
-    double operands[DecodedStretch::kMaxOperands];
-    std::uint32_t depth = 0;
+    TopHeldStack<double> operands;
     float arguments[DecodedStretch::kMaxNativeArguments];
     std::uint32_t argumentCount = 0;
     // The site of that call, checked as its frame opened; the call whose
@@ -563,6 +588,39 @@ struct LoopCount
     // once it ran, so that a step handing back before it runs leaves the
     // one before it. The steps on F's values that select nothing have the
     // selection before them as their lastReg, which current holds then.
+    // Each step goes on to the next through a jump of its own: the
+    // processor learns which step follows which. The table follows the
+    // order of StretchStep.
+    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21);
+    static const void* const kSteps[] = {&&onOther,
+                                         &&onOther,
+                                         &&onFloatOperation,
+                                         &&onFloatNegate,
+                                         &&onDropFloat,
+                                         &&onArgFloat,
+                                         &&onSelect,
+                                         &&onPushThenOperateStore,
+                                         &&onConstOperateStoreDrop,
+                                         &&onConstCompareJump,
+                                         &&onCountThenCompareJump,
+                                         &&onPushThenCompareJump,
+                                         &&onPushInt,
+                                         &&onIntOperation,
+                                         &&onFloatToInt,
+                                         &&onIntToFloat,
+                                         &&onCountThenCompareLocalJump,
+                                         &&onSelectElement,
+                                         &&onArgFrame,
+                                         &&onNativeCall,
+                                         &&onElementThenOperateStore,
+                                         &&onOther};
+#define QUENOR_REGISTER_NEXT()                                                                               \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!op->inRegisters)                                                                                \
+            goto leave;                                                                                      \
+        goto* kSteps[static_cast<std::size_t>(op->step)];                                                    \
+    } while (0)
     for (;;)
     {
         if (!op->inRegisters)
@@ -570,6 +628,7 @@ struct LoopCount
         switch (op->step)
         {
         case StretchStep::SelectElement:
+        onSelectElement:
         {
             // A copy of a local stored into the element, as storeCopyVariable
             // stores a float's copy. Elements whose stores reach outside
@@ -589,9 +648,10 @@ struct LoopCount
             }
             currentElement = element;
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::ElementThenOperateStore:
+        onElementThenOperateStore:
         {
             // `%s += $t[%i]`: the element's float read as loadFloat reads
             // it (a text's reading), the sum kept in the local's register.
@@ -615,7 +675,7 @@ struct LoopCount
                 }
                 current = counted;
                 currentElement = nullptr;
-                continue;
+                QUENOR_REGISTER_NEXT();
             }
             VariableEntry* element;
             if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
@@ -628,9 +688,10 @@ struct LoopCount
                                                       ScriptStores::loadedFloat(element->mValue.getFloat())));
             storeFloats(op->storedRegisters);
             op = op->targetOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::PushThenOperateStore:
+        onPushThenOperateStore:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -661,16 +722,17 @@ struct LoopCount
                 values[counting->reg] = counter;
                 storeFloats(body->storedRegisters | counting->storedRegisters);
                 current = counting->lastReg;
-                continue;
+                QUENOR_REGISTER_NEXT();
             }
             float& target = values[op->secondReg];
             target = ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
                                                            static_cast<double>(values[op->reg])));
             storeFloats(op->storedRegisters);
             op = op->targetOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::ConstOperateStoreDrop:
+        onConstOperateStoreDrop:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -679,9 +741,10 @@ struct LoopCount
                 loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
             storeFloats(op->storedRegisters);
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::CountThenCompareJump:
+        onCountThenCompareJump:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -698,9 +761,10 @@ struct LoopCount
                 goto leave;
             }
             op = taken ? test->targetOp : test->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::CountThenCompareLocalJump:
+        onCountThenCompareLocalJump:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -717,9 +781,10 @@ struct LoopCount
                 goto leave;
             }
             op = taken ? test->targetOp : test->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::PushThenCompareJump:
+        onPushThenCompareJump:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -731,9 +796,10 @@ struct LoopCount
                 goto leave;
             }
             op = taken ? op->targetOp : op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::ConstCompareJump:
+        onConstCompareJump:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -745,9 +811,10 @@ struct LoopCount
                 goto leave;
             }
             op = taken ? op->targetOp : op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::Select:
+        onSelect:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -779,16 +846,16 @@ struct LoopCount
                     copyRegister = -1;
                     copyMarked = false;
                     copyChanged = true;
-                    continue;
+                    QUENOR_REGISTER_NEXT();
                 }
                 copyRegister = op->reg;
                 copyMarked = copyChanged = true;
                 op = op->nextOp;
-                continue;
+                QUENOR_REGISTER_NEXT();
             case StretchTail::LoadPush:
                 if (haveConstant)
-                    operands[depth++] = constant;
-                operands[depth++] = static_cast<double>(value);
+                    operands.push(constant);
+                operands.push(static_cast<double>(value));
                 break;
             case StretchTail::LoadOperate:
             case StretchTail::LoadOperateStore:
@@ -796,10 +863,11 @@ struct LoopCount
             case StretchTail::LoadOperateArg:
             {
                 const double computed = loopOperate(op->arith, static_cast<double>(value),
-                                                    haveConstant ? constant : operands[depth - 1]);
+                                                    haveConstant ? constant : operands.top);
                 if (op->tail == StretchTail::LoadOperateArg)
                 {
-                    depth -= haveConstant ? 0 : 1;
+                    if (!haveConstant)
+                        operands.pop();
                     arguments[argumentCount++] = ScriptStores::storedFloat(computed);
                     break;
                 }
@@ -809,88 +877,103 @@ struct LoopCount
                     storeFloats(op->storedRegisters);
                 }
                 if (op->tail == StretchTail::LoadOperateStoreDrop)
-                    depth -= haveConstant ? 0 : 1;
+                {
+                    if (!haveConstant)
+                        operands.pop();
+                }
                 else if (haveConstant)
-                    operands[depth++] = computed;
+                    operands.push(computed);
                 else
-                    operands[depth - 1] = computed;
+                    operands.top = computed;
                 break;
             }
             case StretchTail::LoadInt:
             {
                 if (haveConstant)
-                    operands[depth++] = constant;
+                    operands.push(constant);
                 const std::uint32_t bit = 1u << op->reg;
-                intOperands[intDepth++] = ScriptStores::loadedInt(
-                    (intReadings & bit) ? ints[op->reg] : ScriptStores::intReadingOfFloat(value));
+                intOperands.push(ScriptStores::loadedInt(
+                    (intReadings & bit) ? ints[op->reg] : ScriptStores::intReadingOfFloat(value)));
                 break;
             }
             case StretchTail::StoreInt:
             case StretchTail::StoreIntDrop:
             {
                 if (haveConstant)
-                    operands[depth++] = constant;
-                const std::uint32_t stores = ScriptStores::storedInt(intOperands[intDepth - 1]);
+                    operands.push(constant);
+                const std::uint32_t stores = ScriptStores::storedInt(intOperands.top);
                 ints[op->reg] = stores;
                 value = ScriptStores::floatReadingOfInt(stores);
                 stored |= op->storedRegisters;
                 intReadings |= op->storedRegisters;
                 intStores |= op->storedRegisters;
                 if (op->tail == StretchTail::StoreIntDrop)
-                    --intDepth;
+                    intOperands.pop();
                 break;
             }
             default: // Store, StoreDrop
-                value = ScriptStores::storedFloat(haveConstant ? constant : operands[depth - 1]);
+                value = ScriptStores::storedFloat(haveConstant ? constant : operands.top);
                 storeFloats(op->storedRegisters);
                 if (op->tail == StretchTail::StoreDrop)
-                    depth -= haveConstant ? 0 : 1;
+                {
+                    if (!haveConstant)
+                        operands.pop();
+                }
                 else if (haveConstant)
-                    operands[depth++] = constant;
+                    operands.push(constant);
                 break;
             }
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::FloatOperation:
+        onFloatOperation:
         {
-            const double a = operands[--depth];
-            operands[depth - 1] = applyFloatOperation(op->arith, a, operands[depth - 1]);
+            const double a = operands.pop();
+            operands.top = applyFloatOperation(op->arith, a, operands.top);
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::FloatNegate:
-            operands[depth - 1] = -operands[depth - 1];
+        onFloatNegate:
+            operands.top = -operands.top;
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         case StretchStep::DropFloat:
-            --depth;
+        onDropFloat:
+            operands.pop();
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         case StretchStep::ArgFloat:
-            arguments[argumentCount++] = ScriptStores::storedFloat(operands[--depth]);
+        onArgFloat:
+            arguments[argumentCount++] = ScriptStores::storedFloat(operands.pop());
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         case StretchStep::PushInt:
-            intOperands[intDepth++] = op->operand;
+        onPushInt:
+            intOperands.push(op->operand);
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         case StretchStep::IntOperation:
+        onIntOperation:
         {
-            const std::int64_t a = intOperands[--intDepth];
-            intOperands[intDepth - 1] = applyIntOperation(op->arith, a, intOperands[intDepth - 1]);
+            const std::int64_t a = intOperands.pop();
+            intOperands.top = applyIntOperation(op->arith, a, intOperands.top);
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::FloatToInt:
-            intOperands[intDepth++] = floatToInt(operands[--depth]);
+        onFloatToInt:
+            intOperands.push(floatToInt(operands.pop()));
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         case StretchStep::IntToFloat:
-            operands[depth++] = intToFloat(intOperands[--intDepth]);
+        onIntToFloat:
+            operands.push(intToFloat(intOperands.pop()));
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         case StretchStep::ArgFrame:
+        onArgFrame:
         {
             // The call is taken here or not at all: where its site no
             // longer holds a native of numbers for these arguments, or the
@@ -918,9 +1001,10 @@ struct LoopCount
                 endRunStacksExhausted();
                 goto leave;
             }
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         case StretchStep::NativeCall:
+        onNativeCall:
         {
             // The native sees the variables, and the current one, as the
             // words leave them before the call.
@@ -942,7 +1026,7 @@ struct LoopCount
             current = DecodedStretch::kNoRegister;
             // The result where the word after the call reads it.
             if (op->arith == OpTextToFloat)
-                operands[depth++] = value;
+                operands.push(value);
             op = op->nextOp;
             // Whatever the native ran may have ended the run, rewritten code,
             // or given a local listeners, a constant mark, a type or a text:
@@ -957,23 +1041,25 @@ struct LoopCount
                     goto leave;
             }
             readCells();
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
         default:
+        onOther:
             // The decoder marks no other step.
             __builtin_unreachable();
         }
     }
+#undef QUENOR_REGISTER_NEXT
 leave:
     for (std::size_t r = 0; r < count; ++r)
         if (stored & (1u << r))
             writeCell(r);
     // Values kept for F and I go onto them in order, within the room
     // checked first.
-    for (std::uint32_t i = 0; i < depth; ++i)
-        gFloatStack[++gFloatTop] = operands[i];
-    for (std::uint32_t i = 0; i < intDepth; ++i)
-        gIntStack[++gIntTop] = intOperands[i];
+    for (std::uint32_t i = 0; i < operands.size; ++i)
+        gFloatStack[++gFloatTop] = operands.at(i);
+    for (std::uint32_t i = 0; i < intOperands.size; ++i)
+        gIntStack[++gIntTop] = intOperands.at(i);
     if (currentElement)
     {
         run.selected = true;
