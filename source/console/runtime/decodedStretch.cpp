@@ -891,6 +891,7 @@ private:
                 mOut.registerSlots = std::move(registers.slots);
                 mOut.numberRegisters = registers.numberRegisters;
                 mOut.floatRegisters = registers.floatRegisters;
+                mOut.callsOrElements = registers.callsOrElements;
             }
             else if (mOut.ops.size() < mOut.ops.capacity())
             {
@@ -1131,6 +1132,14 @@ private:
             }
             return false;
         }
+        registers.callsOrElements = std::any_of(members.begin(), members.end(),
+                                                [this](std::uint32_t member)
+                                                {
+                                                    const StretchOp& op = mOut.ops[member];
+                                                    return onElements(op) ||
+                                                           op.step == StretchStep::ArgFrame ||
+                                                           op.step == StretchStep::NativeCall;
+                                                });
         for (const std::uint8_t slot : numberSlots)
             registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
         for (const std::uint8_t slot : floatSlots)

@@ -115,6 +115,9 @@ struct RegisterLoop
     std::vector<std::uint8_t> slots;
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
+    /// Set when a step of the loop calls a native, selects an array
+    /// element or marks a copy's source.
+    bool callsOrElements = false;
 };
 
 /// One step. Positions are code positions; next and target are step
@@ -228,6 +231,7 @@ struct DecodedStretch
     /// As RegisterLoop's, for registerSlots.
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
+    bool callsOrElements = false;
     /// Loops of such steps that begin later in the stretch (a function's
     /// second loop), entered through EnterRegisters steps.
     std::vector<RegisterLoop> laterLoops;

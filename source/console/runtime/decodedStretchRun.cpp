@@ -492,11 +492,14 @@ struct TopHeldStack
 /// holds what the variable's cell would: its float reading (the
 /// single-precision value of a float store), its int reading, and whether
 /// the last store was an int's.
-[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run,
-                                                    const std::vector<std::uint8_t>& slots,
-                                                    std::uint8_t numberRegisters, std::uint8_t floatRegisters,
-                                                    std::uint32_t operandDepth, std::uint32_t intOperandDepth,
-                                                    const StretchOp* op)
+/// Made twice: kCallsAndElements without native calls, array elements and
+/// copies leaves them to the other, and as a smaller function keeps more of
+/// its values in processor registers.
+template <bool kCallsAndElements>
+[[gnu::noinline]] const StretchOp*
+runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, std::uint8_t numberRegisters,
+                 std::uint8_t floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
+                 const StretchOp* op)
 {
     // A loop that keeps operands starts only where F holds nothing of its
     // own, with room on F and I for all it may keep; the values of its own
@@ -629,67 +632,71 @@ struct TopHeldStack
         {
         case StretchStep::SelectElement:
         onSelectElement:
-        {
-            // A copy of a local stored into the element, as storeCopyVariable
-            // stores a float's copy. Elements whose stores reach outside
-            // (listeners, constants, console types), and a source marked
-            // before the loop, are the step-by-step run's.
-            if (copyRegister < 0 || (intStores & (1u << copyRegister)))
+            if constexpr (!kCallsAndElements)
                 goto leave;
-            VariableEntry* element;
-            if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
-                element->mValue.isTyped())
-                goto leave;
-            element->mValue.setFloat(values[copyRegister]);
-            if (op->tail == StretchTail::StoreCopyClear)
             {
-                copyRegister = -1;
-                copyMarked = false;
-            }
-            currentElement = element;
-            op = op->nextOp;
-            QUENOR_REGISTER_NEXT();
-        }
-        case StretchStep::ElementThenOperateStore:
-        onElementThenOperateStore:
-        {
-            // `%s += $t[%i]`: the element's float read as loadFloat reads
-            // it (a text's reading), the sum kept in the local's register.
-            if (op->turnsWithCount && !ScriptRunBudget::gBounded)
-            {
-                // The loop's turns: this step, then the count and its test.
-                const StretchOp* const body = op;
-                bool turned = false;
-                bool handedBack = false;
-                op = turnArraySum(values, stored, page, body, turned, handedBack);
-                const std::uint8_t counted = body->targetOp->lastReg;
-                if (handedBack)
-                {
-                    // Nothing of the last turn ran.
-                    if (turned)
-                    {
-                        current = counted;
-                        currentElement = nullptr;
-                    }
+                // A copy of a local stored into the element, as storeCopyVariable
+                // stores a float's copy. Elements whose stores reach outside
+                // (listeners, constants, console types), and a source marked
+                // before the loop, are the step-by-step run's.
+                if (copyRegister < 0 || (intStores & (1u << copyRegister)))
                     goto leave;
+                VariableEntry* element;
+                if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
+                    element->mValue.isTyped())
+                    goto leave;
+                element->mValue.setFloat(values[copyRegister]);
+                if (op->tail == StretchTail::StoreCopyClear)
+                {
+                    copyRegister = -1;
+                    copyMarked = false;
                 }
-                current = counted;
-                currentElement = nullptr;
+                currentElement = element;
+                op = op->nextOp;
                 QUENOR_REGISTER_NEXT();
             }
-            VariableEntry* element;
-            if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
+        case StretchStep::ElementThenOperateStore:
+        onElementThenOperateStore:
+            if constexpr (!kCallsAndElements)
                 goto leave;
-            current = op->lastReg;
-            currentElement = nullptr;
-            float& target = values[op->secondReg];
-            target =
-                ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
-                                                      ScriptStores::loadedFloat(element->mValue.getFloat())));
-            storeFloats(op->storedRegisters);
-            op = op->targetOp;
-            QUENOR_REGISTER_NEXT();
-        }
+            {
+                // `%s += $t[%i]`: the element's float read as loadFloat reads
+                // it (a text's reading), the sum kept in the local's register.
+                if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+                {
+                    // The loop's turns: this step, then the count and its test.
+                    const StretchOp* const body = op;
+                    bool turned = false;
+                    bool handedBack = false;
+                    op = turnArraySum(values, stored, page, body, turned, handedBack);
+                    const std::uint8_t counted = body->targetOp->lastReg;
+                    if (handedBack)
+                    {
+                        // Nothing of the last turn ran.
+                        if (turned)
+                        {
+                            current = counted;
+                            currentElement = nullptr;
+                        }
+                        goto leave;
+                    }
+                    current = counted;
+                    currentElement = nullptr;
+                    QUENOR_REGISTER_NEXT();
+                }
+                VariableEntry* element;
+                if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
+                    goto leave;
+                current = op->lastReg;
+                currentElement = nullptr;
+                float& target = values[op->secondReg];
+                target = ScriptStores::storedFloat(
+                    loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
+                                ScriptStores::loadedFloat(element->mValue.getFloat())));
+                storeFloats(op->storedRegisters);
+                op = op->targetOp;
+                QUENOR_REGISTER_NEXT();
+            }
         case StretchStep::PushThenOperateStore:
         onPushThenOperateStore:
         {
@@ -826,6 +833,8 @@ struct TopHeldStack
             switch (op->tail)
             {
             case StretchTail::MarkCopy:
+                if constexpr (!kCallsAndElements)
+                    goto leave;
                 // A copy's source marked.
                 if (op->turnsWithCount && !ScriptRunBudget::gBounded)
                 {
@@ -974,75 +983,79 @@ struct TopHeldStack
             QUENOR_REGISTER_NEXT();
         case StretchStep::ArgFrame:
         onArgFrame:
-        {
-            // The call is taken here or not at all: where its site no
-            // longer holds a native of numbers for these arguments, or the
-            // stacks could not take the call's frames, the words open the
-            // frame and make the call.
-            const StretchOp* const call = op->secondOp;
-            const std::int32_t sequence = Namespace::getCacheSequence();
-            if (call != checkedCall || sequence != checkedSequence)
+            if constexpr (!kCallsAndElements)
+                goto leave;
             {
-                callSite = run.block.callSite(call->operand);
-                if (run.noCalls || !callSite ||
-                    !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
+                // The call is taken here or not at all: where its site no
+                // longer holds a native of numbers for these arguments, or the
+                // stacks could not take the call's frames, the words open the
+                // frame and make the call.
+                const StretchOp* const call = op->secondOp;
+                const std::int32_t sequence = Namespace::getCacheSequence();
+                if (call != checkedCall || sequence != checkedSequence)
+                {
+                    callSite = run.block.callSite(call->operand);
+                    if (run.noCalls || !callSite ||
+                        !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
+                        goto leave;
+                    checkedCall = call;
+                    checkedSequence = sequence;
+                }
+                if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+                    gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
                     goto leave;
-                checkedCall = call;
-                checkedSequence = sequence;
+                op = op->nextOp;
+                argumentCount = 0;
+                // The frame on S opens where the words open it.
+                if (!gScriptStringStack.pushFrame())
+                {
+                    endRunStacksExhausted();
+                    goto leave;
+                }
+                QUENOR_REGISTER_NEXT();
             }
-            if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
-                gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
-                goto leave;
-            op = op->nextOp;
-            argumentCount = 0;
-            // The frame on S opens where the words open it.
-            if (!gScriptStringStack.pushFrame())
-            {
-                endRunStacksExhausted();
-                goto leave;
-            }
-            QUENOR_REGISTER_NEXT();
-        }
         case StretchStep::NativeCall:
         onNativeCall:
-        {
-            // The native sees the variables, and the current one, as the
-            // words leave them before the call.
-            for (std::uint32_t bits = stored; bits; bits &= bits - 1)
-                writeCell(static_cast<std::uint32_t>(__builtin_ctz(bits)));
-            stored = 0;
-            intStores = 0;
-            if (current != DecodedStretch::kNoRegister)
-                gEvalState.mCurrentVariable = cells[current];
-            if (const std::uint32_t frames = gEvalState.getStackDepth())
-            {
-                VariableTable* frame = gEvalState.getFrame(frames - 1);
-                frame->mCode = &run.block;
-                frame->mIp = op->position;
-            }
-            const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
-            const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
-            selected = selected || current != DecodedStretch::kNoRegister;
-            current = DecodedStretch::kNoRegister;
-            // The result where the word after the call reads it.
-            if (op->arith == OpTextToFloat)
-                operands.push(value);
-            op = op->nextOp;
-            // Whatever the native ran may have ended the run, rewritten code,
-            // or given a local listeners, a constant mark, a type or a text:
-            // the words go on then. Otherwise the copies are read anew.
-            if (gRunEnding || run.block.stretchCache().version() != version)
+            if constexpr (!kCallsAndElements)
                 goto leave;
-            // A copy read before a later local is found changed is never used.
-            for (std::size_t r = 0; r < count; ++r)
             {
-                VariableEntry* const cell = cells[r];
-                if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+                // The native sees the variables, and the current one, as the
+                // words leave them before the call.
+                for (std::uint32_t bits = stored; bits; bits &= bits - 1)
+                    writeCell(static_cast<std::uint32_t>(__builtin_ctz(bits)));
+                stored = 0;
+                intStores = 0;
+                if (current != DecodedStretch::kNoRegister)
+                    gEvalState.mCurrentVariable = cells[current];
+                if (const std::uint32_t frames = gEvalState.getStackDepth())
+                {
+                    VariableTable* frame = gEvalState.getFrame(frames - 1);
+                    frame->mCode = &run.block;
+                    frame->mIp = op->position;
+                }
+                const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
+                const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
+                selected = selected || current != DecodedStretch::kNoRegister;
+                current = DecodedStretch::kNoRegister;
+                // The result where the word after the call reads it.
+                if (op->arith == OpTextToFloat)
+                    operands.push(value);
+                op = op->nextOp;
+                // Whatever the native ran may have ended the run, rewritten code,
+                // or given a local listeners, a constant mark, a type or a text:
+                // the words go on then. Otherwise the copies are read anew.
+                if (gRunEnding || run.block.stretchCache().version() != version)
                     goto leave;
+                // A copy read before a later local is found changed is never used.
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    VariableEntry* const cell = cells[r];
+                    if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+                        goto leave;
+                }
+                readCells();
+                QUENOR_REGISTER_NEXT();
             }
-            readCells();
-            QUENOR_REGISTER_NEXT();
-        }
         default:
         onOther:
             // The decoder marks no other step.
@@ -1133,8 +1146,11 @@ leave:
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
     {
-        op = runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters,
-                              stretch.operandDepth, stretch.intOperandDepth, op);
+        op = (stretch.callsOrElements ? runRegisterSteps<true>
+                                      : runRegisterSteps<false>)(run, stretch.registerSlots,
+                                                                 stretch.numberRegisters,
+                                                                 stretch.floatRegisters, stretch.operandDepth,
+                                                                 stretch.intOperandDepth, op);
         // A native called from there may have ended the run or rewritten code.
         QUENOR_STRETCH_CHECK(op->position);
     }
@@ -1150,7 +1166,9 @@ leave:
             op = op->nextOp;
             if (gFloatTop < constantRoom)
             {
-                op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0, 0, op);
+                op = (loop.callsOrElements ? runRegisterSteps<true>
+                                           : runRegisterSteps<false>)(run, loop.slots, loop.numberRegisters,
+                                                                      loop.floatRegisters, 0, 0, op);
                 if (gRunEnding)
                     return op->position;
             }
