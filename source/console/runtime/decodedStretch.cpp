@@ -60,6 +60,12 @@ public:
         for (StretchOp& op : mOut.ops)
             if ((op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall) && !op.inRegisters)
                 op.step = StretchStep::Exit;
+        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
+        for (StretchOp& op : mOut.ops)
+            op.registerDispatch = static_cast<std::uint8_t>(
+                !op.inRegisters                  ? 0
+                : op.step == StretchStep::Select ? 1 + stepCount + static_cast<std::uint32_t>(op.tail)
+                                                 : 1 + static_cast<std::uint32_t>(op.step));
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;

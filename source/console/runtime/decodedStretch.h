@@ -167,6 +167,10 @@ struct StretchOp
     std::uint8_t reg = 0;
     std::uint8_t secondReg = 0;
     std::uint8_t lastReg = 0;
+    /// Where the register runner goes for the step: 0 when it leaves the
+    /// registers there, else 1 + step, or for a Select 1 + (the number of
+    /// steps) + tail.
+    std::uint8_t registerDispatch = 0;
     /// The registers the step stores, one bit each.
     std::uint8_t storedRegisters = 0;
     /// Set on a PushThenOperateStore in registers that reads the local its

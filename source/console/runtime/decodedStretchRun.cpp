@@ -591,17 +591,19 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // once it ran, so that a step handing back before it runs leaves the
     // one before it. The steps on F's values that select nothing have the
     // selection before them as their lastReg, which current holds then.
-    // Each step goes on to the next through a jump of its own: the
-    // processor learns which step follows which. The table follows the
-    // order of StretchStep.
-    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21);
-    static const void* const kSteps[] = {&&onOther,
-                                         &&onOther,
+    // Each step goes on to the next through a jump of its own, to the
+    // entry of its registerDispatch (see StretchOp): the processor learns
+    // which step follows which, and a selection goes straight to its tail.
+    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
+                  static_cast<int>(StretchTail::StoreCopyClear) == 15);
+    static const void* const kSteps[] = {&&leave,
+                                         &&leave,
+                                         &&leave,
                                          &&onFloatOperation,
                                          &&onFloatNegate,
                                          &&onDropFloat,
                                          &&onArgFloat,
-                                         &&onSelect,
+                                         &&leave,
                                          &&onPushThenOperateStore,
                                          &&onConstOperateStoreDrop,
                                          &&onConstCompareJump,
@@ -616,21 +618,27 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onArgFrame,
                                          &&onNativeCall,
                                          &&onElementThenOperateStore,
-                                         &&onOther};
-#define QUENOR_REGISTER_NEXT()                                                                               \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!op->inRegisters)                                                                                \
-            goto leave;                                                                                      \
-        goto* kSteps[static_cast<std::size_t>(op->step)];                                                    \
-    } while (0)
-    for (;;)
+                                         &&leave,
+                                         &&leave,
+                                         &&onLoadInt,
+                                         &&onLoadPush,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&leave,
+                                         &&leave,
+                                         &&onStore,
+                                         &&onStore,
+                                         &&onStoreInt,
+                                         &&onStoreInt,
+                                         &&onMarkCopy,
+                                         &&leave,
+                                         &&leave};
+#define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
+    QUENOR_REGISTER_NEXT();
     {
-        if (!op->inRegisters)
-            break;
-        switch (op->step)
         {
-        case StretchStep::SelectElement:
         onSelectElement:
             if constexpr (!kCallsAndElements)
                 goto leave;
@@ -655,7 +663,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->nextOp;
                 QUENOR_REGISTER_NEXT();
             }
-        case StretchStep::ElementThenOperateStore:
         onElementThenOperateStore:
             if constexpr (!kCallsAndElements)
                 goto leave;
@@ -697,7 +704,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->targetOp;
                 QUENOR_REGISTER_NEXT();
             }
-        case StretchStep::PushThenOperateStore:
         onPushThenOperateStore:
         {
             current = op->lastReg;
@@ -738,7 +744,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = op->targetOp;
             QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::ConstOperateStoreDrop:
         onConstOperateStoreDrop:
         {
             current = op->lastReg;
@@ -750,7 +755,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::CountThenCompareJump:
         onCountThenCompareJump:
         {
             current = op->lastReg;
@@ -770,7 +774,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = taken ? test->targetOp : test->nextOp;
             QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::CountThenCompareLocalJump:
         onCountThenCompareLocalJump:
         {
             current = op->lastReg;
@@ -790,7 +793,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = taken ? test->targetOp : test->nextOp;
             QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::PushThenCompareJump:
         onPushThenCompareJump:
         {
             current = op->lastReg;
@@ -805,7 +807,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = taken ? op->targetOp : op->nextOp;
             QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::ConstCompareJump:
         onConstCompareJump:
         {
             current = op->lastReg;
@@ -820,122 +821,124 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = taken ? op->targetOp : op->nextOp;
             QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::Select:
-        onSelect:
-        {
-            current = op->lastReg;
-            currentElement = nullptr;
             // A local's selection with its tail, as runDecodedStretch runs it,
-            // F's values kept in operands.
-            float& value = values[op->reg];
-            const bool haveConstant = op->hasConstant;
-            const double constant = op->constant;
-            switch (op->tail)
+            // F's values kept in operands; one entry for each kind of tail.
             {
-            case StretchTail::MarkCopy:
-                if constexpr (!kCallsAndElements)
-                    goto leave;
-                // A copy's source marked.
-                if (op->turnsWithCount && !ScriptRunBudget::gBounded)
                 {
-                    // The loop's turns: the mark, the copy stored into the
-                    // element, then the count and its test.
-                    const StretchOp* const mark = op;
-                    bool atStore = false;
-                    op = turnArrayFill(values, stored, page, mark, atStore);
-                    if (atStore)
-                    {
-                        // The mark ran: the store is the step-by-step run's.
-                        copyRegister = mark->reg;
-                        copyMarked = copyChanged = true;
-                        current = mark->lastReg;
+                onMarkCopy:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if constexpr (!kCallsAndElements)
                         goto leave;
+                    // A copy's source marked.
+                    if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+                    {
+                        // The loop's turns: the mark, the copy stored into the
+                        // element, then the count and its test.
+                        const StretchOp* const mark = op;
+                        bool atStore = false;
+                        op = turnArrayFill(values, stored, page, mark, atStore);
+                        if (atStore)
+                        {
+                            // The mark ran: the store is the step-by-step run's.
+                            copyRegister = mark->reg;
+                            copyMarked = copyChanged = true;
+                            current = mark->lastReg;
+                            goto leave;
+                        }
+                        current = mark->nextOp->nextOp->lastReg;
+                        copyRegister = -1;
+                        copyMarked = false;
+                        copyChanged = true;
+                        QUENOR_REGISTER_NEXT();
                     }
-                    current = mark->nextOp->nextOp->lastReg;
-                    copyRegister = -1;
-                    copyMarked = false;
-                    copyChanged = true;
+                    copyRegister = op->reg;
+                    copyMarked = copyChanged = true;
+                    op = op->nextOp;
                     QUENOR_REGISTER_NEXT();
+                onLoadPush:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    operands.push(static_cast<double>(values[op->reg]));
+                    goto selectionDone;
+                onLoadOperate:
+                {
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    const double computed = loopOperate(op->arith, static_cast<double>(values[op->reg]),
+                                                        op->hasConstant ? op->constant : operands.top);
+                    if (op->tail == StretchTail::LoadOperateArg)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                        arguments[argumentCount++] = ScriptStores::storedFloat(computed);
+                        goto selectionDone;
+                    }
+                    if (op->tail != StretchTail::LoadOperate)
+                    {
+                        values[op->reg] = ScriptStores::storedFloat(computed);
+                        storeFloats(op->storedRegisters);
+                    }
+                    if (op->tail == StretchTail::LoadOperateStoreDrop)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                    }
+                    else if (op->hasConstant)
+                        operands.push(computed);
+                    else
+                        operands.top = computed;
+                    goto selectionDone;
                 }
-                copyRegister = op->reg;
-                copyMarked = copyChanged = true;
+                onLoadInt:
+                {
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    const std::uint32_t bit = 1u << op->reg;
+                    intOperands.push(ScriptStores::loadedInt(
+                        (intReadings & bit) ? ints[op->reg]
+                                            : ScriptStores::intReadingOfFloat(values[op->reg])));
+                    goto selectionDone;
+                }
+                onStoreInt:
+                {
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    const std::uint32_t stores = ScriptStores::storedInt(intOperands.top);
+                    ints[op->reg] = stores;
+                    values[op->reg] = ScriptStores::floatReadingOfInt(stores);
+                    stored |= op->storedRegisters;
+                    intReadings |= op->storedRegisters;
+                    intStores |= op->storedRegisters;
+                    if (op->tail == StretchTail::StoreIntDrop)
+                        intOperands.pop();
+                    goto selectionDone;
+                }
+                onStore:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    values[op->reg] =
+                        ScriptStores::storedFloat(op->hasConstant ? op->constant : operands.top);
+                    storeFloats(op->storedRegisters);
+                    if (op->tail == StretchTail::StoreDrop)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                    }
+                    else if (op->hasConstant)
+                        operands.push(op->constant);
+                    goto selectionDone;
+                }
+            selectionDone:
                 op = op->nextOp;
                 QUENOR_REGISTER_NEXT();
-            case StretchTail::LoadPush:
-                if (haveConstant)
-                    operands.push(constant);
-                operands.push(static_cast<double>(value));
-                break;
-            case StretchTail::LoadOperate:
-            case StretchTail::LoadOperateStore:
-            case StretchTail::LoadOperateStoreDrop:
-            case StretchTail::LoadOperateArg:
-            {
-                const double computed = loopOperate(op->arith, static_cast<double>(value),
-                                                    haveConstant ? constant : operands.top);
-                if (op->tail == StretchTail::LoadOperateArg)
-                {
-                    if (!haveConstant)
-                        operands.pop();
-                    arguments[argumentCount++] = ScriptStores::storedFloat(computed);
-                    break;
-                }
-                if (op->tail != StretchTail::LoadOperate)
-                {
-                    value = ScriptStores::storedFloat(computed);
-                    storeFloats(op->storedRegisters);
-                }
-                if (op->tail == StretchTail::LoadOperateStoreDrop)
-                {
-                    if (!haveConstant)
-                        operands.pop();
-                }
-                else if (haveConstant)
-                    operands.push(computed);
-                else
-                    operands.top = computed;
-                break;
             }
-            case StretchTail::LoadInt:
-            {
-                if (haveConstant)
-                    operands.push(constant);
-                const std::uint32_t bit = 1u << op->reg;
-                intOperands.push(ScriptStores::loadedInt(
-                    (intReadings & bit) ? ints[op->reg] : ScriptStores::intReadingOfFloat(value)));
-                break;
-            }
-            case StretchTail::StoreInt:
-            case StretchTail::StoreIntDrop:
-            {
-                if (haveConstant)
-                    operands.push(constant);
-                const std::uint32_t stores = ScriptStores::storedInt(intOperands.top);
-                ints[op->reg] = stores;
-                value = ScriptStores::floatReadingOfInt(stores);
-                stored |= op->storedRegisters;
-                intReadings |= op->storedRegisters;
-                intStores |= op->storedRegisters;
-                if (op->tail == StretchTail::StoreIntDrop)
-                    intOperands.pop();
-                break;
-            }
-            default: // Store, StoreDrop
-                value = ScriptStores::storedFloat(haveConstant ? constant : operands.top);
-                storeFloats(op->storedRegisters);
-                if (op->tail == StretchTail::StoreDrop)
-                {
-                    if (!haveConstant)
-                        operands.pop();
-                }
-                else if (haveConstant)
-                    operands.push(constant);
-                break;
-            }
-            op = op->nextOp;
-            QUENOR_REGISTER_NEXT();
-        }
-        case StretchStep::FloatOperation:
         onFloatOperation:
         {
             const double a = operands.pop();
@@ -943,27 +946,22 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::FloatNegate:
         onFloatNegate:
             operands.top = -operands.top;
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-        case StretchStep::DropFloat:
         onDropFloat:
             operands.pop();
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-        case StretchStep::ArgFloat:
         onArgFloat:
             arguments[argumentCount++] = ScriptStores::storedFloat(operands.pop());
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-        case StretchStep::PushInt:
         onPushInt:
             intOperands.push(op->operand);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-        case StretchStep::IntOperation:
         onIntOperation:
         {
             const std::int64_t a = intOperands.pop();
@@ -971,17 +969,14 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::FloatToInt:
         onFloatToInt:
             intOperands.push(floatToInt(operands.pop()));
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-        case StretchStep::IntToFloat:
         onIntToFloat:
             operands.push(intToFloat(intOperands.pop()));
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
-        case StretchStep::ArgFrame:
         onArgFrame:
             if constexpr (!kCallsAndElements)
                 goto leave;
@@ -1014,7 +1009,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 }
                 QUENOR_REGISTER_NEXT();
             }
-        case StretchStep::NativeCall:
         onNativeCall:
             if constexpr (!kCallsAndElements)
                 goto leave;
@@ -1056,10 +1050,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 readCells();
                 QUENOR_REGISTER_NEXT();
             }
-        default:
-        onOther:
-            // The decoder marks no other step.
-            __builtin_unreachable();
         }
     }
 #undef QUENOR_REGISTER_NEXT
