@@ -532,14 +532,18 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     std::uint32_t ints[DecodedStretch::kMaxRegisters];
     std::uint32_t intReadings = 0;
     std::uint32_t intStores = 0;
+    // Only a loop that keeps values on I reads a local's int (its depth
+    // there is at least 1).
+    const bool readsInts = intOperandDepth != 0;
     auto readCells = [&]
     {
         for (std::size_t r = 0; r < count; ++r)
         {
             values[r] = cells[r]->mValue.getFloat();
-            ints[r] = cells[r]->mValue.getInt();
+            if (readsInts)
+                ints[r] = cells[r]->mValue.getInt();
         }
-        intReadings = (1u << count) - 1;
+        intReadings = readsInts ? (1u << count) - 1 : 0;
     };
     auto writeCell = [&](std::size_t r)
     {
