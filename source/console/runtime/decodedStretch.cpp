@@ -859,34 +859,19 @@ private:
     /// them; later loops keep none.
     void assignRegisters()
     {
-        // F's values first (a loop that calls natives), then also I's: a
-        // loop's head may find values of its own there, pushed by the
-        // words before the stretch's start (a constant operand of `%`).
-        mOperandInts = false;
-        mWithOperands = traceOperands(0);
-        mOperandInts = !mWithOperands;
-        for (std::uint32_t inherited = 0; inherited <= kMaxInheritedInts && !mWithOperands; ++inherited)
-            mWithOperands = traceOperands(inherited);
-        mOperandInts = mOperandInts && mWithOperands;
         const std::size_t count = mOut.ops.size();
         // Steps taken by a loop, or tried as part of none.
         std::vector<std::uint8_t> taken(count, 0);
         for (std::size_t root = 0; root < count; ++root)
         {
-            if (taken[root] || !inLoopOnRegisters(mOut.ops[root]))
-                continue;
             std::vector<std::uint32_t> members;
             RegisterLoop registers;
-            const bool withOperands = root == 0 && mWithOperands;
-            bool assigned = findLoop(root, taken, members) && assignLoop(members, registers, withOperands);
-            if (withOperands && !assigned)
+            bool assigned = root == 0 && count && assignStartWithOperands(taken, members, registers);
+            if (!assigned)
             {
-                mWithOperands = mOperandInts = false;
-                mOut.operandDepth = mOut.intOperandDepth = 0;
-                members.clear();
-                registers = RegisterLoop{};
-                assigned = inLoopOnRegisters(mOut.ops[root]) && findLoop(root, taken, members) &&
-                           assignLoop(members, registers, false);
+                if (taken[root] || !inLoopOnRegisters(mOut.ops[root]))
+                    continue;
+                assigned = findLoop(root, taken, members) && assignLoop(members, registers, false);
             }
             for (const std::uint32_t member : members)
                 taken[member] = 1;
@@ -912,6 +897,34 @@ private:
         for (StretchOp& op : mOut.ops)
             if (op.step == StretchStep::EnterRegisters)
                 op.registerLoop = &mOut.laterLoops[op.operand];
+    }
+
+    /// Tries the loop from the start with operands: F's values only (a loop
+    /// that calls natives), then also I's, with none up to
+    /// kMaxInheritedInts of its own found there at the start (pushed by the
+    /// words before the stretch's start, as a constant operand of `%`).
+    /// True once one way takes the loop, which members and registers then
+    /// hold; otherwise they are empty and no step keeps operands.
+    bool assignStartWithOperands(const std::vector<std::uint8_t>& taken, std::vector<std::uint32_t>& members,
+                                 RegisterLoop& registers)
+    {
+        for (std::uint32_t way = 0; way <= kMaxInheritedInts + 1; ++way)
+        {
+            mOperandInts = way > 0;
+            mWithOperands = traceOperands(way > 0 ? way - 1 : 0);
+            if (!mWithOperands)
+                continue;
+            members.clear();
+            registers = RegisterLoop{};
+            if (inLoopOnRegisters(mOut.ops[0]) && findLoop(0, taken, members) &&
+                assignLoop(members, registers, true))
+                return true;
+        }
+        mWithOperands = mOperandInts = false;
+        mOut.operandDepth = mOut.intOperandDepth = 0;
+        members.clear();
+        registers = RegisterLoop{};
+        return false;
     }
 
     /// A step that enters the later loop (its index) starting at root, put

@@ -278,6 +278,20 @@ TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
     // The script function's call is no step at all.
     EXPECT_EQ(stretchWithCall("nilCalls"), nullptr);
 
+    // A loop that also works on ints: the call and the int steps are on
+    // registers together.
+    Con::evaluateText(
+        "function nilMathInts() { %n = 0; for (%i = 1; %i <= 20; %i++) %n = (%n + mAbs(-%i)) % 7;"
+        "return %n; }");
+    EXPECT_EQ(eval("return nilMathInts();"), "0");
+    const DecodedStretch* ints = stretchWithCall("nilMathInts");
+    ASSERT_NE(ints, nullptr);
+    int callAndInts = 0;
+    for (const StretchOp& op : ints->ops)
+        callAndInts +=
+            op.inRegisters && (op.step == StretchStep::NativeCall || op.step == StretchStep::IntOperation);
+    EXPECT_EQ(callAndInts, 2);
+
     // At file level too, the locals of the top scope.
     Con::evaluateText("%n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i); $nilTop = %n;");
     EXPECT_EQ(eval("return $nilTop;"), "210");
