@@ -17,6 +17,8 @@ namespace
 constexpr std::uint32_t kMaxDecodedSteps = 64;
 /// Jumps followed when a step's successor is itself a jump.
 constexpr std::uint32_t kMaxJumpHops = 16;
+/// Most values on I a loop on registers may find at its start.
+constexpr std::uint32_t kMaxInheritedInts = 4;
 
 bool isSelection(std::uint32_t word)
 {
@@ -58,6 +60,12 @@ public:
         for (StretchOp& op : mOut.ops)
             if ((op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall) && !op.inRegisters)
                 op.step = StretchStep::Exit;
+        constexpr std::uint32_t stepCount = static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1;
+        for (StretchOp& op : mOut.ops)
+            op.registerDispatch = static_cast<std::uint8_t>(
+                !op.inRegisters                  ? 0
+                : op.step == StretchStep::Select ? 1 + stepCount + static_cast<std::uint32_t>(op.tail)
+                                                 : 1 + static_cast<std::uint32_t>(op.step));
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
@@ -138,7 +146,8 @@ private:
                 (word(at + 9) != OpSelectVariableByText && word(at + 9) != OpSelectVariableByTextCreate))
                 return;
             op.name = Compiler::readNameSlot(mCode + at + 1);
-            if (op.name.isNull() || op.name.c_str()[0] != '$' || !slotOf(at + 4, op.secondSlot) || !op.secondSlot)
+            if (op.name.isNull() || op.name.c_str()[0] != '$' || !slotOf(at + 4, op.secondSlot) ||
+                !op.secondSlot)
                 return;
             // The words leave the joined name unwritten only before these.
             const std::uint32_t use = word(at + 10);
@@ -377,7 +386,8 @@ private:
                 test.step == StretchStep::PushThenCompareJump && test.secondSlot == op.slot && test.slot;
             if (!testsConstant && !testsLocal)
                 continue;
-            op.step = testsConstant ? StretchStep::CountThenCompareJump : StretchStep::CountThenCompareLocalJump;
+            op.step =
+                testsConstant ? StretchStep::CountThenCompareJump : StretchStep::CountThenCompareLocalJump;
             op.secondOp = &test;
         }
     }
@@ -396,7 +406,8 @@ private:
             if (op.step != StretchStep::Select || op.tail != StretchTail::LoadPush || op.hasConstant)
                 continue;
             const StretchOp& second = mOut.ops[op.next];
-            if (second.position != op.nextPosition || second.step != StretchStep::Select || second.hasConstant)
+            if (second.position != op.nextPosition || second.step != StretchStep::Select ||
+                second.hasConstant)
                 continue;
             if (second.tail == StretchTail::LoadCompareJump)
             {
@@ -429,21 +440,43 @@ private:
     }
 
     /// Whether op may run on registers: a step on locals only (see
-    /// onlyLocals) or, where the loop calls natives (mWithNatives), one of
-    /// the steps traceOperands found to keep F's values in order.
+    /// onlyLocals) or, where the loop keeps operands (mWithOperands), one
+    /// of the steps traceOperands found to keep F's and I's values in order.
     bool inLoopOnRegisters(const StretchOp& op) const
     {
         // Steps that enter later loops come after those traced.
         const auto index = static_cast<std::size_t>(&op - mOut.ops.data());
-        return onlyLocals(op) || (mWithNatives && index < mOperandSteps.size() && mOperandSteps[index]);
+        return onlyLocals(op) || (mWithOperands && index < mOperandSteps.size() && mOperandSteps[index]);
     }
 
-    /// Whether op works on F's values and locals only, so that a loop on
-    /// registers may keep those values too: a local's selection whose tail
-    /// loads, operates, stores or passes an argument, an operation on F,
-    /// and an argument frame of a native call with the call.
-    static bool usesOperands(const StretchOp& op)
+    /// Whether op is one of the int stack's steps, or a local's int load or
+    /// store.
+    static bool worksOnInts(const StretchOp& op)
     {
+        switch (op.step)
+        {
+        case StretchStep::PushInt:
+        case StretchStep::IntOperation:
+        case StretchStep::FloatToInt:
+        case StretchStep::IntToFloat:
+            return true;
+        case StretchStep::Select:
+            return op.tail == StretchTail::LoadInt || op.tail == StretchTail::StoreInt ||
+                   op.tail == StretchTail::StoreIntDrop;
+        default:
+            return false;
+        }
+    }
+
+    /// Whether op works on F's and I's values and locals only, so that a
+    /// loop on registers may keep those values too: a local's selection
+    /// whose tail loads, operates, stores or passes an argument, an
+    /// operation on F or I, a conversion between them, and an argument
+    /// frame of a native call with the call.
+    bool usesOperands(const StretchOp& op) const
+    {
+        if (worksOnInts(op))
+            return mOperandInts && (op.step != StretchStep::Select || op.slot != 0);
         switch (op.step)
         {
         case StretchStep::Select:
@@ -472,16 +505,22 @@ private:
         }
     }
 
-    /// Follows the steps on locals and F's values from the start, keeping
-    /// how many values each finds on F and whether an argument frame is
-    /// open: each must find the same on every way in, never take more than
-    /// there are, never leave the steps with a frame open, and call only
-    /// natives mNativeSite accepts. Marks the steps so found (in
-    /// mOperandSteps) and their depths; false when the loop cannot be
-    /// kept on registers this way.
-    bool traceOperands()
+    /// Follows the steps on locals and F's and I's values from the start,
+    /// keeping how many values each finds on F and on I and whether an
+    /// argument frame is open: each must find the same on every way in,
+    /// never take more than there are, never leave the steps with a frame
+    /// open, and call only natives mNativeSite accepts. Marks the steps so
+    /// found (in mOperandSteps) and their depths; false when there are none
+    /// or the loop cannot be kept on registers this way. The start finds
+    /// inherited values of the stretch on I (see runRegisterSteps).
+    bool traceOperands(std::uint32_t inherited)
     {
         const std::size_t count = mOut.ops.size();
+        for (StretchOp& op : mOut.ops)
+        {
+            op.operandDepth = op.intOperandDepth = 0;
+            op.inArgumentFrame = false;
+        }
         mOperandSteps.assign(count, false);
         std::vector<bool>& reached = mReached;
         reached.assign(count, false);
@@ -497,34 +536,40 @@ private:
         mSelectedBefore.assign(count, 0);
         std::vector<std::uint16_t> pending;
         std::uint32_t deepest = 0;
+        std::uint32_t deepestInt = 0;
         bool callsNative = false;
-        // Where a step leads with depth, frame, arguments and the local
-        // selected last (none after a call): false when the state there
-        // differs from one already found.
-        auto reach = [&](const StretchOp* next, std::uint32_t depth, bool frame, std::uint16_t frameStep,
-                         std::uint32_t arguments, std::uint8_t selected) -> bool
+        bool onInts = false;
+        // Where a step leads with the depths on F and I, frame, arguments
+        // and the local selected last (none after a call): false when the
+        // state there differs from one already found.
+        auto reach = [&](const StretchOp* next, std::uint32_t depth, std::uint32_t intDepth, bool frame,
+                         std::uint16_t frameStep, std::uint32_t arguments, std::uint8_t selected) -> bool
         {
             if (!next)
                 return true;
             const auto index = static_cast<std::uint16_t>(next - mOut.ops.data());
-            if (!onlyLocals(*next) && (!usesOperands(*next) || (next->step == StretchStep::ArgFrame && !callable[index])))
+            if (!onlyLocals(*next) &&
+                (!usesOperands(*next) || (next->step == StretchStep::ArgFrame && !callable[index])))
                 return !frame; // the loop leaves its registers here
-            if (depth > DecodedStretch::kMaxOperands || arguments > DecodedStretch::kMaxNativeArguments)
+            if (depth > DecodedStretch::kMaxOperands || intDepth > DecodedStretch::kMaxOperands ||
+                arguments > DecodedStretch::kMaxNativeArguments)
                 return false;
             if (reached[index])
-                return mOut.ops[index].operandDepth == depth && mOut.ops[index].inArgumentFrame == frame &&
+                return mOut.ops[index].operandDepth == depth && mOut.ops[index].intOperandDepth == intDepth &&
+                       mOut.ops[index].inArgumentFrame == frame &&
                        (selects(*next) || mSelectedBefore[index] == selected) &&
                        (!frame || (frameOf[index] == frameStep && argumentsOf[index] == arguments));
             reached[index] = true;
             mSelectedBefore[index] = selected;
             mOut.ops[index].operandDepth = static_cast<std::uint8_t>(depth);
+            mOut.ops[index].intOperandDepth = static_cast<std::uint8_t>(intDepth);
             mOut.ops[index].inArgumentFrame = frame;
             frameOf[index] = frameStep;
             argumentsOf[index] = static_cast<std::uint8_t>(arguments);
             pending.push_back(index);
             return true;
         };
-        if (!count || !reach(&mOut.ops[0], 0, false, 0, 0, 0))
+        if (!count || !reach(&mOut.ops[0], 0, inherited, false, 0, 0, 0))
             return false;
         while (!pending.empty())
         {
@@ -532,6 +577,7 @@ private:
             pending.pop_back();
             StretchOp& op = mOut.ops[index];
             std::uint32_t depth = op.operandDepth;
+            std::uint32_t intDepth = op.intOperandDepth;
             bool frame = op.inArgumentFrame;
             std::uint16_t frameStep = frameOf[index];
             std::uint32_t arguments = argumentsOf[index];
@@ -544,18 +590,22 @@ private:
                     return false;
                 const StretchOp* next[2];
                 successors(op, next);
-                selected = op.step == StretchStep::PushThenOperateStore || op.step == StretchStep::PushThenCompareJump
+                selected = op.step == StretchStep::PushThenOperateStore ||
+                                   op.step == StretchStep::PushThenCompareJump
                                ? op.secondSlot
                                : op.slot;
-                if (!reach(next[0], depth, frame, frameStep, arguments, selected) ||
-                    !reach(next[1], depth, frame, frameStep, arguments, selected))
+                if (!reach(next[0], depth, intDepth, frame, frameStep, arguments, selected) ||
+                    !reach(next[1], depth, intDepth, frame, frameStep, arguments, selected))
                     return false;
                 continue;
             }
             mOperandSteps[index] = true;
-            // Values the step takes from F, and leaves on it after.
+            onInts = onInts || worksOnInts(op);
+            // Values the step takes from F and I, and leaves on them after.
             std::uint32_t takes = 0;
             std::uint32_t leaves = 0;
+            std::uint32_t intTakes = 0;
+            std::uint32_t intLeaves = 0;
             bool passes = false;
             switch (op.step)
             {
@@ -581,36 +631,68 @@ private:
                 break;
             }
             default:
-                operandEffect(op, takes, leaves, passes);
+                operandEffect(op, takes, leaves, intTakes, intLeaves, passes);
                 if (passes && !frame)
                     return false;
                 arguments += passes ? 1 : 0;
                 selected = op.step == StretchStep::Select ? op.slot : selected;
                 break;
             }
-            if (depth < takes)
+            if (depth < takes || intDepth < intTakes)
                 return false;
             depth = depth - takes + leaves;
+            intDepth = intDepth - intTakes + intLeaves;
             deepest = std::max(deepest, depth);
-            if (!reach(op.nextOp, depth, frame, frameStep, arguments, selected))
+            deepestInt = std::max(deepestInt, intDepth);
+            if (!reach(op.nextOp, depth, intDepth, frame, frameStep, arguments, selected))
                 return false;
         }
         mOut.operandDepth = static_cast<std::uint8_t>(deepest);
-        return callsNative && deepest <= DecodedStretch::kMaxOperands;
+        mOut.intOperandDepth = static_cast<std::uint8_t>(deepestInt);
+        return (callsNative || onInts) && deepest <= DecodedStretch::kMaxOperands &&
+               deepestInt <= DecodedStretch::kMaxOperands;
     }
 
-    /// What a step on F's values other than a frame or call does there: the
-    /// values it takes and leaves, and whether it passes one as an argument.
-    static void operandEffect(const StretchOp& op, std::uint32_t& takes, std::uint32_t& leaves, bool& passes)
+    /// What a step on F's and I's values other than a frame or call does
+    /// there: the values it takes from each and leaves, and whether it
+    /// passes one as an argument.
+    static void operandEffect(const StretchOp& op, std::uint32_t& takes, std::uint32_t& leaves,
+                              std::uint32_t& intTakes, std::uint32_t& intLeaves, bool& passes)
     {
-        takes = leaves = 0;
+        takes = leaves = intTakes = intLeaves = 0;
         passes = false;
         switch (op.step)
         {
+        case StretchStep::PushInt:
+            intLeaves = 1;
+            break;
+        case StretchStep::IntOperation:
+            intTakes = 2;
+            intLeaves = 1;
+            break;
+        case StretchStep::FloatToInt:
+            takes = 1;
+            intLeaves = 1;
+            break;
+        case StretchStep::IntToFloat:
+            intTakes = 1;
+            leaves = 1;
+            break;
         case StretchStep::Select:
-            // A constant before the selection stands for the value below.
+            // A constant before the selection stands for the value below,
+            // except before the int stack's tails, which push it on F.
             switch (op.tail)
             {
+            case StretchTail::LoadInt:
+                leaves = op.hasConstant ? 1 : 0;
+                intLeaves = 1;
+                break;
+            case StretchTail::StoreInt:
+            case StretchTail::StoreIntDrop:
+                leaves = op.hasConstant ? 1 : 0;
+                intTakes = 1;
+                intLeaves = op.tail == StretchTail::StoreInt ? 1 : 0;
+                break;
             case StretchTail::LoadPush:
                 leaves = op.hasConstant ? 2 : 1;
                 break;
@@ -645,7 +727,7 @@ private:
 
     /// Whether op, on registers, selects a local itself (else the one
     /// selected before it stays selected).
-    static bool selects(const StretchOp& op) { return !usesOperands(op) || op.step == StretchStep::Select; }
+    bool selects(const StretchOp& op) const { return !usesOperands(op) || op.step == StretchStep::Select; }
 
     /// Whether the arguments after the frame op opens lead straight, taking
     /// only what they push, to a native call mNativeSite accepts.
@@ -656,10 +738,13 @@ private:
         std::uint32_t depth = 0;
         std::uint32_t arguments = 0;
         const StretchOp* op = frame.nextOp;
-        for (std::uint32_t steps = 0; steps < kMaxDecodedSteps && op && usesOperands(*op); ++steps, op = op->nextOp)
+        for (std::uint32_t steps = 0; steps < kMaxDecodedSteps && op && usesOperands(*op);
+             ++steps, op = op->nextOp)
         {
             std::uint32_t takes = 0;
             std::uint32_t leaves = 0;
+            std::uint32_t intTakes = 0;
+            std::uint32_t intLeaves = 0;
             bool passes = false;
             switch (op->step)
             {
@@ -669,7 +754,7 @@ private:
                 return depth == 0 && arguments <= DecodedStretch::kMaxNativeArguments &&
                        mNativeSite(op->operand, arguments + 1, op->create);
             default:
-                operandEffect(*op, takes, leaves, passes);
+                operandEffect(*op, takes, leaves, intTakes, intLeaves, passes);
                 arguments += passes ? 1 : 0;
                 break;
             }
@@ -734,7 +819,7 @@ private:
     }
 
     /// Where op may go on to: up to two steps.
-    static void successors(const StretchOp& op, const StretchOp* (&out)[2])
+    void successors(const StretchOp& op, const StretchOp* (&out)[2]) const
     {
         out[0] = out[1] = nullptr;
         // The steps on F's values that join a loop go on in order.
@@ -769,31 +854,24 @@ private:
     /// Finds the loops of steps that read and write only locals: from the
     /// start, and from each later step that begins one (the stretch may
     /// hold several loops, one after another); gives each loop's locals
-    /// registers of their own. The loop from the start keeps its native
-    /// calls (see traceOperands) where it can, else goes without them (as
-    /// when it calls none); later loops call none.
+    /// registers of their own. The loop from the start keeps its operands
+    /// and native calls (see traceOperands) where it can, else goes without
+    /// them; later loops keep none.
     void assignRegisters()
     {
-        mWithNatives = traceOperands();
         const std::size_t count = mOut.ops.size();
         // Steps taken by a loop, or tried as part of none.
         std::vector<std::uint8_t> taken(count, 0);
         for (std::size_t root = 0; root < count; ++root)
         {
-            if (taken[root] || !inLoopOnRegisters(mOut.ops[root]))
-                continue;
             std::vector<std::uint32_t> members;
             RegisterLoop registers;
-            const bool withNatives = root == 0 && mWithNatives;
-            bool assigned = findLoop(root, taken, members) && assignLoop(members, registers, withNatives);
-            if (withNatives && !assigned)
+            bool assigned = root == 0 && count && assignStartWithOperands(taken, members, registers);
+            if (!assigned)
             {
-                mWithNatives = false;
-                mOut.operandDepth = 0;
-                members.clear();
-                registers = RegisterLoop{};
-                assigned = inLoopOnRegisters(mOut.ops[root]) && findLoop(root, taken, members) &&
-                           assignLoop(members, registers, false);
+                if (taken[root] || !inLoopOnRegisters(mOut.ops[root]))
+                    continue;
+                assigned = findLoop(root, taken, members) && assignLoop(members, registers, false);
             }
             for (const std::uint32_t member : members)
                 taken[member] = 1;
@@ -804,6 +882,7 @@ private:
                 mOut.registerSlots = std::move(registers.slots);
                 mOut.numberRegisters = registers.numberRegisters;
                 mOut.floatRegisters = registers.floatRegisters;
+                mOut.callsOrElements = registers.callsOrElements;
             }
             else if (mOut.ops.size() < mOut.ops.capacity())
             {
@@ -818,6 +897,34 @@ private:
         for (StretchOp& op : mOut.ops)
             if (op.step == StretchStep::EnterRegisters)
                 op.registerLoop = &mOut.laterLoops[op.operand];
+    }
+
+    /// Tries the loop from the start with operands: F's values only (a loop
+    /// that calls natives), then also I's, with none up to
+    /// kMaxInheritedInts of its own found there at the start (pushed by the
+    /// words before the stretch's start, as a constant operand of `%`).
+    /// True once one way takes the loop, which members and registers then
+    /// hold; otherwise they are empty and no step keeps operands.
+    bool assignStartWithOperands(const std::vector<std::uint8_t>& taken, std::vector<std::uint32_t>& members,
+                                 RegisterLoop& registers)
+    {
+        for (std::uint32_t way = 0; way <= kMaxInheritedInts + 1; ++way)
+        {
+            mOperandInts = way > 0;
+            mWithOperands = traceOperands(way > 0 ? way - 1 : 0);
+            if (!mWithOperands)
+                continue;
+            members.clear();
+            registers = RegisterLoop{};
+            if (inLoopOnRegisters(mOut.ops[0]) && findLoop(0, taken, members) &&
+                assignLoop(members, registers, true))
+                return true;
+        }
+        mWithOperands = mOperandInts = false;
+        mOut.operandDepth = mOut.intOperandDepth = 0;
+        members.clear();
+        registers = RegisterLoop{};
+        return false;
     }
 
     /// A step that enters the later loop (its index) starting at root, put
@@ -864,7 +971,12 @@ private:
     bool findLoop(std::size_t root, const std::vector<std::uint8_t>& taken,
                   std::vector<std::uint32_t>& members)
     {
-        enum : std::uint8_t { Unseen, OnPath, Done };
+        enum : std::uint8_t
+        {
+            Unseen,
+            OnPath,
+            Done
+        };
         std::vector<std::uint8_t> state(mOut.ops.size(), Unseen);
         std::vector<std::pair<const StretchOp*, std::uint32_t>> path;
         bool loops = false;
@@ -901,9 +1013,9 @@ private:
     }
 
     /// Gives the locals of a loop's steps registers and marks the steps;
-    /// false (nothing marked) past kMaxRegisters. withNatives: the loop is
+    /// false (nothing marked) past kMaxRegisters. withOperands: the loop is
     /// the one from the start, with its native calls.
-    bool assignLoop(const std::vector<std::uint32_t>& members, RegisterLoop& registers, bool withNatives)
+    bool assignLoop(const std::vector<std::uint32_t>& members, RegisterLoop& registers, bool withOperands)
     {
         std::vector<std::uint8_t>& slots = registers.slots;
         auto registerOf = [&](std::uint8_t slot) -> std::uint8_t
@@ -921,8 +1033,9 @@ private:
             StretchOp& op = mOut.ops[member];
             op.inRegisters = true;
             // Without native calls any step may start a run on registers.
-            op.registerEntry = !withNatives || (mReached[member] && op.operandDepth == 0 && !op.inArgumentFrame);
-            if (withNatives && usesOperands(op))
+            op.registerEntry =
+                !withOperands || (mReached[member] && op.operandDepth == 0 && !op.inArgumentFrame);
+            if (withOperands && usesOperands(op))
             {
                 // Only selections select, and only storing tails store; any
                 // other step leaves selected the local selected before it,
@@ -935,8 +1048,9 @@ private:
                 }
                 op.reg = op.lastReg = registerOf(op.slot);
                 const bool stores = op.tail == StretchTail::LoadOperateStore ||
-                                    op.tail == StretchTail::LoadOperateStoreDrop || op.tail == StretchTail::Store ||
-                                    op.tail == StretchTail::StoreDrop;
+                                    op.tail == StretchTail::LoadOperateStoreDrop ||
+                                    op.tail == StretchTail::Store || op.tail == StretchTail::StoreDrop ||
+                                    op.tail == StretchTail::StoreInt || op.tail == StretchTail::StoreIntDrop;
                 if (stores && op.reg < DecodedStretch::kMaxRegisters)
                     op.storedRegisters = static_cast<std::uint8_t>(1u << op.reg);
                 continue;
@@ -970,11 +1084,11 @@ private:
                 op.lastReg = op.secondReg;
             }
             // Past kMaxRegisters the marks are cleared below.
-            const std::uint32_t stored = op.step == StretchStep::PushThenOperateStore ? op.secondReg
-                                         : op.step == StretchStep::PushThenCompareJump ||
-                                                   op.step == StretchStep::ConstCompareJump
-                                             ? DecodedStretch::kMaxRegisters
-                                             : op.reg;
+            const std::uint32_t stored =
+                op.step == StretchStep::PushThenOperateStore ? op.secondReg
+                : op.step == StretchStep::PushThenCompareJump || op.step == StretchStep::ConstCompareJump
+                    ? DecodedStretch::kMaxRegisters
+                    : op.reg;
             if (stored < DecodedStretch::kMaxRegisters)
                 op.storedRegisters = static_cast<std::uint8_t>(1u << stored);
         }
@@ -995,9 +1109,10 @@ private:
             if (!counting.inRegisters || (counting.step != StretchStep::CountThenCompareJump && !local))
                 continue;
             const StretchOp& test = *counting.secondOp;
-            op.turnsWithCount = op.reg == counting.reg && op.secondReg != counting.reg &&
-                                (test.targetOp == &op || test.nextOp == &op) &&
-                                (!local || (counting.secondReg != op.secondReg && counting.secondReg != counting.reg));
+            op.turnsWithCount =
+                op.reg == counting.reg && op.secondReg != counting.reg &&
+                (test.targetOp == &op || test.nextOp == &op) &&
+                (!local || (counting.secondReg != op.secondReg && counting.secondReg != counting.reg));
         }
         // An array's fill (`$t[%i] = %i` marks, then stores the copy) or
         // sum (`%s += $t[%i]`) before the count and its test, which turns
@@ -1019,6 +1134,14 @@ private:
             const StretchOp& test = *counting->secondOp;
             op.turnsWithCount = test.targetOp == &op || test.nextOp == &op;
         }
+        // The turns run as one keep float readings only: a loop that also
+        // reads or stores a local's int runs its steps one by one.
+        const bool onInts =
+            std::any_of(members.begin(), members.end(),
+                        [this](std::uint32_t member) { return worksOnInts(mOut.ops[member]); });
+        if (onInts)
+            for (const std::uint32_t member : members)
+                mOut.ops[member].turnsWithCount = false;
         if (slots.size() > DecodedStretch::kMaxRegisters)
         {
             for (const std::uint32_t member : members)
@@ -1028,6 +1151,14 @@ private:
             }
             return false;
         }
+        registers.callsOrElements = std::any_of(members.begin(), members.end(),
+                                                [this](std::uint32_t member)
+                                                {
+                                                    const StretchOp& op = mOut.ops[member];
+                                                    return onElements(op) ||
+                                                           op.step == StretchStep::ArgFrame ||
+                                                           op.step == StretchStep::NativeCall;
+                                                });
         for (const std::uint8_t slot : numberSlots)
             registers.numberRegisters |= static_cast<std::uint8_t>(1u << registerOf(slot));
         for (const std::uint8_t slot : floatSlots)
@@ -1043,7 +1174,10 @@ private:
     const NativeSitePredicate& mNativeSite;
     /// Set while registers are given with native calls; the steps on F's
     /// values traceOperands found, by index.
-    bool mWithNatives = false;
+    bool mWithOperands = false;
+    /// Set when I's steps, and locals' int loads and stores, are among the
+    /// steps on operands.
+    bool mOperandInts = false;
     std::vector<bool> mOperandSteps;
     std::vector<bool> mReached;
     /// By step, the local slot selected last before it (0: none, or none

@@ -115,6 +115,9 @@ struct RegisterLoop
     std::vector<std::uint8_t> slots;
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
+    /// Set when a step of the loop calls a native, selects an array
+    /// element or marks a copy's source.
+    bool callsOrElements = false;
 };
 
 /// One step. Positions are code positions; next and target are step
@@ -164,6 +167,10 @@ struct StretchOp
     std::uint8_t reg = 0;
     std::uint8_t secondReg = 0;
     std::uint8_t lastReg = 0;
+    /// Where the register runner goes for the step: 0 when it leaves the
+    /// registers there, else 1 + step, or for a Select 1 + (the number of
+    /// steps) + tail.
+    std::uint8_t registerDispatch = 0;
     /// The registers the step stores, one bit each.
     std::uint8_t storedRegisters = 0;
     /// Set on a PushThenOperateStore in registers that reads the local its
@@ -175,12 +182,16 @@ struct StretchOp
     /// registers, that the count and test after them turn back to: the
     /// loop's turn runs as one.
     bool turnsWithCount = false;
-    /// For stretches with registers whose loop calls natives: the values
-    /// on F above the stretch's start before the step runs, whether an
-    /// argument frame is open then, and whether a run on registers may
-    /// start at the step (the depth is 0 and no frame is open). The number
-    /// of arguments a NativeCall passes.
+    /// For stretches with registers whose loop keeps operands (it calls
+    /// natives, or works on F's or I's values): the values on F above the
+    /// stretch's start before the step runs, whether an argument frame is
+    /// open then, and whether a run on registers may start at the step
+    /// (F's depth is 0 and no frame is open; the values on I the step finds
+    /// are taken into the run's own). The number of arguments a NativeCall
+    /// passes.
     std::uint8_t operandDepth = 0;
+    /// As operandDepth, for the values on the int stack I.
+    std::uint8_t intOperandDepth = 0;
     bool inArgumentFrame = false;
     bool registerEntry = false;
     std::uint8_t argumentCount = 0;
@@ -217,11 +228,14 @@ struct DecodedStretch
     static constexpr std::uint32_t kMaxNativeArguments = 8;
     /// The lastReg of a step that selects no variable.
     static constexpr std::uint8_t kNoRegister = 0xFF;
-    /// The most values they keep at once (at most kMaxOperands).
+    /// The most values they keep at once on F and on I (each at most
+    /// kMaxOperands).
     std::uint8_t operandDepth = 0;
+    std::uint8_t intOperandDepth = 0;
     /// As RegisterLoop's, for registerSlots.
     std::uint8_t numberRegisters = 0;
     std::uint8_t floatRegisters = 0;
+    bool callsOrElements = false;
     /// Loops of such steps that begin later in the stretch (a function's
     /// second loop), entered through EnterRegisters steps.
     std::vector<RegisterLoop> laterLoops;
@@ -247,7 +261,8 @@ using NativeSitePredicate = std::function<bool(std::uint32_t site, std::uint32_t
 /// registers only where nativeSite (when given) accepts their site.
 std::unique_ptr<DecodedStretch> decodeStretch(const std::uint32_t* code, std::uint32_t codeSize,
                                               const std::uint32_t* slotWords, const double* floats,
-                                              std::uint32_t start, const NativeSitePredicate& nativeSite = {});
+                                              std::uint32_t start,
+                                              const NativeSitePredicate& nativeSite = {});
 
 /// The decoded stretches of one code block, by start position.
 class StretchCache

@@ -455,23 +455,59 @@ struct LoopCount
     return op;
 }
 
+/// An operand stack of a run on registers whose top value is a variable of
+/// its own, which the compiler keeps in a processor register: a step on the
+/// top reads and writes no memory. The values below it are below[1] up to
+/// below[size - 1], from the bottom; below[0] takes the empty top a first
+/// push moves down.
+template <typename T>
+struct TopHeldStack
+{
+    T top{};
+    T below[DecodedStretch::kMaxOperands + 1];
+    std::uint32_t size = 0;
+
+    [[gnu::always_inline]] void push(T value)
+    {
+        below[size++] = top;
+        top = value;
+    }
+    [[gnu::always_inline]] T pop()
+    {
+        const T value = top;
+        top = below[--size];
+        return value;
+    }
+    /// The value i from the bottom.
+    T at(std::uint32_t i) const { return i + 1 == size ? top : below[i + 1]; }
+};
+
 /// Runs the steps of a stretch with registers from op while they last, on
 /// copies of their locals' values; returns the first step it leaves to
 /// runDecodedStretch. The copies are taken only when every local is a
 /// plain found value whose stores reach nothing outside (no listener, no
 /// constant mark, no console type, no owned text), so nothing outside can
-/// run, and see a variable, before they are written back; F stays as it
-/// is, so the room on it checked once holds for every step. A copy holds
-/// what the variable's cell would: the single-precision value of every
-/// store.
-[[gnu::noinline]] const StretchOp* runRegisterSteps(NumericStretch& run,
-                                                    const std::vector<std::uint8_t>& slots,
-                                                    std::uint8_t numberRegisters, std::uint8_t floatRegisters,
-                                                    std::uint32_t operandDepth, const StretchOp* op)
+/// run, and see a variable, before they are written back; F and I stay as
+/// they are, so the room on them checked once holds for every step. A copy
+/// holds what the variable's cell would: its float reading (the
+/// single-precision value of a float store), its int reading, and whether
+/// the last store was an int's.
+/// Made twice: kCallsAndElements without native calls, array elements and
+/// copies leaves them to the other, and as a smaller function keeps more of
+/// its values in processor registers.
+template <bool kCallsAndElements>
+[[gnu::noinline]] const StretchOp*
+runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, std::uint8_t numberRegisters,
+                 std::uint8_t floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
+                 const StretchOp* op)
 {
-    // A loop that calls natives starts only where F holds nothing of its
-    // own, with room on F for all it may keep (see runRegisterNative).
-    if (!op->registerEntry || gFloatTop + operandDepth > gFloatPushLimit)
+    // A loop that keeps operands starts only where F holds nothing of its
+    // own, with room on F and I for all it may keep; the values of its own
+    // it finds on I (the step's depth there) it takes off I, and puts back
+    // with the rest as it leaves.
+    const std::uint32_t inherited = intOperandDepth ? op->intOperandDepth : 0;
+    if (!op->registerEntry || gFloatTop + operandDepth > gFloatPushLimit || gIntTop < inherited ||
+        gIntTop - inherited + intOperandDepth > gIntPushLimit)
         return op;
     const std::size_t count = slots.size();
     VariableEntry* cells[DecodedStretch::kMaxRegisters] = {};
@@ -490,20 +526,54 @@ struct LoopCount
             return op;
         cells[r] = cell;
     }
-    for (std::size_t r = 0; r < count; ++r)
-        values[r] = cells[r]->mValue.getFloat();
+    // ints[r] is register r's int reading where intReadings has its bit
+    // (else the reading of its float), intStores marks the registers whose
+    // last store was an int's.
+    std::uint32_t ints[DecodedStretch::kMaxRegisters];
+    std::uint32_t intReadings = 0;
+    std::uint32_t intStores = 0;
+    // Only a loop that keeps values on I reads a local's int (its depth
+    // there is at least 1).
+    const bool readsInts = intOperandDepth != 0;
+    auto readCells = [&]
+    {
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            values[r] = cells[r]->mValue.getFloat();
+            if (readsInts)
+                ints[r] = cells[r]->mValue.getInt();
+        }
+        intReadings = readsInts ? (1u << count) - 1 : 0;
+    };
+    auto writeCell = [&](std::size_t r)
+    {
+        if (intStores & (1u << r))
+            cells[r]->mValue.setInt(ints[r]);
+        else
+            cells[r]->mValue.setFloat(values[r]);
+    };
+    readCells();
+    TopHeldStack<std::int64_t> intOperands;
+    gIntTop -= inherited;
+    for (std::uint32_t i = 0; i < inherited; ++i)
+        intOperands.push(gIntStack[gIntTop + 1 + i]);
     // Stores made, by register; the variable selected last (none yet, or
     // none since a native call, which leaves the current variable as the
     // native's script left it).
     std::uint32_t stored = 0;
+    auto storeFloats = [&](std::uint32_t bits)
+    {
+        stored |= bits;
+        intReadings &= ~bits;
+        intStores &= ~bits;
+    };
     std::uint8_t current = op->lastReg;
     // Set once a native was called after a selection (current then
     // forgets it).
     bool selected = false;
     // The values a loop that calls natives keeps on F, above what F held,
     // and the arguments of the native call being prepared.
-    double operands[DecodedStretch::kMaxOperands];
-    std::uint32_t depth = 0;
+    TopHeldStack<double> operands;
     float arguments[DecodedStretch::kMaxNativeArguments];
     std::uint32_t argumentCount = 0;
     // The site of that call, checked as its frame opened; the call whose
@@ -525,74 +595,120 @@ struct LoopCount
     // once it ran, so that a step handing back before it runs leaves the
     // one before it. The steps on F's values that select nothing have the
     // selection before them as their lastReg, which current holds then.
-    for (;;)
+    // Each step goes on to the next through a jump of its own, to the
+    // entry of its registerDispatch (see StretchOp): the processor learns
+    // which step follows which, and a selection goes straight to its tail.
+    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
+                  static_cast<int>(StretchTail::StoreCopyClear) == 15);
+    static const void* const kSteps[] = {&&leave,
+                                         &&leave,
+                                         &&leave,
+                                         &&onFloatOperation,
+                                         &&onFloatNegate,
+                                         &&onDropFloat,
+                                         &&onArgFloat,
+                                         &&leave,
+                                         &&onPushThenOperateStore,
+                                         &&onConstOperateStoreDrop,
+                                         &&onConstCompareJump,
+                                         &&onCountThenCompareJump,
+                                         &&onPushThenCompareJump,
+                                         &&onPushInt,
+                                         &&onIntOperation,
+                                         &&onFloatToInt,
+                                         &&onIntToFloat,
+                                         &&onCountThenCompareLocalJump,
+                                         &&onSelectElement,
+                                         &&onArgFrame,
+                                         &&onNativeCall,
+                                         &&onElementThenOperateStore,
+                                         &&leave,
+                                         &&leave,
+                                         &&onLoadInt,
+                                         &&onLoadPush,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&leave,
+                                         &&leave,
+                                         &&onStore,
+                                         &&onStore,
+                                         &&onStoreInt,
+                                         &&onStoreInt,
+                                         &&onMarkCopy,
+                                         &&leave,
+                                         &&leave};
+#define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
+    QUENOR_REGISTER_NEXT();
     {
-        if (!op->inRegisters)
-            break;
-        switch (op->step)
         {
-        case StretchStep::SelectElement:
-        {
-            // A copy of a local stored into the element, as storeCopyVariable
-            // stores a float's copy. Elements whose stores reach outside
-            // (listeners, constants, console types), and a source marked
-            // before the loop, are the step-by-step run's.
-            if (copyRegister < 0)
+        onSelectElement:
+            if constexpr (!kCallsAndElements)
                 goto leave;
-            VariableEntry* element;
-            if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
-                element->mValue.isTyped())
-                goto leave;
-            element->mValue.setFloat(values[copyRegister]);
-            if (op->tail == StretchTail::StoreCopyClear)
             {
-                copyRegister = -1;
-                copyMarked = false;
-            }
-            currentElement = element;
-            op = op->nextOp;
-            continue;
-        }
-        case StretchStep::ElementThenOperateStore:
-        {
-            // `%s += $t[%i]`: the element's float read as loadFloat reads
-            // it (a text's reading), the sum kept in the local's register.
-            if (op->turnsWithCount && !ScriptRunBudget::gBounded)
-            {
-                // The loop's turns: this step, then the count and its test.
-                const StretchOp* const body = op;
-                bool turned = false;
-                bool handedBack = false;
-                op = turnArraySum(values, stored, page, body, turned, handedBack);
-                const std::uint8_t counted = body->targetOp->lastReg;
-                if (handedBack)
-                {
-                    // Nothing of the last turn ran.
-                    if (turned)
-                    {
-                        current = counted;
-                        currentElement = nullptr;
-                    }
+                // A copy of a local stored into the element, as storeCopyVariable
+                // stores a float's copy. Elements whose stores reach outside
+                // (listeners, constants, console types), and a source marked
+                // before the loop, are the step-by-step run's.
+                if (copyRegister < 0 || (intStores & (1u << copyRegister)))
                     goto leave;
+                VariableEntry* element;
+                if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
+                    element->mValue.isTyped())
+                    goto leave;
+                element->mValue.setFloat(values[copyRegister]);
+                if (op->tail == StretchTail::StoreCopyClear)
+                {
+                    copyRegister = -1;
+                    copyMarked = false;
                 }
-                current = counted;
-                currentElement = nullptr;
-                continue;
+                currentElement = element;
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
             }
-            VariableEntry* element;
-            if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
+        onElementThenOperateStore:
+            if constexpr (!kCallsAndElements)
                 goto leave;
-            current = op->lastReg;
-            currentElement = nullptr;
-            float& target = values[op->secondReg];
-            target =
-                ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
-                                                      ScriptStores::loadedFloat(element->mValue.getFloat())));
-            stored |= op->storedRegisters;
-            op = op->targetOp;
-            continue;
-        }
-        case StretchStep::PushThenOperateStore:
+            {
+                // `%s += $t[%i]`: the element's float read as loadFloat reads
+                // it (a text's reading), the sum kept in the local's register.
+                if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+                {
+                    // The loop's turns: this step, then the count and its test.
+                    const StretchOp* const body = op;
+                    bool turned = false;
+                    bool handedBack = false;
+                    op = turnArraySum(values, stored, page, body, turned, handedBack);
+                    const std::uint8_t counted = body->targetOp->lastReg;
+                    if (handedBack)
+                    {
+                        // Nothing of the last turn ran.
+                        if (turned)
+                        {
+                            current = counted;
+                            currentElement = nullptr;
+                        }
+                        goto leave;
+                    }
+                    current = counted;
+                    currentElement = nullptr;
+                    QUENOR_REGISTER_NEXT();
+                }
+                VariableEntry* element;
+                if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
+                    goto leave;
+                current = op->lastReg;
+                currentElement = nullptr;
+                float& target = values[op->secondReg];
+                target = ScriptStores::storedFloat(
+                    loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
+                                ScriptStores::loadedFloat(element->mValue.getFloat())));
+                storeFloats(op->storedRegisters);
+                op = op->targetOp;
+                QUENOR_REGISTER_NEXT();
+            }
+        onPushThenOperateStore:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -621,36 +737,36 @@ struct LoopCount
                 } while (op == body);
                 values[body->secondReg] = target;
                 values[counting->reg] = counter;
-                stored |= body->storedRegisters | counting->storedRegisters;
+                storeFloats(body->storedRegisters | counting->storedRegisters);
                 current = counting->lastReg;
-                continue;
+                QUENOR_REGISTER_NEXT();
             }
             float& target = values[op->secondReg];
             target = ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
                                                            static_cast<double>(values[op->reg])));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             op = op->targetOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::ConstOperateStoreDrop:
+        onConstOperateStoreDrop:
         {
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
             target = ScriptStores::storedFloat(
                 loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::CountThenCompareJump:
+        onCountThenCompareJump:
         {
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
             target = ScriptStores::storedFloat(
                 loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
             const bool taken =
                 loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
@@ -660,16 +776,16 @@ struct LoopCount
                 goto leave;
             }
             op = taken ? test->targetOp : test->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::CountThenCompareLocalJump:
+        onCountThenCompareLocalJump:
         {
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
             target = ScriptStores::storedFloat(
                 loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
-            stored |= op->storedRegisters;
+            storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
             const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
                                            static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
@@ -679,9 +795,9 @@ struct LoopCount
                 goto leave;
             }
             op = taken ? test->targetOp : test->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::PushThenCompareJump:
+        onPushThenCompareJump:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -693,9 +809,9 @@ struct LoopCount
                 goto leave;
             }
             op = taken ? op->targetOp : op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::ConstCompareJump:
+        onConstCompareJump:
         {
             current = op->lastReg;
             currentElement = nullptr;
@@ -707,191 +823,250 @@ struct LoopCount
                 goto leave;
             }
             op = taken ? op->targetOp : op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::Select:
-        {
-            current = op->lastReg;
-            currentElement = nullptr;
             // A local's selection with its tail, as runDecodedStretch runs it,
-            // F's values kept in operands.
-            float& value = values[op->reg];
-            const bool haveConstant = op->hasConstant;
-            const double constant = op->constant;
-            switch (op->tail)
+            // F's values kept in operands; one entry for each kind of tail.
             {
-            case StretchTail::MarkCopy:
-                // A copy's source marked.
-                if (op->turnsWithCount && !ScriptRunBudget::gBounded)
                 {
-                    // The loop's turns: the mark, the copy stored into the
-                    // element, then the count and its test.
-                    const StretchOp* const mark = op;
-                    bool atStore = false;
-                    op = turnArrayFill(values, stored, page, mark, atStore);
-                    if (atStore)
-                    {
-                        // The mark ran: the store is the step-by-step run's.
-                        copyRegister = mark->reg;
-                        copyMarked = copyChanged = true;
-                        current = mark->lastReg;
+                onMarkCopy:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if constexpr (!kCallsAndElements)
                         goto leave;
+                    // A copy's source marked.
+                    if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+                    {
+                        // The loop's turns: the mark, the copy stored into the
+                        // element, then the count and its test.
+                        const StretchOp* const mark = op;
+                        bool atStore = false;
+                        op = turnArrayFill(values, stored, page, mark, atStore);
+                        if (atStore)
+                        {
+                            // The mark ran: the store is the step-by-step run's.
+                            copyRegister = mark->reg;
+                            copyMarked = copyChanged = true;
+                            current = mark->lastReg;
+                            goto leave;
+                        }
+                        current = mark->nextOp->nextOp->lastReg;
+                        copyRegister = -1;
+                        copyMarked = false;
+                        copyChanged = true;
+                        QUENOR_REGISTER_NEXT();
                     }
-                    current = mark->nextOp->nextOp->lastReg;
-                    copyRegister = -1;
-                    copyMarked = false;
-                    copyChanged = true;
-                    continue;
-                }
-                copyRegister = op->reg;
-                copyMarked = copyChanged = true;
-                op = op->nextOp;
-                continue;
-            case StretchTail::LoadPush:
-                if (haveConstant)
-                    operands[depth++] = constant;
-                operands[depth++] = static_cast<double>(value);
-                break;
-            case StretchTail::LoadOperate:
-            case StretchTail::LoadOperateStore:
-            case StretchTail::LoadOperateStoreDrop:
-            case StretchTail::LoadOperateArg:
-            {
-                const double computed = loopOperate(op->arith, static_cast<double>(value),
-                                                    haveConstant ? constant : operands[depth - 1]);
-                if (op->tail == StretchTail::LoadOperateArg)
+                    copyRegister = op->reg;
+                    copyMarked = copyChanged = true;
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
+                onLoadPush:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    operands.push(static_cast<double>(values[op->reg]));
+                    goto selectionDone;
+                onLoadOperate:
                 {
-                    depth -= haveConstant ? 0 : 1;
-                    arguments[argumentCount++] = ScriptStores::storedFloat(computed);
-                    break;
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    const double computed = loopOperate(op->arith, static_cast<double>(values[op->reg]),
+                                                        op->hasConstant ? op->constant : operands.top);
+                    if (op->tail == StretchTail::LoadOperateArg)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                        arguments[argumentCount++] = ScriptStores::storedFloat(computed);
+                        goto selectionDone;
+                    }
+                    if (op->tail != StretchTail::LoadOperate)
+                    {
+                        values[op->reg] = ScriptStores::storedFloat(computed);
+                        storeFloats(op->storedRegisters);
+                    }
+                    if (op->tail == StretchTail::LoadOperateStoreDrop)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                    }
+                    else if (op->hasConstant)
+                        operands.push(computed);
+                    else
+                        operands.top = computed;
+                    goto selectionDone;
                 }
-                if (op->tail != StretchTail::LoadOperate)
+                onLoadInt:
                 {
-                    value = ScriptStores::storedFloat(computed);
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    const std::uint32_t bit = 1u << op->reg;
+                    intOperands.push(ScriptStores::loadedInt(
+                        (intReadings & bit) ? ints[op->reg]
+                                            : ScriptStores::intReadingOfFloat(values[op->reg])));
+                    goto selectionDone;
+                }
+                onStoreInt:
+                {
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    const std::uint32_t stores = ScriptStores::storedInt(intOperands.top);
+                    ints[op->reg] = stores;
+                    values[op->reg] = ScriptStores::floatReadingOfInt(stores);
                     stored |= op->storedRegisters;
+                    intReadings |= op->storedRegisters;
+                    intStores |= op->storedRegisters;
+                    if (op->tail == StretchTail::StoreIntDrop)
+                        intOperands.pop();
+                    goto selectionDone;
                 }
-                if (op->tail == StretchTail::LoadOperateStoreDrop)
-                    depth -= haveConstant ? 0 : 1;
-                else if (haveConstant)
-                    operands[depth++] = computed;
-                else
-                    operands[depth - 1] = computed;
-                break;
+                onStore:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    values[op->reg] =
+                        ScriptStores::storedFloat(op->hasConstant ? op->constant : operands.top);
+                    storeFloats(op->storedRegisters);
+                    if (op->tail == StretchTail::StoreDrop)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                    }
+                    else if (op->hasConstant)
+                        operands.push(op->constant);
+                    goto selectionDone;
+                }
+            selectionDone:
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
             }
-            default: // Store, StoreDrop
-                value = ScriptStores::storedFloat(haveConstant ? constant : operands[depth - 1]);
-                stored |= op->storedRegisters;
-                if (op->tail == StretchTail::StoreDrop)
-                    depth -= haveConstant ? 0 : 1;
-                else if (haveConstant)
-                    operands[depth++] = constant;
-                break;
-            }
-            op = op->nextOp;
-            continue;
-        }
-        case StretchStep::FloatOperation:
+        onFloatOperation:
         {
-            const double a = operands[--depth];
-            operands[depth - 1] = applyFloatOperation(op->arith, a, operands[depth - 1]);
+            const double a = operands.pop();
+            operands.top = applyFloatOperation(op->arith, a, operands.top);
             op = op->nextOp;
-            continue;
+            QUENOR_REGISTER_NEXT();
         }
-        case StretchStep::FloatNegate:
-            operands[depth - 1] = -operands[depth - 1];
+        onFloatNegate:
+            operands.top = -operands.top;
             op = op->nextOp;
-            continue;
-        case StretchStep::DropFloat:
-            --depth;
+            QUENOR_REGISTER_NEXT();
+        onDropFloat:
+            operands.pop();
             op = op->nextOp;
-            continue;
-        case StretchStep::ArgFloat:
-            arguments[argumentCount++] = ScriptStores::storedFloat(operands[--depth]);
+            QUENOR_REGISTER_NEXT();
+        onArgFloat:
+            arguments[argumentCount++] = ScriptStores::storedFloat(operands.pop());
             op = op->nextOp;
-            continue;
-        case StretchStep::ArgFrame:
+            QUENOR_REGISTER_NEXT();
+        onPushInt:
+            intOperands.push(op->operand);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onIntOperation:
         {
-            // The call is taken here or not at all: where its site no
-            // longer holds a native of numbers for these arguments, or the
-            // stacks could not take the call's frames, the words open the
-            // frame and make the call.
-            const StretchOp* const call = op->secondOp;
-            const std::int32_t sequence = Namespace::getCacheSequence();
-            if (call != checkedCall || sequence != checkedSequence)
+            const std::int64_t a = intOperands.pop();
+            intOperands.top = applyIntOperation(op->arith, a, intOperands.top);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onFloatToInt:
+            intOperands.push(floatToInt(operands.pop()));
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onIntToFloat:
+            operands.push(intToFloat(intOperands.pop()));
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onArgFrame:
+            if constexpr (!kCallsAndElements)
+                goto leave;
             {
-                callSite = run.block.callSite(call->operand);
-                if (run.noCalls || !callSite ||
-                    !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
+                // The call is taken here or not at all: where its site no
+                // longer holds a native of numbers for these arguments, or the
+                // stacks could not take the call's frames, the words open the
+                // frame and make the call.
+                const StretchOp* const call = op->secondOp;
+                const std::int32_t sequence = Namespace::getCacheSequence();
+                if (call != checkedCall || sequence != checkedSequence)
+                {
+                    callSite = run.block.callSite(call->operand);
+                    if (run.noCalls || !callSite ||
+                        !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
+                        goto leave;
+                    checkedCall = call;
+                    checkedSequence = sequence;
+                }
+                if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+                    gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
                     goto leave;
-                checkedCall = call;
-                checkedSequence = sequence;
-            }
-            if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
-                gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
-                goto leave;
-            op = op->nextOp;
-            argumentCount = 0;
-            // The frame on S opens where the words open it.
-            if (!gScriptStringStack.pushFrame())
-            {
-                endRunStacksExhausted();
-                goto leave;
-            }
-            continue;
-        }
-        case StretchStep::NativeCall:
-        {
-            // The native sees the variables, and the current one, as the
-            // words leave them before the call.
-            for (std::uint32_t bits = stored; bits; bits &= bits - 1)
-            {
-                const auto r = static_cast<std::uint32_t>(__builtin_ctz(bits));
-                cells[r]->mValue.setFloat(values[r]);
-            }
-            stored = 0;
-            if (current != DecodedStretch::kNoRegister)
-                gEvalState.mCurrentVariable = cells[current];
-            if (const std::uint32_t frames = gEvalState.getStackDepth())
-            {
-                VariableTable* frame = gEvalState.getFrame(frames - 1);
-                frame->mCode = &run.block;
-                frame->mIp = op->position;
-            }
-            const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
-            const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
-            selected = selected || current != DecodedStretch::kNoRegister;
-            current = DecodedStretch::kNoRegister;
-            // The result where the word after the call reads it.
-            if (op->arith == OpTextToFloat)
-                operands[depth++] = value;
-            op = op->nextOp;
-            // Whatever the native ran may have ended the run, rewritten code,
-            // or given a local listeners, a constant mark, a type or a text:
-            // the words go on then. Otherwise the copies are read anew.
-            if (gRunEnding || run.block.stretchCache().version() != version)
-                goto leave;
-            // A copy read before a later local is found changed is never used.
-            for (std::size_t r = 0; r < count; ++r)
-            {
-                VariableEntry* const cell = cells[r];
-                if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+                op = op->nextOp;
+                argumentCount = 0;
+                // The frame on S opens where the words open it.
+                if (!gScriptStringStack.pushFrame())
+                {
+                    endRunStacksExhausted();
                     goto leave;
-                values[r] = cell->mValue.getFloat();
+                }
+                QUENOR_REGISTER_NEXT();
             }
-            continue;
-        }
-        default:
-            // The decoder marks no other step.
-            __builtin_unreachable();
+        onNativeCall:
+            if constexpr (!kCallsAndElements)
+                goto leave;
+            {
+                // The native sees the variables, and the current one, as the
+                // words leave them before the call.
+                for (std::uint32_t bits = stored; bits; bits &= bits - 1)
+                    writeCell(static_cast<std::uint32_t>(__builtin_ctz(bits)));
+                stored = 0;
+                intStores = 0;
+                if (current != DecodedStretch::kNoRegister)
+                    gEvalState.mCurrentVariable = cells[current];
+                if (const std::uint32_t frames = gEvalState.getStackDepth())
+                {
+                    VariableTable* frame = gEvalState.getFrame(frames - 1);
+                    frame->mCode = &run.block;
+                    frame->mIp = op->position;
+                }
+                const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
+                const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
+                selected = selected || current != DecodedStretch::kNoRegister;
+                current = DecodedStretch::kNoRegister;
+                // The result where the word after the call reads it.
+                if (op->arith == OpTextToFloat)
+                    operands.push(value);
+                op = op->nextOp;
+                // Whatever the native ran may have ended the run, rewritten code,
+                // or given a local listeners, a constant mark, a type or a text:
+                // the words go on then. Otherwise the copies are read anew.
+                if (gRunEnding || run.block.stretchCache().version() != version)
+                    goto leave;
+                // A copy read before a later local is found changed is never used.
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    VariableEntry* const cell = cells[r];
+                    if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+                        goto leave;
+                }
+                readCells();
+                QUENOR_REGISTER_NEXT();
+            }
         }
     }
+#undef QUENOR_REGISTER_NEXT
 leave:
     for (std::size_t r = 0; r < count; ++r)
         if (stored & (1u << r))
-            cells[r]->mValue.setFloat(values[r]);
-    // Values kept for F go onto it in order, within the room checked first.
-    for (std::uint32_t i = 0; i < depth; ++i)
-        gFloatStack[++gFloatTop] = operands[i];
+            writeCell(r);
+    // Values kept for F and I go onto them in order, within the room
+    // checked first.
+    for (std::uint32_t i = 0; i < operands.size; ++i)
+        gFloatStack[++gFloatTop] = operands.at(i);
+    for (std::uint32_t i = 0; i < intOperands.size; ++i)
+        gIntStack[++gIntTop] = intOperands.at(i);
     if (currentElement)
     {
         run.selected = true;
@@ -965,8 +1140,11 @@ leave:
     // load's.
     if (op->inRegisters && gFloatTop < constantRoom)
     {
-        op = runRegisterSteps(run, stretch.registerSlots, stretch.numberRegisters, stretch.floatRegisters,
-                              stretch.operandDepth, op);
+        op = (stretch.callsOrElements ? runRegisterSteps<true>
+                                      : runRegisterSteps<false>)(run, stretch.registerSlots,
+                                                                 stretch.numberRegisters,
+                                                                 stretch.floatRegisters, stretch.operandDepth,
+                                                                 stretch.intOperandDepth, op);
         // A native called from there may have ended the run or rewritten code.
         QUENOR_STRETCH_CHECK(op->position);
     }
@@ -982,7 +1160,9 @@ leave:
             op = op->nextOp;
             if (gFloatTop < constantRoom)
             {
-                op = runRegisterSteps(run, loop.slots, loop.numberRegisters, loop.floatRegisters, 0, op);
+                op = (loop.callsOrElements ? runRegisterSteps<true>
+                                           : runRegisterSteps<false>)(run, loop.slots, loop.numberRegisters,
+                                                                      loop.floatRegisters, 0, 0, op);
                 if (gRunEnding)
                     return op->position;
             }

@@ -61,7 +61,13 @@ inline double applyFloatOperation(std::uint32_t op, double a, double b)
         return b ^ a;
     case OpIntModulo:
         // x mod -1 is 0; computing it could overflow for the smallest x.
-        return (b == 0 || b == -1) ? 0 : a % b;
+        if (b == 0 || b == -1)
+            return 0;
+        // Operands that fit 32 bits take the processor's shorter division
+        // (the same remainder).
+        if (a == static_cast<std::int32_t>(a) && b == static_cast<std::int32_t>(b))
+            return static_cast<std::int32_t>(a) % static_cast<std::int32_t>(b);
+        return a % b;
     case OpIntAnd:
         return b & a;
     case OpIntOr:

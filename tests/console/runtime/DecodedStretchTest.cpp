@@ -147,7 +147,8 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"%e = 4; %t = \"\"; for (%i = 0; %i != %e; %i++) %t = %t @ %i; return %t;", "0123"},
         // Loops on locals held in registers: the variables' cells after the
         // loop, and whenever the body leaves the loop's own steps.
-        {"%n = 123456789; %s = 0; for (%i = 0; %i < %n; %i += 100000000) %s++; return %n @ \" \" @ %s @ \" \" @ %i;",
+        {"%n = 123456789; %s = 0; for (%i = 0; %i < %n; %i += 100000000) %s++; return %n @ \" \" @ %s @ \" "
+         "\" @ %i;",
          "123456789 2 2e+08"},
         {"%s = 0; for (%i = 0; %i < 5; %i++) %s += %s + %i; return %s @ \" \" @ (%s | 0) @ \" \" @ (%i | 0);",
          "26 26 5"},
@@ -158,11 +159,13 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
          "return %t;",
          "0/0,1/1,3/2,6/3,"},
         {"%k = 0; %n = 7; %d = 2; while (%k < %n) %k += %d; return %k @ \" \" @ %n;", "8 7"},
-        {"%s = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) %s += %j; return %s @ %i @ %j;", "933"},
+        {"%s = 0; for (%i = 0; %i < 3; %i++) for (%j = 0; %j < 3; %j++) %s += %j; return %s @ %i @ %j;",
+         "933"},
         {"%i = \"2\"; %s = 0; for (; %i < 6; %i++) %s += %i; return %s;", "14"},
         // The turns of `%s += %i` and its count held in locals, and the
         // shapes that turn step by step: a bound or counter stored by the body.
-        {"%n = 10; %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s @ \" \" @ %i @ \" \" @ %n;", "45 10 10"},
+        {"%n = 10; %s = 0; for (%i = 0; %i < %n; %i++) %s += %i; return %s @ \" \" @ %i @ \" \" @ %n;",
+         "45 10 10"},
         {"%s = 0; for (%i = 10; %i > 0; %i--) %s -= %i; return %s @ \" \" @ %i;", "-55 0"},
         {"%s = 10; for (%i = 0; %i < %s; %i++) %s -= %i; return %s @ \" \" @ %i;", "4 4"},
         {"for (%i = 1; %i < 100; %i++) %i += %i; return %i;", "127"},
@@ -171,22 +174,34 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         // int stored as its low 32 bits.
         {"%s = 0; for (%i = 0; %i < 50; %i++) %s = (%s + %i * 3) % 101; return %s;", "39"},
         {"%s = 0; for (%i = 0; %i < 40; %i++) %s += (%i & 7) | ((%i >> 2) ^ (%i << 3)); return %s;", "6438"},
-        {"%t = \"\"; for (%i = -3; %i < 3; %i++) { %m = 7 % %i; %t = %t @ %m @ \",\"; } return %t;", "1,1,0,0,0,1,"},
+        {"%t = \"\"; for (%i = -3; %i < 3; %i++) { %m = 7 % %i; %t = %t @ %m @ \",\"; } return %t;",
+         "1,1,0,0,0,1,"},
         {"%t = \"\"; for (%i = -2; %i < 2; %i++) { %m = (%i * 1.5) % 5; %t = %t @ %m @ \",\"; } return %t;",
          "-3,-1,0,1,"},
-        {"%s = 0; for (%i = 0; %i < 4; %i++) %s = %s - 1 | 0; return %s @ \" \" @ (%s + 0);", "-1 4.29497e+09"},
+        {"%s = 0; for (%i = 0; %i < 4; %i++) %s = %s - 1 | 0; return %s @ \" \" @ (%s + 0);",
+         "-1 4.29497e+09"},
         {"%s = 0; for (%i = 0; %i < 3; %i++) %s = (%i * 1e30) % 7 + (1 << 40) % 1000; return %s;", "776"},
+        // Int stores in a loop on registers keep the int and its text; an
+        // int load reads a float store's int reading.
+        {"%s = 0; for (%i = 0; %i < 3; %i++) %s = (%s + 16777216) | 1; return %s @ \" \" @ (%s + 0);",
+         "50331649 5.03316e+07"},
+        {"%s = 0.5; %k = 0; for (%i = 0; %i < 6; %i++) { %s = %s * 3; %k = %k ^ (%s % 1000); }"
+         "return %k @ \" \" @ %s;",
+         "309 364.5"},
+        {"%n = 7 | 0; %s = 0; for (%i = 0; %i < %n; %i++) %s = (%s << 1) | (%i & 1); return %s @ %n;", "427"},
         {"%t = \"\"; %n = 3; for (%i = 0; %i < %n; %i++) for (%j = 0; %j < %i; %j++) %t = %t @ %i @ %j;"
          "return %t;",
          "102021"},
-        {"%t = \"\"; %n = 4; for (%i = 0; %i < %n; %i++) { %t = %t @ \",\"; %k = %i * 2 + 1; } return %t @ %k;",
+        {"%t = \"\"; %n = 4; for (%i = 0; %i < %n; %i++) { %t = %t @ \",\"; %k = %i * 2 + 1; } return %t @ "
+         "%k;",
          ",,,,7"},
         // Global array elements indexed by a local: made by the first run,
         // found by the next ones; copies and float stores, loads into a sum.
         {"for (%i = 0; %i < 5; %i++) $dsA[%i] = %i; %s = 0; for (%i = 0; %i < 5; %i++) %s += $dsA[%i];"
          "return %s @ \" \" @ $dsA0 @ $dsA4;",
          "10 04"},
-        {"for (%i = 0; %i < 4; %i++) $dsB[%i] = %i * 2.5; %s = 0; for (%i = 3; %i >= 0; %i--) %s += $dsB[%i] * 2;"
+        {"for (%i = 0; %i < 4; %i++) $dsB[%i] = %i * 2.5; %s = 0; for (%i = 3; %i >= 0; %i--) %s += $dsB[%i] "
+         "* 2;"
          "return %s @ \" \" @ $dsB1 @ \" \" @ $dsB3;",
          "30 2.5 7.5"},
         {"for (%i = 0; %i < 3; %i++) { $dsC[%i] = \"x\" @ %i; %c = $dsC[%i]; $dsD[%i] = %c; } %s = 0;"
@@ -194,14 +209,18 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
          "0x2x2"},
         // Indexes that are not plain digits: -0, fractions, 2^31, a million
         // and above, ints; a missing element read as 0; bases switching.
-        {"%i = 0 * -1; $dsE[%i] = 3; %s = 0; for (%k = 0; %k < 2; %k++) %s += $dsE[%i]; return %s @ %i;", "6-0"},
-        {"for (%i = 0; %i < 3; %i += 1.5) $dsF[%i] = %i; return $dsF0 @ \"|\" @ $dsF[\"1.5\"] @ \"|\" @ $dsF3;", "0|1.5|"},
+        {"%i = 0 * -1; $dsE[%i] = 3; %s = 0; for (%k = 0; %k < 2; %k++) %s += $dsE[%i]; return %s @ %i;",
+         "6-0"},
+        {"for (%i = 0; %i < 3; %i += 1.5) $dsF[%i] = %i; return $dsF0 @ \"|\" @ $dsF[\"1.5\"] @ \"|\" @ "
+         "$dsF3;",
+         "0|1.5|"},
         {"for (%k = 0; %k < 2; %k++) { %i = 2147483648 * %k; $dsG[%i] = %k + 1; }"
          "return $dsG0 @ \",\" @ $dsG[\"2.14748e+09\"] @ \",\" @ $dsG2147483648;",
          "1,2,"},
         {"for (%i = 999999; %i < 1000001; %i++) $dsH[%i] = %i; return $dsH999999 @ \" \" @ $dsH[\"1e+06\"];",
          "999999 1e+06"},
-        {"%s = 0; for (%k = 0; %k < 4; %k++) { %i = %k | 0; $dsI[%i] = %k + 1; %s += $dsI[%i]; } return %s;", "10"},
+        {"%s = 0; for (%k = 0; %k < 4; %k++) { %i = %k | 0; $dsI[%i] = %k + 1; %s += $dsI[%i]; } return %s;",
+         "10"},
         {"%s = 0; for (%i = 0; %i < 3; %i++) %s += $dsMissing[%i]; return %s @ \"|\" @ $dsMissing1;", "0|"},
         {"for (%i = 0; %i < 4; %i++) { $dsJ[%i] = %i; $dsK[%i] = %i * 10; } %s = 0;"
          "for (%i = 0; %i < 4; %i++) %s += $dsJ[%i] + $dsK[%i]; return %s;",
@@ -217,14 +236,16 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"$dsQ1 = \"abc\"; for (%i = 1; %i < 3; %i++) $dsQ[%i] = %i;"
          "return $dsQ1 @ $dsQ2 @ $dsQ[\"1\"] @ ($dsQ2 $= \"2\") @ ($dsQ1 * 3);",
          "12113"},
-        {"for (%i = 0 * -1; %i < 2; %i++) $dsU[%i] = %i; return $dsU[\"-0\"] @ \"|\" @ $dsU1 @ \"|\" @ $dsU0;",
+        {"for (%i = 0 * -1; %i < 2; %i++) $dsU[%i] = %i; return $dsU[\"-0\"] @ \"|\" @ $dsU1 @ \"|\" @ "
+         "$dsU0;",
          "-0|1|"},
         {"$dsAB01 = 10; $dsAB1 = 1; $dsAB2 = 2; %s = 0; for (%i = \"01\"; %i < 3; %i++) %s += $dsAB[%i];"
          "return %s;",
          "12"},
         {"%i = 1 << 30; for (%k = 0; %k < 2; %k++) $dsAC[%k] = %i; return $dsAC0 @ \" \" @ $dsAC1;",
          "1073741824 1073741824"},
-        {"%s = 0; for (%i = 999998; %i < 1000002; %i++) %s += $dsAD[%i]; return %s @ \"|\" @ $dsAD999999;", "0|"},
+        {"%s = 0; for (%i = 999998; %i < 1000002; %i++) %s += $dsAD[%i]; return %s @ \"|\" @ $dsAD999999;",
+         "0|"},
         {"for (%i = 0; %i < 4; %i++) { $dsW[%i] = %i; $dsX[%i] = %i; } %s = 0;"
          "for (%i = 0; %i < 4; %i++) { %s += $dsW[%i]; %s += $dsX[%i]; } return %s @ \" \" @ %i @ $dsX3;",
          "12 43"},
@@ -234,7 +255,8 @@ TEST_F(StretchDecoding, LoopsGiveWhatTheWordsGive)
         {"$dsAE0 = 1; $dsAE1 = 2; $dsAE2 = 3; $dsAE4 = 5; %s = 0; for (%i = 0; %i < 5; %i++) %s += $dsAE[%i];"
          "return %s @ \" \" @ %i;",
          "11 5"},
-        {"for (%i = 1100; %i >= 0; %i -= 1) $dsAF[%i] = %i; %s = 0; for (%i = 0; %i <= 1100; %i++) %s += $dsAF[%i];"
+        {"for (%i = 1100; %i >= 0; %i -= 1) $dsAF[%i] = %i; %s = 0; for (%i = 0; %i <= 1100; %i++) %s += "
+         "$dsAF[%i];"
          "return %s @ \" \" @ $dsAF1024 @ \" \" @ $dsAF[\"0\"];",
          "605550 1024 0"},
     };
@@ -563,8 +585,9 @@ TEST_F(StretchDecoding, ElementsWithListenersAndConstants)
     VariableEntry* fixed = gEvalState.getGlobals().find(StringTable::get().insert("$dsN1"));
     ASSERT_NE(fixed, nullptr);
     gEvalState.getGlobals().setConstant(fixed, true);
-    Con::evaluateText("function dsElements() { for (%k = 0; %k < 3; %k++) for (%i = 0; %i < 4; %i++)"
-                      "{ $dsM[%i] = %i * %k + 1; $dsN[%i] = %k; } return $dsM2 @ \" \" @ $dsN1 @ \" \" @ $dsN3; }");
+    Con::evaluateText(
+        "function dsElements() { for (%k = 0; %k < 3; %k++) for (%i = 0; %i < 4; %i++)"
+        "{ $dsM[%i] = %i * %k + 1; $dsN[%i] = %k; } return $dsM2 @ \" \" @ $dsN1 @ \" \" @ $dsN3; }");
     for (const bool decoded : {true, false})
     {
         StretchCache::setEnabled(decoded);
@@ -585,6 +608,29 @@ TEST_F(StretchDecoding, ElementsWithListenersAndConstants)
 // A function's fill and sum of an array run as two loops on registers: the
 // index, the counted local and the sum held in registers, the elements
 // read and written in the global table.
+// A loop on the int stack (`%` of a sum by a constant pushed before the
+// stretch starts) runs on registers, and its locals end as the words leave
+// them.
+TEST_F(StretchDecoding, IntLoopsRunOnRegisters)
+{
+    Con::evaluateText(
+        "function dsRegInt(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = (%s + %i * 3) % 1000003;"
+        "return %s @ \" \" @ %i; }");
+    EXPECT_EQ(eval("return dsRegInt(2000);"), "996985 2000");
+    CodeBlock* block = functionBlock("dsRegInt");
+    ASSERT_NE(block, nullptr);
+    std::size_t intSteps = 0;
+    for (const DecodedStretch* stretch : cachedStretches(*block))
+        for (const StretchOp& op : stretch->ops)
+            intSteps += op.inRegisters &&
+                        (op.step == StretchStep::IntOperation || op.step == StretchStep::FloatToInt ||
+                         op.tail == StretchTail::StoreIntDrop);
+    EXPECT_EQ(intSteps, 3u);
+    StretchCache::setEnabled(false);
+    EXPECT_EQ(eval("return dsRegInt(2000);"), "996985 2000");
+    StretchCache::setEnabled(true);
+}
+
 TEST_F(StretchDecoding, ElementLoopsRunOnRegisters)
 {
     Con::evaluateText("function dsRegArray(%n) { for (%i = 1; %i <= %n; %i++) $dsRA[%i] = %i; %s = 0;"

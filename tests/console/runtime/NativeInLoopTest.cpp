@@ -161,14 +161,16 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         // in order, two calls a turn, results stored and dropped, float
         // arguments that are not whole.
         {"%n = 0; for (%i = 1; %i <= 50; %i++) %n += mAbs(-%i); return %n;", "", "1275 | "},
-        {"%n = 0; for (%i = 1; %i <= 9; %i++) %n += mFloor(%i / 4) * 2 + mAbs(%i - 5); return %n;", "", "36 | "},
+        {"%n = 0; for (%i = 1; %i <= 9; %i++) %n += mFloor(%i / 4) * 2 + mAbs(%i - 5); return %n;", "",
+         "36 | "},
         {"%n = 0; for (%i = 0; %i < 6; %i++) %n += nilPair(%i, %i * 0.5) - nilNext(%i * 1.7); return %n;", "",
          "128.5 | "},
         {"%n = 0; for (%i = 0; %i < 6; %i++) %n += nilAbove(%i) + mSqrt(%i * 0.37); return %n;", "",
          "8.09877 | "},
-        {"for (%i = 0; %i < 4; %i++) { %x = nilTwice(-%i * 0.25); nilTwice(%i); } return %x @ \" \" @ %i;", "",
-         "-1.5 4 | "},
-        {"%n = 0; for (%i = 0; %i < 5; %i++) %n += nilCount(%i, %i, -%i) * nilCount(); return %n;", "", "0 | "},
+        {"for (%i = 0; %i < 4; %i++) { %x = nilTwice(-%i * 0.25); nilTwice(%i); } return %x @ \" \" @ %i;",
+         "", "-1.5 4 | "},
+        {"%n = 0; for (%i = 0; %i < 5; %i++) %n += nilCount(%i, %i, -%i) * nilCount(); return %n;", "",
+         "0 | "},
         // The texts a native sees for its name and number arguments.
         {"for (%i = 0; %i < 3; %i++) nilSee(%i * 0.5, -%i, %i * 1000000); return %i;", "",
          "3 | nilSee,0,-0,0;nilSee,0.5,-1,1e+06;nilSee,1,-2,2e+06;"},
@@ -193,25 +195,33 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "function nilTwice(%v) { return -1; }", "-3 | "},
         // Counts the native refuses, a tools-only native, and text and void
         // natives in the same loop: the words report and call.
-        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += nilPair(%i); return %n;", "",
-         "0 | ", 6},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += nilPair(%i); return %n;", "", "0 | ", 6},
         {"%n = 0; for (%i = 0; %i < 3; %i++) %n += nilTool(%i); return %n;", "", "0 | ", 3},
-        {"%n = 0; for (%i = 0; %i < 3; %i++) { %n += mAbs(%i); %n += nilText(%i); nilVoid(%i); } return %n;", "",
-         "3 | v0v1v2"},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) { %n += mAbs(%i); %n += nilText(%i); nilVoid(%i); } return %n;",
+         "", "3 | v0v1v2"},
         // A native whose script ends the whole run (recursion past the
         // limit): the loop stops where the words stop.
-        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n;",
-         "if (%i == 2) nilDeep(0);", "<null> | ", 1},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n;", "if (%i == 2) nilDeep(0);",
+         "<null> | ", 1},
         // Results read as ints.
         {"%n = 0; for (%i = 1; %i < 9; %i++) %n += %i % mFloor(%i / 2 + 1); return %n;", "", "12 | "},
+        // Int stores on registers around a call, and a local the native's
+        // script gives a text between them.
+        {"%n = 0; for (%i = 0; %i < 6; %i++) %n = (%n + nilTwice(%i)) % 7; return %n @ \" \" @ (%n | 0);", "",
+         "2 2 | "},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n = (%n + nilTwice(%i)) | 0; return %n;", "%n = \"1\" @ %i;",
+         "19 | "},
         // Array elements and natives in one loop, in loops one after
         // another, and elements a native's script writes and deletes.
-        {"%n = 0; for (%i = 0; %i < 5; %i++) { $nilE[%i] = %i; %n += mAbs(-%i); } return %n @ \" \" @ $nilE4;", "",
-         "10 4 | "},
-        {"for (%i = 0; %i < 5; %i++) $nilF[%i] = %i; %s = 0; for (%i = 0; %i < 5; %i++) %s += $nilF[%i] + nilTwice(%i);"
+        {"%n = 0; for (%i = 0; %i < 5; %i++) { $nilE[%i] = %i; %n += mAbs(-%i); } return %n @ \" \" @ "
+         "$nilE4;",
+         "", "10 4 | "},
+        {"for (%i = 0; %i < 5; %i++) $nilF[%i] = %i; %s = 0; for (%i = 0; %i < 5; %i++) %s += $nilF[%i] + "
+         "nilTwice(%i);"
          "return %s;",
          "", "30 | "},
-        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += mAbs(-%i); for (%i = 0; %i < 4; %i++) $nilG[%i] = %i; %s = 0;"
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += mAbs(-%i); for (%i = 0; %i < 4; %i++) $nilG[%i] = %i; %s "
+         "= 0;"
          "for (%i = 0; %i < 4; %i++) %s += $nilG[%i]; return %n @ \" \" @ %s;",
          "", "6 6 | "},
         {"for (%i = 0; %i < 6; %i++) $nilH[%i] = %i; %s = 0; for (%i = 0; %i < 6; %i++) { %s += $nilH[%i];"
@@ -249,7 +259,8 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
 TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
 {
     // Separate blocks, each with its own stretches.
-    Con::evaluateText("function nilMath() { %n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i); return %n; }");
+    Con::evaluateText(
+        "function nilMath() { %n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i); return %n; }");
     Con::evaluateText("function nilScripted(%v) { return %v; }");
     Con::evaluateText(
         "function nilCalls() { %n = 0; for (%i = 1; %i <= 20; %i++) %n += nilScripted(-%i); return %n; }");
@@ -266,6 +277,20 @@ TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
     EXPECT_EQ(onRegisters, 2);
     // The script function's call is no step at all.
     EXPECT_EQ(stretchWithCall("nilCalls"), nullptr);
+
+    // A loop that also works on ints: the call and the int steps are on
+    // registers together.
+    Con::evaluateText(
+        "function nilMathInts() { %n = 0; for (%i = 1; %i <= 20; %i++) %n = (%n + mAbs(-%i)) % 7;"
+        "return %n; }");
+    EXPECT_EQ(eval("return nilMathInts();"), "0");
+    const DecodedStretch* ints = stretchWithCall("nilMathInts");
+    ASSERT_NE(ints, nullptr);
+    int callAndInts = 0;
+    for (const StretchOp& op : ints->ops)
+        callAndInts +=
+            op.inRegisters && (op.step == StretchStep::NativeCall || op.step == StretchStep::IntOperation);
+    EXPECT_EQ(callAndInts, 2);
 
     // At file level too, the locals of the top scope.
     Con::evaluateText("%n = 0; for (%i = 1; %i <= 20; %i++) %n += mAbs(-%i); $nilTop = %n;");
