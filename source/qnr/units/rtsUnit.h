@@ -20,6 +20,7 @@
 #include "qnr/player.h"
 #include "qnr/units/rtsUnitData.h"
 
+class CCharacter;
 class CCharacterCommon;
 class CInvItem;
 class SceneObject;
@@ -142,6 +143,38 @@ public:
     /// warning for bad arguments or when no free tile is found.
     Point3F getPartyFormationPos(CCharacterCommon* character, std::int32_t index);
 
+    // ---- Animation names (rtsUnit_animationNames.cpp) ----
+    /// The sequence name for an animation state (0..17) and its variant, by
+    /// the character's creature type: "" for none, "<not_required>" when
+    /// the state needs no animation, "error" without a character or for an
+    /// unknown creature type. Problems are warnings.
+    String buildAnimationName(std::int32_t state, std::int32_t param);
+    /// Whether the unit's shape has a sequence of that name.
+    bool hasSequence(const char* name) const;
+
+    // ---- Playback on the primary thread (rtsUnit_animation.cpp; ghost only) ----
+    /// Plays an animation state; blend in seconds, -1 for the default 0.25.
+    /// False when refused (the current type and variant stay).
+    bool playAnimation(std::int32_t type, std::int32_t param, bool forward, bool restart, float blend);
+    /// Plays the current type and variant again from the start.
+    bool restartAnimation(float blend);
+    /// 0 started, 1 refused, 2 already playing.
+    std::int32_t setPrimaryAnimation(const char* name, float blend, bool forward, bool restart,
+                                     float startPosition, bool positioned, bool force);
+    /// Applies a sequence index without checks; on the server (forced) it
+    /// only records the request for the ghost.
+    void _setPrimaryAnimation(std::int32_t sequence, float blend, bool forward, bool restart,
+                              float startPosition, bool positioned, bool force);
+    /// The name of the primary sequence, or null.
+    const char* _getPrimarySeqName() const;
+    /// The frame update: advances the primary thread and runs its triggers.
+    void updateAnimation(float seconds);
+    bool isPrimaryAnimationAtEnd() const;
+    bool isPrimarySequenceCyclic() const;
+    bool animationsDenied() const { return mAnimationsDenied; }
+    /// Acts on the shape's pending animation triggers and takes them off.
+    virtual void handleTriggers(CCharacterCommon& character);
+
     // ---- What hits and deaths ask of the body ----
     /// Refuses further animation requests; not usable on the server side.
     virtual void denyAnimations();
@@ -221,6 +254,11 @@ protected:
     SimObjectPtr<SceneObject> mCombatMarkerObject;
 
 private:
+    String buildHumanAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
+    /// Stone guard, scolopendra, scorpion, specters and ants.
+    String buildCreatureAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
+    String buildWormAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
+    String buildPlantAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
     /// The ghost index of this object on its side's connection, or -1.
     std::int32_t twinGhostIndex() const;
     void createCombatMarker();
