@@ -230,6 +230,7 @@ public:
     void setMovementState(std::int32_t state) { mMoveState = state; }
     bool isMovingBackwards() const { return mMoveFlags[1]; }
     bool isBeingPushed() const { return mMoveFlags[2]; }
+    bool isRunning() const { return mMoveFlags[3]; }
     void setMovingBackwards(bool on) { mMoveFlags[1] = on; }
     void setBeingPushed(bool on) { mMoveFlags[2] = on; }
     TilePoint getGridPos2D() const { return {mTile.x, mTile.y}; }

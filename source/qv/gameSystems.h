@@ -244,6 +244,8 @@ public:
     /// combat rules).
     bool nextCombatChar(bool reRankCurrent);
     bool mInCombat = false;
+    /// The combat's placement phase: the party is being set on its tiles.
+    bool mCombatPlacement = false;
     std::int32_t mCombatStarterId = -1;
     /// The combat turn: its number, its order of character ids, the
     /// position of the character whose turn it is, and whether the

@@ -17,12 +17,17 @@
 #include "core/util/str.h"
 #include "math/mBox.h"
 #include "math/mPoint3.h"
+#include "qnr/fx/particleEmitter.h"
 #include "qnr/player.h"
 #include "qnr/units/rtsUnitData.h"
 
 class CCharacter;
 class CCharacterCommon;
+class BitStream;
 class CInvItem;
+class NetConnection;
+class ParticleEmitter;
+class Stream;
 class SceneObject;
 class TSThread;
 
@@ -174,6 +179,73 @@ public:
     bool animationsDenied() const { return mAnimationsDenied; }
     /// Acts on the shape's pending animation triggers and takes them off.
     virtual void handleTriggers(CCharacterCommon& character);
+
+    // ---- Idle and movement states (rtsUnit_tick.cpp; ghost only) ----
+    /// The idle animation of the moment: in combat type 1 (variant 100
+    /// impaled, 200 entangled, else 0); out of it the head idle command's
+    /// type 16 and variant, else type 0.
+    void getIdleChoice(std::int32_t& type, std::int32_t& variant) const;
+    /// Plays the idle choice and stops the character's movement.
+    void setAmbientState(bool restart);
+    /// Picks and plays the movement animation of the character's move state.
+    void setMoveState(float blend);
+    /// Keeps the tick from playing the idle animation while the character
+    /// has civil-AI commands.
+    void denyAmbientWhileHasAiCmds();
+
+    // ---- Ticks (rtsUnit_tick.cpp) ----
+    void processTick(const Move* move) override;
+    void interpolateTick(float delta) override;
+    void advanceTime(float seconds) override;
+    /// The head command's handlers by category; each decides per side what
+    /// it does. The command code's own issue fills them in.
+    virtual void handleMovementCmds(const Point3F& position, CCharacterCommon& character);
+    virtual void handleAnimCmds(CCharacterCommon& character);
+    virtual void handleEquipmentCmds(CCharacterCommon& character);
+    virtual void handleMiscCmds(CCharacterCommon& character);
+
+    /// One hit-effect burst slot.
+    struct EmitterSlot
+    {
+        std::uint32_t startTime = 0;
+        bool active = false;
+        SimObjectPtr<ParticleEmitter> emitter;
+        Point3F position{0.0f, 0.0f, 0.0f};
+        Point3F axis{0.0f, 0.0f, 0.0f};
+        std::uint32_t duration = 0;
+        bool emittedOnce = false;
+        float startRate = 1.0f;
+        float endRate = 1.0f;
+        std::int32_t node = -1;
+
+        void start();
+        void stop() { active = false; }
+    };
+    enum EmitterSlotIndex : std::int32_t
+    {
+        BloodSlot,
+        BloodSecondarySlot,
+        SecondBloodSlot,
+        SparksSlot,
+        AcidSlot,
+        FireSlot,
+        EmitterSlotCount
+    };
+    /// Ghost: makes the datablock's emitters for the empty slots.
+    void createEmitters();
+    /// Runs the active bursts for the frame.
+    void updateEmitters(float seconds);
+    EmitterSlot mEmitters[EmitterSlotCount];
+
+    // ---- Ghost update (rtsUnit_network.cpp) ----
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    /// Loads the ghost's saved state from the server twin's pending stream;
+    /// false when it cannot be read.
+    virtual bool loadFromStream(Stream& stream);
+    /// The saved state the ghost loads with its first update (owned).
+    Stream* mPendingRestore = nullptr;
+    std::uint32_t mPendingRestoreSize = 0;
 
     // ---- What hits and deaths ask of the body ----
     /// Refuses further animation requests; not usable on the server side.
