@@ -17,9 +17,11 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
+#include "core/stream/bitStream.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "sim/netConnection.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -33,6 +35,10 @@ std::string bodyShapeBytes()
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
     shape->names[2] = "HBa";
+    TSShape::Sequence idle = shape->sequences[0];
+    idle.nameIndex = static_cast<std::int32_t>(shape->names.size());
+    shape->names.push_back(String("anim_amb_00"));
+    shape->sequences.push_back(idle);
     const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -162,7 +168,10 @@ protected:
 TEST_F(UnitCore, TheControllerSpawnsTheServerUnitAndItsGhostLinksBack)
 {
     ASSERT_NE(mData, nullptr);
-    Con::evaluateText("$coreNewData = 0; function CoreBody::onNewDataBlock(%db, %obj) { $coreNewData++; }");
+    Con::evaluateText(
+        "$coreNewData = 0; function CoreBody::onNewDataBlock(%db, %obj) { $coreNewData++; }"
+        "function AnimScheme_default(%s) { if (%s $= \"Ambient\") return \"amb\"; return \"\"; }"
+        "loadAnimScheme(\"default\");");
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
     CCharacter& ada = character(7, {32, 32, 0});
@@ -186,6 +195,11 @@ TEST_F(UnitCore, TheControllerSpawnsTheServerUnitAndItsGhostLinksBack)
     RTSUnit* ghost = pair.ghostOf<RTSUnit>(server);
     ASSERT_NE(ghost, nullptr) << allLines(*replication);
     replication.reset();
+    EXPECT_STREQ(ghost->getName().c_str(), "cc7");
+    EXPECT_EQ(ghost->mCharId, 7);
+    EXPECT_EQ(ada.getClientUnit(false), ghost);
+    EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_00") << "the ghost idles from its first update";
+    EXPECT_EQ(ghost->mCurrentAnimType, 0);
     EXPECT_EQ(test::variable("$coreNewData"), "2") << "never on the ghost";
     EXPECT_NE(ghost->getPrimaryThread(), nullptr);
     EXPECT_EQ(server->getClientMe(false), ghost);
@@ -199,9 +213,6 @@ TEST_F(UnitCore, TheControllerSpawnsTheServerUnitAndItsGhostLinksBack)
     EXPECT_EQ(countLines(self, "Warning: RTSUnit::getClientMe - trying to get a link to ourselves."), 1u);
     EXPECT_EQ(self.lines().size(), 1u) << allLines(self);
 
-    // The ghost takes the character from its twin with its first update.
-    ghost->mCharId = server->mCharId;
-    ada.setClientUnit(ghost);
     server->deleteObject();
     EXPECT_EQ(ada.getServerUnit(false), nullptr);
     pair.step(8);
@@ -505,5 +516,139 @@ TEST_F(UnitCore, HeightsComeFromTheTilesAroundTheUnit)
     Point3F between(0.75f, 0.5f, 0.0f);
     body->updateZPos(&between);
     EXPECT_NEAR(walker.getCmd(0).getParamF(12), 1.25f, 1e-5f);
+}
+
+/// A unit whose command handlers note what reached them.
+class HandlerUnit : public ProbeUnit
+{
+public:
+    void handleMovementCmds(const Point3F&, CCharacterCommon&) override { mCalls += "1"; }
+    void handleAnimCmds(CCharacterCommon&) override { mCalls += "2"; }
+    void handleEquipmentCmds(CCharacterCommon&) override { mCalls += "3"; }
+    void handleMiscCmds(CCharacterCommon&) override { mCalls += "4"; }
+    std::string mCalls;
+};
+
+TEST_F(UnitCore, TheTickHandsTheHeadCommandToItsHandlerAndDropsAnUnknownOne)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(12, {32, 32, 0});
+    CGC::get()->mCharacters.push_back(&walker);
+    auto* unit = new HandlerUnit();
+    ASSERT_TRUE(unit->setDataBlock(mData));
+    ASSERT_TRUE(unit->addToSim());
+    mOwned.push_back(unit);
+    unit->mCharId = 12;
+    for (std::int32_t category = 1; category <= 4; ++category)
+    {
+        walker.clearCmds();
+        walker.addCmd(unitCmd(0, category));
+        unit->processTick(nullptr);
+    }
+    EXPECT_EQ(unit->mCalls, "1234");
+    walker.clearCmds();
+    walker.addCmd(unitCmd(0, 7));
+    walker.addCmd(unitCmd(0, 4));
+    test::LogCapture log;
+    unit->processTick(nullptr);
+    EXPECT_TRUE(log.contains("Warning: RTSUnit::processTick() - unknown cmd type."));
+    ASSERT_EQ(walker.getCmdCount(), 1u) << "the unknown command leaves the queue";
+    unit->processTick(nullptr);
+    EXPECT_EQ(unit->mCalls, "12344");
+}
+
+/// Reads a unit's own section of an update it packed with the mask.
+class UnitSection
+{
+public:
+    UnitSection(RTSUnit& unit, std::uint32_t mask) : mBytes(4096, 0)
+    {
+        std::vector<std::uint8_t> parent(4096, 0);
+        BitStream before(parent.data(), std::int32_t(parent.size()));
+        (void)unit.GameBase::packUpdate(nullptr, mask, &before);
+        BitStream full(mBytes.data(), std::int32_t(mBytes.size()));
+        (void)unit.packUpdate(nullptr, mask, &full);
+        mStream = std::make_unique<BitStream>(mBytes.data(), std::int32_t(mBytes.size()));
+        std::vector<std::uint8_t> skip((before.getBitPosition() + 7) / 8 + 1, 0);
+        mStream->readBits(std::int32_t(before.getBitPosition()), skip.data());
+    }
+    BitStream& operator*() { return *mStream; }
+    BitStream* operator->() { return mStream.get(); }
+
+private:
+    std::vector<std::uint8_t> mBytes;
+    std::unique_ptr<BitStream> mStream;
+};
+
+TEST_F(UnitCore, TheInitialUpdateWritesClearFlagsForWhatTheUnitDoesNotHave)
+{
+    ASSERT_NE(mData, nullptr);
+    ProbeUnit* body = unit();
+    ASSERT_TRUE(body->assignName("sc44"));
+    const std::uint32_t all = 0x3ffffffu;
+    UnitSection in(*body, all);
+    EXPECT_TRUE(in->readFlag()) << "a section";
+    EXPECT_TRUE(in->readFlag()) << "initial";
+    char name[256] = {};
+    ASSERT_TRUE(in->readString(name));
+    EXPECT_STREQ(name, "sc44");
+    EXPECT_EQ(in->readInt(32), 0) << "no marker";
+    EXPECT_FALSE(in->readFlag()) << "threads";
+    EXPECT_FALSE(in->readFlag()) << "sounds";
+    EXPECT_TRUE(in->readFlag()) << "position";
+    float x = 1.0f, y = 1.0f, z = 1.0f, yaw = 1.0f;
+    ASSERT_TRUE(in->read(&x) && in->read(&y) && in->read(&z) && in->read(&yaw));
+    EXPECT_EQ(Point3F(x, y, z), body->getPosition());
+    EXPECT_FALSE(in->readFlag()) << "snap";
+    EXPECT_TRUE(in->readFlag()) << "fade";
+    EXPECT_FALSE(in->readFlag()) << "cloaked";
+    EXPECT_FALSE(in->readFlag()) << "fading";
+    EXPECT_TRUE(in->readFlag()) << "fully shown";
+    EXPECT_FALSE(in->readFlag()) << "primary animation";
+    EXPECT_TRUE(in->readFlag()) << "rescale";
+}
+
+TEST_F(UnitCore, ADeadCharactersUnitSendsNoThreads)
+{
+    ASSERT_NE(mData, nullptr);
+    ProbeUnit* body = unit();
+    CCharacter& bearer = character(13, {20, 20, 0});
+    CGC::get()->mCharacters.push_back(&bearer);
+    bearer.setID(CCharacterCommon::NoProxyId);
+    bearer.setServerUnit(body);
+    bearer.setID(13);
+    body->mCharId = 13;
+    ASSERT_TRUE(body->setScriptThreadSequence(0, 0, true));
+    const std::uint32_t threadMask = ShapeBase::ThreadBit;
+    {
+        UnitSection in(*body, threadMask);
+        EXPECT_TRUE(in->readFlag());
+        EXPECT_FALSE(in->readFlag()) << "not initial";
+        EXPECT_TRUE(in->readFlag()) << "threads of the living";
+        EXPECT_TRUE(in->readFlag()) << "thread 0";
+        EXPECT_EQ(in->readInt(32), 0);
+    }
+    bearer.setHP(0);
+    UnitSection in(*body, threadMask);
+    EXPECT_TRUE(in->readFlag());
+    EXPECT_FALSE(in->readFlag());
+    EXPECT_FALSE(in->readFlag()) << "no threads of the dead";
+}
+
+TEST_F(UnitCore, AGhostUpdateNamingASequenceTheShapeLacksIsAPacketError)
+{
+    ASSERT_NE(mData, nullptr);
+    ProbeUnit* server = unit();
+    ProbeUnit* ghost = unit(true);
+    server->_setPrimaryAnimation(9999, 0.0f, true, false, 0.0f, false, true);
+    std::vector<std::uint8_t> bytes(4096, 0);
+    BitStream out(bytes.data(), std::int32_t(bytes.size()));
+    (void)server->packUpdate(nullptr, RTSUnit::PrimaryAnimationBit, &out);
+    BitStream in(bytes.data(), std::int32_t(bytes.size()));
+    NetConnection::setLastErrorText("%s", "");
+    ghost->unpackUpdate(nullptr, &in);
+    EXPECT_STRNE(NetConnection::getLastErrorText(), "");
+    NetConnection::setLastErrorText("%s", "");
+    EXPECT_EQ(ghost->mPrimarySequence, -1);
 }
 } // namespace
