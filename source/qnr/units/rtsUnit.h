@@ -250,17 +250,37 @@ public:
     // ---- What hits and deaths ask of the body ----
     /// Refuses further animation requests; not usable on the server side.
     virtual void denyAnimations();
-    virtual void hideWeaponMeshes(const CInvItem& /*weapon*/) {}
-    virtual void hideShieldMeshes(const CInvItem& /*shield*/) {}
-    virtual void showWeaponMeshes(const CInvItem& /*weapon*/) {}
-    virtual void hideCarriedObject() {}
+    // ---- Meshes and textures (rtsUnit_meshes.cpp; ghost only) ----
+    virtual void hideWeaponMeshes(const CInvItem& weapon);
+    virtual void hideShieldMeshes(const CInvItem& shield);
+    void showShieldMeshes(const CInvItem& shield);
+    /// With no attack index.
+    virtual void showWeaponMeshes(const CInvItem& weapon);
+    /// With the attack that decides how many copies and projectiles show.
+    void showWeaponMeshes(const CInvItem& weapon, std::int32_t attackIndex);
+    void showCarriedObject();
+    virtual void hideCarriedObject();
+    /// Hides every mesh, then shows and re-textures what the character's
+    /// appearance, equipment and state call for.
+    virtual void updateModel();
+    void updateModel(bool withBodyTextures);
+    void updateBodyparts();
+    /// Bit i set: body part i is not covered by any worn item.
+    std::uint16_t getBodypartsState() const;
+    void updateBodyTextures();
+    void showMeshes();
+    void updateArmourMeshes(const CInvItem& armour);
+    void updateSpecialMeshes();
+    void updateMeshTextures();
+    /// Shows or hides the shape's mesh of exactly that name; false when it
+    /// has none.
+    virtual bool setMeshHidden(const char* name, bool hidden);
+    /// Whether some mesh object's name starts with prefix.
+    bool meshExists(const char* prefix) const;
     virtual void clearWaypoints() { mWaypoints.clear(); }
     /// 0 none, 1 active, 2 ally, 3 enemy, 4 neutral.
     virtual void setCombatMarker(std::int32_t kind) { mCombatMarker = kind; }
     virtual void createBloodSplatter() {}
-    virtual void updateModel() {}
-    /// Shows or hides the shape's mesh of that name; false when it has none.
-    virtual bool setMeshHidden(const char* /*name*/, bool /*hidden*/) { return false; }
 
     RTSUnitData* getDataBlock() const { return mDataBlock; }
     SceneObject* getCombatMarkerObject() const { return mCombatMarkerObject.getPointer(); }
@@ -331,6 +351,9 @@ private:
     String buildCreatureAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
     String buildWormAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
     String buildPlantAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
+    /// The gendered form of an item mesh, else its "e_" form; empty (with
+    /// the warning of origin) when the shape has neither.
+    String genderedMesh(const char* letter, const char* mesh, const char* origin) const;
     /// The ghost index of this object on its side's connection, or -1.
     std::int32_t twinGhostIndex() const;
     void createCombatMarker();

@@ -531,6 +531,9 @@ public:
     void combatAiUpdate() {}
     /// Simulation time (ms) of the last AI step.
     std::uint32_t mLastAiTime = 0;
+    /// While above 0 an effect keeps the character's weapons put away.
+    std::int32_t getWeaponsAwayCounter() const { return mWeaponsAwayCounter; }
+    std::int32_t mWeaponsAwayCounter = 0;
 
     // ---- The AI's reload ------------------------------------------------------------
     /// Loads the active bow (bowShot) or empty crossbow (!bowShot) with the
