@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -18,9 +19,11 @@
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "core/stream/memStream.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/items/itemFixtures.h"
 #include "sim/netConnection.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -35,6 +38,7 @@ std::string bodyShapeBytes()
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
     shape->names[2] = "HBa";
+    shape->names[3] = "sword";
     TSShape::Sequence idle = shape->sequences[0];
     idle.nameIndex = static_cast<std::int32_t>(shape->names.size());
     shape->names.push_back(String("anim_amb_00"));
@@ -650,5 +654,47 @@ TEST_F(UnitCore, AGhostUpdateNamingASequenceTheShapeLacksIsAPacketError)
     EXPECT_STRNE(NetConnection::getLastErrorText(), "");
     NetConnection::setLastErrorText("%s", "");
     EXPECT_EQ(ghost->mPrimarySequence, -1);
+}
+
+TEST_F(UnitCore, TheGhostOfASpawnedCharacterIdlesThroughItsFramesAndShowsANewWeapon)
+{
+    ASSERT_NE(mData, nullptr);
+    Con::evaluateText(
+        "function AnimScheme_default(%s) { if (%s $= \"Ambient\") return \"amb\"; return \"\"; }"
+        "loadAnimScheme(\"default\");");
+    constexpr std::uint32_t Blade = 650;
+    InvItemInfo blade = test::makeItemInfo(Blade, ItemType::Weapon);
+    blade.meshKind = 1;
+    std::strncpy(blade.meshName, "sword", sizeof(blade.meshName) - 1);
+    const std::string bytes = test::itemsFile({blade});
+    MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+    ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& ada = character(7, {32, 32, 0});
+    RTSUnit* server = CGC::get()->addCharacter(ada, false);
+    ASSERT_NE(server, nullptr);
+    mOwned.push_back(server);
+    pair.server->activateGhosting();
+    RTSUnit* ghost = pair.ghostOf<RTSUnit>(server);
+    ASSERT_NE(ghost, nullptr);
+    TSThread* thread = ghost->getPrimaryThread();
+    ASSERT_NE(thread, nullptr);
+    EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_00");
+    const float before = thread->getPos();
+    pair.step(3);
+    EXPECT_NE(thread->getPos(), before) << "the frames advance the idle animation";
+
+    const std::int32_t sword = ghost->getShapeInstance()->getShape()->findObject(String("sword"));
+    ASSERT_GE(sword, 0);
+    EXPECT_TRUE(ghost->isMeshHidden(sword));
+    ada.getEquipment()[6] = CInvItem(Blade, 1);
+    ada.setActiveWeaponSlot(6);
+    ghost->updateModel();
+    EXPECT_FALSE(ghost->isMeshHidden(sword));
+    server->deleteObject();
+    pair.step(4);
+    EXPECT_EQ(ada.getClientUnit(false), nullptr);
 }
 } // namespace
