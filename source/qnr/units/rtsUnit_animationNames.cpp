@@ -135,6 +135,17 @@ const char* dodgeWord(std::int32_t param, const char* builder)
     return "";
 }
 
+/// The stone guard's word for dodges and hits alike.
+const char* stoneGuardHitWord(std::int32_t param, const char* builder)
+{
+    if (param == 1 || param == 3 || param == -2)
+        return "back";
+    if (param == 0 || param == 2 || param == -1)
+        return "forward";
+    CIO::warning("%s - unknown washit anim param: %d.", builder, param);
+    return "";
+}
+
 String unsupported(const char* builder, std::int32_t state)
 {
     CIO::warning("%s - unsupported anim state %d.", builder, state);
@@ -401,31 +412,11 @@ String RTSUnit::buildCreatureAnimationName(std::int32_t state, std::int32_t para
         if (ant)
             return String("anim_dodge");
         if (stoneGuard)
-        {
-            const char* word = param == 1 || param == 3 || param == -2   ? "back"
-                               : param == 0 || param == 2 || param == -1 ? "forward"
-                                                                         : nullptr;
-            if (!word)
-            {
-                CIO::warning("%s - unknown washit anim param: %d.", builder, param);
-                word = "";
-            }
-            return String("anim_washit_") + word;
-        }
+            return String("anim_washit_") + stoneGuardHitWord(param, builder);
         return String("anim_dodge_") + dodgeWord(param, builder);
     case 9:
         if (stoneGuard)
-        {
-            const char* word = param == 1 || param == 3 || param == -2   ? "back"
-                               : param == 0 || param == 2 || param == -1 ? "forward"
-                                                                         : nullptr;
-            if (!word)
-            {
-                CIO::warning("%s - unknown washit anim param: %d.", builder, param);
-                word = "";
-            }
-            return String("anim_washit_") + word;
-        }
+            return String("anim_washit_") + stoneGuardHitWord(param, builder);
         return String("anim_washit_") + directionWord(param, builder);
     case 10:
         if (stoneGuard)

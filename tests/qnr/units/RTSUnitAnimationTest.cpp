@@ -12,6 +12,7 @@
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "qnr/units/rtsUnit.h"
+#include "qnr/units/unitBodies.h"
 #include "qv/attackData.h"
 #include "qv/character/characterFixture.h"
 #include "qv/items/itemFixtures.h"
@@ -45,12 +46,6 @@ std::string animatedShapeBytes(const std::vector<std::string>& sequences)
     return std::string(bytes.begin(), bytes.end());
 }
 
-class GhostBody : public RTSUnit
-{
-public:
-    void makeGhost() { mNetFlags |= ClientGhost; }
-};
-
 class UnitAnimation : public test::CharacterGame
 {
 protected:
@@ -82,48 +77,20 @@ protected:
         bite.animations[String("sword")] = String("attack_bite");
         CGC::get()->mAttacks.push_back(bite);
 
-        mFolder.write("anim.dts",
-                      animatedShapeBytes({"anim_amb_00", "anim_amb_01", "anim_getup_forward",
-                                          "anim_death_forward00", "anim_knockdown_back", "anim_zero_still"}));
-        Con::evaluateFormatted("datablock RTSUnitData(AnimBody) { shapeFile = \"%s\"; };",
-                               mFolder.path("anim.dts").c_str());
-        mData = dynamic_cast<RTSUnitData*>(Sim::lookupObject("AnimBody"));
-        String error;
-        if (mData)
-        {
-            EXPECT_TRUE(mData->preload(true, error)) << error.c_str();
-        }
+        mData = mBodies.define(
+            mFolder, "anim.dts",
+            animatedShapeBytes({"anim_amb_00", "anim_amb_01", "anim_getup_forward", "anim_death_forward00",
+                                "anim_knockdown_back", "anim_zero_still"}),
+            "AnimBody");
     }
-    ~UnitAnimation() override
-    {
-        for (SimObject* object : mUnits)
-            if (object)
-                object->deleteObject();
-        CGC::get()->mAttacks.clear();
-        if (mData)
-            mData->deleteObject();
-    }
+    ~UnitAnimation() override { CGC::get()->mAttacks.clear(); }
 
     /// A ghost body of the character, or its server object.
-    RTSUnit* body(std::int32_t characterId, bool ghost = true)
-    {
-        auto* made = new GhostBody();
-        if (ghost)
-        {
-            made->makeGhost();
-            EXPECT_TRUE(made->onNewDataBlock(mData, false));
-        }
-        else
-            EXPECT_TRUE(made->setDataBlock(mData));
-        EXPECT_TRUE(made->addToSim());
-        made->mCharId = characterId;
-        mUnits.push_back(made);
-        return made;
-    }
+    RTSUnit* body(std::int32_t characterId, bool ghost = true) { return mBodies.make(characterId, ghost); }
 
     test::MountedFolder mFolder{"unitanim"};
+    test::UnitBodies mBodies;
     RTSUnitData* mData = nullptr;
-    std::vector<SimObjectPtr<SimObject>> mUnits;
 };
 
 TEST_F(UnitAnimation, NamesByStateAndCreature)

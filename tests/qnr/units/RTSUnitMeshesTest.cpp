@@ -13,6 +13,7 @@
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "qnr/units/rtsUnit.h"
+#include "qnr/units/unitBodies.h"
 #include "qv/attackData.h"
 #include "qv/character/characterFixture.h"
 #include "qv/items/itemFixtures.h"
@@ -53,12 +54,6 @@ InvItemInfo withMesh(std::int32_t id, std::int16_t type, const char* mesh)
     return info;
 }
 
-class GhostLook : public RTSUnit
-{
-public:
-    GhostLook() { mNetFlags |= ClientGhost; }
-};
-
 class UnitMeshes : public test::CharacterGame
 {
 protected:
@@ -74,15 +69,7 @@ protected:
             std::snprintf(name, sizeof(name), "ST_part_%03d_", piece);
             names.push_back(name);
         }
-        mFolder.write("look.dts", meshShapeBytes(names));
-        Con::evaluateFormatted("datablock RTSUnitData(LookBody) { shapeFile = \"%s\"; };",
-                               mFolder.path("look.dts").c_str());
-        mData = dynamic_cast<RTSUnitData*>(Sim::lookupObject("LookBody"));
-        String error;
-        if (mData)
-        {
-            EXPECT_TRUE(mData->preload(true, error)) << error.c_str();
-        }
+        mData = mBodies.define(mFolder, "look.dts", meshShapeBytes(names), "LookBody");
 
         InvItemInfo plate = withMesh(Plate, ItemType::Armour, "plate");
         InvItemInfo helmet = withMesh(Helmet, ItemType::Armour, "helm");
@@ -102,25 +89,9 @@ protected:
         CConverter::get()->addAppearanceOption(4, "long", false);
         CConverter::get()->addAppearanceOption(8, "gold", false);
     }
-    ~UnitMeshes() override
-    {
-        for (SimObject* object : mUnits)
-            if (object)
-                object->deleteObject();
-        CGC::get()->mAttacks.clear();
-        if (mData)
-            mData->deleteObject();
-    }
+    ~UnitMeshes() override { CGC::get()->mAttacks.clear(); }
 
-    RTSUnit* body(std::int32_t characterId)
-    {
-        auto* made = new GhostLook();
-        EXPECT_TRUE(made->onNewDataBlock(mData, false));
-        EXPECT_TRUE(made->addToSim());
-        made->mCharId = characterId;
-        mUnits.push_back(made);
-        return made;
-    }
+    RTSUnit* body(std::int32_t characterId) { return mBodies.make(characterId, true); }
 
     /// The names of the shown mesh objects of the unit's shape that the
     /// test added, in shape order.
@@ -150,8 +121,8 @@ protected:
     }
 
     test::MountedFolder mFolder{"unitlook"};
+    test::UnitBodies mBodies;
     RTSUnitData* mData = nullptr;
-    std::vector<SimObjectPtr<SimObject>> mUnits;
 };
 
 TEST_F(UnitMeshes, TheBodyArmourAndHairFollowGenderAndCover)

@@ -2,6 +2,7 @@
 // connection, the twin links, the visibility fade, bounds and hit boxes,
 // and where the unit stands and faces.
 #include "qnr/units/rtsUnit.h"
+#include "qnr/units/unitBodies.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,9 @@ std::size_t countLines(const test::LogCapture& log, const std::string& text)
 }
 
 /// A unit whose fade state the test reads and sets.
-class ProbeUnit : public RTSUnit
+class ProbeUnit : public test::BodyUnit
 {
 public:
-    void makeGhost() { mNetFlags |= ClientGhost; }
     float fadeElapsed() const { return mFadeElapsed; }
     void setFadeElapsed(float elapsed) { mFadeElapsed = elapsed; }
     bool fadingOut() const { return mFadeOut; }
@@ -102,33 +102,19 @@ class UnitCore : public ::testing::Test
 protected:
     UnitCore()
     {
-        mFolder.write("body.dts", bodyShapeBytes());
-        Con::evaluateFormatted(
-            "datablock RTSUnitData(CoreBody) { shapeFile = \"%s\"; boundingBox = \"0.8 0.6 2\"; "
-            "walkSpeed = 1.5; pushedSpeed = 0.5; };",
-            mFolder.path("body.dts").c_str());
-        mData = dynamic_cast<RTSUnitData*>(Sim::lookupObject("CoreBody"));
-        String error;
-        if (mData)
-        {
-            EXPECT_TRUE(mData->preload(true, error)) << error.c_str();
-        }
+        mData = mBodies.define(mFolder, "body.dts", bodyShapeBytes(), "CoreBody",
+                               "boundingBox = \"0.8 0.6 2\"; walkSpeed = 1.5; pushedSpeed = 0.5;");
         CConverter::get()->addCreatureType(0, "Human", "CoreBody");
         gGameMap->setGridSize(64, 64, 1);
         gGameMap->setPassabilitySource(&mBlocked);
     }
     ~UnitCore() override
     {
-        for (SimObject* object : mOwned)
-            if (object)
-                object->deleteObject();
         CGC::get()->mCharacters.clear();
         for (const auto& made : mCharacters)
             if (SimObject* proxy = made->getScriptObject())
                 proxy->deleteObject();
         gGameMap->setPassabilitySource(nullptr);
-        if (mData)
-            mData->deleteObject();
     }
 
     CCharacter& character(std::int32_t id, const TilePos& tile)
@@ -144,20 +130,7 @@ protected:
     }
 
     /// A server unit (or a ghost) of the datablock, deleted with the test.
-    ProbeUnit* unit(bool ghost = false)
-    {
-        auto* made = new ProbeUnit();
-        if (ghost)
-        {
-            made->makeGhost();
-            EXPECT_TRUE(made->onNewDataBlock(mData, false));
-        }
-        else
-            EXPECT_TRUE(made->setDataBlock(mData));
-        EXPECT_TRUE(made->addToSim());
-        mOwned.push_back(made);
-        return made;
-    }
+    ProbeUnit* unit(bool ghost = false) { return mBodies.make<ProbeUnit>(0, ghost); }
 
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
@@ -166,7 +139,7 @@ protected:
     BlockedTiles mBlocked;
     RTSUnitData* mData = nullptr;
     std::vector<std::unique_ptr<CCharacter>> mCharacters;
-    std::vector<SimObjectPtr<SimObject>> mOwned;
+    test::UnitBodies mBodies;
 };
 
 TEST_F(UnitCore, TheControllerSpawnsTheServerUnitAndItsGhostLinksBack)
@@ -183,7 +156,7 @@ TEST_F(UnitCore, TheControllerSpawnsTheServerUnitAndItsGhostLinksBack)
     auto log = std::make_unique<test::LogCapture>();
     RTSUnit* server = CGC::get()->addCharacter(ada, false);
     ASSERT_NE(server, nullptr);
-    mOwned.push_back(server);
+    mBodies.own(server);
     EXPECT_STREQ(server->getName().c_str(), "sc7");
     EXPECT_EQ(server->mCharId, 7);
     EXPECT_EQ(ada.getServerUnit(false), server);
@@ -538,11 +511,7 @@ TEST_F(UnitCore, TheTickHandsTheHeadCommandToItsHandlerAndDropsAnUnknownOne)
     ASSERT_NE(mData, nullptr);
     CCharacter& walker = character(12, {32, 32, 0});
     CGC::get()->mCharacters.push_back(&walker);
-    auto* unit = new HandlerUnit();
-    ASSERT_TRUE(unit->setDataBlock(mData));
-    ASSERT_TRUE(unit->addToSim());
-    mOwned.push_back(unit);
-    unit->mCharId = 12;
+    HandlerUnit* unit = mBodies.make<HandlerUnit>(12, false);
     for (std::int32_t category = 1; category <= 4; ++category)
     {
         walker.clearCmds();
@@ -675,7 +644,7 @@ TEST_F(UnitCore, TheGhostOfASpawnedCharacterIdlesThroughItsFramesAndShowsANewWea
     CCharacter& ada = character(7, {32, 32, 0});
     RTSUnit* server = CGC::get()->addCharacter(ada, false);
     ASSERT_NE(server, nullptr);
-    mOwned.push_back(server);
+    mBodies.own(server);
     pair.server->activateGhosting();
     RTSUnit* ghost = pair.ghostOf<RTSUnit>(server);
     ASSERT_NE(ghost, nullptr);
