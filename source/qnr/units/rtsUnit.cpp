@@ -14,7 +14,6 @@
 #include "console/sim/sim.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
-#include "qnr/cameraFXMgr.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/trigger.h"
 #include "qv/character/character.h"
@@ -79,6 +78,10 @@ RTSUnit::RTSUnit()
 
 RTSUnit::~RTSUnit()
 {
+    delete mPendingRestore;
+    for (EmitterSlot& slot : mEmitters)
+        if (ParticleEmitter* emitter = slot.emitter.getPointer())
+            emitter->retireWhenEmpty();
     if (isServerObject())
         if (SceneObject* marker = mCombatMarkerObject.getPointer())
         {
@@ -101,24 +104,21 @@ RTSUnit::~RTSUnit()
 
 bool RTSUnit::onAdd()
 {
-    if (!ShapeBase::onAdd() || !mPlayerData)
+    // The body's own part: the shape, the reset collision query, the scene,
+    // and the datablock's onAdd (server) or cleared camera effects (ghost).
+    if (!Parent::onAdd())
         return false;
-    // The first move queries its collisions afresh.
-    mWorkingQueryBox = Box3F(-1e9f, -1e9f, -1e9f, -1e9f, -1e9f, -1e9f);
-    if (!getSceneManager())
-        addToScene();
     if (isServerObject())
     {
-        mPlayerData->onAdd(this);
         createCombatMarker();
         return true;
     }
-    CameraEffectsManager::get().clear();
     if (!mPrimaryThread && mShapeInstance)
     {
         mPrimaryThread = mShapeInstance->createThread();
         mShapeInstance->clearTransition(mPrimaryThread);
     }
+    createEmitters();
     return true;
 }
 
