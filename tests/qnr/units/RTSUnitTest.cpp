@@ -21,6 +21,8 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "core/stream/memStream.h"
+#include "qnr/fx/particle.h"
+#include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
@@ -665,5 +667,53 @@ TEST_F(UnitCore, TheGhostOfASpawnedCharacterIdlesThroughItsFramesAndShowsANewWea
     server->deleteObject();
     pair.step(4);
     EXPECT_EQ(ada.getClientUnit(false), nullptr);
+}
+
+TEST_F(UnitCore, AnInstantBurstEmitsOnceAtTheRateOfItsMoment)
+{
+    auto* particle = new ParticleData;
+    particle->lifetimeMS = 1000;
+    ASSERT_TRUE(particle->addToSim());
+    Sim::getDataBlockGroup()->addObject(particle);
+    auto* emitterData = new ParticleEmitterData;
+    emitterData->particleIds = {particle->getId()};
+    ASSERT_TRUE(emitterData->addToSim("CoreBurstEmitter"));
+    Sim::getDataBlockGroup()->addObject(emitterData);
+    String error;
+    ASSERT_TRUE(emitterData->preload(false, error)) << error.c_str();
+
+    test::UnitBodies bursting;
+    ASSERT_NE(bursting.define(mFolder, "burst.dts", bodyShapeBytes(), "CoreBurstBody",
+                              "bloodEmitterData = CoreBurstEmitter;"),
+              nullptr);
+    ProbeUnit* ghost = bursting.make<ProbeUnit>(0, true);
+    RTSUnit::EmitterSlot& slot = ghost->mEmitters[RTSUnit::SecondBloodSlot];
+    ASSERT_NE(slot.emitter.getPointer(), nullptr);
+    EXPECT_EQ(slot.duration, 0u);
+    EXPECT_EQ(ghost->mEmitters[RTSUnit::BloodSlot].duration, 100u);
+    EXPECT_EQ(ghost->mEmitters[RTSUnit::SparksSlot].emitter.getPointer(), nullptr) << "no sparks datablock";
+    slot.startRate = 1.0f;
+    slot.endRate = 0.5f;
+
+    // Started and run at once: the start rate, then no more.
+    slot.start();
+    std::uint32_t clock = slot.emitter->getEmitClock();
+    ghost->updateEmitters(0.1f);
+    EXPECT_EQ(slot.emitter->getEmitClock() - clock, 100u);
+    Sim::advanceTime(32);
+    clock = slot.emitter->getEmitClock();
+    ghost->updateEmitters(0.1f);
+    EXPECT_FALSE(slot.active);
+    EXPECT_EQ(slot.emitter->getEmitClock(), clock);
+
+    // Run only after time passed: the end rate, then no more.
+    slot.start();
+    Sim::advanceTime(32);
+    clock = slot.emitter->getEmitClock();
+    ghost->updateEmitters(0.1f);
+    EXPECT_EQ(slot.emitter->getEmitClock() - clock, 50u);
+    EXPECT_TRUE(slot.active);
+    ghost->updateEmitters(0.1f);
+    EXPECT_FALSE(slot.active);
 }
 } // namespace
