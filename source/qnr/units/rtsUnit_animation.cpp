@@ -129,7 +129,7 @@ std::int32_t RTSUnit::setPrimaryAnimation(const char* name, float blend, bool fo
     if (sequence == mPrimarySequence && !restart)
         return 2;
     if (const CCharacterCommon* character = getCharacter(); character && character->mTraceAnim)
-        CIO::info("(%s) sets anim: %s", getName().c_str(), name);
+        CIO::info("(%s) sets anim: %s", getName().isNull() ? "" : getName().c_str(), name);
     _setPrimaryAnimation(sequence, blend, forward, restart, startPosition, positioned, force);
     return 0;
 }

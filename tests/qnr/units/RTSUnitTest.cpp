@@ -625,6 +625,15 @@ TEST_F(UnitCore, AGhostUpdateNamingASequenceTheShapeLacksIsAPacketError)
     EXPECT_STRNE(NetConnection::getLastErrorText(), "");
     NetConnection::setLastErrorText("%s", "");
     EXPECT_EQ(ghost->mPrimarySequence, -1);
+
+    // An unnamed server object leaves the ghost unnamed.
+    std::vector<std::uint8_t> first(4096, 0);
+    BitStream initial(first.data(), std::int32_t(first.size()));
+    (void)server->packUpdate(nullptr, RTSUnit::InitialUpdateBit, &initial);
+    BitStream read(first.data(), std::int32_t(first.size()));
+    ghost->unpackUpdate(nullptr, &read);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_TRUE(ghost->getName().isNull() || *ghost->getName().c_str() == '\0');
 }
 
 TEST_F(UnitCore, TheGhostOfASpawnedCharacterIdlesThroughItsFramesAndShowsANewWeapon)
@@ -715,5 +724,39 @@ TEST_F(UnitCore, AnInstantBurstEmitsOnceAtTheRateOfItsMoment)
     EXPECT_TRUE(slot.active);
     ghost->updateEmitters(0.1f);
     EXPECT_FALSE(slot.active);
+}
+
+TEST_F(UnitCore, BetweenTicksAWalkingGhostIsDrawnPartWayToItsTarget)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(14, {32, 32, 0});
+    CGC::get()->mCharacters.push_back(&walker);
+    ProbeUnit* ghost = unit(true);
+    ghost->mCharId = 14;
+    walker.setMovementState(0);
+    unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
+    move.mClientExecCount = 1;
+    walker.addCmd(move);
+    ghost->setPosition(Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 0.0f));
+    ghost->mMoveTarget[0] = 3.0f;
+    ghost->mMoveTarget[1] = 4.0f;
+    const float step = 1.5f * 0.032f;
+    struct Case
+    {
+        const char* running;
+        float delta;
+        float along;
+    };
+    for (const Case& c : {Case{"1", 0.25f, 0.75f * step}, Case{"1", 1.0f, 0.0f}, Case{"0", 0.25f, 0.0f}})
+    {
+        Con::setVariable("$Qel::GameRunning", c.running);
+        ghost->interpolateTick(c.delta);
+        const Point3F drawn = ghost->getRenderPosition();
+        EXPECT_NEAR(drawn.x, 0.6f * c.along, 1e-5f) << c.running << " " << c.delta;
+        EXPECT_NEAR(drawn.y, 0.8f * c.along, 1e-5f) << c.running << " " << c.delta;
+        ghost->setRenderTransform(ghost->getTransform());
+    }
+    Con::setVariable("$Qel::GameRunning", "0");
+    EXPECT_EQ(ghost->getPosition(), Point3F(0.0f, 0.0f, 0.0f)) << "only the drawing moves";
 }
 } // namespace
