@@ -197,6 +197,11 @@ TEST_F(UnitMeshes, WeaponCopiesAndProjectilesFollowTheAttackAndTheCombat)
         test::LogCapture log;
         unit->showWeaponMeshes(thrower.getEquipment()[6], 0);
         EXPECT_STREQ(Con::getVariableText("$hacked"), "0");
+        std::size_t errors = 0;
+        for (const test::LoggedLine& line : log.lines())
+            errors +=
+                line.text.rfind("Error: RTSUnit::showWeaponMeshes - couldn't gather attack data", 0) == 0;
+        EXPECT_EQ(errors, 1u);
     }
 
     CInvItem bow = make(Longbow);
