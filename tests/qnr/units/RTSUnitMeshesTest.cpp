@@ -21,6 +21,7 @@
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
