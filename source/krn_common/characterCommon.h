@@ -233,6 +233,7 @@ public:
     bool isRunning() const { return mMoveFlags[3]; }
     void setMovingBackwards(bool on) { mMoveFlags[1] = on; }
     void setBeingPushed(bool on) { mMoveFlags[2] = on; }
+    void setRunning(bool on) { mMoveFlags[3] = on; }
     TilePoint getGridPos2D() const { return {mTile.x, mTile.y}; }
     std::int32_t getFloor() const { return mTile.floor; }
     TilePoint getPrevGridPos2D() const { return {mPrevTile.x, mPrevTile.y}; }

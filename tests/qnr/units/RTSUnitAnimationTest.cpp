@@ -80,7 +80,8 @@ protected:
         mData = mBodies.define(
             mFolder, "anim.dts",
             animatedShapeBytes({"anim_amb_00", "anim_amb_01", "anim_getup_forward", "anim_death_forward00",
-                                "anim_knockdown_back", "anim_zero_still"}),
+                                "anim_knockdown_back", "anim_zero_still", "anim_d_Walk", "anim_d_WalkBack",
+                                "anim_d_Run", "anim_combat_impale"}),
             "AnimBody");
     }
     ~UnitAnimation() override { CGC::get()->mAttacks.clear(); }
@@ -282,5 +283,51 @@ TEST_F(UnitAnimation, TheServerObjectOnlyRecordsForcedRequests)
     EXPECT_EQ(server->mPrimarySequence, mData->shapeResource->getSequenceIndex(String("anim_amb_01")));
     EXPECT_FALSE(server->mPrimaryForward);
     EXPECT_NE(server->getDirtyMask() & RTSUnit::PrimaryAnimationBit, 0u);
+}
+
+TEST_F(UnitAnimation, IdleAndMovementStatesPickTheirAnimations)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = add(7);
+    RTSUnit* ghost = body(7);
+    struct Case
+    {
+        bool combat;
+        bool backwards;
+        bool running;
+        std::int32_t state;
+        const char* sequence;
+    };
+    for (const Case& c :
+         {Case{false, false, false, 0, "anim_d_Walk"}, Case{false, true, true, 0, "anim_d_WalkBack"},
+          Case{false, false, true, 1, "anim_d_Run"}, Case{true, false, false, 1, "anim_d_Run"}})
+    {
+        CGC::get()->mInCombat = c.combat;
+        walker.setMovingBackwards(c.backwards);
+        walker.setRunning(c.running);
+        walker.setMovementState(0);
+        ghost->setMoveState(0.0f);
+        EXPECT_EQ(walker.getMovementState(), c.state) << c.sequence;
+        EXPECT_STREQ(ghost->_getPrimarySeqName(), c.sequence);
+    }
+
+    // The idle in combat of an impaled character; the walk stops.
+    walker.setImpaledTurns(2);
+    ghost->setAmbientState(false);
+    EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_combat_impale");
+    EXPECT_EQ(walker.getMovementState(), 3);
+    EXPECT_FALSE(walker.isMovingBackwards());
+    EXPECT_FALSE(ghost->mGroundTransform);
+    CGC::get()->mInCombat = false;
+    walker.setImpaledTurns(0);
+    ghost->setAmbientState(false);
+    EXPECT_STREQ(ghost->_getPrimarySeqName(), "anim_amb_00");
+
+    RTSUnit* server = body(7, false);
+    test::LogCapture log;
+    server->setAmbientState(false);
+    server->setMoveState(0.0f);
+    EXPECT_TRUE(log.contains("Warning: RTSUnit::setAmbientState - not usable on server side."));
+    EXPECT_TRUE(log.contains("Warning: RTSUnit::setMoveState - not usable on server side."));
 }
 } // namespace
