@@ -24,9 +24,12 @@
 #include "qnr/fx/particle.h"
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/trigger.h"
+#include "qnr/triggerPolyhedron.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/itemFixtures.h"
+#include "scene/sceneContainer.h"
 #include "sim/netConnection.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -758,5 +761,42 @@ TEST_F(UnitCore, BetweenTicksAWalkingGhostIsDrawnPartWayToItsTarget)
     }
     Con::setVariable("$Qel::GameRunning", "0");
     EXPECT_EQ(ghost->getPosition(), Point3F(0.0f, 0.0f, 0.0f)) << "only the drawing moves";
+}
+
+TEST_F(UnitCore, TheServerUnitOffersItselfToTheTriggersItOverlaps)
+{
+    ASSERT_NE(mData, nullptr);
+    Con::setVariableText("Qel::GameRunning", "1");
+    Con::evaluateText(
+        "$coreEntered = \"\";"
+        "function CoreTriggerData::onEnterTrigger(%this, %trigger, %obj) { $coreEntered = %obj.getName(); }");
+    auto* data = new TriggerData();
+    data->assignName("CoreTriggerData");
+    ASSERT_TRUE(data->addToSim());
+    auto* trigger = new Trigger();
+    ASSERT_TRUE(trigger->setDataBlock(data));
+    ASSERT_TRUE(TriggerPolyhedron::parseText("-1 -1 -1 2 0 0 0 2 0 0 0 2", trigger->mPolyhedron));
+    ASSERT_TRUE(trigger->addToSim());
+    // Without a scene the test bins both objects in the server container.
+    if (!trigger->getContainer())
+    {
+        ASSERT_TRUE(gServerContainer.addObject(trigger));
+    }
+
+    ProbeUnit* body = unit();
+    ASSERT_TRUE(body->assignName("coreWalker"));
+    body->setPosition(Point3F(0.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 0.0f));
+    if (!body->getContainer())
+    {
+        ASSERT_TRUE(gServerContainer.addObject(body));
+    }
+    body->queryTriggerVolumes();
+    EXPECT_EQ(trigger->getNumObjects(), 1);
+    trigger->processTick(nullptr);
+    EXPECT_STREQ(Con::getVariableText("$coreEntered"), "coreWalker");
+
+    trigger->deleteObject();
+    data->deleteObject();
+    Con::setVariableText("Qel::GameRunning", "");
 }
 } // namespace
