@@ -207,7 +207,8 @@ public:
     /// The first command with the code, the category (unless -1) and an
     /// integer parameter under key (unless unitCmd::ReservedKey); null and
     /// index -1 when none.
-    unitCmd* findCmd(std::int32_t code, std::int32_t category, std::int32_t key, std::int32_t* index = nullptr);
+    unitCmd* findCmd(std::int32_t code, std::int32_t category, std::int32_t key,
+                     std::int32_t* index = nullptr);
     bool hasCmdOfCategory(std::int32_t category) const;
     void addCmdOfType(std::int32_t code, std::int32_t category) { addCmd(unitCmd(code, category)); }
     std::uint32_t getCmdCount() const { return mCmdCount; }
@@ -224,6 +225,15 @@ public:
     void truncateSmoothPathByAP() { truncatePathByAP(mSmoothPath); }
     bool isWalking() const;
     const TilePos& getGridPos() const { return mTile; }
+    /// Move state: 0 walk, 1 run, 2 special move, 3 stopped.
+    std::int32_t getMovementState() const { return mMoveState; }
+    void setMovementState(std::int32_t state) { mMoveState = state; }
+    bool isMovingBackwards() const { return mMoveFlags[1]; }
+    bool isBeingPushed() const { return mMoveFlags[2]; }
+    bool isRunning() const { return mMoveFlags[3]; }
+    void setMovingBackwards(bool on) { mMoveFlags[1] = on; }
+    void setBeingPushed(bool on) { mMoveFlags[2] = on; }
+    void setRunning(bool on) { mMoveFlags[3] = on; }
     TilePoint getGridPos2D() const { return {mTile.x, mTile.y}; }
     std::int32_t getFloor() const { return mTile.floor; }
     TilePoint getPrevGridPos2D() const { return {mPrevTile.x, mPrevTile.y}; }

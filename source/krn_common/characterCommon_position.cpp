@@ -40,14 +40,15 @@ void CCharacterCommon::setPos(const TilePos& tile, bool moveUnits)
 {
     if (isRemoved())
     {
-        CIO::warning("%s - trying to process a deleted character (%d), what for?", "CCharacterCommon::setPos", mId);
+        CIO::warning("%s - trying to process a deleted character (%d), what for?", "CCharacterCommon::setPos",
+                     mId);
         return;
     }
     mPrevTile = mTile;
     mTile = tile;
     if (mTraceCmds)
-        CIO::test("(%d) %s new pos: (%d %d %d); prev pos: (%d %d %d)", mId, mName, mTile.x, mTile.y, mTile.floor,
-                  mPrevTile.x, mPrevTile.y, mPrevTile.floor);
+        CIO::test("(%d) %s new pos: (%d %d %d); prev pos: (%d %d %d)", mId, mName, mTile.x, mTile.y,
+                  mTile.floor, mPrevTile.x, mPrevTile.y, mPrevTile.floor);
     if (gGameMap)
     {
         if (mPrevTile.x != -1)
@@ -68,19 +69,10 @@ void CCharacterCommon::setPos(const TilePos& tile, bool moveUnits)
     }
     if (moveUnits)
     {
-        const float worldX = float(mTile.x - mapWidth() / 2) + 0.5f;
-        const float worldY = float(mTile.y - mapHeight() / 2) + 0.5f;
         if (mServerUnit)
-            mServerUnit->setPosFromCharGridPos(worldX, worldY);
+            mServerUnit->setPosFromCharGridPos(*this);
         if (mClientUnit)
-            mClientUnit->setPosFromCharGridPos(worldX, worldY);
-        else if (mServerUnit)
-        {
-            const bool shadowFollow = mCmdCount > 0 && mCmds[0].getCode() == unitCmd::CodeShadowFollow &&
-                                      mCmds[0].getCategory() == unitCmd::CategoryMovement &&
-                                      mCmds[0].hasParam(unitCmd::KeyShadowFollow);
-            mServerUnit->mPositionDirty = !shadowFollow;
-        }
+            mClientUnit->setPosFromCharGridPos(*this);
     }
     updateBuildingState(floorChanged);
     refreshUnit();

@@ -171,3 +171,46 @@ bool ContainerRayCaster::castRay(const Point3F& start, const Point3F& end, std::
     hit.point = info.point;
     return true;
 }
+
+// ---- Free tiles -------------------------------------------------------------------------
+
+bool CGameMap::isFreeTile(std::int32_t x, std::int32_t y, std::int32_t floor) const
+{
+    if (!getPassability(x, y, floor))
+        return false;
+    const Occupant occupant = getOccupant(x, y, floor);
+    return occupant.type == OccupantNone && occupant.id == -1;
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>>
+CGameMap::findConnectedFreeTiles(std::int32_t x, std::int32_t y, std::int32_t floor,
+                                 std::size_t maxCount) const
+{
+    using Tile = std::pair<std::int32_t, std::int32_t>;
+    std::vector<Tile> found;
+    if (!isOnGrid(x, y, floor) || maxCount == 0)
+        return found;
+    // Breadth first over the eight neighbours; the start tile is searched
+    // from even when it is taken itself.
+    std::vector<Tile> frontier{{x, y}};
+    std::vector<Tile> seen{{x, y}};
+    if (isFreeTile(x, y, floor))
+        found.push_back({x, y});
+    for (std::size_t next = 0; next < frontier.size() && found.size() < maxCount; ++next)
+    {
+        const Tile at = frontier[next];
+        for (std::int32_t dy = -1; dy <= 1 && found.size() < maxCount; ++dy)
+            for (std::int32_t dx = -1; dx <= 1 && found.size() < maxCount; ++dx)
+            {
+                const Tile tile{at.first + dx, at.second + dy};
+                if ((dx == 0 && dy == 0) || std::find(seen.begin(), seen.end(), tile) != seen.end())
+                    continue;
+                seen.push_back(tile);
+                if (!isFreeTile(tile.first, tile.second, floor))
+                    continue;
+                found.push_back(tile);
+                frontier.push_back(tile);
+            }
+    }
+    return found;
+}

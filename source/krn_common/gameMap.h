@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "core/util/str.h"
@@ -98,6 +99,12 @@ public:
     /// False off the grid; on it, the walk data's answer, or true while the
     /// map has none (nothing blocks an empty grid).
     bool getPassability(std::int32_t x, std::int32_t y, std::int32_t floor) const;
+    /// Passable and without any occupant (a reserved tile counts as taken).
+    bool isFreeTile(std::int32_t x, std::int32_t y, std::int32_t floor) const;
+    /// Up to maxCount free tiles connected to (x, y) through free tiles
+    /// (eight neighbours), nearest steps first; the start itself first when free.
+    std::vector<std::pair<std::int32_t, std::int32_t>>
+    findConnectedFreeTiles(std::int32_t x, std::int32_t y, std::int32_t floor, std::size_t maxCount) const;
     /// The walk data the passability test asks; never owned, null for none.
     void setPassabilitySource(const TilePassability* source) { mPassability = source; }
     std::int32_t getActiveFloor() const { return mActiveFloor; }

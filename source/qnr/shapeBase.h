@@ -637,6 +637,10 @@ protected:
     static float smDamageFlashDec;
     static float smFullCorrectionDistance;
 
+    // Applies a thread's or a sound slot's stored state to the instance.
+    void updateScriptThread(ScriptThread& thread);
+    void updateSlotAudio(SoundSlot& slot);
+
 private:
     void endFade();
     /// Index of the mesh object of that name in the datablock's shape, or -1.
@@ -645,8 +649,6 @@ private:
     /// Client: the controlled object becomes the sound listener, and stops
     /// being it when its connection goes.
     void updateListener(GameConnection* connection);
-    void updateScriptThread(ScriptThread& thread);
-    void updateSlotAudio(SoundSlot& slot);
     bool setScriptThreadState(std::int32_t slot, ScriptThread::State state);
     /// Re-finds each thread's sequence by name in a new datablock's shape.
     void rebindScriptThreads(ShapeBaseData* previous);

@@ -1,11 +1,14 @@
 #include "qv/gameSystems.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "krn_common/characterCommon.h"
+#include "qnr/units/rtsUnit.h"
 
 CGameSystems* gGameSystems = nullptr;
 CGameMap* gGameMap = nullptr;
@@ -222,4 +225,42 @@ bool CGC::nextCombatChar(bool reRankCurrent)
     }
     updateInputState();
     return true;
+}
+
+// ---- Spawning units ------------------------------------------------------------------
+
+RTSUnit* CGC::addCharacter(CCharacterCommon& character, bool alreadyListed)
+{
+    const CConverter* converter = CConverter::get();
+    const CConverterCommon::CreatureType* type =
+        converter ? converter->findCreatureType(character.getCreatureType()) : nullptr;
+    if (!type)
+    {
+        CIO::warning("%s - failed to find a creature type %d.", "CGC::addCharacter",
+                     character.getCreatureType());
+        return nullptr;
+    }
+    char name[32];
+    (void)std::snprintf(name, sizeof(name), "sc%d", character.getID());
+    // The creature table's third column names the body's datablock.
+    SimObject* spawned = Sim::spawnObject("RTSUnit", type->skinPrefix, name, "", "");
+    auto* unit = dynamic_cast<RTSUnit*>(spawned);
+    if (!unit)
+    {
+        if (spawned)
+            spawned->deleteObject();
+        CIO::warning("%s - failed to spawn an RTSUnit for character %s.", "CGC::addCharacter",
+                     character.getName());
+        return nullptr;
+    }
+    unit->mCharId = character.getID();
+    unit->markDirtyBits(Player::InitialUpdateBit);
+    character.setServerUnit(unit);
+    if (!alreadyListed)
+    {
+        mCharacters.push_back(&character);
+        character.setPos(character.getGridPos(), true);
+        unit->queryTriggerVolumes();
+    }
+    return unit;
 }

@@ -66,6 +66,11 @@ public:
         return mAreaTileCache;
     }
 
+    /// The inventory screen's working copy of character 1; while in use the
+    /// character's units show the copy's equipment.
+    CCharacterCommon* mWorkingCopy = nullptr;
+    bool mWorkingCopyInUse = false;
+
 private:
     ItemDatabaseQel mItemDatabase;
     std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>> mAreaTileCache;
@@ -94,6 +99,13 @@ public:
     /// written to `path`, else 0.
     virtual std::int32_t FindFullPathToClosestFreeTile(const TilePos& /*from*/, const TilePos& /*target*/,
                                                        std::vector<TilePos>& /*path*/)
+    {
+        return 0;
+    }
+    /// A search from `from` towards the free tile closest to `target` on
+    /// the floor, over at most `limit` steps: 1 or 3 when one was found.
+    virtual std::int32_t FindPathToClosestFreeTile(const TilePos& /*from*/, const TilePos& /*target*/,
+                                                   std::int32_t /*limit*/)
     {
         return 0;
     }
@@ -211,6 +223,15 @@ public:
     /// error line when there is none.
     CCharacterCommon* GetPC() const;
     std::int32_t mControlledCharId = -1;
+    /// The controlled character when it is alive, else null.
+    CCharacterCommon* getControlledChar() const
+    {
+        return getCharacter(mControlledCharId, CCharacterCommon::Alive);
+    }
+    /// Spawns the character's server unit "sc<id>" with its creature type's
+    /// datablock and links it; unless alreadyListed the character joins the
+    /// list and takes its tile. Null (logged) without creature type or unit.
+    RTSUnit* addCharacter(CCharacterCommon& character, bool alreadyListed);
     /// Gives control to the living member of the player character's party
     /// after the controlled one in member order (the first when the
     /// controlled one is no member); nothing without such a member.
@@ -223,6 +244,8 @@ public:
     /// combat rules).
     bool nextCombatChar(bool reRankCurrent);
     bool mInCombat = false;
+    /// The combat's placement phase: the party is being set on its tiles.
+    bool mCombatPlacement = false;
     std::int32_t mCombatStarterId = -1;
     /// The combat turn: its number, its order of character ids, the
     /// position of the character whose turn it is, and whether the

@@ -24,11 +24,12 @@ protected:
 
 TEST_F(CharacterScript, CallbacksRunInNamespaceOrder)
 {
-    Con::evaluateText("$order = \"\";"
-                      "function char7::onTalk(%a) { $order = $order @ \"char7:\" @ $callbackCharID @ \":\" @ %a @ \" \"; }"
-                      "function PC::onTalk(%a) { $order = $order @ \"PC \"; }"
-                      "function village_guard::onTalk(%a) { $order = $order @ \"village_guard \"; }"
-                      "function Ally::onTalk(%a) { $order = $order @ \"Ally \"; }");
+    Con::evaluateText(
+        "$order = \"\";"
+        "function char7::onTalk(%a) { $order = $order @ \"char7:\" @ $callbackCharID @ \":\" @ %a @ \" \"; }"
+        "function PC::onTalk(%a) { $order = $order @ \"PC \"; }"
+        "function village_guard::onTalk(%a) { $order = $order @ \"village_guard \"; }"
+        "function Ally::onTalk(%a) { $order = $order @ \"Ally \"; }");
     TestCharacter character;
     character.setID(7);
     character.setPC(true);
@@ -66,7 +67,8 @@ TEST_F(CharacterScript, TagsByIndex)
     EXPECT_EQ(std::string(character.getCharTag(1).c_str()), "b");
     for (std::int32_t bad : {-1, 3})
         EXPECT_EQ(std::string(character.getCharTag(bad).c_str()), "<error>") << bad;
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Warning: CCharacterCommon::getCharTag - wrong index."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "Warning: CCharacterCommon::getCharTag - wrong index."));
     character.removeCharTag("a");
     EXPECT_EQ(character.getCharTagCount(), 1);
 }
@@ -96,9 +98,19 @@ TEST_F(CharacterScript, ScriptPathNeedsAPathObject)
     plain->deleteObject();
 }
 
+namespace
+{
+/// A unit registered by name only, without a body to load.
+class NamedOnlyUnit : public RTSUnit
+{
+public:
+    bool onAdd() override { return SceneObject::onAdd(); }
+};
+} // namespace
+
 TEST_F(CharacterScript, ServerUnitBindsTheScriptObjectByField)
 {
-    auto* unit = new RTSUnit;
+    auto* unit = new NamedOnlyUnit;
     ASSERT_TRUE(unit->addToSim("guardUnit"));
     TestCharacter character;
     character.setID(4);
@@ -128,7 +140,8 @@ TEST_F(CharacterScript, CivilAiSchemeNamesItsFunctions)
     character.setCivilAiScheme("guard");
     EXPECT_STREQ(character.getAiFunction(), "guardAi");
     EXPECT_STREQ(character.getAiSignalFunction(), "");
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::setCivilAiScheme - ai onSignal function not found: guardAiOnSignal"));
+    EXPECT_TRUE(log.contains(
+        "Warning: CCharacterCommon::setCivilAiScheme - ai onSignal function not found: guardAiOnSignal"));
 
     const std::string longName(40, 's');
     character.setCivilAiScheme(longName.c_str());

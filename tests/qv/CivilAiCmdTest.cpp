@@ -51,7 +51,8 @@ public:
     TilePos mTarget;
     TilePos mFrom;
 
-    std::int32_t FindFullPathToPos(CCharacterCommon&, const TilePos& target, std::vector<TilePos>& path) override
+    std::int32_t FindFullPathToPos(CCharacterCommon&, const TilePos& target,
+                                   std::vector<TilePos>& path) override
     {
         mAsked.emplace_back("exact");
         mTarget = target;
@@ -142,13 +143,23 @@ TEST_F(CivilAi, RotateLikeFacesTheWayTheObjectFaces)
     post->deleteObject();
 }
 
+namespace
+{
+/// A unit registered by name only, without a body to load.
+class NamedOnlyUnit : public RTSUnit
+{
+public:
+    bool onAdd() override { return SceneObject::onAdd(); }
+};
+} // namespace
+
 TEST_F(CivilAi, WaitForACharacterNamesItsIdAndNeedsItAlive)
 {
     TestCharacter other;
     other.setID(9);
     other.setHP(1);
     CGC::get()->mCharacters.push_back(&other);
-    auto* unit = new RTSUnit;
+    auto* unit = new NamedOnlyUnit;
     unit->mCharId = 9;
     unit->assignName("otherUnit");
     ASSERT_TRUE(unit->addToSim());

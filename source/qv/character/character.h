@@ -524,6 +524,17 @@ public:
     /// this tile when the first step is blocked or nothing pushes.
     TilePoint findKnockdownLanding(const Point3F& origin, std::int32_t flyLength) const;
 
+    // ---- AI steps of the unit's tick ---------------------------------------------------
+    /// The civil AI's step out of combat and the combat AI's step in it; the
+    /// unit runs them at most every 333 ms. Their content is the AI's own.
+    void civilAiUpdate() {}
+    void combatAiUpdate() {}
+    /// Simulation time (ms) of the last AI step.
+    std::uint32_t mLastAiTime = 0;
+    /// While above 0 an effect keeps the character's weapons put away.
+    std::int32_t getWeaponsAwayCounter() const { return mWeaponsAwayCounter; }
+    std::int32_t mWeaponsAwayCounter = 0;
+
     // ---- The AI's reload ------------------------------------------------------------
     /// Loads the active bow (bowShot) or empty crossbow (!bowShot) with the
     /// arrow kind the combat profile wants against the target's protection.

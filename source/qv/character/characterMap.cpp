@@ -161,9 +161,8 @@ void CCharacter::updateUnitVisibility()
     const CGC* controller = CGC::get();
     if (controller && controller->mRevealAll)
     {
+        // A fade-out under way turns round.
         unit->setVisibleToPlayer(true, mClientUnit != nullptr);
-        if (unit->mFading && !unit->mFadingIn)
-            unit->mFading = false;
         return;
     }
     const CCharacter* pc = findPlayerCharacter();
@@ -207,13 +206,8 @@ void CCharacter::updateUnitVisibility()
             break;
         }
     }
+    // A fade running the other way turns round inside.
     unit->setVisibleToPlayer(visible, mClientUnit != nullptr);
-    if (unit->mFading && unit->mFadingIn != visible)
-    {
-        unit->mFadeValue = std::clamp(1.0f - unit->mFadeValue, 0.0f, 1.0f);
-        unit->mFadingIn = visible;
-        unit->mFadeDirty = true;
-    }
 }
 
 void CCharacter::updateVisibility()
@@ -257,12 +251,13 @@ void CCharacter::onRemoveCmd(const unitCmd& command, std::int32_t formerIndex)
         return;
     const CGC* controller = CGC::get();
     const CCharacter* leader = controller ? findCharacter(controller->mControlledCharId, Removed) : nullptr;
-    const RTSUnit* unit = leader ? leader->getServerUnit(false) : nullptr;
+    RTSUnit* unit = leader ? leader->getServerUnit(false) : nullptr;
     if (leader && !unit)
         unit = leader->getClientUnit(false);
-    Point3F point;
-    if (unit && gGameMap && unit->getPartyFormationPos(getFormationIndex() + 1, point))
+    if (unit && gGameMap)
     {
+        // Slot 0 is the leader's own place; the followers stand behind it.
+        const Point3F point = unit->getPartyFormationPos(this, getFormationIndex() + 1);
         const TilePos tile{gGameMap->getWidth() / 2 + static_cast<std::int32_t>(std::floor(point.x)),
                            gGameMap->getHeight() / 2 + static_cast<std::int32_t>(std::floor(point.y)),
                            mTile.floor};

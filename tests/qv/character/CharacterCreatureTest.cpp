@@ -24,7 +24,8 @@ TEST_F(CharacterCreature, AttackEffectsByCreatureType)
 {
     CCharacter character;
     character.setCreatureType(6);
-    EXPECT_EQ(allowedEffects(character), (std::vector<std::int32_t>{5, 10, 17, 18, 19, 20, 24, 25, 26, 29, 30}));
+    EXPECT_EQ(allowedEffects(character),
+              (std::vector<std::int32_t>{5, 10, 17, 18, 19, 20, 24, 25, 26, 29, 30}));
     character.setCreatureType(5);
     EXPECT_EQ(allowedEffects(character),
               (std::vector<std::int32_t>{4, 5, 10, 17, 18, 19, 20, 22, 24, 25, 26, 29, 30}));
@@ -35,7 +36,8 @@ TEST_F(CharacterCreature, AttackEffectsByCreatureType)
     character.setCreatureType(9);
     test::LogCapture log;
     EXPECT_FALSE(character.creatureIsAttackEffectApplicable(28));
-    EXPECT_TRUE(log.contains("Warning: CCharacter::creatureIsAttackEffectApplicable - unknown attack effect type 28."));
+    EXPECT_TRUE(log.contains(
+        "Warning: CCharacter::creatureIsAttackEffectApplicable - unknown attack effect type 28."));
     character.setCreatureType(10);
     EXPECT_FALSE(character.creatureIsBolasApplicable());
     EXPECT_TRUE(character.creatureIsPoisonApplicable());
@@ -85,8 +87,9 @@ TEST_F(CharacterCreature, MovementAndViewValues)
 
 TEST_F(CharacterCreature, SightDistanceIsEvaluatedOncePerPerception)
 {
-    Con::evaluateText("$sightCalls = 0;"
-                      "function getSightDist(%perception, %key) { $sightCalls++; return %perception * 2 @ \"\"; }");
+    Con::evaluateText(
+        "$sightCalls = 0;"
+        "function getSightDist(%perception, %key) { $sightCalls++; return %perception * 2 @ \"\"; }");
     CConverter::get()->addCreatureType(0, "Human", "humanoid");
     CCharacter character;
     character.getStatEntry(3)->base = 4;
@@ -136,13 +139,18 @@ TEST_F(CharacterParty, FormationAndFollowEnd)
     EXPECT_EQ(second.getFormationIndex(), 1);
     EXPECT_EQ(leader.getFormationIndex(), -1);
 
+    // The leader faces +y near the map's lower edge: the places behind it
+    // are one and two tiles further down.
     RTSUnit unit;
-    unit.mFormationPoints = {Point3F(-2.5f, 1.0f, 0.0f), Point3F(3.0f, -40.0f, 0.0f)};
+    unit.mCharId = 1;
+    MatrixF at(true);
+    at.setPosition(Point3F(-2.5f, -30.5f, 0.0f));
+    unit.setTransform(at);
     leader.setClientUnit(&unit);
     first.setGridPosRaw({0, 0, 1});
     first.addCmd(unitCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement));
     first.popFirstCmd();
-    EXPECT_EQ(first.getGridPos(), (TilePos{32 - 3, 33, 1}));
+    EXPECT_EQ(first.getGridPos(), (TilePos{32 - 3, 0, 1}));
 
     // The second place lies past the map's edge: the follower stays.
     second.setGridPosRaw({5, 5, 0});

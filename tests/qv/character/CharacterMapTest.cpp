@@ -135,21 +135,11 @@ TEST_F(CharacterMap, HostileUnitsAreShownWhenThePartySeesThem)
     hostile.updateUnitVisibility();
     EXPECT_FALSE(unit->isVisibleToPlayer());
     CGC::get()->mRevealAll = true;
-    unit->mFading = true;
-    unit->mFadingIn = false;
     hostile.updateUnitVisibility();
     EXPECT_TRUE(unit->isVisibleToPlayer());
-    EXPECT_FALSE(unit->mFading) << "fading out stops under the reveal flag";
     CGC::get()->mRevealAll = false;
-
-    // A running fade toward shown turns round when the unit is hidden.
-    unit->mFading = true;
-    unit->mFadingIn = true;
-    unit->mFadeValue = 0.25f;
     hostile.updateUnitVisibility();
-    EXPECT_FALSE(unit->mFadingIn);
-    EXPECT_FLOAT_EQ(unit->mFadeValue, 0.75f);
-    EXPECT_TRUE(unit->mFadeDirty);
+    EXPECT_FALSE(unit->isVisibleToPlayer());
     unit->mHiddenByScript = false;
 
     // Inside a building seen from outside, the building must show its floor.

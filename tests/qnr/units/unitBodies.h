@@ -1,0 +1,83 @@
+// A unit datablock defined by script on a shape the test wrote, and the
+// units made of it; the units go before the datablock when the test ends.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
+#include "qnr/units/rtsUnit.h"
+#include "support/mountedFolder.h"
+
+namespace test
+{
+/// A unit that can be made the client's copy.
+class BodyUnit : public RTSUnit
+{
+public:
+    void makeGhost() { mNetFlags |= ClientGhost; }
+};
+
+class UnitBodies
+{
+public:
+    UnitBodies() = default;
+    /// Writes the shape to file in the folder and defines the datablock
+    /// name on it with the extra fields; the result (and data) is null when
+    /// that fails.
+    RTSUnitData* define(MountedFolder& folder, const char* file, const std::string& shapeBytes,
+                        const char* name, const char* fields = "")
+    {
+        folder.write(file, shapeBytes);
+        Con::evaluateFormatted("datablock RTSUnitData(%s) { shapeFile = \"%s\"; %s };", name,
+                               folder.path(file).c_str(), fields);
+        data = dynamic_cast<RTSUnitData*>(Sim::lookupObject(name));
+        String error;
+        if (data)
+        {
+            EXPECT_TRUE(data->preload(true, error)) << error.c_str();
+        }
+        return data;
+    }
+    ~UnitBodies()
+    {
+        for (SimObject* object : mUnits)
+            if (object)
+                object->deleteObject();
+        if (data)
+            data->deleteObject();
+    }
+    UnitBodies(const UnitBodies&) = delete;
+    UnitBodies& operator=(const UnitBodies&) = delete;
+
+    /// A registered unit of the datablock for the character: the client's
+    /// copy, or the server object.
+    template <class T = BodyUnit>
+    T* make(std::int32_t characterId, bool ghost)
+    {
+        auto* made = new T();
+        if (ghost)
+        {
+            made->makeGhost();
+            EXPECT_TRUE(made->onNewDataBlock(data, false));
+        }
+        else
+            EXPECT_TRUE(made->setDataBlock(data));
+        EXPECT_TRUE(made->addToSim());
+        made->mCharId = characterId;
+        mUnits.push_back(made);
+        return made;
+    }
+    /// Deleted with the others.
+    void own(SimObject* object) { mUnits.push_back(object); }
+
+    RTSUnitData* data = nullptr;
+
+private:
+    std::vector<SimObjectPtr<SimObject>> mUnits;
+};
+} // namespace test
