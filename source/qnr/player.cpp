@@ -472,6 +472,8 @@ bool Player::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* 
     }
     if (entry > exit)
         return false;
+    if (!info)
+        return true;
     VectorF normal = start - end;
     if (normal.length() > 0.0001f)
         normal.normalize();

@@ -146,6 +146,8 @@ TEST(Player, RaysTestTheUprightBox)
     {
         RayHitInfo info;
         EXPECT_EQ(player->intersectRay(c.start, c.end, &info), c.hit);
+        // A caller that only asks whether the ray hits passes no record.
+        EXPECT_EQ(player->intersectRay(c.start, c.end, nullptr), c.hit);
         if (c.hit)
         {
             EXPECT_FLOAT_EQ(info.t, c.t);
