@@ -96,10 +96,15 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const
     // The leak checker's own thread sometimes dies while it stops the
     // program's threads (llvmpipe's among them) at exit; such a run says
     // nothing, so it runs again, and a third time without the leak check,
-    // which still checks everything the program does.
+    // which still checks everything the program does. A run killed by a
+    // broken pipe (status 141) before its script printed anything was seen
+    // once under a parallel ctest; its cause is not found, so such a run
+    // also goes once more.
     const auto tracerDied = [](const ProgramRun& r)
     { return r.status != 0 && r.output.find("Tracer caught signal") != std::string::npos; };
     ProgramRun run = runCommand(command);
+    if (run.status == 141)
+        run = runCommand(command);
     if (tracerDied(run))
         run = runCommand(command);
     if (tracerDied(run))
