@@ -26,9 +26,9 @@ protected:
     {
         AttackData everything;
         everything.damageType = 2;
-        everything.effects = {effect(6, 2, 5),  effect(7, 2, 5), effect(8, 2, 5),  effect(9, 0, 3),
-                              effect(11, 2),    effect(15, 2),   effect(16, 2),    effect(21, 2),
-                              effect(22, 2, 3), effect(25, 4),   effect(26, 3),    effect(29, 2)};
+        everything.effects = {effect(6, 2, 5),  effect(7, 2, 5), effect(8, 2, 5), effect(9, 0, 3),
+                              effect(11, 2),    effect(15, 2),   effect(16, 2),   effect(21, 2),
+                              effect(22, 2, 3), effect(25, 4),   effect(26, 3),   effect(29, 2)};
         AttackData penalties;
         penalties.effects = {effect(6, 2, 0, "pen6"), effect(7, 2, 0, "pen7"), effect(8, 2, 0, "pen8")};
         AttackData impale;
@@ -97,8 +97,8 @@ TEST_F(CharacterHits, AnOpenHitAppliesEveryEffectAndReportsThem)
     EXPECT_EQ(state.slowedTurns, 2);
     EXPECT_EQ(state.apPenalty, 2);
     EXPECT_EQ(state.nettedTurns, 0) << "only a net weapon nets";
-    EXPECT_EQ(mController.mCalls, (CallLog{"apPenalty 5 2", "damage 1>5 4 6:5/2 7:5/2 8:5/2 22:3/2",
-                                           "armour 1>5 armour 4"}));
+    EXPECT_EQ(mController.mCalls,
+              (CallLog{"apPenalty 5 2", "damage 1>5 4 6:5/2 7:5/2 8:5/2 22:3/2", "armour 1>5 armour 4"}));
     EXPECT_EQ(queuedCommands(mVictim), CallLog{"9/2 p0=1"});
     ASSERT_EQ(mAttacker.getCmdCount(), 1u);
     EXPECT_EQ(mAttacker.getCmd(0).getCode(), 11);
@@ -225,8 +225,9 @@ TEST_F(CharacterHits, APlantTurnsTowardItsAttacker)
 
 TEST_F(CharacterHits, PartyNamesReachTheScriptHookAsText)
 {
-    Con::evaluateText("function onCharacterHit(%victim, %attacker, %victimParty, %attackerParty, %pcVictim, %pcAttacker)"
-                      "{ $hook = %victim SPC %attacker SPC %victimParty @ \"|\" @ %attackerParty; }");
+    Con::evaluateText(
+        "function onCharacterHit(%victim, %attacker, %victimParty, %attackerParty, %pcVictim, %pcAttacker)"
+        "{ $hook = %victim SPC %attacker SPC %victimParty @ \"|\" @ %attackerParty; }");
     CPartySystem* parties = CPartySystem::get();
     const std::int32_t quoted = parties->addParty("Bad\"); $ran = 1; (\"", 0);
     mVictim.setPartyID(quoted);
@@ -289,11 +290,18 @@ TEST_F(CharacterHits, SoundsAndBloodFollowTheBody)
     unit.mDataBlock = &data;
     body.setServerUnit(&unit);
     body.setBodySetting(0, 1);
+    MatrixF place(true);
+    place.setPosition(Point3F(4.0f, 5.0f, 6.0f));
+    unit.setTransform(place);
     ScriptedRandom random({1, 1});
     HitData hit = swordHit(1, 10);
     hit.materialKind = 2;
     body.onHit(hit, false);
     EXPECT_EQ(mAudio.mCalls, (CallLog{"audio 1 {2 1 0}  -1", "audio 5 {0 1 1} male1 -1"}));
+    // Both sound at the body.
+    ASSERT_EQ(mAudio.mTransforms.size(), 2u);
+    EXPECT_EQ(mAudio.mTransforms[0], Point3F(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(mAudio.mTransforms[1], Point3F(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(unit.mCalls, CallLog{"blood"});
 
     // Even draws: no voice and no blood; a push sounds by the weapon kind.

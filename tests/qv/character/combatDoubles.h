@@ -38,8 +38,9 @@ public:
         std::string effects;
         for (const auto& [type, value] : applied)
             effects += callLine(" %d:%g/%g", type, value.first, value.second);
-        mCalls.push_back(callLine("damage %d>%d %d", attacker ? attacker->getID() : -1, victim.getID(), hit.damage) +
-                         effects);
+        mCalls.push_back(
+            callLine("damage %d>%d %d", attacker ? attacker->getID() : -1, victim.getID(), hit.damage) +
+            effects);
     }
     void reportPotionDamage(CCharacterCommon& victim, std::int32_t type, std::int32_t damage) override
     {
@@ -52,14 +53,14 @@ public:
     void reportAttackEffect(CCharacterCommon* attacker, CCharacterCommon& victim, const char* effect,
                             const std::vector<AttackEffect>&, const HitData&, std::int32_t amount) override
     {
-        mCalls.push_back(callLine("effect %d>%d %s %d", attacker ? attacker->getID() : -1, victim.getID(), effect,
-                                  amount));
+        mCalls.push_back(callLine("effect %d>%d %s %d", attacker ? attacker->getID() : -1, victim.getID(),
+                                  effect, amount));
     }
     void reportArmorDamage(CCharacterCommon* attacker, CCharacterCommon& victim, const char* piece,
                            std::int32_t amount) override
     {
-        mCalls.push_back(callLine("armour %d>%d %s %d", attacker ? attacker->getID() : -1, victim.getID(), piece,
-                                  amount));
+        mCalls.push_back(
+            callLine("armour %d>%d %s %d", attacker ? attacker->getID() : -1, victim.getID(), piece, amount));
     }
     void reportDeath(CCharacterCommon& killer, CCharacterCommon& victim) override
     {
@@ -99,7 +100,10 @@ public:
         mCalls.push_back(callLine("interface %d %d", first, second));
     }
     void refreshHintPosition() override { mCalls.push_back("hint"); }
-    void reportSkillPointsGained(const String& line) override { mCalls.push_back(callLine("line %s", line.c_str())); }
+    void reportSkillPointsGained(const String& line) override
+    {
+        mCalls.push_back(callLine("line %s", line.c_str()));
+    }
     void showBark(CCharacterCommon& character, const String& text, bool asDamageLine) override
     {
         mCalls.push_back(callLine("bark %d %s %d", character.getID(), text.c_str(), asDamageLine));
@@ -111,13 +115,17 @@ public:
 class AudioDouble : public CAudioSystem
 {
 public:
-    void playAudio(const AudioRequest& request, const Point3F&, float volume) override
+    SFXSource* playAudio(AudioRequest request, const MatrixF* transform, float fadeInTime) override
     {
         mCalls.push_back(callLine("audio %d {%d %d %d} %s %g", request.kind, request.keys[0], request.keys[1],
-                                  request.keys[2], request.keywords[0].c_str(), volume));
+                                  request.keys[2], request.keywords[0].c_str(), fadeInTime));
+        mTransforms.push_back(transform ? transform->getPosition() : Point3F(-1.0f, -1.0f, -1.0f));
+        return nullptr;
     }
 
     CallLog mCalls;
+    /// The position of each request's transform.
+    std::vector<Point3F> mTransforms;
 };
 
 /// A client-side body (animations allowed) with a shape holding the named meshes.
