@@ -2,6 +2,7 @@
 // music track with its fades, and the music script functions.
 #include "qv/audioSystem.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -251,7 +252,7 @@ void CAudioSystem::stopMusic(float fadeOutTime)
         mMusicPlanned = false;
         playMusic(mPlannedKind, mPlannedFadeIn, mPlannedVariant);
     }
-    else if (fadeOutTime <= 0.0f)
+    else if (!(fadeOutTime > 0.0f)) // a fade of no number stops at once too
     {
         CIO::test("Music stop.");
         if (SFXSource* source = mMusicSource)
@@ -270,9 +271,10 @@ void CAudioSystem::stopMusic(float fadeOutTime)
         mMusicFading = true;
         if (SFXSource* source = mMusicSource)
             source->stop(fadeOutTime);
-        mFadeStopEvent = Con::evaluateFormatted("return schedule(%d, 0, \"apmsStopMusic\");",
-                                                std::int32_t(fadeOutTime * 1000.0f))
-                             .getInt();
+        // Whole milliseconds, bounded for any fade a script asks for.
+        const double milliseconds = double(fadeOutTime) * 1000.0;
+        const std::int32_t delay = milliseconds < double(INT32_MAX) ? std::int32_t(milliseconds) : INT32_MAX;
+        mFadeStopEvent = Con::evaluateFormatted("return schedule(%d, 0, \"apmsStopMusic\");", delay).getInt();
     }
 }
 

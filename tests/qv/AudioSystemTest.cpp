@@ -349,6 +349,17 @@ TEST_F(AudioMusicTest, FadeOutsScheduleTheirStopInWholeMilliseconds)
     EXPECT_EQ(countOf(log, "Test: Music fade out."), 1);
     advance(2000);
     EXPECT_EQ(mAudio.getMusicSource(), nullptr);
+
+    // Fades from script: one too long for the clock waits at the longest
+    // delay; one of no number stops at once.
+    mAudio.playMusic(CAudioSystem::MusicAmbient, 0.0f, -1);
+    Con::evaluateText("apmsStopMusic(\"1e12\");");
+    EXPECT_TRUE(mAudio.isMusicFading());
+    advance(100000);
+    EXPECT_NE(mAudio.getMusicSource(), nullptr);
+    Con::evaluateText("apmsStopMusic(\"nan\");");
+    EXPECT_FALSE(mAudio.isMusicFading());
+    EXPECT_EQ(mAudio.getMusicSource(), nullptr);
 }
 
 TEST_F(AudioMusicTest, AnImmediateStopTakesBackTheFadesScheduledStop)
