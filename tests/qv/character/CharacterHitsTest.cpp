@@ -26,9 +26,9 @@ protected:
     {
         AttackData everything;
         everything.damageType = 2;
-        everything.effects = {effect(6, 2, 5),  effect(7, 2, 5), effect(8, 2, 5), effect(9, 0, 3),
-                              effect(11, 2),    effect(15, 2),   effect(16, 2),   effect(21, 2),
-                              effect(22, 2, 3), effect(25, 4),   effect(26, 3),   effect(29, 2)};
+        everything.effects = {effect(6, 2, 5),  effect(7, 2, 5), effect(8, 2, 5),  effect(9, 0, 3),
+                              effect(11, 2),    effect(15, 2),   effect(16, 2),    effect(21, 2),
+                              effect(22, 2, 3), effect(25, 4),   effect(26, 3),    effect(29, 2)};
         AttackData penalties;
         penalties.effects = {effect(6, 2, 0, "pen6"), effect(7, 2, 0, "pen7"), effect(8, 2, 0, "pen8")};
         AttackData impale;
@@ -97,8 +97,8 @@ TEST_F(CharacterHits, AnOpenHitAppliesEveryEffectAndReportsThem)
     EXPECT_EQ(state.slowedTurns, 2);
     EXPECT_EQ(state.apPenalty, 2);
     EXPECT_EQ(state.nettedTurns, 0) << "only a net weapon nets";
-    EXPECT_EQ(mController.mCalls,
-              (CallLog{"apPenalty 5 2", "damage 1>5 4 6:5/2 7:5/2 8:5/2 22:3/2", "armour 1>5 armour 4"}));
+    EXPECT_EQ(mController.mCalls, (CallLog{"apPenalty 5 2", "damage 1>5 4 6:5/2 7:5/2 8:5/2 22:3/2",
+                                           "armour 1>5 armour 4"}));
     EXPECT_EQ(queuedCommands(mVictim), CallLog{"9/2 p0=1"});
     ASSERT_EQ(mAttacker.getCmdCount(), 1u);
     EXPECT_EQ(mAttacker.getCmd(0).getCode(), 11);
@@ -225,9 +225,8 @@ TEST_F(CharacterHits, APlantTurnsTowardItsAttacker)
 
 TEST_F(CharacterHits, PartyNamesReachTheScriptHookAsText)
 {
-    Con::evaluateText(
-        "function onCharacterHit(%victim, %attacker, %victimParty, %attackerParty, %pcVictim, %pcAttacker)"
-        "{ $hook = %victim SPC %attacker SPC %victimParty @ \"|\" @ %attackerParty; }");
+    Con::evaluateText("function onCharacterHit(%victim, %attacker, %victimParty, %attackerParty, %pcVictim, %pcAttacker)"
+                      "{ $hook = %victim SPC %attacker SPC %victimParty @ \"|\" @ %attackerParty; }");
     CPartySystem* parties = CPartySystem::get();
     const std::int32_t quoted = parties->addParty("Bad\"); $ran = 1; (\"", 0);
     mVictim.setPartyID(quoted);

@@ -38,9 +38,8 @@ public:
         std::string effects;
         for (const auto& [type, value] : applied)
             effects += callLine(" %d:%g/%g", type, value.first, value.second);
-        mCalls.push_back(
-            callLine("damage %d>%d %d", attacker ? attacker->getID() : -1, victim.getID(), hit.damage) +
-            effects);
+        mCalls.push_back(callLine("damage %d>%d %d", attacker ? attacker->getID() : -1, victim.getID(), hit.damage) +
+                         effects);
     }
     void reportPotionDamage(CCharacterCommon& victim, std::int32_t type, std::int32_t damage) override
     {
@@ -53,14 +52,14 @@ public:
     void reportAttackEffect(CCharacterCommon* attacker, CCharacterCommon& victim, const char* effect,
                             const std::vector<AttackEffect>&, const HitData&, std::int32_t amount) override
     {
-        mCalls.push_back(callLine("effect %d>%d %s %d", attacker ? attacker->getID() : -1, victim.getID(),
-                                  effect, amount));
+        mCalls.push_back(callLine("effect %d>%d %s %d", attacker ? attacker->getID() : -1, victim.getID(), effect,
+                                  amount));
     }
     void reportArmorDamage(CCharacterCommon* attacker, CCharacterCommon& victim, const char* piece,
                            std::int32_t amount) override
     {
-        mCalls.push_back(
-            callLine("armour %d>%d %s %d", attacker ? attacker->getID() : -1, victim.getID(), piece, amount));
+        mCalls.push_back(callLine("armour %d>%d %s %d", attacker ? attacker->getID() : -1, victim.getID(), piece,
+                                  amount));
     }
     void reportDeath(CCharacterCommon& killer, CCharacterCommon& victim) override
     {
@@ -100,10 +99,7 @@ public:
         mCalls.push_back(callLine("interface %d %d", first, second));
     }
     void refreshHintPosition() override { mCalls.push_back("hint"); }
-    void reportSkillPointsGained(const String& line) override
-    {
-        mCalls.push_back(callLine("line %s", line.c_str()));
-    }
+    void reportSkillPointsGained(const String& line) override { mCalls.push_back(callLine("line %s", line.c_str())); }
     void showBark(CCharacterCommon& character, const String& text, bool asDamageLine) override
     {
         mCalls.push_back(callLine("bark %d %s %d", character.getID(), text.c_str(), asDamageLine));
