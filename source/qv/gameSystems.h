@@ -20,6 +20,7 @@
 #include "math/mPoint3.h"
 #include "qv/animationSystem.h"
 #include "qv/attackData.h"
+#include "qv/audioSystem.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
 #include "qv/items/invItem.h"
@@ -289,21 +290,6 @@ public:
     Vector<std::uint32_t> mObjectIds;
     bool mBusy = false;
     bool mEnabled = true;
-};
-/// One sound wanted: kind 1 a hit sound {material or push kind, hit type},
-/// kind 5 a voice {dead, voice, 1} with the sound set as first keyword.
-struct AudioRequest
-{
-    std::int32_t kind = 0;
-    std::int32_t keys[4] = {};
-    String keywords[8];
-};
-class CAudioSystem : public PublishedManager<CAudioSystem>
-{
-public:
-    virtual ~CAudioSystem() = default;
-    /// Plays the audio profile that matches the request at the position.
-    virtual void playAudio(const AudioRequest& /*request*/, const Point3F& /*position*/, float /*volume*/) {}
 };
 class CAlchemyManager : public PublishedManager<CAlchemyManager>
 {

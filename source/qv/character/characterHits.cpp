@@ -15,6 +15,7 @@
 #include "krn_common/randomSystem.h"
 #include "platform/platformTime.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/gameSystems.h"
@@ -585,7 +586,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                 request.kind = 1;
                 request.keys[0] = hit.weapon.getType() == 13 ? 3 : 2;
                 request.keys[1] = 2;
-                audio->playAudio(request, unit->getPosition(), -1.0f);
+                audio->playAudio(request, &unit->getTransform(), -1.0f);
             }
             else
             {
@@ -595,7 +596,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                     request.kind = 1;
                     request.keys[0] = hit.materialKind;
                     request.keys[1] = hit.weapon.getHitType();
-                    audio->playAudio(request, unit->getPosition(), -1.0f);
+                    audio->playAudio(request, &unit->getTransform(), -1.0f);
                 }
                 if ((CRandomSystem::draw() & 1) && (isDead() || hit.damage > 0))
                 {
@@ -607,7 +608,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                     if (const RTSUnitData* data = unit->getDataBlock())
                     {
                         request.keywords[0] = data->mSoundSet;
-                        audio->playAudio(request, unit->getPosition(), -1.0f);
+                        audio->playAudio(request, &unit->getTransform(), -1.0f);
                     }
                     else
                         CIO::warning("%s - can't find a datablock.", "CCharacter::onHit");

@@ -289,11 +289,18 @@ TEST_F(CharacterHits, SoundsAndBloodFollowTheBody)
     unit.mDataBlock = &data;
     body.setServerUnit(&unit);
     body.setBodySetting(0, 1);
+    MatrixF place(true);
+    place.setPosition(Point3F(4.0f, 5.0f, 6.0f));
+    unit.setTransform(place);
     ScriptedRandom random({1, 1});
     HitData hit = swordHit(1, 10);
     hit.materialKind = 2;
     body.onHit(hit, false);
     EXPECT_EQ(mAudio.mCalls, (CallLog{"audio 1 {2 1 0}  -1", "audio 5 {0 1 1} male1 -1"}));
+    // Both sound at the body.
+    ASSERT_EQ(mAudio.mTransforms.size(), 2u);
+    EXPECT_EQ(mAudio.mTransforms[0], Point3F(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(mAudio.mTransforms[1], Point3F(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(unit.mCalls, CallLog{"blood"});
 
     // Even draws: no voice and no blood; a push sounds by the weapon kind.

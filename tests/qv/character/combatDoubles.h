@@ -111,13 +111,17 @@ public:
 class AudioDouble : public CAudioSystem
 {
 public:
-    void playAudio(const AudioRequest& request, const Point3F&, float volume) override
+    SFXSource* playAudio(AudioRequest request, const MatrixF* transform, float fadeInTime) override
     {
         mCalls.push_back(callLine("audio %d {%d %d %d} %s %g", request.kind, request.keys[0], request.keys[1],
-                                  request.keys[2], request.keywords[0].c_str(), volume));
+                                  request.keys[2], request.keywords[0].c_str(), fadeInTime));
+        mTransforms.push_back(transform ? transform->getPosition() : Point3F(-1.0f, -1.0f, -1.0f));
+        return nullptr;
     }
 
     CallLog mCalls;
+    /// The position of each request's transform.
+    std::vector<Point3F> mTransforms;
 };
 
 /// A client-side body (animations allowed) with a shape holding the named meshes.
