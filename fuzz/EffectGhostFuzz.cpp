@@ -13,8 +13,10 @@
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "math/viewFrustum.h"
 #include "qnr/fx/fxFoliageReplicator.h"
 #include "qnr/fx/fxShapeReplicator.h"
+#include "qnr/fx/groundCover.h"
 #include "scene/sceneManager.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
@@ -45,9 +47,13 @@ struct EffectGhostWorld
         at.setPosition(Point3F(-64.0f, -64.0f, 0.0f));
         terrain.setTransform(at);
         gClientSceneGraph->registerSceneObject(&terrain);
+        MatrixF camera(true);
+        camera.setPosition(Point3F(5.0f, -20.0f, 30.0f));
+        frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 3000.0f, camera);
     }
     GFXNullDevice* device;
     TerrainBlock terrain;
+    ViewFrustum frustum;
 };
 
 constexpr std::size_t kMaxUpdateBytes = 1500;
@@ -97,6 +103,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (foliage.getFoliageCount() > 64 || foliage.getWrittenCount() != foliage.getFoliageCount() ||
             foliage.getBins().size() > fxFoliageReplicator::kMaxCullingBins + 1)
             std::abort();
+    }
+    {
+        std::vector<std::uint8_t> bytes(data, data + size);
+        GroundCover cover;
+        cover.setNetFlags(cover.getNetFlags() | NetObject::ClientGhost);
+        BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        cover.unpackUpdate(nullptr, &stream);
+        if (cover.mGridSize > GroundCover::kMaxGridSize || cover.mMaxPlacement > GroundCover::kMaxElements)
+            std::abort();
+        for (InternedString shape : cover.mShapeFilenames)
+            if (!safeName(shape))
+                std::abort();
+        // A few cells over the terrain: the bounds above allow many.
+        cover.mGridSize = std::min(cover.mGridSize, 6);
+        cover.mMaxPlacement = std::min(cover.mMaxPlacement, 2000);
+        cover.setSceneManager(gClientSceneGraph);
+        cover._updateCells(world.frustum);
+        for (const CoverCell* cell : cover.getGrid())
+            if (cell && cell->billboards.size() + cell->shapes.size() > 2000u)
+                std::abort();
+        cover.setSceneManager(nullptr);
     }
     return 0;
 }

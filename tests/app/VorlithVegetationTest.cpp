@@ -1,5 +1,5 @@
-// The shape and foliage replicators as a level script reaches them in the
-// program itself: fields, their sets and the start-up calls.
+// The replicators and the ground cover as a level script reaches them in the
+// program itself: fields, their sets, a variable and the start-up calls.
 #include <gtest/gtest.h>
 
 #include <filesystem>

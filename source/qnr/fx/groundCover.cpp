@@ -433,8 +433,13 @@ void GroundCover::_updateCells(ViewFrustum& frustum)
         slot = nullptr;
     const float cellSize = (mRadius + mRadius) / float(gridSize - 1);
     const Point3F camera = frustum.getPosition();
-    const Point2I origin(std::int32_t(std::floor((camera.x - mRadius) / cellSize)),
-                         std::int32_t(std::floor((camera.y - mRadius) / cellSize)));
+    const float cellX = std::floor((camera.x - mRadius) / cellSize);
+    const float cellY = std::floor((camera.y - mRadius) / cellSize);
+    // Grid coordinates must stay whole numbers the seed arithmetic can take.
+    constexpr float kCellLimit = 1073741824.0f;
+    if (!(std::fabs(cellX) < kCellLimit) || !(std::fabs(cellY) < kCellLimit))
+        return;
+    const Point2I origin{std::int32_t(cellX), std::int32_t(cellY)};
     const Point2I shift(std::int32_t(std::uint32_t(mGridIndex.x) - std::uint32_t(origin.x)),
                         std::int32_t(std::uint32_t(mGridIndex.y) - std::uint32_t(origin.y)));
     const bool jumped = fresh || std::uint32_t(shift.x) + 1u > 2u || std::uint32_t(shift.y) + 1u > 2u;
