@@ -298,7 +298,7 @@ void GroundCover::_initMaterial()
     if (materials)
         features = materials->getDefaultFeatures();
     features.insert(MFT_Foliage);
-    mMatInst->setUserObject(this);
+    mMatInst->setUserObject(static_cast<SimObject*>(this));
     mMatInst->init(features, &getCoverVertexFormat());
 }
 

@@ -25,6 +25,8 @@
 #include "scene/sceneObject.h"
 
 class BaseMatInstance;
+class DelegateRenderInst;
+class SceneRenderState;
 class TerrainBlock;
 class TSShapeInstance;
 
@@ -51,8 +53,28 @@ struct CoverCell
     Vector<CoverElement> billboards;
     Vector<CoverElement> shapes;
     Vector<GFXVertexBufferRef> vertexBuffers;
+    /// One draw record per vertex buffer.
+    Vector<GFXPrimitiveRecord> primitives;
     bool dirty = true;
+
+    /// The billboards in batches of at most kMaxBatch, four vertices each.
+    void fillBillboardBuffers();
+    void submitBillboards(SceneRenderState* state, BaseMatInstance* material, GFXPrimitiveBufferRef* indices);
+
+    /// Four vertices of every billboard of a batch stay within 16-bit indices.
+    static constexpr std::uint32_t kMaxBatch = 16383;
 };
+
+/// The billboard vertex: position, normal, colour with the corner number in
+/// its fourth byte, and (signed width, height, type, wind weight).
+struct CoverVertex
+{
+    Point3F point;
+    Point3F normal;
+    std::uint8_t color[4];
+    float params[4];
+};
+static_assert(sizeof(CoverVertex) == 44, "the cover vertex is 44 bytes");
 
 /// The billboard vertex the ground cover's material is made for.
 const GFXVertexLayout& getCoverVertexFormat();
@@ -95,6 +117,24 @@ public:
     void _recycleCells();
     void _onTerrainChanged(std::uint32_t kind, TerrainBlock* terrain, const Point2I& minPoint,
                            const Point2I& maxPoint);
+
+    // ---- Drawing (groundCover_render.cpp) ----
+
+    /// Billboards, shapes and debug boxes of one pass; in a diffuse pass the
+    /// grid first follows the camera.
+    void prepareRender(SceneRenderState* state) override;
+    void _renderCellBoxes(DelegateRenderInst* inst, SceneRenderState* state,
+                          BaseMatInstance* overrideMaterial);
+    /// The right and billboard up vectors for a camera looking along forward.
+    void computeCameraVectors(const Point3F& forward);
+
+    /// Values of the current pass for the shader's constants.
+    const Point2F& getFadeParams() const { return mFadeParams; }
+    const Point3F& getGustInfo() const { return mGustInfo; }
+    const Point2F& getTurbulenceInfo() const { return mTurbInfo; }
+    const Point3F& getCameraRight() const { return mCameraRight; }
+    const Point3F& getCameraUp() const { return mCameraUp; }
+    const ViewFrustum& getCullingFrustum() const { return mCuller; }
 
     // ---- State ----
     const Vector<CoverCell*>& getGrid() const { return mCellGrid; }
@@ -175,6 +215,11 @@ private:
     ViewFrustum mCuller;
     GFXPrimitiveBufferRef mPrimBuffer;
     bool mSubscribed = false;
+    Point2F mFadeParams{0.0f, 0.0f};
+    Point3F mGustInfo{0.0f, 0.0f, 0.0f};
+    Point2F mTurbInfo{0.0f, 0.0f};
+    Point3F mCameraRight{1.0f, 0.0f, 0.0f};
+    Point3F mCameraUp{0.0f, 0.0f, 1.0f};
 };
 
 extern std::int32_t TypeGroundCoverRef;
