@@ -41,11 +41,6 @@ float foliageTimeRatio(float seconds)
     return seconds > 0.0f ? fxFoliageReplicator::kPhaseTurn / seconds : 0.0f;
 }
 
-bool readFoliageFloat(BitStream* stream, float* value)
-{
-    return stream->read(value) && std::isfinite(*value);
-}
-
 bool readFoliageByteFlag(BitStream* stream, bool* value)
 {
     std::uint8_t byte = 0;
@@ -561,24 +556,7 @@ void fxFoliageReplicator::buildFoliageBuffers()
     GFXVertexFoliage* vertices = nullptr;
     if (device && count > 0)
     {
-        mPrimBuffer.set(device, count * 6, count * 2, StaticBuffer, "fxFoliageReplicator");
-        if (mPrimBuffer)
-            if (std::uint16_t* indices = mPrimBuffer->lock(0, count * 6))
-            {
-                for (std::uint32_t i = 0; i < count; ++i)
-                {
-                    const auto v = std::uint16_t(i * 4);
-                    const std::uint16_t quad[6] = {v,
-                                                   std::uint16_t(v + 1),
-                                                   std::uint16_t(v + 2),
-                                                   std::uint16_t(v + 2),
-                                                   std::uint16_t(v + 3),
-                                                   v};
-                    for (std::uint32_t k = 0; k < 6; ++k)
-                        indices[i * 6 + k] = quad[k];
-                }
-                mPrimBuffer->unlock();
-            }
+        fillQuadIndexBuffer(mPrimBuffer, count, "fxFoliageReplicator");
         GFXVertexLayout layout = GFXVertexFoliage::layout();
         mVertexBuffer.set(device, count * 4, &layout, sizeof(GFXVertexFoliage), StaticBuffer);
         if (mVertexBuffer)
@@ -689,22 +667,19 @@ void fxFoliageReplicator::unpackUpdate(NetConnection* connection, BitStream* str
     { NetConnection::setLastErrorText("Invalid packet (%s).", what); };
 
     MatrixF transform(true);
-    stream->readTransform(&transform);
-    bool ok = !stream->hasError();
-    for (const float value : transform.m)
-        ok = ok && std::isfinite(value);
+    bool ok = readReplicatorTransform(stream, &transform);
     FieldData f = mFieldData;
     const bool trueBillboards = f.mUseTrueBillboards;
     char file[256] = {};
     f.mUseDebugInfo = stream->readFlag();
-    ok = ok && readFoliageFloat(stream, &f.mDebugBoxHeight) && stream->read(&f.mSeed) &&
+    ok = ok && readReplicatorFloat(stream, &f.mDebugBoxHeight) && stream->read(&f.mSeed) &&
          stream->read(&f.mFoliageCount) && stream->read(&f.mFoliageRetries) && stream->readString(file);
     ok = ok && stream->read(&f.mInnerRadiusX) && stream->read(&f.mInnerRadiusY) &&
          stream->read(&f.mOuterRadiusX) && stream->read(&f.mOuterRadiusY);
-    ok = ok && readFoliageFloat(stream, &f.mMinWidth) && readFoliageFloat(stream, &f.mMaxWidth) &&
-         readFoliageFloat(stream, &f.mMinHeight) && readFoliageFloat(stream, &f.mMaxHeight);
+    ok = ok && readReplicatorFloat(stream, &f.mMinWidth) && readReplicatorFloat(stream, &f.mMaxWidth) &&
+         readReplicatorFloat(stream, &f.mMinHeight) && readReplicatorFloat(stream, &f.mMaxHeight);
     ok = ok && readFoliageByteFlag(stream, &f.mFixAspectRatio) &&
-         readFoliageByteFlag(stream, &f.mFixSizeToMax) && readFoliageFloat(stream, &f.mOffsetZ);
+         readFoliageByteFlag(stream, &f.mFixSizeToMax) && readReplicatorFloat(stream, &f.mOffsetZ);
     if (ok)
     {
         f.mRandomFlip = stream->readFlag();
@@ -713,21 +688,21 @@ void fxFoliageReplicator::unpackUpdate(NetConnection* connection, BitStream* str
     ok = ok && readFoliageByteFlag(stream, &f.mUseCulling) && stream->read(&f.mCullResolution);
     for (float* value : {&f.mViewDistance, &f.mViewClosest, &f.mFadeInRegion, &f.mFadeOutRegion,
                          &f.mAlphaCutoff, &f.mGroundAlpha})
-        ok = ok && readFoliageFloat(stream, value);
+        ok = ok && readReplicatorFloat(stream, value);
     if (ok)
     {
         f.mSwayOn = stream->readFlag();
         f.mSwaySync = stream->readFlag();
     }
     for (float* value : {&f.mSwayMagnitudeSide, &f.mSwayMagnitudeFront, &f.mMinSwayTime, &f.mMaxSwayTime})
-        ok = ok && readFoliageFloat(stream, value);
+        ok = ok && readReplicatorFloat(stream, value);
     if (ok)
     {
         f.mLightOn = stream->readFlag();
         f.mLightSync = stream->readFlag();
     }
     for (float* value : {&f.mMinLuminance, &f.mMaxLuminance, &f.mLightTime})
-        ok = ok && readFoliageFloat(stream, value);
+        ok = ok && readReplicatorFloat(stream, value);
     if (ok)
     {
         f.mAllowOnTerrain = stream->readFlag();

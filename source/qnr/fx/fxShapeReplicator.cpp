@@ -47,15 +47,10 @@ float shapeRandF(MRandomLCG& generator, float min, float max)
     return generator.nextFloat() * (max - min) + min;
 }
 
-bool readShapeFinite(BitStream* stream, float* value)
-{
-    return stream->read(value) && std::isfinite(*value);
-}
-
 bool readShapePoint(BitStream* stream, Point3F* point)
 {
-    return readShapeFinite(stream, &point->x) && readShapeFinite(stream, &point->y) &&
-           readShapeFinite(stream, &point->z);
+    return readReplicatorFloat(stream, &point->x) && readReplicatorFloat(stream, &point->y) &&
+           readReplicatorFloat(stream, &point->z);
 }
 
 void writeShapePoint(BitStream* stream, const Point3F& point)
@@ -129,6 +124,44 @@ void fxShapeReplicatedStatic::setTransform(const MatrixF& transform)
 TSShape* fxShapeReplicatedStatic::getShape() const
 {
     return mShapeInstance ? mShapeInstance->getShape() : nullptr;
+}
+
+// ---- Shared by the vegetation objects -----------------------------------------------
+
+bool readReplicatorFloat(BitStream* stream, float* value)
+{
+    return stream->read(value) && std::isfinite(*value);
+}
+
+bool readReplicatorTransform(BitStream* stream, MatrixF* transform)
+{
+    stream->readTransform(transform);
+    if (stream->hasError())
+        return false;
+    for (const float value : transform->m)
+        if (!std::isfinite(value))
+            return false;
+    return true;
+}
+
+void fillQuadIndexBuffer(GFXPrimitiveBufferRef& buffer, std::uint32_t quads, const char* description)
+{
+    buffer = nullptr;
+    GFXDevice* device = GFXDevice::get();
+    if (!device || quads == 0)
+        return;
+    buffer.set(device, quads * 6, quads * 2, StaticBuffer, description);
+    std::uint16_t* indices = buffer ? buffer->lock(0, quads * 6) : nullptr;
+    if (!indices)
+        return;
+    for (std::uint32_t q = 0; q < quads; ++q)
+    {
+        const auto v = std::uint16_t(q * 4);
+        const std::uint16_t quad[6] = {
+            v, std::uint16_t(v + 1), std::uint16_t(v + 2), std::uint16_t(v + 2), std::uint16_t(v + 3), v};
+        std::copy(quad, quad + 6, indices + q * 6);
+    }
+    buffer->unlock();
 }
 
 // ---- Surface search -----------------------------------------------------------------
@@ -427,8 +460,8 @@ void fxShapeReplicator::placeShapes()
         }
         if (!found)
         {
-            Con::warnLine("[%s] - Could not find satisfactory position for shape '%s' on %s!",
-                          objectName(), f.mShapeFile.c_str(), isServerObject() ? "Server" : "Client");
+            Con::warnLine("[%s] - Could not find satisfactory position for shape '%s' on %s!", objectName(),
+                          f.mShapeFile.c_str(), isServerObject() ? "Server" : "Client");
             copy->deleteObject();
             continue;
         }
@@ -526,10 +559,7 @@ void fxShapeReplicator::unpackUpdate(NetConnection* connection, BitStream* strea
     { NetConnection::setLastErrorText("Invalid packet (%s).", what); };
 
     MatrixF transform(true);
-    stream->readTransform(&transform);
-    bool ok = !stream->hasError();
-    for (const float value : transform.m)
-        ok = ok && std::isfinite(value);
+    bool ok = readReplicatorTransform(stream, &transform);
     FieldData f = mFieldData;
     char shapeFile[256] = {};
     ok = ok && stream->read(&f.mSeed) && stream->read(&f.mShapeCount) && stream->read(&f.mShapeRetries) &&

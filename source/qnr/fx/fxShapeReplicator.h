@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/strings/stringTable.h"
+#include "gfx/gfxPrimitiveBuffer.h"
 #include "gfx/gfxStateBlock.h"
 #include "math/mColor.h"
 #include "math/mPoint3.h"
@@ -19,6 +20,7 @@
 #include "scene/sceneObject.h"
 
 class BaseMatInstance;
+class BitStream;
 class DelegateRenderInst;
 class SceneContainer;
 class SceneRenderState;
@@ -69,6 +71,14 @@ struct ReplicatorSurfaceRules
     bool allowWaterSurface = false;
     std::int32_t allowedSlope = 90;
 };
+
+/// A float of a peer's update that must be finite.
+bool readReplicatorFloat(BitStream* stream, float* value);
+/// A peer's transform; false when it is short or not finite.
+bool readReplicatorTransform(BitStream* stream, MatrixF* transform);
+/// A static index buffer of quads (4q, 4q+1, 4q+2), (4q+2, 4q+3, 4q); left
+/// empty without a device.
+void fillQuadIndexBuffer(GFXPrimitiveBufferRef& buffer, std::uint32_t quads, const char* description);
 
 /// Casts down through (x, y) in container; true with point and normal when
 /// the hit is allowed by rules.

@@ -26,6 +26,7 @@
 #include "materials/materialManager.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
+#include "qnr/fx/fxShapeReplicator.h"
 #include "qnr/tsStatic.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
@@ -41,11 +42,6 @@ constexpr const char* kGroundCoverDoc =
     "@brief Covers the ground in a field of objects (IE: Grass, Flowers, etc).@ingroup Foliage\n";
 
 SimObjectRefConsoleBaseType<GroundCover> gTypeGroundCoverRef(&TypeGroundCoverRef, "TypeGroundCoverRef");
-
-bool readCoverFloat(BitStream* stream, float* value)
-{
-    return stream->read(value) && std::isfinite(*value);
-}
 
 float coverFraction(float s)
 {
@@ -377,26 +373,7 @@ void GroundCover::_setupGrid(std::uint32_t cellCount, std::uint32_t perCellCount
                 : 0.0f;
     _initShapes();
 
-    if (GFXDevice* device = GFXDevice::get())
-    {
-        mPrimBuffer.set(device, perCellCount * 6, perCellCount * 2, StaticBuffer, "GroundCover");
-        if (mPrimBuffer)
-            if (std::uint16_t* indices = mPrimBuffer->lock(0, perCellCount * 6))
-            {
-                for (std::uint32_t q = 0; q < perCellCount; ++q)
-                {
-                    const auto v = std::uint16_t(q * 4);
-                    const std::uint16_t quad[6] = {v,
-                                                   std::uint16_t(v + 1),
-                                                   std::uint16_t(v + 2),
-                                                   std::uint16_t(v + 2),
-                                                   std::uint16_t(v + 3),
-                                                   v};
-                    std::copy(quad, quad + 6, indices + q * 6);
-                }
-                mPrimBuffer->unlock();
-            }
-    }
+    fillQuadIndexBuffer(mPrimBuffer, perCellCount, "GroundCover");
 
     float sum = 0.0f;
     for (std::uint32_t t = 0; t < MAX_COVERTYPES; ++t)
@@ -726,12 +703,12 @@ void GroundCover::unpackUpdate(NetConnection* connection, BitStream* stream)
     float wind[8] = {};
     bool ok = stream->readString(material);
     for (float& value : general)
-        ok = ok && readCoverFloat(stream, &value);
+        ok = ok && readReplicatorFloat(stream, &value);
     const bool castShadows = ok && stream->readFlag();
-    ok = ok && readCoverFloat(stream, &reflect) && stream->read(&gridSize) && stream->read(&seed) &&
+    ok = ok && readReplicatorFloat(stream, &reflect) && stream->read(&gridSize) && stream->read(&seed) &&
          stream->read(&maxElements);
     for (float& value : wind)
-        ok = ok && readCoverFloat(stream, &value);
+        ok = ok && readReplicatorFloat(stream, &value);
 
     struct TypeUpdate
     {
@@ -746,15 +723,15 @@ void GroundCover::unpackUpdate(NetConnection* connection, BitStream* stream)
     for (TypeUpdate& type : types)
     {
         for (float& value : type.values)
-            ok = ok && readCoverFloat(stream, &value);
+            ok = ok && readReplicatorFloat(stream, &value);
         char text[256] = {};
         ok = ok && stream->readString(text);
         type.layer = StringTable::get().insert(text);
         type.invert = ok && stream->readFlag();
         ok = ok && stream->read(&type.minClump) && stream->read(&type.maxClump) &&
-             readCoverFloat(stream, &type.exponent) && readCoverFloat(stream, &type.radius);
+             readReplicatorFloat(stream, &type.exponent) && readReplicatorFloat(stream, &type.radius);
         for (float& value : type.rect)
-            ok = ok && readCoverFloat(stream, &value);
+            ok = ok && readReplicatorFloat(stream, &value);
         char shape[256] = {};
         ok = ok && stream->readString(shape);
         if (ok && shape[0] && !TSStatic::isSafeShapeName(shape))
