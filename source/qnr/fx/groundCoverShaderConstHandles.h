@@ -1,11 +1,12 @@
 // The ground cover's constant setter for the foliage feature's shaders: it
-// sets the cover's wind and fade constants for each draw. Made for the
-// user object of a material instance; without a ground cover it sets
-// nothing.
+// sets the cover's type rectangles, fade, wind and camera constants for each
+// draw. Made for the user object of a material instance; without a ground
+// cover it sets nothing.
 #pragma once
 
 #include "shadergen/shaderFeatureConstHandles.h"
 
+class GFXShaderConstHandle;
 class GroundCover;
 
 class GroundCoverShaderConstHandles : public ShaderFeatureConstHandles
@@ -14,7 +15,8 @@ public:
     /// groundCover may be null.
     explicit GroundCoverShaderConstHandles(GroundCover* groundCover) : mGroundCover(groundCover) {}
 
-    void init(GFXShader* shader) override { mShader = shader; }
+    /// Looks up the seven "$gc_" constants.
+    void init(GFXShader* shader) override;
     void setConsts(SceneRenderState* state, const MaterialSceneData& sceneData,
                    GFXShaderConstBuffer* buffer) override;
 
@@ -23,4 +25,11 @@ public:
 private:
     GroundCover* mGroundCover;
     GFXShader* mShader = nullptr;
+    GFXShaderConstHandle* mTypeRectsSC = nullptr;
+    GFXShaderConstHandle* mFadeSC = nullptr;
+    GFXShaderConstHandle* mWindDirSC = nullptr;
+    GFXShaderConstHandle* mGustInfoSC = nullptr;
+    GFXShaderConstHandle* mTurbInfoSC = nullptr;
+    GFXShaderConstHandle* mCamRightSC = nullptr;
+    GFXShaderConstHandle* mCamUpSC = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "materials/materialFeatureData.h"
 #include "materials/materialFeatureTypes.h"
+#include "qnr/fx/groundCover.h"
 #include "qnr/fx/groundCoverShaderConstHandles.h"
 #include "shadergen/featureSet.h"
 #include "shadergen/langElement.h"
@@ -102,9 +103,9 @@ void FoliageFeatureHLSL::decideFeature(Material*, const GFXVertexLayout*, std::u
 
 ShaderFeatureConstHandles* FoliageFeatureHLSL::createConstHandles(GFXShader* shader, SimObject* userObject)
 {
-    // No object of this program is a ground cover yet: the setter is made
-    // without one and sets nothing.
-    auto* handles = new GroundCoverShaderConstHandles(nullptr);
+    // A material instance of a ground cover has the cover as its user
+    // object; without one the setter sets nothing.
+    auto* handles = new GroundCoverShaderConstHandles(dynamic_cast<GroundCover*>(userObject));
     handles->init(shader);
     return handles;
 }
