@@ -1,0 +1,53 @@
+// Loading TinyXML documents from engine streams.
+#include "krn_common/streamExtensions.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "core/stream/stream.h"
+#include "core/util/xmlLimits.h"
+#include "persistence/vrix/fsTiXml.h"
+
+namespace StreamEx
+{
+bool TiXmlStreamDocument::loadStream(Stream& stream)
+{
+    Clear();
+    ClearError();
+    const std::uint32_t position = stream.getPosition();
+    const std::uint32_t end = stream.getStreamSize();
+    const std::uint32_t size = end > position ? end - position : 0;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[std::size_t(size) + 1]);
+    if (!buffer || !stream.read(size, buffer.get()))
+    {
+        SetError(TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    buffer[size] = 0;
+
+    // CR LF and lone CR both become LF; a zero byte ends the text.
+    std::string text;
+    text.reserve(size);
+    for (const char* in = buffer.get(); *in; ++in)
+    {
+        if (*in == '\r')
+        {
+            text.push_back('\n');
+            if (in[1] == '\n')
+                ++in;
+        }
+        else
+            text.push_back(*in);
+    }
+    buffer.reset();
+
+    if (XmlLimits::check(text.c_str(), fsTiXmlDocument::MaxNestingDepth) != XmlLimits::Verdict::Within)
+    {
+        SetError(TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    return !Error();
+}
+} // namespace StreamEx

@@ -1,0 +1,24 @@
+// XML documents read from engine streams, for the game's data loaders
+// (animation schemes, dialogues, languages).
+//
+// Contract: loadStream reports through its result and TinyXML's error state;
+// the stream stays open for its caller. Main thread only.
+#pragma once
+
+#include <tinyxml.h>
+
+class Stream;
+
+namespace StreamEx
+{
+class TiXmlStreamDocument : public TiXmlDocument
+{
+public:
+    /// Reads the rest of the stream as XML. Line ends become single line
+    /// feeds and the text ends at the first zero byte. A failed read records
+    /// TinyXML's file-opening error; nesting deeper than the engine's XML
+    /// bound is refused before parsing. True when the document parsed
+    /// without error.
+    bool loadStream(Stream& stream);
+};
+} // namespace StreamEx
