@@ -2,7 +2,7 @@
 // new one, the older layouts, damaged blocks, and the restore through the
 // ghost's first update.
 #include "qnr/units/rtsUnit.h"
-#include "qnr/units/unitBodies.h"
+#include "qnr/units/unitGame.h"
 
 #include <gtest/gtest.h>
 
@@ -27,21 +27,6 @@
 
 namespace
 {
-std::string savedBodyShapeBytes()
-{
-    std::unique_ptr<TSShape> shape = test::makeSampleShape();
-    shape->names[3] = "i_box";
-    for (const char* name : {"anim_amb_00", "anim_amb_03"})
-    {
-        TSShape::Sequence sequence = shape->sequences[0];
-        sequence.nameIndex = static_cast<std::int32_t>(shape->names.size());
-        shape->names.push_back(String(name));
-        shape->sequences.push_back(sequence);
-    }
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 /// Little-endian bytes of a block laid out by hand.
 class BlockBytes
 {
@@ -75,36 +60,12 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-class UnitSave : public ::testing::Test
+class UnitSave : public test::UnitGame
 {
 protected:
     UnitSave()
+        : UnitGame("unitsave", "SavedBody", test::unitShapeBytes("i_box", {"anim_amb_00", "anim_amb_03"}))
     {
-        mData = mBodies.define(mFolder, "saved.dts", savedBodyShapeBytes(), "SavedBody");
-        CConverter::get()->addCreatureType(0, "Human", "SavedBody");
-        gGameMap->setGridSize(64, 64, 1);
-        Con::evaluateText(
-            "function AnimScheme_default(%s) { if (%s $= \"Ambient\") return \"amb\"; return \"\"; }"
-            "loadAnimScheme(\"default\");");
-    }
-    ~UnitSave() override
-    {
-        CGC::get()->mCharacters.clear();
-        for (const auto& made : mCharacters)
-            if (SimObject* proxy = made->getScriptObject())
-                proxy->deleteObject();
-    }
-
-    CCharacter& character(std::int32_t id, const TilePos& tile)
-    {
-        mCharacters.push_back(std::make_unique<CCharacter>());
-        CCharacter& made = *mCharacters.back();
-        made.setID(id);
-        made.setHP(10);
-        made.setName("Ada");
-        made.setCreatureType(0);
-        made.setGridPosRaw(tile);
-        return made;
     }
 
     RTSUnit* ghost(std::int32_t characterId = 0) { return mBodies.make(characterId, true); }
@@ -121,14 +82,6 @@ protected:
         MemStream in(std::uint32_t(bytes.size()), bytes.data(), true, false);
         return unit.loadFromStream(in, version);
     }
-
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
-    CGameSystems mSystems;
-    test::MountedFolder mFolder{"unitsave"};
-    RTSUnitData* mData = nullptr;
-    std::vector<std::unique_ptr<CCharacter>> mCharacters;
-    test::UnitBodies mBodies;
 };
 
 TEST_F(UnitSave, AWrittenBlockReadsBackIntoANewGhost)

@@ -1,7 +1,7 @@
 // The unit's script methods, called by script on the server object of a
 // spawned character whose ghost lives over a local connection.
 #include "qnr/units/rtsUnit.h"
-#include "qnr/units/unitBodies.h"
+#include "qnr/units/unitGame.h"
 
 #include <gtest/gtest.h>
 
@@ -27,52 +27,19 @@
 
 namespace
 {
-std::string scriptBodyShapeBytes()
-{
-    std::unique_ptr<TSShape> shape = test::makeSampleShape();
-    shape->names[3] = "i_jug";
-    for (const char* name : {"anim_amb_00", "anim_wave"})
-    {
-        TSShape::Sequence sequence = shape->sequences[0];
-        sequence.nameIndex = static_cast<std::int32_t>(shape->names.size());
-        shape->names.push_back(String(name));
-        shape->sequences.push_back(sequence);
-    }
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-class UnitScript : public ::testing::Test
+class UnitScript : public test::UnitGame
 {
 protected:
     UnitScript()
+        : UnitGame("unitscript", "ScriptedBody", test::unitShapeBytes("i_jug", {"anim_amb_00", "anim_wave"}))
     {
-        mData = mBodies.define(mFolder, "scripted.dts", scriptBodyShapeBytes(), "ScriptedBody");
-        CConverter::get()->addCreatureType(0, "Human", "ScriptedBody");
-        gGameMap->setGridSize(64, 64, 1);
-        Con::evaluateText(
-            "function AnimScheme_default(%s) { if (%s $= \"Ambient\") return \"amb\"; return \"\"; }"
-            "loadAnimScheme(\"default\");");
-    }
-    ~UnitScript() override
-    {
-        CGC::get()->mCharacters.clear();
-        for (const auto& made : mCharacters)
-            if (SimObject* proxy = made->getScriptObject())
-                proxy->deleteObject();
     }
 
     /// A character standing on the tile with its server unit "sc<id>" and,
     /// once ghosting runs, its ghost.
     RTSUnit* spawn(std::int32_t id, const TilePos& tile)
     {
-        mCharacters.push_back(std::make_unique<CCharacter>());
-        CCharacter& made = *mCharacters.back();
-        made.setID(id);
-        made.setHP(10);
-        made.setName("Ada");
-        made.setCreatureType(0);
-        made.setGridPosRaw(tile);
+        CCharacter& made = character(id, tile);
         RTSUnit* server = CGC::get()->addCharacter(made, false);
         EXPECT_NE(server, nullptr);
         if (server)
@@ -98,13 +65,6 @@ protected:
         return made;
     }
 
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
-    CGameSystems mSystems;
-    test::MountedFolder mFolder{"unitscript"};
-    RTSUnitData* mData = nullptr;
-    std::vector<std::unique_ptr<CCharacter>> mCharacters;
-    test::UnitBodies mBodies;
     test::GamePair mPair;
 };
 
