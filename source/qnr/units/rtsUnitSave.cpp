@@ -3,6 +3,8 @@
 // the denial flags and the placement), written from the ghost and read back
 // into a new ghost. The block comes from a file, so it is read whole into a
 // record first and applied only when every field read.
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -56,6 +58,11 @@ std::uint64_t bytesLeft(Stream& stream)
     const std::uint32_t size = stream.getStreamSize();
     const std::uint32_t position = stream.getPosition();
     return size > position ? size - position : 0;
+}
+
+bool isFinite(const Point3F& point)
+{
+    return std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z);
 }
 
 template <class T, std::size_t N>
@@ -112,7 +119,19 @@ bool readRecord(Stream& stream, std::uint32_t version, UnitSaveRecord& record, c
         !readAll(stream, record.transform) || !stream.read(&record.yaw) || !stream.read(&record.scale.x) ||
         !stream.read(&record.scale.y) || !stream.read(&record.scale.z))
         return false;
-    return stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS;
+    if (stream.getStatus() != Stream::Ok && stream.getStatus() != Stream::EOS)
+        return false;
+    // Placement and thread position go straight into the scene and the
+    // shape runtime: they must be numbers, the position one along the
+    // sequence.
+    reason = "damaged values";
+    bool finite = std::isfinite(record.moveTarget[0]) && std::isfinite(record.moveTarget[1]) &&
+                  std::isfinite(record.yaw) && isFinite(record.scale);
+    for (const Point3F& point : record.waypoints)
+        finite = finite && isFinite(point);
+    for (float value : record.transform)
+        finite = finite && std::isfinite(value);
+    return finite && record.position >= 0.0f && record.position <= 1.0f;
 }
 
 /// Stores the carried name and shows its meshes; an empty name hides the

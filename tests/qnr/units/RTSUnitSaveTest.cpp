@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +228,25 @@ TEST_F(UnitSave, ADamagedBlockIsRefusedAndAppliesNothing)
     EXPECT_FALSE(load(*unit, huge, RTSUnit::SaveVersion));
     EXPECT_TRUE(log.contains("Warning: RTSUnit::loadFromStream - waypoint count exceeds data."));
     EXPECT_TRUE(unit->mWaypoints.empty());
+
+    // Values that are not numbers, or a thread position off the sequence.
+    struct Damage
+    {
+        std::size_t offset;
+        float value;
+    };
+    // Offsets: the move target at 0, the count at 8, the point at 12, the
+    // empty name at 24, the thread position at 27.
+    for (const Damage& d :
+         {Damage{0, std::nanf("")}, Damage{16, INFINITY}, Damage{27, 1.5f}, Damage{27, -0.5f}})
+    {
+        std::vector<std::uint8_t> damaged = whole;
+        std::memcpy(damaged.data() + d.offset, &d.value, sizeof(float));
+        test::LogCapture damage;
+        EXPECT_FALSE(load(*unit, damaged, RTSUnit::SaveVersion)) << d.offset;
+        EXPECT_TRUE(damage.contains("Warning: RTSUnit::loadFromStream - damaged values.")) << d.offset;
+    }
+    EXPECT_TRUE(load(*unit, whole, RTSUnit::SaveVersion)) << "the undamaged block still reads";
 
     RTSUnit* server = mBodies.make(0, false);
     EXPECT_FALSE(load(*server, whole, RTSUnit::SaveVersion));
