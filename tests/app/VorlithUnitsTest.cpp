@@ -39,3 +39,33 @@ TEST(VorlithUnits, AScriptLoadsSchemesRegistersDodgesAndDefinesAUnitDatablock)
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     fs::remove_all(folder);
 }
+
+TEST(VorlithUnits, AScriptCallsTheUnitsMethodsOnAUnitWithoutACharacter)
+{
+    const fs::path folder = test::freshFolder("vorlith_unit_methods");
+    const fs::path scripts = folder / "scripts";
+    ASSERT_TRUE(test::writeSampleShapeFile((scripts / "art/body.dts").string()));
+    test::writeFile(
+        scripts / "run.cs",
+        "datablock RTSUnitData(MethodUnitData) { shapeFile = \"./art/body.dts\"; };\n"
+        "%unit = new RTSUnit(Lonely) { dataBlock = MethodUnitData; };\n"
+        "Lonely.addAiCommand(\"TypeIdle\");\n"
+        "Lonely.addAiSignal(\"go\");\n"
+        "echo(\"civil ai \" @ Lonely.getCivilAi());\n"
+        "echo(\"near [\" @ Lonely.getCharsWithinDist(5) @ \"] \" @ Lonely.isAnyCharWithinDist(5));\n"
+        "echo(\"closest [\" @ Lonely.findClosestInteractiveObject(\"well\") @ \"]\");\n"
+        "Lonely.pickUpObject(\"jug\");\n"
+        "echo(\"picked [\" @ Lonely.getPickedObject() @ \"]\");\n"
+        "Lonely.delete();\n"
+        "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
+    for (const char* line :
+         {"Warning: cRTSUnitaddAiCommand - can't get a character.",
+          "Warning: cRTSUnitaddAiSignal - can't get a character.", "civil ai -1",
+          "Warning: cRTSUnitgetCharsWithinDist - can't get a character.", "near [] 0", "closest []",
+          "Warning: cRTSUnitpickUpObject - couldn't find a client unit.", "picked []"})
+        EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
+    fs::remove_all(folder);
+}

@@ -240,12 +240,22 @@ public:
     // ---- Ghost update (rtsUnit_network.cpp) ----
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
-    /// Loads the ghost's saved state from the server twin's pending stream;
-    /// false when it cannot be read.
-    virtual bool loadFromStream(Stream& stream);
-    /// The saved state the ghost loads with its first update (owned).
+    /// The saved state the ghost loads with its first update (owned), and
+    /// the save version of the file it came from.
     Stream* mPendingRestore = nullptr;
     std::uint32_t mPendingRestoreSize = 0;
+    std::uint32_t mPendingRestoreVersion = SaveVersion;
+
+    // ---- Saved games (rtsUnitSave.cpp) ----
+    /// The save version written by saveToStream.
+    static constexpr std::uint32_t SaveVersion = 221;
+    /// Writes the ghost's visible state: move target, waypoints, primary
+    /// animation, triggers, carried object, denial flags, placement.
+    virtual void saveToStream(Stream& stream);
+    /// Reads a block of a file of that version (202 and later) into the
+    /// ghost, and the placement into both twins. A damaged or short block
+    /// is warned and applies nothing; false then, and on the server object.
+    [[nodiscard]] virtual bool loadFromStream(Stream& stream, std::uint32_t version);
 
     // ---- What hits and deaths ask of the body ----
     /// Refuses further animation requests; not usable on the server side.

@@ -35,13 +35,6 @@ bool validSequence(const TSShapeInstance* shape, std::int32_t sequence)
 }
 } // namespace
 
-bool RTSUnit::loadFromStream(Stream& /*stream*/)
-{
-    // The saved-state reader belongs to the save games; without it nothing
-    // is restored.
-    return false;
-}
-
 std::uint32_t RTSUnit::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)
 {
     const std::uint32_t left = GameBase::packUpdate(connection, mask, stream);
@@ -175,7 +168,7 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
                 mShapeInstance->clearTransition(mPrimaryThread);
             if (Stream* saved = server->mPendingRestore)
             {
-                restored = loadFromStream(*saved);
+                restored = loadFromStream(*saved, server->mPendingRestoreVersion);
                 if (!restored)
                     CIO::warning("Client unit - failed to load data from memory stream.");
                 delete saved;

@@ -1,0 +1,85 @@
+// A small game for unit tests: the game systems, a 64 x 64 map, the human
+// creature type on a unit datablock of a shape the test names, an ambient
+// animation scheme, and characters the test adds.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/simTestSupport.h"
+#include "krn_common/gameMap.h"
+#include "qnr/units/unitBodies.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
+
+namespace test
+{
+/// The sample shape with its fourth name (a mesh object) renamed and one
+/// sequence per name.
+inline std::string unitShapeBytes(const char* objectName, const std::vector<const char*>& sequences)
+{
+    std::unique_ptr<TSShape> shape = makeSampleShape();
+    shape->names[3] = objectName;
+    for (const char* name : sequences)
+    {
+        TSShape::Sequence sequence = shape->sequences[0];
+        sequence.nameIndex = static_cast<std::int32_t>(shape->names.size());
+        shape->names.push_back(String(name));
+        shape->sequences.push_back(sequence);
+    }
+    const std::vector<std::uint8_t> bytes = writeShapeBytes(*shape);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class UnitGame : public ::testing::Test
+{
+protected:
+    /// The datablock is named name, on the shape written into folder; the
+    /// ambient state plays "anim_amb_<variant>".
+    UnitGame(const char* folder, const char* name, const std::string& shapeBytes) : mFolder(folder)
+    {
+        mData = mBodies.define(mFolder, "unit.dts", shapeBytes, name);
+        CConverter::get()->addCreatureType(0, "Human", name);
+        gGameMap->setGridSize(64, 64, 1);
+        Con::evaluateText(
+            "function AnimScheme_default(%s) { if (%s $= \"Ambient\") return \"amb\"; return \"\"; }"
+            "loadAnimScheme(\"default\");");
+    }
+    ~UnitGame() override
+    {
+        CGC::get()->mCharacters.clear();
+        for (const auto& made : mCharacters)
+            if (SimObject* proxy = made->getScriptObject())
+                proxy->deleteObject();
+    }
+
+    /// A living human on the tile, kept until the test ends.
+    CCharacter& character(std::int32_t id, const TilePos& tile)
+    {
+        mCharacters.push_back(std::make_unique<CCharacter>());
+        CCharacter& made = *mCharacters.back();
+        made.setID(id);
+        made.setHP(10);
+        made.setName("Ada");
+        made.setCreatureType(0);
+        made.setGridPosRaw(tile);
+        return made;
+    }
+
+    ScriptEngine mEngine;
+    SimKernel mKernel;
+    CGameSystems mSystems;
+    MountedFolder mFolder;
+    RTSUnitData* mData = nullptr;
+    std::vector<std::unique_ptr<CCharacter>> mCharacters;
+    UnitBodies mBodies;
+};
+} // namespace test
