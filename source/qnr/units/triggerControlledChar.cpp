@@ -60,11 +60,9 @@ void TriggerControlledChar::potentialEnterObject(GameBase* object)
     auto* unit = dynamic_cast<RTSUnit*>(object);
     if (!unit)
         return;
-    // The unit's character as the unit rules find it: alive, or dead but
-    // still present.
-    const CGC* controller = CGC::get();
-    const CCharacterCommon* character =
-        controller ? controller->getCharacter(unit->mCharId, CCharacterCommon::Present) : nullptr;
+    // The unit's character as the unit finds it: alive, or dead but still
+    // present, or the inventory screen's working copy.
+    const CCharacterCommon* character = unit->getCharacter();
     if (!character)
     {
         CIO::warning("%s - Could not get the character of the object: %s",
