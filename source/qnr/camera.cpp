@@ -329,7 +329,8 @@ void Camera::anglesFromDirection(const Point3F& d, float* yaw, float* pitch)
     if (d.z < 0.0f)
         p = -p;
     *yaw = y;
-    *pitch = -p;
+    // 0 - p, so that a level direction gives +0 rather than -0.
+    *pitch = 0.0f - p;
 }
 
 void Camera::placeOnEditOrbit(MatrixF& m, const Point3F& rotation) const
