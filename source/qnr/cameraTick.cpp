@@ -43,6 +43,11 @@ float wrapAngle(float angle)
     return angle;
 }
 
+bool camFinitePoint(const Point3F& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
 bool isOrbitMode(CameraMotionMode mode)
 {
     return mode == OrbitObjectMode || mode == OrbitPointMode;
@@ -122,6 +127,13 @@ void Camera::processTick(const Move* move)
             mAngularVelocity += acceleration;
             mAngularVelocity -= mAngularVelocity * mAngularDrag * kCamTickSec;
             mEulerRotation += mAngularVelocity * kCamTickSec;
+            // A mass of 0 or parameters out of range would leave the camera
+            // nowhere: it stops turning instead.
+            if (!camFinitePoint(mAngularVelocity) || !camFinitePoint(mEulerRotation))
+            {
+                mAngularVelocity = Point3F(0.0f, 0.0f, 0.0f);
+                mEulerRotation = startRotation;
+            }
         }
         else
         {
@@ -201,6 +213,12 @@ void Camera::processTick(const Move* move)
         }
         else
             next = start + v;
+        // The same for movement: it stays where it was and stops.
+        if (!camFinitePoint(next) || !camFinitePoint(mVelocity))
+        {
+            mVelocity = Point3F(0.0f, 0.0f, 0.0f);
+            next = camFinitePoint(start) ? start : position;
+        }
 
         setPositionAndRotation(next, mEulerRotation);
 

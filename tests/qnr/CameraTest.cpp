@@ -388,6 +388,19 @@ TEST_F(Cameras, TicksWithMoves)
     Move idle;
     c->processTick(&idle);
     EXPECT_NEAR(c->getVelocity().y, 9.36f, 1e-4f);
+    // A mass of 0 stops the camera where it is rather than sending it nowhere.
+    const Point3F before = c->getCameraPosition();
+    c->setMass(0.0f);
+    c->setRotationDamped(true);
+    Move push;
+    push.y = 1.0f;
+    push.yaw = 1.0f;
+    c->processTick(&push);
+    camNear(c->getCameraPosition(), before);
+    camNear(c->getVelocity(), Point3F(0, 0, 0));
+    camNear(c->getAngularVelocity(), Point3F(0, 0, 0));
+    c->setMass(10.0f);
+    c->setRotationDamped(false);
     c->setNewtonMode(false);
 
     // Edit orbit distance never below 0; without a valid point it flies.
@@ -519,6 +532,23 @@ TEST_F(Cameras, WireForms)
     EXPECT_EQ(ghost->getMode(), OrbitPointMode);
     camNear(ghost->getOrbitPoint(), Point3F(7, 8, 9), 2e-3f);
     EXPECT_EQ(ghost->getMaxDistance(), 4.0f);
+
+    // A focus index that resolves to nothing on the client leaves no focus.
+    {
+        std::vector<std::uint8_t> bytes(256, 0);
+        BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        for (float value : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+            out.write(value);
+        out.writeInt(TrackObjectMode, 3);
+        out.writeInt(4321, 18);
+        out.writeFlag(false);
+        out.writeFlag(false);
+        out.writeFlag(false);
+        BitStream in(bytes.data(), (out.getBitPosition() + 7) >> 3);
+        ghost->readPacketData(mPair.client, &in);
+        EXPECT_EQ(ghost->getMode(), TrackObjectMode);
+        EXPECT_EQ(ghost->getFocusObject(), nullptr);
+    }
 
     // An OrbitObject camera keeps its tick delta.
     ghost->setOrbitMode(focus, Point3F(0, 0, 0), Point3F(0, 0, 0), Point3F(0, 0, 0), 1, 4, 2, false, false);
