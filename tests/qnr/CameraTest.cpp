@@ -243,7 +243,23 @@ TEST_F(Cameras, OrientationAndModes)
 
 TEST_F(Cameras, FocusEditOrbitAndFieldOfView)
 {
+    // Only a CameraData will do; the editor makes a camera ghostable.
+    {
+        auto* shapeData = new ShapeBaseData();
+        ASSERT_TRUE(shapeData->addToSim());
+        auto* refused = new Camera();
+        EXPECT_FALSE(refused->onNewDataBlock(shapeData, false));
+        EXPECT_FALSE(refused->addToSim());
+        delete refused;
+        shapeData->deleteObject();
+    }
     TestCamera* c = camera();
+    EXPECT_FALSE(c->isGhostable());
+    c->onEditorEnable();
+    EXPECT_TRUE(c->isGhostable());
+    c->onEditorDisable();
+    EXPECT_FALSE(c->isGhostable());
+
     // Deleting the orbited object leaves an orbit around its last point.
     auto* orbited = new CamTarget();
     ASSERT_TRUE(orbited->addToSim());
