@@ -653,3 +653,36 @@ TEST_F(Cameras, ScriptInterface)
     camNear(getPosition(c), Point3F(4, 5, 6));
     EngineAPI::setEngineInitialized(false);
 }
+
+TEST_F(Cameras, InterpolationBetweenTicks)
+{
+    Camera::smMovementSpeed = 10.0f;
+    TestCamera* c = camera(true);
+    c->setPositionAndRotation(Point3F(0, 0, 0), Point3F(0, 0, 0));
+    Move move;
+    move.y = 1.0f;
+    move.yaw = 0.2f;
+    c->processTick(&move);
+    // A client records where the tick began: halfway back is half the step.
+    const float step = 0.032f * 10.0f;
+    struct BackCase
+    {
+        float back;
+        float y;
+        float yaw;
+    };
+    for (const BackCase& row :
+         {BackCase{0.0f, step, 0.2f}, BackCase{0.5f, step * 0.5f, 0.1f}, BackCase{1.0f, 0.0f, 0.0f}})
+    {
+        c->interpolateTick(row.back);
+        camNear(c->getRenderTransform().getPosition(), Point3F(0, row.y, 0));
+        const Point3F f = c->getRenderTransform().getColumn3F(1);
+        EXPECT_NEAR(std::atan2(f.x, f.y), row.yaw, 1e-5f) << row.back;
+    }
+    // An orbit camera without Newton is drawn behind its point each frame,
+    // turned as the last tick left it (yaw 0.2).
+    c->setOrbitMode(nullptr, Point3F(3, 3, 3), Point3F(0, 0, 0), Point3F(0, 0, 0), 1, 3, 2, false, false);
+    c->interpolateTick(0.0f);
+    camNear(c->getRenderTransform().getPosition(),
+            Point3F(3, 3, 3) - Point3F(std::sin(0.2f), std::cos(0.2f), 0.0f) * 2.0f);
+}
