@@ -413,7 +413,7 @@ TEST_F(GameBases, RotationDampedCameraAsControlObject)
     auto* connection = new GameConnection();
     ASSERT_TRUE(connection->addToSim());
     EXPECT_FALSE(connection->isControlObjectRotDampedCamera());
-    auto* cameraData = new ShapeBaseData();
+    auto* cameraData = new CameraData();
     ASSERT_TRUE(cameraData->addToSim(41));
     auto* camera = new Camera();
     ASSERT_TRUE(camera->setDataBlock(cameraData));

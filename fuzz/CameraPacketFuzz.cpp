@@ -1,0 +1,105 @@
+// Feeds arbitrary bits, as a server's ghost updates and the controlling
+// client's packet data, to a client copy of a free camera on a local
+// connection pair, then runs a few ticks with and without a move and an
+// interpolation in each mode the packet may have set. Bad bits must end in an
+// error text or a clean read, never a crash, a hang, a position, rotation
+// or velocity that is not a number, or a focus object that is not there.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "core/stream/bitStream.h"
+#include "qnr/camera.h"
+#include "qnr/gamebase/gameConnection.h"
+#include "qnr/gamebase/moveManager.h"
+#include "sim/netConnection.h"
+
+namespace
+{
+class GhostCamera : public Camera
+{
+public:
+    GhostCamera() { mNetFlags |= ClientGhost; }
+};
+
+struct CameraWorld
+{
+    GameConnection* client = nullptr;
+    CameraData* data = nullptr;
+};
+
+bool finitePoint(const Point3F& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+CameraWorld* startWorld()
+{
+    Con::initScriptEngine();
+    Sim::init();
+    auto* world = new CameraWorld;
+    world->data = new CameraData;
+    if (!world->data->addToSim(3))
+        return nullptr;
+    world->client = new GameConnection;
+    if (!world->client->addToSim() || *world->client->connectLocal() != '\0')
+        return nullptr;
+    return world;
+}
+
+void checkCamera(GhostCamera& camera)
+{
+    if (!finitePoint(camera.getCameraPosition()) || !finitePoint(camera.getVelocity()) ||
+        !finitePoint(camera.getAngularVelocity()))
+        std::abort();
+    if (camera.getMode() < StationaryMode || camera.getMode() >= CameraModeCount)
+        std::abort();
+}
+
+void runTicks(GhostCamera& camera)
+{
+    Move move;
+    move.x = 0.5f;
+    move.y = 1.0f;
+    move.yaw = 0.1f;
+    camera.processTick(&move);
+    camera.processTick(nullptr);
+    camera.interpolateTick(0.5f);
+}
+
+void feed(CameraWorld* world, std::vector<std::uint8_t> bytes)
+{
+    bytes.resize(bytes.size() + 64, 0); // the reader may run past short inputs
+    GhostCamera camera;
+    if (!camera.onNewDataBlock(world->data, false))
+        std::abort();
+
+    BitStream update(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    NetConnection::setLastErrorText("%s", "");
+    camera.unpackUpdate(world->client, &update);
+    NetConnection::setLastErrorText("%s", "");
+    runTicks(camera);
+
+    BitStream packet(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    camera.readPacketData(world->client, &packet);
+    NetConnection::setLastErrorText("%s", "");
+    // The connection has no ghosts: no index may resolve to a focus object.
+    if (camera.getFocusObject())
+        std::abort();
+    runTicks(camera);
+    checkCamera(camera);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static CameraWorld* const world = startWorld();
+    if (!world || size > 2048)
+        return 0;
+    feed(world, std::vector<std::uint8_t>(data, data + size));
+    return 0;
+}
