@@ -17,11 +17,15 @@
 #include "qnr/triggerPolyhedron.h"
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/triggerControlledChar.h"
+#include "qnr/units/unitBodies.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
 
 namespace
 {
@@ -70,6 +74,12 @@ protected:
              "::onEnterTrigger(%this, %trigger, %obj) { $tcc::log = $tcc::log @ \"cb \" @ %obj @ "
              "\";\"; }")
                 .c_str());
+        const std::vector<std::uint8_t> shape = test::writeShapeBytes(*test::makeSampleShape());
+        ASSERT_NE(mBodies.define(mFolder, "unit.dts", std::string(shape.begin(), shape.end()),
+                                 (std::string("TccUnit_") +
+                                  testing::UnitTest::GetInstance()->current_test_info()->name())
+                                     .c_str()),
+                  nullptr);
         ASSERT_TRUE(mPair.connect());
         mTrigger = new TriggerControlledChar();
         ASSERT_TRUE(mTrigger->setDataBlock(mData));
@@ -106,7 +116,11 @@ protected:
         if (name)
             object->assignName(name);
         EXPECT_TRUE(object->addToSim());
-        EXPECT_TRUE(gServerContainer.addObject(object));
+        // Units join the scene's container by themselves.
+        if (!object->getContainer())
+        {
+            EXPECT_TRUE(gServerContainer.addObject(object));
+        }
         mMade.push_back(object);
         return object;
     }
@@ -114,8 +128,13 @@ protected:
     TileUnit* unit(std::int32_t charId, const char* name = nullptr)
     {
         auto* made = new TileUnit();
+        EXPECT_TRUE(made->setDataBlock(mBodies.data));
         made->mCharId = charId;
-        return place(made, name);
+        place(made, name);
+        // A unit without ground under it stands high above the tile: this
+        // one stands on it.
+        made->setTransform(MatrixF(true));
+        return made;
     }
 
     std::string eval(const std::string& text) { return Con::evaluateText(text.c_str()).getText(); }
@@ -123,6 +142,8 @@ protected:
 
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
+    test::MountedFolder mFolder{"tcc_units"};
+    test::UnitBodies mBodies;
     test::SceneManagers mScenes;
     CGameSystems mSystems;
     test::GamePair mPair;
