@@ -86,7 +86,10 @@ SimObject* lookupObjectText(const char* text, bool refuseSpaces)
     const char first = text[0];
     if (first != '%' && first != '/' && first != '\0' && (first < '0' || first > '9'))
     {
-        const std::size_t length = std::strcspn(text, "/ ");
+        // Names are short: a plain scan costs less than strcspn's set up.
+        std::size_t length = 0;
+        while (text[length] != '\0' && text[length] != '/' && text[length] != ' ')
+            ++length;
         if (text[length] == '\0' && length <= 0xFFFFFFFFu)
         {
             const auto last = static_cast<unsigned char>(text[length - 1]);
