@@ -78,24 +78,36 @@ SimObject* objectOfName(const char* text, std::uint32_t length, std::uint32_t ha
     return object;
 }
 
-SimObject* lookupObjectText(const char* text, bool refuseSpaces)
+SimObject* lookupObjectText(const char* text, bool refuseSpaces, bool* spaced)
 {
     SimObjectId id;
     if (readObjectId(text, id))
+    {
+        if (spaced)
+            *spaced = false;
         return objectOfId(id);
+    }
     const char first = text[0];
     if (first != '%' && first != '/' && first != '\0' && (first < '0' || first > '9'))
     {
-        const std::size_t length = std::strcspn(text, "/ ");
+        // Names are short: a plain scan costs less than strcspn's set up.
+        std::size_t length = 0;
+        while (text[length] != '\0' && text[length] != '/' && text[length] != ' ')
+            ++length;
         if (text[length] == '\0' && length <= 0xFFFFFFFFu)
         {
+            if (spaced)
+                *spaced = false;
             const auto last = static_cast<unsigned char>(text[length - 1]);
             const std::uint32_t hash =
                 static_cast<unsigned char>(first) * 7u + last + static_cast<std::uint32_t>(length);
             return objectOfName(text, static_cast<std::uint32_t>(length), hash);
         }
     }
-    return refuseSpaces && std::strchr(text, ' ') ? Sim::lookupObject("") : Sim::lookupObject(text);
+    const bool hasSpace = std::strchr(text, ' ') != nullptr;
+    if (spaced)
+        *spaced = hasSpace;
+    return refuseSpaces && hasSpace ? Sim::lookupObject("") : Sim::lookupObject(text);
 }
 
 SimObject* objectOfValueSlow(ScriptValue& value)

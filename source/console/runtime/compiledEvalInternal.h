@@ -363,8 +363,8 @@ SimObject* objectOfName(const char* text, std::uint32_t length, std::uint32_t ha
 /// id goes straight to the id table (as the general lookup would take it);
 /// a plain name goes through the names remembered; any other text takes the
 /// general lookup (which finds nothing for a text with a space when spaces
-/// are refused).
-SimObject* lookupObjectText(const char* text, bool refuseSpaces);
+/// are refused). spaced, when given, is told whether the text holds a space.
+SimObject* lookupObjectText(const char* text, bool refuseSpaces, bool* spaced = nullptr);
 
 /// The object a value's text names when that text is a plain id, found
 /// without making the text of a number; null for any other value (the
