@@ -208,10 +208,12 @@ Camera* asCamera(SimObject* object)
 } // namespace
 
 // ---- Exports ----
-// The orbit and track exports record no default values: the interface
-// description reads a default block by the instance sizes of its value
-// structs, while the block keeps them behind pointers. A host passes every
-// argument (the script methods keep their defaults).
+
+namespace
+{
+/// The default offset of the orbit and track exports.
+const Point3F kNoOffset(0.0f, 0.0f, 0.0f);
+} // namespace
 
 ENGINE_EXPORT_METHOD0(Camera, getMode, cameraGetMode, "virtual CameraMotionMode getMode()",
                       "Returns the current camera control mode.\n");
@@ -232,18 +234,19 @@ ENGINE_EXPORT_METHOD(
     "virtual void setOrbitMode( GameBase* orbitObject, TransformF orbitPoint, F32 minDistance, "
     "F32 maxDistance, F32 initDistance, bool ownClientObj, Point3F offset, bool locked )",
     "Set the camera to orbit around the given object, or if none is given, around the given "
-    "point.\n");
+    "point.\n",
+    false, &kNoOffset, false);
 ENGINE_EXPORT_METHOD(Camera, setOrbitObject, cameraSetOrbitObject,
                      "virtual bool setOrbitObject( GameBase* orbitObject, VectorF rotation, F32 minDistance, "
                      "F32 maxDistance, F32 initDistance, bool ownClientObject, Point3F offset, bool locked )",
-                     "Set the camera to orbit around a given object.\n");
+                     "Set the camera to orbit around a given object.\n", false, &kNoOffset, false);
 ENGINE_EXPORT_METHOD(Camera, setOrbitPoint, cameraSetOrbitPoint,
                      "virtual void setOrbitPoint( TransformF orbitPoint, F32 minDistance, F32 maxDistance, "
                      "F32 initDistance, Point3F offset, bool locked )",
-                     "Set the camera to orbit around a given point.\n");
+                     "Set the camera to orbit around a given point.\n", &kNoOffset, false);
 ENGINE_EXPORT_METHOD(Camera, setTrackObject, cameraSetTrackObject,
                      "virtual bool setTrackObject( GameBase* trackObject, Point3F offset )",
-                     "Set the camera to track a given object.\n");
+                     "Set the camera to track a given object.\n", &kNoOffset);
 ENGINE_EXPORT_METHOD0(
     Camera, setEditOrbitMode, cameraSetEditOrbitMode, "virtual void setEditOrbitMode()",
     "Set the editor camera to orbit around a point set with Camera::setEditOrbitPoint().\n");

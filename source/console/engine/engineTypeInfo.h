@@ -8,6 +8,8 @@
 // types that cannot be constructed (abstract classes, function types).
 #pragma once
 
+#include <type_traits>
+
 #include <cstdint>
 
 #include "console/engine/engineExports.h"
@@ -31,6 +33,9 @@ enum EngineTypeFlags : std::uint32_t
     EngineTypeDisposable = 1u << 2,
     EngineTypeSingleton = 1u << 3,
     EngineTypeVariadic = 1u << 4,
+    /// A value struct with constructors: default-argument blocks hold a
+    /// pointer to its default, not the value.
+    EngineTypeDefaultByPointer = 1u << 5,
 };
 
 /// Values and labels of an enumeration (for a bit field, each value one bit).
@@ -152,6 +157,7 @@ public:
     bool isDisposable() const { return mTypeFlags & EngineTypeDisposable; }
     bool isSingleton() const { return mTypeFlags & EngineTypeSingleton; }
     bool isVariadic() const { return mTypeFlags & EngineTypeVariadic; }
+    bool isDefaultByPointer() const { return mTypeFlags & EngineTypeDefaultByPointer; }
 
     const EnumTable* getEnumTable() const { return mEnumTable; }
     const EngineFieldTable* getFieldTable() const { return mFieldTable; }
@@ -242,6 +248,8 @@ private:
         desc.kind = EngineTypeKindStruct;
         desc.instanceSize = sizeof(T);
         desc.flags = EngineTypeInstantiable;
+        if constexpr (!(std::is_trivial_v<T> && std::is_standard_layout_v<T>))
+            desc.flags |= EngineTypeDefaultByPointer;
         desc.fieldTable = fields;
         return desc;
     }

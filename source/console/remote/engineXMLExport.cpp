@@ -122,7 +122,9 @@ std::uint32_t xmlSlotSize(const EngineTypeInfo* type)
     {
     case EngineTypeKindClass:
     case EngineTypeKindFunction:
-        return 8;
+        return sizeof(void*);
+    case EngineTypeKindStruct:
+        return type->isDefaultByPointer() ? sizeof(void*) : type->getInstanceSize();
     default:
         return type->getInstanceSize();
     }
@@ -288,14 +290,18 @@ void XmlExportWriter::writeFunction(const EngineFunctionInfo& function)
     for (std::uint32_t i = 0; i < count; ++i)
         blockSize += xmlSlotSize((*arguments)[i]);
 
+    // A slot of a type without a record has no known size: the defaults
+    // after it cannot be placed and are left out.
     std::uint32_t offset = 0;
+    bool placed = true;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         const EngineTypeInfo* type = (*arguments)[i];
         push("EngineFunctionArgument");
         attribute("name", i < names.size() ? names[i] : std::string());
         attribute("type", xmlTypeName(type));
-        if (i >= count - defaulted)
+        placed = placed && type;
+        if (i >= count - defaulted && placed)
             attribute("defaultValue",
                       xmlDefaultValue(type, defaults->getSlots() + offset, blockSize - offset));
         pop();

@@ -52,6 +52,35 @@ EngineFunctionInfo gXmlFunction("xmlExportTestFunction", &EngineExportScope::roo
                                 "fnxmlExportTestFunction", &gXmlFunctionType, kXmlDefaults.get(),
                                 reinterpret_cast<void*>(&xmlExportTestFunction), 0);
 
+// A struct with constructors keeps its default behind a pointer: the int
+// after it is still read. A type without a record has no known size, so the
+// default after it is left out.
+struct XmlExportTestPoint
+{
+    float x = 0.0f;
+    XmlExportTestPoint() = default;
+};
+EngineStructTypeInfo<XmlExportTestPoint> gXmlPointType("XmlExportTestPoint", &EngineExportScope::root(),
+                                                       "A struct with constructors.", nullptr);
+const XmlExportTestPoint kXmlPointDefault;
+
+const EngineTypeInfo* const kXmlPointArgumentTypes[] = {&gXmlPointType, &EngineTypes::intType(), nullptr,
+                                                        &EngineTypes::intType()};
+const EngineArgumentTypeTable kXmlPointArgumentTable{nullptr, 4, kXmlPointArgumentTypes};
+EngineFunctionTypeInfo<void(XmlExportTestPoint, std::int32_t, XmlExportTestPoint, std::int32_t)>
+    gXmlPointFunctionType("function", nullptr, &kXmlPointArgumentTable);
+const EngineAPI::DefaultArgumentBlock<XmlExportTestPoint, std::int32_t, XmlExportTestPoint, std::int32_t>
+    kXmlPointDefaults(&kXmlPointDefault, 7, &kXmlPointDefault, 9);
+
+void xmlExportTestPointFunction() {}
+EngineFunctionInfo gXmlPointFunction("xmlExportTestPointFunction", &EngineExportScope::root(),
+                                     "A test function.",
+                                     "void xmlExportTestPointFunction( XmlExportTestPoint point, S32 count, "
+                                     "Unknown other, S32 last )",
+                                     "fnxmlExportTestPointFunction", &gXmlPointFunctionType,
+                                     kXmlPointDefaults.get(),
+                                     reinterpret_cast<void*>(&xmlExportTestPointFunction), 0);
+
 std::string attributeOf(const TiXmlElement* element, const char* name)
 {
     const char* value = element ? element->Attribute(name) : nullptr;
@@ -172,6 +201,14 @@ TEST_F(EngineXMLExportTest, DefaultValuesReadFromTheBlock)
                                      {"value", "XmlExportTestValue", ""},
                                      {"scale", "double", "2.5"},
                                      {"", "int", "7"}}));
+
+    const TiXmlElement* points = findElement(mRoot, "EngineFunction", "xmlExportTestPointFunction");
+    ASSERT_NE(points, nullptr);
+    const std::vector<Argument> pointArguments = argumentsOf(points);
+    ASSERT_EQ(pointArguments.size(), 4u);
+    EXPECT_EQ(pointArguments[1], (Argument{"count", "int", "7"}));
+    EXPECT_EQ(pointArguments[2].defaultValue, "<missing>");
+    EXPECT_EQ(pointArguments[3], (Argument{"last", "int", "<missing>"}));
 
     const TiXmlElement* bitfield = findElement(mRoot, "EngineBitfieldType", "XmlExportTestAnimType");
     ASSERT_NE(bitfield, nullptr);
