@@ -255,9 +255,11 @@ float CameraSpline::distanceAtTime(float t) const
 {
     if (mKnotCount <= 1 || mDistanceTable.size() < 2)
         return 0.0f;
-    std::size_t k = 1;
-    while (k + 1 < mDistanceTable.size() && mDistanceTable[k].time < t)
-        ++k;
+    // The first entry from the second on whose time is not less than t,
+    // else the last; times increase, so a binary search finds it.
+    const auto found = std::lower_bound(mDistanceTable.begin() + 1, mDistanceTable.end() - 1, t,
+                                        [](const DistanceEntry& e, float key) { return e.time < key; });
+    const std::size_t k = static_cast<std::size_t>(found - mDistanceTable.begin());
     const DistanceEntry& a = mDistanceTable[k - 1];
     const DistanceEntry& b = mDistanceTable[k];
     return lerpEntries(t, a.time, b.time, a.distance, b.distance);
@@ -267,9 +269,10 @@ float CameraSpline::timeAtDistance(float distance) const
 {
     if (mKnotCount <= 1 || mDistanceTable.size() < 2)
         return 0.0f;
-    std::size_t k = 1;
-    while (k + 1 < mDistanceTable.size() && mDistanceTable[k].distance < distance)
-        ++k;
+    // Distances never decrease, so the same search serves.
+    const auto found = std::lower_bound(mDistanceTable.begin() + 1, mDistanceTable.end() - 1, distance,
+                                        [](const DistanceEntry& e, float key) { return e.distance < key; });
+    const std::size_t k = static_cast<std::size_t>(found - mDistanceTable.begin());
     const DistanceEntry& a = mDistanceTable[k - 1];
     const DistanceEntry& b = mDistanceTable[k];
     return lerpEntries(distance, a.distance, b.distance, a.time, b.time);
