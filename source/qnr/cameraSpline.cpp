@@ -120,7 +120,11 @@ void CameraSpline::evaluate(float time, Knot* out, bool positionOnly)
     if (!mHead)
         return;
     const float t = gSplineBuilding ? time : easedParameter(time, mKnotCount);
-    const float whole = std::floor(t);
+    if (std::isnan(t))
+        return;
+    // Far-off parameters wrap round the ring like any other; the bound only
+    // keeps the index conversion defined.
+    const float whole = std::clamp(std::floor(t), -1.0e9f, 1.0e9f);
     const std::int32_t i = static_cast<std::int32_t>(whole);
     const float u = t - whole;
     Knot* p = knotAt(i);

@@ -235,6 +235,9 @@ void PathCamera::onNode(std::int32_t node)
 void PathCamera::setPosition(float position)
 {
     const float base = static_cast<float>(mWindowBase);
+    // A text such as "nan" reads as no number: the window's start.
+    if (std::isnan(position))
+        position = base;
     mPathPosition = std::max(std::min(position, base + static_cast<float>(mWindowCount - 1)), base);
     SceneObject::setTransform(transformAt(mPathPosition - base));
     markDirtyBits(PathPositionMask);

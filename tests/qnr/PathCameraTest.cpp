@@ -246,6 +246,15 @@ TEST_F(PathCameras, ScriptMethodsReadTheirTexts)
     EXPECT_NEAR(cam->getSpline().front()->mPosition.x, 7.0f, 1e-4f);
     EXPECT_EQ(cam->getSpline().front()->mPathType, Knot::SPLINE);
     EXPECT_EQ(cam->getPathPosition(), 0.0f);
+
+    // Texts that read as no number put the camera at the window's start.
+    Con::evaluateText((id + ".pushBack(\"9 0 0\");").c_str());
+    for (const char* text : {"nan", "-inf"})
+    {
+        cam->setPosition(1.0f);
+        Con::evaluateText((id + ".setPosition(\"" + text + "\");").c_str());
+        EXPECT_EQ(cam->getPathPosition(), 0.0f) << text;
+    }
 }
 
 TEST_F(PathCameras, TheGhostFollowsWindowAndPosition)
@@ -300,6 +309,39 @@ TEST_F(PathCameras, AWindowOfABadSizeIsAPacketError)
         client->unpackUpdate(mPair.client, &in);
         EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet (path camera window).");
         EXPECT_EQ(client->getSpline().size(), before);
+        NetConnection::setLastErrorText("%s", "");
+    }
+}
+
+TEST_F(PathCameras, RandomUpdatesNeverBreakTheWindow)
+{
+    PathCamera* cam = camera(3);
+    auto* client = new TestPathCamera();
+    client->makeGhost();
+    ASSERT_TRUE(client->onNewDataBlock(mData, false));
+    ASSERT_TRUE(client->addToSim());
+    mOwned.push_back(client);
+    std::uint32_t seed = 127;
+    auto next = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<std::uint8_t>(seed >> 24);
+    };
+    for (int round = 0; round < 200; ++round)
+    {
+        // The parent's sections as the server wrote them, then noise.
+        std::vector<std::uint8_t> bytes(512, 0);
+        BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        (void)cam->ShapeBase::packUpdate(mPair.server, 0, &out);
+        const std::int32_t start = (out.getBitPosition() + 7) >> 3;
+        for (std::size_t i = static_cast<std::size_t>(start); i < bytes.size(); ++i)
+            bytes[i] = next();
+        BitStream in(bytes.data(), start + 1 + round % 300);
+        client->unpackUpdate(mPair.client, &in);
+        ASSERT_GE(client->getWindowCount(), 1);
+        ASSERT_LE(client->getWindowCount(), PathCamera::kMaxWindowKnots);
+        ASSERT_EQ(client->getSpline().size(), client->getWindowCount());
+        ASSERT_LE(client->getState(), PathCamera::Stop);
         NetConnection::setLastErrorText("%s", "");
     }
 }
