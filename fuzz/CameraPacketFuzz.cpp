@@ -4,6 +4,8 @@
 // interpolation in each mode the packet may have set. Bad bits must end in an
 // error text or a clean read, never a crash, a hang, a position, rotation
 // or velocity that is not a number, or a focus object that is not there.
+// The same bits also go, as ghost updates, to a client path camera, whose
+// knot window must stay within 128 knots and agree with its spline.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include "qnr/camera.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/moveManager.h"
+#include "qnr/pathCamera.h"
 #include "sim/netConnection.h"
 
 namespace
@@ -26,10 +29,17 @@ public:
     GhostCamera() { mNetFlags |= ClientGhost; }
 };
 
+class GhostPathCamera : public PathCamera
+{
+public:
+    GhostPathCamera() { mNetFlags |= ClientGhost; }
+};
+
 struct CameraWorld
 {
     GameConnection* client = nullptr;
     CameraData* data = nullptr;
+    PathCameraData* pathData = nullptr;
 };
 
 bool finitePoint(const Point3F& p)
@@ -44,6 +54,9 @@ CameraWorld* startWorld()
     auto* world = new CameraWorld;
     world->data = new CameraData;
     if (!world->data->addToSim(3))
+        return nullptr;
+    world->pathData = new PathCameraData;
+    if (!world->pathData->addToSim(4))
         return nullptr;
     world->client = new GameConnection;
     if (!world->client->addToSim() || *world->client->connectLocal() != '\0')
@@ -93,6 +106,27 @@ void feed(CameraWorld* world, std::vector<std::uint8_t> bytes)
     runTicks(camera);
     checkCamera(camera);
 }
+
+/// The bits as two ghost updates of a path camera, the second from the middle.
+void feedPath(CameraWorld* world, std::vector<std::uint8_t> bytes)
+{
+    bytes.resize(bytes.size() + 64, 0);
+    GhostPathCamera camera;
+    if (!camera.onNewDataBlock(world->pathData, false))
+        std::abort();
+    for (std::size_t from : {std::size_t{0}, bytes.size() / 2})
+    {
+        BitStream update(bytes.data() + from, static_cast<std::int32_t>(bytes.size() - from));
+        NetConnection::setLastErrorText("%s", "");
+        camera.unpackUpdate(world->client, &update);
+        NetConnection::setLastErrorText("%s", "");
+        if (camera.getWindowCount() < 0 || camera.getWindowCount() > 128 ||
+            camera.getWindowCount() != camera.getSpline().size() || !std::isfinite(camera.getPathPosition()))
+            std::abort();
+        camera.processTick(nullptr);
+        camera.interpolateTick(0.5f);
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -101,5 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!world || size > 2048)
         return 0;
     feed(world, std::vector<std::uint8_t>(data, data + size));
+    feedPath(world, std::vector<std::uint8_t>(data, data + size));
     return 0;
 }
