@@ -30,6 +30,8 @@ public:
     {
         CodeMove = 0,
         CodeRotate = 1,
+        CodeMoveNoMech = 2,
+        CodeMoveFullPath = 3,
         CodeUpdateModel = 10,
         CodeUpdateBounds = 12,
         CodeShadowFollow = 27,

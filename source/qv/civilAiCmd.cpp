@@ -30,7 +30,6 @@ const char* const CivilAiCmd::typeNames[TypeCount] = {
 namespace
 {
 /// The unit command that walks a character's full-map path.
-constexpr std::int32_t CodeFullPathMove = 3;
 
 bool readAiPoint(const String& text, Point3F& point)
 {
@@ -162,7 +161,7 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         std::vector<TilePos>& path = walker->getFullMapPath();
         // Parameter 9 tells the walk how its path was found: 1 for an exact
         // move, 2 for the nearest free tile instead of an occupied target.
-        unitCmd move(CodeFullPathMove, unitCmd::CategoryMovement);
+        unitCmd move(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement);
         bool found = pathfinder->FindFullPathToPos(*walker, target, path) == 1;
         if (found && mType == TypeMove)
             move.setParam(9, 1);

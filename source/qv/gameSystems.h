@@ -87,7 +87,30 @@ class CCraftManager : public PublishedManager<CCraftManager>
 class CPathfinder2 : public PublishedManager<CPathfinder2>
 {
 public:
+    /// What a move request asks of the search.
+    struct MoveOptions
+    {
+        std::int32_t first = 0;
+        std::int32_t second = 1000;
+        bool last = false;
+    };
+
     virtual ~CPathfinder2() = default;
+    /// A search from the character's tile to the target: 1 or 3 when it
+    /// wrote the character's path and smooth path.
+    virtual std::int32_t FindPath(CCharacterCommon& /*character*/, const TilePos& /*target*/, bool /*flag*/,
+                                  const MoveOptions& /*options*/)
+    {
+        return 0;
+    }
+    /// A search towards the free position closest to the target from which
+    /// the character can attack it; the attempt number is the options' first
+    /// field. 1 or 3 when it wrote the character's path.
+    virtual std::int32_t FindPathToClosestAttackPos(CCharacterCommon& /*character*/,
+                                                    const TilePos& /*target*/, const MoveOptions& /*options*/)
+    {
+        return 0;
+    }
     /// 1 when a path from the character's tile to the target tile was
     /// written to `path` (which holds the tiles after the start), else 0.
     virtual std::int32_t FindFullPathToPos(CCharacterCommon& /*character*/, const TilePos& /*target*/,

@@ -185,7 +185,6 @@ void RTSUnit::denyAmbientWhileHasAiCmds()
 
 // ---- Command handlers -----------------------------------------------------------------
 
-void RTSUnit::handleMovementCmds(const Point3F& /*position*/, CCharacterCommon& /*character*/) {}
 void RTSUnit::handleAnimCmds(CCharacterCommon& /*character*/) {}
 void RTSUnit::handleEquipmentCmds(CCharacterCommon& /*character*/) {}
 void RTSUnit::handleMiscCmds(CCharacterCommon& /*character*/) {}

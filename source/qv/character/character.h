@@ -286,6 +286,17 @@ public:
     void setCombatTarget(std::int32_t characterId) { mCombatAi.plannedTargetId = characterId; }
     /// Queues a turn toward the world point; nothing for a dead character.
     void rotateTo(float worldX, float worldY);
+
+    // ---- Walking hooks of the combat rules --------------------------------------------
+    /// True when an event on the character's tile takes over the walk. No
+    /// tile events exist yet.
+    bool checkTileEvents() { return false; }
+    /// The combat step after a walk ended; nothing to do yet.
+    void combatThinkEvents() {}
+    /// The enemy that threatens the character most; none yet.
+    CCharacter* combatGetThreat() const { return nullptr; }
+    /// Every tile of the path a node of the smooth path.
+    void buildSmoothPath() { mSmoothPath.assign(mMovePath.begin(), mMovePath.end()); }
     std::vector<std::int32_t> getCombatTargetIds() const;
     void removeCombatTarget(std::int32_t characterId);
     std::vector<std::pair<std::int32_t, std::int32_t>>& getCombatTargets() { return mCombatTargets; }

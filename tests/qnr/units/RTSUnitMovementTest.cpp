@@ -1,0 +1,430 @@
+// Walking and turning units: a character's path walked by its ghost over a
+// local connection, the server unit and the tile occupancy following, the
+// action points of each tile, re-pathing round closed tiles, turns and
+// straight walks through waypoints.
+#include "qnr/units/rtsUnit.h"
+#include "qnr/units/unitBodies.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/simTestSupport.h"
+#include "krn_common/gameMap.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
+
+namespace unit_movement_test
+{
+constexpr float kWalkSpeed = 1.5f;
+constexpr float kTickStep = kWalkSpeed * 0.032f;
+
+std::string walkerShapeBytes()
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::size_t countLines(const test::LogCapture& log, const std::string& text)
+{
+    std::size_t count = 0;
+    for (const test::LoggedLine& line : log.lines())
+        count += line.text == text ? 1 : 0;
+    return count;
+}
+
+class ClosedTiles : public TilePassability
+{
+public:
+    bool isPassable(std::int32_t x, std::int32_t y, std::int32_t) const override
+    {
+        return mClosed.count({x, y}) == 0;
+    }
+    std::set<std::pair<std::int32_t, std::int32_t>> mClosed;
+};
+
+/// Notes the searches asked of it and answers with the path it was given.
+class ScriptedPaths : public CPathfinder2
+{
+public:
+    std::int32_t FindPath(CCharacterCommon& character, const TilePos& target, bool,
+                          const MoveOptions&) override
+    {
+        mCalls.push_back("path " + std::to_string(target.x) + "," + std::to_string(target.y));
+        return answer(character);
+    }
+    std::int32_t FindPathToClosestAttackPos(CCharacterCommon& character, const TilePos& target,
+                                            const MoveOptions& options) override
+    {
+        mCalls.push_back("closest " + std::to_string(target.x) + "," + std::to_string(target.y) + " #" +
+                         std::to_string(options.first));
+        if (options.first < mClosestFailures)
+            return 0;
+        return answer(character);
+    }
+    std::int32_t answer(CCharacterCommon& character)
+    {
+        if (mPath.empty())
+            return 0;
+        auto& rules = dynamic_cast<CCharacter&>(character);
+        rules.getMovePath() = mPath;
+        rules.getSmoothPath() = {mPath.back()};
+        return 1;
+    }
+    std::vector<TilePoint> mPath;
+    std::int32_t mClosestFailures = 0;
+    std::vector<std::string> mCalls;
+};
+
+class UnitMovement : public ::testing::Test
+{
+protected:
+    UnitMovement()
+    {
+        mData =
+            mBodies.define(mFolder, "walker.dts", walkerShapeBytes(), "MoveWalkerBody", "walkSpeed = 1.5;");
+        CConverter::get()->addCreatureType(0, "Human", "MoveWalkerBody");
+        gGameMap->setGridSize(10, 10, 1);
+        gGameMap->setPassabilitySource(&mClosed);
+    }
+    ~UnitMovement() override
+    {
+        CGC::get()->mCharacters.clear();
+        CGC::get()->mInCombat = false;
+        for (const auto& made : mCharacters)
+            if (SimObject* proxy = made->getScriptObject())
+                proxy->deleteObject();
+        gGameMap->setPassabilitySource(nullptr);
+    }
+
+    CCharacter& character(std::int32_t id, const TilePos& tile)
+    {
+        mCharacters.push_back(std::make_unique<CCharacter>());
+        CCharacter& made = *mCharacters.back();
+        made.setID(id);
+        made.setHP(10);
+        made.setName("Walker");
+        made.setCreatureType(0);
+        made.setGridPosRaw(tile);
+        return made;
+    }
+
+    /// A ghost of the datablock for the character, standing on its tile.
+    test::BodyUnit* ghostOf(CCharacter& walker)
+    {
+        CGC::get()->mCharacters.push_back(&walker);
+        walker.setPos(walker.getGridPos(), false);
+        test::BodyUnit* ghost = mBodies.make(walker.getID(), true);
+        walker.setClientUnit(ghost);
+        ghost->setPosFromCharGridPos();
+        return ghost;
+    }
+
+    static unitCmd move(std::int32_t charge)
+    {
+        unitCmd command(unitCmd::CodeMove, unitCmd::CategoryMovement);
+        if (charge >= 0)
+            command.setParam(unitCmd::KeySettlingMove, charge);
+        return command;
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    CGameSystems mSystems;
+    test::MountedFolder mFolder{"unitmovement"};
+    ClosedTiles mClosed;
+    RTSUnitData* mData = nullptr;
+    std::vector<std::unique_ptr<CCharacter>> mCharacters;
+    test::UnitBodies mBodies;
+};
+
+TEST_F(UnitMovement, TheGhostWalksItsPathAndTheServerUnitAndTheTilesFollow)
+{
+    ASSERT_NE(mData, nullptr);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& ada = character(31, {5, 5, 0});
+    RTSUnit* server = CGC::get()->addCharacter(ada, false);
+    ASSERT_NE(server, nullptr);
+    mBodies.own(server);
+    pair.server->activateGhosting();
+    RTSUnit* ghost = pair.ghostOf<RTSUnit>(server);
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_EQ(gGameMap->getOccupant(5, 5, 0).id, 31);
+
+    ada.getMovePath() = {{6, 5}, {7, 5}};
+    ada.getSmoothPath() = {{7, 5}};
+    ada.setMovementState(0);
+    ada.setRunning(false);
+    ada.addCmd(move(0));
+    const Point3F start = ghost->getPosition();
+    ASSERT_NEAR(start.x, 0.5f, 1e-5f);
+    pair.step(1);
+    EXPECT_NEAR(ghost->getPosition().x, start.x + kTickStep, 1e-4f);
+    EXPECT_NEAR(ghost->getPosition().y, start.y, 1e-5f);
+    EXPECT_EQ(ghost->mMoveTarget[0], 2.5f);
+    EXPECT_EQ(server->getPosition(), ghost->getPosition()) << "the ghost places its server unit";
+    ASSERT_EQ(ada.getCmdCount(), 1u);
+    EXPECT_EQ(ada.getCmd(0).mClientExecCount, 1u);
+    EXPECT_EQ(ada.getCmd(0).mServerExecCount, 1u);
+
+    // Halfway there it stands in the next tile, which the character takes
+    // on the tick after.
+    std::int32_t ticks = 1;
+    while (ada.getGridPos2D() == (TilePoint{5, 5}) && ticks < 40)
+    {
+        pair.step(1);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 12);
+    EXPECT_NEAR(ghost->getPosition().x, start.x + 12 * kTickStep, 1e-4f);
+    EXPECT_EQ(ada.getGridPos2D(), (TilePoint{6, 5}));
+    EXPECT_EQ(ada.getPrevGridPos2D(), (TilePoint{5, 5}));
+    EXPECT_EQ(gGameMap->getOccupant(6, 5, 0).id, 31);
+    EXPECT_EQ(gGameMap->getOccupant(5, 5, 0).type, CGameMap::OccupantNone);
+    EXPECT_EQ(ada.getMovePath(), (std::vector<TilePoint>{{7, 5}}));
+
+    // On the last node the walk stops and the command leaves the queue.
+    while (ada.getCmdCount() > 0 && ticks < 60)
+    {
+        pair.step(1);
+        ++ticks;
+    }
+    EXPECT_EQ(ada.getCmdCount(), 0u);
+    EXPECT_NEAR(ghost->getPosition().x, 2.5f, 0.011f);
+    EXPECT_EQ(ada.getGridPos2D(), (TilePoint{7, 5}));
+    EXPECT_EQ(ada.getMovementState(), 3);
+    EXPECT_TRUE(ada.getSmoothPath().empty());
+    EXPECT_TRUE(ada.getMovePath().empty());
+    pair.step(1);
+    EXPECT_EQ(server->getPosition(), ghost->getPosition());
+}
+
+TEST_F(UnitMovement, AWalkWithNowhereToGoIsDroppedInTheSameTick)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(32, {5, 5, 0});
+    test::BodyUnit* ghost = ghostOf(walker);
+    walker.addCmd(move(0));
+    walker.setMovementState(0);
+    const Point3F before = ghost->getPosition();
+    test::LogCapture log;
+    ghost->handleMovementCmds(before, walker);
+    EXPECT_TRUE(log.contains("Warning: RTSUnit::handleMovementCmds - nowhere to move!"));
+    EXPECT_EQ(walker.getCmdCount(), 0u);
+    EXPECT_EQ(walker.getMovementState(), 3);
+    EXPECT_EQ(ghost->getPosition(), before);
+    EXPECT_FALSE(log.contains("Warning: RTSUnit::handleMovementCmds - Client unit tries to check triggers. "
+                              "Triggers work server-side only!"))
+        << "no placing at all";
+}
+
+TEST_F(UnitMovement, EachTileEnteredCostsActionPoints)
+{
+    ASSERT_NE(mData, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::vector<TilePoint> path;
+        float x;
+        float y;
+        bool slowed;
+        std::int32_t charge;
+        std::int32_t ap;
+        std::int32_t spent;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"axis", {{6, 5}, {7, 5}}, 1.2f, 0.5f, false, 1, 20, 2, nullptr},
+        {"diagonal", {{6, 6}, {7, 7}}, 1.2f, 1.2f, false, 1, 20, 4, nullptr},
+        {"slowed", {{6, 5}, {7, 5}}, 1.2f, 0.5f, true, 1, 20, 4, nullptr},
+        {"two tiles in one tick", {{6, 5}, {7, 5}, {8, 5}}, 2.2f, 0.5f, false, 1, 20, 4, nullptr},
+        {"not charged", {{6, 5}, {7, 5}}, 1.2f, 0.5f, false, 0, 20, 0, nullptr},
+        {"too dear",
+         {{6, 5}, {7, 5}},
+         1.2f,
+         0.5f,
+         false,
+         1,
+         1,
+         0,
+         "Warning: RTSUnit::handleMovementCmds - path costs more AP than available."},
+        {"without the key",
+         {{6, 5}, {7, 5}},
+         1.2f,
+         0.5f,
+         false,
+         -1,
+         20,
+         0,
+         "Warning: unitCmd::getParam - param is missing."},
+    };
+    CGC::get()->mInCombat = true;
+    std::int32_t id = 40;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCharacter& walker = character(++id, {5, 5, 0});
+        walker.setInCombat(true);
+        walker.setAP(c.ap);
+        walker.setCrippledTurns(c.slowed ? 2 : 0);
+        CGC::get()->mTurnOrder = {id};
+        CGC::get()->mTurnPosition = 0;
+        test::BodyUnit* ghost = ghostOf(walker);
+        walker.getMovePath() = c.path;
+        walker.getSmoothPath() = {c.path.back()};
+        walker.setMovementState(0);
+        walker.addCmd(move(c.charge));
+        test::LogCapture log;
+        ghost->handleMovementCmds(Point3F(c.x, c.y, 0.0f), walker);
+        EXPECT_EQ(walker.getAP(), c.ap - c.spent);
+        EXPECT_EQ(walker.getMovePath().size(), std::size_t(1)) << "entered tiles leave the path";
+        EXPECT_EQ(walker.getGridPos2D(), c.path[c.path.size() - 2]);
+        if (c.warning)
+        {
+            EXPECT_EQ(countLines(log, c.warning), 1u);
+        }
+        ASSERT_EQ(walker.getCmdCount(), 1u);
+        walker.clearCmds();
+    }
+    CGC::get()->mTurnOrder.clear();
+}
+
+TEST_F(UnitMovement, OutOfCombatAClosedTileOnTheWaySendsANewSearch)
+{
+    ASSERT_NE(mData, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::pair<std::int32_t, std::int32_t> closed;
+        std::vector<TilePoint> answer;
+        std::int32_t closestFailures;
+        std::vector<std::string> calls;
+        bool walking;
+    };
+    const std::vector<TilePoint> around = {{6, 6}, {7, 6}, {8, 5}};
+    const Case cases[] = {
+        {"a door closed on the way", {7, 5}, around, 0, {"path 8,5"}, true},
+        {"no way round", {7, 5}, {}, 0, {"path 8,5"}, false},
+        {"the last tile taken", {8, 5}, {{6, 6}, {7, 6}}, 1, {"closest 8,5 #0", "closest 8,5 #1"}, true},
+        {"no closest position", {8, 5}, {}, 0, {"closest 8,5 #0", "closest 8,5 #1", "closest 8,5 #2"}, false},
+    };
+    std::int32_t id = 60;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ScriptedPaths paths;
+        paths.mPath = c.answer;
+        paths.mClosestFailures = c.closestFailures;
+        mClosed.mClosed = {c.closed};
+        CCharacter& walker = character(++id, {5, 5, 0});
+        test::BodyUnit* ghost = ghostOf(walker);
+        walker.getMovePath() = {{6, 5}, {7, 5}, {8, 5}};
+        walker.getSmoothPath() = {{8, 5}};
+        walker.setMovementState(0);
+        walker.addCmd(move(0));
+        ghost->handleMovementCmds(Point3F(1.2f, 0.5f, 0.0f), walker);
+        EXPECT_EQ(paths.mCalls, c.calls);
+        EXPECT_EQ(walker.getCmdCount(), c.walking ? 1u : 0u);
+        if (c.walking)
+        {
+            EXPECT_EQ(walker.getMovePath(), c.answer);
+        }
+        walker.clearCmds();
+        mClosed.mClosed.clear();
+    }
+}
+
+TEST_F(UnitMovement, TurnsEndOnArrivalOrAfterAFullTurnsWorthOfTicks)
+{
+    ASSERT_NE(mData, nullptr);
+    struct Case
+    {
+        const char* name;
+        bool instant;
+        float step;
+        std::uint32_t counted;
+        std::int32_t ticks;
+    };
+    const Case cases[] = {
+        {"half a turn at 15 degrees", false, 0.2617994f, 0, 13},
+        {"integer 13", true, 0.2617994f, 0, 1},
+        {"a step of nothing", false, 0.0f, 0, 1},
+        {"a negative step", false, -0.5f, 0, 1},
+        {"past the 24 ticks", false, 0.2617994f, 24, 1},
+    };
+    std::int32_t id = 80;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCharacter& walker = character(++id, {5, 5, 0});
+        test::BodyUnit* ghost = ghostOf(walker);
+        ghost->mRotationStep = c.step;
+        ghost->mFacing = 0.0f;
+        unitCmd rotate(unitCmd::CodeRotate, unitCmd::CategoryMovement);
+        rotate.setParamF(unitCmd::KeyRotateX, 0.5f);
+        rotate.setParamF(unitCmd::KeyRotateY, -5.0f);
+        if (c.instant)
+            rotate.setParam(13, 1);
+        rotate.mClientExecCount = c.counted;
+        walker.addCmd(rotate);
+        std::int32_t ticks = 0;
+        while (walker.getCmdCount() > 0 && ticks < 30)
+        {
+            ghost->handleMovementCmds(ghost->getPosition(), walker);
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticks);
+        if (c.counted == 0)
+        {
+            EXPECT_NEAR(ghost->mFacing, 3.1415927f, 1e-4f);
+        }
+    }
+    EXPECT_EQ(unsigned(std::ceil(6.2831855f / 0.2617994f)), 24u);
+}
+
+TEST_F(UnitMovement, AStraightWalkGoesThroughEveryWaypoint)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(90, {5, 5, 0});
+    test::BodyUnit* ghost = ghostOf(walker);
+    walker.setMovementState(0);
+    ghost->mWaypoints = {Point3F(0.6f, 0.5f, 0.0f), Point3F(0.6f, 0.6f, 0.0f), Point3F(0.7f, 0.6f, 0.0f)};
+    walker.addCmd(unitCmd(unitCmd::CodeMoveNoMech, unitCmd::CategoryMovement));
+    std::vector<std::size_t> left;
+    for (std::int32_t tick = 0; tick < 40 && walker.getCmdCount() > 0; ++tick)
+    {
+        ghost->handleMovementCmds(ghost->getPosition(), walker);
+        if (left.empty() || left.back() != ghost->mWaypoints.size())
+            left.push_back(ghost->mWaypoints.size());
+        if (!ghost->mWaypoints.empty())
+        {
+            EXPECT_EQ(walker.getCmdCount(), 1u) << "still walking at " << tick;
+        }
+    }
+    EXPECT_EQ(walker.getCmdCount(), 0u);
+    EXPECT_EQ(left, (std::vector<std::size_t>{3, 2, 1, 0}));
+    EXPECT_NEAR(ghost->getPosition().x, 0.7f, 1e-5f);
+    EXPECT_NEAR(ghost->getPosition().y, 0.6f, 1e-5f);
+
+    test::LogCapture log;
+    walker.addCmd(unitCmd(unitCmd::CodeMoveNoMech, unitCmd::CategoryMovement));
+    ghost->handleMovementCmds(ghost->getPosition(), walker);
+    EXPECT_TRUE(
+        log.contains("Warning: RTSUnit::handleMovementCmds - CMD_MOVE_NOMECH command failed, no waypoint."));
+    EXPECT_EQ(walker.getCmdCount(), 0u);
+}
+} // namespace unit_movement_test
