@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "console/compiler/scriptText.h"
@@ -158,7 +159,7 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         CPathfinder2* pathfinder = CPathfinder2::get();
         if (!walker || !pathfinder)
             break;
-        std::vector<TilePos>& path = walker->getFullMapPath();
+        std::vector<TilePos> path;
         // Parameter 9 tells the walk how its path was found: 1 for an exact
         // move, 2 for the nearest free tile instead of an occupied target.
         unitCmd move(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement);
@@ -173,6 +174,8 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         }
         if (!found)
             break;
+        walker->getFullMapPath().clear();
+        walker->getFullMapPath().addStraight(std::move(path));
         character->addCmd(move);
         break;
     }

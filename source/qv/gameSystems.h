@@ -24,6 +24,7 @@
 #include "qv/factionSystem.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
+#include "qv/moveOptions.h"
 #include "qv/partySystem.h"
 #include "qv/progressionTables.h"
 #include "qv/publishedManager.h"
@@ -87,13 +88,7 @@ class CCraftManager : public PublishedManager<CCraftManager>
 class CPathfinder2 : public PublishedManager<CPathfinder2>
 {
 public:
-    /// What a move request asks of the search.
-    struct MoveOptions
-    {
-        std::int32_t first = 0;
-        std::int32_t second = 1000;
-        bool last = false;
-    };
+    using MoveOptions = ::MoveOptions;
 
     virtual ~CPathfinder2() = default;
     /// A search from the character's tile to the target: 1 or 3 when it

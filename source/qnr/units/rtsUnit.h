@@ -359,6 +359,9 @@ private:
     bool stopAlongPath(CCharacterCommon& character);
     bool rotateCmd(const Point3F& position, CCharacterCommon& character, unitCmd& command);
     bool moveStraightCmd(Point3F& position, CCharacterCommon& character, unitCmd& command);
+    /// Queues the walk of the next chunk of the character's full map path
+    /// and itself for the chunk after.
+    void expandFullPath(CCharacterCommon& character);
     /// Stands the ghost, its server object and the combat marker at position.
     void placeAfterMove(Point3F& position);
 

@@ -17,6 +17,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/mapDoor.h"
 #include "qv/pathfinder.h"
 #include "scene/sceneObject.h"
 
@@ -203,6 +204,8 @@ void RTSUnit::handleMovementCmds(const Point3F& current, CCharacterCommon& chara
         place = moveStraightCmd(position, character, command);
         break;
     case unitCmd::CodeMoveFullPath:
+        expandFullPath(character);
+        return;
     case unitCmd::CodeShadowFollow:
         // Not walked yet: the command waits at the head of the queue.
         return;
@@ -499,4 +502,111 @@ bool RTSUnit::moveStraightCmd(Point3F& position, CCharacterCommon& character, un
         CIO::warning("%s - movement delta was zero, popping cmd.", kMoveCmds);
     }
     return true;
+}
+
+void RTSUnit::expandFullPath(CCharacterCommon& character)
+{
+    auto* rules = dynamic_cast<CCharacter*>(&character);
+    if (!rules)
+    {
+        character.popFirstCmd();
+        return;
+    }
+    FullMapPath& own = rules->getFullMapPath();
+    const FullMapPath path = own;
+    unitCmd next = character.getCmd(0);
+    character.popFirstCmd();
+    const std::uint32_t queued = character.getCmdCount();
+    if (path.empty())
+    {
+        own.clear();
+        CIO::warning("%s - wrong FullMapPath.", kMoveCmds);
+        return;
+    }
+    const std::int32_t chunkCount = std::int32_t(path.size());
+    const std::int32_t index = next.hasParam(5) && chunkCount > 1 ? next.getParam(5) : 0;
+    if (index < 0 || index >= chunkCount)
+    {
+        own.clear();
+        CIO::warning("%s - wrong FullMapPath index.", kMoveCmds);
+        return;
+    }
+    const FullMapPath::Chunk& chunk = path.chunks[std::size_t(index)];
+    bool goOn = true;
+    bool inserted = false;
+    switch (chunk.kind)
+    {
+    case FullMapPath::Straight:
+    {
+        const bool known = chunk.index >= 0 && std::size_t(chunk.index) < path.straights.size();
+        if (!known || path.straights[std::size_t(chunk.index)].empty())
+        {
+            CIO::warning("%s - CMD_MOVE_FULLPATH trying to process empty straight chunk.", kMoveCmds);
+            break;
+        }
+        MoveOptions options;
+        options.first = next.hasParam(9) ? next.getParam(9) : 1;
+        options.last = next.hasParam(25) && next.getParam(25) != 0;
+        rules->MoveTo(path.straights[std::size_t(chunk.index)].back(), options);
+        inserted = character.getCmdCount() > queued;
+        break;
+    }
+    case FullMapPath::Door:
+    {
+        const std::int32_t id = chunk.index >= 0 && std::size_t(chunk.index) < path.doors.size()
+                                    ? path.doors[std::size_t(chunk.index)]
+                                    : -1;
+        MapDoor* door = MapDoor::findByPersistentId(id);
+        if (!door)
+        {
+            CIO::warning("%s - can't find a door %d.", kMoveCmds, id);
+            goOn = false;
+        }
+        else if (door->tilesFree())
+            door->use();
+        break;
+    }
+    case FullMapPath::Teleporter:
+    {
+        if (chunk.index < 0 || std::size_t(chunk.index) >= path.teleports.size())
+        {
+            CIO::warning("%s - can't find a teleporter %d.", kMoveCmds, -1);
+            goOn = false;
+            break;
+        }
+        const FullMapPath::Teleport& teleport = path.teleports[std::size_t(chunk.index)];
+        MapTeleporter* teleporter = nullptr;
+        if (!(character.getGridPos() == teleport.source))
+        {
+            CIO::warning("%s - wrong source tile for teleporting.", kMoveCmds);
+            goOn = false;
+        }
+        else if (!(teleporter = MapTeleporter::findByPersistentId(teleport.id)))
+        {
+            CIO::warning("%s - can't find a teleporter %d.", kMoveCmds, teleport.id);
+            goOn = false;
+        }
+        else if (!teleporter->teleportCharacter(character, teleport.destination))
+        {
+            CIO::warning("%s - %d failed to use a teleporter.", kMoveCmds, character.getID());
+            goOn = false;
+        }
+        break;
+    }
+    default:
+        CIO::warning("%s - unknown path chunk type.", kMoveCmds);
+        goOn = false;
+        break;
+    }
+    if (own.empty())
+        own = path;
+    if (inserted)
+        character.moveCmd(std::int32_t(character.getCmdCount()) - 1);
+    if (index + 1 < chunkCount && goOn)
+    {
+        next.setParam(5, index + 1);
+        character.insertCmd(inserted ? 1 : 0, next);
+    }
+    else
+        own.clear();
 }

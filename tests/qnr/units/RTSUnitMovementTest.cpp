@@ -20,7 +20,9 @@
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/character/character.h"
+#include "qv/fullMapPath.h"
 #include "qv/gameSystems.h"
+#include "qv/mapDoor.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -64,6 +66,7 @@ public:
                           const MoveOptions&) override
     {
         mCalls.push_back("path " + std::to_string(target.x) + "," + std::to_string(target.y));
+        mTarget = target;
         return answer(character);
     }
     std::int32_t FindPathToClosestAttackPos(CCharacterCommon& character, const TilePos& target,
@@ -77,6 +80,20 @@ public:
     }
     std::int32_t answer(CCharacterCommon& character)
     {
+        if (mStraight)
+        {
+            // Along x, then along y, to the target.
+            TilePoint at = character.getGridPos2D();
+            const TilePoint to{mTarget.x, mTarget.y};
+            mPath.clear();
+            while (!(at == to))
+            {
+                at.x += at.x < to.x ? 1 : at.x > to.x ? -1 : 0;
+                if (at.x == to.x)
+                    at.y += at.y < to.y ? 1 : at.y > to.y ? -1 : 0;
+                mPath.push_back(at);
+            }
+        }
         if (mPath.empty())
             return 0;
         auto& rules = dynamic_cast<CCharacter&>(character);
@@ -86,6 +103,8 @@ public:
     }
     std::vector<TilePoint> mPath;
     std::int32_t mClosestFailures = 0;
+    bool mStraight = false;
+    TilePos mTarget;
     std::vector<std::string> mCalls;
 };
 
@@ -426,5 +445,152 @@ TEST_F(UnitMovement, AStraightWalkGoesThroughEveryWaypoint)
     EXPECT_TRUE(
         log.contains("Warning: RTSUnit::handleMovementCmds - CMD_MOVE_NOMECH command failed, no waypoint."));
     EXPECT_EQ(walker.getCmdCount(), 0u);
+}
+/// A route of a straight run to the door's near side, the door, and a
+/// straight run through it.
+FullMapPath routeThroughDoor(std::int32_t door)
+{
+    FullMapPath route;
+    route.addStraight({{6, 5, 0}});
+    route.addDoor(door);
+    route.addStraight({{7, 5, 0}, {8, 5, 0}});
+    return route;
+}
+
+TEST_F(UnitMovement, AFullPathQueuesEachChunkAndThenItselfForTheNext)
+{
+    ASSERT_NE(mData, nullptr);
+    ScriptedPaths paths;
+    paths.mStraight = true;
+    MapDoor door(77);
+    door.mTiles = {{7, 5, 0}};
+    CCharacter& walker = character(100, {5, 5, 0});
+    test::BodyUnit* ghost = ghostOf(walker);
+    walker.getFullMapPath() = routeThroughDoor(77);
+    unitCmd full(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement);
+    walker.addCmd(full);
+    walker.addCmd(unitCmd(unitCmd::CodeUpdateModel, unitCmd::CategoryOther));
+
+    ghost->handleMovementCmds(ghost->getPosition(), walker);
+    ASSERT_EQ(walker.getCmdCount(), 3u);
+    EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeMove);
+    EXPECT_EQ(walker.getCmd(1).getCode(), unitCmd::CodeMoveFullPath);
+    EXPECT_EQ(walker.getCmd(1).getParam(5), 1);
+    EXPECT_EQ(walker.getCmd(2).getCode(), unitCmd::CodeUpdateModel);
+    EXPECT_EQ(paths.mCalls, (std::vector<std::string>{"path 6,5"}));
+    EXPECT_EQ(walker.getSmoothPath(), (std::vector<TilePoint>{{6, 5}}));
+    EXPECT_EQ(walker.getFullMapPath().size(), 3u) << "the route stays while it is walked";
+
+    // The door is used only while nobody stands in it.
+    walker.popFirstCmd();
+    gGameMap->setOccupant(7, 5, 0, {CGameMap::OccupantCharacter, 5});
+    ghost->handleMovementCmds(ghost->getPosition(), walker);
+    EXPECT_FALSE(door.isOpen());
+    ASSERT_EQ(walker.getCmdCount(), 2u);
+    EXPECT_EQ(walker.getCmd(0).getParam(5), 2);
+    walker.getCmd(0).setParam(5, 1);
+    gGameMap->clearOccupant(7, 5, 0);
+    ghost->handleMovementCmds(ghost->getPosition(), walker);
+    EXPECT_TRUE(door.isOpen());
+
+    // The last chunk queues its walk and ends the chain.
+    ghost->handleMovementCmds(ghost->getPosition(), walker);
+    ASSERT_EQ(walker.getCmdCount(), 2u);
+    EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeMove);
+    EXPECT_EQ(walker.getCmd(1).getCode(), unitCmd::CodeUpdateModel);
+    EXPECT_TRUE(walker.getFullMapPath().empty());
+}
+
+TEST_F(UnitMovement, ABrokenFullPathEndsTheChainWithItsWarning)
+{
+    ASSERT_NE(mData, nullptr);
+    struct Case
+    {
+        const char* name;
+        FullMapPath route;
+        std::int32_t index;
+        const char* warning;
+        std::uint32_t queued;
+    };
+    FullMapPath unknownKind = routeThroughDoor(1);
+    unknownKind.chunks[1].kind = 9;
+    FullMapPath emptyRun;
+    emptyRun.addStraight({});
+    emptyRun.addDoor(1);
+    FullMapPath wrongSource;
+    wrongSource.addTeleport({3, {1, 1, 0}, {2, 2, 0}});
+    wrongSource.addStraight({{3, 3, 0}});
+    const Case cases[] = {
+        {"no chunks", FullMapPath{}, -1, "Warning: RTSUnit::handleMovementCmds - wrong FullMapPath.", 0},
+        {"index past the end", routeThroughDoor(1), 3,
+         "Warning: RTSUnit::handleMovementCmds - wrong FullMapPath index.", 0},
+        {"negative index", routeThroughDoor(1), -2,
+         "Warning: RTSUnit::handleMovementCmds - wrong FullMapPath index.", 0},
+        {"unknown door", routeThroughDoor(404), 1,
+         "Warning: RTSUnit::handleMovementCmds - can't find a door 404.", 0},
+        {"unknown kind", unknownKind, 1, "Warning: RTSUnit::handleMovementCmds - unknown path chunk type.",
+         0},
+        {"empty run", emptyRun, 0,
+         "Warning: RTSUnit::handleMovementCmds - CMD_MOVE_FULLPATH trying to process empty straight chunk.",
+         1},
+        {"teleporter elsewhere", wrongSource, 0,
+         "Warning: RTSUnit::handleMovementCmds - wrong source tile for teleporting.", 0},
+    };
+    std::int32_t id = 110;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCharacter& walker = character(++id, {5, 5, 0});
+        test::BodyUnit* ghost = ghostOf(walker);
+        walker.getFullMapPath() = c.route;
+        unitCmd full(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement);
+        if (c.index != -1)
+            full.setParam(5, c.index);
+        walker.addCmd(full);
+        test::LogCapture log;
+        ghost->handleMovementCmds(ghost->getPosition(), walker);
+        EXPECT_EQ(countLines(log, c.warning), 1u);
+        EXPECT_EQ(walker.getCmdCount(), c.queued);
+        if (c.queued == 0)
+        {
+            EXPECT_TRUE(walker.getFullMapPath().empty());
+        }
+    }
+}
+
+TEST_F(UnitMovement, AQueuedFullPathWalksTheCharacterThroughADoorToItsTile)
+{
+    ASSERT_NE(mData, nullptr);
+    ScriptedPaths paths;
+    paths.mStraight = true;
+    MapDoor door(78);
+    door.mTiles = {{7, 5, 0}};
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& ada = character(120, {5, 5, 0});
+    RTSUnit* server = CGC::get()->addCharacter(ada, false);
+    ASSERT_NE(server, nullptr);
+    mBodies.own(server);
+    pair.server->activateGhosting();
+    RTSUnit* ghost = pair.ghostOf<RTSUnit>(server);
+    ASSERT_NE(ghost, nullptr);
+
+    ada.setRunning(false);
+    ada.getFullMapPath() = routeThroughDoor(78);
+    ada.addCmd(unitCmd(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement));
+    std::int32_t ticks = 0;
+    while (ada.getCmdCount() > 0 && ticks < 200)
+    {
+        pair.step(1);
+        ++ticks;
+    }
+    EXPECT_LT(ticks, 200);
+    EXPECT_TRUE(door.isOpen());
+    EXPECT_EQ(ada.getGridPos2D(), (TilePoint{8, 5}));
+    EXPECT_EQ(gGameMap->getOccupant(8, 5, 0).id, 120);
+    EXPECT_EQ(gGameMap->getOccupant(5, 5, 0).type, CGameMap::OccupantNone);
+    EXPECT_NEAR(ghost->getPosition().x, 3.5f, 0.011f);
+    EXPECT_EQ(server->getPosition(), ghost->getPosition());
+    EXPECT_TRUE(ada.getFullMapPath().empty());
 }
 } // namespace unit_movement_test
