@@ -185,9 +185,7 @@ void RTSUnit::denyAmbientWhileHasAiCmds()
 
 // ---- Command handlers -----------------------------------------------------------------
 
-void RTSUnit::handleAnimCmds(CCharacterCommon& /*character*/) {}
 void RTSUnit::handleEquipmentCmds(CCharacterCommon& /*character*/) {}
-void RTSUnit::handleMiscCmds(CCharacterCommon& /*character*/) {}
 
 // ---- Ticks ----------------------------------------------------------------------------
 

@@ -1,7 +1,8 @@
 // Walking and turning units: a character's path walked by its ghost over a
 // local connection, the server unit and the tile occupancy following, the
 // action points of each tile, re-pathing round closed tiles, turns and
-// straight walks through waypoints.
+// straight walks through waypoints, full map paths; the animation and
+// waiting commands.
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/unitBodies.h"
 
@@ -16,6 +17,7 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
@@ -33,9 +35,19 @@ namespace unit_movement_test
 constexpr float kWalkSpeed = 1.5f;
 constexpr float kTickStep = kWalkSpeed * 0.032f;
 
+/// The sample shape with a cyclic idle (03) and a plain one (04).
 std::string walkerShapeBytes()
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    for (const char* name : {"anim_amb_03", "anim_amb_04"})
+    {
+        TSShape::Sequence idle = shape->sequences[0];
+        idle.nameIndex = static_cast<std::int32_t>(shape->names.size());
+        idle.flags =
+            std::string(name) == "anim_amb_03" ? idle.flags | TSShape::Cyclic : idle.flags & ~TSShape::Cyclic;
+        shape->names.push_back(String(name));
+        shape->sequences.push_back(idle);
+    }
     const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -592,5 +604,100 @@ TEST_F(UnitMovement, AQueuedFullPathWalksTheCharacterThroughADoorToItsTile)
     EXPECT_NEAR(ghost->getPosition().x, 3.5f, 0.011f);
     EXPECT_EQ(server->getPosition(), ghost->getPosition());
     EXPECT_TRUE(ada.getFullMapPath().empty());
+}
+TEST_F(UnitMovement, AnimationAndWaitingCommandsEndWhenTheirTimeComes)
+{
+    ASSERT_NE(mData, nullptr);
+    Con::evaluateText(
+        "function AnimScheme_default(%s) { if (%s $= \"Ambient\") return \"amb\"; return \"\"; }"
+        "loadAnimScheme(\"default\");");
+    struct Case
+    {
+        const char* name;
+        std::int32_t creature;
+        unitCmd command;
+        std::int32_t ticksToEnd;
+        const char* warning;
+    };
+    unitCmd notRequired(11, unitCmd::CategoryAnimation);
+    unitCmd cyclicByType(0, unitCmd::CategoryAnimation);
+    cyclicByType.setParam(0, 3);
+    unitCmd cyclicByName(-1, unitCmd::CategoryAnimation);
+    cyclicByName.setParamS(22, "anim_amb_03");
+    unitCmd held(-1, unitCmd::CategoryAnimation);
+    held.setParamS(22, "anim_amb_03");
+    held.setParam(2, 1);
+    unitCmd missing(-1, unitCmd::CategoryAnimation);
+    missing.setParamS(22, "anim_nothing");
+    unitCmd waitUntil(14, unitCmd::CategoryOther);
+    waitUntil.setParam(15, -1);
+    unitCmd waitLater(14, unitCmd::CategoryOther);
+    waitLater.setParam(15, 96);
+    unitCmd unknownChar(11, unitCmd::CategoryOther);
+    unknownChar.setParam(14, 4040);
+    const Case cases[] = {
+        {"not required", 1, notRequired, 1, nullptr},
+        {"cyclic by type", 0, cyclicByType, 1,
+         "Warning: RTSUnit::handleAnimCmds - sequence is cyclic: anim_amb_03"},
+        {"cyclic by name", 0, cyclicByName, 2, nullptr},
+        {"held by integer 2", 0, held, -1, nullptr},
+        {"unknown name", 0, missing, 2,
+         "Warning: RTSUnit::handleAnimCmds - predefined animation wasn't found: anim_nothing"},
+        {"wait for no time", 0, waitUntil, 1, nullptr},
+        {"wait 96 ms", 0, waitLater, 4, nullptr},
+        {"wait for nobody", 0, unknownChar, 1,
+         "Warning: RTSUnit::handleMiscCmds() - id == CMD_WAIT_CHARACTER, waitChar 4040 not found."},
+    };
+    std::int32_t id = 130;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CCharacter& walker = character(++id, {2, 2, 0});
+        walker.setCreatureType(c.creature);
+        test::BodyUnit* ghost = ghostOf(walker);
+        unitCmd command = c.command;
+        if (command.getCode() == 14 && command.getCategory() == unitCmd::CategoryOther)
+            command.setParam(16, std::int32_t(Sim::getCurrentTime()));
+        walker.addCmd(command);
+        test::LogCapture log;
+        std::int32_t ticks = 0;
+        while (walker.getCmdCount() > 0 && ticks < 6)
+        {
+            if (c.command.getCategory() == unitCmd::CategoryAnimation)
+                ghost->handleAnimCmds(walker);
+            else
+                ghost->handleMiscCmds(walker);
+            ++ticks;
+            if (walker.getCmdCount() > 0)
+                Sim::advanceTime(32);
+        }
+        EXPECT_EQ(walker.getCmdCount() == 0 ? ticks : -1, c.ticksToEnd);
+        if (c.warning)
+        {
+            EXPECT_EQ(countLines(log, c.warning), 1u);
+        }
+    }
+}
+
+TEST_F(UnitMovement, TwoCharactersWaitingForEachOtherBothGoOn)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& first = character(150, {2, 2, 0});
+    CCharacter& second = character(151, {4, 4, 0});
+    test::BodyUnit* firstGhost = ghostOf(first);
+    test::BodyUnit* secondGhost = ghostOf(second);
+    for (auto [waiting, other] : {std::pair{&first, 151}, std::pair{&second, 150}})
+    {
+        unitCmd wait(11, unitCmd::CategoryOther);
+        wait.setParam(14, other);
+        wait.setParam(15, std::int32_t(Sim::getCurrentTime()) + 100000);
+        waiting->addCmd(wait);
+    }
+    // The first sees the second waiting for it; the second then sees an
+    // empty queue.
+    firstGhost->handleMiscCmds(first);
+    EXPECT_EQ(first.getCmdCount(), 0u);
+    secondGhost->handleMiscCmds(second);
+    EXPECT_EQ(second.getCmdCount(), 0u);
 }
 } // namespace unit_movement_test

@@ -1,0 +1,219 @@
+// The animation and waiting commands of a unit: a named sequence or an
+// animation type played to its end, and the commands that wait for time or
+// for another character, refresh the model or the bounds, or return to the
+// idle animation.
+#include <cmath>
+#include <cstdint>
+
+#include "console/sim/sim.h"
+#include "krn_common/characterCommon.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/unitCmd.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+
+namespace
+{
+constexpr const char* kAnimCmds = "RTSUnit::handleAnimCmds";
+constexpr std::int32_t kCodeSequenceAt = -2;
+constexpr std::int32_t kCodeSequence = -1;
+/// The animation type of a sequence played by name.
+constexpr std::int8_t kNamedSequenceType = -1;
+constexpr std::int32_t kDeathAnimation = 10;
+
+enum MiscCode : std::int32_t
+{
+    MiscUpdateModel = 10,
+    MiscWaitCharacter = 11,
+    MiscUpdateBounds = 12,
+    MiscWaitTime = 14,
+    MiscSetAmbient = 17,
+};
+
+CCharacterCommon* findGameCharacter(std::int32_t id)
+{
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return nullptr;
+    for (CCharacterCommon* character : controller->mCharacters)
+        if (character && character->getID() == id)
+            return character;
+    return nullptr;
+}
+
+bool idleAllowedWhileWaiting(const CCharacterCommon& character)
+{
+    const auto* rules = dynamic_cast<const CCharacter*>(&character);
+    return !rules || (!rules->isKnockedDown() && !rules->isChoking() && !rules->isImpaled());
+}
+} // namespace
+
+void RTSUnit::handleAnimCmds(CCharacterCommon& character)
+{
+    if (isServerObject() || character.getCmdCount() == 0)
+        return;
+    unitCmd& command = character.getCmd(0);
+    const std::int32_t code = command.getCode();
+    bool complete = false;
+    if (command.mClientExecCount == 0)
+    {
+        if (code == kCodeSequenceAt)
+        {
+            const float start = command.getParamF(23);
+            const String name = command.getParamS(22);
+            if (start != 0.0f)
+            {
+                setPrimaryAnimation(name.c_str(), 0.0f, true, true, start, true, false);
+                character.popFirstCmd();
+                return;
+            }
+            unitCmd sequence(kCodeSequence, unitCmd::CategoryAnimation);
+            sequence.setParamS(22, name);
+            if (command.hasParam(2))
+                sequence.setParam(2, 1);
+            if (command.hasParam(27))
+                sequence.setParam(27, 1);
+            if (command.hasParam(1))
+                sequence.setParam(1, command.getParam(1));
+            character.addCmd(sequence);
+            character.popFirstCmd();
+            return;
+        }
+        if (code == kCodeSequence)
+        {
+            const String name = command.getParamS(22);
+            if (!hasSequence(name.c_str()))
+                CIO::warning("%s - predefined animation wasn't found: %s", kAnimCmds, name.c_str());
+            const float blend = command.hasParam(1) ? float(command.getParam(1)) / 1000.0f : -1.0f;
+            setPrimaryAnimation(name.c_str(), blend, !command.hasParam(27), true, 0.0f, false, false);
+            mCurrentAnimType = kNamedSequenceType;
+            ++command.mClientExecCount;
+            return;
+        }
+        if (code < 0)
+            complete = true;
+        else
+        {
+            const std::int32_t variant = command.hasParam(0) ? command.getParam(0) : 0;
+            const String name = buildAnimationName(code, variant);
+            const std::int32_t sequence = mShapeInstance && name != "<not_required>"
+                                              ? mShapeInstance->getShape()->getSequenceIndex(name)
+                                              : -1;
+            if (name == "<not_required>")
+                complete = true;
+            else if (sequence < 0)
+            {
+                CIO::warning("%s - sequence not found: %s", kAnimCmds, name.c_str());
+                complete = true;
+            }
+            else if (mShapeInstance->getShape()->sequences[std::size_t(sequence)].testFlags(TSShape::Cyclic))
+            {
+                CIO::warning("%s - sequence is cyclic: %s", kAnimCmds, name.c_str());
+                complete = true;
+            }
+            else if (!playAnimation(code, variant, true, true, -1.0f))
+                complete = true;
+            else
+            {
+                ++command.mClientExecCount;
+                return;
+            }
+        }
+    }
+    else
+    {
+        if (isPrimarySequenceCyclic())
+            mCyclicStarted = true;
+        const bool triggersPending = mShapeInstance && !mShapeInstance->noTriggersPending();
+        if ((!isPrimaryAnimationAtEnd() && !mCyclicStarted) || triggersPending || command.hasParam(2))
+        {
+            ++command.mClientExecCount;
+            return;
+        }
+        complete = true;
+    }
+    if (!complete)
+        return;
+    if (mCurrentAnimType == kDeathAnimation)
+        character.callCharCallback("onDeathAnimEnd", "");
+    const bool rebuild = command.hasParam(26) && command.getParam(26) == 1;
+    character.popFirstCmd();
+    if (rebuild)
+        updateModel();
+}
+
+void RTSUnit::handleMiscCmds(CCharacterCommon& character)
+{
+    if (character.getCmdCount() == 0)
+        return;
+    unitCmd& command = character.getCmd(0);
+    if (isServerObject())
+    {
+        ++command.mServerExecCount;
+        return;
+    }
+    ++command.mClientExecCount;
+    const std::uint32_t now = Sim::getCurrentTime();
+    const auto idleWhileWaiting = [&]()
+    {
+        if (command.mClientExecCount != 1 || !idleAllowedWhileWaiting(character))
+            return;
+        std::int32_t type = 0;
+        std::int32_t variant = 0;
+        getIdleChoice(type, variant);
+        playAnimation(type, variant, true, false, -1.0f);
+    };
+    switch (command.getCode())
+    {
+    case MiscUpdateModel:
+        if (command.hasParam(16) && mPrimaryThread && mPrimaryThread->isInTransition())
+            return;
+        updateModel();
+        character.popFirstCmd();
+        return;
+    case MiscWaitCharacter:
+    {
+        idleWhileWaiting();
+        const std::int32_t id = command.getParam(14);
+        CCharacterCommon* other = findGameCharacter(id);
+        if (!other)
+        {
+            CIO::warning("RTSUnit::handleMiscCmds() - id == CMD_WAIT_CHARACTER, waitChar %d not found.", id);
+            character.popFirstCmd();
+            return;
+        }
+        const bool emptied = other->getCmdCount() == 0 ||
+                             std::int64_t(other->getIdleSince()) >= std::int64_t(command.getParam(15));
+        const bool mutual = other->getCmdCount() > 0 && other->getCmd(0).getCode() == MiscWaitCharacter &&
+                            other->getCmd(0).getCategory() == unitCmd::CategoryOther &&
+                            other->getCmd(0).hasParam(14) &&
+                            other->getCmd(0).getParam(14) == character.getID();
+        if (emptied || mutual)
+            character.popFirstCmd();
+        return;
+    }
+    case MiscUpdateBounds:
+        syncBoundsToTwin();
+        character.popFirstCmd();
+        return;
+    case MiscWaitTime:
+    {
+        idleWhileWaiting();
+        const std::int64_t duration = command.getParam(15);
+        const std::int64_t start = command.getParam(16);
+        if (std::int64_t(now) >= (duration < 0 ? start : start + duration))
+            character.popFirstCmd();
+        return;
+    }
+    case MiscSetAmbient:
+        setAmbientState(false);
+        character.popFirstCmd();
+        return;
+    default:
+        // Everything else waits for its owner.
+        return;
+    }
+}
