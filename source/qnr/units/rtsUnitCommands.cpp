@@ -1,7 +1,7 @@
-// The animation and waiting commands of a unit: a named sequence or an
-// animation type played to its end, and the commands that wait for time or
-// for another character, refresh the model or the bounds, or return to the
-// idle animation.
+// The animation, equipment and waiting commands of a unit: a named sequence
+// or an animation type played to its end; equipping, using and reloading
+// items; and the commands that wait for time or for another character,
+// refresh the model or the bounds, or return to the idle animation.
 #include <cmath>
 #include <cstdint>
 
@@ -12,6 +12,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/items/invItem.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -32,6 +33,25 @@ enum MiscCode : std::int32_t
     MiscWaitTime = 14,
     MiscSetAmbient = 17,
 };
+
+enum EquipmentCode : std::int32_t
+{
+    EquipUnequipItem = 4,
+    EquipEquipItem = 5,
+    EquipUseItem = 6,
+    EquipReloadWeapon = 7,
+    EquipClearSlot = 26,
+};
+constexpr std::int32_t kDefaultEquipSlot = 7;
+constexpr std::int32_t kSlotCount = 10;
+
+void refreshHud(const CCharacter& character)
+{
+    if (!character.isControlled())
+        return;
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->updateInterface(false, false);
+}
 
 CCharacterCommon* findGameCharacter(std::int32_t id)
 {
@@ -216,4 +236,78 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
         // Everything else waits for its owner.
         return;
     }
+}
+
+void RTSUnit::handleEquipmentCmds(CCharacterCommon& character)
+{
+    if (character.getCmdCount() == 0)
+        return;
+    unitCmd& command = character.getCmd(0);
+    if (isServerObject())
+        ++command.mServerExecCount;
+    else
+        ++command.mClientExecCount;
+    auto* rules = dynamic_cast<CCharacter*>(&character);
+    if (!rules)
+        return;
+    switch (command.getCode())
+    {
+    case EquipUnequipItem:
+        rules->unequipItem(std::uint32_t(command.getParam(20)));
+        break;
+    case EquipEquipItem:
+    {
+        const ItemList* inventory = rules->getInventoryConst();
+        const std::int32_t index = command.getParam(5);
+        CInvItem item;
+        if (inventory && index >= 0 && std::size_t(index) < inventory->size())
+            item = (*inventory)[std::size_t(index)];
+        if (item.id == 0 || item.id == CInvItem::EmptyId)
+        {
+            // Met again on every tick it would hold up the whole queue.
+            CIO::error("RTSUnit::handleEquipmentCmds() - target inv item is null!");
+            break;
+        }
+        const std::int32_t slot = command.hasParam(6) ? command.getParam(6) : kDefaultEquipSlot;
+        rules->equipItem(item, slot, command.hasParam(0) && command.getParam(0) == 1);
+        if (CCharacter::isWeaponSlot(slot) && command.hasParam(24))
+            rules->setSlotUsageMode(slot, command.getParam(24));
+        refreshHud(*rules);
+        break;
+    }
+    case EquipUseItem:
+        rules->useItem(command.getParam(5));
+        break;
+    case EquipReloadWeapon:
+    {
+        const ItemList* inventory = rules->getInventoryConst();
+        if (!inventory)
+        {
+            CIO::warning("%s - no inventory to reload from.", "RTSUnit::handleEquipmentCmds");
+            break;
+        }
+        const std::int32_t slot = command.getParam(6);
+        for (std::size_t i = 0; i < inventory->size(); ++i)
+        {
+            const CInvItem ammo = (*inventory)[i];
+            if (ammo.id != rules->getLastAmmo().id || !ammo.sameItem(rules->getLastAmmo()))
+                continue;
+            rules->reloadWeapon(ammo, slot, true);
+            refreshHud(*rules);
+            std::int32_t activeSlot = -1;
+            if (RTSUnit* ghost = character.getClientUnit(false))
+                if (const CInvItem* weapon = rules->getActiveWeapon(false, &activeSlot))
+                    ghost->showWeaponMeshes(*weapon, rules->getSlotUsageMode(activeSlot));
+            break;
+        }
+        break;
+    }
+    case EquipClearSlot:
+        if (command.hasParam(6) && command.getParam(6) >= 0 && command.getParam(6) < kSlotCount)
+            rules->clearSlot(command.getParam(6));
+        break;
+    default:
+        return;
+    }
+    character.popFirstCmd();
 }

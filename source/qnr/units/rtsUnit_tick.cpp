@@ -185,8 +185,6 @@ void RTSUnit::denyAmbientWhileHasAiCmds()
 
 // ---- Command handlers -----------------------------------------------------------------
 
-void RTSUnit::handleEquipmentCmds(CCharacterCommon& /*character*/) {}
-
 // ---- Ticks ----------------------------------------------------------------------------
 
 void RTSUnit::processTick(const Move* move)

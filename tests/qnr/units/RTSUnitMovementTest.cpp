@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,11 +20,14 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
+#include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/character/character.h"
 #include "qv/fullMapPath.h"
 #include "qv/gameSystems.h"
+#include "qv/items/itemDatabaseQel.h"
+#include "qv/items/itemFixtures.h"
 #include "qv/mapDoor.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -699,5 +703,62 @@ TEST_F(UnitMovement, TwoCharactersWaitingForEachOtherBothGoOn)
     EXPECT_EQ(first.getCmdCount(), 0u);
     secondGhost->handleMiscCmds(second);
     EXPECT_EQ(second.getCmdCount(), 0u);
+}
+TEST_F(UnitMovement, EquipmentCommandsEquipIntoTheirSlotAndDropAMissingItem)
+{
+    ASSERT_NE(mData, nullptr);
+    constexpr std::uint32_t kBlade = 640;
+    constexpr std::uint32_t kGuard = 641;
+    InvItemInfo blade = test::makeItemInfo(kBlade, ItemType::Weapon);
+    blade.weaponClass = 1;
+    InvItemInfo guard = test::makeItemInfo(kGuard, ItemType::Shield);
+    const std::string bytes = test::itemsFile({blade, guard});
+    MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+    ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+
+    CCharacter& walker = character(160, {2, 2, 0});
+    test::BodyUnit* ghost = ghostOf(walker);
+    walker.getInventory().add(CInvItem(kGuard, 1));
+    walker.getInventory().add(CInvItem(kBlade, 1));
+    unitCmd guardUp(5, unitCmd::CategoryEquipment);
+    guardUp.setParam(5, 0);
+    walker.addCmd(guardUp);
+    ghost->handleEquipmentCmds(walker);
+    EXPECT_EQ(walker.getCmdCount(), 0u);
+    EXPECT_EQ(walker.getEquipment()[7].id, kGuard) << "slot 7 without integer 6";
+
+    unitCmd bladeUp(5, unitCmd::CategoryEquipment);
+    bladeUp.setParam(5, 0);
+    bladeUp.setParam(6, 6);
+    bladeUp.setParam(24, 2);
+    walker.addCmd(bladeUp);
+    ghost->handleEquipmentCmds(walker);
+    EXPECT_EQ(walker.getEquipment()[6].id, kBlade);
+    EXPECT_EQ(walker.getSlotUsageMode(6), 2);
+
+    test::LogCapture log;
+    unitCmd nothing(5, unitCmd::CategoryEquipment);
+    nothing.setParam(5, 9);
+    walker.addCmd(nothing);
+    walker.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
+    ghost->handleEquipmentCmds(walker);
+    EXPECT_TRUE(log.contains("Error: RTSUnit::handleEquipmentCmds() - target inv item is null!"));
+    ASSERT_EQ(walker.getCmdCount(), 1u) << "dropped instead of holding up the queue";
+    EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeUpdateBounds);
+}
+TEST_F(UnitMovement, ACreatureOfTypeOneRunsInCombatOnlyInThePlayersParty)
+{
+    ASSERT_NE(mData, nullptr);
+    CGC::get()->mInCombat = true;
+    for (const bool inParty : {false, true})
+    {
+        CCharacter& beast = character(inParty ? 171 : 170, {2, 2, 0});
+        beast.setCreatureType(1);
+        beast.setPC(inParty);
+        test::BodyUnit* ghost = ghostOf(beast);
+        beast.setMovementState(0);
+        ghost->setMoveState(0.0f);
+        EXPECT_EQ(beast.getMovementState(), inParty ? 1 : 0) << inParty;
+    }
 }
 } // namespace unit_movement_test
