@@ -8,6 +8,7 @@
 #include "console/sim/sim.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/randomSystem.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
@@ -24,6 +25,15 @@ constexpr std::int32_t kCodeSequence = -1;
 /// The animation type of a sequence played by name.
 constexpr std::int8_t kNamedSequenceType = -1;
 constexpr std::int32_t kDeathAnimation = 10;
+constexpr std::int32_t kIdleAnimation = 16;
+
+/// An idle animation part (0 start, 1 loop, 2 end) of an idle type.
+unitCmd idlePart(std::int32_t type, std::int32_t part)
+{
+    unitCmd animation(kIdleAnimation, unitCmd::CategoryAnimation);
+    animation.setParam(0, type * 1000 + part * 100);
+    return animation;
+}
 
 enum MiscCode : std::int32_t
 {
@@ -31,6 +41,7 @@ enum MiscCode : std::int32_t
     MiscWaitCharacter = 11,
     MiscUpdateBounds = 12,
     MiscWaitTime = 14,
+    MiscIdle = 15,
     MiscSetAmbient = 17,
 };
 
@@ -226,6 +237,53 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
         const std::int64_t start = command.getParam(16);
         if (std::int64_t(now) >= (duration < 0 ? start : start + duration))
             character.popFirstCmd();
+        return;
+    }
+    case MiscIdle:
+    {
+        // A command without its phase starts the chain.
+        const std::int32_t phase = command.hasParam(18) ? command.getParam(18) : 0;
+        unitCmd next(MiscIdle, unitCmd::CategoryOther);
+        switch (phase)
+        {
+        case 0:
+        {
+            CRandomSystem* random = CRandomSystem::get();
+            next.setParam(18, 1);
+            next.setParam(17, std::int32_t(now) + command.getParam(16));
+            next.setParam(19, random ? random->getInt(String("additionalIdleAnimTypes"), false) : 0);
+            character.insertCmd(1, next);
+            break;
+        }
+        case 1:
+        {
+            next = command;
+            next.setParam(18, 2);
+            next.mClientExecCount = 0;
+            next.mServerExecCount = 0;
+            const unitCmd start = idlePart(command.getParam(19), 0);
+            character.insertCmd(1, next);
+            character.insertCmd(1, start);
+            break;
+        }
+        case 2:
+            if (std::int64_t(now) < std::int64_t(command.getParam(17)))
+            {
+                if (command.mServerExecCount == 1)
+                    playAnimation(kIdleAnimation, command.getParam(19) * 1000 + 100, true, false, -1.0f);
+                return;
+            }
+            next.setParam(18, 3);
+            next.setParam(19, command.getParam(19));
+            character.insertCmd(1, next);
+            break;
+        case 3:
+            character.insertCmd(1, idlePart(command.getParam(19), 2));
+            break;
+        default:
+            return;
+        }
+        character.popFirstCmd();
         return;
     }
     case MiscSetAmbient:

@@ -39,11 +39,12 @@ namespace unit_movement_test
 constexpr float kWalkSpeed = 1.5f;
 constexpr float kTickStep = kWalkSpeed * 0.032f;
 
-/// The sample shape with a cyclic idle (03) and a plain one (04).
+/// The sample shape with a cyclic idle (03), a plain one (04) and the
+/// loop of one idle type.
 std::string walkerShapeBytes()
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
-    for (const char* name : {"anim_amb_03", "anim_amb_04"})
+    for (const char* name : {"anim_amb_03", "anim_amb_04", "anim_idle00_ambient_00"})
     {
         TSShape::Sequence idle = shape->sequences[0];
         idle.nameIndex = static_cast<std::int32_t>(shape->names.size());
@@ -760,5 +761,43 @@ TEST_F(UnitMovement, ACreatureOfTypeOneRunsInCombatOnlyInThePlayersParty)
         ghost->setMoveState(0.0f);
         EXPECT_EQ(beast.getMovementState(), inParty ? 1 : 0) << inParty;
     }
+}
+TEST_F(UnitMovement, AnIdleCommandPlaysTheStartLoopAndEndOfOneIdleType)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(180, {2, 2, 0});
+    test::BodyUnit* ghost = ghostOf(walker);
+    unitCmd idle(15, unitCmd::CategoryOther);
+    idle.setParam(16, 5000);
+    idle.setParam(18, 0);
+    walker.addCmd(idle);
+    const std::uint32_t start = Sim::getCurrentTime();
+    std::vector<std::string> heads;
+    std::int32_t loopsStarted = 0;
+    for (std::int32_t tick = 0; tick < 400 && walker.getCmdCount() > 0; ++tick)
+    {
+        unitCmd& head = walker.getCmd(0);
+        const bool animation = head.getCategory() == unitCmd::CategoryAnimation;
+        const std::string seen = animation ? "part " + std::to_string(head.getParam(0))
+                                           : "phase " + std::to_string(head.getParam(18));
+        if (heads.empty() || heads.back() != seen)
+            heads.push_back(seen);
+        if (animation)
+            ghost->handleAnimCmds(walker);
+        else
+        {
+            ++head.mServerExecCount; // the server object's tick comes first
+            const std::int32_t before = ghost->mCurrentAnimVariant;
+            ghost->handleMiscCmds(walker);
+            loopsStarted +=
+                ghost->mCurrentAnimType == 16 && ghost->mCurrentAnimVariant == 100 && before != 100;
+        }
+        Sim::advanceTime(32);
+    }
+    EXPECT_EQ(walker.getCmdCount(), 0u);
+    EXPECT_EQ(heads,
+              (std::vector<std::string>{"phase 0", "phase 1", "part 0", "phase 2", "phase 3", "part 200"}));
+    EXPECT_EQ(loopsStarted, 1);
+    EXPECT_GE(Sim::getCurrentTime() - start, 5000u);
 }
 } // namespace unit_movement_test
