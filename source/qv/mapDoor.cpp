@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "krn_common/gameMap.h"
+#include "qv/gameSystems.h"
 
 namespace
 {
