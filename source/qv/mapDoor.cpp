@@ -7,16 +7,28 @@
 
 namespace
 {
-std::vector<MapDoor*>& liveDoors()
+/// The live objects of one kind, in the order they were made.
+template <class T>
+std::vector<T*>& liveTable()
 {
-    static std::vector<MapDoor*> doors;
-    return doors;
+    static std::vector<T*> table;
+    return table;
 }
 
-std::vector<MapTeleporter*>& liveTeleporters()
+template <class T>
+void leaveTable(T* object)
 {
-    static std::vector<MapTeleporter*> teleporters;
-    return teleporters;
+    std::vector<T*>& table = liveTable<T>();
+    table.erase(std::remove(table.begin(), table.end(), object), table.end());
+}
+
+template <class T>
+T* findInTable(std::int32_t persistentId)
+{
+    for (T* object : liveTable<T>())
+        if (object->getPersistentId() == persistentId)
+            return object;
+    return nullptr;
 }
 
 bool tilePassable(const TilePos& tile)
@@ -27,21 +39,17 @@ bool tilePassable(const TilePos& tile)
 
 MapDoor::MapDoor(std::int32_t persistentId) : mPersistentId(persistentId)
 {
-    liveDoors().push_back(this);
+    liveTable<MapDoor>().push_back(this);
 }
 
 MapDoor::~MapDoor()
 {
-    std::vector<MapDoor*>& doors = liveDoors();
-    doors.erase(std::remove(doors.begin(), doors.end(), this), doors.end());
+    leaveTable(this);
 }
 
 MapDoor* MapDoor::findByPersistentId(std::int32_t persistentId)
 {
-    for (MapDoor* door : liveDoors())
-        if (door->mPersistentId == persistentId)
-            return door;
-    return nullptr;
+    return findInTable<MapDoor>(persistentId);
 }
 
 bool MapDoor::tilesFree() const
@@ -56,21 +64,17 @@ bool MapDoor::tilesFree() const
 
 MapTeleporter::MapTeleporter(std::int32_t persistentId) : mPersistentId(persistentId)
 {
-    liveTeleporters().push_back(this);
+    liveTable<MapTeleporter>().push_back(this);
 }
 
 MapTeleporter::~MapTeleporter()
 {
-    std::vector<MapTeleporter*>& teleporters = liveTeleporters();
-    teleporters.erase(std::remove(teleporters.begin(), teleporters.end(), this), teleporters.end());
+    leaveTable(this);
 }
 
 MapTeleporter* MapTeleporter::findByPersistentId(std::int32_t persistentId)
 {
-    for (MapTeleporter* teleporter : liveTeleporters())
-        if (teleporter->mPersistentId == persistentId)
-            return teleporter;
-    return nullptr;
+    return findInTable<MapTeleporter>(persistentId);
 }
 
 bool MapTeleporter::teleportCharacter(CCharacterCommon& character, const TilePos& destination)

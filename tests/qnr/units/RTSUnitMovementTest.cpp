@@ -65,16 +65,6 @@ std::size_t countLines(const test::LogCapture& log, const std::string& text)
     return count;
 }
 
-class ClosedTiles : public TilePassability
-{
-public:
-    bool isPassable(std::int32_t x, std::int32_t y, std::int32_t) const override
-    {
-        return mClosed.count({x, y}) == 0;
-    }
-    std::set<std::pair<std::int32_t, std::int32_t>> mClosed;
-};
-
 /// Notes the searches asked of it and answers with the path it was given.
 class ScriptedPaths : public CPathfinder2
 {
@@ -169,6 +159,17 @@ protected:
         return ghost;
     }
 
+    /// The controller's server unit of the character and its ghost over the pair.
+    void spawn(test::GamePair& pair, CCharacter& walker, RTSUnit*& server, RTSUnit*& ghost)
+    {
+        server = CGC::get()->addCharacter(walker, false);
+        ASSERT_NE(server, nullptr);
+        mBodies.own(server);
+        pair.server->activateGhosting();
+        ghost = pair.ghostOf<RTSUnit>(server);
+        ASSERT_NE(ghost, nullptr);
+    }
+
     static unitCmd move(std::int32_t charge)
     {
         unitCmd command(unitCmd::CodeMove, unitCmd::CategoryMovement);
@@ -181,7 +182,7 @@ protected:
     test::SimKernel mKernel;
     CGameSystems mSystems;
     test::MountedFolder mFolder{"unitmovement"};
-    ClosedTiles mClosed;
+    test::BlockedTiles mClosed;
     RTSUnitData* mData = nullptr;
     std::vector<std::unique_ptr<CCharacter>> mCharacters;
     test::UnitBodies mBodies;
@@ -193,12 +194,9 @@ TEST_F(UnitMovement, TheGhostWalksItsPathAndTheServerUnitAndTheTilesFollow)
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
     CCharacter& ada = character(31, {5, 5, 0});
-    RTSUnit* server = CGC::get()->addCharacter(ada, false);
-    ASSERT_NE(server, nullptr);
-    mBodies.own(server);
-    pair.server->activateGhosting();
-    RTSUnit* ghost = pair.ghostOf<RTSUnit>(server);
-    ASSERT_NE(ghost, nullptr);
+    RTSUnit* server = nullptr;
+    RTSUnit* ghost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(spawn(pair, ada, server, ghost));
     ASSERT_EQ(gGameMap->getOccupant(5, 5, 0).id, 31);
 
     ada.getMovePath() = {{6, 5}, {7, 5}};
@@ -365,7 +363,7 @@ TEST_F(UnitMovement, OutOfCombatAClosedTileOnTheWaySendsANewSearch)
         ScriptedPaths paths;
         paths.mPath = c.answer;
         paths.mClosestFailures = c.closestFailures;
-        mClosed.mClosed = {c.closed};
+        mClosed.mBlocked = {c.closed};
         CCharacter& walker = character(++id, {5, 5, 0});
         test::BodyUnit* ghost = ghostOf(walker);
         walker.getMovePath() = {{6, 5}, {7, 5}, {8, 5}};
@@ -380,7 +378,7 @@ TEST_F(UnitMovement, OutOfCombatAClosedTileOnTheWaySendsANewSearch)
             EXPECT_EQ(walker.getMovePath(), c.answer);
         }
         walker.clearCmds();
-        mClosed.mClosed.clear();
+        mClosed.mBlocked.clear();
     }
 }
 
@@ -585,12 +583,9 @@ TEST_F(UnitMovement, AQueuedFullPathWalksTheCharacterThroughADoorToItsTile)
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
     CCharacter& ada = character(120, {5, 5, 0});
-    RTSUnit* server = CGC::get()->addCharacter(ada, false);
-    ASSERT_NE(server, nullptr);
-    mBodies.own(server);
-    pair.server->activateGhosting();
-    RTSUnit* ghost = pair.ghostOf<RTSUnit>(server);
-    ASSERT_NE(ghost, nullptr);
+    RTSUnit* server = nullptr;
+    RTSUnit* ghost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(spawn(pair, ada, server, ghost));
 
     ada.setRunning(false);
     ada.getFullMapPath() = routeThroughDoor(78);
