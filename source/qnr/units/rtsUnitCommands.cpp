@@ -2,6 +2,7 @@
 // or an animation type played to its end; equipping, using and reloading
 // items; and the commands that wait for time or for another character,
 // refresh the model or the bounds, or return to the idle animation.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -43,6 +44,7 @@ enum MiscCode : std::int32_t
     MiscWaitTime = 14,
     MiscIdle = 15,
     MiscSetAmbient = 17,
+    MiscTeleportAnimated = 28,
 };
 
 enum EquipmentCode : std::int32_t
@@ -285,6 +287,55 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
         }
         character.popFirstCmd();
         return;
+    }
+    case MiscTeleportAnimated:
+    {
+        auto* rules = dynamic_cast<CCharacter*>(&character);
+        if (!command.hasParam(30))
+        {
+            command.setParam(30, 1);
+            if (command.hasParamS(22))
+            {
+                unitCmd sequence(kCodeSequence, unitCmd::CategoryAnimation);
+                sequence.setParamS(22, command.getParamS(22));
+                character.insertCmd(0, sequence);
+            }
+            return;
+        }
+        const unitCmd teleport = command;
+        switch (teleport.getParam(30))
+        {
+        case 1:
+        {
+            if (rules && teleport.hasParam(31))
+                rules->spendAP(std::clamp(teleport.getParam(31), 0, rules->getMaxAP()));
+            // Teleporting clears the queue; the command comes back for its last phase.
+            character.TeleportTo({teleport.getParam(10), teleport.getParam(11), teleport.getParam(12)});
+            unitCmd last = teleport;
+            last.setParam(30, 2);
+            last.mClientExecCount = 0;
+            last.mServerExecCount = 0;
+            character.addCmd(last);
+            return;
+        }
+        case 2:
+            character.popFirstCmd();
+            if (rules && teleport.hasParam(14))
+                if (CCharacterCommon* other = findGameCharacter(teleport.getParam(14)))
+                    if (RTSUnit* otherUnit = other->getClientUnit(false))
+                        rules->rotateTo(otherUnit->getPosition().x, otherUnit->getPosition().y);
+            if (teleport.hasParamS(3))
+            {
+                unitCmd sequence(kCodeSequence, unitCmd::CategoryAnimation);
+                sequence.setParamS(22, teleport.getParamS(3));
+                character.addCmd(sequence);
+            }
+            return;
+        default:
+            CIO::warning("%s - incorrect cmd state.", "RTSUnit::handleMiscCmds");
+            character.popFirstCmd();
+            return;
+        }
     }
     case MiscSetAmbient:
         setAmbientState(false);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -794,5 +795,53 @@ TEST_F(UnitMovement, AnIdleCommandPlaysTheStartLoopAndEndOfOneIdleType)
               (std::vector<std::string>{"phase 0", "phase 1", "part 0", "phase 2", "phase 3", "part 200"}));
     EXPECT_EQ(loopsStarted, 1);
     EXPECT_GE(Sim::getCurrentTime() - start, 5000u);
+}
+TEST_F(UnitMovement, AnAnimatedTeleportPlaysMovesAndTurnsInThreePhases)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(190, {2, 2, 0});
+    CCharacter& watcher = character(191, {9, 7, 0});
+    test::BodyUnit* ghost = ghostOf(walker);
+    ghostOf(watcher);
+    walker.setAP(10);
+    unitCmd teleport(28, unitCmd::CategoryOther);
+    teleport.setParam(10, 7);
+    teleport.setParam(11, 7);
+    teleport.setParam(12, 0);
+    teleport.setParam(31, 3);
+    teleport.setParam(14, 191);
+    teleport.setParamS(22, "anim_amb_04");
+    teleport.setParamS(3, "anim_amb_03");
+    walker.addCmd(teleport);
+    walker.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
+
+    ghost->handleMiscCmds(walker);
+    ASSERT_EQ(walker.getCmdCount(), 3u);
+    EXPECT_EQ(walker.getCmd(0).getCode(), -1) << "the sequence before the teleport";
+    EXPECT_EQ(walker.getCmd(1).getParam(30), 1);
+    walker.popFirstCmd();
+
+    ghost->handleMiscCmds(walker);
+    EXPECT_EQ(walker.getGridPos(), (TilePos{7, 7, 0}));
+    EXPECT_EQ(walker.getAP(), 10 - std::min(3, walker.getMaxAP()))
+        << "no more than the most the character has";
+    ASSERT_EQ(walker.getCmdCount(), 1u) << "the teleport cleared the queue";
+    EXPECT_EQ(walker.getCmd(0).getParam(30), 2);
+
+    ghost->handleMiscCmds(walker);
+    ASSERT_EQ(walker.getCmdCount(), 2u);
+    EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeRotate);
+    EXPECT_FLOAT_EQ(walker.getCmd(0).getParamF(unitCmd::KeyRotateX), 4.5f);
+    EXPECT_EQ(walker.getCmd(1).getCode(), -1);
+    EXPECT_EQ(std::string(walker.getCmd(1).getParamS(22).c_str()), "anim_amb_03");
+
+    test::LogCapture log;
+    unitCmd wrong(28, unitCmd::CategoryOther);
+    wrong.setParam(30, 5);
+    walker.clearCmds();
+    walker.addCmd(wrong);
+    ghost->handleMiscCmds(walker);
+    EXPECT_TRUE(log.contains("Warning: RTSUnit::handleMiscCmds - incorrect cmd state."));
+    EXPECT_EQ(walker.getCmdCount(), 0u);
 }
 } // namespace unit_movement_test
