@@ -24,12 +24,15 @@
 #include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/trigger.h"
+#include "qnr/triggerPolyhedron.h"
 #include "qv/character/character.h"
 #include "qv/fullMapPath.h"
 #include "qv/gameSystems.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/items/itemFixtures.h"
 #include "qv/mapDoor.h"
+#include "scene/sceneContainer.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -200,6 +203,26 @@ TEST_F(UnitMovement, TheGhostWalksItsPathAndTheServerUnitAndTheTilesFollow)
     ASSERT_NO_FATAL_FAILURE(spawn(pair, ada, server, ghost));
     ASSERT_EQ(gGameMap->getOccupant(5, 5, 0).id, 31);
 
+    // A trigger over the last tile.
+    Con::evaluateText(
+        "$moveEntered = \"\";"
+        "function MoveTriggerData::onEnterTrigger(%this, %trigger, %obj) { $moveEntered = %obj.getName(); }");
+    auto* data = new TriggerData();
+    data->assignName("MoveTriggerData");
+    ASSERT_TRUE(data->addToSim());
+    auto* trigger = new Trigger();
+    ASSERT_TRUE(trigger->setDataBlock(data));
+    ASSERT_TRUE(TriggerPolyhedron::parseText("2 0 -1 1 0 0 0 1 0 0 0 2", trigger->mPolyhedron));
+    ASSERT_TRUE(trigger->addToSim());
+    if (!trigger->getContainer())
+    {
+        ASSERT_TRUE(gServerContainer.addObject(trigger));
+    }
+    if (!server->getContainer())
+    {
+        ASSERT_TRUE(gServerContainer.addObject(server));
+    }
+
     ada.getMovePath() = {{6, 5}, {7, 5}};
     ada.getSmoothPath() = {{7, 5}};
     ada.setMovementState(0);
@@ -246,6 +269,10 @@ TEST_F(UnitMovement, TheGhostWalksItsPathAndTheServerUnitAndTheTilesFollow)
     EXPECT_TRUE(ada.getMovePath().empty());
     pair.step(1);
     EXPECT_EQ(server->getPosition(), ghost->getPosition());
+    trigger->processTick(nullptr);
+    EXPECT_STREQ(Con::getVariableText("$moveEntered"), "sc31") << "the server unit checked the triggers";
+    trigger->deleteObject();
+    data->deleteObject();
 }
 
 TEST_F(UnitMovement, AWalkWithNowhereToGoIsDroppedInTheSameTick)
