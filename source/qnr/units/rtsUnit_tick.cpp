@@ -183,8 +183,6 @@ void RTSUnit::denyAmbientWhileHasAiCmds()
     mAmbientDeniedWhileAiCmds = true;
 }
 
-// ---- Command handlers -----------------------------------------------------------------
-
 // ---- Ticks ----------------------------------------------------------------------------
 
 void RTSUnit::processTick(const Move* move)
