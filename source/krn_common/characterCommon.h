@@ -213,6 +213,8 @@ public:
     void addCmdOfType(std::int32_t code, std::int32_t category) { addCmd(unitCmd(code, category)); }
     std::uint32_t getCmdCount() const { return mCmdCount; }
     const unitCmd& getCmd(std::uint32_t index) const { return mCmds[index < MaxCommands ? index : 0]; }
+    /// The handlers count their ticks in the queued command itself.
+    unitCmd& getCmd(std::uint32_t index) { return mCmds[index < MaxCommands ? index : 0]; }
     SimTime getIdleSince() const { return mIdleSince; }
 
     // ---- Tile position and movement ------------------------------------------

@@ -30,6 +30,8 @@ public:
     {
         CodeMove = 0,
         CodeRotate = 1,
+        CodeMoveNoMech = 2,
+        CodeMoveFullPath = 3,
         CodeUpdateModel = 10,
         CodeUpdateBounds = 12,
         CodeShadowFollow = 27,
@@ -57,6 +59,7 @@ public:
     void setParamS(std::int32_t key, const String& value) { mTextParams[key] = value; }
     bool hasParam(std::int32_t key) const { return mIntParams.count(key) != 0; }
     bool hasParamF(std::int32_t key) const { return mFloatParams.count(key) != 0; }
+    bool hasParamS(std::int32_t key) const { return mTextParams.count(key) != 0; }
     void removeParam(std::int32_t key) { mIntParams.erase(key); }
     void removeParamF(std::int32_t key) { mFloatParams.erase(key); }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "console/compiler/scriptText.h"
@@ -30,7 +31,6 @@ const char* const CivilAiCmd::typeNames[TypeCount] = {
 namespace
 {
 /// The unit command that walks a character's full-map path.
-constexpr std::int32_t CodeFullPathMove = 3;
 
 bool readAiPoint(const String& text, Point3F& point)
 {
@@ -159,10 +159,10 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         CPathfinder2* pathfinder = CPathfinder2::get();
         if (!walker || !pathfinder)
             break;
-        std::vector<TilePos>& path = walker->getFullMapPath();
+        std::vector<TilePos> path;
         // Parameter 9 tells the walk how its path was found: 1 for an exact
         // move, 2 for the nearest free tile instead of an occupied target.
-        unitCmd move(CodeFullPathMove, unitCmd::CategoryMovement);
+        unitCmd move(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement);
         bool found = pathfinder->FindFullPathToPos(*walker, target, path) == 1;
         if (found && mType == TypeMove)
             move.setParam(9, 1);
@@ -174,6 +174,8 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         }
         if (!found)
             break;
+        walker->getFullMapPath().clear();
+        walker->getFullMapPath().addStraight(std::move(path));
         character->addCmd(move);
         break;
     }

@@ -25,6 +25,7 @@
 #include "qv/factionSystem.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
+#include "qv/moveOptions.h"
 #include "qv/partySystem.h"
 #include "qv/progressionTables.h"
 #include "qv/publishedManager.h"
@@ -88,7 +89,24 @@ class CCraftManager : public PublishedManager<CCraftManager>
 class CPathfinder2 : public PublishedManager<CPathfinder2>
 {
 public:
+    using MoveOptions = ::MoveOptions;
+
     virtual ~CPathfinder2() = default;
+    /// A search from the character's tile to the target: 1 or 3 when it
+    /// wrote the character's path and smooth path.
+    virtual std::int32_t FindPath(CCharacterCommon& /*character*/, const TilePos& /*target*/, bool /*flag*/,
+                                  const MoveOptions& /*options*/)
+    {
+        return 0;
+    }
+    /// A search towards the free position closest to the target from which
+    /// the character can attack it; the attempt number is the options' first
+    /// field. 1 or 3 when it wrote the character's path.
+    virtual std::int32_t FindPathToClosestAttackPos(CCharacterCommon& /*character*/,
+                                                    const TilePos& /*target*/, const MoveOptions& /*options*/)
+    {
+        return 0;
+    }
     /// 1 when a path from the character's tile to the target tile was
     /// written to `path` (which holds the tiles after the start), else 0.
     virtual std::int32_t FindFullPathToPos(CCharacterCommon& /*character*/, const TilePos& /*target*/,

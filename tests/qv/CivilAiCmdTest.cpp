@@ -351,8 +351,8 @@ TEST_F(CivilAi, WalksFollowTheFullPathTheSearchFinds)
         {
             EXPECT_EQ(move.getParam(9), c.howFound) << c.type;
         }
-        ASSERT_EQ(walker.getFullMapPath().size(), 1u);
-        EXPECT_EQ(walker.getFullMapPath()[0].x, c.pathX);
+        ASSERT_EQ(walker.getFullMapPath().straightTiles().size(), 1u);
+        EXPECT_EQ(walker.getFullMapPath().straightTiles()[0].x, c.pathX);
     }
 
     // Without a search that finds paths, nothing is queued.

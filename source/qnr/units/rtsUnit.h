@@ -30,6 +30,7 @@ class ParticleEmitter;
 class Stream;
 class SceneObject;
 class TSThread;
+class unitCmd;
 
 class RTSUnit : public Player
 {
@@ -204,6 +205,13 @@ public:
     virtual void handleEquipmentCmds(CCharacterCommon& character);
     virtual void handleMiscCmds(CCharacterCommon& character);
 
+    // ---- Movement commands (rtsUnitMovement.cpp; the ghost walks, the server mirrors) ----
+    /// Ends a walk: the ground-transform flag and the character's move flags
+    /// cleared, the head command popped.
+    void finishMovementCmd(CCharacterCommon& character);
+    /// The character's backwards, pushed and running flags cleared, move state 3.
+    static void clearMoveFlags(CCharacterCommon& character);
+
     /// One hit-effect burst slot.
     struct EmitterSlot
     {
@@ -356,6 +364,17 @@ protected:
     SimObjectPtr<SceneObject> mCombatMarkerObject;
 
 private:
+    // Movement command steps (rtsUnitMovement.cpp); true: place and sync afterwards.
+    bool moveAlongPath(Point3F& position, CCharacterCommon& character, unitCmd& command);
+    bool stopAlongPath(CCharacterCommon& character);
+    bool rotateCmd(const Point3F& position, CCharacterCommon& character, unitCmd& command);
+    bool moveStraightCmd(Point3F& position, CCharacterCommon& character, unitCmd& command);
+    /// Queues the walk of the next chunk of the character's full map path
+    /// and itself for the chunk after.
+    void expandFullPath(CCharacterCommon& character);
+    /// Stands the ghost, its server object and the combat marker at position.
+    void placeAfterMove(Point3F& position);
+
     String buildHumanAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
     /// Stone guard, scolopendra, scorpion, specters and ants.
     String buildCreatureAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);

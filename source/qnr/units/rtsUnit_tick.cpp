@@ -183,13 +183,6 @@ void RTSUnit::denyAmbientWhileHasAiCmds()
     mAmbientDeniedWhileAiCmds = true;
 }
 
-// ---- Command handlers -----------------------------------------------------------------
-
-void RTSUnit::handleMovementCmds(const Point3F& /*position*/, CCharacterCommon& /*character*/) {}
-void RTSUnit::handleAnimCmds(CCharacterCommon& /*character*/) {}
-void RTSUnit::handleEquipmentCmds(CCharacterCommon& /*character*/) {}
-void RTSUnit::handleMiscCmds(CCharacterCommon& /*character*/) {}
-
 // ---- Ticks ----------------------------------------------------------------------------
 
 void RTSUnit::processTick(const Move* move)

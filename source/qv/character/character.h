@@ -19,6 +19,8 @@
 #include "krn_common/characterCommon.h"
 #include "qv/attackData.h"
 #include "qv/character/combatState.h"
+#include "qv/fullMapPath.h"
+#include "qv/moveOptions.h"
 
 class AttackObject;
 class Stream;
@@ -179,7 +181,7 @@ public:
     float getMarkerFacing() const { return mMarkerFacing; }
     void setMarkerFacing(float facing) { mMarkerFacing = facing; }
     std::vector<TilePoint>& getMovePath() { return mMovePath; }
-    std::vector<TilePos>& getFullMapPath() { return mFullMapPath; }
+    FullMapPath& getFullMapPath() { return mFullMapPath; }
     /// The script object a loaded game brought, until a unit adopts it.
     SimObject* getLoadedAiData() const { return mSpareProxy; }
     void setCivilAiNames(const char* scheme, const char* function, const char* signalFunction);
@@ -286,6 +288,20 @@ public:
     void setCombatTarget(std::int32_t characterId) { mCombatAi.plannedTargetId = characterId; }
     /// Queues a turn toward the world point; nothing for a dead character.
     void rotateTo(float worldX, float worldY);
+
+    // ---- Walking hooks of the combat rules --------------------------------------------
+    /// True when an event on the character's tile takes over the walk. No
+    /// tile events exist yet.
+    bool checkTileEvents() { return false; }
+    /// The combat step after a walk ended; nothing to do yet.
+    void combatThinkEvents() {}
+    /// The enemy that threatens the character most; none yet.
+    CCharacter* combatGetThreat() const { return nullptr; }
+    /// Every tile of the path a node of the smooth path.
+    void buildSmoothPath() { mSmoothPath.assign(mMovePath.begin(), mMovePath.end()); }
+    /// Searches a path to the tile and queues the walk along it; false when
+    /// no path was found.
+    bool MoveTo(const TilePos& tile, const MoveOptions& options);
     std::vector<std::int32_t> getCombatTargetIds() const;
     void removeCombatTarget(std::int32_t characterId);
     std::vector<std::pair<std::int32_t, std::int32_t>>& getCombatTargets() { return mCombatTargets; }
@@ -588,7 +604,7 @@ private:
 
     // Saved-game state the unit and map code keep on the character.
     std::vector<TilePoint> mMovePath;
-    std::vector<TilePos> mFullMapPath;
+    FullMapPath mFullMapPath;
     TilePos mMarkerTile = {-1, -1, -1};
     float mMarkerFacing = 0.0f;
 };

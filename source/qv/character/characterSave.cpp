@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "console/compiler/scriptText.h"
 #include "console/sim/simFieldDictionary.h"
@@ -177,8 +179,10 @@ bool CCharacter::saveToStream(Stream& stream)
     ok = ok && stream.write(mMaxHpBonus) && stream.write(mHpRegenBonus) && stream.write(mPartyId) &&
          stream.writeString(mCombatProfile) && writeCharacterInvItem(stream, mLastAmmo) &&
          writeTiles(stream, mMovePath) && writeTiles(stream, mSmoothPath);
-    ok = ok && stream.write(std::int32_t(mFullMapPath.size()));
-    for (const TilePos& tile : mFullMapPath)
+    // The saved form keeps the tiles of the straight runs.
+    const std::vector<TilePos> fullPathTiles = mFullMapPath.straightTiles();
+    ok = ok && stream.write(std::int32_t(fullPathTiles.size()));
+    for (const TilePos& tile : fullPathTiles)
         ok = ok && writeTile(stream, tile);
     ok = ok && writeBool(stream, mInvincible) && writeBool(stream, mNeverHostile) && stream.write(mCmdCount);
     for (std::uint32_t i = 0; i < mCmdCount; ++i)
@@ -267,10 +271,12 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
         mFullMapPath.clear();
         if (!readCount(stream, 12, count))
             return fail(cutShort);
-        mFullMapPath.resize(std::size_t(count));
-        for (TilePos& tile : mFullMapPath)
+        std::vector<TilePos> tiles(static_cast<std::size_t>(count));
+        for (TilePos& tile : tiles)
             if (!readTile(stream, tile))
                 return fail(cutShort);
+        if (!tiles.empty())
+            mFullMapPath.addStraight(std::move(tiles));
     }
     if (version >= FirstInvincibleVersion && !readBool(stream, mInvincible))
         return fail(cutShort);

@@ -79,16 +79,7 @@ public:
     float fadeTime() const { return mFadeTime; }
 };
 
-/// Tiles the test blocks.
-class BlockedTiles : public TilePassability
-{
-public:
-    bool isPassable(std::int32_t x, std::int32_t y, std::int32_t) const override
-    {
-        return mBlocked.count({x, y}) == 0;
-    }
-    std::set<std::pair<std::int32_t, std::int32_t>> mBlocked;
-};
+using test::BlockedTiles;
 
 /// A path finder that finds a way from anywhere.
 class OpenPaths : public CPathfinder2

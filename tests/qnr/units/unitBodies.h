@@ -5,16 +5,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
+#include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "support/mountedFolder.h"
 
 namespace test
 {
+/// Tiles the test blocks.
+class BlockedTiles : public TilePassability
+{
+public:
+    bool isPassable(std::int32_t x, std::int32_t y, std::int32_t) const override
+    {
+        return mBlocked.count({x, y}) == 0;
+    }
+    std::set<std::pair<std::int32_t, std::int32_t>> mBlocked;
+};
+
 /// A unit that can be made the client's copy.
 class BodyUnit : public RTSUnit
 {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "characterFixture.h"
 #include "console/runtime/consoleEval.h"
@@ -38,7 +39,7 @@ void fill(CCharacter& character)
     character.getLastAmmo().properties[31] = -4;
     character.getMovePath() = {{1, 2}, {3, 4}};
     character.getSmoothPath() = {{5, 6}};
-    character.getFullMapPath() = {{7, 8, 1}};
+    character.getFullMapPath().addStraight({{7, 8, 1}});
     character.setInvincible(true);
     character.setNeverHostile(true);
     unitCmd command(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement);
@@ -154,7 +155,9 @@ TEST_F(CharacterSave, OlderVersionsGiveTheirDefaults)
         EXPECT_EQ(copy.getMarkerTile(), version >= 89 ? (TilePos{3, 3, 0}) : (TilePos{-1, -1, -1}))
             << version;
         EXPECT_EQ(copy.isInvincible(), version >= 87) << version;
-        EXPECT_EQ(copy.getFullMapPath().size(), version >= 83 ? 1u : 0u) << version;
+        const std::vector<TilePos> fullPathTiles =
+            version >= 83 ? std::vector<TilePos>{{7, 8, 1}} : std::vector<TilePos>{};
+        EXPECT_EQ(copy.getFullMapPath().straightTiles(), fullPathTiles) << version;
         EXPECT_EQ(copy.getCmdCount(), 1u) << version;
         EXPECT_EQ(copy.getGridPos(), (TilePos{10, 11, 1})) << version;
     }
