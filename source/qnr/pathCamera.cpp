@@ -506,7 +506,8 @@ ENGINE_EXPORT_METHOD(
     "@param transform Position and rotation \"x y z ax ay az aa\".\n"
     "@param speed Speed at the knot, world units per second.\n"
     "@param type \"Normal\", \"Position Only\" or \"Kink\".\n"
-    "@param path \"Linear\" or \"Spline\", how the camera leaves the knot.\n");
+    "@param path \"Linear\" or \"Spline\", how the camera leaves the knot.\n",
+    1.0f, "Normal", "Linear");
 ENGINE_EXPORT_METHOD(
     PathCamera, pushFront, pathCameraPushFront,
     "virtual void pushFront(TransformF transform, F32 speed, const char* type, const char* path)",
@@ -514,11 +515,11 @@ ENGINE_EXPORT_METHOD(
     "@param transform Position and rotation \"x y z ax ay az aa\".\n"
     "@param speed Speed at the knot, world units per second.\n"
     "@param type \"Normal\", \"Position Only\" or \"Kink\".\n"
-    "@param path \"Linear\" or \"Spline\", how the camera leaves the knot.\n");
+    "@param path \"Linear\" or \"Spline\", how the camera leaves the knot.\n",
+    1.0f, "Normal", "Linear");
 // The transform's text form has no script-argument conversion of its own:
-// the TransformF type reads it (and reports a malformed one). The script form
-// carries the defaults; the exports above take every argument, since the API
-// description reads a default block holding a transform at the wrong size.
+// the TransformF type reads it (and reports a malformed one), so the script
+// forms below read their arguments themselves, with the same defaults.
 namespace
 {
 void pushFromScript(PathCamera* camera, std::int32_t argc, ScriptValueRef* argv, bool atBack)

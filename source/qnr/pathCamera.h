@@ -65,8 +65,8 @@ public:
     /// raises the datablock's onNewDataBlock.
     bool onNewDataBlock(GameBaseData* data, bool reload) override;
     /// While the editor is open the camera is ghosted even without a shape.
-    virtual void onEditorOpened();
-    virtual void onEditorClosed();
+    void onEditorOpened() override;
+    void onEditorClosed() override;
 
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     /// A window outside 1 to 128 knots or a non-finite number is a packet

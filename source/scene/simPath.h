@@ -78,8 +78,8 @@ public:
     void onRemove() override;
     void onGroupAdd() override;
     void inspectPostApply() override;
-    void onEditorOpened();
-    void onEditorClosed();
+    void onEditorOpened() override;
+    void onEditorClosed() override;
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
 

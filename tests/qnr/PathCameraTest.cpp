@@ -14,6 +14,7 @@
 #include "core/stream/bitStream.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/pathCamera.h"
+#include "support/exportedFunction.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
 
@@ -104,6 +105,30 @@ TEST_F(PathCameras, ANewCameraHoldsItsOwnPlaceAndRaisesNothing)
     EXPECT_EQ(nodes(), "");
     EXPECT_TRUE(cam->getTypeMask() & CameraObjectType);
     EXPECT_TRUE(cam->isGhostable());
+}
+
+namespace
+{
+std::vector<std::int32_t> gHookedNodes;
+
+void recordNode(PathCamera*, std::int32_t node)
+{
+    gHookedNodes.push_back(node);
+}
+} // namespace
+
+TEST_F(PathCameras, ANativeHookReplacesTheScriptOnNode)
+{
+    using NodeSlot = void (*)(PathCamera*, std::int32_t);
+    auto* setSlot = test::exportedFunction<void (*)(NodeSlot)>("set_cbPathCamera_onNode");
+    ASSERT_NE(setSlot, nullptr);
+    gHookedNodes.clear();
+    setSlot(&recordNode);
+    PathCamera* cam = camera(3);
+    tick(cam, 200);
+    setSlot(nullptr);
+    EXPECT_EQ(gHookedNodes, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(nodes(), "");
 }
 
 TEST_F(PathCameras, ForwardRaisesEachNodeOnceAndStaysAtTheEnd)

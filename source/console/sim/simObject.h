@@ -283,6 +283,9 @@ public:
     virtual void onDeleteNotify(SimObject* object) {}
     virtual void onEditorEnable() {}
     virtual void onEditorDisable() {}
+    /// The editor opened or closed its window over the level.
+    virtual void onEditorOpened() {}
+    virtual void onEditorClosed() {}
     virtual SimObject* findChildByPath(const char* path) { return nullptr; }
     virtual bool isLocked() const { return (mFlags & Locked) != 0; }
     virtual void setLocked(bool locked) { setFlag(Locked, locked); }
