@@ -79,7 +79,15 @@ TEST(SFXProgram, APlayOnceSoundReachesTheOutputDevice)
                                       "echo(\"source: \" @ (sfxPlayOnce(WaveDesc, \"beep.wav\") > 0));\n"
                                       "echo(\"info: \" @ getField(sfxGetDeviceInfo(), 0));\n"
                                       "echo(sfxDumpSourcesToString());\n"
-                                      "schedule(1000, 0, quit);\n";
+                                      // The output is written as the sound is mixed: the
+                                      // program quits once it has played out (at most 10 s),
+                                      // however slowly a loaded machine mixes.
+                                      "function waitForSilence(%turn) {\n"
+                                      "   if (%turn >= 100 || strstr(sfxDumpSourcesToString(), "
+                                      "\"status=playing\") < 0) schedule(200, 0, quit);\n"
+                                      "   else schedule(100, 0, waitForSilence, %turn + 1);\n"
+                                      "}\n"
+                                      "schedule(500, 0, waitForSilence, 0);\n";
     const test::ProgramRun run = test::runProgram(
         folder, "t.cs", "ALSOFT_DRIVERS=wave ALSOFT_CONF='" + (folder / "alsoft.conf").string() + "' ");
     EXPECT_EQ(run.status, 0) << run.output;
