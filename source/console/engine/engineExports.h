@@ -8,11 +8,22 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "console/engine/engineObject.h"
 #include "core/util/str.h"
 
 class EngineExportScope;
+
+namespace EngineAPI
+{
+/// A value struct with constructors (a point, a rectangle) keeps its default
+/// behind a pointer as it crosses the interface: a default-argument block
+/// holds only plain data by value.
+template <class T>
+inline constexpr bool kDefaultBehindPointer =
+    std::is_class_v<T> && !(std::is_trivial_v<T> && std::is_standard_layout_v<T>);
+} // namespace EngineAPI
 
 enum EngineExportKind : std::int32_t
 {

@@ -152,13 +152,9 @@ requires IsString<std::remove_cvref_t<T>>::value struct DefaultSlot<T>
 {
     using Type = const char*;
 };
-/// A value struct with constructors (a point, a rectangle) keeps its
-/// default behind a pointer, as it crosses the interface: a packed block
-/// holds only plain data by value.
 template <class T>
-requires(std::is_class_v<std::remove_cvref_t<T>> && !IsString<std::remove_cvref_t<T>>::value &&
-         !(std::is_trivial_v<std::remove_cvref_t<T>> &&
-           std::is_standard_layout_v<std::remove_cvref_t<T>>)) struct DefaultSlot<T>
+requires(!IsString<std::remove_cvref_t<T>>::value &&
+         kDefaultBehindPointer<std::remove_cvref_t<T>>) struct DefaultSlot<T>
 {
     using Type = const std::remove_cvref_t<T>*;
 };

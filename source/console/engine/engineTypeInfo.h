@@ -8,8 +8,6 @@
 // types that cannot be constructed (abstract classes, function types).
 #pragma once
 
-#include <type_traits>
-
 #include <cstdint>
 
 #include "console/engine/engineExports.h"
@@ -248,7 +246,7 @@ private:
         desc.kind = EngineTypeKindStruct;
         desc.instanceSize = sizeof(T);
         desc.flags = EngineTypeInstantiable;
-        if constexpr (!(std::is_trivial_v<T> && std::is_standard_layout_v<T>))
+        if constexpr (EngineAPI::kDefaultBehindPointer<T>)
             desc.flags |= EngineTypeDefaultByPointer;
         desc.fieldTable = fields;
         return desc;
