@@ -21,6 +21,7 @@
 #include "qnr/player.h"
 #include "qnr/units/rtsUnitData.h"
 
+class AttackObject;
 class CCharacter;
 class CCharacterCommon;
 class BitStream;
@@ -124,6 +125,20 @@ public:
     Point3F getNodeOffset(const char* name, float yaw) const;
     /// The index of the named node of the unit's shape, -1 when it has none.
     virtual std::int32_t findNode(const char* name) const;
+
+    // ---- Projectiles, blood, markers (rtsUnit_projectiles.cpp) ----
+    /// Unit position plus the offset of the datablock's sight node 0..5.
+    Point3F getLosNodePosition(std::int32_t losIndex) const;
+    Point3F getNodePosition(std::int32_t node) const;
+    /// The striking-point node of the primary sequence, "UNKNOWN" without one.
+    String getPenNodeName(const AttackObject& attack) const;
+    /// Launches a projectile of the named datablock at target (turned by
+    /// the attack's miss deviation), shifted sideways by sideOffset.
+    virtual void createProjectile(Point3F& target, const char* datablockName, AttackObject& attack,
+                                  float sideOffset);
+    virtual void createBloodPool();
+    /// Whether the current attack animation strikes more than once.
+    virtual bool isCurrentAttackAnimationMultiPen(CCharacter& character) const;
 
     // ---- Facing, speed, height and formation places ----
     /// Turns towards the target, smoothly by at most the rotation step;
@@ -298,7 +313,7 @@ public:
     virtual void clearWaypoints() { mWaypoints.clear(); }
     /// 0 none, 1 active, 2 ally, 3 enemy, 4 neutral.
     virtual void setCombatMarker(std::int32_t kind) { mCombatMarker = kind; }
-    virtual void createBloodSplatter() {}
+    virtual void createBloodSplatter();
 
     RTSUnitData* getDataBlock() const { return mDataBlock; }
     SceneObject* getCombatMarkerObject() const { return mCombatMarkerObject.getPointer(); }

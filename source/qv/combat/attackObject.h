@@ -37,7 +37,27 @@ public:
         Dodge = 3,
     };
 
+    /// What one attempt to reach a victim rolled.
+    struct Attempt
+    {
+        std::int32_t result = Hit;
+        /// The percentile roll, 0..99.
+        std::int32_t roll = 0;
+        /// The chance to hit in percent.
+        std::int32_t chance = 100;
+    };
+
     virtual ~AttackObject() = default;
+
+    /// Rolls whether the blow reaches target and records the result for it;
+    /// preview only estimates and records nothing. The combat rules supply
+    /// it; until they do every blow lands.
+    virtual Attempt tryToHit(CCharacter* target, bool preview)
+    {
+        (void)target;
+        (void)preview;
+        return Attempt();
+    }
 
     bool hasAttackAttemptResult(std::int32_t victimId) const { return mResults.count(victimId) != 0; }
     /// The victim's result; Hit when the attack holds none for it.
@@ -65,6 +85,18 @@ public:
     /// A copy of the weapon the attack is made with.
     CInvItem mWeapon;
     std::int32_t mTargetTile[3] = {-1, -1, 0};
+    /// The character the attack was aimed at, and the one it strikes now
+    /// (an area attack moves the second over its victims).
+    CCharacter* mPrimaryTarget = nullptr;
+    CCharacter* mTarget = nullptr;
+    CCharacter* mLastVictim = nullptr;
+    /// Which striking point of a blow that strikes more than once.
+    std::int32_t mMultiPenIndex = 0;
+    /// Blow and impact frames met so far in the attack's animation.
+    std::int32_t mBlowCount = 0;
+    std::int32_t mImpactCount = 0;
+    /// Degrees a missed shot turns away from its aim; 0 aims true.
+    float mDeviationAngle = 0.0f;
 
 private:
     std::map<std::int32_t, std::int32_t> mResults;
