@@ -15,6 +15,7 @@
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
 #include "lighting/sceneLightQuery.h"
+#include "math/mColorText.h"
 #include "math/viewFrustum.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
@@ -355,13 +356,6 @@ void GuiMaterialPreview::drawWorld(const RectI&)
 
 namespace
 {
-/// A colour text of three or four numbers.
-ColorF previewColor(const char* text)
-{
-    ColorF color(0.0f, 0.0f, 0.0f, 1.0f);
-    (void)std::sscanf(text ? text : "", "%g %g %g %g", &color.red, &color.green, &color.blue, &color.alpha);
-    return color;
-}
 void mpSetModel(GuiMaterialPreview* preview, const char* shapeName)
 {
     preview->setModel(String(shapeName ? shapeName : ""));
@@ -380,11 +374,11 @@ void mpReset(GuiMaterialPreview* preview)
 }
 void mpSetLightColor(GuiMaterialPreview* preview, const char* color)
 {
-    preview->setLightColor(previewColor(color));
+    preview->setLightColor(colorFromText(color));
 }
 void mpSetAmbientLightColor(GuiMaterialPreview* preview, const char* color)
 {
-    preview->setAmbientLightColor(previewColor(color));
+    preview->setAmbientLightColor(colorFromText(color));
 }
 } // namespace
 

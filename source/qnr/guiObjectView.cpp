@@ -18,6 +18,7 @@
 #include "gui/core/guiCanvas.h"
 #include "lighting/lightManager.h"
 #include "lighting/sceneLightQuery.h"
+#include "math/mColorText.h"
 #include "math/mathTypes.h"
 #include "math/viewFrustum.h"
 #include "platform/platformTime.h"
@@ -661,20 +662,13 @@ void ovSetCameraSpeed(GuiObjectView* view, float factor)
 {
     view->setCameraSpeed(factor);
 }
-/// A colour text of three or four numbers; alpha 1 when left out.
-ColorF ovColor(const char* text)
-{
-    ColorF color(0.0f, 0.0f, 0.0f, 1.0f);
-    (void)std::sscanf(text ? text : "", "%g %g %g %g", &color.red, &color.green, &color.blue, &color.alpha);
-    return color;
-}
 void ovSetLightColor(GuiObjectView* view, const char* color)
 {
-    view->setLightColor(ovColor(color));
+    view->setLightColor(colorFromText(color));
 }
 void ovSetLightAmbient(GuiObjectView* view, const char* color)
 {
-    view->setLightAmbient(ovColor(color));
+    view->setLightAmbient(colorFromText(color));
 }
 void ovSetLightDirection(GuiObjectView* view, const char* direction)
 {
