@@ -65,6 +65,7 @@ public:
     bool hasParamS(std::int32_t key) const { return mTextParams.count(key) != 0; }
     void removeParam(std::int32_t key) { mIntParams.erase(key); }
     void removeParamF(std::int32_t key) { mFloatParams.erase(key); }
+    void removeParamS(std::int32_t key) { mTextParams.erase(key); }
 
     void saveToStream(Stream& stream) const;
     /// Replaces the parameters with the record at the stream's position.

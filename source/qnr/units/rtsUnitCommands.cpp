@@ -204,12 +204,13 @@ void RTSUnit::handleAnimCmds(CCharacterCommon& character)
     {
         if (command.hasParamS(unitCmd::KeyStartScript))
         {
+            // Taken off first: the script runs once even when it puts other
+            // commands ahead of this one.
             const String script = command.getParamS(unitCmd::KeyStartScript);
+            command.removeParamS(unitCmd::KeyStartScript);
             Con::evaluateText(script.c_str());
-            // The script may have changed the queue under the command.
-            if (character.getCmdCount() == 0 || &character.getCmd(0) != &command ||
-                command.getCategory() != unitCmd::CategoryAnimation || command.getCode() != code ||
-                command.mClientExecCount != 0)
+            if (character.getCmdCount() == 0 || command.getCategory() != unitCmd::CategoryAnimation ||
+                command.getCode() != code || command.mClientExecCount != 0)
                 return;
         }
         if (code == kCodeSequenceAt)
