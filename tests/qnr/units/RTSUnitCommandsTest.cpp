@@ -20,6 +20,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/gamebase/gameBase.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/gameSystems.h"
@@ -405,6 +406,49 @@ TEST_F(UnitCommands, OnCompletionTheAttackerAndItsTargetTradeTiles)
         gGameMap->clearOccupant(2, 2, 0);
         gGameMap->clearOccupant(3, 2, 0);
     }
+}
+
+TEST_F(UnitCommands, TheServerUnitsTurnAndMoveWithTheirGhosts)
+{
+    ASSERT_NE(mData, nullptr);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& ada = character(380, {2, 2, 0});
+    CCharacter& bea = character(381, {2, 3, 0});
+    std::vector<RTSUnit*> servers;
+    std::vector<RTSUnit*> ghosts;
+    for (CCharacter* made : {&ada, &bea})
+    {
+        RTSUnit* server = CGC::get()->addCharacter(*made, false);
+        ASSERT_NE(server, nullptr);
+        mBodies.own(server);
+        pair.server->activateGhosting();
+        RTSUnit* ghost = pair.ghostOf<RTSUnit>(server);
+        ASSERT_NE(ghost, nullptr);
+        ASSERT_EQ(made->getClientUnit(false), ghost);
+        ghost->mFacing = 0.5f;
+        servers.push_back(server);
+        ghosts.push_back(ghost);
+    }
+    AttackObject attack;
+    attack.mTarget = &bea;
+    ada.setCurrentAttack(&attack);
+    unitCmd animation(-1, unitCmd::CategoryAnimation);
+    animation.setParamS(22, "anim_amb_00");
+    animation.setParam(8, 1);
+    ada.addCmd(animation);
+    EXPECT_EQ(runAnimation(*ghosts[0], ada), 2);
+    ada.setCurrentAttack(nullptr);
+
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(ghosts[i]->mFacing, 0.5f + kPi, 1e-4f);
+        EXPECT_FLOAT_EQ(servers[i]->mFacing, ghosts[i]->mFacing);
+        EXPECT_EQ(servers[i]->getPosition(), ghosts[i]->getPosition());
+    }
+    EXPECT_NEAR(servers[0]->getPosition().y, ada.getTileCentre().y, 1e-4f);
+    EXPECT_EQ(ada.getGridPos(), (TilePos{2, 3, 0}));
 }
 
 TEST_F(UnitCommands, WithoutAnAttackTargetNobodyMoves)
