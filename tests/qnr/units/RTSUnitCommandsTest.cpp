@@ -116,6 +116,16 @@ protected:
         return -1;
     }
 
+    /// A cyclic sequence by name that swaps places when it completes, on
+    /// its second tick.
+    static void queueSwappingAnimation(CCharacter& made)
+    {
+        unitCmd animation(-1, unitCmd::CategoryAnimation);
+        animation.setParamS(22, "anim_amb_00");
+        animation.setParam(8, 1);
+        made.addCmd(animation);
+    }
+
     std::unique_ptr<InteractingCharacter> mInteracting;
 };
 
@@ -372,10 +382,7 @@ TEST_F(UnitCommands, OnCompletionTheAttackerAndItsTargetTradeTiles)
         attack.mPrimaryTarget = &bea;
         ada.setCurrentAttack(&attack);
 
-        unitCmd animation(-1, unitCmd::CategoryAnimation);
-        animation.setParamS(22, "anim_amb_00");
-        animation.setParam(8, 1);
-        ada.addCmd(animation);
+        queueSwappingAnimation(ada);
         test::LogCapture log;
         EXPECT_EQ(runAnimation(*ghost, ada), 2);
 
@@ -433,10 +440,7 @@ TEST_F(UnitCommands, TheServerUnitsTurnAndMoveWithTheirGhosts)
     AttackObject attack;
     attack.mTarget = &bea;
     ada.setCurrentAttack(&attack);
-    unitCmd animation(-1, unitCmd::CategoryAnimation);
-    animation.setParamS(22, "anim_amb_00");
-    animation.setParam(8, 1);
-    ada.addCmd(animation);
+    queueSwappingAnimation(ada);
     EXPECT_EQ(runAnimation(*ghosts[0], ada), 2);
     ada.setCurrentAttack(nullptr);
 
@@ -461,10 +465,7 @@ TEST_F(UnitCommands, WithoutAnAttackTargetNobodyMoves)
         AttackObject attack;
         if (withAttack)
             ada.setCurrentAttack(&attack);
-        unitCmd animation(-1, unitCmd::CategoryAnimation);
-        animation.setParamS(22, "anim_amb_00");
-        animation.setParam(8, 1);
-        ada.addCmd(animation);
+        queueSwappingAnimation(ada);
         EXPECT_EQ(runAnimation(*ghost, ada), 2) << withAttack;
         EXPECT_EQ(ada.getGridPos(), (TilePos{2, 2, 0})) << withAttack;
         ada.setCurrentAttack(nullptr);
