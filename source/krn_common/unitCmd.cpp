@@ -130,5 +130,9 @@ bool unitCmd::loadFromStream(Stream& stream)
             return failLoad("truncated");
         mTextParams[key] = value;
     }
+    // A save never decides what script runs.
+    if (mCategory == CategoryAnimation && mTextParams.erase(KeyStartScript) != 0)
+        CIO::warning("%s - dropped the start script of a saved animation command %d.",
+                     "unitCmd::loadFromStream", mCode);
     return true;
 }

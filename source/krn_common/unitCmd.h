@@ -42,6 +42,9 @@ public:
     static constexpr std::int32_t KeySettlingMove = 8;
     static constexpr std::int32_t KeySurvivesTeleport = 26;
     static constexpr std::int32_t KeyShadowFollow = 32;
+    /// Text parameter of an animation command: script run as it starts.
+    /// Never restored from a save.
+    static constexpr std::int32_t KeyStartScript = 28;
     /// Float parameters of a rotation: the world point to face.
     static constexpr std::int32_t KeyRotateX = 10;
     static constexpr std::int32_t KeyRotateY = 11;
@@ -62,11 +65,13 @@ public:
     bool hasParamS(std::int32_t key) const { return mTextParams.count(key) != 0; }
     void removeParam(std::int32_t key) { mIntParams.erase(key); }
     void removeParamF(std::int32_t key) { mFloatParams.erase(key); }
+    void removeParamS(std::int32_t key) { mTextParams.erase(key); }
 
     void saveToStream(Stream& stream) const;
     /// Replaces the parameters with the record at the stream's position.
     /// False (with a warning) on a truncated record or a count that the bytes
-    /// left cannot hold; the command then holds what was read so far.
+    /// left cannot hold; the command then holds what was read so far. The
+    /// start script of an animation command is dropped with a warning.
     [[nodiscard]] bool loadFromStream(Stream& stream);
 
     /// Same code, category and parameters; execution counts are not compared.

@@ -6,15 +6,19 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
+#include "qv/combat/attackObject.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
+#include "qv/mapObjPersistentIds.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -82,6 +86,111 @@ bool idleAllowedWhileWaiting(const CCharacterCommon& character)
     const auto* rules = dynamic_cast<const CCharacter*>(&character);
     return !rules || (!rules->isKnockedDown() && !rules->isChoking() && !rules->isImpaled());
 }
+
+// ---- Attack animations ----
+constexpr std::int32_t kKeySwapPlaces = 8;
+constexpr std::int32_t kKnockdownAnimation = 15;
+
+bool isAttackAnimation(std::int32_t type)
+{
+    return type == 5 || type == 6;
+}
+
+/// An attack animation that strikes more than once marks the character's
+/// current attack.
+void markMultiPenAttack(RTSUnit& unit, std::int32_t type, CCharacterCommon& character)
+{
+    auto* rules = dynamic_cast<CCharacter*>(&character);
+    if (!rules || !rules->getCurrentAttack() || !isAttackAnimation(type))
+        return;
+    if (unit.isCurrentAttackAnimationMultiPen(*rules))
+        rules->getCurrentAttack()->mMultiPen = true;
+}
+
+/// Turns a ghost half round and its server object with it.
+void turnUnitAround(RTSUnit& ghost)
+{
+    constexpr float kTwoPi = 6.28318530718f;
+    float yaw = std::fmod(ghost.mFacing + kTwoPi / 2.0f, kTwoPi);
+    if (yaw < 0.0f)
+        yaw += kTwoPi;
+    ghost.mFacing = yaw;
+    if (RTSUnit* server = ghost.getServerMe(false))
+        server->mFacing = yaw;
+}
+
+void playIdleChoice(RTSUnit& ghost)
+{
+    std::int32_t type = 0;
+    std::int32_t variant = 0;
+    ghost.getIdleChoice(type, variant);
+    ghost.playAnimation(type, variant, true, false, -1.0f);
+}
+
+/// The character and the target of its current attack trade tiles, each
+/// turned half round; a knocked-down target lies as its knockdown ends.
+void swapPlacesWithAttackTarget(RTSUnit& ghost, CCharacterCommon& character)
+{
+    auto* rules = dynamic_cast<CCharacter*>(&character);
+    AttackObject* attack = rules ? rules->getCurrentAttack() : nullptr;
+    CCharacter* target = attack ? attack->mTarget : nullptr;
+    if (!target || target == rules)
+        return;
+    const TilePos ownTile = character.getGridPos();
+    const TilePos targetTile = target->getGridPos();
+    turnUnitAround(ghost);
+    character.setPos(targetTile, true);
+    playIdleChoice(ghost);
+    RTSUnit* targetGhost = target->getClientUnit(false);
+    if (!targetGhost)
+        CIO::warning("%s - client unit for char %d not found.", kAnimCmds, target->getID());
+    else
+    {
+        turnUnitAround(*targetGhost);
+        if (target->isKnockedDown())
+        {
+            const String lying = targetGhost->buildAnimationName(kKnockdownAnimation, 1);
+            if (targetGhost->setPrimaryAnimation(lying.c_str(), -1.0f, true, true, 1.0f, true, false) != 1)
+            {
+                targetGhost->mCurrentAnimType = kKnockdownAnimation;
+                targetGhost->mCurrentAnimVariant = 1;
+            }
+        }
+        else
+            playIdleChoice(*targetGhost);
+    }
+    target->setPos(ownTile, true);
+    if (gGameMap)
+        gGameMap->setOccupant(targetTile.x, targetTile.y, targetTile.floor,
+                              {CGameMap::OccupantCharacter, character.getID()});
+}
+
+// ---- Interaction ----
+constexpr const char* kMiscCmds = "RTSUnit::handleMiscCmds";
+constexpr std::int32_t kCodeEnableCollision = 13;
+constexpr std::int32_t kCodeInteract = 16;
+
+/// The object an interaction names by its kind (integer 21) and id
+/// (integer 20): a map object by its persistent id, or a character's server
+/// unit; null when there is none.
+SimObject* findInteractTarget(const unitCmd& command)
+{
+    const std::int32_t kind = command.hasParam(21) ? command.getParam(21) : 0;
+    const std::int32_t id = command.hasParam(20) ? command.getParam(20) : -1;
+    switch (kind)
+    {
+    case 1:
+    case 3:
+    case 4:
+        return MapObjPersistentIds::findUnit(std::uint32_t(id));
+    case 2:
+        if (CCharacterCommon* other = findGameCharacter(id))
+            return other->getServerUnit(false);
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
 } // namespace
 
 void RTSUnit::handleAnimCmds(CCharacterCommon& character)
@@ -93,6 +202,17 @@ void RTSUnit::handleAnimCmds(CCharacterCommon& character)
     bool complete = false;
     if (command.mClientExecCount == 0)
     {
+        if (command.hasParamS(unitCmd::KeyStartScript))
+        {
+            // Taken off first: the script runs once even when it puts other
+            // commands ahead of this one.
+            const String script = command.getParamS(unitCmd::KeyStartScript);
+            command.removeParamS(unitCmd::KeyStartScript);
+            Con::evaluateText(script.c_str());
+            if (character.getCmdCount() == 0 || command.getCategory() != unitCmd::CategoryAnimation ||
+                command.getCode() != code || command.mClientExecCount != 0)
+                return;
+        }
         if (code == kCodeSequenceAt)
         {
             const float start = command.getParamF(23);
@@ -151,6 +271,7 @@ void RTSUnit::handleAnimCmds(CCharacterCommon& character)
                 complete = true;
             else
             {
+                markMultiPenAttack(*this, code, character);
                 ++command.mClientExecCount;
                 return;
             }
@@ -173,6 +294,8 @@ void RTSUnit::handleAnimCmds(CCharacterCommon& character)
     if (mCurrentAnimType == kDeathAnimation)
         character.callCharCallback("onDeathAnimEnd", "");
     const bool rebuild = command.hasParam(26) && command.getParam(26) == 1;
+    if (command.hasParam(kKeySwapPlaces))
+        swapPlacesWithAttackTarget(*this, character);
     character.popFirstCmd();
     if (rebuild)
         updateModel();
@@ -183,9 +306,27 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
     if (character.getCmdCount() == 0)
         return;
     unitCmd& command = character.getCmd(0);
+    if (command.getCode() == kCodeInteract)
+    {
+        // Whichever side meets it first.
+        ++(isServerObject() ? command.mServerExecCount : command.mClientExecCount);
+        auto* rules = dynamic_cast<CCharacter*>(&character);
+        SimObject* target = findInteractTarget(command);
+        character.popFirstCmd();
+        if (!target)
+            CIO::warning("%s - CMD_INTERACT, couldn't resolve target object.", kMiscCmds);
+        else if (rules)
+            rules->doInteract(target);
+        return;
+    }
     if (isServerObject())
     {
         ++command.mServerExecCount;
+        if (command.getCode() == kCodeEnableCollision)
+        {
+            resumeCollision();
+            character.popFirstCmd();
+        }
         return;
     }
     ++command.mClientExecCount;

@@ -297,6 +297,9 @@ public:
     void combatThinkEvents() {}
     /// The enemy that threatens the character most; none yet.
     CCharacter* combatGetThreat() const { return nullptr; }
+    /// Uses a map object or meets a character's unit; no interactions
+    /// exist yet.
+    virtual void doInteract(SimObject* target) { (void)target; }
     /// Every tile of the path a node of the smooth path.
     void buildSmoothPath() { mSmoothPath.assign(mMovePath.begin(), mMovePath.end()); }
     /// Searches a path to the tile and queues the walk along it; false when

@@ -92,6 +92,8 @@ public:
     CCharacter* mLastVictim = nullptr;
     /// Which striking point of a blow that strikes more than once.
     std::int32_t mMultiPenIndex = 0;
+    /// The attack's animation strikes more than once.
+    bool mMultiPen = false;
     /// Blow and impact frames met so far in the attack's animation.
     std::int32_t mBlowCount = 0;
     std::int32_t mImpactCount = 0;
