@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
 
+#include "krn_common/gameBuilding.h"
 #include "platform/platformAssert.h"
+#include "qv/mapDoor.h"
 #include "support/logCapture.h"
 
 namespace
@@ -189,4 +192,25 @@ TEST(KrnRegistry, StatisticsListEveryKeyEmptyOnesIncluded)
     const std::vector<std::string> lines = statLines();
     EXPECT_TRUE(hasLine(lines, statLine(typeid(RegLamp), unsigned(lamps))));
     EXPECT_TRUE(hasLine(lines, statLine(typeid(RegNeverMade), 0)));
+}
+
+TEST(KrnRegistry, DoorsTeleportersAndBuildingsAreListedUnderTheirOwnClasses)
+{
+    const std::size_t doors = count(typeid(MapDoor));
+    {
+        MapDoor first(901);
+        MapDoor second(902);
+        MapTeleporter teleporter(902);
+        auto building = std::make_unique<GameBuilding>();
+        EXPECT_EQ(KrnRegistry::getTypedVec<MapDoor>().back(), &second);
+        EXPECT_EQ(count(typeid(MapDoor)), doors + 2);
+        EXPECT_EQ(KrnRegistry::getTypedVec<MapTeleporter>().back(), &teleporter);
+        EXPECT_EQ(KrnRegistry::getTypedVec<GameBuilding>().back(), building.get());
+        // The map finds its doors and teleporters by persistent id through the lists.
+        EXPECT_EQ(MapDoor::findByPersistentId(902), &second);
+        EXPECT_EQ(MapTeleporter::findByPersistentId(902), &teleporter);
+        EXPECT_EQ(MapTeleporter::findByPersistentId(901), nullptr);
+    }
+    EXPECT_EQ(count(typeid(MapDoor)), doors);
+    EXPECT_EQ(MapDoor::findByPersistentId(902), nullptr);
 }
