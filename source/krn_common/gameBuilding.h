@@ -5,13 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
+#include "krn_common/krnRegistry.h"
 #include "qnr/gamebase/gameBase.h"
 
-class GameBuilding : public GameBase
+class GameBuilding : public GameBase, public virtual KrnRegistryObject
 {
 public:
-    GameBuilding() = default;
+    GameBuilding() : KrnRegistryObject(typeid(GameBuilding), this) {}
     /// Leaves the game map and the characters standing in it, so none of
     /// them keeps a pointer to a building that is gone.
     ~GameBuilding() override;

@@ -1,33 +1,19 @@
 #include "qv/mapDoor.h"
 
-#include <algorithm>
+#include <typeinfo>
 
 #include "krn_common/gameMap.h"
 #include "qv/gameSystems.h"
 
 namespace
 {
-/// The live objects of one kind, in the order they were made.
+/// The first live object of the kind, in the order they were made, with the id.
 template <class T>
-std::vector<T*>& liveTable()
+T* findInRegistry(std::int32_t persistentId)
 {
-    static std::vector<T*> table;
-    return table;
-}
-
-template <class T>
-void leaveTable(T* object)
-{
-    std::vector<T*>& table = liveTable<T>();
-    table.erase(std::remove(table.begin(), table.end(), object), table.end());
-}
-
-template <class T>
-T* findInTable(std::int32_t persistentId)
-{
-    for (T* object : liveTable<T>())
-        if (object->getPersistentId() == persistentId)
-            return object;
+    for (void* object : KrnRegistry::getOrCreateVec(typeid(T)))
+        if (static_cast<T*>(object)->getPersistentId() == persistentId)
+            return static_cast<T*>(object);
     return nullptr;
 }
 
@@ -37,19 +23,16 @@ bool tilePassable(const TilePos& tile)
 }
 } // namespace
 
-MapDoor::MapDoor(std::int32_t persistentId) : mPersistentId(persistentId)
+MapDoor::MapDoor(std::int32_t persistentId)
+    : KrnRegistryObject(typeid(MapDoor), this), mPersistentId(persistentId)
 {
-    liveTable<MapDoor>().push_back(this);
 }
 
-MapDoor::~MapDoor()
-{
-    leaveTable(this);
-}
+MapDoor::~MapDoor() = default;
 
 MapDoor* MapDoor::findByPersistentId(std::int32_t persistentId)
 {
-    return findInTable<MapDoor>(persistentId);
+    return findInRegistry<MapDoor>(persistentId);
 }
 
 bool MapDoor::tilesFree() const
@@ -62,19 +45,16 @@ bool MapDoor::tilesFree() const
     return true;
 }
 
-MapTeleporter::MapTeleporter(std::int32_t persistentId) : mPersistentId(persistentId)
+MapTeleporter::MapTeleporter(std::int32_t persistentId)
+    : KrnRegistryObject(typeid(MapTeleporter), this), mPersistentId(persistentId)
 {
-    liveTable<MapTeleporter>().push_back(this);
 }
 
-MapTeleporter::~MapTeleporter()
-{
-    leaveTable(this);
-}
+MapTeleporter::~MapTeleporter() = default;
 
 MapTeleporter* MapTeleporter::findByPersistentId(std::int32_t persistentId)
 {
-    return findInTable<MapTeleporter>(persistentId);
+    return findInRegistry<MapTeleporter>(persistentId);
 }
 
 bool MapTeleporter::teleportCharacter(CCharacterCommon& character, const TilePos& destination)

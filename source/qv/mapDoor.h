@@ -3,16 +3,18 @@
 // is used to open or close it; a teleporter moves a character to one of its
 // destinations.
 //
-// Contract: a door or teleporter is findable for its lifetime (it enters
-// the table when made and leaves it when destroyed). Main thread only.
+// Contract: a door or teleporter is findable for its lifetime (it is in the
+// game's object registry from its construction to its destruction). Main
+// thread only.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "krn_common/characterCommon.h"
+#include "krn_common/krnRegistry.h"
 
-class MapDoor
+class MapDoor : public virtual KrnRegistryObject
 {
 public:
     explicit MapDoor(std::int32_t persistentId);
@@ -37,7 +39,7 @@ protected:
     bool mOpen = false;
 };
 
-class MapTeleporter
+class MapTeleporter : public virtual KrnRegistryObject
 {
 public:
     explicit MapTeleporter(std::int32_t persistentId);

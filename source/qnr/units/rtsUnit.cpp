@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <typeinfo>
 
 #include "collision/rayHitInfo.h"
 #include "console/console.h"
@@ -70,8 +71,10 @@ void RTSUnit::initPersistFields()
     ShapeBase::registerFields();
 }
 
-RTSUnit::RTSUnit()
+RTSUnit::RTSUnit() : KrnRegistryObject(typeid(RTSUnit), this)
 {
+    // A derived body without a key of its own (a test's) is listed as a unit.
+    registerAs(typeid(RTSUnit), this);
     setTypeMask(PlayerObjectType | DynamicShapeObjectType);
     mNetFlags |= Ghostable | ScopeAlways;
 }
@@ -450,6 +453,7 @@ bool RTSUnit::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo*
 
 void RTSUnit::prepareRender(SceneRenderState* state)
 {
+    submitDebugInstances(state);
     prepareShapeRender(state, true, true);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/util/str.h"
+#include "krn_common/krnRegistry.h"
 #include "math/mBox.h"
 #include "math/mPoint3.h"
 #include "qnr/fx/particleEmitter.h"
@@ -22,10 +23,12 @@
 #include "qnr/units/rtsUnitData.h"
 
 class AttackObject;
+class BaseMatInstance;
 class CCharacter;
 class CCharacterCommon;
 class BitStream;
 class CInvItem;
+struct DelegateRenderInst;
 class NetConnection;
 class ParticleEmitter;
 class Stream;
@@ -33,7 +36,9 @@ class SceneObject;
 class TSThread;
 class unitCmd;
 
-class RTSUnit : public Player
+/// Listed in the game's registry as an RTSUnit. Its scene lights are the
+/// shape object's (ISceneLight through ShapeBase: the mounted images' lights).
+class RTSUnit : public Player, public virtual KrnRegistryObject
 {
     using Parent = Player;
 
@@ -116,6 +121,15 @@ public:
         bool skipHitBoxes = false;
     };
     static PickingState smPicking;
+    /// The play view's ray-debug switch and the last picking ray it cast;
+    /// while the switch is on every unit draws that ray as an arrow.
+    struct DebugRayState
+    {
+        bool enabled = false;
+        Point3F start{0.0f, 0.0f, 0.0f};
+        Point3F end{0.0f, 0.0f, 0.0f};
+    };
+    static DebugRayState smDebugRay;
 
     // ---- Nodes ----
     /// The offset of a shape node from the unit's position when the unit
@@ -379,6 +393,13 @@ protected:
     SimObjectPtr<SceneObject> mCombatMarkerObject;
 
 private:
+    // Debug drawing (rtsUnit_debugDraw.cpp): the corners of the unit's box
+    // without a shape or while "$Scene::renderBoundingBoxes" is on, and the
+    // picking-ray arrow while the ray-debug switch is on.
+    void submitDebugInstances(SceneRenderState* state);
+    void renderBoundsCorners(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
+    void renderPickingRay(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
+
     // Movement command steps (rtsUnitMovement.cpp); true: place and sync afterwards.
     bool moveAlongPath(Point3F& position, CCharacterCommon& character, unitCmd& command);
     bool stopAlongPath(CCharacterCommon& character);

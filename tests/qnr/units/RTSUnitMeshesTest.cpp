@@ -12,6 +12,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
+#include "materials/materialManager.h"
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/unitBodies.h"
 #include "qv/attackData.h"
@@ -20,6 +21,8 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
+#include "ts/tsMaterialList.h"
+#include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -232,5 +235,85 @@ TEST_F(UnitMeshes, ADeadStoneGuardFallsToPieces)
     EXPECT_EQ(shown(*unit), "");
     EXPECT_EQ(shownPieces(*unit), 207);
     guard.clearUnits();
+}
+
+/// The sample shape with materials named for retexturing: its box is the
+/// nude male body (skin, then eyes), its glass pane the "e_" form of an
+/// armour (cloth, then the arms it leaves bare).
+std::string texturedShapeBytes()
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    shape->details.erase(shape->details.begin() + 3);
+    shape->updateDetailLookup();
+    shape->names[2] = "m_BODY_nude";
+    shape->names[4] = "e_gown";
+    shape->materialList = std::make_unique<TSMaterialList>();
+    for (const char* name : {"body_base", "eyes", "cloth_blue", "body_arms"})
+        shape->materialList->push_back(name, TSMaterialList::S_Wrap);
+    shape->meshes[0]->primitives = {{0, 36, 0}, {0, 36, 1}};
+    shape->meshes[4]->primitives = {{0, 3, 2}, {0, 3, 3}};
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> materialNames(const RTSUnit& unit)
+{
+    std::vector<std::string> names;
+    const TSMaterialList* list = unit.getShapeInstance()->getMaterialList();
+    for (std::uint32_t i = 0; list && i < list->size(); ++i)
+        names.emplace_back(list->getMaterialName(i).c_str());
+    return names;
+}
+
+TEST_F(UnitMeshes, TheModelRetexturesTheSkinAndTheArmourColour)
+{
+    constexpr std::uint32_t Gown = 646;
+    InvItemInfo gown = withMesh(Gown, ItemType::Armour, "gown");
+    gown.colourVariants = 2;
+    const std::string bytes = test::itemsFile({gown});
+    MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+    ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+    CConverter::get()->addAppearanceOption(0, "blue", false);
+    const auto red = std::int32_t(CConverter::get()->mAppearanceOptions[0].size());
+    CConverter::get()->addAppearanceOption(0, "red", false);
+    CConverter::get()->addAppearanceOption(1, "pale", false);
+    CConverter::get()->addAppearanceOption(2, "freckled", false);
+
+    test::UnitBodies textured;
+    ASSERT_NE(textured.define(mFolder, "dressed.dts", texturedShapeBytes(), "DressedBody"), nullptr);
+    // The new skins and colours are materials of their own.
+    std::unique_ptr<MaterialManager> materials;
+    if (!MaterialManager::get())
+        materials = std::make_unique<MaterialManager>();
+    Con::evaluateText("new Material(DressedSkinMale) { mapTo = \"body_male_pale_freckled\"; };"
+                      "new Material(DressedSkinFemale) { mapTo = \"body_female_pale_freckled\"; };"
+                      "new Material(DressedClothRed) { mapTo = \"cloth_red\"; };");
+    CCharacter& man = add(7);
+    man.setBodySetting(0, 1);
+    RTSUnit* manUnit = textured.make(7, true);
+    CCharacter& woman = add(8);
+    woman.setBodySetting(0, 2);
+    CInvItem dress = make(Gown);
+    dress.properties[CInvItem::PropColour] = red;
+    woman.getEquipment()[3] = dress;
+    RTSUnit* womanUnit = textured.make(8, true);
+    {
+        test::LogCapture quiet;
+        manUnit->updateModel(true);
+        womanUnit->updateModel(true);
+    }
+    using Names = std::vector<std::string>;
+    // Without armour only the skin materials of the nude body change.
+    EXPECT_EQ(materialNames(*manUnit), Names({"body_male_pale_freckled", "eyes", "cloth_blue", "body_arms"}));
+    // The gown takes its colour, and its bare arms the woman's skin.
+    EXPECT_EQ(materialNames(*womanUnit),
+              Names({"body_base", "eyes", "cloth_red", "body_female_pale_freckled"}));
+    // Each unit changed a list of its own.
+    EXPECT_EQ(std::string(textured.data->shapeResource->materialList->getMaterialName(0).c_str()),
+              "body_base");
+    // The units' instances go before their materials and the manager.
+    manUnit->deleteObject();
+    womanUnit->deleteObject();
+    Con::evaluateText("DressedSkinMale.delete(); DressedSkinFemale.delete(); DressedClothRed.delete();");
 }
 } // namespace
