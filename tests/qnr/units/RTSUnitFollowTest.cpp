@@ -86,7 +86,10 @@ protected:
         made.setRunning(false);
         CGC* controller = CGC::get();
         if (controller->mControlledCharId == -1)
+        {
             controller->mControlledCharId = id;
+            made.setPC(true);
+        }
         controller->mCharacters.push_back(&made);
         made.setPos(tile, false);
         test::BodyUnit* ghost = mBodies.make(id, true);
@@ -393,6 +396,49 @@ TEST_F(UnitFollow, AFollowThatCannotGoOnEndsWithItsReason)
         else
         {
             EXPECT_FALSE(log.contains(kFailure));
+        }
+    }
+}
+TEST_F(UnitFollow, TheCivilStepQueuesOneFollowForAMemberWithoutACivilAi)
+{
+    ASSERT_NE(mData, nullptr);
+    struct Case
+    {
+        const char* name;
+        std::size_t queued;
+    };
+    const Case cases[] = {
+        {"a member behind the leader", 1}, {"follow mode off", 0},
+        {"the controlled character", 0},   {"another party", 0},
+        {"a civil AI of its own", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CGC* controller = CGC::get();
+        controller->mCharacters.clear();
+        controller->mControlledCharId = -1;
+        controller->mPartyFollowMode = true;
+        const std::string name = c.name;
+        CCharacter& leader = member(110, {5, 8, 0});
+        CCharacter& walker = member(111, {5, 6, 0}, name == "another party" ? kParty + 1 : kParty);
+        if (name == "follow mode off")
+            controller->mPartyFollowMode = false;
+        else if (name == "the controlled character")
+        {
+            leader.setPC(false);
+            walker.setPC(true);
+            controller->mControlledCharId = 111;
+        }
+        else if (name == "a civil AI of its own")
+            walker.setCivilAiNames("villager", "villagerThink", "villagerSignal");
+        walker.civilAiUpdate();
+        walker.civilAiUpdate();
+        ASSERT_EQ(walker.getCmdCount(), c.queued);
+        if (c.queued)
+        {
+            EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeShadowFollow);
+            EXPECT_EQ(walker.getCmd(0).getCategory(), unitCmd::CategoryMovement);
         }
     }
 }
