@@ -70,6 +70,17 @@ protected:
         Con::setVariable("$Qel::GameRunning", "");
     }
 
+    /// A new case of a table: no characters, nobody controlled, an empty
+    /// grid and the party following.
+    void freshCase()
+    {
+        CGC* controller = CGC::get();
+        controller->mCharacters.clear();
+        controller->mControlledCharId = -1;
+        controller->mPartyFollowMode = true;
+        gGameMap->setGridSize(10, 10, 1);
+    }
+
     /// A party member on the tile with a ghost standing there; the first
     /// one made is the controlled leader.
     CCharacter& member(std::int32_t id, const TilePos& tile, std::int32_t party = kParty)
@@ -192,9 +203,7 @@ TEST_F(UnitFollow, FarFromItsPlaceAFollowerIsSetThereOnItsFirstTick)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CGC::get()->mCharacters.clear();
-        CGC::get()->mControlledCharId = -1;
-        gGameMap->setGridSize(10, 10, 1);
+        freshCase();
         member(50, {5, 5, 0});
         CCharacter& walker = member(51, c.tile);
         follow(walker, false);
@@ -270,9 +279,7 @@ TEST_F(UnitFollow, TheImpassableTileUnderTheLeaderIsNoObstacle)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        CGC::get()->mCharacters.clear();
-        CGC::get()->mControlledCharId = -1;
-        gGameMap->setGridSize(10, 10, 1);
+        freshCase();
         mClosed.mBlocked = {{8, 5}};
         CCharacter& leader = member(70, {8, 5, 0});
         leader.setMovementState(0);
@@ -362,11 +369,8 @@ TEST_F(UnitFollow, AFollowThatCannotGoOnEndsWithItsReason)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        freshCase();
         CGC* controller = CGC::get();
-        controller->mCharacters.clear();
-        controller->mControlledCharId = -1;
-        controller->mPartyFollowMode = true;
-        gGameMap->setGridSize(10, 10, 1);
         const std::string name = c.name;
         CCharacter& leader = member(100, {5, 8, 0});
         CCharacter& ahead = member(101, {5, 6, 0});
@@ -415,10 +419,8 @@ TEST_F(UnitFollow, TheCivilStepQueuesOneFollowForAMemberWithoutACivilAi)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        freshCase();
         CGC* controller = CGC::get();
-        controller->mCharacters.clear();
-        controller->mControlledCharId = -1;
-        controller->mPartyFollowMode = true;
         const std::string name = c.name;
         CCharacter& leader = member(110, {5, 8, 0});
         CCharacter& walker = member(111, {5, 6, 0}, name == "another party" ? kParty + 1 : kParty);
