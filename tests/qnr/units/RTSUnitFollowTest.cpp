@@ -18,6 +18,7 @@
 #include "console/simTestSupport.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
@@ -81,9 +82,9 @@ protected:
         gGameMap->setGridSize(10, 10, 1);
     }
 
-    /// A party member on the tile with a ghost standing there; the first
-    /// one made is the controlled leader.
-    CCharacter& member(std::int32_t id, const TilePos& tile, std::int32_t party = kParty)
+    /// A party member on the tile, not yet on the map; the first one made
+    /// is the controlled leader.
+    CCharacter& person(std::int32_t id, const TilePos& tile, std::int32_t party = kParty)
     {
         mCharacters.push_back(std::make_unique<CCharacter>());
         CCharacter& made = *mCharacters.back();
@@ -101,7 +102,14 @@ protected:
             controller->mControlledCharId = id;
             made.setPC(true);
         }
-        controller->mCharacters.push_back(&made);
+        return made;
+    }
+
+    /// A party member with a ghost standing on its tile.
+    CCharacter& member(std::int32_t id, const TilePos& tile, std::int32_t party = kParty)
+    {
+        CCharacter& made = person(id, tile, party);
+        CGC::get()->mCharacters.push_back(&made);
         made.setPos(tile, false);
         test::BodyUnit* ghost = mBodies.make(id, true);
         made.setClientUnit(ghost);
@@ -443,5 +451,54 @@ TEST_F(UnitFollow, TheCivilStepQueuesOneFollowForAMemberWithoutACivilAi)
             EXPECT_EQ(walker.getCmd(0).getCategory(), unitCmd::CategoryMovement);
         }
     }
+}
+TEST_F(UnitFollow, OnTheLocalPairAnArmedMemberTrailsTheWalkingLeader)
+{
+    ASSERT_NE(mData, nullptr);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& leader = person(120, {2, 5, 0});
+    CCharacter& walker = person(121, {2, 3, 0});
+    RTSUnit* leaderServer = CGC::get()->addCharacter(leader, false);
+    RTSUnit* walkerServer = CGC::get()->addCharacter(walker, false);
+    ASSERT_NE(leaderServer, nullptr);
+    ASSERT_NE(walkerServer, nullptr);
+    mBodies.own(leaderServer);
+    mBodies.own(walkerServer);
+    pair.server->activateGhosting();
+    RTSUnit* leaderGhost = pair.ghostOf<RTSUnit>(leaderServer);
+    RTSUnit* walkerGhost = pair.ghostOf<RTSUnit>(walkerServer);
+    ASSERT_NE(leaderGhost, nullptr);
+    ASSERT_NE(walkerGhost, nullptr);
+
+    leader.getMovePath() = {{3, 5}, {4, 5}, {5, 5}, {6, 5}, {7, 5}};
+    leader.getSmoothPath() = {{7, 5}};
+    leader.setMovementState(0);
+    unitCmd walk(unitCmd::CodeMove, unitCmd::CategoryMovement);
+    walk.setParam(unitCmd::KeySettlingMove, 0);
+    leader.addCmd(walk);
+
+    std::int32_t ticks = 0;
+    while ((leader.getCmdCount() > 0 || walker.getCmd(0).hasParamF(8) || ticks < 20) && ticks < 300)
+    {
+        pair.step(1);
+        ++ticks;
+    }
+    ASSERT_LT(ticks, 300);
+    ASSERT_EQ(walker.getCmdCount(), 1u) << "armed by its civil step and still queued";
+    EXPECT_EQ(walker.getCmd(0).getCode(), unitCmd::CodeShadowFollow);
+    EXPECT_GT(walker.getCmd(0).mServerExecCount, 0u);
+    EXPECT_NEAR(leaderGhost->getPosition().x, 2.5f, 0.011f);
+    // Trailing a walking leader it may come closer than one unit; once the
+    // leader stands it stays where it is.
+    EXPECT_LE(std::round(apart(*walkerGhost, *leaderGhost) * 10000.0f), 10000.0f);
+    EXPECT_GT(apart(*walkerGhost, *leaderGhost), 0.5f);
+    EXPECT_LT(walkerGhost->getPosition().x, leaderGhost->getPosition().x) << "behind the leader";
+    const Point3F at = walkerGhost->getPosition();
+    EXPECT_EQ(walker.getGridPos2D(),
+              (TilePoint{5 + std::int32_t(std::floor(at.x)), 5 + std::int32_t(std::floor(at.y))}))
+        << "its tile is the one under it";
+    pair.step(1);
+    EXPECT_EQ(walkerServer->getPosition(), walkerGhost->getPosition()) << "the server unit mirrors its ghost";
 }
 } // namespace unit_follow_test
