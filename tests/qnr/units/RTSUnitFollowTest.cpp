@@ -358,6 +358,25 @@ TEST_F(UnitFollow, AFollowerKeepsThePaceOfTheOneAheadScaledByItsDistance)
     EXPECT_FALSE(first.isRunning());
 }
 
+TEST_F(UnitFollow, OnItsFirstTickAFollowerFacesThePlaceOfAMemberAheadThatHasNotStarted)
+{
+    ASSERT_NE(mData, nullptr);
+    member(130, {5, 8, 0});
+    CCharacter& first = member(131, {3, 7, 0});
+    CCharacter& second = member(132, {5, 5, 0});
+    follow(first, true);
+    follow(second, true);
+    // The first one's place is straight ahead of the second one, the first
+    // one itself to the left.
+    tick(second);
+    EXPECT_NEAR(unitOf(second).mFacing, 0.0f, 1e-5f);
+
+    tick(first);
+    second.getCmd(0).mClientExecCount = 0;
+    tick(second);
+    EXPECT_NEAR(unitOf(second).mFacing, 5.4977870f, 1e-5f) << "started: the member itself";
+}
+
 TEST_F(UnitFollow, AFollowThatCannotGoOnEndsWithItsReason)
 {
     ASSERT_NE(mData, nullptr);
