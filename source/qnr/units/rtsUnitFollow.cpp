@@ -230,16 +230,19 @@ bool RTSUnit::followPartyCmd(Point3F& position, CCharacterCommon& character, uni
                               : kFollowBlendSeconds);
 
     // The pace of the one ahead: its own planned step, or its speed.
-    float paced = aheadUnit->getMoveSpeed() * kFollowTickSeconds;
+    // (A speed query moves a root-motion walker's reference: asked only when needed.)
+    float paced = 0.0f;
     if (const unitCmd* aheadFollow = followCmdOf(*ahead))
         paced = aheadFollow->hasParamF(kFollowStepKey) ? aheadFollow->getParamF(kFollowStepKey) : 0.0f;
+    else
+        paced = aheadUnit->getMoveSpeed() * kFollowTickSeconds;
     if (reach == 0.0f)
         return standFollowing(position, character, command);
     const float step =
         !aheadStopped && paced > 0.0f ? paced * reach : std::min(reach, getMoveSpeed() * kFollowTickSeconds);
     command.setParamF(kFollowStepKey, step);
     const TilePos tile = followTileOf(position, ahead->getFloor());
-    if (tile.x != character.getGridPos().x || tile.y != character.getGridPos().y)
+    if (!(tile == character.getGridPos()))
     {
         character.setPrevGridPos(character.getGridPos());
         character.setGridPosRaw(tile);
