@@ -410,6 +410,14 @@ private:
     void expandFullPath(CCharacterCommon& character);
     /// Stands the ghost, its server object and the combat marker at position.
     void placeAfterMove(Point3F& position);
+    // Party follow (rtsUnitFollow.cpp); true: place and sync afterwards.
+    bool followPartyCmd(Point3F& position, CCharacterCommon& character, unitCmd& command);
+    /// Turns the move target, reach away, round the impassable tiles near
+    /// the unit (the leader's tile excepted), or keeps a detour going.
+    void steerRoundObstacles(const Point3F& position, const CCharacterCommon& character,
+                             std::int32_t leaderId, float reach, unitCmd& command);
+    /// The follower stands where it is; the command stays queued.
+    bool standFollowing(Point3F& position, CCharacterCommon& character, unitCmd& command);
 
     String buildHumanAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
     /// Stone guard, scolopendra, scorpion, specters and ants.

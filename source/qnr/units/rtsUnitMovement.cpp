@@ -207,8 +207,8 @@ void RTSUnit::handleMovementCmds(const Point3F& current, CCharacterCommon& chara
         expandFullPath(character);
         return;
     case unitCmd::CodeShadowFollow:
-        // Not walked yet: the command waits at the head of the queue.
-        return;
+        place = followPartyCmd(position, character, command);
+        break;
     default:
         CIO::error("%s - unknown movement command: %d", kMoveCmds, command.getCode());
         break;

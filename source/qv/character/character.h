@@ -546,7 +546,10 @@ public:
     // ---- AI steps of the unit's tick ---------------------------------------------------
     /// The civil AI's step out of combat and the combat AI's step in it; the
     /// unit runs them at most every 333 ms. Their content is the AI's own.
-    void civilAiUpdate() {}
+    /// Out of combat only the party's following is here so far: a member
+    /// behind the controlled character without a civil AI of its own gets
+    /// a follow command queued.
+    void civilAiUpdate();
     void combatAiUpdate() {}
     /// Simulation time (ms) of the last AI step.
     std::uint32_t mLastAiTime = 0;

@@ -243,6 +243,17 @@ void CCharacter::refreshFollowCmds()
     }
 }
 
+void CCharacter::civilAiUpdate()
+{
+    if (getAiFunction()[0] != '\0')
+        return;
+    const CGC* controller = CGC::get();
+    if (!controller || !controller->mPartyFollowMode || !isInPcParty() || isControlled())
+        return;
+    if (!findCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement, unitCmd::ReservedKey))
+        addCmd(unitCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement));
+}
+
 void CCharacter::onRemoveCmd(const unitCmd& command, std::int32_t formerIndex)
 {
     // Only a follow move that ran to its end (it left from the front of the
