@@ -22,7 +22,7 @@
 #include "core/mountSystem.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
-#include "math/mBox.h"
+#include "krn_common/virtualShapes.h"
 #include "platform/posixVolume.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/units/rtsUnit.h"
@@ -68,12 +68,6 @@ std::int32_t worldToTile(float world)
     return kMapSize / 2 + std::int32_t(world < 0.0f ? world - 1.0f : world);
 }
 
-Box3F tileBox(std::int32_t x, std::int32_t y)
-{
-    return Box3F(tileCentre(x) - 0.5f, tileCentre(y) - 0.5f, kBoxBottom, tileCentre(x) + 0.5f,
-                 tileCentre(y) + 0.5f, kBoxTop);
-}
-
 /// A vector turned about the vertical axis by degrees; a positive angle
 /// increases the heading atan2(x, y).
 Point3F turned(const Point3F& v, float degrees)
@@ -102,11 +96,9 @@ struct Situation
 
 /// The blocked tiles of the square round the follower's tile that its step
 /// of length n can reach.
-void gatherObstacles(const CGameMap& map, const Situation& situation, std::vector<Box3F>& boxes,
-                     std::vector<std::int32_t>& ids)
+void gatherObstacles(const CGameMap& map, const Situation& situation, std::vector<TilePoint>& tiles)
 {
-    boxes.clear();
-    ids.clear();
+    tiles.clear();
     const Point3F step = situation.target - situation.position;
     const std::int32_t reach = std::int32_t(std::ceil(std::sqrt(step.x * step.x + step.y * step.y)));
     const std::int32_t cx = worldToTile(situation.position.x);
@@ -119,42 +111,53 @@ void gatherObstacles(const CGameMap& map, const Situation& situation, std::vecto
             if ((dx == 0 && dy == 0) || x < 0 || y < 0 || x >= kMapSize || y >= kMapSize ||
                 map.getPassability(x, y, 0))
                 continue;
-            boxes.push_back(tileBox(x, y));
-            ids.push_back(y * kMapSize + x);
+            tiles.push_back({x, y});
         }
 }
 
-/// The nearest box the segment meets: its id, or -1.
-std::int32_t castNearest(const std::vector<Box3F>& boxes, const std::vector<std::int32_t>& ids,
-                         const Ray& ray, Point3F* point)
+/// Makes map the game's map for the guard's life: the boxes are placed by it.
+class CurrentMap
 {
-    std::int32_t nearest = -1;
-    float best = 2.0f;
-    for (std::size_t i = 0; i < boxes.size(); ++i)
-    {
-        float t = 0.0f;
-        Point3F normal;
-        if (boxes[i].collideLine(ray.start, ray.end, &t, &normal) && t <= 1.0f && t < best)
-        {
-            best = t;
-            nearest = ids[i];
-        }
-    }
-    if (point && nearest >= 0)
-        *point = ray.start + (ray.end - ray.start) * best;
-    return nearest;
+public:
+    explicit CurrentMap(CGameMap& map) : mPrevious(gGameMap) { gGameMap = &map; }
+    ~CurrentMap() { gGameMap = mPrevious; }
+    CurrentMap(const CurrentMap&) = delete;
+    CurrentMap& operator=(const CurrentMap&) = delete;
+
+private:
+    CGameMap* mPrevious;
+};
+
+/// The follow code's boxes over those tiles (the game map must be current).
+VirtualShapes obstacleShapes(const std::vector<TilePoint>& tiles)
+{
+    VirtualShapesParams params;
+    params.floor = 0;
+    params.extendVertically = true;
+    params.path = &tiles;
+    return tiles.empty() ? VirtualShapes() : VirtualShapes(VirtualShapesType::TilePath, params);
+}
+
+/// The tile id of the nearest box the segment meets, or -1.
+std::int32_t castNearest(const VirtualShapes& shapes, const std::vector<TilePoint>& tiles, const Ray& ray)
+{
+    VirtualShapes::Hit hit;
+    if (!shapes.castRayOnShapes(ray.start, ray.end, hit))
+        return -1;
+    const TilePoint& tile = tiles[std::size_t(hit.shape.index)];
+    return tile.y * kMapSize + tile.x;
 }
 
 /// The straight ray; when it meets a box, the fan of 2 .. 90 degrees each
 /// way until a ray misses that box.
 void planRays(const CGameMap& map, Situation& situation)
 {
-    std::vector<Box3F> boxes;
-    std::vector<std::int32_t> ids;
-    gatherObstacles(map, situation, boxes, ids);
+    std::vector<TilePoint> tiles;
+    gatherObstacles(map, situation, tiles);
+    const VirtualShapes shapes = obstacleShapes(tiles);
     const Ray straight{situation.position, situation.target};
     situation.rays.push_back(straight);
-    const std::int32_t first = castNearest(boxes, ids, straight, nullptr);
+    const std::int32_t first = castNearest(shapes, tiles, straight);
     if (first < 0)
         return;
     const Point3F ahead = situation.target - situation.position;
@@ -163,7 +166,7 @@ void planRays(const CGameMap& map, Situation& situation)
         {
             const Ray side{situation.position, situation.position + turned(ahead, sense * float(a))};
             situation.rays.push_back(side);
-            if (castNearest(boxes, ids, side, nullptr) != first)
+            if (castNearest(shapes, tiles, side) != first)
                 return;
         }
 }
@@ -174,6 +177,7 @@ struct RayScene
     {
         map.setGridSize(kMapSize, kMapSize, 1);
         map.setPassabilitySource(&pillars);
+        const CurrentMap current(map);
         // Each follower closes on a pillar from the west, heading up to 40
         // degrees off it either way.
         for (std::int32_t k = 0; k < kFollowers * kRayTicks; ++k)
@@ -246,13 +250,13 @@ std::int32_t bulletNearest(btCollisionWorld& world, const Ray& ray)
 std::int64_t countDisagreements(RayScene& scene)
 {
     std::int64_t disagreements = 0;
-    std::vector<Box3F> boxes;
-    std::vector<std::int32_t> ids;
+    std::vector<TilePoint> tiles;
     for (const Situation& situation : scene.situations)
     {
-        gatherObstacles(scene.map, situation, boxes, ids);
+        gatherObstacles(scene.map, situation, tiles);
+        const VirtualShapes shapes = obstacleShapes(tiles);
         for (const Ray& ray : situation.rays)
-            disagreements += castNearest(boxes, ids, ray, nullptr) != bulletNearest(*scene.world, ray);
+            disagreements += castNearest(shapes, tiles, ray) != bulletNearest(*scene.world, ray);
     }
     return disagreements;
 }
@@ -260,19 +264,18 @@ std::int64_t countDisagreements(RayScene& scene)
 void BM_FollowerRays_Engine(benchmark::State& state)
 {
     RayScene& scene = rayScene();
-    std::vector<Box3F> boxes;
-    std::vector<std::int32_t> ids;
+    const CurrentMap current(scene.map);
+    std::vector<TilePoint> tiles;
     for (auto _ : state)
     {
         std::int64_t hits = 0;
         for (const Situation& situation : scene.situations)
         {
-            gatherObstacles(scene.map, situation, boxes, ids);
+            // As the follow code does each tick: gather, build the boxes, cast.
+            gatherObstacles(scene.map, situation, tiles);
+            const VirtualShapes shapes = obstacleShapes(tiles);
             for (const Ray& ray : situation.rays)
-            {
-                Point3F point;
-                hits += castNearest(boxes, ids, ray, &point) >= 0;
-            }
+                hits += castNearest(shapes, tiles, ray) >= 0;
         }
         benchmark::DoNotOptimize(hits);
     }
