@@ -122,25 +122,6 @@ bool RTSUnit::onAdd()
     return true;
 }
 
-void RTSUnit::createCombatMarker()
-{
-    SimObject* spawned = Sim::spawnObject("CombatMarker", "MarkerTile", "", "", "");
-    auto* marker = dynamic_cast<SceneObject*>(spawned);
-    if (!marker)
-    {
-        if (spawned)
-            spawned->deleteObject();
-        CIO::warning("%s - failed to spawn combat marker.", "RTSUnit::createCombatMarker");
-        return;
-    }
-    MatrixF transform = marker->getTransform();
-    transform.setPosition(getPosition());
-    marker->setTransform(transform);
-    if (auto* net = dynamic_cast<NetObject*>(marker))
-        net->markDirtyBits(PositionBit);
-    mCombatMarkerObject = marker;
-}
-
 bool RTSUnit::onNewDataBlock(GameBaseData* data, bool reload)
 {
     auto* unitData = dynamic_cast<RTSUnitData*>(data);
