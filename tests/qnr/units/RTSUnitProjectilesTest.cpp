@@ -582,6 +582,43 @@ TEST_F(UnitProjectiles, MarkerModesHideWhatTheyDoNotShow)
     CGC::get()->mCharacterMarkersMode = 2;
 }
 
+TEST_F(UnitProjectiles, TheGhostTakesTheServerMarkerWhichFollowsItsMoves)
+{
+    ASSERT_NE(mData, nullptr);
+    test::MountedFolder markerFolder("unitprojmarkerpair");
+    markerFolder.write("marker.dts", test::unitShapeBytes("obj_", {}));
+    Con::evaluateFormatted("datablock StaticShapeData(MarkerTile) { shapeFile = \"%s\"; };",
+                           markerFolder.path("marker.dts").c_str());
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& owner = character(416, {5, 5, 0});
+    RTSUnit* server = CGC::get()->addCharacter(owner, false);
+    ASSERT_NE(server, nullptr);
+    mBodies.own(server);
+    auto* marker = dynamic_cast<CombatMarker*>(server->getCombatMarkerObject());
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->getUnit(), server);
+    pair.server->activateGhosting();
+    auto* ghost = pair.ghostOf<RTSUnit>(server);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getCombatMarkerObject(), marker) << "named in the first update";
+    EXPECT_TRUE(ghost->hasCombatMarkerShape());
+    auto* markerGhost = dynamic_cast<CombatMarker*>(marker->getClientObject());
+    ASSERT_NE(markerGhost, nullptr);
+    EXPECT_EQ(markerGhost->getUnit(), nullptr) << "only the server object knows its unit";
+
+    // A turned, moved marker reaches its ghost whole.
+    MatrixF transform(Point3F(0.0f, 0.0f, 2.5f));
+    transform.setPosition(Point3F(7.5f, 2.5f, 0.25f));
+    marker->setTransform(transform);
+    marker->setPositionAndMark(Point3F(8.5f, 3.5f, 0.25f));
+    pair.step(2);
+    expectNear(markerGhost->getPosition(), Point3F(8.5f, 3.5f, 0.25f), "ghost position");
+    const MatrixF& copied = markerGhost->getTransform();
+    for (std::int32_t i = 0; i < 16; i += 5)
+        EXPECT_NEAR(copied.m[i], marker->getTransform().m[i], 1e-4f) << i;
+}
+
 TEST_F(UnitProjectiles, TheMarkerKindFollowsTurnPartyAndNeutrality)
 {
     ASSERT_NE(mData, nullptr);
