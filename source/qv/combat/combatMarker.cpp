@@ -2,13 +2,10 @@
 // placement it sends to its ghosts.
 #include "qv/combat/combatMarker.h"
 
-#include <cmath>
-
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "math/mBox.h"
-#include "qnr/units/rtsUnit.h"
 #include "sim/netConnection.h"
 
 std::int32_t TypeCombatMarkerRef = -1;
@@ -94,35 +91,15 @@ std::uint32_t CombatMarker::packUpdate(NetConnection* connection, std::uint32_t 
 {
     const std::uint32_t left = Parent::packUpdate(connection, mask, stream);
     if (stream->writeFlag((mask & MoveMask) != 0))
-    {
-        stream->writeTransform(getTransform());
-        const Point3F& scale = getScale();
-        stream->write(scale.x);
-        stream->write(scale.y);
-        stream->write(scale.z);
-    }
+        writePlacement(stream);
     return left;
 }
 
 void CombatMarker::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
     Parent::unpackUpdate(connection, stream);
-    if (stream->hasError() || !stream->readFlag())
-        return;
-    MatrixF transform(true);
-    stream->readTransform(&transform);
-    Point3F scale(1.0f, 1.0f, 1.0f);
-    if (!stream->read(&scale.x) || !stream->read(&scale.y) || !stream->read(&scale.z) || stream->hasError())
-        return;
-    if (!std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z))
-    {
-        NetConnection::setLastErrorText("Invalid packet (combat marker scale).");
-        return;
-    }
-    // A ghost marks nothing.
-    SceneObject::setTransform(transform);
-    setScale(scale);
-    clearDirtyBits(getDirtyMask());
+    if (!stream->hasError() && stream->readFlag() && !readPlacement(stream))
+        NetConnection::setLastErrorText("Invalid packet (combat marker placement).");
 }
 
 ENGINE_EXPORT_CREATE(CombatMarker);

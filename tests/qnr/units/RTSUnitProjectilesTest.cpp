@@ -219,6 +219,25 @@ protected:
         return ghost;
     }
 
+    /// The controller's server unit of the character and its ghost over the pair.
+    void spawn(test::GamePair& pair, CCharacter& owner, RTSUnit*& server, RTSUnit*& ghost)
+    {
+        server = CGC::get()->addCharacter(owner, false);
+        ASSERT_NE(server, nullptr);
+        mBodies.own(server);
+        pair.server->activateGhosting();
+        ghost = pair.ghostOf<RTSUnit>(server);
+        ASSERT_NE(ghost, nullptr);
+    }
+
+    /// The marker datablock on a shape whose mesh is "obj_".
+    void defineMarkerTile()
+    {
+        mFolder.write("marker.dts", test::unitShapeBytes("obj_", {}));
+        Con::evaluateFormatted("datablock StaticShapeData(MarkerTile) { shapeFile = \"%s\"; };",
+                               mFolder.path("marker.dts").c_str());
+    }
+
     void addFloor()
     {
         auto* floor = new Floor();
@@ -315,12 +334,9 @@ TEST_F(UnitProjectiles, ABadMissTurnsTheShotByItsRoll)
     ASSERT_TRUE(pair.connect());
     CCharacter& archer = character(403, {5, 5, 0});
     CCharacter& target = character(404, {5, 8, 0});
-    RTSUnit* server = CGC::get()->addCharacter(archer, false);
-    ASSERT_NE(server, nullptr);
-    mBodies.own(server);
-    pair.server->activateGhosting();
-    auto* ghost = pair.ghostOf<RTSUnit>(server);
-    ASSERT_NE(ghost, nullptr);
+    RTSUnit* server = nullptr;
+    RTSUnit* ghost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(spawn(pair, archer, server, ghost));
     archer.mTraceCmds = true;
     Con::evaluateText(
         "function createProjectile(%from, %to, %unit, %data)"
@@ -396,12 +412,9 @@ TEST_F(UnitProjectiles, AProjectileCarriesItsAttackAndSideOffsetsShiftBothEnds)
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
     CCharacter& archer = character(405, {5, 5, 0});
-    RTSUnit* server = CGC::get()->addCharacter(archer, false);
-    ASSERT_NE(server, nullptr);
-    mBodies.own(server);
-    pair.server->activateGhosting();
-    auto* ghost = pair.ghostOf<RTSUnit>(server);
-    ASSERT_NE(ghost, nullptr);
+    RTSUnit* server = nullptr;
+    RTSUnit* ghost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(spawn(pair, archer, server, ghost));
     // The sword in hand wears one coating charge per shot; its edge is gone.
     CInvItem& held = archer.getEquipment()[std::size_t(archer.getActiveWeaponSlot())];
     held = CInvItem(kSword, 1);
@@ -530,10 +543,7 @@ TEST_F(UnitProjectiles, ASplatterKeepsClearOfTheBloodAlreadyThere)
 TEST_F(UnitProjectiles, MarkerModesHideWhatTheyDoNotShow)
 {
     ASSERT_NE(mData, nullptr);
-    test::MountedFolder markerFolder("unitprojmarker");
-    markerFolder.write("marker.dts", test::unitShapeBytes("obj_", {}));
-    Con::evaluateFormatted("datablock StaticShapeData(MarkerTile) { shapeFile = \"%s\"; };",
-                           markerFolder.path("marker.dts").c_str());
+    defineMarkerTile();
     CCharacter& owner = character(409, {6, 6, 0});
     RTSUnit* server = mBodies.make(409, false);
     auto* marker = dynamic_cast<CombatMarker*>(server->getCombatMarkerObject());
@@ -585,22 +595,16 @@ TEST_F(UnitProjectiles, MarkerModesHideWhatTheyDoNotShow)
 TEST_F(UnitProjectiles, TheGhostTakesTheServerMarkerWhichFollowsItsMoves)
 {
     ASSERT_NE(mData, nullptr);
-    test::MountedFolder markerFolder("unitprojmarkerpair");
-    markerFolder.write("marker.dts", test::unitShapeBytes("obj_", {}));
-    Con::evaluateFormatted("datablock StaticShapeData(MarkerTile) { shapeFile = \"%s\"; };",
-                           markerFolder.path("marker.dts").c_str());
+    defineMarkerTile();
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
     CCharacter& owner = character(416, {5, 5, 0});
-    RTSUnit* server = CGC::get()->addCharacter(owner, false);
-    ASSERT_NE(server, nullptr);
-    mBodies.own(server);
+    RTSUnit* server = nullptr;
+    RTSUnit* ghost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(spawn(pair, owner, server, ghost));
     auto* marker = dynamic_cast<CombatMarker*>(server->getCombatMarkerObject());
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->getUnit(), server);
-    pair.server->activateGhosting();
-    auto* ghost = pair.ghostOf<RTSUnit>(server);
-    ASSERT_NE(ghost, nullptr);
     EXPECT_EQ(ghost->getCombatMarkerObject(), marker) << "named in the first update";
     EXPECT_TRUE(ghost->hasCombatMarkerShape());
     auto* markerGhost = dynamic_cast<CombatMarker*>(marker->getClientObject());
