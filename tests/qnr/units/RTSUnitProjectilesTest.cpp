@@ -114,6 +114,18 @@ public:
     void useMarker(SceneObject* marker) { mCombatMarkerObject = marker; }
 };
 
+/// Notes what the HUD was asked to show.
+class NotedWindows : public CWindowManager
+{
+public:
+    void combatQueueUpdateMarker(std::int32_t characterId, bool shown) override
+    {
+        mCalls.push_back("marker " + std::to_string(characterId) + (shown ? " on" : " off"));
+    }
+    void updateInterface(bool, bool) override { mCalls.push_back("hud"); }
+    std::vector<std::string> mCalls;
+};
+
 std::int32_t gScriptedDraw = 1;
 std::int32_t scriptedDraw()
 {
@@ -431,7 +443,11 @@ TEST_F(UnitProjectiles, AProjectileCarriesItsAttackAndSideOffsetsShiftBothEnds)
     const Point3F source = ghost->getPosition();
     Point3F aim = source + Point3F(0.0f, 10.0f, 0.0f);
     test::LogCapture log;
+    NotedWindows windows;
+    CGC::get()->mControlledCharId = 405;
     server->createProjectile(aim, "ProjTestArrow", attack, 0.5f);
+    CGC::get()->mControlledCharId = -1;
+    EXPECT_EQ(windows.mCalls, (std::vector<std::string>{"hud"})) << "the controlled character's HUD";
     EXPECT_EQ(projectile->getAttack(), &attack);
     EXPECT_EQ(ghost->mProjectileIds, (std::vector<std::uint32_t>{projectile->getId()}))
         << "the ghost keeps the ids, whichever twin fired";
@@ -645,6 +661,11 @@ TEST_F(UnitProjectiles, TheMarkerKindFollowsTurnPartyAndNeutrality)
     EXPECT_EQ(otherUnit->getCombatMarkerType(), 2);
     CGC::get()->mTurnPosition = 1;
     EXPECT_EQ(heroUnit->getCombatMarkerType(), 2) << "the player character itself";
+    NotedWindows windows;
+    otherUnit->setCombatQueueMarker(true);
+    EXPECT_TRUE(otherUnit->mCombatQueueMarker);
+    otherUnit->setCombatQueueMarker(false);
+    EXPECT_EQ(windows.mCalls, (std::vector<std::string>{"marker 411 on", "marker 411 off"}));
     EXPECT_EQ(otherUnit->getCombatMarkerType(), 1);
     other.setHP(0);
     EXPECT_EQ(otherUnit->getCombatMarkerType(), 0);
