@@ -125,6 +125,9 @@ public:
     Point3F getNodeOffset(const char* name, float yaw) const;
     /// The index of the named node of the unit's shape, -1 when it has none.
     virtual std::int32_t findNode(const char* name) const;
+    /// v turned about the vertical axis: (x cos a + y sin a, -x sin a +
+    /// y cos a, z), so a positive angle raises the heading atan2(x, y).
+    static Point3F turnedAboutVertical(const Point3F& v, float radians);
 
     // ---- Projectiles, blood, markers (rtsUnit_projectiles.cpp) ----
     /// Unit position plus the offset of the datablock's sight node 0..5.

@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,14 +49,10 @@ constexpr float kSplatterSpacing = 0.25f;
 constexpr const char* kMarkerTextures[] = {"tile_active_DIF", "tile_ally_DIF", "tile_enemy_DIF",
                                            "tile_neutral_DIF"};
 
-/// (x, y, z) turned about the vertical axis by degrees: a positive angle
-/// raises the heading atan2(x, y).
+/// The turns of a shot are in degrees.
 Point3F turnedByDegrees(const Point3F& v, float degrees)
 {
-    const float a = degrees / kDegreesPerRadian;
-    const float c = std::cos(a);
-    const float s = std::sin(a);
-    return Point3F(v.x * c + v.y * s, -v.x * s + v.y * c, v.z);
+    return RTSUnit::turnedAboutVertical(v, degrees / kDegreesPerRadian);
 }
 
 /// The deviation a missed shot of that chance and roll turns by, in
