@@ -502,6 +502,9 @@ bool SceneObject::readPlacement(BitStream* stream)
     if (!stream->read(&scale.x) || !stream->read(&scale.y) || !stream->read(&scale.z) || stream->hasError() ||
         !std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z))
         return false;
+    for (const float value : transform.m)
+        if (!std::isfinite(value))
+            return false;
     // A copy sends nothing: what the setters mark is taken back.
     const std::uint32_t before = getDirtyMask();
     SceneObject::setTransform(transform);

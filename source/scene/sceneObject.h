@@ -141,7 +141,7 @@ public:
     void writePlacement(BitStream* stream) const;
     /// Reads what writePlacement wrote and applies it as a copy does, taking
     /// back the dirty bits that marks; false, with nothing applied, for a
-    /// short record or a scale that is not finite.
+    /// short record or a value that is not finite.
     bool readPlacement(BitStream* stream);
     /// Adds convexes for the object's geometry inside box (world space) to
     /// convex's working list; the default adds nothing.
