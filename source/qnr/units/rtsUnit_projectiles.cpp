@@ -66,9 +66,12 @@ float badMissDeviation(std::int32_t chance, std::int32_t roll, std::int32_t& bad
     return std::max(std::min(1.0f, share), 0.1f) * 15.0f;
 }
 
-/// The first decal data of the unit's list that the named deck deals, or null.
-DecalData* dealtDecal(DecalData* const (&list)[RTSUnitData::BloodDecalCount], const String& deckName)
+/// The entry of the datablock's list that its deck of that suffix deals, or
+/// null. The datablock registers the decks under its shape file's name.
+DecalData* dealtDecal(const RTSUnitData& data, DecalData* const (&list)[RTSUnitData::BloodDecalCount],
+                      const char* suffix)
 {
+    const String deckName = String(data.shapeName.isNull() ? "" : data.shapeName.c_str()) + suffix;
     CRandomSystem* random = CRandomSystem::get();
     if (!random || !random->hasRNG(deckName))
         return nullptr;
@@ -269,7 +272,7 @@ void RTSUnit::createBloodPool()
     RayHitInfo hit;
     if (!castToGround(*this, getLosNodePosition(RTSUnitData::TorsoNode), hit))
         return;
-    DecalData* data = dealtDecal(mDataBlock->bloodPoolsData, String(mDataBlock->shapeName) + "_BloodPools");
+    DecalData* data = dealtDecal(*mDataBlock, mDataBlock->bloodPoolsData, "_BloodPools");
     if (!data)
     {
         CIO::warning("RTSUnit::createBloodPool() - failed to get the blood pool data.");
@@ -293,7 +296,6 @@ void RTSUnit::createBloodSplatter()
         return;
     }
     const Point3F torso = getLosNodePosition(RTSUnitData::TorsoNode);
-    const String deckName = String(mDataBlock->shapeName) + "_BloodSplatters";
     for (std::int32_t attempt = 0; attempt < kSplatterAttempts; ++attempt)
     {
         const Point3F point =
@@ -311,7 +313,7 @@ void RTSUnit::createBloodSplatter()
         if (!castToGround(*this, point, hit))
             continue;
         const float rotation = CRandomSystem::getRandFloat(0.001f, 6.2821856f);
-        DecalData* data = dealtDecal(mDataBlock->bloodSplattersData, deckName);
+        DecalData* data = dealtDecal(*mDataBlock, mDataBlock->bloodSplattersData, "_BloodSplatters");
         if (!data)
         {
             CIO::warning("RTSUnit::createBloodSplatter() - failed to get the blood pool data.");
