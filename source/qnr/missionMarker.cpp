@@ -206,32 +206,15 @@ std::uint32_t MissionMarker::packUpdate(NetConnection* connection, std::uint32_t
 {
     const std::uint32_t left = Parent::packUpdate(connection, mask, stream);
     if (stream->writeFlag((mask & PositionMask) != 0))
-    {
-        stream->writeTransform(getTransform());
-        const Point3F& scale = getScale();
-        stream->write(scale.x);
-        stream->write(scale.y);
-        stream->write(scale.z);
-    }
+        writePlacement(stream);
     return left;
 }
 
 void MissionMarker::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
     Parent::unpackUpdate(connection, stream);
-    if (!stream->readFlag())
-        return;
-    MatrixF transform(true);
-    stream->readTransform(&transform);
-    Point3F scale(1.0f, 1.0f, 1.0f);
-    if (!stream->read(&scale.x) || !stream->read(&scale.y) || !stream->read(&scale.z) || stream->hasError())
-        return;
-    // The scene object's own changes; what they mark on a copy is taken
-    // back, since a copy sends nothing.
-    const std::uint32_t before = getDirtyMask();
-    SceneObject::setTransform(transform);
-    SceneObject::setScale(scale);
-    clearDirtyBits(getDirtyMask() & ~before);
+    if (stream->readFlag())
+        (void)readPlacement(stream);
 }
 
 // ---- WayPoint ------------------------------------------------------------------------

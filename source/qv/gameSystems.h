@@ -42,6 +42,8 @@ public:
     // nothing to refresh.
     virtual void combatQueueRemoveChar(std::int32_t /*characterId*/) {}
     virtual void combatQueueUpdateAll() {}
+    /// Shows or hides the marker of the character's entry in the strip.
+    virtual void combatQueueUpdateMarker(std::int32_t /*characterId*/, bool /*shown*/) {}
     virtual void updateInterface(bool /*first*/, bool /*second*/) {}
     virtual void combatQueueUpdateStatusIcons(CCharacterCommon& /*character*/) {}
     virtual void combatQueueUpdateCharHP(std::int32_t /*characterId*/, std::int32_t /*hitPoints*/,
@@ -282,6 +284,9 @@ public:
     bool mPartyFollowMode = false;
     /// Every unit is shown to the player, seen or not.
     bool mRevealAll = false;
+    /// Combat tile markers: 0 none, 1 the active character's and the one
+    /// under the mouse, any other value all of them.
+    std::int32_t mCharacterMarkersMode = 2;
 
     /// The profiles in load order.
     std::vector<CombatProfile> mCombatProfiles;

@@ -3,6 +3,7 @@
 #include "qv/projectileData.h"
 
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "math/mathTypes.h"
@@ -95,6 +96,13 @@ const EngineTypeInfo* ProjectileData::staticGetType()
 const EngineTypeInfo* ProjectileData::getType() const
 {
     return staticGetType();
+}
+
+void ProjectileData::initPersistFields()
+{
+    addTypedField("isBallistic", TypeBool, fieldOffset(&ProjectileData::isBallistic),
+                  "Whether the projectile falls under gravity.");
+    GameBaseData::registerFields();
 }
 
 // Points reach scripts in their field form, "x y z".

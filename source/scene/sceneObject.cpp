@@ -13,6 +13,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/simPersistID.h"
+#include "core/stream/bitStream.h"
 #include "math/mathTypes.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTracker.h"
@@ -483,6 +484,33 @@ void SceneObject::setScale(const Point3F& scale)
     setTransform(MatrixF(mObjToWorld));
     onScaleChanged();
     markDirtyBits(ScaleMask);
+}
+
+void SceneObject::writePlacement(BitStream* stream) const
+{
+    stream->writeTransform(getTransform());
+    stream->write(mObjScale.x);
+    stream->write(mObjScale.y);
+    stream->write(mObjScale.z);
+}
+
+bool SceneObject::readPlacement(BitStream* stream)
+{
+    MatrixF transform(true);
+    stream->readTransform(&transform);
+    Point3F scale(1.0f, 1.0f, 1.0f);
+    if (!stream->read(&scale.x) || !stream->read(&scale.y) || !stream->read(&scale.z) || stream->hasError() ||
+        !std::isfinite(scale.x) || !std::isfinite(scale.y) || !std::isfinite(scale.z))
+        return false;
+    for (const float value : transform.m)
+        if (!std::isfinite(value))
+            return false;
+    // A copy sends nothing: what the setters mark is taken back.
+    const std::uint32_t before = getDirtyMask();
+    SceneObject::setTransform(transform);
+    setScale(scale);
+    clearDirtyBits(getDirtyMask() & ~before);
+    return true;
 }
 
 void SceneObject::setGlobalBounds()

@@ -136,6 +136,13 @@ public:
     virtual void setTransform(const MatrixF& transform);
     virtual void setScale(const Point3F& scale);
     virtual void setRenderTransform(const MatrixF& transform);
+    /// The placement part of a ghost update: the transform
+    /// (BitStream::writeTransform), then the scale as three floats.
+    void writePlacement(BitStream* stream) const;
+    /// Reads what writePlacement wrote and applies it as a copy does, taking
+    /// back the dirty bits that marks; false, with nothing applied, for a
+    /// short record or a value that is not finite.
+    bool readPlacement(BitStream* stream);
     /// Adds convexes for the object's geometry inside box (world space) to
     /// convex's working list; the default adds nothing.
     virtual void collectConvexes(const Box3F& box, Convex* convex) {}

@@ -34,13 +34,6 @@ constexpr float kUnitFadeSeconds = 1.0f;
 
 SimObjectRefConsoleBaseType<RTSUnit> gTypeRTSUnitRef(&TypeRTSUnitRef, "TypeRTSUnitRef");
 
-/// (x, y, z) turned about the vertical axis by yaw radians.
-Point3F turnedByYaw(const Point3F& v, float yaw)
-{
-    const float c = std::cos(yaw);
-    const float s = std::sin(yaw);
-    return Point3F(v.x * c + v.y * s, -v.x * s + v.y * c, v.z);
-}
 } // namespace
 
 std::int32_t TypeRTSUnitRef = -1;
@@ -123,25 +116,6 @@ bool RTSUnit::onAdd()
     }
     createEmitters();
     return true;
-}
-
-void RTSUnit::createCombatMarker()
-{
-    SimObject* spawned = Sim::spawnObject("CombatMarker", "MarkerTile", "", "", "");
-    auto* marker = dynamic_cast<SceneObject*>(spawned);
-    if (!marker)
-    {
-        if (spawned)
-            spawned->deleteObject();
-        CIO::warning("%s - failed to spawn combat marker.", "RTSUnit::createCombatMarker");
-        return;
-    }
-    MatrixF transform = marker->getTransform();
-    transform.setPosition(getPosition());
-    marker->setTransform(transform);
-    if (auto* net = dynamic_cast<NetObject*>(marker))
-        net->markDirtyBits(PositionBit);
-    mCombatMarkerObject = marker;
 }
 
 bool RTSUnit::onNewDataBlock(GameBaseData* data, bool reload)
@@ -402,7 +376,14 @@ Point3F RTSUnit::getNodeOffset(std::int32_t node, float yaw) const
     }
     const Point3F& scale = getScale();
     offset = Point3F(offset.x * scale.x, offset.y * scale.y, offset.z * scale.z);
-    return turnedByYaw(offset, yaw);
+    return turnedAboutVertical(offset, yaw);
+}
+
+Point3F RTSUnit::turnedAboutVertical(const Point3F& v, float radians)
+{
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    return Point3F(v.x * c + v.y * s, -v.x * s + v.y * c, v.z);
 }
 
 Point3F RTSUnit::getNodeOffset(const char* name, float yaw) const

@@ -139,6 +139,9 @@ public:
     Point3F getNodeOffset(const char* name, float yaw) const;
     /// The index of the named node of the unit's shape, -1 when it has none.
     virtual std::int32_t findNode(const char* name) const;
+    /// v turned about the vertical axis: (x cos a + y sin a, -x sin a +
+    /// y cos a, z), so a positive angle raises the heading atan2(x, y).
+    static Point3F turnedAboutVertical(const Point3F& v, float radians);
 
     // ---- Projectiles, blood, markers (rtsUnit_projectiles.cpp) ----
     /// Unit position plus the offset of the datablock's sight node 0..5.
@@ -150,9 +153,27 @@ public:
     /// the attack's miss deviation), shifted sideways by sideOffset.
     virtual void createProjectile(Point3F& target, const char* datablockName, AttackObject& attack,
                                   float sideOffset);
+    /// Ghost only: a blood pool decal on the ground under the unit.
     virtual void createBloodPool();
     /// Whether the current attack animation strikes more than once.
     virtual bool isCurrentAttackAnimationMultiPen(CCharacter& character) const;
+    /// Whether the marker exists and its ghost, the shape that shows it, does.
+    bool hasCombatMarkerShape() const;
+    /// The marker kind the unit should show now (0 none, 1 active, 2 ally,
+    /// 3 enemy, 4 neutral).
+    std::int32_t getCombatMarkerType() const;
+    /// Shows or hides the character's marker in the combat queue strip.
+    void setCombatQueueMarker(bool shown);
+
+    // ---- Waypoints and the carried object (ghost side; rtsUnit_projectiles.cpp) ----
+    /// The first waypoint; the zero point with a warning when there is none.
+    Point3F getWaypoint() const;
+    /// Drops the first waypoint.
+    void delWaypoint();
+    /// Stores the name and shows its meshes; an empty name hides them first.
+    void setCarriedObject(const String& name);
+    /// The stored name; empty on the server object.
+    String getCarriedObject() const;
 
     // ---- Facing, speed, height and formation places ----
     /// Turns towards the target, smoothly by at most the rotation step;
@@ -324,9 +345,11 @@ public:
     virtual bool setMeshHidden(const char* name, bool hidden);
     /// Whether some mesh object's name starts with prefix.
     bool meshExists(const char* prefix) const;
-    virtual void clearWaypoints() { mWaypoints.clear(); }
-    /// 0 none, 1 active, 2 ally, 3 enemy, 4 neutral.
-    virtual void setCombatMarker(std::int32_t kind) { mCombatMarker = kind; }
+    virtual void clearWaypoints();
+    /// Ghost only: shows the marker kind (0 none, 1 active, 2 ally, 3
+    /// enemy, 4 neutral) as the controller's marker mode allows.
+    virtual void setCombatMarker(std::int32_t kind);
+    /// Ghost only: a blood splatter decal on the ground near the unit.
     virtual void createBloodSplatter();
 
     RTSUnitData* getDataBlock() const { return mDataBlock; }

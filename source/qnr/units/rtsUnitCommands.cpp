@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
@@ -19,6 +20,7 @@
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 #include "qv/mapObjPersistentIds.h"
+#include "qv/projectileData.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -42,6 +44,8 @@ unitCmd idlePart(std::int32_t type, std::int32_t part)
 
 enum MiscCode : std::int32_t
 {
+    MiscBloodPool = 8,
+    MiscWaitProjectiles = 9,
     MiscUpdateModel = 10,
     MiscWaitCharacter = 11,
     MiscUpdateBounds = 12,
@@ -301,6 +305,38 @@ void RTSUnit::handleAnimCmds(CCharacterCommon& character)
         updateModel();
 }
 
+namespace
+{
+/// Keeps the ids of the unit's projectiles still flying; true while any is,
+/// the unit idling meanwhile.
+bool waitForProjectiles(RTSUnit& unit, CCharacterCommon& character)
+{
+    // Projectiles that hit or expired no longer hold the unit up.
+    const auto gone = [](std::uint32_t id)
+    {
+        const auto* projectile = dynamic_cast<const Projectile*>(Sim::lookupObjectById(SimObjectId(id)));
+        return !projectile || projectile->isFinished();
+    };
+    std::vector<std::uint32_t>& ids = unit.mProjectileIds;
+    ids.erase(std::remove_if(ids.begin(), ids.end(), gone), ids.end());
+    auto* rules = dynamic_cast<CCharacter*>(&character);
+    if (!ids.empty())
+    {
+        if (!rules || !rules->isKnockedDown())
+        {
+            std::int32_t type = 0;
+            std::int32_t variant = 0;
+            unit.getIdleChoice(type, variant);
+            unit.playAnimation(type, variant, true, false, -1.0f);
+        }
+        return true;
+    }
+    if (rules && rules->isControlled())
+        rules->setCombatTarget(-1);
+    return false;
+}
+} // namespace
+
 void RTSUnit::handleMiscCmds(CCharacterCommon& character)
 {
     if (character.getCmdCount() == 0)
@@ -342,6 +378,15 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
     };
     switch (command.getCode())
     {
+    case MiscBloodPool:
+        createBloodPool();
+        character.popFirstCmd();
+        return;
+    case MiscWaitProjectiles:
+        if (waitForProjectiles(*this, character))
+            return;
+        character.popFirstCmd();
+        return;
     case MiscUpdateModel:
         if (command.hasParam(16) && mPrimaryThread && mPrimaryThread->isInTransition())
             return;

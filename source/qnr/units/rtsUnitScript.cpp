@@ -101,46 +101,20 @@ ConsoleMethod(RTSUnit, setPrimaryAnimation, void, 3, 5, "(name, restart = true, 
 
 ConsoleMethod(RTSUnit, pickUpObject, void, 3, 3, "(name)")
 {
-    RTSUnit* ghost = scriptGhost(object, "cRTSUnitpickUpObject");
-    if (!ghost)
-        return;
-    if (ghost->isServerObject())
-    {
-        CIO::warning("%s - should not be used on server!", "RTSUnit::setCarriedObject");
-        return;
-    }
-    const String name(argv[2].getText());
-    if (name.isEmpty())
-        ghost->hideCarriedObject();
-    ghost->mCarriedObjectName = name;
-    ghost->showCarriedObject();
+    if (RTSUnit* ghost = scriptGhost(object, "cRTSUnitpickUpObject"))
+        ghost->setCarriedObject(String(argv[2].getText()));
 }
 
 ConsoleMethod(RTSUnit, dropObject, void, 2, 2, "()")
 {
-    RTSUnit* ghost = scriptGhost(object, "cRTSUnitdropObject");
-    if (!ghost)
-        return;
-    if (ghost->isServerObject())
-    {
-        CIO::warning("%s - should not be used on server!", "RTSUnit::setCarriedObject");
-        return;
-    }
-    ghost->hideCarriedObject();
-    ghost->mCarriedObjectName = String("");
+    if (RTSUnit* ghost = scriptGhost(object, "cRTSUnitdropObject"))
+        ghost->setCarriedObject(String(""));
 }
 
 ConsoleMethod(RTSUnit, getPickedObject, const char*, 2, 2, "()")
 {
     RTSUnit* ghost = scriptGhost(object, "cRTSUnitgetPickedObject");
-    if (!ghost)
-        return "";
-    if (ghost->isServerObject())
-    {
-        CIO::warning("%s - should not be used on server!", "RTSUnit::getCarriedObject");
-        return "";
-    }
-    return EngineAPI::storeScriptResult(ghost->mCarriedObjectName);
+    return ghost ? EngineAPI::storeScriptResult(ghost->getCarriedObject()) : "";
 }
 
 ConsoleMethod(RTSUnit, noAmbientWhileAiCmds, void, 2, 2, "()")

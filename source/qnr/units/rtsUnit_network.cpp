@@ -1,8 +1,6 @@
 // The unit's ghost update: what the ghost must be told of its server
 // object (the first appearance, script threads, sounds, placement, fades,
 // primary-animation requests and rescaling), bit by bit in this order.
-#include <cstring>
-
 #include "console/console.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
@@ -10,6 +8,7 @@
 #include "krn_common/gameIO.h"
 #include "qnr/shapeImage.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/combat/combatMarker.h"
 #include "sfx/sfxTrack.h"
 #include "sim/netConnection.h"
 #include "ts/tsShape.h"
@@ -185,11 +184,7 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
         const std::int32_t markerId = stream->readInt(32);
         if (markerId != 0)
         {
-            SimObject* found = Sim::lookupObjectById(SimObjectId(markerId));
-            // The tile marker is the game's own class; any scene object named
-            // "CombatMarker" by class serves as one.
-            auto* marker = dynamic_cast<SceneObject*>(found);
-            if (marker && std::strcmp(marker->getClassName(), "CombatMarker") == 0)
+            if (auto* marker = dynamic_cast<CombatMarker*>(Sim::lookupObjectById(SimObjectId(markerId))))
                 mCombatMarkerObject = marker;
         }
     }

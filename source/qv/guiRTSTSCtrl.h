@@ -1,0 +1,34 @@
+// GuiRTSTSCtrl: the play view, the 3D viewport through which the player
+// sees the level and gives orders with the mouse. The game's GUI files
+// make one and name it "PlayGui"; game code reaches it with getPlayGui.
+// So far it holds what the units read of it: the unit under the cursor.
+//
+// Contract: main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/3d/guiTSControl.h"
+
+class GuiRTSTSCtrl : public GuiTSCtrl
+{
+    using Parent = GuiTSCtrl;
+
+public:
+    static ConcreteClassRep<GuiRTSTSCtrl> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override { return staticGetType(); }
+    static const EngineTypeInfo* staticGetType();
+
+    GuiRTSTSCtrl();
+    /// The last play view gone clears getPlayGui's cache.
+    ~GuiRTSTSCtrl() override;
+
+    /// Object id of the unit under the cursor, 0 for none.
+    std::uint32_t hoveredUnitId = 0;
+};
+
+/// The play view: null while none lives; otherwise the cached one, or the
+/// object named "PlayGui" when it is a play view ("OMG, can't find a
+/// renderer!" when not).
+GuiRTSTSCtrl* getPlayGui();
