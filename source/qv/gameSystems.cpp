@@ -109,6 +109,23 @@ void CGC::add(const String& command)
         mDeferredCommands.push_back(command);
 }
 
+void CGC::startGame()
+{
+    if (Con::getVariableBool("Qel::GameRunning", false))
+        return;
+    if (CAudioSystem* audio = CAudioSystem::get())
+        audio->stopMusic(-1.0f);
+}
+
+void CGC::endGame()
+{
+    if (!Con::getVariableBool("Qel::GameRunning", false))
+        return;
+    if (CAudioSystem* audio = CAudioSystem::get())
+        audio->stopMusic(-1.0f);
+    Con::setVariableText("Qel::GameRunning", "0");
+}
+
 void CGC::startGameplay()
 {
     Con::setVariableText("Qel::GameRunning", "1");
