@@ -2,6 +2,7 @@
 // blow is resolved, a hit lands, a projectile leaves the hand, a body falls
 // or a foot touches the ground. The turn-based combat of the characters is
 // played out here in step with what the player sees.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

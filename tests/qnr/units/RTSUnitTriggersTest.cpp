@@ -20,6 +20,7 @@
 #include "qv/character/characterFixture.h"
 #include "qv/character/combatDoubles.h"
 #include "qv/combat/attackObject.h"
+#include "qv/fatalRecorder.h"
 #include "qv/items/itemFixtures.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -349,6 +350,34 @@ TEST_F(UnitTriggers, ASpecialVolleyLaunchesItsProjectilesFannedOut)
         EXPECT_EQ(mAttacker->getCmd(1).getCode(), 9);
         EXPECT_EQ(mAudio.mCalls.back(), "audio 4 {0 0 0}  -1");
     }
+}
+
+TEST_F(UnitTriggers, AVolleyWhoseGatheringFailsIsAnErrorAndRunsNoForeignText)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    Con::evaluateText("$TrigInjected = 0; function SpecAttack_TrigQuiet() { return 0; }");
+    const char* names[] = {"TrigQuiet", "TrigAbsent", "x(); $TrigInjected = 1; return SpecAttack_TrigQuiet"};
+    for (const char* name : names)
+    {
+        CGC::get()->mAttacks[VolleyAttack].animations[String("trigbow")] = String(name);
+        Con::evaluateText("$proj_num = 1; $proj_dist = 0; $proj_angle = 0;");
+        CInvItem bow = make(TrigBow);
+        bow.setLoadedAmmo(CInvItem(TrigArrow, 1));
+        mAttacker->getEquipment()[6] = bow;
+        mAttacker->setActiveWeaponSlot(6);
+        mAttack.mAttackIndex = VolleyAttack;
+        mAttackerUnit->mLaunches.clear();
+
+        test::FatalRecorder fatal;
+        test::LogCapture log;
+        raiseAndHandle({5});
+        const std::string error =
+            std::string("RTSUnit::handleTriggers - couldn't gather attack data, SpecAttack_") + name +
+            "() is missing.";
+        EXPECT_TRUE(log.contains("Error: " + error)) << name;
+        EXPECT_EQ(mAttackerUnit->mLaunches.size(), 1u) << "the globals still count";
+    }
+    EXPECT_EQ(Con::getVariableInt("$TrigInjected", 0), 0);
 }
 
 TEST_F(UnitTriggers, ATriggerRaisedTwiceIsHandledTwiceWithItsOccurrence)
