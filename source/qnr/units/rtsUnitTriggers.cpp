@@ -15,6 +15,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/itemList.h"
 #include "krn_common/randomSystem.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/fx/particleEmitter.h"
@@ -56,6 +57,13 @@ constexpr std::int32_t kEffectImpale = 14;
 
 /// The equipment slot whose item decides the body-fall sound.
 constexpr std::int32_t kArmourSlot = 3;
+
+/// The record of the attack in progress, or null (logged) for an unknown one.
+const AttackData* triggerAttackData(const AttackObject& attack)
+{
+    const CGC* controller = CGC::get();
+    return controller ? controller->getAttackData(attack.mAttackIndex) : nullptr;
+}
 
 bool triggerIsAreaAttack(const AttackData& data)
 {
@@ -311,8 +319,7 @@ void RTSUnit::resolveBlowAtTrigger(CCharacter& attacker)
     if (!attack)
         return;
     const std::int32_t victimIndex = attack->mBlowCount++;
-    const CGC* controller = CGC::get();
-    const AttackData* data = controller ? controller->getAttackData(attack->mAttackIndex) : nullptr;
+    const AttackData* data = triggerAttackData(*attack);
     if (data && triggerIsAreaAttack(*data))
         attacker.setAreaAttackVictim(victimIndex);
     CCharacter* target = attack->mTarget;
@@ -378,8 +385,7 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
     if (!attack)
         return;
     const std::int32_t victimIndex = attack->mImpactCount++;
-    const CGC* controller = CGC::get();
-    const AttackData* data = controller ? controller->getAttackData(attack->mAttackIndex) : nullptr;
+    const AttackData* data = triggerAttackData(*attack);
     if (!data)
         return;
     if (isCurrentAttackAnimationMultiPen(attacker))
@@ -560,8 +566,7 @@ void RTSUnit::launchAtTrigger(CCharacter& character)
     CInvItem* weapon = character.getActiveWeapon(false, &slot);
     if (!attack || !weapon)
         return;
-    const CGC* controller = CGC::get();
-    const AttackData* data = controller ? controller->getAttackData(attack->mAttackIndex) : nullptr;
+    const AttackData* data = triggerAttackData(*attack);
     std::int32_t count = 1;
     float distance = 0.0f;
     float angle = 0.0f;
@@ -661,8 +666,12 @@ void RTSUnit::launchAtTrigger(CCharacter& character)
         piece.count = 1;
         for (std::int32_t i = 1; i < count; ++i)
             character.removeInvItem(piece);
-        const std::int32_t copy =
-            character.findItem([&thrown](const CInvItem& item) { return item.sameItem(thrown); });
+        // Another piece in the inventory (never the one in hand) takes its place.
+        std::int32_t copy = -1;
+        const ItemList& inventory = *character.getInventoryConst();
+        for (std::size_t i = 0; i < inventory.size() && copy < 0; ++i)
+            if (inventory[i].sameItem(thrown))
+                copy = std::int32_t(i);
         hideWeaponMeshes(thrown);
         character.clearSlot(slot);
         character.refreshStats();

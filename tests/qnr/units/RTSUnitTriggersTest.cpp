@@ -380,6 +380,49 @@ TEST_F(UnitTriggers, AVolleyWhoseGatheringFailsIsAnErrorAndRunsNoForeignText)
     EXPECT_EQ(Con::getVariableInt("$TrigInjected", 0), 0);
 }
 
+TEST_F(UnitTriggers, AThrownWeaponIsReplacedByItsCopyOrTheIdleFollows)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    struct Case
+    {
+        bool copyInInventory;
+        bool secondWeapon;
+        test::CallLog commands;
+    };
+    const Case cases[] = {
+        {true, false, {"5/3 p5=0 p6=6 p24=0", "9/4"}},
+        {false, true, {"17/4", "10/4 p16=1", "9/4"}},
+        {false, false, {"9/4"}},
+    };
+    for (const Case& c : cases)
+    {
+        mAttacker->clearCmds();
+        mAttacker->getInventory().mItems.clear();
+        mAttackerUnit->mLaunches.clear();
+        mAttacker->getEquipment()[6] = make(TrigSword);
+        mAttacker->getEquipment()[8] = c.secondWeapon ? make(TrigSword) : CInvItem();
+        mAttacker->setActiveWeaponSlot(6);
+        if (c.copyInInventory)
+            mAttacker->getInventory().add(make(TrigSword));
+        raiseAndHandle({5});
+
+        EXPECT_EQ(mAttackerUnit->mLaunches.size(), 1u);
+        EXPECT_TRUE(mAttacker->getEquipment()[6].isEmpty()) << "the hand is emptied";
+        test::CallLog commands;
+        for (std::uint32_t i = 0; i < mAttacker->getCmdCount(); ++i)
+        {
+            const unitCmd& command = mAttacker->getCmd(i);
+            std::string line = test::callLine("%d/%d", command.getCode(), command.getCategory());
+            for (std::int32_t key : {5, 6, 16, 24})
+                if (command.hasParam(key))
+                    line += test::callLine(" p%d=%d", key, command.getParam(key));
+            commands.push_back(line);
+        }
+        EXPECT_EQ(commands, c.commands) << c.copyInInventory << c.secondWeapon;
+        EXPECT_EQ(mAudio.mCalls.back(), "audio 2 {0 0 0}  -1");
+    }
+}
+
 TEST_F(UnitTriggers, ATriggerRaisedTwiceIsHandledTwiceWithItsOccurrence)
 {
     ASSERT_NE(mBodies.data, nullptr);
