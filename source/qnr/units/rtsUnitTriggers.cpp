@@ -130,6 +130,13 @@ std::int32_t triggerDeckValue(const char* name)
     return random ? random->getInt(String(name), false) : 0;
 }
 
+/// The object named by a script global, or null.
+SimObject* triggerNamedObject(const char* variable)
+{
+    const char* name = Con::getVariableText(variable);
+    return name && *name ? Sim::lookupObject(name) : nullptr;
+}
+
 /// A script text with the sequence name quoted and the occurrence index.
 void triggerScriptHook(const char* function, const char* sequence, std::int32_t occurrence)
 {
@@ -191,8 +198,12 @@ void RTSUnit::handleTriggers(CCharacterCommon& common)
             break;
         case 6:
         {
-            const CInvItem& armour = character->getEquipment()[kArmourSlot];
-            const std::int32_t armoured = armour.isSet() && armour.isMaterialType(1) ? 1 : 0;
+            const ItemList& equipment = character->getEquipment();
+            const std::int32_t armoured = equipment.size() > std::size_t(kArmourSlot) &&
+                                                  equipment[kArmourSlot].isSet() &&
+                                                  equipment[kArmourSlot].isMaterialType(1)
+                                              ? 1
+                                              : 0;
             AudioRequest request = triggerSound(AudioRequest::KindMovement, armoured);
             if (!mDataBlock)
                 CIO::warning("%s - can't find a datablock.", kTriggers);
@@ -234,8 +245,7 @@ void RTSUnit::handleTriggers(CCharacterCommon& common)
             if (const char* sequence = _getPrimarySeqName())
             {
                 triggerScriptHook("useExtraSoundSettings", sequence, occurrence);
-                auto* profile =
-                    dynamic_cast<SFXProfile*>(Sim::lookupObject(Con::getVariableText("$es_datablock")));
+                auto* profile = dynamic_cast<SFXProfile*>(triggerNamedObject("$es_datablock"));
                 if (SFXSystem* sfx = SFXSystem::getSingleton(); profile && sfx)
                     (void)sfx->playOnce(profile, &getTransform(), -1.0f);
             }
@@ -486,6 +496,8 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         triggerRefreshHud(attacker);
     }
 
+    // Asked again: the hit's reactions may have changed the target's body.
+    targetUnit = target->getClientUnit(false);
     if ((result == AttackObject::Hit || result == AttackObject::HitShield) && hit.damage > 0 && targetUnit)
     {
         EmitterSlot& blood = targetUnit->mEmitters[BloodSlot];
@@ -710,7 +722,7 @@ void RTSUnit::extraBloodAtTrigger(std::int32_t occurrence)
         return;
     triggerScriptHook("useExtraBloodSettings", sequence, occurrence);
     EmitterSlot& slot = mEmitters[SecondBloodSlot];
-    auto* data = dynamic_cast<ParticleEmitterData*>(Sim::lookupObject(Con::getVariableText("$eb_datablock")));
+    auto* data = dynamic_cast<ParticleEmitterData*>(triggerNamedObject("$eb_datablock"));
     if (!data && mDataBlock)
         data = mDataBlock->emitters[RTSUnitData::BloodEmitter];
     if (ParticleEmitter* emitter = slot.emitter.getPointer();

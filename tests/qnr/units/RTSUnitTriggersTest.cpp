@@ -33,17 +33,20 @@ namespace
 constexpr std::uint32_t TrigSword = 640;
 constexpr std::uint32_t TrigBow = 641;
 constexpr std::uint32_t TrigArrow = 642;
+constexpr std::uint32_t TrigShield = 643;
 constexpr std::int32_t SwordAttack = 0;
 constexpr std::int32_t VolleyAttack = 1;
 
-/// Idle sequences without triggers and one attack that raises the blow
+/// Ambient idles without triggers and one attack that raises the blow
 /// (trigger 3) at 0.3 and the impact (trigger 4) at 0.6 of its length.
 std::string triggerShapeBytes()
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
     TSShape::Sequence model = shape->sequences[0];
     model.numTriggers = 0;
-    for (const char* name : {"anim_amb_00", "anim_d_swing"})
+    // The datablock deals ambient variations 1 to 7.
+    for (const char* name : {"anim_amb_00", "anim_amb_01", "anim_amb_02", "anim_amb_03", "anim_amb_04",
+                             "anim_amb_05", "anim_amb_06", "anim_amb_07", "anim_d_swing"})
     {
         TSShape::Sequence sequence = model;
         sequence.nameIndex = std::int32_t(shape->names.size());
@@ -139,12 +142,14 @@ protected:
         std::strncpy(bow.specialAttackName, "trigbow", sizeof(bow.specialAttackName) - 1);
         std::strncpy(bow.projectileName, "TrigArrowProjectile", sizeof(bow.projectileName) - 1);
         InvItemInfo arrow = test::makeItemInfo(TrigArrow, ItemType::Ammo);
-        const std::string bytes = test::itemsFile({sword, bow, arrow});
+        InvItemInfo shield = test::makeItemInfo(TrigShield, ItemType::Shield);
+        const std::string bytes = test::itemsFile({sword, bow, arrow, shield});
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
         item(TrigSword, ItemType::Weapon).weaponClass = 1;
         item(TrigBow, ItemType::Weapon).weaponClass = 5;
         item(TrigArrow, ItemType::Ammo);
+        item(TrigShield, ItemType::Shield);
 
         AttackData swing;
         CGC::get()->mAttacks.push_back(swing);
@@ -235,6 +240,56 @@ TEST_F(UnitTriggers, ADodgedBlowOfTheAttackSequenceQueuesTheDodgeAndTheWait)
     // The impact of a dodged blow only whooshes.
     EXPECT_EQ(mAudio.mCalls, (test::CallLog{"audio 2 {0 0 0}  -1"}));
     EXPECT_FALSE(mTargetUnit->mEmitters[RTSUnit::BloodSlot].active);
+}
+
+TEST_F(UnitTriggers, ACreatureDodgesAwayFromTheSideTheBlowComesFrom)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    mTarget->setCreatureType(2);
+    // The target stands at (1, 4) facing along +y.
+    struct Case
+    {
+        Point3F attackerAt;
+        std::int32_t variant;
+    };
+    const Case cases[] = {
+        {Point3F(1.0f, 8.0f, 0.0f), -2}, // in front
+        {Point3F(1.0f, 0.0f, 0.0f), -1}, // behind
+    };
+    for (const Case& c : cases)
+    {
+        MatrixF placement(true);
+        placement.setPosition(c.attackerAt);
+        mAttackerUnit->setTransform(placement);
+        mTarget->clearCmds();
+        mAttack = ScriptedAttack();
+        mAttack.mAttacker = mAttacker;
+        mAttack.mTarget = mTarget;
+        mAttack.mAttackIndex = SwordAttack;
+        mAttack.mResult = AttackObject::Dodge;
+        raiseAndHandle({3});
+        ASSERT_EQ(mTarget->getCmdCount(), 1u);
+        EXPECT_EQ(mTarget->getCmd(0).getParam(0), c.variant) << c.attackerAt.y;
+    }
+}
+
+TEST_F(UnitTriggers, AShieldKeepsTheIdleFromVarying)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    for (const bool shielded : {true, false})
+    {
+        mAttacker->getEquipment()[7] = shielded ? make(TrigShield) : CInvItem();
+        ASSERT_EQ(mAttackerUnit->setPrimaryAnimation("anim_d_swing", 0.0f, true, true, 0.0f, false, false),
+                  0);
+        test::ScriptedRandom rolls({CRandomSystem::SourceMax}); // the one time in ten
+        test::LogCapture log;
+        raiseAndHandle({2});
+        // Out of combat a variation of the ambient idle plays.
+        const std::string playing = mAttackerUnit->_getPrimarySeqName();
+        EXPECT_EQ(playing.rfind(shielded ? "anim_d_swing" : "anim_amb_0", 0), 0u) << playing;
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_TRUE(shape().noTriggersPending());
+    }
 }
 
 TEST_F(UnitTriggers, ALandedHitRunsOnHitAndStartsBothBloodSlots)
