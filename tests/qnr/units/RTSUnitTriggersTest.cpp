@@ -13,7 +13,9 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
+#include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/unitBodies.h"
 #include "qv/attackData.h"
@@ -290,6 +292,68 @@ TEST_F(UnitTriggers, AShieldKeepsTheIdleFromVarying)
         EXPECT_TRUE(log.lines().empty());
         EXPECT_TRUE(shape().noTriggersPending());
     }
+}
+
+TEST_F(UnitTriggers, TheBlowAndImpactOfAGhostOverALocalConnectionLandTheHit)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    CConverter::get()->addCreatureType(0, "Human", "TrigBody");
+    gGameMap->setGridSize(64, 64, 1);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& striker = add(3);
+    CCharacter& struck = add(4);
+    striker.setGridPosRaw({20, 20, 0});
+    struck.setGridPosRaw({20, 21, 0});
+    RTSUnit* serverUnits[2] = {CGC::get()->addCharacter(striker, true),
+                               CGC::get()->addCharacter(struck, true)};
+    // The controller gives each spawned character a script object, which
+    // goes after the server units that point to it.
+    struct SpawnCleanup
+    {
+        SimObjectPtr<SimObject> units[2];
+        CCharacter* characters[2];
+        ~SpawnCleanup()
+        {
+            for (SimObjectPtr<SimObject>& unit : units)
+                if (unit.getPointer())
+                    unit->deleteObject();
+            for (CCharacter* character : characters)
+                if (SimObject* proxy = character->getScriptObject())
+                    proxy->deleteObject();
+        }
+    } cleanup{{serverUnits[0], serverUnits[1]}, {&striker, &struck}};
+    for (RTSUnit* unit : serverUnits)
+    {
+        ASSERT_NE(unit, nullptr);
+        mBodies.own(unit);
+    }
+    pair.server->activateGhosting();
+    auto* strikerGhost = pair.ghostOf<RTSUnit>(serverUnits[0]);
+    auto* struckGhost = pair.ghostOf<RTSUnit>(serverUnits[1]);
+    ASSERT_NE(strikerGhost, nullptr);
+    ASSERT_NE(struckGhost, nullptr);
+    ASSERT_EQ(striker.getClientUnit(false), strikerGhost);
+    ASSERT_EQ(struck.getClientUnit(false), struckGhost);
+
+    ScriptedAttack attack;
+    attack.mAttacker = &striker;
+    attack.mTarget = &struck;
+    attack.mAttackIndex = SwordAttack;
+    attack.mDamage = 4;
+    striker.setCurrentAttack(&attack);
+    ASSERT_EQ(strikerGhost->setPrimaryAnimation("anim_d_swing", 0.0f, true, true, 0.0f, false, false), 0);
+    strikerGhost->updateAnimation(1.0f);
+    striker.setCurrentAttack(nullptr);
+
+    EXPECT_EQ(attack.mRolls, 1);
+    EXPECT_EQ(struck.getHP(), 6);
+    ASSERT_EQ(struck.getCmdCount(), 1u) << "the hit reaction, no dodge or block";
+    EXPECT_EQ(struck.getCmd(0).getCode(), 9);
+    EXPECT_TRUE(struckGhost->mEmitters[RTSUnit::BloodSlot].active);
+    EXPECT_TRUE(struckGhost->mEmitters[RTSUnit::BloodSecondarySlot].active);
+    EXPECT_FALSE(serverUnits[1]->mEmitters[RTSUnit::BloodSlot].active) << "effects are the ghost's";
+    EXPECT_TRUE(strikerGhost->getShapeInstance()->noTriggersPending());
 }
 
 TEST_F(UnitTriggers, ALandedHitRunsOnHitAndStartsBothBloodSlots)
