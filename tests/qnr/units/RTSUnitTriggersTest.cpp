@@ -174,10 +174,7 @@ protected:
         mAttacker->setClientUnit(mAttackerUnit);
         mTarget->setClientUnit(mTargetUnit);
 
-        mAttack.mAttacker = mAttacker;
-        mAttack.mPrimaryTarget = mTarget;
-        mAttack.mTarget = mTarget;
-        mAttack.mAttackIndex = SwordAttack;
+        freshSwing(AttackObject::Hit);
         mAttacker->setCurrentAttack(&mAttack);
     }
     ~UnitTriggers() override
@@ -186,6 +183,16 @@ protected:
         CGC::get()->mAttacks.clear();
     }
 
+    /// A new sword swing of the attacker at the target that rolls result.
+    void freshSwing(std::int32_t result)
+    {
+        mAttack = ScriptedAttack();
+        mAttack.mAttacker = mAttacker;
+        mAttack.mPrimaryTarget = mTarget;
+        mAttack.mTarget = mTarget;
+        mAttack.mAttackIndex = SwordAttack;
+        mAttack.mResult = result;
+    }
     TSShapeInstance& shape() { return *mAttackerUnit->getShapeInstance(); }
     /// Raises the triggers on the attacker's shape and lets it handle them once.
     void raiseAndHandle(std::initializer_list<std::int32_t> triggers)
@@ -264,11 +271,7 @@ TEST_F(UnitTriggers, ACreatureDodgesAwayFromTheSideTheBlowComesFrom)
         placement.setPosition(c.attackerAt);
         mAttackerUnit->setTransform(placement);
         mTarget->clearCmds();
-        mAttack = ScriptedAttack();
-        mAttack.mAttacker = mAttacker;
-        mAttack.mTarget = mTarget;
-        mAttack.mAttackIndex = SwordAttack;
-        mAttack.mResult = AttackObject::Dodge;
+        freshSwing(AttackObject::Dodge);
         raiseAndHandle({3});
         ASSERT_EQ(mTarget->getCmdCount(), 1u);
         EXPECT_EQ(mTarget->getCmd(0).getParam(0), c.variant) << c.attackerAt.y;
@@ -399,11 +402,7 @@ TEST_F(UnitTriggers, ABlockAgainstAKnockedDownTargetIsReportedAsAMiss)
         mReports.mCalls.clear();
         mTarget->clearCmds();
         mAttacker->clearCmds();
-        mAttack = ScriptedAttack();
-        mAttack.mAttacker = mAttacker;
-        mAttack.mTarget = mTarget;
-        mAttack.mAttackIndex = SwordAttack;
-        mAttack.mResult = c.result;
+        freshSwing(c.result);
         mTarget->setKnockdownTurns(c.knockedDown ? 2 : 0);
         raiseAndHandle({3});
         EXPECT_EQ(mTarget->getCmdCount(), c.targetCommands) << c.result;
