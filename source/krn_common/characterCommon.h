@@ -61,6 +61,8 @@ class CCharacterCommon : public IStreamable
 public:
     static constexpr std::int32_t NameSize = 32;
     static constexpr std::int32_t EquipmentSlots = 10;
+    /// The equipment slot of the body armour.
+    static constexpr std::int32_t ArmourSlot = 3;
     static constexpr std::uint32_t MaxCommands = 32;
     /// Extended item index meaning "no item".
     static constexpr std::int32_t NoItem = -11;

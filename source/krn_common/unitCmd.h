@@ -32,9 +32,25 @@ public:
         CodeRotate = 1,
         CodeMoveNoMech = 2,
         CodeMoveFullPath = 3,
+        // Equipment.
+        CodeUnequipItem = 4,
+        CodeEquipItem = 5,
+        CodeUseItem = 6,
+        CodeReloadWeapon = 7,
+        CodeClearEquippedItem = 26,
+        // Other.
+        CodeBloodPool = 8,
+        CodeWaitProjectiles = 9,
         CodeUpdateModel = 10,
+        CodeWaitCharacter = 11,
         CodeUpdateBounds = 12,
+        CodeEnableCollision = 13,
+        CodeWaitTime = 14,
+        CodeIdle = 15,
+        CodeInteract = 16,
+        CodeSetAmbient = 17,
         CodeShadowFollow = 27,
+        CodeTeleportAnimated = 28,
     };
     /// Never a stored key: findCmd reads it as "no parameter required".
     static constexpr std::int32_t ReservedKey = 29;

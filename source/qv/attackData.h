@@ -26,12 +26,16 @@ struct AttackData
     /// Bit numbers of tags, by position in the game's tag table.
     enum Tag : std::uint32_t
     {
+        /// A special attack whose data a script gathers.
+        TagSpecialAttack = 6,
+        TagEndsAfterImpact = 7,
         TagForceRanged = 8,
         TagReroll = 9,
         TagPush = 10,
         TagBolasHead = 12,
         TagBolasLegs = 13,
         TagFlurry = 14,
+        /// A feint: no weapon effects.
         TagFeint = 16,
         TagCsBleeding = 17,
         TagAimedHead = 18,

@@ -202,7 +202,7 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
     }
     case TypeWaitTime:
     {
-        unitCmd wait(14, unitCmd::CategoryOther);
+        unitCmd wait(unitCmd::CodeWaitTime, unitCmd::CategoryOther);
         wait.setParam(16, std::atoi(mParam.c_str()));
         wait.setParam(15, static_cast<std::int32_t>(Sim::getCurrentTime()));
         character->addCmd(wait);
@@ -217,14 +217,14 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
             CIO::warning("%s - target char wasn't found or found dead.", "CivilAiCmd::execForUnit");
             return;
         }
-        unitCmd wait(11, unitCmd::CategoryOther);
+        unitCmd wait(unitCmd::CodeWaitCharacter, unitCmd::CategoryOther);
         wait.setParam(14, id);
         character->addCmd(wait);
         break;
     }
     case TypeIdle:
     {
-        unitCmd idle(15, unitCmd::CategoryOther);
+        unitCmd idle(unitCmd::CodeIdle, unitCmd::CategoryOther);
         idle.setParam(18, 0);
         idle.setParam(16, std::atoi(mParam.c_str()));
         character->addCmd(idle);

@@ -8,6 +8,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "krn_common/characterCommon.h"
+#include "krn_common/krnRegistry.h"
 #include "qnr/units/rtsUnit.h"
 
 CGameSystems* gGameSystems = nullptr;
@@ -107,6 +108,26 @@ void CGC::add(const String& command)
 {
     if (!command.isEmpty())
         mDeferredCommands.push_back(command);
+}
+
+void CGC::startGame()
+{
+    if (Con::getVariableBool("Qel::GameRunning", false))
+        return;
+    if (CAudioSystem* audio = CAudioSystem::get())
+        audio->stopMusic(-1.0f);
+    // The population of every object list once the location is entered.
+    KrnRegistry::printStats();
+}
+
+void CGC::endGame()
+{
+    if (!Con::getVariableBool("Qel::GameRunning", false))
+        return;
+    KrnRegistry::printStats();
+    if (CAudioSystem* audio = CAudioSystem::get())
+        audio->stopMusic(-1.0f);
+    Con::setVariableText("Qel::GameRunning", "0");
 }
 
 void CGC::startGameplay()

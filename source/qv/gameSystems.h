@@ -38,6 +38,24 @@ class CWindowManager : public PublishedManager<CWindowManager>
 public:
     virtual ~CWindowManager() = default;
 
+    /// The managed screens whose open state game code asks.
+    enum Screen : std::int32_t
+    {
+        ScreenInventory = 1,
+        ScreenDialogue = 5,
+        ScreenCount = 16,
+    };
+    /// Set while that screen is open; false for a number out of range.
+    bool isScreenOpen(std::int32_t screen) const
+    {
+        return screen >= 0 && screen < ScreenCount && mScreenOpen[screen];
+    }
+    void setScreenOpen(std::int32_t screen, bool open)
+    {
+        if (screen >= 0 && screen < ScreenCount)
+            mScreenOpen[screen] = open;
+    }
+
     // The combat queue strip and the HUD. Without a play view there is
     // nothing to refresh.
     virtual void combatQueueRemoveChar(std::int32_t /*characterId*/) {}
@@ -57,6 +75,9 @@ public:
     /// A spoken line over the character's unit: a floating damage line for
     /// the combat barks, otherwise its overhead text.
     virtual void showBark(CCharacterCommon& /*character*/, const String& /*text*/, bool /*asDamageLine*/) {}
+
+private:
+    bool mScreenOpen[ScreenCount] = {};
 };
 class CInvManager : public PublishedManager<CInvManager>
 {
@@ -212,6 +233,14 @@ public:
     virtual void reportBleedingDeath(CCharacterCommon& /*victim*/) {}
     virtual void reportPotionDeath(CCharacterCommon& /*victim*/, std::int32_t /*potionType*/) {}
     virtual void reportRegeneration(CCharacterCommon& /*character*/, std::int32_t /*amount*/) {}
+    /// The outcome of a blow as the unit plays it out: a dodge (expert: the
+    /// dodger's skill made it), a miss, and a block of amount against dr.
+    virtual void reportDodge(CCharacterCommon* /*attacker*/, CCharacterCommon* /*dodger*/, bool /*expert*/) {}
+    virtual void reportMiss(CCharacterCommon* /*attacker*/, CCharacterCommon* /*victim*/) {}
+    virtual void reportBlock(CCharacterCommon* /*attacker*/, CCharacterCommon* /*blocker*/,
+                             std::int32_t /*amount*/, std::int32_t /*dr*/, bool /*expert*/)
+    {
+    }
     /// Rewrites the ironman save as a failed game.
     virtual void ironManSaveGameFailed() {}
 
@@ -294,6 +323,14 @@ public:
     /// fall-back and a warning, the one named "default"; else null. Valid
     /// until the next profile is added.
     const CombatProfile* getCombatProfile(const String& name, bool fallbackToDefault) const;
+
+    // ---- Locations.
+    /// Enters the current location; nothing while "Qel::GameRunning" is
+    /// set. The music of the previous one stops at once.
+    void startGame();
+    /// Leaves the location; nothing unless "Qel::GameRunning" is set. The
+    /// music stops at once and "Qel::GameRunning" becomes "0".
+    void endGame();
 
     // ---- Deferred commands: script texts that wait for gameplay to start.
     /// Appends the text; an empty one is ignored.

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
 #include "krn_common/randomSystem.h"
+#include "qv/gameSystems.h"
 #include "sfx/sfxSoundFixture.h"
 #include "support/logCapture.h"
 
@@ -429,6 +431,36 @@ TEST_F(AudioMusicTest, DestructionWithdrawsFirstAndStopsTheMusic)
     }
     EXPECT_TRUE(music.isNull());
     EXPECT_EQ(CAudioSystem::get(), nullptr);
+}
+
+TEST_F(AudioMusicTest, EnteringAndLeavingALocationStopTheMusic)
+{
+    CGC controller;
+    struct Case
+    {
+        bool running;
+        void (CGC::*step)();
+        bool stops;
+        bool runningAfter;
+    };
+    const Case cases[] = {
+        {false, &CGC::startGame, true, false},
+        {true, &CGC::startGame, false, true}, // already in a location
+        {true, &CGC::endGame, true, false},
+        {false, &CGC::endGame, false, false}, // no location to leave
+    };
+    for (const Case& each : cases)
+    {
+        mAudio.playMusic(CAudioSystem::MusicCombat, 0.0f, 1);
+        Con::setVariableText("Qel::GameRunning", each.running ? "1" : "0");
+        test::LogCapture log;
+        (controller.*each.step)();
+        EXPECT_EQ(musicName(), each.stops ? "(none)" : "AudioMusicCombat01") << each.running;
+        // The object lists' population is logged on the way in and out.
+        EXPECT_EQ(log.contains("Test: --- KrnRegistry::printStats ---"), each.stops) << each.running;
+        EXPECT_EQ(Con::getVariableBool("Qel::GameRunning", false), each.runningAfter) << each.running;
+    }
+    Con::setVariableText("Qel::GameRunning", "0");
 }
 
 TEST(AudioScriptFunctions, WarnWithoutAnAudioSystem)

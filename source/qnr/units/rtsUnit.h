@@ -228,7 +228,9 @@ public:
     bool isPrimaryAnimationAtEnd() const;
     bool isPrimarySequenceCyclic() const;
     bool animationsDenied() const { return mAnimationsDenied; }
-    /// Acts on the shape's pending animation triggers and takes them off.
+    /// Acts on the shape's raised animation triggers (rtsUnitTriggers.cpp)
+    /// and acknowledges each, so none repeats; while the dialogue screen is
+    /// open they are acknowledged without effect.
     virtual void handleTriggers(CCharacterCommon& character);
 
     // ---- Idle and movement states (rtsUnit_tick.cpp; ghost only) ----
@@ -441,6 +443,14 @@ private:
                              std::int32_t leaderId, float reach, unitCmd& command);
     /// The follower stands where it is; the command stays queued.
     bool standFollowing(Point3F& position, CCharacterCommon& character, unitCmd& command);
+
+    // Trigger effects (rtsUnitTriggers.cpp).
+    void varyIdleAtTrigger(CCharacter& character);
+    void resolveBlowAtTrigger(CCharacter& attacker);
+    void landHitAtTrigger(CCharacter& attacker);
+    void impaleAtTrigger(CCharacter& attacker, CCharacter& target);
+    void launchAtTrigger(CCharacter& character);
+    void extraBloodAtTrigger(std::int32_t occurrence);
 
     String buildHumanAnimationName(std::int32_t state, std::int32_t param, CCharacter& character);
     /// Stone guard, scolopendra, scorpion, specters and ants.

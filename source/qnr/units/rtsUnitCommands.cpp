@@ -42,27 +42,6 @@ unitCmd idlePart(std::int32_t type, std::int32_t part)
     return animation;
 }
 
-enum MiscCode : std::int32_t
-{
-    MiscBloodPool = 8,
-    MiscWaitProjectiles = 9,
-    MiscUpdateModel = 10,
-    MiscWaitCharacter = 11,
-    MiscUpdateBounds = 12,
-    MiscWaitTime = 14,
-    MiscIdle = 15,
-    MiscSetAmbient = 17,
-    MiscTeleportAnimated = 28,
-};
-
-enum EquipmentCode : std::int32_t
-{
-    EquipUnequipItem = 4,
-    EquipEquipItem = 5,
-    EquipUseItem = 6,
-    EquipReloadWeapon = 7,
-    EquipClearSlot = 26,
-};
 constexpr std::int32_t kDefaultEquipSlot = 7;
 constexpr std::int32_t kSlotCount = 10;
 
@@ -171,8 +150,6 @@ void swapPlacesWithAttackTarget(RTSUnit& ghost, CCharacterCommon& character)
 
 // ---- Interaction ----
 constexpr const char* kMiscCmds = "RTSUnit::handleMiscCmds";
-constexpr std::int32_t kCodeEnableCollision = 13;
-constexpr std::int32_t kCodeInteract = 16;
 
 /// The object an interaction names by its kind (integer 21) and id
 /// (integer 20): a map object by its persistent id, or a character's server
@@ -342,7 +319,7 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
     if (character.getCmdCount() == 0)
         return;
     unitCmd& command = character.getCmd(0);
-    if (command.getCode() == kCodeInteract)
+    if (command.getCode() == unitCmd::CodeInteract)
     {
         // Whichever side meets it first.
         ++(isServerObject() ? command.mServerExecCount : command.mClientExecCount);
@@ -358,7 +335,7 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
     if (isServerObject())
     {
         ++command.mServerExecCount;
-        if (command.getCode() == kCodeEnableCollision)
+        if (command.getCode() == unitCmd::CodeEnableCollision)
         {
             resumeCollision();
             character.popFirstCmd();
@@ -378,22 +355,22 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
     };
     switch (command.getCode())
     {
-    case MiscBloodPool:
+    case unitCmd::CodeBloodPool:
         createBloodPool();
         character.popFirstCmd();
         return;
-    case MiscWaitProjectiles:
+    case unitCmd::CodeWaitProjectiles:
         if (waitForProjectiles(*this, character))
             return;
         character.popFirstCmd();
         return;
-    case MiscUpdateModel:
+    case unitCmd::CodeUpdateModel:
         if (command.hasParam(16) && mPrimaryThread && mPrimaryThread->isInTransition())
             return;
         updateModel();
         character.popFirstCmd();
         return;
-    case MiscWaitCharacter:
+    case unitCmd::CodeWaitCharacter:
     {
         idleWhileWaiting();
         const std::int32_t id = command.getParam(14);
@@ -406,19 +383,19 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
         }
         const bool emptied = other->getCmdCount() == 0 ||
                              std::int64_t(other->getIdleSince()) >= std::int64_t(command.getParam(15));
-        const bool mutual = other->getCmdCount() > 0 && other->getCmd(0).getCode() == MiscWaitCharacter &&
-                            other->getCmd(0).getCategory() == unitCmd::CategoryOther &&
-                            other->getCmd(0).hasParam(14) &&
-                            other->getCmd(0).getParam(14) == character.getID();
+        const bool mutual =
+            other->getCmdCount() > 0 && other->getCmd(0).getCode() == unitCmd::CodeWaitCharacter &&
+            other->getCmd(0).getCategory() == unitCmd::CategoryOther && other->getCmd(0).hasParam(14) &&
+            other->getCmd(0).getParam(14) == character.getID();
         if (emptied || mutual)
             character.popFirstCmd();
         return;
     }
-    case MiscUpdateBounds:
+    case unitCmd::CodeUpdateBounds:
         syncBoundsToTwin();
         character.popFirstCmd();
         return;
-    case MiscWaitTime:
+    case unitCmd::CodeWaitTime:
     {
         idleWhileWaiting();
         const std::int64_t duration = command.getParam(15);
@@ -427,11 +404,11 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
             character.popFirstCmd();
         return;
     }
-    case MiscIdle:
+    case unitCmd::CodeIdle:
     {
         // A command without its phase starts the chain.
         const std::int32_t phase = command.hasParam(18) ? command.getParam(18) : 0;
-        unitCmd next(MiscIdle, unitCmd::CategoryOther);
+        unitCmd next(unitCmd::CodeIdle, unitCmd::CategoryOther);
         switch (phase)
         {
         case 0:
@@ -474,7 +451,7 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
         character.popFirstCmd();
         return;
     }
-    case MiscTeleportAnimated:
+    case unitCmd::CodeTeleportAnimated:
     {
         auto* rules = dynamic_cast<CCharacter*>(&character);
         if (!command.hasParam(30))
@@ -523,7 +500,7 @@ void RTSUnit::handleMiscCmds(CCharacterCommon& character)
             return;
         }
     }
-    case MiscSetAmbient:
+    case unitCmd::CodeSetAmbient:
         setAmbientState(false);
         character.popFirstCmd();
         return;
@@ -547,10 +524,10 @@ void RTSUnit::handleEquipmentCmds(CCharacterCommon& character)
         return;
     switch (command.getCode())
     {
-    case EquipUnequipItem:
+    case unitCmd::CodeUnequipItem:
         rules->unequipItem(std::uint32_t(command.getParam(20)));
         break;
-    case EquipEquipItem:
+    case unitCmd::CodeEquipItem:
     {
         const ItemList* inventory = rules->getInventoryConst();
         const std::int32_t index = command.getParam(5);
@@ -570,10 +547,10 @@ void RTSUnit::handleEquipmentCmds(CCharacterCommon& character)
         refreshHud(*rules);
         break;
     }
-    case EquipUseItem:
+    case unitCmd::CodeUseItem:
         rules->useItem(command.getParam(5));
         break;
-    case EquipReloadWeapon:
+    case unitCmd::CodeReloadWeapon:
     {
         const ItemList* inventory = rules->getInventoryConst();
         if (!inventory)
@@ -597,7 +574,7 @@ void RTSUnit::handleEquipmentCmds(CCharacterCommon& character)
         }
         break;
     }
-    case EquipClearSlot:
+    case unitCmd::CodeClearEquippedItem:
         if (command.hasParam(6) && command.getParam(6) >= 0 && command.getParam(6) < kSlotCount)
             rules->clearSlot(command.getParam(6));
         break;

@@ -186,16 +186,6 @@ const char* RTSUnit::_getPrimarySeqName() const
     return shape->getName(shape->sequences[std::size_t(mPrimarySequence)].nameIndex).c_str();
 }
 
-void RTSUnit::handleTriggers(CCharacterCommon& /*character*/)
-{
-    // The trigger actions belong to the attack and sound code; until a
-    // subclass acts on them, the pending triggers are taken off the shape.
-    if (!mShapeInstance)
-        return;
-    for (std::int32_t number = 1; number <= kTriggerNumbers; ++number)
-        (void)mShapeInstance->getTriggerState(number, true);
-}
-
 void RTSUnit::updateAnimation(float seconds)
 {
     if (getControllingClient() && mShapeInstance)

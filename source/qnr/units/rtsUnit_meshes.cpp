@@ -12,6 +12,7 @@
 #include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/attackData.h"
@@ -27,9 +28,6 @@ namespace
 constexpr std::int32_t kStoneGuardPieces = 207;
 constexpr std::int32_t kStoneGuardWeapons = 4;
 constexpr std::int32_t kHumanSlots = 6;
-constexpr std::int32_t kArmourSlot = 3;
-/// The tag of special attacks whose projectile count a script gathers.
-constexpr std::uint32_t kScriptedAttack = 6;
 
 String format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 String format(const char* pattern, ...)
@@ -255,7 +253,7 @@ void RTSUnit::showMeshes()
     {
         for (std::int32_t slot = 0; slot < kHumanSlots && std::size_t(slot) < equipment.size(); ++slot)
         {
-            if (slot == kArmourSlot)
+            if (slot == CCharacterCommon::ArmourSlot)
             {
                 updateArmourMeshes(equipment[std::size_t(slot)]);
                 continue;
@@ -348,7 +346,7 @@ void RTSUnit::showWeaponMeshes(const CInvItem& weapon, std::int32_t attackIndex)
     const CGC* controller = CGC::get();
     const AttackData* record =
         attackIndex != -1 && controller ? controller->getAttackData(attackIndex) : nullptr;
-    if (record && record->hasTag(kScriptedAttack))
+    if (record && record->hasTag(AttackData::TagSpecialAttack))
     {
         const auto found = record->animations.find(weapon.getSpecialAttackName());
         const String stem = found != record->animations.end() ? found->second : String();
@@ -507,7 +505,7 @@ void RTSUnit::updateMeshTextures()
     {
         const CInvItem& item = equipment[std::size_t(slot)];
         const InvItemInfo* info = meshRecord(&item);
-        if (!info && (slot != kArmourSlot || item.isSet()))
+        if (!info && (slot != CCharacterCommon::ArmourSlot || item.isSet()))
             continue;
         String name;
         bool applied = false;
@@ -533,7 +531,7 @@ void RTSUnit::updateMeshTextures()
             name = format("%s_BODY_nude", g);
             applied = meshExists(name.c_str());
         }
-        if (slot == kArmourSlot && applied)
+        if (slot == CCharacterCommon::ArmourSlot && applied)
             mShapeInstance->reTextureMesh(name.c_str(),
                                           format("body_%s_%s_%s", male ? "male" : "female",
                                                  appearance(1, character->getBodySetting(1)).c_str(),

@@ -493,6 +493,12 @@ public:
     /// Knocks the character down for the turns, away from the origin;
     /// nothing while it lies already.
     void Knockdown(const Point3F& origin, bool fromFront, std::int32_t distance, std::int32_t turns);
+    /// Strikes back at attacker with the active weapon after a dodge. The
+    /// combat rules supply the counter-attack; until then nothing follows.
+    void counterAttack(CCharacter& attacker);
+    /// Aims the current area attack at its victim number victimIndex. The
+    /// area rules supply the choice; until then the attack keeps its target.
+    void setAreaAttackVictim(std::int32_t victimIndex);
     /// The attack this character is carrying out, or null; not owned.
     AttackObject* getCurrentAttack() const { return mCurrentAttack; }
     void setCurrentAttack(AttackObject* attack) { mCurrentAttack = attack; }

@@ -15,7 +15,8 @@ namespace
 {
 /// The death-animation kind, and for a ranged critical kill the mesh of the
 /// missile left in the body (empty otherwise).
-std::int32_t deathKind(const CCharacter& victim, const HitData& hit, const AttackData& attack, String& extraMesh)
+std::int32_t deathKind(const CCharacter& victim, const HitData& hit, const AttackData& attack,
+                       String& extraMesh)
 {
     const bool impaledByAttack = attack.findEffect(14, hit.critical) != nullptr;
     if (impaledByAttack)
@@ -70,7 +71,8 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
             String extraMesh;
             const std::int32_t kind = deathKind(*this, hit, attack, extraMesh);
             if (extraMesh.length() > 0 && !unit->setMeshHidden(extraMesh.c_str(), false))
-                CIO::warning("%s - couldn't find an extra mesh %s.", "CCharacter::onDeath", extraMesh.c_str());
+                CIO::warning("%s - couldn't find an extra mesh %s.", "CCharacter::onDeath",
+                             extraMesh.c_str());
             if (hasCmdOfCategory(unitCmd::CategoryAnimation))
                 for (std::int32_t index = std::int32_t(getCmdCount()) - 1; index >= 0; --index)
                     if (getCmd(std::uint32_t(index)).getCategory() == unitCmd::CategoryAnimation)
@@ -85,7 +87,7 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
             else
                 fall.setParamS(22, deathAnimation);
             addCmd(fall);
-            addCmd(unitCmd(8, unitCmd::CategoryOther));
+            addCmd(unitCmd(unitCmd::CodeBloodPool, unitCmd::CategoryOther));
         }
     }
 
@@ -105,7 +107,7 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
     if (RTSUnit* unit = getServerUnit(false))
     {
         unit->suspendCollision();
-        addCmd(unitCmd(13, unitCmd::CategoryOther));
+        addCmd(unitCmd(unitCmd::CodeEnableCollision, unitCmd::CategoryOther));
     }
 
     if (controller)
@@ -116,8 +118,8 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
             controller->reportBleedingDeath(*this);
         else if (hit.attacker)
             controller->reportDeath(*hit.attacker, *this);
-        const bool inTurnOrder = std::find(controller->mTurnOrder.begin(), controller->mTurnOrder.end(), getID()) !=
-                                 controller->mTurnOrder.end();
+        const bool inTurnOrder = std::find(controller->mTurnOrder.begin(), controller->mTurnOrder.end(),
+                                           getID()) != controller->mTurnOrder.end();
         if (inTurnOrder)
             if (CWindowManager* windows = CWindowManager::get())
                 windows->combatQueueRemoveChar(getID());

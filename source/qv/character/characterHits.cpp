@@ -92,12 +92,14 @@ struct PassiveContext
     std::int32_t skillValue(bool withWeaponBonus) const
     {
         const ProgressionTables* tables = ProgressionTables::get();
-        std::int32_t value = tables && attacker ? tables->mSkills.getEffect(weaponClass, attacker->getSkill(weaponClass)) : 0;
+        std::int32_t value =
+            tables && attacker ? tables->mSkills.getEffect(weaponClass, attacker->getSkill(weaponClass)) : 0;
         if (withWeaponBonus && weapon && weapon->isValid())
         {
             value += weapon->getDescribedBonus();
             if (!fixedRow)
-                value += ItemProgression::upgradeMin("Masterwork Weapon", weapon->properties[CInvItem::PropMasterwork]);
+                value += ItemProgression::upgradeMin("Masterwork Weapon",
+                                                     weapon->properties[CInvItem::PropMasterwork]);
         }
         return value;
     }
@@ -120,7 +122,8 @@ void CCharacter::combatDoArmorDamage(std::int32_t slot, std::int32_t amount)
     CInvItem& item = mEquipment[std::size_t(slot)];
     std::int32_t& taken = item.properties[CInvItem::PropDamageTaken];
     const std::int64_t total = std::int64_t(taken) + amount;
-    taken = std::int32_t(std::max<std::int64_t>(std::min<std::int64_t>(total, item.getDamageReduction(false)), 0));
+    taken = std::int32_t(
+        std::max<std::int64_t>(std::min<std::int64_t>(total, item.getDamageReduction(false)), 0));
     hitRefreshIcons(*this);
 }
 
@@ -138,7 +141,8 @@ void CCharacter::combatAddPenalty(std::int32_t type, std::int32_t amount, std::i
         mCombatState.dodgePenalties.push_back({amount, turns});
         return;
     default:
-        CIO::warning("%s - this function is for thc, dodge and block penalties only.", "CCharacter::combatAddPenalty");
+        CIO::warning("%s - this function is for thc, dodge and block penalties only.",
+                     "CCharacter::combatAddPenalty");
     }
 }
 
@@ -183,7 +187,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
     CGC* controller = CGC::get();
     CCharacter* attacker = hit.attacker;
     static const AttackData noAttack;
-    const AttackData* found = hit.attackIndex == -1 || !controller ? nullptr : controller->getAttackData(hit.attackIndex);
+    const AttackData* found =
+        hit.attackIndex == -1 || !controller ? nullptr : controller->getAttackData(hit.attackIndex);
     const AttackData& attack = found ? *found : noAttack;
     const std::vector<AttackEffect>& effectList = hit.critical ? attack.criticalEffects : attack.effects;
     const bool weaponValid = hit.weapon.isValid();
@@ -257,7 +262,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                     amount += passive.skillValue(true);
                 else if (!extra->function.isEmpty() && weaponValid)
                 {
-                    const std::int32_t value = callEffectFunction(extra->function, hit.weapon.getAttackApCost(-1, false));
+                    const std::int32_t value =
+                        callEffectFunction(extra->function, hit.weapon.getAttackApCost(-1, false));
                     amount += value;
                     hit.passiveEffectValues[type] = float(value);
                 }
@@ -273,7 +279,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
 
         if (applicable(EffectStatPenalty) && unblocked)
         {
-            const auto applyStatPenalty = [&](std::int32_t stat, std::int32_t amount) {
+            const auto applyStatPenalty = [&](std::int32_t stat, std::int32_t amount)
+            {
                 if (stat < 0 || stat >= StatCount)
                 {
                     const String name = weaponValid && attacker ? hit.weapon.getAttackString(hit.attackIndex)
@@ -294,7 +301,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                                  passive.fixedRow ? std::int32_t(extra->value2) : passive.skillValue(true));
         }
 
-        if (applicable(EffectDisarm) && unblocked && (attackEntry(EffectDisarm) || passive.entry(EffectDisarm)))
+        if (applicable(EffectDisarm) && unblocked &&
+            (attackEntry(EffectDisarm) || passive.entry(EffectDisarm)))
             disarm();
 
         if (applicable(EffectImpale) && unblocked)
@@ -349,7 +357,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         if (applicable(EffectBleeding))
         {
             const std::int32_t attackerId = attacker ? attacker->getID() : -1;
-            const auto bleed = [&](std::int32_t damage, std::int32_t turns) {
+            const auto bleed = [&](std::int32_t damage, std::int32_t turns)
+            {
                 mCombatState.bleeding.push_back({damage, turns, attackerId});
                 applied[EffectBleeding] = {float(damage), float(turns)};
                 if (isAlive())
@@ -363,7 +372,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
             if (hit.critical && attacker && attack.hasTag(AttackData::TagCsBleeding))
             {
                 const ProgressionTables* tables = ProgressionTables::get();
-                const std::int32_t chance = tables ? tables->mSkills.getEffect(10, attacker->getSkill(10)) : 0;
+                const std::int32_t chance =
+                    tables ? tables->mSkills.getEffect(10, attacker->getSkill(10)) : 0;
                 if (CRandomSystem::testChance(float(chance), 0.0f, 100.0f))
                     bleed(onceGlobal("$crit_bleeding_damage", 0), onceGlobal("$crit_bleeding_duration", 0));
             }
@@ -434,7 +444,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
             std::int32_t result = 0;
             if (mEquipment.size() > 3 && mEquipment[3].isValid() && !mEquipment[3].isIndestructible())
                 result = hitEvalInt(Con::evaluateFormatted("return getArmourDamageFromAcid(%d, %d);",
-                                                           mEquipment[3].properties[CInvItem::PropMetal], strength));
+                                                           mEquipment[3].properties[CInvItem::PropMetal],
+                                                           strength));
             if (result > 0 && applicable(EffectArmourDamage))
             {
                 combatDoArmorDamage(3, result);
@@ -530,8 +541,9 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
     const CInvItem* protectedPiece = protectedSlot >= 0 && std::size_t(protectedSlot) < mEquipment.size()
                                          ? &mEquipment[std::size_t(protectedSlot)]
                                          : nullptr;
-    if (!attack.hasTag(AttackData::TagFeint) && !attack.hasTag(AttackData::TagPush) && applicable(EffectArmourDamage) &&
-        protectedPiece && protectedPiece->isValid() && !protectedPiece->isIndestructible())
+    if (!attack.hasTag(AttackData::TagFeint) && !attack.hasTag(AttackData::TagPush) &&
+        applicable(EffectArmourDamage) && protectedPiece && protectedPiece->isValid() &&
+        !protectedPiece->isIndestructible())
     {
         const std::int32_t chance = getArmourDamageChance(hit.weapon, &attack, &hit, true);
         std::int32_t roll = 0;
@@ -545,9 +557,10 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         CIO::test("Chance to damage armour = %d, roll = %d", chance, roll);
         if (roll <= chance)
         {
-            const std::int32_t amount = hitEvalInt(Con::evaluateFormatted(
-                "return getArmourDamageFromAttacks(%d, %d);", hit.weapon.isValid() ? hit.weapon.getArmourDamageChanceBonus() : 0,
-                hit.weapon.properties[CInvItem::PropMetal]));
+            const std::int32_t amount = hitEvalInt(
+                Con::evaluateFormatted("return getArmourDamageFromAttacks(%d, %d);",
+                                       hit.weapon.isValid() ? hit.weapon.getArmourDamageChanceBonus() : 0,
+                                       hit.weapon.properties[CInvItem::PropMetal]));
             combatDoArmorDamage(protectedSlot, amount);
             CIO::test("Armour damage: Success. Damage to <%s> = %d", protectionName, amount);
             if (armourEffect != -1)
@@ -558,7 +571,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         controller->reportArmorDamage(attacker, *this, protectionName, armourEffect);
 
     // ---- Hit points
-    const bool spared = controller && ((controller->mCheatImmortal && isInPcParty()) || controller->mCheatAllImmortal);
+    const bool spared =
+        controller && ((controller->mCheatImmortal && isInPcParty()) || controller->mCheatAllImmortal);
     if (!spared && !isInvincible())
     {
         mHitPoints -= hit.damage;
@@ -670,8 +684,8 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         {
             std::int32_t reaction = hit.fromBehind ? 0 : 1;
             if (mCreatureType == 6)
-                reaction = attacker ? CPathfinder::getRelativeDirectionNonAdjacent(getGridPos2D(),
-                                                                                  attacker->getGridPos2D(), true)
+                reaction = attacker ? CPathfinder::getRelativeDirectionNonAdjacent(
+                                          getGridPos2D(), attacker->getGridPos2D(), true)
                                     : 6;
             else if (impaledNow)
                 reaction = 4;
@@ -703,7 +717,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                 addCmd(unitCmd(unitCmd::CodeUpdateModel, unitCmd::CategoryOther));
             if (attacker)
             {
-                unitCmd wait(11, unitCmd::CategoryOther);
+                unitCmd wait(unitCmd::CodeWaitCharacter, unitCmd::CategoryOther);
                 wait.setParam(14, getID());
                 wait.setParam(15, std::int32_t(Platform::getVirtualMilliseconds()));
                 attacker->addCmd(wait);
