@@ -35,7 +35,7 @@ const EngineTypeInfo* CombatMarker::getType() const
     return staticGetType();
 }
 
-CombatMarker::CombatMarker()
+CombatMarker::CombatMarker() : KrnRegistryObject(typeid(CombatMarker), this)
 {
     mNetFlags |= Ghostable | ScopeAlways;
 }

@@ -9,12 +9,13 @@
 
 #include <cstdint>
 
+#include "krn_common/krnRegistry.h"
 #include "math/mPoint3.h"
 #include "qnr/shapeBase.h"
 
 class RTSUnit;
 
-class CombatMarker : public ShapeBase
+class CombatMarker : public ShapeBase, public virtual KrnRegistryObject
 {
     using Parent = ShapeBase;
 

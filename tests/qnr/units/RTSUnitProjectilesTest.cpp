@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/krnRegistry.h"
 #include "krn_common/randomSystem.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/decal/decalFixture.h"
@@ -626,6 +628,9 @@ TEST_F(UnitProjectiles, TheGhostTakesTheServerMarkerWhichFollowsItsMoves)
     auto* markerGhost = dynamic_cast<CombatMarker*>(marker->getClientObject());
     ASSERT_NE(markerGhost, nullptr);
     EXPECT_EQ(markerGhost->getUnit(), nullptr) << "only the server object knows its unit";
+    const std::vector<CombatMarker*> listed = KrnRegistry::getTypedVec<CombatMarker>();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), marker), 1) << "markers are listed while they live";
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), markerGhost), 1);
 
     // A turned, moved marker reaches its ghost whole.
     MatrixF transform(Point3F(0.0f, 0.0f, 2.5f));
