@@ -163,17 +163,6 @@ protected:
         return ghost;
     }
 
-    /// The controller's server unit of the character and its ghost over the pair.
-    void spawn(test::GamePair& pair, CCharacter& walker, RTSUnit*& server, RTSUnit*& ghost)
-    {
-        server = CGC::get()->addCharacter(walker, false);
-        ASSERT_NE(server, nullptr);
-        mBodies.own(server);
-        pair.server->activateGhosting();
-        ghost = pair.ghostOf<RTSUnit>(server);
-        ASSERT_NE(ghost, nullptr);
-    }
-
     static unitCmd move(std::int32_t charge)
     {
         unitCmd command(unitCmd::CodeMove, unitCmd::CategoryMovement);
@@ -200,7 +189,7 @@ TEST_F(UnitMovement, TheGhostWalksItsPathAndTheServerUnitAndTheTilesFollow)
     CCharacter& ada = character(31, {5, 5, 0});
     RTSUnit* server = nullptr;
     RTSUnit* ghost = nullptr;
-    ASSERT_NO_FATAL_FAILURE(spawn(pair, ada, server, ghost));
+    ASSERT_NO_FATAL_FAILURE(mBodies.spawnOverPair(pair, ada, server, ghost));
     ASSERT_EQ(gGameMap->getOccupant(5, 5, 0).id, 31);
 
     // A trigger over the last tile.
@@ -613,7 +602,7 @@ TEST_F(UnitMovement, AQueuedFullPathWalksTheCharacterThroughADoorToItsTile)
     CCharacter& ada = character(120, {5, 5, 0});
     RTSUnit* server = nullptr;
     RTSUnit* ghost = nullptr;
-    ASSERT_NO_FATAL_FAILURE(spawn(pair, ada, server, ghost));
+    ASSERT_NO_FATAL_FAILURE(mBodies.spawnOverPair(pair, ada, server, ghost));
 
     ada.setRunning(false);
     ada.getFullMapPath() = routeThroughDoor(78);

@@ -233,17 +233,6 @@ protected:
         return ghost;
     }
 
-    /// The controller's server unit of the character and its ghost over the pair.
-    void spawn(test::GamePair& pair, CCharacter& owner, RTSUnit*& server, RTSUnit*& ghost)
-    {
-        server = CGC::get()->addCharacter(owner, false);
-        ASSERT_NE(server, nullptr);
-        mBodies.own(server);
-        pair.server->activateGhosting();
-        ghost = pair.ghostOf<RTSUnit>(server);
-        ASSERT_NE(ghost, nullptr);
-    }
-
     /// The marker datablock on a shape whose mesh is "obj_".
     void defineMarkerTile()
     {
@@ -350,7 +339,7 @@ TEST_F(UnitProjectiles, ABadMissTurnsTheShotByItsRoll)
     CCharacter& target = character(404, {5, 8, 0});
     RTSUnit* server = nullptr;
     RTSUnit* ghost = nullptr;
-    ASSERT_NO_FATAL_FAILURE(spawn(pair, archer, server, ghost));
+    ASSERT_NO_FATAL_FAILURE(mBodies.spawnOverPair(pair, archer, server, ghost));
     archer.mTraceCmds = true;
     Con::evaluateText(
         "function createProjectile(%from, %to, %unit, %data)"
@@ -428,7 +417,7 @@ TEST_F(UnitProjectiles, AProjectileCarriesItsAttackAndSideOffsetsShiftBothEnds)
     CCharacter& archer = character(405, {5, 5, 0});
     RTSUnit* server = nullptr;
     RTSUnit* ghost = nullptr;
-    ASSERT_NO_FATAL_FAILURE(spawn(pair, archer, server, ghost));
+    ASSERT_NO_FATAL_FAILURE(mBodies.spawnOverPair(pair, archer, server, ghost));
     // The sword in hand wears one coating charge per shot; its edge is gone.
     CInvItem& held = archer.getEquipment()[std::size_t(archer.getActiveWeaponSlot())];
     held = CInvItem(kSword, 1);
@@ -619,7 +608,7 @@ TEST_F(UnitProjectiles, TheGhostTakesTheServerMarkerWhichFollowsItsMoves)
     CCharacter& owner = character(416, {5, 5, 0});
     RTSUnit* server = nullptr;
     RTSUnit* ghost = nullptr;
-    ASSERT_NO_FATAL_FAILURE(spawn(pair, owner, server, ghost));
+    ASSERT_NO_FATAL_FAILURE(mBodies.spawnOverPair(pair, owner, server, ghost));
     auto* marker = dynamic_cast<CombatMarker*>(server->getCombatMarkerObject());
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(marker->getUnit(), server);

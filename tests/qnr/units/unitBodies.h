@@ -13,7 +13,10 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "krn_common/gameMap.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
 #include "support/mountedFolder.h"
 
 namespace test
@@ -88,6 +91,17 @@ public:
     }
     /// Deleted with the others.
     void own(SimObject* object) { mUnits.push_back(object); }
+    /// The controller's server unit of the character, deleted with the
+    /// others, and its ghost over the pair.
+    void spawnOverPair(GamePair& pair, CCharacter& owner, RTSUnit*& server, RTSUnit*& ghost)
+    {
+        server = CGC::get()->addCharacter(owner, false);
+        ASSERT_NE(server, nullptr);
+        own(server);
+        pair.server->activateGhosting();
+        ghost = pair.ghostOf<RTSUnit>(server);
+        ASSERT_NE(ghost, nullptr);
+    }
 
     RTSUnitData* data = nullptr;
 
