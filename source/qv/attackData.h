@@ -26,9 +26,11 @@ struct AttackData
     /// Bit numbers of tags, by position in the game's tag table.
     enum Tag : std::uint32_t
     {
-        /// A special attack whose data a script gathers.
-        TagSpecialAttack = 6,
-        TagEndsAfterImpact = 7,
+        /// A special attack whose projectile count a script gathers.
+        TagMultishot = 6,
+        /// The attack ends after its impact unless the weapon stays in the
+        /// victim.
+        TagImpale = 7,
         TagForceRanged = 8,
         TagReroll = 9,
         TagPush = 10,
@@ -77,6 +79,10 @@ struct AttackData
     /// Weapon animation keyword to the name of the animation that performs
     /// the attack with such a weapon; keywords compare with case.
     std::map<String, String> animations;
+
+    /// The striking point of a melee weapon is followed while the attack
+    /// plays, which gives the blow its direction at the impact.
+    bool penFlag = true;
 
     bool hasTag(std::uint32_t bit) const { return bit < 64 && (tags >> bit) & 1u; }
     /// The first effect of that code in the critical or the normal list.

@@ -223,8 +223,12 @@ public:
                               float startPosition, bool positioned, bool force);
     /// The name of the primary sequence, or null.
     const char* _getPrimarySeqName() const;
-    /// The frame update: advances the primary thread and runs its triggers.
+    /// The frame update: advances the primary thread, runs its triggers
+    /// and, during a melee attack, follows the weapon's striking point.
     void updateAnimation(float seconds);
+    /// The pen point := where the striking point of the attack in progress
+    /// is now, for a melee weapon whose attack record asks for it.
+    void samplePenPoint(CCharacterCommon& character);
     bool isPrimaryAnimationAtEnd() const;
     bool isPrimarySequenceCyclic() const;
     bool animationsDenied() const { return mAnimationsDenied; }

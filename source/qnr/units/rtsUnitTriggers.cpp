@@ -498,7 +498,7 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         secondary.start();
     }
 
-    if (data->hasTag(AttackData::TagEndsAfterImpact) && !impales)
+    if (data->hasTag(AttackData::TagImpale) && !impales)
     {
         attacker.removeAnimCmds();
         playAnimation(kCombatIdle, 0, true, false, 0.5f);
@@ -570,7 +570,7 @@ void RTSUnit::launchAtTrigger(CCharacter& character)
     std::int32_t count = 1;
     float distance = 0.0f;
     float angle = 0.0f;
-    if (data && data->hasTag(AttackData::TagSpecialAttack))
+    if (data && data->hasTag(AttackData::TagMultishot))
     {
         const auto found = data->animations.find(weapon->getSpecialAttackName());
         const String name = found == data->animations.end() ? String() : found->second;

@@ -6,7 +6,10 @@
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/animationSystem.h"
+#include "qv/attackData.h"
 #include "qv/character/character.h"
+#include "qv/combat/attackObject.h"
+#include "qv/gameSystems.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -16,6 +19,9 @@ namespace
 constexpr float kDefaultBlendSeconds = 0.25f;
 /// Trigger numbers a shape's sequences use.
 constexpr std::int32_t kTriggerNumbers = 32;
+/// The animation types of an attack and of a critical attack.
+constexpr std::int32_t kAnimAttack = 5;
+constexpr std::int32_t kAnimCriticalAttack = 6;
 
 enum AnimationState : std::int32_t
 {
@@ -204,6 +210,22 @@ void RTSUnit::updateAnimation(float seconds)
     // against a handler that leaves them.
     for (std::int32_t round = 0; round < kTriggerNumbers && !mShapeInstance->noTriggersPending(); ++round)
         handleTriggers(*character);
+    samplePenPoint(*character);
+}
+
+void RTSUnit::samplePenPoint(CCharacterCommon& character)
+{
+    if (mCurrentAnimType != kAnimAttack && mCurrentAnimType != kAnimCriticalAttack)
+        return;
+    const auto* fighter = dynamic_cast<CCharacter*>(&character);
+    const AttackObject* attack = fighter ? fighter->getCurrentAttack() : nullptr;
+    if (!attack || !attack->mWeapon.isWeaponMelee())
+        return;
+    const CGC* controller = CGC::get();
+    const AttackData* data = controller ? controller->getAttackData(attack->mAttackIndex) : nullptr;
+    if (!data || !data->penFlag)
+        return;
+    mPenPoint = getPosition() + getNodeOffset(getPenNodeName(*attack).c_str(), mFacing);
 }
 
 bool RTSUnit::isPrimaryAnimationAtEnd() const

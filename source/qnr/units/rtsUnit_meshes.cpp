@@ -346,7 +346,7 @@ void RTSUnit::showWeaponMeshes(const CInvItem& weapon, std::int32_t attackIndex)
     const CGC* controller = CGC::get();
     const AttackData* record =
         attackIndex != -1 && controller ? controller->getAttackData(attackIndex) : nullptr;
-    if (record && record->hasTag(AttackData::TagSpecialAttack))
+    if (record && record->hasTag(AttackData::TagMultishot))
     {
         const auto found = record->animations.find(weapon.getSpecialAttackName());
         const String stem = found != record->animations.end() ? found->second : String();

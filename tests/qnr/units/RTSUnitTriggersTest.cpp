@@ -44,6 +44,8 @@ constexpr std::int32_t VolleyAttack = 1;
 std::string triggerShapeBytes()
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    // The swing's striking point: the sample's node standing 5 along x.
+    shape->names[10] = "pen_anim_d_swing";
     TSShape::Sequence model = shape->sequences[0];
     model.numTriggers = 0;
     // The datablock deals ambient variations 1 to 7.
@@ -249,6 +251,45 @@ TEST_F(UnitTriggers, ADodgedBlowOfTheAttackSequenceQueuesTheDodgeAndTheWait)
     // The impact of a dodged blow only whooshes.
     EXPECT_EQ(mAudio.mCalls, (test::CallLog{"audio 2 {0 0 0}  -1"}));
     EXPECT_FALSE(mTargetUnit->mEmitters[RTSUnit::BloodSlot].active);
+}
+
+TEST_F(UnitTriggers, AMeleeSwingFollowsItsStrikingPoint)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    MatrixF placement(true);
+    placement.setPosition(Point3F(2.0f, 3.0f, 0.0f));
+    mAttackerUnit->setTransform(placement);
+    const Point3F unset(-7.0f, -7.0f, -7.0f);
+    const Point3F striking =
+        Point3F(2.0f, 3.0f, 0.0f) + mAttackerUnit->getNodeOffset("pen_anim_d_swing", 0.0f);
+    ASSERT_GT((striking - Point3F(2.0f, 3.0f, 0.0f)).length(), 1.0f);
+    struct Case
+    {
+        const char* what;
+        std::int8_t animationType;
+        std::uint32_t weapon;
+        bool penFlag;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"attack with a sword", 5, TrigSword, true, true},
+        {"critical attack", 6, TrigSword, true, true},
+        {"not an attack", 1, TrigSword, true, false},
+        {"a bow is no melee weapon", 5, TrigBow, true, false},
+        {"the attack record asks for no striking point", 5, TrigSword, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_EQ(mAttackerUnit->setPrimaryAnimation("anim_d_swing", 0.0f, true, true, 0.0f, false, false),
+                  0);
+        mAttackerUnit->mCurrentAnimType = c.animationType;
+        mAttack.mWeapon = make(c.weapon);
+        CGC::get()->mAttacks[SwordAttack].penFlag = c.penFlag;
+        mAttackerUnit->mPenPoint = unset;
+        mAttackerUnit->updateAnimation(0.0f);
+        const Point3F expected = c.follows ? striking : unset;
+        EXPECT_NEAR((mAttackerUnit->mPenPoint - expected).length(), 0.0f, 1e-4f) << c.what;
+    }
 }
 
 TEST_F(UnitTriggers, ACreatureDodgesAwayFromTheSideTheBlowComesFrom)
