@@ -24,6 +24,7 @@ class Stream;
 class MemStream;
 class Namespace;
 class NamespaceEntry;
+class SimObject;
 struct CompiledCode;
 
 class CodeBlock
@@ -166,6 +167,13 @@ public:
         Namespace* named = nullptr; ///< the namespace a lookup call names
         Namespace* lookedIn = nullptr;
         NamespaceEntry* entry = nullptr;
+        /// A method call's object named by a text: the object's name, spelt
+        /// as that text was, and the name and id tables' change counts when
+        /// it was found (a rename, a new name or a deletion changes one).
+        const char* objectName = nullptr;
+        SimObject* object = nullptr;
+        std::uint32_t nameChange = 0;
+        std::uint32_t idChange = 0;
     };
     /// The call site of note (a call word's local slot word less one), null
     /// past the block's sites.

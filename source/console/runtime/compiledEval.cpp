@@ -300,8 +300,7 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
     // Only texts setTextFloat prints as whole numbers read back exactly.
     auto noteFloatText = [&](double value) __attribute__((always_inline))
     {
-        if (value > -1e6 && value < 1e6 && value == static_cast<double>(static_cast<std::int32_t>(value)) &&
-            !(value == 0.0 && std::signbit(value)))
+        if (wholeNumberText(value))
             noteIntText(static_cast<std::int32_t>(value));
     };
     // Taken on first use: few runs read vector components.

@@ -160,8 +160,14 @@ inline void noteFieldSelections(std::uint32_t count)
     {
     case Kind::This:
         if (first && first->getKind() == ScriptValue::KindStringStack)
-            cell = gScriptValueStack.pushStringStackOffset(
-                static_cast<std::uint32_t>(first->getStackStringOffset()));
+        {
+            // The same text with the same readings, which the run's reading
+            // of its arguments has already made: the next call on the
+            // returned object ("%o.a().b()") needs not read its text again.
+            const float floatReading = first->getFloat();
+            cell = gScriptValueStack.pushStringStackNumber(
+                static_cast<std::uint32_t>(first->getStackStringOffset()), floatReading, first->getInt());
+        }
         else if (isPlainNumberCell(first))
             cell = first->getKind() == ScriptValue::KindInt
                        ? gScriptValueStack.pushInt(first->getIntOfIntCell())

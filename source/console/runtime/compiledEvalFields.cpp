@@ -110,6 +110,32 @@ SimObject* lookupObjectText(const char* text, bool refuseSpaces, bool* spaced)
     return refuseSpaces && hasSpace ? Sim::lookupObject("") : Sim::lookupObject(text);
 }
 
+SimObject* lookupObjectTextAtSite(const char* text, CodeBlock::CallSite& site, bool* spaced)
+{
+    const std::uint32_t nameChange = SimNameDictionary::getChangeCount();
+    const std::uint32_t idChange = SimIdDictionary::getChangeCount();
+    if (site.objectName && site.nameChange == nameChange && site.idChange == idChange &&
+        std::strcmp(site.objectName, text) == 0)
+    {
+        *spaced = false;
+        return site.object;
+    }
+    SimObject* object = lookupObjectText(text, false, spaced);
+    // Only a plain name (no digit first, no path, no blank) spelt exactly as
+    // the text: its object depends on the name table alone.
+    const InternedString name = object ? object->getName() : InternedString();
+    const char first = text[0];
+    if (!name.isNull() && first != '%' && (first < '0' || first > '9') &&
+        std::strpbrk(text, "/ ") == nullptr && std::strcmp(name.c_str(), text) == 0)
+    {
+        site.objectName = name.c_str();
+        site.object = object;
+        site.nameChange = nameChange;
+        site.idChange = idChange;
+    }
+    return object;
+}
+
 SimObject* objectOfValueSlow(ScriptValue& value)
 {
     SimObjectId id;

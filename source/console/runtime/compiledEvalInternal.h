@@ -251,6 +251,15 @@ inline bool readCanonicalInt(ScriptValue& value, std::uint32_t& number)
         number);
 }
 
+/// True for a float that "%g" prints as the digits of a whole number below a
+/// million (not -0): its text reads back as exactly it.
+[[gnu::always_inline]] inline bool wholeNumberText(double number)
+{
+    return number > -1e6 && number < 1e6 &&
+           number == static_cast<double>(static_cast<std::int32_t>(number)) &&
+           !(number == 0.0 && std::signbit(number));
+}
+
 /// True for a number cell whose text ("%d" or "%g") reads back as exactly
 /// its number and integer reading: such a cell can be passed on as it is
 /// instead of as its text.
@@ -262,10 +271,7 @@ inline bool isPlainNumberCell(ScriptValue* value)
         return value->getIntOfIntCell() < 0x80000000u;
     if (value->getKind() != ScriptValue::KindFloat)
         return false;
-    const double number = static_cast<double>(value->getFloat());
-    return number > -1e6 && number < 1e6 &&
-           number == static_cast<double>(static_cast<std::int32_t>(number)) &&
-           !(number == 0.0 && std::signbit(number));
+    return wholeNumberText(static_cast<double>(value->getFloat()));
 }
 
 /// True when the words at ip are "%var = <result>;": a variable selection,
@@ -365,6 +371,11 @@ SimObject* objectOfName(const char* text, std::uint32_t length, std::uint32_t ha
 /// general lookup (which finds nothing for a text with a space when spaces
 /// are refused). spaced, when given, is told whether the text holds a space.
 SimObject* lookupObjectText(const char* text, bool refuseSpaces, bool* spaced = nullptr);
+
+/// lookupObjectText (spaces allowed) for the object of a method call at
+/// site, answered from the site while the name and id tables stay as they
+/// were when it found an object by a plain name spelt as the text.
+SimObject* lookupObjectTextAtSite(const char* text, CodeBlock::CallSite& site, bool* spaced);
 
 /// The object a value's text names when that text is a plain id, found
 /// without making the text of a number; null for any other value (the

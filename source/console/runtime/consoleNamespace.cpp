@@ -34,7 +34,6 @@ ChunkAllocator& cacheAllocator()
 
 Namespace* gNamespaceList = nullptr;
 Namespace* gGlobalNamespace = nullptr;
-std::int32_t gCacheSequence = 0;
 const ScriptFunctionCalls* gScriptCalls = nullptr;
 
 std::int32_t gCallbackCounter = 0;
@@ -463,7 +462,7 @@ Namespace* Namespace::find(InternedString name, InternedString package)
     Namespace* made = new (recordAllocator().alloc(sizeof(Namespace))) Namespace();
     made->mName = name;
     made->mPackage = package;
-    made->mHashSequence = gCacheSequence - 1;
+    made->mHashSequence = smCacheSequence - 1;
     made->mNext = gNamespaceList;
     gNamespaceList = made;
     if (name.isNull() && package.isNull())
@@ -476,14 +475,9 @@ Namespace* Namespace::getFirst()
     return gNamespaceList;
 }
 
-std::int32_t Namespace::getCacheSequence()
-{
-    return gCacheSequence;
-}
-
 void Namespace::trashCache()
 {
-    ++gCacheSequence;
+    ++smCacheSequence;
     cacheAllocator().freeBlocks();
 }
 
@@ -562,7 +556,7 @@ void Namespace::setUsage(const char* usage, bool owned)
 
 void Namespace::buildHashTable()
 {
-    if (mHashSequence == gCacheSequence)
+    if (mHashSequence == smCacheSequence)
         return;
 
     if (!mEntryList && mParent)
@@ -570,7 +564,7 @@ void Namespace::buildHashTable()
         mParent->buildHashTable();
         mHashTable = mParent->mHashTable;
         mHashSize = mParent->mHashSize;
-        mHashSequence = gCacheSequence;
+        mHashSequence = smCacheSequence;
         return;
     }
 
@@ -599,7 +593,7 @@ void Namespace::buildHashTable()
     }
     mHashTable = table;
     mHashSize = size;
-    mHashSequence = gCacheSequence;
+    mHashSequence = smCacheSequence;
 }
 
 NamespaceEntry* Namespace::findEntry(InternedString name)

@@ -147,7 +147,8 @@ public:
     static void trashCache();
     /// Changes with every invalidation: a lookup remembered together with this
     /// value holds while the value is unchanged.
-    static std::int32_t getCacheSequence();
+    /// Read by every call: inline.
+    static std::int32_t getCacheSequence() { return smCacheSequence; }
     static void setScriptFunctionCalls(const ScriptFunctionCalls* calls);
 
     // ---- Linkage --------------------------------------------------------
@@ -215,6 +216,8 @@ public:
 private:
     void buildHashTable();
     NamespaceEntry* newEntry(InternedString name);
+
+    static inline std::int32_t smCacheSequence = 0;
 };
 
 namespace Con

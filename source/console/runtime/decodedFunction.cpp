@@ -59,15 +59,19 @@ InternedString conRootName()
 /// running runs, leaves $Con::File and $Con::Root as they are and tells no
 /// one of them: a run names its block there and names the running one
 /// again when it returns.
-bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
+[[gnu::noinline]] bool namesUnchangedByCallOfOther(const CodeBlock* running, const CodeBlock& callee)
 {
-    if (running == &callee)
-        return true;
     const CodeBlock* last = running && !running->name.isNull() ? running
                             : !callee.name.isNull()            ? &callee
                                                                : nullptr;
     return !last || (globalTextIs(conFileName(), last->name.c_str()) &&
                      globalTextIs(conRootName(), last->modPath.isNull() ? "" : last->modPath.c_str()));
+}
+
+/// A call within the running block, the usual one, is answered inline.
+[[gnu::always_inline]] inline bool namesUnchangedByCall(const CodeBlock* running, const CodeBlock& callee)
+{
+    return running == &callee || namesUnchangedByCallOfOther(running, callee);
 }
 
 /// The readings of a text, as a cell holding it gives them.

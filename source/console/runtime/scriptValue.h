@@ -159,6 +159,8 @@ public:
     void clear();
 
     std::int32_t getKind() const { return mKind; }
+    /// True when getInt and getFloat answer without reading the text.
+    bool readingsKnown() const { return !mReadingsPending; }
     bool isTyped() const { return mKind >= 0; }
     /// Bytes of the owned text buffer, 0 when the text is not owned.
     std::uint32_t getBufferSize() const { return mBufferSize; }

@@ -97,7 +97,22 @@ public:
     /// As advance, with one separator character (and a terminator) written between.
     bool advanceChar(char c);
     /// Terminates the current text and starts a new string after it.
-    bool push() { return advanceChar(0); }
+    bool push()
+    {
+        // Every argument and every joined text pushes: the common case, with
+        // room in the offset stack and the buffer, stays inline.
+        if (mStartStackSize < mStartOffsets.size() && std::uint64_t(mStart) + mLength + 2 <= mBufferSize)
+        {
+            mStartOffsets[mStartStackSize++] = mStart;
+            mStart += mLength;
+            mBuffer[mStart] = 0;
+            mBuffer[mStart + 1] = 0;
+            mStart += 1;
+            mLength = 0;
+            return true;
+        }
+        return advanceChar(0);
+    }
     /// Returns to the string below, which now also holds everything appended after it.
     void rewind();
     /// Throws away the current text and returns to the string below, cut at its own end.
