@@ -13,6 +13,7 @@
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptNumbers.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
@@ -132,7 +133,13 @@ ScriptValueRef executeFunctionTexts(std::int32_t argc, const char** argv)
         if (valueSaved && stringSaved)
             for (; pushed < argc; ++pushed)
             {
-                ScriptValue* cell = gScriptValueStack.pushInternedText(argv[pushed] ? argv[pushed] : "");
+                // Flags, counters and small numbers come read.
+                const char* text = argv[pushed] ? argv[pushed] : "";
+                std::uint32_t small = 0;
+                ScriptValue* cell =
+                    pushed > 0 && ScriptNumbers::readSmallNumber(text, small)
+                        ? gScriptValueStack.pushInternedNumberText(text, static_cast<float>(small), small)
+                        : gScriptValueStack.pushInternedText(text);
                 if (!cell)
                     break;
                 refs[pushed] = ScriptValueRef(cell);

@@ -35,10 +35,8 @@ void ScriptValue::clear()
     freeOwnedText();
     mKind = KindText;
     mText = const_cast<char*>(emptyText());
-    mIntCache = 0;
-    mFloatCache = 0.0f;
+    mCache = Readings{0, 0.0f};
     mReadingsPending = false;
-    mEnumTable = nullptr;
 }
 
 void ScriptValue::readNumbers()
@@ -48,8 +46,8 @@ void ScriptValue::readNumbers()
     // Counters, flags and most arguments passed as texts: one or two digits.
     if (std::uint32_t small = 0; ScriptNumbers::readSmallNumber(text, small))
     {
-        mIntCache = small;
-        mFloatCache = static_cast<float>(small);
+        mCache.intReading = small;
+        mCache.floatReading = static_cast<float>(small);
         return;
     }
     // A text opening with a letter reads as 0 whatever its length, unless it
@@ -58,24 +56,24 @@ void ScriptValue::readNumbers()
     const unsigned char first = static_cast<unsigned char>(text[0]) | 0x20;
     if ((first >= 'a' && first <= 'z' && first != 'i' && first != 'n') || text[0] == '_')
     {
-        mFloatCache = 0.0f;
-        mIntCache = 0;
+        mCache.floatReading = 0.0f;
+        mCache.intReading = 0;
         return;
     }
     if (strnlen(text, MaxCachedTextLength) >= MaxCachedTextLength)
     {
-        mFloatCache = 0.0f;
-        mIntCache = 0;
+        mCache.floatReading = 0.0f;
+        mCache.intReading = 0;
         return;
     }
     double value;
-    if (ScriptNumbers::readSimple(text, value, mIntCache))
+    if (ScriptNumbers::readSimple(text, value, mCache.intReading))
     {
-        mFloatCache = static_cast<float>(value);
+        mCache.floatReading = static_cast<float>(value);
         return;
     }
-    mFloatCache = static_cast<float>(std::atof(text));
-    mIntCache = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
+    mCache.floatReading = static_cast<float>(std::atof(text));
+    mCache.intReading = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
 }
 
 namespace
@@ -176,8 +174,8 @@ void ScriptValue::setStringStackNumberTextSlow(std::uint32_t offset, float float
         return;
     }
     freeOwnedText();
-    mFloatCache = floatReading;
-    mIntCache = intReading;
+    mCache.floatReading = floatReading;
+    mCache.intReading = intReading;
     mReadingsPending = false;
     mKind = KindStringStack;
     mOffset = offset;
@@ -193,8 +191,8 @@ void ScriptValue::setIntSlow(std::uint32_t value)
         return;
     }
     freeOwnedText();
-    mIntCache = value;
-    mFloatCache = static_cast<float>(value);
+    mCache.intReading = value;
+    mCache.floatReading = static_cast<float>(value);
     mReadingsPending = false;
     mKind = KindInt;
     mText = const_cast<char*>(emptyText());
@@ -210,8 +208,8 @@ void ScriptValue::setFloatSlow(float value)
         return;
     }
     freeOwnedText();
-    mFloatCache = value;
-    mIntCache = intReadingOf(value);
+    mCache.floatReading = value;
+    mCache.intReading = intReadingOf(value);
     mReadingsPending = false;
     mKind = KindFloat;
     mText = const_cast<char*>(emptyText());
@@ -223,8 +221,6 @@ void ScriptValue::bindTyped(std::int32_t typeId, void* storage, const EnumTable*
     mKind = typeId;
     mData = storage;
     mEnumTable = table;
-    mIntCache = 0;
-    mFloatCache = 0.0f;
     mReadingsPending = false;
 }
 
@@ -254,16 +250,30 @@ const char* ScriptValue::getText()
         return mText;
     case KindStringStack:
         return gScriptStringStack.textAt(mOffset);
+    // A number cell printed before keeps its buffer (engine code reads one
+    // result after another from the same cells): printed into it directly.
     case KindFloat:
     {
+        if (mBufferSize >= ScriptNumbers::kFloatTextSize)
+        {
+            ScriptNumbers::formatFloat(static_cast<double>(mCache.floatReading),
+                                       *reinterpret_cast<char(*)[ScriptNumbers::kFloatTextSize]>(mText));
+            return mText;
+        }
         char text[ScriptNumbers::kFloatTextSize];
-        return formatNumberText(text, ScriptNumbers::formatFloat(static_cast<double>(mFloatCache), text));
+        return formatNumberText(text,
+                                ScriptNumbers::formatFloat(static_cast<double>(mCache.floatReading), text));
     }
     case KindInt:
     {
+        if (mBufferSize >= 12)
+        {
+            ScriptNumbers::formatDecimal(static_cast<std::int32_t>(mCache.intReading), mText);
+            return mText;
+        }
         char text[12];
-        return formatNumberText(text,
-                                ScriptNumbers::formatDecimal(static_cast<std::int32_t>(mIntCache), text));
+        return formatNumberText(
+            text, ScriptNumbers::formatDecimal(static_cast<std::int32_t>(mCache.intReading), text));
     }
     default:
         break;
@@ -289,9 +299,9 @@ std::int32_t ScriptValue::getSignedInt()
         return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
     if (mReadingsPending)
         readNumbers();
-    if (!(mFloatCache >= -2147483648.0f && mFloatCache < 2147483648.0f))
+    if (!(mCache.floatReading >= -2147483648.0f && mCache.floatReading < 2147483648.0f))
         return 0;
-    return static_cast<std::int32_t>(mFloatCache);
+    return static_cast<std::int32_t>(mCache.floatReading);
 }
 
 float ScriptValue::getTypedFloat()
@@ -302,9 +312,9 @@ float ScriptValue::getTypedFloat()
 bool ScriptValue::getBool()
 {
     if (mKind == KindFloat)
-        return mFloatCache > 0.0f;
+        return mCache.floatReading > 0.0f;
     if (mKind == KindInt)
-        return mIntCache != 0;
+        return mCache.intReading != 0;
     const char* text = getText();
     if (strcasecmp(text, "true") == 0)
         return true;

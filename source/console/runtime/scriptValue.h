@@ -59,6 +59,21 @@ public:
         else
             setInternedTextSlow(text);
     }
+    /// As setInternedText for a text whose readings the caller passes,
+    /// equal to what reading the text would give.
+    [[gnu::always_inline]] void setInternedNumberText(const char* text, float floatReading,
+                                                      std::uint32_t intReading)
+    {
+        if (mKind < 0 && mBufferSize == 0 && text && *text)
+        {
+            mCache = Readings{intReading, floatReading};
+            mReadingsPending = false;
+            mKind = KindReferencedText;
+            mText = const_cast<char*>(text);
+        }
+        else
+            setInternedTextSlow(text);
+    }
     /// Refers to the text at an offset of the script string stack.
     [[gnu::always_inline]] void setStringStackText(std::uint32_t offset)
     {
@@ -78,8 +93,8 @@ public:
     {
         if (mKind < 0 && mBufferSize == 0)
         {
-            mFloatCache = floatReading;
-            mIntCache = intReading;
+            mCache.floatReading = floatReading;
+            mCache.intReading = intReading;
             mReadingsPending = false;
             mKind = KindStringStack;
             mOffset = offset;
@@ -103,15 +118,15 @@ public:
     {
         if (mKind < 0 && mBufferSize == 0)
         {
-            mFloatCache = number.mFloatCache;
-            mIntCache = number.mIntCache;
+            mCache.floatReading = number.mCache.floatReading;
+            mCache.intReading = number.mCache.intReading;
             mReadingsPending = false;
             mKind = number.mKind;
         }
         else if (number.mKind == KindInt)
-            setIntSlow(number.mIntCache);
+            setIntSlow(number.mCache.intReading);
         else
-            setFloatSlow(number.mFloatCache);
+            setFloatSlow(number.mCache.floatReading);
     }
     /// Stored as a float of the same number, as scripts expect of signed values.
     void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
@@ -136,10 +151,10 @@ public:
             return getTypedInt();
         if (mReadingsPending)
             readNumbers();
-        return mIntCache;
+        return mCache.intReading;
     }
     /// getInt of a cell known to be of KindInt, whose reading is always current.
-    std::uint32_t getIntOfIntCell() const { return mIntCache; }
+    std::uint32_t getIntOfIntCell() const { return mCache.intReading; }
     std::int32_t getSignedInt();
     float getFloat()
     {
@@ -147,7 +162,7 @@ public:
             return getTypedFloat();
         if (mReadingsPending)
             readNumbers();
-        return mFloatCache;
+        return mCache.floatReading;
     }
     bool getBool();
     /// The string-stack offset of a kind -3 cell, else -1.
@@ -189,8 +204,8 @@ private:
     {
         if (inPlace)
         {
-            mIntCache = value;
-            mFloatCache = static_cast<float>(value);
+            mCache.intReading = value;
+            mCache.floatReading = static_cast<float>(value);
             mReadingsPending = false;
             mKind = KindInt;
         }
@@ -201,8 +216,8 @@ private:
     {
         if (inPlace)
         {
-            mFloatCache = value;
-            mIntCache = intReadingOf(value);
+            mCache.floatReading = value;
+            mCache.intReading = intReadingOf(value);
             mReadingsPending = false;
             mKind = KindFloat;
         }
@@ -222,22 +237,35 @@ private:
     /// Copies the number text of length characters into the cell's buffer.
     const char* formatNumberText(const char* text, std::size_t length);
 
+    /// The numeric readings of a text or number cell.
+    struct Readings
+    {
+        std::uint32_t intReading;
+        float floatReading;
+    };
+
+    // Ordered so that a cell fills 32 bytes: array elements are made by the
+    // million, each a variable holding one cell.
     std::int32_t mKind = KindText;
+    std::uint32_t mBufferSize = 0;
     union
     {
         char* mText;
         std::uint32_t mOffset;
         void* mData;
     };
-    std::uint32_t mIntCache = 0;
-    float mFloatCache = 0.0f;
-    std::uint32_t mBufferSize = 0;
+    // A typed cell reads its storage, never the readings: it keeps the
+    // enumeration table of its console type in their place.
+    union
+    {
+        Readings mCache{0, 0.0f};
+        const EnumTable* mEnumTable;
+    };
     // Texts are read as numbers on first use only: most stored texts (names,
     // object ids, returned texts) are never read as numbers at all.
     bool mReadingsPending = false;
-    // Typed cells only: the enumeration table of their console type.
-    const EnumTable* mEnumTable = nullptr;
 };
+static_assert(sizeof(ScriptValue) <= 32, "a variable holds one cell, and arrays hold a million variables");
 
 /// A reference to a value cell; script calls take arrays of them. Assigning
 /// a value stores it into the referenced cell; copying a reference copies
