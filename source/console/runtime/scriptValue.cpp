@@ -36,12 +36,10 @@ void ScriptValue::clear()
     mKind = KindText;
     mText = const_cast<char*>(emptyText());
     mCache = Readings{0, 0.0f};
-    mReadingsPending = false;
 }
 
 void ScriptValue::readNumbers()
 {
-    mReadingsPending = false;
     const char* text = getText();
     // Counters, flags and most arguments passed as texts: one or two digits.
     if (std::uint32_t small = 0; ScriptNumbers::readSmallNumber(text, small))
@@ -130,7 +128,7 @@ void ScriptValue::setText(const char* text)
     std::memmove(mText, text, length + 1);
     mBufferSize = needed;
     mKind = KindText;
-    mReadingsPending = true;
+    markUnread();
 }
 
 void ScriptValue::setInternedTextSlow(const char* text)
@@ -148,7 +146,7 @@ void ScriptValue::setInternedTextSlow(const char* text)
     }
     mKind = KindReferencedText;
     mText = const_cast<char*>(text);
-    mReadingsPending = true;
+    markUnread();
 }
 
 void ScriptValue::setStringStackTextSlow(std::uint32_t offset)
@@ -162,7 +160,7 @@ void ScriptValue::setStringStackTextSlow(std::uint32_t offset)
     freeOwnedText();
     mKind = KindStringStack;
     mOffset = offset;
-    mReadingsPending = true;
+    markUnread();
 }
 
 void ScriptValue::setStringStackNumberTextSlow(std::uint32_t offset, float floatReading,
@@ -176,7 +174,6 @@ void ScriptValue::setStringStackNumberTextSlow(std::uint32_t offset, float float
     freeOwnedText();
     mCache.floatReading = floatReading;
     mCache.intReading = intReading;
-    mReadingsPending = false;
     mKind = KindStringStack;
     mOffset = offset;
 }
@@ -193,7 +190,6 @@ void ScriptValue::setIntSlow(std::uint32_t value)
     freeOwnedText();
     mCache.intReading = value;
     mCache.floatReading = static_cast<float>(value);
-    mReadingsPending = false;
     mKind = KindInt;
     mText = const_cast<char*>(emptyText());
 }
@@ -210,7 +206,6 @@ void ScriptValue::setFloatSlow(float value)
     freeOwnedText();
     mCache.floatReading = value;
     mCache.intReading = intReadingOf(value);
-    mReadingsPending = false;
     mKind = KindFloat;
     mText = const_cast<char*>(emptyText());
 }
@@ -221,7 +216,6 @@ void ScriptValue::bindTyped(std::int32_t typeId, void* storage, const EnumTable*
     mKind = typeId;
     mData = storage;
     mEnumTable = table;
-    mReadingsPending = false;
 }
 
 const char* ScriptValue::formatNumberText(const char* text, std::size_t length)
@@ -297,7 +291,7 @@ std::int32_t ScriptValue::getSignedInt()
 {
     if (isTyped())
         return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
-    if (mReadingsPending)
+    if (readingsPending())
         readNumbers();
     if (!(mCache.floatReading >= -2147483648.0f && mCache.floatReading < 2147483648.0f))
         return 0;

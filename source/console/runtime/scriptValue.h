@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/strings/stringTable.h"
 
@@ -54,7 +55,7 @@ public:
         {
             mKind = KindReferencedText;
             mText = const_cast<char*>(text);
-            mReadingsPending = true;
+            markUnread();
         }
         else
             setInternedTextSlow(text);
@@ -67,7 +68,6 @@ public:
         if (mKind < 0 && mBufferSize == 0 && text && *text)
         {
             mCache = Readings{intReading, floatReading};
-            mReadingsPending = false;
             mKind = KindReferencedText;
             mText = const_cast<char*>(text);
         }
@@ -81,7 +81,7 @@ public:
         {
             mKind = KindStringStack;
             mOffset = offset;
-            mReadingsPending = true;
+            markUnread();
         }
         else
             setStringStackTextSlow(offset);
@@ -95,7 +95,6 @@ public:
         {
             mCache.floatReading = floatReading;
             mCache.intReading = intReading;
-            mReadingsPending = false;
             mKind = KindStringStack;
             mOffset = offset;
         }
@@ -120,7 +119,6 @@ public:
         {
             mCache.floatReading = number.mCache.floatReading;
             mCache.intReading = number.mCache.intReading;
-            mReadingsPending = false;
             mKind = number.mKind;
         }
         else if (number.mKind == KindInt)
@@ -149,7 +147,7 @@ public:
     {
         if (isTyped())
             return getTypedInt();
-        if (mReadingsPending)
+        if (readingsPending())
             readNumbers();
         return mCache.intReading;
     }
@@ -160,7 +158,7 @@ public:
     {
         if (isTyped())
             return getTypedFloat();
-        if (mReadingsPending)
+        if (readingsPending())
             readNumbers();
         return mCache.floatReading;
     }
@@ -206,7 +204,6 @@ private:
         {
             mCache.intReading = value;
             mCache.floatReading = static_cast<float>(value);
-            mReadingsPending = false;
             mKind = KindInt;
         }
         else
@@ -218,7 +215,6 @@ private:
         {
             mCache.floatReading = value;
             mCache.intReading = intReadingOf(value);
-            mReadingsPending = false;
             mKind = KindFloat;
         }
         else
@@ -244,7 +240,27 @@ private:
         float floatReading;
     };
 
-    // Ordered so that a cell fills 32 bytes: array elements are made by the
+    // Texts are read as numbers on first use only: most stored texts (names,
+    // object ids, returned texts) are never read as numbers at all. A text
+    // cell whose readings wait holds this float reading, a signalling NaN:
+    // reading a text, converting a number and arithmetic all give quiet
+    // ones, so no reading a text cell takes is this. (A caller passing it as
+    // a text's reading only has the text read again: every NaN prints "nan".)
+    static constexpr std::uint32_t kUnreadBits = 0x7F800001u;
+    [[gnu::always_inline]] void markUnread()
+    {
+        mCache.intReading = 0;
+        std::memcpy(&mCache.floatReading, &kUnreadBits, sizeof(kUnreadBits));
+    }
+    [[gnu::always_inline]] bool readingsPending() const
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &mCache.floatReading, sizeof(bits));
+        // Text kinds only (KindText, KindReferencedText, KindStringStack).
+        return static_cast<std::uint32_t>(mKind - KindStringStack) < 3u && bits == kUnreadBits;
+    }
+
+    // Ordered so that a cell fills 24 bytes: array elements are made by the
     // million, each a variable holding one cell.
     std::int32_t mKind = KindText;
     std::uint32_t mBufferSize = 0;
@@ -261,11 +277,8 @@ private:
         Readings mCache{0, 0.0f};
         const EnumTable* mEnumTable;
     };
-    // Texts are read as numbers on first use only: most stored texts (names,
-    // object ids, returned texts) are never read as numbers at all.
-    bool mReadingsPending = false;
 };
-static_assert(sizeof(ScriptValue) <= 32, "a variable holds one cell, and arrays hold a million variables");
+static_assert(sizeof(ScriptValue) <= 24, "a variable holds one cell, and arrays hold a million variables");
 
 /// A reference to a value cell; script calls take arrays of them. Assigning
 /// a value stores it into the referenced cell; copying a reference copies
