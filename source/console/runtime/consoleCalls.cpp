@@ -27,6 +27,17 @@ const std::thread::id gMainThreadId = std::this_thread::get_id();
 /// into a cell of the calling thread, valid until its next call.
 std::atomic<bool> gRefuseOtherThreads{false};
 
+/// Equal texts; inline, as function names are a few characters.
+[[gnu::always_inline]] inline bool sameText(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 ScriptValueRef postAndWait(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
 {
     if (gRefuseOtherThreads.load())
@@ -65,7 +76,7 @@ ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
     // comparison of the text costs less than interning it).
     static InternedString lastName;
     const InternedString internedName =
-        (!lastName.isNull() && (name == lastName.c_str() || std::strcmp(name, lastName.c_str()) == 0))
+        (!lastName.isNull() && (name == lastName.c_str() || sameText(name, lastName.c_str())))
             ? lastName
             : StringTable::get().insert(name);
     lastName = internedName;

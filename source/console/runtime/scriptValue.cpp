@@ -35,21 +35,17 @@ void ScriptValue::clear()
     freeOwnedText();
     mKind = KindText;
     mText = const_cast<char*>(emptyText());
-    mIntCache = 0;
-    mFloatCache = 0.0f;
-    mReadingsPending = false;
-    mEnumTable = nullptr;
+    mCache = Readings{0, 0.0f};
 }
 
 void ScriptValue::readNumbers()
 {
-    mReadingsPending = false;
     const char* text = getText();
     // Counters, flags and most arguments passed as texts: one or two digits.
     if (std::uint32_t small = 0; ScriptNumbers::readSmallNumber(text, small))
     {
-        mIntCache = small;
-        mFloatCache = static_cast<float>(small);
+        mCache.intReading = small;
+        mCache.floatReading = static_cast<float>(small);
         return;
     }
     // A text opening with a letter reads as 0 whatever its length, unless it
@@ -58,24 +54,24 @@ void ScriptValue::readNumbers()
     const unsigned char first = static_cast<unsigned char>(text[0]) | 0x20;
     if ((first >= 'a' && first <= 'z' && first != 'i' && first != 'n') || text[0] == '_')
     {
-        mFloatCache = 0.0f;
-        mIntCache = 0;
+        mCache.floatReading = 0.0f;
+        mCache.intReading = 0;
         return;
     }
     if (strnlen(text, MaxCachedTextLength) >= MaxCachedTextLength)
     {
-        mFloatCache = 0.0f;
-        mIntCache = 0;
+        mCache.floatReading = 0.0f;
+        mCache.intReading = 0;
         return;
     }
     double value;
-    if (ScriptNumbers::readSimple(text, value, mIntCache))
+    if (ScriptNumbers::readSimple(text, value, mCache.intReading))
     {
-        mFloatCache = static_cast<float>(value);
+        mCache.floatReading = static_cast<float>(value);
         return;
     }
-    mFloatCache = static_cast<float>(std::atof(text));
-    mIntCache = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
+    mCache.floatReading = static_cast<float>(std::atof(text));
+    mCache.intReading = static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10));
 }
 
 namespace
@@ -132,7 +128,7 @@ void ScriptValue::setText(const char* text)
     std::memmove(mText, text, length + 1);
     mBufferSize = needed;
     mKind = KindText;
-    mReadingsPending = true;
+    markUnread();
 }
 
 void ScriptValue::setInternedTextSlow(const char* text)
@@ -150,7 +146,7 @@ void ScriptValue::setInternedTextSlow(const char* text)
     }
     mKind = KindReferencedText;
     mText = const_cast<char*>(text);
-    mReadingsPending = true;
+    markUnread();
 }
 
 void ScriptValue::setStringStackTextSlow(std::uint32_t offset)
@@ -164,7 +160,7 @@ void ScriptValue::setStringStackTextSlow(std::uint32_t offset)
     freeOwnedText();
     mKind = KindStringStack;
     mOffset = offset;
-    mReadingsPending = true;
+    markUnread();
 }
 
 void ScriptValue::setStringStackNumberTextSlow(std::uint32_t offset, float floatReading,
@@ -176,9 +172,8 @@ void ScriptValue::setStringStackNumberTextSlow(std::uint32_t offset, float float
         return;
     }
     freeOwnedText();
-    mFloatCache = floatReading;
-    mIntCache = intReading;
-    mReadingsPending = false;
+    mCache.floatReading = floatReading;
+    mCache.intReading = intReading;
     mKind = KindStringStack;
     mOffset = offset;
 }
@@ -193,9 +188,8 @@ void ScriptValue::setIntSlow(std::uint32_t value)
         return;
     }
     freeOwnedText();
-    mIntCache = value;
-    mFloatCache = static_cast<float>(value);
-    mReadingsPending = false;
+    mCache.intReading = value;
+    mCache.floatReading = static_cast<float>(value);
     mKind = KindInt;
     mText = const_cast<char*>(emptyText());
 }
@@ -210,9 +204,8 @@ void ScriptValue::setFloatSlow(float value)
         return;
     }
     freeOwnedText();
-    mFloatCache = value;
-    mIntCache = intReadingOf(value);
-    mReadingsPending = false;
+    mCache.floatReading = value;
+    mCache.intReading = intReadingOf(value);
     mKind = KindFloat;
     mText = const_cast<char*>(emptyText());
 }
@@ -223,9 +216,6 @@ void ScriptValue::bindTyped(std::int32_t typeId, void* storage, const EnumTable*
     mKind = typeId;
     mData = storage;
     mEnumTable = table;
-    mIntCache = 0;
-    mFloatCache = 0.0f;
-    mReadingsPending = false;
 }
 
 const char* ScriptValue::formatNumberText(const char* text, std::size_t length)
@@ -254,16 +244,30 @@ const char* ScriptValue::getText()
         return mText;
     case KindStringStack:
         return gScriptStringStack.textAt(mOffset);
+    // A number cell printed before keeps its buffer (engine code reads one
+    // result after another from the same cells): printed into it directly.
     case KindFloat:
     {
+        if (mBufferSize >= ScriptNumbers::kFloatTextSize)
+        {
+            ScriptNumbers::formatFloat(static_cast<double>(mCache.floatReading),
+                                       *reinterpret_cast<char(*)[ScriptNumbers::kFloatTextSize]>(mText));
+            return mText;
+        }
         char text[ScriptNumbers::kFloatTextSize];
-        return formatNumberText(text, ScriptNumbers::formatFloat(static_cast<double>(mFloatCache), text));
+        return formatNumberText(text,
+                                ScriptNumbers::formatFloat(static_cast<double>(mCache.floatReading), text));
     }
     case KindInt:
     {
+        if (mBufferSize >= 12)
+        {
+            ScriptNumbers::formatDecimal(static_cast<std::int32_t>(mCache.intReading), mText);
+            return mText;
+        }
         char text[12];
-        return formatNumberText(text,
-                                ScriptNumbers::formatDecimal(static_cast<std::int32_t>(mIntCache), text));
+        return formatNumberText(
+            text, ScriptNumbers::formatDecimal(static_cast<std::int32_t>(mCache.intReading), text));
     }
     default:
         break;
@@ -287,11 +291,11 @@ std::int32_t ScriptValue::getSignedInt()
 {
     if (isTyped())
         return static_cast<std::int32_t>(std::strtol(getText(), nullptr, 10));
-    if (mReadingsPending)
+    if (readingsPending())
         readNumbers();
-    if (!(mFloatCache >= -2147483648.0f && mFloatCache < 2147483648.0f))
+    if (!(mCache.floatReading >= -2147483648.0f && mCache.floatReading < 2147483648.0f))
         return 0;
-    return static_cast<std::int32_t>(mFloatCache);
+    return static_cast<std::int32_t>(mCache.floatReading);
 }
 
 float ScriptValue::getTypedFloat()
@@ -302,9 +306,9 @@ float ScriptValue::getTypedFloat()
 bool ScriptValue::getBool()
 {
     if (mKind == KindFloat)
-        return mFloatCache > 0.0f;
+        return mCache.floatReading > 0.0f;
     if (mKind == KindInt)
-        return mIntCache != 0;
+        return mCache.intReading != 0;
     const char* text = getText();
     if (strcasecmp(text, "true") == 0)
         return true;

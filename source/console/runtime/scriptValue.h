@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/strings/stringTable.h"
 
@@ -54,7 +55,21 @@ public:
         {
             mKind = KindReferencedText;
             mText = const_cast<char*>(text);
-            mReadingsPending = true;
+            markUnread();
+        }
+        else
+            setInternedTextSlow(text);
+    }
+    /// As setInternedText for a text whose readings the caller passes,
+    /// equal to what reading the text would give.
+    [[gnu::always_inline]] void setInternedNumberText(const char* text, float floatReading,
+                                                      std::uint32_t intReading)
+    {
+        if (mKind < 0 && mBufferSize == 0 && text && *text)
+        {
+            mCache = Readings{intReading, floatReading};
+            mKind = KindReferencedText;
+            mText = const_cast<char*>(text);
         }
         else
             setInternedTextSlow(text);
@@ -66,7 +81,7 @@ public:
         {
             mKind = KindStringStack;
             mOffset = offset;
-            mReadingsPending = true;
+            markUnread();
         }
         else
             setStringStackTextSlow(offset);
@@ -78,9 +93,8 @@ public:
     {
         if (mKind < 0 && mBufferSize == 0)
         {
-            mFloatCache = floatReading;
-            mIntCache = intReading;
-            mReadingsPending = false;
+            mCache.floatReading = floatReading;
+            mCache.intReading = intReading;
             mKind = KindStringStack;
             mOffset = offset;
         }
@@ -103,15 +117,14 @@ public:
     {
         if (mKind < 0 && mBufferSize == 0)
         {
-            mFloatCache = number.mFloatCache;
-            mIntCache = number.mIntCache;
-            mReadingsPending = false;
+            mCache.floatReading = number.mCache.floatReading;
+            mCache.intReading = number.mCache.intReading;
             mKind = number.mKind;
         }
         else if (number.mKind == KindInt)
-            setIntSlow(number.mIntCache);
+            setIntSlow(number.mCache.intReading);
         else
-            setFloatSlow(number.mFloatCache);
+            setFloatSlow(number.mCache.floatReading);
     }
     /// Stored as a float of the same number, as scripts expect of signed values.
     void setSignedInt(std::int32_t value) { setFloat(static_cast<float>(value)); }
@@ -134,20 +147,20 @@ public:
     {
         if (isTyped())
             return getTypedInt();
-        if (mReadingsPending)
+        if (readingsPending())
             readNumbers();
-        return mIntCache;
+        return mCache.intReading;
     }
     /// getInt of a cell known to be of KindInt, whose reading is always current.
-    std::uint32_t getIntOfIntCell() const { return mIntCache; }
+    std::uint32_t getIntOfIntCell() const { return mCache.intReading; }
     std::int32_t getSignedInt();
     float getFloat()
     {
         if (isTyped())
             return getTypedFloat();
-        if (mReadingsPending)
+        if (readingsPending())
             readNumbers();
-        return mFloatCache;
+        return mCache.floatReading;
     }
     bool getBool();
     /// The string-stack offset of a kind -3 cell, else -1.
@@ -160,7 +173,7 @@ public:
 
     std::int32_t getKind() const { return mKind; }
     /// True when getInt and getFloat answer without reading the text.
-    bool readingsKnown() const { return !mReadingsPending; }
+    bool readingsKnown() const { return !readingsPending(); }
     bool isTyped() const { return mKind >= 0; }
     /// Bytes of the owned text buffer, 0 when the text is not owned.
     std::uint32_t getBufferSize() const { return mBufferSize; }
@@ -191,9 +204,8 @@ private:
     {
         if (inPlace)
         {
-            mIntCache = value;
-            mFloatCache = static_cast<float>(value);
-            mReadingsPending = false;
+            mCache.intReading = value;
+            mCache.floatReading = static_cast<float>(value);
             mKind = KindInt;
         }
         else
@@ -203,9 +215,8 @@ private:
     {
         if (inPlace)
         {
-            mFloatCache = value;
-            mIntCache = intReadingOf(value);
-            mReadingsPending = false;
+            mCache.floatReading = value;
+            mCache.intReading = intReadingOf(value);
             mKind = KindFloat;
         }
         else
@@ -224,22 +235,52 @@ private:
     /// Copies the number text of length characters into the cell's buffer.
     const char* formatNumberText(const char* text, std::size_t length);
 
+    /// The numeric readings of a text or number cell.
+    struct Readings
+    {
+        std::uint32_t intReading;
+        float floatReading;
+    };
+
+    // Texts are read as numbers on first use only: most stored texts (names,
+    // object ids, returned texts) are never read as numbers at all. A text
+    // cell whose readings wait holds this float reading, a signalling NaN:
+    // reading a text, converting a number and arithmetic all give quiet
+    // ones, so no reading a text cell takes is this. (A caller passing it as
+    // a text's reading only has the text read again: every NaN prints "nan".)
+    static constexpr std::uint32_t kUnreadBits = 0x7F800001u;
+    [[gnu::always_inline]] void markUnread()
+    {
+        mCache.intReading = 0;
+        std::memcpy(&mCache.floatReading, &kUnreadBits, sizeof(kUnreadBits));
+    }
+    [[gnu::always_inline]] bool readingsPending() const
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &mCache.floatReading, sizeof(bits));
+        // Text kinds only (KindText, KindReferencedText, KindStringStack).
+        return static_cast<std::uint32_t>(mKind - KindStringStack) < 3u && bits == kUnreadBits;
+    }
+
+    // Ordered so that a cell fills 24 bytes: array elements are made by the
+    // million, each a variable holding one cell.
     std::int32_t mKind = KindText;
+    std::uint32_t mBufferSize = 0;
     union
     {
         char* mText;
         std::uint32_t mOffset;
         void* mData;
     };
-    std::uint32_t mIntCache = 0;
-    float mFloatCache = 0.0f;
-    std::uint32_t mBufferSize = 0;
-    // Texts are read as numbers on first use only: most stored texts (names,
-    // object ids, returned texts) are never read as numbers at all.
-    bool mReadingsPending = false;
-    // Typed cells only: the enumeration table of their console type.
-    const EnumTable* mEnumTable = nullptr;
+    // A typed cell reads its storage, never the readings: it keeps the
+    // enumeration table of its console type in their place.
+    union
+    {
+        Readings mCache{0, 0.0f};
+        const EnumTable* mEnumTable;
+    };
 };
+static_assert(sizeof(ScriptValue) <= 24, "a variable holds one cell, and arrays hold a million variables");
 
 /// A reference to a value cell; script calls take arrays of them. Assigning
 /// a value stores it into the referenced cell; copying a reference copies

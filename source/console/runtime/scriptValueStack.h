@@ -42,6 +42,16 @@ public:
             cell->setInternedText(text);
         return cell;
     }
+    /// pushInternedText of a text whose readings the caller passes (see
+    /// ScriptValue::setInternedNumberText).
+    [[gnu::always_inline]] ScriptValue* pushInternedNumberText(const char* text, float floatReading,
+                                                               std::uint32_t intReading)
+    {
+        ScriptValue* cell = next();
+        if (cell)
+            cell->setInternedNumberText(text, floatReading, intReading);
+        return cell;
+    }
     [[gnu::always_inline]] ScriptValue* pushStringStackOffset(std::uint32_t offset)
     {
         ScriptValue* cell = next();

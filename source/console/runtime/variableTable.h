@@ -33,7 +33,7 @@ struct VariableEntry;
 
 /// What few variables have: listeners, a usage text, the constant mark and a
 /// place among the variables of their namespace. Kept apart, so that an
-/// entry (most are array elements and plain globals) fills 64 bytes; the
+/// entry (most are array elements and plain globals) fills 48 bytes; the
 /// table that holds the entry makes the record and takes it back for reuse.
 struct VariableExtras
 {
@@ -80,7 +80,7 @@ struct VariableEntry
 private:
     void releaseExtras();
 };
-static_assert(sizeof(VariableEntry) <= 64, "array elements are made by the million");
+static_assert(sizeof(VariableEntry) <= 48, "array elements are made by the million");
 
 class VariableTable
 {
@@ -113,7 +113,7 @@ public:
         /// runs of ElementRunCount entries taken from the allocator at once.
         /// A block holds a whole number of runs, so that it holds as many
         /// entries as it would one by one.
-        static constexpr std::uint32_t ElementRunCount = 15;
+        static constexpr std::uint32_t ElementRunCount = 31;
         static_assert((EntryBlockSize / sizeof(VariableEntry)) % ElementRunCount == 0);
         unsigned char* elementRun = nullptr;
         unsigned char* elementRunEnd = nullptr;

@@ -8,6 +8,7 @@
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineTypeInfo.h"
+#include "console/runtime/scriptValue.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/dataBlock.h"
 #include "console/sim/simGroup.h"
@@ -22,6 +23,10 @@ EngineSimpleTypeInfo<std::int32_t> gSideInfo("TestSide", &EngineExportScope::roo
                                              &gSideTable);
 std::int32_t TypeTestSide;
 EnumConsoleBaseType gTypeTestSide(&TypeTestSide, "TypeTestSide", "TestSide", &gSideInfo);
+
+// An enumeration whose labels come only from the table a value cell holds.
+std::int32_t TypeTestCellSide;
+EnumConsoleBaseType gTypeTestCellSide(&TypeTestCellSide, "TypeTestCellSide", "TestCellSide", nullptr);
 
 std::int32_t TypeTestBits;
 BitfieldConsoleBaseType gTypeTestBits(&TypeTestBits, "TypeTestBits", "TestBits", nullptr);
@@ -251,14 +256,27 @@ TEST(ConsoleTypes, TextRoundTrips)
         {"custom item list", &TypeCustomItemList, {}, one("x"), "true", nullptr, N, 0},
         // file names (no script runs, so plain names stay as they are)
         {"filename", &TypeFilename, {}, one("art/shapes/box.dts"), "art/shapes/box.dts", nullptr, N, 0},
-        {"filename variable stays", &TypeFilename, {}, one("$Pref::Folder/a.png"), "$Pref::Folder/a.png",
-         nullptr, N, 0},
+        {"filename variable stays",
+         &TypeFilename,
+         {},
+         one("$Pref::Folder/a.png"),
+         "$Pref::Folder/a.png",
+         nullptr,
+         N,
+         0},
         {"filename count", &TypeFilename, one("a.png"), Args{{"b", "c"}}, "a.png",
          "(TypeFilename) Cannot set multiple args to a single filename.", N, 0},
         {"string filename", &TypeStringFilename, {}, one("Art/A.png"), "Art/A.png", nullptr, N, 0},
         {"string filename count", &TypeStringFilename, one("a.png"), Args{{}}, "a.png",
          "(TypeStringFilename) Cannot set multiple args to a single filename.", N, 0},
-        {"prefab filename", &TypePrefabFilename, {}, one("levels/a.prefab"), "levels/a.prefab", nullptr, N, 0},
+        {"prefab filename",
+         &TypePrefabFilename,
+         {},
+         one("levels/a.prefab"),
+         "levels/a.prefab",
+         nullptr,
+         N,
+         0},
         {"prefab filename count", &TypePrefabFilename, one("keptprefab"), Args{{"b", "c"}}, "keptprefab",
          "(TypeStringFilename) Cannot set multiple args to a single filename.", N, 0},
         {"image filename", &TypeImageFilename, {}, one("art/a.png"), "art/a.png", nullptr, N, 0},
@@ -315,6 +333,41 @@ TEST(ConsoleTypes, TextRoundTrips)
     }
 }
 
+TEST(ConsoleTypes, TypedCellsKeepTheEnumerationTableTheyWereBoundWith)
+{
+    // A typed cell holds its table where a number cell holds its readings:
+    // no store or read of any kind disturbs it.
+    ConsoleBaseType::initialize();
+    std::int32_t storage = 0;
+    ScriptValue cell;
+    cell.bindTyped(TypeTestCellSide, &storage, &gSideTable);
+    cell.setText("right");
+    EXPECT_EQ(storage, 2);
+    EXPECT_STREQ(cell.getText(), "Right");
+    // Numbers name no label (the value becomes 0); the labels still read.
+    cell.setInt(1);
+    EXPECT_EQ(storage, 0);
+    cell.setInternedText("Left");
+    EXPECT_EQ(storage, 1);
+    cell.setFloat(2.0f);
+    EXPECT_EQ(storage, 0);
+    cell.setInternedNumberText("2", 2.0f, 2);
+    EXPECT_EQ(storage, 0);
+    cell.setText("RIGHT");
+    EXPECT_EQ(storage, 2);
+    EXPECT_EQ(cell.getInt(), 0u); // the label reads as 0
+    EXPECT_EQ(cell.getFloat(), 0.0f);
+    EXPECT_STREQ(cell.getText(), "Right");
+    EXPECT_EQ(cell.getKind(), TypeTestCellSide);
+    // Cleared, it is a plain cell with plain readings again.
+    cell.clear();
+    EXPECT_STREQ(cell.getText(), "");
+    EXPECT_EQ(cell.getInt(), 0u);
+    cell.setFloat(7.0f);
+    EXPECT_STREQ(cell.getText(), "7");
+    EXPECT_EQ(storage, 2);
+}
+
 TEST(ConsoleTypes, FileNamesThatDoNotFitAreRefused)
 {
     ConsoleBaseType::initialize();
@@ -358,11 +411,12 @@ TEST(ConsoleTypes, FileNamesPrepareIntoTheCallersBuffer)
         const std::int32_t* type;
         const char* warning;
     };
-    const Row rows[] = {{&TypeFilename, "(TypeFilename) illegal filename detected: long/name.png"},
-                        {&TypeStringFilename, "(TypeFilename) illegal filename detected: long/name.png"},
-                        {&TypePrefabFilename, "(TypePrefabFilename) illegal filename detected: long/name.png"},
-                        {&TypeImageFilename, "(TypeImageFilename) illegal filename detected: long/name.png"},
-                        {&TypeShapeFilename, "(TypeShapeFilename) illegal filename detected: long/name.png"}};
+    const Row rows[] = {
+        {&TypeFilename, "(TypeFilename) illegal filename detected: long/name.png"},
+        {&TypeStringFilename, "(TypeFilename) illegal filename detected: long/name.png"},
+        {&TypePrefabFilename, "(TypePrefabFilename) illegal filename detected: long/name.png"},
+        {&TypeImageFilename, "(TypeImageFilename) illegal filename detected: long/name.png"},
+        {&TypeShapeFilename, "(TypeShapeFilename) illegal filename detected: long/name.png"}};
     for (const Row& row : rows)
     {
         ConsoleBaseType* type = ConsoleBaseType::getType(*row.type);

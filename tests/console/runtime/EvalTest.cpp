@@ -148,6 +148,58 @@ TEST_F(Eval, FrameGuardLeavesStacksBalanced)
     EXPECT_EQ(gScriptStringStack.getFrameCount(), frames);
 }
 
+TEST_F(Eval, CallsByNameWithTextsFollowTheCurrentDefinition)
+{
+    // The same call made again and again finds the function it names now:
+    // redefined, overridden by a package and back, or never defined. Every
+    // call leaves the stacks where they stood, whatever its argument count.
+    const std::uint32_t top = gScriptValueStack.getTop();
+    const std::uint32_t valueFrames = gScriptValueStack.getFrameCount();
+    const std::uint32_t stringFrames = gScriptStringStack.getFrameCount();
+    auto call = [&](std::int32_t argc, const char** argv)
+    {
+        const ScriptValueRef result = Con::executeFunctionTexts(argc, argv);
+        EXPECT_EQ(gScriptValueStack.getTop(), top);
+        EXPECT_EQ(gScriptValueStack.getFrameCount(), valueFrames);
+        EXPECT_EQ(gScriptStringStack.getFrameCount(), stringFrames);
+        return result.isNull() ? std::string("<null>") : std::string(result.getText());
+    };
+    const char* add[] = {"evByNameAdd", "2", "3"};
+    {
+        test::LogCapture log;
+        EXPECT_EQ(call(3, add), "<null>");
+        EXPECT_TRUE(log.contains("evByNameAdd: Unknown command."));
+    }
+    Con::evaluateText("function evByNameAdd(%a, %b) { return %a + %b; }");
+    EXPECT_EQ(call(3, add), "5");
+    EXPECT_EQ(call(3, add), "5");
+    // The name as another text of the same spelling, and texts that are no
+    // plain numbers.
+    char spelled[] = "evByNameAdd";
+    const char* again[] = {spelled, "01", "-2.5"};
+    EXPECT_EQ(call(3, again), "-1.5");
+    const char* words[] = {"evByNameAdd", "x", nullptr};
+    EXPECT_EQ(call(3, words), "0");
+    Con::evaluateText("function evByNameAdd(%a, %b) { return %a @ \"+\" @ %b; }");
+    EXPECT_EQ(call(3, add), "2+3");
+    Con::evaluateText("package evByNamePackage { function evByNameAdd(%a, %b) { return %a * %b; } };"
+                      "activatePackage(evByNamePackage);");
+    EXPECT_EQ(call(3, add), "6");
+    Con::evaluateText("deactivatePackage(evByNamePackage);");
+    EXPECT_EQ(call(3, add), "2+3");
+    // More arguments than a short call holds, and a call made from inside one.
+    Con::evaluateText("function evByNameJoin(%a, %b, %c, %d, %e, %f, %g, %h, %i, %j)"
+                      "{ return %a @ %b @ %c @ %d @ %e @ %f @ %g @ %h @ %i @ %j; }"
+                      "function evByNameNested(%x) { return call(\"evByNameAdd\", %x, %x) @ \"!\"; }");
+    const char* join[] = {"evByNameJoin", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    EXPECT_EQ(call(11, join), "0123456789");
+    EXPECT_EQ(call(8, join), "0123456");
+    const char* nested[] = {"evByNameNested", "4"};
+    EXPECT_EQ(call(2, nested), "4+4!");
+    const char* nameOnly[] = {"evByNameJoin"};
+    EXPECT_EQ(call(1, nameOnly), "");
+}
+
 TEST_F(Eval, WorkerThreadCallWaitsForTheMainThread)
 {
     Con::evaluateText("function twice(%a) { return %a * 2; }");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -128,10 +129,10 @@ TEST(NumberedVariableIndex, SplitsBaseAndCanonicalNumber)
         std::size_t baseLength;
         std::uint32_t number;
     } cases[] = {
-        {"$t17", true, 2, 17},        {"$t0", true, 2, 0},          {"$T4194303", true, 2, 4194303},
-        {"$a1b2", true, 4, 2},        {"$t05", false, 0, 0},        {"$t00", false, 0, 0},
-        {"$t", false, 0, 0},          {"17", false, 0, 0},          {"$t4194304", false, 0, 0},
-        {"$t12345678", false, 0, 0},  {"", false, 0, 0},            {"$t_1", true, 3, 1},
+        {"$t17", true, 2, 17},       {"$t0", true, 2, 0},   {"$T4194303", true, 2, 4194303},
+        {"$a1b2", true, 4, 2},       {"$t05", false, 0, 0}, {"$t00", false, 0, 0},
+        {"$t", false, 0, 0},         {"17", false, 0, 0},   {"$t4194304", false, 0, 0},
+        {"$t12345678", false, 0, 0}, {"", false, 0, 0},     {"$t_1", true, 3, 1},
     };
     for (const Case& c : cases)
     {
@@ -269,8 +270,10 @@ TEST(VariableTable, ArrayElementsKeepTheirSpellingAcrossPagesAndADroppedIndex)
     {
         std::string name;
         VariableEntry* entry;
-    } cases[] = {{tag + "0", nullptr},        {"$PEND" + tag.substr(5) + "511", nullptr},
-                 {tag + "512", nullptr},      {tag + "1000000", nullptr},
+    } cases[] = {{tag + "0", nullptr},
+                 {"$PEND" + tag.substr(5) + "511", nullptr},
+                 {tag + "512", nullptr},
+                 {tag + "1000000", nullptr},
                  {"$PEND" + tag.substr(5) + "4194303", nullptr}};
     std::vector<VariableEntry*> made;
     for (const auto& c : cases)
@@ -351,14 +354,62 @@ TEST(ScriptValue, LongTextsCarryNoNumbers)
 // 10) of it, whichever way they are computed.
 TEST(ScriptValue, TextReadingsMatchTheCLibrary)
 {
-    const char* const texts[] = {
-        "07", "42", "99", "100", "5x",
-        "0", "7", "-7", "+7", "  42", "\t\n-3", "12abc", "3.14159", "-0", "-0.0", ".5", "-.5", "5.",
-        ".", "-", "+", "+-1", "1.5e3", "2E-2", "1e", "0x1A", "0X10", "0x", "inf", "-Infinity", "INFx",
-        "nan", "NaN(1)", "name", "item", "in", "abc", "4294967295", "4294967296", "-4294967296",
-        "18446744073709551615", "18446744073709551616", "99999999999999999999", "9007199254740993",
-        "123456789012345678", "0.1", "0.30000000000000004", "1234567.891", "1.0000000000000000000001",
-        "000000000000000000000012", "16777217", "3.4e39", "1e-50", "$t1", "1:2", "12.34.56"};
+    const char* const texts[] = {"07",
+                                 "42",
+                                 "99",
+                                 "100",
+                                 "5x",
+                                 "0",
+                                 "7",
+                                 "-7",
+                                 "+7",
+                                 "  42",
+                                 "\t\n-3",
+                                 "12abc",
+                                 "3.14159",
+                                 "-0",
+                                 "-0.0",
+                                 ".5",
+                                 "-.5",
+                                 "5.",
+                                 ".",
+                                 "-",
+                                 "+",
+                                 "+-1",
+                                 "1.5e3",
+                                 "2E-2",
+                                 "1e",
+                                 "0x1A",
+                                 "0X10",
+                                 "0x",
+                                 "inf",
+                                 "-Infinity",
+                                 "INFx",
+                                 "nan",
+                                 "NaN(1)",
+                                 "name",
+                                 "item",
+                                 "in",
+                                 "abc",
+                                 "4294967295",
+                                 "4294967296",
+                                 "-4294967296",
+                                 "18446744073709551615",
+                                 "18446744073709551616",
+                                 "99999999999999999999",
+                                 "9007199254740993",
+                                 "123456789012345678",
+                                 "0.1",
+                                 "0.30000000000000004",
+                                 "1234567.891",
+                                 "1.0000000000000000000001",
+                                 "000000000000000000000012",
+                                 "16777217",
+                                 "3.4e39",
+                                 "1e-50",
+                                 "$t1",
+                                 "1:2",
+                                 "12.34.56"};
     for (const char* text : texts)
     {
         SCOPED_TRACE(text);
@@ -382,8 +433,9 @@ TEST(ScriptValue, TextTruthIsTrueOrANonzeroNumber)
     {
         const char* text;
         bool truth;
-    } cases[] = {{"0", false}, {"0.0", false}, {"-0", false}, {"0.5", true}, {"abc", false}, {"TRUE", true},
-                 {"1e-50", true}, {" 2x", true}, {"nan", true}, {"0x0", false}, {".", false}};
+    } cases[] = {{"0", false},   {"0.0", false}, {"-0", false},   {"0.5", true},
+                 {"abc", false}, {"TRUE", true}, {"1e-50", true}, {" 2x", true},
+                 {"nan", true},  {"0x0", false}, {".", false}};
     for (const auto& c : cases)
     {
         ScriptValue value;
@@ -419,6 +471,42 @@ TEST(ScriptValue, KindsAndReadings)
     EXPECT_EQ(value.getStackStringOffset(), 0);
     EXPECT_STREQ(value.getText(), "99");
     EXPECT_EQ(value.getInt(), 99u);
+}
+
+TEST(ScriptValue, ReadingsOfATextWaitUntilAskedAndFollowEveryStore)
+{
+    // A text is read when a number is first asked of it; every store of a
+    // text makes it wait again. A signalling NaN, which marks a waiting text,
+    // is an ordinary number in a number cell, and a text given it as its
+    // reading is read from its text.
+    constexpr std::uint32_t signallingBits = 0x7F800001u;
+    float signalling;
+    std::memcpy(&signalling, &signallingBits, sizeof(signalling));
+    ScriptValue value;
+    value.setText("12.5");
+    EXPECT_EQ(value.getInt(), 12u);
+    EXPECT_EQ(value.getFloat(), 12.5f);
+    value.setText("7");
+    EXPECT_EQ(value.getSignedInt(), 7);
+    value.setInternedText("-3");
+    EXPECT_EQ(value.getFloat(), -3.0f);
+    value.setInternedNumberText("41", 41.0f, 41);
+    EXPECT_EQ(value.getInt(), 41u);
+    value.setInternedNumberText("nan", signalling, 0);
+    EXPECT_TRUE(std::isnan(value.getFloat()));
+    EXPECT_EQ(value.getInt(), 0u);
+    value.setFloat(signalling);
+    EXPECT_EQ(value.getKind(), ScriptValue::KindFloat);
+    float kept = value.getFloat();
+    std::uint32_t keptBits;
+    std::memcpy(&keptBits, &kept, sizeof(keptBits));
+    EXPECT_EQ(keptBits, signallingBits);
+    EXPECT_STREQ(value.getText(), "nan");
+    value.setText("nan");
+    EXPECT_TRUE(std::isnan(value.getFloat()));
+    value.clear();
+    EXPECT_EQ(value.getInt(), 0u);
+    EXPECT_STREQ(value.getText(), "");
 }
 
 TEST(ScriptValue, UnknownConsoleTypeIsAnErrorNotACrash)
@@ -601,7 +689,8 @@ TEST(VariableTable, KnownElementsAreTheIndexedOnes)
     for (const Case& c : cases)
     {
         std::size_t length = 0;
-        EXPECT_EQ(index->knownElement(c.base.c_str(), c.number, length), c.expected) << c.base.c_str() << c.number;
+        EXPECT_EQ(index->knownElement(c.base.c_str(), c.number, length), c.expected)
+            << c.base.c_str() << c.number;
         EXPECT_EQ(length, c.length) << c.base.c_str() << c.number;
     }
 
@@ -678,7 +767,8 @@ TEST(VariableTable, ElementsMadeInRunsAcrossAReset)
         for (std::uint32_t i = 0; i < count; ++i)
         {
             const std::string name = "$runArr" + std::to_string(i);
-            EXPECT_EQ(std::string(table.getVariableText(dictIntern(name.c_str()))), std::to_string(i * 3 + round));
+            EXPECT_EQ(std::string(table.getVariableText(dictIntern(name.c_str()))),
+                      std::to_string(i * 3 + round));
         }
         EXPECT_STREQ(table.getVariableText(dictIntern("$runSingle14")), "single");
         table.reset();
