@@ -297,6 +297,22 @@ inline bool readStoredNumber(ScriptValue& value, std::uint32_t& number)
     return readCanonicalInt(value, number);
 }
 
+/// A variable passed to a call as its text goes as its number instead when
+/// the text is exactly that number's (an id, a flag, a counter, a whole
+/// float): the callee sees the same text and reads none. True when it went
+/// so; cell is then the pushed cell, null when the value stack is full.
+inline bool pushArgumentAsNumber(ScriptValue& value, ScriptValue*& cell)
+{
+    std::uint32_t number;
+    if (readCanonicalInt(value, number))
+        cell = gScriptValueStack.pushInt(number);
+    else if (value.getKind() == ScriptValue::KindFloat && isPlainNumberCell(&value))
+        cell = gScriptValueStack.pushFloat(value.getFloat());
+    else
+        return false;
+    return true;
+}
+
 // A method call and its field accesses select the same few objects again
 // and again; each lookup found stays the answer until the id tables change,
 // which spares the table's lock.
