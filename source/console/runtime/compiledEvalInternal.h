@@ -584,9 +584,10 @@ public:
     RegisterCallCells& operator=(const RegisterCallCells&) = delete;
 
     /// Calls native (a float, int or bool callback) on the arguments, and
-    /// closes the frame on S the call opened.
+    /// closes the frame on S the call opened (else empties the current text,
+    /// as closing a frame opened for it would).
     [[gnu::always_inline]] double call(const NamespaceEntry& native, InternedString name,
-                                       const float* arguments, std::uint32_t count)
+                                       const float* arguments, std::uint32_t count, bool frameOpened = true)
     {
         while (mMade <= count)
         {
@@ -599,7 +600,10 @@ public:
         SimObject* const object = gEvalState.mThisObject;
         const double result = callNumberNative(native, object, static_cast<std::int32_t>(count + 1), mArgv);
         gEvalState.mThisObject = object;
-        gScriptStringStack.popFrame();
+        if (frameOpened)
+            gScriptStringStack.popFrame();
+        else
+            gScriptStringStack.emptyCurrentText();
         return result;
     }
 

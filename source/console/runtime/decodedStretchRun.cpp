@@ -588,6 +588,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // written out before its call nor read anew after it.
     bool numbersOnly = false;
     RegisterCallCells numbersOnlyCells;
+    // Whether the frame of the call being prepared is open on S (a native
+    // that computes only numbers needs none there).
+    bool stringFrameOpened = true;
     const std::uint32_t version = run.block.stretchCache().version();
     // The element selected last, when selected after every local; the
     // copy's source while marked here (copyMarked), or null once cleared.
@@ -1012,7 +1015,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->nextOp;
                 argumentCount = 0;
                 // The frame on S opens where the words open it.
-                if (!gScriptStringStack.pushFrame())
+                stringFrameOpened = !numbersOnly || !gScriptStringStack.frameFitsInPlace();
+                if (stringFrameOpened && !gScriptStringStack.pushFrame())
                 {
                     endRunStacksExhausted();
                     goto leave;
@@ -1045,8 +1049,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
                 if (numbersOnly)
                 {
-                    const double value =
-                        numbersOnlyCells.call(*callSite->entry, name, arguments, argumentCount);
+                    const double value = numbersOnlyCells.call(*callSite->entry, name, arguments,
+                                                               argumentCount, stringFrameOpened);
                     if (op->arith == OpTextToFloat)
                         operands.push(value);
                     op = op->nextOp;
