@@ -227,19 +227,19 @@ constexpr float Pi = 3.1415927f;
 const ConsoleFunctionHeader gQuadraticHeader = {"const char*", "( F32 a, F32 b, F32 c )", ""};
 const ConsoleFunctionHeader gCubicHeader = {"const char*", "( F32 a, F32 b, F32 c, F32 d )", ""};
 const ConsoleFunctionHeader gQuarticHeader = {"const char*", "( F32 a, F32 b, F32 c, F32 d, F32 e )", ""};
-const ConsoleFunctionHeader gRoundHeader = {"S32", "( F32 v )", ""};
+const ConsoleFunctionHeader gRoundHeader = {"S32", "( F32 v )", "", true};
 const ConsoleFunctionHeader gFloatLengthHeader = {"const char*", "( F32 v, U32 precision )", ""};
-const ConsoleFunctionHeader gUnaryHeader = {"F32", "( F32 v )", ""};
-const ConsoleFunctionHeader gFModHeader = {"F32", "( F32 v, F32 d )", ""};
-const ConsoleFunctionHeader gPowHeader = {"F32", "( F32 v, F32 p )", ""};
-const ConsoleFunctionHeader gAtanHeader = {"F32", "( F32 rise, F32 run )", ""};
-const ConsoleFunctionHeader gRadToDegHeader = {"F32", "( F32 radians )", ""};
-const ConsoleFunctionHeader gDegToRadHeader = {"F32", "( F32 degrees )", ""};
-const ConsoleFunctionHeader gClampHeader = {"F32", "( F32 v, F32 min, F32 max )", ""};
-const ConsoleFunctionHeader gMinMaxHeader = {"F32", "( F32 v1, F32 v2 )", ""};
-const ConsoleFunctionHeader gLerpHeader = {"F32", "( F32 v1, F32 v2, F32 time )", ""};
-const ConsoleFunctionHeader gConstantHeader = {"F32", "()", ""};
-const ConsoleFunctionHeader gIsPow2Header = {"bool", "( S32 v )", ""};
+const ConsoleFunctionHeader gUnaryHeader = {"F32", "( F32 v )", "", true};
+const ConsoleFunctionHeader gFModHeader = {"F32", "( F32 v, F32 d )", "", true};
+const ConsoleFunctionHeader gPowHeader = {"F32", "( F32 v, F32 p )", "", true};
+const ConsoleFunctionHeader gAtanHeader = {"F32", "( F32 rise, F32 run )", "", true};
+const ConsoleFunctionHeader gRadToDegHeader = {"F32", "( F32 radians )", "", true};
+const ConsoleFunctionHeader gDegToRadHeader = {"F32", "( F32 degrees )", "", true};
+const ConsoleFunctionHeader gClampHeader = {"F32", "( F32 v, F32 min, F32 max )", "", true};
+const ConsoleFunctionHeader gMinMaxHeader = {"F32", "( F32 v1, F32 v2 )", "", true};
+const ConsoleFunctionHeader gLerpHeader = {"F32", "( F32 v1, F32 v2, F32 time )", "", true};
+const ConsoleFunctionHeader gConstantHeader = {"F32", "()", "", true};
+const ConsoleFunctionHeader gIsPow2Header = {"bool", "( S32 v )", "", true};
 } // namespace
 
 ConsoleFunction(mSolveQuadratic, const char*, 4, 4,

@@ -31,6 +31,11 @@ struct ConsoleFunctionHeader
     const char* mReturnType;  ///< for example "F32" or "const char*"
     const char* mArguments;   ///< parenthesised "type name" items, "( F32 a, S32 b )"
     const char* mDefaultArgs; ///< parenthesised defaults of the trailing arguments, or ""
+    /// Set for a body that only computes its number result from its number
+    /// arguments: it reads and writes no script variable, runs no script and
+    /// changes nothing a script sees. A loop that keeps its locals in
+    /// registers calls it without writing them out first or reading them anew.
+    bool mNumbersOnly = false;
 };
 
 class ConsoleConstructor

@@ -581,39 +581,68 @@ bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& n
 [[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,
                                           const char*& text);
 
-/// As runNumberNative for a call made from a loop on registers, whose
-/// arguments are numbers held there: the name and the arguments go into
-/// cells of the call's own, as the value stack would hold them (the name an
-/// interned text, each argument a float cell), and the frame on S the call
-/// opened closes after it.
-[[gnu::always_inline]] inline double runNumberNativeOn(const NamespaceEntry& native, InternedString name,
-                                                       const float* arguments, std::uint32_t count)
+/// The cells of the native calls a loop on registers makes, as the value
+/// stack would hold them (the name an interned text, each argument a float
+/// cell): made at the first call that passes that many. A native that
+/// computes only numbers (ConsoleFunctionHeader::mNumbersOnly) keeps no
+/// reference to them past its call: the cells of one loop serve all its
+/// calls of such natives, each filled in place.
+class RegisterCallCells
 {
-    // Only the cells the call passes are made.
+public:
+    RegisterCallCells() {}
+    ~RegisterCallCells()
+    {
+        for (std::uint32_t i = 0; i < mMade; ++i)
+            mCells.cell[i].~ScriptValue();
+    }
+    RegisterCallCells(const RegisterCallCells&) = delete;
+    RegisterCallCells& operator=(const RegisterCallCells&) = delete;
+
+    /// Calls native (a float, int or bool callback) on the arguments, and
+    /// closes the frame on S the call opened (else empties the current text,
+    /// as closing a frame opened for it would).
+    [[gnu::always_inline]] double call(const NamespaceEntry& native, InternedString name,
+                                       const float* arguments, std::uint32_t count, bool frameOpened = true)
+    {
+        while (mMade <= count)
+        {
+            mArgv[mMade] = new (&mCells.cell[mMade]) ScriptValue();
+            ++mMade;
+        }
+        mCells.cell[0].setInternedText(name.c_str());
+        for (std::uint32_t i = 0; i < count; ++i)
+            mCells.cell[i + 1].setFloat(arguments[i]);
+        SimObject* const object = gEvalState.mThisObject;
+        const double result = callNumberNative(native, object, static_cast<std::int32_t>(count + 1), mArgv);
+        gEvalState.mThisObject = object;
+        if (frameOpened)
+            gScriptStringStack.popFrame();
+        else
+            gScriptStringStack.emptyCurrentText();
+        return result;
+    }
+
+private:
     union Cells
     {
         Cells() {}
         ~Cells() {}
         ScriptValue cell[DecodedStretch::kMaxNativeArguments + 1];
-    } cells;
-    ScriptValueRef argv[DecodedStretch::kMaxNativeArguments + 1];
-    ScriptValue* const nameCell = new (&cells.cell[0]) ScriptValue();
-    nameCell->setInternedText(name.c_str());
-    argv[0] = nameCell;
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        ScriptValue* const cell = new (&cells.cell[i + 1]) ScriptValue();
-        cell->setFloat(arguments[i]);
-        argv[i + 1] = cell;
-    }
-    const auto argc = static_cast<std::int32_t>(count + 1);
-    SimObject* const object = gEvalState.mThisObject;
-    const double result = callNumberNative(native, object, argc, argv);
-    gEvalState.mThisObject = object;
-    gScriptStringStack.popFrame();
-    for (std::uint32_t i = 0; i <= count; ++i)
-        cells.cell[i].~ScriptValue();
-    return result;
+    } mCells;
+    ScriptValueRef mArgv[DecodedStretch::kMaxNativeArguments + 1];
+    std::uint32_t mMade = 0;
+};
+
+/// As runNumberNative for a call made from a loop on registers, whose
+/// arguments are numbers held there: the name and the arguments go into
+/// cells of the call's own, and the frame on S the call opened closes after
+/// it.
+[[gnu::always_inline]] inline double runNumberNativeOn(const NamespaceEntry& native, InternedString name,
+                                                       const float* arguments, std::uint32_t count)
+{
+    RegisterCallCells cells;
+    return cells.call(native, name, arguments, count);
 }
 
 /// Whether a plain call at site (by OpCallLookup when lookup is set, else

@@ -583,6 +583,14 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     const CodeBlock::CallSite* callSite = nullptr;
     const StretchOp* checkedCall = nullptr;
     std::int32_t checkedSequence = 0;
+    // Whether that site's native computes only numbers (see
+    // ConsoleFunctionHeader::mNumbersOnly): the variables need not be
+    // written out before its call nor read anew after it.
+    bool numbersOnly = false;
+    RegisterCallCells numbersOnlyCells;
+    // Whether the frame of the call being prepared is open on S (a native
+    // that computes only numbers needs none there).
+    bool stringFrameOpened = true;
     const std::uint32_t version = run.block.stretchCache().version();
     // The element selected last, when selected after every local; the
     // copy's source while marked here (copyMarked), or null once cleared.
@@ -999,6 +1007,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         goto leave;
                     checkedCall = call;
                     checkedSequence = sequence;
+                    numbersOnly = callSite->entry->mHeader && callSite->entry->mHeader->mNumbersOnly;
                 }
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
@@ -1006,7 +1015,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 op = op->nextOp;
                 argumentCount = 0;
                 // The frame on S opens where the words open it.
-                if (!gScriptStringStack.pushFrame())
+                stringFrameOpened = !numbersOnly || !gScriptStringStack.frameFitsInPlace();
+                if (stringFrameOpened && !gScriptStringStack.pushFrame())
                 {
                     endRunStacksExhausted();
                     goto leave;
@@ -1018,13 +1028,18 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 goto leave;
             {
                 // The native sees the variables, and the current one, as the
-                // words leave them before the call.
-                for (std::uint32_t bits = stored; bits; bits &= bits - 1)
-                    writeCell(static_cast<std::uint32_t>(__builtin_ctz(bits)));
-                stored = 0;
-                intStores = 0;
-                if (current != DecodedStretch::kNoRegister)
-                    gEvalState.mCurrentVariable = cells[current];
+                // words leave them before the call; one that computes only
+                // numbers sees none of them, and the copies and the current
+                // variable stay as they are.
+                if (!numbersOnly)
+                {
+                    for (std::uint32_t bits = stored; bits; bits &= bits - 1)
+                        writeCell(static_cast<std::uint32_t>(__builtin_ctz(bits)));
+                    stored = 0;
+                    intStores = 0;
+                    if (current != DecodedStretch::kNoRegister)
+                        gEvalState.mCurrentVariable = cells[current];
+                }
                 if (const std::uint32_t frames = gEvalState.getStackDepth())
                 {
                     VariableTable* frame = gEvalState.getFrame(frames - 1);
@@ -1032,6 +1047,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     frame->mIp = op->position;
                 }
                 const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
+                if (numbersOnly)
+                {
+                    const double value = numbersOnlyCells.call(*callSite->entry, name, arguments,
+                                                               argumentCount, stringFrameOpened);
+                    if (op->arith == OpTextToFloat)
+                        operands.push(value);
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
                 const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
                 selected = selected || current != DecodedStretch::kNoRegister;
                 current = DecodedStretch::kNoRegister;

@@ -124,8 +124,7 @@ public:
     /// in both offset stacks and the buffer, stays inline.
     bool pushFrame()
     {
-        if (mFrameCount < mFrameOffsets.size() && mStartStackSize < mStartOffsets.size() &&
-            std::uint64_t(mStart) + FrameGap + 2 <= mBufferSize)
+        if (frameFitsInPlace())
         {
             mFrameOffsets[mFrameCount++] = mStartStackSize;
             mStartOffsets[mStartStackSize++] = mStart;
@@ -135,6 +134,15 @@ public:
         }
         return pushFrameSlow();
     }
+    /// Whether pushFrame opens a frame without growing anything. A call that
+    /// leaves the stack alone may then skip its frame: opening and closing it
+    /// at once only empties the current text, as emptyCurrentText does.
+    bool frameFitsInPlace() const
+    {
+        return mFrameCount < mFrameOffsets.size() && mStartStackSize < mStartOffsets.size() &&
+               std::uint64_t(mStart) + FrameGap + 2 <= mBufferSize;
+    }
+    void emptyCurrentText() { mLength = 0; }
     void popFrame()
     {
         if (mFrameCount == 0)

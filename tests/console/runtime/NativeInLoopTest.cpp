@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
@@ -68,6 +69,28 @@ void nilVoid(SimObject*, std::int32_t, ScriptValueRef* argv)
     gSeen += std::string("v") + argv[1].getText();
 }
 
+// Natives that compute only numbers from their numbers: loops on registers
+// call them without writing their locals out first.
+float nilPureHalf(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    return argv[1].getFloat() * 0.5f;
+}
+float nilPureSum(SimObject*, std::int32_t argc, ScriptValueRef* argv)
+{
+    float sum = 0.0f;
+    for (std::int32_t i = 1; i < argc; ++i)
+        sum += argv[i].getFloat();
+    return sum;
+}
+std::int32_t nilPureCheck(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    const float v = argv[1].getFloat();
+    if (v > 2.0f)
+        Con::errorLine("nilPureCheck: %g is too large", static_cast<double>(v));
+    return v > 2.0f ? -1 : static_cast<std::int32_t>(v);
+}
+const ConsoleFunctionHeader gNumbersOnly = {"F32", "( F32 v )", "", true};
+
 class NativeInLoop : public ::testing::Test
 {
 protected:
@@ -103,6 +126,9 @@ protected:
         Con::addCommand(nullptr, "nilText", nilText, "(v)", 2, 2);
         Con::addCommand(nullptr, "nilVoid", nilVoid, "(v)", 2, 2);
         Con::addCommand(nullptr, "nilTool", nilTwice, "(v)", 2, 2, true);
+        Con::addCommand(nullptr, "nilPureHalf", nilPureHalf, "(v)", 2, 2, false, &gNumbersOnly);
+        Con::addCommand(nullptr, "nilPureSum", nilPureSum, "(...)", 1, 4, false, &gNumbersOnly);
+        Con::addCommand(nullptr, "nilPureCheck", nilPureCheck, "(v)", 2, 2, false, &gNumbersOnly);
     }
 
     /// The function's result and what its natives saw, one text; the
@@ -203,6 +229,22 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         // limit): the loop stops where the words stop.
         {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i); return %n;", "if (%i == 2) nilDeep(0);",
          "<null> | ", 1},
+        // Natives that compute only numbers, alone, several in a turn, with
+        // a native whose script changes the locals between them, one that
+        // logs errors, counts they refuse, and after an int store.
+        {"%n = 0; for (%i = 1; %i <= 50; %i++) %n += nilPureHalf(-%i); return %n;", "", "-637.5 | "},
+        {"%n = 0; for (%i = 0; %i < 5; %i++) %n += nilPureSum(%i, %n, 0.25) - nilPureSum(); return %n;", "",
+         "33.75 | "},
+        {"%n = 0; for (%i = 0; %i < 5; %i++) %n += nilPureHalf(%n) + nilTwice(%i) + nilPureHalf(%i); return "
+         "%n;",
+         "%n = %n + 100;", "2019.06 | "},
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += nilTwice(%i) + nilPureHalf(%n); return %n @ \"|\";",
+         "%n = \"x\" @ %i;", "8.5| | "},
+        {"%n = 0; for (%i = 0; %i < 5; %i++) %n += nilPureCheck(%i); return %n;", "", "1 | ", 2},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += nilPureHalf(%i, 1); return %n;", "", "0 | ", 6},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += nilPureSum(%i, 1, 2, 3, 4); return %n;", "", "0 | ", 6},
+        {"%n = 0; for (%i = 0; %i < 6; %i++) %n = (%n + nilPureHalf(%i * 3)) % 5; return %n @ \" \" @ %i;",
+         "", "1 6 | "},
         // Results read as ints.
         {"%n = 0; for (%i = 1; %i < 9; %i++) %n += %i % mFloor(%i / 2 + 1); return %n;", "", "12 | "},
         // Int stores on registers around a call, and a local the native's
