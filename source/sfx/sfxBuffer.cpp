@@ -131,10 +131,8 @@ void SFXBuffer::setStatus(Status status)
 {
     if (status == mStatus.load())
         return;
-    {
-        std::lock_guard<std::recursive_mutex> lock(mStatusLock);
-        mStatusChanged.notify(this, status);
-    }
+    std::lock_guard<std::recursive_mutex> lock(mStatusLock);
+    mStatusChanged.notify(this, status);
     mStatus.store(status);
 }
 

@@ -8,6 +8,8 @@
 // - update runs on the sound update thread or, without one, inside the
 //   device's update; one pass at a time. The main thread constructs, loads,
 //   destroys and reads the status concurrently.
+// - A status change notifies and stores under the buffer's status lock;
+//   holdStatus keeps changes off while a voice decides to wait for data.
 // - The stream state is shared through ThreadSafeRef: an update keeps the
 //   state it started with while a voice installs a new one.
 // - A streamed buffer holds its unique voice by a counted reference; the
@@ -128,8 +130,16 @@ public:
 
     /// Only from Unloaded: Loading, onto the update list, stream started.
     void load();
-    /// Fires the status signal (the buffer still shows the old status), then stores.
+    /// Fires the status signal (the buffer still shows the old status), then
+    /// stores, both under the status lock.
     void setStatus(Status status);
+    /// Holds status changes off while it lives: what its holder decides on
+    /// the status comes wholly before or wholly after a change and its
+    /// notification.
+    std::unique_lock<std::recursive_mutex> holdStatus()
+    {
+        return std::unique_lock<std::recursive_mutex>(mStatusLock);
+    }
 
     Status getStatus() const { return mStatus.load(); }
     bool isReady() const { return getStatus() == Ready; }

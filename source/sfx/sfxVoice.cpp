@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <mutex>
 #include <thread>
 
 #include "console/console.h"
@@ -78,9 +79,14 @@ SFXStatus SFXVoice::play(bool)
             return SFXStatusBlocked;
         if (buffer->getStatus() != SFXBuffer::Ready)
         {
-            for (SFXStatus from : startable)
-                if (takeStatus(from, SFXStatusBlocked))
-                    return SFXStatusBlocked;
+            // Decided while the status holds still: turning Ready between
+            // the look and the wait, the buffer would find the voice not yet
+            // waiting, and it would wait for ever.
+            const std::unique_lock<std::recursive_mutex> hold = buffer->holdStatus();
+            if (buffer->getStatus() != SFXBuffer::Ready)
+                for (SFXStatus from : startable)
+                    if (takeStatus(from, SFXStatusBlocked))
+                        return SFXStatusBlocked;
         }
         if (transition(startable, SFXStatusPlaying, &SFXVoice::_play))
             return SFXStatusPlaying;

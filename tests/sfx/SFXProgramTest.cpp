@@ -104,7 +104,7 @@ TEST(SFXProgram, APlayOnceSoundReachesTheOutputDevice)
     std::size_t nonZero = 0;
     for (std::size_t at = 44; at < bytes.size(); ++at)
         nonZero += bytes[at] != 0 ? 1 : 0;
-    EXPECT_GT(nonZero, 10000u);
+    EXPECT_GT(nonZero, 10000u) << run.output;
     fs::remove_all(folder);
 }
 } // namespace

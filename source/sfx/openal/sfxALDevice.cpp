@@ -161,6 +161,19 @@ bool SFXALVoice::isStreamed() const
     return buffer && buffer->isStreaming();
 }
 
+bool SFXALVoice::hasBufferAttached() const
+{
+    ALint current = 0;
+    mAL.alGetSourcei(mSource, AL_BUFFER, &current);
+    return current != 0;
+}
+
+bool SFXALVoice::waitsForData() const
+{
+    const SFXBuffer* buffer = getBuffer();
+    return buffer && !buffer->isStreaming() && !buffer->isReady() && !hasBufferAttached();
+}
+
 void SFXALVoice::attach()
 {
     auto* buffer = dynamic_cast<SFXALBuffer*>(getBuffer());
@@ -205,12 +218,24 @@ void SFXALVoice::_play()
 
 void SFXALVoice::_pause()
 {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
     mAL.alSourcePause(mSource);
-    mAL.alGetSourcef(mSource, AL_SAMPLE_OFFSET, &mResumeOffset);
+    // A voice still waiting for its data keeps the sample a seek left.
+    if (!waitsForData())
+        mAL.alGetSourcef(mSource, AL_SAMPLE_OFFSET, &mResumeOffset);
 }
 
 void SFXALVoice::_seekSample(std::uint32_t sample)
 {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    // OpenAL refuses new data for a buffer a source holds: attached before
+    // its data arrived, the buffer would stay empty and the voice stop at
+    // once. Until then the sample waits for _play, which starts there.
+    if (waitsForData())
+    {
+        mResumeOffset = static_cast<float>(sample);
+        return;
+    }
     attach();
     mAL.alSourcei(mSource, AL_SAMPLE_OFFSET, static_cast<ALint>(sample));
     mResumeOffset = -1.0f;
@@ -218,6 +243,12 @@ void SFXALVoice::_seekSample(std::uint32_t sample)
 
 std::uint32_t SFXALVoice::_tellSample() const
 {
+    if (!isStreamed())
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        if (waitsForData() && mResumeOffset >= 0.0f)
+            return static_cast<std::uint32_t>(mResumeOffset);
+    }
     ALint offset = 0;
     mAL.alGetSourcei(mSource, AL_SAMPLE_OFFSET, &offset);
     return static_cast<std::uint32_t>(std::max(offset, 0)) + mRemovedSamples;

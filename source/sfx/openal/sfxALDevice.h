@@ -7,7 +7,8 @@
 // Contract: the context is made current once, by the device, and used from
 // every thread. A streamed buffer's write and flush run on the update
 // thread and hold the voice's mutex while they move queued buffers, as do
-// the voice's stop and play.
+// the voice's stop, play, pause and seek. A whole buffer goes onto its
+// source only once its data is in: a seek before then is kept for play.
 #pragma once
 
 #include <cstdint>
@@ -81,12 +82,15 @@ public:
 private:
     void attach();
     bool isStreamed() const;
+    bool hasBufferAttached() const;
+    /// A whole buffer whose data has not arrived, not yet on the source.
+    bool waitsForData() const;
 
     const OpenALFnTable& mAL;
     ALuint mSource;
     float mResumeOffset = -1.0f;
     std::uint32_t mRemovedSamples = 0;
-    std::recursive_mutex mMutex;
+    mutable std::recursive_mutex mMutex;
 };
 
 class SFXALDevice : public SFXDevice

@@ -1,6 +1,7 @@
 // The OpenAL back-end on OpenAL Soft's null output: the device list, the
 // voice limit, rolloff across distance models, refused formats, resuming a
-// paused voice at its sample and the update thread's period.
+// paused voice at its sample, moving a voice before its data arrived and
+// the update thread's period.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -64,21 +65,29 @@ protected:
             static_cast<SFXALDevice*>(mProvider->createDevice("", false, maxBuffers)));
     }
 
-    /// A whole buffer of a second of a rising 16-bit mono ramp at 8 kHz.
-    static SFXBuffer* loadedBuffer(SFXALDevice& device, SFXDescription& description)
+    /// A whole buffer of a second of 16-bit mono at 8 kHz, its data not
+    /// yet loaded.
+    static SFXBuffer* emptyBuffer(SFXALDevice& device, SFXDescription& description)
     {
-        const SFXFormat format{1, 16, 8000};
-        SFXBuffer* buffer =
-            device.createBuffer(SFXStreamRef(new test::SilentStream(format, 8000)), &description);
-        if (!buffer)
-            return nullptr;
+        return device.createBuffer(SFXStreamRef(new test::SilentStream(SFXFormat{1, 16, 8000}, 8000)),
+                                   &description);
+    }
+    /// Its data arrives as the loader delivers it: a rising ramp.
+    static void load(SFXBuffer& buffer)
+    {
         SFXInternal::SFXStreamPacket* packet = SFXInternal::SFXStreamPacket::create(16000);
         for (std::uint32_t i = 0; i < 16000; ++i)
             packet->data[i] = static_cast<std::uint8_t>(i * 7);
         packet->actualSize = 16000;
-        packet->format = format;
-        buffer->write(&packet, 1);
-        buffer->setStatus(SFXBuffer::Ready);
+        packet->format = buffer.getFormat();
+        buffer.write(&packet, 1);
+        buffer.setStatus(SFXBuffer::Ready);
+    }
+    static SFXBuffer* loadedBuffer(SFXALDevice& device, SFXDescription& description)
+    {
+        SFXBuffer* buffer = emptyBuffer(device, description);
+        if (buffer)
+            load(*buffer);
         return buffer;
     }
 };
@@ -200,6 +209,46 @@ TEST_F(SFXALDeviceTest, APausedVoiceResumesAtItsSample)
     EXPECT_GE(resumed, paused);
     EXPECT_LT(resumed, paused + 4000u);
     voice->stop();
+}
+
+TEST_F(SFXALDeviceTest, AVoiceMovedBeforeItsDataArrivedPlaysTheDataFromThere)
+{
+    // A sound whose play timer already runs moves its new voice at once,
+    // often before the loader has delivered the buffer's data; the voice
+    // may also start waiting for the data first.
+    for (const bool playFirst : {false, true})
+    {
+        SCOPED_TRACE(playFirst ? "played, then moved" : "moved, then played");
+        std::unique_ptr<SFXALDevice> al = device(8);
+        ASSERT_NE(al, nullptr);
+        SFXDescription description;
+        StrongRef<SFXBuffer> buffer(emptyBuffer(*al, description));
+        ASSERT_FALSE(buffer.isNull());
+        StrongRef<SFXVoice> voice(al->createVoice(false, buffer.getPointer()));
+        ASSERT_FALSE(voice.isNull());
+
+        if (playFirst)
+        {
+            EXPECT_EQ(voice->play(false), SFXStatusBlocked);
+        }
+        voice->setPosition(2000);
+        EXPECT_EQ(voice->_tellSample(), 2000u);
+        load(*buffer);
+        if (!playFirst)
+        {
+            EXPECT_EQ(voice->play(false), SFXStatusPlaying);
+        }
+
+        ALint size = 0;
+        al->getTable().alGetBufferi(static_cast<SFXALBuffer*>(buffer.getPointer())->getALBuffer(), AL_SIZE,
+                                    &size);
+        EXPECT_EQ(size, 16000);
+        EXPECT_EQ(voice->getStatus(), SFXStatusPlaying);
+        const std::uint32_t at = voice->_tellSample();
+        EXPECT_GE(at, 2000u);
+        EXPECT_LT(at, 8000u);
+        voice->stop();
+    }
 }
 
 TEST_F(SFXALDeviceTest, UpdateIntervalIsAPositiveWholeNumberOr512)
