@@ -1051,14 +1051,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 // numbers sees none of them, and the copies and the current
                 // variable stay as they are.
                 if (typedCallReady)
-                {
-                    const double value = numberEntry(arguments, argumentCount);
-                    gScriptStringStack.emptyCurrentText();
-                    if (op->arith == OpTextToFloat)
-                        operands.push(value);
-                    op = op->nextOp;
-                    QUENOR_REGISTER_NEXT();
-                }
+                    goto typedCall;
                 if (!numbersOnly)
                 {
                     for (std::uint32_t bits = stored; bits; bits &= bits - 1)
@@ -1076,6 +1069,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 }
                 if (numberEntry)
                 {
+                typedCall:
                     const double value = numberEntry(arguments, argumentCount);
                     closeRegisterCallFrame(stringFrameOpened);
                     typedCallReady = !stringFrameOpened;
