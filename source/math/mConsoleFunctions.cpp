@@ -5,9 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
+#include <utility>
 
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 #include "console/runtime/stringStack.h"
 #include "math/mathTypes.h"
 
@@ -224,22 +227,200 @@ const char* formatRoots(std::int32_t count, const float* roots, std::int32_t sho
 
 constexpr float Pi = 3.1415927f;
 
+// The maths of the natives that compute only numbers, each written once:
+// the script function reads its arguments from its cells, and its typed
+// entry (ConsoleFunctionHeader::mNumberEntry) takes them as the floats such
+// cells hold, so both give the same number for every input.
+std::int32_t scalarFloor(float v)
+{
+    return toInt(std::floor(v));
+}
+std::int32_t scalarRound(float v)
+{
+    return toInt(std::floor(v + 0.5f));
+}
+std::int32_t scalarCeil(float v)
+{
+    return toInt(std::ceil(v));
+}
+float scalarAbs(float v)
+{
+    return std::fabs(v);
+}
+float scalarFMod(float v, float d)
+{
+    return std::fmod(v, d);
+}
+float scalarSqrt(float v)
+{
+    return std::sqrt(v);
+}
+float scalarPow(float v, float p)
+{
+    return std::pow(v, p);
+}
+float scalarLog(float v)
+{
+    return std::log(v);
+}
+float scalarSin(float v)
+{
+    return std::sin(v);
+}
+float scalarCos(float v)
+{
+    return std::cos(v);
+}
+float scalarTan(float v)
+{
+    return std::tan(v);
+}
+float scalarAsin(float v)
+{
+    return std::asin(v);
+}
+float scalarAcos(float v)
+{
+    return std::acos(v);
+}
+float scalarAtan(float rise, float run)
+{
+    return std::atan2(rise, run);
+}
+float scalarRadToDeg(float radians)
+{
+    return radians * 180.0f / Pi;
+}
+float scalarDegToRad(float degrees)
+{
+    return degrees * Pi / 180.0f;
+}
+float scalarClamp(float v, float min, float max)
+{
+    const float m = max < v ? max : v;
+    return m > min ? m : min;
+}
+float scalarSaturate(float v)
+{
+    const float m = v > 1.0f ? 1.0f : v;
+    return m > 0.0f ? m : 0.0f;
+}
+float scalarMax(float v1, float v2)
+{
+    return v1 > v2 ? v1 : v2;
+}
+float scalarMin(float v1, float v2)
+{
+    return v2 < v1 ? v2 : v1;
+}
+float scalarLerp(float v1, float v2, float t)
+{
+    return (1.0f - t) * v1 + t * v2;
+}
+float scalarPi()
+{
+    return Pi;
+}
+float scalarTwoPi()
+{
+    return 6.2831855f;
+}
+bool scalarIsPow2(std::uint32_t v)
+{
+    // Unsigned, so the most negative integer (bit 31 alone) counts too.
+    return v != 0 && (v & (v - 1u)) == 0;
+}
+
+/// A native of numbers made from Maths, a function of float (or, for an S32
+/// argument, std::uint32_t) arguments with a float, std::int32_t or bool
+/// result: onCells is its script function's body, typed its typed entry.
+template <auto Maths>
+struct NumberNative;
+
+template <class Result, class... Arguments, Result (*Maths)(Arguments...)>
+struct NumberNative<Maths>
+{
+    static Result onCells(std::int32_t argc, ScriptValueRef* argv)
+    {
+        return onCells(argc, argv, std::index_sequence_for<Arguments...>{});
+    }
+    static double typed(const float* arguments, std::uint32_t count)
+    {
+        const Result result = typed(arguments, count, std::index_sequence_for<Arguments...>{});
+        if constexpr (std::is_same_v<Result, bool>)
+            return result ? 1.0 : 0.0;
+        else
+            return static_cast<double>(result);
+    }
+
+private:
+    /// Argument i (from 1) of a cell vector, as argFloat and argInt read it.
+    template <class Argument>
+    static Argument fromCell(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
+    {
+        if constexpr (std::is_same_v<Argument, float>)
+            return argFloat(argc, argv, i);
+        else
+            return argInt(argc, argv, i);
+    }
+    /// Argument i (from 0) of the floats, as a float cell holding it reads.
+    template <class Argument>
+    static Argument fromFloat(const float* arguments, std::uint32_t count, std::uint32_t i)
+    {
+        const float value = i < count ? arguments[i] : 0.0f;
+        if constexpr (std::is_same_v<Argument, float>)
+            return value;
+        else
+            return i < count ? ScriptValue::intReadingOf(value) : 0u;
+    }
+    template <std::size_t... I>
+    static Result onCells([[maybe_unused]] std::int32_t argc, [[maybe_unused]] ScriptValueRef* argv,
+                          std::index_sequence<I...>)
+    {
+        return Maths(fromCell<Arguments>(argc, argv, static_cast<std::int32_t>(I + 1))...);
+    }
+    template <std::size_t... I>
+    static Result typed([[maybe_unused]] const float* arguments, [[maybe_unused]] std::uint32_t count,
+                        std::index_sequence<I...>)
+    {
+        return Maths(fromFloat<Arguments>(arguments, count, static_cast<std::uint32_t>(I))...);
+    }
+};
+
+/// The header of the native of numbers made from Maths.
+template <auto Maths>
+constexpr ConsoleFunctionHeader numberHeader(const char* returnType, const char* arguments)
+{
+    return {returnType, arguments, "", true, &NumberNative<Maths>::typed};
+}
 const ConsoleFunctionHeader gQuadraticHeader = {"const char*", "( F32 a, F32 b, F32 c )", ""};
 const ConsoleFunctionHeader gCubicHeader = {"const char*", "( F32 a, F32 b, F32 c, F32 d )", ""};
 const ConsoleFunctionHeader gQuarticHeader = {"const char*", "( F32 a, F32 b, F32 c, F32 d, F32 e )", ""};
-const ConsoleFunctionHeader gRoundHeader = {"S32", "( F32 v )", "", true};
 const ConsoleFunctionHeader gFloatLengthHeader = {"const char*", "( F32 v, U32 precision )", ""};
-const ConsoleFunctionHeader gUnaryHeader = {"F32", "( F32 v )", "", true};
-const ConsoleFunctionHeader gFModHeader = {"F32", "( F32 v, F32 d )", "", true};
-const ConsoleFunctionHeader gPowHeader = {"F32", "( F32 v, F32 p )", "", true};
-const ConsoleFunctionHeader gAtanHeader = {"F32", "( F32 rise, F32 run )", "", true};
-const ConsoleFunctionHeader gRadToDegHeader = {"F32", "( F32 radians )", "", true};
-const ConsoleFunctionHeader gDegToRadHeader = {"F32", "( F32 degrees )", "", true};
-const ConsoleFunctionHeader gClampHeader = {"F32", "( F32 v, F32 min, F32 max )", "", true};
-const ConsoleFunctionHeader gMinMaxHeader = {"F32", "( F32 v1, F32 v2 )", "", true};
-const ConsoleFunctionHeader gLerpHeader = {"F32", "( F32 v1, F32 v2, F32 time )", "", true};
-const ConsoleFunctionHeader gConstantHeader = {"F32", "()", "", true};
-const ConsoleFunctionHeader gIsPow2Header = {"bool", "( S32 v )", "", true};
+const ConsoleFunctionHeader gFloorHeader = numberHeader<scalarFloor>("S32", "( F32 v )");
+const ConsoleFunctionHeader gRoundHeader = numberHeader<scalarRound>("S32", "( F32 v )");
+const ConsoleFunctionHeader gCeilHeader = numberHeader<scalarCeil>("S32", "( F32 v )");
+const ConsoleFunctionHeader gAbsHeader = numberHeader<scalarAbs>("F32", "( F32 v )");
+const ConsoleFunctionHeader gFModHeader = numberHeader<scalarFMod>("F32", "( F32 v, F32 d )");
+const ConsoleFunctionHeader gSqrtHeader = numberHeader<scalarSqrt>("F32", "( F32 v )");
+const ConsoleFunctionHeader gPowHeader = numberHeader<scalarPow>("F32", "( F32 v, F32 p )");
+const ConsoleFunctionHeader gLogHeader = numberHeader<scalarLog>("F32", "( F32 v )");
+const ConsoleFunctionHeader gSinHeader = numberHeader<scalarSin>("F32", "( F32 v )");
+const ConsoleFunctionHeader gCosHeader = numberHeader<scalarCos>("F32", "( F32 v )");
+const ConsoleFunctionHeader gTanHeader = numberHeader<scalarTan>("F32", "( F32 v )");
+const ConsoleFunctionHeader gAsinHeader = numberHeader<scalarAsin>("F32", "( F32 v )");
+const ConsoleFunctionHeader gAcosHeader = numberHeader<scalarAcos>("F32", "( F32 v )");
+const ConsoleFunctionHeader gAtanHeader = numberHeader<scalarAtan>("F32", "( F32 rise, F32 run )");
+const ConsoleFunctionHeader gRadToDegHeader = numberHeader<scalarRadToDeg>("F32", "( F32 radians )");
+const ConsoleFunctionHeader gDegToRadHeader = numberHeader<scalarDegToRad>("F32", "( F32 degrees )");
+const ConsoleFunctionHeader gClampHeader = numberHeader<scalarClamp>("F32", "( F32 v, F32 min, F32 max )");
+const ConsoleFunctionHeader gSaturateHeader = numberHeader<scalarSaturate>("F32", "( F32 v )");
+const ConsoleFunctionHeader gMaxHeader = numberHeader<scalarMax>("F32", "( F32 v1, F32 v2 )");
+const ConsoleFunctionHeader gMinHeader = numberHeader<scalarMin>("F32", "( F32 v1, F32 v2 )");
+const ConsoleFunctionHeader gLerpHeader = numberHeader<scalarLerp>("F32", "( F32 v1, F32 v2, F32 time )");
+const ConsoleFunctionHeader gPiHeader = numberHeader<scalarPi>("F32", "()");
+const ConsoleFunctionHeader gTwoPiHeader = numberHeader<scalarTwoPi>("F32", "()");
+const ConsoleFunctionHeader gIsPow2Header = numberHeader<scalarIsPow2>("bool", "( S32 v )");
 } // namespace
 
 ConsoleFunction(mSolveQuadratic, const char*, 4, 4,
@@ -300,9 +481,9 @@ ConsoleFunction(mFloor, std::int32_t, 2, 2,
                 "@param v Number to be rounded down.\n"
                 "@returns The largest integer not greater than v.\n"
                 "@ingroup Math",
-                false, &gRoundHeader)
+                false, &gFloorHeader)
 {
-    return toInt(std::floor(argFloat(argc, argv, 1)));
+    return NumberNative<scalarFloor>::onCells(argc, argv);
 }
 
 ConsoleFunction(mRound, std::int32_t, 2, 2,
@@ -312,7 +493,7 @@ ConsoleFunction(mRound, std::int32_t, 2, 2,
                 "@ingroup Math",
                 false, &gRoundHeader)
 {
-    return toInt(std::floor(argFloat(argc, argv, 1) + 0.5f));
+    return NumberNative<scalarRound>::onCells(argc, argv);
 }
 
 ConsoleFunction(mCeil, std::int32_t, 2, 2,
@@ -320,9 +501,9 @@ ConsoleFunction(mCeil, std::int32_t, 2, 2,
                 "@param v Number to be rounded up.\n"
                 "@returns The smallest integer not less than v.\n"
                 "@ingroup Math",
-                false, &gRoundHeader)
+                false, &gCeilHeader)
 {
-    return toInt(std::ceil(argFloat(argc, argv, 1)));
+    return NumberNative<scalarCeil>::onCells(argc, argv);
 }
 
 ConsoleFunction(mFloatLength, const char*, 3, 3,
@@ -349,9 +530,9 @@ ConsoleFunction(mAbs, float, 2, 2,
                 "@param v Input value.\n"
                 "@returns Absolute value of v.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gAbsHeader)
 {
-    return std::fabs(argFloat(argc, argv, 1));
+    return NumberNative<scalarAbs>::onCells(argc, argv);
 }
 
 ConsoleFunction(mFMod, float, 3, 3,
@@ -362,7 +543,7 @@ ConsoleFunction(mFMod, float, 3, 3,
                 "@ingroup Math",
                 false, &gFModHeader)
 {
-    return std::fmod(argFloat(argc, argv, 1), argFloat(argc, argv, 2));
+    return NumberNative<scalarFMod>::onCells(argc, argv);
 }
 
 ConsoleFunction(mSqrt, float, 2, 2,
@@ -370,9 +551,9 @@ ConsoleFunction(mSqrt, float, 2, 2,
                 "@param v Input value.\n"
                 "@returns The square-root of v.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gSqrtHeader)
 {
-    return std::sqrt(argFloat(argc, argv, 1));
+    return NumberNative<scalarSqrt>::onCells(argc, argv);
 }
 
 ConsoleFunction(mPow, float, 3, 3,
@@ -383,7 +564,7 @@ ConsoleFunction(mPow, float, 3, 3,
                 "@ingroup Math",
                 false, &gPowHeader)
 {
-    return std::pow(argFloat(argc, argv, 1), argFloat(argc, argv, 2));
+    return NumberNative<scalarPow>::onCells(argc, argv);
 }
 
 ConsoleFunction(mLog, float, 2, 2,
@@ -391,9 +572,9 @@ ConsoleFunction(mLog, float, 2, 2,
                 "@param v Input value.\n"
                 "@returns The natural logarithm of v.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gLogHeader)
 {
-    return std::log(argFloat(argc, argv, 1));
+    return NumberNative<scalarLog>::onCells(argc, argv);
 }
 
 ConsoleFunction(mSin, float, 2, 2,
@@ -401,9 +582,9 @@ ConsoleFunction(mSin, float, 2, 2,
                 "@param v Input value, in radians.\n"
                 "@returns The sine of v.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gSinHeader)
 {
-    return std::sin(argFloat(argc, argv, 1));
+    return NumberNative<scalarSin>::onCells(argc, argv);
 }
 
 ConsoleFunction(mCos, float, 2, 2,
@@ -411,9 +592,9 @@ ConsoleFunction(mCos, float, 2, 2,
                 "@param v Input value, in radians.\n"
                 "@returns The cosine of v.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gCosHeader)
 {
-    return std::cos(argFloat(argc, argv, 1));
+    return NumberNative<scalarCos>::onCells(argc, argv);
 }
 
 ConsoleFunction(mTan, float, 2, 2,
@@ -421,9 +602,9 @@ ConsoleFunction(mTan, float, 2, 2,
                 "@param v Input value, in radians.\n"
                 "@returns The tangent of v.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gTanHeader)
 {
-    return std::tan(argFloat(argc, argv, 1));
+    return NumberNative<scalarTan>::onCells(argc, argv);
 }
 
 ConsoleFunction(mAsin, float, 2, 2,
@@ -431,9 +612,9 @@ ConsoleFunction(mAsin, float, 2, 2,
                 "@param v Input value.\n"
                 "@returns The arc-sine of v, in radians.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gAsinHeader)
 {
-    return std::asin(argFloat(argc, argv, 1));
+    return NumberNative<scalarAsin>::onCells(argc, argv);
 }
 
 ConsoleFunction(mAcos, float, 2, 2,
@@ -441,9 +622,9 @@ ConsoleFunction(mAcos, float, 2, 2,
                 "@param v Input value.\n"
                 "@returns The arc-cosine of v, in radians.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gAcosHeader)
 {
-    return std::acos(argFloat(argc, argv, 1));
+    return NumberNative<scalarAcos>::onCells(argc, argv);
 }
 
 ConsoleFunction(mAtan, float, 3, 3,
@@ -454,7 +635,7 @@ ConsoleFunction(mAtan, float, 3, 3,
                 "@ingroup Math",
                 false, &gAtanHeader)
 {
-    return std::atan2(argFloat(argc, argv, 1), argFloat(argc, argv, 2));
+    return NumberNative<scalarAtan>::onCells(argc, argv);
 }
 
 ConsoleFunction(mRadToDeg, float, 2, 2,
@@ -464,7 +645,7 @@ ConsoleFunction(mRadToDeg, float, 2, 2,
                 "@ingroup Math",
                 false, &gRadToDegHeader)
 {
-    return argFloat(argc, argv, 1) * 180.0f / Pi;
+    return NumberNative<scalarRadToDeg>::onCells(argc, argv);
 }
 
 ConsoleFunction(mDegToRad, float, 2, 2,
@@ -474,7 +655,7 @@ ConsoleFunction(mDegToRad, float, 2, 2,
                 "@ingroup Math",
                 false, &gDegToRadHeader)
 {
-    return argFloat(argc, argv, 1) * Pi / 180.0f;
+    return NumberNative<scalarDegToRad>::onCells(argc, argv);
 }
 
 ConsoleFunction(mClamp, float, 4, 4,
@@ -486,11 +667,7 @@ ConsoleFunction(mClamp, float, 4, 4,
                 "@ingroup Math",
                 false, &gClampHeader)
 {
-    const float v = argFloat(argc, argv, 1);
-    const float min = argFloat(argc, argv, 2);
-    const float max = argFloat(argc, argv, 3);
-    const float m = max < v ? max : v;
-    return m > min ? m : min;
+    return NumberNative<scalarClamp>::onCells(argc, argv);
 }
 
 ConsoleFunction(mSaturate, float, 2, 2,
@@ -498,11 +675,9 @@ ConsoleFunction(mSaturate, float, 2, 2,
                 "@param v Input value.\n"
                 "@returns The value clamped to 0 to 1.\n"
                 "@ingroup Math",
-                false, &gUnaryHeader)
+                false, &gSaturateHeader)
 {
-    const float v = argFloat(argc, argv, 1);
-    const float m = v > 1.0f ? 1.0f : v;
-    return m > 0.0f ? m : 0.0f;
+    return NumberNative<scalarSaturate>::onCells(argc, argv);
 }
 
 ConsoleFunction(getMax, float, 3, 3,
@@ -511,11 +686,9 @@ ConsoleFunction(getMax, float, 3, 3,
                 "@param v2 Input value.\n"
                 "@returns The greater value of the two specified values.\n"
                 "@ingroup Math",
-                false, &gMinMaxHeader)
+                false, &gMaxHeader)
 {
-    const float v1 = argFloat(argc, argv, 1);
-    const float v2 = argFloat(argc, argv, 2);
-    return v1 > v2 ? v1 : v2;
+    return NumberNative<scalarMax>::onCells(argc, argv);
 }
 
 ConsoleFunction(getMin, float, 3, 3,
@@ -524,11 +697,9 @@ ConsoleFunction(getMin, float, 3, 3,
                 "@param v2 Input value.\n"
                 "@returns The lesser value of the two specified values.\n"
                 "@ingroup Math",
-                false, &gMinMaxHeader)
+                false, &gMinHeader)
 {
-    const float v1 = argFloat(argc, argv, 1);
-    const float v2 = argFloat(argc, argv, 2);
-    return v2 < v1 ? v2 : v1;
+    return NumberNative<scalarMin>::onCells(argc, argv);
 }
 
 ConsoleFunction(mLerp, float, 4, 4,
@@ -541,26 +712,25 @@ ConsoleFunction(mLerp, float, 4, 4,
                 "@ingroup Math",
                 false, &gLerpHeader)
 {
-    const float t = argFloat(argc, argv, 3);
-    return (1.0f - t) * argFloat(argc, argv, 1) + t * argFloat(argc, argv, 2);
+    return NumberNative<scalarLerp>::onCells(argc, argv);
 }
 
 ConsoleFunction(mPi, float, 0, 0,
                 "Return the value of PI (half-circle in radians).\n"
                 "@returns The value of PI.\n"
                 "@ingroup Math",
-                false, &gConstantHeader)
+                false, &gPiHeader)
 {
-    return Pi;
+    return NumberNative<scalarPi>::onCells(argc, argv);
 }
 
 ConsoleFunction(m2Pi, float, 0, 0,
                 "Return the value of 2*PI (full-circle in radians).\n"
                 "@returns The value of 2*PI.\n"
                 "@ingroup Math",
-                false, &gConstantHeader)
+                false, &gTwoPiHeader)
 {
-    return 6.2831855f;
+    return NumberNative<scalarTwoPi>::onCells(argc, argv);
 }
 
 ConsoleFunction(mIsPow2, bool, 2, 2,
@@ -570,7 +740,5 @@ ConsoleFunction(mIsPow2, bool, 2, 2,
                 "@ingroup Math",
                 false, &gIsPow2Header)
 {
-    // Unsigned, so the most negative integer (bit 31 alone) counts too.
-    const std::uint32_t v = argInt(argc, argv, 1);
-    return v != 0 && (v & (v - 1u)) == 0;
+    return NumberNative<scalarIsPow2>::onCells(argc, argv);
 }

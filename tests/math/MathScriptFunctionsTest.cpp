@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptValue.h"
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
 #include "support/logCapture.h"
@@ -460,4 +462,88 @@ TEST(MathScriptFunctions, CalledFromScript)
             << log.lines()[0].text;
     }
     Con::shutdownScriptEngine();
+}
+
+// The natives that compute only numbers have a typed entry, which loops on
+// registers call on their float values in place of the body: for every
+// input it gives the very number (bit for bit, so also the text it prints
+// as) the body gives for the same floats in cells, as the interpreter's
+// number call reads it (an int or bool result as a double of it).
+TEST(MathScriptFunctions, TypedEntriesGiveWhatTheirBodiesGive)
+{
+    const char* const marked[] = {"mFloor", "mRound", "mCeil",     "mAbs",      "mFMod",  "mSqrt",
+                                  "mPow",   "mLog",   "mSin",      "mCos",      "mTan",   "mAsin",
+                                  "mAcos",  "mAtan",  "mRadToDeg", "mDegToRad", "mClamp", "mSaturate",
+                                  "getMax", "getMin", "mLerp",     "mPi",       "m2Pi",   "mIsPow2"};
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Signed zeros, halves, whole numbers at the edges of float and of the
+    // int readings, the smallest float, infinities and both NaNs.
+    const float edges[] = {0.0f,           -0.0f,         1.0f,
+                           -1.0f,          0.5f,          -0.5f,
+                           2.5f,           -2.5f,         0.1f,
+                           1e-45f,         3.1415927f,    16777216.0f,
+                           2147483520.0f,  2147483648.0f, -2147483648.0f,
+                           -2147483904.0f, 4294967296.0f, 1e20f,
+                           -1e20f,         3.4e38f,       inf,
+                           -inf,           nan,           -nan};
+    constexpr std::size_t kEdges = sizeof(edges) / sizeof(edges[0]);
+    const auto bits = [](double v)
+    {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    // The text a float cell holding the result prints as.
+    const auto printed = [](double v)
+    {
+        ScriptValue cell;
+        cell.setFloat(static_cast<float>(v));
+        return std::string(cell.getText());
+    };
+    for (const char* name : marked)
+    {
+        SCOPED_TRACE(name);
+        const ConsoleConstructor* record = findRecord(name);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->mHeader, nullptr);
+        ASSERT_TRUE(record->mHeader->mNumbersOnly);
+        const NumberEntry entry = record->mHeader->mNumberEntry;
+        ASSERT_NE(entry, nullptr);
+        const std::uint32_t count =
+            record->mMinArgs > 0 ? static_cast<std::uint32_t>(record->mMinArgs) - 1 : 0;
+        ASSERT_LE(count, 3u);
+        std::size_t combinations = 1;
+        for (std::uint32_t i = 0; i < count; ++i)
+            combinations *= kEdges;
+        for (std::size_t combination = 0; combination < combinations; ++combination)
+        {
+            float arguments[3] = {};
+            ScriptValue cells[4];
+            cells[0].setText(name);
+            std::vector<ScriptValueRef> argv{ScriptValueRef(&cells[0])};
+            std::string shown;
+            for (std::size_t i = 0, rest = combination; i < count; ++i, rest /= kEdges)
+            {
+                arguments[i] = edges[rest % kEdges];
+                cells[i + 1].setFloat(arguments[i]);
+                argv.emplace_back(&cells[i + 1]);
+                shown += std::to_string(arguments[i]) + " ";
+            }
+            const std::int32_t argc = static_cast<std::int32_t>(argv.size());
+            double body = 0.0;
+            if (record->mFloatCallback)
+                body = record->mFloatCallback(nullptr, argc, argv.data());
+            else if (record->mIntCallback)
+                body = record->mIntCallback(nullptr, argc, argv.data());
+            else
+            {
+                ASSERT_NE(record->mBoolCallback, nullptr);
+                body = record->mBoolCallback(nullptr, argc, argv.data()) ? 1.0 : 0.0;
+            }
+            const double typed = entry(arguments, count);
+            EXPECT_EQ(bits(typed), bits(body)) << shown << typed << " " << body;
+            EXPECT_EQ(printed(typed), printed(body)) << shown;
+        }
+    }
 }

@@ -24,6 +24,13 @@ using FloatCallback = float (*)(SimObject* object, std::int32_t argc, ScriptValu
 using VoidCallback = void (*)(SimObject* object, std::int32_t argc, ScriptValueRef* argv);
 using BoolCallback = bool (*)(SimObject* object, std::int32_t argc, ScriptValueRef* argv);
 
+/// The typed entry of a native that computes only numbers: its result for
+/// the count arguments after the name, each given as the float a float cell
+/// holding it reads as. It gives exactly the number the native's own body
+/// gives for those arguments passed in float cells (an int or bool result
+/// as a double of it, 1 or 0 for a bool), touches no stack and logs nothing.
+using NumberEntry = double (*)(const float* arguments, std::uint32_t count);
+
 /// The engine-style prototype of a native function, for its documentation and
 /// its default arguments.
 struct ConsoleFunctionHeader
@@ -36,6 +43,9 @@ struct ConsoleFunctionHeader
     /// changes nothing a script sees. A loop that keeps its locals in
     /// registers calls it without writing them out first or reading them anew.
     bool mNumbersOnly = false;
+    /// Optional, only with mNumbersOnly: the entry such a loop calls in place
+    /// of the body, on its register values, without building argument cells.
+    NumberEntry mNumberEntry = nullptr;
 };
 
 class ConsoleConstructor

@@ -581,6 +581,16 @@ bool callNative(CodeBlock& block, std::uint32_t instructionIp, NamespaceEntry& n
 [[gnu::noinline]] NativeRun runTextNative(const NamespaceEntry& native, InternedString name,
                                           const char*& text);
 
+/// Closes the frame on S a native call from a loop on registers opened
+/// (else empties the current text, as closing a frame opened for it would).
+[[gnu::always_inline]] inline void closeRegisterCallFrame(bool frameOpened)
+{
+    if (frameOpened)
+        gScriptStringStack.popFrame();
+    else
+        gScriptStringStack.emptyCurrentText();
+}
+
 /// The cells of the native calls a loop on registers makes, as the value
 /// stack would hold them (the name an interned text, each argument a float
 /// cell): made at the first call that passes that many. A native that
@@ -616,10 +626,7 @@ public:
         SimObject* const object = gEvalState.mThisObject;
         const double result = callNumberNative(native, object, static_cast<std::int32_t>(count + 1), mArgv);
         gEvalState.mThisObject = object;
-        if (frameOpened)
-            gScriptStringStack.popFrame();
-        else
-            gScriptStringStack.emptyCurrentText();
+        closeRegisterCallFrame(frameOpened);
         return result;
     }
 

@@ -3,6 +3,7 @@
 // registers (runRegisterSteps). decodedStretch.cpp makes the steps; every
 // step here does what the words it stands for do, through the interpreter's
 // own stores and scriptArithmetic.h.
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/compiledEvalInternal.h"
 
 namespace CompiledEval
@@ -588,6 +589,14 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // written out before its call nor read anew after it.
     bool numbersOnly = false;
     RegisterCallCells numbersOnlyCells;
+    // Its typed entry (ConsoleFunctionHeader::mNumberEntry), when it has
+    // one: called on the arguments as they are, with no cells.
+    NumberEntry numberEntry = nullptr;
+    // Set once that call ran through its typed entry with no frame on S,
+    // after its stacks were found to take its frames and its position was
+    // noted in the caller's frame: while only typed entries run (they touch
+    // no stack and no frame), the same call finds all of that unchanged.
+    bool typedCallReady = false;
     // Whether the frame of the call being prepared is open on S (a native
     // that computes only numbers needs none there).
     bool stringFrameOpened = true;
@@ -1007,7 +1016,17 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         goto leave;
                     checkedCall = call;
                     checkedSequence = sequence;
-                    numbersOnly = callSite->entry->mHeader && callSite->entry->mHeader->mNumbersOnly;
+                    const ConsoleFunctionHeader* const header = callSite->entry->mHeader;
+                    numbersOnly = header && header->mNumbersOnly;
+                    numberEntry = numbersOnly ? header->mNumberEntry : nullptr;
+                    typedCallReady = false;
+                }
+                if (typedCallReady)
+                {
+                    op = op->nextOp;
+                    argumentCount = 0;
+                    stringFrameOpened = false;
+                    QUENOR_REGISTER_NEXT();
                 }
                 if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
                     gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
@@ -1031,6 +1050,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 // words leave them before the call; one that computes only
                 // numbers sees none of them, and the copies and the current
                 // variable stay as they are.
+                if (typedCallReady)
+                    goto typedCall;
                 if (!numbersOnly)
                 {
                     for (std::uint32_t bits = stored; bits; bits &= bits - 1)
@@ -1045,6 +1066,17 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     VariableTable* frame = gEvalState.getFrame(frames - 1);
                     frame->mCode = &run.block;
                     frame->mIp = op->position;
+                }
+                if (numberEntry)
+                {
+                typedCall:
+                    const double value = numberEntry(arguments, argumentCount);
+                    closeRegisterCallFrame(stringFrameOpened);
+                    typedCallReady = !stringFrameOpened;
+                    if (op->arith == OpTextToFloat)
+                        operands.push(value);
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
                 }
                 const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
                 if (numbersOnly)

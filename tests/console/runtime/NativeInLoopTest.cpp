@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
@@ -91,6 +92,32 @@ std::int32_t nilPureCheck(SimObject*, std::int32_t, ScriptValueRef* argv)
 }
 const ConsoleFunctionHeader gNumbersOnly = {"F32", "( F32 v )", "", true};
 
+/// Puts a native of numbers in the place of mAbs (no header: it has no
+/// typed entry), in the middle of a loop calling mAbs through its own.
+float nilRedefine(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    Con::addCommand(nullptr, "mAbs", nilPureHalf, "(v)", 2, 2);
+    return 0.0f;
+}
+
+/// The maths natives with typed entries the cases call, registered anew
+/// from their records (over what a case put in their place).
+void restoreMathNatives()
+{
+    for (const char* name : {"mAbs", "mFloor", "mPow", "mSqrt"})
+        for (const ConsoleConstructor* r = ConsoleConstructor::getFirst(); r; r = r->mNext)
+            if (!r->mClassName && r->mFuncName && std::string(r->mFuncName) == name)
+            {
+                if (r->mFloatCallback)
+                    Con::addCommand(nullptr, name, r->mFloatCallback, r->mUsage, r->mMinArgs, r->mMaxArgs,
+                                    false, r->mHeader);
+                else
+                    Con::addCommand(nullptr, name, r->mIntCallback, r->mUsage, r->mMinArgs, r->mMaxArgs,
+                                    false, r->mHeader);
+                break;
+            }
+}
+
 class NativeInLoop : public ::testing::Test
 {
 protected:
@@ -129,6 +156,8 @@ protected:
         Con::addCommand(nullptr, "nilPureHalf", nilPureHalf, "(v)", 2, 2, false, &gNumbersOnly);
         Con::addCommand(nullptr, "nilPureSum", nilPureSum, "(...)", 1, 4, false, &gNumbersOnly);
         Con::addCommand(nullptr, "nilPureCheck", nilPureCheck, "(v)", 2, 2, false, &gNumbersOnly);
+        Con::addCommand(nullptr, "nilRedefine", nilRedefine, "(v)", 2, 2);
+        restoreMathNatives();
     }
 
     /// The function's result and what its natives saw, one text; the
@@ -245,6 +274,43 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
         {"%n = 0; for (%i = 0; %i < 3; %i++) %n += nilPureSum(%i, 1, 2, 3, 4); return %n;", "", "0 | ", 6},
         {"%n = 0; for (%i = 0; %i < 6; %i++) %n = (%n + nilPureHalf(%i * 3)) % 5; return %n @ \" \" @ %i;",
          "", "1 6 | "},
+        // Maths natives through their typed entries: every one of them, on
+        // signed zeros, halves, NaN, infinities and the edges of the int
+        // readings, on texts a local holds that read as numbers (or not),
+        // and with counts they refuse or (no limit) accept.
+        {"%n = 0; for (%i = -3; %i <= 3; %i++) %n += mFloor(%i * 0.5) * 1000 + mRound(%i * 0.5) * 100 + "
+         "mCeil(%i / 4) * 10 + mIsPow2(%i + 4); return %n;",
+         "", "-1767 | "},
+        {"%n = 0; for (%i = 0; %i < 7; %i++) %n += mClamp(%i, 2, 5) * mLerp(1, 3, %i * 0.1) - getMax(%i, 3) "
+         "+ "
+         "getMin(-%i, 0) + mSaturate(%i * 0.3) + mFMod(%i, 3) + mPow(%i, 0.5); return %n;",
+         "", "13.8318 | "},
+        {"%n = 0; for (%i = 0; %i < 5; %i++) %n += mSin(%i) + mCos(%i) * mTan(%i * 0.1) + mAsin(%i * 0.2) + "
+         "mAcos(%i * -0.2) + mAtan(%i, 2) + mRadToDeg(%i) + mDegToRad(%i) + mPi() + m2Pi() + mLog(%i + 1);"
+         "return %n;",
+         "", "641.126 | "},
+        {"for (%i = 0; %i < 3; %i++) { %a = mSqrt(%i - 2); %b = mLog(%i * 0); %c = -mAbs(%i * 0);"
+         "%d = mPow(%i + 10, 40); %e = mFloor(-%d); %f = mIsPow2(-%d); } return %a SPC %b SPC %c SPC %d SPC "
+         "%e "
+         "SPC %f;",
+         "", "0 -inf -0 inf -2147483648 0 | "},
+        {"for (%i = 0; %i < 3; %i++) { %a = mSqrt(%i - 3); %b = mFloor(%a); %c = getMax(%a, 1); %d = "
+         "getMin(1, %a); %e = mClamp(%a, 0, 1); } return %a SPC %b SPC %c SPC %d SPC %e;",
+         "", "nan 0 1 1 0 | "},
+        {"%n = 0; %t = \"2.5\"; for (%i = 0; %i < 4; %i++) %n += mFloor(%t * %i) + mAbs(%t - %i); return %n;",
+         "", "19 | "},
+        {"%n = 0; %t = \" 3x\"; %u = \"abc\"; for (%i = 0; %i < 4; %i++) %n += mAbs(%t - %i) + mPow(%u + %i, "
+         "2);"
+         "return %n;",
+         "", "20 | "},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += mAbs(-%i, 1) + mPow(%i); return %n;", "", "0 | ", 33},
+        {"%n = 0; for (%i = 0; %i < 3; %i++) %n += mPi(%i) + mSqrt(%i * 4); return %n;", "", "14.2532 | "},
+        // A maths native redefined in the middle of the loop, by a script
+        // function and by another native: the next turns call the new one.
+        {"%n = 0; for (%i = 0; %i < 4; %i++) %n += mAbs(-%i) + nilTwice(%i); return %n;",
+         "if (%i == 1) eval(\"function mAbs(%v) { return 100; }\");", "312 | "},
+        {"%n = 0; for (%i = 1; %i < 4; %i++) { %n += mAbs(-%i) * 10; nilRedefine(%i); } return %n;", "",
+         "-15 | "},
         // Results read as ints.
         {"%n = 0; for (%i = 1; %i < 9; %i++) %n += %i % mFloor(%i / 2 + 1); return %n;", "", "12 | "},
         // Int stores on registers around a call, and a local the native's
