@@ -607,7 +607,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
-                  static_cast<int>(StretchTail::StoreCopyClear) == 15);
+                  static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
+                  static_cast<int>(RegisterFusion::LoadOperateConstantThenTop) == 4);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -646,7 +647,12 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onStoreInt,
                                          &&onMarkCopy,
                                          &&leave,
-                                         &&leave};
+                                         &&leave,
+                                         &&onIntOperateStore,
+                                         &&onFloatToIntOperateStore,
+                                         &&onLoadOperateConstant,
+                                         &&onLoadOperateTop,
+                                         &&onLoadOperateConstantThenTop};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -904,6 +910,28 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         operands.top = computed;
                     goto selectionDone;
                 }
+                // LoadOperate's two common forms (RegisterFusion), and the
+                // two in a row, the first's result kept out of F.
+                onLoadOperateConstant:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant));
+                    goto selectionDone;
+                onLoadOperateTop:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.top = loopOperate(op->arith, static_cast<double>(values[op->reg]), operands.top);
+                    goto selectionDone;
+                onLoadOperateConstantThenTop:
+                {
+                    const double first =
+                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
+                    op = op->nextOp;
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
+                    goto selectionDone;
+                }
                 onLoadInt:
                 {
                     current = op->lastReg;
@@ -985,6 +1013,33 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             intOperands.push(floatToInt(operands.pop()));
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
+            // An int operation and the store of its result into a local that
+            // drops it (RegisterFusion), as IntOperation and then that Select
+            // with its tail run them, the value pushed and popped between them
+            // kept out of I; with the FloatToInt before them, the operation's
+            // top operand comes off F.
+            {
+                std::int64_t intTop;
+            onFloatToIntOperateStore:
+                intTop = floatToInt(operands.pop());
+                op = op->nextOp;
+                goto operateStore;
+            onIntOperateStore:
+                intTop = intOperands.pop();
+            operateStore:
+                const std::uint32_t result =
+                    ScriptStores::storedInt(applyIntOperation(op->arith, intTop, intOperands.pop()));
+                op = op->nextOp;
+                current = op->lastReg;
+                currentElement = nullptr;
+                ints[op->reg] = result;
+                values[op->reg] = ScriptStores::floatReadingOfInt(result);
+                stored |= op->storedRegisters;
+                intReadings |= op->storedRegisters;
+                intStores |= op->storedRegisters;
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
         onIntToFloat:
             operands.push(intToFloat(intOperands.pop()));
             op = op->nextOp;

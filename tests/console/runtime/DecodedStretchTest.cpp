@@ -626,6 +626,16 @@ TEST_F(StretchDecoding, IntLoopsRunOnRegisters)
                         (op.step == StretchStep::IntOperation || op.step == StretchStep::FloatToInt ||
                          op.tail == StretchTail::StoreIntDrop);
     EXPECT_EQ(intSteps, 3u);
+    // A turn takes the body's two loads and operations, and its conversion,
+    // modulo and store, as one step each.
+    std::vector<std::uint8_t> entries;
+    for (const DecodedStretch* stretch : cachedStretches(*block))
+        for (const StretchOp& op : stretch->ops)
+            entries.push_back(op.registerDispatch);
+    for (const RegisterFusion fusion :
+         {RegisterFusion::LoadOperateConstantThenTop, RegisterFusion::FloatToIntOperateStore})
+        EXPECT_NE(std::find(entries.begin(), entries.end(), fusedRegisterDispatch(fusion)), entries.end())
+            << static_cast<int>(fusion);
     StretchCache::setEnabled(false);
     EXPECT_EQ(eval("return dsRegInt(2000);"), "996985 2000");
     StretchCache::setEnabled(true);
