@@ -683,7 +683,9 @@ private:
         }
         mOut.operandDepth = static_cast<std::uint8_t>(deepest);
         mOut.intOperandDepth = static_cast<std::uint8_t>(deepestInt);
-        return (callsNative || onInts) && deepest <= DecodedStretch::kMaxOperands &&
+        // A loop that keeps values only on F (a body on floats) takes them
+        // into registers as one that calls natives does.
+        return (callsNative || onInts || deepest > 0) && deepest <= DecodedStretch::kMaxOperands &&
                deepestInt <= DecodedStretch::kMaxOperands;
     }
 

@@ -641,6 +641,27 @@ TEST_F(StretchDecoding, IntLoopsRunOnRegisters)
     StretchCache::setEnabled(true);
 }
 
+// A loop whose body computes on floats only keeps F's values in registers
+// too, the load with a constant and the load on F's top taken as one.
+TEST_F(StretchDecoding, FloatLoopsRunOnRegisters)
+{
+    Con::evaluateText("function dsRegFloat(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = %s + %i * 2;"
+                      "return %s @ \" \" @ %i; }");
+    EXPECT_EQ(eval("return dsRegFloat(3000);"), "8.997e+06 3000");
+    CodeBlock* block = functionBlock("dsRegFloat");
+    ASSERT_NE(block, nullptr);
+    const std::vector<const DecodedStretch*> stretches = cachedStretches(*block);
+    ASSERT_EQ(stretches.size(), 1u);
+    EXPECT_EQ(stretches[0]->registerSlots.size(), 3u);
+    const std::vector<StretchOp>& ops = stretches[0]->ops;
+    ASSERT_FALSE(ops.empty());
+    EXPECT_TRUE(ops[0].inRegisters);
+    EXPECT_EQ(ops[0].registerDispatch, fusedRegisterDispatch(RegisterFusion::LoadOperateConstantThenTop));
+    StretchCache::setEnabled(false);
+    EXPECT_EQ(eval("return dsRegFloat(3000);"), "8.997e+06 3000");
+    StretchCache::setEnabled(true);
+}
+
 TEST_F(StretchDecoding, ElementLoopsRunOnRegisters)
 {
     Con::evaluateText("function dsRegArray(%n) { for (%i = 1; %i <= %n; %i++) $dsRA[%i] = %i; %s = 0;"

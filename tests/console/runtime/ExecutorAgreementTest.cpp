@@ -59,8 +59,9 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
 
 // The loop shapes whose steps a run on registers takes several at a time
 // (an int operation and its store, from a float or an int; a load and
-// operation with a constant, on F's top, the two in a row), with the values
-// at their edges, left by break and continue, and changed by calls.
+// operation with a constant, on F's top, the two in a row), and loops on
+// floats only, which keep F's values in registers, with the values at their
+// edges, left by break and continue, and changed by calls.
 TEST(ExecutorAgreement, FusedLoopStepsGiveThePlainResult)
 {
     const char* const scripts[] = {
@@ -99,6 +100,27 @@ TEST(ExecutorAgreement, FusedLoopStepsGiveThePlainResult)
         "function eaText(%n) { %s = \"12abc\"; for (%i = 0; %i < %n; %i++) { %s = (%s + %i * 3) % 1000;"
         "if (%i == 5) %s = \"3.5\"; } return %s; } echo(eaText(10));",
         "$eaGlobal = 4; for (%i = 0; %i < 25; %i++) $eaGlobal = ($eaGlobal + %i * 3) % 11; echo($eaGlobal);",
+        // Bodies on floats only: narrowing past 2^24, infinities, not-a-number
+        // and -0, break and continue, a call and a text in the loop.
+        "function eaFloat(%n) { %s = 0; %y = 1; for (%i = 0; %i < %n; %i++) { %s = %s + %i * 16777217;"
+        "%y = %y * 0.5 + %s; } return %s SPC %y; } echo(eaFloat(300)); echo(eaFloat(0));",
+        "function eaInf(%z) { %a = 1; %b = 0; %c = 0; %m = 0; for (%i = 0; %i < 40; %i++) { %a = %a * 1e10 + "
+        "%i;"
+        "%b = %b - %i / %z; %c = %i * %z / %z; %m = %i * -0.5 * %z; } return %a SPC %b SPC %c SPC -%c SPC "
+        "%m; }"
+        "echo(eaInf(0)); echo(eaInf(3));",
+        "function eaFloatBreak(%n) { %s = 0.5; for (%i = 0; %i < %n; %i++) { if (%s > 1000) break;"
+        "if (%i == 3) continue; %s = %s * 1.5 + %i * 0.25; } return %s SPC %i; }"
+        "echo(eaFloatBreak(100)); echo(eaFloatBreak(5));",
+        "function eaFloatWhile(%n) { %i = 0; while (%i < %n) %i = %i + 1.5; return %i; } "
+        "echo(eaFloatWhile(100));"
+        "echo(eaFloatWhile(-1));",
+        "function eaTwiceOf(%x) { $eaSeen = $eaSeen + %x; return %x * 2; }"
+        "function eaFloatCall(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %s = %s + eaTwiceOf(%i) * 0.5;"
+        "%t = %t * 0.5 + %i; } return %s SPC %t SPC $eaSeen; } echo(eaFloatCall(50));",
+        "function eaFloatText(%n) { %s = 1; for (%i = 0; %i < %n; %i++) { %s = %s * 2 + %i * 0.5;"
+        "if (%i == 4) %s = \"2.5x\"; } return %s; } echo(eaFloatText(9));",
+        "for (%i = 0; %i < 10; %i++) %s = %s * 2 + %i * 0.5; echo(%s);",
     };
     for (const char* script : scripts)
     {
@@ -152,6 +174,8 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
         "function eaSpin(%n) { %s = 0; while (1) %s = %s + %n; return %s; } echo(eaSpin(1));",
         "function eaFill() { for (%i = 0; %i < 1e30; %i++) $eaT[%i] = %i; } eaFill(); echo($eaT5);",
         "function eaSum() { for (%i = 0; %i < 1e30; %i++) %s += %i; return %s; } echo(eaSum());",
+        "function eaHalve() { for (%i = 0; %i < 1e30; %i++) %s = %s * 0.5 + %i; return %s; } "
+        "echo(eaHalve());",
         "function eaModSum() { for (%i = 0; %i < 1e30; %i++) %s = (%s + %i * 3) % 1000003; return %s; }"
         "echo(eaModSum());",
         // A float count stops growing at 2^24: the loop never ends.
