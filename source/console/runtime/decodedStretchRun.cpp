@@ -260,6 +260,13 @@ namespace CompiledEval
     return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
 }
 
+/// applyIntOperation, the modulo first: `%s = (...) % N` is the usual int
+/// step of a loop.
+[[gnu::always_inline]] inline std::int64_t loopIntOperate(std::uint32_t op, std::int64_t a, std::int64_t b)
+{
+    return op == OpIntModulo ? applyIntOperation(OpIntModulo, a, b) : applyIntOperation(op, a, b);
+}
+
 /// A constant operated into a variable and stored (`%i++`), the value
 /// stored given back for a test that follows.
 [[gnu::always_inline]] inline float runCount(NumericStretch& run, const StretchOp* op, bool& outside)
@@ -1005,7 +1012,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         onIntOperation:
         {
             const std::int64_t a = intOperands.pop();
-            intOperands.top = applyIntOperation(op->arith, a, intOperands.top);
+            intOperands.top = loopIntOperate(op->arith, a, intOperands.top);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         }
@@ -1028,7 +1035,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 intTop = intOperands.pop();
             operateStore:
                 const std::uint32_t result =
-                    ScriptStores::storedInt(applyIntOperation(op->arith, intTop, intOperands.pop()));
+                    ScriptStores::storedInt(loopIntOperate(op->arith, intTop, intOperands.pop()));
                 op = op->nextOp;
                 current = op->lastReg;
                 currentElement = nullptr;
