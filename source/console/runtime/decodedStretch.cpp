@@ -98,10 +98,17 @@ private:
                 op.registerDispatch = fusedRegisterDispatch(RegisterFusion::IntOperateStore);
             else if (op.inRegisters && op.step == StretchStep::FloatToInt && storesIntResult(*op.nextOp))
                 op.registerDispatch = fusedRegisterDispatch(RegisterFusion::FloatToIntOperateStore);
+            else if (loadsAndOperates(op, true) && loadsAndOperates(*op.nextOp, false))
+            {
+                const StretchOp& converts = *op.nextOp->nextOp;
+                op.registerDispatch =
+                    fusedRegisterDispatch(converts.inRegisters && converts.step == StretchStep::FloatToInt &&
+                                                  storesIntResult(*converts.nextOp)
+                                              ? RegisterFusion::LoadOperateConstantThenTopThenIntStore
+                                              : RegisterFusion::LoadOperateConstantThenTop);
+            }
             else if (loadsAndOperates(op, true))
-                op.registerDispatch = fusedRegisterDispatch(loadsAndOperates(*op.nextOp, false)
-                                                                ? RegisterFusion::LoadOperateConstantThenTop
-                                                                : RegisterFusion::LoadOperateConstant);
+                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateConstant);
             else if (loadsAndOperates(op, false))
                 op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateTop);
         }

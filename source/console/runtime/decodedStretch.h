@@ -124,6 +124,9 @@ enum class RegisterFusion : std::uint8_t
     /// A LoadOperateConstant whose result the LoadOperateTop after it
     /// takes (`%s + %i * 3`).
     LoadOperateConstantThenTop,
+    /// A LoadOperateConstantThenTop before a FloatToIntOperateStore
+    /// (`%s = (%s + %i * 3) % 1000003`).
+    LoadOperateConstantThenTopThenIntStore,
 };
 
 /// The StretchOp::registerDispatch of a fusion's first step.

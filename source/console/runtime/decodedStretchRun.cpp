@@ -575,6 +575,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         intStores &= ~bits;
     };
     std::uint8_t current = op->lastReg;
+    // The top operand of an int operation a fused step runs (see
+    // onIntOperateStore).
+    std::int64_t intTop = 0;
     // Set once a native was called after a selection (current then
     // forgets it).
     bool selected = false;
@@ -615,7 +618,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
                   static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
-                  static_cast<int>(RegisterFusion::LoadOperateConstantThenTop) == 4);
+                  static_cast<int>(RegisterFusion::LoadOperateConstantThenTopThenIntStore) == 5);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -659,7 +662,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onFloatToIntOperateStore,
                                          &&onLoadOperateConstant,
                                          &&onLoadOperateTop,
-                                         &&onLoadOperateConstantThenTop};
+                                         &&onLoadOperateConstantThenTop,
+                                         &&onLoadOperateConstantThenTopThenIntStore};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -939,6 +943,18 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
                     goto selectionDone;
                 }
+                // ... and the conversion of their result, its int operation
+                // and store (FloatToIntOperateStore), the result kept out of F.
+                onLoadOperateConstantThenTopThenIntStore:
+                {
+                    const double first =
+                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
+                    op = op->nextOp;
+                    intTop = floatToInt(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
+                    // On to the int operation, past the conversion.
+                    op = op->nextOp->nextOp;
+                    goto operateStore;
+                }
                 onLoadInt:
                 {
                     current = op->lastReg;
@@ -1026,7 +1042,6 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // kept out of I; with the FloatToInt before them, the operation's
             // top operand comes off F.
             {
-                std::int64_t intTop;
             onFloatToIntOperateStore:
                 intTop = floatToInt(operands.pop());
                 op = op->nextOp;

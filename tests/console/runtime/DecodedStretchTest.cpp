@@ -626,14 +626,15 @@ TEST_F(StretchDecoding, IntLoopsRunOnRegisters)
                         (op.step == StretchStep::IntOperation || op.step == StretchStep::FloatToInt ||
                          op.tail == StretchTail::StoreIntDrop);
     EXPECT_EQ(intSteps, 3u);
-    // A turn takes the body's two loads and operations, and its conversion,
-    // modulo and store, as one step each.
+    // A turn takes the body's two loads and operations with the conversion,
+    // modulo and store after them as one step; the conversion keeps its
+    // own fused entry.
     std::vector<std::uint8_t> entries;
     for (const DecodedStretch* stretch : cachedStretches(*block))
         for (const StretchOp& op : stretch->ops)
             entries.push_back(op.registerDispatch);
     for (const RegisterFusion fusion :
-         {RegisterFusion::LoadOperateConstantThenTop, RegisterFusion::FloatToIntOperateStore})
+         {RegisterFusion::LoadOperateConstantThenTopThenIntStore, RegisterFusion::FloatToIntOperateStore})
         EXPECT_NE(std::find(entries.begin(), entries.end(), fusedRegisterDispatch(fusion)), entries.end())
             << static_cast<int>(fusion);
     StretchCache::setEnabled(false);
