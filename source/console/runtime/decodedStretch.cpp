@@ -66,6 +66,7 @@ public:
                 !op.inRegisters                  ? 0
                 : op.step == StretchStep::Select ? 1 + stepCount + static_cast<std::uint32_t>(op.tail)
                                                  : 1 + static_cast<std::uint32_t>(op.step));
+        fuseRegisterSteps();
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;
@@ -73,6 +74,46 @@ public:
     }
 
 private:
+    /// Gives the first step of each run of steps in registers that the
+    /// register runner takes as one (RegisterFusion) its entry there.
+    void fuseRegisterSteps()
+    {
+        // An int operation whose result a local's store takes off I at once.
+        auto storesIntResult = [](const StretchOp& op)
+        {
+            const StretchOp& store = *op.nextOp;
+            return op.inRegisters && op.step == StretchStep::IntOperation && store.inRegisters &&
+                   store.step == StretchStep::Select && store.tail == StretchTail::StoreIntDrop &&
+                   !store.hasConstant && store.storedRegisters != 0;
+        };
+        // A local loaded and operated on, the result left on F.
+        auto loadsAndOperates = [](const StretchOp& op, bool constant)
+        {
+            return op.inRegisters && op.step == StretchStep::Select && op.tail == StretchTail::LoadOperate &&
+                   op.hasConstant == constant;
+        };
+        for (StretchOp& op : mOut.ops)
+        {
+            if (storesIntResult(op))
+                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::IntOperateStore);
+            else if (op.inRegisters && op.step == StretchStep::FloatToInt && storesIntResult(*op.nextOp))
+                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::FloatToIntOperateStore);
+            else if (loadsAndOperates(op, true) && loadsAndOperates(*op.nextOp, false))
+            {
+                const StretchOp& converts = *op.nextOp->nextOp;
+                op.registerDispatch =
+                    fusedRegisterDispatch(converts.inRegisters && converts.step == StretchStep::FloatToInt &&
+                                                  storesIntResult(*converts.nextOp)
+                                              ? RegisterFusion::LoadOperateConstantThenTopThenIntStore
+                                              : RegisterFusion::LoadOperateConstantThenTop);
+            }
+            else if (loadsAndOperates(op, true))
+                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateConstant);
+            else if (loadsAndOperates(op, false))
+                op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateTop);
+        }
+    }
+
     /// The word at position, OpInvalid past the end (as the runner reads).
     std::uint32_t word(std::uint32_t position) const
     {
@@ -649,7 +690,9 @@ private:
         }
         mOut.operandDepth = static_cast<std::uint8_t>(deepest);
         mOut.intOperandDepth = static_cast<std::uint8_t>(deepestInt);
-        return (callsNative || onInts) && deepest <= DecodedStretch::kMaxOperands &&
+        // A loop that keeps values only on F (a body on floats) takes them
+        // into registers as one that calls natives does.
+        return (callsNative || onInts || deepest > 0) && deepest <= DecodedStretch::kMaxOperands &&
                deepestInt <= DecodedStretch::kMaxOperands;
     }
 

@@ -105,6 +105,38 @@ enum class StretchTail : std::uint8_t
     StoreCopyClear, ///< ... and clear the mark
 };
 
+/// Runs of steps the register runner takes as one, and steps of one common
+/// form it takes without the tests the other forms of their kind need: each
+/// named by its first step and entered past the steps' and tails' own
+/// entries (see StretchOp::registerDispatch). The steps a run passes over
+/// keep their own entries for the ways into them.
+enum class RegisterFusion : std::uint8_t
+{
+    /// An IntOperation, then the Select of tail StoreIntDrop (no constant)
+    /// that stores its result (`%s = %a % %b`).
+    IntOperateStore,
+    /// A FloatToInt before an IntOperateStore (`%s = (%s + %i) % 7`).
+    FloatToIntOperateStore,
+    /// A Select of tail LoadOperate with a constant (`%i * 3`, the result
+    /// pushed) and one without (`%s + ...`, the result on F's top).
+    LoadOperateConstant,
+    LoadOperateTop,
+    /// A LoadOperateConstant whose result the LoadOperateTop after it
+    /// takes (`%s + %i * 3`).
+    LoadOperateConstantThenTop,
+    /// A LoadOperateConstantThenTop before a FloatToIntOperateStore
+    /// (`%s = (%s + %i * 3) % 1000003`).
+    LoadOperateConstantThenTopThenIntStore,
+};
+
+/// The StretchOp::registerDispatch of a fusion's first step.
+constexpr std::uint8_t fusedRegisterDispatch(RegisterFusion fusion)
+{
+    return static_cast<std::uint8_t>(1 + static_cast<std::uint32_t>(StretchStep::EnterRegisters) + 1 +
+                                     static_cast<std::uint32_t>(StretchTail::StoreCopyClear) + 1 +
+                                     static_cast<std::uint32_t>(fusion));
+}
+
 /// The locals a loop of steps keeps in registers (see
 /// DecodedStretch::registerSlots), and which of them must hold a number
 /// (int or float) or a float when the loop starts on registers: element
@@ -169,7 +201,8 @@ struct StretchOp
     std::uint8_t lastReg = 0;
     /// Where the register runner goes for the step: 0 when it leaves the
     /// registers there, else 1 + step, or for a Select 1 + (the number of
-    /// steps) + tail.
+    /// steps) + tail, or for the first step of a RegisterFusion 1 + (the
+    /// number of steps) + (the number of tails) + fusion.
     std::uint8_t registerDispatch = 0;
     /// The registers the step stores, one bit each.
     std::uint8_t storedRegisters = 0;

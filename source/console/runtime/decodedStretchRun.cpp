@@ -261,6 +261,13 @@ namespace CompiledEval
     return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
 }
 
+/// applyIntOperation, the modulo first: `%s = (...) % N` is the usual int
+/// step of a loop.
+[[gnu::always_inline]] inline std::int64_t loopIntOperate(std::uint32_t op, std::int64_t a, std::int64_t b)
+{
+    return op == OpIntModulo ? applyIntOperation(OpIntModulo, a, b) : applyIntOperation(op, a, b);
+}
+
 /// A constant operated into a variable and stored (`%i++`), the value
 /// stored given back for a test that follows.
 [[gnu::always_inline]] inline float runCount(NumericStretch& run, const StretchOp* op, bool& outside)
@@ -569,6 +576,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         intStores &= ~bits;
     };
     std::uint8_t current = op->lastReg;
+    // The top operand of an int operation a fused step runs (see
+    // onIntOperateStore).
+    std::int64_t intTop = 0;
     // Set once a native was called after a selection (current then
     // forgets it).
     bool selected = false;
@@ -616,7 +626,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // entry of its registerDispatch (see StretchOp): the processor learns
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
-                  static_cast<int>(StretchTail::StoreCopyClear) == 15);
+                  static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
+                  static_cast<int>(RegisterFusion::LoadOperateConstantThenTopThenIntStore) == 5);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -655,7 +666,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onStoreInt,
                                          &&onMarkCopy,
                                          &&leave,
-                                         &&leave};
+                                         &&leave,
+                                         &&onIntOperateStore,
+                                         &&onFloatToIntOperateStore,
+                                         &&onLoadOperateConstant,
+                                         &&onLoadOperateTop,
+                                         &&onLoadOperateConstantThenTop,
+                                         &&onLoadOperateConstantThenTopThenIntStore};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -913,6 +930,40 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                         operands.top = computed;
                     goto selectionDone;
                 }
+                // LoadOperate's two common forms (RegisterFusion), and the
+                // two in a row, the first's result kept out of F.
+                onLoadOperateConstant:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant));
+                    goto selectionDone;
+                onLoadOperateTop:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.top = loopOperate(op->arith, static_cast<double>(values[op->reg]), operands.top);
+                    goto selectionDone;
+                onLoadOperateConstantThenTop:
+                {
+                    const double first =
+                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
+                    op = op->nextOp;
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
+                    goto selectionDone;
+                }
+                // ... and the conversion of their result, its int operation
+                // and store (FloatToIntOperateStore), the result kept out of F.
+                onLoadOperateConstantThenTopThenIntStore:
+                {
+                    const double first =
+                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
+                    op = op->nextOp;
+                    intTop = floatToInt(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
+                    // On to the int operation, past the conversion.
+                    op = op->nextOp->nextOp;
+                    goto operateStore;
+                }
                 onLoadInt:
                 {
                     current = op->lastReg;
@@ -986,7 +1037,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
         onIntOperation:
         {
             const std::int64_t a = intOperands.pop();
-            intOperands.top = applyIntOperation(op->arith, a, intOperands.top);
+            intOperands.top = loopIntOperate(op->arith, a, intOperands.top);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
         }
@@ -994,6 +1045,32 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             intOperands.push(floatToInt(operands.pop()));
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
+            // An int operation and the store of its result into a local that
+            // drops it (RegisterFusion), as IntOperation and then that Select
+            // with its tail run them, the value pushed and popped between them
+            // kept out of I; with the FloatToInt before them, the operation's
+            // top operand comes off F.
+            {
+            onFloatToIntOperateStore:
+                intTop = floatToInt(operands.pop());
+                op = op->nextOp;
+                goto operateStore;
+            onIntOperateStore:
+                intTop = intOperands.pop();
+            operateStore:
+                const std::uint32_t result =
+                    ScriptStores::storedInt(loopIntOperate(op->arith, intTop, intOperands.pop()));
+                op = op->nextOp;
+                current = op->lastReg;
+                currentElement = nullptr;
+                ints[op->reg] = result;
+                values[op->reg] = ScriptStores::floatReadingOfInt(result);
+                stored |= op->storedRegisters;
+                intReadings |= op->storedRegisters;
+                intStores |= op->storedRegisters;
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
         onIntToFloat:
             operands.push(intToFloat(intOperands.pop()));
             op = op->nextOp;

@@ -57,6 +57,88 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
     Con::shutdownScriptEngine();
 }
 
+// The loop shapes whose steps a run on registers takes several at a time
+// (an int operation and its store, from a float or an int; a load and
+// operation with a constant, on F's top, the two in a row), and loops on
+// floats only, which keep F's values in registers, with the values at their
+// edges, left by break and continue, and changed by calls.
+TEST(ExecutorAgreement, FusedLoopStepsGiveThePlainResult)
+{
+    const char* const scripts[] = {
+        "function eaMod(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s = (%s + %i * 3) % 1000003;"
+        "return %s @ \" \" @ %i; } echo(eaMod(2000)); echo(eaMod(0)); echo(eaMod(-3));",
+        // Modulo by zero and by -1, negative and 64-bit operands.
+        "function eaModZero(%z) { %s = 7; for (%i = 0; %i < 9; %i++) %s = (%s + %i * 3) % %z; return %s; }"
+        "echo(eaModZero(0)); echo(eaModZero(-1)); echo(eaModZero(-4)); echo(eaModZero(\"5x\"));",
+        "function eaModNeg() { for (%i = 0; %i < 40; %i++) %s = (%s - %i * 7) % 1000; return %s; }"
+        "echo(eaModNeg());",
+        "function eaModWide() { for (%i = 1; %i < 30; %i++) { %s = (%i * 1e9) % 1000000007;"
+        "%t = (%t + %i * 3e18) % 9; %u = (%i * 1e19) % 5; } return %s SPC %t SPC %u; } echo(eaModWide());",
+        "function eaModNan(%z) { for (%i = 0; %i < 5; %i++) %s = (%z / %z + %i * 2) % 3; return %s; }"
+        "echo(eaModNan(0));",
+        // The other int operations, from floats and from ints.
+        "function eaBits() { for (%i = 0; %i < 64; %i++) { %a = (%a + %i * 5) & 255; %b = (%b * 3 + %i) ^ "
+        "1023;"
+        "%c = (%i * 2) << 3; %d = (%i * 1000) >> 2; %e = %a | %b; %f = %a % 7; } return %a SPC %b SPC %c SPC "
+        "%d SPC %e SPC %f; } echo(eaBits());",
+        // Float results narrowed at their stores, before and past 2^24.
+        "function eaNarrow() { for (%i = 0; %i < 100; %i++) { %f = (%f + %i * 0.1) * 1.5; "
+        "%g = %g + %i * 16777217; %h = (%i * 0.3 + %h) % 1000; } return %f SPC %g SPC %h; } "
+        "echo(eaNarrow());",
+        // Left by break and continue.
+        "function eaBreak(%n) { for (%i = 0; %i < %n; %i++) { if (%i == 50) break; %s = (%s + %i * 3) % 101; "
+        "}"
+        "return %s SPC %i; } echo(eaBreak(1000)); echo(eaBreak(20));",
+        "function eaContinue(%n) { for (%i = 0; %i < %n; %i++) { if (%i % 3 == 0) continue;"
+        "%s = (%s + %i * 3) % 101; } return %s SPC %i; } echo(eaContinue(100));",
+        "function eaWhile(%n) { %i = 0; while (%i < %n) { %s = (%s + %i * 3) % 17; %i++; } return %s; }"
+        "echo(eaWhile(77));",
+        // Locals changed by a script function, by a native and through text.
+        "function eaBump(%x) { $eaCalls++; return %x + 2; }"
+        "function eaCalls(%n) { for (%i = 0; %i < %n; %i++) { %s = (%s + %i * 3) % 1009; %t = eaBump(%t);"
+        "%u = (%u + mFloor(%i * 1.5)) % 1013; } return %s SPC %t SPC %u SPC $eaCalls; } echo(eaCalls(300));",
+        "function eaText(%n) { %s = \"12abc\"; for (%i = 0; %i < %n; %i++) { %s = (%s + %i * 3) % 1000;"
+        "if (%i == 5) %s = \"3.5\"; } return %s; } echo(eaText(10));",
+        "$eaGlobal = 4; for (%i = 0; %i < 25; %i++) $eaGlobal = ($eaGlobal + %i * 3) % 11; echo($eaGlobal);",
+        // Bodies on floats only: narrowing past 2^24, infinities, not-a-number
+        // and -0, break and continue, a call and a text in the loop.
+        "function eaFloat(%n) { %s = 0; %y = 1; for (%i = 0; %i < %n; %i++) { %s = %s + %i * 16777217;"
+        "%y = %y * 0.5 + %s; } return %s SPC %y; } echo(eaFloat(300)); echo(eaFloat(0));",
+        "function eaInf(%z) { %a = 1; %b = 0; %c = 0; %m = 0; for (%i = 0; %i < 40; %i++) { %a = %a * 1e10 + "
+        "%i;"
+        "%b = %b - %i / %z; %c = %i * %z / %z; %m = %i * -0.5 * %z; } return %a SPC %b SPC %c SPC -%c SPC "
+        "%m; }"
+        "echo(eaInf(0)); echo(eaInf(3));",
+        "function eaFloatBreak(%n) { %s = 0.5; for (%i = 0; %i < %n; %i++) { if (%s > 1000) break;"
+        "if (%i == 3) continue; %s = %s * 1.5 + %i * 0.25; } return %s SPC %i; }"
+        "echo(eaFloatBreak(100)); echo(eaFloatBreak(5));",
+        "function eaFloatWhile(%n) { %i = 0; while (%i < %n) %i = %i + 1.5; return %i; } "
+        "echo(eaFloatWhile(100));"
+        "echo(eaFloatWhile(-1));",
+        "function eaTwiceOf(%x) { $eaSeen = $eaSeen + %x; return %x * 2; }"
+        "function eaFloatCall(%n) { %s = 0; for (%i = 0; %i < %n; %i++) { %s = %s + eaTwiceOf(%i) * 0.5;"
+        "%t = %t * 0.5 + %i; } return %s SPC %t SPC $eaSeen; } echo(eaFloatCall(50));",
+        "function eaFloatText(%n) { %s = 1; for (%i = 0; %i < %n; %i++) { %s = %s * 2 + %i * 0.5;"
+        "if (%i == 4) %s = \"2.5x\"; } return %s; } echo(eaFloatText(9));",
+        "for (%i = 0; %i < 10; %i++) %s = %s * 2 + %i * 0.5; echo(%s);",
+    };
+    for (const char* script : scripts)
+    {
+        std::string plain;
+        for (const test::Executors& executors : test::allExecutors())
+        {
+            const std::string output = test::runUnder(executors, script);
+            if (plain.empty())
+                plain = output;
+            EXPECT_EQ(output, plain) << script << " (" << executors.describe() << ")";
+        }
+        EXPECT_FALSE(plain.empty()) << script;
+    }
+    EXPECT_EQ(test::runUnder({}, scripts[0]), "996985 2000\n0 0\n0 0\n");
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
 TEST(ExecutorAgreement, CallsByNameFromEngineCodeAgreeWithCallFromScript)
 {
     for (const test::Executors& executors : test::allExecutors())
@@ -92,6 +174,10 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
         "function eaSpin(%n) { %s = 0; while (1) %s = %s + %n; return %s; } echo(eaSpin(1));",
         "function eaFill() { for (%i = 0; %i < 1e30; %i++) $eaT[%i] = %i; } eaFill(); echo($eaT5);",
         "function eaSum() { for (%i = 0; %i < 1e30; %i++) %s += %i; return %s; } echo(eaSum());",
+        "function eaHalve() { for (%i = 0; %i < 1e30; %i++) %s = %s * 0.5 + %i; return %s; } "
+        "echo(eaHalve());",
+        "function eaModSum() { for (%i = 0; %i < 1e30; %i++) %s = (%s + %i * 3) % 1000003; return %s; }"
+        "echo(eaModSum());",
         // A float count stops growing at 2^24: the loop never ends.
         "function eaStall() { for (%i = 16777210; %i < 16777220; %i++) %s += 1; return %s; } "
         "echo(eaStall());",
