@@ -54,6 +54,39 @@ ScriptValueRef postAndWait(SimObject* object, std::int32_t argc, ScriptValueRef*
     result.setText(wait.result.c_str());
     return ScriptValueRef(&result);
 }
+
+/// The global function entry of the name, null when there is none;
+/// internedName gets the name interned.
+[[gnu::always_inline]] inline NamespaceEntry* findGlobalEntry(const char* name, InternedString& internedName)
+{
+    // Engine code calling the same function again hands over the interned
+    // name itself or the same spelling: either needs no second lookup (a
+    // comparison of the text costs less than interning it).
+    static InternedString lastName;
+    internedName = (!lastName.isNull() && (name == lastName.c_str() || sameText(name, lastName.c_str())))
+                       ? lastName
+                       : StringTable::get().insert(name);
+    lastName = internedName;
+    // The game calls its formulas by name again and again: the function
+    // found stays the answer until a definition or package changes.
+    static NamespaceEntry* lastEntry = nullptr;
+    static std::int32_t lastSequence = 0;
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    NamespaceEntry* entry = lastEntry && lastSequence == sequence && lastEntry->mFunctionName == internedName
+                                ? lastEntry
+                                : Namespace::global()->findEntry(internedName);
+    lastEntry = entry;
+    lastSequence = sequence;
+    return entry;
+}
+
+/// True for a script function that runs straight from its code, as a call
+/// from script does.
+[[gnu::always_inline]] inline bool runsFromCode(const NamespaceEntry& entry)
+{
+    return entry.mType == NamespaceEntry::ScriptFunctionKind && entry.mFunctionOffset && entry.mCode &&
+           entry.mCalls && entry.mCalls->execute;
+}
 } // namespace
 
 namespace Con
@@ -71,36 +104,17 @@ bool isMainThread()
 ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
 {
     const char* name = argc > 0 ? argv[0].getText() : "";
-    // Engine code calling the same function again hands over the interned
-    // name itself or the same spelling: either needs no second lookup (a
-    // comparison of the text costs less than interning it).
-    static InternedString lastName;
-    const InternedString internedName =
-        (!lastName.isNull() && (name == lastName.c_str() || sameText(name, lastName.c_str())))
-            ? lastName
-            : StringTable::get().insert(name);
-    lastName = internedName;
-    // The game calls its formulas by name again and again: the function
-    // found stays the answer until a definition or package changes.
-    static NamespaceEntry* lastEntry = nullptr;
-    static std::int32_t lastSequence = 0;
-    const std::int32_t sequence = Namespace::getCacheSequence();
-    NamespaceEntry* entry = lastEntry && lastSequence == sequence && lastEntry->mFunctionName == internedName
-                                ? lastEntry
-                                : Namespace::global()->findEntry(internedName);
-    lastEntry = entry;
-    lastSequence = sequence;
+    InternedString internedName;
+    NamespaceEntry* entry = findGlobalEntry(name, internedName);
     if (!entry)
     {
         Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
         gScriptStringStack.clearReturnText();
         return ScriptValueRef();
     }
-    if (entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode &&
-        entry->mCalls && entry->mCalls->execute)
+    if (runsFromCode(*entry))
     {
-        // A script function runs straight from its code, as a call from
-        // script does: formulas called by name every turn come here.
+        // Formulas called by name every turn come here.
         gScriptStringStack.clearReturnText();
         // A function of numbers may run decoded (decodedFunction.h).
         if (ScriptValueRef decoded;
@@ -110,6 +124,23 @@ ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
                                      static_cast<std::uint32_t>(argc), argv, false, entry->mPackage, -1);
     }
     return entry->execute(argc, argv, &gEvalState, internedName);
+}
+
+bool executeGlobalDecodedTexts(std::int32_t argc, const char** argv, ScriptValueRef& result)
+{
+    if (argc <= 0)
+        return false;
+    InternedString internedName;
+    NamespaceEntry* entry = findGlobalEntry(argv[0] ? argv[0] : "", internedName);
+    if (!entry || !runsFromCode(*entry))
+        return false;
+    // Valid until the next call: as a value stack cell above the top is.
+    static ScriptValue returned;
+    gScriptStringStack.clearReturnText();
+    if (!DecodedFunctions::runCallByNameTexts(*entry, static_cast<std::uint32_t>(argc), argv, returned))
+        return false;
+    result = ScriptValueRef(&returned);
+    return true;
 }
 
 ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)

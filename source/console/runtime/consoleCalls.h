@@ -28,6 +28,11 @@ void refuseCallsFromOtherThreads(bool refuse);
 /// value stack: only callers that restore the stack frame themselves (the
 /// interpreter) use this; engine code calls executeFunction.
 ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv);
+/// executeGlobal of plain texts (argv[0] the name, null an empty text) on
+/// the main thread, when the function runs decoded (decodedFunction.h):
+/// true with the number it returned, in a cell valid until the next call.
+/// False when the call needs argument cells and a frame; nothing changed then.
+bool executeGlobalDecodedTexts(std::int32_t argc, const char** argv, ScriptValueRef& result);
 /// executeGlobal on the main thread; from another thread the call is posted
 /// to the root group and the caller waits until it has run.
 ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv);

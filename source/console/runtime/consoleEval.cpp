@@ -126,6 +126,9 @@ ScriptValueRef executeFunctionTexts(std::int32_t argc, const char** argv)
     constexpr std::int32_t kShortCall = 8;
     if (argc > 0 && argc <= kShortCall && Con::isMainThread())
     {
+        // A function of numbers reads the texts themselves, without cells.
+        if (ScriptValueRef decoded; Con::executeGlobalDecodedTexts(argc, argv, decoded))
+            return decoded;
         const bool valueSaved = gScriptValueStack.pushFrame();
         const bool stringSaved = gScriptStringStack.pushFrame();
         ScriptValueRef refs[kShortCall];
