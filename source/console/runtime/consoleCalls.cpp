@@ -11,6 +11,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/iCallMethod.h"
 #include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptNumbers.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
@@ -87,6 +88,31 @@ ScriptValueRef postAndWait(SimObject* object, std::int32_t argc, ScriptValueRef*
     return entry.mType == NamespaceEntry::ScriptFunctionKind && entry.mFunctionOffset && entry.mCode &&
            entry.mCalls && entry.mCalls->execute;
 }
+
+ScriptValueRef unknownCommand(const char* name)
+{
+    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
+    gScriptStringStack.clearReturnText();
+    return ScriptValueRef();
+}
+
+/// The call of the entry found for internedName; a script function's
+/// decoded body is tried first when tryDecoded.
+ScriptValueRef executeEntry(NamespaceEntry& entry, InternedString internedName, std::int32_t argc,
+                            ScriptValueRef* argv, bool tryDecoded)
+{
+    if (!runsFromCode(entry))
+        return entry.execute(argc, argv, &gEvalState, internedName);
+    // A script function runs straight from its code, as a call from script
+    // does: formulas called by name every turn come here.
+    gScriptStringStack.clearReturnText();
+    // A function of numbers may run decoded (decodedFunction.h).
+    if (ScriptValueRef decoded;
+        tryDecoded && DecodedFunctions::runCallByName(entry, static_cast<std::uint32_t>(argc), argv, decoded))
+        return decoded;
+    return entry.mCode->execute(entry.mFunctionOffset, internedName, entry.mNamespace,
+                                static_cast<std::uint32_t>(argc), argv, false, entry.mPackage, -1);
+}
 } // namespace
 
 namespace Con
@@ -107,40 +133,67 @@ ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
     InternedString internedName;
     NamespaceEntry* entry = findGlobalEntry(name, internedName);
     if (!entry)
-    {
-        Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
-        gScriptStringStack.clearReturnText();
-        return ScriptValueRef();
-    }
-    if (runsFromCode(*entry))
-    {
-        // Formulas called by name every turn come here.
-        gScriptStringStack.clearReturnText();
-        // A function of numbers may run decoded (decodedFunction.h).
-        if (ScriptValueRef decoded;
-            DecodedFunctions::runCallByName(*entry, static_cast<std::uint32_t>(argc), argv, decoded))
-            return decoded;
-        return entry->mCode->execute(entry->mFunctionOffset, internedName, entry->mNamespace,
-                                     static_cast<std::uint32_t>(argc), argv, false, entry->mPackage, -1);
-    }
-    return entry->execute(argc, argv, &gEvalState, internedName);
+        return unknownCommand(name);
+    return executeEntry(*entry, internedName, argc, argv, true);
 }
 
-bool executeGlobalDecodedTexts(std::int32_t argc, const char** argv, ScriptValueRef& result)
+bool executeGlobalTexts(std::int32_t argc, const char** argv, ScriptValueRef& result)
 {
-    if (argc <= 0)
+    // Engine code calls its formulas and callbacks by name many times a
+    // turn, most with a few arguments.
+    constexpr std::int32_t kShortCall = 8;
+    if (argc <= 0 || argc > kShortCall || !isMainThread())
         return false;
+    const char* name = argv[0] ? argv[0] : "";
     InternedString internedName;
-    NamespaceEntry* entry = findGlobalEntry(argv[0] ? argv[0] : "", internedName);
-    if (!entry || !runsFromCode(*entry))
-        return false;
-    // Valid until the next call: as a value stack cell above the top is.
+    NamespaceEntry* entry = findGlobalEntry(name, internedName);
+    if (!entry)
+    {
+        result = unknownCommand(name);
+        return true;
+    }
+    // A function of numbers reads the texts themselves: no cells, no frame.
+    // Its result stays valid until the next call, as a value stack cell
+    // above the top does.
     static ScriptValue returned;
-    gScriptStringStack.clearReturnText();
-    if (!DecodedFunctions::runCallByNameTexts(*entry, static_cast<std::uint32_t>(argc), argv, returned))
-        return false;
-    result = ScriptValueRef(&returned);
-    return true;
+    if (runsFromCode(*entry))
+    {
+        gScriptStringStack.clearReturnText();
+        if (DecodedFunctions::runCallByNameTexts(*entry, static_cast<std::uint32_t>(argc), argv, returned))
+        {
+            result = ScriptValueRef(&returned);
+            return true;
+        }
+    }
+    // Otherwise the argument cells are the value stack's own, pushed in the
+    // frame the call opens (as a script call pushes them), rather than cells
+    // made and destroyed for every call.
+    const bool valueSaved = gScriptValueStack.pushFrame();
+    const bool stringSaved = gScriptStringStack.pushFrame();
+    ScriptValueRef refs[kShortCall];
+    std::int32_t pushed = 0;
+    if (valueSaved && stringSaved)
+        for (; pushed < argc; ++pushed)
+        {
+            // Flags, counters and small numbers come read.
+            const char* text = argv[pushed] ? argv[pushed] : "";
+            std::uint32_t small = 0;
+            ScriptValue* cell =
+                pushed > 0 && ScriptNumbers::readSmallNumber(text, small)
+                    ? gScriptValueStack.pushInternedNumberText(text, static_cast<float>(small), small)
+                    : gScriptValueStack.pushInternedText(text);
+            if (!cell)
+                break;
+            refs[pushed] = ScriptValueRef(cell);
+        }
+    // The decoded body has declined or run already: the call runs its code.
+    if (pushed == argc)
+        result = executeEntry(*entry, internedName, argc, refs, false);
+    if (stringSaved)
+        gScriptStringStack.popFrame();
+    if (valueSaved)
+        gScriptValueStack.popFrame();
+    return pushed == argc;
 }
 
 ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)
