@@ -97,9 +97,11 @@ ScriptValueRef unknownCommand(const char* name)
 }
 
 /// The call of the entry found for internedName; a script function's
-/// decoded body is tried first when tryDecoded.
-ScriptValueRef executeEntry(NamespaceEntry& entry, InternedString internedName, std::int32_t argc,
-                            ScriptValueRef* argv, bool tryDecoded)
+/// decoded body is tried first when tryDecoded. Inline: every call by
+/// name from engine code comes here.
+[[gnu::always_inline]] inline ScriptValueRef executeEntry(NamespaceEntry& entry, InternedString internedName,
+                                                          std::int32_t argc, ScriptValueRef* argv,
+                                                          bool tryDecoded)
 {
     if (!runsFromCode(entry))
         return entry.execute(argc, argv, &gEvalState, internedName);
