@@ -11,6 +11,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/iCallMethod.h"
 #include "console/runtime/scriptEvalState.h"
+#include "console/runtime/scriptNumbers.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
@@ -54,6 +55,66 @@ ScriptValueRef postAndWait(SimObject* object, std::int32_t argc, ScriptValueRef*
     result.setText(wait.result.c_str());
     return ScriptValueRef(&result);
 }
+
+/// The global function entry of the name, null when there is none;
+/// internedName gets the name interned.
+[[gnu::always_inline]] inline NamespaceEntry* findGlobalEntry(const char* name, InternedString& internedName)
+{
+    // Engine code calling the same function again hands over the interned
+    // name itself or the same spelling: either needs no second lookup (a
+    // comparison of the text costs less than interning it).
+    static InternedString lastName;
+    internedName = (!lastName.isNull() && (name == lastName.c_str() || sameText(name, lastName.c_str())))
+                       ? lastName
+                       : StringTable::get().insert(name);
+    lastName = internedName;
+    // The game calls its formulas by name again and again: the function
+    // found stays the answer until a definition or package changes.
+    static NamespaceEntry* lastEntry = nullptr;
+    static std::int32_t lastSequence = 0;
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    NamespaceEntry* entry = lastEntry && lastSequence == sequence && lastEntry->mFunctionName == internedName
+                                ? lastEntry
+                                : Namespace::global()->findEntry(internedName);
+    lastEntry = entry;
+    lastSequence = sequence;
+    return entry;
+}
+
+/// True for a script function that runs straight from its code, as a call
+/// from script does.
+[[gnu::always_inline]] inline bool runsFromCode(const NamespaceEntry& entry)
+{
+    return entry.mType == NamespaceEntry::ScriptFunctionKind && entry.mFunctionOffset && entry.mCode &&
+           entry.mCalls && entry.mCalls->execute;
+}
+
+ScriptValueRef unknownCommand(const char* name)
+{
+    Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
+    gScriptStringStack.clearReturnText();
+    return ScriptValueRef();
+}
+
+/// The call of the entry found for internedName; a script function's
+/// decoded body is tried first when tryDecoded. Inline: every call by
+/// name from engine code comes here.
+[[gnu::always_inline]] inline ScriptValueRef executeEntry(NamespaceEntry& entry, InternedString internedName,
+                                                          std::int32_t argc, ScriptValueRef* argv,
+                                                          bool tryDecoded)
+{
+    if (!runsFromCode(entry))
+        return entry.execute(argc, argv, &gEvalState, internedName);
+    // A script function runs straight from its code, as a call from script
+    // does: formulas called by name every turn come here.
+    gScriptStringStack.clearReturnText();
+    // A function of numbers may run decoded (decodedFunction.h).
+    if (ScriptValueRef decoded;
+        tryDecoded && DecodedFunctions::runCallByName(entry, static_cast<std::uint32_t>(argc), argv, decoded))
+        return decoded;
+    return entry.mCode->execute(entry.mFunctionOffset, internedName, entry.mNamespace,
+                                static_cast<std::uint32_t>(argc), argv, false, entry.mPackage, -1);
+}
 } // namespace
 
 namespace Con
@@ -71,45 +132,70 @@ bool isMainThread()
 ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv)
 {
     const char* name = argc > 0 ? argv[0].getText() : "";
-    // Engine code calling the same function again hands over the interned
-    // name itself or the same spelling: either needs no second lookup (a
-    // comparison of the text costs less than interning it).
-    static InternedString lastName;
-    const InternedString internedName =
-        (!lastName.isNull() && (name == lastName.c_str() || sameText(name, lastName.c_str())))
-            ? lastName
-            : StringTable::get().insert(name);
-    lastName = internedName;
-    // The game calls its formulas by name again and again: the function
-    // found stays the answer until a definition or package changes.
-    static NamespaceEntry* lastEntry = nullptr;
-    static std::int32_t lastSequence = 0;
-    const std::int32_t sequence = Namespace::getCacheSequence();
-    NamespaceEntry* entry = lastEntry && lastSequence == sequence && lastEntry->mFunctionName == internedName
-                                ? lastEntry
-                                : Namespace::global()->findEntry(internedName);
-    lastEntry = entry;
-    lastSequence = sequence;
+    InternedString internedName;
+    NamespaceEntry* entry = findGlobalEntry(name, internedName);
+    if (!entry)
+        return unknownCommand(name);
+    return executeEntry(*entry, internedName, argc, argv, true);
+}
+
+bool executeGlobalTexts(std::int32_t argc, const char** argv, ScriptValueRef& result)
+{
+    // Engine code calls its formulas and callbacks by name many times a
+    // turn, most with a few arguments.
+    constexpr std::int32_t kShortCall = 8;
+    if (argc <= 0 || argc > kShortCall || !isMainThread())
+        return false;
+    const char* name = argv[0] ? argv[0] : "";
+    InternedString internedName;
+    NamespaceEntry* entry = findGlobalEntry(name, internedName);
     if (!entry)
     {
-        Con::warnLineOfType(ConsoleLogEntry::Script, "%s: Unknown command.", name);
-        gScriptStringStack.clearReturnText();
-        return ScriptValueRef();
+        result = unknownCommand(name);
+        return true;
     }
-    if (entry->mType == NamespaceEntry::ScriptFunctionKind && entry->mFunctionOffset && entry->mCode &&
-        entry->mCalls && entry->mCalls->execute)
+    // A function of numbers reads the texts themselves: no cells, no frame.
+    // Its result stays valid until the next call, as a value stack cell
+    // above the top does.
+    static ScriptValue returned;
+    if (runsFromCode(*entry))
     {
-        // A script function runs straight from its code, as a call from
-        // script does: formulas called by name every turn come here.
         gScriptStringStack.clearReturnText();
-        // A function of numbers may run decoded (decodedFunction.h).
-        if (ScriptValueRef decoded;
-            DecodedFunctions::runCallByName(*entry, static_cast<std::uint32_t>(argc), argv, decoded))
-            return decoded;
-        return entry->mCode->execute(entry->mFunctionOffset, internedName, entry->mNamespace,
-                                     static_cast<std::uint32_t>(argc), argv, false, entry->mPackage, -1);
+        if (DecodedFunctions::runCallByNameTexts(*entry, static_cast<std::uint32_t>(argc), argv, returned))
+        {
+            result = ScriptValueRef(&returned);
+            return true;
+        }
     }
-    return entry->execute(argc, argv, &gEvalState, internedName);
+    // Otherwise the argument cells are the value stack's own, pushed in the
+    // frame the call opens (as a script call pushes them), rather than cells
+    // made and destroyed for every call.
+    const bool valueSaved = gScriptValueStack.pushFrame();
+    const bool stringSaved = gScriptStringStack.pushFrame();
+    ScriptValueRef refs[kShortCall];
+    std::int32_t pushed = 0;
+    if (valueSaved && stringSaved)
+        for (; pushed < argc; ++pushed)
+        {
+            // Flags, counters and small numbers come read.
+            const char* text = argv[pushed] ? argv[pushed] : "";
+            std::uint32_t small = 0;
+            ScriptValue* cell =
+                pushed > 0 && ScriptNumbers::readSmallNumber(text, small)
+                    ? gScriptValueStack.pushInternedNumberText(text, static_cast<float>(small), small)
+                    : gScriptValueStack.pushInternedText(text);
+            if (!cell)
+                break;
+            refs[pushed] = ScriptValueRef(cell);
+        }
+    // The decoded body has declined or run already: the call runs its code.
+    if (pushed == argc)
+        result = executeEntry(*entry, internedName, argc, refs, false);
+    if (stringSaved)
+        gScriptStringStack.popFrame();
+    if (valueSaved)
+        gScriptValueStack.popFrame();
+    return pushed == argc;
 }
 
 ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv)

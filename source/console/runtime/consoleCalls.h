@@ -28,6 +28,13 @@ void refuseCallsFromOtherThreads(bool refuse);
 /// value stack: only callers that restore the stack frame themselves (the
 /// interpreter) use this; engine code calls executeFunction.
 ScriptValueRef executeGlobal(std::int32_t argc, ScriptValueRef* argv);
+/// executeGlobal of plain texts (argv[0] the name, null an empty text),
+/// for engine code on the main thread with at most 8 texts: a function of
+/// numbers runs decoded (decodedFunction.h) without argument cells, its
+/// result in a cell valid until the next call. False, with nothing run,
+/// for a call from another thread, of other counts, or when the value stack
+/// is full: the caller makes cells of its own.
+bool executeGlobalTexts(std::int32_t argc, const char** argv, ScriptValueRef& result);
 /// executeGlobal on the main thread; from another thread the call is posted
 /// to the root group and the caller waits until it has run.
 ScriptValueRef executeFunction(std::int32_t argc, ScriptValueRef* argv);

@@ -13,7 +13,6 @@
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptEvalState.h"
-#include "console/runtime/scriptNumbers.h"
 #include "console/runtime/scriptValueStack.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
@@ -118,42 +117,8 @@ ScriptValueRef evaluateFormatted(const char* format, ...)
 
 ScriptValueRef executeFunctionTexts(std::int32_t argc, const char** argv)
 {
-    // Engine code calls its formulas and callbacks by name many times a
-    // turn: on the main thread the argument cells are the value stack's own,
-    // pushed in the frame the call opens (as a script call pushes them),
-    // rather than cells made and destroyed for every call.
-    // Most take a few arguments: a short vector costs nothing to clear.
-    constexpr std::int32_t kShortCall = 8;
-    if (argc > 0 && argc <= kShortCall && Con::isMainThread())
-    {
-        const bool valueSaved = gScriptValueStack.pushFrame();
-        const bool stringSaved = gScriptStringStack.pushFrame();
-        ScriptValueRef refs[kShortCall];
-        std::int32_t pushed = 0;
-        if (valueSaved && stringSaved)
-            for (; pushed < argc; ++pushed)
-            {
-                // Flags, counters and small numbers come read.
-                const char* text = argv[pushed] ? argv[pushed] : "";
-                std::uint32_t small = 0;
-                ScriptValue* cell =
-                    pushed > 0 && ScriptNumbers::readSmallNumber(text, small)
-                        ? gScriptValueStack.pushInternedNumberText(text, static_cast<float>(small), small)
-                        : gScriptValueStack.pushInternedText(text);
-                if (!cell)
-                    break;
-                refs[pushed] = ScriptValueRef(cell);
-            }
-        ScriptValueRef result;
-        if (pushed == argc)
-            result = Con::executeGlobal(argc, refs);
-        if (stringSaved)
-            gScriptStringStack.popFrame();
-        if (valueSaved)
-            gScriptValueStack.popFrame();
-        if (pushed == argc)
-            return result;
-    }
+    if (ScriptValueRef result; Con::executeGlobalTexts(argc, argv, result))
+        return result;
     TextArgumentCells cells(argc, argv);
     return Con::executeFunction(cells.count(), cells.refs());
 }

@@ -581,10 +581,28 @@ bool callsUnwatched(std::uint32_t argc)
     return true;
 }
 
-/// The decoded function entry calls with argv's numbers, when it may run
-/// now; the arguments' cells read into locals.
-Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-                 Local& returned)
+/// The argument texts (argv[0] the name, null an empty text) as locals,
+/// with the readings cells holding them would give.
+[[gnu::always_inline]] inline bool readArgumentTexts(std::uint32_t argc, const char* const* argv,
+                                                     Local* arguments)
+{
+    for (std::uint32_t i = 1; i < argc; ++i)
+    {
+        const char* text = argv[i] ? argv[i] : "";
+        std::uint32_t small = 0;
+        arguments[i - 1] = ScriptNumbers::readSmallNumber(text, small)
+                               ? Local{Held::Text, small, static_cast<float>(small)}
+                               : readingsOfText(text);
+    }
+    return true;
+}
+
+/// The decoded function entry calls with argc - 1 arguments, when it may
+/// run now; read(arguments) fills their locals, false for an argument a
+/// decoded body cannot take.
+template <class ReadArguments>
+[[gnu::always_inline]] inline Outcome runEntryReading(CodeBlock& block, NamespaceEntry& entry,
+                                                      std::uint32_t argc, ReadArguments read, Local& returned)
 {
     if (!callsUnwatched(argc))
         return Outcome::Unresolved;
@@ -599,7 +617,7 @@ Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Sc
         (function->unresolved && function->unresolvedSequence == sequence))
         return Outcome::Unresolved;
     Local arguments[ScriptValueStack::MaxArgs];
-    if (!readArguments(argc, argv, arguments))
+    if (!read(arguments))
         return Outcome::Unresolved;
     const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     noteSpace(*function, entry.mNamespace);
@@ -624,6 +642,16 @@ Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Sc
     }
     return outcome;
 }
+
+/// runEntryReading of argv's cells.
+Outcome runEntry(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+                 Local& returned)
+{
+    return runEntryReading(
+        block, entry, argc, [argc, argv](Local* arguments) { return readArguments(argc, argv, arguments); },
+        returned);
+}
+
 /// True when the object's class reads and writes every field the function
 /// names as a plain dynamic field: no field function of its own and no
 /// static field of the name, so that no read or write runs other code.
@@ -809,6 +837,27 @@ bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* ar
     if (!cell)
         return false;
     result = ScriptValueRef(cell);
+    return true;
+}
+
+bool runCallByNameTexts(NamespaceEntry& entry, std::uint32_t argc, const char* const* argv,
+                        ScriptValue& result)
+{
+    CodeBlock* block = entry.mCode;
+    if (!block || !namesUnchangedByCall(CodeBlock::getCurrentBlock(), *block))
+        return false;
+    Local returned = kNoVariable;
+    if (runEntryReading(
+            *block, entry, argc,
+            [argc, argv](Local* arguments) { return readArgumentTexts(argc, argv, arguments); },
+            returned) != Outcome::Done)
+        return false;
+    if (returned.held == Held::Float)
+        result.setFloatKeepingNumberBuffer(returned.floatReading);
+    else if (returned.held == Held::Int)
+        result.setIntKeepingNumberBuffer(returned.intReading);
+    else
+        return false;
     return true;
 }
 } // namespace DecodedFunctions

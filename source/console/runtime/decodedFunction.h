@@ -37,6 +37,7 @@
 class CodeBlock;
 class Namespace;
 class NamespaceEntry;
+class ScriptValue;
 class ScriptValueRef;
 class SimObject;
 struct DecodedFunction;
@@ -106,6 +107,11 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
 /// on success result is the cell the word-by-word run would have returned
 /// (pushed on the value stack as a return is).
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result);
+/// As runCallByName with the arguments as plain texts (argv[0] the name,
+/// null an empty text), read as cells holding them would be: no cells made,
+/// no stack touched. On success result holds the number returned.
+bool runCallByNameTexts(NamespaceEntry& entry, std::uint32_t argc, const char* const* argv,
+                        ScriptValue& result);
 
 /// What a method's decoded run returned, for the interpreter to push the
 /// cell the word-by-word return would push.

@@ -3,8 +3,11 @@
 // interpreter's output for scripts that once told them apart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <strings.h>
+#include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/scriptRunBudget.h"
@@ -162,6 +165,84 @@ TEST(ExecutorAgreement, CallsByNameFromEngineCodeAgreeWithCallFromScript)
         EXPECT_EQ(std::string(Con::executeFunctionTexts(8, many).getText()), "1234567")
             << executors.describe();
         EXPECT_EQ(std::string(Con::executeFunctionTexts(6, many).getText()), "12345") << executors.describe();
+    }
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+}
+
+TEST(ExecutorAgreement, CallsByNameReadTextArgumentsAsTheInterpreterDoes)
+{
+    // A decoded body called by name from engine code takes the readings of
+    // the texts themselves; every text reads as a cell holding it reads, and
+    // a body that returns a text, warns or is traced runs word by word.
+    const std::string longDigits(300, '9');
+    const char* const texts[] = {"",    "0",   "7",    "42",         "007", "-2.5",  " 3",
+                                 "3 ",  "1e3", "0x10", "abc",        "12a", "-0",    "nan",
+                                 "inf", ".5",  "99",   "2147483648", "100", nullptr, longDigits.c_str()};
+    const char* const functions[] = {"eaTxtArith", "eaTxtInt", "eaTxtCopy", "eaTxtCompare", "eaTxtNested"};
+    const char* const script =
+        "function eaTxtArith(%a, %b) { return %a * 2 + %b; }"
+        "function eaTxtInt(%a, %b) { return (%a | 0) % 7 + (%b | 0); }"
+        "function eaTxtCopy(%a, %b) { %y = %a; return %y; }"
+        "function eaTxtCompare(%a, %b) { if (%a < %b) return 1; return %a == %b; }"
+        "function eaTxtNested(%a, %b) { return eaTxtArith(%b, %a) - eaTxtInt(%a, %a); }"
+        "function eaTxtUndef(%a) { return %u + %a; }";
+    auto callAll = [&]
+    {
+        std::string out;
+        for (const char* function : functions)
+            for (const char* text : texts)
+                for (const char* other : {"3", text})
+                {
+                    const char* argv[] = {function, text, other};
+                    const ScriptValueRef result = Con::executeFunctionTexts(3, argv);
+                    out += std::string(function) + "(" + (text ? text : "<null>") + ", " +
+                           (other ? other : "<null>") +
+                           ") = " + (result.isNull() ? "<null>" : result.getText()) + "\n";
+                }
+        return out;
+    };
+    std::string plain;
+    for (const test::Executors& executors : test::allExecutors())
+    {
+        test::runUnder(executors, script);
+        const test::ExecutorSwitches switches(executors);
+        std::string out = callAll();
+        {
+            test::LogCapture log;
+            Con::evaluateText("$Con::warnUndefinedVariables = true;");
+            const char* undef[] = {"eaTxtUndef", "4"};
+            out += std::string(Con::executeFunctionTexts(2, undef).getText()) + "\n";
+            Con::evaluateText("$Con::warnUndefinedVariables = false; trace(true);");
+            const char* arith[] = {"eaTxtArith", "4", "1"};
+            out += std::string(Con::executeFunctionTexts(3, arith).getText()) + "\n";
+            Con::evaluateText("trace(false);");
+            out += test::joinedLines(log);
+        }
+        if (plain.empty())
+        {
+            plain = out;
+            EXPECT_NE(plain.find("eaTxtArith(42, 3) = 87\n"), std::string::npos);
+            EXPECT_NE(plain.find("eaTxtCopy(-2.5, 3) = -2.5\n"), std::string::npos);
+            EXPECT_NE(plain.find("Variable referenced before assignment: %u"), std::string::npos);
+            EXPECT_NE(plain.find("Entering eaTxtArith"), std::string::npos) << plain;
+            continue;
+        }
+        // The first line that differs, rather than every line.
+        auto linesOf = [](const std::string& text)
+        {
+            std::vector<std::string> lines;
+            for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+                 start = end + 1)
+                lines.push_back(text.substr(start, end - start));
+            return lines;
+        };
+        const std::vector<std::string> mine = linesOf(out);
+        const std::vector<std::string> theirs = linesOf(plain);
+        const auto [at, plainAt] = std::mismatch(mine.begin(), mine.end(), theirs.begin(), theirs.end());
+        if (at != mine.end() || plainAt != theirs.end())
+            ADD_FAILURE() << executors.describe() << ": " << (at != mine.end() ? *at : "<end>")
+                          << " (plain: " << (plainAt != theirs.end() ? *plainAt : "<end>") << ")";
     }
     Sim::shutdown();
     Con::shutdownScriptEngine();
