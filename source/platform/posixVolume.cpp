@@ -25,6 +25,26 @@ std::string systemName(const String& nativeName)
     return Platform::findSystemPath(nativeName.c_str());
 }
 
+// An open file may be handed to another thread and freed there (a sound
+// streams its file on the sound update thread). String counts the sharers of
+// a buffer with a plain integer, and the paths files are resolved from share
+// their parts with the caller's (the current directory's root, a mount's
+// folder), so a file keeps texts of its own.
+String unsharedText(const String& text)
+{
+    return String(text.c_str(), text.length());
+}
+
+Path unsharedPath(const Path& path)
+{
+    Path copy;
+    copy.setRoot(unsharedText(path.getRoot()));
+    copy.setPath(unsharedText(path.getPath()));
+    copy.setFileName(unsharedText(path.getFileName()));
+    copy.setExtension(unsharedText(path.getExtension()));
+    return copy;
+}
+
 Time toTime(const timespec& time)
 {
     // Seconds from 1601-01-01 to 1970-01-01, then file-time units (100 ns)
@@ -252,7 +272,10 @@ Path PosixFileSystem::mapFrom(const Path& path)
 
 // ---- Files
 
-PosixFile::PosixFile(const Path& path, const String& nativeName) : mPath(path), mNativeName(nativeName) {}
+PosixFile::PosixFile(const Path& path, const String& nativeName)
+    : mPath(unsharedPath(path)), mNativeName(unsharedText(nativeName))
+{
+}
 
 PosixFile::~PosixFile()
 {

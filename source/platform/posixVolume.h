@@ -52,6 +52,9 @@ private:
     String mVolume;
 };
 
+/// Made on the main thread; from then on one thread at a time may use and
+/// free it (sounds stream on the sound update thread), as it shares no text
+/// with the paths it was made from.
 class PosixFile : public FS::File
 {
 public:

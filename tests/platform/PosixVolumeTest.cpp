@@ -261,6 +261,32 @@ TEST(PosixVolume, ResolveGivesNodesByKind)
     fs::remove_all(folder);
 }
 
+// A file may be freed on another thread (a streaming sound's), so its name
+// must share no buffer, and so no reference count, with the caller's path.
+TEST(PosixVolume, AFileSharesNoTextWithThePathItWasMadeFrom)
+{
+    const fs::path folder = test::freshFolder("pv_unshared");
+    fs::create_directory(folder / "sub");
+    test::writeFile(folder / "sub" / "tone.wav", "x");
+    FileSystemRef volume = nativeVolume(folder);
+    const Path path("v:/sub/tone.wav");
+    const FileRef files[] = {asFile(volume->resolve(path)),
+                             asFile(volume->create(path, NodeAttributes::File))};
+    for (const FileRef& file : files)
+    {
+        ASSERT_FALSE(file.isNull());
+        const Path name = file->getName();
+        EXPECT_EQ(name.getFullPath(), path.getFullPath());
+        EXPECT_NE(name.getRoot().c_str(), path.getRoot().c_str());
+        EXPECT_NE(name.getPath().c_str(), path.getPath().c_str());
+        EXPECT_NE(name.getFileName().c_str(), path.getFileName().c_str());
+        EXPECT_NE(name.getExtension().c_str(), path.getExtension().c_str());
+        ASSERT_TRUE(file->open(AccessMode::Read));
+        file->close();
+    }
+    fs::remove_all(folder);
+}
+
 TEST(PosixVolume, FileOperationsSetStatus)
 {
     const fs::path folder = test::freshFolder("pv_fileops");
