@@ -430,6 +430,8 @@ void SFXXAudioVoice::_seekSample(std::uint32_t sample)
 
 std::uint32_t SFXXAudioVoice::_tellSample() const
 {
+    // The mixer's stream end (_stop) moves the base with the count it read.
+    std::lock_guard<std::recursive_mutex> section(mSection);
     XAUDIO2_VOICE_STATE state{};
     mSourceVoice->GetState(&state);
     return static_cast<std::uint32_t>(mBaseOffset + static_cast<std::int64_t>(state.SamplesPlayed));

@@ -150,7 +150,7 @@ private:
     bool mSubmitted = false;
     XAUDIO2_BUFFER mBuffer{};
     std::uint32_t mPendingSeek = 0;
-    std::recursive_mutex mSection;
+    mutable std::recursive_mutex mSection;
 };
 
 class SFXXAudioDevice : public SFXDevice
