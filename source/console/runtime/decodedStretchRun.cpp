@@ -505,6 +505,15 @@ struct CountedTurns
     const StretchOp* exit;
 };
 
+/// Whether a fill's stretch of turns may start at the slot: an element
+/// whose store reaches nothing outside, or a missing one it may make.
+[[gnu::always_inline]] inline bool storesInStretch(const ElementSlot& slot, bool takesNew)
+{
+    if (const VariableEntry* const element = slot.entry())
+        return !element->mExtras && !element->mValue.isTyped();
+    return slot.holdsFloat() || takesNew;
+}
+
 /// The turns of an array's fill on registers (`$t[%i] = %i` before the
 /// count and test that turn back to the mark): a float copy of the marked
 /// local stored into each element. Returns the step it leaves at; atStore
@@ -524,29 +533,39 @@ struct CountedTurns
     const StretchOp* op;
     do
     {
-        // A stretch of turns whose elements are missing or hold floats, in
-        // the page cached: each element's float straight into its slot.
+        // A stretch of turns in the page cached: each element's float
+        // straight into its slot, or into its entry's cell when the store
+        // reaches nothing outside (as storeRegisterElement stores it).
         std::uint32_t number;
-        if (counted.first(values, index, base.c_str(), page, number))
+        const bool takesNew = create && page.takesFloats;
+        if (counted.first(values, index, base.c_str(), page, number) &&
+            storesInStretch(page.slots[number & (NumberedVariableIndex::PageSize - 1)], takesNew))
         {
             double top;
             const std::uint32_t last = counted.last(values, number, top);
             const bool ownValue = source == index;
             const float value = values[source];
-            const bool takesNew = create && page.takesFloats;
             ElementSlot* const slots = page.slots;
             std::uint32_t made = 0;
             const std::uint32_t first = number;
             for (; number <= last; ++number)
             {
                 ElementSlot& slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
-                if (!slot.holdsFloat())
+                const float put = ownValue ? static_cast<float>(number) : value;
+                if (VariableEntry* const element = slot.entry())
                 {
-                    if (!slot.isEmpty() || !takesNew)
+                    if (element->mExtras || element->mValue.isTyped())
+                        break;
+                    element->mValue.setFloat(put);
+                    continue;
+                }
+                if (slot.isEmpty())
+                {
+                    if (!takesNew)
                         break;
                     ++made;
                 }
-                slot.setFloat(ownValue ? static_cast<float>(number) : value);
+                slot.setFloat(put);
             }
             if (made != 0)
                 gEvalState.getGlobals().countElementFloats(made);
@@ -591,10 +610,12 @@ struct CountedTurns
     const StretchOp* op;
     do
     {
-        // A stretch of turns whose elements hold floats, in the page cached,
-        // read straight from their slots.
+        // A stretch of turns in the page cached, each element's float read
+        // from its slot, or from its entry's cell (as readRegisterElement
+        // reads it).
         std::uint32_t number;
-        if (sum != index && counted.first(values, index, base.c_str(), page, number))
+        if (sum != index && counted.first(values, index, base.c_str(), page, number) &&
+            !page.slots[number & (NumberedVariableIndex::PageSize - 1)].isEmpty())
         {
             double top;
             const std::uint32_t last = counted.last(values, number, top);
@@ -604,10 +625,15 @@ struct CountedTurns
             for (; number <= last; ++number)
             {
                 const ElementSlot slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
-                if (!slot.holdsFloat())
+                float element;
+                if (slot.holdsFloat())
+                    element = slot.getFloat();
+                else if (VariableEntry* const entry = slot.entry(); entry && !entry->mValue.isTyped())
+                    element = entry->mValue.getFloat();
+                else
                     break;
-                total = ScriptStores::storedFloat(loopOperate(arith, static_cast<double>(total),
-                                                              ScriptStores::loadedFloat(slot.getFloat())));
+                total = ScriptStores::storedFloat(
+                    loopOperate(arith, static_cast<double>(total), ScriptStores::loadedFloat(element)));
             }
             if (number != first)
             {

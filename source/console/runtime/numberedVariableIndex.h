@@ -130,9 +130,9 @@ public:
     void remove(VariableEntry* entry);
     void clear();
 
-    /// Calls visit(slot, number) for every slot holding an entry or a float,
-    /// with the spelling that the series gives its floats; visit may change
-    /// the slot.
+    /// Calls visit(slot, number, floatBase) for every slot holding an entry
+    /// or a float, with the spelling that the series gives its floats, until
+    /// visit returns false; visit may change the slot.
     template <class Visit>
     void forEachSlot(Visit visit)
     {
@@ -143,8 +143,8 @@ public:
             {
                 ElementSlot* slots = series.pages[page].get();
                 for (std::uint32_t i = 0; slots && i < PageSize; ++i)
-                    if (!slots[i].isEmpty())
-                        visit(slots[i], (page << PageBits) | i, series.floatBase);
+                    if (!slots[i].isEmpty() && !visit(slots[i], (page << PageBits) | i, series.floatBase))
+                        return;
             }
         }
     }

@@ -309,6 +309,7 @@ VariableEntry* VariableTable::BucketData::entryOfFloat(ElementSlot& slot, const 
     entry->mValue.setFloat(slot.getFloat());
     entry->mPendingBase = floatBase;
     slot.setEntry(entry);
+    pendingEntryCount += 1;
     return entry;
 }
 
@@ -334,6 +335,7 @@ VariableEntry* VariableTable::BucketData::entryOfFloat(ElementSlot& slot, const 
     mTable->entryCount += 1;
     entry = new (mTable->elementMemory()) VariableEntry(InternedString());
     entry->mPendingBase = mTable->pendingBaseOf(name, baseLength, interned);
+    mTable->pendingEntryCount += 1;
     if (mTable->pendingCount++ == 0)
         mTable->awaitNames();
     slot->setEntry(entry);
@@ -385,10 +387,7 @@ bool VariableTable::findElement(InternedString base, std::size_t baseLength, std
                                 VariableEntry*& entry, bool create)
 {
     entry = nullptr;
-    // A made index is trusted, in a table with buckets: no call to find it.
-    NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
-    if (!index)
-        index = numberedIndex();
+    NumberedVariableIndex* index = elementIndex();
     if (!index || base.isNull())
         return false;
     return answerNumbered(index->slotForInterned(base.c_str(), baseLength, number, create), base.c_str(),
@@ -406,9 +405,7 @@ ElementSlot* VariableTable::elementPage(InternedString base, std::size_t baseLen
                                         bool create, bool& takesFloats)
 {
     takesFloats = false;
-    NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
-    if (!index)
-        index = numberedIndex();
+    NumberedVariableIndex* index = elementIndex();
     if (!index || base.isNull())
         return nullptr;
     ElementSlot* slot = index->slotForInterned(base.c_str(), baseLength, number, create);
@@ -473,6 +470,7 @@ void VariableTable::BucketData::settleNames()
             break;
     }
     std::string text;
+    std::uint32_t left = pendingCount;
     numbered->forEachSlot(
         [&](ElementSlot& slot, std::uint32_t number, const char* floatBase)
         {
@@ -480,7 +478,7 @@ void VariableTable::BucketData::settleNames()
             if (!entry)
                 entry = entryOfFloat(slot, floatBase);
             else if (!entry->mName.isNull())
-                return;
+                return true;
             // The element's name as it was written: its base and the one
             // spelling of its number that the index holds.
             char digits[16];
@@ -493,8 +491,10 @@ void VariableTable::BucketData::settleNames()
             entry->mPendingBase = nullptr;
             entry->mName = names.insert(text.c_str());
             link(*this, entry, bucketOf(entry->mName, bucketCount));
+            return --left != 0;
         });
     pendingCount = 0;
+    pendingEntryCount = 0;
     lastPendingBase = nullptr;
     pendingText.freeBlocks(true);
 }
@@ -518,17 +518,26 @@ std::uint32_t VariableTable::BucketData::dropPendingEntries()
         names.setNewTextListener(nullptr, nullptr);
     const std::uint32_t count = pendingCount;
     if (count != 0)
-        numbered->forEachSlot(
-            [](ElementSlot& slot, std::uint32_t, const char*)
-            {
-                VariableEntry* entry = slot.entry();
-                if (entry && !entry->mName.isNull())
-                    return;
-                if (entry)
+    {
+        // The floats in slots go with the index; only the entries are
+        // visited, in a walk that ends with the last of them.
+        std::uint32_t left = pendingEntryCount;
+        if (left != 0)
+            numbered->forEachSlot(
+                [&](ElementSlot& slot, std::uint32_t, const char*)
+                {
+                    VariableEntry* entry = slot.entry();
+                    if (!entry || !entry->mName.isNull())
+                        return true;
                     entry->~VariableEntry();
-                slot.clear();
-            });
+                    slot.clear();
+                    return --left != 0;
+                });
+        delete numbered;
+        numbered = nullptr;
+    }
     pendingCount = 0;
+    pendingEntryCount = 0;
     lastPendingBase = nullptr;
     pendingText.freeBlocks(true);
     return count;

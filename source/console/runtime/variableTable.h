@@ -88,6 +88,9 @@ class VariableTable
 public:
     static constexpr std::uint32_t InitialBucketCount = 15;
     static constexpr std::uint32_t EntryBlockSize = 16376;
+    /// Entry blocks double from EntryBlockSize up to this: a table filled
+    /// by the million takes its memory in few pieces.
+    static constexpr std::uint32_t LargestEntryBlockSize = 2u << 20;
     static constexpr std::uint32_t ExtrasBlockSize = 2040;
     /// A frame closing with at most this many variables keeps their memory
     /// for its next call; a bigger one gives its blocks back.
@@ -108,7 +111,7 @@ public:
         /// Bit b set when a bucket whose index is b modulo 64 may hold
         /// entries: closing a frame visits only those.
         std::uint64_t occupied = 0;
-        ChunkAllocator allocator{EntryBlockSize, ChunkAllocator::LargePageSize};
+        ChunkAllocator allocator{EntryBlockSize, LargestEntryBlockSize};
         FreeEntry* freeList = nullptr;
         /// Array elements are made by the million: their memory is cut from
         /// runs of ElementRunCount entries taken from the allocator at once.
@@ -135,6 +138,8 @@ public:
         /// only their float, in their slot of the index, until something
         /// needs their entry (counted here, and in entryCount, all the same).
         std::uint32_t pendingCount = 0;
+        /// Of those, the ones that have an entry.
+        std::uint32_t pendingEntryCount = 0;
         /// The bases of the pending names, each spelling kept once.
         ChunkAllocator pendingText{EntryBlockSize};
         const char* lastPendingBase = nullptr;
@@ -202,7 +207,10 @@ public:
         VariableEntry* entryOfFloat(ElementSlot& slot, const char* floatBase);
         /// The string table's word that a text is about to be interned.
         static bool onNewText(void* context, const char* text, std::size_t length);
-        /// Destroys the pending entries without naming them; returns how many.
+        /// Destroys the pending entries without naming them, and the
+        /// numbered index with them (a reset drops it next): a million
+        /// floats in their slots are not visited. Returns how many elements
+        /// went.
         std::uint32_t dropPendingEntries();
     };
 
@@ -418,6 +426,13 @@ private:
     }
     /// The index, made (and filled) on first use; null when it cannot be trusted.
     NumberedVariableIndex* numberedIndex();
+    /// numberedIndex for the lookups by base and number: a made index is
+    /// trusted, in a table with buckets, and found without a call.
+    NumberedVariableIndex* elementIndex()
+    {
+        NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
+        return index ? index : numberedIndex();
+    }
     /// The rest of findNumbered once the slot is known: makes a missing entry.
     bool answerNumbered(ElementSlot* slot, const char* name, std::size_t baseLength, VariableEntry*& entry,
                         bool create, bool interned);

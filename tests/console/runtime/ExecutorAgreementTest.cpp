@@ -18,58 +18,12 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
         const char* expected;
     };
     const Case cases[] = {
-        // A copied local keeps its text.
-        {"function eaCopy(%x) { %y = %x; return %y + 1; } echo(eaCopy(\"5\") + 0);", "6\n"},
-        {"function eaCopyText(%x) { %y = %x; return %y; } echo(eaCopyText(\"5\") + 0);"
-         "echo(eaCopyText(\"1.5e3\") * 2); echo(eaCopyText(\"abc\") + 0);",
-         "5\n3000\n0\n"},
-        {"function eaCopyLoop(%x) { for (%i = 0; %i < 3; %i++) %y = %x; return %y * 2; }"
-         "echo(eaCopyLoop(\"21\"));",
-         "42\n"},
-        // Reading a local before any store warns in every executor.
-        {"$Con::warnUndefinedVariables = true; function eaUndef(%a) { return %u + %a; }"
-         "echo(eaUndef(1) + 0); $Con::warnUndefinedVariables = false;",
-         "Variable referenced before assignment: %u\n1\n"},
-        // The int reading of the smallest int held as a float.
-        {"%x = -2147483648.0; echo(%x | 0);", "-2147483648\n"},
-        {"function eaLowest() { %x = -2147483648.0; return %x | 0; } echo(eaLowest()); echo(eaLowest() + 0);",
-         "-2147483648\n2.14748e+09\n"},
-        {"function eaLowestLoop() { for (%i = 0; %i < 3; %i++) %x = -2147483648.0 + %i * 0; return %x | 0; }"
-         "echo(eaLowestLoop());",
-         "-2147483648\n"},
-        // Not-a-number prints one way.
-        {"%z = 0; %n = %z / %z; echo(%n); echo(-%n); echo(%n + 1);", "nan\nnan\nnan\n"},
-        {"function eaNan(%z) { %n = %z / %z; return %n + 0; } echo(eaNan(0)); echo(-eaNan(0));",
-         "nan\nnan\n"},
-        {"function eaNanLoop(%z) { for (%i = 0; %i < 2; %i++) %n = %z / %z - %i; return %n; } "
-         "echo(eaNanLoop(0));",
-         "nan\n"},
-        // Both by-name entries take one path.
-        {"function eaByName(%x) { %y = %x; return %y; } echo(call(\"eaByName\", \"5\") + 1);"
-         "echo(call(\"eaByName\", \"5\"));",
-         "6\n5\n"},
-    };
-    for (const Case& c : cases)
-        for (const test::Executors& executors : test::allExecutors())
-            EXPECT_EQ(test::runUnder(executors, c.script), c.expected)
-                << c.script << " (" << executors.describe() << ")";
-    Sim::shutdown();
-    Con::shutdownScriptEngine();
-}
-
-// Global array elements filled and summed by loops, which keep a new
-// element's float in the numbered index until something needs its entry,
-// read every other way: by other spellings of their names, with indices
-// that do not name them ("01", negative and fractional ones), deleted by
-// pattern between and inside loops, made again, exported.
-TEST(ExecutorAgreement, ArrayElementsAgreeHoweverTheyAreKept)
-{
-    struct Case
-    {
-        const char* script;
-        const char* expected;
-    };
-    const Case cases[] = {
+        // Global array elements filled and summed by loops, which keep a
+        // new element's float in the numbered index until something needs
+        // its entry, read every other way: by other spellings of their
+        // names, with indices that do not name them ("01", negative and
+        // fractional ones), deleted by pattern between and inside loops,
+        // made again, exported.
         {"function eaElFill(%n) { for (%i = 0; %i < %n; %i++) $eaEl[%i] = %i; } eaElFill(600);"
          "$eaEl[\"01\"] = \"one\";"
          "echo($eaEl1 @ \"|\" @ $eaEl01 @ \"|\" @ $eaEl[\"01\"] @ \"|\" @ $EAEL[1] @ \"|\" @ $eaEl[599] @ "
@@ -111,6 +65,36 @@ TEST(ExecutorAgreement, ArrayElementsAgreeHoweverTheyAreKept)
          "echo(eaRun(0, 1000.5) SPC eaRun(0.5, 3) SPC eaRun(510, 515) SPC eaRun(7, 7) SPC $eaRun1000"
          " SPC $eaRun[\"2.5\"] SPC $eaRun1001 @ \"|\");",
          "500500 4.5 3075 7 1000 2.5 |\n"},
+        // A copied local keeps its text.
+        {"function eaCopy(%x) { %y = %x; return %y + 1; } echo(eaCopy(\"5\") + 0);", "6\n"},
+        {"function eaCopyText(%x) { %y = %x; return %y; } echo(eaCopyText(\"5\") + 0);"
+         "echo(eaCopyText(\"1.5e3\") * 2); echo(eaCopyText(\"abc\") + 0);",
+         "5\n3000\n0\n"},
+        {"function eaCopyLoop(%x) { for (%i = 0; %i < 3; %i++) %y = %x; return %y * 2; }"
+         "echo(eaCopyLoop(\"21\"));",
+         "42\n"},
+        // Reading a local before any store warns in every executor.
+        {"$Con::warnUndefinedVariables = true; function eaUndef(%a) { return %u + %a; }"
+         "echo(eaUndef(1) + 0); $Con::warnUndefinedVariables = false;",
+         "Variable referenced before assignment: %u\n1\n"},
+        // The int reading of the smallest int held as a float.
+        {"%x = -2147483648.0; echo(%x | 0);", "-2147483648\n"},
+        {"function eaLowest() { %x = -2147483648.0; return %x | 0; } echo(eaLowest()); echo(eaLowest() + 0);",
+         "-2147483648\n2.14748e+09\n"},
+        {"function eaLowestLoop() { for (%i = 0; %i < 3; %i++) %x = -2147483648.0 + %i * 0; return %x | 0; }"
+         "echo(eaLowestLoop());",
+         "-2147483648\n"},
+        // Not-a-number prints one way.
+        {"%z = 0; %n = %z / %z; echo(%n); echo(-%n); echo(%n + 1);", "nan\nnan\nnan\n"},
+        {"function eaNan(%z) { %n = %z / %z; return %n + 0; } echo(eaNan(0)); echo(-eaNan(0));",
+         "nan\nnan\n"},
+        {"function eaNanLoop(%z) { for (%i = 0; %i < 2; %i++) %n = %z / %z - %i; return %n; } "
+         "echo(eaNanLoop(0));",
+         "nan\n"},
+        // Both by-name entries take one path.
+        {"function eaByName(%x) { %y = %x; return %y; } echo(call(\"eaByName\", \"5\") + 1);"
+         "echo(call(\"eaByName\", \"5\"));",
+         "6\n5\n"},
     };
     for (const Case& c : cases)
         for (const test::Executors& executors : test::allExecutors())
