@@ -298,53 +298,117 @@ struct ElementPage
     const char* base = nullptr;
     std::size_t baseLength = 0;
     std::uint32_t page = ~0u;
-    VariableEntry** slots = nullptr;
+    ElementSlot* slots = nullptr;
+    /// Whether a missing element may be made as a float in its slot.
+    bool takesFloats = false;
 };
 
-/// The global element an element step in registers selects, its index
-/// read from a register holding the variable's float: found or made (with
-/// create) by number as findElementByNumber finds it. False when the index
-/// does not print as plain digits or the element is not found so: the
-/// step-by-step run then selects it.
-[[gnu::always_inline]] inline bool registerElement(InternedString name, bool create, float index,
-                                                   ElementPage& cached, VariableEntry*& element)
+/// registerSlot's lookup of a page it has not cached: the slots of base and
+/// number as findElementByNumber finds them, the page made with create.
+[[gnu::noinline]] bool findRegisterPage(InternedString name, std::uint32_t number, bool create,
+                                        ElementPage& cached)
 {
-    // As elementNumberOf reads a float cell: whole, below a million, not -0.
-    if (!(index >= 0.0f && index < 1e6f))
-        return false;
-    const auto number = static_cast<std::uint32_t>(index);
-    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
-        return false;
+    // A base ending in a digit would split elsewhere.
     const char* const base = name.c_str();
-    if (base == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
-    {
-        VariableEntry** const slot = &cached.slots[number & (NumberedVariableIndex::PageSize - 1)];
-        element = *slot;
-        if (element)
-            return true;
-        // The trusted index holds every element: a missing one is new, made
-        // by the table as findElementByNumber would have it made.
-        if (!create)
-            return false;
-        element = gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
-        return element != nullptr;
-    }
-    std::size_t baseLength = 0;
-    findElementByNumber(name, number, create, element, baseLength);
-    if (!element)
+    const std::size_t baseLength = base ? std::strlen(base) : 0;
+    if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
         return false;
-    // Found by number, the base is the one the index named last.
-    if (const NumberedVariableIndex* known = gEvalState.getGlobals().madeNumberedIndex())
-        if (VariableEntry** slots = known->knownPage(base, number))
-            cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots};
+    bool takesFloats = false;
+    ElementSlot* const slots =
+        gEvalState.getGlobals().elementPage(name, baseLength, number, create, takesFloats);
+    if (!slots)
+        return false;
+    cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots, takesFloats};
     return true;
 }
 
-/// registerElement for the single element steps of runRegisterSteps.
+/// The slot of the global element an element step in registers selects,
+/// its index read from a register holding the variable's float, in a page
+/// made with create. Null when the index does not print as plain digits or
+/// the index does not answer: the step-by-step run then selects it.
+[[gnu::always_inline]] inline ElementSlot* registerSlot(InternedString name, bool create, float index,
+                                                        ElementPage& cached)
+{
+    // As elementNumberOf reads a float cell: whole, below a million, not -0.
+    if (!(index >= 0.0f && index < 1e6f))
+        return nullptr;
+    const auto number = static_cast<std::uint32_t>(index);
+    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
+        return nullptr;
+    const std::uint32_t place = number & (NumberedVariableIndex::PageSize - 1);
+    if (name.c_str() == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
+        return &cached.slots[place];
+    return findRegisterPage(name, number, create, cached) ? &cached.slots[place] : nullptr;
+}
+
+/// The entry of the element in a slot registerSlot gave: made (with
+/// create) when missing, as findElementByNumber would have it made, and
+/// for an element kept as a float. Null when there is none.
+[[gnu::always_inline]] inline VariableEntry* registerSlotEntry(ElementSlot* slot, InternedString name,
+                                                               bool create, const ElementPage& cached)
+{
+    if (VariableEntry* const element = slot->entry())
+        return element;
+    if (!create && slot->isEmpty())
+        return nullptr;
+    return gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
+}
+
+/// The global element an element step in registers selects (see
+/// registerSlot), found or made by number. False when not found so.
 [[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
                                            VariableEntry*& element)
 {
-    return registerElement(op->name, op->create, index, cached, element);
+    ElementSlot* const slot = registerSlot(op->name, op->create, index, cached);
+    element = slot ? registerSlotEntry(slot, op->name, op->create, cached) : nullptr;
+    return element != nullptr;
+}
+
+/// Stores a float into the element of a slot registerSlot gave, as a float
+/// is stored into a variable; false when the step-by-step run must store
+/// it (an element whose stores reach outside: listeners, constants,
+/// console types). A new element, and one made so before, keeps only the
+/// float, in its slot.
+[[gnu::always_inline]] inline bool storeRegisterElement(ElementSlot* slot, InternedString name, bool create,
+                                                        const ElementPage& cached, float value)
+{
+    if (slot->holdsFloat())
+    {
+        slot->setFloat(value);
+        return true;
+    }
+    if (slot->isEmpty() && create && cached.takesFloats)
+    {
+        gEvalState.getGlobals().addElementFloat(*slot, value);
+        return true;
+    }
+    VariableEntry* const element = registerSlotEntry(slot, name, create, cached);
+    if (!element || element->mExtras || element->mValue.isTyped())
+        return false;
+    element->mValue.setFloat(value);
+    return true;
+}
+
+/// The float an element step in registers reads from its element, as
+/// loadFloat reads the element's cell (a text's reading); false when the
+/// step-by-step run must read it. An element kept as a float is read from
+/// its slot.
+[[gnu::always_inline]] inline bool readRegisterElement(InternedString name, bool create, float index,
+                                                       ElementPage& cached, float& value)
+{
+    ElementSlot* const slot = registerSlot(name, create, index, cached);
+    if (!slot)
+        return false;
+    if (slot->holdsFloat())
+    {
+        value = slot->getFloat();
+        return true;
+    }
+    VariableEntry* const element = registerSlotEntry(slot, name, create, cached);
+    if (!element || element->mValue.isTyped())
+        return false;
+    value = element->mValue.getFloat();
+    return true;
 }
 
 /// The count and test after an array's fill or sum step, on registers,
@@ -389,6 +453,75 @@ struct LoopCount
     const StretchOp* notTaken;
 };
 
+/// The turns of an array loop that counts its element's index up by one
+/// while it stays below (or at) a bound the loop does not change: from the
+/// number the index holds, the turns the test lets run are known
+/// beforehand, and those whose elements lie in one page of slots run as
+/// one stretch of slots.
+struct CountedTurns
+{
+    /// turn is the step the loop turns back to; written, a register the
+    /// turns write besides the counter (or none: kNoRegister).
+    CountedTurns(const LoopCount& count, const StretchOp* turn, std::uint32_t index, std::uint32_t written)
+    {
+        // The test keeps turning while its comparison holds.
+        const StretchOp* const onTrue = count.jumpIfTrue ? count.taken : count.notTaken;
+        exit = count.jumpIfTrue ? count.notTaken : count.taken;
+        inclusive = count.comparison == OpFloatLessEqual;
+        usable = count.counter == index && count.arith == OpFloatAdd && count.constant == 1.0 &&
+                 (inclusive || count.comparison == OpFloatLess) && onTrue == turn && exit != turn &&
+                 (!count.local || (count.boundRegister != count.counter && count.boundRegister != written));
+        local = count.local;
+        boundRegister = count.boundRegister;
+        bound = count.bound;
+    }
+
+    /// The number of the first turn of a stretch: the index's float when
+    /// whole, below a million and not -0 (as registerSlot takes it), in the
+    /// page cached for base; false otherwise.
+    [[gnu::always_inline]] bool first(const float* values, std::uint32_t index, const char* base,
+                                      const ElementPage& page, std::uint32_t& number) const
+    {
+        const float at = values[index];
+        if (!usable || !(at >= 0.0f && at < 1e6f) || base != page.base)
+            return false;
+        number = static_cast<std::uint32_t>(at);
+        return static_cast<float>(number) == at && !(number == 0 && std::signbit(at)) &&
+               (number >> NumberedVariableIndex::PageBits) == page.page;
+    }
+    /// The last number whose turn the test lets run after the turn of
+    /// first (first itself when none): top. The stretch from first ends
+    /// there, at the page's end or before a million, whichever is first.
+    [[gnu::always_inline]] std::uint32_t last(const float* values, std::uint32_t first, double& top) const
+    {
+        // The count after the turn of n is n + 1, exact in a float here;
+        // the test then holds while n + 1 <= limit (< limit): n < top.
+        const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
+        top = inclusive ? std::floor(limit) : std::ceil(limit) - 1.0;
+        if (!(top >= static_cast<double>(first)))
+            top = static_cast<double>(first);
+        const double pageLast = static_cast<double>(first | (NumberedVariableIndex::PageSize - 1));
+        return static_cast<std::uint32_t>(std::min(top, std::min(pageLast, 999999.0)));
+    }
+
+    bool usable;
+    bool inclusive;
+    bool local;
+    std::uint32_t boundRegister;
+    double bound;
+    /// Where the test leads once it no longer holds.
+    const StretchOp* exit;
+};
+
+/// Whether a fill's stretch of turns may start at the slot: an element
+/// whose store reaches nothing outside, or a missing one it may make.
+[[gnu::always_inline]] inline bool storesInStretch(const ElementSlot& slot, bool takesNew)
+{
+    if (const VariableEntry* const element = slot.entry())
+        return !element->mExtras && !element->mValue.isTyped();
+    return slot.holdsFloat() || takesNew;
+}
+
 /// The turns of an array's fill on registers (`$t[%i] = %i` before the
 /// count and test that turn back to the mark): a float copy of the marked
 /// local stored into each element. Returns the step it leaves at; atStore
@@ -403,19 +536,62 @@ struct LoopCount
     const std::uint32_t index = store->reg;
     const InternedString base = store->name;
     const bool create = store->create;
+    const CountedTurns counted(count, mark, index, DecodedStretch::kNoRegister);
     std::uint32_t storedHere = 0;
     const StretchOp* op;
     do
     {
-        VariableEntry* element;
-        if (!registerElement(base, create, values[index], page, element) || element->mExtras ||
-            element->mValue.isTyped())
+        // A stretch of turns in the page cached: each element's float
+        // straight into its slot, or into its entry's cell when the store
+        // reaches nothing outside (as storeRegisterElement stores it).
+        std::uint32_t number;
+        const bool takesNew = create && page.takesFloats;
+        if (counted.first(values, index, base.c_str(), page, number) &&
+            storesInStretch(page.slots[number & (NumberedVariableIndex::PageSize - 1)], takesNew))
+        {
+            double top;
+            const std::uint32_t last = counted.last(values, number, top);
+            const bool ownValue = source == index;
+            const float value = values[source];
+            ElementSlot* const slots = page.slots;
+            std::uint32_t made = 0;
+            const std::uint32_t first = number;
+            for (; number <= last; ++number)
+            {
+                ElementSlot& slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
+                const float put = ownValue ? static_cast<float>(number) : value;
+                if (VariableEntry* const element = slot.entry())
+                {
+                    if (element->mExtras || element->mValue.isTyped())
+                        break;
+                    element->mValue.setFloat(put);
+                    continue;
+                }
+                if (slot.isEmpty())
+                {
+                    if (!takesNew)
+                        break;
+                    ++made;
+                }
+                slot.setFloat(put);
+            }
+            if (made != 0)
+                gEvalState.getGlobals().countElementFloats(made);
+            if (number != first)
+            {
+                values[index] = static_cast<float>(number);
+                storedHere = count.storedRegisters;
+                op = static_cast<double>(number - 1) == top ? counted.exit : mark;
+                continue;
+            }
+        }
+        ElementSlot* const slot = registerSlot(base, create, values[index], page);
+        if (!slot || !storeRegisterElement(slot, base, create, page, values[source]))
         {
             stored |= storedHere;
             atStore = true;
             return store;
         }
-        element->mValue.setFloat(values[source]);
         op = count.run(values);
         storedHere = count.storedRegisters;
     } while (op == mark);
@@ -437,12 +613,47 @@ struct LoopCount
     const std::uint32_t storedRegisters = body->storedRegisters | count.storedRegisters;
     const InternedString base = body->name;
     const bool create = body->create;
+    const CountedTurns counted(count, body, index, sum);
     bool any = false;
     const StretchOp* op;
     do
     {
-        VariableEntry* element;
-        if (!registerElement(base, create, values[index], page, element) || element->mValue.isTyped())
+        // A stretch of turns in the page cached, each element's float read
+        // from its slot, or from its entry's cell (as readRegisterElement
+        // reads it).
+        std::uint32_t number;
+        if (sum != index && counted.first(values, index, base.c_str(), page, number) &&
+            !page.slots[number & (NumberedVariableIndex::PageSize - 1)].isEmpty())
+        {
+            double top;
+            const std::uint32_t last = counted.last(values, number, top);
+            const ElementSlot* const slots = page.slots;
+            float total = values[sum];
+            const std::uint32_t first = number;
+            for (; number <= last; ++number)
+            {
+                const ElementSlot slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
+                float element;
+                if (slot.holdsFloat())
+                    element = slot.getFloat();
+                else if (VariableEntry* const entry = slot.entry(); entry && !entry->mValue.isTyped())
+                    element = entry->mValue.getFloat();
+                else
+                    break;
+                total = ScriptStores::storedFloat(
+                    loopOperate(arith, static_cast<double>(total), ScriptStores::loadedFloat(element)));
+            }
+            if (number != first)
+            {
+                values[sum] = total;
+                values[index] = static_cast<float>(number);
+                any = true;
+                op = static_cast<double>(number - 1) == top ? counted.exit : body;
+                continue;
+            }
+        }
+        float element;
+        if (!readRegisterElement(base, create, values[index], page, element))
         {
             if (any)
             {
@@ -453,8 +664,8 @@ struct LoopCount
             return body;
         }
         float& target = values[sum];
-        target = ScriptStores::storedFloat(loopOperate(
-            arith, static_cast<double>(target), ScriptStores::loadedFloat(element->mValue.getFloat())));
+        target = ScriptStores::storedFloat(
+            loopOperate(arith, static_cast<double>(target), ScriptStores::loadedFloat(element)));
         op = count.run(values);
         any = true;
     } while (op == body);
@@ -729,15 +940,14 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     currentElement = nullptr;
                     QUENOR_REGISTER_NEXT();
                 }
-                VariableEntry* element;
-                if (!findRegisterElement(op, values[op->reg], page, element) || element->mValue.isTyped())
+                float element;
+                if (!readRegisterElement(op->name, op->create, values[op->reg], page, element))
                     goto leave;
                 current = op->lastReg;
                 currentElement = nullptr;
                 float& target = values[op->secondReg];
-                target = ScriptStores::storedFloat(
-                    loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
-                                ScriptStores::loadedFloat(element->mValue.getFloat())));
+                target = ScriptStores::storedFloat(loopOperate(
+                    op->secondArith, ScriptStores::loadedFloat(target), ScriptStores::loadedFloat(element)));
                 storeFloats(op->storedRegisters);
                 op = op->targetOp;
                 QUENOR_REGISTER_NEXT();

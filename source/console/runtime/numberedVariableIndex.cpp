@@ -66,7 +66,7 @@ NumberedVariableIndex::Series* NumberedVariableIndex::seriesOf(const char* name,
     return mLastSeries;
 }
 
-VariableEntry** NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)
+ElementSlot* NumberedVariableIndex::makeSlot(Series& series, std::uint32_t number, bool create)
 {
     const std::uint32_t page = number >> PageBits;
     if (page >= series.pages.size())
@@ -75,27 +75,33 @@ VariableEntry** NumberedVariableIndex::makeSlot(Series& series, std::uint32_t nu
             return nullptr;
         series.pages.resize(page + 1);
     }
-    std::unique_ptr<VariableEntry*[]>& slots = series.pages[page];
+    std::unique_ptr<ElementSlot[]>& slots = series.pages[page];
     if (!slots)
     {
         if (!create)
             return nullptr;
-        slots = std::make_unique<VariableEntry*[]>(PageSize);
+        slots = std::make_unique<ElementSlot[]>(PageSize);
     }
     return &slots[number & (PageSize - 1)];
 }
 
-VariableEntry* NumberedVariableIndex::find(const char* name, std::size_t baseLength, std::uint32_t number)
+ElementSlot NumberedVariableIndex::find(const char* name, std::size_t baseLength, std::uint32_t number)
 {
     Series* series = seriesOf(name, baseLength, false);
     if (!series)
-        return nullptr;
-    VariableEntry** slot = slotOf(*series, number, false);
-    return slot ? *slot : nullptr;
+        return ElementSlot();
+    ElementSlot* slot = slotOf(*series, number, false);
+    return slot ? *slot : ElementSlot();
 }
 
-VariableEntry** NumberedVariableIndex::slotFor(const char* name, std::size_t baseLength, std::uint32_t number,
-                                               bool create)
+const char* NumberedVariableIndex::floatBaseOf(const char* name, std::size_t baseLength)
+{
+    Series* series = seriesOf(name, baseLength, false);
+    return series ? series->floatBase : nullptr;
+}
+
+ElementSlot* NumberedVariableIndex::slotFor(const char* name, std::size_t baseLength, std::uint32_t number,
+                                            bool create)
 {
     Series* series = seriesOf(name, baseLength, create);
     return series ? slotOf(*series, number, create) : nullptr;
@@ -113,14 +119,15 @@ bool NumberedVariableIndex::add(VariableEntry* entry)
 {
     const char* name = entry->mName.c_str();
     KnownName& known = knownOf(name);
-    VariableEntry** slot;
+    ElementSlot* slot;
     if (known.name == name)
         slot = known.slot;
     else
     {
         std::size_t baseLength;
         std::uint32_t number;
-        slot = split(name, baseLength, number) ? slotOf(*seriesOf(name, baseLength, true), number, true) : nullptr;
+        slot = split(name, baseLength, number) ? slotOf(*seriesOf(name, baseLength, true), number, true)
+                                               : nullptr;
         known = {name, slot};
     }
     if (!slot)
@@ -131,9 +138,9 @@ bool NumberedVariableIndex::add(VariableEntry* entry)
     const StringTable& names = StringTable::get();
     if (names.hasCaseVariants() && names.lookup(name) != entry->mName)
         return false;
-    if (*slot && *slot != entry)
+    if (!slot->isEmpty() && slot->entry() != entry)
         return false;
-    *slot = entry;
+    slot->setEntry(entry);
     return true;
 }
 
@@ -141,7 +148,7 @@ void NumberedVariableIndex::remove(VariableEntry* entry)
 {
     const char* name = entry->mName.c_str();
     KnownName& known = knownOf(name);
-    VariableEntry** slot = nullptr;
+    ElementSlot* slot = nullptr;
     if (known.name == name)
         slot = known.slot;
     else
@@ -153,8 +160,8 @@ void NumberedVariableIndex::remove(VariableEntry* entry)
         Series* series = seriesOf(name, baseLength, false);
         slot = series ? slotOf(*series, number, false) : nullptr;
     }
-    if (slot && *slot == entry)
-        *slot = nullptr;
+    if (slot && slot->entry() == entry)
+        slot->clear();
 }
 
 void NumberedVariableIndex::clear()

@@ -7,7 +7,9 @@
 // Contract: the owner registers every entry it creates and unregisters every
 // entry it removes, so a name the index can split is present exactly when
 // the index has it. Names it cannot split (no trailing digits, a leading
-// zero, a number of MaxNumber or more) are never indexed.
+// zero, a number of MaxNumber or more) are never indexed. The owner may also
+// keep an unnamed element's float in its slot, with no entry at all, and
+// makes the entry when one is needed.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +19,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "console/runtime/elementSlot.h"
 
 struct VariableEntry;
 
@@ -51,16 +55,16 @@ public:
         return true;
     }
 
-    /// The entry registered for the base (the first baseLength bytes of name)
-    /// and number, or null.
-    VariableEntry* find(const char* name, std::size_t baseLength, std::uint32_t number);
+    /// What the slot of the base (the first baseLength bytes of name) and
+    /// number holds; empty when there is none.
+    ElementSlot find(const char* name, std::size_t baseLength, std::uint32_t number);
     /// The slot of the base and number, made when missing with create (an
     /// empty slot then waits for place's entry); null without create when
     /// the base or the number's page has none.
-    VariableEntry** slotFor(const char* name, std::size_t baseLength, std::uint32_t number, bool create);
+    ElementSlot* slotFor(const char* name, std::size_t baseLength, std::uint32_t number, bool create);
     /// slotFor of a base that is a whole interned name (its text never
     /// changes): the series is remembered by the name's address.
-    VariableEntry** slotForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create)
+    ElementSlot* slotForInterned(const char* base, std::size_t baseLength, std::uint32_t number, bool create)
     {
         if (base != mInternedBase || !mInternedSeries)
         {
@@ -74,10 +78,11 @@ public:
         return slotOf(*mInternedSeries, number, create);
     }
     /// The entry of an element of the interned base slotForInterned named
-    /// last, when its slot exists; null otherwise (the caller then goes the
-    /// way of slotForInterned). baseLength is set to the base's length when
-    /// the base is that one, and left as it is for any other. Reading an
-    /// array through one base asks this for every element.
+    /// last, when its slot holds one; null otherwise (the caller then goes
+    /// the way of slotForInterned, which also finds an element kept as a
+    /// float). baseLength is set to the base's length when the base is that
+    /// one, and left as it is for any other. Reading an array through one
+    /// base asks this for every element.
     [[gnu::always_inline]] VariableEntry* knownElement(const char* base, std::uint32_t number,
                                                        std::size_t& baseLength) const
     {
@@ -88,13 +93,13 @@ public:
         const auto& pages = mInternedSeries->pages;
         if (page >= pages.size() || !pages[page])
             return nullptr;
-        return pages[page][number & (PageSize - 1)];
+        return pages[page][number & (PageSize - 1)].entry();
     }
     /// The slots of the page that holds number, of the interned base
     /// slotForInterned named last, when that page exists; null otherwise.
     /// Pages stay where they are until clear: a loop over an array's
     /// elements looks its page up once per PageSize numbers.
-    [[gnu::always_inline]] VariableEntry** knownPage(const char* base, std::uint32_t number) const
+    [[gnu::always_inline]] ElementSlot* knownPage(const char* base, std::uint32_t number) const
     {
         if (base != mInternedBase || !mInternedSeries)
             return nullptr;
@@ -102,6 +107,21 @@ public:
         const auto& pages = mInternedSeries->pages;
         return page < pages.size() ? pages[page].get() : nullptr;
     }
+    /// Whether the slots of the interned base slotForInterned named last may
+    /// take floats of new elements: they all carry one spelling of the base
+    /// (the series' own, given to the first), so the first base to ask has
+    /// the series, and a later spelling of it is refused.
+    bool takesFloatsOf(const char* base)
+    {
+        if (!mInternedSeries || base != mInternedBase)
+            return false;
+        if (!mInternedSeries->floatBase)
+            mInternedSeries->floatBase = base;
+        return mInternedSeries->floatBase == base;
+    }
+    /// The spelling of the base (the first baseLength bytes of name) that
+    /// its slots holding floats carry; null when there is none.
+    const char* floatBaseOf(const char* name, std::size_t baseLength);
     /// Registers an entry by its name; false when the name is a case variant
     /// of an older spelling in the string table or another entry already
     /// holds the same base and number, which the owner answers by no longer
@@ -110,8 +130,9 @@ public:
     void remove(VariableEntry* entry);
     void clear();
 
-    /// Calls visit(slot, number) for every slot holding an entry; visit may
-    /// empty the slot.
+    /// Calls visit(slot, number, floatBase) for every slot holding an entry
+    /// or a float, with the spelling that the series gives its floats, until
+    /// visit returns false; visit may change the slot.
     template <class Visit>
     void forEachSlot(Visit visit)
     {
@@ -120,10 +141,10 @@ public:
             Series& series = named.second;
             for (std::uint32_t page = 0; page < series.pages.size(); ++page)
             {
-                VariableEntry** slots = series.pages[page].get();
+                ElementSlot* slots = series.pages[page].get();
                 for (std::uint32_t i = 0; slots && i < PageSize; ++i)
-                    if (slots[i])
-                        visit(slots[i], (page << PageBits) | i);
+                    if (!slots[i].isEmpty() && !visit(slots[i], (page << PageBits) | i, series.floatBase))
+                        return;
             }
         }
     }
@@ -131,7 +152,9 @@ public:
 private:
     struct Series
     {
-        std::vector<std::unique_ptr<VariableEntry*[]>> pages;
+        std::vector<std::unique_ptr<ElementSlot[]>> pages;
+        /// The interned base whose spelling the series' floats carry.
+        const char* floatBase = nullptr;
     };
 
     /// An interned name's slot, or null for a name the index never holds.
@@ -141,13 +164,13 @@ private:
     struct KnownName
     {
         const char* name = nullptr;
-        VariableEntry** slot = nullptr;
+        ElementSlot* slot = nullptr;
     };
     static constexpr std::uint32_t KnownNameCount = 512;
     KnownName& knownOf(const char* name);
 
     Series* seriesOf(const char* name, std::size_t baseLength, bool create);
-    VariableEntry** slotOf(Series& series, std::uint32_t number, bool create)
+    ElementSlot* slotOf(Series& series, std::uint32_t number, bool create)
     {
         const std::uint32_t page = number >> PageBits;
         if (page < series.pages.size() && series.pages[page])
@@ -155,7 +178,7 @@ private:
         return makeSlot(series, number, create);
     }
     /// slotOf for a number whose page does not exist yet.
-    VariableEntry** makeSlot(Series& series, std::uint32_t number, bool create);
+    ElementSlot* makeSlot(Series& series, std::uint32_t number, bool create);
 
     /// Bases compare without case; lookups take a view of the name itself.
     struct FoldedHash

@@ -270,51 +270,75 @@ VariableTable::BucketData::pendingBaseOf(const char* name, std::size_t baseLengt
     return copy;
 }
 
+void* VariableTable::BucketData::elementMemory()
+{
+    if (freeList)
+    {
+        void* memory = freeList;
+        freeList = freeList->next;
+        return memory;
+    }
+    if (elementRun == elementRunEnd)
+    {
+        constexpr std::size_t runBytes = ElementRunCount * sizeof(VariableEntry);
+        elementRun = static_cast<unsigned char*>(allocator.alloc(runBytes));
+        elementRunEnd = elementRun + runBytes;
+    }
+    void* memory = elementRun;
+    elementRun += sizeof(VariableEntry);
+    return memory;
+}
+
+void VariableTable::BucketData::awaitNames()
+{
+    // Until then the name must still come out as first written here,
+    // so another spelling about to be interned names them all first.
+    StringTable& names = StringTable::get();
+    if (auto* other = static_cast<BucketData*>(names.getNewTextContext()); other != this)
+    {
+        if (other)
+            other->settleNames();
+        names.setNewTextListener(&BucketData::onNewText, this);
+    }
+}
+
+VariableEntry* VariableTable::BucketData::entryOfFloat(ElementSlot& slot, const char* floatBase)
+{
+    // Still pending, as it was: counted already.
+    auto* entry = new (elementMemory()) VariableEntry(InternedString());
+    entry->mValue.setFloat(slot.getFloat());
+    entry->mPendingBase = floatBase;
+    slot.setEntry(entry);
+    pendingEntryCount += 1;
+    return entry;
+}
+
 // Inline in both lookups: filling an array makes an entry per element here.
-[[gnu::always_inline]] inline bool VariableTable::answerNumbered(VariableEntry** slot, const char* name,
+[[gnu::always_inline]] inline bool VariableTable::answerNumbered(ElementSlot* slot, const char* name,
                                                                  std::size_t baseLength,
                                                                  VariableEntry*& entry, bool create,
                                                                  bool interned)
 {
-    entry = slot ? *slot : nullptr;
-    if (entry || !create)
+    entry = slot ? slot->entry() : nullptr;
+    if (entry)
+        return true;
+    if (slot && slot->holdsFloat())
+    {
+        entry = mTable->entryOfFloat(*slot, mTable->numbered->floatBaseOf(name, baseLength));
+        return true;
+    }
+    if (!create)
         return true;
 
     // A trusted index holds every variable its name splits into, so the name
     // is new in every spelling: the entry can wait for its interned name.
     mTable->entryCount += 1;
-    void* memory;
-    if (mTable->freeList)
-    {
-        memory = mTable->freeList;
-        mTable->freeList = mTable->freeList->next;
-    }
-    else
-    {
-        if (mTable->elementRun == mTable->elementRunEnd)
-        {
-            constexpr std::size_t runBytes = BucketData::ElementRunCount * sizeof(VariableEntry);
-            mTable->elementRun = static_cast<unsigned char*>(mTable->allocator.alloc(runBytes));
-            mTable->elementRunEnd = mTable->elementRun + runBytes;
-        }
-        memory = mTable->elementRun;
-        mTable->elementRun += sizeof(VariableEntry);
-    }
-    entry = new (memory) VariableEntry(InternedString());
+    entry = new (mTable->elementMemory()) VariableEntry(InternedString());
     entry->mPendingBase = mTable->pendingBaseOf(name, baseLength, interned);
+    mTable->pendingEntryCount += 1;
     if (mTable->pendingCount++ == 0)
-    {
-        // Until then the name must still come out as first written here,
-        // so another spelling about to be interned names them all first.
-        StringTable& names = StringTable::get();
-        if (auto* other = static_cast<BucketData*>(names.getNewTextContext()); other != mTable)
-        {
-            if (other)
-                other->settleNames();
-            names.setNewTextListener(&BucketData::onNewText, mTable);
-        }
-    }
-    *slot = entry;
+        mTable->awaitNames();
+    slot->setEntry(entry);
     return true;
 }
 
@@ -363,21 +387,32 @@ bool VariableTable::findElement(InternedString base, std::size_t baseLength, std
                                 VariableEntry*& entry, bool create)
 {
     entry = nullptr;
-    // A made index is trusted, in a table with buckets: no call to find it.
-    NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
-    if (!index)
-        index = numberedIndex();
+    NumberedVariableIndex* index = elementIndex();
     if (!index || base.isNull())
         return false;
     return answerNumbered(index->slotForInterned(base.c_str(), baseLength, number, create), base.c_str(),
                           baseLength, entry, create, true);
 }
 
-VariableEntry* VariableTable::makeElementAt(VariableEntry** slot, InternedString base, std::size_t baseLength)
+VariableEntry* VariableTable::makeElementAt(ElementSlot* slot, InternedString base, std::size_t baseLength)
 {
     VariableEntry* entry = nullptr;
     answerNumbered(slot, base.c_str(), baseLength, entry, true, true);
     return entry;
+}
+
+ElementSlot* VariableTable::elementPage(InternedString base, std::size_t baseLength, std::uint32_t number,
+                                        bool create, bool& takesFloats)
+{
+    takesFloats = false;
+    NumberedVariableIndex* index = elementIndex();
+    if (!index || base.isNull())
+        return nullptr;
+    ElementSlot* slot = index->slotForInterned(base.c_str(), baseLength, number, create);
+    if (!slot)
+        return nullptr;
+    takesFloats = index->takesFloatsOf(base.c_str());
+    return slot - (number & (NumberedVariableIndex::PageSize - 1));
 }
 
 InternedString VariableTable::lookupName(const char* text) const
@@ -389,7 +424,7 @@ InternedString VariableTable::lookupName(const char* text) const
     std::size_t baseLength;
     std::uint32_t number;
     if (!NumberedVariableIndex::split(text, baseLength, number) ||
-        !mTable->numbered->find(text, baseLength, number))
+        mTable->numbered->find(text, baseLength, number).isEmpty())
         return name;
     mTable->settleNames();
     return StringTable::get().lookup(text);
@@ -407,7 +442,7 @@ VariableEntry* VariableTable::findPending(InternedString name) const
     std::size_t baseLength;
     std::uint32_t number;
     if (!mTable->numbered || !NumberedVariableIndex::split(name, baseLength, number) ||
-        !mTable->numbered->find(name, baseLength, number))
+        mTable->numbered->find(name, baseLength, number).isEmpty())
         return nullptr;
     mTable->settleNames();
     for (VariableEntry* walk = mTable->buckets[bucketOf(name, mTable->bucketCount)]; walk; walk = walk->mNext)
@@ -435,11 +470,15 @@ void VariableTable::BucketData::settleNames()
             break;
     }
     std::string text;
+    std::uint32_t left = pendingCount;
     numbered->forEachSlot(
-        [&](VariableEntry* entry, std::uint32_t number)
+        [&](ElementSlot& slot, std::uint32_t number, const char* floatBase)
         {
-            if (!entry->mName.isNull())
-                return;
+            VariableEntry* entry = slot.entry();
+            if (!entry)
+                entry = entryOfFloat(slot, floatBase);
+            else if (!entry->mName.isNull())
+                return true;
             // The element's name as it was written: its base and the one
             // spelling of its number that the index holds.
             char digits[16];
@@ -452,8 +491,10 @@ void VariableTable::BucketData::settleNames()
             entry->mPendingBase = nullptr;
             entry->mName = names.insert(text.c_str());
             link(*this, entry, bucketOf(entry->mName, bucketCount));
+            return --left != 0;
         });
     pendingCount = 0;
+    pendingEntryCount = 0;
     lastPendingBase = nullptr;
     pendingText.freeBlocks(true);
 }
@@ -464,7 +505,7 @@ bool VariableTable::BucketData::onNewText(void* context, const char* text, std::
     std::size_t baseLength;
     std::uint32_t number;
     if (!data->numbered || !NumberedVariableIndex::splitn(text, length, baseLength, number) ||
-        !data->numbered->find(text, baseLength, number))
+        data->numbered->find(text, baseLength, number).isEmpty())
         return false;
     data->settleNames();
     return true;
@@ -477,15 +518,26 @@ std::uint32_t VariableTable::BucketData::dropPendingEntries()
         names.setNewTextListener(nullptr, nullptr);
     const std::uint32_t count = pendingCount;
     if (count != 0)
-        numbered->forEachSlot(
-            [](VariableEntry*& slot, std::uint32_t)
-            {
-                if (!slot->mName.isNull())
-                    return;
-                slot->~VariableEntry();
-                slot = nullptr;
-            });
+    {
+        // The floats in slots go with the index; only the entries are
+        // visited, in a walk that ends with the last of them.
+        std::uint32_t left = pendingEntryCount;
+        if (left != 0)
+            numbered->forEachSlot(
+                [&](ElementSlot& slot, std::uint32_t, const char*)
+                {
+                    VariableEntry* entry = slot.entry();
+                    if (!entry || !entry->mName.isNull())
+                        return true;
+                    entry->~VariableEntry();
+                    slot.clear();
+                    return --left != 0;
+                });
+        delete numbered;
+        numbered = nullptr;
+    }
     pendingCount = 0;
+    pendingEntryCount = 0;
     lastPendingBase = nullptr;
     pendingText.freeBlocks(true);
     return count;

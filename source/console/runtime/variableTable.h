@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <new>
 
+#include "console/runtime/elementSlot.h"
 #include "console/runtime/scriptValue.h"
 #include "core/strings/stringTable.h"
 #include "core/util/chunkAllocator.h"
@@ -87,6 +88,9 @@ class VariableTable
 public:
     static constexpr std::uint32_t InitialBucketCount = 15;
     static constexpr std::uint32_t EntryBlockSize = 16376;
+    /// Entry blocks double from EntryBlockSize up to this: a table filled
+    /// by the million takes its memory in few pieces.
+    static constexpr std::uint32_t LargestEntryBlockSize = 2u << 20;
     static constexpr std::uint32_t ExtrasBlockSize = 2040;
     /// A frame closing with at most this many variables keeps their memory
     /// for its next call; a bigger one gives its blocks back.
@@ -107,7 +111,7 @@ public:
         /// Bit b set when a bucket whose index is b modulo 64 may hold
         /// entries: closing a frame visits only those.
         std::uint64_t occupied = 0;
-        ChunkAllocator allocator{EntryBlockSize, ChunkAllocator::LargePageSize};
+        ChunkAllocator allocator{EntryBlockSize, LargestEntryBlockSize};
         FreeEntry* freeList = nullptr;
         /// Array elements are made by the million: their memory is cut from
         /// runs of ElementRunCount entries taken from the allocator at once.
@@ -130,8 +134,12 @@ public:
         /// only, unnamed (their name is the base they keep plus their
         /// number) until something asks for them by name: interning a
         /// million "$t17"s is most of filling an array. Every access to the
-        /// buckets settles them first.
+        /// buckets settles them first. Those a loop on registers fills keep
+        /// only their float, in their slot of the index, until something
+        /// needs their entry (counted here, and in entryCount, all the same).
         std::uint32_t pendingCount = 0;
+        /// Of those, the ones that have an entry.
+        std::uint32_t pendingEntryCount = 0;
         /// The bases of the pending names, each spelling kept once.
         ChunkAllocator pendingText{EntryBlockSize};
         const char* lastPendingBase = nullptr;
@@ -189,9 +197,20 @@ public:
         void grow();
         /// Interns the pending names and links their entries into the buckets.
         void settleNames();
+        /// Memory for an array element's entry, from the current run.
+        void* elementMemory();
+        /// The first pending element made: until the names are settled, the
+        /// string table tells this table of every new text.
+        void awaitNames();
+        /// The entry of an element kept as a float in its slot, made now
+        /// with that float and the spelling of its base; the slot then holds it.
+        VariableEntry* entryOfFloat(ElementSlot& slot, const char* floatBase);
         /// The string table's word that a text is about to be interned.
         static bool onNewText(void* context, const char* text, std::size_t length);
-        /// Destroys the pending entries without naming them; returns how many.
+        /// Destroys the pending entries without naming them, and the
+        /// numbered index with them (a reset drops it next): a million
+        /// floats in their slots are not visited. Returns how many elements
+        /// went.
         std::uint32_t dropPendingEntries();
     };
 
@@ -276,9 +295,38 @@ public:
                      bool create);
     /// findElement's making of a missing element whose empty slot of the
     /// made numbered index the caller holds (the slot of base and number
-    /// there, just found empty): the element, named by base and the slot's
-    /// number when asked, without looking the slot up again.
-    VariableEntry* makeElementAt(VariableEntry** slot, InternedString base, std::size_t baseLength);
+    /// there, just found empty or holding a float): the element, named by
+    /// base and the slot's number when asked, without looking the slot up
+    /// again.
+    VariableEntry* makeElementAt(ElementSlot* slot, InternedString base, std::size_t baseLength);
+    /// The slots of the numbered index's page that holds the element of the
+    /// interned base and number (as findElement takes them), the page made
+    /// with create; null when the index does not answer. takesFloats tells
+    /// whether an element found missing there may be made by
+    /// addElementFloat. Pages stay where they are until the index goes
+    /// (reset, or a variable the index cannot stand for).
+    ElementSlot* elementPage(InternedString base, std::size_t baseLength, std::uint32_t number, bool create,
+                             bool& takesFloats);
+    /// Makes the missing element of an empty slot of a page elementPage gave
+    /// with takesFloats hold value, as a variable holding the float would:
+    /// the slot holds the float and no entry is made until one is needed.
+    [[gnu::always_inline]] void addElementFloat(ElementSlot& slot, float value)
+    {
+        slot.setFloat(value);
+        countElementFloats(1);
+    }
+    /// Counts made elements whose floats the caller stored straight into
+    /// empty slots of pages elementPage gave with takesFloats, as
+    /// addElementFloat counts each; before anything else uses the table.
+    [[gnu::always_inline]] void countElementFloats(std::uint32_t made)
+    {
+        BucketData& table = *mTable;
+        table.entryCount += static_cast<std::int32_t>(made);
+        const std::uint32_t before = table.pendingCount;
+        table.pendingCount = before + made;
+        if (before == 0)
+            table.awaitNames();
+    }
     /// The numbered index when made (and so trusted), for lookups that the
     /// index answers on its own without a call; null otherwise.
     const NumberedVariableIndex* madeNumberedIndex() const { return mTable ? mTable->numbered : nullptr; }
@@ -378,8 +426,15 @@ private:
     }
     /// The index, made (and filled) on first use; null when it cannot be trusted.
     NumberedVariableIndex* numberedIndex();
+    /// numberedIndex for the lookups by base and number: a made index is
+    /// trusted, in a table with buckets, and found without a call.
+    NumberedVariableIndex* elementIndex()
+    {
+        NumberedVariableIndex* index = mTable ? mTable->numbered : nullptr;
+        return index ? index : numberedIndex();
+    }
     /// The rest of findNumbered once the slot is known: makes a missing entry.
-    bool answerNumbered(VariableEntry** slot, const char* name, std::size_t baseLength, VariableEntry*& entry,
+    bool answerNumbered(ElementSlot* slot, const char* name, std::size_t baseLength, VariableEntry*& entry,
                         bool create, bool interned);
     /// A miss while array elements wait for their names: the name may be one of them.
     VariableEntry* findPending(InternedString name) const;

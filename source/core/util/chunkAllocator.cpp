@@ -5,10 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace
 {
 std::size_t roundUp(std::size_t n)
@@ -18,7 +14,8 @@ std::size_t roundUp(std::size_t n)
 } // namespace
 
 ChunkAllocator::ChunkAllocator(std::size_t blockSize, std::size_t largestBlockSize)
-    : mBlockSize(blockSize), mFirstBlockSize(blockSize), mLargestBlockSize(std::max(blockSize, largestBlockSize))
+    : mBlockSize(blockSize), mFirstBlockSize(blockSize),
+      mLargestBlockSize(std::max(blockSize, largestBlockSize))
 {
 }
 
@@ -31,19 +28,11 @@ ChunkAllocator::Block* ChunkAllocator::newBlock(std::size_t size)
 {
     // malloc's alignment covers Alignment; out of memory here has no sensible
     // recovery for the callers (names and hash nodes), so it ends the process.
+    // Blocks take the system's usual pages: large ones would cost fewer page
+    // faults, but what making one costs depends on how fragmented the
+    // machine's memory is (tenfold and more on a busy machine).
     Block* block = static_cast<Block*>(std::malloc(sizeof(Block)));
-    std::uint8_t* memory = nullptr;
-    if (size >= LargePageSize && size % LargePageSize == 0)
-    {
-        memory = static_cast<std::uint8_t*>(std::aligned_alloc(LargePageSize, size));
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-        // Only advice: without large pages the block works the same.
-        if (memory)
-            madvise(memory, size, MADV_HUGEPAGE);
-#endif
-    }
-    else
-        memory = static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
+    auto* memory = static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
     if (!block || !memory)
     {
         std::fprintf(stderr, "ChunkAllocator::alloc - out of memory (%zu bytes)\n", size);

@@ -15,11 +15,6 @@ public:
     /// pointers and 64-bit values as well as texts.
     static constexpr std::size_t Alignment = 8;
 
-    /// Blocks that large or larger start on a multiple of it and ask the
-    /// system for its large pages: a store filled by the million then costs
-    /// a few page faults rather than thousands.
-    static constexpr std::size_t LargePageSize = std::size_t(2) << 20;
-
     /// With largestBlockSize above blockSize, every new block is twice the
     /// size of the one before, up to largestBlockSize: a small store stays
     /// small, a growing one takes its memory in few large pieces.

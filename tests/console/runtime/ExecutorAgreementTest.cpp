@@ -21,6 +21,53 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
         const char* expected;
     };
     const Case cases[] = {
+        // Global array elements filled and summed by loops, which keep a
+        // new element's float in the numbered index until something needs
+        // its entry, read every other way: by other spellings of their
+        // names, with indices that do not name them ("01", negative and
+        // fractional ones), deleted by pattern between and inside loops,
+        // made again, exported.
+        {"function eaElFill(%n) { for (%i = 0; %i < %n; %i++) $eaEl[%i] = %i; } eaElFill(600);"
+         "$eaEl[\"01\"] = \"one\";"
+         "echo($eaEl1 @ \"|\" @ $eaEl01 @ \"|\" @ $eaEl[\"01\"] @ \"|\" @ $EAEL[1] @ \"|\" @ $eaEl[599] @ "
+         "\"|\""
+         " @ $eaEl[600] @ \"|\");"
+         "function eaElHalves() { for (%i = -2; %i <= 2; %i += 0.5) $eaEl[%i] = %i * 10; } eaElHalves();"
+         "echo($eaEl[-2] @ \"|\" @ $eaEl[\"-1.5\"] @ \"|\" @ $eaEl[0.5] @ \"|\" @ $eaEl0 @ \"|\" @ $eaEl[1]"
+         " @ \"|\" @ $eaEl[\"1.5\"] @ \"|\" @ $eaEl2 @ \"|\" @ $eaEl3);"
+         "function eaElSum(%n) { %s = 0; for (%i = 0; %i < %n; %i++) %s += $eaEl[%i]; return %s; }"
+         "echo(eaElSum(600));",
+         "1|one|one|1|599||\n-20|-15|5|0|10|15|20|3\n179727\n"},
+        {"function eaDelFill(%from, %to) { for (%i = %from; %i < %to; %i++) $eaDel[%i] = %i; }"
+         "function eaDelSum(%from, %to) { %s = 0; for (%i = %from; %i < %to; %i++) %s += $eaDel[%i]; "
+         "return %s; }"
+         "eaDelFill(0, 1200); deleteVariables(\"$eaDel1*\");"
+         "echo(eaDelSum(0, 1200) @ \" \" @ $eaDel1 @ \"|\" @ $eaDel15 @ \"|\" @ $eaDel1100 @ \"|\" @ "
+         "$eaDel200);"
+         "eaDelFill(1100, 1300); echo(eaDelSum(0, 1300) @ \" \" @ $eaDel1150 @ \" \" @ $eaDel150 @ \"|\");"
+         "function eaDelMid(%n) { for (%i = 0; %i < %n; %i++) { $eaMid[%i] = %i;"
+         "if (%i % 100 == 99) deleteVariables(\"$eaMid\" @ (%i - 50) @ \"*\"); } } eaDelMid(300);"
+         "%t = \"\"; for (%i = 45; %i < 55; %i++) %t = %t @ $eaMid[%i] @ \",\"; echo(%t);"
+         "%t = \"\"; for (%i = 245; %i < 255; %i++) %t = %t @ $eaMid[%i] @ \",\"; echo(%t);"
+         "deleteVariables(\"$eaDel*\"); echo(eaDelSum(0, 1300) @ \" \" @ $eaDel5 @ \"|\");"
+         "eaDelFill(0, 3); echo(eaDelSum(0, 3));",
+         "484404 |||200\n724304 1150 |\n45,46,47,48,,50,51,52,53,54,\n245,246,247,248,,250,251,252,253,254,\n"
+         "0 |\n3\n"},
+        {"function eaExFill() { for (%i = 8; %i < 12; %i++) $EaExp[%i] = %i;"
+         "for (%i = 0; %i < 2; %i++) $eaExpB[%i] = -%i; } eaExFill(); $eaexp9 = \"nine\"; "
+         "export(\"$eaexp*\");"
+         "function eaExHalf() { for (%i = 0; %i < 3; %i++) $eaExH[%i] = %i;"
+         "for (%i = 0; %i < 3; %i++) $eaExH[%i] = %i / 4; } eaExHalf(); export(\"$eaExH*\");"
+         "$eaExH1 = $eaExH1 @ \"x\"; %s = 0; for (%i = 0; %i < 3; %i++) %s += $eaExH[%i]; echo(%s);",
+         "$EaExp10 = 10;\n$EaExp11 = 11;\n$EaExp8 = 8;\n$eaexp9 = \"nine\";\n$eaExpB0 = -0;\n$eaExpB1 = -1;\n"
+         "$eaExH0 = 0;\n$eaExH1 = 0.25;\n$eaExH2 = 0.5;\n0.75\n"},
+        // Stretches of turns end where the count leaves its shape: a bound
+        // between whole numbers, a float index, one met before the loop.
+        {"function eaRun(%from, %to) { for (%i = %from; %i < %to; %i++) $eaRun[%i] = %i;"
+         "%s = 0; for (%i = %from; %i <= %to; %i++) %s += $eaRun[%i]; return %s; }"
+         "echo(eaRun(0, 1000.5) SPC eaRun(0.5, 3) SPC eaRun(510, 515) SPC eaRun(7, 7) SPC $eaRun1000"
+         " SPC $eaRun[\"2.5\"] SPC $eaRun1001 @ \"|\");",
+         "500500 4.5 3075 7 1000 2.5 |\n"},
         // A copied local keeps its text.
         {"function eaCopy(%x) { %y = %x; return %y + 1; } echo(eaCopy(\"5\") + 0);", "6\n"},
         {"function eaCopyText(%x) { %y = %x; return %y; } echo(eaCopyText(\"5\") + 0);"

@@ -315,11 +315,11 @@ TEST(NumberedVariableIndex, RefusesNamesItCannotStandFor)
     EXPECT_TRUE(index.add(&first));
     EXPECT_FALSE(index.add(&variant));
     EXPECT_FALSE(index.add(&twin));
-    EXPECT_EQ(index.find("$NUMIDXcase1", 11, 1), &first);
+    EXPECT_EQ(index.find("$NUMIDXcase1", 11, 1).entry(), &first);
     index.remove(&twin);
-    EXPECT_EQ(index.find("$numidxcase1", 11, 1), &first);
+    EXPECT_EQ(index.find("$numidxcase1", 11, 1).entry(), &first);
     index.remove(&first);
-    EXPECT_EQ(index.find("$numidxcase1", 11, 1), nullptr);
+    EXPECT_TRUE(index.find("$numidxcase1", 11, 1).isEmpty());
     EXPECT_TRUE(index.add(&twin));
 }
 
@@ -720,17 +720,17 @@ TEST(VariableTable, ElementsMadeIntoTheirPageSlot)
     ASSERT_TRUE(table.findElement(base, 8, 5, five, true));
     const NumberedVariableIndex* index = table.madeNumberedIndex();
     ASSERT_NE(index, nullptr);
-    VariableEntry** page = index->knownPage(base.c_str(), 5);
+    ElementSlot* page = index->knownPage(base.c_str(), 5);
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page[5], five);
+    EXPECT_EQ(page[5].entry(), five);
     EXPECT_EQ(index->knownPage(base.c_str(), NumberedVariableIndex::PageSize - 1), page);
     EXPECT_EQ(index->knownPage(base.c_str(), NumberedVariableIndex::PageSize * 7), nullptr); // never made
     EXPECT_EQ(index->knownPage(dictIntern("$pageOther").c_str(), 5), nullptr);
 
-    ASSERT_EQ(page[6], nullptr);
+    ASSERT_TRUE(page[6].isEmpty());
     VariableEntry* six = table.makeElementAt(&page[6], base, 8);
     ASSERT_NE(six, nullptr);
-    EXPECT_EQ(page[6], six);
+    EXPECT_EQ(page[6].entry(), six);
     six->mValue.setFloat(6.5f);
     VariableEntry* found = nullptr;
     ASSERT_TRUE(table.findElement(base, 8, 6, found, false));
@@ -742,6 +742,99 @@ TEST(VariableTable, ElementsMadeIntoTheirPageSlot)
     EXPECT_STREQ(table.getVariableText(dictIntern("$pageArr6")), "6.5");
     EXPECT_EQ(table.find(dictIntern("$PAGEARR6")), six);
     EXPECT_EQ(table.getEntryCount(), 3);
+}
+
+// Elements made as floats in their slots are variables like any other:
+// found by number and by name with their float and the spelling their base
+// had, counted, exported, deleted by pattern and dropped by a reset.
+TEST(VariableTable, ElementsKeptAsFloatsInTheirSlots)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    const InternedString base = dictIntern("$FlSlot");
+    bool takesFloats = false;
+    ElementSlot* page = table.elementPage(base, 7, 3, true, takesFloats);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(takesFloats);
+    EXPECT_EQ(table.elementPage(base, 7, 5, false, takesFloats), page);
+    EXPECT_EQ(table.elementPage(base, 7, NumberedVariableIndex::PageSize, false, takesFloats), nullptr);
+    for (std::uint32_t i = 0; i < 12; ++i)
+        table.addElementFloat(page[i], static_cast<float>(i) + 0.5f);
+    EXPECT_EQ(table.getEntryCount(), 12);
+    EXPECT_TRUE(page[3].holdsFloat());
+    std::size_t baseLength = 0;
+    EXPECT_EQ(table.madeNumberedIndex()->knownElement(base.c_str(), 3, baseLength), nullptr);
+
+    // Asked for by number, an element gets its entry and keeps its float.
+    struct Case
+    {
+        const char* name;
+        float value;
+    };
+    for (const Case& c : {Case{"$FLSLOT3", 3.5f}, Case{"$flslot4", 4.5f}, Case{"$FlSlot3", 3.5f}})
+    {
+        VariableEntry* entry = nullptr;
+        ASSERT_TRUE(table.findNumbered(c.name, entry)) << c.name;
+        ASSERT_NE(entry, nullptr) << c.name;
+        EXPECT_EQ(entry->mValue.getKind(), ScriptValue::KindFloat) << c.name;
+        EXPECT_EQ(entry->mValue.getFloat(), c.value) << c.name;
+    }
+    VariableEntry* three = page[3].entry();
+    ASSERT_NE(three, nullptr);
+    VariableEntry* found = nullptr;
+    ASSERT_TRUE(table.findElement(dictIntern("$FLSLOT"), 7, 3, found, false));
+    EXPECT_EQ(found, three);
+    EXPECT_TRUE(page[5].holdsFloat());
+    EXPECT_EQ(table.getEntryCount(), 12);
+
+    // Exported, deleted and read by name: every element named as its base
+    // was first spelled, whatever spelling asks.
+    test::LogCapture log;
+    EXPECT_TRUE(table.exportMatching("$flslot1*", nullptr, false));
+    EXPECT_EQ(log.lines().size(), 3u);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "$FlSlot1 = 1.5;"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "$FlSlot11 = 11.5;"));
+    table.deleteMatching("$FLSLOT1*");
+    EXPECT_EQ(table.getEntryCount(), 9);
+    EXPECT_STREQ(table.getVariableText(dictIntern("$flslot5")), "5.5");
+    EXPECT_STREQ(table.getVariableText(dictIntern("$flslot10")), "");
+    EXPECT_STREQ(dictIntern("$flslot6").c_str(), "$FlSlot6");
+    EXPECT_EQ(table.find(dictIntern("$FLSLOT3")), three);
+
+    // Floats made after the names were settled, in the slots left empty and
+    // in a page of their own, go with a reset.
+    table.addElementFloat(page[10], 10.25f);
+    ElementSlot* far = table.elementPage(base, 7, 5000, true, takesFloats);
+    ASSERT_NE(far, nullptr);
+    table.addElementFloat(far[5000 % NumberedVariableIndex::PageSize], 2.0f);
+    EXPECT_EQ(table.getEntryCount(), 11);
+    EXPECT_EQ(table.lookupName("$FlSlot5000"), dictIntern("$FlSlot5000"));
+    EXPECT_STREQ(table.getVariableText(dictIntern("$FlSlot10")), "10.25");
+    table.addElementFloat(far[7], 7.0f);
+    table.reset();
+    EXPECT_EQ(table.getEntryCount(), 0);
+    EXPECT_EQ(table.find(dictIntern("$FlSlot5000")), nullptr);
+}
+
+// Only one spelling of a base keeps floats in its slots: a later one kept
+// apart by the string table (inserted case-sensitively) makes entries.
+TEST(VariableTable, ElementFloatsKeepOneSpellingOfTheirBase)
+{
+    ScriptEvalState state;
+    VariableTable& table = state.getGlobals();
+    const InternedString base = dictIntern("$flSpell");
+    const InternedString variant = StringTable::get().insert("$FLSPELL", true);
+    ASSERT_NE(base, variant);
+    bool takesFloats = false;
+    ElementSlot* page = table.elementPage(base, 8, 1, true, takesFloats);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(takesFloats);
+    table.addElementFloat(page[1], 1.0f);
+    EXPECT_EQ(table.elementPage(variant, 8, 2, true, takesFloats), page);
+    EXPECT_FALSE(takesFloats);
+    EXPECT_EQ(table.elementPage(base, 8, 2, true, takesFloats), page);
+    EXPECT_TRUE(takesFloats);
+    EXPECT_STREQ(table.getVariableText(dictIntern("$flSpell1")), "1");
 }
 
 // Elements are cut from runs of entries: runs, single variables made between

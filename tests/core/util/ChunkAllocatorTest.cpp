@@ -77,7 +77,8 @@ TEST(ChunkAllocator, FreeBlocksKeepsOldestWhenAsked)
 TEST(ChunkAllocator, GrowingBlocksDoubleUpToTheLargestThenRestartAfterFreeing)
 {
     constexpr std::size_t first = 16376;
-    ChunkAllocator allocator(first, ChunkAllocator::LargePageSize);
+    constexpr std::size_t largest = std::size_t(2) << 20;
+    ChunkAllocator allocator(first, largest);
     std::vector<std::size_t> sizes;
     for (int i = 0; i < 12; ++i)
     {
@@ -86,15 +87,12 @@ TEST(ChunkAllocator, GrowingBlocksDoubleUpToTheLargestThenRestartAfterFreeing)
         char* memory = static_cast<char*>(allocator.alloc(size));
         std::memset(memory, i, size);
         sizes.push_back(allocator.getBlockSize());
-        if (allocator.getBlockSize() == ChunkAllocator::LargePageSize)
-        {
-            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % ChunkAllocator::LargePageSize, 0u) << i;
-        }
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(memory) % ChunkAllocator::Alignment, 0u) << i;
     }
     EXPECT_EQ(sizes[0], first);
     for (std::size_t i = 1; i < sizes.size(); ++i)
-        EXPECT_EQ(sizes[i], std::min(sizes[i - 1] * 2, ChunkAllocator::LargePageSize)) << i;
-    EXPECT_EQ(sizes.back(), ChunkAllocator::LargePageSize);
+        EXPECT_EQ(sizes[i], std::min(sizes[i - 1] * 2, largest)) << i;
+    EXPECT_EQ(sizes.back(), largest);
 
     allocator.freeBlocks(true);
     EXPECT_EQ(allocator.getBlockCount(), 1u);
