@@ -209,6 +209,267 @@ inline void noteFieldSelections(std::uint32_t count)
     result = ScriptValueRef(cell);
     return true;
 }
+namespace
+{
+/// The most arguments a direct method call passes; more go the normal way.
+constexpr std::uint32_t kDirectArguments = 8;
+
+/// The argument a local passes as its text, as the argument handlers would
+/// pass it: its number when the text is exactly that number's (see
+/// pushArgumentAsNumber), else the text with the local's own readings.
+/// False for a local whose cell the handlers would pass otherwise.
+[[gnu::always_inline]] inline bool argumentOfLocal(ScriptValue& value, DecodedFunctions::Argument& argument)
+{
+    using Kind = DecodedFunctions::Argument::Kind;
+    std::uint32_t number;
+    if (readCanonicalInt(value, number))
+    {
+        argument = {Kind::Int, number, 0.0f};
+        return true;
+    }
+    const std::int32_t kind = value.getKind();
+    if (kind == ScriptValue::KindFloat)
+    {
+        if (!isPlainNumberCell(&value))
+            return false;
+        const float floatValue = value.getFloat();
+        argument = {Kind::Float, ScriptStores::intReadingOfFloat(floatValue), floatValue};
+        return true;
+    }
+    if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText)
+        return false;
+    const float floatReading = value.getFloat();
+    argument = {Kind::Text, value.getInt(), floatReading};
+    return true;
+}
+
+/// What a method's result reads as, as the cell runDecodedMethod pushes for
+/// it would: a number, or a text with or without readings known.
+struct DirectResult
+{
+    enum class Kind : std::uint8_t
+    {
+        Int,
+        Float,
+        Text,
+    };
+    Kind kind = Kind::Text;
+    std::uint32_t asInt = 0;
+    float asFloat = 0.0f;
+    const char* text = kNoText;
+    bool readingsKnown = false;
+};
+
+DirectResult directResultOf(const DecodedFunctions::MethodResult& returned,
+                            const DecodedFunctions::Argument& first, const char* firstText)
+{
+    using Returned = DecodedFunctions::MethodResult::Kind;
+    using Passed = DecodedFunctions::Argument::Kind;
+    DirectResult result;
+    switch (returned.kind)
+    {
+    case Returned::This:
+        if (first.kind == Passed::Int)
+            result = {DirectResult::Kind::Int, first.asInt, 0.0f, kNoText, true};
+        else if (first.kind == Passed::Float)
+            result = {DirectResult::Kind::Float, 0, first.asFloat, kNoText, true};
+        else
+            result = {DirectResult::Kind::Text, first.asInt, first.asFloat, firstText, true};
+        break;
+    case Returned::FieldText:
+    {
+        std::uint32_t number;
+        if (readSmallNumber(returned.text, number) && (number >= 10 || returned.text[1] == '\0'))
+            result = {DirectResult::Kind::Int, number, 0.0f, kNoText, true};
+        else
+            result.text = returned.text;
+        break;
+    }
+    case Returned::Float:
+        result = {DirectResult::Kind::Float, 0, returned.asFloat, kNoText, true};
+        break;
+    case Returned::Int:
+        result = {DirectResult::Kind::Int, returned.asInt, 0.0f, kNoText, true};
+        break;
+    case Returned::Empty:
+        break;
+    }
+    return result;
+}
+
+/// isPlainNumberCell of the result's cell.
+bool isPlainNumberResult(const DirectResult& result)
+{
+    if (result.kind == DirectResult::Kind::Int)
+        return result.asInt < 0x80000000u;
+    return result.kind == DirectResult::Kind::Float && wholeNumberText(static_cast<double>(result.asFloat));
+}
+
+/// readStoredNumber of the result's cell.
+bool readStoredResult(const DirectResult& result, std::uint32_t& number)
+{
+    if (result.kind == DirectResult::Kind::Float)
+    {
+        if (!isPlainNumberResult(result) || result.asFloat < 0.0f)
+            return false;
+        number = static_cast<std::uint32_t>(result.asFloat);
+        return true;
+    }
+    if (result.kind == DirectResult::Kind::Int)
+    {
+        number = result.asInt;
+        return number < 0x80000000u;
+    }
+    return readCanonicalText(result.text, number);
+}
+
+/// The current text becomes the result's, as the call handler prints a
+/// returned cell.
+void setTextOfResult(const DirectResult& result)
+{
+    if (result.kind == DirectResult::Kind::Float)
+        setTextFloat(static_cast<double>(result.asFloat));
+    else if (result.kind == DirectResult::Kind::Int)
+        setTextInt(static_cast<std::int32_t>(result.asInt));
+    else
+        gScriptStringStack.setText(result.text);
+}
+} // namespace
+
+DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,
+                               std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
+                               std::uint32_t callSiteCount, bool isCall, std::uint32_t& callAt,
+                               DirectCallReadings& readings)
+{
+    // Runs that may end early (a budget of turns) or whose stacks would not
+    // take the call's frames go the normal way, which ends them as it does.
+    ScriptStringStack& S = gScriptStringStack;
+    if (gRunEnding || ScriptRunBudget::gBounded || !S.frameFitsInPlace() ||
+        gScriptValueStack.getFrameCount() + 1 >= ScriptValueStack::MaxFrames ||
+        gScriptValueStack.getTop() + kDirectArguments + 2 >= ScriptValueStack::MaxCells)
+        return DirectCall::NotRun;
+    // The words: locals passed as their texts, then the call on the object.
+    DecodedFunctions::Argument arguments[kDirectArguments];
+    VariableEntry* lastSelected = nullptr;
+    const char* firstText = kNoText;
+    std::uint32_t count = 0;
+    std::uint32_t at = ip;
+    while (at + 4 < codeSize && code[at] == OpSelectVariable && code[at + 3] == OpLoadVariableText &&
+           code[at + 4] == OpArgText)
+    {
+        // Only a local found before: a selection that looks a name up may
+        // warn or create.
+        VariableEntry* const variable = count < kDirectArguments ? knownSelectionAt(run, at) : nullptr;
+        if (!variable || !argumentOfLocal(variable->mValue, arguments[count]))
+            return DirectCall::NotRun;
+        if (count == 0 && arguments[0].kind == DecodedFunctions::Argument::Kind::Text)
+            firstText = variable->mValue.getText();
+        lastSelected = variable;
+        ++count;
+        at += 5;
+    }
+    if (count == 0 || at + 6 >= codeSize || code[at] != OpCall ||
+        code[at + 5] != static_cast<std::uint32_t>(CallKind::OnObject))
+        return DirectCall::NotRun;
+    const std::uint32_t siteNote = run.slotWords[at] - 1;
+    if (siteNote >= callSiteCount)
+        return DirectCall::NotRun;
+    CodeBlock::CallSite& site = callSites[siteNote];
+    const std::uint32_t nextAt = at + 6;
+    const std::uint32_t next = code[nextAt];
+    const bool stores = next == OpSelectVariable || next == OpSelectVariableCreate;
+    if (stores ? !storesCallResult(code, nextAt, codeSize) : next != OpArgText && next != OpDropText)
+        return DirectCall::NotRun;
+
+    // The object, as the call finds it by its first argument.
+    SimObject* object = nullptr;
+    if (arguments[0].kind == DecodedFunctions::Argument::Kind::Int)
+        object = objectOfId(static_cast<SimObjectId>(arguments[0].asInt));
+    else if (arguments[0].kind == DecodedFunctions::Argument::Kind::Text)
+    {
+        bool spaced = false;
+        object = lookupObjectTextAtSite(firstText, site, &spaced);
+        if (spaced)
+            return DirectCall::NotRun;
+    }
+    if (!object)
+        return DirectCall::NotRun;
+    InternedString fnName = Compiler::readNameSlot(code + at + 1);
+    if (fnName.isNull())
+        fnName = StringTable::get().getEmptyName();
+    std::int32_t routing = -1;
+    object->handlesScriptMethod(fnName.c_str(), &routing);
+    if (routing == -2)
+        return DirectCall::NotRun;
+    // The method, through the site's memory as the call looks it up.
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    Namespace* const space = object->getNamespace();
+    NamespaceEntry* entry = nullptr;
+    if (site.sequence == sequence && site.lookedIn == space && site.entry)
+        entry = site.entry;
+    else if (space)
+    {
+        entry = space->findEntry(fnName);
+        site.sequence = sequence;
+        site.lookedIn = space;
+        site.entry = entry;
+    }
+    if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
+        !entry->mCode)
+        return DirectCall::NotRun;
+
+    // The call, as the call handler makes it.
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &block;
+        frame->mIp = at;
+    }
+    SimObject* const savedThis = gEvalState.mThisObject;
+    gEvalState.mThisObject = object;
+    object->holdForCall();
+    const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+    DecodedFunctions::MethodResult returned;
+    const bool ran = DecodedFunctions::runMethodWith(block, *entry, count, arguments, object, depthLeft,
+                                                     sequence, returned);
+    gEvalState.mThisObject = savedThis;
+    object->releaseFromCall();
+    if (!ran)
+        return DirectCall::NotRun;
+    noteFieldSelections(returned.fieldSelects);
+    // The selections of the arguments, and the call's frames opened and
+    // closed: that empties the current text.
+    gEvalState.mCurrentVariable = lastSelected;
+    S.pushFrame();
+    S.popFrame();
+    callAt = at;
+
+    const DirectResult result = directResultOf(returned, arguments[0], firstText);
+    std::uint32_t number;
+    if (stores && readStoredResult(result, number))
+    {
+        storeNumberAt(run, code, nextAt, number);
+        return DirectCall::Stored;
+    }
+    if (next == OpArgText && isPlainNumberResult(result))
+    {
+        checkPush((result.kind == DirectResult::Kind::Int
+                       ? gScriptValueStack.pushInt(result.asInt)
+                       : gScriptValueStack.pushFloat(result.asFloat)) != nullptr);
+        return DirectCall::PassedOn;
+    }
+    if (next == OpDropText && isCall)
+    {
+        S.setShortText(kNoText, 0);
+        return DirectCall::Dropped;
+    }
+    setTextOfResult(result);
+    if (next == OpDropText)
+        return DirectCall::Dropped;
+    if (next == OpArgText && result.kind == DirectResult::Kind::Text && result.readingsKnown)
+        readings = {true, result.asFloat, result.asInt};
+    return DirectCall::Text;
+}
 } // namespace CompiledEval
 
 bool DecodedFunctions::calledFromARun()
