@@ -218,16 +218,20 @@ constexpr std::uint32_t kDirectArguments = 8;
 /// pass it: its number when the text is exactly that number's (see
 /// pushArgumentAsNumber), else the text with the local's own readings.
 /// False for a local whose cell the handlers would pass otherwise.
-[[gnu::always_inline]] inline bool argumentOfLocal(ScriptValue& value, DecodedFunctions::Argument& argument)
+[[gnu::always_inline]] inline bool argumentOfLocal(ScriptValue& value, DecodedFunctions::Argument& argument,
+                                                   const char** text)
 {
     using Kind = DecodedFunctions::Argument::Kind;
+    const std::int32_t kind = value.getKind();
     std::uint32_t number;
-    if (readCanonicalInt(value, number))
+    if (kind == ScriptValue::KindInt)
     {
+        number = value.getIntOfIntCell();
+        if (number >= 0x80000000u)
+            return false;
         argument = {Kind::Int, number, 0.0f};
         return true;
     }
-    const std::int32_t kind = value.getKind();
     if (kind == ScriptValue::KindFloat)
     {
         if (!isPlainNumberCell(&value))
@@ -238,8 +242,17 @@ constexpr std::uint32_t kDirectArguments = 8;
     }
     if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText)
         return false;
+    // As readCanonicalInt reads a text.
+    const char* const valueText = value.getText();
+    if (readCanonicalText(valueText, number))
+    {
+        argument = {Kind::Int, number, 0.0f};
+        return true;
+    }
     const float floatReading = value.getFloat();
     argument = {Kind::Text, value.getInt(), floatReading};
+    if (text)
+        *text = valueText;
     return true;
 }
 
@@ -260,8 +273,9 @@ struct DirectResult
     bool readingsKnown = false;
 };
 
-DirectResult directResultOf(const DecodedFunctions::MethodResult& returned,
-                            const DecodedFunctions::Argument& first, const char* firstText)
+[[gnu::always_inline]] inline DirectResult directResultOf(const DecodedFunctions::MethodResult& returned,
+                                                          const DecodedFunctions::Argument& first,
+                                                          const char* firstText)
 {
     using Returned = DecodedFunctions::MethodResult::Kind;
     using Passed = DecodedFunctions::Argument::Kind;
@@ -298,7 +312,7 @@ DirectResult directResultOf(const DecodedFunctions::MethodResult& returned,
 }
 
 /// isPlainNumberCell of the result's cell.
-bool isPlainNumberResult(const DirectResult& result)
+[[gnu::always_inline]] inline bool isPlainNumberResult(const DirectResult& result)
 {
     if (result.kind == DirectResult::Kind::Int)
         return result.asInt < 0x80000000u;
@@ -306,7 +320,7 @@ bool isPlainNumberResult(const DirectResult& result)
 }
 
 /// readStoredNumber of the result's cell.
-bool readStoredResult(const DirectResult& result, std::uint32_t& number)
+[[gnu::always_inline]] inline bool readStoredResult(const DirectResult& result, std::uint32_t& number)
 {
     if (result.kind == DirectResult::Kind::Float)
     {
@@ -336,6 +350,135 @@ void setTextOfResult(const DirectResult& result)
 }
 } // namespace
 
+namespace
+{
+/// A direct method call found ready to run: the object and the method the
+/// call at position at finds.
+struct DirectPlan
+{
+    std::uint32_t at = 0;
+    SimObject* object = nullptr;
+    NamespaceEntry* entry = nullptr;
+    std::int32_t sequence = 0;
+};
+
+/// True when the next word after a call (at nextAt) takes the result in a
+/// way the direct call hands it over: a store into a variable, an argument
+/// of the next call, or a drop.
+[[gnu::always_inline]] inline bool takesDirectResult(const std::uint32_t* code, std::uint32_t nextAt,
+                                                     std::uint32_t codeSize)
+{
+    const std::uint32_t next = code[nextAt];
+    if (next == OpSelectVariable || next == OpSelectVariableCreate)
+        return storesCallResult(code, nextAt, codeSize);
+    return next == OpArgText || next == OpDropText;
+}
+
+/// Finds, as the call at at would, the object its first argument names and
+/// the method there; false when either is not found, the object routes the
+/// method elsewhere, or the method is no script function.
+[[gnu::always_inline]] inline bool planDirectCall(NumericStretch& run, const std::uint32_t* code,
+                                                  std::uint32_t at, std::uint32_t codeSize,
+                                                  CodeBlock::CallSite* callSites, std::uint32_t callSiteCount,
+                                                  const DecodedFunctions::Argument& first,
+                                                  const char* firstText, DirectPlan& plan)
+{
+    if (at + 6 >= codeSize || code[at] != OpCall ||
+        code[at + 5] != static_cast<std::uint32_t>(CallKind::OnObject) ||
+        !takesDirectResult(code, at + 6, codeSize))
+        return false;
+    const std::uint32_t siteNote = run.slotWords[at] - 1;
+    if (siteNote >= callSiteCount)
+        return false;
+    CodeBlock::CallSite& site = callSites[siteNote];
+    SimObject* object = nullptr;
+    if (first.kind == DecodedFunctions::Argument::Kind::Int)
+        object = objectOfId(static_cast<SimObjectId>(first.asInt));
+    else if (first.kind == DecodedFunctions::Argument::Kind::Text)
+    {
+        bool spaced = false;
+        object = lookupObjectTextAtSite(firstText, site, &spaced);
+        if (spaced)
+            return false;
+    }
+    if (!object)
+        return false;
+    InternedString fnName = Compiler::readNameSlot(code + at + 1);
+    if (fnName.isNull())
+        fnName = StringTable::get().getEmptyName();
+    std::int32_t routing = -1;
+    object->handlesScriptMethod(fnName.c_str(), &routing);
+    if (routing == -2)
+        return false;
+    // The method, through the site's memory as the call looks it up.
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    Namespace* const space = object->getNamespace();
+    NamespaceEntry* entry = nullptr;
+    if (site.sequence == sequence && site.lookedIn == space && site.entry)
+        entry = site.entry;
+    else if (space)
+    {
+        entry = space->findEntry(fnName);
+        site.sequence = sequence;
+        site.lookedIn = space;
+        site.entry = entry;
+    }
+    if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
+        !entry->mCode)
+        return false;
+    plan = {at, object, entry, sequence};
+    return true;
+}
+
+/// Runs the planned call on count arguments as the call handler would run
+/// it; false, with nothing changed, when its method does not run decoded.
+[[gnu::always_inline]] inline bool runDirectPlan(CodeBlock& block, const DirectPlan& plan,
+                                                 std::uint32_t count,
+                                                 const DecodedFunctions::Argument* arguments,
+                                                 DecodedFunctions::MethodResult& returned)
+{
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &block;
+        frame->mIp = plan.at;
+    }
+    SimObject* const savedThis = gEvalState.mThisObject;
+    gEvalState.mThisObject = plan.object;
+    plan.object->holdForCall();
+    const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+    const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
+                                                     depthLeft, plan.sequence, returned);
+    gEvalState.mThisObject = savedThis;
+    plan.object->releaseFromCall();
+    if (ran)
+        noteFieldSelections(returned.fieldSelects);
+    return ran;
+}
+
+/// The argument a result passed on to the next call is, as the cell the
+/// call handler pushes for it reads; false for a text whose readings are
+/// not known yet.
+[[gnu::always_inline]] inline bool argumentOfResult(const DirectResult& result,
+                                                    DecodedFunctions::Argument& argument, const char*& text)
+{
+    using Kind = DecodedFunctions::Argument::Kind;
+    if (isPlainNumberResult(result))
+    {
+        argument = result.kind == DirectResult::Kind::Int
+                       ? DecodedFunctions::Argument{Kind::Int, result.asInt, 0.0f}
+                       : DecodedFunctions::Argument{
+                             Kind::Float, ScriptStores::intReadingOfFloat(result.asFloat), result.asFloat};
+        return true;
+    }
+    if (result.kind != DirectResult::Kind::Text || !result.readingsKnown)
+        return false;
+    argument = {Kind::Text, result.asInt, result.asFloat};
+    text = result.text;
+    return true;
+}
+} // namespace
+
 DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,
                                std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
                                std::uint32_t callSiteCount, bool isCall, std::uint32_t& callAt,
@@ -360,93 +503,50 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         // Only a local found before: a selection that looks a name up may
         // warn or create.
         VariableEntry* const variable = count < kDirectArguments ? knownSelectionAt(run, at) : nullptr;
-        if (!variable || !argumentOfLocal(variable->mValue, arguments[count]))
+        if (!variable ||
+            !argumentOfLocal(variable->mValue, arguments[count], count == 0 ? &firstText : nullptr))
             return DirectCall::NotRun;
-        if (count == 0 && arguments[0].kind == DecodedFunctions::Argument::Kind::Text)
-            firstText = variable->mValue.getText();
         lastSelected = variable;
         ++count;
         at += 5;
     }
-    if (count == 0 || at + 6 >= codeSize || code[at] != OpCall ||
-        code[at + 5] != static_cast<std::uint32_t>(CallKind::OnObject))
-        return DirectCall::NotRun;
-    const std::uint32_t siteNote = run.slotWords[at] - 1;
-    if (siteNote >= callSiteCount)
-        return DirectCall::NotRun;
-    CodeBlock::CallSite& site = callSites[siteNote];
-    const std::uint32_t nextAt = at + 6;
-    const std::uint32_t next = code[nextAt];
-    const bool stores = next == OpSelectVariable || next == OpSelectVariableCreate;
-    if (stores ? !storesCallResult(code, nextAt, codeSize) : next != OpArgText && next != OpDropText)
-        return DirectCall::NotRun;
-
-    // The object, as the call finds it by its first argument.
-    SimObject* object = nullptr;
-    if (arguments[0].kind == DecodedFunctions::Argument::Kind::Int)
-        object = objectOfId(static_cast<SimObjectId>(arguments[0].asInt));
-    else if (arguments[0].kind == DecodedFunctions::Argument::Kind::Text)
-    {
-        bool spaced = false;
-        object = lookupObjectTextAtSite(firstText, site, &spaced);
-        if (spaced)
-            return DirectCall::NotRun;
-    }
-    if (!object)
-        return DirectCall::NotRun;
-    InternedString fnName = Compiler::readNameSlot(code + at + 1);
-    if (fnName.isNull())
-        fnName = StringTable::get().getEmptyName();
-    std::int32_t routing = -1;
-    object->handlesScriptMethod(fnName.c_str(), &routing);
-    if (routing == -2)
-        return DirectCall::NotRun;
-    // The method, through the site's memory as the call looks it up.
-    const std::int32_t sequence = Namespace::getCacheSequence();
-    Namespace* const space = object->getNamespace();
-    NamespaceEntry* entry = nullptr;
-    if (site.sequence == sequence && site.lookedIn == space && site.entry)
-        entry = site.entry;
-    else if (space)
-    {
-        entry = space->findEntry(fnName);
-        site.sequence = sequence;
-        site.lookedIn = space;
-        site.entry = entry;
-    }
-    if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
-        !entry->mCode)
-        return DirectCall::NotRun;
-
-    // The call, as the call handler makes it.
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
-        frame->mCode = &block;
-        frame->mIp = at;
-    }
-    SimObject* const savedThis = gEvalState.mThisObject;
-    gEvalState.mThisObject = object;
-    object->holdForCall();
-    const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+    DirectPlan plan;
     DecodedFunctions::MethodResult returned;
-    const bool ran = DecodedFunctions::runMethodWith(block, *entry, count, arguments, object, depthLeft,
-                                                     sequence, returned);
-    gEvalState.mThisObject = savedThis;
-    object->releaseFromCall();
-    if (!ran)
+    if (count == 0 ||
+        !planDirectCall(run, code, at, codeSize, callSites, callSiteCount, arguments[0], firstText, plan) ||
+        !runDirectPlan(block, plan, count, arguments, returned))
         return DirectCall::NotRun;
-    noteFieldSelections(returned.fieldSelects);
     // The selections of the arguments, and the call's frames opened and
-    // closed: that empties the current text.
+    // closed in place: that empties the current text and ends the text at
+    // the frame's gap, where the frame's first text would have started.
     gEvalState.mCurrentVariable = lastSelected;
-    S.pushFrame();
-    S.popFrame();
+    S.emptyCurrentText();
+    S.getText()[ScriptStringStack::FrameGap] = 0;
+    DirectResult result = directResultOf(returned, arguments[0], firstText);
+    // "%o.a().b()": a result passed on as the only argument of a call on the
+    // object it names goes on directly. That call's frames are open and hold
+    // nothing yet: the result would be its first argument, and the call
+    // word right after it makes it the only one.
+    std::uint32_t nextAt = at + 6;
+    while (code[nextAt] == OpArgText && gScriptValueStack.getFrameSize() == 0)
+    {
+        DecodedFunctions::Argument passed;
+        const char* passedText = kNoText;
+        if (!argumentOfResult(result, passed, passedText) ||
+            !planDirectCall(run, code, nextAt + 1, codeSize, callSites, callSiteCount, passed, passedText,
+                            plan) ||
+            !runDirectPlan(block, plan, 1, &passed, returned))
+            break;
+        S.popFrame();
+        gScriptValueStack.popFrame();
+        at = nextAt + 1;
+        nextAt = at + 6;
+        result = directResultOf(returned, passed, passedText);
+    }
     callAt = at;
-
-    const DirectResult result = directResultOf(returned, arguments[0], firstText);
+    const std::uint32_t next = code[nextAt];
     std::uint32_t number;
-    if (stores && readStoredResult(result, number))
+    if ((next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(result, number))
     {
         storeNumberAt(run, code, nextAt, number);
         return DirectCall::Stored;

@@ -687,18 +687,12 @@ bool runsWhole(const DecodedFunction& function, SimObject* object, std::int32_t 
     return true;
 }
 
-/// runsWhole for the outermost run of a method, answered from the
-/// function's memo while it holds.
-bool methodRunsWhole(const DecodedFunction& function, SimObject* object, std::int32_t sequence,
-                     std::uint32_t depthLeft)
+/// runsWhole for the outermost run of a method when the function's memo
+/// does not answer.
+[[gnu::noinline]] bool methodRunsWholeSlow(const DecodedFunction& function, SimObject* object,
+                                           std::int32_t sequence, std::uint32_t depthLeft)
 {
     Namespace* const space = function.space;
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    const DecodedFunction::WholeMemo& memo = function.whole;
-    if (memo.held && memo.sequence == sequence && memo.space == space && depthLeft >= memo.depth &&
-        (!memo.objectClass ||
-         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)))
-        return true;
     // Every call site at most once for the common shapes, with room for a
     // few levels of Parent:: calls.
     std::uint32_t budget = 16;
@@ -709,6 +703,20 @@ bool methodRunsWhole(const DecodedFunction& function, SimObject* object, std::in
         function.whole = {true, sequence, space, reach.usesObject ? object->getClassRep() : nullptr,
                           reach.depth};
     return true;
+}
+
+/// runsWhole for the outermost run of a method, answered from the
+/// function's memo while it holds.
+[[gnu::always_inline]] inline bool methodRunsWhole(const DecodedFunction& function, SimObject* object,
+                                                   std::int32_t sequence, std::uint32_t depthLeft)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    const DecodedFunction::WholeMemo& memo = function.whole;
+    if (memo.held && memo.sequence == sequence && memo.space == function.space && depthLeft >= memo.depth &&
+        (!memo.objectClass ||
+         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)))
+        return true;
+    return methodRunsWholeSlow(function, object, sequence, depthLeft);
 }
 } // namespace
 

@@ -240,6 +240,12 @@ TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
          "  %v = %o.mcsFlip().mcsState(); %w = %id.mcsFlip().mcsState(); %r = %r @ %v @ %w @"
          "    %o.mcsFlip().getName(); } McsNamedD8.delete(); return %r; } return mcsD8();",
          "10McsNamedD801McsNamedD810McsNamedD8"},
+        {"chains three long and chains inside arguments",
+         "function mcsD10() { new SimObject(McsNamedD10) { class = \"McsE\"; }; %o = \"McsNamedD10\"; %a = 1;"
+         "  %c = 3; %r = \"\"; for (%i = 0; %i < 3; %i++) { %v = %o.mcsFlip().mcsFlip().mcsFlip().mcsState();"
+         "  %w = %o.mcsSum(%a, %o.mcsFlip().mcsState(), %c); %x = %o.mcsStep(%o.mcsStep(%a));"
+         "  %r = %r @ %v @ %w @ %x @ \",\"; } McsNamedD10.delete(); return %r; } return mcsD10();",
+         "11033,11033,11033,"},
         {"result dropped, in a function and at the top",
          "function mcsD9() { %o = new SimObject(McsNamedD9) { class = \"McsE\"; }; %o.mcsFlip(); "
          "%o.mcsFlip();"
