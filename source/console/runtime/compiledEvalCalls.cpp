@@ -257,54 +257,52 @@ constexpr std::uint32_t kDirectArguments = 8;
 }
 
 /// What a method's result reads as, as the cell runDecodedMethod pushes for
-/// it would: a number, or a text with or without readings known.
-struct DirectResult
+/// it would: a number, or a text (text) with or without readings known.
+struct DirectResult : DecodedFunctions::Argument
 {
-    enum class Kind : std::uint8_t
-    {
-        Int,
-        Float,
-        Text,
-    };
-    Kind kind = Kind::Text;
-    std::uint32_t asInt = 0;
-    float asFloat = 0.0f;
     const char* text = kNoText;
     bool readingsKnown = false;
 };
+
+using ResultKind = DecodedFunctions::Argument::Kind;
+
+[[gnu::always_inline]] inline DirectResult numberResult(ResultKind kind, std::uint32_t asInt, float asFloat)
+{
+    DirectResult result;
+    result.kind = kind;
+    result.asInt = kind == ResultKind::Float ? ScriptStores::intReadingOfFloat(asFloat) : asInt;
+    result.asFloat = asFloat;
+    result.readingsKnown = true;
+    return result;
+}
 
 [[gnu::always_inline]] inline DirectResult directResultOf(const DecodedFunctions::MethodResult& returned,
                                                           const DecodedFunctions::Argument& first,
                                                           const char* firstText)
 {
     using Returned = DecodedFunctions::MethodResult::Kind;
-    using Passed = DecodedFunctions::Argument::Kind;
     DirectResult result;
     switch (returned.kind)
     {
     case Returned::This:
-        if (first.kind == Passed::Int)
-            result = {DirectResult::Kind::Int, first.asInt, 0.0f, kNoText, true};
-        else if (first.kind == Passed::Float)
-            result = {DirectResult::Kind::Float, 0, first.asFloat, kNoText, true};
-        else
-            result = {DirectResult::Kind::Text, first.asInt, first.asFloat, firstText, true};
+        if (first.kind != ResultKind::Text)
+            return numberResult(first.kind, first.asInt, first.asFloat);
+        static_cast<DecodedFunctions::Argument&>(result) = first;
+        result.text = firstText;
+        result.readingsKnown = true;
         break;
     case Returned::FieldText:
     {
         std::uint32_t number;
         if (readSmallNumber(returned.text, number) && (number >= 10 || returned.text[1] == '\0'))
-            result = {DirectResult::Kind::Int, number, 0.0f, kNoText, true};
-        else
-            result.text = returned.text;
+            return numberResult(ResultKind::Int, number, 0.0f);
+        result.text = returned.text;
         break;
     }
     case Returned::Float:
-        result = {DirectResult::Kind::Float, 0, returned.asFloat, kNoText, true};
-        break;
+        return numberResult(ResultKind::Float, 0, returned.asFloat);
     case Returned::Int:
-        result = {DirectResult::Kind::Int, returned.asInt, 0.0f, kNoText, true};
-        break;
+        return numberResult(ResultKind::Int, returned.asInt, 0.0f);
     case Returned::Empty:
         break;
     }
@@ -314,22 +312,22 @@ struct DirectResult
 /// isPlainNumberCell of the result's cell.
 [[gnu::always_inline]] inline bool isPlainNumberResult(const DirectResult& result)
 {
-    if (result.kind == DirectResult::Kind::Int)
+    if (result.kind == ResultKind::Int)
         return result.asInt < 0x80000000u;
-    return result.kind == DirectResult::Kind::Float && wholeNumberText(static_cast<double>(result.asFloat));
+    return result.kind == ResultKind::Float && wholeNumberText(static_cast<double>(result.asFloat));
 }
 
 /// readStoredNumber of the result's cell.
 [[gnu::always_inline]] inline bool readStoredResult(const DirectResult& result, std::uint32_t& number)
 {
-    if (result.kind == DirectResult::Kind::Float)
+    if (result.kind == ResultKind::Float)
     {
         if (!isPlainNumberResult(result) || result.asFloat < 0.0f)
             return false;
         number = static_cast<std::uint32_t>(result.asFloat);
         return true;
     }
-    if (result.kind == DirectResult::Kind::Int)
+    if (result.kind == ResultKind::Int)
     {
         number = result.asInt;
         return number < 0x80000000u;
@@ -341,9 +339,9 @@ struct DirectResult
 /// returned cell.
 void setTextOfResult(const DirectResult& result)
 {
-    if (result.kind == DirectResult::Kind::Float)
+    if (result.kind == ResultKind::Float)
         setTextFloat(static_cast<double>(result.asFloat));
-    else if (result.kind == DirectResult::Kind::Int)
+    else if (result.kind == ResultKind::Int)
         setTextInt(static_cast<std::int32_t>(result.asInt));
     else
         gScriptStringStack.setText(result.text);
@@ -462,18 +460,9 @@ struct DirectPlan
 [[gnu::always_inline]] inline bool argumentOfResult(const DirectResult& result,
                                                     DecodedFunctions::Argument& argument, const char*& text)
 {
-    using Kind = DecodedFunctions::Argument::Kind;
-    if (isPlainNumberResult(result))
-    {
-        argument = result.kind == DirectResult::Kind::Int
-                       ? DecodedFunctions::Argument{Kind::Int, result.asInt, 0.0f}
-                       : DecodedFunctions::Argument{
-                             Kind::Float, ScriptStores::intReadingOfFloat(result.asFloat), result.asFloat};
-        return true;
-    }
-    if (result.kind != DirectResult::Kind::Text || !result.readingsKnown)
+    if (!isPlainNumberResult(result) && (result.kind != ResultKind::Text || !result.readingsKnown))
         return false;
-    argument = {Kind::Text, result.asInt, result.asFloat};
+    argument = result;
     text = result.text;
     return true;
 }
@@ -553,9 +542,8 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     }
     if (next == OpArgText && isPlainNumberResult(result))
     {
-        checkPush((result.kind == DirectResult::Kind::Int
-                       ? gScriptValueStack.pushInt(result.asInt)
-                       : gScriptValueStack.pushFloat(result.asFloat)) != nullptr);
+        checkPush((result.kind == ResultKind::Int ? gScriptValueStack.pushInt(result.asInt)
+                                                  : gScriptValueStack.pushFloat(result.asFloat)) != nullptr);
         return DirectCall::PassedOn;
     }
     if (next == OpDropText && isCall)
@@ -566,7 +554,7 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     setTextOfResult(result);
     if (next == OpDropText)
         return DirectCall::Dropped;
-    if (next == OpArgText && result.kind == DirectResult::Kind::Text && result.readingsKnown)
+    if (next == OpArgText && result.kind == ResultKind::Text && result.readingsKnown)
         readings = {true, result.asFloat, result.asInt};
     return DirectCall::Text;
 }

@@ -246,6 +246,18 @@ TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
          "  %w = %o.mcsSum(%a, %o.mcsFlip().mcsState(), %c); %x = %o.mcsStep(%o.mcsStep(%a));"
          "  %r = %r @ %v @ %w @ %x @ \",\"; } McsNamedD10.delete(); return %r; } return mcsD10();",
          "11033,11033,11033,"},
+        {"calls traced and reads of unassigned locals warned of",
+         "function mcsD11() { new SimObject(McsNamedD11) { class = \"McsE\"; }; %o = \"McsNamedD11\"; %v = 1;"
+         "  trace(true); %v = %o.mcsStep(%v); trace(false); $Con::warnUndefinedVariables = true;"
+         "  %w = %o.mcsStep(%u); $Con::warnUndefinedVariables = false; McsNamedD11.delete(); return %v @ %w; "
+         "}"
+         "return mcsD11();",
+         "21\n"
+         "      Console trace enabled.\n"
+         "      Entering McsE::mcsStep(McsNamedD11, 1)\n"
+         "      Leaving McsE::mcsStep() - return 2\n"
+         "Console trace disabled.\n"
+         "Variable referenced before assignment: %u"},
         {"result dropped, in a function and at the top",
          "function mcsD9() { %o = new SimObject(McsNamedD9) { class = \"McsE\"; }; %o.mcsFlip(); "
          "%o.mcsFlip();"
