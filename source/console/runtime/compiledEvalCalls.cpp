@@ -268,7 +268,7 @@ using ResultKind = DecodedFunctions::Argument::Kind;
 
 [[gnu::always_inline]] inline DirectResult numberResult(ResultKind kind, std::uint32_t asInt, float asFloat)
 {
-    DirectResult result;
+    DirectResult result{};
     result.kind = kind;
     result.asInt = kind == ResultKind::Float ? ScriptStores::intReadingOfFloat(asFloat) : asInt;
     result.asFloat = asFloat;
@@ -281,7 +281,8 @@ using ResultKind = DecodedFunctions::Argument::Kind;
                                                           const char* firstText)
 {
     using Returned = DecodedFunctions::MethodResult::Kind;
-    DirectResult result;
+    DirectResult result{};
+    result.kind = ResultKind::Text;
     switch (returned.kind)
     {
     case Returned::This:
@@ -470,15 +471,16 @@ struct DirectPlan
 
 DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,
                                std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
-                               std::uint32_t callSiteCount, bool isCall, std::uint32_t& callAt,
-                               DirectCallReadings& readings)
+                               std::uint32_t callSiteCount, bool isCall, bool framesLeftShut,
+                               std::uint32_t& callAt, DirectCallReadings& readings)
 {
     // Runs that may end early (a budget of turns) or whose stacks would not
-    // take the call's frames go the normal way, which ends them as it does.
+    // take the calls' frames go the normal way, which ends them as it does.
     ScriptStringStack& S = gScriptStringStack;
-    if (gRunEnding || ScriptRunBudget::gBounded || !S.frameFitsInPlace() ||
-        gScriptValueStack.getFrameCount() + 1 >= ScriptValueStack::MaxFrames ||
-        gScriptValueStack.getTop() + kDirectArguments + 2 >= ScriptValueStack::MaxCells)
+    if (gRunEnding || ScriptRunBudget::gBounded ||
+        !(framesLeftShut ? S.twoFramesFitInPlace() : S.frameFitsInPlace()) ||
+        gScriptValueStack.getFrameCount() + 2 >= ScriptValueStack::MaxFrames ||
+        gScriptValueStack.getTop() + kDirectArguments + 4 >= ScriptValueStack::MaxCells)
         return DirectCall::NotRun;
     // The words: locals passed as their texts, then the call on the object.
     DecodedFunctions::Argument arguments[kDirectArguments];
@@ -516,8 +518,10 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     // object it names goes on directly. That call's frames are open and hold
     // nothing yet: the result would be its first argument, and the call
     // word right after it makes it the only one.
+    // Frames left shut are as if opened and closed around the call: the
+    // closing of the inner call's frames has emptied the current text.
     std::uint32_t nextAt = at + 6;
-    while (code[nextAt] == OpArgText && gScriptValueStack.getFrameSize() == 0)
+    while (code[nextAt] == OpArgText && (framesLeftShut || gScriptValueStack.getFrameSize() == 0))
     {
         DecodedFunctions::Argument passed;
         const char* passedText = kNoText;
@@ -526,11 +530,22 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
                             plan) ||
             !runDirectPlan(block, plan, 1, &passed, returned))
             break;
-        S.popFrame();
-        gScriptValueStack.popFrame();
+        if (!framesLeftShut)
+        {
+            S.popFrame();
+            gScriptValueStack.popFrame();
+        }
+        framesLeftShut = false;
         at = nextAt + 1;
         nextAt = at + 6;
         result = directResultOf(returned, passed, passedText);
+    }
+    if (framesLeftShut)
+    {
+        // The result goes into the frames of the call it is an argument
+        // of: they open now, in place as the check above made sure.
+        const bool opened = S.pushFrame() && gScriptValueStack.pushFrame();
+        (void)opened;
     }
     callAt = at;
     const std::uint32_t next = code[nextAt];

@@ -875,10 +875,13 @@ struct DirectCallReadings
 /// argument handlers, the call and its return would leave them. callAt is
 /// the call word's position then. NotRun when the words, the locals, the
 /// object, the method or the next word are of another shape.
+/// With framesLeftShut, the call is the first argument of a call whose
+/// OpArgFrame, just before the call's own, has not opened its frames yet:
+/// they are opened when the result is not passed on directly.
 DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,
                                std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
-                               std::uint32_t callSiteCount, bool isCall, std::uint32_t& callAt,
-                               DirectCallReadings& readings);
+                               std::uint32_t callSiteCount, bool isCall, bool framesLeftShut,
+                               std::uint32_t& callAt, DirectCallReadings& readings);
 
 /// A method call run from the callee's decoded body (compiledEvalCalls.cpp);
 /// false, with nothing changed, when the call must run the normal way.

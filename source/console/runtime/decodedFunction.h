@@ -152,9 +152,10 @@ struct Argument
         Float,
         Text,
     };
-    Kind kind = Kind::Text;
-    std::uint32_t asInt = 0;
-    float asFloat = 0.0f;
+    // No initial values: callers fill arrays of them as they go.
+    Kind kind;
+    std::uint32_t asInt;
+    float asFloat;
 };
 
 /// As runMethod for a call that passes its count arguments (the object's
