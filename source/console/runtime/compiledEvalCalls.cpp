@@ -482,29 +482,27 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         gScriptValueStack.getFrameCount() + 2 >= ScriptValueStack::MaxFrames ||
         gScriptValueStack.getTop() + kDirectArguments + 4 >= ScriptValueStack::MaxCells)
         return DirectCall::NotRun;
-    // The words: locals passed as their texts, then the call on the object.
+    // The words (see directMethodCallAt): locals passed as their texts, then
+    // the call on the object.
+    std::uint32_t at = callAt;
+    const std::uint32_t count = (at - ip) / 5;
+    if (count > kDirectArguments)
+        return DirectCall::NotRun;
     DecodedFunctions::Argument arguments[kDirectArguments];
     VariableEntry* lastSelected = nullptr;
     const char* firstText = kNoText;
-    std::uint32_t count = 0;
-    std::uint32_t at = ip;
-    while (at + 4 < codeSize && code[at] == OpSelectVariable && code[at + 3] == OpLoadVariableText &&
-           code[at + 4] == OpArgText)
+    for (std::uint32_t i = 0; i < count; ++i)
     {
         // Only a local found before: a selection that looks a name up may
         // warn or create.
-        VariableEntry* const variable = count < kDirectArguments ? knownSelectionAt(run, at) : nullptr;
-        if (!variable ||
-            !argumentOfLocal(variable->mValue, arguments[count], count == 0 ? &firstText : nullptr))
+        VariableEntry* const variable = knownSelectionAt(run, ip + 5 * i);
+        if (!variable || !argumentOfLocal(variable->mValue, arguments[i], i == 0 ? &firstText : nullptr))
             return DirectCall::NotRun;
         lastSelected = variable;
-        ++count;
-        at += 5;
     }
     DirectPlan plan;
     DecodedFunctions::MethodResult returned;
-    if (count == 0 ||
-        !planDirectCall(run, code, at, codeSize, callSites, callSiteCount, arguments[0], firstText, plan) ||
+    if (!planDirectCall(run, code, at, codeSize, callSites, callSiteCount, arguments[0], firstText, plan) ||
         !runDirectPlan(block, plan, count, arguments, returned))
         return DirectCall::NotRun;
     // The selections of the arguments, and the call's frames opened and

@@ -868,13 +868,31 @@ struct DirectCallReadings
     std::uint32_t intReading = 0;
 };
 
+/// The position of the call word when the words at ip are of the shape
+/// runDirectMethodCall takes (locals passed as their texts, then a call on
+/// an object), else 0: the only look a call of another kind pays for.
+[[gnu::always_inline]] inline std::uint32_t directMethodCallAt(const std::uint32_t* code, std::uint32_t ip,
+                                                               std::uint32_t codeSize)
+{
+    std::uint32_t at = ip;
+    while (at + 4 < codeSize && code[at] == OpSelectVariable && code[at + 3] == OpLoadVariableText &&
+           code[at + 4] == OpArgText)
+        at += 5;
+    return at != ip && at + 6 < codeSize && code[at] == OpCall &&
+                   code[at + 5] == static_cast<std::uint32_t>(CallKind::OnObject)
+               ? at
+               : 0;
+}
+
 /// A method call on locals ("%v = %o.step(%v);", "%o.a().b()") whose words
-/// start at ip, just past its OpArgFrame, run from the callee's decoded body
-/// with the locals' readings and no frames, cells or argument texts: the
+/// start at ip, just past its OpArgFrame, with the call word at callAt (as
+/// directMethodCallAt finds it), run from the callee's decoded body with
+/// the locals' readings and no frames, cells or argument texts: the
 /// results, the variables, the object and the stacks are left as the
 /// argument handlers, the call and its return would leave them. callAt is
-/// the call word's position then. NotRun when the words, the locals, the
-/// object, the method or the next word are of another shape.
+/// then the position of the last call word run (a chain runs on). NotRun
+/// when the locals, the object, the method or the next word are of
+/// another shape.
 /// With framesLeftShut, the call is the first argument of a call whose
 /// OpArgFrame, just before the call's own, has not opened its frames yet:
 /// they are opened when the result is not passed on directly.
