@@ -258,6 +258,14 @@ TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
          "      Leaving McsE::mcsStep() - return 2\n"
          "Console trace disabled.\n"
          "Variable referenced before assignment: %u"},
+        {"object named by a text with a number reading, deleted in the loop",
+         "function mcsNum(%a) { return %a + 0; }"
+         "function mcsD12() { %o = new SimObject() { class = \"McsE\"; }; %o.setName(\"+12x\");"
+         "  %n = \"+12x\"; %r = \"\"; for (%i = 0; %i < 2; %i++) { %r = %r @ (mcsNum(%n.mcsFlip()) + 0) @ "
+         "\",\";"
+         "  if (%i == 0) %o.delete(); } return %r; } return mcsD12();",
+         "12,0,\n"
+         "<input> (1): Unable to find object: '+12x' attempting to call function 'mcsFlip'"},
         {"result dropped, in a function and at the top",
          "function mcsD9() { %o = new SimObject(McsNamedD9) { class = \"McsE\"; }; %o.mcsFlip(); "
          "%o.mcsFlip();"
