@@ -209,6 +209,368 @@ inline void noteFieldSelections(std::uint32_t count)
     result = ScriptValueRef(cell);
     return true;
 }
+namespace
+{
+/// The most arguments a direct method call passes; more go the normal way.
+constexpr std::uint32_t kDirectArguments = 8;
+
+/// The argument a local passes as its text, as the argument handlers would
+/// pass it: its number when the text is exactly that number's (see
+/// pushArgumentAsNumber), else the text with the local's own readings.
+/// False for a local whose cell the handlers would pass otherwise.
+[[gnu::always_inline]] inline bool argumentOfLocal(ScriptValue& value, DecodedFunctions::Argument& argument,
+                                                   const char** text)
+{
+    using Kind = DecodedFunctions::Argument::Kind;
+    const std::int32_t kind = value.getKind();
+    std::uint32_t number;
+    if (kind == ScriptValue::KindInt)
+    {
+        number = value.getIntOfIntCell();
+        if (number >= 0x80000000u)
+            return false;
+        argument = {Kind::Int, number, 0.0f};
+        return true;
+    }
+    if (kind == ScriptValue::KindFloat)
+    {
+        if (!isPlainNumberCell(&value))
+            return false;
+        const float floatValue = value.getFloat();
+        argument = {Kind::Float, ScriptStores::intReadingOfFloat(floatValue), floatValue};
+        return true;
+    }
+    if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText)
+        return false;
+    // As readCanonicalInt reads a text.
+    const char* const valueText = value.getText();
+    if (readCanonicalText(valueText, number))
+    {
+        argument = {Kind::Int, number, 0.0f};
+        return true;
+    }
+    const float floatReading = value.getFloat();
+    argument = {Kind::Text, value.getInt(), floatReading};
+    if (text)
+        *text = valueText;
+    return true;
+}
+
+/// What a method's result reads as, as the cell runDecodedMethod pushes for
+/// it would: a number, or a text (text) with or without readings known.
+struct DirectResult : DecodedFunctions::Argument
+{
+    const char* text = kNoText;
+    bool readingsKnown = false;
+};
+
+using ResultKind = DecodedFunctions::Argument::Kind;
+
+[[gnu::always_inline]] inline DirectResult numberResult(ResultKind kind, std::uint32_t asInt, float asFloat)
+{
+    DirectResult result{};
+    result.kind = kind;
+    result.asInt = kind == ResultKind::Float ? ScriptStores::intReadingOfFloat(asFloat) : asInt;
+    result.asFloat = asFloat;
+    result.readingsKnown = true;
+    return result;
+}
+
+[[gnu::always_inline]] inline DirectResult directResultOf(const DecodedFunctions::MethodResult& returned,
+                                                          const DecodedFunctions::Argument& first,
+                                                          const char* firstText)
+{
+    using Returned = DecodedFunctions::MethodResult::Kind;
+    DirectResult result{};
+    result.kind = ResultKind::Text;
+    switch (returned.kind)
+    {
+    case Returned::This:
+        if (first.kind != ResultKind::Text)
+            return numberResult(first.kind, first.asInt, first.asFloat);
+        static_cast<DecodedFunctions::Argument&>(result) = first;
+        result.text = firstText;
+        result.readingsKnown = true;
+        break;
+    case Returned::FieldText:
+    {
+        std::uint32_t number;
+        if (readSmallNumber(returned.text, number) && (number >= 10 || returned.text[1] == '\0'))
+            return numberResult(ResultKind::Int, number, 0.0f);
+        result.text = returned.text;
+        break;
+    }
+    case Returned::Float:
+        return numberResult(ResultKind::Float, 0, returned.asFloat);
+    case Returned::Int:
+        return numberResult(ResultKind::Int, returned.asInt, 0.0f);
+    case Returned::Empty:
+        break;
+    }
+    return result;
+}
+
+/// isPlainNumberCell of the result's cell.
+[[gnu::always_inline]] inline bool isPlainNumberResult(const DirectResult& result)
+{
+    if (result.kind == ResultKind::Int)
+        return result.asInt < 0x80000000u;
+    return result.kind == ResultKind::Float && wholeNumberText(static_cast<double>(result.asFloat));
+}
+
+/// readStoredNumber of the result's cell.
+[[gnu::always_inline]] inline bool readStoredResult(const DirectResult& result, std::uint32_t& number)
+{
+    if (result.kind == ResultKind::Float)
+    {
+        if (!isPlainNumberResult(result) || result.asFloat < 0.0f)
+            return false;
+        number = static_cast<std::uint32_t>(result.asFloat);
+        return true;
+    }
+    if (result.kind == ResultKind::Int)
+    {
+        number = result.asInt;
+        return number < 0x80000000u;
+    }
+    return readCanonicalText(result.text, number);
+}
+
+/// The current text becomes the result's, as the call handler prints a
+/// returned cell.
+void setTextOfResult(const DirectResult& result)
+{
+    if (result.kind == ResultKind::Float)
+        setTextFloat(static_cast<double>(result.asFloat));
+    else if (result.kind == ResultKind::Int)
+        setTextInt(static_cast<std::int32_t>(result.asInt));
+    else
+        gScriptStringStack.setText(result.text);
+}
+} // namespace
+
+namespace
+{
+/// A direct method call found ready to run: the object and the method the
+/// call at position at finds.
+struct DirectPlan
+{
+    std::uint32_t at = 0;
+    SimObject* object = nullptr;
+    NamespaceEntry* entry = nullptr;
+    std::int32_t sequence = 0;
+};
+
+/// True when the next word after a call (at nextAt) takes the result in a
+/// way the direct call hands it over: a store into a variable, an argument
+/// of the next call, or a drop.
+[[gnu::always_inline]] inline bool takesDirectResult(const std::uint32_t* code, std::uint32_t nextAt,
+                                                     std::uint32_t codeSize)
+{
+    const std::uint32_t next = code[nextAt];
+    if (next == OpSelectVariable || next == OpSelectVariableCreate)
+        return storesCallResult(code, nextAt, codeSize);
+    return next == OpArgText || next == OpDropText;
+}
+
+/// Finds, as the call at at would, the object its first argument names and
+/// the method there; false when either is not found, the object routes the
+/// method elsewhere, or the method is no script function.
+[[gnu::always_inline]] inline bool planDirectCall(NumericStretch& run, const std::uint32_t* code,
+                                                  std::uint32_t at, std::uint32_t codeSize,
+                                                  CodeBlock::CallSite* callSites, std::uint32_t callSiteCount,
+                                                  const DecodedFunctions::Argument& first,
+                                                  const char* firstText, DirectPlan& plan)
+{
+    if (at + 6 >= codeSize || code[at] != OpCall ||
+        code[at + 5] != static_cast<std::uint32_t>(CallKind::OnObject) ||
+        !takesDirectResult(code, at + 6, codeSize))
+        return false;
+    const std::uint32_t siteNote = run.slotWords[at] - 1;
+    if (siteNote >= callSiteCount)
+        return false;
+    CodeBlock::CallSite& site = callSites[siteNote];
+    SimObject* object = nullptr;
+    if (first.kind == DecodedFunctions::Argument::Kind::Int)
+        object = objectOfId(static_cast<SimObjectId>(first.asInt));
+    else if (first.kind == DecodedFunctions::Argument::Kind::Text)
+    {
+        bool spaced = false;
+        object = lookupObjectTextAtSite(firstText, site, &spaced);
+        if (spaced)
+            return false;
+    }
+    if (!object)
+        return false;
+    InternedString fnName = Compiler::readNameSlot(code + at + 1);
+    if (fnName.isNull())
+        fnName = StringTable::get().getEmptyName();
+    std::int32_t routing = -1;
+    object->handlesScriptMethod(fnName.c_str(), &routing);
+    if (routing == -2)
+        return false;
+    // The method, through the site's memory as the call looks it up.
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    Namespace* const space = object->getNamespace();
+    NamespaceEntry* entry = nullptr;
+    if (site.sequence == sequence && site.lookedIn == space && site.entry)
+        entry = site.entry;
+    else if (space)
+    {
+        entry = space->findEntry(fnName);
+        site.sequence = sequence;
+        site.lookedIn = space;
+        site.entry = entry;
+    }
+    if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
+        !entry->mCode)
+        return false;
+    plan = {at, object, entry, sequence};
+    return true;
+}
+
+/// Runs the planned call on count arguments as the call handler would run
+/// it; false, with nothing changed, when its method does not run decoded.
+[[gnu::always_inline]] inline bool runDirectPlan(CodeBlock& block, const DirectPlan& plan,
+                                                 std::uint32_t count,
+                                                 const DecodedFunctions::Argument* arguments,
+                                                 DecodedFunctions::MethodResult& returned)
+{
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &block;
+        frame->mIp = plan.at;
+    }
+    SimObject* const savedThis = gEvalState.mThisObject;
+    gEvalState.mThisObject = plan.object;
+    plan.object->holdForCall();
+    const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+    const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
+                                                     depthLeft, plan.sequence, returned);
+    gEvalState.mThisObject = savedThis;
+    plan.object->releaseFromCall();
+    if (ran)
+        noteFieldSelections(returned.fieldSelects);
+    return ran;
+}
+
+/// The argument a result passed on to the next call is, as the cell the
+/// call handler pushes for it reads; false for a text whose readings are
+/// not known yet.
+[[gnu::always_inline]] inline bool argumentOfResult(const DirectResult& result,
+                                                    DecodedFunctions::Argument& argument, const char*& text)
+{
+    if (!isPlainNumberResult(result) && (result.kind != ResultKind::Text || !result.readingsKnown))
+        return false;
+    argument = result;
+    text = result.text;
+    return true;
+}
+} // namespace
+
+DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,
+                               std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
+                               std::uint32_t callSiteCount, bool isCall, bool framesLeftShut,
+                               std::uint32_t& callAt, DirectCallReadings& readings)
+{
+    // Runs that may end early (a budget of turns) or whose stacks would not
+    // take the calls' frames go the normal way, which ends them as it does.
+    ScriptStringStack& S = gScriptStringStack;
+    if (gRunEnding || ScriptRunBudget::gBounded ||
+        !(framesLeftShut ? S.twoFramesFitInPlace() : S.frameFitsInPlace()) ||
+        gScriptValueStack.getFrameCount() + 2 >= ScriptValueStack::MaxFrames ||
+        gScriptValueStack.getTop() + kDirectArguments + 4 >= ScriptValueStack::MaxCells)
+        return DirectCall::NotRun;
+    // The words (see directMethodCallAt): locals passed as their texts, then
+    // the call on the object.
+    std::uint32_t at = callAt;
+    const std::uint32_t count = (at - ip) / 5;
+    if (count > kDirectArguments)
+        return DirectCall::NotRun;
+    DecodedFunctions::Argument arguments[kDirectArguments];
+    VariableEntry* lastSelected = nullptr;
+    const char* firstText = kNoText;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        // Only a local found before: a selection that looks a name up may
+        // warn or create.
+        VariableEntry* const variable = knownSelectionAt(run, ip + 5 * i);
+        if (!variable || !argumentOfLocal(variable->mValue, arguments[i], i == 0 ? &firstText : nullptr))
+            return DirectCall::NotRun;
+        lastSelected = variable;
+    }
+    DirectPlan plan;
+    DecodedFunctions::MethodResult returned;
+    if (!planDirectCall(run, code, at, codeSize, callSites, callSiteCount, arguments[0], firstText, plan) ||
+        !runDirectPlan(block, plan, count, arguments, returned))
+        return DirectCall::NotRun;
+    // The selections of the arguments, and the call's frames opened and
+    // closed in place: that empties the current text and ends the text at
+    // the frame's gap, where the frame's first text would have started.
+    gEvalState.mCurrentVariable = lastSelected;
+    S.emptyCurrentText();
+    S.getText()[ScriptStringStack::FrameGap] = 0;
+    DirectResult result = directResultOf(returned, arguments[0], firstText);
+    // "%o.a().b()": a result passed on as the only argument of a call on the
+    // object it names goes on directly. That call's frames are open and hold
+    // nothing yet: the result would be its first argument, and the call
+    // word right after it makes it the only one.
+    // Frames left shut are as if opened and closed around the call: the
+    // closing of the inner call's frames has emptied the current text.
+    std::uint32_t nextAt = at + 6;
+    while (code[nextAt] == OpArgText && (framesLeftShut || gScriptValueStack.getFrameSize() == 0))
+    {
+        DecodedFunctions::Argument passed;
+        const char* passedText = kNoText;
+        if (!argumentOfResult(result, passed, passedText) ||
+            !planDirectCall(run, code, nextAt + 1, codeSize, callSites, callSiteCount, passed, passedText,
+                            plan) ||
+            !runDirectPlan(block, plan, 1, &passed, returned))
+            break;
+        if (!framesLeftShut)
+        {
+            S.popFrame();
+            gScriptValueStack.popFrame();
+        }
+        framesLeftShut = false;
+        at = nextAt + 1;
+        nextAt = at + 6;
+        result = directResultOf(returned, passed, passedText);
+    }
+    if (framesLeftShut)
+    {
+        // The result goes into the frames of the call it is an argument
+        // of: they open now, in place as the check above made sure.
+        const bool opened = S.pushFrame() && gScriptValueStack.pushFrame();
+        (void)opened;
+    }
+    callAt = at;
+    const std::uint32_t next = code[nextAt];
+    std::uint32_t number;
+    if ((next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(result, number))
+    {
+        storeNumberAt(run, code, nextAt, number);
+        return DirectCall::Stored;
+    }
+    if (next == OpArgText && isPlainNumberResult(result))
+    {
+        checkPush((result.kind == ResultKind::Int ? gScriptValueStack.pushInt(result.asInt)
+                                                  : gScriptValueStack.pushFloat(result.asFloat)) != nullptr);
+        return DirectCall::PassedOn;
+    }
+    if (next == OpDropText && isCall)
+    {
+        S.setShortText(kNoText, 0);
+        return DirectCall::Dropped;
+    }
+    setTextOfResult(result);
+    if (next == OpDropText)
+        return DirectCall::Dropped;
+    if (next == OpArgText && result.kind == ResultKind::Text && result.readingsKnown)
+        readings = {true, result.asFloat, result.asInt};
+    return DirectCall::Text;
+}
 } // namespace CompiledEval
 
 bool DecodedFunctions::calledFromARun()

@@ -742,6 +742,25 @@ struct NumericStretch
     return create ? selectVariableCreate(varName) : selectVariable(varName);
 }
 
+/// A call's result stored as storeReturnedNumber stores it, with the call's
+/// frames closed and its object restored already.
+[[gnu::always_inline]] inline void storeNumberAt(NumericStretch& run, const std::uint32_t* code,
+                                                 std::uint32_t position, std::uint32_t number)
+{
+    VariableEntry* variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
+    gEvalState.mCurrentVariable = variable;
+    if (variable && (variable->mValue.isTyped() || variable->getNotify()))
+    {
+        setTextInt(static_cast<std::int32_t>(number));
+        if (variable->mValue.isTyped())
+            assignText(variable, gScriptStringStack.getText());
+        else
+            assignInt(variable, number);
+    }
+    else
+        assignInt(variable, number);
+}
+
 /// The rest of "%var = f();" (the words storesCallResult looks for at
 /// position) after a script call returned value, when value prints as "%d"
 /// of a number below 2^31: closes the call's argument cells and restores the
@@ -759,18 +778,7 @@ struct NumericStretch
         return false;
     gScriptValueStack.popFrame();
     gEvalState.mThisObject = savedThis;
-    VariableEntry* variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
-    gEvalState.mCurrentVariable = variable;
-    if (variable && (variable->mValue.isTyped() || variable->getNotify()))
-    {
-        setTextInt(static_cast<std::int32_t>(number));
-        if (variable->mValue.isTyped())
-            assignText(variable, gScriptStringStack.getText());
-        else
-            assignInt(variable, number);
-    }
-    else
-        assignInt(variable, number);
+    storeNumberAt(run, code, position, number);
     return true;
 }
 
@@ -841,6 +849,64 @@ std::uint32_t runNumericStretch(NumericStretch& run, std::uint32_t ip, bool noCa
 /// changed, when the call must run the normal way.
 bool runDecodedCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
                     std::uint32_t next);
+
+/// What runDirectMethodCall did with a call's result.
+enum class DirectCall : std::uint8_t
+{
+    /// Nothing changed: the call runs the normal way.
+    NotRun,
+    /// "%var = %o.f(...);" ran whole, the store's words included.
+    Stored,
+    /// The result went on as the next argument: the OpArgText after the
+    /// call is done.
+    PassedOn,
+    /// The OpDropText after the call is done.
+    Dropped,
+    /// The result is the current text; when withReadings, the OpArgText
+    /// after the call passes it with the readings given.
+    Text,
+};
+
+/// The readings a text result goes on with (see DirectCall::Text).
+struct DirectCallReadings
+{
+    bool withReadings = false;
+    float floatReading = 0.0f;
+    std::uint32_t intReading = 0;
+};
+
+/// The position of the call word when the words at ip are of the shape
+/// runDirectMethodCall takes (locals passed as their texts, then a call on
+/// an object), else 0: the only look a call of another kind pays for.
+[[gnu::always_inline]] inline std::uint32_t directMethodCallAt(const std::uint32_t* code, std::uint32_t ip,
+                                                               std::uint32_t codeSize)
+{
+    std::uint32_t at = ip;
+    while (at + 4 < codeSize && code[at] == OpSelectVariable && code[at + 3] == OpLoadVariableText &&
+           code[at + 4] == OpArgText)
+        at += 5;
+    return at != ip && at + 6 < codeSize && code[at] == OpCall &&
+                   code[at + 5] == static_cast<std::uint32_t>(CallKind::OnObject)
+               ? at
+               : 0;
+}
+
+/// A method call on locals ("%v = %o.step(%v);", "%o.a().b()") whose words
+/// start at ip, just past its OpArgFrame, with the call word at callAt (as
+/// directMethodCallAt finds it), run from the callee's decoded body with
+/// the locals' readings and no frames, cells or argument texts: the
+/// results, the variables, the object and the stacks are left as the
+/// argument handlers, the call and its return would leave them. callAt is
+/// then the position of the last call word run (a chain runs on). NotRun
+/// when the locals, the object, the method or the next word are of
+/// another shape.
+/// With framesLeftShut, the call is the first argument of a call whose
+/// OpArgFrame, just before the call's own, has not opened its frames yet:
+/// they are opened when the result is not passed on directly.
+DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,
+                               std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
+                               std::uint32_t callSiteCount, bool isCall, bool framesLeftShut,
+                               std::uint32_t& callAt, DirectCallReadings& readings);
 
 /// A method call run from the callee's decoded body (compiledEvalCalls.cpp);
 /// false, with nothing changed, when the call must run the normal way.

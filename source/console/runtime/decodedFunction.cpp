@@ -715,18 +715,12 @@ bool runsWhole(const DecodedFunction& function, SimObject* object, std::int32_t 
     return true;
 }
 
-/// runsWhole for the outermost run of a method, answered from the
-/// function's memo while it holds.
-bool methodRunsWhole(const DecodedFunction& function, SimObject* object, std::int32_t sequence,
-                     std::uint32_t depthLeft)
+/// runsWhole for the outermost run of a method when the function's memo
+/// does not answer.
+[[gnu::noinline]] bool methodRunsWholeSlow(const DecodedFunction& function, SimObject* object,
+                                           std::int32_t sequence, std::uint32_t depthLeft)
 {
     Namespace* const space = function.space;
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
-    const DecodedFunction::WholeMemo& memo = function.whole;
-    if (memo.held && memo.sequence == sequence && memo.space == space && depthLeft >= memo.depth &&
-        (!memo.objectClass ||
-         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)))
-        return true;
     // Every call site at most once for the common shapes, with room for a
     // few levels of Parent:: calls.
     std::uint32_t budget = 16;
@@ -737,6 +731,20 @@ bool methodRunsWhole(const DecodedFunction& function, SimObject* object, std::in
         function.whole = {true, sequence, space, reach.usesObject ? object->getClassRep() : nullptr,
                           reach.depth};
     return true;
+}
+
+/// runsWhole for the outermost run of a method, answered from the
+/// function's memo while it holds.
+[[gnu::always_inline]] inline bool methodRunsWhole(const DecodedFunction& function, SimObject* object,
+                                                   std::int32_t sequence, std::uint32_t depthLeft)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    const DecodedFunction::WholeMemo& memo = function.whole;
+    if (memo.held && memo.sequence == sequence && memo.space == function.space && depthLeft >= memo.depth &&
+        (!memo.objectClass ||
+         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)))
+        return true;
+    return methodRunsWholeSlow(function, object, sequence, depthLeft);
 }
 } // namespace
 
@@ -793,30 +801,76 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
     return true;
 }
 
-bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
-               SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
+} // namespace DecodedFunctions
+
+namespace
+{
+/// The decoded body a method call of entry with argc cells (the name's
+/// included) runs on object, when it may run now and cannot give up once
+/// started; null otherwise.
+[[gnu::always_inline]] inline const DecodedFunction* methodToRun(CodeBlock& block, NamespaceEntry& entry,
+                                                                 std::uint32_t argc, SimObject* object,
+                                                                 std::uint32_t depthLeft,
+                                                                 std::int32_t sequence)
 {
     CodeBlock* code = entry.mCode;
     if (!code || !callsUnwatched(argc) || !namesUnchangedByCall(&block, *code))
-        return false;
+        return nullptr;
     const DecodedFunction* function = code->decodedFunctions().find(*code, entry.mFunctionOffset);
     if (!function || function->returnsLocalText)
-        return false;
-    Local arguments[ScriptValueStack::MaxArgs];
+        return nullptr;
     noteSpace(*function, entry.mNamespace);
-    if (!methodRunsWhole(*function, object, sequence, depthLeft) || !readArguments(argc, argv, arguments))
-        return false;
+    return methodRunsWhole(*function, object, sequence, depthLeft) ? function : nullptr;
+}
+
+/// Runs the method methodToRun gave on count arguments.
+[[gnu::always_inline]] inline bool runMethodOn(const DecodedFunction& function, const Local* arguments,
+                                               std::uint32_t count, SimObject* object,
+                                               std::uint32_t depthLeft, std::int32_t sequence,
+                                               DecodedFunctions::MethodResult& result)
+{
     // Nothing the run meets can differ from what runsWhole found: it ends
     // done, having changed the object, and is never run again word by word.
     Local returned = kNoVariable;
-    const std::uint32_t count = argc > 0 ? argc - 1 : 0;
     std::uint32_t fieldSelects = 0;
-    if (depthLeft > 0 && calledFromARun() && ScriptRunBudget::spend())
+    if (depthLeft > 0 && DecodedFunctions::calledFromARun() && ScriptRunBudget::spend())
         return false; // the run ends: the word-by-word call finds it ending
-    const Outcome outcome = runDecoded<true>(*function, arguments, count, depthLeft, sequence, returned,
+    const Outcome outcome = runDecoded<true>(function, arguments, count, depthLeft, sequence, returned,
                                              RunPlace{object, &result, &fieldSelects});
     result.fieldSelects = fieldSelects;
     return outcome == Outcome::Done;
+}
+} // namespace
+
+namespace DecodedFunctions
+{
+bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
+               SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
+{
+    const DecodedFunction* function = methodToRun(block, entry, argc, object, depthLeft, sequence);
+    Local arguments[ScriptValueStack::MaxArgs];
+    if (!function || !readArguments(argc, argv, arguments))
+        return false;
+    return runMethodOn(*function, arguments, argc > 0 ? argc - 1 : 0, object, depthLeft, sequence, result);
+}
+
+bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
+                   SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
+{
+    const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
+    if (!function)
+        return false;
+    // The locals readArguments makes of the cells the call would pass.
+    Local locals[ScriptValueStack::MaxArgs];
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const Argument& argument = arguments[i];
+        locals[i] = argument.kind == Argument::Kind::Int ? intCell(argument.asInt)
+                    : argument.kind == Argument::Kind::Float
+                        ? Local{Held::Float, argument.asInt, argument.asFloat}
+                        : Local{Held::Text, argument.asInt, argument.asFloat};
+    }
+    return runMethodOn(*function, locals, count, object, depthLeft, sequence, result);
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

@@ -147,6 +147,31 @@ struct MethodResult
 bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
                SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result);
 
+/// An argument of a method call handed over as the readings of the cell the
+/// call would have passed (see runMethodWith): an int cell, a float cell, or
+/// a text whose readings asInt and asFloat are.
+struct Argument
+{
+    enum class Kind : std::uint8_t
+    {
+        Int,
+        Float,
+        Text,
+    };
+    // No initial values: callers fill arrays of them as they go.
+    Kind kind;
+    std::uint32_t asInt;
+    float asFloat;
+};
+
+/// As runMethod for a call that passes its count arguments (the object's
+/// first) without cells or frames: the interpreter hands a call of locals
+/// over directly. False, with nothing changed, when the call must run the
+/// normal way (and then also when the run of a budget that can run out
+/// ended early: such callers go the normal way).
+bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
+                   SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result);
+
 /// How many more script calls may nest now before the interpreter refuses
 /// them (0 while a run is ending). Defined by the interpreter.
 std::uint32_t callDepthLeft();

@@ -142,6 +142,12 @@ public:
         return mFrameCount < mFrameOffsets.size() && mStartStackSize < mStartOffsets.size() &&
                std::uint64_t(mStart) + FrameGap + 2 <= mBufferSize;
     }
+    /// Whether two frames, one inside the other, open without growing anything.
+    bool twoFramesFitInPlace() const
+    {
+        return mFrameCount + 1 < mFrameOffsets.size() && mStartStackSize + 1 < mStartOffsets.size() &&
+               std::uint64_t(mStart) + 2 * FrameGap + 2 <= mBufferSize;
+    }
     void emptyCurrentText() { mLength = 0; }
     void popFrame()
     {

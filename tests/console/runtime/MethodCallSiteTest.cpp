@@ -169,3 +169,124 @@ TEST_F(MethodCallSite, ChainedCallsOnObjectsNamedEveryWay)
                                          "99911")
             << (decoding ? "decoded" : "words");
 }
+
+// Methods of numbers and fields, which run decoded; a call of locals such as
+// "%v = %o.mcsStep(%v);" hands them the locals' readings directly.
+constexpr const char* kDecodedMethods =
+    "function McsE::mcsStep(%this, %x) { return %x + 1; }"
+    "function McsE::mcsHalf(%this, %x) { return %x / 2; }"
+    "function McsE::mcsFlip(%this) { %this.mcsState = !%this.mcsState; return %this; }"
+    "function McsE::mcsState(%this) { return %this.mcsState; }"
+    "function McsE::mcsSum(%this, %a, %b, %c) { return %a * 100 + %b * 10 + %c; }"
+    "function McsF::mcsStep(%this, %x) { return %x + 100; }";
+
+TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
+{
+    const Case cases[] = {
+        {"number stored in a loop",
+         "function mcsD1() { %o = new SimObject() { class = \"McsE\"; }; %v = 0;"
+         "  for (%i = 0; %i < 5; %i++) %v = %o.mcsStep(%v); %o.delete(); return %v; } return mcsD1();",
+         "5"},
+        {"object named by text",
+         "function mcsD2() { new SimObject(McsNamedD2) { class = \"McsE\"; }; %o = \"McsNamedD2\"; %v = 0;"
+         "  for (%i = 0; %i < 5; %i++) %v = %o.mcsStep(%v); McsNamedD2.delete(); return %v; } return "
+         "mcsD2();",
+         "5"},
+        {"method redefined in the loop",
+         "function mcsD3() { %o = new SimObject() { class = \"McsE\"; }; %v = 0; for (%i = 0; %i < 4; %i++) {"
+         "  %v = %o.mcsStep(%v); if (%i == 1) eval(\"function McsE::mcsStep(%this, %x) { return %x + 10; "
+         "}\"); }"
+         "  %o.delete(); return %v; } return mcsD3();",
+         "22"},
+        {"object deleted in the loop",
+         "function mcsD4() { new SimObject(McsNamedD4) { class = \"McsE\"; }; %o = \"McsNamedD4\"; %v = 0;"
+         "  for (%i = 0; %i < 3; %i++) { %v = %o.mcsStep(%v); if (%i == 0) McsNamedD4.delete(); }"
+         "  return %v @ \".\"; } return mcsD4();",
+         ".\n"
+         "<input> (1): Unable to find object: 'McsNamedD4' attempting to call function 'mcsStep'\n"
+         "<input> (1): Unable to find object: 'McsNamedD4' attempting to call function 'mcsStep'"},
+        {"object renamed in the loop, another given its name",
+         "function mcsD5() { %a = new SimObject(McsNamedD5) { class = \"McsE\"; };"
+         "  %b = new SimObject() { class = \"McsF\"; }; %o = \"McsNamedD5\"; %v = 0; for (%i = 0; %i < 4; "
+         "%i++) {"
+         "  %v = %o.mcsStep(%v); if (%i == 1) { %a.setName(\"McsOtherD5\"); %b.setName(\"McsNamedD5\"); } }"
+         "  %a.delete(); %b.delete(); return %v; } return mcsD5();",
+         "202"},
+        {"arguments of every kind",
+         "function mcsD6() { %o = new SimObject() { class = \"McsE\"; }; %r = \"\";"
+         "  %x = 7; %y = %o.mcsStep(%x); %r = %r @ %y @ \",\"; %x = 3.0; %y = %o.mcsStep(%x); %r = %r @ %y @ "
+         "\",\";"
+         "  %x = 2.5; %y = %o.mcsStep(%x); %r = %r @ %y @ \",\"; %x = \"12abc\"; %y = %o.mcsStep(%x);"
+         "  %r = %r @ %y @ \",\"; %x = \"abc\"; %y = %o.mcsStep(%x); %r = %r @ %y @ \",\"; %x = \"\";"
+         "  %y = %o.mcsStep(%x); %r = %r @ %y @ \",\"; %x = 3e9; %y = %o.mcsStep(%x); %r = %r @ %y @ \",\";"
+         "  %x = -5; %y = %o.mcsStep(%x); %r = %r @ %y @ \",\"; %x = \"1e3\"; %y = %o.mcsStep(%x);"
+         "  %r = %r @ %y @ \",\"; %x = -0.0; %y = %o.mcsStep(%x); %r = %r @ %y @ \",\"; %x = \"0x10\";"
+         "  %y = %o.mcsStep(%x); %r = %r @ %y @ \",\"; %y = %o.mcsStep(%never); %r = %r @ %y;"
+         "  %a = 1; %b = \"2\"; %c = 3.0; %y = %o.mcsSum(%a, %b, %c); %o.delete(); return %r @ \",\" @ %y; }"
+         "return mcsD6();",
+         "8,4,3.5,13,1,1,3e+09,-4,1001,1,17,1,123"},
+        {"results read as text and as numbers",
+         "function mcsD7() { new SimObject(McsNamedD7) { class = \"McsE\"; }; %o = \"McsNamedD7\"; %x = 3;"
+         "  %h = %o.mcsHalf(%x); %s = %o.mcsFlip(); %t = %o.mcsState(); %n = strlen(%o.mcsFlip());"
+         "  %m = strlen(%o.mcsStep(%x)); %k = %o.mcsStep(%x) + 1; %id = McsNamedD7.getId();"
+         "  %u = %id.mcsFlip(); %w = %id.mcsState(); McsNamedD7.delete();"
+         "  return %h @ \",\" @ %s @ \",\" @ %t @ \",\" @ %n @ \",\" @ %m @ \",\" @ %k @ \",\" @ (%u == %id) "
+         "@"
+         "    \",\" @ %w; } return mcsD7();",
+         "1.5,McsNamedD7,1,10,1,5,1,1"},
+        {"chained calls",
+         "function mcsD8() { new SimObject(McsNamedD8) { class = \"McsE\"; }; %o = \"McsNamedD8\";"
+         "  %id = McsNamedD8.getId(); %r = \"\"; for (%i = 0; %i < 3; %i++) {"
+         "  %v = %o.mcsFlip().mcsState(); %w = %id.mcsFlip().mcsState(); %r = %r @ %v @ %w @"
+         "    %o.mcsFlip().getName(); } McsNamedD8.delete(); return %r; } return mcsD8();",
+         "10McsNamedD801McsNamedD810McsNamedD8"},
+        {"chains three long and chains inside arguments",
+         "function mcsD10() { new SimObject(McsNamedD10) { class = \"McsE\"; }; %o = \"McsNamedD10\"; %a = 1;"
+         "  %c = 3; %r = \"\"; for (%i = 0; %i < 3; %i++) { %v = %o.mcsFlip().mcsFlip().mcsFlip().mcsState();"
+         "  %w = %o.mcsSum(%a, %o.mcsFlip().mcsState(), %c); %x = %o.mcsStep(%o.mcsStep(%a));"
+         "  %r = %r @ %v @ %w @ %x @ \",\"; } McsNamedD10.delete(); return %r; } return mcsD10();",
+         "11033,11033,11033,"},
+        {"calls traced and reads of unassigned locals warned of",
+         "function mcsD11() { new SimObject(McsNamedD11) { class = \"McsE\"; }; %o = \"McsNamedD11\"; %v = 1;"
+         "  trace(true); %v = %o.mcsStep(%v); trace(false); $Con::warnUndefinedVariables = true;"
+         "  %w = %o.mcsStep(%u); $Con::warnUndefinedVariables = false; McsNamedD11.delete(); return %v @ %w; "
+         "}"
+         "return mcsD11();",
+         "21\n"
+         "      Console trace enabled.\n"
+         "      Entering McsE::mcsStep(McsNamedD11, 1)\n"
+         "      Leaving McsE::mcsStep() - return 2\n"
+         "Console trace disabled.\n"
+         "Variable referenced before assignment: %u"},
+        {"object named by a text with a number reading, deleted in the loop",
+         "function mcsNum(%a) { return %a + 0; }"
+         "function mcsD12() { %o = new SimObject() { class = \"McsE\"; }; %o.setName(\"+12x\");"
+         "  %n = \"+12x\"; %r = \"\"; for (%i = 0; %i < 2; %i++) { %r = %r @ (mcsNum(%n.mcsFlip()) + 0) @ "
+         "\",\";"
+         "  if (%i == 0) %o.delete(); } return %r; } return mcsD12();",
+         "12,0,\n"
+         "<input> (1): Unable to find object: '+12x' attempting to call function 'mcsFlip'"},
+        {"result dropped, in a function and at the top",
+         "function mcsD9() { %o = new SimObject(McsNamedD9) { class = \"McsE\"; }; %o.mcsFlip(); "
+         "%o.mcsFlip();"
+         "  %o.mcsFlip(); return %o.mcsState(); } echo(mcsD9()); %o = \"McsNamedD9\"; %o.mcsFlip(); %x = 41;"
+         "  %o.mcsStep(%x);",
+         "42\n1"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string byWords;
+        for (const bool decoding : {false, true})
+        {
+            // The methods start as written in every run.
+            Con::evaluateText(kDecodedMethods);
+            const std::string out = run(c.script, decoding);
+            Con::evaluateText("if (isObject(McsNamedD9)) McsNamedD9.delete();");
+            EXPECT_EQ(out, c.expected) << c.name << (decoding ? " (decoded)" : "");
+            if (!decoding)
+                byWords = out;
+            else
+                EXPECT_EQ(out, byWords) << c.name;
+        }
+    }
+}
