@@ -180,6 +180,61 @@ constexpr const char* kDecodedMethods =
     "function McsE::mcsSum(%this, %a, %b, %c) { return %a * 100 + %b * 10 + %c; }"
     "function McsF::mcsStep(%this, %x) { return %x + 100; }";
 
+// A direct call remembers the object a text names and the method its
+// namespace holds, and a method's body remembers that it may run whole on
+// objects of a class: each change below between two calls of one site must
+// show in the very next call, as it does word by word.
+TEST_F(MethodCallSite, DirectCallsForgetWhatAChangeMakesStale)
+{
+    const Case cases[] = {
+        {"package activated and deactivated in the loop",
+         "package McsPackD13 { function McsE::mcsStep(%this, %x) { return %x + 1000; } };"
+         "function mcsD13() { %o = new SimObject() { class = \"McsE\"; }; %v = 0; %r = \"\";"
+         "  for (%i = 0; %i < 6; %i++) { %v = %o.mcsStep(%v); %r = %r @ %v @ \",\";"
+         "  if (%i == 1) activatePackage(McsPackD13); if (%i == 3) deactivatePackage(McsPackD13); }"
+         "  %o.delete(); return %r; } return mcsD13();",
+         "1,2,1002,2002,2003,2004,"},
+        {"class link changed in the loop",
+         "function mcsD14() { %o = new SimObject() { class = \"McsE\"; }; %v = 0; %r = \"\";"
+         "  for (%i = 0; %i < 4; %i++) { %v = %o.mcsStep(%v); %r = %r @ %v @ \",\";"
+         "  if (%i == 1) %o.class = \"McsF\"; } %o.delete(); return %r; } return mcsD14();",
+         "1,2,102,202,"},
+        {"object named by text deleted and made again under the name",
+         "function mcsD15() { new SimObject(McsNamedD15) { class = \"McsE\"; }; %o = \"McsNamedD15\";"
+         "  %v = 0; %r = \"\"; for (%i = 0; %i < 4; %i++) { %v = %o.mcsStep(%v); %r = %r @ %v @ \",\";"
+         "  if (%i == 1) { McsNamedD15.delete(); new SimObject(McsNamedD15) { class = \"McsF\"; }; } }"
+         "  McsNamedD15.delete(); return %r; } return mcsD15();",
+         "1,2,102,202,"},
+        {"object of a class with a field function of the name in the loop",
+         "function SimObject::mcsDescribe(%this, %x) { %this.description = %x; return %x + 1; }"
+         "function mcsD16() { %a = new SimObject(); %b = new FieldBrushObject(); %o = %a; %v = 0; %r = \"\";"
+         "  for (%i = 0; %i < 4; %i++) { %v = %o.mcsDescribe(%v); %r = %r @ %v @ \":\" @ %o.description @ "
+         "\",\";"
+         "  if (%i == 1) %o = %b; } %r = %r @ %a.description @ \",\" @ %b.description;"
+         "  %a.delete(); %b.delete(); return %r; } return mcsD16();",
+         "1:0,2:1,3:2,4:3,1,3"},
+        {"parent class link changed in the loop",
+         "function mcsD17() { %o = new SimObject() { class = \"McsG\"; superClass = \"McsE\"; }; %v = 0;"
+         "  %r = \"\"; for (%i = 0; %i < 4; %i++) { %v = %o.mcsStep(%v); %r = %r @ %v @ \",\";"
+         "  if (%i == 1) %o.superClass = \"McsF\"; } %o.delete(); return %r; } return mcsD17();",
+         "1,2,102,202,"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string byWords;
+        for (const bool decoding : {false, true})
+        {
+            Con::evaluateText(kDecodedMethods);
+            const std::string out = run(c.script, decoding);
+            EXPECT_EQ(out, c.expected) << c.name << (decoding ? " (decoded)" : "");
+            if (!decoding)
+                byWords = out;
+            else
+                EXPECT_EQ(out, byWords) << c.name;
+        }
+    }
+}
+
 TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
 {
     const Case cases[] = {
