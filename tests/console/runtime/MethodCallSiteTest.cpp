@@ -5,6 +5,7 @@
 // next call, and arguments read in the callee as the words would pass them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -22,6 +23,23 @@ constexpr const char* kMethods = "function McsA::mcsWhich(%this) { return \"a\";
                                  "function McsA::mcsEcho(%this, %a) { return %a @ \"/\" @ (%a + 0); }"
                                  "function McsA::mcsUp(%this) { return \"up\"; }"
                                  "function McsC::mcsUp(%this) { return \"c\" @ Parent::mcsUp(%this); }";
+
+// Methods of numbers and fields, which run decoded; a call of locals such as
+// "%v = %o.mcsStep(%v);" hands them the locals' readings directly.
+constexpr const char* kDecodedMethods =
+    "function McsE::mcsStep(%this, %x) { return %x + 1; }"
+    "function McsE::mcsHalf(%this, %x) { return %x / 2; }"
+    "function McsE::mcsFlip(%this) { %this.mcsState = !%this.mcsState; return %this; }"
+    "function McsE::mcsState(%this) { return %this.mcsState; }"
+    "function McsE::mcsSum(%this, %a, %b, %c) { return %a * 100 + %b * 10 + %c; }"
+    "function McsF::mcsStep(%this, %x) { return %x + 100; }";
+
+struct Case
+{
+    const char* name;
+    const char* script; ///< defines mcsRun and calls it
+    const char* expected;
+};
 
 class MethodCallSite : public ::testing::Test
 {
@@ -45,16 +63,32 @@ protected:
         return out;
     }
 
+    /// Runs each case word by word, then decoded, the methods of numbers as
+    /// written at the start of every run: both give what the case expects.
+    template <std::size_t N>
+    static void expectSameBothWays(const Case (&cases)[N])
+    {
+        for (const Case& c : cases)
+        {
+            std::string byWords;
+            for (const bool decoding : {false, true})
+            {
+                Con::evaluateText(kDecodedMethods);
+                const std::string out = run(c.script, decoding);
+                Con::evaluateText("if (isObject(McsNamedD9)) McsNamedD9.delete();");
+                EXPECT_EQ(out, c.expected) << c.name << (decoding ? " (decoded)" : "");
+                if (!decoding)
+                    byWords = out;
+                else
+                    EXPECT_EQ(out, byWords) << c.name;
+            }
+        }
+    }
+
     test::SimKernel mKernel;
     test::ScriptEngine mEngine;
 };
 
-struct Case
-{
-    const char* name;
-    const char* script; ///< defines mcsRun and calls it
-    const char* expected;
-};
 } // namespace
 
 TEST_F(MethodCallSite, ChangesBetweenCallsShowInTheNextCall)
@@ -170,15 +204,47 @@ TEST_F(MethodCallSite, ChainedCallsOnObjectsNamedEveryWay)
             << (decoding ? "decoded" : "words");
 }
 
-// Methods of numbers and fields, which run decoded; a call of locals such as
-// "%v = %o.mcsStep(%v);" hands them the locals' readings directly.
-constexpr const char* kDecodedMethods =
-    "function McsE::mcsStep(%this, %x) { return %x + 1; }"
-    "function McsE::mcsHalf(%this, %x) { return %x / 2; }"
-    "function McsE::mcsFlip(%this) { %this.mcsState = !%this.mcsState; return %this; }"
-    "function McsE::mcsState(%this) { return %this.mcsState; }"
-    "function McsE::mcsSum(%this, %a, %b, %c) { return %a * 100 + %b * 10 + %c; }"
-    "function McsF::mcsStep(%this, %x) { return %x + 100; }";
+// A direct call remembers the object a text names and the method its
+// namespace holds, and a method's body remembers that it may run whole on
+// objects of a class: each change below between two calls of one site must
+// show in the very next call, as it does word by word.
+TEST_F(MethodCallSite, DirectCallsForgetWhatAChangeMakesStale)
+{
+    const Case cases[] = {
+        {"package activated and deactivated in the loop",
+         "package McsPackD13 { function McsE::mcsStep(%this, %x) { return %x + 1000; } };"
+         "function mcsD13() { %o = new SimObject() { class = \"McsE\"; }; %v = 0; %r = \"\";"
+         "  for (%i = 0; %i < 6; %i++) { %v = %o.mcsStep(%v); %r = %r @ %v @ \",\";"
+         "  if (%i == 1) activatePackage(McsPackD13); if (%i == 3) deactivatePackage(McsPackD13); }"
+         "  %o.delete(); return %r; } return mcsD13();",
+         "1,2,1002,2002,2003,2004,"},
+        {"class link changed in the loop",
+         "function mcsD14() { %o = new SimObject() { class = \"McsE\"; }; %v = 0; %r = \"\";"
+         "  for (%i = 0; %i < 4; %i++) { %v = %o.mcsStep(%v); %r = %r @ %v @ \",\";"
+         "  if (%i == 1) %o.class = \"McsF\"; } %o.delete(); return %r; } return mcsD14();",
+         "1,2,102,202,"},
+        {"object named by text deleted and made again under the name",
+         "function mcsD15() { new SimObject(McsNamedD15) { class = \"McsE\"; }; %o = \"McsNamedD15\";"
+         "  %v = 0; %r = \"\"; for (%i = 0; %i < 4; %i++) { %v = %o.mcsStep(%v); %r = %r @ %v @ \",\";"
+         "  if (%i == 1) { McsNamedD15.delete(); new SimObject(McsNamedD15) { class = \"McsF\"; }; } }"
+         "  McsNamedD15.delete(); return %r; } return mcsD15();",
+         "1,2,102,202,"},
+        {"object of a class with a field function of the name in the loop",
+         "function SimObject::mcsDescribe(%this, %x) { %this.description = %x; return %x + 1; }"
+         "function mcsD16() { %a = new SimObject(); %b = new FieldBrushObject(); %o = %a; %v = 0; %r = \"\";"
+         "  for (%i = 0; %i < 4; %i++) { %v = %o.mcsDescribe(%v); %r = %r @ %v @ \":\" @ %o.description @ "
+         "\",\";"
+         "  if (%i == 1) %o = %b; } %r = %r @ %a.description @ \",\" @ %b.description;"
+         "  %a.delete(); %b.delete(); return %r; } return mcsD16();",
+         "1:0,2:1,3:2,4:3,1,3"},
+        {"parent class link changed in the loop",
+         "function mcsD17() { %o = new SimObject() { class = \"McsG\"; superClass = \"McsE\"; }; %v = 0;"
+         "  %r = \"\"; for (%i = 0; %i < 4; %i++) { %v = %o.mcsStep(%v); %r = %r @ %v @ \",\";"
+         "  if (%i == 1) %o.superClass = \"McsF\"; } %o.delete(); return %r; } return mcsD17();",
+         "1,2,102,202,"},
+    };
+    expectSameBothWays(cases);
+}
 
 TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
 {
@@ -273,20 +339,5 @@ TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
          "  %o.mcsStep(%x);",
          "42\n1"},
     };
-    for (const Case& c : cases)
-    {
-        std::string byWords;
-        for (const bool decoding : {false, true})
-        {
-            // The methods start as written in every run.
-            Con::evaluateText(kDecodedMethods);
-            const std::string out = run(c.script, decoding);
-            Con::evaluateText("if (isObject(McsNamedD9)) McsNamedD9.delete();");
-            EXPECT_EQ(out, c.expected) << c.name << (decoding ? " (decoded)" : "");
-            if (!decoding)
-                byWords = out;
-            else
-                EXPECT_EQ(out, byWords) << c.name;
-        }
-    }
+    expectSameBothWays(cases);
 }
