@@ -829,9 +829,15 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     bool copyChanged = false;
     std::int32_t copyRegister = -1;
     ElementPage page;
-    // The steps of a NegatedArgumentCall from its frame op to its call,
-    // with typedCallReady: the local loaded (and selected), negated, passed
-    // and the native called through its typed entry.
+    // Whether a NegatedArgumentCall's frame op finds its call as ArgFrame
+    // would find it with typedCallReady; then the steps from the frame op to
+    // the call: the local loaded (and selected), negated, passed and the
+    // native called through its typed entry.
+    auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
+    {
+        return kCallsAndElements && typedCallReady && frame->secondOp == checkedCall &&
+               Namespace::getCacheSequence() == checkedSequence;
+    };
     auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
     {
         const StretchOp* const load = frame->nextOp;
@@ -1353,19 +1359,13 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             // and the result kept out of F. Otherwise the steps one by one.
             {
             onNegatedArgumentCall:
-                if constexpr (!kCallsAndElements)
-                    goto leave;
-                if (!typedCallReady || op->secondOp != checkedCall ||
-                    Namespace::getCacheSequence() != checkedSequence)
+                if (!negatedCallReady(op))
                     goto onArgFrame;
                 operands.push(negatedTypedCall(op));
                 op = op->secondOp->nextOp;
                 QUENOR_REGISTER_NEXT();
             onNegatedArgumentCallThenStore:
-                if constexpr (!kCallsAndElements)
-                    goto leave;
-                if (!typedCallReady || op->secondOp != checkedCall ||
-                    Namespace::getCacheSequence() != checkedSequence)
+                if (!negatedCallReady(op))
                     goto onArgFrame;
                 const double result = negatedTypedCall(op);
                 op = op->secondOp->nextOp;
