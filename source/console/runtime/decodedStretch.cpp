@@ -92,9 +92,38 @@ private:
             return op.inRegisters && op.step == StretchStep::Select && op.tail == StretchTail::LoadOperate &&
                    op.hasConstant == constant;
         };
+        // A call frame for `-%x` passed alone to a call with a number
+        // result; the call's step, null when the frame is not one.
+        auto negatedArgumentCall = [](const StretchOp& frame) -> const StretchOp*
+        {
+            if (!frame.inRegisters || frame.step != StretchStep::ArgFrame)
+                return nullptr;
+            const StretchOp& load = *frame.nextOp;
+            if (!load.inRegisters || load.step != StretchStep::Select || load.tail != StretchTail::LoadPush ||
+                load.hasConstant)
+                return nullptr;
+            const StretchOp& negate = *load.nextOp;
+            const StretchOp& argument = *negate.nextOp;
+            const StretchOp* const call = argument.nextOp;
+            if (!negate.inRegisters || negate.step != StretchStep::FloatNegate || !argument.inRegisters ||
+                argument.step != StretchStep::ArgFloat || call != frame.secondOp || !call->inRegisters ||
+                call->step != StretchStep::NativeCall || call->arith != OpTextToFloat ||
+                call->argumentCount != 1)
+                return nullptr;
+            return call;
+        };
         for (StretchOp& op : mOut.ops)
         {
-            if (storesIntResult(op))
+            if (const StretchOp* const call = negatedArgumentCall(op))
+            {
+                const StretchOp& store = *call->nextOp;
+                op.registerDispatch = fusedRegisterDispatch(
+                    store.inRegisters && store.step == StretchStep::Select &&
+                            store.tail == StretchTail::LoadOperateStoreDrop && !store.hasConstant
+                        ? RegisterFusion::NegatedArgumentCallThenStore
+                        : RegisterFusion::NegatedArgumentCall);
+            }
+            else if (storesIntResult(op))
                 op.registerDispatch = fusedRegisterDispatch(RegisterFusion::IntOperateStore);
             else if (op.inRegisters && op.step == StretchStep::FloatToInt && storesIntResult(*op.nextOp))
                 op.registerDispatch = fusedRegisterDispatch(RegisterFusion::FloatToIntOperateStore);

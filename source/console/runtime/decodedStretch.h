@@ -127,6 +127,16 @@ enum class RegisterFusion : std::uint8_t
     /// A LoadOperateConstantThenTop before a FloatToIntOperateStore
     /// (`%s = (%s + %i * 3) % 1000003`).
     LoadOperateConstantThenTopThenIntStore,
+    /// An ArgFrame whose call (secondOp) passes one argument, the negated
+    /// local a Select of tail LoadPush (no constant), FloatNegate and
+    /// ArgFloat make of it, and pushes the number result (`mAbs(-%i)`):
+    /// taken as one while the call runs through its native's typed entry
+    /// with nothing to check anew, else run step by step.
+    NegatedArgumentCall,
+    /// ... with the Select of tail LoadOperateStoreDrop (no constant) after
+    /// the call that operates on a local with the result and stores it
+    /// (`%n += mAbs(-%i)`), the result kept out of F.
+    NegatedArgumentCallThenStore,
 };
 
 /// The StretchOp::registerDispatch of a fusion's first step.

@@ -829,6 +829,27 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     bool copyChanged = false;
     std::int32_t copyRegister = -1;
     ElementPage page;
+    // Whether a NegatedArgumentCall's frame op finds its call as ArgFrame
+    // would find it with typedCallReady; then the steps from the frame op to
+    // the call: the local loaded (and selected), negated, passed and the
+    // native called through its typed entry.
+    auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
+    {
+        return kCallsAndElements && typedCallReady && frame->secondOp == checkedCall &&
+               Namespace::getCacheSequence() == checkedSequence;
+    };
+    auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
+    {
+        const StretchOp* const load = frame->nextOp;
+        current = load->lastReg;
+        currentElement = nullptr;
+        arguments[0] = ScriptStores::storedFloat(-static_cast<double>(values[load->reg]));
+        argumentCount = 1;
+        stringFrameOpened = false;
+        const double value = numberEntry(arguments, argumentCount);
+        closeRegisterCallFrame(false);
+        return value;
+    };
     // Each step that selects notes its selection (current, currentElement)
     // once it ran, so that a step handing back before it runs leaves the
     // one before it. The steps on F's values that select nothing have the
@@ -838,7 +859,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
     // which step follows which, and a selection goes straight to its tail.
     static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
                   static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
-                  static_cast<int>(RegisterFusion::LoadOperateConstantThenTopThenIntStore) == 5);
+                  static_cast<int>(RegisterFusion::NegatedArgumentCallThenStore) == 7);
     static const void* const kSteps[] = {&&leave,
                                          &&leave,
                                          &&leave,
@@ -883,7 +904,9 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                                          &&onLoadOperateConstant,
                                          &&onLoadOperateTop,
                                          &&onLoadOperateConstantThenTop,
-                                         &&onLoadOperateConstantThenTopThenIntStore};
+                                         &&onLoadOperateConstantThenTopThenIntStore,
+                                         &&onNegatedArgumentCall,
+                                         &&onNegatedArgumentCallThenStore};
 #define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
     QUENOR_REGISTER_NEXT();
     {
@@ -1327,6 +1350,31 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                     endRunStacksExhausted();
                     goto leave;
                 }
+                QUENOR_REGISTER_NEXT();
+            }
+            // The frame, the argument `-%x` and the call (RegisterFusion)
+            // once the call ran through its native's typed entry with no
+            // frame on S and nothing changed since (typedCallReady, as
+            // ArgFrame checks it): what those steps then do, the argument
+            // and the result kept out of F. Otherwise the steps one by one.
+            {
+            onNegatedArgumentCall:
+                if (!negatedCallReady(op))
+                    goto onArgFrame;
+                operands.push(negatedTypedCall(op));
+                op = op->secondOp->nextOp;
+                QUENOR_REGISTER_NEXT();
+            onNegatedArgumentCallThenStore:
+                if (!negatedCallReady(op))
+                    goto onArgFrame;
+                const double result = negatedTypedCall(op);
+                op = op->secondOp->nextOp;
+                current = op->lastReg;
+                currentElement = nullptr;
+                values[op->reg] = ScriptStores::storedFloat(
+                    loopOperate(op->arith, static_cast<double>(values[op->reg]), result));
+                storeFloats(op->storedRegisters);
+                op = op->nextOp;
                 QUENOR_REGISTER_NEXT();
             }
         onNativeCall:

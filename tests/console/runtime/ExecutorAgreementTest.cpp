@@ -171,6 +171,18 @@ TEST(ExecutorAgreement, FusedLoopStepsGiveThePlainResult)
         "function eaFloatText(%n) { %s = 1; for (%i = 0; %i < %n; %i++) { %s = %s * 2 + %i * 0.5;"
         "if (%i == 4) %s = \"2.5x\"; } return %s; } echo(eaFloatText(9));",
         "for (%i = 0; %i < 10; %i++) %s = %s * 2 + %i * 0.5; echo(%s);",
+        // A maths native on a negated local, its result added into a local,
+        // at file level and in a function; on edge values; redefined by a
+        // script function between two runs of the loop.
+        "%n = 0; for (%i = 1; %i <= 300; %i++) %n += mAbs(-%i); echo(%n);"
+        "%z = 0; %q = %z / %z; %h = 3e38; for (%i = 0; %i < 3; %i++) { %a += mAbs(-%q); %b = mSin(-%z);"
+        "%c += mAbs(-%h); %d = mAbs(-\"2.5\" + %i); } echo(%a SPC %b SPC %c SPC %d);",
+        "function eaNative(%n) { %s = 0.5; for (%i = 1; %i <= %n; %i++) %s += mFloor(-%i) * 0.5 + mAbs(-%i);"
+        "return %s SPC %i; } echo(eaNative(100)); echo(eaNative(0));"
+        "function eaNativeShadowed() { for (%j = 0; %j < 2; %j++) { for (%i = 1; %i <= 5; %i++) %s += "
+        "mAbs(-%i);"
+        "if (%j == 0) eval(\"function mAbs(%v) { return %v * 2; }\"); } return %s; } "
+        "echo(eaNativeShadowed());",
     };
     for (const char* script : scripts)
     {

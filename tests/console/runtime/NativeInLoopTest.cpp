@@ -100,6 +100,16 @@ float nilRedefine(SimObject*, std::int32_t, ScriptValueRef*)
     return 0.0f;
 }
 
+/// Puts mFloor's native (with its typed entry) in the place of mAbs.
+float nilRedefineTyped(SimObject*, std::int32_t, ScriptValueRef*)
+{
+    for (const ConsoleConstructor* r = ConsoleConstructor::getFirst(); r; r = r->mNext)
+        if (!r->mClassName && r->mFuncName && std::string(r->mFuncName) == "mFloor")
+            Con::addCommand(nullptr, "mAbs", r->mIntCallback, r->mUsage, r->mMinArgs, r->mMaxArgs, false,
+                            r->mHeader);
+    return 0.0f;
+}
+
 /// The maths natives with typed entries the cases call, registered anew
 /// from their records (over what a case put in their place).
 void restoreMathNatives()
@@ -157,6 +167,7 @@ protected:
         Con::addCommand(nullptr, "nilPureSum", nilPureSum, "(...)", 1, 4, false, &gNumbersOnly);
         Con::addCommand(nullptr, "nilPureCheck", nilPureCheck, "(v)", 2, 2, false, &gNumbersOnly);
         Con::addCommand(nullptr, "nilRedefine", nilRedefine, "(v)", 2, 2);
+        Con::addCommand(nullptr, "nilRedefineTyped", nilRedefineTyped, "(v)", 2, 2);
         restoreMathNatives();
     }
 
@@ -311,6 +322,52 @@ TEST_F(NativeInLoop, LoopsGiveWhatTheWordsGive)
          "if (%i == 1) eval(\"function mAbs(%v) { return 100; }\");", "312 | "},
         {"%n = 0; for (%i = 1; %i < 4; %i++) { %n += mAbs(-%i) * 10; nilRedefine(%i); } return %n;", "",
          "-15 | "},
+        // A negated local passed alone to a maths native, the result pushed
+        // or added into a local (the steps a loop on registers takes as one
+        // while it makes no other call): not-a-number, signed zeros,
+        // infinities, values past the int readings and the single-precision
+        // range, texts that read as numbers (or not), counts the native
+        // accepts (no limit).
+        {"for (%i = 1; %i <= 4; %i++) %x = mAbs(-%i) * %i; for (%i = 1; %i <= 4; %i++) %y = mFloor(-%i);"
+         "return %x SPC %y;",
+         "", "16 -4 | "},
+        {"%z = 0; %q = %z / %z; for (%i = 0; %i < 3; %i++) %n += mAbs(-%q);"
+         "for (%i = 0; %i < 3; %i++) %x = mAbs(-%q); return %n SPC %x;",
+         "", "nan nan | "},
+        {"%z = 0; %m = -%z; %n = -%z; for (%i = 0; %i < 3; %i++) %a = mSin(-%m);"
+         "for (%i = 0; %i < 3; %i++) %b = mSin(-%z); for (%i = 0; %i < 3; %i++) %n += mSin(-%z);"
+         "for (%i = 0; %i < 3; %i++) %c += mSin(-%z); return %a SPC %b SPC %n SPC %c;",
+         "", "0 -0 -0 0 | "},
+        {"%h = 3e38; %k = %h * 10; %g = 2147483648; for (%i = 0; %i < 3; %i++) %n += mAbs(-%h);"
+         "for (%i = 0; %i < 3; %i++) %m += mFloor(-%k); for (%i = 0; %i < 3; %i++) %r += mAbs(-%k);"
+         "for (%i = 0; %i < 3; %i++) %p = mFloor(-%g); return %n SPC %m SPC %r SPC %p;",
+         "", "inf -6.44245e+09 inf -2147483648 | "},
+        {"%h = 1e-45; for (%i = 1; %i <= 3; %i++) %n += mAbs(-%h); for (%i = 1; %i <= 3; %i++) %s += "
+         "mSqrt(-%i);"
+         "return %n SPC %s;",
+         "", "4.2039e-45 nan | "},
+        {"%t = \"2.5\"; %u = \" -3x\"; %v = \"abc\"; for (%i = 0; %i < 4; %i++) %n += mAbs(-%t);"
+         "for (%i = 0; %i < 4; %i++) %m += mFloor(-%u); for (%i = 0; %i < 4; %i++) %w += mAbs(-%v);"
+         "return %n SPC %m SPC %w;",
+         "", "10 12 0 | "},
+        {"for (%i = 1; %i <= 5; %i++) %n += mPi(-%i); return %n;", "", "15.708 | "},
+        // ... with the native replaced between runs of the loop: by a script
+        // function, by a native without a typed entry, by one with another
+        // typed entry; and in the middle of the loop.
+        {"%n = 0; for (%j = 0; %j < 3; %j++) { for (%i = 1; %i <= 4; %i++) %n += mAbs(-%i);"
+         "if (%j == 0) eval(\"function mAbs(%v) { return 100; }\"); } return %n;",
+         "", "810 | "},
+        {"%n = 0; for (%j = 0; %j < 3; %j++) { for (%i = 1; %i <= 4; %i++) %n += mAbs(-%i);"
+         "if (%j == 0) nilRedefine(0); } return %n;",
+         "", "0 | "},
+        {"%n = 0; for (%j = 0; %j < 3; %j++) { for (%i = 1; %i <= 4; %i++) %n += mAbs(-%i * 1);"
+         "for (%i = 1; %i <= 4; %i++) %n += mAbs(-%i); if (%j == 0) nilRedefineTyped(0); } return %n;",
+         "", "-20 | "},
+        {"%n = 0; for (%i = 1; %i <= 6; %i++) { %n += mAbs(-%i); if (%i == 3) nilRedefineTyped(0); } return "
+         "%n;",
+         "", "-9 | "},
+        {"%n = 0; for (%i = 1; %i <= 6; %i++) { %n += mAbs(-%i); nilTwice(%i); } return %n;",
+         "if (%i == 2) eval(\"function mAbs(%v) { return 0.25; }\");", "4 | "},
         // Results read as ints.
         {"%n = 0; for (%i = 1; %i < 9; %i++) %n += %i % mFloor(%i / 2 + 1); return %n;", "", "12 | "},
         // Int stores on registers around a call, and a local the native's
@@ -383,6 +440,12 @@ TEST_F(NativeInLoop, NativeCallsAreStepsOnRegisters)
         if (op.inRegisters && (op.step == StretchStep::ArgFrame || op.step == StretchStep::NativeCall))
             ++onRegisters;
     EXPECT_EQ(onRegisters, 2);
+    // Its frame, argument, call and the sum's store are one step there.
+    int joined = 0;
+    for (const StretchOp& op : math->ops)
+        joined += op.step == StretchStep::ArgFrame &&
+                  op.registerDispatch == fusedRegisterDispatch(RegisterFusion::NegatedArgumentCallThenStore);
+    EXPECT_EQ(joined, 1);
     // The script function's call is no step at all.
     EXPECT_EQ(stretchWithCall("nilCalls"), nullptr);
 
