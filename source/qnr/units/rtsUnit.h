@@ -251,6 +251,8 @@ public:
     void denyAmbientWhileHasAiCmds();
 
     // ---- Ticks (rtsUnit_tick.cpp) ----
+    /// One simulation tick, in seconds: the step a unit walks per tick.
+    static constexpr float TickSeconds = 0.032f;
     void processTick(const Move* move) override;
     void interpolateTick(float delta) override;
     void advanceTime(float seconds) override;

@@ -23,7 +23,6 @@
 namespace
 {
 constexpr const char* kFollowCmds = "RTSUnit::handleMovementCmds";
-constexpr float kFollowTickSeconds = 0.032f;
 /// The distance a follower keeps to the member ahead.
 constexpr float kFollowGap = 1.0f;
 /// Farther than this many arrival radii from its place a follower is set there.
@@ -235,11 +234,11 @@ bool RTSUnit::followPartyCmd(Point3F& position, CCharacterCommon& character, uni
     if (const unitCmd* aheadFollow = followCmdOf(*ahead))
         paced = aheadFollow->hasParamF(kFollowStepKey) ? aheadFollow->getParamF(kFollowStepKey) : 0.0f;
     else
-        paced = aheadUnit->getMoveSpeed() * kFollowTickSeconds;
+        paced = aheadUnit->getMoveSpeed() * TickSeconds;
     if (reach == 0.0f)
         return standFollowing(position, character, command);
     const float step =
-        !aheadStopped && paced > 0.0f ? paced * reach : std::min(reach, getMoveSpeed() * kFollowTickSeconds);
+        !aheadStopped && paced > 0.0f ? paced * reach : std::min(reach, getMoveSpeed() * TickSeconds);
     command.setParamF(kFollowStepKey, step);
     const TilePos tile = followTileOf(position, ahead->getFloor());
     if (!(tile == character.getGridPos()))

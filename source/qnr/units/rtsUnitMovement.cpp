@@ -24,8 +24,6 @@
 namespace
 {
 constexpr const char* kMoveCmds = "RTSUnit::handleMovementCmds";
-/// One simulation tick in seconds.
-constexpr float kMoveTickSeconds = 0.032f;
 /// Closer than this the unit walks on without turning.
 constexpr float kTurnDistance = 0.1f;
 constexpr float kFullTurn = 6.2831855f;
@@ -385,7 +383,7 @@ bool RTSUnit::moveAlongPath(Point3F& position, CCharacterCommon& character, unit
         character.setPos({landed.x, landed.y, character.getFloor()}, true);
         return false;
     }
-    const float speed = getMoveSpeed() * kMoveTickSeconds;
+    const float speed = getMoveSpeed() * TickSeconds;
     if (speed == 0.0f)
     {
         clearMoveFlags(character);
@@ -488,7 +486,7 @@ bool RTSUnit::moveStraightCmd(Point3F& position, CCharacterCommon& character, un
         finishMovementCmd(character);
         return false;
     }
-    const float speed = getMoveSpeed() * kMoveTickSeconds;
+    const float speed = getMoveSpeed() * TickSeconds;
     if (length > speed)
     {
         dx *= speed / length;

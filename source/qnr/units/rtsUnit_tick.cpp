@@ -21,7 +21,6 @@
 
 namespace
 {
-constexpr float kTickSeconds = 0.032f;
 /// A ghost's character thinks at most this often (ms of simulation time).
 constexpr std::uint32_t kAiPeriodMs = 333;
 constexpr std::int32_t kIdleCommand = 16;
@@ -301,7 +300,7 @@ void RTSUnit::interpolateTick(float delta)
         const float speed = getMoveSpeed();
         if (!mGroundTransform || !mPrimaryThread)
         {
-            const float step = speed * kTickSeconds;
+            const float step = speed * TickSeconds;
             if (step < std::hypot(target.x - p.x, target.y - p.y))
             {
                 p += towards(p, target, (1.0f - delta) * step);
@@ -321,7 +320,7 @@ void RTSUnit::interpolateTick(float delta)
         if (mWaypoints.empty())
             return;
         const Point3F& w = mWaypoints.front();
-        const float step = getMoveSpeed() * kTickSeconds;
+        const float step = getMoveSpeed() * TickSeconds;
         if (step < std::hypot(w.x - p.x, w.y - p.y))
         {
             p += towards(p, w, (1.0f - delta) * step);
