@@ -174,6 +174,8 @@ public:
         SimObject* object = nullptr;
         std::uint32_t nameChange = 0;
         std::uint32_t idChange = 0;
+        /// The bytes of objectName, its end included.
+        std::uint32_t objectNameSize = 0;
     };
     /// The call site of note (a call word's local slot word less one), null
     /// past the block's sites.

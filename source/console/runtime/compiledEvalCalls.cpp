@@ -114,9 +114,10 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
 /// The field index texts as count field selections without an index leave
 /// them: the first moves the current index text to the previous one and
 /// empties it; every later one moves that empty text on.
-inline void noteFieldSelections(std::uint32_t count)
+[[gnu::always_inline]] inline void noteFieldSelections(std::uint32_t count)
 {
-    if (count == 0)
+    // Both texts empty already (no selection had an index): nothing moves.
+    if (count == 0 || (gCurrentFieldIndex[0] == 0 && gPreviousFieldIndex[0] == 0))
         return;
     if (count == 1 && gCurrentFieldIndex[0])
         std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
@@ -214,12 +215,27 @@ namespace
 /// The most arguments a direct method call passes; more go the normal way.
 constexpr std::uint32_t kDirectArguments = 8;
 
+/// The integer a float that "%g" prints as the digits of a whole number
+/// (see wholeNumberText) truncates to; false for any other float.
+[[gnu::always_inline]] inline bool wholeNumberOfFloat(float value, std::int32_t& whole)
+{
+    // The range first: the truncation of a float beyond the int range is undefined.
+    if (!(value > -1e6f && value < 1e6f))
+        return false;
+    whole = static_cast<std::int32_t>(value);
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return static_cast<float>(whole) == value && bits != 0x80000000u;
+}
+
 /// The argument a local passes as its text, as the argument handlers would
 /// pass it: its number when the text is exactly that number's (see
-/// pushArgumentAsNumber), else the text with the local's own readings.
-/// False for a local whose cell the handlers would pass otherwise.
+/// pushArgumentAsNumber), else the text with the local's own readings;
+/// text is then set to the text and room to the bytes of it that may be
+/// read (0 when not known). False for a local whose cell the handlers
+/// would pass otherwise.
 [[gnu::always_inline]] inline bool argumentOfLocal(ScriptValue& value, DecodedFunctions::Argument& argument,
-                                                   const char** text)
+                                                   const char*& text, std::uint32_t& room)
 {
     using Kind = DecodedFunctions::Argument::Kind;
     const std::int32_t kind = value.getKind();
@@ -234,16 +250,18 @@ constexpr std::uint32_t kDirectArguments = 8;
     }
     if (kind == ScriptValue::KindFloat)
     {
-        if (!isPlainNumberCell(&value))
-            return false;
+        // isPlainNumberCell, whose int reading is the whole number.
         const float floatValue = value.getFloat();
-        argument = {Kind::Float, ScriptStores::intReadingOfFloat(floatValue), floatValue};
+        std::int32_t whole;
+        if (!wholeNumberOfFloat(floatValue, whole))
+            return false;
+        argument = {Kind::Float, static_cast<std::uint32_t>(whole), floatValue};
         return true;
     }
     if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText)
         return false;
     // As readCanonicalInt reads a text.
-    const char* const valueText = value.getText();
+    const char* const valueText = value.getTextOfTextCell();
     if (readCanonicalText(valueText, number))
     {
         argument = {Kind::Int, number, 0.0f};
@@ -251,27 +269,30 @@ constexpr std::uint32_t kDirectArguments = 8;
     }
     const float floatReading = value.getFloat();
     argument = {Kind::Text, value.getInt(), floatReading};
-    if (text)
-        *text = valueText;
+    text = valueText;
+    // An owned text's buffer holds at least the text and its end.
+    room = kind == ScriptValue::KindText ? value.getBufferSize() : 0;
     return true;
 }
 
 /// What a method's result reads as, as the cell runDecodedMethod pushes for
-/// it would: a number, or a text (text) with or without readings known.
+/// it would: a number, or a text (text) with or without readings known. The
+/// int reading of a float is left unset: only argumentOfResult needs it.
 struct DirectResult : DecodedFunctions::Argument
 {
-    const char* text = kNoText;
-    bool readingsKnown = false;
+    const char* text;
+    bool readingsKnown;
 };
 
 using ResultKind = DecodedFunctions::Argument::Kind;
 
 [[gnu::always_inline]] inline DirectResult numberResult(ResultKind kind, std::uint32_t asInt, float asFloat)
 {
-    DirectResult result{};
+    DirectResult result;
     result.kind = kind;
-    result.asInt = kind == ResultKind::Float ? ScriptStores::intReadingOfFloat(asFloat) : asInt;
+    result.asInt = asInt;
     result.asFloat = asFloat;
+    result.text = kNoText;
     result.readingsKnown = true;
     return result;
 }
@@ -281,24 +302,24 @@ using ResultKind = DecodedFunctions::Argument::Kind;
                                                           const char* firstText)
 {
     using Returned = DecodedFunctions::MethodResult::Kind;
-    DirectResult result{};
-    result.kind = ResultKind::Text;
     switch (returned.kind)
     {
     case Returned::This:
-        if (first.kind != ResultKind::Text)
-            return numberResult(first.kind, first.asInt, first.asFloat);
-        static_cast<DecodedFunctions::Argument&>(result) = first;
-        result.text = firstText;
-        result.readingsKnown = true;
-        break;
+    {
+        DirectResult result = numberResult(first.kind, first.asInt, first.asFloat);
+        if (first.kind == ResultKind::Text)
+            result.text = firstText;
+        return result;
+    }
     case Returned::FieldText:
     {
         std::uint32_t number;
         if (readSmallNumber(returned.text, number) && (number >= 10 || returned.text[1] == '\0'))
             return numberResult(ResultKind::Int, number, 0.0f);
+        DirectResult result = numberResult(ResultKind::Text, 0, 0.0f);
         result.text = returned.text;
-        break;
+        result.readingsKnown = false;
+        return result;
     }
     case Returned::Float:
         return numberResult(ResultKind::Float, 0, returned.asFloat);
@@ -307,6 +328,8 @@ using ResultKind = DecodedFunctions::Argument::Kind;
     case Returned::Empty:
         break;
     }
+    DirectResult result = numberResult(ResultKind::Text, 0, 0.0f);
+    result.readingsKnown = false;
     return result;
 }
 
@@ -323,9 +346,11 @@ using ResultKind = DecodedFunctions::Argument::Kind;
 {
     if (result.kind == ResultKind::Float)
     {
-        if (!isPlainNumberResult(result) || result.asFloat < 0.0f)
+        // A plain number cell that is not negative.
+        std::int32_t whole;
+        if (!wholeNumberOfFloat(result.asFloat, whole) || whole < 0)
             return false;
-        number = static_cast<std::uint32_t>(result.asFloat);
+        number = static_cast<std::uint32_t>(whole);
         return true;
     }
     if (result.kind == ResultKind::Int)
@@ -338,14 +363,14 @@ using ResultKind = DecodedFunctions::Argument::Kind;
 
 /// The current text becomes the result's, as the call handler prints a
 /// returned cell.
-void setTextOfResult(const DirectResult& result)
+void setTextOfResult(ResultKind kind, std::uint32_t asInt, float asFloat, const char* text)
 {
-    if (result.kind == ResultKind::Float)
-        setTextFloat(static_cast<double>(result.asFloat));
-    else if (result.kind == ResultKind::Int)
-        setTextInt(static_cast<std::int32_t>(result.asInt));
+    if (kind == ResultKind::Float)
+        setTextFloat(static_cast<double>(asFloat));
+    else if (kind == ResultKind::Int)
+        setTextInt(static_cast<std::int32_t>(asInt));
     else
-        gScriptStringStack.setText(result.text);
+        gScriptStringStack.setText(text);
 }
 } // namespace
 
@@ -355,10 +380,10 @@ namespace
 /// call at position at finds.
 struct DirectPlan
 {
-    std::uint32_t at = 0;
-    SimObject* object = nullptr;
-    NamespaceEntry* entry = nullptr;
-    std::int32_t sequence = 0;
+    std::uint32_t at;
+    SimObject* object;
+    NamespaceEntry* entry;
+    std::int32_t sequence;
 };
 
 /// True when the next word after a call (at nextAt) takes the result in a
@@ -375,16 +400,20 @@ struct DirectPlan
 
 /// Finds, as the call at at would, the object its first argument names and
 /// the method there; false when either is not found, the object routes the
-/// method elsewhere, or the method is no script function.
+/// method elsewhere, or the method is no script function. firstRoom is how
+/// much of firstText may be read (see textIsName). With callKnown, the
+/// words at at are known to be a call on an object (see directMethodCallAt).
 [[gnu::always_inline]] inline bool planDirectCall(NumericStretch& run, const std::uint32_t* code,
                                                   std::uint32_t at, std::uint32_t codeSize,
                                                   CodeBlock::CallSite* callSites, std::uint32_t callSiteCount,
                                                   const DecodedFunctions::Argument& first,
-                                                  const char* firstText, DirectPlan& plan)
+                                                  const char* firstText, std::uint32_t firstRoom,
+                                                  bool callKnown, DirectPlan& plan)
 {
-    if (at + 6 >= codeSize || code[at] != OpCall ||
-        code[at + 5] != static_cast<std::uint32_t>(CallKind::OnObject) ||
-        !takesDirectResult(code, at + 6, codeSize))
+    if (!callKnown && (at + 6 >= codeSize || code[at] != OpCall ||
+                       code[at + 5] != static_cast<std::uint32_t>(CallKind::OnObject)))
+        return false;
+    if (!takesDirectResult(code, at + 6, codeSize))
         return false;
     const std::uint32_t siteNote = run.slotWords[at] - 1;
     if (siteNote >= callSiteCount)
@@ -395,10 +424,14 @@ struct DirectPlan
         object = objectOfId(static_cast<SimObjectId>(first.asInt));
     else if (first.kind == DecodedFunctions::Argument::Kind::Text)
     {
-        bool spaced = false;
-        object = lookupObjectTextAtSite(firstText, site, &spaced);
-        if (spaced)
-            return false;
+        object = rememberedObjectAtSite(firstText, firstRoom, site);
+        if (!object)
+        {
+            bool spaced = false;
+            object = lookupObjectTextAtSite(firstText, site, &spaced);
+            if (spaced)
+                return false;
+        }
     }
     if (!object)
         return false;
@@ -412,11 +445,11 @@ struct DirectPlan
     // The method, through the site's memory as the call looks it up.
     const std::int32_t sequence = Namespace::getCacheSequence();
     Namespace* const space = object->getNamespace();
-    NamespaceEntry* entry = nullptr;
-    if (site.sequence == sequence && site.lookedIn == space && site.entry)
-        entry = site.entry;
-    else if (space)
+    NamespaceEntry* entry = site.entry;
+    if (site.sequence != sequence || site.lookedIn != space || !entry)
     {
+        if (!space)
+            return false;
         entry = space->findEntry(fnName);
         site.sequence = sequence;
         site.lookedIn = space;
@@ -434,6 +467,7 @@ struct DirectPlan
 [[gnu::always_inline]] inline bool runDirectPlan(CodeBlock& block, const DirectPlan& plan,
                                                  std::uint32_t count,
                                                  const DecodedFunctions::Argument* arguments,
+                                                 std::uint32_t depthLeft,
                                                  DecodedFunctions::MethodResult& returned)
 {
     if (const std::uint32_t depth = gEvalState.getStackDepth())
@@ -445,7 +479,6 @@ struct DirectPlan
     SimObject* const savedThis = gEvalState.mThisObject;
     gEvalState.mThisObject = plan.object;
     plan.object->holdForCall();
-    const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
     const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
                                                      depthLeft, plan.sequence, returned);
     gEvalState.mThisObject = savedThis;
@@ -461,7 +494,17 @@ struct DirectPlan
 [[gnu::always_inline]] inline bool argumentOfResult(const DirectResult& result,
                                                     DecodedFunctions::Argument& argument, const char*& text)
 {
-    if (!isPlainNumberResult(result) && (result.kind != ResultKind::Text || !result.readingsKnown))
+    if (result.kind == ResultKind::Float)
+    {
+        // A plain number cell, whose int reading is the whole number.
+        std::int32_t whole;
+        if (!wholeNumberOfFloat(result.asFloat, whole))
+            return false;
+        argument = {ResultKind::Float, static_cast<std::uint32_t>(whole), result.asFloat};
+        text = kNoText;
+        return true;
+    }
+    if (result.kind == ResultKind::Int ? result.asInt >= 0x80000000u : !result.readingsKnown)
         return false;
     argument = result;
     text = result.text;
@@ -483,27 +526,56 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         gScriptValueStack.getTop() + kDirectArguments + 4 >= ScriptValueStack::MaxCells)
         return DirectCall::NotRun;
     // The words (see directMethodCallAt): locals passed as their texts, then
-    // the call on the object.
+    // the call on the object. Only locals found before: a selection that
+    // looks a name up may warn or create (knownSelectionAt, with the run's
+    // slots read once).
     std::uint32_t at = callAt;
-    const std::uint32_t count = (at - ip) / 5;
-    if (count > kDirectArguments)
+    const std::uint32_t slotScope = run.slotScope;
+    if (at <= ip || slotScope == 0)
         return DirectCall::NotRun;
-    DecodedFunctions::Argument arguments[kDirectArguments];
-    VariableEntry* lastSelected = nullptr;
-    const char* firstText = kNoText;
-    for (std::uint32_t i = 0; i < count; ++i)
+    const std::uint32_t* const slotWords = run.slotWords;
+    VariableEntry* const* const localSlots = run.localSlots;
+    const std::uint32_t slotCount = run.slotCount;
+    auto localAt = [&](std::uint32_t position) -> VariableEntry*
     {
-        // Only a local found before: a selection that looks a name up may
-        // warn or create.
-        VariableEntry* const variable = knownSelectionAt(run, ip + 5 * i);
-        if (!variable || !argumentOfLocal(variable->mValue, arguments[i], i == 0 ? &firstText : nullptr))
-            return DirectCall::NotRun;
+        const std::uint32_t slotWord = slotWords[position];
+        const std::uint32_t slot = (slotWord & 0xFF) - 1;
+        return (slotWord >> 8) == slotScope && slot < slotCount ? localSlots[slot] : nullptr;
+    };
+    DecodedFunctions::Argument arguments[kDirectArguments];
+    const char* firstText = kNoText;
+    std::uint32_t firstRoom = 0;
+    VariableEntry* lastSelected = localAt(ip);
+    if (!lastSelected || !argumentOfLocal(lastSelected->mValue, arguments[0], firstText, firstRoom))
+        return DirectCall::NotRun;
+    // The texts of the later ones matter only to the callee, through their readings.
+    auto readLater = [&](std::uint32_t position, std::uint32_t index) -> bool
+    {
+        VariableEntry* const variable = localAt(position);
+        const char* text;
+        std::uint32_t room;
+        if (!variable || !argumentOfLocal(variable->mValue, arguments[index], text, room))
+            return false;
         lastSelected = variable;
+        return true;
+    };
+    // Most calls pass the object and one more: read without a loop.
+    std::uint32_t count = 1;
+    if (ip + 5 < at)
+    {
+        if (!readLater(ip + 5, 1))
+            return DirectCall::NotRun;
+        for (count = 2; ip + 5 * count < at; ++count)
+            if (count == kDirectArguments || !readLater(ip + 5 * count, count))
+                return DirectCall::NotRun;
     }
     DirectPlan plan;
     DecodedFunctions::MethodResult returned;
-    if (!planDirectCall(run, code, at, codeSize, callSites, callSiteCount, arguments[0], firstText, plan) ||
-        !runDirectPlan(block, plan, count, arguments, returned))
+    // The calls nest no deeper: each one has returned before the next.
+    const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+    if (!planDirectCall(run, code, at, codeSize, callSites, callSiteCount, arguments[0], firstText, firstRoom,
+                        true, plan) ||
+        !runDirectPlan(block, plan, count, arguments, depthLeft, returned))
         return DirectCall::NotRun;
     // The selections of the arguments, and the call's frames opened and
     // closed in place: that empties the current text and ends the text at
@@ -524,9 +596,9 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         DecodedFunctions::Argument passed;
         const char* passedText = kNoText;
         if (!argumentOfResult(result, passed, passedText) ||
-            !planDirectCall(run, code, nextAt + 1, codeSize, callSites, callSiteCount, passed, passedText,
-                            plan) ||
-            !runDirectPlan(block, plan, 1, &passed, returned))
+            !planDirectCall(run, code, nextAt + 1, codeSize, callSites, callSiteCount, passed, passedText, 0,
+                            false, plan) ||
+            !runDirectPlan(block, plan, 1, &passed, depthLeft, returned))
             break;
         if (!framesLeftShut)
         {
@@ -564,7 +636,7 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         S.setShortText(kNoText, 0);
         return DirectCall::Dropped;
     }
-    setTextOfResult(result);
+    setTextOfResult(result.kind, result.asInt, result.asFloat, result.text);
     if (next == OpDropText)
         return DirectCall::Dropped;
     if (next == OpArgText && result.kind == ResultKind::Text && result.readingsKnown)

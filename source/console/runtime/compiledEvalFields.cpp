@@ -112,14 +112,13 @@ SimObject* lookupObjectText(const char* text, bool refuseSpaces, bool* spaced)
 
 SimObject* lookupObjectTextAtSite(const char* text, CodeBlock::CallSite& site, bool* spaced)
 {
-    const std::uint32_t nameChange = SimNameDictionary::getChangeCount();
-    const std::uint32_t idChange = SimIdDictionary::getChangeCount();
-    if (site.objectName && site.nameChange == nameChange && site.idChange == idChange &&
-        std::strcmp(site.objectName, text) == 0)
+    if (SimObject* const remembered = rememberedObjectAtSite(text, 0, site))
     {
         *spaced = false;
-        return site.object;
+        return remembered;
     }
+    const std::uint32_t nameChange = SimNameDictionary::getChangeCount();
+    const std::uint32_t idChange = SimIdDictionary::getChangeCount();
     SimObject* object = lookupObjectText(text, false, spaced);
     // Only a plain name (no digit first, no path, no blank) spelt exactly as
     // the text: its object depends on the name table alone.
@@ -129,6 +128,7 @@ SimObject* lookupObjectTextAtSite(const char* text, CodeBlock::CallSite& site, b
         std::strpbrk(text, "/ ") == nullptr && std::strcmp(name.c_str(), text) == 0)
     {
         site.objectName = name.c_str();
+        site.objectNameSize = static_cast<std::uint32_t>(std::strlen(text) + 1);
         site.object = object;
         site.nameChange = nameChange;
         site.idChange = idChange;

@@ -276,7 +276,8 @@ inline bool isPlainNumberCell(ScriptValue* value)
 
 /// True when the words at ip are "%var = <result>;": a variable selection,
 /// a text store and a drop of the text.
-inline bool storesCallResult(const std::uint32_t* code, std::uint32_t ip, std::uint32_t codeSize)
+[[gnu::always_inline]] inline bool storesCallResult(const std::uint32_t* code, std::uint32_t ip,
+                                                    std::uint32_t codeSize)
 {
     return ip + 4 < codeSize && (code[ip] == OpSelectVariable || code[ip] == OpSelectVariableCreate) &&
            code[ip + 3] == OpStoreVariableText && code[ip + 4] == OpDropText;
@@ -392,6 +393,40 @@ SimObject* lookupObjectText(const char* text, bool refuseSpaces, bool* spaced = 
 /// site, answered from the site while the name and id tables stay as they
 /// were when it found an object by a plain name spelt as the text.
 SimObject* lookupObjectTextAtSite(const char* text, CodeBlock::CallSite& site, bool* spaced);
+
+/// True when text is exactly name, of size bytes (its end included). room
+/// is how many bytes of text may be read (0 when not known): an owned text
+/// of a name's length is compared a word at a time.
+[[gnu::always_inline]] inline bool textIsName(const char* text, std::uint32_t room, const char* name,
+                                              std::uint32_t size)
+{
+    if (text == name)
+        return true;
+    if (room < size || size == 0)
+        return std::strcmp(name, text) == 0;
+    if (size < 8 || size > 16)
+        return std::memcmp(name, text, size) == 0;
+    // Two words that overlap when the name is shorter than 16 bytes.
+    std::uint64_t textHead, nameHead, textTail, nameTail;
+    std::memcpy(&textHead, text, 8);
+    std::memcpy(&nameHead, name, 8);
+    std::memcpy(&textTail, text + size - 8, 8);
+    std::memcpy(&nameTail, name + size - 8, 8);
+    return ((textHead ^ nameHead) | (textTail ^ nameTail)) == 0;
+}
+
+/// The object site remembers for text (see lookupObjectTextAtSite), readable
+/// for room bytes as textIsName takes it; null when the site remembers
+/// another text or none, or the name or id tables changed since.
+[[gnu::always_inline]] inline SimObject* rememberedObjectAtSite(const char* text, std::uint32_t room,
+                                                                const CodeBlock::CallSite& site)
+{
+    return site.objectName && site.nameChange == SimNameDictionary::getChangeCount() &&
+                   site.idChange == SimIdDictionary::getChangeCount() &&
+                   textIsName(text, room, site.objectName, site.objectNameSize)
+               ? site.object
+               : nullptr;
+}
 
 /// The object a value's text names when that text is a plain id, found
 /// without making the text of a number; null for any other value (the
@@ -757,8 +792,8 @@ struct NumericStretch
         else
             assignInt(variable, number);
     }
-    else
-        assignInt(variable, number);
+    else if (variable && !(variable->isConstant() && refuseConstant(variable)))
+        variable->mValue.setInt(number); // assignInt of a variable known to have no listener
 }
 
 /// The rest of "%var = f();" (the words storesCallResult looks for at

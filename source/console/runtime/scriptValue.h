@@ -153,6 +153,8 @@ public:
     }
     /// getInt of a cell known to be of KindInt, whose reading is always current.
     std::uint32_t getIntOfIntCell() const { return mCache.intReading; }
+    /// getText of a cell known to be of KindText or KindReferencedText.
+    const char* getTextOfTextCell() const { return mText; }
     std::int32_t getSignedInt();
     float getFloat()
     {

@@ -341,3 +341,50 @@ TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
     };
     expectSameBothWays(cases);
 }
+
+// The object a local's text names is remembered at the call site and found
+// again by comparing the text with the name: a text changed in place to
+// another name of the same length, or to one a name begins, names another
+// object, whatever the names' lengths.
+TEST_F(MethodCallSite, TextsNamingObjectsAreComparedWhole)
+{
+    const Case cases[] = {
+        {"text changed to another name of the same length",
+         "function mcsT1() { %a = new SimObject(McsNameT1a) { class = \"McsE\"; };"
+         "  %b = new SimObject(McsNameT1b) { class = \"McsF\"; }; %v = 0; %r = \"\";"
+         "  for (%i = 0; %i < 4; %i++) { %o = %i % 2 ? \"McsNameT1b\" : \"McsNameT1a\";"
+         "  %v = %o.mcsStep(%v); %r = %r @ %v @ \",\"; } %a.delete(); %b.delete(); return %r; }"
+         "return mcsT1();",
+         "1,101,102,202,"},
+        {"names short and long, each another's beginning",
+         "function mcsT2() { %names = \"McsT2 McsT2b McsNameTwo2 McsNameTwo2b McsNameLongerThanSixteen2"
+         " McsNameLongerThanSixteen2b\"; for (%k = 0; %k < 6; %k++) {"
+         "  %obj[%k] = new SimObject(getWord(%names, %k)) { class = %k % 2 ? \"McsF\" : \"McsE\"; }; }"
+         "  %r = \"\"; for (%i = 0; %i < 24; %i++) { %o = getWord(%names, mFloor(%i / 2) % 6); %v = 0;"
+         "  %v = %o.mcsStep(%v); %r = %r @ %v @ \",\"; }"
+         "  for (%k = 0; %k < 6; %k++) %obj[%k].delete(); return %r; } return mcsT2();",
+         "1,1,100,100,1,1,100,100,1,1,100,100,1,1,100,100,1,1,100,100,1,1,100,100,"},
+    };
+    expectSameBothWays(cases);
+}
+
+// A method's number result is stored into a local, passed on as an
+// argument or printed as the call handler would print the cell returned.
+TEST_F(MethodCallSite, NumberResultsOfEveryKindAgreeWithTheWords)
+{
+    const Case cases[] = {
+        {"results stored, passed on and printed",
+         "function McsE::mcsMul(%this, %x, %y) { return %x * %y; }"
+         "function mcsT3() { %o = new SimObject() { class = \"McsE\"; }; %r = \"\";"
+         "  %pairs = \"0 -1 3 -1 5 0.5 2000 1000 999 1000 65536 32768 -65536 32768 1e30 1e30 0 1e40 7 3\";"
+         "  for (%k = 0; %k < 20; %k += 2) { %a = getWord(%pairs, %k); %b = getWord(%pairs, %k + 1) + 0;"
+         "  %v = %o.mcsMul(%a, %b); %w = %o.mcsStep(%o.mcsMul(%a, %b));"
+         "  %r = %r @ %v @ \"/\" @ %w @ \"/\" @ %o.mcsMul(%a, %b) @ \"/\" @ (%v + 0) @ \",\"; }"
+         "  %o.delete(); return %r; } return mcsT3();",
+         "-0/1/-0/0,-3/-2/-3/-3,2.5/3.5/2.5/2.5,2e+06/2e+06/2e+06/2e+06,999000/999001/999000/999000,"
+         "2.14748e+09/2.14748e+09/2.14748e+09/2.14748e+09,-2.14748e+09/-2.14748e+09/-2.14748e+09/"
+         "-2.14748e+09,"
+         "inf/inf/inf/inf,nan/nan/nan/nan,21/22/21/21,"},
+    };
+    expectSameBothWays(cases);
+}
