@@ -248,6 +248,12 @@ struct StretchOp
     bool inArgumentFrame = false;
     bool registerEntry = false;
     std::uint8_t argumentCount = 0;
+    /// For MethodCall: how many of its last tries in a row ran no call, and
+    /// the hand-backs since it last tried. A call that cannot run directly
+    /// is tried again by the words' handler, so a step that keeps failing
+    /// tries only now and then (see runMethodCall).
+    mutable std::uint8_t declines = 0;
+    mutable std::uint8_t untried = 0;
     /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
     /// (its index is operand).
     const RegisterLoop* registerLoop = nullptr;

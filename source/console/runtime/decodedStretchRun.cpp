@@ -1501,9 +1501,31 @@ leave:
 /// then make it), its nextPosition when the result was stored or dropped.
 /// A text result the next argument passes with its readings is passed here,
 /// as that argument's word would pass it right after the handler.
-[[gnu::always_inline]] inline std::uint32_t runMethodCall(NumericStretch& run, const StretchOp* op)
+/// A step whose call did not run kSkipAfterDeclines times in a row hands
+/// back at once, trying again only once in kRetryInterval hand-backs: a
+/// try that fails costs about as much as the call, and the handler tries
+/// again anyway.
+constexpr std::uint8_t kSkipAfterDeclines = 2;
+constexpr std::uint8_t kRetryInterval = 255;
+
+/// Whether the MethodCall step op hands back without trying its call.
+[[gnu::always_inline]] inline bool skipsMethodCall(const NumericStretch& run, const StretchOp* op)
 {
     if (run.noCalls)
+        return true;
+    if (op->declines < kSkipAfterDeclines)
+        return false;
+    if (++op->untried < kRetryInterval)
+        return true;
+    // Tried once more: a failure goes back to skipping.
+    op->untried = 0;
+    op->declines = kSkipAfterDeclines - 1;
+    return false;
+}
+
+[[gnu::always_inline]] inline std::uint32_t runMethodCall(NumericStretch& run, const StretchOp* op)
+{
+    if (skipsMethodCall(run, op))
         return op->position;
     CodeBlock& block = run.block;
     std::uint32_t callAt = op->secondPosition;
@@ -1512,7 +1534,12 @@ leave:
         runDirectMethodCall(block, run, block.code, op->operand, block.codeSize, run.callSites,
                             run.callSiteCount, run.isCall, op->create, callAt, readings);
     if (how == DirectCall::NotRun)
+    {
+        if (op->declines < kSkipAfterDeclines)
+            ++op->declines;
         return op->position;
+    }
+    op->declines = 0;
     // The handler forgets the run's object and field selections, as a
     // selection does.
     run.selected = true;
@@ -2022,7 +2049,8 @@ leave:
         // A loop's count and test whose body runs word by word: most turns
         // leave the stretch right after them.
         op = runHeadCount(run, op);
-        if (op->step == StretchStep::Exit)
+        if (op->step == StretchStep::Exit ||
+            (op->step == StretchStep::MethodCall && skipsMethodCall(run, op)))
             return op->position;
     }
     return runDecodedStretch(run, *stretch, op);

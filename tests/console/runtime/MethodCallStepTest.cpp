@@ -245,6 +245,16 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "  %o.delete(); %p.delete(); return %v; }\n"
          "echo(mcsiE());",
          "slow 2\nslow 12\n222\n=> "},
+        {"a call that does not run directly for a few turns, then does for hundreds",
+         "function McsiP::poke(%this, %i) {\n"
+         "  if (%i == 1) eval(\"function McsiE::step(%this, %x) { return %x + strlen(\\\"ab\\\"); }\");\n"
+         "  if (%i == 3) eval(\"function McsiE::step(%this, %x) { return %x + 1; }\"); }\n"
+         "function mcsiK() { %o = new SimObject() { class = McsiE; }; %p = new SimObject() { class = McsiP; "
+         "};\n"
+         "  %v = 0; for (%i = 0; %i < 600; %i++) { %v = %o.step(%v); %p.poke(%i); }\n"
+         "  %o.delete(); %p.delete(); return %v; }\n"
+         "echo(mcsiK());",
+         "602\n=> "},
         {"package activated and deactivated in the loop",
          "package McsiPack { function McsiE::step(%this, %x) { return %x + 1000; } };\n"
          "function McsiP::poke(%this, %i) { if (%i == 1) activatePackage(McsiPack);\n"
