@@ -124,20 +124,6 @@ protected:
         Sim::shutdown();
         Con::shutdownScriptEngine();
     }
-
-    /// The decoded stretches of a script function's block.
-    static std::vector<const DecodedStretch*> stretchesOf(const char* function)
-    {
-        std::vector<const DecodedStretch*> stretches;
-        NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(function));
-        if (!entry || !entry->mCode)
-            return stretches;
-        CodeBlock& block = *entry->mCode;
-        for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
-            if (const DecodedStretch* stretch = block.stretchCache().find(ip))
-                stretches.push_back(stretch);
-        return stretches;
-    }
 };
 } // namespace
 
@@ -164,7 +150,7 @@ TEST_F(MethodCallStep, LoopOfCallsStaysInTheStretch)
     for (const Expected& expected : {Expected{"mcsiOne", {0}}, Expected{"mcsiChain", {1, 0}}})
     {
         const DecodedStretch* loop = nullptr;
-        for (const DecodedStretch* stretch : stretchesOf(expected.function))
+        for (const DecodedStretch* stretch : test::stretchesOfFunction(expected.function))
             if (!stretch->ops.empty() && stretch->ops[0].step == StretchStep::CountThenCompareLocalJump)
                 loop = stretch;
         ASSERT_NE(loop, nullptr) << expected.function;

@@ -12,6 +12,7 @@
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleNamespace.h"
 #include "console/runtime/decodedFunction.h"
 #include "console/runtime/decodedStretch.h"
 #include "console/sim/sim.h"
@@ -100,6 +101,20 @@ inline ScriptValueRef runThroughDsoBytes(const char* name, const std::string& te
         return ScriptValueRef();
     }
     return block->execute(0, block->name, nullptr, 0, nullptr, false, InternedString(), -1);
+}
+
+/// The decoded stretches the block of a script function keeps now.
+inline std::vector<const DecodedStretch*> stretchesOfFunction(const char* function)
+{
+    std::vector<const DecodedStretch*> stretches;
+    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(function));
+    if (!entry || !entry->mCode)
+        return stretches;
+    CodeBlock& block = *entry->mCode;
+    for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
+        if (const DecodedStretch* stretch = block.stretchCache().find(ip))
+            stretches.push_back(stretch);
+    return stretches;
 }
 
 /// The console lines of the script run under the executors, from a fresh
