@@ -1495,16 +1495,10 @@ leave:
     return true;
 }
 
-/// Runs a MethodCall step as its frame's handler runs the call directly
-/// (compiledEvalHandlersCalls.inc), and returns where the words go on after
-/// it: the step's own position when the call does not run so (the words
-/// then make it), its nextPosition when the result was stored or dropped.
-/// A text result the next argument passes with its readings is passed here,
-/// as that argument's word would pass it right after the handler.
-/// A step whose call did not run kSkipAfterDeclines times in a row hands
-/// back at once, trying again only once in kRetryInterval hand-backs: a
-/// try that fails costs about as much as the call, and the handler tries
-/// again anyway.
+/// A MethodCall step whose call did not run kSkipAfterDeclines times in a
+/// row hands back at once, trying again only once in kRetryInterval
+/// hand-backs: a try that fails costs about as much as the call, and the
+/// handler tries again anyway.
 constexpr std::uint8_t kSkipAfterDeclines = 2;
 constexpr std::uint8_t kRetryInterval = 255;
 
@@ -1523,6 +1517,12 @@ constexpr std::uint8_t kRetryInterval = 255;
     return false;
 }
 
+/// Runs a MethodCall step as its frame's handler runs the call directly
+/// (compiledEvalHandlersCalls.inc), and returns where the words go on after
+/// it: the step's own position when the call does not run so (the words
+/// then make it), its nextPosition when the result was stored or dropped.
+/// A text result the next argument passes with its readings is passed here,
+/// as that argument's word would pass it right after the handler.
 [[gnu::always_inline]] inline std::uint32_t runMethodCall(NumericStretch& run, const StretchOp* op)
 {
     if (skipsMethodCall(run, op))

@@ -265,6 +265,12 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "      Entering McsiP::poke(McsiPokeG, 2)\n"
          "Console trace disabled.\n"
          "4\n=> "},
+        {"results stored into the loop's count and into a global",
+         "function mcsiL() { %o = new SimObject() { class = McsiE; }; %v = 0; %t = 0;\n"
+         "  for (%i = 0; %i < 20; %i++) { %i = %o.step(%i); $mcsiL = %o.step(%v); %v = $mcsiL; %t++; }\n"
+         "  %o.delete(); return %i @ \",\" @ %v @ \",\" @ %t @ \",\" @ $mcsiL; }\n"
+         "echo(mcsiL());",
+         "20,10,10,10\n=> "},
         {"break and continue around the calls",
          "function mcsiH() { %o = new SimObject() { class = McsiE; }; %v = 0; %s = 0;\n"
          "  for (%i = 0; %i < 100; %i++) { %v = %o.step(%v); if (%v % 2) continue; %o.bump(%v);\n"
