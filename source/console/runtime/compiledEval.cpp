@@ -334,6 +334,9 @@ ScriptValueRef CodeBlock::execute(std::uint32_t ip, InternedString functionName,
 
     auto textAt = [&](std::uint32_t offset) { return curStrings + offset; };
     NumericStretch stretch{*this, slotWords, curFloats, localSlots, slotScope, slotCount};
+    stretch.isCall = isCall;
+    stretch.callSites = callSites;
+    stretch.callSiteCount = callSiteCount;
 
     // Every handler is also a label: the loop head and the end of most
     // handlers jump straight to the next one, so each handler has its own

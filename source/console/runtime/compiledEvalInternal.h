@@ -750,6 +750,12 @@ struct NumericStretch
     /// from registers; set by runNumericStretch, where runs without loops
     /// never pay for it.
     bool noCalls = false;
+    /// For method calls made from decoded stretches: whether the run is a
+    /// function's (see runDirectMethodCall's isCall), and the block's call
+    /// sites.
+    bool isCall = false;
+    CodeBlock::CallSite* callSites = nullptr;
+    std::uint32_t callSiteCount = 0;
 };
 
 /// The variable the selection at position selects (OpSelectVariableCreate

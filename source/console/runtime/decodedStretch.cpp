@@ -10,6 +10,7 @@
 
 #include "console/compiler/codeInstructions.h"
 #include "console/compiler/compiler.h"
+#include "console/runtime/compiledEvalInternal.h"
 
 namespace
 {
@@ -141,6 +142,37 @@ private:
             else if (loadsAndOperates(op, false))
                 op.registerDispatch = fusedRegisterDispatch(RegisterFusion::LoadOperateTop);
         }
+    }
+
+    /// Makes op, the frame at at, a MethodCall when the words after it are
+    /// a method call on locals as the frame's handler takes it to run
+    /// directly (see CompiledEval::directMethodCallAt), with a chain of
+    /// calls on the objects their results name, and the last result stored
+    /// into a local or dropped: other results go on in the words.
+    bool methodCall(StretchOp& op, std::uint32_t at) const
+    {
+        if (!mSlotWords || at + 2 >= mSize)
+            return false;
+        const bool framesLeftShut = mCode[at + 1] == OpArgFrame;
+        const std::uint32_t words = framesLeftShut ? at + 2 : at + 1;
+        const std::uint32_t callAt = CompiledEval::directMethodCallAt(mCode, words, mSize);
+        if (!callAt)
+            return false;
+        std::uint32_t last = callAt;
+        while (last + 12 < mSize && mCode[last + 6] == OpArgText && mCode[last + 7] == OpCall &&
+               mCode[last + 12] == static_cast<std::uint32_t>(CallKind::OnObject))
+            last += 7;
+        if (CompiledEval::storesCallResult(mCode, last + 6, mSize))
+            op.nextPosition = last + 11;
+        else if (word(last + 6) == OpDropText)
+            op.nextPosition = last + 7;
+        else
+            return false;
+        op.step = StretchStep::MethodCall;
+        op.operand = words;
+        op.create = framesLeftShut;
+        op.secondPosition = callAt;
+        return true;
     }
 
     /// The word at position, OpInvalid past the end (as the runner reads).
@@ -279,6 +311,11 @@ private:
                 op.step = StretchStep::IntToFloat;
                 break;
             case OpArgFrame:
+                if (methodCall(op, at))
+                {
+                    finish(index, op, op.nextPosition);
+                    return;
+                }
                 op.step = StretchStep::ArgFrame;
                 break;
             case OpCallLookup:

@@ -81,6 +81,16 @@ enum class StretchStep : std::uint8_t
     /// from next, the loop's first step (see DecodedStretch::laterLoops);
     /// put on the ways into the loop from outside it.
     EnterRegisters,
+    /// A method call on locals from its OpArgFrame at position, run from
+    /// the callee's decoded body as that word's handler runs it (see
+    /// CompiledEval::runDirectMethodCall): its words start at operand (past
+    /// the frame, past a second one when create: a chain `%o.a().b()`
+    /// whose outer frames stay shut), its first call word is at
+    /// secondPosition, and the store into a local or the drop of the last
+    /// result ends at nextPosition. Where the call does not run so, or its
+    /// result goes on otherwise, the words go on. Never on registers: it
+    /// comes after the steps the register runner dispatches.
+    MethodCall,
 };
 
 /// What a selection runs after it: each mirrors one shape of the
@@ -238,6 +248,12 @@ struct StretchOp
     bool inArgumentFrame = false;
     bool registerEntry = false;
     std::uint8_t argumentCount = 0;
+    /// For MethodCall: how many of its last tries in a row ran no call, and
+    /// the hand-backs since it last tried. A call that cannot run directly
+    /// is tried again by the words' handler, so a step that keeps failing
+    /// tries only now and then (see runMethodCall).
+    mutable std::uint8_t declines = 0;
+    mutable std::uint8_t untried = 0;
     /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
     /// (its index is operand).
     const RegisterLoop* registerLoop = nullptr;

@@ -1495,6 +1495,76 @@ leave:
     return true;
 }
 
+/// A MethodCall step whose call did not run kSkipAfterDeclines times in a
+/// row hands back at once, trying again only once in kRetryInterval
+/// hand-backs: a try that fails costs about as much as the call, and the
+/// handler tries again anyway.
+constexpr std::uint8_t kSkipAfterDeclines = 2;
+constexpr std::uint8_t kRetryInterval = 255;
+
+/// Whether the MethodCall step op hands back without trying its call.
+[[gnu::always_inline]] inline bool skipsMethodCall(const NumericStretch& run, const StretchOp* op)
+{
+    if (run.noCalls)
+        return true;
+    if (op->declines < kSkipAfterDeclines)
+        return false;
+    if (++op->untried < kRetryInterval)
+        return true;
+    // Tried once more: a failure goes back to skipping.
+    op->untried = 0;
+    op->declines = kSkipAfterDeclines - 1;
+    return false;
+}
+
+/// Runs a MethodCall step as its frame's handler runs the call directly
+/// (compiledEvalHandlersCalls.inc), and returns where the words go on after
+/// it: the step's own position when the call does not run so (the words
+/// then make it), its nextPosition when the result was stored or dropped.
+/// A text result the next argument passes with its readings is passed here,
+/// as that argument's word would pass it right after the handler.
+[[gnu::always_inline]] inline std::uint32_t runMethodCall(NumericStretch& run, const StretchOp* op)
+{
+    if (skipsMethodCall(run, op))
+        return op->position;
+    CodeBlock& block = run.block;
+    std::uint32_t callAt = op->secondPosition;
+    DirectCallReadings readings;
+    const DirectCall how =
+        runDirectMethodCall(block, run, block.code, op->operand, block.codeSize, run.callSites,
+                            run.callSiteCount, run.isCall, op->create, callAt, readings);
+    if (how == DirectCall::NotRun)
+    {
+        if (op->declines < kSkipAfterDeclines)
+            ++op->declines;
+        return op->position;
+    }
+    op->declines = 0;
+    // The handler forgets the run's object and field selections, as a
+    // selection does.
+    run.selected = true;
+    const std::uint32_t after = callAt + 6;
+    switch (how)
+    {
+    case DirectCall::Stored:
+        return after + 5;
+    case DirectCall::PassedOn:
+    case DirectCall::Dropped:
+        return after + 1;
+    default:
+        break;
+    }
+    if (!readings.withReadings || gRunEnding)
+        return after;
+    // The OpArgText at after (the call read that word after it ran), given
+    // the readings.
+    ScriptStringStack& S = gScriptStringStack;
+    const std::uint32_t offset = S.getStart();
+    checkPush(S.push() &&
+              gScriptValueStack.pushStringStackNumber(offset, readings.floatReading, readings.intReading));
+    return after + 1;
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -1751,6 +1821,15 @@ leave:
         case StretchStep::NativeCall:
             // Outside registers calls are the words'.
             return op->position;
+        case StretchStep::MethodCall:
+        {
+            const std::uint32_t after = runMethodCall(run, op);
+            if (after != op->nextPosition)
+                return after;
+            QUENOR_STRETCH_CHECK(after);
+            op = op->nextOp;
+            continue;
+        }
         default:
             // Steps come only from the decoder, which makes no other kind.
             __builtin_unreachable();
@@ -1970,7 +2049,8 @@ leave:
         // A loop's count and test whose body runs word by word: most turns
         // leave the stretch right after them.
         op = runHeadCount(run, op);
-        if (op->step == StretchStep::Exit)
+        if (op->step == StretchStep::Exit ||
+            (op->step == StretchStep::MethodCall && skipsMethodCall(run, op)))
             return op->position;
     }
     return runDecodedStretch(run, *stretch, op);

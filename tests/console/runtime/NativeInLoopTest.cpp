@@ -17,6 +17,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/decodedStretch.h"
 #include "console/runtime/scriptEvalState.h"
+#include "executorRuns.h"
 #include "support/logCapture.h"
 
 namespace
@@ -184,23 +185,9 @@ protected:
         return out;
     }
 
-    /// The decoded stretches of a script function's block.
-    static std::vector<const DecodedStretch*> stretchesOf(const char* function)
-    {
-        std::vector<const DecodedStretch*> stretches;
-        NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(function));
-        if (!entry || !entry->mCode)
-            return stretches;
-        CodeBlock& block = *entry->mCode;
-        for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
-            if (const DecodedStretch* stretch = block.stretchCache().find(ip))
-                stretches.push_back(stretch);
-        return stretches;
-    }
-
     static const DecodedStretch* stretchWithCall(const char* function)
     {
-        for (const DecodedStretch* stretch : stretchesOf(function))
+        for (const DecodedStretch* stretch : test::stretchesOfFunction(function))
             for (const StretchOp& op : stretch->ops)
                 if (op.step == StretchStep::NativeCall)
                     return stretch;
@@ -486,7 +473,7 @@ TEST_F(NativeInLoop, NativeAndElementLoopsOnRegisters)
     auto countOnRegisters = [](const char* function, StretchStep step)
     {
         std::size_t found = 0;
-        for (const DecodedStretch* stretch : stretchesOf(function))
+        for (const DecodedStretch* stretch : test::stretchesOfFunction(function))
             for (const StretchOp& op : stretch->ops)
                 found += op.inRegisters && op.step == step;
         return found;

@@ -12,6 +12,7 @@
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleNamespace.h"
 #include "console/runtime/decodedFunction.h"
 #include "console/runtime/decodedStretch.h"
 #include "console/sim/sim.h"
@@ -72,8 +73,9 @@ inline std::string joinedLines(const LogCapture& log)
     return out;
 }
 
-/// Compiles the text to ".dso" bytes, loads them into a new block and runs it.
-inline void runThroughDsoBytes(const char* name, const std::string& text)
+/// Compiles the text to ".dso" bytes, loads them into a new block and runs it;
+/// the run's result (empty when it failed to load).
+inline ScriptValueRef runThroughDsoBytes(const char* name, const std::string& text)
 {
     MemStream stream(4096);
     {
@@ -81,14 +83,14 @@ inline void runThroughDsoBytes(const char* name, const std::string& text)
         if (!compiler.compileToStream(stream, StringTable::get().insert(name, true), text.c_str()))
         {
             Con::printLine("<compile failed>");
-            return;
+            return ScriptValueRef();
         }
     }
     std::vector<std::uint8_t> bytes(stream.getStreamSize());
     if (!stream.setPosition(0) || !stream.read(static_cast<std::uint32_t>(bytes.size()), bytes.data()))
     {
         Con::printLine("<read failed>");
-        return;
+        return ScriptValueRef();
     }
     CodeBlock* block = new CodeBlock();
     if (!block->readCompiledFile(StringTable::get().insert(name, true), bytes.data(),
@@ -96,9 +98,23 @@ inline void runThroughDsoBytes(const char* name, const std::string& text)
     {
         delete block;
         Con::printLine("<load failed>");
-        return;
+        return ScriptValueRef();
     }
-    block->execute(0, block->name, nullptr, 0, nullptr, false, InternedString(), -1);
+    return block->execute(0, block->name, nullptr, 0, nullptr, false, InternedString(), -1);
+}
+
+/// The decoded stretches the block of a script function keeps now.
+inline std::vector<const DecodedStretch*> stretchesOfFunction(const char* function)
+{
+    std::vector<const DecodedStretch*> stretches;
+    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(function));
+    if (!entry || !entry->mCode)
+        return stretches;
+    CodeBlock& block = *entry->mCode;
+    for (std::uint32_t ip = 0; ip < block.codeSize; ++ip)
+        if (const DecodedStretch* stretch = block.stretchCache().find(ip))
+            stretches.push_back(stretch);
+    return stretches;
 }
 
 /// The console lines of the script run under the executors, from a fresh

@@ -1,0 +1,323 @@
+// A loop whose body calls methods on locals (`%v = %o.step(%v);`, chains,
+// dropped results) runs those calls as steps of its decoded stretch and
+// stays there from turn to turn: every result, message and trace line must
+// be what the words give, also when the object, its name, the method or
+// the run's state change in the middle of the loop and a call goes back to
+// the words for a while.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/runtime/codeBlock.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleNamespace.h"
+#include "console/runtime/decodedStretch.h"
+#include "console/runtime/scriptDebugHook.h"
+#include "console/runtime/scriptRunBudget.h"
+#include "executorRuns.h"
+
+namespace
+{
+// Methods that run decoded (numbers and fields), and McsiP::poke, which
+// calls natives and so runs word by word: a case's changes happen there.
+constexpr const char* kMethods = "function McsiE::step(%this, %x) { return %x + 1; }\n"
+                                 "function McsiE::flip(%this) { %this.state = !%this.state; return %this; }\n"
+                                 "function McsiE::state(%this) { return %this.state; }\n"
+                                 "function McsiE::bump(%this, %x) { %this.n = %this.n + %x; }\n"
+                                 "function McsiF::step(%this, %x) { return %x + 100; }\n";
+
+/// A debugger whose client comes and goes with mcsiAttach: it counts the
+/// frames reported, prints where a breakpoint stopped the run and clears a
+/// breakpoint after its second stop.
+class CountingDebugger : public ScriptDebugHook
+{
+public:
+    virtual ~CountingDebugger() = default;
+    void attach(bool on) { setAttached(on); }
+    void codeBlockAdded(CodeBlock*) override {}
+    void codeBlockFreed(CodeBlock*) override {}
+    void frameOpened() override { ++mFrames; }
+    void frameClosed() override {}
+    void executionStopped(CodeBlock* code, std::uint32_t line) override
+    {
+        Con::printLine("stopped at line %u after %u frames", line, mFrames);
+        if (++mStops % 2 == 0)
+            code->clearBreakpoint(line);
+    }
+
+    std::uint32_t mFrames = 0;
+    std::uint32_t mStops = 0;
+};
+
+CountingDebugger gDebugger;
+
+void mcsiAttach(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    gDebugger.attach(argv[1].getInt() != 0);
+}
+
+/// Sets a breakpoint at a line of the named function's block.
+void mcsiBreak(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    NamespaceEntry* entry = Namespace::global()->findEntry(StringTable::get().insert(argv[1].getText()));
+    if (entry && entry->mCode)
+        (void)entry->mCode->setBreakpoint(static_cast<std::uint32_t>(argv[2].getInt()));
+}
+
+void registerNatives()
+{
+    Con::addCommand(nullptr, "mcsiAttach", mcsiAttach, "(on)", 2, 2);
+    Con::addCommand(nullptr, "mcsiBreak", mcsiBreak, "(function, line)", 3, 3);
+}
+
+/// The lines the script prints (after the methods) under the executors,
+/// from a fresh engine with this file's natives; reset runs first.
+std::string runWithNatives(const test::Executors& executors, const std::string& script, std::uint64_t turns,
+                           void (*reset)())
+{
+    Sim::shutdown();
+    Con::shutdownScriptEngine();
+    Con::initScriptEngine();
+    Sim::init();
+    registerNatives();
+    if (reset)
+        reset();
+    const test::ExecutorSwitches switches(executors);
+    const std::string text = std::string(kMethods) + script;
+    test::LogCapture log;
+    ScriptRunBudget::setTurns(turns);
+    const ScriptValueRef result = executors.throughDso ? test::runThroughDsoBytes("mcsi.cs", text)
+                                                       : Con::evaluateText(text.c_str(), false, "mcsi.cs");
+    ScriptRunBudget::setTurns(0);
+    return test::joinedLines(log) + "=> " + (result.isNull() ? "<null>" : result.getText());
+}
+
+/// The script's output under every executor, each checked against the
+/// plain interpreter's; the plain output.
+std::string expectSameUnderEveryExecutor(const std::string& script, std::uint64_t turns = 0,
+                                         void (*reset)() = nullptr)
+{
+    std::string plain;
+    bool first = true;
+    for (const test::Executors& executors : test::allExecutors())
+    {
+        const std::string output = runWithNatives(executors, script, turns, reset);
+        if (first)
+            plain = output;
+        else
+            EXPECT_EQ(output, plain) << executors.describe() << "\n" << script;
+        first = false;
+    }
+    return plain;
+}
+
+class MethodCallStep : public ::testing::Test
+{
+protected:
+    void SetUp() override { Con::initScriptEngine(); }
+    void TearDown() override
+    {
+        ScriptDebug::setHook(nullptr);
+        gDebugger.attach(false);
+        Sim::shutdown();
+        Con::shutdownScriptEngine();
+    }
+};
+} // namespace
+
+// The loop's count and test turn back to the call steps, which go on to the
+// count: nothing of the loop is left to the words.
+TEST_F(MethodCallStep, LoopOfCallsStaysInTheStretch)
+{
+    Sim::init();
+    Con::evaluateText(kMethods);
+    Con::evaluateText("function mcsiOne(%n) { %o = new SimObject() { class = McsiE; }; %v = 0;"
+                      "  for (%i = 0; %i < %n; %i++) %v = %o.step(%v); %o.delete(); return %v; }");
+    // In a block of its own: the stretches are found by block.
+    Con::evaluateText("function mcsiChain(%n) { %o = new SimObject() { class = McsiE; }; %v = 0;"
+                      "  for (%i = 1; %i <= %n; %i++) { %v = %o.flip().state(); %o.bump(%i); }"
+                      "  %s = %o.n; %o.delete(); return %v @ \",\" @ %s; }");
+    EXPECT_STREQ(Con::evaluateText("return mcsiOne(20);").getText(), "20");
+    EXPECT_STREQ(Con::evaluateText("return mcsiChain(5);").getText(), "1,15");
+
+    struct Expected
+    {
+        const char* function;
+        std::vector<std::uint8_t> chained; ///< per call step of the body, in order
+    };
+    for (const Expected& expected : {Expected{"mcsiOne", {0}}, Expected{"mcsiChain", {1, 0}}})
+    {
+        const DecodedStretch* loop = nullptr;
+        for (const DecodedStretch* stretch : test::stretchesOfFunction(expected.function))
+            if (!stretch->ops.empty() && stretch->ops[0].step == StretchStep::CountThenCompareLocalJump)
+                loop = stretch;
+        ASSERT_NE(loop, nullptr) << expected.function;
+        EXPECT_FALSE(loop->handBack);
+        const StretchOp& count = loop->ops[0];
+        ASSERT_NE(count.secondOp, nullptr);
+        const StretchOp* op = count.secondOp->targetOp;
+        for (const std::uint8_t chained : expected.chained)
+        {
+            ASSERT_EQ(op->step, StretchStep::MethodCall) << expected.function;
+            EXPECT_EQ(op->create, chained != 0) << expected.function;
+            EXPECT_FALSE(op->inRegisters);
+            op = op->nextOp;
+        }
+        EXPECT_EQ(op, &count) << expected.function;
+    }
+}
+
+// Each script runs under every executor, from source and from ".dso", with
+// the same output as the plain interpreter, which prints what the case
+// expects.
+TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
+{
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"numbers stored, results dropped, chains",
+         "function mcsiA(%n) { %o = new SimObject() { class = McsiE; }; %v = 0; %w = 0;\n"
+         "  for (%i = 0; %i < %n; %i++) { %v = %o.step(%v); %o.bump(%v); %w = %o.flip().state(); }\n"
+         "  %r = %v @ \",\" @ %o.n @ \",\" @ %w; %o.delete(); return %r; }\n"
+         "echo(mcsiA(7));",
+         "7,28,1\n=> "},
+        {"results dropped at the top level, where the text stays",
+         "%o = new SimObject() { class = McsiE; }; for (%i = 0; %i < 4; %i++) %o.bump(%i);\n"
+         "echo(%o.n); for (%i = 0; %i < 3; %i++) %o.step(%i);",
+         "6\n=> 3"},
+        {"a text result stored, and a chain ending in a native method",
+         "function McsiE::tag(%this, %x) { return \"t\" @ %x; }\n"
+         "function mcsiB() { %o = new SimObject(McsiNamedB) { class = McsiE; }; %r = \"\";\n"
+         "  %p = new SimObject() { class = McsiE; }; %p.setName(\"+12x\"); %q = \"+12x\";\n"
+         "  for (%i = 0; %i < 3; %i++) { %t = %o.tag(%i); %n = %o.flip().getName(); %m = %q.flip().getId();\n"
+         "  %r = %r @ %t @ %n @ (%m == %p); }\n"
+         "  %o.delete(); %p.delete(); return %r; }\n"
+         "echo(mcsiB());",
+         "t0McsiNamedB1t1McsiNamedB1t2McsiNamedB1\n=> "},
+        {"object named by text deleted in the loop",
+         "function McsiP::poke(%this, %i) { if (%i == 1) McsiNamedC.delete(); }\n"
+         "function mcsiC() { new SimObject(McsiNamedC) { class = McsiE; }; %o = \"McsiNamedC\";\n"
+         "  %p = new SimObject() { class = McsiP; }; %v = 0;\n"
+         "  for (%i = 0; %i < 4; %i++) { %v = %o.step(%v); %p.poke(%i); }\n"
+         "  %p.delete(); return %v @ \".\"; }\n"
+         "echo(mcsiC());",
+         "mcsi.cs (9): Unable to find object: 'McsiNamedC' attempting to call function 'step'\n"
+         "mcsi.cs (9): Unable to find object: 'McsiNamedC' attempting to call function 'step'\n"
+         ".\n=> "},
+        {"object renamed in the loop, another given its name",
+         "function McsiP::poke(%this, %i) { if (%i == 1) { %this.a.setName(\"McsiOtherD\");\n"
+         "  %this.b.setName(\"McsiNamedD\"); } }\n"
+         "function mcsiD() { %a = new SimObject(McsiNamedD) { class = McsiE; };\n"
+         "  %b = new SimObject() { class = McsiF; }; %p = new SimObject() { class = McsiP; a = %a; b = %b; "
+         "};\n"
+         "  %o = \"McsiNamedD\"; %v = 0; for (%i = 0; %i < 4; %i++) { %v = %o.step(%v); %p.poke(%i); }\n"
+         "  %a.delete(); %b.delete(); %p.delete(); return %v; }\n"
+         "echo(mcsiD());",
+         "202\n=> "},
+        {"method redefined in the loop: words for a while, then direct again",
+         "function McsiP::poke(%this, %i) {\n"
+         "  if (%i == 1) eval(\"function McsiE::step(%this, %x) { echo(\\\"slow\\\" SPC %x); return %x + 10; "
+         "}\");\n"
+         "  if (%i == 3) eval(\"function McsiE::step(%this, %x) { return %x + 100; }\"); }\n"
+         "function mcsiE() { %o = new SimObject() { class = McsiE; }; %p = new SimObject() { class = McsiP; "
+         "};\n"
+         "  %v = 0; for (%i = 0; %i < 6; %i++) { %v = %o.step(%v); %p.poke(%i); }\n"
+         "  %o.delete(); %p.delete(); return %v; }\n"
+         "echo(mcsiE());",
+         "slow 2\nslow 12\n222\n=> "},
+        {"a call that does not run directly for a few turns, then does for hundreds",
+         "function McsiP::poke(%this, %i) {\n"
+         "  if (%i == 1) eval(\"function McsiE::step(%this, %x) { return %x + strlen(\\\"ab\\\"); }\");\n"
+         "  if (%i == 3) eval(\"function McsiE::step(%this, %x) { return %x + 1; }\"); }\n"
+         "function mcsiK() { %o = new SimObject() { class = McsiE; }; %p = new SimObject() { class = McsiP; "
+         "};\n"
+         "  %v = 0; for (%i = 0; %i < 600; %i++) { %v = %o.step(%v); %p.poke(%i); }\n"
+         "  %o.delete(); %p.delete(); return %v; }\n"
+         "echo(mcsiK());",
+         "602\n=> "},
+        {"package activated and deactivated in the loop",
+         "package McsiPack { function McsiE::step(%this, %x) { return %x + 1000; } };\n"
+         "function McsiP::poke(%this, %i) { if (%i == 1) activatePackage(McsiPack);\n"
+         "  if (%i == 3) deactivatePackage(McsiPack); }\n"
+         "function mcsiF() { %o = new SimObject() { class = McsiE; }; %p = new SimObject() { class = McsiP; "
+         "};\n"
+         "  %v = 0; for (%i = 0; %i < 6; %i++) { %v = %o.step(%v); %p.poke(%i); }\n"
+         "  %o.delete(); %p.delete(); return %v; }\n"
+         "echo(mcsiF());",
+         "2004\n=> "},
+        {"calls traced for a few turns",
+         "function McsiP::poke(%this, %i) { if (%i == 1) trace(true); if (%i == 2) trace(false); }\n"
+         "function mcsiG() { new SimObject(McsiNamedG) { class = McsiE; }; %o = \"McsiNamedG\";\n"
+         "  new SimObject(McsiPokeG) { class = McsiP; }; %p = \"McsiPokeG\";\n"
+         "  %v = 0; for (%i = 0; %i < 4; %i++) { %v = %o.step(%v); %p.poke(%i); }\n"
+         "  McsiNamedG.delete(); McsiPokeG.delete(); return %v; }\n"
+         "echo(mcsiG());",
+         "         Console trace enabled.\n"
+         "      Leaving McsiP::poke() - return \n"
+         "      Entering McsiE::step(McsiNamedG, 2)\n"
+         "      Leaving McsiE::step() - return 3\n"
+         "      Entering McsiP::poke(McsiPokeG, 2)\n"
+         "Console trace disabled.\n"
+         "4\n=> "},
+        {"results stored into the loop's count and into a global",
+         "function mcsiL() { %o = new SimObject() { class = McsiE; }; %v = 0; %t = 0;\n"
+         "  for (%i = 0; %i < 20; %i++) { %i = %o.step(%i); $mcsiL = %o.step(%v); %v = $mcsiL; %t++; }\n"
+         "  %o.delete(); return %i @ \",\" @ %v @ \",\" @ %t @ \",\" @ $mcsiL; }\n"
+         "echo(mcsiL());",
+         "20,10,10,10\n=> "},
+        {"break and continue around the calls",
+         "function mcsiH() { %o = new SimObject() { class = McsiE; }; %v = 0; %s = 0;\n"
+         "  for (%i = 0; %i < 100; %i++) { %v = %o.step(%v); if (%v % 2) continue; %o.bump(%v);\n"
+         "  if (%v >= 10) break; } %s = %o.n; %o.delete(); return %v @ \",\" @ %s @ \",\" @ %i; }\n"
+         "echo(mcsiH());",
+         "10,30,9\n=> "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(expectSameUnderEveryExecutor(c.script), c.expected) << c.name;
+}
+
+// A bounded run does not call directly: it ends at the same turn under
+// every executor.
+TEST_F(MethodCallStep, ABoundedRunEndsAtTheSameTurn)
+{
+    const std::string plain = expectSameUnderEveryExecutor(
+        "function mcsiSpin() { %o = new SimObject() { class = McsiE; }; %v = 0;\n"
+        "  for (%i = 0; %i < 1e30; %i++) %v = %o.step(%v); return %v; }\n"
+        "echo(mcsiSpin());",
+        1000);
+    EXPECT_NE(plain.find("the script run ends"), std::string::npos) << plain;
+}
+
+// A debugger attached in the middle of the loop sees every frame; a
+// breakpoint set on the loop's body stops there, and once cleared the
+// calls go on directly.
+TEST_F(MethodCallStep, DebuggerAttachedAndBreakpointsSetInTheLoop)
+{
+    ScriptDebug::setHook(&gDebugger);
+    // The body's call is on line 12 (the methods take five lines).
+    const std::string plain = expectSameUnderEveryExecutor(
+        "function McsiP::poke(%this, %i) { if (%i == 1) mcsiAttach(1); if (%i == 2) mcsiAttach(0);\n"
+        "  if (%i == 4) mcsiBreak(\"mcsiI\", 12); }\n"
+        "function mcsiI() { %o = new SimObject() { class = McsiE; };\n"
+        "  %p = new SimObject() { class = McsiP; }; %v = 0;\n"
+        "  for (%i = 0; %i < 8; %i++)\n"
+        "  {\n"
+        "    %v = %o.step(%v);\n"
+        "    %p.poke(%i);\n"
+        "  }\n"
+        "  %o.delete(); %p.delete(); return %v; }\n"
+        "echo(mcsiI());",
+        0,
+        []
+        {
+            gDebugger.attach(false);
+            gDebugger.mFrames = gDebugger.mStops = 0;
+        });
+    EXPECT_EQ(plain, "stopped at line 12 after 2 frames\nstopped at line 12 after 2 frames\n8\n=> ");
+}
