@@ -214,10 +214,17 @@ struct RunPlace
     return readFieldSlow(function, operand, place.object);
 }
 
+/// The object's own write of text into field operand.
+[[gnu::noinline]] void writeFieldSlow(const DecodedFunction& function, std::uint32_t operand,
+                                      SimObject* object, const char* text)
+{
+    object->writeDataField(function.fields[operand], nullptr, text);
+}
+
 /// Stores text into field operand of the object as the field store does:
 /// in place when the entry found keeps it, as the object's own write would.
-void writeField(const DecodedFunction& function, std::uint32_t operand, const RunPlace& place,
-                const char* text)
+[[gnu::always_inline]] inline void writeField(const DecodedFunction& function, std::uint32_t operand,
+                                              const RunPlace& place, const char* text)
 {
     ++*place.fieldSelects;
     const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
@@ -225,7 +232,7 @@ void writeField(const DecodedFunction& function, std::uint32_t operand, const Ru
     if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version &&
         dictionary->replaceValueInPlace(memo.entry, text))
         return;
-    place.object->writeDataField(function.fields[operand], nullptr, text);
+    writeFieldSlow(function, operand, place.object, text);
 }
 
 /// Writes the one digit "%d" prints value as into text when value is 0 to
