@@ -214,10 +214,17 @@ struct RunPlace
     return readFieldSlow(function, operand, place.object);
 }
 
+/// The object's own write of text into field operand.
+[[gnu::noinline]] void writeFieldSlow(const DecodedFunction& function, std::uint32_t operand,
+                                      SimObject* object, const char* text)
+{
+    object->writeDataField(function.fields[operand], nullptr, text);
+}
+
 /// Stores text into field operand of the object as the field store does:
 /// in place when the entry found keeps it, as the object's own write would.
-void writeField(const DecodedFunction& function, std::uint32_t operand, const RunPlace& place,
-                const char* text)
+[[gnu::always_inline]] inline void writeField(const DecodedFunction& function, std::uint32_t operand,
+                                              const RunPlace& place, const char* text)
 {
     ++*place.fieldSelects;
     const DecodedFunction::FieldMemo& memo = function.fieldMemos[operand];
@@ -225,7 +232,64 @@ void writeField(const DecodedFunction& function, std::uint32_t operand, const Ru
     if (dictionary && dictionary == memo.dictionary && dictionary->getVersion() == memo.version &&
         dictionary->replaceValueInPlace(memo.entry, text))
         return;
-    place.object->writeDataField(function.fields[operand], nullptr, text);
+    writeFieldSlow(function, operand, place.object, text);
+}
+
+/// Writes the one digit "%d" prints value as into text when value is 0 to
+/// 9 (a flag, a state, a small counter: most numbers fields hold).
+[[gnu::always_inline]] inline bool printsAsDigit(std::int32_t value, char* text)
+{
+    if (static_cast<std::uint32_t>(value) >= 10)
+        return false;
+    text[0] = static_cast<char>('0' + value);
+    text[1] = 0;
+    return true;
+}
+
+/// The local an argument is: as passed on by a run, or as handed over by
+/// the interpreter (the cell readArguments would make a local of).
+[[gnu::always_inline]] inline Local localOf(const Local& local)
+{
+    return local;
+}
+
+[[gnu::always_inline]] inline Local localOf(const DecodedFunctions::Argument& argument)
+{
+    using Kind = DecodedFunctions::Argument::Kind;
+    static_assert(static_cast<std::uint8_t>(Held::Float) - static_cast<std::uint8_t>(Held::Int) ==
+                      static_cast<std::uint8_t>(Kind::Float) - static_cast<std::uint8_t>(Kind::Int) &&
+                  static_cast<std::uint8_t>(Held::Text) - static_cast<std::uint8_t>(Held::Int) ==
+                      static_cast<std::uint8_t>(Kind::Text) - static_cast<std::uint8_t>(Kind::Int));
+    const Held held =
+        static_cast<Held>(static_cast<std::uint8_t>(argument.kind) - static_cast<std::uint8_t>(Kind::Int) +
+                          static_cast<std::uint8_t>(Held::Int));
+    // An int cell's float reading follows from the int (see intCell).
+    return {held, argument.asInt,
+            argument.kind == Kind::Int ? ScriptStores::floatReadingOfInt(argument.asInt) : argument.asFloat};
+}
+
+/// Fills a run's locals: each parameter with its argument (of the count
+/// given), every other local with no variable.
+template <class Source>
+[[gnu::always_inline]] inline void bindArguments(const DecodedFunction& function, const Source* arguments,
+                                                 std::uint32_t count, Local* locals)
+{
+    const std::uint32_t parameterCount = function.parameterCount;
+    const std::uint32_t bound = count < parameterCount ? count : parameterCount;
+    if (function.parametersInOrder)
+    {
+        std::uint32_t i = 0;
+        for (; i < bound; ++i)
+            locals[i] = localOf(arguments[i]);
+        for (; i < function.localCount; ++i)
+            locals[i] = kNoVariable;
+        return;
+    }
+    for (std::uint32_t i = 0; i < function.localCount; ++i)
+        locals[i] = kNoVariable;
+    for (std::uint32_t i = 0; i < bound; ++i)
+        if (const std::uint8_t slot = function.parameterSlots[i]; slot != kNoSlot)
+            locals[slot] = localOf(arguments[i]);
 }
 
 /// The place of a run that is no method's: nothing, passed as nothing.
@@ -253,7 +317,16 @@ using PlaceOf = std::conditional_t<onObject, const RunPlace&, NoPlace>;
 
 template <bool onObject>
 Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
-                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
+                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place);
+
+/// runDecoded's body, on arguments as a run passes them on (Local) or as
+/// the interpreter hands them over (DecodedFunctions::Argument); inlined
+/// into the entry of the outermost run of a method, whose calls are the
+/// most frequent of all.
+template <bool onObject, class Source>
+[[gnu::always_inline]] inline Outcome
+runDecodedBody(const DecodedFunction& function, const Source* arguments, std::uint32_t argumentCount,
+               std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
 {
     using Kind = DecodedFunctions::MethodResult::Kind;
     if (depthLeft == 0)
@@ -266,13 +339,7 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         result = place.result;
     }
     Local locals[kMaxLocals];
-    for (std::uint32_t i = 0; i < function.localCount; ++i)
-        locals[i] = kNoVariable;
-    const std::uint32_t parameterCount = static_cast<std::uint32_t>(function.parameterSlots.size());
-    const std::uint32_t bound = argumentCount < parameterCount ? argumentCount : parameterCount;
-    for (std::uint32_t i = 0; i < bound; ++i)
-        if (const std::uint8_t slot = function.parameterSlots[i]; slot != kNoSlot)
-            locals[slot] = arguments[i];
+    bindArguments(function, arguments, argumentCount, locals);
     double floats[kMaxOperands];
     std::int64_t ints[kMaxOperands];
     Local passed[kMaxArguments];
@@ -460,6 +527,12 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
             if (result)
                 *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
+        case Step::ReturnLocalConstantOperation:
+            returned = floatCell(ScriptStores::storedFloat(
+                applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            if (result)
+                *result = {Kind::Float, nullptr, returned.floatReading, 0};
+            return Outcome::Done;
         case Step::ReturnInt:
             returned = intCell(ScriptStores::storedInt(ints[s->index]));
             if (result)
@@ -471,11 +544,15 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
                 *result = {Kind::Empty, nullptr, 0.0f, 0};
             return Outcome::Done;
         case Step::ReturnLocal:
-            returned = textReading(locals[s->slot]);
             // A method's result is a local only when it is the unchanged
-            // first parameter (see returnsLocalText).
+            // first parameter (see returnsLocalText): its caller pushes the
+            // argument it passed, and reads nothing of returned.
             if (result)
+            {
                 *result = {Kind::This, nullptr, 0.0f, 0};
+                return Outcome::Done;
+            }
+            returned = textReading(locals[s->slot]);
             return Outcome::Done;
         // The steps of fields: only in a method's run (see usesObject).
         case Step::FieldInt:
@@ -497,8 +574,10 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         case Step::StoreFieldInt:
             if constexpr (onObject)
             {
+                const std::int32_t value = static_cast<std::int32_t>(ints[s->index]);
                 char text[12];
-                ScriptNumbers::formatDecimal(static_cast<std::int32_t>(ints[s->index]), text);
+                if (!printsAsDigit(value, text))
+                    ScriptNumbers::formatDecimal(value, text);
                 writeField(function, s->operand, place, text);
                 break;
             }
@@ -506,8 +585,13 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
         case Step::StoreFieldFloat:
             if constexpr (onObject)
             {
+                const double value = floats[s->index];
                 char text[ScriptNumbers::kFloatTextSize];
-                ScriptNumbers::formatFloat(floats[s->index], text);
+                // A whole number 0 to 9 ("%g" prints -0 with its sign).
+                if (!(value >= 0.0 && value < 10.0 && !std::signbit(value) &&
+                      printsAsDigit(static_cast<std::int32_t>(value), text) &&
+                      value == static_cast<double>(static_cast<std::int32_t>(value))))
+                    ScriptNumbers::formatFloat(value, text);
                 writeField(function, s->operand, place, text);
                 break;
             }
@@ -541,6 +625,13 @@ Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std:
 }
 #undef QUENOR_DECODED_JUMP
 
+template <bool onObject>
+Outcome runDecoded(const DecodedFunction& function, const Local* arguments, std::uint32_t argumentCount,
+                   std::uint32_t depthLeft, std::int32_t sequence, Local& returned, PlaceOf<onObject> place)
+{
+    return runDecodedBody<onObject>(function, arguments, argumentCount, depthLeft, sequence, returned, place);
+}
+
 /// Calls nested deeper than where the last run gave up run word by word,
 /// so that the word-by-word run of a call that gave up does not try again
 /// at every level below it.
@@ -548,7 +639,7 @@ std::uint32_t gGaveUpWithDepthLeft = 0;
 
 /// True when nothing watches calls (trace, a debugger's client) and decoded
 /// runs are on.
-bool callsUnwatched(std::uint32_t argc)
+[[gnu::always_inline]] inline bool callsUnwatched(std::uint32_t argc)
 {
     // Decoded bodies read locals without the warning of a variable read
     // before assignment; a run that must warn goes word by word.
@@ -805,13 +896,36 @@ bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Script
 
 namespace
 {
-/// The decoded body a method call of entry with argc cells (the name's
-/// included) runs on object, when it may run now and cannot give up once
-/// started; null otherwise.
-[[gnu::always_inline]] inline const DecodedFunction* methodToRun(CodeBlock& block, NamespaceEntry& entry,
-                                                                 std::uint32_t argc, SimObject* object,
-                                                                 std::uint32_t depthLeft,
-                                                                 std::int32_t sequence)
+/// What methodToRun last found for an entry called from its own block: the
+/// function, with what its finding rests on (the entry's code, the block's
+/// stretch cache version, the function sequence, and the whole-run memo's
+/// depth and object class; the namespace the function's Parent:: calls
+/// look in is the function's own note). While all of them stay, the
+/// finding stays, and a repeated call is answered by one comparison of each.
+struct MethodMemo
+{
+    const NamespaceEntry* entry = nullptr;
+    const CodeBlock* code = nullptr;
+    std::uint32_t offset = 0;
+    std::uint32_t version = 0;
+    std::int32_t sequence = 0;
+    std::uint32_t depth = 0;
+    const void* objectClass = nullptr;
+    const DecodedFunction* function = nullptr;
+};
+constexpr std::uint32_t kMethodMemoCount = 16;
+MethodMemo gMethodMemos[kMethodMemoCount];
+
+[[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
+{
+    return gMethodMemos[(reinterpret_cast<std::uintptr_t>(&entry) >> 5) & (kMethodMemoCount - 1)];
+}
+
+/// methodToRun when the entry's memo does not answer; notes the finding in
+/// the memo when it may be kept.
+[[gnu::noinline]] const DecodedFunction* methodToRunSlow(CodeBlock& block, NamespaceEntry& entry,
+                                                         std::uint32_t argc, SimObject* object,
+                                                         std::uint32_t depthLeft, std::int32_t sequence)
 {
     CodeBlock* code = entry.mCode;
     if (!code || !callsUnwatched(argc) || !namesUnchangedByCall(&block, *code))
@@ -820,23 +934,57 @@ namespace
     if (!function || function->returnsLocalText)
         return nullptr;
     noteSpace(*function, entry.mNamespace);
-    return methodRunsWhole(*function, object, sequence, depthLeft) ? function : nullptr;
+    if (!methodRunsWhole(*function, object, sequence, depthLeft))
+        return nullptr;
+    // Kept only for a call from the function's own block (no names to
+    // check) whose whole-run memo holds now (every function of the run is
+    // of that block, whose rewrite moves its version on).
+    const DecodedFunction::WholeMemo& whole = function->whole;
+    if (code == &block && whole.held && whole.sequence == sequence && whole.space == function->space)
+        methodMemoOf(entry) = {&entry,   code,        entry.mFunctionOffset, code->stretchCache().version(),
+                               sequence, whole.depth, whole.objectClass,     function};
+    return function;
+}
+
+/// The decoded body a method call of entry with argc cells (the name's
+/// included) runs on object, when it may run now and cannot give up once
+/// started; null otherwise.
+[[gnu::always_inline]] inline const DecodedFunction* methodToRun(CodeBlock& block, NamespaceEntry& entry,
+                                                                 std::uint32_t argc, SimObject* object,
+                                                                 std::uint32_t depthLeft,
+                                                                 std::int32_t sequence)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    const MethodMemo& memo = methodMemoOf(entry);
+    CodeBlock* const code = entry.mCode;
+    // What watches calls can change at any time: asked on every call.
+    if (memo.entry == &entry && code == &block && memo.code == code && memo.offset == entry.mFunctionOffset &&
+        memo.sequence == sequence && memo.version == code->stretchCache().version() &&
+        depthLeft >= memo.depth && memo.function->space == entry.mNamespace &&
+        (!memo.objectClass ||
+         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)) &&
+        callsUnwatched(argc))
+        return memo.function;
+    return methodToRunSlow(block, entry, argc, object, depthLeft, sequence);
 }
 
 /// Runs the method methodToRun gave on count arguments.
-[[gnu::always_inline]] inline bool runMethodOn(const DecodedFunction& function, const Local* arguments,
-                                               std::uint32_t count, SimObject* object,
-                                               std::uint32_t depthLeft, std::int32_t sequence,
-                                               DecodedFunctions::MethodResult& result)
+template <class Source>
+[[gnu::always_inline]] inline bool
+runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint32_t count, SimObject* object,
+            std::uint32_t depthLeft, std::int32_t sequence, DecodedFunctions::MethodResult& result)
 {
     // Nothing the run meets can differ from what runsWhole found: it ends
     // done, having changed the object, and is never run again word by word.
-    Local returned = kNoVariable;
+    Local returned;
     std::uint32_t fieldSelects = 0;
-    if (depthLeft > 0 && DecodedFunctions::calledFromARun() && ScriptRunBudget::spend())
+    // The call's turn; an unbounded budget never runs out, so only a bound
+    // needs to know whether the call is one from a run.
+    if (ScriptRunBudget::gBounded && depthLeft > 0 && DecodedFunctions::calledFromARun() &&
+        ScriptRunBudget::spend())
         return false; // the run ends: the word-by-word call finds it ending
-    const Outcome outcome = runDecoded<true>(function, arguments, count, depthLeft, sequence, returned,
-                                             RunPlace{object, &result, &fieldSelects});
+    const Outcome outcome = runDecodedBody<true>(function, arguments, count, depthLeft, sequence, returned,
+                                                 RunPlace{object, &result, &fieldSelects});
     result.fieldSelects = fieldSelects;
     return outcome == Outcome::Done;
 }
@@ -860,17 +1008,9 @@ bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
     const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
     if (!function)
         return false;
-    // The locals readArguments makes of the cells the call would pass.
-    Local locals[ScriptValueStack::MaxArgs];
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        const Argument& argument = arguments[i];
-        locals[i] = argument.kind == Argument::Kind::Int ? intCell(argument.asInt)
-                    : argument.kind == Argument::Kind::Float
-                        ? Local{Held::Float, argument.asInt, argument.asFloat}
-                        : Local{Held::Text, argument.asInt, argument.asFloat};
-    }
-    return runMethodOn(*function, locals, count, object, depthLeft, sequence, result);
+    // The arguments become the run's locals as readArguments makes them of
+    // the cells the call would pass (see localOf).
+    return runMethodOn(*function, arguments, count, object, depthLeft, sequence, result);
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

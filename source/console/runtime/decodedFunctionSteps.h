@@ -112,6 +112,8 @@ enum class Step : std::uint8_t
     LocalConstantOperation,
     /// As LocalConstantOperation, into argument other as a float cell.
     ArgLocalConstantOperation,
+    /// As LocalConstantOperation, returned as a float (`return %x + 1;`).
+    ReturnLocalConstantOperation,
     /// I[other] = the local slot compared with constant by arith.
     LocalConstantCompare,
     /// The comparison's jump: taken when the comparison's value is
@@ -211,6 +213,11 @@ struct DecodedFunction
     /// The local slot of each parameter (kNoSlot for an empty name).
     std::vector<std::uint8_t> parameterSlots;
     std::uint32_t localCount = 0;
+    /// parameterSlots.size(), kept beside localCount for the start of a run.
+    std::uint32_t parameterCount = 0;
+    /// True when parameter i is local slot i for every parameter (the usual
+    /// layout): a run then binds its arguments in one pass.
+    bool parametersInOrder = false;
     /// Call sites by their steps' operand; resolved as the runs go.
     mutable std::vector<DecodedSteps::FunctionCallSite> sites;
     /// The function sequence at which a callee did not resolve: calls run

@@ -240,6 +240,13 @@ Translator::Fused Translator::fuseConstantWithLocal(std::uint32_t ip, StackState
         nextIp = after + 1;
         return Fused::Yes;
     }
+    if (!compare && follower == OpReturnFloat)
+    {
+        s.step = Step::ReturnLocalConstantOperation;
+        state.known = false;
+        nextIp = after + 1;
+        return Fused::Yes;
+    }
     if (compare)
     {
         s.step = Step::LocalConstantCompare;
@@ -299,6 +306,10 @@ std::unique_ptr<DecodedFunction> Translator::translate()
             return nullptr;
         mFunction->parameterSlots.push_back(slot);
     }
+    mFunction->parameterCount = parameterCount;
+    mFunction->parametersInOrder = true;
+    for (std::uint32_t i = 0; i < parameterCount; ++i)
+        mFunction->parametersInOrder = mFunction->parametersInOrder && mFunction->parameterSlots[i] == i;
     mThisSlot = parameterCount > 0 ? mFunction->parameterSlots[0] : kNoSlot;
     if (!decodeBody())
         return nullptr;

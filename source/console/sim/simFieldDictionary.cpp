@@ -35,10 +35,12 @@ EntryPool& entryPool()
 
 /// Buffer bytes for a text of length characters: rounded up so that a
 /// field flipping between short values keeps its buffer.
-std::size_t valueCapacity(std::size_t length)
+constexpr std::size_t valueCapacity(std::size_t length)
 {
     return (length + 16) & ~std::size_t(15);
 }
+static_assert(valueCapacity(1) * 2 == SimFieldDictionary::OneCharacterCapacityLimit,
+              "replaceValueInPlace keeps a one-character value's buffer as keepsBuffer does");
 
 /// A value buffer worth keeping for a text of length characters: it fits,
 /// and a long text once stored does not pin its buffer to a short one.
@@ -213,21 +215,10 @@ void SimFieldDictionary::setFieldValue(InternedString slotName, const char* valu
         addEntry(bucket, slotName, nullptr, copy, static_cast<std::uint32_t>(capacity));
 }
 
-bool SimFieldDictionary::replaceValueInPlace(Entry* entry, const char* value)
+bool SimFieldDictionary::replaceLongerValueInPlace(Entry* entry, const char* value)
 {
     if (!entry || !entry->value || !value || !*value)
         return false;
-    // One character (a flag or a state): read before anything is written,
-    // as the value may be the entry's own.
-    if (value[1] == '\0')
-    {
-        if (!keepsBuffer(entry->capacity, 1))
-            return false;
-        const char only = value[0];
-        entry->value[0] = only;
-        entry->value[1] = 0;
-        return true;
-    }
     // Flags and counters, most values stored this way, are copied without
     // the library calls; through a copy, as the value may be the entry's own.
     char shortValue[16];

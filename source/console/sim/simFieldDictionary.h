@@ -80,7 +80,25 @@ public:
 
     /// Stores a non-empty value into the entry in place when its buffer
     /// keeps it; false (nothing changed) otherwise, for setFieldValue.
-    bool replaceValueInPlace(Entry* entry, const char* value);
+    bool replaceValueInPlace(Entry* entry, const char* value)
+    {
+        // One character (a flag, a state, a small counter), the most common
+        // value, is answered here; read before anything is written, as the
+        // value may be the entry's own.
+        if (entry && entry->value && value && value[0] && !value[1])
+        {
+            if (entry->capacity <= 1 || entry->capacity > OneCharacterCapacityLimit)
+                return false;
+            const char only = value[0];
+            entry->value[0] = only;
+            entry->value[1] = 0;
+            return true;
+        }
+        return replaceLongerValueInPlace(entry, value);
+    }
+    /// The largest buffer a one-character value keeps (see setFieldValue's
+    /// rounding of buffers).
+    static constexpr std::uint32_t OneCharacterCapacityLimit = 32;
 
     static std::uint32_t getHashValue(InternedString slotName);
 
@@ -117,6 +135,9 @@ public:
 
 private:
     friend class SimFieldDictionaryIterator;
+
+    /// replaceValueInPlace for every value but one character.
+    bool replaceLongerValueInPlace(Entry* entry, const char* value);
 
     Entry* addEntry(std::uint32_t bucket, InternedString slotName, ConsoleBaseType* type, char* value,
                     std::uint32_t capacity);

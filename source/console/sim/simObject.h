@@ -138,9 +138,10 @@ public:
 
     /// Engine code running a script callback or method on the object holds
     /// it for the call (see SimObjectCallHold); holds nest.
-    void holdForCall() { ++mCallHolds; }
-    /// Ends a hold; the last one frees an object deleted meanwhile.
-    void releaseFromCall()
+    [[gnu::always_inline]] void holdForCall() { ++mCallHolds; }
+    /// Ends a hold; the last one frees an object deleted meanwhile. Inline
+    /// wherever it is used: calls on objects hold them around every call.
+    [[gnu::always_inline]] void releaseFromCall()
     {
         if (--mCallHolds == 0 && (mFlags & DeletePending)) [[unlikely]]
             freeDeleted();

@@ -332,3 +332,52 @@ TEST_F(MethodDecoding, DepthLimitAsBefore)
                    "return %r;"),
               "1");
 }
+
+// A call repeated in a loop is answered from what the last call found only
+// while nothing it rests on changes: a redefinition, a package, trace, an
+// object of a class that reads its fields through code of its own, a
+// deleted object, each between two turns, show in the next turn as the
+// word-by-word run shows them.
+TEST_F(MethodDecoding, RepeatedCallsSeeWhatChangesBetweenTurns)
+{
+    // One entry for both objects: the guarded one reads "secret" as "hidden".
+    Con::evaluateText(
+        "function SimObject::dmLoopStep(%this, %x) { %this.secret = %x; return %this.secret + 1; }"
+        "package DmLoopPackage { function SimObject::dmLoopStep(%this, %x) { return %x - 100; } };"
+        "function dmLoopRun(%o, %p)"
+        "{"
+        "  %r = \"\";"
+        "  for (%i = 0; %i < 14; %i++)"
+        "  {"
+        "    if (%i == 3) eval(\"function SimObject::dmLoopStep(%this, %x) { return %x + 10; }\");"
+        "    if (%i == 5) activatePackage(DmLoopPackage);"
+        "    if (%i == 7) deactivatePackage(DmLoopPackage);"
+        "    if (%i == 8) trace(1);"
+        "    if (%i == 9) trace(0);"
+        "    if (%i == 10) eval(\"function SimObject::dmLoopStep(%this, %x) { %this.secret = %x; return "
+        "%this.secret + 1; }\");"
+        "    if (%i == 11) %o = %p;"
+        "    if (%i == 13) %o.delete();"
+        "    %v = %o.dmLoopStep(%v);"
+        "    %r = %r @ %v @ \",\";"
+        "  }"
+        "  return %r;"
+        "}");
+    const std::string script = "%o = new SimObject(); %p = new DmGuardedThing(); $dmIds = %o SPC %p;"
+                               "%r = dmLoopRun(%o, %p); if (isObject(%o)) %o.delete(); return %r;";
+    expectSameRuns({script});
+    EXPECT_EQ(runLogged(script, true).substr(0, 46), "1,2,3,13,23,-77,-177,-167,-157,-147,-146,1,1,,");
+}
+
+// Numbers stored into fields print as the store instructions print them,
+// around the one-digit texts that are stored without the formatter.
+TEST_F(MethodDecoding, StoredNumbersPrintAsTheWords)
+{
+    std::vector<std::string> scripts;
+    for (const char* total : {"8", "9", "-1", "9.5", "-0.5", "0", "10", "\"abcdefghijklmnopqrstuvwxyz\""})
+        scripts.push_back(
+            withObject(std::string("dmTotal = ") + total + "; dmFlags = " + total + ";",
+                       "%r = %o.dmAdd(1) @ \"|\" @ %o.dmAdd(0.5) @ \"|\" @ %o.dmAdd(-11.5) @ \"|\" @ "
+                       "%o.dmBits() @ \"|\" @ %o.dmAdd(-0) @ \"|\" @ %o.dmActivate().dmValue();"));
+    expectSameRuns(scripts);
+}
