@@ -176,6 +176,14 @@ public:
         std::uint32_t idChange = 0;
         /// The bytes of objectName, its end included.
         std::uint32_t objectNameSize = 0;
+        /// What a direct method call's words at shapeAt give, read once
+        /// while the stretch cache's version stays shapeVersion (every
+        /// write of a code word moves it on): the method's name, and
+        /// whether the words after the call take its result directly.
+        std::uint32_t shapeVersion = ~0u;
+        std::uint32_t shapeAt = 0;
+        InternedString methodName;
+        bool takesResult = false;
     };
     /// The call site of note (a call word's local slot word less one), null
     /// past the block's sites.

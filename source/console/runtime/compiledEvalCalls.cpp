@@ -398,27 +398,44 @@ struct DirectPlan
     return next == OpArgText || next == OpDropText;
 }
 
+/// Reads into site what the words of the call at at give (see
+/// CodeBlock::CallSite::shapeVersion).
+[[gnu::noinline]] void learnCallShape(const std::uint32_t* code, std::uint32_t at, std::uint32_t codeSize,
+                                      std::uint32_t version, CodeBlock::CallSite& site)
+{
+    InternedString fnName = Compiler::readNameSlot(code + at + 1);
+    if (fnName.isNull())
+        fnName = StringTable::get().getEmptyName();
+    site.methodName = fnName;
+    site.takesResult = takesDirectResult(code, at + 6, codeSize);
+    site.shapeAt = at;
+    site.shapeVersion = version;
+}
+
 /// Finds, as the call at at would, the object its first argument names and
 /// the method there; false when either is not found, the object routes the
 /// method elsewhere, or the method is no script function. firstRoom is how
 /// much of firstText may be read (see textIsName). With callKnown, the
 /// words at at are known to be a call on an object (see directMethodCallAt).
-[[gnu::always_inline]] inline bool planDirectCall(NumericStretch& run, const std::uint32_t* code,
-                                                  std::uint32_t at, std::uint32_t codeSize,
-                                                  CodeBlock::CallSite* callSites, std::uint32_t callSiteCount,
-                                                  const DecodedFunctions::Argument& first,
-                                                  const char* firstText, std::uint32_t firstRoom,
-                                                  bool callKnown, DirectPlan& plan)
+/// What the words give is read once per site while the block's stretch
+/// cache stays at version.
+[[gnu::always_inline]] inline bool
+planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at, std::uint32_t codeSize,
+               CodeBlock::CallSite* callSites, std::uint32_t callSiteCount, std::uint32_t version,
+               const DecodedFunctions::Argument& first, const char* firstText, std::uint32_t firstRoom,
+               bool callKnown, DirectPlan& plan)
 {
     if (!callKnown && (at + 6 >= codeSize || code[at] != OpCall ||
                        code[at + 5] != static_cast<std::uint32_t>(CallKind::OnObject)))
-        return false;
-    if (!takesDirectResult(code, at + 6, codeSize))
         return false;
     const std::uint32_t siteNote = run.slotWords[at] - 1;
     if (siteNote >= callSiteCount)
         return false;
     CodeBlock::CallSite& site = callSites[siteNote];
+    if (site.shapeAt != at || site.shapeVersion != version) [[unlikely]]
+        learnCallShape(code, at, codeSize, version, site);
+    if (!site.takesResult)
+        return false;
     SimObject* object = nullptr;
     if (first.kind == DecodedFunctions::Argument::Kind::Int)
         object = objectOfId(static_cast<SimObjectId>(first.asInt));
@@ -435,9 +452,7 @@ struct DirectPlan
     }
     if (!object)
         return false;
-    InternedString fnName = Compiler::readNameSlot(code + at + 1);
-    if (fnName.isNull())
-        fnName = StringTable::get().getEmptyName();
+    const InternedString fnName = site.methodName;
     std::int32_t routing = -1;
     object->handlesScriptMethod(fnName.c_str(), &routing);
     if (routing == -2)
@@ -512,6 +527,50 @@ struct DirectPlan
 }
 } // namespace
 
+namespace
+{
+/// The result of a direct call handed to the words after it (at nextAt)
+/// other than by a plain store: with framesLeftShut, the frames of the call
+/// it is an argument of open first.
+[[gnu::noinline]] DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code,
+                                            std::uint32_t nextAt, bool isCall, bool framesLeftShut,
+                                            const DirectResult& result, DirectCallReadings& readings)
+{
+    ScriptStringStack& S = gScriptStringStack;
+    if (framesLeftShut)
+    {
+        // The result goes into the frames of the call it is an argument
+        // of: they open now, in place as the check above made sure.
+        const bool opened = S.pushFrame() && gScriptValueStack.pushFrame();
+        (void)opened;
+    }
+    const std::uint32_t next = code[nextAt];
+    std::uint32_t number;
+    if ((next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(result, number))
+    {
+        storeNumberAt(run, code, nextAt, number);
+        return DirectCall::Stored;
+    }
+    if (next == OpArgText && isPlainNumberResult(result))
+    {
+        checkPush((result.kind == ResultKind::Int ? gScriptValueStack.pushInt(result.asInt)
+                                                  : gScriptValueStack.pushFloat(result.asFloat)) != nullptr);
+        return DirectCall::PassedOn;
+    }
+    if (next == OpDropText && isCall)
+    {
+        S.setShortText(kNoText, 0);
+        return DirectCall::Dropped;
+    }
+    setTextOfResult(result.kind, result.asInt, result.asFloat, result.text);
+    if (next == OpDropText)
+        return DirectCall::Dropped;
+    if (next == OpArgText && result.kind == ResultKind::Text && result.readingsKnown)
+        readings = {true, result.asFloat, result.asInt};
+    return DirectCall::Text;
+}
+} // namespace
+
 DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,
                                std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
                                std::uint32_t callSiteCount, bool isCall, bool framesLeftShut,
@@ -573,8 +632,9 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     DecodedFunctions::MethodResult returned;
     // The calls nest no deeper: each one has returned before the next.
     const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
-    if (!planDirectCall(run, code, at, codeSize, callSites, callSiteCount, arguments[0], firstText, firstRoom,
-                        true, plan) ||
+    const std::uint32_t version = block.stretchCache().version();
+    if (!planDirectCall(run, code, at, codeSize, callSites, callSiteCount, version, arguments[0], firstText,
+                        firstRoom, true, plan) ||
         !runDirectPlan(block, plan, count, arguments, depthLeft, returned))
         return DirectCall::NotRun;
     // The selections of the arguments, and the call's frames opened and
@@ -596,8 +656,8 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         DecodedFunctions::Argument passed;
         const char* passedText = kNoText;
         if (!argumentOfResult(result, passed, passedText) ||
-            !planDirectCall(run, code, nextAt + 1, codeSize, callSites, callSiteCount, passed, passedText, 0,
-                            false, plan) ||
+            !planDirectCall(run, code, nextAt + 1, codeSize, callSites, callSiteCount, version, passed,
+                            passedText, 0, false, plan) ||
             !runDirectPlan(block, plan, 1, &passed, depthLeft, returned))
             break;
         if (!framesLeftShut)
@@ -610,38 +670,16 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         nextAt = at + 6;
         result = directResultOf(returned, passed, passedText);
     }
-    if (framesLeftShut)
-    {
-        // The result goes into the frames of the call it is an argument
-        // of: they open now, in place as the check above made sure.
-        const bool opened = S.pushFrame() && gScriptValueStack.pushFrame();
-        (void)opened;
-    }
     callAt = at;
     const std::uint32_t next = code[nextAt];
     std::uint32_t number;
-    if ((next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(result, number))
+    if (!framesLeftShut && (next == OpSelectVariable || next == OpSelectVariableCreate) &&
+        readStoredResult(result, number)) [[likely]]
     {
         storeNumberAt(run, code, nextAt, number);
         return DirectCall::Stored;
     }
-    if (next == OpArgText && isPlainNumberResult(result))
-    {
-        checkPush((result.kind == ResultKind::Int ? gScriptValueStack.pushInt(result.asInt)
-                                                  : gScriptValueStack.pushFloat(result.asFloat)) != nullptr);
-        return DirectCall::PassedOn;
-    }
-    if (next == OpDropText && isCall)
-    {
-        S.setShortText(kNoText, 0);
-        return DirectCall::Dropped;
-    }
-    setTextOfResult(result.kind, result.asInt, result.asFloat, result.text);
-    if (next == OpDropText)
-        return DirectCall::Dropped;
-    if (next == OpArgText && result.kind == ResultKind::Text && result.readingsKnown)
-        readings = {true, result.asFloat, result.asInt};
-    return DirectCall::Text;
+    return handOverResult(run, code, nextAt, isCall, framesLeftShut, result, readings);
 }
 } // namespace CompiledEval
 

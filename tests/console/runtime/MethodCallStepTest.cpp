@@ -320,4 +320,37 @@ TEST_F(MethodCallStep, DebuggerAttachedAndBreakpointsSetInTheLoop)
             gDebugger.mFrames = gDebugger.mStops = 0;
         });
     EXPECT_EQ(plain, "stopped at line 12 after 2 frames\nstopped at line 12 after 2 frames\n8\n=> ");
+
+    // Calls whose words the call sites remember, broken over lines (a
+    // breakpoint stops only where a statement starts): a breakpoint set
+    // after they ran directly a few times, and cleared again, leaves them
+    // as the words give.
+    std::string stops;
+    for (const char* line : {"12", "13", "14", "15"})
+        stops += expectSameUnderEveryExecutor(
+            std::string("function McsiP::poke(%this, %i) { if (%i == 1) mcsiAttach(1);\n"
+                        "  if (%i == 3) mcsiBreak(\"mcsiJ\", ") +
+                line +
+                "); }\n"
+                "function mcsiJ() { %o = new SimObject() { class = McsiE; };\n"
+                "  %p = new SimObject() { class = McsiP; }; %v = 0; %s = 0;\n"
+                "  for (%i = 0; %i < 8; %i++)\n"
+                "  {\n"
+                "    %v\n"
+                "      = %o.step(%v);\n"
+                "    %s = %o.flip()\n"
+                "      .state();\n"
+                "    %p.poke(%i);\n"
+                "  }\n"
+                "  %o.delete(); %p.delete(); return %v @ \" \" @ %s; }\n"
+                "echo(mcsiJ());",
+            0,
+            []
+            {
+                gDebugger.attach(false);
+                gDebugger.mFrames = gDebugger.mStops = 0;
+            });
+    EXPECT_EQ(stops,
+              "stopped at line 12 after 8 frames\nstopped at line 12 after 12 frames\n8 0\n=> 8 0\n=> "
+              "stopped at line 14 after 9 frames\nstopped at line 14 after 13 frames\n8 0\n=> 8 0\n=> ");
 }
