@@ -68,6 +68,10 @@ public:
                 : op.step == StretchStep::Select ? 1 + stepCount + static_cast<std::uint32_t>(op.tail)
                                                  : 1 + static_cast<std::uint32_t>(op.step));
         fuseRegisterSteps();
+        for (StretchOp& op : mOut.ops)
+            op.countsNext = op.step == StretchStep::MethodCall &&
+                            (op.nextOp->step == StretchStep::CountThenCompareJump ||
+                             op.nextOp->step == StretchStep::CountThenCompareLocalJump);
         std::uint32_t shapes = 0;
         for (const StretchOp& op : mOut.ops)
             shapes += op.step != StretchStep::Exit && op.step != StretchStep::Jump;

@@ -254,6 +254,10 @@ struct StretchOp
     /// tries only now and then (see runMethodCall).
     mutable std::uint8_t declines = 0;
     mutable std::uint8_t untried = 0;
+    /// For MethodCall: set when the step after it is a loop's count and
+    /// test (CountThenCompareJump or CountThenCompareLocalJump), which
+    /// then runs right after the call.
+    bool countsNext = false;
     /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
     /// (its index is operand).
     const RegisterLoop* registerLoop = nullptr;

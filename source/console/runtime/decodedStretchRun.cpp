@@ -1495,6 +1495,42 @@ leave:
     return true;
 }
 
+/// Runs the CountThenCompareJump or CountThenCompareLocalJump op as its
+/// case in runDecodedStretch does when it reaches nothing outside: a found
+/// local holding a plain value without listeners or constant mark (F's room
+/// for the count's constant is the caller's to check). Returns the step to
+/// go on at: op itself when the count did not run, the test's own step
+/// when its bound is not a plain local found yet; null when the turn ran
+/// out the budget (the run then hands back at the test's target).
+[[gnu::always_inline]] inline const StretchOp* runLeanCount(NumericStretch& run, const StretchOp* op)
+{
+    VariableEntry* const variable = run.localSlots[op->slot - 1];
+    if (!variable || variable->mExtras || variable->mValue.getKind() >= 0 ||
+        variable->mValue.getBufferSize() != 0)
+        return op;
+    run.selected = true;
+    gEvalState.mCurrentVariable = variable;
+    const float stored = ScriptStores::storedFloat(
+        loopOperate(op->arith, ScriptStores::loadedFloat(variable->mValue.getFloat()), op->constant));
+    variable->mValue.setFloat(stored);
+    const StretchOp* const test = op->secondOp;
+    double bound = test->constant;
+    std::uint32_t comparison = test->arith;
+    if (op->step == StretchStep::CountThenCompareLocalJump)
+    {
+        // The bound's local, read after the store as the words read it; one
+        // not found yet, or typed, runs the test as its own step.
+        VariableEntry* const bounding = run.localSlots[test->slot - 1];
+        if (!bounding || bounding->mValue.isTyped())
+            return test;
+        bound = ScriptStores::loadedFloat(bounding->mValue.getUntypedFloat());
+        comparison = test->secondArith;
+    }
+    if (loopCompare(comparison, static_cast<double>(stored), bound) != test->jumpIfTrue)
+        return test->nextOp;
+    return turnRanOut(op, test->targetOp) ? nullptr : test->targetOp;
+}
+
 /// A MethodCall step whose call did not run kSkipAfterDeclines times in a
 /// row hands back at once, trying again only once in kRetryInterval
 /// hand-backs: a try that fails costs about as much as the call, and the
@@ -1699,58 +1735,24 @@ constexpr std::uint8_t kRetryInterval = 255;
             continue;
         }
         case StretchStep::CountThenCompareJump:
-        {
-            if (gFloatTop >= constantRoom)
-                return op->position;
-            bool outside = false;
-            const float stored = runCount(run, op, outside);
-            if (outside)
-            {
-                // The comparison then runs as a step of its own.
-                QUENOR_STRETCH_CHECK(op->nextPosition);
-                op = op->nextOp;
-                continue;
-            }
-            // Nothing reached outside: the slot still holds the same plain
-            // cell, which reads back the float it was just given, and F is
-            // as the count found it.
-            const StretchOp* const test = op->secondOp;
-            const bool taken =
-                loopCompare(test->arith, static_cast<double>(stored), test->constant) == test->jumpIfTrue;
-            if (taken && turnRanOut(op, test->targetOp))
-                return test->targetOp->position;
-            op = taken ? test->targetOp : test->nextOp;
-            continue;
-        }
         case StretchStep::CountThenCompareLocalJump:
         {
-            // As CountThenCompareJump, the bound read from its local.
             if (gFloatTop >= constantRoom)
                 return op->position;
+            // Nothing reaches outside: the count and test at once.
+            if (const StretchOp* const next = runLeanCount(run, op); next != op)
+            {
+                if (!next)
+                    return op->secondOp->targetOp->position;
+                op = next;
+                continue;
+            }
+            // The count reaches outside (every way runLeanCount declines
+            // does); the comparison then runs as a step of its own.
             bool outside = false;
-            const float stored = runCount(run, op, outside);
-            if (outside)
-            {
-                QUENOR_STRETCH_CHECK(op->nextPosition);
-                op = op->nextOp;
-                continue;
-            }
-            // The bound's local, read where the words read it: after the
-            // store. One not found yet, or typed, runs the test as its own
-            // step.
-            const StretchOp* const test = op->secondOp;
-            VariableEntry* const bounding = run.localSlots[test->slot - 1];
-            if (!bounding || bounding->mValue.isTyped())
-            {
-                op = test;
-                continue;
-            }
-            const bool taken =
-                loopCompare(test->secondArith, static_cast<double>(stored),
-                            ScriptStores::loadedFloat(bounding->mValue.getFloat())) == test->jumpIfTrue;
-            if (taken && turnRanOut(op, test->targetOp))
-                return test->targetOp->position;
-            op = taken ? test->targetOp : test->nextOp;
+            runCount(run, op, outside);
+            QUENOR_STRETCH_CHECK(op->nextPosition);
+            op = op->nextOp;
             continue;
         }
         case StretchStep::PushThenCompareJump:
@@ -1823,11 +1825,27 @@ constexpr std::uint8_t kRetryInterval = 255;
             return op->position;
         case StretchStep::MethodCall:
         {
-            const std::uint32_t after = runMethodCall(run, op);
-            if (after != op->nextPosition)
-                return after;
-            QUENOR_STRETCH_CHECK(after);
-            op = op->nextOp;
+            // Statements of method calls one after another, and a loop's
+            // count and test after the last, go on without the dispatch: a
+            // loop of calls turns here.
+            for (;;)
+            {
+                const std::uint32_t after = runMethodCall(run, op);
+                if (after != op->nextPosition)
+                    return after;
+                QUENOR_STRETCH_CHECK(after);
+                const bool counts = op->countsNext;
+                op = op->nextOp;
+                if (counts && gFloatTop < constantRoom)
+                {
+                    const StretchOp* const next = runLeanCount(run, op);
+                    if (!next)
+                        return op->secondOp->targetOp->position;
+                    op = next;
+                }
+                if (op->step != StretchStep::MethodCall)
+                    break;
+            }
             continue;
         }
         default:
@@ -1967,40 +1985,16 @@ constexpr std::uint8_t kRetryInterval = 255;
 }
 
 /// The count and test a stretch starts with, run without the set-up of
-/// runDecodedStretch when they reach nothing outside (see its
-/// CountThenCompareJump): a found local holding a plain value without
-/// listeners or constant mark, and room on F for the count's constant.
+/// runDecodedStretch when they reach nothing outside (see runLeanCount).
 /// Returns the step to go on at, op itself when the count did not run.
 [[gnu::always_inline]] inline const StretchOp* runHeadCount(NumericStretch& run, const StretchOp* op)
 {
-    VariableEntry* const variable = run.localSlots[op->slot - 1];
-    if (gRunEnding || !variable || variable->mExtras || variable->mValue.getKind() >= 0 ||
-        variable->mValue.getBufferSize() != 0 || gFloatTop + 2 >= gFloatStack.size())
+    if (gRunEnding || gFloatTop + 2 >= gFloatStack.size())
         return op;
-    run.selected = true;
-    gEvalState.mCurrentVariable = variable;
-    const float stored = ScriptStores::storedFloat(
-        loopOperate(op->arith, ScriptStores::loadedFloat(variable->mValue.getFloat()), op->constant));
-    variable->mValue.setFloat(stored);
-    const StretchOp* const test = op->secondOp;
-    double bound = test->constant;
-    std::uint32_t comparison = test->arith;
-    if (op->step == StretchStep::CountThenCompareLocalJump)
-    {
-        // The bound's local, read after the store as the words read it; one
-        // not found yet, or typed, runs the test as its own step.
-        VariableEntry* const bounding = run.localSlots[test->slot - 1];
-        if (!bounding || bounding->mValue.isTyped())
-            return test;
-        bound = ScriptStores::loadedFloat(bounding->mValue.getFloat());
-        comparison = test->secondArith;
-    }
-    const bool taken = loopCompare(comparison, static_cast<double>(stored), bound) == test->jumpIfTrue;
     // A turn that runs out leaves the ending to runDecodedStretch, which
     // returns at once.
-    if (taken)
-        (void)turnRanOut(op, test->targetOp);
-    return taken ? test->targetOp : test->nextOp;
+    const StretchOp* const next = runLeanCount(run, op);
+    return next ? next : op->secondOp->targetOp;
 }
 
 /// The stretch from ip decoded for this run: natives join a loop on

@@ -164,6 +164,14 @@ public:
             readNumbers();
         return mCache.floatReading;
     }
+    /// getFloat of a cell known not to be typed, always inline: a loop's
+    /// bound is read so on every turn.
+    [[gnu::always_inline]] float getUntypedFloat()
+    {
+        if (readingsPending())
+            readNumbers();
+        return mCache.floatReading;
+    }
     bool getBool();
     /// The string-stack offset of a kind -3 cell, else -1.
     std::int32_t getStackStringOffset() const;

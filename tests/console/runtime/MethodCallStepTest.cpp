@@ -128,7 +128,8 @@ protected:
 } // namespace
 
 // The loop's count and test turn back to the call steps, which go on to the
-// count: nothing of the loop is left to the words.
+// count: nothing of the loop is left to the words, and the last call runs
+// the count without a dispatch between.
 TEST_F(MethodCallStep, LoopOfCallsStaysInTheStretch)
 {
     Sim::init();
@@ -163,6 +164,8 @@ TEST_F(MethodCallStep, LoopOfCallsStaysInTheStretch)
             ASSERT_EQ(op->step, StretchStep::MethodCall) << expected.function;
             EXPECT_EQ(op->create, chained != 0) << expected.function;
             EXPECT_FALSE(op->inRegisters);
+            // The last call runs the count and test right after it.
+            EXPECT_EQ(op->countsNext, op->nextOp == &count) << expected.function;
             op = op->nextOp;
         }
         EXPECT_EQ(op, &count) << expected.function;
@@ -271,6 +274,17 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "  %o.delete(); return %i @ \",\" @ %v @ \",\" @ %t @ \",\" @ $mcsiL; }\n"
          "echo(mcsiL());",
          "20,10,10,10\n=> "},
+        {"one call a turn, the count and test right after it: the bound and the count stored by the "
+         "call, a text bound and count, counts up to a constant and down",
+         "function McsiE::less(%this, %x) { return %x - 1; }\n"
+         "function mcsiM() { %o = new SimObject() { class = McsiE; }; %n = 20; %v = 0;\n"
+         "  for (%i = 0; %i < %n; %i++) %n = %o.less(%n);\n"
+         "  for (%j = 1; %j <= 40; %j++) %j = %o.step(%j);\n"
+         "  %t = \"1\" @ \"2\"; for (%k = \"3\"; %k < %t; %k++) %v = %o.step(%v);\n"
+         "  for (%m = 10; %m > 0; %m--) %v = %o.step(%v);\n"
+         "  %o.delete(); return %i @ \",\" @ %n @ \",\" @ %j @ \",\" @ %k @ \",\" @ %m @ \",\" @ %v; }\n"
+         "echo(mcsiM());",
+         "10,10,41,12,0,19\n=> "},
         {"break and continue around the calls",
          "function mcsiH() { %o = new SimObject() { class = McsiE; }; %v = 0; %s = 0;\n"
          "  for (%i = 0; %i < 100; %i++) { %v = %o.step(%v); if (%v % 2) continue; %o.bump(%v);\n"
@@ -353,4 +367,29 @@ TEST_F(MethodCallStep, DebuggerAttachedAndBreakpointsSetInTheLoop)
     EXPECT_EQ(stops,
               "stopped at line 12 after 8 frames\nstopped at line 12 after 12 frames\n8 0\n=> 8 0\n=> "
               "stopped at line 14 after 9 frames\nstopped at line 14 after 13 frames\n8 0\n=> 8 0\n=> ");
+}
+
+// A breakpoint set between runs of a loop whose one statement is a call
+// stops on that line; once cleared the loop turns from call to count
+// without the words again.
+TEST_F(MethodCallStep, BreakpointOnALoopOfOneCall)
+{
+    ScriptDebug::setHook(&gDebugger);
+    // The inner loop is line 9 (the methods take five lines).
+    const std::string plain =
+        expectSameUnderEveryExecutor("function mcsiJ() { %o = new SimObject() { class = McsiE; }; %v = 0;\n"
+                                     "  for (%j = 0; %j < 3; %j++)\n"
+                                     "  {\n"
+                                     "    for (%i = 0; %i < 5; %i++) %v = %o.step(%v);\n"
+                                     "    mcsiBreak(\"mcsiJ\", 9);\n"
+                                     "  }\n"
+                                     "  %o.delete(); return %v; }\n"
+                                     "echo(mcsiJ());",
+                                     0,
+                                     []
+                                     {
+                                         gDebugger.attach(false);
+                                         gDebugger.mFrames = gDebugger.mStops = 0;
+                                     });
+    EXPECT_EQ(plain, "stopped at line 9 after 0 frames\nstopped at line 9 after 0 frames\n15\n=> ");
 }
