@@ -219,13 +219,10 @@ constexpr std::uint32_t kDirectArguments = 8;
 /// (see wholeNumberText) truncates to; false for any other float.
 [[gnu::always_inline]] inline bool wholeNumberOfFloat(float value, std::int32_t& whole)
 {
-    // The range first: the truncation of a float beyond the int range is undefined.
-    if (!(value > -1e6f && value < 1e6f))
+    if (!wholeNumberText(static_cast<double>(value)))
         return false;
     whole = static_cast<std::int32_t>(value);
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return static_cast<float>(whole) == value && bits != 0x80000000u;
+    return true;
 }
 
 /// The argument a local passes as its text, as the argument handlers would
@@ -586,31 +583,20 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         return DirectCall::NotRun;
     // The words (see directMethodCallAt): locals passed as their texts, then
     // the call on the object. Only locals found before: a selection that
-    // looks a name up may warn or create (knownSelectionAt, with the run's
-    // slots read once).
+    // looks a name up may warn or create.
     std::uint32_t at = callAt;
-    const std::uint32_t slotScope = run.slotScope;
-    if (at <= ip || slotScope == 0)
+    if (at <= ip)
         return DirectCall::NotRun;
-    const std::uint32_t* const slotWords = run.slotWords;
-    VariableEntry* const* const localSlots = run.localSlots;
-    const std::uint32_t slotCount = run.slotCount;
-    auto localAt = [&](std::uint32_t position) -> VariableEntry*
-    {
-        const std::uint32_t slotWord = slotWords[position];
-        const std::uint32_t slot = (slotWord & 0xFF) - 1;
-        return (slotWord >> 8) == slotScope && slot < slotCount ? localSlots[slot] : nullptr;
-    };
     DecodedFunctions::Argument arguments[kDirectArguments];
     const char* firstText = kNoText;
     std::uint32_t firstRoom = 0;
-    VariableEntry* lastSelected = localAt(ip);
+    VariableEntry* lastSelected = knownSelectionAt(run, ip);
     if (!lastSelected || !argumentOfLocal(lastSelected->mValue, arguments[0], firstText, firstRoom))
         return DirectCall::NotRun;
     // The texts of the later ones matter only to the callee, through their readings.
     auto readLater = [&](std::uint32_t position, std::uint32_t index) -> bool
     {
-        VariableEntry* const variable = localAt(position);
+        VariableEntry* const variable = knownSelectionAt(run, position);
         const char* text;
         std::uint32_t room;
         if (!variable || !argumentOfLocal(variable->mValue, arguments[index], text, room))

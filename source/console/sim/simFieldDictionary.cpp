@@ -33,22 +33,6 @@ EntryPool& entryPool()
     return *pool;
 }
 
-/// Buffer bytes for a text of length characters: rounded up so that a
-/// field flipping between short values keeps its buffer.
-constexpr std::size_t valueCapacity(std::size_t length)
-{
-    return (length + 16) & ~std::size_t(15);
-}
-static_assert(valueCapacity(1) * 2 == SimFieldDictionary::OneCharacterCapacityLimit,
-              "replaceValueInPlace keeps a one-character value's buffer as keepsBuffer does");
-
-/// A value buffer worth keeping for a text of length characters: it fits,
-/// and a long text once stored does not pin its buffer to a short one.
-bool keepsBuffer(std::uint32_t capacity, std::size_t length)
-{
-    return length < capacity && capacity <= valueCapacity(length) * 2;
-}
-
 /// Versions of every dictionary come from here (see getVersion).
 std::uint32_t gFieldDictionaryVersions = 0;
 

@@ -8,6 +8,7 @@
 // no locks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/strings/stringTable.h"
@@ -87,7 +88,7 @@ public:
         // value may be the entry's own.
         if (entry && entry->value && value && value[0] && !value[1])
         {
-            if (entry->capacity <= 1 || entry->capacity > OneCharacterCapacityLimit)
+            if (!keepsBuffer(entry->capacity, 1))
                 return false;
             const char only = value[0];
             entry->value[0] = only;
@@ -96,9 +97,6 @@ public:
         }
         return replaceLongerValueInPlace(entry, value);
     }
-    /// The largest buffer a one-character value keeps (see setFieldValue's
-    /// rounding of buffers).
-    static constexpr std::uint32_t OneCharacterCapacityLimit = 32;
 
     static std::uint32_t getHashValue(InternedString slotName);
 
@@ -135,6 +133,20 @@ public:
 
 private:
     friend class SimFieldDictionaryIterator;
+
+    /// Buffer bytes for a text of length characters: rounded up so that a
+    /// field flipping between short values keeps its buffer.
+    static constexpr std::size_t valueCapacity(std::size_t length)
+    {
+        return (length + 16) & ~std::size_t(15);
+    }
+    /// A value buffer worth keeping for a text of length characters: it
+    /// fits, and a long text once stored does not pin its buffer to a short
+    /// one.
+    static constexpr bool keepsBuffer(std::uint32_t capacity, std::size_t length)
+    {
+        return length < capacity && capacity <= valueCapacity(length) * 2;
+    }
 
     /// replaceValueInPlace for every value but one character.
     bool replaceLongerValueInPlace(Entry* entry, const char* value);
