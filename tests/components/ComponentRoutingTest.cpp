@@ -63,6 +63,24 @@ TEST_F(ComponentRouting, AComponentsMethodRunsThereUnlessDisabled)
     EXPECT_EQ(routing, -2);
 }
 
+TEST_F(ComponentRouting, OnlyClassesThatRouteNothingSkipTheRoutingCheck)
+{
+    eval("new SimObject(RtPlain);");
+    SimObject* plain = Sim::lookupObject("RtPlain");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain->getFlags() & SimObject::PlainMethodRouting, 0u);
+    EXPECT_EQ(plain->scriptMethodRouting("only"), -1);
+    EXPECT_EQ(mTop->getFlags() & SimObject::PlainMethodRouting, 0u);
+    EXPECT_EQ(mTop->scriptMethodRouting("only"), -2);
+    EXPECT_EQ(mTop->scriptMethodRouting("ping"), -1);
+    eval("RtPlain.delete();");
+
+    // A loop of calls on a local naming the object still routes each call.
+    eval("function rtLoop(%o) { for (%i = 0; %i < 40; %i++) %r = %o.only(); return %r; }");
+    EXPECT_EQ(eval("return rtLoop(RtTop);"), "");
+    EXPECT_EQ(eval("return $rtOrder;"), std::string(40, 'b'));
+}
+
 TEST_F(ComponentRouting, CallMethodRunsLaterComponentsFirstThenTheObject)
 {
     eval("RtTop.callMethod(\"ping\", \"ignored\", \"x\");");

@@ -136,6 +136,13 @@ public:
     {
         return mPlainFieldAccess && mExactType && *mExactType == dynamicType;
     }
+    /// True when an object whose dynamic type is that one is of exactly this
+    /// class and the class routes no script method elsewhere: it and its
+    /// parents below SimObject redeclare no handlesScriptMethod.
+    bool hasPlainMethodRouting(const std::type_info& dynamicType) const
+    {
+        return mPlainMethodRouting && mExactType && *mExactType == dynamicType;
+    }
 
     // ---- Fields ---------------------------------------------------------
 
@@ -203,6 +210,7 @@ protected:
     AbstractClassRep* mContainerChildClass = nullptr;
     const std::type_info* mExactType = nullptr;
     bool mPlainFieldAccess = false;
+    bool mPlainMethodRouting = false;
 
 private:
     friend class ConsoleObject;
@@ -310,6 +318,18 @@ constexpr bool usesSimObjectFieldAccess()
         return false;
 }
 
+/// True when T is a SimObject class whose handlesScriptMethod is
+/// SimObject's own (see usesSimObjectFieldAccess).
+template <class T>
+constexpr bool usesSimObjectMethodRouting()
+{
+    using Handles = bool (SimObject::*)(const char*, std::int32_t*);
+    if constexpr (requires { &T::handlesScriptMethod; })
+        return std::is_same_v<decltype(&T::handlesScriptMethod), Handles>;
+    else
+        return false;
+}
+
 /// The record of one class T. T provides registerFields (ending with its
 /// parent's) and, optionally, consoleInit.
 template <class T>
@@ -326,6 +346,7 @@ public:
                          static_cast<std::int32_t>(sizeof(T)));
         mExactType = &typeid(T);
         mPlainFieldAccess = usesSimObjectFieldAccess<T>();
+        mPlainMethodRouting = usesSimObjectMethodRouting<T>();
     }
 
     /// The console type id of references to T.

@@ -450,9 +450,7 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
     if (!object)
         return false;
     const InternedString fnName = site.methodName;
-    std::int32_t routing = -1;
-    object->handlesScriptMethod(fnName.c_str(), &routing);
-    if (routing == -2)
+    if (object->scriptMethodRouting(fnName.c_str()) == -2)
         return false;
     // The method, through the site's memory as the call looks it up.
     const std::int32_t sequence = Namespace::getCacheSequence();

@@ -140,6 +140,7 @@ bool SimObject::addToSim()
 
     const AbstractClassRep* rep = getClassRep();
     setFlag(PlainFieldAccess, rep && rep->hasPlainFieldAccess(typeid(*this)));
+    setFlag(PlainMethodRouting, rep && rep->hasPlainMethodRouting(typeid(*this)));
 
     // A script callback of onAdd may delete the object: it stays held
     // until onAdd has returned.

@@ -69,6 +69,10 @@ public:
         /// Deleted while held: out of the simulation, its memory freed when
         /// the last hold ends.
         DeletePending = 0x8000,
+        /// Set when added to the simulation: the object's class is exactly a
+        /// registered one whose handlesScriptMethod is SimObject's (see
+        /// AbstractClassRep::hasPlainMethodRouting).
+        PlainMethodRouting = 0x10000,
     };
 
     /// One link of a notify list.
@@ -314,6 +318,16 @@ public:
     /// Gives the target this object's script class and super class.
     virtual void copyScriptClassesTo(SimObject* target);
     virtual bool handlesScriptMethod(const char* methodName, std::int32_t* routing) { return false; }
+    /// The routing handlesScriptMethod gives methodName (-2: the method runs
+    /// on a component first), without the virtual call for a class that
+    /// routes nothing.
+    [[gnu::always_inline]] std::int32_t scriptMethodRouting(const char* methodName)
+    {
+        std::int32_t routing = -1;
+        if (!(mFlags & PlainMethodRouting))
+            handlesScriptMethod(methodName, &routing);
+        return routing;
+    }
 
     /// Restores array fields and fields of several elements from the custom
     /// nodes persistence made of them.
