@@ -212,8 +212,7 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
 }
 namespace
 {
-/// The most arguments a direct method call passes; more go the normal way.
-constexpr std::uint32_t kDirectArguments = 8;
+static_assert(MethodCallShape::kMaxArguments <= kDirectArguments);
 
 /// The integer a float that "%g" prints as the digits of a whole number
 /// (see wholeNumberText) truncates to; false for any other float.
@@ -409,6 +408,24 @@ struct DirectPlan
     site.shapeVersion = version;
 }
 
+/// The object the first argument of a method call at site names, as the
+/// call finds it; null when none, or when a text names it with a space.
+/// firstRoom is how much of firstText may be read (see textIsName).
+[[gnu::always_inline]] inline SimObject* objectOfFirstArgument(CodeBlock::CallSite& site,
+                                                               const DecodedFunctions::Argument& first,
+                                                               const char* firstText, std::uint32_t firstRoom)
+{
+    if (first.kind == DecodedFunctions::Argument::Kind::Int)
+        return objectOfId(static_cast<SimObjectId>(first.asInt));
+    if (first.kind != DecodedFunctions::Argument::Kind::Text)
+        return nullptr;
+    if (SimObject* const object = rememberedObjectAtSite(firstText, firstRoom, site))
+        return object;
+    bool spaced = false;
+    SimObject* const object = lookupObjectTextAtSite(firstText, site, &spaced);
+    return spaced ? nullptr : object;
+}
+
 /// Finds, as the call at at would, the object its first argument names and
 /// the method there; false when either is not found, the object routes the
 /// method elsewhere, or the method is no script function. firstRoom is how
@@ -433,20 +450,7 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
         learnCallShape(code, at, codeSize, version, site);
     if (!site.takesResult)
         return false;
-    SimObject* object = nullptr;
-    if (first.kind == DecodedFunctions::Argument::Kind::Int)
-        object = objectOfId(static_cast<SimObjectId>(first.asInt));
-    else if (first.kind == DecodedFunctions::Argument::Kind::Text)
-    {
-        object = rememberedObjectAtSite(firstText, firstRoom, site);
-        if (!object)
-        {
-            bool spaced = false;
-            object = lookupObjectTextAtSite(firstText, site, &spaced);
-            if (spaced)
-                return false;
-        }
-    }
+    SimObject* const object = objectOfFirstArgument(site, first, firstText, firstRoom);
     if (!object)
         return false;
     const InternedString fnName = site.methodName;
@@ -576,10 +580,7 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     // Runs that may end early (a budget of turns) or whose stacks would not
     // take the calls' frames go the normal way, which ends them as it does.
     ScriptStringStack& S = gScriptStringStack;
-    if (gRunEnding || ScriptRunBudget::gBounded ||
-        !(framesLeftShut ? S.twoFramesFitInPlace() : S.frameFitsInPlace()) ||
-        gScriptValueStack.getFrameCount() + 2 >= ScriptValueStack::MaxFrames ||
-        gScriptValueStack.getTop() + kDirectArguments + 4 >= ScriptValueStack::MaxCells)
+    if (gRunEnding || ScriptRunBudget::gBounded || !directCallFits(framesLeftShut))
         return DirectCall::NotRun;
     // The words (see directMethodCallAt): locals passed as their texts, then
     // the call on the object. Only locals found before: a selection that
@@ -617,7 +618,7 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     DirectPlan plan;
     DecodedFunctions::MethodResult returned;
     // The calls nest no deeper: each one has returned before the next.
-    const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+    const std::uint32_t depthLeft = directCallDepthLeft();
     const std::uint32_t version = block.stretchCache().version();
     if (!planDirectCall(run, code, at, codeSize, callSites, callSiteCount, version, arguments[0], firstText,
                         firstRoom, true, plan) ||
@@ -666,6 +667,82 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
         return DirectCall::Stored;
     }
     return handOverResult(run, code, nextAt, isCall, framesLeftShut, result, readings);
+}
+
+DirectCall runShapedMethodCall(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
+                               std::uint32_t depthLeft, DirectCallReadings& readings)
+{
+    if (ScriptRunBudget::gBounded || shape.siteNote >= run.callSiteCount)
+        return DirectCall::NotRun;
+    // The locals, each read as its argument's words would pass it; only
+    // locals found before (see runDirectMethodCall).
+    VariableEntry* const* const locals = run.localSlots;
+    DecodedFunctions::Argument arguments[MethodCallShape::kMaxArguments];
+    const char* firstText = kNoText;
+    std::uint32_t firstRoom = 0;
+    VariableEntry* lastSelected = locals[shape.argumentSlots[0] - 1];
+    if (!lastSelected || !argumentOfLocal(lastSelected->mValue, arguments[0], firstText, firstRoom))
+        return DirectCall::NotRun;
+    for (std::uint32_t i = 1; i < shape.count; ++i)
+    {
+        VariableEntry* const variable = locals[shape.argumentSlots[i] - 1];
+        const char* text;
+        std::uint32_t room;
+        if (!variable || !argumentOfLocal(variable->mValue, arguments[i], text, room))
+            return DirectCall::NotRun;
+        lastSelected = variable;
+    }
+    CodeBlock::CallSite& site = run.callSites[shape.siteNote];
+    SimObject* const object = objectOfFirstArgument(site, arguments[0], firstText, firstRoom);
+    if (!object)
+        return DirectCall::NotRun;
+    std::int32_t routing = -1;
+    object->handlesScriptMethod(shape.methodName.c_str(), &routing);
+    if (routing == -2)
+        return DirectCall::NotRun;
+    // The method, through the shape's memory: an entry changes only with
+    // the cache sequence.
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    Namespace* const space = object->getNamespace();
+    NamespaceEntry* entry = shape.entry;
+    if (shape.sequence != sequence || shape.space != space || !entry) [[unlikely]]
+    {
+        entry = space ? space->findEntry(shape.methodName) : nullptr;
+        if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
+            !entry->mCode)
+            return DirectCall::NotRun;
+        shape.space = space;
+        shape.entry = entry;
+        shape.sequence = sequence;
+    }
+    DecodedFunctions::MethodResult returned;
+    if (!runDirectPlan(run.block, {callAt, object, entry, sequence}, shape.count, arguments, depthLeft,
+                       returned))
+        return DirectCall::NotRun;
+    // As runDirectMethodCall leaves the stacks, with the store's words read
+    // as they are now.
+    ScriptStringStack& S = gScriptStringStack;
+    S.emptyCurrentText();
+    S.getText()[ScriptStringStack::FrameGap] = 0;
+    const DirectResult result = directResultOf(returned, arguments[0], firstText);
+    const std::uint32_t* const code = run.block.code;
+    const std::uint32_t resultAt = callAt + 6;
+    const std::uint32_t next = code[resultAt];
+    std::uint32_t number;
+    if (shape.targetSlot && (next == OpSelectVariable || next == OpSelectVariableCreate) &&
+        readStoredResult(result, number)) [[likely]]
+    {
+        if (VariableEntry* const target = locals[shape.targetSlot - 1]) [[likely]]
+            storeNumberInto(target, number);
+        else
+        {
+            gEvalState.mCurrentVariable = lastSelected;
+            storeNumberAt(run, code, resultAt, number);
+        }
+        return DirectCall::Stored;
+    }
+    gEvalState.mCurrentVariable = lastSelected;
+    return handOverResult(run, code, resultAt, run.isCall, false, result, readings);
 }
 } // namespace CompiledEval
 

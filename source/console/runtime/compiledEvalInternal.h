@@ -783,12 +783,10 @@ struct NumericStretch
     return create ? selectVariableCreate(varName) : selectVariable(varName);
 }
 
-/// A call's result stored as storeReturnedNumber stores it, with the call's
-/// frames closed and its object restored already.
-[[gnu::always_inline]] inline void storeNumberAt(NumericStretch& run, const std::uint32_t* code,
-                                                 std::uint32_t position, std::uint32_t number)
+/// A call's result stored into the variable its store's selection selected,
+/// as OpStoreVariableText stores the result's text "%d" of number.
+[[gnu::always_inline]] inline void storeNumberInto(VariableEntry* variable, std::uint32_t number)
 {
-    VariableEntry* variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
     gEvalState.mCurrentVariable = variable;
     if (variable && (variable->mValue.isTyped() || variable->getNotify()))
     {
@@ -800,6 +798,14 @@ struct NumericStretch
     }
     else if (variable && !(variable->isConstant() && refuseConstant(variable)))
         variable->mValue.setInt(number); // assignInt of a variable known to have no listener
+}
+
+/// A call's result stored as storeReturnedNumber stores it, with the call's
+/// frames closed and its object restored already.
+[[gnu::always_inline]] inline void storeNumberAt(NumericStretch& run, const std::uint32_t* code,
+                                                 std::uint32_t position, std::uint32_t number)
+{
+    storeNumberInto(selectAt(run, code, position, code[position] == OpSelectVariableCreate), number);
 }
 
 /// The rest of "%var = f();" (the words storesCallResult looks for at
@@ -916,6 +922,26 @@ struct DirectCallReadings
     std::uint32_t intReading = 0;
 };
 
+/// The most arguments a direct method call passes; more go the normal way.
+constexpr std::uint32_t kDirectArguments = 8;
+
+/// Whether the stacks take a direct method call's frames in place (two when
+/// framesLeftShut: the call's own and those of the call it is the first
+/// argument of) and its arguments' cells.
+[[gnu::always_inline]] inline bool directCallFits(bool framesLeftShut)
+{
+    ScriptStringStack& S = gScriptStringStack;
+    return (framesLeftShut ? S.twoFramesFitInPlace() : S.frameFitsInPlace()) &&
+           gScriptValueStack.getFrameCount() + 2 < ScriptValueStack::MaxFrames &&
+           gScriptValueStack.getTop() + kDirectArguments + 4 < ScriptValueStack::MaxCells;
+}
+
+/// How many more calls a direct method call may nest.
+[[gnu::always_inline]] inline std::uint32_t directCallDepthLeft()
+{
+    return gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+}
+
 /// The position of the call word when the words at ip are of the shape
 /// runDirectMethodCall takes (locals passed as their texts, then a call on
 /// an object), else 0: the only look a call of another kind pays for.
@@ -948,6 +974,16 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
                                std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
                                std::uint32_t callSiteCount, bool isCall, bool framesLeftShut,
                                std::uint32_t& callAt, DirectCallReadings& readings);
+
+/// runDirectMethodCall of a MethodCall step of shape (see MethodCallShape),
+/// its call word at callAt, with depthLeft calls left to nest: the locals read from the run's slots, the
+/// object and the method found through the site's memory and the shape's.
+/// Stored or Dropped when the call ran whole, Text when its result is left
+/// to the words after the call; NotRun, with nothing changed, when it does not
+/// run so. The stretch it runs in has made sure that the run may call, is
+/// not ending, and that the stacks take the call's frames in place.
+DirectCall runShapedMethodCall(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
+                               std::uint32_t depthLeft, DirectCallReadings& readings);
 
 /// A method call run from the callee's decoded body (compiledEvalCalls.cpp);
 /// false, with nothing changed, when the call must run the normal way.

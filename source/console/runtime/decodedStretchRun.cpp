@@ -1553,22 +1553,16 @@ constexpr std::uint8_t kRetryInterval = 255;
     return false;
 }
 
-/// Runs a MethodCall step as its frame's handler runs the call directly
-/// (compiledEvalHandlersCalls.inc), and returns where the words go on after
-/// it: the step's own position when the call does not run so (the words
-/// then make it), its nextPosition when the result was stored or dropped.
-/// A text result the next argument passes with its readings is passed here,
-/// as that argument's word would pass it right after the handler.
-[[gnu::always_inline]] inline std::uint32_t runMethodCall(NumericStretch& run, const StretchOp* op)
+/// Where the words go on after the MethodCall step op's call ran as how
+/// says, its last call word at callAt: the step's own position when the
+/// call did not run (the words then make it), its nextPosition when the
+/// result was stored or dropped. A text result the next argument passes
+/// with its readings is passed here, as that argument's word would pass it
+/// right after the handler.
+[[gnu::always_inline]] inline std::uint32_t afterMethodCall(NumericStretch& run, const StretchOp* op,
+                                                            DirectCall how, std::uint32_t callAt,
+                                                            const DirectCallReadings& readings)
 {
-    if (skipsMethodCall(run, op))
-        return op->position;
-    CodeBlock& block = run.block;
-    std::uint32_t callAt = op->secondPosition;
-    DirectCallReadings readings;
-    const DirectCall how =
-        runDirectMethodCall(block, run, block.code, op->operand, block.codeSize, run.callSites,
-                            run.callSiteCount, run.isCall, op->create, callAt, readings);
     if (how == DirectCall::NotRun)
     {
         if (op->declines < kSkipAfterDeclines)
@@ -1599,6 +1593,35 @@ constexpr std::uint8_t kRetryInterval = 255;
     checkPush(S.push() &&
               gScriptValueStack.pushStringStackNumber(offset, readings.floatReading, readings.intReading));
     return after + 1;
+}
+
+/// Runs a MethodCall step as its frame's handler runs the call directly
+/// (compiledEvalHandlersCalls.inc), and returns where the words go on after
+/// it (see afterMethodCall).
+[[gnu::always_inline]] inline std::uint32_t runMethodCall(NumericStretch& run, const StretchOp* op)
+{
+    if (skipsMethodCall(run, op))
+        return op->position;
+    CodeBlock& block = run.block;
+    std::uint32_t callAt = op->secondPosition;
+    DirectCallReadings readings;
+    const DirectCall how =
+        runDirectMethodCall(block, run, block.code, op->operand, block.codeSize, run.callSites,
+                            run.callSiteCount, run.isCall, op->create, callAt, readings);
+    return afterMethodCall(run, op, how, callAt, readings);
+}
+
+/// runMethodCall of a step with a shape (see MethodCallShape) that has not
+/// declined of late, where the run may call and the stacks take the call's
+/// frames: the call runs from its shape, or else the general way.
+[[gnu::always_inline]] inline std::uint32_t runShapedCall(NumericStretch& run, const StretchOp* op,
+                                                          std::uint32_t depthLeft)
+{
+    DirectCallReadings readings;
+    const DirectCall how = runShapedMethodCall(run, op->shape, op->secondPosition, depthLeft, readings);
+    if (how == DirectCall::NotRun)
+        return runMethodCall(run, op);
+    return afterMethodCall(run, op, how, op->secondPosition, readings);
 }
 
 /// Runs a decoded stretch; the same effects, in the same order, as
@@ -1827,10 +1850,17 @@ constexpr std::uint8_t kRetryInterval = 255;
         {
             // Statements of method calls one after another, and a loop's
             // count and test after the last, go on without the dispatch: a
-            // loop of calls turns here.
+            // loop of calls turns here. Between them the stacks stand as they
+            // stand now (a call that ran closed what it opened), and each call
+            // returns at the nesting it was made at.
+            const bool shapedCallsRun = !run.noCalls && directCallFits(false);
+            const std::uint32_t depthLeft = directCallDepthLeft();
             for (;;)
             {
-                const std::uint32_t after = runMethodCall(run, op);
+                const std::uint32_t after =
+                    shapedCallsRun && op->shape.count && op->declines < kSkipAfterDeclines
+                        ? runShapedCall(run, op, depthLeft)
+                        : runMethodCall(run, op);
                 if (after != op->nextPosition)
                     return after;
                 QUENOR_STRETCH_CHECK(after);
