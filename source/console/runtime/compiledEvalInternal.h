@@ -925,15 +925,15 @@ struct DirectCallReadings
 /// The most arguments a direct method call passes; more go the normal way.
 constexpr std::uint32_t kDirectArguments = 8;
 
-/// Whether the stacks take a direct method call's frames in place (two when
-/// framesLeftShut: the call's own and those of the call it is the first
-/// argument of) and its arguments' cells.
-[[gnu::always_inline]] inline bool directCallFits(bool framesLeftShut)
+/// Whether the stacks do not take a direct method call's frames in place
+/// (two when framesLeftShut: the call's own and those of the call it is the
+/// first argument of) or its arguments' cells.
+[[gnu::always_inline]] inline bool directCallOverflows(bool framesLeftShut)
 {
     ScriptStringStack& S = gScriptStringStack;
-    return (framesLeftShut ? S.twoFramesFitInPlace() : S.frameFitsInPlace()) &&
-           gScriptValueStack.getFrameCount() + 2 < ScriptValueStack::MaxFrames &&
-           gScriptValueStack.getTop() + kDirectArguments + 4 < ScriptValueStack::MaxCells;
+    return !(framesLeftShut ? S.twoFramesFitInPlace() : S.frameFitsInPlace()) ||
+           gScriptValueStack.getFrameCount() + 2 >= ScriptValueStack::MaxFrames ||
+           gScriptValueStack.getTop() + kDirectArguments + 4 >= ScriptValueStack::MaxCells;
 }
 
 /// How many more calls a direct method call may nest.
@@ -974,16 +974,6 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
                                std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
                                std::uint32_t callSiteCount, bool isCall, bool framesLeftShut,
                                std::uint32_t& callAt, DirectCallReadings& readings);
-
-/// runDirectMethodCall of a MethodCall step of shape (see MethodCallShape),
-/// its call word at callAt, with depthLeft calls left to nest: the locals read from the run's slots, the
-/// object and the method found through the site's memory and the shape's.
-/// Stored or Dropped when the call ran whole, Text when its result is left
-/// to the words after the call; NotRun, with nothing changed, when it does not
-/// run so. The stretch it runs in has made sure that the run may call, is
-/// not ending, and that the stacks take the call's frames in place.
-DirectCall runShapedMethodCall(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
-                               std::uint32_t depthLeft, DirectCallReadings& readings);
 
 /// A method call run from the callee's decoded body (compiledEvalCalls.cpp);
 /// false, with nothing changed, when the call must run the normal way.

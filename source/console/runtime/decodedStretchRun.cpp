@@ -4,7 +4,7 @@
 // step here does what the words it stands for do, through the interpreter's
 // own stores and scriptArithmetic.h.
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/compiledEvalInternal.h"
+#include "console/runtime/compiledEvalDirectCalls.h"
 
 namespace CompiledEval
 {
@@ -1624,6 +1624,50 @@ constexpr std::uint8_t kRetryInterval = 255;
     return afterMethodCall(run, op, how, op->secondPosition, readings);
 }
 
+/// What runCallSteps returns when the stretch goes on at the step it left.
+constexpr std::uint32_t kCallStepsGoOn = ~0u;
+
+/// Runs the MethodCall step op and the statements of method calls one after
+/// another, with a loop's count and test after the last, without the
+/// stretch's dispatch: a loop of calls turns here. Returns the position the
+/// stretch hands back at, or kCallStepsGoOn with op the step it goes on at.
+/// cache, version and constantRoom are the stretch's (see
+/// runDecodedStretch). Out of line, with what the steps keep across their
+/// calls in registers of its own.
+[[gnu::noinline]] std::uint32_t runCallSteps(NumericStretch& run, const StretchOp*& op,
+                                             const StretchCache& cache, std::uint32_t version,
+                                             std::uint32_t constantRoom)
+{
+    // Between the steps the stacks stand as they stand now (a call that ran
+    // closed what it opened), and each call returns at the nesting it was
+    // made at.
+    const bool shapedCallsRun = !run.noCalls && !directCallOverflows(false);
+    const std::uint32_t depthLeft = directCallDepthLeft();
+    const StretchOp* step = op;
+    for (;;)
+    {
+        const std::uint32_t after = shapedCallsRun && step->shape.count && step->declines < kSkipAfterDeclines
+                                        ? runShapedCall(run, step, depthLeft)
+                                        : runMethodCall(run, step);
+        if (after != step->nextPosition || gRunEnding || cache.version() != version)
+            return after;
+        const bool counts = step->countsNext;
+        step = step->nextOp;
+        if (counts && gFloatTop < constantRoom)
+        {
+            const StretchOp* const next = runLeanCount(run, step);
+            if (!next)
+                return step->secondOp->targetOp->position;
+            step = next;
+        }
+        if (step->step != StretchStep::MethodCall)
+        {
+            op = step;
+            return kCallStepsGoOn;
+        }
+    }
+}
+
 /// Runs a decoded stretch; the same effects, in the same order, as
 /// runNumericStretchWords on the words it was decoded from. A run can only
 /// be told to end, and the code only be rewritten, from outside the
@@ -1848,34 +1892,9 @@ constexpr std::uint8_t kRetryInterval = 255;
             return op->position;
         case StretchStep::MethodCall:
         {
-            // Statements of method calls one after another, and a loop's
-            // count and test after the last, go on without the dispatch: a
-            // loop of calls turns here. Between them the stacks stand as they
-            // stand now (a call that ran closed what it opened), and each call
-            // returns at the nesting it was made at.
-            const bool shapedCallsRun = !run.noCalls && directCallFits(false);
-            const std::uint32_t depthLeft = directCallDepthLeft();
-            for (;;)
-            {
-                const std::uint32_t after =
-                    shapedCallsRun && op->shape.count && op->declines < kSkipAfterDeclines
-                        ? runShapedCall(run, op, depthLeft)
-                        : runMethodCall(run, op);
-                if (after != op->nextPosition)
-                    return after;
-                QUENOR_STRETCH_CHECK(after);
-                const bool counts = op->countsNext;
-                op = op->nextOp;
-                if (counts && gFloatTop < constantRoom)
-                {
-                    const StretchOp* const next = runLeanCount(run, op);
-                    if (!next)
-                        return op->secondOp->targetOp->position;
-                    op = next;
-                }
-                if (op->step != StretchStep::MethodCall)
-                    break;
-            }
+            const std::uint32_t handBackAt = runCallSteps(run, op, cache, version, constantRoom);
+            if (handBackAt != kCallStepsGoOn)
+                return handBackAt;
             continue;
         }
         default:
