@@ -294,13 +294,14 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     ScriptStringStack& S = gScriptStringStack;
     S.emptyCurrentText();
     S.getText()[ScriptStringStack::FrameGap] = 0;
-    const DirectResult result = directResultOf(returned, arguments[0], firstText);
     const std::uint32_t* const code = run.block.code;
     const std::uint32_t resultAt = callAt + 6;
     const std::uint32_t next = code[resultAt];
+    // The result is made twice where it is not stored, so that the stored
+    // number needs no result made in memory.
     std::uint32_t number;
     if (shape.targetSlot && (next == OpSelectVariable || next == OpSelectVariableCreate) &&
-        readStoredResult(result, number)) [[likely]]
+        readStoredResult(directResultOf(returned, arguments[0], firstText), number)) [[likely]]
     {
         if (VariableEntry* const target = locals[shape.targetSlot - 1]) [[likely]]
             storeNumberInto(target, number);
@@ -312,6 +313,7 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
         return DirectCall::Stored;
     }
     gEvalState.mCurrentVariable = lastSelected;
-    return handOverResult(run, code, resultAt, run.isCall, false, result, readings);
+    return handOverResult(run, code, resultAt, run.isCall, false,
+                          directResultOf(returned, arguments[0], firstText), readings);
 }
 } // namespace CompiledEval
