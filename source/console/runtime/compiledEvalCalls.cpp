@@ -1,7 +1,7 @@
 // Calls and returns beside the handlers: the trace of entries and exits,
 // natives run on numbers and texts, and calls run from a callee's decoded
 // body, whose results are pushed as the callee's own return would push them.
-#include "console/runtime/compiledEvalInternal.h"
+#include "console/runtime/compiledEvalDirectCalls.h"
 
 namespace CompiledEval
 {
@@ -111,21 +111,6 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
     return true;
 }
 
-/// The field index texts as count field selections without an index leave
-/// them: the first moves the current index text to the previous one and
-/// empties it; every later one moves that empty text on.
-[[gnu::always_inline]] inline void noteFieldSelections(std::uint32_t count)
-{
-    // Both texts empty already (no selection had an index): nothing moves.
-    if (count == 0 || (gCurrentFieldIndex[0] == 0 && gPreviousFieldIndex[0] == 0))
-        return;
-    if (count == 1 && gCurrentFieldIndex[0])
-        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
-    else
-        gPreviousFieldIndex[0] = 0;
-    gCurrentFieldIndex[0] = 0;
-}
-
 /// A method call (on an object, or Parent::) of entry with argv, run from
 /// the callee's decoded body when it has one; result is then the cell the
 /// callee's return would have pushed, and the call's frames are as a return
@@ -212,152 +197,6 @@ void traceExit(InternedString package, Namespace* ns, InternedString function, S
 }
 namespace
 {
-/// The most arguments a direct method call passes; more go the normal way.
-constexpr std::uint32_t kDirectArguments = 8;
-
-/// The integer a float that "%g" prints as the digits of a whole number
-/// (see wholeNumberText) truncates to; false for any other float.
-[[gnu::always_inline]] inline bool wholeNumberOfFloat(float value, std::int32_t& whole)
-{
-    if (!wholeNumberText(static_cast<double>(value)))
-        return false;
-    whole = static_cast<std::int32_t>(value);
-    return true;
-}
-
-/// The argument a local passes as its text, as the argument handlers would
-/// pass it: its number when the text is exactly that number's (see
-/// pushArgumentAsNumber), else the text with the local's own readings;
-/// text is then set to the text and room to the bytes of it that may be
-/// read (0 when not known). False for a local whose cell the handlers
-/// would pass otherwise.
-[[gnu::always_inline]] inline bool argumentOfLocal(ScriptValue& value, DecodedFunctions::Argument& argument,
-                                                   const char*& text, std::uint32_t& room)
-{
-    using Kind = DecodedFunctions::Argument::Kind;
-    const std::int32_t kind = value.getKind();
-    std::uint32_t number;
-    if (kind == ScriptValue::KindInt)
-    {
-        number = value.getIntOfIntCell();
-        if (number >= 0x80000000u)
-            return false;
-        argument = {Kind::Int, number, 0.0f};
-        return true;
-    }
-    if (kind == ScriptValue::KindFloat)
-    {
-        // isPlainNumberCell, whose int reading is the whole number.
-        const float floatValue = value.getFloat();
-        std::int32_t whole;
-        if (!wholeNumberOfFloat(floatValue, whole))
-            return false;
-        argument = {Kind::Float, static_cast<std::uint32_t>(whole), floatValue};
-        return true;
-    }
-    if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText)
-        return false;
-    // As readCanonicalInt reads a text.
-    const char* const valueText = value.getTextOfTextCell();
-    if (readCanonicalText(valueText, number))
-    {
-        argument = {Kind::Int, number, 0.0f};
-        return true;
-    }
-    const float floatReading = value.getFloat();
-    argument = {Kind::Text, value.getInt(), floatReading};
-    text = valueText;
-    // An owned text's buffer holds at least the text and its end.
-    room = kind == ScriptValue::KindText ? value.getBufferSize() : 0;
-    return true;
-}
-
-/// What a method's result reads as, as the cell runDecodedMethod pushes for
-/// it would: a number, or a text (text) with or without readings known. The
-/// int reading of a float is left unset: only argumentOfResult needs it.
-struct DirectResult : DecodedFunctions::Argument
-{
-    const char* text;
-    bool readingsKnown;
-};
-
-using ResultKind = DecodedFunctions::Argument::Kind;
-
-[[gnu::always_inline]] inline DirectResult numberResult(ResultKind kind, std::uint32_t asInt, float asFloat)
-{
-    DirectResult result;
-    result.kind = kind;
-    result.asInt = asInt;
-    result.asFloat = asFloat;
-    result.text = kNoText;
-    result.readingsKnown = true;
-    return result;
-}
-
-[[gnu::always_inline]] inline DirectResult directResultOf(const DecodedFunctions::MethodResult& returned,
-                                                          const DecodedFunctions::Argument& first,
-                                                          const char* firstText)
-{
-    using Returned = DecodedFunctions::MethodResult::Kind;
-    switch (returned.kind)
-    {
-    case Returned::This:
-    {
-        DirectResult result = numberResult(first.kind, first.asInt, first.asFloat);
-        if (first.kind == ResultKind::Text)
-            result.text = firstText;
-        return result;
-    }
-    case Returned::FieldText:
-    {
-        std::uint32_t number;
-        if (readSmallNumber(returned.text, number) && (number >= 10 || returned.text[1] == '\0'))
-            return numberResult(ResultKind::Int, number, 0.0f);
-        DirectResult result = numberResult(ResultKind::Text, 0, 0.0f);
-        result.text = returned.text;
-        result.readingsKnown = false;
-        return result;
-    }
-    case Returned::Float:
-        return numberResult(ResultKind::Float, 0, returned.asFloat);
-    case Returned::Int:
-        return numberResult(ResultKind::Int, returned.asInt, 0.0f);
-    case Returned::Empty:
-        break;
-    }
-    DirectResult result = numberResult(ResultKind::Text, 0, 0.0f);
-    result.readingsKnown = false;
-    return result;
-}
-
-/// isPlainNumberCell of the result's cell.
-[[gnu::always_inline]] inline bool isPlainNumberResult(const DirectResult& result)
-{
-    if (result.kind == ResultKind::Int)
-        return result.asInt < 0x80000000u;
-    return result.kind == ResultKind::Float && wholeNumberText(static_cast<double>(result.asFloat));
-}
-
-/// readStoredNumber of the result's cell.
-[[gnu::always_inline]] inline bool readStoredResult(const DirectResult& result, std::uint32_t& number)
-{
-    if (result.kind == ResultKind::Float)
-    {
-        // A plain number cell that is not negative.
-        std::int32_t whole;
-        if (!wholeNumberOfFloat(result.asFloat, whole) || whole < 0)
-            return false;
-        number = static_cast<std::uint32_t>(whole);
-        return true;
-    }
-    if (result.kind == ResultKind::Int)
-    {
-        number = result.asInt;
-        return number < 0x80000000u;
-    }
-    return readCanonicalText(result.text, number);
-}
-
 /// The current text becomes the result's, as the call handler prints a
 /// returned cell.
 void setTextOfResult(ResultKind kind, std::uint32_t asInt, float asFloat, const char* text)
@@ -373,16 +212,6 @@ void setTextOfResult(ResultKind kind, std::uint32_t asInt, float asFloat, const 
 
 namespace
 {
-/// A direct method call found ready to run: the object and the method the
-/// call at position at finds.
-struct DirectPlan
-{
-    std::uint32_t at;
-    SimObject* object;
-    NamespaceEntry* entry;
-    std::int32_t sequence;
-};
-
 /// True when the next word after a call (at nextAt) takes the result in a
 /// way the direct call hands it over: a store into a variable, an argument
 /// of the next call, or a drop.
@@ -433,20 +262,7 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
         learnCallShape(code, at, codeSize, version, site);
     if (!site.takesResult)
         return false;
-    SimObject* object = nullptr;
-    if (first.kind == DecodedFunctions::Argument::Kind::Int)
-        object = objectOfId(static_cast<SimObjectId>(first.asInt));
-    else if (first.kind == DecodedFunctions::Argument::Kind::Text)
-    {
-        object = rememberedObjectAtSite(firstText, firstRoom, site);
-        if (!object)
-        {
-            bool spaced = false;
-            object = lookupObjectTextAtSite(firstText, site, &spaced);
-            if (spaced)
-                return false;
-        }
-    }
+    SimObject* const object = objectOfFirstArgument(site, first, firstText, firstRoom);
     if (!object)
         return false;
     const InternedString fnName = site.methodName;
@@ -470,32 +286,6 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
         return false;
     plan = {at, object, entry, sequence};
     return true;
-}
-
-/// Runs the planned call on count arguments as the call handler would run
-/// it; false, with nothing changed, when its method does not run decoded.
-[[gnu::always_inline]] inline bool runDirectPlan(CodeBlock& block, const DirectPlan& plan,
-                                                 std::uint32_t count,
-                                                 const DecodedFunctions::Argument* arguments,
-                                                 std::uint32_t depthLeft,
-                                                 DecodedFunctions::MethodResult& returned)
-{
-    if (const std::uint32_t depth = gEvalState.getStackDepth())
-    {
-        VariableTable* frame = gEvalState.getFrame(depth - 1);
-        frame->mCode = &block;
-        frame->mIp = plan.at;
-    }
-    SimObject* const savedThis = gEvalState.mThisObject;
-    gEvalState.mThisObject = plan.object;
-    plan.object->holdForCall();
-    const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
-                                                     depthLeft, plan.sequence, returned);
-    gEvalState.mThisObject = savedThis;
-    plan.object->releaseFromCall();
-    if (ran)
-        noteFieldSelections(returned.fieldSelects);
-    return ran;
 }
 
 /// The argument a result passed on to the next call is, as the cell the
@@ -522,14 +312,8 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
 }
 } // namespace
 
-namespace
-{
-/// The result of a direct call handed to the words after it (at nextAt)
-/// other than by a plain store: with framesLeftShut, the frames of the call
-/// it is an argument of open first.
-[[gnu::noinline]] DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code,
-                                            std::uint32_t nextAt, bool isCall, bool framesLeftShut,
-                                            const DirectResult& result, DirectCallReadings& readings)
+DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::uint32_t nextAt, bool isCall,
+                          bool framesLeftShut, const DirectResult& result, DirectCallReadings& readings)
 {
     ScriptStringStack& S = gScriptStringStack;
     if (framesLeftShut)
@@ -564,7 +348,6 @@ namespace
         readings = {true, result.asFloat, result.asInt};
     return DirectCall::Text;
 }
-} // namespace
 
 DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,
                                std::uint32_t ip, std::uint32_t codeSize, CodeBlock::CallSite* callSites,
@@ -615,7 +398,7 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     DirectPlan plan;
     DecodedFunctions::MethodResult returned;
     // The calls nest no deeper: each one has returned before the next.
-    const std::uint32_t depthLeft = gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+    const std::uint32_t depthLeft = directCallDepthLeft();
     const std::uint32_t version = block.stretchCache().version();
     if (!planDirectCall(run, code, at, codeSize, callSites, callSiteCount, version, arguments[0], firstText,
                         firstRoom, true, plan) ||
@@ -665,6 +448,7 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     }
     return handOverResult(run, code, nextAt, isCall, framesLeftShut, result, readings);
 }
+
 } // namespace CompiledEval
 
 bool DecodedFunctions::calledFromARun()

@@ -783,12 +783,10 @@ struct NumericStretch
     return create ? selectVariableCreate(varName) : selectVariable(varName);
 }
 
-/// A call's result stored as storeReturnedNumber stores it, with the call's
-/// frames closed and its object restored already.
-[[gnu::always_inline]] inline void storeNumberAt(NumericStretch& run, const std::uint32_t* code,
-                                                 std::uint32_t position, std::uint32_t number)
+/// A call's result stored into the variable its store's selection selected,
+/// as OpStoreVariableText stores the result's text "%d" of number.
+[[gnu::always_inline]] inline void storeNumberInto(VariableEntry* variable, std::uint32_t number)
 {
-    VariableEntry* variable = selectAt(run, code, position, code[position] == OpSelectVariableCreate);
     gEvalState.mCurrentVariable = variable;
     if (variable && (variable->mValue.isTyped() || variable->getNotify()))
     {
@@ -800,6 +798,14 @@ struct NumericStretch
     }
     else if (variable && !(variable->isConstant() && refuseConstant(variable)))
         variable->mValue.setInt(number); // assignInt of a variable known to have no listener
+}
+
+/// A call's result stored as storeReturnedNumber stores it, with the call's
+/// frames closed and its object restored already.
+[[gnu::always_inline]] inline void storeNumberAt(NumericStretch& run, const std::uint32_t* code,
+                                                 std::uint32_t position, std::uint32_t number)
+{
+    storeNumberInto(selectAt(run, code, position, code[position] == OpSelectVariableCreate), number);
 }
 
 /// The rest of "%var = f();" (the words storesCallResult looks for at
@@ -915,6 +921,28 @@ struct DirectCallReadings
     float floatReading = 0.0f;
     std::uint32_t intReading = 0;
 };
+
+/// The most arguments a direct method call passes; more go the normal way.
+constexpr std::uint32_t kDirectArguments = 8;
+
+/// Whether the stacks do not take a direct method call's frames in place
+/// (two when framesLeftShut: the call's own and those of the call it is the
+/// first argument of) or its arguments' cells. runDirectMethodCall makes
+/// the same test inside its first condition, where it compiles shorter for
+/// each call of a chain than this call would.
+[[gnu::always_inline]] inline bool directCallOverflows(bool framesLeftShut)
+{
+    ScriptStringStack& S = gScriptStringStack;
+    return !(framesLeftShut ? S.twoFramesFitInPlace() : S.frameFitsInPlace()) ||
+           gScriptValueStack.getFrameCount() + 2 >= ScriptValueStack::MaxFrames ||
+           gScriptValueStack.getTop() + kDirectArguments + 4 >= ScriptValueStack::MaxCells;
+}
+
+/// How many more calls a direct method call may nest.
+[[gnu::always_inline]] inline std::uint32_t directCallDepthLeft()
+{
+    return gCallDepth >= kMaxCallDepth ? 0 : kMaxCallDepth - gCallDepth;
+}
 
 /// The position of the call word when the words at ip are of the shape
 /// runDirectMethodCall takes (locals passed as their texts, then a call on

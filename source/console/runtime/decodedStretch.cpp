@@ -153,7 +153,7 @@ private:
     /// directly (see CompiledEval::directMethodCallAt), with a chain of
     /// calls on the objects their results name, and the last result stored
     /// into a local or dropped: other results go on in the words.
-    bool methodCall(StretchOp& op, std::uint32_t at) const
+    bool methodCall(StretchOp& op, std::uint32_t at)
     {
         if (!mSlotWords || at + 2 >= mSize)
             return false;
@@ -176,7 +176,33 @@ private:
         op.operand = words;
         op.create = framesLeftShut;
         op.secondPosition = callAt;
+        if (!framesLeftShut && last == callAt)
+            shapeMethodCall(op, words, callAt);
         return true;
+    }
+
+    /// Gives the MethodCall op, a call without a chain whose locals start
+    /// at words and whose call word is at callAt, its shape when every
+    /// local it passes and the one it stores into has a slot of the
+    /// stretch's scope (see MethodCallShape).
+    void shapeMethodCall(StretchOp& op, std::uint32_t words, std::uint32_t callAt)
+    {
+        MethodCallShape shape;
+        const std::uint32_t count = (callAt - words) / 5;
+        if (count > MethodCallShape::kMaxArguments || !mSlotWords[callAt])
+            return;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!slotOf(words + 5 * i, shape.argumentSlots[i]) || !shape.argumentSlots[i])
+                return;
+        const bool stores = op.nextPosition == callAt + 11;
+        if (stores && (!slotOf(callAt + 6, shape.targetSlot) || !shape.targetSlot))
+            return;
+        shape.siteNote = mSlotWords[callAt] - 1;
+        shape.methodName = Compiler::readNameSlot(mCode + callAt + 1);
+        if (shape.methodName.isNull())
+            shape.methodName = StringTable::get().getEmptyName();
+        shape.count = static_cast<std::uint8_t>(count);
+        op.shape = shape;
     }
 
     /// The word at position, OpInvalid past the end (as the runner reads).

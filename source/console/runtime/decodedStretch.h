@@ -18,6 +18,9 @@
 
 #include "core/strings/stringTable.h"
 
+class Namespace;
+class NamespaceEntry;
+
 /// What one step of a decoded stretch does.
 enum class StretchStep : std::uint8_t
 {
@@ -172,6 +175,31 @@ struct RegisterLoop
     bool callsOrElements = false;
 };
 
+/// What a MethodCall step of a call on locals without a chain (no frames
+/// left shut) holds of its words, read once when it is decoded: the locals
+/// passed (the object's first), the call site, and the local the result is
+/// stored into. Its run reads the locals straight from the run's slots and
+/// calls from there (see CompiledEval::runShapedMethodCall); a call of
+/// another shape (count 0) goes the general way.
+struct MethodCallShape
+{
+    static constexpr std::uint32_t kMaxArguments = 8;
+    /// 1-based local slots of the locals passed, in the stretch's scope.
+    std::uint8_t argumentSlots[kMaxArguments] = {};
+    std::uint8_t count = 0;
+    /// 1-based local slot of the stored local, 0 when the result is dropped.
+    std::uint8_t targetSlot = 0;
+    /// The call site's note and the method's name, as the call word gives.
+    std::uint32_t siteNote = 0;
+    InternedString methodName;
+    /// The method the call found last: methodName's entry in space, a
+    /// script function, while the namespaces' cache sequence stays at
+    /// sequence (every change of an entry moves it on).
+    mutable Namespace* space = nullptr;
+    mutable NamespaceEntry* entry = nullptr;
+    mutable std::int32_t sequence = 0;
+};
+
 /// One step. Positions are code positions; next and target are step
 /// indices. nextPosition and targetPosition are where the words lead,
 /// before jumps between steps were skipped: a stretch that must hand back
@@ -258,6 +286,8 @@ struct StretchOp
     /// test (CountThenCompareJump or CountThenCompareLocalJump), which
     /// then runs right after the call.
     bool countsNext = false;
+    /// For MethodCall: the call's shape when it has one (see MethodCallShape).
+    MethodCallShape shape;
     /// For EnterRegisters: the DecodedStretch::laterLoops entry it enters
     /// (its index is operand).
     const RegisterLoop* registerLoop = nullptr;

@@ -4,7 +4,7 @@
 // step here does what the words it stands for do, through the interpreter's
 // own stores and scriptArithmetic.h.
 #include "console/engine/consoleConstructor.h"
-#include "console/runtime/compiledEvalInternal.h"
+#include "console/runtime/compiledEvalDirectCalls.h"
 
 namespace CompiledEval
 {
@@ -1553,22 +1553,16 @@ constexpr std::uint8_t kRetryInterval = 255;
     return false;
 }
 
-/// Runs a MethodCall step as its frame's handler runs the call directly
-/// (compiledEvalHandlersCalls.inc), and returns where the words go on after
-/// it: the step's own position when the call does not run so (the words
-/// then make it), its nextPosition when the result was stored or dropped.
-/// A text result the next argument passes with its readings is passed here,
-/// as that argument's word would pass it right after the handler.
-[[gnu::always_inline]] inline std::uint32_t runMethodCall(NumericStretch& run, const StretchOp* op)
+/// Where the words go on after the MethodCall step op's call ran as how
+/// says, its last call word at callAt: the step's own position when the
+/// call did not run (the words then make it), its nextPosition when the
+/// result was stored or dropped. A text result the next argument passes
+/// with its readings is passed here, as that argument's word would pass it
+/// right after the handler.
+[[gnu::always_inline]] inline std::uint32_t afterMethodCall(NumericStretch& run, const StretchOp* op,
+                                                            DirectCall how, std::uint32_t callAt,
+                                                            const DirectCallReadings& readings)
 {
-    if (skipsMethodCall(run, op))
-        return op->position;
-    CodeBlock& block = run.block;
-    std::uint32_t callAt = op->secondPosition;
-    DirectCallReadings readings;
-    const DirectCall how =
-        runDirectMethodCall(block, run, block.code, op->operand, block.codeSize, run.callSites,
-                            run.callSiteCount, run.isCall, op->create, callAt, readings);
     if (how == DirectCall::NotRun)
     {
         if (op->declines < kSkipAfterDeclines)
@@ -1599,6 +1593,79 @@ constexpr std::uint8_t kRetryInterval = 255;
     checkPush(S.push() &&
               gScriptValueStack.pushStringStackNumber(offset, readings.floatReading, readings.intReading));
     return after + 1;
+}
+
+/// Runs a MethodCall step as its frame's handler runs the call directly
+/// (compiledEvalHandlersCalls.inc), and returns where the words go on after
+/// it (see afterMethodCall).
+[[gnu::always_inline]] inline std::uint32_t runMethodCall(NumericStretch& run, const StretchOp* op)
+{
+    if (skipsMethodCall(run, op))
+        return op->position;
+    CodeBlock& block = run.block;
+    std::uint32_t callAt = op->secondPosition;
+    DirectCallReadings readings;
+    const DirectCall how =
+        runDirectMethodCall(block, run, block.code, op->operand, block.codeSize, run.callSites,
+                            run.callSiteCount, run.isCall, op->create, callAt, readings);
+    return afterMethodCall(run, op, how, callAt, readings);
+}
+
+/// runMethodCall of a step with a shape (see MethodCallShape) that has not
+/// declined of late, where the run may call and the stacks take the call's
+/// frames: the call runs from its shape, or else the general way.
+[[gnu::always_inline]] inline std::uint32_t runShapedCall(NumericStretch& run, const StretchOp* op,
+                                                          std::uint32_t depthLeft)
+{
+    DirectCallReadings readings;
+    const DirectCall how = runShapedMethodCall(run, op->shape, op->secondPosition, depthLeft, readings);
+    if (how == DirectCall::NotRun)
+        return runMethodCall(run, op);
+    return afterMethodCall(run, op, how, op->secondPosition, readings);
+}
+
+/// What runCallSteps returns when the stretch goes on at the step it left.
+constexpr std::uint32_t kCallStepsGoOn = ~0u;
+
+/// Runs the MethodCall step op and the statements of method calls one after
+/// another, with a loop's count and test after the last, without the
+/// stretch's dispatch: a loop of calls turns here. Returns the position the
+/// stretch hands back at, or kCallStepsGoOn with op the step it goes on at.
+/// cache, version and constantRoom are the stretch's (see
+/// runDecodedStretch). Out of line, with what the steps keep across their
+/// calls in registers of its own.
+[[gnu::noinline]] std::uint32_t runCallSteps(NumericStretch& run, const StretchOp*& op,
+                                             const StretchCache& cache, std::uint32_t version,
+                                             std::uint32_t constantRoom)
+{
+    // Between the steps the stacks stand as they stand now (a call that ran
+    // closed what it opened), and each call returns at the nesting it was
+    // made at.
+    const bool shapedCallsRun = !run.noCalls && !directCallOverflows(false);
+    const std::uint32_t depthLeft = directCallDepthLeft();
+    const StretchOp* step = op;
+    for (;;)
+    {
+        const std::uint32_t after = shapedCallsRun && step->shape.count && step->declines < kSkipAfterDeclines
+                                        ? runShapedCall(run, step, depthLeft)
+                                        : runMethodCall(run, step);
+        if (after != step->nextPosition || gRunEnding || cache.version() != version)
+            return after;
+        const bool counts = step->countsNext;
+        step = step->nextOp;
+        if (counts && gFloatTop < constantRoom)
+        {
+            const StretchOp* const next = runLeanCount(run, step);
+            if (!next)
+                return step->secondOp->targetOp->position;
+            step = next;
+        }
+        if (step->step != StretchStep::MethodCall)
+        {
+            op = step;
+            return kCallStepsGoOn;
+        }
+    }
 }
 
 /// Runs a decoded stretch; the same effects, in the same order, as
@@ -1825,27 +1892,9 @@ constexpr std::uint8_t kRetryInterval = 255;
             return op->position;
         case StretchStep::MethodCall:
         {
-            // Statements of method calls one after another, and a loop's
-            // count and test after the last, go on without the dispatch: a
-            // loop of calls turns here.
-            for (;;)
-            {
-                const std::uint32_t after = runMethodCall(run, op);
-                if (after != op->nextPosition)
-                    return after;
-                QUENOR_STRETCH_CHECK(after);
-                const bool counts = op->countsNext;
-                op = op->nextOp;
-                if (counts && gFloatTop < constantRoom)
-                {
-                    const StretchOp* const next = runLeanCount(run, op);
-                    if (!next)
-                        return op->secondOp->targetOp->position;
-                    op = next;
-                }
-                if (op->step != StretchStep::MethodCall)
-                    break;
-            }
+            const std::uint32_t handBackAt = runCallSteps(run, op, cache, version, constantRoom);
+            if (handBackAt != kCallStepsGoOn)
+                return handBackAt;
             continue;
         }
         default:

@@ -166,6 +166,11 @@ TEST_F(MethodCallStep, LoopOfCallsStaysInTheStretch)
             EXPECT_FALSE(op->inRegisters);
             // The last call runs the count and test right after it.
             EXPECT_EQ(op->countsNext, op->nextOp == &count) << expected.function;
+            // A call without a chain holds its locals' slots: the object and
+            // one more, and the stored local (none for a drop).
+            EXPECT_EQ(op->shape.count, chained ? 0 : 2) << expected.function;
+            EXPECT_EQ(op->shape.targetSlot != 0, std::string(expected.function) == "mcsiOne")
+                << expected.function;
             op = op->nextOp;
         }
         EXPECT_EQ(op, &count) << expected.function;
@@ -285,6 +290,49 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "  %o.delete(); return %i @ \",\" @ %n @ \",\" @ %j @ \",\" @ %k @ \",\" @ %m @ \",\" @ %v; }\n"
          "echo(mcsiM());",
          "10,10,41,12,0,19\n=> "},
+        {"the object's local given another object, a name, an id as a float, a name of nothing, and "
+         "back",
+         "function mcsiN() { %a = new SimObject(McsiNamedN) { class = McsiE; };\n"
+         "  %b = new SimObject() { class = McsiF; }; %o = %a; %v = 0;\n"
+         "  for (%i = 0; %i < 12; %i++) { %v = %o.step(%v); if (%i == 2) %o = %b;\n"
+         "  if (%i == 4) %o = \"McsiNamedN\"; if (%i == 6) %o = %b.getId() * 1.0;\n"
+         "  if (%i == 8) %o = \"McsiNowhereN\"; if (%i == 10) %o = %a; }\n"
+         "  %a.delete(); %b.delete(); return %v; }\n"
+         "echo(mcsiN());",
+         "mcsi.cs (8): Unable to find object: 'McsiNowhereN' attempting to call function 'step'\n"
+         "mcsi.cs (8): Unable to find object: 'McsiNowhereN' attempting to call function 'step'\n"
+         "1\n=> "},
+        {"calls passing no local, one, three and seven besides the object, and eight (more than go "
+         "directly)",
+         "function McsiE::none(%this) { return 7; }\n"
+         "function McsiE::three(%this, %a, %b, %c) { return %a * 100 + %b * 10 + %c; }\n"
+         "function McsiE::seven(%this, %a, %b, %c, %d, %e, %f, %g) { return %a - %b + %c - %d + %e - %f + "
+         "%g; "
+         "}\n"
+         "function McsiE::eight(%this, %a, %b, %c, %d, %e, %f, %g, %h) { return %a + %b + %c + %d + %e + %f "
+         "+ %g + %h; }\n"
+         "function mcsiO() { %o = new SimObject() { class = McsiE; }; %s = 0; %x = 1; %y = 2; %z = 3;\n"
+         "  for (%i = 0; %i < 5; %i++) { %n = %o.none(); %t = %o.three(%i, %x, %z);\n"
+         "  %s = %o.seven(%i, %x, %y, %z, %n, %t, %s); %e = %o.eight(%i, %x, %y, %z, %n, %t, %s, %i); }\n"
+         "  %o.delete(); return %n @ \",\" @ %t @ \",\" @ %s @ \",\" @ %e; }\n"
+         "echo(mcsiO());",
+         "7,413,-1030,-596\n=> "},
+        {"a local passed and the local stored first met in the loop, with and without the warning",
+         "function mcsiP() { %o = new SimObject() { class = McsiE; };\n"
+         "  for (%i = 0; %i < 5; %i++) { %w = %o.step(%u); %u = %w + %i; }\n"
+         "  %o.delete(); return %u @ \",\" @ %w; }\n"
+         "echo(mcsiP()); $Con::warnUndefinedVariables = true; echo(mcsiP());\n"
+         "$Con::warnUndefinedVariables = false;",
+         "15,11\nVariable referenced before assignment: %u\n15,11\n=> "},
+        {"the result stored into the object's own local, the object named by an id and by a name",
+         "function McsiE::self(%this) { %this.n = %this.n + 1; return %this; }\n"
+         "function mcsiQ() { %o = new SimObject() { class = McsiE; }; %k = %o;\n"
+         "  for (%i = 0; %i < 5; %i++) %o = %o.self();\n"
+         "  %r = (%o == %k) @ \",\" @ %o.n; new SimObject(McsiNamedQ) { class = McsiE; };\n"
+         "  %o = \"McsiNamedQ\"; for (%i = 0; %i < 5; %i++) %o = %o.self();\n"
+         "  %r = %r @ \",\" @ %o @ \",\" @ McsiNamedQ.n; %k.delete(); McsiNamedQ.delete(); return %r; }\n"
+         "echo(mcsiQ());",
+         "1,5,McsiNamedQ,5\n=> "},
         {"break and continue around the calls",
          "function mcsiH() { %o = new SimObject() { class = McsiE; }; %v = 0; %s = 0;\n"
          "  for (%i = 0; %i < 100; %i++) { %v = %o.step(%v); if (%v % 2) continue; %o.bump(%v);\n"

@@ -1,0 +1,319 @@
+// The pieces of a method call on locals run from the callee's decoded body
+// that both the frame's handler (through runDirectMethodCall) and a decoded
+// stretch's call step (runShapedMethodCall, inline in the stretch's loop of
+// calls) are made of: the arguments read from locals, the object and the
+// method found, the call, and the result read as the words would store it.
+#pragma once
+
+#include "console/runtime/compiledEvalInternal.h"
+
+namespace CompiledEval
+{
+static_assert(MethodCallShape::kMaxArguments <= kDirectArguments);
+
+/// The field index texts as count field selections without an index leave
+/// them: the first moves the current index text to the previous one and
+/// empties it; every later one moves that empty text on.
+[[gnu::always_inline]] inline void noteFieldSelections(std::uint32_t count)
+{
+    // Both texts empty already (no selection had an index): nothing moves.
+    if (count == 0 || (gCurrentFieldIndex[0] == 0 && gPreviousFieldIndex[0] == 0))
+        return;
+    if (count == 1 && gCurrentFieldIndex[0])
+        std::memcpy(gPreviousFieldIndex, gCurrentFieldIndex, std::strlen(gCurrentFieldIndex) + 1);
+    else
+        gPreviousFieldIndex[0] = 0;
+    gCurrentFieldIndex[0] = 0;
+}
+
+/// The integer a float that "%g" prints as the digits of a whole number
+/// (see wholeNumberText) truncates to; false for any other float.
+[[gnu::always_inline]] inline bool wholeNumberOfFloat(float value, std::int32_t& whole)
+{
+    if (!wholeNumberText(static_cast<double>(value)))
+        return false;
+    whole = static_cast<std::int32_t>(value);
+    return true;
+}
+
+/// The argument a local passes as its text, as the argument handlers would
+/// pass it: its number when the text is exactly that number's (see
+/// pushArgumentAsNumber), else the text with the local's own readings;
+/// text is then set to the text and room to the bytes of it that may be
+/// read (0 when not known). False for a local whose cell the handlers
+/// would pass otherwise.
+[[gnu::always_inline]] inline bool argumentOfLocal(ScriptValue& value, DecodedFunctions::Argument& argument,
+                                                   const char*& text, std::uint32_t& room)
+{
+    using Kind = DecodedFunctions::Argument::Kind;
+    const std::int32_t kind = value.getKind();
+    std::uint32_t number;
+    if (kind == ScriptValue::KindInt)
+    {
+        number = value.getIntOfIntCell();
+        if (number >= 0x80000000u)
+            return false;
+        argument = {Kind::Int, number, 0.0f};
+        return true;
+    }
+    if (kind == ScriptValue::KindFloat)
+    {
+        // isPlainNumberCell, whose int reading is the whole number.
+        const float floatValue = value.getFloat();
+        std::int32_t whole;
+        if (!wholeNumberOfFloat(floatValue, whole))
+            return false;
+        argument = {Kind::Float, static_cast<std::uint32_t>(whole), floatValue};
+        return true;
+    }
+    if (kind != ScriptValue::KindText && kind != ScriptValue::KindReferencedText)
+        return false;
+    // As readCanonicalInt reads a text.
+    const char* const valueText = value.getTextOfTextCell();
+    if (readCanonicalText(valueText, number))
+    {
+        argument = {Kind::Int, number, 0.0f};
+        return true;
+    }
+    const float floatReading = value.getFloat();
+    argument = {Kind::Text, value.getInt(), floatReading};
+    text = valueText;
+    // An owned text's buffer holds at least the text and its end.
+    room = kind == ScriptValue::KindText ? value.getBufferSize() : 0;
+    return true;
+}
+
+/// What a method's result reads as, as the cell runDecodedMethod pushes for
+/// it would: a number, or a text (text) with or without readings known. The
+/// int reading of a float is left unset: only argumentOfResult needs it.
+struct DirectResult : DecodedFunctions::Argument
+{
+    const char* text;
+    bool readingsKnown;
+};
+
+using ResultKind = DecodedFunctions::Argument::Kind;
+
+[[gnu::always_inline]] inline DirectResult numberResult(ResultKind kind, std::uint32_t asInt, float asFloat)
+{
+    DirectResult result;
+    result.kind = kind;
+    result.asInt = asInt;
+    result.asFloat = asFloat;
+    result.text = kNoText;
+    result.readingsKnown = true;
+    return result;
+}
+
+[[gnu::always_inline]] inline DirectResult directResultOf(const DecodedFunctions::MethodResult& returned,
+                                                          const DecodedFunctions::Argument& first,
+                                                          const char* firstText)
+{
+    using Returned = DecodedFunctions::MethodResult::Kind;
+    switch (returned.kind)
+    {
+    case Returned::This:
+    {
+        DirectResult result = numberResult(first.kind, first.asInt, first.asFloat);
+        if (first.kind == ResultKind::Text)
+            result.text = firstText;
+        return result;
+    }
+    case Returned::FieldText:
+    {
+        std::uint32_t number;
+        if (readSmallNumber(returned.text, number) && (number >= 10 || returned.text[1] == '\0'))
+            return numberResult(ResultKind::Int, number, 0.0f);
+        DirectResult result = numberResult(ResultKind::Text, 0, 0.0f);
+        result.text = returned.text;
+        result.readingsKnown = false;
+        return result;
+    }
+    case Returned::Float:
+        return numberResult(ResultKind::Float, 0, returned.asFloat);
+    case Returned::Int:
+        return numberResult(ResultKind::Int, returned.asInt, 0.0f);
+    case Returned::Empty:
+        break;
+    }
+    DirectResult result = numberResult(ResultKind::Text, 0, 0.0f);
+    result.readingsKnown = false;
+    return result;
+}
+
+/// isPlainNumberCell of the result's cell.
+[[gnu::always_inline]] inline bool isPlainNumberResult(const DirectResult& result)
+{
+    if (result.kind == ResultKind::Int)
+        return result.asInt < 0x80000000u;
+    return result.kind == ResultKind::Float && wholeNumberText(static_cast<double>(result.asFloat));
+}
+
+/// readStoredNumber of the result's cell.
+[[gnu::always_inline]] inline bool readStoredResult(const DirectResult& result, std::uint32_t& number)
+{
+    if (result.kind == ResultKind::Float)
+    {
+        // A plain number cell that is not negative.
+        std::int32_t whole;
+        if (!wholeNumberOfFloat(result.asFloat, whole) || whole < 0)
+            return false;
+        number = static_cast<std::uint32_t>(whole);
+        return true;
+    }
+    if (result.kind == ResultKind::Int)
+    {
+        number = result.asInt;
+        return number < 0x80000000u;
+    }
+    return readCanonicalText(result.text, number);
+}
+
+/// A direct method call found ready to run: the object and the method the
+/// call at position at finds.
+struct DirectPlan
+{
+    std::uint32_t at;
+    SimObject* object;
+    NamespaceEntry* entry;
+    std::int32_t sequence;
+};
+
+/// The object the first argument of a method call at site names, as the
+/// call finds it; null when none, or when a text names it with a space.
+/// firstRoom is how much of firstText may be read (see textIsName).
+[[gnu::always_inline]] inline SimObject* objectOfFirstArgument(CodeBlock::CallSite& site,
+                                                               const DecodedFunctions::Argument& first,
+                                                               const char* firstText, std::uint32_t firstRoom)
+{
+    if (first.kind == DecodedFunctions::Argument::Kind::Int)
+        return objectOfId(static_cast<SimObjectId>(first.asInt));
+    if (first.kind != DecodedFunctions::Argument::Kind::Text)
+        return nullptr;
+    if (SimObject* const object = rememberedObjectAtSite(firstText, firstRoom, site))
+        return object;
+    bool spaced = false;
+    SimObject* const object = lookupObjectTextAtSite(firstText, site, &spaced);
+    return spaced ? nullptr : object;
+}
+
+/// Runs the planned call on count arguments as the call handler would run
+/// it; false, with nothing changed, when its method does not run decoded.
+[[gnu::always_inline]] inline bool runDirectPlan(CodeBlock& block, const DirectPlan& plan,
+                                                 std::uint32_t count,
+                                                 const DecodedFunctions::Argument* arguments,
+                                                 std::uint32_t depthLeft,
+                                                 DecodedFunctions::MethodResult& returned)
+{
+    if (const std::uint32_t depth = gEvalState.getStackDepth())
+    {
+        VariableTable* frame = gEvalState.getFrame(depth - 1);
+        frame->mCode = &block;
+        frame->mIp = plan.at;
+    }
+    SimObject* const savedThis = gEvalState.mThisObject;
+    gEvalState.mThisObject = plan.object;
+    plan.object->holdForCall();
+    const bool ran = DecodedFunctions::runMethodWith(block, *plan.entry, count, arguments, plan.object,
+                                                     depthLeft, plan.sequence, returned);
+    gEvalState.mThisObject = savedThis;
+    plan.object->releaseFromCall();
+    if (ran)
+        noteFieldSelections(returned.fieldSelects);
+    return ran;
+}
+
+/// The result of a direct call handed to the words after it (at nextAt)
+/// other than by a plain store: with framesLeftShut, the frames of the call
+/// it is an argument of open first.
+DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::uint32_t nextAt, bool isCall,
+                          bool framesLeftShut, const DirectResult& result, DirectCallReadings& readings);
+
+/// runDirectMethodCall of a MethodCall step of shape (see MethodCallShape),
+/// its call word at callAt, with depthLeft calls left to nest: the locals
+/// read from the run's slots, the object and the method found through the
+/// site's memory and the shape's. Stored or Dropped when the call ran
+/// whole, Text when its result is left to the words after the call; NotRun,
+/// with nothing changed, when it does not run so. The stretch it runs in
+/// has made sure that the run may call, is not ending, and that the stacks
+/// take the call's frames in place.
+[[gnu::always_inline]] inline DirectCall runShapedMethodCall(NumericStretch& run,
+                                                             const MethodCallShape& shape,
+                                                             std::uint32_t callAt, std::uint32_t depthLeft,
+                                                             DirectCallReadings& readings)
+{
+    if (ScriptRunBudget::gBounded || shape.siteNote >= run.callSiteCount)
+        return DirectCall::NotRun;
+    // The locals, each read as its argument's words would pass it; only
+    // locals found before (see runDirectMethodCall).
+    VariableEntry* const* const locals = run.localSlots;
+    DecodedFunctions::Argument arguments[MethodCallShape::kMaxArguments];
+    const char* firstText = kNoText;
+    std::uint32_t firstRoom = 0;
+    VariableEntry* lastSelected = locals[shape.argumentSlots[0] - 1];
+    if (!lastSelected || !argumentOfLocal(lastSelected->mValue, arguments[0], firstText, firstRoom))
+        return DirectCall::NotRun;
+    for (std::uint32_t i = 1; i < shape.count; ++i)
+    {
+        VariableEntry* const variable = locals[shape.argumentSlots[i] - 1];
+        const char* text;
+        std::uint32_t room;
+        if (!variable || !argumentOfLocal(variable->mValue, arguments[i], text, room))
+            return DirectCall::NotRun;
+        lastSelected = variable;
+    }
+    CodeBlock::CallSite& site = run.callSites[shape.siteNote];
+    SimObject* const object = objectOfFirstArgument(site, arguments[0], firstText, firstRoom);
+    if (!object)
+        return DirectCall::NotRun;
+    std::int32_t routing = -1;
+    object->handlesScriptMethod(shape.methodName.c_str(), &routing);
+    if (routing == -2)
+        return DirectCall::NotRun;
+    // The method, through the shape's memory: an entry changes only with
+    // the cache sequence.
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    Namespace* const space = object->getNamespace();
+    NamespaceEntry* entry = shape.entry;
+    if (shape.sequence != sequence || shape.space != space || !entry) [[unlikely]]
+    {
+        entry = space ? space->findEntry(shape.methodName) : nullptr;
+        if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
+            !entry->mCode)
+            return DirectCall::NotRun;
+        shape.space = space;
+        shape.entry = entry;
+        shape.sequence = sequence;
+    }
+    DecodedFunctions::MethodResult returned;
+    if (!runDirectPlan(run.block, {callAt, object, entry, sequence}, shape.count, arguments, depthLeft,
+                       returned))
+        return DirectCall::NotRun;
+    // As runDirectMethodCall leaves the stacks, with the store's words read
+    // as they are now.
+    ScriptStringStack& S = gScriptStringStack;
+    S.emptyCurrentText();
+    S.getText()[ScriptStringStack::FrameGap] = 0;
+    const std::uint32_t* const code = run.block.code;
+    const std::uint32_t resultAt = callAt + 6;
+    const std::uint32_t next = code[resultAt];
+    // The result is made twice where it is not stored, so that the stored
+    // number needs no result made in memory.
+    std::uint32_t number;
+    if (shape.targetSlot && (next == OpSelectVariable || next == OpSelectVariableCreate) &&
+        readStoredResult(directResultOf(returned, arguments[0], firstText), number)) [[likely]]
+    {
+        if (VariableEntry* const target = locals[shape.targetSlot - 1]) [[likely]]
+            storeNumberInto(target, number);
+        else
+        {
+            gEvalState.mCurrentVariable = lastSelected;
+            storeNumberAt(run, code, resultAt, number);
+        }
+        return DirectCall::Stored;
+    }
+    gEvalState.mCurrentVariable = lastSelected;
+    return handOverResult(run, code, resultAt, run.isCall, false,
+                          directResultOf(returned, arguments[0], firstText), readings);
+}
+} // namespace CompiledEval
