@@ -266,9 +266,7 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     SimObject* const object = objectOfFirstArgument(site, arguments[0], firstText, firstRoom);
     if (!object)
         return DirectCall::NotRun;
-    std::int32_t routing = -1;
-    object->handlesScriptMethod(shape.methodName.c_str(), &routing);
-    if (routing == -2)
+    if (object->scriptMethodRouting(shape.methodName.c_str()) == -2)
         return DirectCall::NotRun;
     // The method, through the shape's memory: an entry changes only with
     // the cache sequence.
