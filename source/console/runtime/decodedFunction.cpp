@@ -126,6 +126,15 @@ using ScriptArithmetic::applyFloatOperation;
 using ScriptArithmetic::applyIntOperation;
 using ScriptArithmetic::compareFloats;
 
+/// The float a step of `%local op constant` keeps (returned or passed on)
+/// for the local's float reading.
+[[gnu::always_inline]] inline float localConstantOperation(const FunctionStep& s, float reading)
+{
+    // An addition, the most common, without picking the operation.
+    return ScriptStores::storedFloat(
+        s.arith == OpFloatAdd ? reading + s.constant : applyFloatOperation(s.arith, reading, s.constant));
+}
+
 /// Notes the namespace an entry leading to the function is in; its Parent::
 /// calls look there, so their callees are looked up again when it changes.
 void noteSpace(const DecodedFunction& function, Namespace* space)
@@ -386,8 +395,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             floats[s->index] = applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
             break;
         case Step::ArgLocalConstantOperation:
-            passed[s->other] = floatCell(ScriptStores::storedFloat(
-                applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             break;
         case Step::LocalConstantCompare:
             ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
@@ -528,8 +536,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
         case Step::ReturnLocalConstantOperation:
-            returned = floatCell(ScriptStores::storedFloat(
-                applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            returned = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             if (result)
                 *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
@@ -902,7 +909,8 @@ namespace
 /// depth and object class; the namespace the function's Parent:: calls
 /// look in is the function's own note). While all of them stay, the
 /// finding stays, and a repeated call is answered by one comparison of each.
-struct MethodMemo
+// A cache line each, found by a shift and a mask.
+struct alignas(64) MethodMemo
 {
     const NamespaceEntry* entry = nullptr;
     const CodeBlock* code = nullptr;
@@ -946,6 +954,25 @@ MethodMemo gMethodMemos[kMethodMemoCount];
     return function;
 }
 
+/// True when the entry's memo answers methodToRun for a method call of
+/// entry with argc cells (the name's included) on object.
+[[gnu::always_inline]] inline bool methodMemoHolds(const MethodMemo& memo, CodeBlock& block,
+                                                   NamespaceEntry& entry, std::uint32_t argc,
+                                                   SimObject* object, std::uint32_t depthLeft,
+                                                   std::int32_t sequence)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    CodeBlock* const code = entry.mCode;
+    // What watches calls can change at any time: asked on every call.
+    return memo.entry == &entry && code == &block && memo.code == code &&
+           memo.offset == entry.mFunctionOffset && memo.sequence == sequence &&
+           memo.version == code->stretchCache().version() && depthLeft >= memo.depth &&
+           memo.function->space == entry.mNamespace &&
+           (!memo.objectClass ||
+            (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)) &&
+           callsUnwatched(argc);
+}
+
 /// The decoded body a method call of entry with argc cells (the name's
 /// included) runs on object, when it may run now and cannot give up once
 /// started; null otherwise.
@@ -954,16 +981,8 @@ MethodMemo gMethodMemos[kMethodMemoCount];
                                                                  std::uint32_t depthLeft,
                                                                  std::int32_t sequence)
 {
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
     const MethodMemo& memo = methodMemoOf(entry);
-    CodeBlock* const code = entry.mCode;
-    // What watches calls can change at any time: asked on every call.
-    if (memo.entry == &entry && code == &block && memo.code == code && memo.offset == entry.mFunctionOffset &&
-        memo.sequence == sequence && memo.version == code->stretchCache().version() &&
-        depthLeft >= memo.depth && memo.function->space == entry.mNamespace &&
-        (!memo.objectClass ||
-         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)) &&
-        callsUnwatched(argc))
+    if (methodMemoHolds(memo, block, entry, argc, object, depthLeft, sequence))
         return memo.function;
     return methodToRunSlow(block, entry, argc, object, depthLeft, sequence);
 }
@@ -988,6 +1007,63 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     result.fieldSelects = fieldSelects;
     return outcome == Outcome::Done;
 }
+
+/// runMethodOn of arguments handed over by the interpreter, kept out of
+/// runMethodWith so that its common path sets up no run.
+[[gnu::noinline]] bool runMethodFound(const DecodedFunction& function,
+                                      const DecodedFunctions::Argument* arguments, std::uint32_t count,
+                                      SimObject* object, std::uint32_t depthLeft, std::int32_t sequence,
+                                      DecodedFunctions::MethodResult& result)
+{
+    return runMethodOn(function, arguments, count, object, depthLeft, sequence, result);
+}
+
+/// runMethodWith when the entry's memo does not answer.
+[[gnu::noinline]] bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                                         const DecodedFunctions::Argument* arguments, SimObject* object,
+                                         std::uint32_t depthLeft, std::int32_t sequence,
+                                         DecodedFunctions::MethodResult& result)
+{
+    const DecodedFunction* function = methodToRunSlow(block, entry, count + 1, object, depthLeft, sequence);
+    return function && runMethodFound(*function, arguments, count, object, depthLeft, sequence, result);
+}
+
+/// runMethodWith's run, answered from the entry's memo when it holds.
+[[gnu::always_inline]] inline bool
+runMethodWithMemo(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                  const DecodedFunctions::Argument* arguments, SimObject* object, std::uint32_t depthLeft,
+                  std::int32_t sequence, DecodedFunctions::MethodResult& result)
+{
+    const MethodMemo& memo = methodMemoOf(entry);
+    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
+        return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
+    const DecodedFunction& function = *memo.function;
+    // A body that returns at its first step, run as runDecodedBody runs it:
+    // its one local is the argument bound to it (see localOf) or none, and
+    // the memo's depth is at least one call. A bounded budget spends a turn
+    // first (see runMethodOn).
+    if (function.returnsAtOnce && !ScriptRunBudget::gBounded)
+    {
+        const FunctionStep& step = function.steps.front();
+        // The local is a parameter (see returnsAtOnce).
+        const float reading = step.slot < count ? localOf(arguments[step.slot]).floatReading : 0.0f;
+        result = {DecodedFunctions::MethodResult::Kind::Float, nullptr, localConstantOperation(step, reading),
+                  0};
+        return true;
+    }
+    // The arguments become the run's locals as readArguments makes them of
+    // the cells the call would pass (see localOf).
+    return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
+}
+
+/// runMethodWithMemo for a memo that names the objects' class.
+[[gnu::noinline]] bool runMethodWithOnClass(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                                            const DecodedFunctions::Argument* arguments, SimObject* object,
+                                            std::uint32_t depthLeft, std::int32_t sequence,
+                                            DecodedFunctions::MethodResult& result)
+{
+    return runMethodWithMemo(block, entry, count, arguments, object, depthLeft, sequence, result);
+}
 } // namespace
 
 namespace DecodedFunctions
@@ -1005,12 +1081,11 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
 bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
                    SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
 {
-    const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
-    if (!function)
-        return false;
-    // The arguments become the run's locals as readArguments makes them of
-    // the cells the call would pass (see localOf).
-    return runMethodOn(*function, arguments, count, object, depthLeft, sequence, result);
+    // A memo of a run on objects of a class asks the object's class, a
+    // virtual call: that check is kept out of the common path's way.
+    if (methodMemoOf(entry).objectClass) [[unlikely]]
+        return runMethodWithOnClass(block, entry, count, arguments, object, depthLeft, sequence, result);
+    return runMethodWithMemo(block, entry, count, arguments, object, depthLeft, sequence, result);
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

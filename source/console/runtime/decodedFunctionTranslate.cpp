@@ -333,6 +333,10 @@ std::unique_ptr<DecodedFunction> Translator::translate()
             return nullptr;
         mFunction->steps[stepIndex].target = static_cast<std::uint16_t>(target);
     }
+    mFunction->returnsAtOnce = !mFunction->steps.empty() &&
+                               mFunction->steps[0].step == Step::ReturnLocalConstantOperation &&
+                               mFunction->steps[0].slot < mFunction->parameterCount &&
+                               mFunction->parametersInOrder && !mFunction->usesObject;
     return std::move(mFunction);
 }
 
