@@ -5,6 +5,7 @@
 #include "console/runtime/decodedFunctionSteps.h"
 #include "console/runtime/scriptDebugHook.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -656,6 +657,21 @@ std::uint32_t gGaveUpWithDepthLeft = 0;
     return ScriptDebug::attached() == nullptr;
 }
 
+/// callsUnwatched's answer but for argc, as noteCallWatchers last found it.
+/// Whoever changes what it asks calls noteCallWatchers: setEnabled, trace(),
+/// the engine's start and shutdown, a change of $Con::warnUndefinedVariables
+/// (heard through the variable), ScriptDebug::setHook and
+/// ScriptDebugHook::setAttached.
+bool gCallsWatched = false;
+
+/// True when nothing watches calls as the last note found, checked against
+/// the settings themselves where assertions are on.
+[[gnu::always_inline]] inline bool callsUnwatchedAsNoted(std::uint32_t argc)
+{
+    assert(gCallsWatched || callsUnwatched(0));
+    return !gCallsWatched && argc <= ScriptValueStack::MaxArgs;
+}
+
 /// argv's cells (argv[0] the name) as locals; false for a cell of another kind.
 [[gnu::always_inline]] inline bool readArguments(std::uint32_t argc, ScriptValueRef* argv, Local* arguments)
 {
@@ -886,6 +902,11 @@ const DecodedFunction* DecodedFunctionCache::findSlow(CodeBlock& block, std::uin
 
 namespace DecodedFunctions
 {
+void noteCallWatchers()
+{
+    gCallsWatched = !callsUnwatched(0);
+}
+
 bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
              Reading& reading)
 {
@@ -970,7 +991,7 @@ MethodMemo gMethodMemos[kMethodMemoCount];
            memo.function->space == entry.mNamespace &&
            (!memo.objectClass ||
             (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)) &&
-           callsUnwatched(argc);
+           callsUnwatchedAsNoted(argc);
 }
 
 /// The decoded body a method call of entry with argc cells (the name's
@@ -1042,7 +1063,8 @@ runMethodWithMemo(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
     // its one local is the argument bound to it (see localOf) or none, and
     // the memo's depth is at least one call. A bounded budget spends a turn
     // first (see runMethodOn).
-    if (function.returnsAtOnce && !ScriptRunBudget::gBounded)
+    if (function.returnsAtOnce == DecodedFunction::AtOnce::LocalConstantOperation &&
+        !ScriptRunBudget::gBounded)
     {
         const FunctionStep& step = function.steps.front();
         // The local is a parameter (see returnsAtOnce).
@@ -1056,13 +1078,28 @@ runMethodWithMemo(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
     return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// runMethodWithMemo for a memo that names the objects' class.
+/// runMethodWith for a memo that names the objects' class: a run of a
+/// method that uses its object, whose steps are run here.
 [[gnu::noinline]] bool runMethodWithOnClass(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
                                             const DecodedFunctions::Argument* arguments, SimObject* object,
                                             std::uint32_t depthLeft, std::int32_t sequence,
                                             DecodedFunctions::MethodResult& result)
 {
-    return runMethodWithMemo(block, entry, count, arguments, object, depthLeft, sequence, result);
+    const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
+    if (!function)
+        return false;
+    // `return %this.field;` as runDecodedBody runs it (methodToRun found the
+    // object's class holds the field as a plain one).
+    if (function->returnsAtOnce == DecodedFunction::AtOnce::Field && object && !ScriptRunBudget::gBounded)
+    {
+        std::uint32_t fieldSelects = 0;
+        const char* text =
+            readField(*function, function->steps.front().operand, RunPlace{object, &result, &fieldSelects});
+        result = {DecodedFunctions::MethodResult::Kind::FieldText, text, 0.0f, 0};
+        result.fieldSelects = fieldSelects;
+        return true;
+    }
+    return runMethodOn(*function, arguments, count, object, depthLeft, sequence, result);
 }
 } // namespace
 

@@ -333,10 +333,12 @@ std::unique_ptr<DecodedFunction> Translator::translate()
             return nullptr;
         mFunction->steps[stepIndex].target = static_cast<std::uint16_t>(target);
     }
-    mFunction->returnsAtOnce = !mFunction->steps.empty() &&
-                               mFunction->steps[0].step == Step::ReturnLocalConstantOperation &&
-                               mFunction->steps[0].slot < mFunction->parameterCount &&
-                               mFunction->parametersInOrder && !mFunction->usesObject;
+    const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
+    if (first && first->step == Step::ReturnLocalConstantOperation &&
+        first->slot < mFunction->parameterCount && mFunction->parametersInOrder && !mFunction->usesObject)
+        mFunction->returnsAtOnce = DecodedFunction::AtOnce::LocalConstantOperation;
+    else if (first && first->step == Step::ReturnField)
+        mFunction->returnsAtOnce = DecodedFunction::AtOnce::Field;
     return std::move(mFunction);
 }
 
