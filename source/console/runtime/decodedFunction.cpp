@@ -136,8 +136,11 @@ using ScriptArithmetic::compareFloats;
         s.arith == OpFloatAdd ? reading + s.constant : applyFloatOperation(s.arith, reading, s.constant));
 }
 
+void forgetMethodMemosOf(const DecodedFunction& function);
+
 /// Notes the namespace an entry leading to the function is in; its Parent::
-/// calls look there, so their callees are looked up again when it changes.
+/// calls look there, so their callees are looked up again when it changes,
+/// and the method memos that found it are dropped.
 void noteSpace(const DecodedFunction& function, Namespace* space)
 {
     if (function.space == space)
@@ -146,6 +149,7 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
     for (FunctionCallSite& site : function.sites)
         if (site.parent)
             site.resolved = false;
+    forgetMethodMemosOf(function);
 }
 
 /// The callee of a call site, resolved again whenever functions changed
@@ -928,7 +932,8 @@ namespace
 /// function, with what its finding rests on (the entry's code, the block's
 /// stretch cache version, the function sequence, and the whole-run memo's
 /// depth and object class; the namespace the function's Parent:: calls
-/// look in is the function's own note). While all of them stay, the
+/// look in is the function's own note, whose change drops the memos of the
+/// function, see noteSpace). While all of them stay, the
 /// finding stays, and a repeated call is answered by one comparison of each.
 // A cache line each, found by a shift and a mask.
 struct alignas(64) MethodMemo
@@ -944,6 +949,13 @@ struct alignas(64) MethodMemo
 };
 constexpr std::uint32_t kMethodMemoCount = 16;
 MethodMemo gMethodMemos[kMethodMemoCount];
+
+void forgetMethodMemosOf(const DecodedFunction& function)
+{
+    for (MethodMemo& memo : gMethodMemos)
+        if (memo.function == &function)
+            memo = MethodMemo{};
+}
 
 [[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
 {
@@ -969,7 +981,8 @@ MethodMemo gMethodMemos[kMethodMemoCount];
     // check) whose whole-run memo holds now (every function of the run is
     // of that block, whose rewrite moves its version on).
     const DecodedFunction::WholeMemo& whole = function->whole;
-    if (code == &block && whole.held && whole.sequence == sequence && whole.space == function->space)
+    if (code == &block && whole.held && whole.sequence == sequence && whole.space == function->space &&
+        function->space == entry.mNamespace)
         methodMemoOf(entry) = {&entry,   code,        entry.mFunctionOffset, code->stretchCache().version(),
                                sequence, whole.depth, whole.objectClass,     function};
     return function;
@@ -988,7 +1001,6 @@ MethodMemo gMethodMemos[kMethodMemoCount];
     return memo.entry == &entry && code == &block && memo.code == code &&
            memo.offset == entry.mFunctionOffset && memo.sequence == sequence &&
            memo.version == code->stretchCache().version() && depthLeft >= memo.depth &&
-           memo.function->space == entry.mNamespace &&
            (!memo.objectClass ||
             (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)) &&
            callsUnwatchedAsNoted(argc);
