@@ -259,6 +259,19 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "  %o.delete(); %p.delete(); return %v; }\n"
          "echo(mcsiK());",
          "602\n=> "},
+        {"a Parent:: callee redefined in the loop to one that runs word by word, after the caller changed "
+         "a field",
+         "function McsiB::mcsiCount(%this, %x) { return %x + 1; }\n"
+         "function McsiE::mcsiCount(%this, %x) { %this.n = %this.n + 1; %y = Parent::mcsiCount(%this, %x);\n"
+         "  return %y + 1; }\n"
+         "function McsiP::poke(%this, %i) { if (%i == 2) eval(\"function McsiB::mcsiCount(%this, %x) {\"\n"
+         "  @ \"echo(\\\"base\\\" SPC %x); return %x + 2; }\"); }\n"
+         "function mcsiN() { %o = new SimObject() { class = McsiE; superClass = McsiB; };\n"
+         "  %p = new SimObject() { class = McsiP; };\n"
+         "  %v = 0; for (%i = 0; %i < 5; %i++) { %v = %o.mcsiCount(%v); %p.poke(%i); }\n"
+         "  %r = %v SPC %o.n; %o.delete(); %p.delete(); return %r; }\n"
+         "echo(mcsiN());",
+         "base 6\nbase 9\n12 5\n=> "},
         {"package activated and deactivated in the loop",
          "package McsiPack { function McsiE::step(%this, %x) { return %x + 1000; } };\n"
          "function McsiP::poke(%this, %i) { if (%i == 1) activatePackage(McsiPack);\n"
