@@ -1051,15 +1051,10 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     return runMethodOn(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// runMethodWith when the entry's memo does not answer.
-[[gnu::noinline]] bool runMethodWithSlow(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                                         const DecodedFunctions::Argument* arguments, SimObject* object,
-                                         std::uint32_t depthLeft, std::int32_t sequence,
-                                         DecodedFunctions::MethodResult& result)
-{
-    const DecodedFunction* function = methodToRunSlow(block, entry, count + 1, object, depthLeft, sequence);
-    return function && runMethodFound(*function, arguments, count, object, depthLeft, sequence, result);
-}
+bool runMethodWithFully(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                        const DecodedFunctions::Argument* arguments, SimObject* object,
+                        std::uint32_t depthLeft, std::int32_t sequence,
+                        DecodedFunctions::MethodResult& result);
 
 /// runMethodWith's run, answered from the entry's memo when it holds.
 [[gnu::always_inline]] inline bool
@@ -1069,7 +1064,7 @@ runMethodWithMemo(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
 {
     const MethodMemo& memo = methodMemoOf(entry);
     if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
-        return runMethodWithSlow(block, entry, count, arguments, object, depthLeft, sequence, result);
+        return runMethodWithFully(block, entry, count, arguments, object, depthLeft, sequence, result);
     const DecodedFunction& function = *memo.function;
     // A body that returns at its first step, run as runDecodedBody runs it:
     // its one local is the argument bound to it (see localOf) or none, and
@@ -1090,12 +1085,12 @@ runMethodWithMemo(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
     return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
 }
 
-/// runMethodWith for a memo that names the objects' class: a run of a
-/// method that uses its object, whose steps are run here.
-[[gnu::noinline]] bool runMethodWithOnClass(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
-                                            const DecodedFunctions::Argument* arguments, SimObject* object,
-                                            std::uint32_t depthLeft, std::int32_t sequence,
-                                            DecodedFunctions::MethodResult& result)
+/// runMethodWith in full, for a memo that names the objects' class (a run
+/// of a method that uses its object) or does not answer: the steps run here.
+[[gnu::noinline]] bool runMethodWithFully(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                                          const DecodedFunctions::Argument* arguments, SimObject* object,
+                                          std::uint32_t depthLeft, std::int32_t sequence,
+                                          DecodedFunctions::MethodResult& result)
 {
     const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
     if (!function)
@@ -1133,7 +1128,7 @@ bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
     // A memo of a run on objects of a class asks the object's class, a
     // virtual call: that check is kept out of the common path's way.
     if (methodMemoOf(entry).objectClass) [[unlikely]]
-        return runMethodWithOnClass(block, entry, count, arguments, object, depthLeft, sequence, result);
+        return runMethodWithFully(block, entry, count, arguments, object, depthLeft, sequence, result);
     return runMethodWithMemo(block, entry, count, arguments, object, depthLeft, sequence, result);
 }
 
