@@ -18,6 +18,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consolePaths.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/decodedFunction.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
@@ -362,6 +363,7 @@ ConsoleFunction(
 ConsoleFunction(trace, void, 1, 2, "( enable ) Switches the tracing of script calls.", false, &kTrace)
 {
     gEvalState.mTraceOn = argc > 1 ? argv[1].getBool() : true;
+    DecodedFunctions::noteCallWatchers();
     Con::printLine("Console trace %s", gEvalState.mTraceOn ? "enabled." : "disabled.");
 }
 

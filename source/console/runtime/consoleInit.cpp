@@ -10,6 +10,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/decodedFunction.h"
 #include "console/runtime/scriptEvalState.h"
 #include "core/strings/stringTable.h"
 
@@ -139,6 +140,8 @@ void initScriptEngine()
         "$Con::warnUndefinedVariables", TypeBool, &gWarnUndefinedScriptVariables,
         "If true, a warning will be displayed in the console whenever a undefined variable is used in "
         "script.\n@ingroup Console\n");
+    addVariableNotify("$Con::warnUndefinedVariables", VariableNotify(&DecodedFunctions::noteCallWatchers));
+    DecodedFunctions::noteCallWatchers();
     initInstantGroup();
     getConsoleInputSignal().removeDelegate(ConsoleInputSignal::DelegateSig(postConsoleInput));
     getConsoleInputSignal().subscribe(ConsoleInputSignal::DelegateSig(postConsoleInput), 0.5f);
@@ -161,6 +164,7 @@ void shutdownScriptEngine()
     // A restart begins as the program did: no trace, no half-parsed program,
     // class records not yet finished and (with the namespaces) no package active.
     gEvalState.mTraceOn = false;
+    DecodedFunctions::noteCallWatchers();
     clearParseResults();
     clearScriptSyntaxError();
     clearFileSearch();

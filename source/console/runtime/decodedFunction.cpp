@@ -5,6 +5,7 @@
 #include "console/runtime/decodedFunctionSteps.h"
 #include "console/runtime/scriptDebugHook.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -126,8 +127,20 @@ using ScriptArithmetic::applyFloatOperation;
 using ScriptArithmetic::applyIntOperation;
 using ScriptArithmetic::compareFloats;
 
+/// The float a step of `%local op constant` keeps (returned or passed on)
+/// for the local's float reading.
+[[gnu::always_inline]] inline float localConstantOperation(const FunctionStep& s, float reading)
+{
+    // An addition, the most common, without picking the operation.
+    return ScriptStores::storedFloat(
+        s.arith == OpFloatAdd ? reading + s.constant : applyFloatOperation(s.arith, reading, s.constant));
+}
+
+void forgetMethodMemosOf(const DecodedFunction& function);
+
 /// Notes the namespace an entry leading to the function is in; its Parent::
-/// calls look there, so their callees are looked up again when it changes.
+/// calls look there, so their callees are looked up again when it changes,
+/// and the method memos that found it are dropped.
 void noteSpace(const DecodedFunction& function, Namespace* space)
 {
     if (function.space == space)
@@ -136,6 +149,7 @@ void noteSpace(const DecodedFunction& function, Namespace* space)
     for (FunctionCallSite& site : function.sites)
         if (site.parent)
             site.resolved = false;
+    forgetMethodMemosOf(function);
 }
 
 /// The callee of a call site, resolved again whenever functions changed
@@ -386,8 +400,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
             floats[s->index] = applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant);
             break;
         case Step::ArgLocalConstantOperation:
-            passed[s->other] = floatCell(ScriptStores::storedFloat(
-                applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            passed[s->other] = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             break;
         case Step::LocalConstantCompare:
             ints[s->other] = compareFloats(s->arith, locals[s->slot].floatReading, s->constant) ? 1 : 0;
@@ -528,8 +541,7 @@ runDecodedBody(const DecodedFunction& function, const Source* arguments, std::ui
                 *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
         case Step::ReturnLocalConstantOperation:
-            returned = floatCell(ScriptStores::storedFloat(
-                applyFloatOperation(s->arith, locals[s->slot].floatReading, s->constant)));
+            returned = floatCell(localConstantOperation(*s, locals[s->slot].floatReading));
             if (result)
                 *result = {Kind::Float, nullptr, returned.floatReading, 0};
             return Outcome::Done;
@@ -647,6 +659,21 @@ std::uint32_t gGaveUpWithDepthLeft = 0;
         argc > ScriptValueStack::MaxArgs)
         return false;
     return ScriptDebug::attached() == nullptr;
+}
+
+/// callsUnwatched's answer but for argc, as noteCallWatchers last found it.
+/// Whoever changes what it asks calls noteCallWatchers: setEnabled, trace(),
+/// the engine's start and shutdown, a change of $Con::warnUndefinedVariables
+/// (heard through the variable), ScriptDebug::setHook and
+/// ScriptDebugHook::setAttached.
+bool gCallsWatched = false;
+
+/// True when nothing watches calls as the last note found, checked against
+/// the settings themselves where assertions are on.
+[[gnu::always_inline]] inline bool callsUnwatchedAsNoted(std::uint32_t argc)
+{
+    assert(gCallsWatched || callsUnwatched(0));
+    return !gCallsWatched && argc <= ScriptValueStack::MaxArgs;
 }
 
 /// argv's cells (argv[0] the name) as locals; false for a cell of another kind.
@@ -879,6 +906,11 @@ const DecodedFunction* DecodedFunctionCache::findSlow(CodeBlock& block, std::uin
 
 namespace DecodedFunctions
 {
+void noteCallWatchers()
+{
+    gCallsWatched = !callsUnwatched(0);
+}
+
 bool runCall(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv,
              Reading& reading)
 {
@@ -900,9 +932,11 @@ namespace
 /// function, with what its finding rests on (the entry's code, the block's
 /// stretch cache version, the function sequence, and the whole-run memo's
 /// depth and object class; the namespace the function's Parent:: calls
-/// look in is the function's own note). While all of them stay, the
+/// look in is the function's own note, whose change drops the memos of the
+/// function, see noteSpace). While all of them stay, the
 /// finding stays, and a repeated call is answered by one comparison of each.
-struct MethodMemo
+// A cache line each, found by a shift and a mask.
+struct alignas(64) MethodMemo
 {
     const NamespaceEntry* entry = nullptr;
     const CodeBlock* code = nullptr;
@@ -915,6 +949,13 @@ struct MethodMemo
 };
 constexpr std::uint32_t kMethodMemoCount = 16;
 MethodMemo gMethodMemos[kMethodMemoCount];
+
+void forgetMethodMemosOf(const DecodedFunction& function)
+{
+    for (MethodMemo& memo : gMethodMemos)
+        if (memo.function == &function)
+            memo = MethodMemo{};
+}
 
 [[gnu::always_inline]] inline MethodMemo& methodMemoOf(const NamespaceEntry& entry)
 {
@@ -940,10 +981,29 @@ MethodMemo gMethodMemos[kMethodMemoCount];
     // check) whose whole-run memo holds now (every function of the run is
     // of that block, whose rewrite moves its version on).
     const DecodedFunction::WholeMemo& whole = function->whole;
-    if (code == &block && whole.held && whole.sequence == sequence && whole.space == function->space)
+    if (code == &block && whole.held && whole.sequence == sequence && whole.space == function->space &&
+        function->space == entry.mNamespace)
         methodMemoOf(entry) = {&entry,   code,        entry.mFunctionOffset, code->stretchCache().version(),
                                sequence, whole.depth, whole.objectClass,     function};
     return function;
+}
+
+/// True when the entry's memo answers methodToRun for a method call of
+/// entry with argc cells (the name's included) on object.
+[[gnu::always_inline]] inline bool methodMemoHolds(const MethodMemo& memo, CodeBlock& block,
+                                                   NamespaceEntry& entry, std::uint32_t argc,
+                                                   SimObject* object, std::uint32_t depthLeft,
+                                                   std::int32_t sequence)
+{
+    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
+    CodeBlock* const code = entry.mCode;
+    // What watches calls can change at any time: asked on every call.
+    return memo.entry == &entry && code == &block && memo.code == code &&
+           memo.offset == entry.mFunctionOffset && memo.sequence == sequence &&
+           memo.version == code->stretchCache().version() && depthLeft >= memo.depth &&
+           (!memo.objectClass ||
+            (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)) &&
+           callsUnwatchedAsNoted(argc);
 }
 
 /// The decoded body a method call of entry with argc cells (the name's
@@ -954,16 +1014,8 @@ MethodMemo gMethodMemos[kMethodMemoCount];
                                                                  std::uint32_t depthLeft,
                                                                  std::int32_t sequence)
 {
-    constexpr std::uint32_t plain = SimObject::PlainFieldAccess | SimObject::DynamicFieldsModifiable;
     const MethodMemo& memo = methodMemoOf(entry);
-    CodeBlock* const code = entry.mCode;
-    // What watches calls can change at any time: asked on every call.
-    if (memo.entry == &entry && code == &block && memo.code == code && memo.offset == entry.mFunctionOffset &&
-        memo.sequence == sequence && memo.version == code->stretchCache().version() &&
-        depthLeft >= memo.depth && memo.function->space == entry.mNamespace &&
-        (!memo.objectClass ||
-         (object && (object->getFlags() & plain) == plain && object->getClassRep() == memo.objectClass)) &&
-        callsUnwatched(argc))
+    if (methodMemoHolds(memo, block, entry, argc, object, depthLeft, sequence))
         return memo.function;
     return methodToRunSlow(block, entry, argc, object, depthLeft, sequence);
 }
@@ -988,6 +1040,74 @@ runMethodOn(const DecodedFunction& function, const Source* arguments, std::uint3
     result.fieldSelects = fieldSelects;
     return outcome == Outcome::Done;
 }
+
+/// runMethodOn of arguments handed over by the interpreter, kept out of
+/// runMethodWith so that its common path sets up no run.
+[[gnu::noinline]] bool runMethodFound(const DecodedFunction& function,
+                                      const DecodedFunctions::Argument* arguments, std::uint32_t count,
+                                      SimObject* object, std::uint32_t depthLeft, std::int32_t sequence,
+                                      DecodedFunctions::MethodResult& result)
+{
+    return runMethodOn(function, arguments, count, object, depthLeft, sequence, result);
+}
+
+bool runMethodWithFully(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                        const DecodedFunctions::Argument* arguments, SimObject* object,
+                        std::uint32_t depthLeft, std::int32_t sequence,
+                        DecodedFunctions::MethodResult& result);
+
+/// runMethodWith's run, answered from the entry's memo when it holds.
+[[gnu::always_inline]] inline bool
+runMethodWithMemo(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                  const DecodedFunctions::Argument* arguments, SimObject* object, std::uint32_t depthLeft,
+                  std::int32_t sequence, DecodedFunctions::MethodResult& result)
+{
+    const MethodMemo& memo = methodMemoOf(entry);
+    if (!methodMemoHolds(memo, block, entry, count + 1, object, depthLeft, sequence)) [[unlikely]]
+        return runMethodWithFully(block, entry, count, arguments, object, depthLeft, sequence, result);
+    const DecodedFunction& function = *memo.function;
+    // A body that returns at its first step, run as runDecodedBody runs it:
+    // its one local is the argument bound to it (see localOf) or none, and
+    // the memo's depth is at least one call. A bounded budget spends a turn
+    // first (see runMethodOn).
+    if (function.returnsAtOnce == DecodedFunction::AtOnce::LocalConstantOperation &&
+        !ScriptRunBudget::gBounded)
+    {
+        const FunctionStep& step = function.steps.front();
+        // The local is a parameter (see returnsAtOnce).
+        const float reading = step.slot < count ? localOf(arguments[step.slot]).floatReading : 0.0f;
+        result = {DecodedFunctions::MethodResult::Kind::Float, nullptr, localConstantOperation(step, reading),
+                  0};
+        return true;
+    }
+    // The arguments become the run's locals as readArguments makes them of
+    // the cells the call would pass (see localOf).
+    return runMethodFound(function, arguments, count, object, depthLeft, sequence, result);
+}
+
+/// runMethodWith in full, for a memo that names the objects' class (a run
+/// of a method that uses its object) or does not answer: the steps run here.
+[[gnu::noinline]] bool runMethodWithFully(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count,
+                                          const DecodedFunctions::Argument* arguments, SimObject* object,
+                                          std::uint32_t depthLeft, std::int32_t sequence,
+                                          DecodedFunctions::MethodResult& result)
+{
+    const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
+    if (!function)
+        return false;
+    // `return %this.field;` as runDecodedBody runs it (methodToRun found the
+    // object's class holds the field as a plain one).
+    if (function->returnsAtOnce == DecodedFunction::AtOnce::Field && object && !ScriptRunBudget::gBounded)
+    {
+        std::uint32_t fieldSelects = 0;
+        const char* text =
+            readField(*function, function->steps.front().operand, RunPlace{object, &result, &fieldSelects});
+        result = {DecodedFunctions::MethodResult::Kind::FieldText, text, 0.0f, 0};
+        result.fieldSelects = fieldSelects;
+        return true;
+    }
+    return runMethodOn(*function, arguments, count, object, depthLeft, sequence, result);
+}
 } // namespace
 
 namespace DecodedFunctions
@@ -1005,12 +1125,11 @@ bool runMethod(CodeBlock& block, NamespaceEntry& entry, std::uint32_t argc, Scri
 bool runMethodWith(CodeBlock& block, NamespaceEntry& entry, std::uint32_t count, const Argument* arguments,
                    SimObject* object, std::uint32_t depthLeft, std::int32_t sequence, MethodResult& result)
 {
-    const DecodedFunction* function = methodToRun(block, entry, count + 1, object, depthLeft, sequence);
-    if (!function)
-        return false;
-    // The arguments become the run's locals as readArguments makes them of
-    // the cells the call would pass (see localOf).
-    return runMethodOn(*function, arguments, count, object, depthLeft, sequence, result);
+    // A memo of a run on objects of a class asks the object's class, a
+    // virtual call: that check is kept out of the common path's way.
+    if (methodMemoOf(entry).objectClass) [[unlikely]]
+        return runMethodWithFully(block, entry, count, arguments, object, depthLeft, sequence, result);
+    return runMethodWithMemo(block, entry, count, arguments, object, depthLeft, sequence, result);
 }
 
 bool runCallByName(NamespaceEntry& entry, std::uint32_t argc, ScriptValueRef* argv, ScriptValueRef& result)

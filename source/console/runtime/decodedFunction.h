@@ -42,6 +42,15 @@ class ScriptValueRef;
 class SimObject;
 struct DecodedFunction;
 
+namespace DecodedFunctions
+{
+/// Asks again whether anything watches calls (decoded functions switched
+/// off, trace, the undefined-variable warning, an attached debugger): whoever
+/// changes one of those calls it, and a repeated method call reads the one
+/// answer (see runMethodWith).
+void noteCallWatchers();
+} // namespace DecodedFunctions
+
 /// The decoded functions of one code block, by function offset (the one
 /// NamespaceEntry::mFunctionOffset holds), including the offsets whose
 /// bodies were found not to qualify.
@@ -59,7 +68,11 @@ public:
 
     /// Process-wide switch for tests that compare against the word-by-word
     /// run; on by default.
-    static void setEnabled(bool enabled) { smEnabled = enabled; }
+    static void setEnabled(bool enabled)
+    {
+        smEnabled = enabled;
+        DecodedFunctions::noteCallWatchers();
+    }
     static bool isEnabled() { return smEnabled; }
 
 private:

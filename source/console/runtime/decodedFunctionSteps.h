@@ -234,6 +234,18 @@ struct DecodedFunction
     /// True when the result may be a text the caller of a method cannot be
     /// handed (a local other than an unchanged first parameter).
     bool returnsLocalText = false;
+    /// A body that returns at its first step, which a method call runs
+    /// without setting up a run (see runMethodWith).
+    enum class AtOnce : std::uint8_t
+    {
+        No,
+        /// `return %parameter op constant;` (ReturnLocalConstantOperation of
+        /// a parameter's slot), the parameters in order, no object used.
+        LocalConstantOperation,
+        /// `return %this.field;` (ReturnField).
+        Field,
+    };
+    AtOnce returnsAtOnce = AtOnce::No;
     /// The fields the steps name, by their operand.
     std::vector<InternedString> fields;
     /// The constant texts stored into fields, as offsets in the function

@@ -333,6 +333,12 @@ std::unique_ptr<DecodedFunction> Translator::translate()
             return nullptr;
         mFunction->steps[stepIndex].target = static_cast<std::uint16_t>(target);
     }
+    const FunctionStep* first = mFunction->steps.empty() ? nullptr : &mFunction->steps.front();
+    if (first && first->step == Step::ReturnLocalConstantOperation &&
+        first->slot < mFunction->parameterCount && mFunction->parametersInOrder && !mFunction->usesObject)
+        mFunction->returnsAtOnce = DecodedFunction::AtOnce::LocalConstantOperation;
+    else if (first && first->step == Step::ReturnField)
+        mFunction->returnsAtOnce = DecodedFunction::AtOnce::Field;
     return std::move(mFunction);
 }
 

@@ -9,6 +9,11 @@
 
 class CodeBlock;
 
+namespace DecodedFunctions
+{
+void noteCallWatchers();
+}
+
 class ScriptDebugHook
 {
 public:
@@ -31,7 +36,11 @@ protected:
     ~ScriptDebugHook() = default;
     ScriptDebugHook(const ScriptDebugHook&) = delete;
     ScriptDebugHook& operator=(const ScriptDebugHook&) = delete;
-    void setAttached(bool attached) { mAttached = attached; }
+    void setAttached(bool attached)
+    {
+        mAttached = attached;
+        DecodedFunctions::noteCallWatchers();
+    }
 
 private:
     bool mAttached = false;
@@ -51,6 +60,7 @@ inline ScriptDebugHook* hook()
 inline void setHook(ScriptDebugHook* hook)
 {
     gHook = hook;
+    DecodedFunctions::noteCallWatchers();
 }
 
 /// The registered hook when a client is attached to it, else null.

@@ -80,6 +80,7 @@ public:
         if (mCopyVariable == entry)
             mCopyVariable = nullptr;
     }
+    /// Whoever sets it calls DecodedFunctions::noteCallWatchers after.
     bool mTraceOn = false;
     bool mShouldReset = false;
     bool mResetLocked = false;

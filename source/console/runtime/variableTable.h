@@ -448,5 +448,7 @@ private:
 /// Whole-name wildcard match: '*' any run, '?' one character, others without case.
 bool matchesVariablePattern(const char* pattern, const char* name);
 
-/// Storage of $Con::warnUndefinedVariables (bound at console start-up).
+/// Storage of $Con::warnUndefinedVariables (bound at console start-up). A
+/// write other than through the variable (whose change is heard) calls
+/// DecodedFunctions::noteCallWatchers after.
 extern bool gWarnUndefinedScriptVariables;

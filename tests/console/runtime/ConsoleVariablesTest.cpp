@@ -8,6 +8,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/decodedFunction.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/sim/simObject.h"
 #include "support/logCapture.h"
@@ -243,8 +244,10 @@ TEST(ConsoleVariables, LocalsOfTheRunningFunction)
     EXPECT_STREQ(Con::getVariableText("a"), "");
     const bool warn = gWarnUndefinedScriptVariables;
     gWarnUndefinedScriptVariables = true;
+    DecodedFunctions::noteCallWatchers();
     EXPECT_STREQ(Con::getLocalVariable("undefinedLocal"), "");
     gWarnUndefinedScriptVariables = warn;
+    DecodedFunctions::noteCallWatchers();
     gEvalState.popFrame();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, " *** Accessed undefined variable '%undefinedLocal'"));
 }

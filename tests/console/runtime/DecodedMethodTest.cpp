@@ -381,3 +381,48 @@ TEST_F(MethodDecoding, StoredNumbersPrintAsTheWords)
                        "%o.dmBits() @ \"|\" @ %o.dmAdd(-0) @ \"|\" @ %o.dmActivate().dmValue();"));
     expectSameRuns(scripts);
 }
+
+// A field returned straight from the call in a loop reads what the field
+// holds at that turn: set, emptied, on an object of a class that reads its
+// fields through code of its own, on one of another class, traced, from a
+// method redefined, on no object.
+TEST_F(MethodDecoding, FieldReturnsInALoopSeeWhatChangesBetweenTurns)
+{
+    Con::evaluateText(
+        "function SimObject::dmLoopSecret(%this) { return %this.secret; }"
+        "function dmSecretRun(%o, %p, %q)"
+        "{"
+        "  %r = \"\";"
+        "  for (%i = 0; %i < 14; %i++)"
+        "  {"
+        "    if (%i == 1) %o.secret = 5;"
+        "    if (%i == 2) %o.secret = \"\";"
+        "    if (%i == 3) %o.secret = \"a b\";"
+        "    if (%i == 4) %o.setFieldValue(\"secret\", \"\");"
+        "    if (%i == 5) { %o.secret = 7; %o = %p; }"
+        "    if (%i == 6) %o = %q;"
+        "    if (%i == 7) trace(1);"
+        "    if (%i == 8) trace(0);"
+        "    if (%i == 9) eval(\"function SimObject::dmLoopSecret(%this) { return %this.secret @ "
+        "\\\"!\\\"; }\");"
+        "    if (%i == 10) eval(\"function SimObject::dmLoopSecret(%this) { return %this.secret; }\");"
+        "    if (%i == 11) %o = 0;"
+        "    if (%i == 12) %o = %p.getId();"
+        "    %v = %o.dmLoopSecret();"
+        "    %r = %r @ %v @ \",\";"
+        "  }"
+        "  return %r;"
+        "}");
+    const std::string script =
+        "%o = new SimObject() { secret = 1; }; %p = new DmGuardedThing() { secret = 2; };"
+        "%q = new DmStaticThing(); %q.secret = 3; $dmIds = %o SPC %p SPC %q;"
+        "%r = dmSecretRun(%o, %p, %q); %o.delete(); %p.delete(); %q.delete(); return %r;";
+    expectSameRuns({script});
+    EXPECT_EQ(runLogged(script, true),
+              "1,5,,a b,,hidden,3,3,3,3!,3,,hidden,hidden,\n"
+              "      Console trace enabled.\n"
+              "      Entering SimObject::dmLoopSecret(#3)\n"
+              "      Leaving SimObject::dmLoopSecret() - return 3\n"
+              "Console trace disabled.\n"
+              "<input> (1): Unable to find object: '0' attempting to call function 'dmLoopSecret'");
+}

@@ -9,6 +9,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/decodedFunction.h"
 #include "console/runtime/scriptEvalState.h"
 #include "support/logCapture.h"
 
@@ -183,8 +184,10 @@ TEST_F(Interpreter, TraceShowsEntryAndExit)
     Con::evaluateText("function Tr::add(%a, %b) { return %a + %b; }");
     test::LogCapture log;
     gEvalState.mTraceOn = true;
+    DecodedFunctions::noteCallWatchers();
     Con::evaluateText("$t = Tr::add(1, 2, 99);");
     gEvalState.mTraceOn = false;
+    DecodedFunctions::noteCallWatchers();
     EXPECT_EQ(global("$t"), "3");
     // Set in by three spaces per active frame: the caller's frame for the
     // entry and exit lines.

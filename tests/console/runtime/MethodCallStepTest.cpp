@@ -13,6 +13,7 @@
 #include "console/runtime/codeBlock.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleNamespace.h"
+#include "console/runtime/decodedFunction.h"
 #include "console/runtime/decodedStretch.h"
 #include "console/runtime/scriptDebugHook.h"
 #include "console/runtime/scriptRunBudget.h"
@@ -66,9 +67,23 @@ void mcsiBreak(SimObject*, std::int32_t, ScriptValueRef* argv)
         (void)entry->mCode->setBreakpoint(static_cast<std::uint32_t>(argv[2].getInt()));
 }
 
+/// Turns decoded functions off (0) for a while, and back to how they were (1).
+void mcsiDecoding(SimObject*, std::int32_t, ScriptValueRef* argv)
+{
+    static bool wasEnabled = true;
+    if (argv[1].getInt() == 0)
+    {
+        wasEnabled = DecodedFunctionCache::isEnabled();
+        DecodedFunctionCache::setEnabled(false);
+    }
+    else
+        DecodedFunctionCache::setEnabled(wasEnabled);
+}
+
 void registerNatives()
 {
     Con::addCommand(nullptr, "mcsiAttach", mcsiAttach, "(on)", 2, 2);
+    Con::addCommand(nullptr, "mcsiDecoding", mcsiDecoding, "(on)", 2, 2);
     Con::addCommand(nullptr, "mcsiBreak", mcsiBreak, "(function, line)", 3, 3);
 }
 
@@ -249,6 +264,19 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "  %o.delete(); %p.delete(); return %v; }\n"
          "echo(mcsiK());",
          "602\n=> "},
+        {"a Parent:: callee redefined in the loop to one that runs word by word, after the caller changed "
+         "a field",
+         "function McsiB::mcsiCount(%this, %x) { return %x + 1; }\n"
+         "function McsiE::mcsiCount(%this, %x) { %this.n = %this.n + 1; %y = Parent::mcsiCount(%this, %x);\n"
+         "  return %y + 1; }\n"
+         "function McsiP::poke(%this, %i) { if (%i == 2) eval(\"function McsiB::mcsiCount(%this, %x) {\"\n"
+         "  @ \"echo(\\\"base\\\" SPC %x); return %x + 2; }\"); }\n"
+         "function mcsiN() { %o = new SimObject() { class = McsiE; superClass = McsiB; };\n"
+         "  %p = new SimObject() { class = McsiP; };\n"
+         "  %v = 0; for (%i = 0; %i < 5; %i++) { %v = %o.mcsiCount(%v); %p.poke(%i); }\n"
+         "  %r = %v SPC %o.n; %o.delete(); %p.delete(); return %r; }\n"
+         "echo(mcsiN());",
+         "base 6\nbase 9\n12 5\n=> "},
         {"package activated and deactivated in the loop",
          "package McsiPack { function McsiE::step(%this, %x) { return %x + 1000; } };\n"
          "function McsiP::poke(%this, %i) { if (%i == 1) activatePackage(McsiPack);\n"
@@ -342,6 +370,86 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
     };
     for (const Case& c : cases)
         EXPECT_EQ(expectSameUnderEveryExecutor(c.script), c.expected) << c.name;
+}
+
+// A method whose body is one return of a parameter and a constant is run
+// straight from the call: every kind of argument, a missing one, each
+// operation, and what watches calls or changes the method in the middle of
+// the loop give what the words give.
+TEST_F(MethodCallStep, OneReturnMethodsAgreeWithTheWords)
+{
+    constexpr const char* kOneReturn =
+        "function McsiE::mcsiSub(%this, %x) { return %x - 2.5; }\n"
+        "function McsiE::mcsiMul(%this, %x) { return %x * 3; }\n"
+        "function McsiE::mcsiDiv(%this, %x) { return %x / 0; }\n"
+        "function McsiE::mcsiSecond(%this, %a, %b) { return %b + 1; }\n"
+        "function mcsiTurns(%o, %start, %n) { %v = %start; %r = \"\";\n"
+        "  %p = new SimObject() { class = McsiP; o = %o; }; for (%i = 0; %i < %n; %i++) {\n"
+        "  %v = %o.step(%v); %w = %o.mcsiSub(%v); %x = %o.mcsiMul(%w); %y = %o.mcsiDiv(%x);\n"
+        "  %z = %o.mcsiSecond(%v) + %o.mcsiSecond(%v, %w); %u = %o.step(); %p.poke(%i);\n"
+        "  %r = %r @ %v SPC %w SPC %x SPC %y SPC %z SPC %u @ \",\"; } %p.delete(); return %r; }\n";
+    struct Case
+    {
+        const char* name;
+        const char* script;
+        /// A line the output holds.
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"arguments of every kind",
+         "function McsiP::poke(%this, %i) {}\n"
+         "%o = new SimObject() { class = McsiE; };\n"
+         "foreach$ (%start in \"5 abc 2.5 16777217 4294967295 -0 0x10 1e40 -2147483648\")\n"
+         "  echo(mcsiTurns(%o, %start, 3));\n"
+         "echo(mcsiTurns(%o, \"\", 2) @ mcsiTurns(%o, 0.1, 2)); %o.delete();",
+         "\n1.67772e+07 1.67772e+07 5.03316e+07 inf 1.67772e+07 1,1.67772e+07 1.67772e+07 5.03316e+07 inf "
+         "1.67772e+07 1,1.67772e+07 1.67772e+07 5.03316e+07 inf 1.67772e+07 1,\n"
+         "4.29497e+09 4.29497e+09 1.28849e+10 inf 4.29497e+09 1,4.29497e+09 4.29497e+09 1.28849e+10 inf "
+         "4.29497e+09 1,4.29497e+09 4.29497e+09 1.28849e+10 inf 4.29497e+09 1,\n1 -1.5 -4.5 -inf 0.5 1,2 "
+         "-0.5 "
+         "-1.5 -inf 1.5 1,3 0.5 1.5 inf 2.5 1,\n17 14.5 43.5 inf 16.5 1,18 15.5 46.5 inf 17.5 1,19 16.5 49.5 "
+         "inf "
+         "18.5 1,\ninf inf inf inf inf 1,inf inf inf inf inf 1,inf inf inf inf inf 1,\n"
+         "-2.14748e+09 -2.14748e+09 -6.44244e+09 -inf -2.14748e+09 1,-2.14748e+09 -2.14748e+09 -6.44244e+09 "
+         "-inf -2.14748e+09 1,-2.14748e+09 -2.14748e+09 -6.44244e+09 -inf -2.14748e+09 1,\n"
+         "1 -1.5 -4.5 -inf 0.5 1,2 -0.5 -1.5 -inf 1.5 1,1.1 -1.4 -4.2 -inf 0.6 1,2.1 -0.4 -1.2 -inf 1.6 "
+         "1,\n"},
+        {"undefined variables warned of for a few turns",
+         "function McsiP::poke(%this, %i) { $Con::warnUndefinedVariables = %i == 1; }\n"
+         "%o = new SimObject() { class = McsiE; }; echo(mcsiTurns(%o, 1, 4)); %o.delete();",
+         "Variable referenced before assignment: %b\nVariable referenced before assignment: %x\n"
+         "2 -0.5 -1.5 -inf 1.5 1,3 0.5 1.5 inf 2.5 1,4 1.5 4.5 inf 3.5 1,5 2.5 7.5 inf 4.5 1,\n"},
+        {"traced for a few turns",
+         "function McsiP::poke(%this, %i) { if (%i == 1) trace(true); if (%i == 2) trace(false); }\n"
+         "%o = new SimObject() { class = McsiE; }; echo(mcsiTurns(%o, 1, 4)); %o.delete();",
+         "      Leaving McsiE::mcsiDiv() - return inf\n      Entering McsiE::mcsiSecond("},
+        {"decoded functions turned off for a few turns",
+         "function McsiP::poke(%this, %i) { if (%i == 1) mcsiDecoding(0); if (%i == 3) mcsiDecoding(1); }\n"
+         "%o = new SimObject() { class = McsiE; }; echo(mcsiTurns(%o, 1, 5)); %o.delete();",
+         "2 -0.5 -1.5 -inf 1.5 1,3 0.5 1.5 inf 2.5 1,4 1.5 4.5 inf 3.5 1,5 2.5 7.5 inf 4.5 1,"
+         "6 3.5 10.5 inf 5.5 1,\n"},
+        {"a method redefined to more steps, to another operation, to another parameter",
+         "function McsiP::poke(%this, %i) {\n"
+         "  if (%i == 0) eval(\"function McsiE::mcsiSub(%this, %x) { %y = %x * 2; return %y - 2.5; }\");\n"
+         "  if (%i == 1) eval(\"function McsiE::mcsiSub(%this, %x) { return %x / 4; }\");\n"
+         "  if (%i == 2) eval(\"function McsiE::mcsiSecond(%this, %a, %b) { return %a + 1; }\");\n"
+         "  if (%i == 3) eval(\"function McsiE::step(%this, %x, %y) { return %y + 1; }\"); }\n"
+         "%o = new SimObject() { class = McsiE; }; echo(mcsiTurns(%o, 1, 5)); %o.delete();",
+         "2 -0.5 -1.5 -inf 1.5 1,3 3.5 10.5 inf 5.5 1,4 1 3 inf 3 1,5 1.25 3.75 inf 12 1,1 0.25 0.75 inf 4 "
+         "1,\n"},
+        {"the object's class and namespace changed, a package activated",
+         "package McsiPackR { function McsiE::mcsiMul(%this, %x) { return %x * 5; } };\n"
+         "function McsiP::poke(%this, %i) { if (%i == 0) activatePackage(McsiPackR);\n"
+         "  if (%i == 1) deactivatePackage(McsiPackR); if (%i == 2) %this.o.class = \"McsiF\";\n"
+         "  if (%i == 3) %this.o.delete(); }\n"
+         "%o = new SimObject() { class = McsiE; }; echo(mcsiTurns(%o, 1, 5));",
+         "\n2 -0.5 -1.5 -inf 1.5 1,3 0.5 2.5 inf 2.5 1,4 1.5 4.5 inf 3.5 1,104    0 100,    0 ,\n"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string plain = expectSameUnderEveryExecutor(std::string(kOneReturn) + c.script);
+        EXPECT_NE(plain.find(c.shows), std::string::npos) << c.name << "\n" << plain;
+    }
 }
 
 // A bounded run does not call directly: it ends at the same turn under

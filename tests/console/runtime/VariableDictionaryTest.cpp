@@ -16,6 +16,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
+#include "console/runtime/decodedFunction.h"
 #include "console/runtime/numberedVariableIndex.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
@@ -75,8 +76,10 @@ TEST(VariableTable, UndefinedVariableWarnsOnlyWhenAsked)
     state.getGlobals().getVariableText(dictIntern("$quiet"));
     EXPECT_TRUE(log.lines().empty());
     gWarnUndefinedScriptVariables = true;
+    DecodedFunctions::noteCallWatchers();
     state.getGlobals().getVariableText(dictIntern("$loud"));
     gWarnUndefinedScriptVariables = false;
+    DecodedFunctions::noteCallWatchers();
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, " *** Accessed undefined variable '$loud'"));
 }
 
