@@ -288,28 +288,6 @@ planDirectCall(NumericStretch& run, const std::uint32_t* code, std::uint32_t at,
     return true;
 }
 
-/// The argument a result passed on to the next call is, as the cell the
-/// call handler pushes for it reads; false for a text whose readings are
-/// not known yet.
-[[gnu::always_inline]] inline bool argumentOfResult(const DirectResult& result,
-                                                    DecodedFunctions::Argument& argument, const char*& text)
-{
-    if (result.kind == ResultKind::Float)
-    {
-        // A plain number cell, whose int reading is the whole number.
-        std::int32_t whole;
-        if (!wholeNumberOfFloat(result.asFloat, whole))
-            return false;
-        argument = {ResultKind::Float, static_cast<std::uint32_t>(whole), result.asFloat};
-        text = kNoText;
-        return true;
-    }
-    if (result.kind == ResultKind::Int ? result.asInt >= 0x80000000u : !result.readingsKnown)
-        return false;
-    argument = result;
-    text = result.text;
-    return true;
-}
 } // namespace
 
 DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::uint32_t nextAt, bool isCall,
@@ -347,6 +325,60 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
     if (next == OpArgText && result.kind == ResultKind::Text && result.readingsKnown)
         readings = {true, result.asFloat, result.asInt};
     return DirectCall::Text;
+}
+
+DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
+                          std::uint32_t depthLeft, const DirectResult& firstResult,
+                          DirectCallReadings& readings)
+{
+    ScriptStringStack& S = gScriptStringStack;
+    VariableEntry* const* const locals = run.localSlots;
+    const std::uint32_t* const code = run.block.code;
+    DirectResult result = firstResult;
+    if (shape.linkCount == 1)
+    {
+        const DirectCall how = handOverResult(run, code, callAt + 6, run.isCall, false, result, readings);
+        readings.lastCallAt = callAt;
+        return how;
+    }
+    DirectPlan plan;
+    DecodedFunctions::MethodResult returned;
+    std::uint32_t number;
+    bool framesLeftShut = shape.framesLeftShut;
+    std::uint32_t at = callAt;
+    for (std::uint32_t i = 1; i < shape.linkCount; ++i)
+    {
+        DecodedFunctions::Argument passed;
+        const char* passedText = kNoText;
+        if ((!framesLeftShut && gScriptValueStack.getFrameSize() != 0) ||
+            !argumentOfResult(result, passed, passedText) || shape.links[i].siteNote >= run.callSiteCount ||
+            !planShapedLink(run, shape.links[i], at + 7, passed, passedText, 0, plan) ||
+            !runDirectPlan(run.block, plan, 1, &passed, depthLeft, returned))
+            break;
+        if (!framesLeftShut)
+        {
+            S.popFrame();
+            gScriptValueStack.popFrame();
+        }
+        framesLeftShut = false;
+        at += 7;
+        result = directResultOf(returned, passed, passedText);
+    }
+    const std::uint32_t resultAt = at + 6;
+    const std::uint32_t next = code[resultAt];
+    if (!framesLeftShut && shape.chainTargetSlot &&
+        (next == OpSelectVariable || next == OpSelectVariableCreate) && readStoredResult(result, number))
+        [[likely]]
+    {
+        if (VariableEntry* const target = locals[shape.chainTargetSlot - 1]) [[likely]]
+            storeNumberInto(target, number);
+        else
+            storeNumberAt(run, code, resultAt, number);
+        return DirectCall::Stored;
+    }
+    const DirectCall how = handOverResult(run, code, resultAt, run.isCall, framesLeftShut, result, readings);
+    readings.lastCallAt = at;
+    return how;
 }
 
 DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std::uint32_t* code,

@@ -169,6 +169,29 @@ using ResultKind = DecodedFunctions::Argument::Kind;
     return readCanonicalText(result.text, number);
 }
 
+/// The argument a result passed on to the next call is, as the cell the
+/// call handler pushes for it reads; false for a text whose readings are
+/// not known yet.
+[[gnu::always_inline]] inline bool argumentOfResult(const DirectResult& result,
+                                                    DecodedFunctions::Argument& argument, const char*& text)
+{
+    if (result.kind == ResultKind::Float)
+    {
+        // A plain number cell, whose int reading is the whole number.
+        std::int32_t whole;
+        if (!wholeNumberOfFloat(result.asFloat, whole))
+            return false;
+        argument = {ResultKind::Float, static_cast<std::uint32_t>(whole), result.asFloat};
+        text = kNoText;
+        return true;
+    }
+    if (result.kind == ResultKind::Int ? result.asInt >= 0x80000000u : !result.readingsKnown)
+        return false;
+    argument = result;
+    text = result.text;
+    return true;
+}
+
 /// A direct method call found ready to run: the object and the method the
 /// call at position at finds.
 struct DirectPlan
@@ -229,20 +252,61 @@ struct DirectPlan
 DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::uint32_t nextAt, bool isCall,
                           bool framesLeftShut, const DirectResult& result, DirectCallReadings& readings);
 
+/// The object the first argument of link's call at at names and the method
+/// there, as planDirectCall finds them, through the site's memory and the
+/// link's (its site note checked by the caller); false when either is not found, the object routes the method
+/// elsewhere, or the method is no script function.
+[[gnu::always_inline]] inline bool planShapedLink(NumericStretch& run, const MethodCallLink& link,
+                                                  std::uint32_t at, const DecodedFunctions::Argument& first,
+                                                  const char* firstText, std::uint32_t firstRoom,
+                                                  DirectPlan& plan)
+{
+    CodeBlock::CallSite& site = run.callSites[link.siteNote];
+    SimObject* const object = objectOfFirstArgument(site, first, firstText, firstRoom);
+    if (!object || object->scriptMethodRouting(link.methodName.c_str()) == -2)
+        return false;
+    // An entry changes only with the cache sequence.
+    const std::int32_t sequence = Namespace::getCacheSequence();
+    Namespace* const space = object->getNamespace();
+    NamespaceEntry* entry = link.entry;
+    if (link.sequence != sequence || link.space != space || !entry) [[unlikely]]
+    {
+        entry = space ? space->findEntry(link.methodName) : nullptr;
+        if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
+            !entry->mCode)
+            return false;
+        link.space = space;
+        link.entry = entry;
+        link.sequence = sequence;
+    }
+    plan = {at, object, entry, sequence};
+    return true;
+}
+
+/// The result of the first call of shape, at callAt, handed to the words
+/// after it other than by a plain store (see handOverResult); for a chain,
+/// after the calls after the first, each on the object the result before it
+/// names, as runDirectMethodCall's chain runs them: the first that does not
+/// run so is left to the words, with the result before it handed over as
+/// its argument. readings.lastCallAt is set to the last call that ran.
+DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std::uint32_t callAt,
+                          std::uint32_t depthLeft, const DirectResult& result, DirectCallReadings& readings);
+
 /// runDirectMethodCall of a MethodCall step of shape (see MethodCallShape),
-/// its call word at callAt, with depthLeft calls left to nest: the locals
-/// read from the run's slots, the object and the method found through the
-/// site's memory and the shape's. Stored or Dropped when the call ran
-/// whole, Text when its result is left to the words after the call; NotRun,
-/// with nothing changed, when it does not run so. The stretch it runs in
-/// has made sure that the run may call, is not ending, and that the stacks
-/// take the call's frames in place.
+/// its first call word at callAt, with depthLeft calls left to nest: the
+/// locals read from the run's slots, each object and method found through
+/// the site's memory and the link's. Stored or Dropped when the calls ran
+/// whole, Text when the result of the last call that ran (see
+/// handOverShaped) is left to the words after it; NotRun, with nothing
+/// changed, when the first call does not run so. The stretch it runs in has made sure
+/// that the run may call, is not ending, and that the stacks take the
+/// first call's frames in place (both shut ones, for frames left shut).
 [[gnu::always_inline]] inline DirectCall runShapedMethodCall(NumericStretch& run,
                                                              const MethodCallShape& shape,
                                                              std::uint32_t callAt, std::uint32_t depthLeft,
                                                              DirectCallReadings& readings)
 {
-    if (ScriptRunBudget::gBounded || shape.siteNote >= run.callSiteCount)
+    if (ScriptRunBudget::gBounded || shape.links[0].siteNote >= run.callSiteCount)
         return DirectCall::NotRun;
     // The locals, each read as its argument's words would pass it; only
     // locals found before (see runDirectMethodCall).
@@ -262,30 +326,10 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
             return DirectCall::NotRun;
         lastSelected = variable;
     }
-    CodeBlock::CallSite& site = run.callSites[shape.siteNote];
-    SimObject* const object = objectOfFirstArgument(site, arguments[0], firstText, firstRoom);
-    if (!object)
-        return DirectCall::NotRun;
-    if (object->scriptMethodRouting(shape.methodName.c_str()) == -2)
-        return DirectCall::NotRun;
-    // The method, through the shape's memory: an entry changes only with
-    // the cache sequence.
-    const std::int32_t sequence = Namespace::getCacheSequence();
-    Namespace* const space = object->getNamespace();
-    NamespaceEntry* entry = shape.entry;
-    if (shape.sequence != sequence || shape.space != space || !entry) [[unlikely]]
-    {
-        entry = space ? space->findEntry(shape.methodName) : nullptr;
-        if (!entry || entry->mType != NamespaceEntry::ScriptFunctionKind || !entry->mFunctionOffset ||
-            !entry->mCode)
-            return DirectCall::NotRun;
-        shape.space = space;
-        shape.entry = entry;
-        shape.sequence = sequence;
-    }
+    DirectPlan plan;
     DecodedFunctions::MethodResult returned;
-    if (!runDirectPlan(run.block, {callAt, object, entry, sequence}, shape.count, arguments, depthLeft,
-                       returned))
+    if (!planShapedLink(run, shape.links[0], callAt, arguments[0], firstText, firstRoom, plan) ||
+        !runDirectPlan(run.block, plan, shape.count, arguments, depthLeft, returned))
         return DirectCall::NotRun;
     // As runDirectMethodCall leaves the stacks, with the store's words read
     // as they are now.
@@ -311,7 +355,8 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
         return DirectCall::Stored;
     }
     gEvalState.mCurrentVariable = lastSelected;
-    return handOverResult(run, code, resultAt, run.isCall, false,
-                          directResultOf(returned, arguments[0], firstText), readings);
+    return handOverShaped(run, shape, callAt, depthLeft, directResultOf(returned, arguments[0], firstText),
+                          readings);
 }
+
 } // namespace CompiledEval

@@ -920,6 +920,9 @@ struct DirectCallReadings
     bool withReadings = false;
     float floatReading = 0.0f;
     std::uint32_t intReading = 0;
+    /// For a shaped call (see runShapedMethodCall) whose result is not
+    /// stored: the call word of the last call that ran.
+    std::uint32_t lastCallAt = 0;
 };
 
 /// The most arguments a direct method call passes; more go the normal way.

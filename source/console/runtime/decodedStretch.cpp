@@ -176,31 +176,43 @@ private:
         op.operand = words;
         op.create = framesLeftShut;
         op.secondPosition = callAt;
-        if (!framesLeftShut && last == callAt)
-            shapeMethodCall(op, words, callAt);
+        shapeMethodCall(op, words, callAt, last, framesLeftShut);
         return true;
     }
 
-    /// Gives the MethodCall op, a call without a chain whose locals start
-    /// at words and whose call word is at callAt, its shape when every
-    /// local it passes and the one it stores into has a slot of the
-    /// stretch's scope (see MethodCallShape).
-    void shapeMethodCall(StretchOp& op, std::uint32_t words, std::uint32_t callAt)
+    /// Gives the MethodCall op, whose locals start at words, whose first
+    /// call word is at callAt and last at last, its shape when every local
+    /// it passes and the one it stores into has a slot of the stretch's
+    /// scope, and every call a site note (see MethodCallShape).
+    void shapeMethodCall(StretchOp& op, std::uint32_t words, std::uint32_t callAt, std::uint32_t last,
+                         bool framesLeftShut)
     {
         MethodCallShape shape;
         const std::uint32_t count = (callAt - words) / 5;
-        if (count > MethodCallShape::kMaxArguments || !mSlotWords[callAt])
+        const std::uint32_t links = (last - callAt) / 7 + 1;
+        if (count > MethodCallShape::kMaxArguments || links > MethodCallShape::kMaxLinks ||
+            (framesLeftShut && links < 2))
             return;
         for (std::uint32_t i = 0; i < count; ++i)
             if (!slotOf(words + 5 * i, shape.argumentSlots[i]) || !shape.argumentSlots[i])
                 return;
-        const bool stores = op.nextPosition == callAt + 11;
-        if (stores && (!slotOf(callAt + 6, shape.targetSlot) || !shape.targetSlot))
+        const bool stores = op.nextPosition == last + 11;
+        std::uint8_t& target = links == 1 ? shape.targetSlot : shape.chainTargetSlot;
+        if (stores && (!slotOf(last + 6, target) || !target))
             return;
-        shape.siteNote = mSlotWords[callAt] - 1;
-        shape.methodName = Compiler::readNameSlot(mCode + callAt + 1);
-        if (shape.methodName.isNull())
-            shape.methodName = StringTable::get().getEmptyName();
+        for (std::uint32_t i = 0; i < links; ++i)
+        {
+            const std::uint32_t at = callAt + 7 * i;
+            if (!mSlotWords[at])
+                return;
+            MethodCallLink& link = shape.links[i];
+            link.siteNote = mSlotWords[at] - 1;
+            link.methodName = Compiler::readNameSlot(mCode + at + 1);
+            if (link.methodName.isNull())
+                link.methodName = StringTable::get().getEmptyName();
+        }
+        shape.linkCount = static_cast<std::uint8_t>(links);
+        shape.framesLeftShut = framesLeftShut;
         shape.count = static_cast<std::uint8_t>(count);
         op.shape = shape;
     }

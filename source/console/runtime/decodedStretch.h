@@ -175,29 +175,44 @@ struct RegisterLoop
     bool callsOrElements = false;
 };
 
-/// What a MethodCall step of a call on locals without a chain (no frames
-/// left shut) holds of its words, read once when it is decoded: the locals
-/// passed (the object's first), the call site, and the local the result is
-/// stored into. Its run reads the locals straight from the run's slots and
-/// calls from there (see CompiledEval::runShapedMethodCall); a call of
-/// another shape (count 0) goes the general way.
-struct MethodCallShape
+/// One call of a MethodCallShape: the call site's note and the method's
+/// name, as its call word gives them, and the method the call found last:
+/// methodName's entry in space, a script function, while the namespaces'
+/// cache sequence stays at sequence (every change of an entry moves it on).
+struct MethodCallLink
 {
-    static constexpr std::uint32_t kMaxArguments = 8;
-    /// 1-based local slots of the locals passed, in the stretch's scope.
-    std::uint8_t argumentSlots[kMaxArguments] = {};
-    std::uint8_t count = 0;
-    /// 1-based local slot of the stored local, 0 when the result is dropped.
-    std::uint8_t targetSlot = 0;
-    /// The call site's note and the method's name, as the call word gives.
     std::uint32_t siteNote = 0;
     InternedString methodName;
-    /// The method the call found last: methodName's entry in space, a
-    /// script function, while the namespaces' cache sequence stays at
-    /// sequence (every change of an entry moves it on).
     mutable Namespace* space = nullptr;
     mutable NamespaceEntry* entry = nullptr;
     mutable std::int32_t sequence = 0;
+};
+
+/// What a MethodCall step of a call on locals holds of its words, read once
+/// when it is decoded: the locals passed (the object's first), its calls
+/// (the first on the locals, each later one on the object the result before
+/// it names: "%o.a().b()"), and the local the last result is stored into.
+/// Its run reads the locals straight from the run's slots and calls from
+/// there (see CompiledEval::runShapedMethodCall); a call of another shape
+/// (count 0) goes the general way.
+struct MethodCallShape
+{
+    static constexpr std::uint32_t kMaxArguments = 8;
+    static constexpr std::uint32_t kMaxLinks = 4;
+    /// 1-based local slots of the locals passed, in the stretch's scope.
+    std::uint8_t argumentSlots[kMaxArguments] = {};
+    std::uint8_t count = 0;
+    /// 1-based local slot of the local a single call's result is stored
+    /// into, 0 when it is dropped or the call is a chain's; chainTargetSlot
+    /// is that of a chain's last result.
+    std::uint8_t targetSlot = 0;
+    std::uint8_t chainTargetSlot = 0;
+    /// The calls, links[i]'s call word 7 words after links[i - 1]'s.
+    std::uint8_t linkCount = 0;
+    /// Set when the frames of the first call and of the second are left
+    /// shut (see StretchOp::create).
+    bool framesLeftShut = false;
+    MethodCallLink links[kMaxLinks];
 };
 
 /// One step. Positions are code positions; next and target are step

@@ -1613,7 +1613,8 @@ constexpr std::uint8_t kRetryInterval = 255;
 
 /// runMethodCall of a step with a shape (see MethodCallShape) that has not
 /// declined of late, where the run may call and the stacks take the call's
-/// frames: the call runs from its shape, or else the general way.
+/// frames: the call runs from its shape, or else the general way. A stored
+/// result is the last call's: the words go on where the step leads.
 [[gnu::always_inline]] inline std::uint32_t runShapedCall(NumericStretch& run, const StretchOp* op,
                                                           std::uint32_t depthLeft)
 {
@@ -1621,7 +1622,13 @@ constexpr std::uint8_t kRetryInterval = 255;
     const DirectCall how = runShapedMethodCall(run, op->shape, op->secondPosition, depthLeft, readings);
     if (how == DirectCall::NotRun)
         return runMethodCall(run, op);
-    return afterMethodCall(run, op, how, op->secondPosition, readings);
+    if (how == DirectCall::Stored) [[likely]]
+    {
+        op->declines = 0;
+        run.selected = true;
+        return op->nextPosition;
+    }
+    return afterMethodCall(run, op, how, readings.lastCallAt, readings);
 }
 
 /// What runCallSteps returns when the stretch goes on at the step it left.
@@ -1640,8 +1647,9 @@ constexpr std::uint32_t kCallStepsGoOn = ~0u;
 {
     // Between the steps the stacks stand as they stand now (a call that ran
     // closed what it opened), and each call returns at the nesting it was
-    // made at.
-    const bool shapedCallsRun = !run.noCalls && !directCallOverflows(false);
+    // made at. Room for two frames: a chain whose frames are left shut may
+    // open both.
+    const bool shapedCallsRun = !run.noCalls && !directCallOverflows(true);
     const std::uint32_t depthLeft = directCallDepthLeft();
     const StretchOp* step = op;
     for (;;)

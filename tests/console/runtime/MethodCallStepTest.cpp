@@ -181,11 +181,15 @@ TEST_F(MethodCallStep, LoopOfCallsStaysInTheStretch)
             EXPECT_FALSE(op->inRegisters);
             // The last call runs the count and test right after it.
             EXPECT_EQ(op->countsNext, op->nextOp == &count) << expected.function;
-            // A call without a chain holds its locals' slots: the object and
-            // one more, and the stored local (none for a drop).
-            EXPECT_EQ(op->shape.count, chained ? 0 : 2) << expected.function;
-            EXPECT_EQ(op->shape.targetSlot != 0, std::string(expected.function) == "mcsiOne")
-                << expected.function;
+            // Each call holds its locals' slots (the object, and one more
+            // for step and bump), its calls and the stored local (none for
+            // a drop; a chain's apart).
+            const bool stores = std::string(expected.function) == "mcsiOne" || chained;
+            EXPECT_EQ(op->shape.count, chained ? 1 : 2) << expected.function;
+            EXPECT_EQ(op->shape.linkCount, chained ? 2 : 1) << expected.function;
+            EXPECT_EQ(op->shape.framesLeftShut, chained != 0) << expected.function;
+            EXPECT_EQ(op->shape.targetSlot != 0, stores && !chained) << expected.function;
+            EXPECT_EQ(op->shape.chainTargetSlot != 0, stores && chained) << expected.function;
             op = op->nextOp;
         }
         EXPECT_EQ(op, &count) << expected.function;
@@ -361,6 +365,94 @@ TEST_F(MethodCallStep, LoopsOfCallsAgreeWithTheWords)
          "  %r = %r @ \",\" @ %o @ \",\" @ McsiNamedQ.n; %k.delete(); McsiNamedQ.delete(); return %r; }\n"
          "echo(mcsiQ());",
          "1,5,McsiNamedQ,5\n=> "},
+        {"chains whose first call returns an object's id, another's, a number naming nothing, a fraction, "
+         "a negative one, and a field naming nothing, naming an object and naming it by id",
+         "function McsiE::num(%this, %x) { return %x + 0; }\n"
+         "function McsiE::pick(%this) { return %this.next; }\n"
+         "function McsiF::state(%this) { return 40; }\n"
+         "function McsiP::nextX(%this, %i) { %k = %i % 10; if (%k == 1) return 100000 + %i;\n"
+         "  if (%k == 2) return %i + 0.5; if (%k == 3) return %this.other; if (%k == 4) return -%i;\n"
+         "  if (%k == 5) %this.o.next = \"McsiNowhere\" @ %i; if (%k == 6) %this.o.next = \"McsiNamedR\";\n"
+         "  if (%k == 7) %this.o.next = %this.o.getId(); if (%k == 0 || %k >= 8) %this.o.next = \"McsiGone\" "
+         "@ "
+         "%i;\n"
+         "  return %this.o; }\n"
+         "function mcsiR() { %o = new SimObject() { class = McsiE; state = 3; next = \"McsiNamedR\"; };\n"
+         "  %p = new SimObject() { class = McsiP; o = %o; other = new SimObject(McsiNamedR) { class = McsiF; "
+         "}; };\n"
+         "  %x = %o;\n"
+         "  for (%i = 0; %i < 30; %i++) { %v = %o.num(%x).state(); %w = %o.pick().state(); %o.bump(%v);\n"
+         "  %o.bump(%w); %x = %p.nextX(%i); }\n"
+         "  %r = %o.n; %p.other.delete(); %o.delete(); %p.delete(); return %r; }\n"
+         "echo(mcsiR());",
+         "mcsi.cs (17): Unable to find object: 'McsiGone0' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '100001' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone0' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '2.5' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone0' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone0' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '-4' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone0' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiNowhere5' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone8' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone9' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone10' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '100011' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone10' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '12.5' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone10' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone10' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '-14' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone10' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiNowhere15' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone18' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone19' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone20' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '100021' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone20' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '22.5' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone20' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone20' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: '-24' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone20' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiNowhere25' attempting to call function 'state'\n"
+         "mcsi.cs (17): Unable to find object: 'McsiGone28' attempting to call function 'state'\n"
+         "343\n"
+         "=> "},
+        {"the second method of a chain redefined to one calling a native and back, and a native one "
+         "replaced by a package's script method and back",
+         "package McsiPackS { function McsiE::getClassName(%this) { return %this.state + 5; } };\n"
+         "function McsiP::poke(%this, %i) {\n"
+         "  if (%i == 100) eval(\"function McsiE::state(%this) { return strlen(\\\"abc\\\") + %this.state; "
+         "}\");\n"
+         "  if (%i == 300) eval(\"function McsiE::state(%this) { return %this.state + 10; }\");\n"
+         "  if (%i == 200) activatePackage(McsiPackS); if (%i == 400) deactivatePackage(McsiPackS); }\n"
+         "function mcsiS() { %o = new SimObject() { class = McsiE; }; %p = new SimObject() { class = McsiP; "
+         "};\n"
+         "  for (%i = 0; %i < 500; %i++) { %v = %o.flip().state(); %w = %o.flip().getClassName();\n"
+         "  %o.bump(%v); %o.bump(%w); %p.poke(%i); }\n"
+         "  %r = %o.n; %o.delete(); %p.delete(); return %r; }\n"
+         "echo(mcsiS());",
+         "4090\n"
+         "=> "},
+        {"chains of three calls and of four, stored and dropped, and a first call that does not run "
+         "directly and deletes its object",
+         "function McsiE::kill(%this) { %n = %this.getName(); %this.delete(); return %n; }\n"
+         "function McsiE::make(%this, %i) { return new SimObject(McsiKillT) { class = McsiE; state = %i; }; "
+         "}\n"
+         "function McsiE::three(%this) { %this.state = %this.state + 3; return %this; }\n"
+         "function mcsiT() { %o = new SimObject() { class = McsiE; };\n"
+         "  for (%i = 0; %i < 50; %i++) { %v = %o.three().three().state(); %o.three().flip().three();\n"
+         "  %w = %o.flip().flip().flip().state(); %o.bump(%v); %o.bump(%w); }\n"
+         "  %r = %o.n @ \",\" @ %o.state;\n"
+         "  for (%i = 0; %i < 3; %i++) { %k = %o.make(%i); %u = %k.kill().state(); %r = %r @ \",\" @ %u; }\n"
+         "  %o.delete(); return %r; }\n"
+         "echo(mcsiT());",
+         "mcsi.cs (13): Unable to find object: 'McsiKillT' attempting to call function 'state'\n"
+         "mcsi.cs (13): Unable to find object: 'McsiKillT' attempting to call function 'state'\n"
+         "mcsi.cs (13): Unable to find object: 'McsiKillT' attempting to call function 'state'\n"
+         "300,0,,,\n"
+         "=> "},
         {"break and continue around the calls",
          "function mcsiH() { %o = new SimObject() { class = McsiE; }; %v = 0; %s = 0;\n"
          "  for (%i = 0; %i < 100; %i++) { %v = %o.step(%v); if (%v % 2) continue; %o.bump(%v);\n"
