@@ -254,8 +254,9 @@ DirectCall handOverResult(NumericStretch& run, const std::uint32_t* code, std::u
 
 /// The object the first argument of link's call at at names and the method
 /// there, as planDirectCall finds them, through the site's memory and the
-/// link's (its site note checked by the caller); false when either is not found, the object routes the method
-/// elsewhere, or the method is no script function.
+/// link's (its site note checked by the caller); false when either is not
+/// found, the object routes the method elsewhere, or the method is no
+/// script function.
 [[gnu::always_inline]] inline bool planShapedLink(NumericStretch& run, const MethodCallLink& link,
                                                   std::uint32_t at, const DecodedFunctions::Argument& first,
                                                   const char* firstText, std::uint32_t firstRoom,
@@ -298,9 +299,10 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
 /// the site's memory and the link's. Stored or Dropped when the calls ran
 /// whole, Text when the result of the last call that ran (see
 /// handOverShaped) is left to the words after it; NotRun, with nothing
-/// changed, when the first call does not run so. The stretch it runs in has made sure
-/// that the run may call, is not ending, and that the stacks take the
-/// first call's frames in place (both shut ones, for frames left shut).
+/// changed, when the first call does not run so. The stretch it runs in
+/// has made sure that the run may call, is not ending, and that the stacks
+/// take the first call's frames in place (both shut ones, for frames left
+/// shut).
 [[gnu::always_inline]] inline DirectCall runShapedMethodCall(NumericStretch& run,
                                                              const MethodCallShape& shape,
                                                              std::uint32_t callAt, std::uint32_t depthLeft,
@@ -358,5 +360,4 @@ DirectCall handOverShaped(NumericStretch& run, const MethodCallShape& shape, std
     return handOverShaped(run, shape, callAt, depthLeft, directResultOf(returned, arguments[0], firstText),
                           readings);
 }
-
 } // namespace CompiledEval
