@@ -1,0 +1,1198 @@
+// Loops of decoded steps on locals only, run on copies of the locals'
+// values in registers (runRegisterSteps), with the array element pages
+// and the whole-loop array fills and sums such loops take.
+#include "console/runtime/decodedStretchSteps.h"
+
+namespace CompiledEval
+{
+/// The page of an array's elements a loop on registers selected from last:
+/// pages stay where they are while the loop runs (nothing outside runs).
+struct ElementPage
+{
+    const char* base = nullptr;
+    std::size_t baseLength = 0;
+    std::uint32_t page = ~0u;
+    ElementSlot* slots = nullptr;
+    /// Whether a missing element may be made as a float in its slot.
+    bool takesFloats = false;
+};
+
+/// registerSlot's lookup of a page it has not cached: the slots of base and
+/// number as findElementByNumber finds them, the page made with create.
+[[gnu::noinline]] bool findRegisterPage(InternedString name, std::uint32_t number, bool create,
+                                        ElementPage& cached)
+{
+    // A base ending in a digit would split elsewhere.
+    const char* const base = name.c_str();
+    const std::size_t baseLength = base ? std::strlen(base) : 0;
+    if (baseLength == 0 || (base[baseLength - 1] >= '0' && base[baseLength - 1] <= '9'))
+        return false;
+    bool takesFloats = false;
+    ElementSlot* const slots =
+        gEvalState.getGlobals().elementPage(name, baseLength, number, create, takesFloats);
+    if (!slots)
+        return false;
+    cached = {base, baseLength, number >> NumberedVariableIndex::PageBits, slots, takesFloats};
+    return true;
+}
+
+/// The slot of the global element an element step in registers selects,
+/// its index read from a register holding the variable's float, in a page
+/// made with create. Null when the index does not print as plain digits or
+/// the index does not answer: the step-by-step run then selects it.
+[[gnu::always_inline]] inline ElementSlot* registerSlot(InternedString name, bool create, float index,
+                                                        ElementPage& cached)
+{
+    // As elementNumberOf reads a float cell: whole, below a million, not -0.
+    if (!(index >= 0.0f && index < 1e6f))
+        return nullptr;
+    const auto number = static_cast<std::uint32_t>(index);
+    if (static_cast<float>(number) != index || (number == 0 && std::signbit(index)))
+        return nullptr;
+    const std::uint32_t place = number & (NumberedVariableIndex::PageSize - 1);
+    if (name.c_str() == cached.base && (number >> NumberedVariableIndex::PageBits) == cached.page)
+        return &cached.slots[place];
+    return findRegisterPage(name, number, create, cached) ? &cached.slots[place] : nullptr;
+}
+
+/// The entry of the element in a slot registerSlot gave: made (with
+/// create) when missing, as findElementByNumber would have it made, and
+/// for an element kept as a float. Null when there is none.
+[[gnu::always_inline]] inline VariableEntry* registerSlotEntry(ElementSlot* slot, InternedString name,
+                                                               bool create, const ElementPage& cached)
+{
+    if (VariableEntry* const element = slot->entry())
+        return element;
+    if (!create && slot->isEmpty())
+        return nullptr;
+    return gEvalState.getGlobals().makeElementAt(slot, name, cached.baseLength);
+}
+
+/// The global element an element step in registers selects (see
+/// registerSlot), found or made by number. False when not found so.
+[[gnu::noinline]] bool findRegisterElement(const StretchOp* op, float index, ElementPage& cached,
+                                           VariableEntry*& element)
+{
+    ElementSlot* const slot = registerSlot(op->name, op->create, index, cached);
+    element = slot ? registerSlotEntry(slot, op->name, op->create, cached) : nullptr;
+    return element != nullptr;
+}
+
+/// Stores a float into the element of a slot registerSlot gave, as a float
+/// is stored into a variable; false when the step-by-step run must store
+/// it (an element whose stores reach outside: listeners, constants,
+/// console types). A new element, and one made so before, keeps only the
+/// float, in its slot.
+[[gnu::always_inline]] inline bool storeRegisterElement(ElementSlot* slot, InternedString name, bool create,
+                                                        const ElementPage& cached, float value)
+{
+    if (slot->holdsFloat())
+    {
+        slot->setFloat(value);
+        return true;
+    }
+    if (slot->isEmpty() && create && cached.takesFloats)
+    {
+        gEvalState.getGlobals().addElementFloat(*slot, value);
+        return true;
+    }
+    VariableEntry* const element = registerSlotEntry(slot, name, create, cached);
+    if (!element || element->mExtras || element->mValue.isTyped())
+        return false;
+    element->mValue.setFloat(value);
+    return true;
+}
+
+/// The float an element step in registers reads from its element, as
+/// loadFloat reads the element's cell (a text's reading); false when the
+/// step-by-step run must read it. An element kept as a float is read from
+/// its slot.
+[[gnu::always_inline]] inline bool readRegisterElement(InternedString name, bool create, float index,
+                                                       ElementPage& cached, float& value)
+{
+    ElementSlot* const slot = registerSlot(name, create, index, cached);
+    if (!slot)
+        return false;
+    if (slot->holdsFloat())
+    {
+        value = slot->getFloat();
+        return true;
+    }
+    VariableEntry* const element = registerSlotEntry(slot, name, create, cached);
+    if (!element || element->mValue.isTyped())
+        return false;
+    value = element->mValue.getFloat();
+    return true;
+}
+
+/// The count and test after an array's fill or sum step, on registers,
+/// read out of their steps once for the loop's turns: stores into element
+/// cells would otherwise make the compiler read them again every turn.
+struct LoopCount
+{
+    explicit LoopCount(const StretchOp* counting)
+    {
+        const StretchOp* const test = counting->secondOp;
+        local = counting->step == StretchStep::CountThenCompareLocalJump;
+        counter = counting->reg;
+        boundRegister = counting->secondReg;
+        arith = counting->arith;
+        comparison = local ? test->secondArith : test->arith;
+        jumpIfTrue = test->jumpIfTrue;
+        constant = counting->constant;
+        bound = test->constant;
+        storedRegisters = counting->storedRegisters;
+        taken = test->targetOp;
+        notTaken = test->nextOp;
+    }
+    /// Counts and tests; returns the step the test leads to.
+    [[gnu::always_inline]] const StretchOp* run(float* values) const
+    {
+        float& count = values[counter];
+        count = ScriptStores::storedFloat(loopOperate(arith, ScriptStores::loadedFloat(count), constant));
+        const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
+        return loopCompare(comparison, static_cast<double>(count), limit) == jumpIfTrue ? taken : notTaken;
+    }
+
+    bool local;
+    bool jumpIfTrue;
+    std::uint32_t counter;
+    std::uint32_t boundRegister;
+    std::uint32_t arith;
+    std::uint32_t comparison;
+    std::uint32_t storedRegisters;
+    double constant;
+    double bound;
+    const StretchOp* taken;
+    const StretchOp* notTaken;
+};
+
+/// The turns of an array loop that counts its element's index up by one
+/// while it stays below (or at) a bound the loop does not change: from the
+/// number the index holds, the turns the test lets run are known
+/// beforehand, and those whose elements lie in one page of slots run as
+/// one stretch of slots.
+struct CountedTurns
+{
+    /// turn is the step the loop turns back to; written, a register the
+    /// turns write besides the counter (or none: kNoRegister).
+    CountedTurns(const LoopCount& count, const StretchOp* turn, std::uint32_t index, std::uint32_t written)
+    {
+        // The test keeps turning while its comparison holds.
+        const StretchOp* const onTrue = count.jumpIfTrue ? count.taken : count.notTaken;
+        exit = count.jumpIfTrue ? count.notTaken : count.taken;
+        inclusive = count.comparison == OpFloatLessEqual;
+        usable = count.counter == index && count.arith == OpFloatAdd && count.constant == 1.0 &&
+                 (inclusive || count.comparison == OpFloatLess) && onTrue == turn && exit != turn &&
+                 (!count.local || (count.boundRegister != count.counter && count.boundRegister != written));
+        local = count.local;
+        boundRegister = count.boundRegister;
+        bound = count.bound;
+    }
+
+    /// The number of the first turn of a stretch: the index's float when
+    /// whole, below a million and not -0 (as registerSlot takes it), in the
+    /// page cached for base; false otherwise.
+    [[gnu::always_inline]] bool first(const float* values, std::uint32_t index, const char* base,
+                                      const ElementPage& page, std::uint32_t& number) const
+    {
+        const float at = values[index];
+        if (!usable || !(at >= 0.0f && at < 1e6f) || base != page.base)
+            return false;
+        number = static_cast<std::uint32_t>(at);
+        return static_cast<float>(number) == at && !(number == 0 && std::signbit(at)) &&
+               (number >> NumberedVariableIndex::PageBits) == page.page;
+    }
+    /// The last number whose turn the test lets run after the turn of
+    /// first (first itself when none): top. The stretch from first ends
+    /// there, at the page's end or before a million, whichever is first.
+    [[gnu::always_inline]] std::uint32_t last(const float* values, std::uint32_t first, double& top) const
+    {
+        // The count after the turn of n is n + 1, exact in a float here;
+        // the test then holds while n + 1 <= limit (< limit): n < top.
+        const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
+        top = inclusive ? std::floor(limit) : std::ceil(limit) - 1.0;
+        if (!(top >= static_cast<double>(first)))
+            top = static_cast<double>(first);
+        const double pageLast = static_cast<double>(first | (NumberedVariableIndex::PageSize - 1));
+        return static_cast<std::uint32_t>(std::min(top, std::min(pageLast, 999999.0)));
+    }
+
+    bool usable;
+    bool inclusive;
+    bool local;
+    std::uint32_t boundRegister;
+    double bound;
+    /// Where the test leads once it no longer holds.
+    const StretchOp* exit;
+};
+
+/// Whether a fill's stretch of turns may start at the slot: an element
+/// whose store reaches nothing outside, or a missing one it may make.
+[[gnu::always_inline]] inline bool storesInStretch(const ElementSlot& slot, bool takesNew)
+{
+    if (const VariableEntry* const element = slot.entry())
+        return !element->mExtras && !element->mValue.isTyped();
+    return slot.holdsFloat() || takesNew;
+}
+
+/// The turns of an array's fill on registers (`$t[%i] = %i` before the
+/// count and test that turn back to the mark): a float copy of the marked
+/// local stored into each element. Returns the step it leaves at; atStore
+/// is set when it leaves at the store, after the mark (an element the
+/// step-by-step run must store).
+[[gnu::noinline]] const StretchOp* turnArrayFill(float* values, std::uint32_t& stored, ElementPage& page,
+                                                 const StretchOp* mark, bool& atStore)
+{
+    const StretchOp* const store = mark->nextOp;
+    const LoopCount count(store->nextOp);
+    const std::uint32_t source = mark->reg;
+    const std::uint32_t index = store->reg;
+    const InternedString base = store->name;
+    const bool create = store->create;
+    const CountedTurns counted(count, mark, index, DecodedStretch::kNoRegister);
+    std::uint32_t storedHere = 0;
+    const StretchOp* op;
+    do
+    {
+        // A stretch of turns in the page cached: each element's float
+        // straight into its slot, or into its entry's cell when the store
+        // reaches nothing outside (as storeRegisterElement stores it).
+        std::uint32_t number;
+        const bool takesNew = create && page.takesFloats;
+        if (counted.first(values, index, base.c_str(), page, number) &&
+            storesInStretch(page.slots[number & (NumberedVariableIndex::PageSize - 1)], takesNew))
+        {
+            double top;
+            const std::uint32_t last = counted.last(values, number, top);
+            const bool ownValue = source == index;
+            const float value = values[source];
+            ElementSlot* const slots = page.slots;
+            std::uint32_t made = 0;
+            const std::uint32_t first = number;
+            for (; number <= last; ++number)
+            {
+                ElementSlot& slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
+                const float put = ownValue ? static_cast<float>(number) : value;
+                if (VariableEntry* const element = slot.entry())
+                {
+                    if (element->mExtras || element->mValue.isTyped())
+                        break;
+                    element->mValue.setFloat(put);
+                    continue;
+                }
+                if (slot.isEmpty())
+                {
+                    if (!takesNew)
+                        break;
+                    ++made;
+                }
+                slot.setFloat(put);
+            }
+            if (made != 0)
+                gEvalState.getGlobals().countElementFloats(made);
+            if (number != first)
+            {
+                values[index] = static_cast<float>(number);
+                storedHere = count.storedRegisters;
+                op = static_cast<double>(number - 1) == top ? counted.exit : mark;
+                continue;
+            }
+        }
+        ElementSlot* const slot = registerSlot(base, create, values[index], page);
+        if (!slot || !storeRegisterElement(slot, base, create, page, values[source]))
+        {
+            stored |= storedHere;
+            atStore = true;
+            return store;
+        }
+        op = count.run(values);
+        storedHere = count.storedRegisters;
+    } while (op == mark);
+    stored |= storedHere;
+    return op;
+}
+
+/// The turns of an array's sum on registers (`%s += $t[%i]` before the
+/// count and test that turn back to it). Returns the step it leaves at;
+/// handedBack is set when it leaves at body, before its turn (turned then
+/// tells whether a turn ran before).
+[[gnu::noinline]] const StretchOp* turnArraySum(float* values, std::uint32_t& stored, ElementPage& page,
+                                                const StretchOp* body, bool& turned, bool& handedBack)
+{
+    const LoopCount count(body->targetOp);
+    const std::uint32_t index = body->reg;
+    const std::uint32_t sum = body->secondReg;
+    const std::uint32_t arith = body->secondArith;
+    const std::uint32_t storedRegisters = body->storedRegisters | count.storedRegisters;
+    const InternedString base = body->name;
+    const bool create = body->create;
+    const CountedTurns counted(count, body, index, sum);
+    bool any = false;
+    const StretchOp* op;
+    do
+    {
+        // A stretch of turns in the page cached, each element's float read
+        // from its slot, or from its entry's cell (as readRegisterElement
+        // reads it).
+        std::uint32_t number;
+        if (sum != index && counted.first(values, index, base.c_str(), page, number) &&
+            !page.slots[number & (NumberedVariableIndex::PageSize - 1)].isEmpty())
+        {
+            double top;
+            const std::uint32_t last = counted.last(values, number, top);
+            const ElementSlot* const slots = page.slots;
+            float total = values[sum];
+            const std::uint32_t first = number;
+            for (; number <= last; ++number)
+            {
+                const ElementSlot slot = slots[number & (NumberedVariableIndex::PageSize - 1)];
+                float element;
+                if (slot.holdsFloat())
+                    element = slot.getFloat();
+                else if (VariableEntry* const entry = slot.entry(); entry && !entry->mValue.isTyped())
+                    element = entry->mValue.getFloat();
+                else
+                    break;
+                total = ScriptStores::storedFloat(
+                    loopOperate(arith, static_cast<double>(total), ScriptStores::loadedFloat(element)));
+            }
+            if (number != first)
+            {
+                values[sum] = total;
+                values[index] = static_cast<float>(number);
+                any = true;
+                op = static_cast<double>(number - 1) == top ? counted.exit : body;
+                continue;
+            }
+        }
+        float element;
+        if (!readRegisterElement(base, create, values[index], page, element))
+        {
+            if (any)
+            {
+                stored |= storedRegisters;
+                turned = true;
+            }
+            handedBack = true;
+            return body;
+        }
+        float& target = values[sum];
+        target = ScriptStores::storedFloat(
+            loopOperate(arith, static_cast<double>(target), ScriptStores::loadedFloat(element)));
+        op = count.run(values);
+        any = true;
+    } while (op == body);
+    stored |= storedRegisters;
+    turned = true;
+    return op;
+}
+
+/// An operand stack of a run on registers whose top value is a variable of
+/// its own, which the compiler keeps in a processor register: a step on the
+/// top reads and writes no memory. The values below it are below[1] up to
+/// below[size - 1], from the bottom; below[0] takes the empty top a first
+/// push moves down.
+template <typename T>
+struct TopHeldStack
+{
+    T top{};
+    T below[DecodedStretch::kMaxOperands + 1];
+    std::uint32_t size = 0;
+
+    [[gnu::always_inline]] void push(T value)
+    {
+        below[size++] = top;
+        top = value;
+    }
+    [[gnu::always_inline]] T pop()
+    {
+        const T value = top;
+        top = below[--size];
+        return value;
+    }
+    /// The value i from the bottom.
+    T at(std::uint32_t i) const { return i + 1 == size ? top : below[i + 1]; }
+};
+
+/// Runs the steps of a stretch with registers from op while they last, on
+/// copies of their locals' values; returns the first step it leaves to
+/// runDecodedStretch. The copies are taken only when every local is a
+/// plain found value whose stores reach nothing outside (no listener, no
+/// constant mark, no console type, no owned text), so nothing outside can
+/// run, and see a variable, before they are written back; F and I stay as
+/// they are, so the room on them checked once holds for every step. A copy
+/// holds what the variable's cell would: its float reading (the
+/// single-precision value of a float store), its int reading, and whether
+/// the last store was an int's.
+/// Made twice: kCallsAndElements without native calls, array elements and
+/// copies leaves them to the other, and as a smaller function keeps more of
+/// its values in processor registers.
+template <bool kCallsAndElements>
+[[gnu::noinline]] const StretchOp*
+runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, std::uint8_t numberRegisters,
+                 std::uint8_t floatRegisters, std::uint32_t operandDepth, std::uint32_t intOperandDepth,
+                 const StretchOp* op)
+{
+    // A loop that keeps operands starts only where F holds nothing of its
+    // own, with room on F and I for all it may keep; the values of its own
+    // it finds on I (the step's depth there) it takes off I, and puts back
+    // with the rest as it leaves.
+    const std::uint32_t inherited = intOperandDepth ? op->intOperandDepth : 0;
+    if (!op->registerEntry || gFloatTop + operandDepth > gFloatPushLimit || gIntTop < inherited ||
+        gIntTop - inherited + intOperandDepth > gIntPushLimit)
+        return op;
+    const std::size_t count = slots.size();
+    VariableEntry* cells[DecodedStretch::kMaxRegisters] = {};
+    float values[DecodedStretch::kMaxRegisters];
+    for (std::size_t r = 0; r < count; ++r)
+    {
+        VariableEntry* const cell = run.localSlots[slots[r] - 1];
+        if (!cell || cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+            return op;
+        // An element's index names the element by its text and a copy
+        // keeps its source's kind: a register reads a variable's float.
+        const std::int32_t kind = cell->mValue.getKind();
+        if (((numberRegisters >> r) & 1) && kind != ScriptValue::KindFloat && kind != ScriptValue::KindInt)
+            return op;
+        if (((floatRegisters >> r) & 1) && kind != ScriptValue::KindFloat)
+            return op;
+        cells[r] = cell;
+    }
+    // ints[r] is register r's int reading where intReadings has its bit
+    // (else the reading of its float), intStores marks the registers whose
+    // last store was an int's.
+    std::uint32_t ints[DecodedStretch::kMaxRegisters];
+    std::uint32_t intReadings = 0;
+    std::uint32_t intStores = 0;
+    // Only a loop that keeps values on I reads a local's int (its depth
+    // there is at least 1).
+    const bool readsInts = intOperandDepth != 0;
+    auto readCells = [&]
+    {
+        for (std::size_t r = 0; r < count; ++r)
+        {
+            values[r] = cells[r]->mValue.getFloat();
+            if (readsInts)
+                ints[r] = cells[r]->mValue.getInt();
+        }
+        intReadings = readsInts ? (1u << count) - 1 : 0;
+    };
+    auto writeCell = [&](std::size_t r)
+    {
+        if (intStores & (1u << r))
+            cells[r]->mValue.setInt(ints[r]);
+        else
+            cells[r]->mValue.setFloat(values[r]);
+    };
+    readCells();
+    TopHeldStack<std::int64_t> intOperands;
+    gIntTop -= inherited;
+    for (std::uint32_t i = 0; i < inherited; ++i)
+        intOperands.push(gIntStack[gIntTop + 1 + i]);
+    // Stores made, by register; the variable selected last (none yet, or
+    // none since a native call, which leaves the current variable as the
+    // native's script left it).
+    std::uint32_t stored = 0;
+    auto storeFloats = [&](std::uint32_t bits)
+    {
+        stored |= bits;
+        intReadings &= ~bits;
+        intStores &= ~bits;
+    };
+    std::uint8_t current = op->lastReg;
+    // The top operand of an int operation a fused step runs (see
+    // onIntOperateStore).
+    std::int64_t intTop = 0;
+    // Set once a native was called after a selection (current then
+    // forgets it).
+    bool selected = false;
+    // The values a loop that calls natives keeps on F, above what F held,
+    // and the arguments of the native call being prepared.
+    TopHeldStack<double> operands;
+    float arguments[DecodedStretch::kMaxNativeArguments];
+    std::uint32_t argumentCount = 0;
+    // The site of that call, checked as its frame opened; the call whose
+    // site was last found to hold its native, and the namespace cache
+    // sequence then: while no function or package changes, no lookup
+    // rewrites the site, so it still holds the same native.
+    const CodeBlock::CallSite* callSite = nullptr;
+    const StretchOp* checkedCall = nullptr;
+    std::int32_t checkedSequence = 0;
+    // Whether that site's native computes only numbers (see
+    // ConsoleFunctionHeader::mNumbersOnly): the variables need not be
+    // written out before its call nor read anew after it.
+    bool numbersOnly = false;
+    RegisterCallCells numbersOnlyCells;
+    // Its typed entry (ConsoleFunctionHeader::mNumberEntry), when it has
+    // one: called on the arguments as they are, with no cells.
+    NumberEntry numberEntry = nullptr;
+    // Set once that call ran through its typed entry with no frame on S,
+    // after its stacks were found to take its frames and its position was
+    // noted in the caller's frame: while only typed entries run (they touch
+    // no stack and no frame), the same call finds all of that unchanged.
+    bool typedCallReady = false;
+    // Whether the frame of the call being prepared is open on S (a native
+    // that computes only numbers needs none there).
+    bool stringFrameOpened = true;
+    const std::uint32_t version = run.block.stretchCache().version();
+    // The element selected last, when selected after every local; the
+    // copy's source while marked here (copyMarked), or null once cleared.
+    VariableEntry* currentElement = nullptr;
+    bool copyMarked = false;
+    bool copyChanged = false;
+    std::int32_t copyRegister = -1;
+    ElementPage page;
+    // Whether a NegatedArgumentCall's frame op finds its call as ArgFrame
+    // would find it with typedCallReady; then the steps from the frame op to
+    // the call: the local loaded (and selected), negated, passed and the
+    // native called through its typed entry.
+    auto negatedCallReady = [&](const StretchOp* frame) __attribute__((always_inline))
+    {
+        return kCallsAndElements && typedCallReady && frame->secondOp == checkedCall &&
+               Namespace::getCacheSequence() == checkedSequence;
+    };
+    auto negatedTypedCall = [&](const StretchOp* frame) __attribute__((always_inline))
+    {
+        const StretchOp* const load = frame->nextOp;
+        current = load->lastReg;
+        currentElement = nullptr;
+        arguments[0] = ScriptStores::storedFloat(-static_cast<double>(values[load->reg]));
+        argumentCount = 1;
+        stringFrameOpened = false;
+        const double value = numberEntry(arguments, argumentCount);
+        closeRegisterCallFrame(false);
+        return value;
+    };
+    // Each step that selects notes its selection (current, currentElement)
+    // once it ran, so that a step handing back before it runs leaves the
+    // one before it. The steps on F's values that select nothing have the
+    // selection before them as their lastReg, which current holds then.
+    // Each step goes on to the next through a jump of its own, to the
+    // entry of its registerDispatch (see StretchOp): the processor learns
+    // which step follows which, and a selection goes straight to its tail.
+    static_assert(static_cast<int>(StretchStep::EnterRegisters) == 21 &&
+                  static_cast<int>(StretchTail::StoreCopyClear) == 15 &&
+                  static_cast<int>(RegisterFusion::NegatedArgumentCallThenStore) == 7);
+    static const void* const kSteps[] = {&&leave,
+                                         &&leave,
+                                         &&leave,
+                                         &&onFloatOperation,
+                                         &&onFloatNegate,
+                                         &&onDropFloat,
+                                         &&onArgFloat,
+                                         &&leave,
+                                         &&onPushThenOperateStore,
+                                         &&onConstOperateStoreDrop,
+                                         &&onConstCompareJump,
+                                         &&onCountThenCompareJump,
+                                         &&onPushThenCompareJump,
+                                         &&onPushInt,
+                                         &&onIntOperation,
+                                         &&onFloatToInt,
+                                         &&onIntToFloat,
+                                         &&onCountThenCompareLocalJump,
+                                         &&onSelectElement,
+                                         &&onArgFrame,
+                                         &&onNativeCall,
+                                         &&onElementThenOperateStore,
+                                         &&leave,
+                                         &&leave,
+                                         &&onLoadInt,
+                                         &&onLoadPush,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&onLoadOperate,
+                                         &&leave,
+                                         &&leave,
+                                         &&onStore,
+                                         &&onStore,
+                                         &&onStoreInt,
+                                         &&onStoreInt,
+                                         &&onMarkCopy,
+                                         &&leave,
+                                         &&leave,
+                                         &&onIntOperateStore,
+                                         &&onFloatToIntOperateStore,
+                                         &&onLoadOperateConstant,
+                                         &&onLoadOperateTop,
+                                         &&onLoadOperateConstantThenTop,
+                                         &&onLoadOperateConstantThenTopThenIntStore,
+                                         &&onNegatedArgumentCall,
+                                         &&onNegatedArgumentCallThenStore};
+#define QUENOR_REGISTER_NEXT() goto* kSteps[op->registerDispatch]
+    QUENOR_REGISTER_NEXT();
+    {
+        {
+        onSelectElement:
+            if constexpr (!kCallsAndElements)
+                goto leave;
+            {
+                // A copy of a local stored into the element, as storeCopyVariable
+                // stores a float's copy. Elements whose stores reach outside
+                // (listeners, constants, console types), and a source marked
+                // before the loop, are the step-by-step run's.
+                if (copyRegister < 0 || (intStores & (1u << copyRegister)))
+                    goto leave;
+                VariableEntry* element;
+                if (!findRegisterElement(op, values[op->reg], page, element) || element->mExtras ||
+                    element->mValue.isTyped())
+                    goto leave;
+                element->mValue.setFloat(values[copyRegister]);
+                if (op->tail == StretchTail::StoreCopyClear)
+                {
+                    copyRegister = -1;
+                    copyMarked = false;
+                }
+                currentElement = element;
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+        onElementThenOperateStore:
+            if constexpr (!kCallsAndElements)
+                goto leave;
+            {
+                // `%s += $t[%i]`: the element's float read as loadFloat reads
+                // it (a text's reading), the sum kept in the local's register.
+                if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+                {
+                    // The loop's turns: this step, then the count and its test.
+                    const StretchOp* const body = op;
+                    bool turned = false;
+                    bool handedBack = false;
+                    op = turnArraySum(values, stored, page, body, turned, handedBack);
+                    const std::uint8_t counted = body->targetOp->lastReg;
+                    if (handedBack)
+                    {
+                        // Nothing of the last turn ran.
+                        if (turned)
+                        {
+                            current = counted;
+                            currentElement = nullptr;
+                        }
+                        goto leave;
+                    }
+                    current = counted;
+                    currentElement = nullptr;
+                    QUENOR_REGISTER_NEXT();
+                }
+                float element;
+                if (!readRegisterElement(op->name, op->create, values[op->reg], page, element))
+                    goto leave;
+                current = op->lastReg;
+                currentElement = nullptr;
+                float& target = values[op->secondReg];
+                target = ScriptStores::storedFloat(loopOperate(
+                    op->secondArith, ScriptStores::loadedFloat(target), ScriptStores::loadedFloat(element)));
+                storeFloats(op->storedRegisters);
+                op = op->targetOp;
+                QUENOR_REGISTER_NEXT();
+            }
+        onPushThenOperateStore:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+            {
+                // The loop's turns: this step, then the count and its test,
+                // with the two values (and the bound) held in locals.
+                const StretchOp* const body = op;
+                const StretchOp* const counting = op->targetOp;
+                const StretchOp* const test = counting->secondOp;
+                const bool local = counting->step == StretchStep::CountThenCompareLocalJump;
+                const double bound =
+                    local ? static_cast<double>(values[counting->secondReg]) : test->constant;
+                const std::uint32_t comparison = local ? test->secondArith : test->arith;
+                float target = values[body->secondReg];
+                float counter = values[counting->reg];
+                do
+                {
+                    target = ScriptStores::storedFloat(loopOperate(
+                        body->secondArith, ScriptStores::loadedFloat(target), static_cast<double>(counter)));
+                    counter = ScriptStores::storedFloat(
+                        loopOperate(counting->arith, static_cast<double>(counter), counting->constant));
+                    const bool taken =
+                        loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
+                    op = taken ? test->targetOp : test->nextOp;
+                } while (op == body);
+                values[body->secondReg] = target;
+                values[counting->reg] = counter;
+                storeFloats(body->storedRegisters | counting->storedRegisters);
+                current = counting->lastReg;
+                QUENOR_REGISTER_NEXT();
+            }
+            float& target = values[op->secondReg];
+            target = ScriptStores::storedFloat(loopOperate(op->secondArith, ScriptStores::loadedFloat(target),
+                                                           static_cast<double>(values[op->reg])));
+            storeFloats(op->storedRegisters);
+            op = op->targetOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onConstOperateStoreDrop:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->reg];
+            target = ScriptStores::storedFloat(
+                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
+            storeFloats(op->storedRegisters);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onCountThenCompareJump:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->reg];
+            target = ScriptStores::storedFloat(
+                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
+            storeFloats(op->storedRegisters);
+            const StretchOp* const test = op->secondOp;
+            const bool taken =
+                loopCompare(test->arith, static_cast<double>(target), test->constant) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+            {
+                op = test->targetOp;
+                goto leave;
+            }
+            op = taken ? test->targetOp : test->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onCountThenCompareLocalJump:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            float& target = values[op->reg];
+            target = ScriptStores::storedFloat(
+                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
+            storeFloats(op->storedRegisters);
+            const StretchOp* const test = op->secondOp;
+            const bool taken = loopCompare(test->secondArith, static_cast<double>(target),
+                                           static_cast<double>(values[op->secondReg])) == test->jumpIfTrue;
+            if (taken && turnRanOut(op, test->targetOp))
+            {
+                op = test->targetOp;
+                goto leave;
+            }
+            op = taken ? test->targetOp : test->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onPushThenCompareJump:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            const bool taken = loopCompare(op->secondArith, static_cast<double>(values[op->secondReg]),
+                                           static_cast<double>(values[op->reg])) == op->jumpIfTrue;
+            if (taken && turnRanOut(op, op->targetOp))
+            {
+                op = op->targetOp;
+                goto leave;
+            }
+            op = taken ? op->targetOp : op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onConstCompareJump:
+        {
+            current = op->lastReg;
+            currentElement = nullptr;
+            const bool taken =
+                loopCompare(op->arith, static_cast<double>(values[op->reg]), op->constant) == op->jumpIfTrue;
+            if (taken && turnRanOut(op, op->targetOp))
+            {
+                op = op->targetOp;
+                goto leave;
+            }
+            op = taken ? op->targetOp : op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+            // A local's selection with its tail, as runDecodedStretch runs it,
+            // F's values kept in operands; one entry for each kind of tail.
+            {
+                {
+                onMarkCopy:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if constexpr (!kCallsAndElements)
+                        goto leave;
+                    // A copy's source marked.
+                    if (op->turnsWithCount && !ScriptRunBudget::gBounded)
+                    {
+                        // The loop's turns: the mark, the copy stored into the
+                        // element, then the count and its test.
+                        const StretchOp* const mark = op;
+                        bool atStore = false;
+                        op = turnArrayFill(values, stored, page, mark, atStore);
+                        if (atStore)
+                        {
+                            // The mark ran: the store is the step-by-step run's.
+                            copyRegister = mark->reg;
+                            copyMarked = copyChanged = true;
+                            current = mark->lastReg;
+                            goto leave;
+                        }
+                        current = mark->nextOp->nextOp->lastReg;
+                        copyRegister = -1;
+                        copyMarked = false;
+                        copyChanged = true;
+                        QUENOR_REGISTER_NEXT();
+                    }
+                    copyRegister = op->reg;
+                    copyMarked = copyChanged = true;
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
+                onLoadPush:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    operands.push(static_cast<double>(values[op->reg]));
+                    goto selectionDone;
+                onLoadOperate:
+                {
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    const double computed = loopOperate(op->arith, static_cast<double>(values[op->reg]),
+                                                        op->hasConstant ? op->constant : operands.top);
+                    if (op->tail == StretchTail::LoadOperateArg)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                        arguments[argumentCount++] = ScriptStores::storedFloat(computed);
+                        goto selectionDone;
+                    }
+                    if (op->tail != StretchTail::LoadOperate)
+                    {
+                        values[op->reg] = ScriptStores::storedFloat(computed);
+                        storeFloats(op->storedRegisters);
+                    }
+                    if (op->tail == StretchTail::LoadOperateStoreDrop)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                    }
+                    else if (op->hasConstant)
+                        operands.push(computed);
+                    else
+                        operands.top = computed;
+                    goto selectionDone;
+                }
+                // LoadOperate's two common forms (RegisterFusion), and the
+                // two in a row, the first's result kept out of F.
+                onLoadOperateConstant:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant));
+                    goto selectionDone;
+                onLoadOperateTop:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.top = loopOperate(op->arith, static_cast<double>(values[op->reg]), operands.top);
+                    goto selectionDone;
+                onLoadOperateConstantThenTop:
+                {
+                    const double first =
+                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
+                    op = op->nextOp;
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    operands.push(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
+                    goto selectionDone;
+                }
+                // ... and the conversion of their result, its int operation
+                // and store (FloatToIntOperateStore), the result kept out of F.
+                onLoadOperateConstantThenTopThenIntStore:
+                {
+                    const double first =
+                        loopOperate(op->arith, static_cast<double>(values[op->reg]), op->constant);
+                    op = op->nextOp;
+                    intTop = floatToInt(loopOperate(op->arith, static_cast<double>(values[op->reg]), first));
+                    // On to the int operation, past the conversion.
+                    op = op->nextOp->nextOp;
+                    goto operateStore;
+                }
+                onLoadInt:
+                {
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    const std::uint32_t bit = 1u << op->reg;
+                    intOperands.push(ScriptStores::loadedInt(
+                        (intReadings & bit) ? ints[op->reg]
+                                            : ScriptStores::intReadingOfFloat(values[op->reg])));
+                    goto selectionDone;
+                }
+                onStoreInt:
+                {
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    if (op->hasConstant)
+                        operands.push(op->constant);
+                    const std::uint32_t stores = ScriptStores::storedInt(intOperands.top);
+                    ints[op->reg] = stores;
+                    values[op->reg] = ScriptStores::floatReadingOfInt(stores);
+                    stored |= op->storedRegisters;
+                    intReadings |= op->storedRegisters;
+                    intStores |= op->storedRegisters;
+                    if (op->tail == StretchTail::StoreIntDrop)
+                        intOperands.pop();
+                    goto selectionDone;
+                }
+                onStore:
+                    current = op->lastReg;
+                    currentElement = nullptr;
+                    values[op->reg] =
+                        ScriptStores::storedFloat(op->hasConstant ? op->constant : operands.top);
+                    storeFloats(op->storedRegisters);
+                    if (op->tail == StretchTail::StoreDrop)
+                    {
+                        if (!op->hasConstant)
+                            operands.pop();
+                    }
+                    else if (op->hasConstant)
+                        operands.push(op->constant);
+                    goto selectionDone;
+                }
+            selectionDone:
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+        onFloatOperation:
+        {
+            const double a = operands.pop();
+            operands.top = applyFloatOperation(op->arith, a, operands.top);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onFloatNegate:
+            operands.top = -operands.top;
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onDropFloat:
+            operands.pop();
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onArgFloat:
+            arguments[argumentCount++] = ScriptStores::storedFloat(operands.pop());
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onPushInt:
+            intOperands.push(op->operand);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onIntOperation:
+        {
+            const std::int64_t a = intOperands.pop();
+            intOperands.top = loopIntOperate(op->arith, a, intOperands.top);
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        }
+        onFloatToInt:
+            intOperands.push(floatToInt(operands.pop()));
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+            // An int operation and the store of its result into a local that
+            // drops it (RegisterFusion), as IntOperation and then that Select
+            // with its tail run them, the value pushed and popped between them
+            // kept out of I; with the FloatToInt before them, the operation's
+            // top operand comes off F.
+            {
+            onFloatToIntOperateStore:
+                intTop = floatToInt(operands.pop());
+                op = op->nextOp;
+                goto operateStore;
+            onIntOperateStore:
+                intTop = intOperands.pop();
+            operateStore:
+                const std::uint32_t result =
+                    ScriptStores::storedInt(loopIntOperate(op->arith, intTop, intOperands.pop()));
+                op = op->nextOp;
+                current = op->lastReg;
+                currentElement = nullptr;
+                ints[op->reg] = result;
+                values[op->reg] = ScriptStores::floatReadingOfInt(result);
+                stored |= op->storedRegisters;
+                intReadings |= op->storedRegisters;
+                intStores |= op->storedRegisters;
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+        onIntToFloat:
+            operands.push(intToFloat(intOperands.pop()));
+            op = op->nextOp;
+            QUENOR_REGISTER_NEXT();
+        onArgFrame:
+            if constexpr (!kCallsAndElements)
+                goto leave;
+            {
+                // The call is taken here or not at all: where its site no
+                // longer holds a native of numbers for these arguments, or the
+                // stacks could not take the call's frames, the words open the
+                // frame and make the call.
+                const StretchOp* const call = op->secondOp;
+                const std::int32_t sequence = Namespace::getCacheSequence();
+                if (call != checkedCall || sequence != checkedSequence)
+                {
+                    callSite = run.block.callSite(call->operand);
+                    if (run.noCalls || !callSite ||
+                        !siteRunsNumberNative(*callSite, call->argumentCount + 1u, call->create))
+                        goto leave;
+                    checkedCall = call;
+                    checkedSequence = sequence;
+                    const ConsoleFunctionHeader* const header = callSite->entry->mHeader;
+                    numbersOnly = header && header->mNumbersOnly;
+                    numberEntry = numbersOnly ? header->mNumberEntry : nullptr;
+                    typedCallReady = false;
+                }
+                if (typedCallReady)
+                {
+                    op = op->nextOp;
+                    argumentCount = 0;
+                    stringFrameOpened = false;
+                    QUENOR_REGISTER_NEXT();
+                }
+                if (gScriptValueStack.getFrameCount() >= ScriptValueStack::MaxFrames ||
+                    gScriptValueStack.getTop() + call->argumentCount + 1u >= ScriptValueStack::MaxCells)
+                    goto leave;
+                op = op->nextOp;
+                argumentCount = 0;
+                // The frame on S opens where the words open it.
+                stringFrameOpened = !numbersOnly || !gScriptStringStack.frameFitsInPlace();
+                if (stringFrameOpened && !gScriptStringStack.pushFrame())
+                {
+                    endRunStacksExhausted();
+                    goto leave;
+                }
+                QUENOR_REGISTER_NEXT();
+            }
+            // The frame, the argument `-%x` and the call (RegisterFusion)
+            // once the call ran through its native's typed entry with no
+            // frame on S and nothing changed since (typedCallReady, as
+            // ArgFrame checks it): what those steps then do, the argument
+            // and the result kept out of F. Otherwise the steps one by one.
+            {
+            onNegatedArgumentCall:
+                if (!negatedCallReady(op))
+                    goto onArgFrame;
+                operands.push(negatedTypedCall(op));
+                op = op->secondOp->nextOp;
+                QUENOR_REGISTER_NEXT();
+            onNegatedArgumentCallThenStore:
+                if (!negatedCallReady(op))
+                    goto onArgFrame;
+                const double result = negatedTypedCall(op);
+                op = op->secondOp->nextOp;
+                current = op->lastReg;
+                currentElement = nullptr;
+                values[op->reg] = ScriptStores::storedFloat(
+                    loopOperate(op->arith, static_cast<double>(values[op->reg]), result));
+                storeFloats(op->storedRegisters);
+                op = op->nextOp;
+                QUENOR_REGISTER_NEXT();
+            }
+        onNativeCall:
+            if constexpr (!kCallsAndElements)
+                goto leave;
+            {
+                // The native sees the variables, and the current one, as the
+                // words leave them before the call; one that computes only
+                // numbers sees none of them, and the copies and the current
+                // variable stay as they are.
+                if (typedCallReady)
+                    goto typedCall;
+                if (!numbersOnly)
+                {
+                    for (std::uint32_t bits = stored; bits; bits &= bits - 1)
+                        writeCell(static_cast<std::uint32_t>(__builtin_ctz(bits)));
+                    stored = 0;
+                    intStores = 0;
+                    if (current != DecodedStretch::kNoRegister)
+                        gEvalState.mCurrentVariable = cells[current];
+                }
+                if (const std::uint32_t frames = gEvalState.getStackDepth())
+                {
+                    VariableTable* frame = gEvalState.getFrame(frames - 1);
+                    frame->mCode = &run.block;
+                    frame->mIp = op->position;
+                }
+                if (numberEntry)
+                {
+                typedCall:
+                    const double value = numberEntry(arguments, argumentCount);
+                    closeRegisterCallFrame(stringFrameOpened);
+                    typedCallReady = !stringFrameOpened;
+                    if (op->arith == OpTextToFloat)
+                        operands.push(value);
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                const InternedString name = op->name.isNull() ? StringTable::get().getEmptyName() : op->name;
+                if (numbersOnly)
+                {
+                    const double value = numbersOnlyCells.call(*callSite->entry, name, arguments,
+                                                               argumentCount, stringFrameOpened);
+                    if (op->arith == OpTextToFloat)
+                        operands.push(value);
+                    op = op->nextOp;
+                    QUENOR_REGISTER_NEXT();
+                }
+                const double value = runNumberNativeOn(*callSite->entry, name, arguments, argumentCount);
+                selected = selected || current != DecodedStretch::kNoRegister;
+                current = DecodedStretch::kNoRegister;
+                // The result where the word after the call reads it.
+                if (op->arith == OpTextToFloat)
+                    operands.push(value);
+                op = op->nextOp;
+                // Whatever the native ran may have ended the run, rewritten code,
+                // or given a local listeners, a constant mark, a type or a text:
+                // the words go on then. Otherwise the copies are read anew.
+                if (gRunEnding || run.block.stretchCache().version() != version)
+                    goto leave;
+                // A copy read before a later local is found changed is never used.
+                for (std::size_t r = 0; r < count; ++r)
+                {
+                    VariableEntry* const cell = cells[r];
+                    if (cell->mExtras || cell->mValue.getKind() >= 0 || cell->mValue.getBufferSize() != 0)
+                        goto leave;
+                }
+                readCells();
+                QUENOR_REGISTER_NEXT();
+            }
+        }
+    }
+#undef QUENOR_REGISTER_NEXT
+leave:
+    for (std::size_t r = 0; r < count; ++r)
+        if (stored & (1u << r))
+            writeCell(r);
+    // Values kept for F and I go onto them in order, within the room
+    // checked first.
+    for (std::uint32_t i = 0; i < operands.size; ++i)
+        gFloatStack[++gFloatTop] = operands.at(i);
+    for (std::uint32_t i = 0; i < intOperands.size; ++i)
+        gIntStack[++gIntTop] = intOperands.at(i);
+    if (currentElement)
+    {
+        run.selected = true;
+        gEvalState.mCurrentVariable = currentElement;
+    }
+    else if (current != DecodedStretch::kNoRegister)
+    {
+        run.selected = true;
+        gEvalState.mCurrentVariable = cells[current];
+    }
+    else if (selected)
+        run.selected = true;
+    if (copyChanged)
+        gEvalState.mCopyVariable = copyMarked ? cells[copyRegister] : nullptr;
+    return op;
+}
+
+template const StretchOp* runRegisterSteps<true>(NumericStretch&, const std::vector<std::uint8_t>&,
+                                                 std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t,
+                                                 const StretchOp*);
+template const StretchOp* runRegisterSteps<false>(NumericStretch&, const std::vector<std::uint8_t>&,
+                                                  std::uint8_t, std::uint8_t, std::uint32_t, std::uint32_t,
+                                                  const StretchOp*);
+} // namespace CompiledEval
