@@ -389,10 +389,7 @@ DirectCall runDirectMethodCall(CodeBlock& block, NumericStretch& run, const std:
     // Runs that may end early (a budget of turns) or whose stacks would not
     // take the calls' frames go the normal way, which ends them as it does.
     ScriptStringStack& S = gScriptStringStack;
-    if (gRunEnding || ScriptRunBudget::gBounded ||
-        !(framesLeftShut ? S.twoFramesFitInPlace() : S.frameFitsInPlace()) ||
-        gScriptValueStack.getFrameCount() + 2 >= ScriptValueStack::MaxFrames ||
-        gScriptValueStack.getTop() + kDirectArguments + 4 >= ScriptValueStack::MaxCells)
+    if (gRunEnding || ScriptRunBudget::gBounded || directCallOverflows(framesLeftShut))
         return DirectCall::NotRun;
     // The words (see directMethodCallAt): locals passed as their texts, then
     // the call on the object. Only locals found before: a selection that

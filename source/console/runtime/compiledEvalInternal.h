@@ -930,9 +930,7 @@ constexpr std::uint32_t kDirectArguments = 8;
 
 /// Whether the stacks do not take a direct method call's frames in place
 /// (two when framesLeftShut: the call's own and those of the call it is the
-/// first argument of) or its arguments' cells. runDirectMethodCall makes
-/// the same test inside its first condition, where it compiles shorter for
-/// each call of a chain than this call would.
+/// first argument of) or its arguments' cells.
 [[gnu::always_inline]] inline bool directCallOverflows(bool framesLeftShut)
 {
     ScriptStringStack& S = gScriptStringStack;
