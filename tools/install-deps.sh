@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     # toolchain and build
-    build-essential cmake ninja-build ccache pkg-config clang lld mold
+    build-essential cmake ninja-build ccache pkg-config clang lld
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # libraries the benchmarks compare against
