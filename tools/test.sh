@@ -18,6 +18,12 @@ cmake -S . -B "$build" -G Ninja \
     -DQUENOR_UNITY=ON \
     -DQUENOR_TEST_PER_PROGRAM=ON \
     -DQUENOR_BUILD_BENCH=OFF
+build_start=$SECONDS
 cmake --build "$build" -j "$jobs"
+build_seconds=$((SECONDS - build_start))
 cd "$build"
-ctest --output-on-failure --timeout 300 -j "$jobs"
+tests_start=$SECONDS
+status=0
+ctest --output-on-failure --timeout 300 -j "$jobs" || status=$?
+echo "Wall time: build ${build_seconds} s, tests $((SECONDS - tests_start)) s"
+exit "$status"
