@@ -1,5 +1,5 @@
 // StreamObject and FileStreamObject: the script side of streams.
-#include "core/stream/streamObject.h"
+#include "core/script/streamObject.h"
 
 #include <algorithm>
 #include <cstring>

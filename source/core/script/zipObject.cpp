@@ -1,5 +1,5 @@
 // ZipObject: archives and member streams for scripts.
-#include "core/util/zip/zipObject.h"
+#include "core/script/zipObject.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "console/runtime/consolePaths.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
-#include "core/stream/streamObject.h"
+#include "core/script/streamObject.h"
 #include "core/util/zip/zipArchive.h"
 
 namespace

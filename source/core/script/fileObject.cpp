@@ -1,5 +1,5 @@
 // FileObject: whole-file line reading and line writing for scripts.
-#include "core/fileObject.h"
+#include "core/script/fileObject.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Registration of SimResponseCurve with the script engine and the engine
 // interface, and its three script methods.
-#include "math/simResponseCurve.h"
+#include "math/script/simResponseCurve.h"
 
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
@@ -67,7 +67,7 @@ namespace
 SimObjectRefConsoleBaseType<SimResponseCurve> gTypeSimResponseCurveRef(&TypeSimResponseCurveRef,
                                                                        "TypeSimResponseCurveRef");
 
-float argFloat(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
+float curveArgFloat(std::int32_t argc, ScriptValueRef* argv, std::int32_t i)
 {
     return i < argc ? argv[i].getFloat() : 0.0f;
 }
@@ -81,13 +81,13 @@ SimResponseCurve* curveOf(SimObject* object)
 void scriptAddPoint(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
 {
     if (SimResponseCurve* curve = curveOf(object))
-        curve->addPoint(argFloat(argc, argv, 2), argFloat(argc, argv, 3));
+        curve->addPoint(curveArgFloat(argc, argv, 2), curveArgFloat(argc, argv, 3));
 }
 
 float scriptGetValue(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
 {
     SimResponseCurve* curve = curveOf(object);
-    return curve ? curve->getValue(argFloat(argc, argv, 2)) : 0.0f;
+    return curve ? curve->getValue(curveArgFloat(argc, argv, 2)) : 0.0f;
 }
 
 void scriptClear(SimObject* object, std::int32_t, ScriptValueRef*)
