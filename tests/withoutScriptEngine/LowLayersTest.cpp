@@ -2,31 +2,12 @@
 // engine, no console. The lines the math code prints must still arrive.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "core/log/log.h"
 #include "math/mPlane.h"
+#include "support/recordingLogSink.h"
 
 namespace
 {
-struct SunkLine
-{
-    Log::Level level;
-    std::string text;
-};
-
-std::vector<SunkLine> gLines;
-
-void recordingSink(Log::Level level, const char* format, std::va_list args)
-{
-    char buffer[256];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    gLines.push_back({level, buffer});
-}
-
 // A square with one corner behind the plane z = 0 clips to five points.
 const Plane3F kPlaneZ(0, 0, 1, 0);
 const Point3F kSquare[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, -1}, {0, 1, 1}};
@@ -38,7 +19,7 @@ protected:
     void TearDown() override
     {
         Log::setSink(nullptr);
-        gLines.clear();
+        test::sunkLines().clear();
     }
 };
 } // namespace
@@ -60,13 +41,13 @@ TEST_F(LowLayers, MathPrintsThroughTheLog)
     EXPECT_EQ(SGUtil::clipToPlane(kSquare, 4, kPlaneZ, out, 4), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "SGUtil::clipToPlane - output holds only 4 points\n");
 
-    Log::setSink(recordingSink);
+    Log::setSink(test::recordingLogSink);
     EXPECT_EQ(SGUtil::clipToPlane(kSquare, 4, kPlaneZ, out, 4), 0u);
-    ASSERT_EQ(gLines.size(), 1u);
-    EXPECT_EQ(gLines[0].level, Log::Level::Error);
-    EXPECT_EQ(gLines[0].text, "SGUtil::clipToPlane - output holds only 4 points");
+    ASSERT_EQ(test::sunkLines().size(), 1u);
+    EXPECT_EQ(test::sunkLines()[0].level, Log::Level::Error);
+    EXPECT_EQ(test::sunkLines()[0].text, "SGUtil::clipToPlane - output holds only 4 points");
 
     Point3F room[5];
     EXPECT_EQ(SGUtil::clipToPlane(kSquare, 4, kPlaneZ, room, 5), 5u);
-    EXPECT_EQ(gLines.size(), 1u) << "a clip that fits prints nothing";
+    EXPECT_EQ(test::sunkLines().size(), 1u) << "a clip that fits prints nothing";
 }

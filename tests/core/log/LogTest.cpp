@@ -1,31 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
-#include <cstdio>
-#include <string>
-#include <vector>
-
 #include "console/console.h"
 #include "core/log/log.h"
 #include "support/logCapture.h"
+#include "support/recordingLogSink.h"
 
 namespace
 {
-struct SunkLine
-{
-    Log::Level level;
-    std::string text;
-};
-
-std::vector<SunkLine> gSunkLines;
-
-void recordingSink(Log::Level level, const char* format, std::va_list args)
-{
-    char buffer[256];
-    std::vsnprintf(buffer, sizeof(buffer), format, args);
-    gSunkLines.push_back({level, buffer});
-}
-
 // Puts the sink of a test in place and the one before it back afterwards.
 class LogSinkTest : public testing::Test
 {
@@ -33,12 +14,12 @@ protected:
     void SetUp() override
     {
         mSaved = Log::getSink();
-        gSunkLines.clear();
+        test::sunkLines().clear();
     }
     void TearDown() override
     {
         Log::setSink(mSaved);
-        gSunkLines.clear();
+        test::sunkLines().clear();
     }
 
 private:
@@ -48,17 +29,18 @@ private:
 
 TEST_F(LogSinkTest, EveryLevelReachesTheSinkFormatted)
 {
-    Log::setSink(recordingSink);
+    Log::setSink(test::recordingLogSink);
     Log::printLine("plain %d", 1);
     Log::warnLine("warned %s", "twice");
     Log::errorLine("failed at %u%%", 50u);
-    ASSERT_EQ(gSunkLines.size(), 3u);
-    const SunkLine expected[] = {
-        {Log::Level::Normal, "plain 1"}, {Log::Level::Warning, "warned twice"}, {Log::Level::Error, "failed at 50%"}};
+    ASSERT_EQ(test::sunkLines().size(), 3u);
+    const test::SunkLine expected[] = {{Log::Level::Normal, "plain 1"},
+                                       {Log::Level::Warning, "warned twice"},
+                                       {Log::Level::Error, "failed at 50%"}};
     for (std::size_t i = 0; i < 3; ++i)
     {
-        EXPECT_EQ(gSunkLines[i].level, expected[i].level) << i;
-        EXPECT_EQ(gSunkLines[i].text, expected[i].text) << i;
+        EXPECT_EQ(test::sunkLines()[i].level, expected[i].level) << i;
+        EXPECT_EQ(test::sunkLines()[i].text, expected[i].text) << i;
     }
 }
 
@@ -69,7 +51,7 @@ TEST_F(LogSinkTest, WithoutASinkLinesGoToStandardError)
     Log::warnLine("no console yet: %s", "first");
     Log::errorLine("second");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "no console yet: first\nsecond\n");
-    EXPECT_TRUE(gSunkLines.empty());
+    EXPECT_TRUE(test::sunkLines().empty());
 }
 
 TEST_F(LogSinkTest, TheConsoleIsTheSinkOnceItStarts)
