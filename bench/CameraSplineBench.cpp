@@ -13,7 +13,7 @@
 #define GLM_ENABLE_EXPERIMENTAL
 #include <glm/gtx/spline.hpp>
 
-#include "qnr/cameraSpline.h"
+#include "qnr/camera/cameraSpline.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <random>
 
-#include "qnr/convexShapeGeometry.h"
+#include "qnr/level/convexShapeGeometry.h"
 
 namespace
 {

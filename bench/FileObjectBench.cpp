@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/fileObject.h"
+#include "core/script/fileObject.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
 

@@ -20,7 +20,7 @@
 #include "math/mRandom.h"
 #include "qnr/fx/precipitation.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/shapeBase.h"
+#include "qnr/shapes/shapeBase.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"

@@ -22,9 +22,9 @@
 #include "console/sim/sim.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
-#include "qnr/rigidBody.h"
-#include "qnr/rigidShape.h"
-#include "qnr/staticShape.h"
+#include "qnr/shapes/rigidBody.h"
+#include "qnr/shapes/rigidShape.h"
+#include "qnr/shapes/staticShape.h"
 #include "scene/sceneManager.h"
 #include "support/tsShapeFixture.h"
 

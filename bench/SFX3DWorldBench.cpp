@@ -13,7 +13,7 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 
 #include "console/sim/sim.h"
-#include "qnr/sfx3DWorld.h"
+#include "qnr/sound/sfx3DWorld.h"
 #include "scene/sceneObject.h"
 #include "sfx/sfxAmbience.h"
 

@@ -19,9 +19,9 @@
 #include "core/mountSystem.h"
 #include "countingAllocator.h"
 #include "platform/posixVolume.h"
-#include "qnr/item.h"
-#include "qnr/player.h"
-#include "qnr/staticShape.h"
+#include "qnr/shapes/item.h"
+#include "qnr/shapes/player.h"
+#include "qnr/shapes/staticShape.h"
 #include "scene/sceneManager.h"
 #include "support/tsShapeFixture.h"
 

@@ -22,7 +22,7 @@
 #include "console/sim/sim.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
-#include "qnr/tsStatic.h"
+#include "qnr/shapes/tsStatic.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "support/tsCollisionFixture.h"

@@ -15,10 +15,10 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
-#include "qnr/camera.h"
+#include "qnr/camera/camera.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/moveManager.h"
-#include "qnr/pathCamera.h"
+#include "qnr/camera/pathCamera.h"
 #include "sim/netConnection.h"
 
 namespace

@@ -11,11 +11,11 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
-#include "qnr/levelInfo.h"
-#include "qnr/missionArea.h"
-#include "qnr/missionMarker.h"
-#include "qnr/prefab.h"
-#include "qnr/spawnSphere.h"
+#include "qnr/level/levelInfo.h"
+#include "qnr/level/missionArea.h"
+#include "qnr/shapes/missionMarker.h"
+#include "qnr/level/prefab.h"
+#include "qnr/shapes/spawnSphere.h"
 #include "scene/sceneManager.h"
 
 namespace

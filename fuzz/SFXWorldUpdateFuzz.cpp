@@ -11,8 +11,8 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
-#include "qnr/sfxEmitter.h"
-#include "qnr/sfxSpace.h"
+#include "qnr/sound/sfxEmitter.h"
+#include "qnr/sound/sfxSpace.h"
 #include "sfx/sfxAmbience.h"
 
 namespace

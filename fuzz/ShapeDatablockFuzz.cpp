@@ -12,12 +12,12 @@
 
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
-#include "qnr/debris.h"
-#include "qnr/item.h"
-#include "qnr/player.h"
-#include "qnr/rigidShape.h"
-#include "qnr/shapeBase.h"
-#include "qnr/shapeImage.h"
+#include "qnr/shapes/debris.h"
+#include "qnr/shapes/item.h"
+#include "qnr/shapes/player.h"
+#include "qnr/shapes/rigidShape.h"
+#include "qnr/shapes/shapeBase.h"
+#include "qnr/shapes/shapeImage.h"
 #include "qnr/units/rtsUnitData.h"
 
 namespace

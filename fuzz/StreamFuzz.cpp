@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/stream/memStream.h"
-#include "core/stream/streamObject.h"
+#include "core/script/streamObject.h"
 #include "core/util/rawData.h"
 #include "core/util/str.h"
 #include "math/mColor.h"

@@ -11,9 +11,9 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
-#include "qnr/physicalZone.h"
-#include "qnr/trigger.h"
-#include "qnr/triggerPolyhedron.h"
+#include "qnr/level/physicalZone.h"
+#include "qnr/level/trigger.h"
+#include "qnr/level/triggerPolyhedron.h"
 #include "scene/sceneManager.h"
 
 namespace

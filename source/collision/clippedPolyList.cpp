@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "console/console.h"
+#include "core/log/log.h"
 
 std::uint8_t gPolyFlagSwitch = 1;
 
@@ -27,7 +27,7 @@ bool ClippedPolyList::addClipPlane(const Plane3F& plane)
 {
     if (mPlaneList.size() >= MaxClipPlanes)
     {
-        Con::errorLine("ClippedPolyList::addClipPlane - at most %u clip planes; plane refused",
+        Log::errorLine("ClippedPolyList::addClipPlane - at most %u clip planes; plane refused",
                        MaxClipPlanes);
         return false;
     }

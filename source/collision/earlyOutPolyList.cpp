@@ -2,7 +2,7 @@
 // normals, ending all work at the first hit.
 #include "collision/earlyOutPolyList.h"
 
-#include "console/console.h"
+#include "core/log/log.h"
 
 EarlyOutPolyList::EarlyOutPolyList()
 {
@@ -13,7 +13,7 @@ bool EarlyOutPolyList::addClipPlane(const Plane3F& plane)
 {
     if (mPlaneList.size() >= MaxClipPlanes)
     {
-        Con::errorLine("EarlyOutPolyList::addClipPlane - at most %u clip planes; plane refused",
+        Log::errorLine("EarlyOutPolyList::addClipPlane - at most %u clip planes; plane refused",
                        MaxClipPlanes);
         return false;
     }

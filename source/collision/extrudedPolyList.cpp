@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "console/console.h"
+#include "core/log/log.h"
 
 ExtrudedPolyList::ExtrudedPolyList()
 {
@@ -52,11 +52,11 @@ bool ExtrudedPolyList::extrude(const PolyhedronImpl& polyhedron, const VectorF& 
             needed += 2;
     }
     if (badEdges)
-        Con::errorLine("ExtrudedPolyList::extrude - %u edges name missing faces or points; skipped",
+        Log::errorLine("ExtrudedPolyList::extrude - %u edges name missing faces or points; skipped",
                        badEdges);
     if (needed > MaxSweptPlanes)
     {
-        Con::errorLine("ExtrudedPolyList::extrude - the polyhedron needs %u swept planes, at most %u are "
+        Log::errorLine("ExtrudedPolyList::extrude - the polyhedron needs %u swept planes, at most %u are "
                        "supported; refused",
                        needed, MaxSweptPlanes);
         mExtrudedList.setSize(0);

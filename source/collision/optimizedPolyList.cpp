@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "materials/baseMatInstance.h"
 #include "materials/material.h"
 
@@ -222,14 +222,14 @@ void OptimizedPolyList::toPolyhedron(PolyhedronImpl& out) const
         const IndexedPolygon& poly = mPolyList[p];
         if (poly.plane < 0 || std::uint32_t(poly.plane) >= mPlaneList.size())
         {
-            Con::warnLine("OptimizedPolyList::toPolyhedron - polygon %u has no plane; skipped", p);
+            Log::warnLine("OptimizedPolyList::toPolyhedron - polygon %u has no plane; skipped", p);
             continue;
         }
         const bool triangles = poly.kind <= 2;
         if (triangles &&
             (poly.vertexCount % 3 != 0 || poly.vertexStart + poly.vertexCount > mIndexList.size()))
         {
-            Con::warnLine(
+            Log::warnLine(
                 "OptimizedPolyList::toPolyhedron - polygon %u does not hold whole triangles; skipped", p);
             continue;
         }

@@ -8,16 +8,14 @@
 
 #include <cstring>
 
-#include "console/console.h"
-#include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleVariables.h"
-#include "console/runtime/scriptEvalState.h"
+#include "core/log/log.h"
 #include "core/stream/bitStream.h"
 #include "core/util/wrapOrder.h"
 
 namespace
 {
 bool gLogging = false;
+ConnectionProtocol::ReceivedSizeObserver gReceivedSizeObserver = nullptr;
 
 constexpr std::uint32_t kSequenceMask = 0x1FF;
 constexpr std::uint32_t kSequenceWrap = 512;
@@ -56,6 +54,11 @@ void ConnectionProtocol::setLogging(bool enabled)
 bool ConnectionProtocol::isLogging()
 {
     return gLogging;
+}
+
+void ConnectionProtocol::setReceivedSizeObserver(ReceivedSizeObserver observer)
+{
+    gReceivedSizeObserver = observer;
 }
 
 void ConnectionProtocol::writeState(Stream& stream)
@@ -105,7 +108,7 @@ void ConnectionProtocol::writePacketHeader(BitStream& stream, PacketType type)
     stream.writeInt(std::int32_t(mAckMask), maskBits(ackByteCount));
 
     if (gLogging)
-        Con::printLine("build hdr %d %d", std::int32_t(mLastSendSeq), std::int32_t(type));
+        Log::printLine("build hdr %d %d", std::int32_t(mLastSendSeq), std::int32_t(type));
     if (type == DataPacket)
         mLastSeqRecvdAtSend[mLastSendSeq & 31] = mLastSeqRecvd;
 }
@@ -116,7 +119,7 @@ void ConnectionProtocol::sendHeaderOnly(PacketType type)
     BitStream stream(buffer, sizeof(buffer));
     writePacketHeader(stream, type);
     if (gLogging)
-        Con::printLine(type == PingPacket ? "send ping %d" : "send ack %d", std::int32_t(mLastSendSeq));
+        Log::printLine(type == PingPacket ? "send ping %d" : "send ack %d", std::int32_t(mLastSendSeq));
     sendPacket(stream);
 }
 
@@ -132,7 +135,8 @@ void ConnectionProtocol::sendAck()
 
 void ConnectionProtocol::receivePacket(BitStream& stream)
 {
-    Con::setVariableInt("$Stats::netBitsReceived", std::int32_t(stream.getStreamSize()));
+    if (gReceivedSizeObserver != nullptr)
+        gReceivedSizeObserver(std::int32_t(stream.getStreamSize()));
 
     stream.readFlag();
     const std::uint32_t connectBit = std::uint32_t(stream.readInt(1));
@@ -157,8 +161,8 @@ void ConnectionProtocol::receivePacket(BitStream& stream)
     if (gLogging)
     {
         for (std::uint32_t missed = mLastSeqRecvd + 1; missed < sequence; ++missed)
-            Con::printLine("Not recv %d", std::int32_t(missed));
-        Con::printLine("Recv %d %s", std::int32_t(sequence), kPacketTypeNames[type]);
+            Log::printLine("Not recv %d", std::int32_t(missed));
+        Log::printLine("Recv %d %s", std::int32_t(sequence), kPacketTypeNames[type]);
     }
 
     mAckMask <<= sequence - mLastSeqRecvd;
@@ -172,7 +176,7 @@ void ConnectionProtocol::receivePacket(BitStream& stream)
         const bool delivered = age < 32 && ((packetAckMask >> age) & 1) != 0;
         onDeliveryNotify(delivered);
         if (gLogging)
-            Con::printLine("Ack %d %d", std::int32_t(i), delivered ? 1 : 0);
+            Log::printLine("Ack %d %d", std::int32_t(i), delivered ? 1 : 0);
         if (delivered)
         {
             mLastRecvAckAck = mLastSeqRecvdAtSend[i & 31];
@@ -196,14 +200,4 @@ void ConnectionProtocol::receivePacket(BitStream& stream)
     mLastSeqRecvd = sequence;
     if (type == DataPacket)
         onDataPacket(stream);
-}
-
-ConsoleFunction(DNetSetLogging, void, 2, 2,
-                "(bool enabled)\n"
-                "@brief Enables logging of the connection protocols\n\n"
-                "When enabled a lot of network debugging information will be sent to the console.\n"
-                "@param enabled True to enable, false to disable\n"
-                "@ingroup Networking")
-{
-    ConnectionProtocol::setLogging(argv[1].getBool());
 }

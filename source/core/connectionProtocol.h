@@ -70,6 +70,10 @@ public:
 
     static void setLogging(bool enabled);
     static bool isLogging();
+    /// Told the size in bytes of every packet received; the script library
+    /// publishes it as $Stats::netBitsReceived. None until one is set.
+    using ReceivedSizeObserver = void (*)(std::int32_t size);
+    static void setReceivedSizeObserver(ReceivedSizeObserver observer);
 
 protected:
     /// The last received sequence at the time each of the last 32 data packets was sent.

@@ -3,7 +3,7 @@
 // platform half (watching folders) lives in the derived classes.
 #include "core/fileSystemChangeNotifier.h"
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "core/mountSystem.h"
 #include "core/process.h"
 
@@ -161,7 +161,7 @@ void FileSystemChangeNotifier::internalNotifyDirChanged(const Path& dir)
     }
     for (const Changed& copy : changed)
     {
-        Con::warnLine("    : file changed [%s]", copy.path.getFullPath().c_str());
+        Log::warnLine("    : file changed [%s]", copy.path.getFullPath().c_str());
         for (const ChangeDelegate& delegate : copy.delegates)
             delegate(copy.path);
     }

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "console/console.h"
 #include "core/fileSystemChangeNotifier.h"
+#include "core/log/log.h"
 #include "core/process.h"
 #include "core/redirectVolume.h"
 #include "core/strings/stringFunctions.h"
@@ -104,7 +104,7 @@ FileSystemRef MountSystem::getFileSystem(const Path& path)
 
 void MountSystem::log(const String& message)
 {
-    Con::warnLine("%s", (String("MountSystem: ") + message).c_str());
+    Log::warnLine("%s", (String("MountSystem: ") + message).c_str());
 }
 
 // ---- Paths and nodes -------------------------------------------------------
@@ -452,7 +452,7 @@ FileSystemRef VirtualMountSystem::removeFirstMount(const String& root)
 
 void VirtualMountSystem::log(const String& message)
 {
-    Con::warnLine("%s", (String("VirtualMountSystem: ") + message).c_str());
+    Log::warnLine("%s", (String("VirtualMountSystem: ") + message).c_str());
 }
 
 FileSystemRef VirtualMountSystem::getFileSystem(const Path& path)

@@ -2,9 +2,6 @@
 
 #include <utility>
 
-#include "console/console.h"
-#include "console/engine/consoleConstructor.h"
-#include "console/sim/simObject.h"
 #include "core/module.h"
 #include "platform/platformFpu.h"
 
@@ -243,41 +240,7 @@ void ServerProcessList::addObject(ProcessObject* object)
         ProcessList::addObject(object);
 }
 
-// ---- Dump and module -----------------------------------------------------
-
-namespace
-{
-void dumpList(ProcessList* list)
-{
-    if (!list)
-        return;
-    for (ProcessObject* object = list->first(); object != list->end(); object = object->getProcessNext())
-    {
-        if (auto* simObject = dynamic_cast<SimObject*>(object))
-            Con::printLine("id %i, order guid %i, type %s", static_cast<std::int32_t>(simObject->getId()),
-                           static_cast<std::int32_t>(object->mOrderGuid), simObject->getClassName());
-        else
-            Con::printLine("---unknown object type, order guid %i",
-                           static_cast<std::int32_t>(object->mOrderGuid));
-    }
-}
-} // namespace
-
-void ProcessLists::dump()
-{
-    Con::printLine("client process list:");
-    dumpList(gClientProcessList);
-    Con::printLine("server process list:");
-    dumpList(gServerProcessList);
-}
-
-ConsoleFunction(dumpProcessList, void, 1, 1,
-                "( )\nDumps all ProcessObjects in ServerProcessList and ClientProcessList to the console.")
-{
-    (void)argc;
-    (void)argv;
-    ProcessLists::dump();
-}
+// ---- Module ----------------------------------------------------------------
 
 namespace _ProcessList
 {

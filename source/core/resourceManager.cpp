@@ -1,11 +1,8 @@
 // Resource handles, headers, the holder pool and the manager's tables.
 #include "core/resourceManager.h"
 
-#include "console/console.h"
-#include "console/engine/consoleConstructor.h"
-#include "console/engine/engineAPI.h"
-#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemChangeNotifier.h"
+#include "core/log/log.h"
 #include "core/mountSystem.h"
 #include "core/util/chunkAllocator.h"
 #include "platform/platformAssert.h"
@@ -143,7 +140,7 @@ void ResourceBase::assignAndCreate(const ResourceBase& source, void* object)
             object = create(header->mPath);
         if (!object)
         {
-            Con::warnLine("Failed to create resource: [%s]", header->mPath.getFullPath().c_str());
+            Log::warnLine("Failed to create resource: [%s]", header->mPath.getFullPath().c_str());
             header->mSignature = 0;
             return;
         }
@@ -159,7 +156,7 @@ std::uint32_t ResourceBase::getChecksum() const
     Quenor::FS::FileNodeRef node = Quenor::FS::getMountSystem().getFileNode(path);
     if (node.isNull())
     {
-        Con::errorLine("ResourceBase::getChecksum could not access file: [%s]", path.getFullPath().c_str());
+        Log::errorLine("ResourceBase::getChecksum could not access file: [%s]", path.getFullPath().c_str());
         return 0;
     }
     return node->getChecksum();
@@ -285,7 +282,7 @@ bool ResourceManager::remove(ResourceBase::Header* header)
     }
     if (!found)
     {
-        Con::errorLine("ResourceManager::remove : Trying to remove non-existent resource [%s]",
+        Log::errorLine("ResourceManager::remove : Trying to remove non-existent resource [%s]",
                        header->getPath().getFullPath().c_str());
         return false;
     }
@@ -299,7 +296,7 @@ bool ResourceManager::remove(ResourceBase::Header* header)
 void ResourceManager::notifiedFileChanged(const Path& path, bool log)
 {
     if (log)
-        Con::warnLine("[ResourceManager::notifiedFileChanged] : File changed [%s]",
+        Log::warnLine("[ResourceManager::notifiedFileChanged] : File changed [%s]",
                       path.getFullPath().c_str());
     auto* node = mResourceHeaderMap.find(path.getFullPath());
     if (node)
@@ -313,27 +310,3 @@ void ResourceManager::notifiedFileChanged(const Path& path, bool log)
     }
     mChangeSignal.notify(path);
 }
-
-// ---- Script functions ------------------------------------------------------
-
-namespace
-{
-const ConsoleExportHeader<void(const char*)> sReloadResourceHeader{"void", "( const char* path )", ""};
-} // namespace
-
-ConsoleFunction(reloadResource, void, 2, 2,
-                "Force the resource at specified input path to be reloaded\n"
-                "@param path Path to the resource to be reloaded\n\n"
-                "@tsexample\n"
-                "reloadResource( \"art/shapes/box.dts\" );\n"
-                "@endtsexample\n\n"
-                "@note Currently used by editors only\n"
-                "@ingroup Editors\n"
-                "@internal",
-                Exported, &sReloadResourceHeader)
-{
-    ResourceManager::get().notifiedFileChanged(Path(argv[1].getText()), false);
-}
-
-// Kept for scripts that still call it; the cache has nothing to report.
-ConsoleFunction(resourceDump, void, 1, 1, "") {}

@@ -20,7 +20,7 @@
 #include "materials/matInstance.h"
 #include "materials/materialManager.h"
 #include "math/mathTypes.h"
-#include "qnr/accumulationVolume.h"
+#include "qnr/level/accumulationVolume.h"
 #include "sfx/sfxTrack.h"
 
 std::int32_t TypeMaterialRef = -1;

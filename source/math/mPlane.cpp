@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "math/mBox.h"
 #include "math/mOrientedBox.h"
 #include "math/mSphere.h"
@@ -177,7 +177,7 @@ std::uint32_t clipToPlane(const Point3F* points, std::uint32_t count, const Plan
     const std::uint32_t limit = outCapacity < MaxWindingPoints ? outCapacity : MaxWindingPoints;
     if (count > MaxWindingPoints)
     {
-        Con::errorLine("MaxWindingPoints exceeded in scenegraph.  Fatal error.");
+        Log::errorLine("MaxWindingPoints exceeded in scenegraph.  Fatal error.");
         return 0;
     }
     Point3F work[MaxWindingPoints];
@@ -204,7 +204,7 @@ std::uint32_t clipToPlane(const Point3F* points, std::uint32_t count, const Plan
         const Side curSide = classify(plane.distToPlane(work[cur]));
         if (curSide == Back)
         {
-            Con::errorLine("SGUtil::clipToPlane: error in polygon clipper");
+            Log::errorLine("SGUtil::clipToPlane: error in polygon clipper");
             return 0;
         }
         if (classify(plane.distToPlane(work[next])) == Back)
@@ -230,9 +230,9 @@ std::uint32_t clipToPlane(const Point3F* points, std::uint32_t count, const Plan
     if (overflow)
     {
         if (limit == MaxWindingPoints)
-            Con::errorLine("MaxWindingPoints exceeded in scenegraph.  Fatal error.");
+            Log::errorLine("MaxWindingPoints exceeded in scenegraph.  Fatal error.");
         else
-            Con::errorLine("SGUtil::clipToPlane - output holds only %u points", outCapacity);
+            Log::errorLine("SGUtil::clipToPlane - output holds only %u points", outCapacity);
         return 0;
     }
     for (std::uint32_t i = 0; i < k; ++i)

@@ -1,7 +1,7 @@
 // Spline patches.
 #include "math/mSplinePatch.h"
 
-#include "console/console.h"
+#include "core/log/log.h"
 
 void SplCtrlPts::setPoint(const Point3F& point, std::uint32_t index)
 {
@@ -49,7 +49,7 @@ bool QuadPatch::calc(const SplCtrlPts& points, float t, Point3F& out)
 {
     if (!calcCoefficients(points))
     {
-        Con::errorLine("QuadPatch::calc - a quadratic patch needs three control points, got %u",
+        Log::errorLine("QuadPatch::calc - a quadratic patch needs three control points, got %u",
                        points.getNumPoints());
         // The stored curve stays what it was.
         mValid = calcCoefficients(mControlPoints);
@@ -63,7 +63,7 @@ bool QuadPatch::evaluate(float t, Point3F& out) const
 {
     if (!mValid)
     {
-        Con::errorLine("QuadPatch::evaluate - a quadratic patch needs three control points");
+        Log::errorLine("QuadPatch::evaluate - a quadratic patch needs three control points");
         return false;
     }
     out = mA * (t * t) + mB * t + mC;

@@ -1,7 +1,7 @@
 // Sphere mesh by octahedron subdivision.
 #include "math/mSubdividedSphere.h"
 
-#include "console/console.h"
+#include "core/log/log.h"
 
 namespace
 {
@@ -47,7 +47,7 @@ const SubdividedSphere::Mesh* SubdividedSphere::getLevel(std::uint32_t level)
 {
     if (level > MaxLevel)
     {
-        Con::errorLine("SubdividedSphere::getLevel - level %u exceeds the limit of %u", level, MaxLevel);
+        Log::errorLine("SubdividedSphere::getLevel - level %u exceeds the limit of %u", level, MaxLevel);
         return nullptr;
     }
     while (mLevels.size() <= level)

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "core/util/tVector.h"
 
 template <class T>
@@ -27,13 +27,13 @@ public:
     {
         if (std::isnan(position))
         {
-            Con::warnLine("Warn: ResponseCurve<T>::AddPoint, NaN positions are not allowed.");
+            Log::warnLine("Warn: ResponseCurve<T>::AddPoint, NaN positions are not allowed.");
             return;
         }
         if constexpr (std::is_floating_point_v<T>)
             if (!std::isfinite(value))
             {
-                Con::warnLine("Warn: ResponseCurve<T>::AddPoint, values that are not finite are not allowed.");
+                Log::warnLine("Warn: ResponseCurve<T>::AddPoint, values that are not finite are not allowed.");
                 return;
             }
         std::uint32_t at = 0;
@@ -41,7 +41,7 @@ public:
         {
             if (mSamples[at].position == position)
             {
-                Con::warnLine("Warn: ResponseCurve<T>::AddPoint, Duplicate values are not allowed.");
+                Log::warnLine("Warn: ResponseCurve<T>::AddPoint, Duplicate values are not allowed.");
                 return;
             }
             if (mSamples[at].position > position)

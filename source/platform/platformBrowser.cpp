@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console/console.h"
-#include "console/engine/consoleConstructor.h"
+#include "core/log/log.h"
 #include "platform/platformSettingsFile.h"
 #include "platform/platformSpawn.h"
 
@@ -72,7 +71,7 @@ bool openWebBrowser(const char* address)
         std::string command;
         if (!key.queryValue("@", command))
         {
-            Con::errorLine("Platform::openWebBrowser - Failed to query the open command registry key!!!");
+            Log::errorLine("Platform::openWebBrowser - Failed to query the open command registry key!!!");
             return false;
         }
         if (const std::size_t marker = command.find("%1"); marker != std::string::npos)
@@ -80,7 +79,7 @@ bool openWebBrowser(const char* address)
         words = splitBrowserCommand(command);
         if (words.empty())
         {
-            Con::errorLine("Platform::openWebBrowser - Failed to query the open command registry key!!!");
+            Log::errorLine("Platform::openWebBrowser - Failed to query the open command registry key!!!");
             return false;
         }
     }
@@ -94,7 +93,7 @@ bool openWebBrowser(const char* address)
     pid_t child = 0;
     if (spawnProcess(request, &child) != 0)
     {
-        Con::errorLine("Platform::openWebBrowser - could not start %s", request.argv[0].c_str());
+        Log::errorLine("Platform::openWebBrowser - could not start %s", request.argv[0].c_str());
         return false;
     }
     // The browser outlives the call; reap it when it ends so it leaves no zombie.
@@ -116,13 +115,3 @@ bool isKoreanSystem()
     return value != 0;
 }
 } // namespace Platform
-
-namespace
-{
-const ConsoleFunctionHeader kIsKoreanBuild{"bool", "()", ""};
-} // namespace
-
-ConsoleFunction(isKoreanBuild, bool, 1, 1, "isKoreanBuild()", false, &kIsKoreanBuild)
-{
-    return Platform::isKoreanSystem();
-}

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "gfx/bitmap/bitmapUtils.h"
 #include "platform/platformImageHalve.h"
 
@@ -217,7 +217,7 @@ int Processor::countProcessors(std::uint32_t& logical, std::uint32_t& cores, std
 
 void Processor::init(const ProcessorSources& sources)
 {
-    Con::printLine("Processor Init:");
+    Log::printLine("Processor Init:");
     info.type = 0;
     info.name = StringTable::get().insert("Unknown x86 Compatible");
     info.mhz = 0;
@@ -229,33 +229,33 @@ void Processor::init(const ProcessorSources& sources)
     info.mhz = readClockSpeed(sources);
     if (info.mhz == 0)
     {
-        Con::printLine("   %s, (Unknown) Mhz", info.name.c_str());
+        Log::printLine("   %s, (Unknown) Mhz", info.name.c_str());
         info.mhz = 200;
     }
     else if (info.mhz < 1000)
-        Con::printLine("   %s, ~%d Mhz", info.name.c_str(), int(info.mhz));
+        Log::printLine("   %s, ~%d Mhz", info.name.c_str(), int(info.mhz));
     else
-        Con::printLine("   %s, ~%.2f Ghz", info.name.c_str(), double(info.mhz) / 1000.0);
+        Log::printLine("   %s, ~%.2f Ghz", info.name.c_str(), double(info.mhz) / 1000.0);
 
     if (info.coreCount > 0 || info.packageCount > 0 || info.isHyperThreaded)
         info.properties |= PropMP;
 
     if (info.properties & PropFPU)
-        Con::printLine("   FPU detected");
+        Log::printLine("   FPU detected");
     if (info.properties & PropMMX)
-        Con::printLine("   MMX detected");
+        Log::printLine("   MMX detected");
     if (info.properties & Prop3DNow)
-        Con::printLine("   3DNow detected");
+        Log::printLine("   3DNow detected");
     if (info.properties & PropSSE)
-        Con::printLine("   SSE detected");
+        Log::printLine("   SSE detected");
     if (info.properties & PropSSE2)
-        Con::printLine("   SSE2 detected");
+        Log::printLine("   SSE2 detected");
     if (info.isHyperThreaded)
-        Con::printLine("   HT detected");
+        Log::printLine("   HT detected");
     if (info.properties & PropMP)
-        Con::printLine("   MP detected [%i cores, %i logical, %i physical]", int(info.coreCount),
+        Log::printLine("   MP detected [%i cores, %i logical, %i physical]", int(info.coreCount),
                        int(info.logicalCount), int(info.packageCount));
-    Con::printLine(" ");
+    Log::printLine(" ");
 
     // The bitmap code's halving routines: the portable versions serve every processor.
     bitmapReduceRGB = reduceMipRGB;

@@ -11,10 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
-#include "console/engine/consoleConstructor.h"
-#include "console/runtime/scriptEvalState.h"
 #include "core/fileSystemFunctions.h"
+#include "core/log/log.h"
 #include "core/mountSystem.h"
 #include "core/util/str.h"
 #include "platform/platformPaths.h"
@@ -415,7 +413,7 @@ bool deleteDirectory(const char* path)
         return false;
     if (isFile(path))
     {
-        Con::warnLine("Cannot delete directory '%s' as it specifies a file.", path);
+        Log::warnLine("Cannot delete directory '%s' as it specifies a file.", path);
         return false;
     }
     // A link to a folder is removed as the link it is: followed, it would
@@ -430,7 +428,7 @@ bool deleteDirectory(const char* path)
     {
         if (unlink(named.c_str()) != 0)
         {
-            Con::warnLine("Could not delete directory '%s'.", path);
+            Log::warnLine("Could not delete directory '%s'.", path);
             return false;
         }
         return true;
@@ -439,7 +437,7 @@ bool deleteDirectory(const char* path)
     Vector<InternedString> folders;
     if (!listDirectoryTree(path, folders, 0, false))
     {
-        Con::warnLine("Could not retrieve sub-directories of '%s'.", path);
+        Log::warnLine("Could not retrieve sub-directories of '%s'.", path);
         return false;
     }
     for (std::uint32_t i = 0; i < folders.size(); ++i)
@@ -453,7 +451,7 @@ bool deleteDirectory(const char* path)
     Vector<FileInfo> files;
     if (!listFiles(path, files, 0))
     {
-        Con::warnLine("Could not retrieve files for directory '%s'.", path);
+        Log::warnLine("Could not retrieve files for directory '%s'.", path);
         return false;
     }
     for (const FileInfo& file : files)
@@ -461,7 +459,7 @@ bool deleteDirectory(const char* path)
         const std::string name = std::string(file.path.c_str()) + "/" + file.fileName.c_str();
         if (name.size() >= PATH_MAX || unlink(findSystemPath(name.c_str()).c_str()) != 0)
         {
-            Con::warnLine("Could not delete file '%s'.", name.c_str());
+            Log::warnLine("Could not delete file '%s'.", name.c_str());
             return false;
         }
     }
@@ -485,7 +483,7 @@ bool deleteDirectory(const char* path)
         {
             if (unlink(link.c_str()) != 0)
             {
-                Con::warnLine("Could not delete file '%s'.", link.c_str());
+                Log::warnLine("Could not delete file '%s'.", link.c_str());
                 return false;
             }
         }
@@ -493,7 +491,7 @@ bool deleteDirectory(const char* path)
 
     if (std::strlen(path) >= PATH_MAX || rmdir(folder.c_str()) != 0)
     {
-        Con::warnLine("Could not delete directory '%s'.", path);
+        Log::warnLine("Could not delete directory '%s'.", path);
         return false;
     }
     return true;
@@ -635,8 +633,3 @@ File::Status File::close()
     return mStatus = Closed;
 }
 } // namespace Platform
-
-ConsoleFunction(addExcludedDirectory, void, 2, 2, "(const char *dir)")
-{
-    Platform::addExcludedDirectory(argv[1].getText());
-}

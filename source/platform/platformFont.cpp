@@ -1,7 +1,7 @@
 // The character-set names and the UTF-8 forms of the font queries.
 #include "platform/platformFont.h"
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "core/strings/unicode.h"
 #include "shim/fonts/freeTypeFont.h"
 
@@ -21,7 +21,7 @@ const char* getCharSetName(std::uint32_t charset)
     if (charset >= sizeof(kCharSetNames) / sizeof(kCharSetNames[0]))
     {
         // Charsets come from GUI data: a bad one is an input error, not a broken invariant.
-        Con::errorLine("getCharSetName - unknown charset! Update table in platformString!");
+        Log::errorLine("getCharSetName - unknown charset! Update table in platformString!");
         return "";
     }
     return kCharSetNames[charset];

@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "platform/platformSpawn.h"
 
 namespace
@@ -87,7 +87,7 @@ bool waitForRelaunch(int child, int timeoutMs)
             const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
             if (code == 0)
                 return true;
-            Con::errorLine("Platform::restartInstance - the relaunched program ended at once with status %d",
+            Log::errorLine("Platform::restartInstance - the relaunched program ended at once with status %d",
                            code);
             return false;
         }
@@ -104,7 +104,7 @@ bool excludeOtherInstances(const char* appIdentifier)
 {
     if (!isSafeIdentifier(appIdentifier))
     {
-        Con::errorLine("Platform::excludeOtherInstances - invalid application identifier [%s]",
+        Log::errorLine("Platform::excludeOtherInstances - invalid application identifier [%s]",
                        appIdentifier ? appIdentifier : "");
         return false;
     }
@@ -138,7 +138,7 @@ void restartInstance()
     const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
     if (length <= 0)
     {
-        Con::errorLine("Platform::restartInstance - cannot find the running executable");
+        Log::errorLine("Platform::restartInstance - cannot find the running executable");
         return;
     }
     path[length] = '\0';
@@ -148,7 +148,7 @@ void restartInstance()
     const int result = spawnProcess(request, &child);
     if (result != 0)
     {
-        Con::errorLine("Platform::restartInstance - cannot start %s: %s", path, std::strerror(result));
+        Log::errorLine("Platform::restartInstance - cannot start %s: %s", path, std::strerror(result));
         return;
     }
     waitForRelaunch(child, kRelaunchWaitMs);

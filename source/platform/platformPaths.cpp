@@ -12,9 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/console.h"
-#include "console/engine/consoleConstructor.h"
 #include "console/runtime/scriptEvalState.h"
+#include "core/log/log.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 
@@ -135,7 +134,7 @@ char* makeFullPath(const char* name, char* buffer, std::uint32_t size, const cha
     // of it, or its parent): it is refused, never handed on.
     auto refuse = [&]() -> char*
     {
-        Con::errorLine("Platform::makeFullPath - the path does not fit in %u characters: %s", size - 1,
+        Log::errorLine("Platform::makeFullPath - the path does not fit in %u characters: %s", size - 1,
                        name ? name : "");
         buffer[0] = '\0';
         return nullptr;
@@ -466,7 +465,7 @@ InternedString getTemporaryFileName()
         std::string(getTemporaryDirectory().c_str()) + "/quenor-" + std::to_string(geteuid());
     if (!isPrivateFolder(folder))
     {
-        Con::errorLine("Platform::getTemporaryFileName - no private folder at %s", folder.c_str());
+        Log::errorLine("Platform::getTemporaryFileName - no private folder at %s", folder.c_str());
         return intern("");
     }
     for (std::uint32_t attempt = 0; attempt < 1000; ++attempt)
@@ -488,7 +487,7 @@ InternedString getTemporaryFileName()
         if (errno != EEXIST)
             break;
     }
-    Con::errorLine("Platform::getTemporaryFileName - cannot create a file in %s", folder.c_str());
+    Log::errorLine("Platform::getTemporaryFileName - cannot create a file in %s", folder.c_str());
     return intern("");
 }
 
@@ -513,26 +512,3 @@ void slashToBackslash(char* text)
             *text = '\\';
 }
 } // namespace Platform
-
-ConsoleFunction(getUserDataDirectory, const char*, 1, 1, "getUserDataDirectory()")
-{
-    return Platform::getUserDataDirectory().c_str();
-}
-
-ConsoleFunction(getUserHomeDirectory, const char*, 1, 1, "getUserHomeDirectory()")
-{
-    return Platform::getUserHomeDirectory().c_str();
-}
-
-ConsoleFunction(getTemporaryDirectory, const char*, 1, 1, "Returns the system's temporary folder.\n@internal")
-{
-    return Platform::getTemporaryDirectory().c_str();
-}
-
-ConsoleFunction(
-    getTemporaryFileName, const char*, 1, 1,
-    "Creates a new, empty file with a fresh name in the user's private temporary folder and returns "
-    "its name.\n@internal")
-{
-    return Platform::getTemporaryFileName().c_str();
-}

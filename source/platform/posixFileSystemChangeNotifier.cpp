@@ -5,7 +5,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "core/volume.h"
 #include "platform/platformFile.h"
 
@@ -49,7 +49,7 @@ bool PosixFileSystemChangeNotifier::internalAddNotification(const Path& dir)
             : inotify_add_watch(mInotify, Platform::findSystemPath(native.c_str()).c_str(), WatchMask);
     if (handle < 0)
     {
-        Con::errorLine("[Win32FileSystemChangeNotifier::internalAddNotification] : failed on [%s] [%d]",
+        Log::errorLine("[Win32FileSystemChangeNotifier::internalAddNotification] : failed on [%s] [%d]",
                        native.c_str(), mInotify < 0 ? EBADF : errno);
         return false;
     }

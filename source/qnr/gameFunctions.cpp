@@ -22,7 +22,7 @@
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/module3DProcessHandler.h"
-#include "qnr/shapeBase.h"
+#include "qnr/shapes/shapeBase.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 

@@ -3,7 +3,7 @@
 
 #include "core/process.h"
 #include "materials/materialManager.h"
-#include "qnr/sfx3DWorld.h"
+#include "qnr/sound/sfx3DWorld.h"
 
 Module3DProcessHandler::Module3DProcessHandler()
 {

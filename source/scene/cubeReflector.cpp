@@ -9,7 +9,7 @@
 #include "gfx/gfxTransformSaver.h"
 #include "lighting/lightManager.h"
 #include "lighting/lightShadowMap.h"
-#include "qnr/levelInfo.h"
+#include "qnr/level/levelInfo.h"
 #include "scene/reflectionManager.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"

@@ -11,7 +11,7 @@
 #include "lighting/lightManager.h"
 #include "platform/platformAssert.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/player.h"
+#include "qnr/shapes/player.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneObject.h"

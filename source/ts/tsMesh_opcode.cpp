@@ -8,7 +8,7 @@
 #include "collision/abstractPolyList.h"
 #include "collision/rayHitInfo.h"
 #include "math/mPlane.h"
-#include "qnr/tsStatic.h"
+#include "qnr/shapes/tsStatic.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsMesh_triangles.h"

@@ -8,7 +8,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
-#include "core/fileObject.h"
+#include "core/script/fileObject.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 

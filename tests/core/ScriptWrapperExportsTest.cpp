@@ -4,9 +4,9 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
-#include "core/fileObject.h"
-#include "core/stream/streamObject.h"
-#include "core/util/zip/zipObject.h"
+#include "core/script/fileObject.h"
+#include "core/script/streamObject.h"
+#include "core/script/zipObject.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 

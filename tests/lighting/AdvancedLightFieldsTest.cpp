@@ -22,9 +22,9 @@
 #include "lighting/common/lightMapParams.h"
 #include "lighting/iSceneLight.h"
 #include "lighting/lightShadowMap.h"
-#include "qnr/lightDescription.h"
-#include "qnr/pointLight.h"
-#include "qnr/spotLight.h"
+#include "qnr/lights/lightDescription.h"
+#include "qnr/lights/pointLight.h"
+#include "qnr/lights/spotLight.h"
 #include "scene/sceneTestSupport.h"
 
 namespace

@@ -11,7 +11,7 @@
 #include "core/stream/bitStream.h"
 #include "lighting/common/lightMapParams.h"
 #include "lighting/lightManager.h"
-#include "qnr/lightAnimData.h"
+#include "qnr/lights/lightAnimData.h"
 
 namespace
 {

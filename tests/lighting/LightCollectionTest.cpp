@@ -10,7 +10,7 @@
 #include "lighting/lightManager.h"
 #include "math/viewFrustum.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/player.h"
+#include "qnr/shapes/player.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTestSupport.h"
 #include "support/testLightManager.h"

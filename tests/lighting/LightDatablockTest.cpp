@@ -10,9 +10,9 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "lighting/lightManager.h"
-#include "qnr/lightAnimData.h"
-#include "qnr/lightDescription.h"
-#include "qnr/lightFlareData.h"
+#include "qnr/lights/lightAnimData.h"
+#include "qnr/lights/lightDescription.h"
+#include "qnr/lights/lightFlareData.h"
 #include "support/logCapture.h"
 #include "support/testLightManager.h"
 

@@ -19,7 +19,7 @@
 #include "lighting/lightManager.h"
 #include "materials/baseMatInstance.h"
 #include "materials/materialManager.h"
-#include "qnr/lightFlareData.h"
+#include "qnr/lights/lightFlareData.h"
 #include "renderInstance/renderMeshMgr.h"
 #include "renderInstance/renderOcclusionMgr.h"
 #include "renderInstance/renderPassManager.h"

@@ -21,7 +21,7 @@
 #include "postFx/postEffect.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalManager.h"
-#include "qnr/shapeBase.h"
+#include "qnr/shapes/shapeBase.h"
 #include "renderInstance/renderBinManager.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneRenderState.h"

@@ -4,7 +4,7 @@
 
 #include "console/engine/engineTypeInfo.h"
 #include "math/responseCurve.h"
-#include "math/simResponseCurve.h"
+#include "math/script/simResponseCurve.h"
 #include "support/logCapture.h"
 
 namespace

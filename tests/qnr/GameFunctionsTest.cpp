@@ -15,7 +15,7 @@
 #include "platform/platformTime.h"
 #include "qnr/gameFunctions.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qnr/shapeWorld.h"
+#include "qnr/shapes/shapeWorld.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 

@@ -19,7 +19,7 @@
 #include "lighting/lightManager.h"
 #include "materials/material.h"
 #include "materials/reflectionMatInstance.h"
-#include "qnr/levelInfo.h"
+#include "qnr/level/levelInfo.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/cubeReflector.h"
 #include "scene/planeReflector.h"

@@ -12,7 +12,7 @@
 #include "support/testLightManager.h"
 #include "platform/platformAssert.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/player.h"
+#include "qnr/shapes/player.h"
 #include "renderInstance/renderObjectMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"

@@ -6,7 +6,7 @@
 #include "collision/concretePolyList.h"
 #include "collision/convex.h"
 #include "collision/rayHitInfo.h"
-#include "qnr/tsStatic.h"
+#include "qnr/shapes/tsStatic.h"
 #include "support/tsCollisionFixture.h"
 #include "ts/tsMesh.h"
 

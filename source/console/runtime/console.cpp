@@ -14,6 +14,7 @@
 #include "console/runtime/consolePaths.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/scriptEvalState.h"
+#include "core/log/log.h"
 #include "platform/consoleLogFile.h"
 #include "platform/platformTime.h"
 #include "platform/threads/mutex.h"
@@ -105,12 +106,20 @@ void bindOutputVariables()
     Con::addVariable("$Con::useTimestamp", TypeBool, &gUseTimestamp,
                      "If true a timestamp is prepended to every console message.\n@ingroup Console\n");
 }
+void consoleLogSink(Log::Level level, const char* format, std::va_list args)
+{
+    Con::logLine(static_cast<ConsoleLogEntry::Level>(level), ConsoleLogEntry::General, format, args);
+}
 } // namespace
 
 namespace Con
 {
 void initConsole()
 {
+    // The layers below print through the log interface; from now on their
+    // lines are console lines. The sink stays after shutdown, so that their
+    // late lines are dropped as the console's own are.
+    Log::setSink(&consoleLogSink);
     {
         logFileLock().lock(true);
         gNewLogFile = true;

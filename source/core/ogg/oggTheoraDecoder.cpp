@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "platform/platformAssert.h"
 
 namespace
@@ -105,7 +105,7 @@ bool OggTheoraDecoder::_init()
             break;
         if (result < 0)
         {
-            Con::errorLine("OggTheoraDecoder::_init() - incorrect or corrupt Theora headers");
+            Log::errorLine("OggTheoraDecoder::_init() - incorrect or corrupt Theora headers");
             clearHeaders();
             return false;
         }
@@ -117,7 +117,7 @@ bool OggTheoraDecoder::_init()
         info.frame_height > MaxFrameSide + 15 || info.pic_width > MaxFrameSide ||
         info.pic_height > MaxFrameSide || info.fps_numerator == 0 || info.fps_denominator == 0)
     {
-        Con::errorLine("OggTheoraDecoder::_init() - unsupported picture %ux%u at %u/%u frames per second",
+        Log::errorLine("OggTheoraDecoder::_init() - unsupported picture %ux%u at %u/%u frames per second",
                        info.pic_width, info.pic_height, info.fps_numerator, info.fps_denominator);
         clearHeaders();
         return false;
@@ -125,7 +125,7 @@ bool OggTheoraDecoder::_init()
     mTheoraDecoder = th_decode_alloc(&mTheoraInfo, mTheoraSetup);
     if (!mTheoraDecoder)
     {
-        Con::errorLine("OggTheoraDecoder::_init() - incorrect or corrupt Theora headers");
+        Log::errorLine("OggTheoraDecoder::_init() - incorrect or corrupt Theora headers");
         clearHeaders();
         return false;
     }
@@ -224,7 +224,7 @@ std::uint32_t OggTheoraDecoder::read(OggTheoraFrame** buffer, std::uint32_t coun
             if (!frame || !frame->alloc(frameBytes))
             {
                 delete frame;
-                Con::errorLine("OggTheoraDecoder::read() - out of memory for a %u byte frame", frameBytes);
+                Log::errorLine("OggTheoraDecoder::read() - out of memory for a %u byte frame", frameBytes);
                 break;
             }
             std::memset(frame->data, 0, frameBytes);

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "console/console.h"
+#include "core/log/log.h"
 
 OggVorbisDecoder::OggVorbisDecoder(OggContainerReader& reader) : OggDecoder(reader)
 {
@@ -48,14 +48,14 @@ bool OggVorbisDecoder::_init()
         ogg_packet packet;
         if (!_pullPacket(&packet) || vorbis_synthesis_headerin(&mVorbisInfo, &mVorbisComment, &packet) != 0)
         {
-            Con::errorLine("OggVorbisDecoder::_init() - Incorrect or corrupt Vorbis headers");
+            Log::errorLine("OggVorbisDecoder::_init() - Incorrect or corrupt Vorbis headers");
             clearHeaders();
             return false;
         }
     }
     if (vorbis_synthesis_init(&mVorbisDspState, &mVorbisInfo) != 0)
     {
-        Con::errorLine("OggVorbisDecoder::_init() - Incorrect or corrupt Vorbis headers");
+        Log::errorLine("OggVorbisDecoder::_init() - Incorrect or corrupt Vorbis headers");
         clearHeaders();
         return false;
     }
@@ -106,7 +106,7 @@ std::uint32_t OggVorbisDecoder::read(RawData** buffer, std::uint32_t count)
         if (!block || !block->alloc(std::uint32_t(samples) * channels * 2))
         {
             delete block;
-            Con::errorLine("OggVorbisDecoder::read() - out of memory for %d samples", samples);
+            Log::errorLine("OggVorbisDecoder::read() - out of memory for %d samples", samples);
             return delivered;
         }
         auto* out = reinterpret_cast<std::int16_t*>(block->data);

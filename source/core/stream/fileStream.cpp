@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/console.h"
 #include "core/fileSystemFunctions.h"
+#include "core/log/log.h"
 #include "core/mountSystem.h"
 
 using Quenor::FS::AccessMode;
@@ -122,13 +122,13 @@ bool FileStream::close()
         if (mDirty && !flush())
         {
             written = false;
-            Con::errorLine("FileStream::close - could not write buffered data to %s",
+            Log::errorLine("FileStream::close - could not write buffered data to %s",
                            mFile->getName().getFullPath().c_str());
         }
         if (!mFile->close() && written)
         {
             written = false;
-            Con::errorLine("FileStream::close - could not close %s", mFile->getName().getFullPath().c_str());
+            Log::errorLine("FileStream::close - could not close %s", mFile->getName().getFullPath().c_str());
         }
         mFile = nullptr;
     }

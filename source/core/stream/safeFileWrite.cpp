@@ -4,8 +4,8 @@
 
 #include <strings.h>
 
-#include "console/console.h"
 #include "core/fileSystemFunctions.h"
+#include "core/log/log.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
 
@@ -25,7 +25,7 @@ bool SafeFileWrite::open()
     mTarget = mounts.makeAbsolute(Quenor::Path(mPath));
     if (mPath.isEmpty() || mTarget.getFullFileName().isEmpty())
     {
-        Con::errorLine("SafeFileWrite - no file name in '%s'", mPath.c_str());
+        Log::errorLine("SafeFileWrite - no file name in '%s'", mPath.c_str());
         return false;
     }
     mTemporary = Quenor::Path(mTarget.getFullPath() + ".saving");
@@ -39,7 +39,7 @@ bool SafeFileWrite::open()
         mounts.createPath(mTarget);
     if (mVolume.isNull())
     {
-        Con::errorLine("SafeFileWrite - no volume serves '%s'", mPath.c_str());
+        Log::errorLine("SafeFileWrite - no volume serves '%s'", mPath.c_str());
         return false;
     }
 
@@ -48,7 +48,7 @@ bool SafeFileWrite::open()
     if (mVolume->isReadOnly() ||
         (existing && existing->getAttributes(&info) && (info.flags & Quenor::FS::NodeAttributes::ReadOnly)))
     {
-        Con::errorLine("SafeFileWrite - '%s' is read-only; it is left as it was", mPath.c_str());
+        Log::errorLine("SafeFileWrite - '%s' is read-only; it is left as it was", mPath.c_str());
         return false;
     }
     Quenor::FS::FileRef file =
@@ -56,7 +56,7 @@ bool SafeFileWrite::open()
     if (!file || !file->open(Quenor::FS::AccessMode::Write) ||
         !mStream.adoptOpenFile(file, Quenor::FS::AccessMode::Write))
     {
-        Con::errorLine("SafeFileWrite - cannot create '%s'", mTemporary.getFullPath().c_str());
+        Log::errorLine("SafeFileWrite - cannot create '%s'", mTemporary.getFullPath().c_str());
         if (file)
             file->close();
         mVolume->remove(mTemporary);
@@ -74,12 +74,12 @@ bool SafeFileWrite::commit()
     const bool closed = mStream.close();
     if (!written || !closed)
     {
-        Con::errorLine("SafeFileWrite - could not write '%s' whole; it is left as it was", mPath.c_str());
+        Log::errorLine("SafeFileWrite - could not write '%s' whole; it is left as it was", mPath.c_str());
         return false;
     }
     if (!mVolume->replace(mTemporary, mTarget))
     {
-        Con::errorLine("SafeFileWrite - could not replace '%s'; it is left as it was", mPath.c_str());
+        Log::errorLine("SafeFileWrite - could not replace '%s'; it is left as it was", mPath.c_str());
         return false;
     }
     mCommitted = true;
@@ -93,7 +93,7 @@ bool SafeFileWrite::writeFile(const String& path, const void* data, std::uint32_
         return false;
     if (size > 0 && !file.stream().write(size, data))
     {
-        Con::errorLine("SafeFileWrite - could not write '%s' whole; it is left as it was", path.c_str());
+        Log::errorLine("SafeFileWrite - could not write '%s' whole; it is left as it was", path.c_str());
         return false;
     }
     return file.commit();

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "core/util/rawData.h"
 #include "core/util/str.h"
 #include "math/mColor.h"
@@ -50,7 +50,7 @@ bool Stream::writeString(const String& text)
     const std::uint32_t length = text.length();
     if (length > MaxStringLength)
     {
-        Con::errorLine("Stream::writeString - String of %u bytes exceeds the %u the stream form can hold",
+        Log::errorLine("Stream::writeString - String of %u bytes exceeds the %u the stream form can hold",
                        length, MaxStringLength);
         write(std::uint8_t(0));
         return false;
@@ -279,14 +279,14 @@ bool Stream::readRawData(RawData& data)
     const std::uint32_t left = streamSize > position ? streamSize - position : 0;
     if (size > left)
     {
-        Con::errorLine("Stream::readRawData - Block of %u bytes exceeds the %u bytes left in the stream",
+        Log::errorLine("Stream::readRawData - Block of %u bytes exceeds the %u bytes left in the stream",
                        size, left);
         setStatus(IOError);
         return false;
     }
     if (!data.alloc(size))
     {
-        Con::errorLine("Stream::readRawData - Out of memory for a block of %u bytes", size);
+        Log::errorLine("Stream::readRawData - Out of memory for a block of %u bytes", size);
         setStatus(IOError);
         return false;
     }

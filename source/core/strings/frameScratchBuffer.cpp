@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "console/console.h"
+#include "core/log/log.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ std::thread::id gOwner;
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    Con::errorLine("%s", text);
+    Log::errorLine("%s", text);
     std::fprintf(stderr, "%s\n", text);
     std::abort();
 }

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/console.h"
+#include "core/log/log.h"
 
 TextBuilder::TextBuilder()
 {
@@ -30,7 +30,7 @@ bool TextBuilder::fitsLimit(std::uint64_t newLength)
 {
     if (newLength <= MaxLength)
         return true;
-    Con::errorLine("TextBuilder::append - text of %llu bytes exceeds the limit of %u",
+    Log::errorLine("TextBuilder::append - text of %llu bytes exceeds the limit of %u",
                    static_cast<unsigned long long>(newLength), MaxLength);
     return false;
 }
@@ -48,7 +48,7 @@ bool TextBuilder::reserve(std::uint32_t newLength)
     char* grown = static_cast<char*>(std::realloc(mHeap, capacity));
     if (grown == nullptr)
     {
-        Con::errorLine("TextBuilder::append - out of memory for %u bytes", capacity);
+        Log::errorLine("TextBuilder::append - out of memory for %u bytes", capacity);
         return false;
     }
     if (mHeap == nullptr)

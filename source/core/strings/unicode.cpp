@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "core/strings/frameScratchBuffer.h"
 #include "core/util/hashFunction.h"
 #include "core/util/tDictionary.h"
@@ -369,10 +369,10 @@ bool chompUtf8Bom(const char* text, const char** outStart)
         return true;
     }
     if (bytes[0] == 0xFE && bytes[1] == 0xFF)
-        Con::warnLine(
+        Log::warnLine(
             "Encountered a UTF16 BE BOM in this file; Quenor does NOT support this file encoding. Use UTF8!");
     else if (bytes[0] == 0xFF && bytes[1] == 0xFE)
-        Con::warnLine(
+        Log::warnLine(
             "Encountered a UTF16 LE BOM in this file; Quenor does NOT support this file encoding. Use UTF8!");
     return false;
 }
@@ -381,23 +381,23 @@ bool isValidUtf8Bom(const std::uint8_t bytes[4])
 {
     if (bytes[0] == 0x00 && bytes[1] == 0x00 && bytes[2] == 0xFE && bytes[3] == 0xFF)
     {
-        Con::warnLine(
+        Log::warnLine(
             "Encountered a UTF32 BE BOM in this file; Quenor does NOT support this file encoding. Use UTF8!");
         return false;
     }
     if (bytes[0] == 0xFF && bytes[1] == 0xFE)
     {
         if (bytes[2] != 0 || bytes[3] != 0)
-            Con::warnLine("Encountered a UTF16 LE BOM in this file; Quenor does NOT support this file "
+            Log::warnLine("Encountered a UTF16 LE BOM in this file; Quenor does NOT support this file "
                           "encoding. Use UTF8!");
         else
-            Con::warnLine("Encountered a UTF32 LE BOM in this file; Quenor does NOT support this file "
+            Log::warnLine("Encountered a UTF32 LE BOM in this file; Quenor does NOT support this file "
                           "encoding. Use UTF8!");
         return false;
     }
     if (bytes[0] == 0xFE && bytes[1] == 0xFF)
     {
-        Con::warnLine(
+        Log::warnLine(
             "Encountered a UTF16 BE BOM in this file; Quenor does NOT support this file encoding. Use UTF8!");
         return false;
     }

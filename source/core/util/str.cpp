@@ -8,8 +8,7 @@
 #include <limits>
 #include <new>
 
-#include "console/console.h"
-#include "console/engine/consoleConstructor.h"
+#include "core/log/log.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/textBuilder.h"
 #include "core/strings/unicode.h"
@@ -30,7 +29,7 @@ std::uint32_t checkedLength(std::uint64_t length)
 {
     if (length > MaxLength)
     {
-        Con::errorLine("String - text of %llu bytes exceeds the String size limit",
+        Log::errorLine("String - text of %llu bytes exceeds the String size limit",
                        static_cast<unsigned long long>(length));
         std::fprintf(stderr, "String - text of %llu bytes exceeds the String size limit\n",
                      static_cast<unsigned long long>(length));
@@ -47,7 +46,7 @@ void checkRange(bool inside, const char* operation, std::uint32_t position, std:
 #ifdef QUENOR_DEBUG
     if (!inside)
     {
-        Con::errorLine("%s - position %u and count %u lie outside the text of %u bytes", operation, position,
+        Log::errorLine("%s - position %u and count %u lie outside the text of %u bytes", operation, position,
                        count, length);
         std::fprintf(stderr, "%s - position %u and count %u lie outside the text of %u bytes\n", operation,
                      position, count, length);
@@ -755,13 +754,4 @@ String String::splitTrailingNumber(const String& name, std::int32_t& number)
     if (cut == 0)
         return EmptyString;
     return name.substr(0, cut);
-}
-
-// ---- Script functions ------------------------------------------------------
-
-// Kept for scripts that call it; String keeps no memory statistics to dump.
-ConsoleFunction(
-    dumpStringMemStats, void, 0, 0,
-    "()@brief Dumps information about String memory usage\n\n@ingroup Debugging\n@ingroup Strings\n")
-{
 }

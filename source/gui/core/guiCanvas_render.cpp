@@ -21,7 +21,7 @@
 #include "gui/core/guiCursor.h"
 #include "lighting/lightManager.h"
 #include "math/mMatrix.h"
-#include "qnr/levelInfo.h"
+#include "qnr/level/levelInfo.h"
 #include "windowmanager/platformCursorController.h"
 #include "windowmanager/platformWindow.h"
 

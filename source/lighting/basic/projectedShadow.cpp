@@ -28,7 +28,7 @@
 #include "postFx/postEffect.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalManager.h"
-#include "qnr/shapeBase.h"
+#include "qnr/shapes/shapeBase.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"

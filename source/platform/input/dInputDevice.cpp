@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "platform/input/event.h"
 #include "platform/input/inputEventManager.h"
 
@@ -177,16 +177,16 @@ bool DInputDevice::create()
         mDevice = SdlInput::openDevice(mInstance);
     if (!mDevice)
     {
-        Con::printLine("  CreateDevice failed for the %s input device!", mName);
+        Log::printLine("  CreateDevice failed for the %s input device!", mName);
         return false;
     }
     mCaps = mDevice->getCapabilities();
     if (!enumerateObjects())
     {
-        Con::errorLine("  Failed to set the data format for the %s input device.", mName);
+        Log::errorLine("  Failed to set the data format for the %s input device.", mName);
         return false;
     }
-    Con::printLine("   %s input device created.", mName);
+    Log::printLine("   %s input device created.", mName);
     return true;
 }
 
@@ -277,10 +277,10 @@ bool DInputDevice::acquire()
     const Result result = mDevice->acquire();
     if (result != Result::Ok)
     {
-        Con::warnLine("%s input device NOT acquired: %s", mName, acquireFailure(result));
+        Log::warnLine("%s input device NOT acquired: %s", mName, acquireFailure(result));
         return false;
     }
-    Con::printLine("%s input device acquired.", mName);
+    Log::printLine("%s input device acquired.", mName);
     mAcquired = true;
     return true;
 }
@@ -293,10 +293,10 @@ bool DInputDevice::unacquire()
         return true;
     if (mDevice->unacquire() != Result::Ok)
     {
-        Con::warnLine("%s input device NOT unacquired.", mName);
+        Log::warnLine("%s input device NOT unacquired.", mName);
         return false;
     }
-    Con::printLine("%s input device unacquired.", mName);
+    Log::printLine("%s input device unacquired.", mName);
     mAcquired = false;
     return true;
 }
@@ -322,7 +322,7 @@ bool DInputDevice::processAsync()
         case Result::Ok:
             break;
         case Result::BufferOverflow:
-            Con::errorLine("DInputDevice::processAsync -- %s input device's event buffer overflowed!", mName);
+            Log::errorLine("DInputDevice::processAsync -- %s input device's event buffer overflowed!", mName);
             break;
         case Result::NotAcquired:
             mAcquired = false;
@@ -332,7 +332,7 @@ bool DInputDevice::processAsync()
             acquire();
             return false;
         case Result::InvalidParam:
-            Con::errorLine(
+            Log::errorLine(
                 "DInputDevice::processAsync -- Invalid parameter passed to GetDeviceData of the %s "
                 "input device!",
                 mName);
@@ -369,11 +369,11 @@ bool DInputDevice::processPolled()
     case Result::Ok:
         break;
     case Result::Pending:
-        Con::warnLine("DInputDevice::processPolled -- Data not yet available for the %s input device!",
+        Log::warnLine("DInputDevice::processPolled -- Data not yet available for the %s input device!",
                       mName);
         return false;
     case Result::NotAcquired:
-        Con::errorLine(
+        Log::errorLine(
             "DInputDevice::processPolled -- GetDeviceState called when %s input device is not acquired!",
             mName);
         return false;
@@ -382,7 +382,7 @@ bool DInputDevice::processPolled()
         acquire();
         return false;
     case Result::InvalidParam:
-        Con::errorLine(
+        Log::errorLine(
             "DInputDevice::processPolled -- invalid parameter passed to GetDeviceState on %s input device!",
             mName);
         return false;
@@ -499,11 +499,11 @@ void DInputDevice::rumbleJoystick(float x, float y)
     {
         if (mForceFeedbackAxes == 0 || !mDevice->createRumbleEffect(mName))
         {
-            Con::errorLine("DInputDevice::rumbleJoystick - %s does not support force feedback.\n", mName);
+            Log::errorLine("DInputDevice::rumbleJoystick - %s does not support force feedback.\n", mName);
             return;
         }
         mHasEffect = true;
-        Con::printLine("DInputDevice::rumbleJoystick - %s supports force feedback.\n", mName);
+        Log::printLine("DInputDevice::rumbleJoystick - %s supports force feedback.\n", mName);
     }
     x = std::clamp(x, 0.0f, 1.0f);
     y = std::clamp(y, 0.0f, 1.0f);
@@ -519,7 +519,7 @@ void DInputDevice::rumbleJoystick(float x, float y)
     }
     const Result result = mDevice->startRumble(mName, magnitude, directionX, directionY);
     if (result != Result::Ok)
-        Con::errorLine("DInputDevice::rumbleJoystick - %s - Failed to start rumble effect\n%s", mName,
+        Log::errorLine("DInputDevice::rumbleJoystick - %s - Failed to start rumble effect\n%s", mName,
                        rumbleFailure(result));
 }
 

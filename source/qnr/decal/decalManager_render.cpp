@@ -19,7 +19,7 @@
 #include "math/viewFrustum.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalManager.h"
-#include "qnr/levelInfo.h"
+#include "qnr/level/levelInfo.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCullingContext.h"
 #include "scene/sceneManager.h"

@@ -13,7 +13,7 @@
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "math/mathTypes.h"
-#include "qnr/debris.h"
+#include "qnr/shapes/debris.h"
 #include "qnr/fx/effectStream.h"
 #include "qnr/fx/explosion.h"
 #include "qnr/fx/particleEmitter.h"

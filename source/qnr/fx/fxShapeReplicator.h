@@ -16,7 +16,7 @@
 #include "math/mColor.h"
 #include "math/mPoint3.h"
 #include "math/mRandom.h"
-#include "qnr/tsStatic.h"
+#include "qnr/shapes/tsStatic.h"
 #include "scene/sceneObject.h"
 
 class BaseMatInstance;

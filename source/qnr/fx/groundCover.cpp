@@ -27,7 +27,7 @@
 #include "math/mRandom.h"
 #include "math/mathTypes.h"
 #include "qnr/fx/fxShapeReplicator.h"
-#include "qnr/tsStatic.h"
+#include "qnr/shapes/tsStatic.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "shadergen/featureSet.h"

@@ -21,7 +21,7 @@
 #include "platform/platformTime.h"
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/shapeBase.h"
+#include "qnr/shapes/shapeBase.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "sfx/sfxSource.h"

@@ -15,7 +15,7 @@
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/fx/precipitation.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/shapeBase.h"
+#include "qnr/shapes/shapeBase.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
 

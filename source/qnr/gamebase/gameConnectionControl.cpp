@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/sim/simEvents.h"
-#include "qnr/camera.h"
+#include "qnr/camera/camera.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
 

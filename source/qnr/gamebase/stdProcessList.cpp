@@ -7,7 +7,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 #include "console/sim/simSet.h"
-#include "qnr/cameraFXMgr.h"
+#include "qnr/camera/cameraFXMgr.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/moveList.h"

@@ -22,7 +22,7 @@
 #include "gfx/gfxDevice.h"
 #include "lighting/sceneLightQuery.h"
 #include "math/mRandom.h"
-#include "qnr/containerQuery.h"
+#include "qnr/level/containerQuery.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsObject.h"

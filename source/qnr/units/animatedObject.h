@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/util/str.h"
-#include "qnr/staticShape.h"
+#include "qnr/shapes/staticShape.h"
 
 class TiXmlElement;
 

@@ -16,7 +16,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qnr/trigger.h"
+#include "qnr/level/trigger.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "scene/sceneContainer.h"

@@ -19,7 +19,7 @@
 #include "math/mBox.h"
 #include "math/mPoint3.h"
 #include "qnr/fx/particleEmitter.h"
-#include "qnr/player.h"
+#include "qnr/shapes/player.h"
 #include "qnr/units/rtsUnitData.h"
 
 class AttackObject;

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/util/str.h"
-#include "qnr/player.h"
+#include "qnr/shapes/player.h"
 
 class DecalData;
 class ParticleEmitterData;

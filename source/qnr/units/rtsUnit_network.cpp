@@ -6,7 +6,7 @@
 #include "core/stream/bitStream.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
-#include "qnr/shapeImage.h"
+#include "qnr/shapes/shapeImage.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/combat/combatMarker.h"
 #include "sfx/sfxTrack.h"

@@ -7,7 +7,7 @@
 // later offer once it is controlled. Main thread only.
 #pragma once
 
-#include "qnr/trigger.h"
+#include "qnr/level/trigger.h"
 
 class TriggerControlledChar : public Trigger
 {

@@ -11,7 +11,7 @@
 
 #include "krn_common/krnRegistry.h"
 #include "math/mPoint3.h"
-#include "qnr/shapeBase.h"
+#include "qnr/shapes/shapeBase.h"
 
 class RTSUnit;
 

@@ -9,7 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
-#include "core/stream/streamObject.h"
+#include "core/script/streamObject.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 

@@ -20,7 +20,7 @@
 #include "qnr/decal/decalDataFile.h"
 #include "qnr/decal/decalFixture.h"
 #include "qnr/decal/decalManager.h"
-#include "qnr/zone.h"
+#include "qnr/level/zone.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderObjectMgr.h"
 #include "renderInstance/renderPassManager.h"

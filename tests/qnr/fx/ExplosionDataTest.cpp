@@ -11,7 +11,7 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "explosionFixture.h"
-#include "qnr/debris.h"
+#include "qnr/shapes/debris.h"
 #include "qnr/fx/explosion.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"

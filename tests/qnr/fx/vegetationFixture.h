@@ -14,7 +14,7 @@
 #include "core/resourceManager.h"
 #include "math/mMatrix.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qnr/shapeWorld.h"
+#include "qnr/shapes/shapeWorld.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTestSupport.h"
 #include "terrain/terrData.h"

@@ -14,7 +14,7 @@
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/gameMap.h"
-#include "qnr/camera.h"
+#include "qnr/camera/camera.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qv/gameSystems.h"
 #include "qv/mapObjPersistentIds.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "console/simTestSupport.h"
-#include "qnr/cameraFXMgr.h"
+#include "qnr/camera/cameraFXMgr.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/moveList.h"
 

@@ -14,7 +14,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
-#include "qnr/triggerPolyhedron.h"
+#include "qnr/level/triggerPolyhedron.h"
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/triggerControlledChar.h"
 #include "qnr/units/unitBodies.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "core/stream/fileStream.h"
 #include "core/util/idGenerator.h"
 #include "core/util/str.h"
@@ -68,12 +68,12 @@ void registerExitStep()
 
 void printDisabled(const char* operation, const char* what, const char* option, const char* fileName)
 {
-    Con::errorLine("//---------------------------------------------//");
-    Con::errorLine("Journal::%s() - Cannot %s a journal after GuiCanvas or NetConnection creation!",
+    Log::errorLine("//---------------------------------------------//");
+    Log::errorLine("Journal::%s() - Cannot %s a journal after GuiCanvas or NetConnection creation!",
                    operation, what);
-    Con::errorLine("To %s before canvas/netConnection creation, run %s with the following arguments: %s %s",
+    Log::errorLine("To %s before canvas/netConnection creation, run %s with the following arguments: %s %s",
                    what, Platform::getExecutableName().c_str(), option, fileName);
-    Con::errorLine("//---------------------------------------------//");
+    Log::errorLine("//---------------------------------------------//");
 }
 
 // Ends a playback that cannot go on; the reason is printed first.
@@ -98,7 +98,7 @@ void Journal::Record(const char* fileName)
     journal.file.reset(FileStream::createAndOpen(String(fileName), Quenor::FS::AccessMode::Write));
     if (!journal.file)
     {
-        Con::errorLine("Journal: Could not create journal file '%s'", fileName);
+        Log::errorLine("Journal: Could not create journal file '%s'", fileName);
         return;
     }
     journal.file->write(journal.count);
@@ -119,7 +119,7 @@ void Journal::Play(const char* fileName)
     journal.file.reset(FileStream::createAndOpen(String(fileName), Quenor::FS::AccessMode::Read));
     if (!journal.file)
     {
-        Con::errorLine("Journal: Could not open journal file '%s'", fileName);
+        Log::errorLine("Journal: Could not open journal file '%s'", fileName);
         return;
     }
     // A file too short to hold the count has no events.
@@ -188,7 +188,7 @@ bool Journal::playNext()
     std::uint32_t id = 0;
     if (!journal.file->read(&id))
     {
-        Con::errorLine(
+        Log::errorLine(
             "Journal::playNext - The journal ends before its %u remaining events; playback stopped",
             journal.count);
         return abandonPlayback();
@@ -199,13 +199,13 @@ bool Journal::playNext()
             decl = walk;
     if (!decl)
     {
-        Con::errorLine("Journal::playNext - No journaled function has the id %u; playback stopped", id);
+        Log::errorLine("Journal::playNext - No journaled function has the id %u; playback stopped", id);
         return abandonPlayback();
     }
     std::unique_ptr<Functor> call(decl->create());
     if (!call->read(*journal.file))
     {
-        Con::errorLine("Journal::playNext - The arguments of an event of function %u are cut short; playback "
+        Log::errorLine("Journal::playNext - The arguments of an event of function %u are cut short; playback "
                        "stopped",
                        id);
         return abandonPlayback();
@@ -248,7 +248,7 @@ void Journal::link(FuncDecl* decl)
     decl->mId = journal.ids.alloc();
     if (decl->mId == 0)
     {
-        Con::errorLine("Journal::DeclareFunction - All %u function ids are in use", FunctionIdCount);
+        Log::errorLine("Journal::DeclareFunction - All %u function ids are in use", FunctionIdCount);
         delete decl;
         return;
     }
@@ -277,7 +277,7 @@ Stream* Journal::beginEvent(std::uint32_t functionId)
     JournalState& journal = state();
     if (functionId == 0)
     {
-        Con::errorLine("Journal::Call - The call is not a registered journaled function; it is not recorded");
+        Log::errorLine("Journal::Call - The call is not a registered journaled function; it is not recorded");
         return nullptr;
     }
     journal.file->write(functionId);

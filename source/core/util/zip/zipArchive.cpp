@@ -5,10 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <strings.h>
-
-#include "console/console.h"
-#include "console/runtime/scriptEvalState.h"
+#include "core/log/log.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/filterStream.h"
@@ -123,15 +120,22 @@ ZipArchive::~ZipArchive()
     closeArchive();
 }
 
+namespace
+{
+ZipArchive::VerboseQuery gVerboseQuery = nullptr;
+} // namespace
+
 bool ZipArchive::isVerbose()
 {
-    // Read as the console reads a bool: "true" in any case, or a number that
-    // is not 0. Absent or empty, the program's setting decides.
-    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$pref::Zip::Verbose"));
-    const char* text = entry ? entry->mValue.getText() : nullptr;
-    if (String::isEmpty(text))
-        return verboseSetting();
-    return strcasecmp(text, "true") == 0 || std::strtod(text, nullptr) != 0.0;
+    bool verbose = false;
+    if (gVerboseQuery != nullptr && gVerboseQuery(verbose))
+        return verbose;
+    return verboseSetting();
+}
+
+void ZipArchive::setVerboseQuery(VerboseQuery query)
+{
+    gVerboseQuery = query;
 }
 
 const char* ZipArchive::archiveName() const
@@ -221,7 +225,7 @@ bool ZipArchive::readCentralDirectory()
 
     if (!mEOCD.locate(mStream) || !mEOCD.read(mStream))
     {
-        Con::errorLine("ZipArchive::readCentralDirectory - %s: No end of central directory record found.",
+        Log::errorLine("ZipArchive::readCentralDirectory - %s: No end of central directory record found.",
                        archiveName());
         return false;
     }
@@ -232,7 +236,7 @@ bool ZipArchive::readCentralDirectory()
         mEOCD.mDiskNum != 0)
     {
         if (isVerbose())
-            Con::errorLine(
+            Log::errorLine(
                 "ZipArchive::readCentralDirectory - %s: Zips that span multiple disks are not supported.",
                 archiveName());
         return false;
@@ -246,14 +250,14 @@ bool ZipArchive::readCentralDirectory()
         mStream->read(&locatorSignature) && locatorSignature == Zip64LocatorSignature;
     if (hasZip64Locator || mEOCD.mCDOffset == Zip64Marker32 || mEOCD.mCDSize == Zip64Marker32)
     {
-        Con::errorLine("ZipArchive::readCentralDirectory - %s: Zip64 archives are not supported.",
+        Log::errorLine("ZipArchive::readCentralDirectory - %s: Zip64 archives are not supported.",
                        archiveName());
         return false;
     }
     if (std::uint64_t(mEOCD.mCDOffset) + mEOCD.mCDSize > endRecordPos ||
         std::uint64_t(mEOCD.mNumEntriesInThisCD) * CentralDir::FixedSize > mEOCD.mCDSize)
     {
-        Con::errorLine(
+        Log::errorLine(
             "ZipArchive::readCentralDirectory - %s: The central directory lies beyond the end of the "
             "archive.",
             archiveName());
@@ -270,7 +274,7 @@ bool ZipArchive::readCentralDirectory()
         {
             delete entry;
             if (isVerbose())
-                Con::errorLine("ZipArchive::readCentralDirectory - %s: Error reading central directory.",
+                Log::errorLine("ZipArchive::readCentralDirectory - %s: Error reading central directory.",
                                archiveName());
             return false;
         }
@@ -278,7 +282,7 @@ bool ZipArchive::readCentralDirectory()
         if (record.mCompressedSize == Zip64Marker32 || record.mUncompressedSize == Zip64Marker32 ||
             record.mLocalHeadOffset == Zip64Marker32 || record.mDiskNumberStart == Zip64Marker16)
         {
-            Con::errorLine("ZipArchive::readCentralDirectory - %s: Zip64 archives are not supported.",
+            Log::errorLine("ZipArchive::readCentralDirectory - %s: Zip64 archives are not supported.",
                            archiveName());
             delete entry;
             return false;
@@ -287,7 +291,7 @@ bool ZipArchive::readCentralDirectory()
         if (std::uint64_t(record.mLocalHeadOffset) + FileHeader::FixedSize + record.mCompressedSize >
             mEOCD.mCDOffset)
         {
-            Con::errorLine(
+            Log::errorLine(
                 "ZipArchive::readCentralDirectory - %s: Member %s lies beyond the end of the archive.",
                 archiveName(), record.mFilename.c_str());
             delete entry;
@@ -303,7 +307,7 @@ bool ZipArchive::addEntryToTree(ArchiveEntry* entry)
     const String path = normalizedPath(entry->mCD.mFilename.c_str());
     if (isUnsafeMemberPath(path))
     {
-        Con::errorLine("ZipArchive::addEntryToTree - %s: Ignoring member %s: its name leaves the archive.",
+        Log::errorLine("ZipArchive::addEntryToTree - %s: Ignoring member %s: its name leaves the archive.",
                        archiveName(), path.c_str());
         mUnsafeEntries.push_back(entry);
         mEntries.push_back(entry);
@@ -330,7 +334,7 @@ bool ZipArchive::addEntryToTree(ArchiveEntry* entry)
         {
             // Below a file the entry would die with that file when it is
             // replaced, while the list of entries still held it.
-            Con::errorLine(
+            Log::errorLine(
                 "ZipArchive::addEntryToTree - %s: Ignoring member %s: a file holds its folder's name.",
                 archiveName(), path.c_str());
             mUnsafeEntries.push_back(entry);
@@ -439,7 +443,7 @@ Stream* ZipArchive::openFile(const char* fileName, ArchiveEntry* entry, AccessMo
         // lost without a word at close.
         if (mMode == AccessMode::Read || !mRoot)
         {
-            Con::errorLine(
+            Log::errorLine(
                 "ZipArchive::openFile - %s: Cannot write %s, the archive is open for reading only.",
                 archiveName(), fileName ? fileName : "");
             return nullptr;
@@ -447,7 +451,7 @@ Stream* ZipArchive::openFile(const char* fileName, ArchiveEntry* entry, AccessMo
         if (entry && entry->mCD.hasInternalFlag(CentralDir::OpenForWrite))
         {
             if (isVerbose())
-                Con::errorLine("ZipArchive::openFile - File %s is already open", fileName ? fileName : "");
+                Log::errorLine("ZipArchive::openFile - File %s is already open", fileName ? fileName : "");
             return nullptr;
         }
         if (entry)
@@ -455,7 +459,7 @@ Stream* ZipArchive::openFile(const char* fileName, ArchiveEntry* entry, AccessMo
         stream = beginMemberWrite(fileName, Compressor::findByMethod(8));
     }
     else if (isVerbose())
-        Con::errorLine(
+        Log::errorLine(
             "ZipArchive::openFile - Files within zips can only be opened as read or write, but not both "
             "at the same time.");
     if (stream)
@@ -470,7 +474,7 @@ Stream* ZipArchive::beginMemberWrite(const char* fileName, Compressor* compresso
     const String path = normalizedPath(fileName);
     if (isUnsafeMemberPath(path) || path.endsWith("/"))
     {
-        Con::errorLine("ZipArchive::openFile - %s: %s is not a valid member name.", archiveName(), fileName);
+        Log::errorLine("ZipArchive::openFile - %s: %s is not a valid member name.", archiveName(), fileName);
         return nullptr;
     }
 
@@ -483,7 +487,7 @@ Stream* ZipArchive::beginMemberWrite(const char* fileName, Compressor* compresso
     auto* temp = new ZipTempStream(&entry->mCD);
     if (!temp->open())
     {
-        Con::errorLine("ZipArchive::openFile - %s: Could not create a temporary file for %s.", archiveName(),
+        Log::errorLine("ZipArchive::openFile - %s: Could not create a temporary file for %s.", archiveName(),
                        fileName);
         delete temp;
         dropEntry(entry);
@@ -528,14 +532,14 @@ Stream* ZipArchive::openFileForRead(const CentralDir* record)
         if (!temp)
         {
             if (isVerbose())
-                Con::errorLine("ZipArchive::openFile - %s: %s is dirty, but no temporary file found?",
+                Log::errorLine("ZipArchive::openFile - %s: %s is dirty, but no temporary file found?",
                                archiveName(), record->mFilename.c_str());
             return nullptr;
         }
         if (!temp->rewind())
         {
             if (isVerbose())
-                Con::errorLine("ZipArchive::openFile - %s: %s is dirty, but could not rewind temporary file?",
+                Log::errorLine("ZipArchive::openFile - %s: %s is dirty, but could not rewind temporary file?",
                                archiveName(), record->mFilename.c_str());
             return nullptr;
         }
@@ -546,7 +550,7 @@ Stream* ZipArchive::openFileForRead(const CentralDir* record)
         if (!mStream->setPosition(record->mLocalHeadOffset))
         {
             if (isVerbose())
-                Con::errorLine("ZipArchive::openFile - %s: Could not locate local header for file %s",
+                Log::errorLine("ZipArchive::openFile - %s: Could not locate local header for file %s",
                                archiveName(), record->mFilename.c_str());
             return nullptr;
         }
@@ -554,7 +558,7 @@ Stream* ZipArchive::openFileForRead(const CentralDir* record)
         if (!local.read(mStream))
         {
             if (isVerbose())
-                Con::errorLine("ZipArchive::openFile - %s: Could not read local header for file %s",
+                Log::errorLine("ZipArchive::openFile - %s: Could not read local header for file %s",
                                archiveName(), record->mFilename.c_str());
             return nullptr;
         }
@@ -562,7 +566,7 @@ Stream* ZipArchive::openFileForRead(const CentralDir* record)
         // data must still end inside the archive.
         if (std::uint64_t(mStream->getPosition()) + record->mCompressedSize > mStream->getStreamSize())
         {
-            Con::errorLine("ZipArchive::openFile - %s: Data of file %s runs past the end of the archive.",
+            Log::errorLine("ZipArchive::openFile - %s: Data of file %s runs past the end of the archive.",
                            archiveName(), record->mFilename.c_str());
             return nullptr;
         }
@@ -573,7 +577,7 @@ Stream* ZipArchive::openFileForRead(const CentralDir* record)
     if (record->isEncrypted())
     {
         if (record->mCompressMethod == 99)
-            Con::errorLine(
+            Log::errorLine(
                 "ZipArchive::openFile - %s: File %s is AES encrypted, but AES is not supported in this "
                 "version.",
                 archiveName(), record->mFilename.c_str());
@@ -595,7 +599,7 @@ Stream* ZipArchive::openFileForRead(const CentralDir* record)
     if (!compressor)
     {
         if (isVerbose())
-            Con::errorLine("ZipArchive::openFile - %s: Unsupported compression method (%d) for file %s",
+            Log::errorLine("ZipArchive::openFile - %s: Unsupported compression method (%d) for file %s",
                            archiveName(), int(record->mCompressMethod), record->mFilename.c_str());
         delete crypt;
         return nullptr;
@@ -603,7 +607,7 @@ Stream* ZipArchive::openFileForRead(const CentralDir* record)
     Stream* reader = compressor->openReader(*record, source);
     if (!reader)
     {
-        Con::errorLine("ZipArchive::openFile - %s: Data of file %s runs past the end of the archive.",
+        Log::errorLine("ZipArchive::openFile - %s: Data of file %s runs past the end of the archive.",
                        archiveName(), record->mFilename.c_str());
         delete crypt;
         return nullptr;
@@ -622,7 +626,7 @@ void ZipArchive::closeFile(Stream* stream)
         return;
     if (!contains(mOpenStreams, stream))
     {
-        Con::errorLine("ZipArchive::closeFile - %s: The stream was not opened by this archive.",
+        Log::errorLine("ZipArchive::closeFile - %s: The stream was not opened by this archive.",
                        archiveName());
         return;
     }
@@ -654,7 +658,7 @@ void ZipArchive::closeFile(Stream* stream)
     const Stream::Status status = temp->getStatus();
     if (status != Stream::Ok && status != Stream::EOS)
     {
-        Con::errorLine("ZipArchive::closeFile - %s: Could not write file %s.", archiveName(),
+        Log::errorLine("ZipArchive::closeFile - %s: Could not write file %s.", archiveName(),
                        record->mFilename.c_str());
         delete temp;
         if (entry)
@@ -731,7 +735,7 @@ bool ZipArchive::extractFile(const char* pathInZip, const char* fileName, bool* 
     if (copied && scratch.mCRC32 != entry->mCD.mCRC32)
     {
         if (isVerbose())
-            Con::errorLine("ZipArchive::extractFile - CRC failure extracting file %s", pathInZip);
+            Log::errorLine("ZipArchive::extractFile - CRC failure extracting file %s", pathInZip);
         if (crcFail)
             *crcFail = true;
         copied = false;
@@ -765,7 +769,7 @@ bool ZipArchive::closeArchive()
     {
         written = rebuildArchive();
         if (!written)
-            Con::errorLine(
+            Log::errorLine(
                 "ZipArchive::closeArchive - %s: Could not write the archive; its changes are lost.",
                 archiveName());
     }

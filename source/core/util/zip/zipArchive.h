@@ -101,6 +101,12 @@ public:
     const EndOfCentralDir& getEndRecord() const { return mEOCD; }
 
     static bool isVerbose();
+    /// Asked first by isVerbose: true with the answer in verbose when it has
+    /// one (the script library answers from "$pref::Zip::Verbose" when that
+    /// holds a value). None until one is set; without an answer the
+    /// program's setting decides.
+    using VerboseQuery = bool (*)(bool& verbose);
+    static void setVerboseQuery(VerboseQuery query);
 
 protected:
     bool readCentralDirectory();

@@ -1,7 +1,7 @@
 // The zip volume and its file, directory and fake-root nodes.
 #include "core/util/zip/zipVolume.h"
 
-#include "console/console.h"
+#include "core/log/log.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/filterStream.h"
 
@@ -60,7 +60,7 @@ void ZipFileSystem::initArchive()
     mZipStream = nullptr;
     mArchiveOpen = opened;
     if (!opened)
-        Con::errorLine("ZipFileSystem: failed to open zip archive %s", mZipFileName.c_str());
+        Log::errorLine("ZipFileSystem: failed to open zip archive %s", mZipFileName.c_str());
 }
 
 bool ZipFileSystem::isArchiveOpen()
@@ -170,7 +170,7 @@ bool ZipFileNode::open(FS::AccessMode mode)
 {
     if (mode != FS::AccessMode::Read)
     {
-        Con::errorLine("ZipFileSystem: Write access denied for file %s", mName.c_str());
+        Log::errorLine("ZipFileSystem: Write access denied for file %s", mName.c_str());
         return false;
     }
     return mMemberStream != nullptr;

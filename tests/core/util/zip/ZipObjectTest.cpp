@@ -7,9 +7,9 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
-#include "core/stream/streamObject.h"
+#include "core/script/streamObject.h"
 #include "core/util/crc.h"
-#include "core/util/zip/zipObject.h"
+#include "core/script/zipObject.h"
 #include "support/logCapture.h"
 #include "zipFixture.h"
 

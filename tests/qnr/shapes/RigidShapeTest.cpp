@@ -1,0 +1,473 @@
+// The rigid shape on the server: falling onto a static ground, impacts and
+// their callback, sub-steps per tick, rest, freezing and the script methods.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/gamebase/gameConnection.h"
+#include "qnr/physics/physicsGameObjectFixture.h"
+#include "qnr/shapes/rigidShape.h"
+#include "qnr/shapes/staticShape.h"
+#include "support/logCapture.h"
+
+namespace
+{
+/// A shape of one box, shown and used as its collision detail.
+std::string boxShapeBytes(const Point3F& min, const Point3F& max)
+{
+    test::ShapeBuilder b;
+    const std::int32_t root = b.node("root");
+    const std::int32_t ss = b.subShape();
+    b.object("Col", root, test::makeBoxMesh(min, max));
+    b.detail("detail2", ss, 2);
+    b.detail("Collision-1", ss, -1);
+    b.shape->bounds = Box3F(min, max);
+    TSShape& shape = b.finish();
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(shape);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class RigidShapeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mWorld.folder.write("box.dts",
+                            boxShapeBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+        mWorld.folder.write("ground.dts", boxShapeBytes(Point3F(-20, -20, -1), Point3F(20, 20, 0)));
+        mData = new RigidShapeData();
+        mData->assignName("RigidTestData");
+        mData->shapeName = StringTable::get().insert(mWorld.shapePath("box.dts").c_str());
+        mData->dragForce = 0.01f;
+        mData->bodyRestitution = 0.0f;
+        mData->bodyFriction = 0.5f;
+        mData->mass = 4.0f;
+        ASSERT_TRUE(mData->addToSim());
+        String error;
+        ASSERT_TRUE(mData->preload(true, error)) << error.c_str();
+
+        mGroundData = new StaticShapeData();
+        mGroundData->shapeName = StringTable::get().insert(mWorld.shapePath("ground.dts").c_str());
+        ASSERT_TRUE(mGroundData->addToSim());
+        ASSERT_TRUE(mGroundData->preload(true, error)) << error.c_str();
+    }
+    void TearDown() override
+    {
+        for (SimObjectPtr<SceneObject>& object : mMade)
+            if (object.getPointer())
+                object->deleteObject();
+        mGroundData->deleteObject();
+        mData->deleteObject();
+    }
+
+    void addGround()
+    {
+        auto* ground = new StaticShape();
+        ASSERT_TRUE(ground->setDataBlock(mGroundData));
+        ASSERT_TRUE(ground->addToSim());
+        ground->addToScene();
+        mMade.emplace_back(ground);
+    }
+
+    RigidShape* addBody(const Point3F& at)
+    {
+        auto* body = new RigidShape();
+        EXPECT_TRUE(body->setDataBlock(mData));
+        MatrixF m(true);
+        m.setPosition(at);
+        body->setTransform(m);
+        EXPECT_TRUE(body->addToSim());
+        mMade.emplace_back(body);
+        return body;
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::PhysicsObjectWorld mWorld{"rigidshape"};
+    RigidShapeData* mData = nullptr;
+    StaticShapeData* mGroundData = nullptr;
+    std::vector<SimObjectPtr<SceneObject>> mMade;
+};
+} // namespace
+
+TEST_F(RigidShapeTest, TheBodyTakesTheDatablockAndTheTransform)
+{
+    mData->massCenter.set(0, 0, 0.25f);
+    mData->bodyFriction = 0.3f;
+    RigidShape* shape = addBody(Point3F(1, 2, 3));
+    EXPECT_EQ(shape->getTypeMask() & 0x10200u, 0x10200u);
+    RigidBody& body = shape->getBody();
+    EXPECT_FLOAT_EQ(body.mass, 4.0f);
+    EXPECT_FLOAT_EQ(body.friction, 0.3f);
+    EXPECT_FLOAT_EQ(body.inertia(0, 0), 1.6f);
+    EXPECT_EQ(body.position, Point3F(1, 2, 3));
+    EXPECT_EQ(body.worldMassCenter, Point3F(1, 2, 3.25f));
+    body.resting = true;
+    shape->applyImpulse(Point3F(1, 2, 3.25f), Point3F(8, 0, 0));
+    EXPECT_FALSE(body.resting);
+    EXPECT_EQ(shape->getVelocity(), Point3F(2, 0, 0));
+    // A datablock of another class is refused.
+    auto* other = new RigidShape();
+    (void)other->setDataBlock(mGroundData);
+    EXPECT_FALSE(other->addToSim());
+    delete other;
+}
+
+TEST_F(RigidShapeTest, ADroppedBodyFallsTheSameWhateverItsMassAndSubSteps)
+{
+    const struct
+    {
+        float mass;
+        std::int32_t integration;
+    } cases[] = {{4.0f, 1}, {40.0f, 1}, {4.0f, 4}};
+    for (const auto& c : cases)
+    {
+        mData->mass = c.mass;
+        mData->drag = 0.0f;
+        mData->integration = c.integration;
+        RigidShape* shape = addBody(Point3F(0, 0, 50));
+        shape->processTick(nullptr);
+        // Gravity 20, less the small drag force.
+        EXPECT_NEAR(shape->getVelocity().z, -20.0f * 0.032f, 0.001f) << c.mass << " " << c.integration;
+        const float dt = 0.032f / static_cast<float>(c.integration);
+        // The position uses each sub-step's velocity before its change.
+        float expected = 0.0f;
+        for (std::int32_t i = 0; i < c.integration; ++i)
+            expected -= 20.0f * dt * static_cast<float>(i) * dt;
+        EXPECT_NEAR(shape->getPosition().z - 50.0f, expected, 1e-4f) << c.integration;
+        shape->deleteObject();
+    }
+    // No sub-step: the body does not move.
+    mData->integration = 0;
+    RigidShape* still = addBody(Point3F(0, 0, 50));
+    still->processTick(nullptr);
+    EXPECT_EQ(still->getPosition(), Point3F(0, 0, 50));
+    EXPECT_EQ(still->getVelocity(), Point3F(0, 0, 0));
+}
+
+TEST_F(RigidShapeTest, ABodyOnTheGroundComesToRestWithZeroVelocity)
+{
+    addGround();
+    RigidShape* shape = addBody(Point3F(0, 0, 0.52f));
+    std::int32_t ticks = 0;
+    while (!shape->getBody().resting && ticks < 200)
+    {
+        shape->processTick(nullptr);
+        ++ticks;
+    }
+    ASSERT_TRUE(shape->getBody().resting) << shape->getPosition().z;
+    EXPECT_GE(ticks, 11);
+    EXPECT_NEAR(shape->getPosition().z, 0.5f, 0.11f);
+    const Point3F at = shape->getPosition();
+    shape->processTick(nullptr);
+    EXPECT_EQ(shape->getVelocity(), Point3F(0, 0, 0));
+    EXPECT_EQ(shape->getBody().angularVelocity, Point3F(0, 0, 0));
+    EXPECT_EQ(shape->getPosition(), at);
+}
+
+TEST_F(RigidShapeTest, AnImpactAboveTheMinimumSpeedReachesTheScript)
+{
+    addGround();
+    Con::evaluateText("function RigidTestData::onImpact(%this, %obj, %col, %vec, %len)"
+                      "{ $rigidImpactCol = %col; $rigidImpactLen = %len; $rigidImpacts++; }");
+    mData->integration = 32;
+    for (float minimum : {5.0f, 7.0f})
+    {
+        mData->minImpactSpeed = minimum;
+        Con::setVariable("$rigidImpacts", "0");
+        RigidShape* shape = addBody(Point3F(0, 0, 0.55f));
+        shape->getBody().linearMomentum.set(0, 0, -6.0f * 4.0f);
+        shape->getBody().deriveVelocities();
+        shape->processTick(nullptr);
+        const std::string impacts = Con::getVariableText("$rigidImpacts");
+        if (minimum == 5.0f)
+        {
+            EXPECT_EQ(impacts, "1");
+            EXPECT_STREQ(Con::getVariableText("$rigidImpactCol"), "0");
+            // The approach of 6 is stopped; the corner impulses and the
+            // contact spring add a little.
+            const float len = std::stof(Con::getVariableText("$rigidImpactLen"));
+            EXPECT_GE(len, 6.0f);
+            EXPECT_LT(len, 7.0f);
+        }
+        else
+            EXPECT_EQ(impacts, "0");
+        shape->deleteObject();
+    }
+}
+
+TEST_F(RigidShapeTest, FreezeAndResetHoldTheBody)
+{
+    RigidShape* shape = addBody(Point3F(0, 0, 50));
+    shape->assignName("rigidFreezeTarget");
+    Con::evaluateText("rigidFreezeTarget.freezeSim(true);");
+    EXPECT_TRUE(shape->isFrozen());
+    shape->getBody().linearMomentum.set(0, 0, 8);
+    shape->getBody().deriveVelocities();
+    shape->processTick(nullptr);
+    EXPECT_EQ(shape->getPosition(), Point3F(0, 0, 50));
+    EXPECT_EQ(shape->getVelocity(), Point3F(0, 0, 2));
+    {
+        test::LogCapture log;
+        Con::evaluateText("rigidFreezeTarget.freezeSim();");
+        bool usage = false;
+        for (const auto& line : log.lines())
+            usage |= line.text.find("freezeSim") != std::string::npos;
+        EXPECT_TRUE(usage);
+        EXPECT_TRUE(shape->isFrozen());
+    }
+    Con::evaluateText("rigidFreezeTarget.freezeSim(false); rigidFreezeTarget.reset();");
+    EXPECT_FALSE(shape->isFrozen());
+    EXPECT_TRUE(shape->getBody().resting);
+    EXPECT_EQ(shape->getVelocity(), Point3F(0, 0, 0));
+    // A resting body is not integrated.
+    shape->processTick(nullptr);
+    EXPECT_EQ(shape->getPosition(), Point3F(0, 0, 50));
+    // Moving it wakes it.
+    MatrixF m(true);
+    m.setPosition(Point3F(0, 0, 40));
+    shape->setTransform(m);
+    EXPECT_FALSE(shape->getBody().resting);
+    EXPECT_EQ(shape->getBody().position, Point3F(0, 0, 40));
+}
+
+TEST(RigidShapeWarp, TheWarpTable)
+{
+    const struct
+    {
+        float offset;
+        float perTick;
+        float dt;
+        float ticks;
+        std::int32_t whole;
+    } cases[] = {
+        {0.1f, 1.0f, 0.5f, 0.5f, 0}, // small: glides within the current tick
+        {5.0f, 0.0f, 0.5f, 3.5f, 3}, // stationary: three whole ticks
+        {2.4f, 1.0f, 0.5f, 2.5f, 2}, // ceiling(1.9) + 0.5
+        {9.0f, 1.0f, 0.25f, 3.25f, 3},
+    };
+    for (const auto& c : cases)
+    {
+        const float t = RigidShapeWarp::warpTicks(c.offset, c.perTick, c.dt);
+        EXPECT_FLOAT_EQ(t, c.ticks) << c.offset;
+        EXPECT_EQ(static_cast<std::int32_t>(std::floor(t)), c.whole) << c.offset;
+    }
+    // Extrapolating a rotation that does not change keeps it.
+    const QuaternionF q(0, 0, 0, 1);
+    const QuaternionF e = RigidShapeWarp::extrapolate(q, q, 0.5f);
+    EXPECT_NEAR(e.w, 1.0f, 1e-5f);
+    // A turn about z to half its angle at t 0.5 goes on to the whole angle.
+    const float a = 0.2f;
+    const QuaternionF half(0, 0, std::sin(a / 4), std::cos(a / 4));
+    const QuaternionF whole = RigidShapeWarp::extrapolate(q, half, 0.5f);
+    EXPECT_NEAR(whole.z, std::sin(a / 2), 1e-5f);
+    EXPECT_NEAR(whole.w, std::cos(a / 2), 1e-5f);
+}
+
+TEST_F(RigidShapeTest, UpdatesCarryTheBodyAndWarpTheClient)
+{
+    RigidShape* server = addBody(Point3F(1, 2, 3));
+    server->getBody().linearMomentum.set(4, 0, 0);
+    server->getBody().deriveVelocities();
+    server->freezeSim(true);
+
+    std::uint8_t buffer[1024] = {};
+    BitStream out(buffer, sizeof(buffer));
+    const std::uint32_t mask = std::uint32_t(RigidShape::InitialUpdateMask) | RigidShape::RigidMotionMask |
+                               RigidShape::RigidFreezeMask | RigidShape::RigidSnapMask;
+    (void)server->packUpdate(nullptr, mask, &out);
+
+    // A shape still being registered takes the state at once.
+    RigidShape client;
+    client.setNetFlags(client.getNetFlags() | NetObject::ClientGhost);
+    ASSERT_TRUE(client.setDataBlock(mData));
+    BitStream in(buffer, sizeof(buffer));
+    client.unpackUpdate(nullptr, &in);
+    EXPECT_EQ(in.getBitPosition(), out.getBitPosition());
+    EXPECT_NEAR(client.getBody().position.x, 1.0f, 0.002f);
+    EXPECT_EQ(client.getVelocity(), Point3F(1, 0, 0));
+    EXPECT_TRUE(client.isFrozen());
+    EXPECT_EQ(client.getPredictionTicks(), RigidShape::PredictionTicks);
+    EXPECT_EQ(client.getDelta().warpTickTotal, 0);
+    EXPECT_EQ(client.getDelta().dt, 0.0f);
+
+    // A non-finite state is a packet error and changes nothing.
+    NetConnection::setLastErrorText("%s", "");
+    server->getBody().linearMomentum.set(NAN, 0, 0);
+    std::uint8_t bad[1024] = {};
+    BitStream badOut(bad, sizeof(bad));
+    (void)server->packUpdate(nullptr, RigidShape::RigidMotionMask, &badOut);
+    BitStream badIn(bad, sizeof(bad));
+    client.unpackUpdate(nullptr, &badIn);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "Invalid packet RigidShape::unpackUpdate()");
+    EXPECT_EQ(client.getVelocity(), Point3F(1, 0, 0));
+    NetConnection::setLastErrorText("%s", "");
+}
+
+TEST_F(RigidShapeTest, ARegisteredClientWarpsToACorrectionAndPredictsForThirtyTicks)
+{
+    RigidShape* server = addBody(Point3F(0, 0, 50));
+    server->freezeSim(true);
+    auto* client = new RigidShape();
+    client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
+    ASSERT_TRUE(client->setDataBlock(mData));
+    MatrixF m(true);
+    m.setPosition(Point3F(0, 0, 50));
+    client->setTransform(m);
+    ASSERT_TRUE(client->addToSim());
+    mMade.emplace_back(client);
+    client->freezeSim(true);
+    client->interpolateTick(0.5f);
+
+    // The server's shape, stationary, five units away.
+    MatrixF moved(true);
+    moved.setPosition(Point3F(5, 0, 50));
+    server->setTransform(moved);
+    std::uint8_t buffer[1024] = {};
+    BitStream out(buffer, sizeof(buffer));
+    (void)server->packUpdate(nullptr, RigidShape::RigidMotionMask, &out);
+    BitStream in(buffer, sizeof(buffer));
+    client->unpackUpdate(nullptr, &in);
+    EXPECT_EQ(client->getDelta().warpTickTotal, 3);
+    // The rest of the current tick glides to 1/7 of the way; three warp
+    // ticks cover the rest from the last tick's position.
+    EXPECT_NEAR(client->getDelta().position.x, 5.0f / 7.0f, 1e-4f);
+    const float step = client->getDelta().warpStep.x;
+    EXPECT_NEAR(step, (5.0f - 5.0f / 7.0f) / 3.0f, 1e-4f);
+    for (int i = 1; i <= 3; ++i)
+    {
+        client->processTick(nullptr);
+        EXPECT_NEAR(client->getPosition().x, step * static_cast<float>(i), 1e-3f) << i;
+    }
+    EXPECT_EQ(client->getDelta().warpTickDone, 3);
+    EXPECT_EQ(client->getPredictionTicks(), 30);
+    // The warp over, the tick runs from the body's state again.
+    client->processTick(nullptr);
+    EXPECT_NEAR(client->getPosition().x, 5.0f, 1e-3f);
+
+    // Without moves it predicts for 30 ticks, then holds.
+    for (int i = 0; i < 29; ++i)
+        client->processTick(nullptr);
+    EXPECT_EQ(client->getPredictionTicks(), 0);
+    client->getBody().linearMomentum.set(0, 4, 0);
+    client->getBody().deriveVelocities();
+    client->freezeSim(false);
+    client->processTick(nullptr);
+    EXPECT_EQ(client->getPredictionTicks(), -1);
+    EXPECT_NEAR(client->getPosition().y, 0.0f, 1e-6f);
+}
+
+TEST_F(RigidShapeTest, TheControllingClientGetsTheStateAsPacketData)
+{
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    RigidShape* server = addBody(Point3F(1, 2, 3));
+    server->getBody().angularMomentum.set(0, 0, 1.6f);
+    server->getBody().deriveVelocities();
+    pair.server->setControlObject(server);
+
+    // Its ghost update ends after the base part with one set flag.
+    std::uint8_t buffer[1024] = {};
+    BitStream controlled(buffer, sizeof(buffer));
+    (void)server->packUpdate(pair.server.getPointer(), RigidShape::RigidMotionMask, &controlled);
+    pair.server->setControlObject(nullptr);
+    std::uint8_t full[1024] = {};
+    BitStream ghosted(full, sizeof(full));
+    (void)server->packUpdate(pair.server.getPointer(), RigidShape::RigidMotionMask, &ghosted);
+    EXPECT_GT(ghosted.getBitPosition() - controlled.getBitPosition(), 128 + 96 + 96);
+    RigidShape ghost;
+    (void)ghost.setDataBlock(mData);
+    BitStream in(buffer, sizeof(buffer));
+    ghost.unpackUpdate(nullptr, &in);
+    EXPECT_EQ(in.getBitPosition(), controlled.getBitPosition());
+    EXPECT_EQ(ghost.getBody().angularMomentum, Point3F(0, 0, 0));
+
+    std::uint8_t packet[1024] = {};
+    BitStream data(packet, sizeof(packet));
+    server->writePacketData(pair.server.getPointer(), &data);
+    EXPECT_EQ(data.getBitPosition(), 96 + 128 + 96 + 96 + 3);
+    RigidShape client;
+    (void)client.setDataBlock(mData);
+    BitStream read(packet, sizeof(packet));
+    client.readPacketData(nullptr, &read);
+    EXPECT_EQ(client.getBody().position, Point3F(1, 2, 3));
+    EXPECT_FLOAT_EQ(client.getBody().angularMomentum.z, 1.6f);
+    EXPECT_FALSE(client.isFrozen());
+
+    // A received orientation of tiny (or huge) components still becomes a
+    // unit, though its squares would lose their precision in float.
+    for (const float scale : {1e-21f, 1e20f})
+    {
+        std::uint8_t odd[1024] = {};
+        BitStream out(odd, sizeof(odd));
+        // Position, orientation, linear and angular momentum.
+        for (const float v : {1.0f, 2.0f, 3.0f, 1.0f * scale, 2.0f * scale, 3.0f * scale, 9.0f * scale, 0.0f,
+                              0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+            out.write(v);
+        out.writeFlag(false);
+        out.writeFlag(false);
+        out.writeFlag(false);
+        BitStream back(odd, sizeof(odd));
+        RigidShape tiny;
+        (void)tiny.setDataBlock(mData);
+        tiny.readPacketData(nullptr, &back);
+        const QuaternionF& q = tiny.getBody().orientation;
+        EXPECT_NEAR(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w, 1.0f, 1e-5f) << scale;
+        EXPECT_NEAR(q.w, 9.0f / std::sqrt(95.0f), 1e-5f) << scale;
+    }
+}
+
+TEST_F(RigidShapeTest, TheCameraSitsBehindTheLevelEyeAndStopsBeforeTheGround)
+{
+    mData->cameraMinDist = 1.0f;
+    mData->cameraMaxDist = 5.0f;
+    mData->cameraOffset = 0.5f;
+    mData->cameraRoll = false;
+    addGround();
+    // Tipped forward by 45 degrees about x, 3 above the ground.
+    auto* body = addBody(Point3F(0, 0, 3));
+    MatrixF tipped(Point3F(-0.7853982f, 0.0f, 0.0f));
+    tipped.setPosition(Point3F(0, 0, 3));
+    body->setTransform(tipped);
+    body->setRenderTransform(tipped);
+
+    float min = 0.0f;
+    float max = 0.0f;
+    Point3F offset;
+    MatrixF rot(true);
+    body->getCameraSetup(&min, &max, &offset, &rot);
+    EXPECT_EQ(offset, Point3F(0, 0, 0.5f));
+
+    // No distance: the eye itself.
+    float zero = 0.0f;
+    MatrixF view(true);
+    body->getViewTransform(&zero, &view);
+    MatrixF eye(true);
+    body->getRenderEyeTransform(&eye);
+    EXPECT_EQ(view.getPosition(), eye.getPosition());
+
+    // A quarter of the way: 1 m back along the tipped eye (up and behind),
+    // raised by the offset, and kept level: its side axis has no height.
+    float quarter = 0.25f;
+    body->getViewTransform(&quarter, &view);
+    Point3F back(0.0f, -1.0f, 0.0f);
+    eye.mulV(back);
+    const Point3F expected = eye.getPosition() + back + Point3F(0, 0, 0.5f);
+    EXPECT_NEAR((view.getPosition() - expected).length(), 0.0f, 1e-4f);
+    EXPECT_NEAR(view.getColumn3F(0).z, 0.0f, 1e-5f);
+
+    // Tipped backwards the camera would go into the ground: it stops above it.
+    MatrixF under(Point3F(0.7853982f, 0.0f, 0.0f));
+    under.setPosition(Point3F(0, 0, 1));
+    body->setTransform(under);
+    body->setRenderTransform(under);
+    float whole = 1.0f;
+    body->getViewTransform(&whole, &view);
+    EXPECT_GT(view.getPosition().z, 0.0f);
+}

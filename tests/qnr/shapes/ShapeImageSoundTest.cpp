@@ -1,0 +1,74 @@
+// State sounds of an image on a client, on the null sound device.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/sim/sim.h"
+#include "qnr/shapes/shapeBase.h"
+#include "qnr/shapes/shapeImage.h"
+#include "sfx/sfxSoundFixture.h"
+#include "sfx/sfxTrack.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
+
+namespace
+{
+class SoundCarrier : public ShapeBase
+{
+public:
+    SoundCarrier() { mNetFlags |= ClientGhost; }
+};
+
+class ShapeImageSoundTest : public test::SFXSoundFixture
+{
+protected:
+    ShapeImageSoundTest()
+    {
+        writeWav("shot.wav", 44100);
+        EXPECT_TRUE(system().createDevice("Null", "", false, 8));
+        std::unique_ptr<TSShape> shape = test::makeSampleShape();
+        const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
+        mFolder.write("gun.dts", std::string(bytes.begin(), bytes.end()));
+    }
+};
+} // namespace
+
+TEST_F(ShapeImageSoundTest, TheConcurrencyLimitStopsTheOldestSound)
+{
+    Con::evaluateText(
+        "new SFXDescription(SbImgShotDesc) { is3D = false; };"
+        "new SFXProfile(SbImgShot) { description = SbImgShotDesc; filename = \"sfxsounds:/shot\"; };");
+    auto* shot = dynamic_cast<SFXTrack*>(Sim::lookupObject("SbImgShot"));
+    ASSERT_NE(shot, nullptr);
+    auto* image = new ShapeBaseImageData();
+    image->shapeName[0] = StringTable::get().insert("sfxsounds:/gun.dts", true);
+    image->maxConcurrentSounds = 1;
+    image->fieldStateName[0] = StringTable::get().insert("Idle", true);
+    image->fieldStateName[1] = StringTable::get().insert("Shoot", true);
+    image->fieldSound[1] = shot;
+    image->fieldTimeoutValue[1] = 1.0f;
+    ASSERT_TRUE(image->addToSim(200));
+    String error;
+    ASSERT_TRUE(image->preload(false, error)) << error.c_str();
+    auto* data = new ShapeBaseData();
+    ASSERT_TRUE(data->addToSim(201));
+    auto* carrier = new SoundCarrier();
+    ASSERT_TRUE(carrier->setDataBlock(data));
+    ASSERT_TRUE(carrier->addToSim());
+    ASSERT_TRUE(carrier->mountImage(image, 0, true, NetStringRef()));
+    const MountedImage& slot = carrier->getImageSlot(0);
+    EXPECT_TRUE(slot.stateSounds.empty());
+    for (std::size_t expected : {1u, 2u, 2u})
+    {
+        carrier->enterImageState(0, 0, true);
+        carrier->enterImageState(0, 1, true);
+        EXPECT_EQ(slot.stateSounds.size(), expected);
+    }
+    carrier->deleteObject();
+    data->deleteObject();
+    image->deleteObject();
+}

@@ -1,0 +1,91 @@
+// What the shape classes register: reference types that find only their own
+// class, the mesh-type enumeration and the object types that take one text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/engine/consoleObject.h"
+#include "console/engine/dynamicTypes.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/simTestSupport.h"
+#include "qnr/shapes/scopeAlwaysShape.h"
+#include "qnr/shapes/tsStatic.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
+
+TEST(ShapeRegistration, ReferenceTypesFindOnlyTheirOwnClass)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::MountedFolder folder("srRefs");
+    ASSERT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string()));
+    auto* rock = new TSStatic();
+    rock->assignName("SrRock");
+    rock->setDataField(StringTable::get().insert("shapeName"), nullptr, folder.path("s.dts").c_str());
+    ASSERT_TRUE(rock->addToSim());
+
+    struct Case
+    {
+        std::int32_t type;
+        const char* expected;
+    } cases[] = {{TypeShapeBaseRef, ""}, {TypeTSStaticRef, "SrRock"}};
+    for (const Case& c : cases)
+    {
+        ConsoleBaseType* type = ConsoleBaseType::getType(c.type);
+        ASSERT_NE(type, nullptr);
+        void* value = type->newNativeValue();
+        const char* argv[] = {"SrRock"};
+        type->setData(value, 1, argv, nullptr, 0);
+        EXPECT_STREQ(type->getData(value, nullptr, 0), c.expected) << type->getTypeName();
+        type->deleteNativeValue(value);
+    }
+    rock->deleteObject();
+}
+
+TEST(ShapeRegistration, MeshTypesReadBackByNameAndObjectTypesTakeOneText)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::MountedFolder folder("srMesh");
+    ASSERT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string()));
+    Con::setVariableText("$srShape", folder.path("s.dts").c_str());
+    Con::evaluateText("%r = new TSStatic() { shapeName = $srShape; collisionType = \"visible mesh\"; decalType = \"Nothing\"; };"
+                      "$srMesh = %r.collisionType @ \"/\" @ %r.decalType @ \"/\" @ %r.allowPlayerStep;"
+                      "%r.delete();");
+    EXPECT_STREQ(Con::getVariableText("$srMesh"), "Visible Mesh/None/0");
+
+    ConsoleBaseType* type = ConsoleBaseType::getType(ConcreteClassRep<ShapeBase>::getTypeId());
+    ASSERT_NE(type, nullptr);
+    EXPECT_STREQ(type->getTypeName(), "TypeShapeBase");
+    void* value = type->newNativeValue();
+    const char* argv[] = {"a", "b"};
+    test::LogCapture log;
+    type->setData(value, 2, argv, nullptr, 0);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Cannot set multiple args to a single ConsoleObject*."));
+    type->deleteNativeValue(value);
+}
+
+TEST(ShapeRegistration, SetCollisionTypeTakesTheNameAsTheFieldDoes)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::MountedFolder folder("srSetType");
+    ASSERT_TRUE(test::writeSampleShapeFile(folder.native("s.dts").string()));
+    Con::setVariableText("$srShape", folder.path("s.dts").c_str());
+    Con::setVariableText("$srInjected", "");
+    Con::evaluateText("%r = new TSStatic() { shapeName = $srShape; };"
+                      "%r.setCollisionType(\"visible MESH\"); $srTypes = %r.collisionType;"
+                      "%r.setCollisionType(\"Bounds\"); $srTypes = $srTypes @ \"/\" @ %r.collisionType;"
+                      "%r.setCollisionType(\"\\\"); $srInjected = 1; (\\\"\");"
+                      "$srTypes = $srTypes @ \"/\" @ %r.collisionType;"
+                      "$srId = %r.getId();");
+    EXPECT_STREQ(Con::getVariableText("$srTypes"), "Visible Mesh/Bounds/None");
+    EXPECT_STREQ(Con::getVariableText("$srInjected"), "");
+    auto* object = dynamic_cast<TSStatic*>(Sim::lookupObjectById(SimObjectId(Con::getVariableInt("$srId"))));
+    ASSERT_NE(object, nullptr);
+    EXPECT_NE(object->getDirtyMask() & TSStatic::UpdateCollisionMask, 0u);
+    object->deleteObject();
+}
