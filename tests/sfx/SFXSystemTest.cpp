@@ -94,12 +94,14 @@ TEST_F(SFXSystemTest, SameDeviceIsKeptAndProviderNamesIgnoreCase)
     EXPECT_TRUE(system().createDevice("Null", "SFX Null Device", true, 8));
     EXPECT_NE(system().getDevice(), nullptr);
 
-    // An unknown provider changes nothing and says nothing.
+    // An unknown provider changes nothing and says why.
     log.clear();
     SFXDevice* kept = system().getDevice();
     EXPECT_FALSE(system().createDevice("NoSuchProvider", "", false, 8));
     EXPECT_EQ(system().getDevice(), kept);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "SFXSystem::createDevice - no NoSuchProvider device can be made: no such provider"));
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(SFXSystemTest, AFailedDeviceLeavesNone)

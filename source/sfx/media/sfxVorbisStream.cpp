@@ -149,8 +149,9 @@ bool SFXVorbisStream::_readHeader()
     mDecoder = openDecoder(mStream);
     if (!mDecoder || !takeFormat())
     {
+        const bool opened = mDecoder != nullptr;
         _close();
-        return false;
+        return refuse(opened ? "an unplayable Vorbis format" : "not an Ogg Vorbis stream");
     }
     mSection = 0;
     return true;

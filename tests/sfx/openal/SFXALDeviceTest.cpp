@@ -454,6 +454,8 @@ TEST(SFXALProviderStart, AMissingLibraryOrEntryPointLeavesOpenALUnavailable)
         EXPECT_TRUE(log.contains("SFXALProvider - OpenAL not available."));
         EXPECT_TRUE(provider.getDeviceInfo().empty());
         EXPECT_EQ(SFXProvider::findByName("OpenAL"), nullptr);
+        EXPECT_STREQ(SFXProvider::whyUnavailable("OpenAL").c_str(),
+                     String::format("the library '%s' could not be loaded", c.library).c_str());
         EXPECT_EQ(provider.createDevice("", false, 8), nullptr);
     }
 }
@@ -471,6 +473,7 @@ TEST(SFXALProviderStart, ChildListsTheDevices)
     EXPECT_TRUE(log.contains("SFXALProvider - No valid devices found!"));
     EXPECT_TRUE(provider.getDeviceInfo().empty());
     EXPECT_EQ(SFXProvider::findByName("OpenAL"), nullptr);
+    EXPECT_STREQ(SFXProvider::whyUnavailable("OpenAL").c_str(), "'openal32.dll' opened no device");
 }
 
 TEST(SFXALProviderStart, NoUsableDeviceIsReportedQuietly)
