@@ -312,8 +312,17 @@ void Mixer::setRunning(VoiceId id, bool running)
 {
     std::lock_guard<std::mutex> lock(mLock);
     auto found = mVoices.find(id);
-    if (found != mVoices.end())
-        found->second.running = running;
+    if (found == mVoices.end())
+        return;
+    Voice& voice = found->second;
+    voice.running = running;
+    // A voice ramps from the gain it was started with, not from one set
+    // while it waited for its first pass (a fade in has moved on by then).
+    if (running && !voice.mixedBefore)
+    {
+        voice.targetGains(voice.mixedGains);
+        voice.mixedBefore = true;
+    }
 }
 
 void Mixer::setGain(VoiceId id, float gain)
@@ -392,10 +401,9 @@ void Mixer::mixVoice(Voice& voice, VoiceId id, float* out, std::uint32_t frames,
 {
     const MixFunction mix = mixFunctionOf(voice.format);
     const double step = double(voice.rate) * voice.format.samplesPerSecond / mOutputRate;
-    const float target[4] = {voice.matrix[0] * voice.gain, voice.matrix[1] * voice.gain,
-                             voice.matrix[2] * voice.gain, voice.matrix[3] * voice.gain};
-    // The change since the last pass is spread over this one: a voice's
-    // first pass starts where it is set.
+    float target[4];
+    voice.targetGains(target);
+    // The change since the last pass is spread over this one.
     if (!voice.mixedBefore)
         std::copy(std::begin(target), std::end(target), std::begin(voice.mixedGains));
     voice.mixedBefore = true;

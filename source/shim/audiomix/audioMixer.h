@@ -147,10 +147,17 @@ private:
         float gain = 1.0f;
         float rate = 1.0f;
         float matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-        /// The gains (matrix times gain) the last pass ended on: a pass
-        /// ramps from them to the current ones.
+        /// The gains the last pass ended on (or the voice started with): a
+        /// pass ramps from them to the current ones.
         float mixedGains[4] = {};
         bool mixedBefore = false;
+
+        /// The matrix times the gain.
+        void targetGains(float* out) const
+        {
+            for (int i = 0; i < 4; ++i)
+                out[i] = matrix[i] * gain;
+        }
         /// Position in frames within the front segment's data.
         double position = 0.0;
         std::uint32_t loopsLeft = 0;
