@@ -304,8 +304,8 @@ String SFXSystem::refusalOf(SFXStream* stream, bool streaming)
     if (!streaming && bytes == SFXStream::Unknown)
         return "a length that is not known, for a sound loaded whole";
     if (!streaming && bytes > MaxWholeBufferBytes)
-        return String::format("%u bytes of samples, above the %u a sound loaded whole may have", unsigned(bytes),
-                              unsigned(MaxWholeBufferBytes));
+        return String::format("%u bytes of samples, above the %u a sound loaded whole may have",
+                              unsigned(bytes), unsigned(MaxWholeBufferBytes));
     return String();
 }
 

@@ -79,7 +79,8 @@ StoredFormat readFormat(Stream* stream, std::uint32_t chunkSize)
     if (tag != kTagPcm && tag != kTagFloat)
         format.reason = String::format("compressed samples (format %u)", unsigned(tag));
     else if (!integer && !real)
-        format.reason = String::format("%u-bit %s samples", unsigned(bits), tag == kTagFloat ? "float" : "PCM");
+        format.reason =
+            String::format("%u-bit %s samples", unsigned(bits), tag == kTagFloat ? "float" : "PCM");
     else if (channels == 0)
         format.reason = "no channels";
     else if (rate == 0)
@@ -101,8 +102,10 @@ StoredFormat readFormat(Stream* stream, std::uint32_t chunkSize)
                       rate);
     format.storedFrameBytes = blockAlign;
     using Encoding = SFXWavStream::Encoding;
-    format.encoding = real ? Encoding::Float32 : bits == 24 ? Encoding::Pcm24 : bits == 32 ? Encoding::Pcm32
-                                                                                          : Encoding::Pcm;
+    format.encoding = real         ? Encoding::Float32
+                      : bits == 24 ? Encoding::Pcm24
+                      : bits == 32 ? Encoding::Pcm32
+                                   : Encoding::Pcm;
     return format;
 }
 

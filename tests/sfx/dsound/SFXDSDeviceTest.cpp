@@ -84,9 +84,8 @@ TEST_F(SFXDSDeviceTest, VolumeAndPitchAsDirectSoundValues)
     {
         float volume;
         LONG attenuation;
-    } volumes[] = {{0.0f, -10000}, {-1.0f, -10000}, {0.5f, -602},   {0.25f, -1204},
-                   {0.0625f, -2408},
-                   {1.0f, 0},      {2.0f, 0},       {1e-9f, -10000}};
+    } volumes[] = {{0.0f, -10000},   {-1.0f, -10000}, {0.5f, -602}, {0.25f, -1204},
+                   {0.0625f, -2408}, {1.0f, 0},       {2.0f, 0},    {1e-9f, -10000}};
     for (const auto& v : volumes)
         EXPECT_EQ(sfxDSAttenuation(v.volume), v.attenuation) << v.volume;
 

@@ -77,9 +77,30 @@ Bytes extensibleFmt(std::uint16_t channels, std::uint16_t bits, std::uint32_t ra
                     std::uint8_t guidByte = 0x00)
 {
     Bytes out = fmtContents(channels, bits, rate, 0xFFFE);
-    const std::uint8_t extension[] = {22, 0, std::uint8_t(bits), 0, 4, 0, 0, 0, std::uint8_t(tag & 0xFF),
-                                      std::uint8_t(tag >> 8), 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
-                                      guidByte, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const std::uint8_t extension[] = {22,
+                                      0,
+                                      std::uint8_t(bits),
+                                      0,
+                                      4,
+                                      0,
+                                      0,
+                                      0,
+                                      std::uint8_t(tag & 0xFF),
+                                      std::uint8_t(tag >> 8),
+                                      0x00,
+                                      0x00,
+                                      0x00,
+                                      0x00,
+                                      0x10,
+                                      0x00,
+                                      0x80,
+                                      guidByte,
+                                      0x00,
+                                      0xAA,
+                                      0x00,
+                                      0x38,
+                                      0x9B,
+                                      0x71};
     out.insert(out.end(), std::begin(extension), std::end(extension));
     return out;
 }
@@ -111,7 +132,8 @@ TEST(SFXWavStream, WiderSamplesReadAsSixteenBits)
         {"24-bit extensible", riff({chunk("fmt ", extensibleFmt(1, 24, 48000, 1)), chunk("data", pcm24)})},
         {"32-bit PCM", riff({chunk("fmt ", fmtContents(1, 32, 48000)), chunk("data", pcm32)})},
         {"32-bit float", riff({chunk("fmt ", fmtContents(1, 32, 48000, 3)), chunk("data", real)})},
-        {"32-bit float extensible", riff({chunk("fmt ", extensibleFmt(1, 32, 48000, 3)), chunk("data", real)})},
+        {"32-bit float extensible",
+         riff({chunk("fmt ", extensibleFmt(1, 32, 48000, 3)), chunk("data", real)})},
     };
     for (const auto& c : cases)
     {
@@ -158,7 +180,8 @@ TEST(SFXWavStream, RefusedFilesSayWhy)
         {"256 bits a frame", riff({chunk("fmt ", fmtContents(16, 16, 8000)), data}), "16 channels"},
         {"rate of 0", riff({chunk("fmt ", fmtContents(1, 16, 0)), data}), "a rate of 0"},
         {"no samples", test::wavFile(1, 16, 8000, Bytes{}), "no samples"},
-        {"data claiming 4 GB", riff({chunk("fmt ", fmtContents(1, 16, 8000)), chunk("data", rampBytes(12), 0xFFFFFFFF, false)}),
+        {"data claiming 4 GB",
+         riff({chunk("fmt ", fmtContents(1, 16, 8000)), chunk("data", rampBytes(12), 0xFFFFFFFF, false)}),
          "4294967295 bytes claimed, 12 present"},
         {"a chunk running past the stream before data",
          riff({chunk("fmt ", fmtContents(1, 16, 8000)), chunk("junk", rampBytes(4), 0xFFFFFFF0, false), data},
