@@ -242,6 +242,10 @@ SFXBuffer* SFXDSDevice::createBuffer(const SFXStreamRef& stream, SFXDescription*
     auto* buffer = new SFXDSBuffer(mDirectSound, stream, description, getUseHardware());
     if (!buffer->createBuffer())
     {
+        const SFXFormat& format = buffer->getFormat();
+        Con::errorLine(
+            "SFXDSDevice::createBuffer - DirectSound made no buffer for %u channels, %u bits a frame",
+            unsigned(format.getChannels()), unsigned(format.getBitsPerSample()));
         buffer->destroySelf();
         return nullptr;
     }

@@ -184,7 +184,13 @@ SFXVoice* SFXXAudioDevice::createVoice(bool is3D, SFXBuffer* buffer)
         return nullptr;
     SFXXAudioVoice* voice = SFXXAudioVoice::create(mXAudio, is3D, xaBuffer);
     if (!voice)
+    {
+        const SFXFormat& format = buffer->getFormat();
+        Con::errorLine(
+            "SFXXAudioDevice::createVoice - XAudio2 made no voice for %u channels, %u bits a frame",
+            unsigned(format.getChannels()), unsigned(format.getBitsPerSample()));
         return nullptr;
+    }
     voice->setDevice(this);
     mVoices.push_back(voice);
     addVoice(voice);

@@ -126,10 +126,17 @@ TEST_F(SFXDSDeviceTest, LinearDistanceIsRefusedWithAnError)
 TEST_F(SFXDSDeviceTest, ThreeDimensionalVoicesPlaceTheSoundAfterTheListener)
 {
     open();
-    // DirectSound places only mono sounds.
-    EXPECT_EQ(
-        mDevice->createBuffer(SFXStreamRef(new test::StepStream(2, 44100, 1)), description(false, true)),
-        nullptr);
+    // DirectSound places only mono sounds, and says so.
+    {
+        test::LogCapture log;
+        EXPECT_EQ(
+            mDevice->createBuffer(SFXStreamRef(new test::StepStream(2, 44100, 1)), description(false, true)),
+            nullptr);
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         "SFXDSDevice::createBuffer - DirectSound made no buffer for 2 channels, 32 bits a "
+                         "frame"));
+    }
     SFXBuffer* sound = buffer(description(false, true));
     ASSERT_TRUE(waitReady(*mDevice, sound));
     StrongRef<SFXVoice> voice(mDevice->createVoice(true, sound));

@@ -105,6 +105,21 @@ TEST_F(SFXXAudioDeviceTest, AStereoSoundIsPlacedAsItsMonoMix)
     EXPECT_NEAR(out[1], test::StepStream::valueOfSecond(0), 1e-6f);
 }
 
+TEST_F(SFXXAudioDeviceTest, AFormatTheMixerCannotPlayGetsNoVoiceAndALine)
+{
+    open();
+    SFXBuffer* wide = mDevice->createBuffer(
+        SFXStreamRef(new test::SilentStream(SFXFormat(1, 24, 44100), 100)), description(false));
+    ASSERT_NE(wide, nullptr);
+    mBuffers.emplace_back(wide);
+    ASSERT_TRUE(waitReady(*mDevice, wide));
+    test::LogCapture log;
+    EXPECT_EQ(voice(false, wide), nullptr);
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "SFXXAudioDevice::createVoice - XAudio2 made no voice for 1 channels, 24 bits a frame"));
+}
+
 TEST_F(SFXXAudioDeviceTest, PitchConeAndVolumeCurve)
 {
     open();
