@@ -27,7 +27,7 @@ packages=(
     # fonts the native font tests and the GUI's default font use
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against
-    zip unzip libxml2-utils python3 time xdotool imagemagick
+    zip unzip libxml2-utils python3 time xdotool imagemagick sox
     # tools the benchmarks compare against
     lua5.4 luajit
 )

@@ -1,22 +1,111 @@
 // Packets, their read items and the request chain of the sound stream.
 #include "sfx/sfxAsyncStream.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "sfx/sfxInternal.h"
 
 using namespace SFXInternal;
 
-SFXStreamPacket* SFXStreamPacket::create(std::uint32_t size)
+namespace
 {
-    void* block = ::operator new(sizeof(SFXStreamPacket) + size, std::nothrow);
+/// Blocks of packets gone, kept for the next packet of the same size: a
+/// stream makes one packet per second of sound, and a fresh block of that
+/// size is a new mapping whose every page faults in.
+class PacketBlockPool
+{
+public:
+    static constexpr std::size_t MaxBytes = 16u << 20;
+    static constexpr std::size_t MaxBlocks = 64;
+
+    ~PacketBlockPool()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        sAlive.store(false);
+        for (const Block& block : mBlocks)
+            ::operator delete(block.memory);
+        mBlocks.clear();
+    }
+
+    /// A kept block of that many data bytes, or null.
+    void* take(std::uint32_t size)
+    {
+        if (!sAlive.load())
+            return nullptr;
+        std::lock_guard<std::mutex> lock(mLock);
+        for (std::size_t i = mBlocks.size(); i-- > 0;)
+            if (mBlocks[i].size == size)
+            {
+                void* memory = mBlocks[i].memory;
+                mBytes -= size;
+                mBlocks[i] = mBlocks.back();
+                mBlocks.pop_back();
+                return memory;
+            }
+        return nullptr;
+    }
+
+    /// Keeps the block, or frees it when the pool is full.
+    void give(void* memory, std::uint32_t size)
+    {
+        if (sAlive.load())
+        {
+            std::lock_guard<std::mutex> lock(mLock);
+            if (mBlocks.size() < MaxBlocks && mBytes + size <= MaxBytes)
+            {
+                mBlocks.push_back({memory, size});
+                mBytes += size;
+                return;
+            }
+        }
+        ::operator delete(memory);
+    }
+
+    /// False once the pool has gone at exit: blocks are freed at once.
+    static std::atomic<bool> sAlive;
+
+private:
+    struct Block
+    {
+        void* memory;
+        std::uint32_t size;
+    };
+    std::mutex mLock;
+    std::vector<Block> mBlocks;
+    std::size_t mBytes = 0;
+};
+
+std::atomic<bool> PacketBlockPool::sAlive{true};
+
+PacketBlockPool& packetBlocks()
+{
+    static PacketBlockPool sPool;
+    return sPool;
+}
+} // namespace
+
+SFXStreamPacket* SFXStreamPacket::createForRead(std::uint32_t size)
+{
+    void* block = packetBlocks().take(size);
+    if (!block)
+        block = ::operator new(sizeof(SFXStreamPacket) + size, std::nothrow);
     if (!block)
         return nullptr;
     auto* packet = new (block) SFXStreamPacket;
     packet->data = reinterpret_cast<std::uint8_t*>(packet + 1);
     packet->size = size;
-    std::memset(packet->data, 0, size);
+    return packet;
+}
+
+SFXStreamPacket* SFXStreamPacket::create(std::uint32_t size)
+{
+    SFXStreamPacket* packet = createForRead(size);
+    if (packet)
+        std::memset(packet->data, 0, size);
     return packet;
 }
 
@@ -24,10 +113,16 @@ void SFXStreamPacket::destroy(SFXStreamPacket* packet)
 {
     if (!packet)
         return;
-    if (packet->ownsData)
+    const bool ownsData = packet->ownsData;
+    if (ownsData)
         delete[] packet->data;
+    const std::uint32_t size = packet->size;
     packet->~SFXStreamPacket();
-    ::operator delete(packet);
+    // A packet over data of its own has no bytes behind its header.
+    if (ownsData)
+        ::operator delete(packet);
+    else
+        packetBlocks().give(packet, size);
 }
 
 /// Reads one packet's bytes on a pool worker and hands the packet over.
@@ -45,18 +140,18 @@ public:
         SFXStream* source = mStream->getSourceStream().ptr();
         std::uint32_t numRead = source->read(mPacket->data, mPacket->size);
         mPacket->actualSize += numRead;
-        if (numRead < mPacket->size)
+        if (numRead < mPacket->size && mStream->isLooping())
         {
-            if (mStream->isLooping())
-            {
-                // Past the end: go on from the source's first sample.
-                source->reset();
-                const std::uint32_t more = source->read(mPacket->data + numRead, mPacket->size - numRead);
-                mPacket->actualSize += more;
-            }
-            else
-                std::memset(mPacket->data + numRead, 0, mPacket->size - numRead);
+            // Past the end: go on from the source's first sample.
+            source->reset();
+            const std::uint32_t more = source->read(mPacket->data + numRead, mPacket->size - numRead);
+            mPacket->actualSize += more;
+            numRead += more;
         }
+        // The packet's memory may be an earlier packet's: what the read
+        // left is silence.
+        if (numRead < mPacket->size)
+            std::memset(mPacket->data + numRead, 0, mPacket->size - numRead);
         SFXStreamPacket* packet = mPacket;
         mPacket = nullptr;
         mStream->onArrival(packet);
@@ -108,9 +203,10 @@ SFXAsyncStream::~SFXAsyncStream()
         SFXStreamPacket::destroy(packet);
 }
 
-SFXStreamPacket* SFXAsyncStream::makePacket()
+SFXStreamPacket* SFXAsyncStream::makePacket(bool silent)
 {
-    SFXStreamPacket* packet = SFXStreamPacket::create(mPacketSize);
+    SFXStreamPacket* packet =
+        silent ? SFXStreamPacket::create(mPacketSize) : SFXStreamPacket::createForRead(mPacketSize);
     if (!packet)
         return nullptr;
     packet->format = mSource->getFormat();
@@ -124,7 +220,7 @@ void SFXAsyncStream::requestNext()
         return;
     if (mRemainingSourceElements == 0 && mAppendSilence)
     {
-        SFXStreamPacket* silence = makePacket();
+        SFXStreamPacket* silence = makePacket(true);
         if (!silence)
             return;
         mAppendSilence = false;
@@ -140,7 +236,7 @@ void SFXAsyncStream::requestNext()
         mRemainingSourceElements = mTotalElements;
     }
 
-    SFXStreamPacket* packet = makePacket();
+    SFXStreamPacket* packet = makePacket(false);
     if (!packet)
         return;
     if (mRemainingSourceElements == UnknownSize)

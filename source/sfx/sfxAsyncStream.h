@@ -35,6 +35,10 @@ struct SFXStreamPacket
 
     /// Zero-filled; null when the memory is not there.
     static SFXStreamPacket* create(std::uint32_t size);
+    /// The same, its data left as it is, for a reader that fills it all.
+    static SFXStreamPacket* createForRead(std::uint32_t size);
+    /// Keeps the memory for a later packet of the same size (up to a
+    /// fixed total), frees it otherwise. Any thread.
     static void destroy(SFXStreamPacket* packet);
 };
 
@@ -67,7 +71,8 @@ public:
 private:
     class PacketReadItem;
 
-    SFXStreamPacket* makePacket();
+    /// Null when the memory is not there.
+    SFXStreamPacket* makePacket(bool silent);
 
     bool mValid = true;
     std::uint32_t mPacketSize = 0;

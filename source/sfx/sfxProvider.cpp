@@ -52,6 +52,17 @@ SFXProvider::~SFXProvider()
     mDeviceInfo.clear();
 }
 
+String SFXProvider::whyUnavailable(const char* name)
+{
+    for (SFXProvider* provider : createdProviders())
+        if (sameName(provider->mName, name) && !provider->mUnavailable.isEmpty())
+            return provider->mUnavailable;
+    for (SFXProvider* provider : createdProviders())
+        if (sameName(provider->mName, name))
+            return "its back-end found no usable device";
+    return "no such provider";
+}
+
 void SFXProvider::initAll()
 {
     // Copied: an init may not create providers, but must not be able to

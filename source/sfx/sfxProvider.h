@@ -58,17 +58,23 @@ public:
     static SFXProvider* firstInList() { return smProviders; }
     /// The first usable provider, from the head, of that name without case.
     static SFXProvider* findByName(const char* name);
+    /// Why no usable provider of that name exists: what the back-end's init
+    /// could not load or find, or that no such provider was made.
+    static String whyUnavailable(const char* name);
 
 protected:
     /// The record of that name without case; for an empty name the first
     /// record; otherwise null.
     SFXDeviceInfo* lookupDevice(const String& deviceName) const;
+    /// Kept for whyUnavailable by an init that leaves the provider unusable.
+    void setUnavailable(const String& reason) { mUnavailable = reason; }
 
     Vector<SFXDeviceInfo*> mDeviceInfo;
 
 private:
     SFXProvider* mNextProvider = nullptr;
     String mName;
+    String mUnavailable;
 
     static SFXProvider* smProviders;
 };

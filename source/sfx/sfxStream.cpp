@@ -19,6 +19,9 @@ struct FileType
     SFXFileStream::Factory factory;
 };
 
+/// Why the last header read on this thread was refused.
+thread_local String tRefusal;
+
 std::vector<FileType>& fileTypes()
 {
     static std::vector<FileType> sTypes;
@@ -123,13 +126,28 @@ SFXStream* SFXFileStream::openFile(const String& path)
     const std::vector<FileType> types = fileTypes();
     for (const FileType& type : types)
     {
-        FileStream* file = FileStream::createAndOpen(base + type.extension, Quenor::FS::AccessMode::Read);
+        const String name = base + type.extension;
+        FileStream* file = FileStream::createAndOpen(name, Quenor::FS::AccessMode::Read);
         if (!file)
             continue;
+        tRefusal = String();
         if (SFXStream* stream = type.factory(file))
             return stream;
+        Con::errorLine("SFXFileStream::openFile - cannot play '%s': %s", name.c_str(),
+                       tRefusal.isEmpty() ? "not a file of its type" : tRefusal.c_str());
     }
     return nullptr;
+}
+
+bool SFXFileStream::refuse(const char* reason)
+{
+    tRefusal = reason;
+    return false;
+}
+
+const String& SFXFileStream::lastRefusal()
+{
+    return tRefusal;
 }
 
 bool SFXFileStream::fileExists(const String& path)

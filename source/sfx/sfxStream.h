@@ -121,10 +121,14 @@ public:
     /// Removes the first extension equal without case, with its factory.
     static void unregisterExtension(const String& extension);
     /// Tries base + each registered extension in order, where base is the
-    /// path without its extension when that one is registered.
+    /// path without its extension when that one is registered. A file that
+    /// is there but refused by its reader gets one error line naming it and
+    /// the reason.
     static SFXStream* openFile(const String& path);
     static bool fileExists(const String& path);
     static std::uint32_t getExtensionCount();
+    /// Why the last header this thread read was refused; empty when none.
+    static const String& lastRefusal();
 
 protected:
     /// A new reader of type R that opens stream (owned in every case); null,
@@ -141,6 +145,8 @@ protected:
 
     virtual bool _readHeader() = 0;
     virtual void _close() = 0;
+    /// Keeps why a header was refused for openFile's line; false.
+    static bool refuse(const char* reason);
 
     Stream* mStream = nullptr;
     bool mOwnStream = false;

@@ -129,7 +129,11 @@ bool SFXSystem::createDevice(const String& providerName, const String& deviceNam
 {
     SFXProvider* provider = SFXProvider::findByName(providerName.c_str());
     if (!provider)
+    {
+        Con::errorLine("SFXSystem::createDevice - no %s device can be made: %s", providerName.c_str(),
+                       SFXProvider::whyUnavailable(providerName.c_str()).c_str());
         return false;
+    }
 
     if (mDevice)
     {
@@ -164,6 +168,10 @@ bool SFXSystem::createDevice(const String& providerName, const String& deviceNam
     mDevice->setDopplerFactor(mDopplerFactor);
     mDevice->setRolloffFactor(mRolloffFactor);
     mDevice->setReverb(mReverb);
+    // A device starts with a listener of its own making, which need not
+    // be where the listener stands (or even a usable frame).
+    for (std::uint32_t i = 0; i < mListeners.size(); ++i)
+        mDevice->setListener(i, mListeners[i]);
     mEventSignal.notify(SFXEventDeviceCreated);
     return true;
 }
@@ -267,9 +275,38 @@ SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* 
     if (wasStreaming && stream &&
         stream->getDuration() < static_cast<std::uint32_t>(description->mStreamPacketSize) * 3000u)
         description->mIsStreaming = false;
-    SFXBuffer* buffer = mDevice->createBuffer(stream, description);
+    // A buffer with nothing to play would hold a voice for ever.
+    const String refusal = refusalOf(stream.ptr(), description->mIsStreaming);
+    SFXBuffer* buffer = refusal.isEmpty() ? mDevice->createBuffer(stream, description) : nullptr;
     description->mIsStreaming = wasStreaming;
+    if (!refusal.isEmpty())
+        Con::errorLine("SFXSystem::_createBuffer - cannot play the sound: %s", refusal.c_str());
+    else if (buffer && !buffer->isValid())
+    {
+        // The buffer has said why.
+        buffer->destroySelf();
+        buffer = nullptr;
+    }
     return buffer;
+}
+
+String SFXSystem::refusalOf(SFXStream* stream, bool streaming)
+{
+    if (!stream)
+        return "no stream";
+    const SFXFormat& format = stream->getFormat();
+    if (!format.isValid())
+        return String::format("a format of %u bits at %u Hz", unsigned(format.getBitsPerSample()),
+                              unsigned(format.getSamplesPerSecond()));
+    if (stream->getSampleCount() == 0)
+        return "no samples";
+    const std::uint32_t bytes = stream->getDataLength();
+    if (!streaming && bytes == SFXStream::Unknown)
+        return "a length that is not known, for a sound loaded whole";
+    if (!streaming && bytes > MaxWholeBufferBytes)
+        return String::format("%u bytes of samples, above the %u a sound loaded whole may have",
+                              unsigned(bytes), unsigned(MaxWholeBufferBytes));
+    return String();
 }
 
 void SFXSystem::stopAndDelete(SFXSource* source)

@@ -67,8 +67,14 @@ public:
     /// createSource, then listed for deletion once stopped and played.
     SFXSource* playOnce(SFXTrack* track, const MatrixF* transform = nullptr, float fadeInTime = -1.0f);
     /// A device buffer for the stream; a streamed sound shorter than three
-    /// packets is loaded whole.
+    /// packets is loaded whole. Null, with one error line giving the
+    /// reason, for a stream that has nothing to play or that is too large
+    /// to load whole.
     SFXBuffer* _createBuffer(const SFXStreamRef& stream, SFXDescription* description);
+    /// Why a stream gets no buffer; empty when it may have one.
+    static String refusalOf(SFXStream* stream, bool streaming);
+    /// The most sample bytes a sound loaded whole may claim.
+    static constexpr std::uint32_t MaxWholeBufferBytes = 256u << 20;
 
     /// Stops the source and deletes it now, or once its fade-out ends.
     void stopAndDelete(SFXSource* source);

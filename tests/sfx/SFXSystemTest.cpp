@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
@@ -28,6 +29,13 @@ public:
     void setDopplerFactor(float) override { ++dopplerCalls; }
     void setRolloffFactor(float) override { ++rolloffCalls; }
     void setDistanceModel(SFXDistanceModel) override { ++modelCalls; }
+    void setListener(std::uint32_t index, const SFXListenerProperties& listener) override
+    {
+        listenerIndices.push_back(index);
+        lastListener = listener;
+    }
+    std::vector<std::uint32_t> listenerIndices;
+    SFXListenerProperties lastListener;
     int dopplerCalls = 0;
     int rolloffCalls = 0;
     int modelCalls = 0;
@@ -79,6 +87,60 @@ protected:
     static SFXSystem& system() { return *SFXSystem::getSingleton(); }
 };
 
+TEST_F(SFXSystemTest, ANewDeviceIsGivenTheListener)
+{
+    MatrixF transform(true);
+    transform.setPosition(Point3F(3.0f, -2.0f, 1.0f));
+    system().setListener(transform, Point3F(0.5f, 0.0f, 0.0f));
+    ASSERT_TRUE(system().createDevice("Counting", "", false, 8));
+    auto* device = static_cast<CountingDevice*>(system().getDevice());
+    EXPECT_EQ(device->listenerIndices, std::vector<std::uint32_t>{0});
+    EXPECT_EQ(device->lastListener.transform.getPosition(), Point3F(3.0f, -2.0f, 1.0f));
+    EXPECT_EQ(device->lastListener.velocity, Point3F(0.5f, 0.0f, 0.0f));
+}
+
+TEST_F(SFXSystemTest, AStreamWithNothingToPlayGetsNoBuffer)
+{
+    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
+    SFXDescription whole;
+    whole.mIsStreaming = false;
+    SFXDescription streamed;
+    streamed.mIsStreaming = true;
+    const struct
+    {
+        const char* name;
+        SFXStream* stream;
+        SFXDescription* description;
+        const char* refusal;
+    } cases[] = {
+        {"no samples", new test::SilentStream(SFXFormat(1, 16, 44100), 0), &whole, "no samples"},
+        {"no samples streamed", new test::SilentStream(SFXFormat(1, 16, 44100), 0), &streamed, "no samples"},
+        {"no rate", new test::SilentStream(SFXFormat(1, 16, 0), 100), &whole, "a format of 16 bits at 0 Hz"},
+        {"half a byte", new test::SilentStream(SFXFormat(1, 4, 8000), 100), &whole,
+         "a format of 4 bits at 8000 Hz"},
+        {"too large to load whole", new test::SilentStream(SFXFormat(2, 32, 44100), 80000000), &whole,
+         "320000000 bytes of samples, above the 268435456 a sound loaded whole may have"},
+        {"as large, streamed", new test::SilentStream(SFXFormat(2, 32, 44100), 80000000), &streamed, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        StrongRef<SFXBuffer> buffer(system()._createBuffer(SFXStreamRef(c.stream), c.description));
+        if (!c.refusal)
+        {
+            EXPECT_FALSE(buffer.isNull());
+            EXPECT_TRUE(log.lines().empty());
+            continue;
+        }
+        EXPECT_TRUE(buffer.isNull());
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         std::string("SFXSystem::_createBuffer - cannot play the sound: ") + c.refusal));
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
 TEST_F(SFXSystemTest, SameDeviceIsKeptAndProviderNamesIgnoreCase)
 {
     test::LogCapture log;
@@ -94,12 +156,15 @@ TEST_F(SFXSystemTest, SameDeviceIsKeptAndProviderNamesIgnoreCase)
     EXPECT_TRUE(system().createDevice("Null", "SFX Null Device", true, 8));
     EXPECT_NE(system().getDevice(), nullptr);
 
-    // An unknown provider changes nothing and says nothing.
+    // An unknown provider changes nothing and says why.
     log.clear();
     SFXDevice* kept = system().getDevice();
     EXPECT_FALSE(system().createDevice("NoSuchProvider", "", false, 8));
     EXPECT_EQ(system().getDevice(), kept);
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "SFXSystem::createDevice - no NoSuchProvider device can be made: no such provider"));
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_F(SFXSystemTest, AFailedDeviceLeavesNone)

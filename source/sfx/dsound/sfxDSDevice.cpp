@@ -71,7 +71,9 @@ LONG sfxDSAttenuation(float volume)
 {
     if (!(volume > 0.0f))
         return DSBVOLUME_MIN;
-    const double attenuation = std::trunc(-2000.0 * std::log(1.0 / volume));
+    // Hundredths of a decibel: the same volume is heard at the same level
+    // here as on the other devices.
+    const double attenuation = std::trunc(-2000.0 * std::log10(1.0 / volume));
     if (attenuation > 0.0)
         return 0;
     if (attenuation < DSBVOLUME_MIN)
@@ -240,6 +242,10 @@ SFXBuffer* SFXDSDevice::createBuffer(const SFXStreamRef& stream, SFXDescription*
     auto* buffer = new SFXDSBuffer(mDirectSound, stream, description, getUseHardware());
     if (!buffer->createBuffer())
     {
+        const SFXFormat& format = buffer->getFormat();
+        Con::errorLine(
+            "SFXDSDevice::createBuffer - DirectSound made no buffer for %u channels, %u bits a frame",
+            unsigned(format.getChannels()), unsigned(format.getBitsPerSample()));
         buffer->destroySelf();
         return nullptr;
     }

@@ -63,6 +63,76 @@ long tellSource(void* source)
 {
     return static_cast<long>(static_cast<Stream*>(source)->getPosition());
 }
+
+/// Below this many samples a compressed byte, a claimed length is taken
+/// as it is; Vorbis holds a few samples a byte, silence a few hundred.
+constexpr std::uint64_t kTrustedSamplesPerByte = 64;
+
+/// The samples the audio packets of the stream's links decode to, from
+/// their block sizes alone (no packet is decoded); the stream is read from
+/// its start and left where it was.
+std::uint64_t countDecodedSamples(Stream* stream, OggVorbis_File* decoder)
+{
+    const std::uint32_t start = stream->getPosition();
+    if (!stream->setPosition(0))
+        return 0;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_stream_state pages;
+    ogg_stream_init(&pages, 0);
+    const long links = ov_streams(decoder);
+    long link = -1;
+    long serial = 0;
+    int headersLeft = 0;
+    long previous = 0;
+    std::uint64_t samples = 0;
+    const std::uint32_t size = stream->getStreamSize();
+    for (std::uint32_t offset = 0; offset < size;)
+    {
+        const std::uint32_t now = std::min<std::uint32_t>(4096, size - offset);
+        char* into = ogg_sync_buffer(&sync, now);
+        if (!into || !stream->read(now, into))
+            break;
+        ogg_sync_wrote(&sync, now);
+        offset += now;
+        ogg_page page;
+        while (ogg_sync_pageout(&sync, &page) == 1)
+        {
+            // Each beginning of a stream starts the next link.
+            if (ogg_page_bos(&page) && link + 1 < links)
+            {
+                ++link;
+                serial = ogg_page_serialno(&page);
+                ogg_stream_reset_serialno(&pages, static_cast<int>(serial));
+                headersLeft = 3;
+                previous = 0;
+            }
+            if (link < 0 || ogg_page_serialno(&page) != serial || ogg_stream_pagein(&pages, &page) != 0)
+                continue;
+            vorbis_info* info = ov_info(decoder, static_cast<int>(link));
+            ogg_packet packet;
+            while (ogg_stream_packetout(&pages, &packet) == 1)
+            {
+                if (headersLeft > 0)
+                {
+                    --headersLeft;
+                    continue;
+                }
+                const long block = info ? vorbis_packet_blocksize(info, &packet) : -1;
+                if (block <= 0)
+                    continue;
+                // A packet's samples overlap half of each neighbouring block.
+                if (previous > 0)
+                    samples += std::uint64_t(previous / 4 + block / 4);
+                previous = block;
+            }
+        }
+    }
+    ogg_stream_clear(&pages);
+    ogg_sync_clear(&sync);
+    stream->setPosition(start);
+    return samples;
+}
 } // namespace
 
 SFXVorbisStream* SFXVorbisStream::create(Stream* stream)
@@ -138,7 +208,12 @@ bool SFXVorbisStream::takeFormat()
         return false;
     mFormat.set(static_cast<std::uint8_t>(info->channels), static_cast<std::uint8_t>(16 * info->channels),
                 static_cast<std::uint32_t>(info->rate));
-    const ogg_int64_t total = ov_pcm_total(mDecoder, -1);
+    ogg_int64_t total = ov_pcm_total(mDecoder, -1);
+    // The total is the last page's word: a length the compressed bytes
+    // cannot hold is counted from the packets instead.
+    const std::uint64_t compressed = mStream->getStreamSize();
+    if (total > 0 && std::uint64_t(total) > compressed * kTrustedSamplesPerByte)
+        total = std::min<ogg_int64_t>(total, ogg_int64_t(countDecodedSamples(mStream, mDecoder)));
     // An unseekable source cannot tell its length.
     mSamples = total < 0 ? Unknown : static_cast<std::uint32_t>(std::min<ogg_int64_t>(total, Unknown));
     return true;
@@ -149,8 +224,9 @@ bool SFXVorbisStream::_readHeader()
     mDecoder = openDecoder(mStream);
     if (!mDecoder || !takeFormat())
     {
+        const bool opened = mDecoder != nullptr;
         _close();
-        return false;
+        return refuse(opened ? "an unplayable Vorbis format" : "not an Ogg Vorbis stream");
     }
     mSection = 0;
     return true;

@@ -4,8 +4,10 @@
 //
 // Contract: one thread at a time. A file with no channels, 16 or more
 // channels (the frame width is kept in 8 bits) or a rate of 0 is refused.
-// Open failures of create are silent; those of clone are logged. Positions
-// are byte offsets into the decoded samples.
+// Open failures of create are not logged (the reason is left for the
+// caller); those of clone are. A length the last page claims that the
+// file's bytes cannot hold is replaced by the count of its packets'
+// samples. Positions are byte offsets into the decoded samples.
 #pragma once
 
 #include <cstdint>

@@ -183,6 +183,7 @@ void SFXALProvider::init()
     if (!loadOpenAL(mTable, mLibraryName.c_str()))
     {
         Con::printLine("SFXALProvider - OpenAL not available.");
+        setUnavailable(String::format("the library '%s' could not be loaded", mLibraryName.c_str()));
         return;
     }
     mLoaded = true;
@@ -191,8 +192,10 @@ void SFXALProvider::init()
     if (mDevices->records.empty())
     {
         Con::printLine("SFXALProvider - No valid devices found!");
+        setUnavailable(String::format("'%s' opened no device", mLibraryName.c_str()));
         return;
     }
+    setUnavailable(String());
     for (const OpenALDeviceRecord& record : mDevices->records)
     {
         int eaxCount = 0;
@@ -215,11 +218,17 @@ SFXDevice* SFXALProvider::createDevice(const String& deviceName, bool useHardwar
 {
     auto* info = dynamic_cast<ALDeviceInfo*>(lookupDevice(deviceName));
     if (!info)
+    {
+        Con::errorLine("SFXALProvider::createDevice - '%s' has no device '%s'", mLibraryName.c_str(),
+                       deviceName.c_str());
         return nullptr;
+    }
     auto* device = new SFXALDevice(this, mTable, info->name, useHardware, maxBuffers);
     // A device without an opened device and context plays nothing.
     if (!device->isOpen())
     {
+        Con::errorLine("SFXALProvider::createDevice - '%s' could not open device '%s'", mLibraryName.c_str(),
+                       info->name.c_str());
         delete device;
         return nullptr;
     }

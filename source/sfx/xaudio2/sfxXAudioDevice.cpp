@@ -184,7 +184,13 @@ SFXVoice* SFXXAudioDevice::createVoice(bool is3D, SFXBuffer* buffer)
         return nullptr;
     SFXXAudioVoice* voice = SFXXAudioVoice::create(mXAudio, is3D, xaBuffer);
     if (!voice)
+    {
+        const SFXFormat& format = buffer->getFormat();
+        Con::errorLine(
+            "SFXXAudioDevice::createVoice - XAudio2 made no voice for %u channels, %u bits a frame",
+            unsigned(format.getChannels()), unsigned(format.getBitsPerSample()));
         return nullptr;
+    }
     voice->setDevice(this);
     mVoices.push_back(voice);
     addVoice(voice);
@@ -320,7 +326,7 @@ SFXXAudioVoice* SFXXAudioVoice::create(IXAudio2* xaudio, bool is3D, SFXXAudioBuf
 {
     const SFXFormat& format = buffer->getFormat();
     const std::uint32_t channels = format.getChannels();
-    if (channels == 0 || (is3D && channels > 1))
+    if (channels == 0)
         return nullptr;
     WAVEFORMATEX wave{};
     wave.wFormatTag = WAVE_FORMAT_PCM;
@@ -478,16 +484,16 @@ void SFXXAudioVoice::setMinMaxDistance(float minDistance, float maxDistance)
 {
     mEmitter.CurveDistanceScaler = maxDistance;
     const bool linear = mDevice && mDevice->getDistanceModel() == SFXDistanceModelLinear;
+    // A maximum of 0 or below the minimum would put the points out of order.
+    const float c =
+        minDistance > 0.0f && maxDistance > 0.0f ? std::min(minDistance / maxDistance, 1.0f) : 0.0f;
     if (linear)
     {
-        if (mCurvePoints.size() != 2)
-            mCurvePoints = {{0.0f, 1.0f}, {1.0f, 0.0f}};
+        // Full volume up to the reference distance, as on the other devices.
+        mCurvePoints = {{0.0f, 1.0f}, {c, 1.0f}, {1.0f, 0.0f}};
     }
     else
     {
-        // A maximum of 0 or below the minimum would put the points out of order.
-        const float c =
-            minDistance > 0.0f && maxDistance > 0.0f ? std::min(minDistance / maxDistance, 1.0f) : 0.0f;
         const float d = (1.0f - c) * 0.25f;
         if (mCurvePoints.size() != 6)
             mCurvePoints.assign(6, {0.0f, 1.0f});

@@ -88,8 +88,8 @@ class SFXXAudioDevice;
 class SFXXAudioVoice : public SFXVoice, public IXAudio2VoiceCallback
 {
 public:
-    /// Null for a 3D voice on a buffer of more than one channel, or when
-    /// XAudio2 refuses the source voice.
+    /// Null when XAudio2 refuses the source voice. A 3D voice of two
+    /// channels is placed as their mono mix.
     static SFXXAudioVoice* create(IXAudio2* xaudio, bool is3D, SFXXAudioBuffer* buffer);
     ~SFXXAudioVoice() override;
 

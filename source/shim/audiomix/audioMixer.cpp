@@ -35,9 +35,11 @@ inline float sampleAt(const std::uint8_t* data, std::size_t index)
 /// The position steps in 32.32 fixed point. Each block of frames is first
 /// resampled into floats, then added to the output with the gains, so that
 /// both loops stay short and the second one vectorises.
+/// The gains are those before the run's first frame; each output frame
+/// adds ramp once more, so a gain change glides instead of stepping.
 template <unsigned Bits, unsigned Channels>
 double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double position, double step,
-              std::uint32_t n, const float* gains, float* out)
+              std::uint32_t n, const float* gains, const float* ramp, float* out)
 {
     constexpr double kOne = 4294967296.0;
     constexpr float kFraction = 1.0f / 16777216.0f;
@@ -46,6 +48,8 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
     std::uint64_t at = static_cast<std::uint64_t>(position * kOne);
     const auto increment = static_cast<std::uint64_t>(step * kOne);
     const float g0 = gains[0], g1 = gains[1], g2 = gains[2], g3 = gains[3];
+    const float r0 = ramp[0], r1 = ramp[1], r2 = ramp[2], r3 = ramp[3];
+    const bool ramping = r0 != 0.0f || r1 != 0.0f || r2 != 0.0f || r3 != 0.0f;
     // Blocks that read at most four source frames per output frame convert
     // their source span first.
     constexpr std::uint64_t kSpanStep = std::uint64_t(4) << 32;
@@ -114,7 +118,19 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
                 at += increment;
             }
         float* to = out + std::size_t(done) * 2;
-        if constexpr (Channels == 1)
+        if (ramping)
+            for (std::uint32_t i = 0; i < m; ++i)
+            {
+                const auto k = static_cast<float>(done + i + 1);
+                to[2 * i] += left[i] * (g0 + r0 * k);
+                to[2 * i + 1] += left[i] * (g2 + r2 * k);
+                if constexpr (Channels == 2)
+                {
+                    to[2 * i] += right[i] * (g1 + r1 * k);
+                    to[2 * i + 1] += right[i] * (g3 + r3 * k);
+                }
+            }
+        else if constexpr (Channels == 1)
             for (std::uint32_t i = 0; i < m; ++i)
             {
                 to[2 * i] += left[i] * g0;
@@ -132,7 +148,7 @@ double mixRun(const std::uint8_t* data, std::uint32_t dataFrames, double positio
 }
 
 using MixFunction = double (*)(const std::uint8_t*, std::uint32_t, double, double, std::uint32_t,
-                               const float*, float*);
+                               const float*, const float*, float*);
 
 MixFunction mixFunctionOf(const Format& format)
 {
@@ -296,8 +312,17 @@ void Mixer::setRunning(VoiceId id, bool running)
 {
     std::lock_guard<std::mutex> lock(mLock);
     auto found = mVoices.find(id);
-    if (found != mVoices.end())
-        found->second.running = running;
+    if (found == mVoices.end())
+        return;
+    Voice& voice = found->second;
+    voice.running = running;
+    // A voice ramps from the gain it was started with, not from one set
+    // while it waited for its first pass (a fade in has moved on by then).
+    if (running && !voice.mixedBefore)
+    {
+        voice.targetGains(voice.mixedGains);
+        voice.mixedBefore = true;
+    }
 }
 
 void Mixer::setGain(VoiceId id, float gain)
@@ -376,8 +401,20 @@ void Mixer::mixVoice(Voice& voice, VoiceId id, float* out, std::uint32_t frames,
 {
     const MixFunction mix = mixFunctionOf(voice.format);
     const double step = double(voice.rate) * voice.format.samplesPerSecond / mOutputRate;
-    const float gains[4] = {voice.matrix[0] * voice.gain, voice.matrix[1] * voice.gain,
-                            voice.matrix[2] * voice.gain, voice.matrix[3] * voice.gain};
+    float target[4];
+    voice.targetGains(target);
+    // The change since the last pass is spread over this one.
+    if (!voice.mixedBefore)
+        std::copy(std::begin(target), std::end(target), std::begin(voice.mixedGains));
+    voice.mixedBefore = true;
+    float gains[4];
+    float ramp[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        gains[i] = voice.mixedGains[i];
+        ramp[i] = frames ? (target[i] - gains[i]) / float(frames) : 0.0f;
+        voice.mixedGains[i] = target[i];
+    }
     const std::uint32_t frameBytes = voice.format.frameBytes();
     while (frames > 0 && !voice.queue.empty())
     {
@@ -400,8 +437,10 @@ void Mixer::mixVoice(Voice& voice, VoiceId id, float* out, std::uint32_t frames,
         if (left > 0.0)
             n = static_cast<std::uint32_t>(std::min<double>(std::ceil(left / step), frames));
         const double before = voice.position;
-        voice.position = mix(segment.data, segment.frames, voice.position, step, n, gains, out);
+        voice.position = mix(segment.data, segment.frames, voice.position, step, n, gains, ramp, out);
         out += std::size_t(n) * OutputChannels;
+        for (int i = 0; i < 4; ++i)
+            gains[i] += ramp[i] * float(n);
         frames -= n;
         const double after = std::min<double>(voice.position, stretchEnd);
         voice.framesPlayed += static_cast<std::uint64_t>(after) - static_cast<std::uint64_t>(before);

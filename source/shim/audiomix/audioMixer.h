@@ -1,7 +1,8 @@
 // The software mixer under the DirectSound and XAudio2 layers: PCM voices
 // (8-bit unsigned or 16-bit signed, one or two channels) resampled to a
 // stereo float output, each with a rate factor, a gain, a two-channel
-// matrix and a queue of segments that may loop. Output comes from render:
+// matrix and a queue of segments that may loop. A change of gain or matrix
+// is ramped across the next render, so fades and moves have no steps. Output comes from render:
 // tests call it by hand (the manual clock), at run time an SDL2 audio
 // device pulls it, or, when no audio device opens, a thread of its own
 // renders in real time into nothing so that sounds still end on time.
@@ -146,6 +147,17 @@ private:
         float gain = 1.0f;
         float rate = 1.0f;
         float matrix[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+        /// The gains the last pass ended on (or the voice started with): a
+        /// pass ramps from them to the current ones.
+        float mixedGains[4] = {};
+        bool mixedBefore = false;
+
+        /// The matrix times the gain.
+        void targetGains(float* out) const
+        {
+            for (int i = 0; i < 4; ++i)
+                out[i] = matrix[i] * gain;
+        }
         /// Position in frames within the front segment's data.
         double position = 0.0;
         std::uint32_t loopsLeft = 0;

@@ -385,10 +385,10 @@ void X3DAudioCalculate(const X3DAUDIO_HANDLE instance, const X3DAUDIO_LISTENER* 
         }
         else
         {
-            matrix[0] = gain * left;
-            matrix[1] = 0.0f;
-            matrix[2] = 0.0f;
-            matrix[3] = gain * right;
+            // A stereo emitter is placed as one point: its two channels
+            // mixed to mono, then panned.
+            matrix[0] = matrix[1] = 0.5f * gain * left;
+            matrix[2] = matrix[3] = 0.5f * gain * right;
         }
     }
     if (flags & X3DAUDIO_CALCULATE_DOPPLER)

@@ -84,8 +84,8 @@ TEST_F(SFXDSDeviceTest, VolumeAndPitchAsDirectSoundValues)
     {
         float volume;
         LONG attenuation;
-    } volumes[] = {{0.0f, -10000}, {-1.0f, -10000}, {0.5f, -1386},  {0.1f, -4605},
-                   {1.0f, 0},      {2.0f, 0},       {1e-9f, -10000}};
+    } volumes[] = {{0.0f, -10000},   {-1.0f, -10000}, {0.5f, -602}, {0.25f, -1204},
+                   {0.0625f, -2408}, {1.0f, 0},       {2.0f, 0},    {1e-9f, -10000}};
     for (const auto& v : volumes)
         EXPECT_EQ(sfxDSAttenuation(v.volume), v.attenuation) << v.volume;
 
@@ -97,7 +97,7 @@ TEST_F(SFXDSDeviceTest, VolumeAndPitchAsDirectSoundValues)
     voice->setVolume(0.5f);
     EXPECT_EQ(voice->play(false), SFXStatusPlaying);
     std::vector<float> out = render(441);
-    EXPECT_NEAR(out[0], test::StepStream::valueOfSecond(0) * std::pow(10.0f, -1386.0f / 2000.0f), 1e-6f);
+    EXPECT_NEAR(out[0], test::StepStream::valueOfSecond(0) * std::pow(10.0f, -602.0f / 2000.0f), 1e-6f);
     EXPECT_EQ(voice->_tellSample(), 441u);
     // Ten times 44,100 Hz is held at DirectSound's 200,000 Hz.
     voice->setPitch(10.0f);
@@ -126,10 +126,17 @@ TEST_F(SFXDSDeviceTest, LinearDistanceIsRefusedWithAnError)
 TEST_F(SFXDSDeviceTest, ThreeDimensionalVoicesPlaceTheSoundAfterTheListener)
 {
     open();
-    // DirectSound places only mono sounds.
-    EXPECT_EQ(
-        mDevice->createBuffer(SFXStreamRef(new test::StepStream(2, 44100, 1)), description(false, true)),
-        nullptr);
+    // DirectSound places only mono sounds, and says so.
+    {
+        test::LogCapture log;
+        EXPECT_EQ(
+            mDevice->createBuffer(SFXStreamRef(new test::StepStream(2, 44100, 1)), description(false, true)),
+            nullptr);
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         "SFXDSDevice::createBuffer - DirectSound made no buffer for 2 channels, 32 bits a "
+                         "frame"));
+    }
     SFXBuffer* sound = buffer(description(false, true));
     ASSERT_TRUE(waitReady(*mDevice, sound));
     StrongRef<SFXVoice> voice(mDevice->createVoice(true, sound));

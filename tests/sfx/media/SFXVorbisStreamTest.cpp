@@ -3,6 +3,8 @@
 // source that cannot be positioned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -52,6 +54,59 @@ TEST(SFXVorbisStream, DecodesTheEncodersSampleCount)
         ogg->reset();
         EXPECT_EQ(ogg->getPosition(), 0u);
         EXPECT_EQ(decodeRest(*ogg).size(), std::size_t(c.samples) * 2 * c.channels);
+    }
+}
+
+/// The file with its last page's granule position replaced (and the page's
+/// checksum made right again, so that the decoder takes it).
+test::Bytes withLastGranule(test::Bytes ogg, std::uint64_t granule)
+{
+    std::size_t last = 0;
+    for (std::size_t at = 0; at + 4 <= ogg.size(); ++at)
+        if (std::memcmp(&ogg[at], "OggS", 4) == 0)
+            last = at;
+    for (int i = 0; i < 8; ++i)
+        ogg[last + 6 + i] = static_cast<std::uint8_t>(granule >> (8 * i));
+    std::fill(ogg.begin() + last + 22, ogg.begin() + last + 26, 0);
+    std::uint32_t crc = 0;
+    for (std::size_t at = last; at < ogg.size(); ++at)
+    {
+        crc ^= std::uint32_t(ogg[at]) << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i)
+        ogg[last + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return ogg;
+}
+
+TEST(SFXVorbisStream, ALengthTheFileCannotHoldIsCountedFromItsPackets)
+{
+    const test::Bytes honest = test::oggVorbisFile(1, 22050, 20000);
+    const struct
+    {
+        const char* name;
+        std::uint64_t granule;
+        std::uint32_t atLeast, atMost;
+    } cases[] = {
+        // The decoder's own trim of the last block is kept.
+        {"the encoder's length", 20000, 20000, 20000},
+        // A claim of a billion samples from a few kilobytes: every packet
+        // counted, which may include the last block's untrimmed part.
+        {"a billion samples", 1000000000, 20000, 20000 + 2048},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto ogg = openOgg(withLastGranule(honest, c.granule));
+        ASSERT_NE(ogg, nullptr);
+        EXPECT_GE(ogg->getSampleCount(), c.atLeast);
+        EXPECT_LE(ogg->getSampleCount(), c.atMost);
+        // The count is taken with the decoder where it was: it still
+        // decodes from the first sample.
+        const std::vector<std::uint8_t> decoded = decodeRest(*ogg);
+        EXPECT_GE(decoded.size(), std::size_t(20000) * 2);
+        EXPECT_LE(decoded.size(), std::size_t(ogg->getSampleCount()) * 2);
     }
 }
 

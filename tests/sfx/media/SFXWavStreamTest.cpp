@@ -2,6 +2,8 @@
 // accepts, what it refuses, positions, whole-frame reads and cloning.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -51,8 +53,6 @@ TEST(SFXWavStream, AcceptedLayoutsGiveFormatCountAndData)
         {"the second data chunk plays",
          riff({chunk("fmt ", pcm16), chunk("data", rampBytes(4, 10)), chunk("data", rampBytes(6, 60))}), 1,
          16, 3, 60},
-        {"data claiming more than the file holds",
-         riff({chunk("fmt ", pcm16), chunk("data", rampBytes(10), 0xFFFFFFFF, false)}), 1, 16, 5, 0},
         {"RIFF size of all ones", riff({chunk("fmt ", pcm16), chunk("data", rampBytes(6))}, 0xFFFFFFFF), 1,
          16, 3, 0},
     };
@@ -72,31 +72,129 @@ TEST(SFXWavStream, AcceptedLayoutsGiveFormatCountAndData)
     }
 }
 
-TEST(SFXWavStream, RefusedFiles)
+/// The extensible form of a "fmt " chunk with the sub-format of that tag.
+Bytes extensibleFmt(std::uint16_t channels, std::uint16_t bits, std::uint32_t rate, std::uint16_t tag,
+                    std::uint8_t guidByte = 0x00)
+{
+    Bytes out = fmtContents(channels, bits, rate, 0xFFFE);
+    const std::uint8_t extension[] = {22,
+                                      0,
+                                      std::uint8_t(bits),
+                                      0,
+                                      4,
+                                      0,
+                                      0,
+                                      0,
+                                      std::uint8_t(tag & 0xFF),
+                                      std::uint8_t(tag >> 8),
+                                      0x00,
+                                      0x00,
+                                      0x00,
+                                      0x00,
+                                      0x10,
+                                      0x00,
+                                      0x80,
+                                      guidByte,
+                                      0x00,
+                                      0xAA,
+                                      0x00,
+                                      0x38,
+                                      0x9B,
+                                      0x71};
+    out.insert(out.end(), std::begin(extension), std::end(extension));
+    return out;
+}
+
+Bytes floats(std::initializer_list<float> values)
+{
+    Bytes out;
+    for (float value : values)
+    {
+        std::uint8_t bytes[4];
+        std::memcpy(bytes, &value, 4);
+        out.insert(out.end(), bytes, bytes + 4);
+    }
+    return out;
+}
+
+TEST(SFXWavStream, WiderSamplesReadAsSixteenBits)
+{
+    // 0.5, -0.25 and a value past full scale in each encoding.
+    const Bytes pcm24{0x00, 0x00, 0x40, 0x00, 0x00, 0xE0, 0xFF, 0xFF, 0x7F};
+    const Bytes pcm32{0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0xE0, 0xFF, 0xFF, 0xFF, 0x7F};
+    const Bytes real = floats({0.5f, -0.25f, 1.5f});
+    const struct
+    {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"24-bit PCM", riff({chunk("fmt ", fmtContents(1, 24, 48000)), chunk("data", pcm24)})},
+        {"24-bit extensible", riff({chunk("fmt ", extensibleFmt(1, 24, 48000, 1)), chunk("data", pcm24)})},
+        {"32-bit PCM", riff({chunk("fmt ", fmtContents(1, 32, 48000)), chunk("data", pcm32)})},
+        {"32-bit float", riff({chunk("fmt ", fmtContents(1, 32, 48000, 3)), chunk("data", real)})},
+        {"32-bit float extensible",
+         riff({chunk("fmt ", extensibleFmt(1, 32, 48000, 3)), chunk("data", real)})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto wav = openWav(c.file);
+        ASSERT_NE(wav, nullptr) << SFXFileStream::lastRefusal().c_str();
+        EXPECT_EQ(wav->getFormat(), SFXFormat(1, 16, 48000));
+        EXPECT_EQ(wav->getSampleCount(), 3u);
+        EXPECT_EQ(wav->getDataLength(), 6u);
+        std::int16_t samples[4] = {};
+        EXPECT_EQ(wav->read(reinterpret_cast<std::uint8_t*>(samples), sizeof(samples)), 6u);
+        EXPECT_EQ(samples[0], 16384);
+        EXPECT_EQ(samples[1], -8192);
+        EXPECT_EQ(samples[2], 32767);
+        // Positions count the samples as read.
+        EXPECT_EQ(wav->getPosition(), 6u);
+        wav->setPosition(2);
+        EXPECT_EQ(wav->getPosition(), 2u);
+        EXPECT_EQ(wav->read(reinterpret_cast<std::uint8_t*>(samples), 2), 2u);
+        EXPECT_EQ(samples[0], -8192);
+    }
+}
+
+TEST(SFXWavStream, RefusedFilesSayWhy)
 {
     const Bytes data = chunk("data", rampBytes(16));
     struct Case
     {
         const char* name;
         Bytes file;
+        const char* reason;
     };
     const Case cases[] = {
-        {"no data chunk", riff({chunk("fmt ", fmtContents(1, 16, 8000))})},
-        {"data before fmt", riff({data, chunk("fmt ", fmtContents(1, 16, 8000))})},
-        {"not PCM", riff({chunk("fmt ", fmtContents(1, 16, 8000, 3)), data})},
-        {"PCM then not PCM",
-         riff({chunk("fmt ", fmtContents(1, 16, 8000)), chunk("fmt ", fmtContents(1, 16, 8000, 2)), data})},
-        {"less than a byte a frame", riff({chunk("fmt ", fmtContents(1, 4, 8000)), data})},
-        {"256 bits a frame", riff({chunk("fmt ", fmtContents(16, 16, 8000)), data})},
-        {"rate of 0", riff({chunk("fmt ", fmtContents(1, 16, 0)), data})},
+        {"no data chunk", riff({chunk("fmt ", fmtContents(1, 16, 8000))}), "no data chunk"},
+        {"data before fmt", riff({data, chunk("fmt ", fmtContents(1, 16, 8000))}),
+         "no format chunk before the data"},
+        {"16-bit float", riff({chunk("fmt ", fmtContents(1, 16, 8000, 3)), data}), "16-bit float samples"},
+        {"PCM then ADPCM",
+         riff({chunk("fmt ", fmtContents(1, 16, 8000)), chunk("fmt ", fmtContents(1, 16, 8000, 2)), data}),
+         "compressed samples (format 2)"},
+        {"an unknown extensible sub-format", riff({chunk("fmt ", extensibleFmt(1, 16, 8000, 1, 0x81)), data}),
+         "an unknown sub-format"},
+        {"4-bit samples", riff({chunk("fmt ", fmtContents(1, 4, 8000)), data}), "4-bit PCM samples"},
+        {"256 bits a frame", riff({chunk("fmt ", fmtContents(16, 16, 8000)), data}), "16 channels"},
+        {"rate of 0", riff({chunk("fmt ", fmtContents(1, 16, 0)), data}), "a rate of 0"},
+        {"no samples", test::wavFile(1, 16, 8000, Bytes{}), "no samples"},
+        {"data claiming 4 GB",
+         riff({chunk("fmt ", fmtContents(1, 16, 8000)), chunk("data", rampBytes(12), 0xFFFFFFFF, false)}),
+         "4294967295 bytes claimed, 12 present"},
         {"a chunk running past the stream before data",
          riff({chunk("fmt ", fmtContents(1, 16, 8000)), chunk("junk", rampBytes(4), 0xFFFFFFF0, false), data},
-              0xFFFFFFFF)},
-        {"truncated header", Bytes{'R', 'I', 'F', 'F', 4, 0}},
-        {"empty", Bytes{}},
+              0xFFFFFFFF),
+         "no data chunk"},
+        {"truncated header", Bytes{'R', 'I', 'F', 'F', 4, 0}, "not a RIFF WAVE file"},
+        {"empty", Bytes{}, "not a RIFF WAVE file"},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(openWav(c.file), nullptr) << c.name;
+        EXPECT_STREQ(SFXFileStream::lastRefusal().c_str(), c.reason) << c.name;
+    }
 }
 
 TEST(SFXWavStream, PositionsReadsAndClonesWorkInWholeFrames)

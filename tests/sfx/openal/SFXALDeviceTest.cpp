@@ -175,12 +175,22 @@ TEST_F(SFXALDeviceTest, FormatsWithoutAnOpenALFormatAreRefused)
     std::unique_ptr<SFXALDevice> al = device(8);
     ASSERT_NE(al, nullptr);
     SFXDescription description;
-    for (const SFXFormat& format : {SFXFormat{1, 24, 44100}, SFXFormat{6, 96, 44100}})
+    const struct
+    {
+        SFXFormat format;
+        const char* line;
+    } cases[] = {
+        {SFXFormat{1, 24, 44100},
+         "SFXALBuffer::create() - SFXFormat not supported by OpenAL: 1 channels, 24 bits a frame"},
+        {SFXFormat{6, 96, 44100},
+         "SFXALBuffer::create() - SFXFormat not supported by OpenAL: 6 channels, 96 bits a frame"},
+    };
+    for (const auto& c : cases)
     {
         test::LogCapture log;
-        EXPECT_EQ(al->createBuffer(SFXStreamRef(new test::SilentStream(format, 100)), &description), nullptr);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                                 "SFXALBuffer::create() - SFXFormat not supported by OpenAL"));
+        EXPECT_EQ(al->createBuffer(SFXStreamRef(new test::SilentStream(c.format, 100)), &description),
+                  nullptr);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.line));
     }
 }
 
@@ -454,6 +464,8 @@ TEST(SFXALProviderStart, AMissingLibraryOrEntryPointLeavesOpenALUnavailable)
         EXPECT_TRUE(log.contains("SFXALProvider - OpenAL not available."));
         EXPECT_TRUE(provider.getDeviceInfo().empty());
         EXPECT_EQ(SFXProvider::findByName("OpenAL"), nullptr);
+        EXPECT_STREQ(SFXProvider::whyUnavailable("OpenAL").c_str(),
+                     String::format("the library '%s' could not be loaded", c.library).c_str());
         EXPECT_EQ(provider.createDevice("", false, 8), nullptr);
     }
 }
@@ -471,6 +483,7 @@ TEST(SFXALProviderStart, ChildListsTheDevices)
     EXPECT_TRUE(log.contains("SFXALProvider - No valid devices found!"));
     EXPECT_TRUE(provider.getDeviceInfo().empty());
     EXPECT_EQ(SFXProvider::findByName("OpenAL"), nullptr);
+    EXPECT_STREQ(SFXProvider::whyUnavailable("OpenAL").c_str(), "'openal32.dll' opened no device");
 }
 
 TEST(SFXALProviderStart, NoUsableDeviceIsReportedQuietly)

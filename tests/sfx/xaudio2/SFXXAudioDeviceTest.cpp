@@ -1,5 +1,5 @@
 // The XAudio2 back-end over the software mixer: the device record and voice
-// limit, refused 3D voices, pitch and cone limits, the logarithmic volume
+// limit, stereo 3D voices, pitch and cone limits, the logarithmic volume
 // curve, a 3D voice panned by the listener, and seeking a playing voice.
 #include <gtest/gtest.h>
 
@@ -72,20 +72,52 @@ TEST_F(SFXXAudioDeviceTest, TheRecordAndTheVoiceLimit)
     EXPECT_EQ(mDevice->getOutputChannels(), 2u);
 }
 
-TEST_F(SFXXAudioDeviceTest, ThreeDimensionalVoicesNeedOneChannel)
+TEST_F(SFXXAudioDeviceTest, AStereoSoundIsPlacedAsItsMonoMix)
 {
     open();
-    SFXBuffer* stereo = buffer(2);
+    SFXBuffer* stereo = buffer(2, true);
     ASSERT_NE(stereo, nullptr);
-    EXPECT_EQ(voice(true, stereo), nullptr);
-    SFXXAudioVoice* flat = voice(false, stereo);
+    SFXXAudioVoice* placed = voice(true, stereo);
+    ASSERT_NE(placed, nullptr);
+    mDevice->setDistanceModel(SFXDistanceModelLinear);
+    placed->setMinMaxDistance(20.0f, 100.0f);
+    MatrixF transform(true);
+    transform.setPosition(Point3F(10.0f, 0.0f, 0.0f));
+    placed->setTransform(transform);
+    mDevice->setListener(0, SFXListenerProperties());
+    placed->play(false);
+    // Inside the reference distance, on the right: both channels at full
+    // volume there, nothing on the left.
+    std::vector<float> out = render(4);
+    EXPECT_NEAR(out[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(out[1], test::StepStream::valueOfSecond(0), 1e-6f);
+    placed->stop();
+
+    SFXBuffer* flatStereo = buffer(2);
+    ASSERT_NE(flatStereo, nullptr);
+    SFXXAudioVoice* flat = voice(false, flatStereo);
     ASSERT_NE(flat, nullptr);
     EXPECT_FALSE(flat->is3D());
     // Stereo plays left to left and right to right.
     flat->play(false);
-    const std::vector<float> out = render(4);
+    out = render(4);
     EXPECT_NEAR(out[0], test::StepStream::valueOfSecond(0), 1e-6f);
     EXPECT_NEAR(out[1], test::StepStream::valueOfSecond(0), 1e-6f);
+}
+
+TEST_F(SFXXAudioDeviceTest, AFormatTheMixerCannotPlayGetsNoVoiceAndALine)
+{
+    open();
+    SFXBuffer* wide = mDevice->createBuffer(
+        SFXStreamRef(new test::SilentStream(SFXFormat(1, 24, 44100), 100)), description(false));
+    ASSERT_NE(wide, nullptr);
+    mBuffers.emplace_back(wide);
+    ASSERT_TRUE(waitReady(*mDevice, wide));
+    test::LogCapture log;
+    EXPECT_EQ(voice(false, wide), nullptr);
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "SFXXAudioDevice::createVoice - XAudio2 made no voice for 1 channels, 24 bits a frame"));
 }
 
 TEST_F(SFXXAudioDeviceTest, PitchConeAndVolumeCurve)
@@ -134,10 +166,18 @@ TEST_F(SFXXAudioDeviceTest, PitchConeAndVolumeCurve)
         EXPECT_FLOAT_EQ(points[i].Distance, expected[i][0]) << i;
         EXPECT_FLOAT_EQ(points[i].DSPSetting, expected[i][1]) << i;
     }
-    // The linear model: two points; the six are replaced.
+    // The linear model: full volume up to the reference distance, then
+    // down to none at the maximum; the six points are replaced.
     mDevice->setDistanceModel(SFXDistanceModelLinear);
     v->setMinMaxDistance(5.0f, 50.0f);
-    EXPECT_EQ(v->getCurvePoints().size(), 2u);
+    const std::vector<X3DAUDIO_DISTANCE_CURVE_POINT> linear = v->getCurvePoints();
+    const float linearExpected[3][2] = {{0.0f, 1.0f}, {0.1f, 1.0f}, {1.0f, 0.0f}};
+    ASSERT_EQ(linear.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FLOAT_EQ(linear[i].Distance, linearExpected[i][0]) << i;
+        EXPECT_FLOAT_EQ(linear[i].DSPSetting, linearExpected[i][1]) << i;
+    }
     // A maximum of 0 keeps the points in order.
     mDevice->setDistanceModel(SFXDistanceModelLogarithmic);
     v->setMinMaxDistance(10.0f, 0.0f);
@@ -167,8 +207,9 @@ TEST_F(SFXXAudioDeviceTest, ASoundOnTheListenersRightMixesLouderRight)
     transform.setPosition(Point3F(-10.0f, 0.0f, 0.0f));
     v->setTransform(transform);
     mDevice->update();
+    // The move glides across the render: its last frame is on the left.
     out = render(10);
-    EXPECT_GT(out[0], out[1] + 1e-4f);
+    EXPECT_GT(out[18], out[19] + 1e-4f);
 }
 
 TEST_F(SFXXAudioDeviceTest, SeekingAPlayingVoiceRestartsThere)

@@ -65,6 +65,50 @@ TEST(AudioMixer, GainAndMatrixShapeTheStereoOutput)
     EXPECT_EQ(mixer.getState(a).framesPlayed, 10u);
 }
 
+TEST(AudioMixer, GainChangesGlideAcrossTheNextRender)
+{
+    Mixer mixer(1000);
+    const std::vector<std::uint8_t> mono = constantPcm(400, 1, 16384);
+    const AudioMix::VoiceId voice = mixer.createVoice({1, 16, 1000}, nullptr);
+    ASSERT_TRUE(mixer.submit(voice, segmentOf(mono, 2)));
+    // Set before it starts: the first render is at that gain throughout.
+    mixer.setGain(voice, 0.25f);
+    mixer.setRunning(voice, true);
+    std::vector<float> out(2 * 100);
+    mixer.render(out.data(), 100);
+    EXPECT_FLOAT_EQ(out[0], 0.125f);
+    EXPECT_FLOAT_EQ(out[199], 0.125f);
+    // A change while it plays: from the old gain to the new one in equal
+    // steps over the render, reaching it on the last frame, on both sides.
+    const struct
+    {
+        float gain;
+        std::uint32_t frames;
+    } changes[] = {{1.0f, 100}, {0.0f, 64}, {0.5f, 1}};
+    float before = 0.25f;
+    for (const auto& change : changes)
+    {
+        SCOPED_TRACE(change.gain);
+        mixer.setGain(voice, change.gain);
+        mixer.render(out.data(), change.frames);
+        for (std::uint32_t i = 0; i < change.frames; ++i)
+        {
+            const float expected =
+                0.5f * (before + (change.gain - before) * float(i + 1) / float(change.frames));
+            EXPECT_NEAR(out[2 * i], expected, 1e-6f) << i;
+            EXPECT_NEAR(out[2 * i + 1], expected, 1e-6f) << i;
+        }
+        before = change.gain;
+    }
+    // A matrix change glides as well: from both sides to the left only.
+    const float left[2] = {1.0f, 0.0f};
+    mixer.setMatrix(voice, left);
+    mixer.render(out.data(), 10);
+    EXPECT_NEAR(out[1], 0.5f * 0.5f * 0.9f, 1e-6f);
+    EXPECT_NEAR(out[19], 0.0f, 1e-6f);
+    EXPECT_NEAR(out[18], 0.25f, 1e-6f);
+}
+
 TEST(AudioMixer, RateLoopsAndStreamEnd)
 {
     Mixer mixer(1000);

@@ -204,8 +204,16 @@ TEST_F(XAudio2LayerTest, X3DAudioGivesTheCurvePanAndDoppler)
     emitter.OrientFront = {1.0f, 0.0f, 0.0f};
     calculate(handle, &listener, &emitter, X3DAUDIO_CALCULATE_MATRIX, &settings);
     EXPECT_FLOAT_EQ(matrix[1], 0.375f);
-    // Channel counts that do not match leave the matrix alone.
+    // A stereo emitter is panned as its mono mix.
+    emitter.ChannelCount = 2;
     settings.SrcChannelCount = 2;
+    calculate(handle, &listener, &emitter, X3DAUDIO_CALCULATE_MATRIX, &settings);
+    EXPECT_FLOAT_EQ(matrix[0], 0.0f);
+    EXPECT_FLOAT_EQ(matrix[1], 0.0f);
+    EXPECT_FLOAT_EQ(matrix[2], 0.1875f);
+    EXPECT_FLOAT_EQ(matrix[3], 0.1875f);
+    // Channel counts that do not match leave the matrix alone.
+    emitter.ChannelCount = 1;
     matrix[1] = 7.0f;
     calculate(handle, &listener, &emitter, X3DAUDIO_CALCULATE_MATRIX, &settings);
     EXPECT_FLOAT_EQ(matrix[1], 7.0f);
