@@ -22,6 +22,7 @@
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "terrain/terrFile.h"
+#include "terrain/terrMaterial.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
@@ -366,20 +367,35 @@ void writeTerrain()
     writeStream("levels/showcase/layers.png", layerStream);
 
     // The terrain file names its layers' materials by internal name; the
-    // level defines them.
-    TerrainFile file;
+    // level defines them. Here they only carry the names.
     Vector<String> materials;
-    materials.push_back(String("grass"));
-    materials.push_back(String("rock"));
+    std::vector<TerrainMaterial*> layerObjects;
+    for (const char* name : {"grass", "rock"})
+    {
+        auto* layer = new TerrainMaterial;
+        layer->setInternalName(name);
+        if (!layer->addToSim())
+        {
+            delete layer;
+            std::fprintf(stderr, "contentgen: cannot make the terrain layer %s\n", name);
+            ++gFailures;
+            return;
+        }
+        layerObjects.push_back(layer);
+        materials.push_back(String(name));
+    }
+    TerrainFile file;
     file.import(heights, 12.0f, layers, materials, false);
     MemStream stream(256 * 1024);
-    if (!file.write(stream))
+    if (file.write(stream))
+        writeStream("levels/showcase/showcase.ter", stream);
+    else
     {
         std::fprintf(stderr, "contentgen: cannot write the terrain\n");
         ++gFailures;
-        return;
     }
-    writeStream("levels/showcase/showcase.ter", stream);
+    for (TerrainMaterial* layer : layerObjects)
+        layer->deleteObject();
 }
 } // namespace
 

@@ -119,7 +119,7 @@ function countFrame()
       return;
    }
    if ($Game::shotName !$= "")
-      echo("Vorlith - screenshot " @ getUserDataDirectory() @ "/" @ $Game::shotName @ ".png");
+      echo("Vorlith - screenshot " @ $Game::shotName @ ".png in the user data folder");
    quit();
 }
 

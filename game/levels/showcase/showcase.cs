@@ -1,6 +1,6 @@
 // The showcase level's datablocks and materials, loaded before its objects.
 
-datablock CameraData(ShowcaseCameraData) {};
+datablock MissionMarkerData(ShowcaseEyeData) {};
 
 // Surfaces.
 singleton Material(CrateMaterial)

@@ -11,7 +11,7 @@ struct ConnectData
 
 float4 main( ConnectData IN,
              uniform sampler2D colorSource : register(S0),
-             uniform float4 offscreenTargetParams ) : COLOR0
+             uniform float4 offscreenTargetParams : register(C0) ) : COLOR0
 {
    float2 uv = viewportCoordToRenderTarget( IN.offscreenPos, offscreenTargetParams );
    return tex2D( colorSource, uv );

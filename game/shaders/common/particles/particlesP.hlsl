@@ -17,11 +17,11 @@ struct ConnectData
 float4 main( ConnectData IN,
              uniform sampler2D diffuseMap : register(S0),
              uniform sampler2D prepassTex : register(S1),
-             uniform float oneOverSoftness,
-             uniform float oneOverFar,
-             uniform float alphaFactor,
-             uniform float alphaScale,
-             uniform float4 prePassTargetParams ) : COLOR0
+             uniform float oneOverSoftness : register(C0),
+             uniform float oneOverFar : register(C1),
+             uniform float alphaFactor : register(C2),
+             uniform float alphaScale : register(C3),
+             uniform float4 prePassTargetParams : register(C4) ) : COLOR0
 {
    float softBlend = 1.0;
 #ifdef SOFTPARTICLES

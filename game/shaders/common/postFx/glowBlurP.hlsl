@@ -2,7 +2,7 @@
 // picture by the effect's blend.
 float4 main( float2 uv : TEXCOORD0,
              uniform sampler2D glowBuffer : register(S0),
-             uniform float2 oneOverTargetSize ) : COLOR0
+             uniform float2 oneOverTargetSize : register(C0) ) : COLOR0
 {
    float4 sum = float4( 0.0, 0.0, 0.0, 0.0 );
    for ( int y = -2; y <= 2; y++ )

@@ -18,14 +18,12 @@ float2 screenCoord( float4 ssPos )
    return uv;
 }
 
-// The view-space point of depth (a fraction of the far distance) along the
-// ray through the view-space point rayPoint: the ray meets the far plane
-// (vsFarPlane, normal and distance) where the depth is 1.
-float3 viewPositionAt( float3 rayPoint, float depth, float4 vsFarPlane )
+// The view-space point of depth (a fraction of the far distance, along the
+// view's forward axis, y) on the ray through the view-space point rayPoint.
+float3 viewPositionAt( float3 rayPoint, float depth, float farDist )
 {
-   float along = dot( vsFarPlane.xyz, rayPoint );
-   float3 farPoint = rayPoint * ( -vsFarPlane.w / ( abs( along ) > 1e-6 ? along : 1e-6 ) );
-   return farPoint * depth;
+   float forward = abs( rayPoint.y ) > 1e-6 ? rayPoint.y : 1e-6;
+   return rayPoint * ( depth * farDist / forward );
 }
 
 // Highlights of the deferred lights: the reflection of the light about the

@@ -12,22 +12,22 @@ struct ConnectData
 float4 main( ConnectData IN,
              uniform sampler2D prePassBuffer : register(S0),
              uniform sampler2D shadowMap     : register(S1),
-             uniform float3 lightPosition,
-             uniform float4 lightColor,
-             uniform float  lightBrightness,
-             uniform float  lightRange,
-             uniform float2 lightAttenuation,
-             uniform float4 vsFarPlane,
-             uniform float4 lightParams,
-             uniform float  shadowSoftness,
-             uniform float4x4 viewToLightProj ) : COLOR0
+             uniform float3 lightPosition : register(C0),
+             uniform float4 lightColor : register(C1),
+             uniform float lightBrightness : register(C2),
+             uniform float lightRange : register(C3),
+             uniform float2 lightAttenuation : register(C4),
+             uniform float4 zNearFarInvNearFar : register(C5),
+             uniform float4 lightParams : register(C6),
+             uniform float shadowSoftness : register(C7),
+             uniform float4x4 viewToLightProj : register(C8) ) : COLOR0
 {
    float2 uv = screenCoord( IN.ssPos );
    float4 normalDepth = prepassUncondition( prePassBuffer, uv );
    // Nothing was drawn here: the sky.
    if ( normalDepth.w > 0.9999 )
       return float4( 0.0, 0.0, 0.0, 0.0 );
-   float3 viewPos = viewPositionAt( IN.vsRay, normalDepth.w, vsFarPlane );
+   float3 viewPos = viewPositionAt( IN.vsRay, normalDepth.w, zNearFarInvNearFar.y );
    float3 toLight = lightPosition - viewPos;
    float dist = length( toLight );
    if ( dist >= lightRange )

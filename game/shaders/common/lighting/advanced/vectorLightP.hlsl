@@ -13,20 +13,19 @@ struct ConnectData
 float4 main( ConnectData IN,
              uniform sampler2D prePassBuffer : register(S0),
              uniform sampler2D shadowMap     : register(S1),
-             uniform float3 lightDirection,
-             uniform float4 lightColor,
-             uniform float  lightBrightness,
-             uniform float4 lightAmbient,
-             uniform float4 vsFarPlane,
-             uniform float  shadowSoftness,
-             uniform float4 scaleX,
-             uniform float4 scaleY,
-             uniform float4 offsetX,
-             uniform float4 offsetY,
-             uniform float4 atlasXOffset,
-             uniform float4 atlasYOffset,
-             uniform float2 atlasScale,
-             uniform float4x4 viewToLightProj ) : COLOR0
+             uniform float3 lightDirection : register(C0),
+             uniform float4 lightColor : register(C1),
+             uniform float lightBrightness : register(C2),
+             uniform float4 lightAmbient : register(C3),
+             uniform float shadowSoftness : register(C4),
+             uniform float4 scaleX : register(C5),
+             uniform float4 scaleY : register(C6),
+             uniform float4 offsetX : register(C7),
+             uniform float4 offsetY : register(C8),
+             uniform float4 atlasXOffset : register(C9),
+             uniform float4 atlasYOffset : register(C10),
+             uniform float2 atlasScale : register(C11),
+             uniform float4x4 viewToLightProj : register(C12) ) : COLOR0
 {
    float2 uv = screenCoord( IN.ssPos );
    float4 normalDepth = prepassUncondition( prePassBuffer, uv );
