@@ -11,10 +11,13 @@
 // same frames on the null device. With a window, Escape or closing the
 // window quits.
 
+
 $Game::level = "showcase";
 $Game::frames = 0;
 $Game::shot = "";
 $pref::lightManager = "Advanced Lighting";
+// Fonts made from the system's are kept beside the game for the next run.
+$GUI::fontCacheDirectory = "core/fonts";
 
 // Every value is checked: a wrong command line prints what it expects.
 function parseArguments()
@@ -80,6 +83,21 @@ function chooseDisplayDevice()
    $pref::Video::displayDevice = "NullDevice";
 }
 
+// The preferred light manager, else the other one (the null device has no
+// advanced lighting), else none.
+function chooseLightManager(%name)
+{
+   if (setLightManager(%name))
+      return;
+   %other = %name $= "Advanced Lighting" ? "Basic Lighting" : "Advanced Lighting";
+   if (setLightManager(%other))
+   {
+      echo("Vorlith - no light manager '" @ %name @ "' on this device; the scene draws with '" @ %other @ "'");
+      return;
+   }
+   error("Vorlith - no light manager '" @ %name @ "' or '" @ %other @ "'; the scene draws unlit");
+}
+
 function onExit()
 {
    echo("Vorlith - goodbye.");
@@ -94,11 +112,14 @@ loadCore();
 chooseDisplayDevice();
 openCanvas();
 initRenderManager();
-if (!setLightManager($pref::lightManager))
-   error("Vorlith - no light manager '" @ $pref::lightManager @ "'; the scene draws unlit");
+chooseLightManager($pref::lightManager);
 if (!startLevel($Game::level))
 {
    quitWithStatus(1);
    return;
 }
+// Without a display nothing shows the level: the run draws its frames and
+// reports how fast they came.
+if ($Game::frames == 0 && $pref::Video::displayDevice $= "NullDevice")
+   $Game::frames = 300;
 startFrames($Game::frames, $Game::shot);

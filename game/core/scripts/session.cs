@@ -67,8 +67,17 @@ function GameConnection::onDataBlocksDone(%client, %sequence)
    beginCounting();
 }
 
-// Progress lines of the datablock download; the level's are few.
+// Progress of the datablock download and of the first ghosts; the level's
+// are few.
 function onDataBlockObjectReceived(%index, %total)
+{
+}
+
+function onGhostAlwaysStarted(%count)
+{
+}
+
+function onGhostAlwaysObjectReceived()
 {
 }
 
@@ -84,8 +93,27 @@ function startFrames(%frames, %shot)
    $Game::frames = %frames;
    $Game::shotName = %shot;
    $Game::shotWait = 0;
-   if (%frames > 0)
-      $timeAdvance = $Game::frameMs;
+   if (%frames <= 0)
+      return;
+   $timeAdvance = $Game::frameMs;
+   // A run without a window would end while nothing is scheduled.
+   $Game::waitedFrames = 0;
+   schedule($Game::frameMs, 0, waitForLevel);
+}
+
+// Waits for the client to have the level, for at most 1,000 frames.
+function waitForLevel()
+{
+   if ($Game::counting)
+      return;
+   $Game::waitedFrames++;
+   if ($Game::waitedFrames > 1000)
+   {
+      error("Vorlith - the level did not arrive at the client; no frames counted");
+      quitWithStatus(1);
+      return;
+   }
+   schedule($Game::frameMs, 0, waitForLevel);
 }
 
 $Game::frameMs = 16;

@@ -24,9 +24,23 @@ singleton Material(ScorchMaterial)
 
 singleton Material(GrassCoverMaterial)
 {
-   diffuseMap[0] = "art/foliage/grass";
+   diffuseMap[0] = "art/foliage/grassBlades";
    alphaTest = true;
    alphaRef = 64;
+};
+
+// The surfaces of the terrain's layers where it is drawn with materials
+// (the shadow and pre-pass draws).
+singleton Material(TerrainGrassMaterial)
+{
+   mapTo = "grass";
+   diffuseMap[0] = "art/terrain/grass";
+};
+
+singleton Material(TerrainRockMaterial)
+{
+   mapTo = "rock";
+   diffuseMap[0] = "art/terrain/rock";
 };
 
 // The terrain's layers, named as the terrain file names them.
