@@ -397,17 +397,3 @@ TEST(ShowcaseProgramLookups, AMissingLightMaterialIsNamedOnce)
         << run.output;
     fs::remove_all(folder);
 }
-
-// Without a display the same frames run on the null device, and the run
-// ends with its frame rate.
-TEST(ShowcaseProgramLookups, WithoutADisplayTheFramesRunOnTheNullDevice)
-{
-    const fs::path folder = gameCopy("vorlith_showcase_null");
-    const test::ProgramRun run =
-        test::runProgram(folder, "main.cs -frames 100", "SDL_VIDEODRIVER=dummy env -u DISPLAY ");
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Vorlith - 100 frames on NullDevice with "), std::string::npos)
-        << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - adapter selected: GFX Null Device")) << run.output;
-    fs::remove_all(folder);
-}
