@@ -26,6 +26,17 @@ float3 viewPositionAt( float3 rayPoint, float depth, float farDist )
    return rayPoint * ( depth * farDist / forward );
 }
 
+// The surface under a light volume's pixel: its view-space normal and
+// point. False where nothing was drawn (the sky).
+bool deferredSurface( sampler2D prePassBuffer, float4 ssPos, float3 vsRay, float farDist,
+                      out float3 normal, out float3 viewPos )
+{
+   float4 normalDepth = prepassUncondition( prePassBuffer, screenCoord( ssPos ) );
+   normal = normalDepth.xyz;
+   viewPos = viewPositionAt( vsRay, normalDepth.w, farDist );
+   return normalDepth.w <= 0.9999;
+}
+
 // Highlights of the deferred lights: the reflection of the light about the
 // normal against the way to the eye.
 float deferredSpecular( float3 toLight, float3 normal, float3 viewPos )

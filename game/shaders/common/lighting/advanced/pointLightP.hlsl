@@ -22,19 +22,17 @@ float4 main( ConnectData IN,
              uniform float shadowSoftness : register(C7),
              uniform float4x4 viewToLightProj : register(C8) ) : COLOR0
 {
-   float2 uv = screenCoord( IN.ssPos );
-   float4 normalDepth = prepassUncondition( prePassBuffer, uv );
-   // Nothing was drawn here: the sky.
-   if ( normalDepth.w > 0.9999 )
+   float3 normal;
+   float3 viewPos;
+   if ( !deferredSurface( prePassBuffer, IN.ssPos, IN.vsRay, zNearFarInvNearFar.y, normal, viewPos ) )
       return float4( 0.0, 0.0, 0.0, 0.0 );
-   float3 viewPos = viewPositionAt( IN.vsRay, normalDepth.w, zNearFarInvNearFar.y );
    float3 toLight = lightPosition - viewPos;
    float dist = length( toLight );
    if ( dist >= lightRange )
       return float4( 0.0, 0.0, 0.0, 0.0 );
    toLight /= dist;
 
-   float nDotL = saturate( dot( toLight, normalDepth.xyz ) );
+   float nDotL = saturate( dot( toLight, normal ) );
    float attenuation = distanceFalloff( dist, lightRange, lightAttenuation );
    float shadowed = 1.0;
 #ifndef NO_SHADOW
@@ -42,6 +40,6 @@ float4 main( ConnectData IN,
    shadowed = shadowParaboloid( shadowMap, lightToPoint, lightRange, shadowSoftness );
 #endif
    float NL_att = nDotL * attenuation * shadowed;
-   float specular = deferredSpecular( toLight, normalDepth.xyz, viewPos ) * NL_att;
+   float specular = deferredSpecular( toLight, normal, viewPos ) * NL_att;
    return lightinfoCondition( lightColor.rgb * lightBrightness, NL_att, specular, float4( 0.0, 0.0, 0.0, 0.0 ) );
 }

@@ -23,11 +23,10 @@ float4 main( ConnectData IN,
              uniform float shadowSoftness : register(C8),
              uniform float4x4 viewToLightProj : register(C9) ) : COLOR0
 {
-   float2 uv = screenCoord( IN.ssPos );
-   float4 normalDepth = prepassUncondition( prePassBuffer, uv );
-   if ( normalDepth.w > 0.9999 )
+   float3 normal;
+   float3 viewPos;
+   if ( !deferredSurface( prePassBuffer, IN.ssPos, IN.vsRay, zNearFarInvNearFar.y, normal, viewPos ) )
       return float4( 0.0, 0.0, 0.0, 0.0 );
-   float3 viewPos = viewPositionAt( IN.vsRay, normalDepth.w, zNearFarInvNearFar.y );
    float3 toLight = lightPosition - viewPos;
    float dist = length( toLight );
    if ( dist >= lightRange )
@@ -38,7 +37,7 @@ float4 main( ConnectData IN,
    // cosine of half the inner one is.
    float cosAngle = dot( -toLight, lightDirection );
    float cone = saturate( ( cosAngle - lightSpotParams.x ) / max( lightSpotParams.y, 0.001 ) );
-   float nDotL = saturate( dot( toLight, normalDepth.xyz ) );
+   float nDotL = saturate( dot( toLight, normal ) );
    float attenuation = distanceFalloff( dist, lightRange, lightAttenuation ) * cone;
    float shadowed = 1.0;
 #ifndef NO_SHADOW
@@ -47,6 +46,6 @@ float4 main( ConnectData IN,
                                shadowSoftness );
 #endif
    float NL_att = nDotL * attenuation * shadowed;
-   float specular = deferredSpecular( toLight, normalDepth.xyz, viewPos ) * NL_att;
+   float specular = deferredSpecular( toLight, normal, viewPos ) * NL_att;
    return lightinfoCondition( lightColor.rgb * lightBrightness, NL_att, specular, float4( 0.0, 0.0, 0.0, 0.0 ) );
 }
