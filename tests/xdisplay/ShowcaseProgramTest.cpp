@@ -166,8 +166,13 @@ constexpr int kGroundTop = 130;       // below the horizon and the far hills
 constexpr int kSpotX = 500, kSpotY = 370; // the spot light's cone on the ground
 constexpr int kDecalX = 468, kDecalY = 341;
 constexpr int kSmokeX = 240, kSmokeY = 395;
-// The larger crate's front face and the ground beside it.
-constexpr int kCrateLeft = 388, kCrateRight = 412, kCrateTop = 284, kCrateBottom = 316;
+// The crates' front faces: the item in the middle and the one turned on
+// its right.
+struct Box
+{
+    int left, top, right, bottom;
+};
+constexpr Box kCrates[] = {{394, 298, 406, 310}, {441, 283, 459, 301}};
 
 /// The grass has little blue: under the blue spot light its blue rises
 /// above that of the open ground of the same row (the view's right edge),
@@ -216,15 +221,18 @@ void expectBoundedSpotCone(const Shot& shot)
 void expectSolidCrates(const Shot& shot)
 {
     const Rgb clear = shot.at(400, 10);
-    int holes = 0;
-    for (int y = kCrateTop; y <= kCrateBottom; ++y)
-        for (int x = kCrateLeft; x <= kCrateRight; ++x)
-        {
-            const Rgb& p = shot.at(x, y);
-            if (std::abs(p[0] - clear[0]) + std::abs(p[1] - clear[1]) + std::abs(p[2] - clear[2]) < 12)
-                ++holes;
-        }
-    EXPECT_EQ(holes, 0) << "pixels of the clear colour on the crate";
+    for (const Box& crate : kCrates)
+    {
+        int holes = 0;
+        for (int y = crate.top; y <= crate.bottom; ++y)
+            for (int x = crate.left; x <= crate.right; ++x)
+            {
+                const Rgb& p = shot.at(x, y);
+                if (std::abs(p[0] - clear[0]) + std::abs(p[1] - clear[1]) + std::abs(p[2] - clear[2]) < 12)
+                    ++holes;
+            }
+        EXPECT_EQ(holes, 0) << "pixels of the clear colour on the crate at " << crate.left << " " << crate.top;
+    }
 }
 
 void expectLitDecal(const Shot& shot)
@@ -340,7 +348,7 @@ TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
     }
 }
 
-// The sun stands in the south-west: the large crate's shadow falls on the
+// The sun stands in the south-west: the item crate's shadow falls on the
 // ground north-east of it, darker than the open ground south-west of it.
 TEST_F(ShowcaseProgram, TheCratesShadowFallsAwayFromTheSun)
 {
@@ -350,8 +358,9 @@ TEST_F(ShowcaseProgram, TheCratesShadowFallsAwayFromTheSun)
     {
         const Shot* mode = shotOf(lighting);
         ASSERT_NE(mode, nullptr);
-        const Rgb& shaded = mode->at(kCrateRight + 14, kCrateTop + 4);
-        const Rgb& open = mode->at(kCrateLeft - 14, kCrateBottom + 8);
+        const Box& crate = kCrates[0];
+        const Rgb& shaded = mode->at(crate.right + 8, crate.top + 4);
+        const Rgb& open = mode->at(crate.left - 14, crate.bottom + 8);
         EXPECT_LT(shaded[0] + shaded[1] + shaded[2] + 30, open[0] + open[1] + open[2]) << lighting;
     }
 }

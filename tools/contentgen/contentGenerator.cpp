@@ -209,7 +209,7 @@ void writeTextures()
                      return Rgba{1.0f, 1.0f, 1.0f, a};
                  });
     // Three blades of grass on clear ground, for the ground cover billboards.
-    writePicture("art/foliage/grass.png", 64, true,
+    writePicture("art/foliage/grassBlades.png", 64, true,
                  [](float u, float v, std::uint32_t, std::uint32_t)
                  {
                      const float height = 1.0f - v;
@@ -276,34 +276,28 @@ TSMesh* makeBoxMesh(const Point3F& half, std::uint32_t material)
     return mesh;
 }
 
-/// A shape of one box object at one detail level, and a collision detail of
-/// the same box, its material named material.
+/// A shape of one box object at one detail level, its material named
+/// material; objects collide with its bounds.
 void writeBoxShape(const std::string& relative, const Point3F& half, const char* material)
 {
     TSShape shape;
-    for (const char* name : {"Root", "Box", "detail2", "ColBox", "Collision-1"})
+    for (const char* name : {"Root", "Box", "detail2"})
         shape.names.push_back(String(name));
     shape.nodes = {{0, -1}};
     shape.defaultRotations = {Quat16()};
     shape.defaultTranslations = {Point3F(0, 0, 0)};
-    shape.objects = {{1, 1, 0, 0}, {3, 1, 1, 0}};
-    shape.objectStates.assign(2, TSShape::ObjectState());
+    shape.objects = {{1, 1, 0, 0}};
+    shape.objectStates.assign(1, TSShape::ObjectState());
     shape.subShapeFirstNode = {0};
     shape.subShapeNumNodes = {1};
     shape.subShapeFirstObject = {0};
-    shape.subShapeNumObjects = {2};
-    shape.meshes.push_back(makeBoxMesh(half, 0));
+    shape.subShapeNumObjects = {1};
     shape.meshes.push_back(makeBoxMesh(half, 0));
 
     TSShape::Detail visible;
     visible.nameIndex = 2;
     visible.size = 2.0f;
     shape.details.push_back(visible);
-    TSShape::Detail collision;
-    collision.nameIndex = 4;
-    collision.objectDetailNum = 1;
-    collision.size = -1.0f;
-    shape.details.push_back(collision);
 
     shape.materialList = std::make_unique<TSMaterialList>();
     shape.materialList->push_back(material, TSMaterialList::S_Wrap | TSMaterialList::T_Wrap);

@@ -44,10 +44,16 @@ singleton Material(BL_ProjectedShadowCasterMaterial)
    emissive[0] = true;
 };
 
-function onActivateBasicLM()
+new RenderPassManager(BL_ProjectedShadowRPM);
+BL_ProjectedShadowRPM.addManager(new RenderMeshMgr(BL_ShadowMeshBin) { binType = "Mesh"; renderOrder = 0.5;
+   processAddOrder = 0.5; });
+
+// Softens a projected shadow's texture before it is laid on the ground.
+singleton PostEffect(BL_ShadowFilterPostFx)
 {
-   if (isObject(BL_ProjectedShadowRPM))
-      return;
-   new RenderPassManager(BL_ProjectedShadowRPM);
-   BL_ProjectedShadowRPM.addManager(new RenderMeshMgr(BL_ShadowMeshBin) { binType = "Mesh"; renderOrder = 0.5; processAddOrder = 0.5; });
-}
+   shader = PFX_GlowBlurShader;
+   stateBlock = PFX_DefaultStateBlock;
+   texture[0] = "$inTex";
+   target = "$outTex";
+   isEnabled = false;
+};

@@ -58,6 +58,11 @@ new TerrainMaterial(ShowcaseRockLayer)
    diffuseSize = 16;
 };
 
+datablock ItemData(ShowcaseCrateItem)
+{
+   shapeFile = "art/shapes/crate.dts";
+};
+
 // Effects.
 datablock ParticleData(ShowcaseSmoke)
 {
