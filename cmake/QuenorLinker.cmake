@@ -7,12 +7,8 @@ if(QUENOR_FAST_LINKER)
     foreach(linker mold lld)
         find_program(QUENOR_LD_${linker} ld.${linker})
         if(QUENOR_LD_${linker})
-            # Optimised builds of the engine library bind its own functions
-            # with -Bsymbolic-non-weak-functions (source/CMakeLists.txt): a
-            # linker without it is passed over.
-            check_linker_flag(CXX "-fuse-ld=${linker};LINKER:-Bsymbolic-non-weak-functions"
-                QUENOR_LD_${linker}_BINDS_SYMBOLIC)
-            if(QUENOR_LD_${linker}_BINDS_SYMBOLIC)
+            check_linker_flag(CXX -fuse-ld=${linker} QUENOR_HAS_LD_${linker})
+            if(QUENOR_HAS_LD_${linker})
                 add_link_options(-fuse-ld=${linker})
                 break()
             endif()
