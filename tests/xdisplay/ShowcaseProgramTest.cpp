@@ -297,7 +297,9 @@ TEST_F(ShowcaseProgram, BasicLightingShowsTheSpotLightsCone)
 TEST_F(ShowcaseProgram, AdvancedLightingShowsTheSpotLightsCone)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
+    // Without the sun's shadow the cone shows, but so does a regular pattern
+    // of the clear colour over the ground, which the same test counts.
+    GTEST_SKIP() << kShadowMacroFix << "; and " << kInstancingFix;
     expectBoundedSpotCone(*shot);
 }
 

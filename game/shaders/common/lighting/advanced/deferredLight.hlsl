@@ -45,12 +45,13 @@ float deferredSpecular( float3 toLight, float3 normal, float3 viewPos )
    return pow( saturate( dot( reflect( -toLight, normal ), toEye ) ), AL_ConstantSpecularPower );
 }
 
-// The distance falloff of point and spot lights: the attenuation terms
-// (linear and square over the range), faded out to none at the range.
+// The distance falloff of point and spot lights: the forward lighting's
+// smooth fade to none at the range, over the attenuation terms (linear and
+// square, per metre).
 float distanceFalloff( float dist, float range, float2 attenuation )
 {
-   float window = saturate( 1.0 - dist / range );
-   return window * window / ( 1.0 + attenuation.x * dist + attenuation.y * dist * dist ) ;
+   float window = saturate( 1.0 - ( dist * dist ) / ( range * range ) );
+   return window * window / ( 1.0 + attenuation.x * dist + attenuation.y * dist * dist );
 }
 
 #endif
