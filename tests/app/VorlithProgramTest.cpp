@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/platformInstance.h"
+#include "support/builtGame.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -43,8 +44,7 @@ ProgramRun runVorlith(const fs::path& folder, const std::string& arguments,
 // script draws the showcase's frames on the null device and reports them.
 TEST(VorlithProgram, RunsTheGameFolderMainScript)
 {
-    const fs::path game = test::freshFolder("vorlith_game");
-    fs::copy(test::builtGameFolder(), game, fs::copy_options::recursive);
+    const fs::path game = test::builtGameCopy("vorlith_game");
     const ProgramRun run = runVorlith(game, "", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Vorlith - 300 frames on NullDevice with "), std::string::npos) << run.output;
@@ -57,8 +57,7 @@ TEST(VorlithProgram, RunsTheGameFolderMainScript)
 // A wrong command line says what it expects and ends with status 2.
 TEST(VorlithProgram, TheMainScriptRefusesAnUnknownArgument)
 {
-    const fs::path game = test::freshFolder("vorlith_game_arguments");
-    fs::copy(test::builtGameFolder(), game, fs::copy_options::recursive);
+    const fs::path game = test::builtGameCopy("vorlith_game_arguments");
     const ProgramRun run = runVorlith(game, "main.cs -lighting sideways", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Vorlith - unknown argument '-lighting'; expected -level NAME, -lighting "

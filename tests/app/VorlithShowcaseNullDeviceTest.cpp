@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/builtGame.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -18,20 +19,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-/// A copy of the assembled game folder without compiled scripts.
-fs::path nullGameCopy(const std::string& tag)
-{
-    const fs::path folder = test::freshFolder(tag);
-    fs::copy(test::builtGameFolder(), folder, fs::copy_options::recursive);
-    std::vector<fs::path> compiled;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".dso")
-            compiled.push_back(entry.path());
-    for (const fs::path& path : compiled)
-        fs::remove(path);
-    return folder;
-}
-
 /// The largest resident size of the run in kilobytes, as GNU time reports
 /// it on the last line; 0 when it is missing.
 long maxResidentKb(const std::string& output)
@@ -57,7 +44,7 @@ constexpr const char* kHeadless = "SDL_VIDEODRIVER=dummy env -u DISPLAY ";
 
 TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
 {
-    const fs::path folder = nullGameCopy("vorlith_showcase_null");
+    const fs::path folder = test::builtGameCopy("vorlith_showcase_null");
     const test::ProgramRun run = test::runProgram(folder, "main.cs -frames 100", kHeadless);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Vorlith - 100 frames on NullDevice with "), std::string::npos) << run.output;
@@ -71,7 +58,7 @@ TEST(VorlithShowcaseNullDevice, AThousandFramesStayFlat)
 {
     if (test::runCommand("test -x /usr/bin/time").status != 0)
         GTEST_SKIP() << "GNU time is not installed: the run's memory cannot be read";
-    const fs::path folder = nullGameCopy("vorlith_showcase_flat");
+    const fs::path folder = test::builtGameCopy("vorlith_showcase_flat");
     // The resources alive at frame 100 are flagged; at frame 990 the ones
     // made since and still alive are listed.
     test::writeFile(folder / "flat.cs", "schedule(100 * $Game::frameMs, 0, flagCurrentGFXResources);\n"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/pngPixels.h"
+#include "support/builtGame.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -69,22 +70,6 @@ struct Shot
     const Rgb& at(int x, int y) const { return pixels[std::size_t(y) * kWidth + x]; }
 };
 
-/// A copy of the assembled game folder to run in, without the scripts
-/// compiled by runs made there (a script changed within the same second as
-/// its copy would look current).
-fs::path gameCopy(const std::string& tag)
-{
-    const fs::path folder = test::freshFolder(tag);
-    fs::copy(test::builtGameFolder(), folder, fs::copy_options::recursive);
-    std::vector<fs::path> compiled;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".dso")
-            compiled.push_back(entry.path());
-    for (const fs::path& path : compiled)
-        fs::remove(path);
-    return folder;
-}
-
 /// The showcase under one lighting system, 40 frames, with its screenshot.
 Shot runShowcase(const fs::path& folder, const std::string& lighting)
 {
@@ -132,7 +117,7 @@ class ShowcaseProgram : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        sFolder = gameCopy("vorlith_showcase");
+        sFolder = test::builtGameCopy("vorlith_showcase");
         for (const char* lighting : {"basic", "advanced"})
             sShots[lighting] = runShowcase(sFolder, lighting);
     }
@@ -389,7 +374,7 @@ TEST(ShowcaseProgramLookups, AMissingLightMaterialIsNamedOnce)
 {
     if (test::runCommand("command -v xvfb-run").status != 0)
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
-    const fs::path folder = gameCopy("vorlith_showcase_missing");
+    const fs::path folder = test::builtGameCopy("vorlith_showcase_missing");
     {
         std::ofstream out(folder / "core" / "scripts" / "lightingAdvanced.cs", std::ios::app);
         out << "\nAL_SpotLightMaterial.delete();\n";
