@@ -11,7 +11,6 @@
 // same frames on the null device. With a window, Escape or closing the
 // window quits.
 
-
 $Game::level = "showcase";
 $Game::frames = 0;
 $Game::shot = "";

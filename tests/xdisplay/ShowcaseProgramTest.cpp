@@ -393,3 +393,47 @@ TEST(ShowcaseProgramLookups, AMissingLightMaterialIsNamedOnce)
         << run.output;
     fs::remove_all(folder);
 }
+
+// Shown without a frame count the level stays until the player quits:
+// Escape typed at the window ends the run.
+TEST(ShowcaseProgramLookups, EscapeQuitsTheShowcase)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to type at";
+    const fs::path folder = test::builtGameCopy("vorlith_showcase_escape");
+    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
+    // Every wait is bounded; a run that does not quit is ended and says so.
+    test::writeFile(
+        folder / "drive.sh",
+        std::string("HOME='") + folder.string() + "' '" + test::vorlithPath() +
+            "' main.cs > out.txt 2>&1 & p=$!\n"
+            "for i in $(seq 300); do grep -qs 'Ghost Always objects received' out.txt && break; sleep 0.1; done\n"
+            "w=\n"
+            "for i in $(seq 120); do\n"
+            "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
+            "sleep 0.25\n"
+            "done\n"
+            "echo \"window=$w\"\n"
+            "for i in $(seq 20); do\n"
+            "  [ -n \"$w\" ] || break\n"
+            "  timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w Escape\n"
+            "  for j in $(seq 10); do kill -0 $p 2>/dev/null || break 2; sleep 0.2; done\n"
+            "done\n"
+            "if kill -0 $p 2>/dev/null; then echo still-running; kill $p; fi\n"
+            "wait $p; echo status=$?\n"
+            "cat out.txt\n");
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
+        "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
+    test::ProgramRun run = test::runCommand(command);
+    // Now and then xdotool finds no window of the program on a new display.
+    for (int again = 0; again < 2 && test::hasLine(run.output, "window="); ++again)
+        run = test::runCommand(command);
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_FALSE(test::hasLine(run.output, "still-running")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "status=0")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "Vorlith - goodbye.")) << run.output;
+    fs::remove_all(folder);
+}
