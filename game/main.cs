@@ -1,39 +1,124 @@
 // Vorlith: the main script the program runs at start-up.
 //
-// Until the game's screens exist, this script shows that the script engine,
-// its library and the frame loop work: it prints what the program was
-// started with, takes a text apart, looks at the game folder, runs a second
-// script, prints a line some frames later and then ends the program.
+// Until the game's screens exist, it opens the canvas and shows a level, by
+// default the showcase, lit by the light manager the preference names:
+//
+//    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
+//
+// With -frames the program draws N frames and quits, printing the frame
+// rate; with -shot it first writes a screenshot NAME.png into the user data
+// folder (for tests and for a bug report). Without a display it runs the
+// same frames on the null device. With a window, Escape or closing the
+// window quits.
 
-echo("Vorlith - started as" SPC $Game::argv0 SPC "with" SPC ($Game::argc - 1) SPC "argument(s)");
+$Game::level = "showcase";
+$Game::frames = 0;
+$Game::shot = "";
+$pref::lightManager = "Advanced Lighting";
+// Fonts made from the system's are kept beside the game for the next run.
+$GUI::fontCacheDirectory = "core/fonts";
 
-// Text, word and field functions.
-%party = "Arvid Brenna Cato";
-echo("Party of" SPC getWordCount(%party) @ ":" SPC strupr(%party));
-%record = "Brenna" TAB "ranger" TAB "level 3";
-echo("Second member:" SPC getField(%record, 0) @ "," SPC getField(%record, 1) @ "," SPC getField(%record, 2));
-echo("Padded number:" SPC strformat("%05d", 42));
+// Every value is checked: a wrong command line prints what it expects.
+function parseArguments()
+{
+   // The main script itself may come first.
+   %first = 1;
+   if (fileExt($Game::argv[1]) $= ".cs")
+      %first = 2;
+   for (%i = %first; %i < $Game::argc; %i++)
+   {
+      %option = $Game::argv[%i];
+      %value = $Game::argv[%i + 1];
+      %hasValue = %i + 1 < $Game::argc;
+      if (%option $= "-level" && %hasValue)
+         $Game::level = %value;
+      else if (%option $= "-lighting" && %value $= "basic")
+         $pref::lightManager = "Basic Lighting";
+      else if (%option $= "-lighting" && %value $= "advanced")
+         $pref::lightManager = "Advanced Lighting";
+      else if (%option $= "-frames" && %hasValue && %value $= mFloor(%value) && %value > 0)
+         $Game::frames = %value;
+      else if (%option $= "-shot" && %hasValue)
+         $Game::shot = %value;
+      else
+      {
+         error("Vorlith - unknown argument '" @ %option @ "'; expected -level NAME, -lighting basic|advanced, "
+               @ "-frames N, -shot NAME");
+         return false;
+      }
+      %i++;
+   }
+   if (strchr($Game::level, "/") !$= "" || strchr($Game::level, "\\") !$= "" || strstr($Game::level, "..") >= 0)
+   {
+      error("Vorlith - the level name '" @ $Game::level @ "' is not a plain name");
+      return false;
+   }
+   return true;
+}
 
-// The game folder through the virtual file system.
-%count = 0;
-for (%file = findFirstFile("*.cs"); %file !$= ""; %file = findNextFile("*.cs"))
-   %count++;
-echo("Scripts in the game folder:" SPC %count);
+// The start-up scripts, in the order they depend on each other: the
+// render pass is made before the light manager is chosen.
+function loadCore()
+{
+   exec("core/scripts/samplers.cs");
+   exec("core/scripts/materials.cs");
+   exec("core/scripts/shaders.cs");
+   exec("core/scripts/postFx.cs");
+   exec("core/scripts/lightingAdvanced.cs");
+   exec("core/scripts/lightingBasic.cs");
+   exec("core/scripts/renderManager.cs");
+   exec("core/scripts/profiles.cs");
+   exec("core/scripts/session.cs");
+}
 
-// A second script, compiled to a .dso beside it on first use.
-exec("scripts/greeting.cs");
-echo(greeting("traveller"));
+// A run without a display draws on the null device: without an adapter of
+// the Direct3D 9 device there is no window to draw into.
+function chooseDisplayDevice()
+{
+   $pref::Video::displayDevice = "D3D9";
+   for (%i = 0; %i < GFXInit::getAdapterCount(); %i++)
+      if (GFXInit::getAdapterType(%i) $= "D3D9")
+         return;
+   $pref::Video::displayDevice = "NullDevice";
+}
 
-// The frame loop runs the scheduled call; the program ends with quit().
+// The preferred light manager, else the other one (the null device has no
+// advanced lighting), else none.
+function chooseLightManager(%name)
+{
+   if (setLightManager(%name))
+      return;
+   %other = %name $= "Advanced Lighting" ? "Basic Lighting" : "Advanced Lighting";
+   if (setLightManager(%other))
+   {
+      echo("Vorlith - no light manager '" @ %name @ "' on this device; the scene draws with '" @ %other @ "'");
+      return;
+   }
+   error("Vorlith - no light manager '" @ %name @ "' or '" @ %other @ "'; the scene draws unlit");
+}
+
 function onExit()
 {
    echo("Vorlith - goodbye.");
 }
 
-function vorlithLater(%startTime)
+if (!parseArguments())
 {
-   echo("Vorlith - a scheduled line," SPC getSimTime() - %startTime SPC "ms later.");
-   quit();
+   quitWithStatus(2);
+   return;
 }
-
-schedule(100, 0, "vorlithLater", getSimTime());
+loadCore();
+chooseDisplayDevice();
+openCanvas();
+initRenderManager();
+chooseLightManager($pref::lightManager);
+if (!startLevel($Game::level))
+{
+   quitWithStatus(1);
+   return;
+}
+// Without a display nothing shows the level: the run draws its frames and
+// reports how fast they came.
+if ($Game::frames == 0 && $pref::Video::displayDevice $= "NullDevice")
+   $Game::frames = 300;
+startFrames($Game::frames, $Game::shot);

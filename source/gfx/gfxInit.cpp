@@ -219,8 +219,10 @@ GFXAdapter* GFXInit::getBestAdapterChoice()
     const String outputDevice = Con::getVariableText("$pref::Video::displayOutputDevice");
 
     const GFXAdapterType requested = getAdapterTypeFromName(renderer);
+    // A preference for the null device is honoured: a run without a display
+    // asks for it to draw its canvas somewhere.
     GFXAdapter* adapter = chooseAdapter(requested, outputDevice.c_str());
-    if (adapter && requested != NullDevice)
+    if (adapter)
     {
         Con::printLine("%s - adapter from preferences chosen: %s", "GFXInit::getBestAdapterChoice",
                        adapter->getName());

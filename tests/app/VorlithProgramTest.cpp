@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/platformInstance.h"
+#include "support/builtGame.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -39,16 +40,29 @@ ProgramRun runVorlith(const fs::path& folder, const std::string& arguments,
 }
 } // namespace
 
+// The game folder as the build assembles it: without a display its main
+// script draws the showcase's frames on the null device and reports them.
 TEST(VorlithProgram, RunsTheGameFolderMainScript)
 {
-    const fs::path game = test::freshFolder("vorlith_game");
-    fs::copy(test::gameFolder(), game, fs::copy_options::recursive);
-    const ProgramRun run = runVorlith(game, "");
+    const fs::path game = test::builtGameCopy("vorlith_game");
+    const ProgramRun run = runVorlith(game, "", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(hasLine(run.output, "Party of 3: ARVID BRENNA CATO")) << run.output;
-    EXPECT_TRUE(hasLine(run.output, "Welcome to Vorlith, traveller.")) << run.output;
-    // exec compiled the second script beside its source.
-    EXPECT_TRUE(fs::exists(game / "scripts" / "greeting.cs.dso"));
+    EXPECT_NE(run.output.find("Vorlith - 300 frames on NullDevice with "), std::string::npos) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Vorlith - goodbye.")) << run.output;
+    // exec compiled the start-up scripts beside their sources.
+    EXPECT_TRUE(fs::exists(game / "core" / "scripts" / "session.cs.dso"));
+    fs::remove_all(game);
+}
+
+// A wrong command line says what it expects and ends with status 2.
+TEST(VorlithProgram, TheMainScriptRefusesAnUnknownArgument)
+{
+    const fs::path game = test::builtGameCopy("vorlith_game_arguments");
+    const ProgramRun run = runVorlith(game, "main.cs -lighting sideways", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Vorlith - unknown argument '-lighting'; expected -level NAME, -lighting "
+                                    "basic|advanced, -frames N, -shot NAME"))
+        << run.output;
     fs::remove_all(game);
 }
 

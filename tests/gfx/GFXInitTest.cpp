@@ -72,12 +72,13 @@ TEST_F(FakeAdapters, PreferredRendererOrBestAdapter)
     EXPECT_TRUE(log.contains("GFXInit::getAdapterTypeFromName - Invalid renderer name, defaulting to D3D9"));
     EXPECT_TRUE(log.contains("GFXInit::getBestAdapterChoice - adapter from preferences chosen: D3D"));
 
-    // Asking for the null device still auto-selects a real adapter.
+    // Asking for the null device gets it, real adapters or not: a run
+    // without a display draws its canvas there.
     log.clear();
     Con::setVariable("$pref::Video::displayDevice", "NullDevice");
-    EXPECT_STREQ(GFXInit::getBestAdapterChoice()->getName(), "D3D");
+    EXPECT_STREQ(GFXInit::getBestAdapterChoice()->getName(), "GFX Null Device");
     EXPECT_TRUE(log.contains(
-        "GFXInit::getBestAdapterChoice - adapter from preferences not chosen, auto-selecting..."));
+        "GFXInit::getBestAdapterChoice - adapter from preferences chosen: GFX Null Device"));
 }
 
 TEST_F(FakeAdapters, OutputNameMismatchFallsBackToOpenGLThenNull)
@@ -98,7 +99,7 @@ TEST_F(FakeAdapters, EqualShaderModelsPickTheFirst)
 {
     sFakes = {fake("first", Direct3D9, 3.0f), fake("second", Direct3D9, 3.0f)};
     GFXInit::enumerateAdapters();
-    Con::setVariable("$pref::Video::displayDevice", "NullDevice");
+    Con::setVariable("$pref::Video::displayDevice", "D3D9");
     EXPECT_STREQ(GFXInit::getBestAdapterChoice()->getName(), "first");
 }
 

@@ -10,6 +10,9 @@ namespace test
 const char* dataFolder();
 /// The game folder of this checkout.
 const char* gameFolder();
+/// The game folder assembled in the build tree: the checkout's game texts
+/// beside the generated content.
+const char* builtGameFolder();
 /// The built vorlith program.
 const char* vorlithPath();
 } // namespace test

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
@@ -81,6 +82,7 @@ GuiCanvas::~GuiCanvas()
 {
     delete mPlatformWindow;
     mPlatformWindow = nullptr;
+    mNullTarget = nullptr;
     releaseFences();
     mAcceleratorMap.clear();
     mMouseControl = nullptr;
@@ -139,6 +141,12 @@ bool GuiCanvas::onAdd()
                 PlatformWindow::PaintSignal::DelegateSig::fromMethod<&GuiCanvas::onWindowDisplay>(this), 0.5f);
         }
     }
+
+    // A run without a display that asks for the null device still draws its
+    // frames (culling, bins, materials), into a target of the device's own.
+    if (adapter && device && adapter->mType == NullDevice &&
+        strcasecmp(Con::getVariableText("$pref::Video::displayDevice"), "NullDevice") == 0)
+        mNullTarget = device->allocWindowTarget(nullptr);
 
     createFences();
     if (device)

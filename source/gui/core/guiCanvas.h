@@ -15,6 +15,7 @@
 #include "core/util/refBase.h"
 #include "core/util/tSignal.h"
 #include "core/util/str.h"
+#include "gfx/gfxTarget.h"
 #include "gui/core/guiControl.h"
 #include "math/mRect.h"
 #include "platform/input/event.h"
@@ -331,6 +332,9 @@ private:
     bool mHoverPositionSet = false;
     std::uint32_t mHoverLeftControlTime = 0;
     PlatformWindow* mPlatformWindow = nullptr;
+    /// The target frames draw into on a null device the preferences asked
+    /// for, which opens no window; null otherwise.
+    StrongRef<GFXWindowTarget> mNullTarget;
     std::vector<GFXFence*> mFences;
     std::int32_t mNextFenceIdx = -1;
     std::int32_t mNumFences = 0;

@@ -128,6 +128,11 @@ void GuiCanvas::paint()
 {
     resetUpdateRegions();
     GFXDevice* device = GFXDevice::get();
+    if (mNullTarget && !mPlatformWindow && device && device->allowRender())
+    {
+        renderFrame(false, true);
+        return;
+    }
     if (!mPlatformWindow || !mPlatformWindow->isShowing() || !device || !device->allowRender())
         return;
     mPlatformWindow->paintSignal.trigger(mPlatformWindow->getId());
@@ -169,15 +174,18 @@ void GuiCanvas::swapBuffers()
 
 void GuiCanvas::renderFrame(bool preRenderOnly, bool)
 {
-    // Every caller comes through a window; without one there is nothing to draw into.
-    if (!mPlatformWindow)
+    // Every caller comes through a window, or the null device's target;
+    // without one there is nothing to draw into.
+    if (!mPlatformWindow && !mNullTarget)
         return;
     GFXDevice* device = GFXDevice::get();
-    if (!device || !mPlatformWindow->isShowing() || !device->allowRender() || device->canCurrentlyRender())
+    if (!device || (mPlatformWindow && !mPlatformWindow->isShowing()) || !device->allowRender() ||
+        device->canCurrentlyRender())
         return;
 
-    if (GFXWindowTarget* windowTarget = mPlatformWindow->getTarget())
-        device->setActiveRenderTarget(windowTarget);
+    GFXWindowTarget* const frameTarget = mPlatformWindow ? mPlatformWindow->getTarget() : mNullTarget.getPointer();
+    if (frameTarget)
+        device->setActiveRenderTarget(frameTarget);
     GFXTarget* target = device->getActiveRenderTarget();
     if (!target)
         return;
@@ -192,7 +200,8 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool)
         return;
 
     frameSignal().notify(true);
-    matchAntialiasToLighting(*mPlatformWindow);
+    if (mPlatformWindow)
+        matchAntialiasToLighting(*mPlatformWindow);
     resetUpdateRegions();
 
     // The cursor of the control under the mouse (or holding it), else the default.
@@ -224,8 +233,8 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool)
         for (GuiCanvas* offscreen : offscreenCanvases())
             if (offscreen != this)
                 offscreen->renderFrame(false, false);
-        if (GFXWindowTarget* windowTarget = mPlatformWindow->getTarget())
-            device->setActiveRenderTarget(windowTarget);
+        if (frameTarget)
+            device->setActiveRenderTarget(frameTarget);
     }
     if (!began)
     {
@@ -273,7 +282,7 @@ void GuiCanvas::renderFrame(bool preRenderOnly, bool)
         device->setClipRect(updateRect);
         GFXDrawHelper* draw = device->getDrawHelper();
         draw->clearBitmapModulation();
-        PlatformCursorController* controller = mPlatformWindow->getCursorController();
+        PlatformCursorController* controller = mPlatformWindow ? mPlatformWindow->getCursorController() : nullptr;
         const bool drawCursor = controller ? (mCursorEnabled && mShowCursor && cursor &&
                                               !controller->isCursorVisible())
                                            : cursor != nullptr;

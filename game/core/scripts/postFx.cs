@@ -1,0 +1,35 @@
+// The post effects the engine looks up by name: "GlowPostFx" adds the glow
+// bin's buffer, blurred, to the picture right after the bin draws.
+
+singleton GFXStateBlockData(PFX_AddStateBlock)
+{
+   zDefined = true;
+   zEnable = false;
+   zWriteEnable = false;
+   blendDefined = true;
+   blendEnable = true;
+   blendSrc = GFXBlendOne;
+   blendDest = GFXBlendOne;
+   samplersDefined = true;
+   samplerStates[0] = SamplerClampLinear;
+};
+
+singleton GFXStateBlockData(PFX_DefaultStateBlock)
+{
+   zDefined = true;
+   zEnable = false;
+   zWriteEnable = false;
+   samplersDefined = true;
+   samplerStates[0] = SamplerClampLinear;
+};
+
+singleton PostEffect(GlowPostFx)
+{
+   renderTime = "PFXAfterBin";
+   renderBin = "GlowBin";
+   shader = PFX_GlowBlurShader;
+   stateBlock = PFX_AddStateBlock;
+   texture[0] = "#glowbuffer";
+   target = "$backBuffer";
+   isEnabled = true;
+};

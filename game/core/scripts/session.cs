@@ -1,0 +1,160 @@
+// Showing a level: the canvas and its game view, the level loaded on the
+// server side of a connection to this same process, the client's ghosts
+// drawn through the view, and the frames a run was asked for.
+
+function openCanvas()
+{
+   new GuiCanvas(Canvas);
+   Canvas.setContent(new GameTSCtrl(PlayView) { extent = Canvas.getExtent(); });
+}
+
+// Escape quits, as closing the window does.
+new ActionMap(VorlithKeys);
+VorlithKeys.bindCmd(keyboard, "escape", "", "quit();");
+
+function GuiCanvas::onWindowClose(%this)
+{
+   quit();
+}
+
+// Loads levels/NAME.mis with its datablocks and materials
+// (levels/NAME/NAME.cs) and connects to it. False, with one line, when the
+// level file is not there.
+function startLevel(%name)
+{
+   %file = "levels/" @ %name @ ".mis";
+   if (!isFile(%file))
+   {
+      error("Vorlith - no level file '" @ %file @ "'");
+      return false;
+   }
+   %setup = "levels/" @ %name @ "/" @ %name @ ".cs";
+   if (isFile(%setup))
+      exec(%setup);
+   $Server::MissionFile = %file;
+   $Client::MissionFile = %file;
+   exec(%file);
+   if (!isObject(MissionGroup))
+   {
+      error("Vorlith - the level file '" @ %file @ "' made no MissionGroup");
+      return false;
+   }
+   if (!isObject(MissionCleanup))
+      new SimGroup(MissionCleanup);
+   if (isFunction("onLevelLoaded"))
+      onLevelLoaded();
+   new GameConnection(LocalClient);
+   %error = LocalClient.connectLocal();
+   if (%error !$= "")
+   {
+      error("Vorlith - could not connect to the level: " @ %error);
+      return false;
+   }
+   VorlithKeys.push();
+   return true;
+}
+
+function GameConnection::onConnect(%client)
+{
+   %client.transmitDataBlocks(1);
+}
+
+function GameConnection::onDataBlocksDone(%client, %sequence)
+{
+   %client.activateGhosting();
+   if (isObject(LevelCamera))
+      %client.setControlObject(LevelCamera);
+   beginCounting();
+}
+
+// Progress of the datablock download and of the first ghosts; the level's
+// are few.
+function onDataBlockObjectReceived(%index, %total)
+{
+}
+
+function onGhostAlwaysStarted(%count)
+{
+}
+
+function onGhostAlwaysObjectReceived()
+{
+}
+
+// The frame counter: a step of the main loop draws one frame, and with a
+// frame count each step advances the simulation by the same 16 ms, so a
+// call every 16 ms counts the frames (and a run shows the same scene on any
+// machine). Frames count from the moment the client has its datablocks and
+// ghosts start to come. With a frame count the run ends after it; with a
+// shot the picture of the last frame is written first.
+function startFrames(%frames, %shot)
+{
+   $Game::frameCount = 0;
+   $Game::frames = %frames;
+   $Game::shotName = %shot;
+   $Game::shotWait = 0;
+   if (%frames <= 0)
+      return;
+   $timeAdvance = $Game::frameMs;
+   // A run without a window would end while nothing is scheduled.
+   $Game::waitedFrames = 0;
+   schedule($Game::frameMs, 0, waitForLevel);
+}
+
+// Waits for the client to have the level, for at most 1,000 frames.
+function waitForLevel()
+{
+   if ($Game::counting)
+      return;
+   $Game::waitedFrames++;
+   if ($Game::waitedFrames > 1000)
+   {
+      error("Vorlith - the level did not arrive at the client; no frames counted");
+      quitWithStatus(1);
+      return;
+   }
+   schedule($Game::frameMs, 0, waitForLevel);
+}
+
+$Game::frameMs = 16;
+
+function beginCounting()
+{
+   if ($Game::frames <= 0 || $Game::counting)
+      return;
+   $Game::counting = true;
+   $Game::startMs = getRealTime();
+   schedule($Game::frameMs, 0, countFrame);
+}
+
+function countFrame()
+{
+   if ($Game::frameCount < $Game::frames)
+   {
+      $Game::frameCount++;
+      if ($Game::frameCount == $Game::frames)
+         reportFrames();
+      schedule($Game::frameMs, 0, countFrame);
+      return;
+   }
+   // The shot is written while a later frame draws.
+   if ($Game::shotName !$= "" && $Game::shotWait == 0)
+      screenShot($Game::shotName, "PNG");
+   $Game::shotWait++;
+   if ($Game::shotName !$= "" && $Game::shotWait < 10)
+   {
+      schedule($Game::frameMs, 0, countFrame);
+      return;
+   }
+   if ($Game::shotName !$= "")
+      echo("Vorlith - screenshot " @ $Game::shotName @ ".png in the user data folder");
+   quit();
+}
+
+function reportFrames()
+{
+   %seconds = (getRealTime() - $Game::startMs) / 1000;
+   %rate = %seconds > 0 ? $Game::frameCount / %seconds : 0;
+   echo("Vorlith - " @ $Game::frameCount @ " frames on " @ $pref::Video::displayDevice @ " with "
+        @ getActiveLightManager() @ ": " @ mFloatLength(%rate, 1) @ " frames a second");
+}
