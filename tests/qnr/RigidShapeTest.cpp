@@ -14,6 +14,8 @@
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/rigidShape.h"
 #include "qnr/staticShape.h"
+#include "qnr/trigger.h"
+#include "qnr/triggerPolyhedron.h"
 #include "support/logCapture.h"
 
 namespace
@@ -470,4 +472,37 @@ TEST_F(RigidShapeTest, TheCameraSitsBehindTheLevelEyeAndStopsBeforeTheGround)
     float whole = 1.0f;
     body->getViewTransform(&whole, &view);
     EXPECT_GT(view.getPosition().z, 0.0f);
+}
+
+TEST_F(RigidShapeTest, AFallingBodyEntersAndLeavesATrigger)
+{
+    auto* data = new TriggerData();
+    ASSERT_TRUE(data->addToSim("RigidTestGate"));
+    Con::setVariableText("$rigidGate", "");
+    Con::evaluateText(
+        "function RigidTestGate::onEnterTrigger(%this, %trigger, %obj) { $rigidGate = $rigidGate "
+        "@ \"enter \" @ %obj @ \";\"; }\n"
+        "function RigidTestGate::onLeaveTrigger(%this, %trigger, %obj) { $rigidGate = $rigidGate "
+        "@ \"leave \" @ %obj @ \";\"; }\n");
+    auto* gate = new Trigger();
+    ASSERT_TRUE(gate->setDataBlock(data));
+    ASSERT_TRUE(TriggerPolyhedron::parseText("-2 -2 2 4 0 0 0 4 0 0 0 2", gate->mPolyhedron));
+    ASSERT_TRUE(gate->addToSim());
+    mMade.emplace_back(gate);
+
+    RigidShape* body = addBody(Point3F(0, 0, 8));
+    const std::string id = body->getIdString();
+    std::string seen;
+    for (std::int32_t tick = 0; tick < 120 && body->getPosition().z > -4.0f; ++tick)
+    {
+        body->processTick(nullptr);
+        gate->processTick(nullptr);
+        if (seen.empty() && gate->getNumObjects() == 1)
+            seen = "inside at " + std::to_string(body->getPosition().z);
+    }
+    EXPECT_FALSE(seen.empty()) << "the body never entered";
+    EXPECT_EQ(gate->getNumObjects(), 0);
+    EXPECT_EQ(std::string(Con::getVariableText("$rigidGate")), "enter " + id + ";leave " + id + ";");
+    gate->deleteObject();
+    data->deleteObject();
 }
