@@ -20,6 +20,18 @@ std::uint32_t ProcessObject::computePacketDataCrc(GameConnection* connection)
     return 0xFFFFFFFFu;
 }
 
+ProcessObjectHold::ProcessObjectHold(ProcessObject* object) : mOwner(object->mProcessOwner)
+{
+    if (mOwner)
+        mOwner->holdForCall();
+}
+
+ProcessObjectHold::~ProcessObjectHold()
+{
+    if (mOwner)
+        mOwner->releaseFromCall();
+}
+
 void ProcessObject::plUnlink()
 {
     mProcessLink.next->mProcessLink.prev = mProcessLink.prev;
@@ -182,17 +194,8 @@ void ProcessList::advanceObjects()
 
 void ProcessList::tickAllObjects()
 {
-    // Objects added during the walk land in the list and wait for the next
-    // tick; objects destroyed during it unlink themselves from `pending`.
-    ProcessObject pending;
-    moveRing(mHead, pending);
-    while (pending.isInRing())
-    {
-        ProcessObject* object = pending.getProcessNext();
-        object->plUnlink();
-        object->plLinkBefore(&mHead);
-        onTickObject(object);
-    }
+    // Each object is held for its tick: a script run by it may delete it.
+    walkObjects([this](ProcessObject* object) { onTickObject(object); });
     ++mTotalTicks;
 }
 

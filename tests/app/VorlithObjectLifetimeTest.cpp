@@ -12,6 +12,8 @@
 #include "../console/telnetTestClient.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
+#include "support/tsCollisionFixture.h"
+#include "support/tsShapeFixture.h"
 
 namespace
 {
@@ -25,6 +27,20 @@ bool hasSanitizerReport(const std::string& output)
     return output.find("AddressSanitizer") != std::string::npos ||
            output.find("LeakSanitizer") != std::string::npos ||
            output.find("runtime error:") != std::string::npos;
+}
+
+/// A shape of one box, shown and used as its collision detail.
+std::string collisionBoxShape(const Point3F& min, const Point3F& max)
+{
+    test::ShapeBuilder b;
+    const std::int32_t root = b.node("root");
+    const std::int32_t ss = b.subShape();
+    b.object("Col", root, test::makeBoxMesh(min, max));
+    b.detail("detail2", ss, 2);
+    b.detail("Collision-1", ss, -1);
+    b.shape->bounds = Box3F(min, max);
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(b.finish());
+    return std::string(bytes.begin(), bytes.end());
 }
 
 /// Replaces every "PORT" in text by the port.
@@ -288,4 +304,69 @@ TEST(VorlithObjectLifetime, SceneObjectsAliveAtQuitLeaveTheirScenesCleanly)
         EXPECT_TRUE(hasLine(run.output, "alive: 11")) << run.output;
         fs::remove_all(folder);
     }
+}
+
+// A level run by the program whose objects each delete themselves in a
+// callback their own tick raises: a player in onTrigger, an item in
+// onCollision, a rigid shape in onImpact and another in the trigger's
+// onEnterTrigger; the server then runs 100 more ticks.
+TEST(VorlithObjectLifetime, ShapesDeletedInCallbacksOfTheirOwnTicks)
+{
+    const fs::path folder = test::freshFolder("vorlith_lifetime_ticks");
+    test::writeFile(folder / "box.dts",
+                    collisionBoxShape(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    test::writeFile(folder / "ground.dts", collisionBoxShape(Point3F(-40, -40, -1), Point3F(40, 40, 0)));
+    test::writeFile(
+        folder / "run.cs",
+        std::string(kPrelude) +
+            "datablock StaticShapeData(TickFloorData) { shapeFile = \"ground.dts\"; };\n"
+            "datablock ItemData(TickItemData) { shapeFile = \"box.dts\"; };\n"
+            "datablock PlayerData(TickPlayerData) { shapeFile = \"box.dts\"; boundingBox = \"1 1 2\"; };\n"
+            "datablock RigidShapeData(TickRockData) { shapeFile = \"box.dts\"; mass = 10; minImpactSpeed = "
+            "1; "
+            "};\n"
+            "datablock RigidShapeData(TickVisitorData) { shapeFile = \"box.dts\"; mass = 10; minImpactSpeed "
+            "= "
+            "1000; };\n"
+            "datablock TriggerData(TickGateData) { tickPeriodMS = 100; };\n"
+            "function TickPlayerData::onTrigger(%this, %obj, %index, %state) { echo(\"onTrigger\"); "
+            "%obj.delete(); }\n"
+            "function TickItemData::onCollision(%this, %obj, %other, %vec, %len) { echo(\"onCollision\"); "
+            "%obj.delete(); }\n"
+            "function TickRockData::onImpact(%this, %obj, %other, %vec, %len) { echo(\"onImpact\"); "
+            "%obj.delete(); }\n"
+            "function TickGateData::onEnterTrigger(%this, %trigger, %obj) { echo(\"onEnterTrigger\"); "
+            "%obj.delete(); }\n"
+            "$floor = new StaticShape() { dataBlock = TickFloorData; position = \"0 0 0\"; };\n"
+            "$floor.setHidden(true); $floor.setHidden(false);\n"
+            "$item = new Item() { dataBlock = TickItemData; position = \"0 0 4\"; };\n"
+            "$rock = new RigidShape() { dataBlock = TickRockData; position = \"10 0 6\"; };\n"
+            "new Trigger(TickGate) { dataBlock = TickGateData; position = \"-10 0 5\"; scale = \"6 6 6\"; "
+            "};\n"
+            "$visitor = new RigidShape() { dataBlock = TickVisitorData; position = \"-10 0 12\"; };\n"
+            "function GameConnection::onDataBlocksDone(%this, %sequence)\n"
+            "{\n"
+            "   %this.activateGhosting();\n"
+            "   $player = new Player() { dataBlock = TickPlayerData; position = \"20 0 1\"; };\n"
+            "   %this.setControlObject($player);\n"
+            "}\n"
+            "function GameConnection::initialControlSet(%this) { $mvTriggerCount0++; schedule(1500, 0, "
+            "\"settled\"); }\n"
+            "function settled()\n"
+            "{\n"
+            "   echo(\"gone: \" @ !isObject($player) @ !isObject($item) @ !isObject($rock) @ "
+            "!isObject($visitor));\n"
+            "   schedule(100 * 32 + 200, 0, \"done\");\n"
+            "}\n"
+            "function done() { $floor.delete(); TickGate.delete(); finish(\"tick shapes\", $player); }\n"
+            "new GameConnection(ServerConnection);\n"
+            "ServerConnection.connectLocal();\n"
+            "ClientGroup.getObject(0).transmitDataBlocks(1);\n");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(hasSanitizerReport(run.output)) << run.output;
+    for (const char* line : {"onTrigger", "onCollision", "onImpact", "onEnterTrigger", "gone: 1111",
+                             "tick shapes gone: 1, sentinel: 1"})
+        EXPECT_TRUE(hasLine(run.output, line)) << line << "\n" << run.output;
+    fs::remove_all(folder);
 }
