@@ -5,17 +5,31 @@
 // entering a level on a local pair run by the program's own loop.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
+#include "../console/telnetTestClient.h"
 #include "sfx/sfxTestClips.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
+#include "support/tsShapeFixture.h"
 
 namespace
 {
 namespace fs = std::filesystem;
+
+/// Replaces every "PORT" in text by the port.
+std::string withPort(std::string text, int port)
+{
+    const std::string number = std::to_string(port);
+    for (std::size_t at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at))
+        text.replace(at, 4, number);
+    return text;
+}
 
 /// Each line appears in output after the one before it.
 void expectLinesInOrder(const std::string& output, std::initializer_list<const char*> lines)
@@ -145,4 +159,78 @@ TEST(VorlithGameConnection, EnteringALevelOnALocalPairRunsItsPhasesInOrder)
                         "type=sound, status=playing", "playOnce=1", "track=PhaseBeep"});
     EXPECT_EQ(run.output.find("datablocks done 7 on client"), std::string::npos) << run.output;
     fs::remove_all(folder);
+}
+
+// Two programs over 127.0.0.1: a client joins a level of 10,000 static
+// shapes, all of them in scope everywhere, and receives its control object.
+// Both runs quit by themselves after a minute at most.
+TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
+{
+    const fs::path server = test::freshFolder("vorlith_join_server");
+    const fs::path client = test::freshFolder("vorlith_join_client");
+    for (const fs::path& folder : {server, client})
+        ASSERT_TRUE(test::writeSampleShapeFile((folder / "box.dts").string()));
+    const int port = test::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(
+        server / "run.cs",
+        withPort(
+            "setNetPort(PORT);\n"
+            "allowConnections(true);\n"
+            "datablock StaticShapeData(JoinBoxData) { shapeFile = \"box.dts\"; };\n"
+            "datablock PlayerData(JoinPlayerData) { shapeFile = \"box.dts\"; boundingBox = \"1 1 2\"; };\n"
+            "for (%i = 0; %i < 10000; %i++)\n"
+            "   new StaticShape() { dataBlock = JoinBoxData; position = (%i % 100) SPC mFloor(%i / 100) "
+            "SPC 0; };\n"
+            "echo(\"level ready\");\n"
+            "function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }\n"
+            "function GameConnection::onDataBlocksDone(%this, %sequence)\n"
+            "{\n"
+            "   %this.activateGhosting();\n"
+            "   $player = new Player() { dataBlock = JoinPlayerData; position = \"50 50 2\"; };\n"
+            "   echo(\"control set \" @ %this.setControlObject($player));\n"
+            "}\n"
+            "function serverCmdJoined(%client, %ms) { echo(\"client joined after \" @ %ms @ \" ms\"); "
+            "schedule(300, 0, \"quit\"); }\n"
+            "schedule(60000, 0, \"quit\");\n"
+            "%ready = new FileObject();\n"
+            "%ready.openForWrite(\"ready.txt\");\n"
+            "%ready.writeLine(\"ready\");\n"
+            "%ready.close();\n"
+            "%ready.delete();\n",
+            port));
+    test::writeFile(
+        client / "run.cs",
+        withPort("setNetPort(0);\n"
+                 "new GameConnection(ServerConnection);\n"
+                 "function GameConnection::onConnectionAccepted(%this) { $start = getRealTime(); }\n"
+                 "function GameConnection::initialControlSet(%this)\n"
+                 "{\n"
+                 "   %ms = getRealTime() - $start;\n"
+                 "   echo(\"control object after \" @ %ms @ \" ms\");\n"
+                 "   commandToServer('Joined', %ms);\n"
+                 "   schedule(500, 0, \"quit\");\n"
+                 "}\n"
+                 "ServerConnection.connect(\"127.0.0.1:PORT\");\n"
+                 "schedule(60000, 0, \"quit\");\n",
+                 port));
+    test::ProgramRun serverRun;
+    std::thread serverThread([&]
+                             { serverRun = test::runProgram(server, "run.cs", "SDL_VIDEODRIVER=dummy "); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!fs::exists(server / "ready.txt") && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const test::ProgramRun clientRun = test::runProgram(client, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    serverThread.join();
+
+    EXPECT_EQ(serverRun.status, 0) << serverRun.output;
+    EXPECT_EQ(clientRun.status, 0) << clientRun.output;
+    EXPECT_NE(clientRun.output.find("control object after "), std::string::npos) << clientRun.output;
+    expectLinesInOrder(serverRun.output, {"level ready\n", "control set 1\n", "client joined after "});
+    // The time goes to the test's output, for the record.
+    const std::size_t at = serverRun.output.find("client joined after ");
+    if (at != std::string::npos)
+        std::printf("%s\n", serverRun.output.substr(at, serverRun.output.find('\n', at) - at).c_str());
+    fs::remove_all(server);
+    fs::remove_all(client);
 }
