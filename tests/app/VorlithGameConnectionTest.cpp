@@ -5,7 +5,6 @@
 // entering a level on a local pair run by the program's own loop.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
@@ -21,15 +20,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-/// Replaces every "PORT" in text by the port.
-std::string withPort(std::string text, int port)
-{
-    const std::string number = std::to_string(port);
-    for (std::size_t at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at))
-        text.replace(at, 4, number);
-    return text;
-}
 
 /// Each line appears in output after the one before it.
 void expectLinesInOrder(const std::string& output, std::initializer_list<const char*> lines)
@@ -174,7 +164,7 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
     ASSERT_GT(port, 0);
     test::writeFile(
         server / "run.cs",
-        withPort(
+        test::withPort(
             "setNetPort(PORT);\n"
             "allowConnections(true);\n"
             "datablock StaticShapeData(JoinBoxData) { shapeFile = \"box.dts\"; };\n"
@@ -192,34 +182,28 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
             "}\n"
             "function serverCmdJoined(%client, %ms) { echo(\"client joined after \" @ %ms @ \" ms\"); "
             "schedule(300, 0, \"quit\"); }\n"
-            "schedule(60000, 0, \"quit\");\n"
-            "%ready = new FileObject();\n"
-            "%ready.openForWrite(\"ready.txt\");\n"
-            "%ready.writeLine(\"ready\");\n"
-            "%ready.close();\n"
-            "%ready.delete();\n",
+            "schedule(60000, 0, \"quit\");\n" +
+                std::string(test::kWriteReadyFile),
             port));
     test::writeFile(
         client / "run.cs",
-        withPort("setNetPort(0);\n"
-                 "new GameConnection(ServerConnection);\n"
-                 "function GameConnection::onConnectionAccepted(%this) { $start = getRealTime(); }\n"
-                 "function GameConnection::initialControlSet(%this)\n"
-                 "{\n"
-                 "   %ms = getRealTime() - $start;\n"
-                 "   echo(\"control object after \" @ %ms @ \" ms\");\n"
-                 "   commandToServer('Joined', %ms);\n"
-                 "   schedule(500, 0, \"quit\");\n"
-                 "}\n"
-                 "ServerConnection.connect(\"127.0.0.1:PORT\");\n"
-                 "schedule(60000, 0, \"quit\");\n",
-                 port));
+        test::withPort("setNetPort(0);\n"
+                       "new GameConnection(ServerConnection);\n"
+                       "function GameConnection::onConnectionAccepted(%this) { $start = getRealTime(); }\n"
+                       "function GameConnection::initialControlSet(%this)\n"
+                       "{\n"
+                       "   %ms = getRealTime() - $start;\n"
+                       "   echo(\"control object after \" @ %ms @ \" ms\");\n"
+                       "   commandToServer('Joined', %ms);\n"
+                       "   schedule(500, 0, \"quit\");\n"
+                       "}\n"
+                       "ServerConnection.connect(\"127.0.0.1:PORT\");\n"
+                       "schedule(60000, 0, \"quit\");\n",
+                       port));
     test::ProgramRun serverRun;
     std::thread serverThread([&]
                              { serverRun = test::runProgram(server, "run.cs", "SDL_VIDEODRIVER=dummy "); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!fs::exists(server / "ready.txt") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    (void)test::waitForFile(server / "ready.txt", 60);
     const test::ProgramRun clientRun = test::runProgram(client, "run.cs", "SDL_VIDEODRIVER=dummy ");
     serverThread.join();
 

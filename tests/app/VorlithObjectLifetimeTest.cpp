@@ -3,7 +3,6 @@
 // nothing else deleted, and no sanitizer report.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -27,29 +26,6 @@ bool hasSanitizerReport(const std::string& output)
     return output.find("AddressSanitizer") != std::string::npos ||
            output.find("LeakSanitizer") != std::string::npos ||
            output.find("runtime error:") != std::string::npos;
-}
-
-/// A shape of one box, shown and used as its collision detail.
-std::string collisionBoxShape(const Point3F& min, const Point3F& max)
-{
-    test::ShapeBuilder b;
-    const std::int32_t root = b.node("root");
-    const std::int32_t ss = b.subShape();
-    b.object("Col", root, test::makeBoxMesh(min, max));
-    b.detail("detail2", ss, 2);
-    b.detail("Collision-1", ss, -1);
-    b.shape->bounds = Box3F(min, max);
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(b.finish());
-    return std::string(bytes.begin(), bytes.end());
-}
-
-/// Replaces every "PORT" in text by the port.
-std::string withPort(std::string text, int port)
-{
-    const std::string number = std::to_string(port);
-    for (std::size_t at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at))
-        text.replace(at, 4, number);
-    return text;
 }
 
 struct LifetimeCase
@@ -198,7 +174,7 @@ TEST(VorlithObjectLifetime, ObjectsDeletedInTheirOwnCallbacksAreNeverUsedAgain)
         const fs::path folder = test::freshFolder(std::string("vorlith_lifetime_") + c.name);
         const int port = test::freeLoopbackPort();
         ASSERT_GT(port, 0);
-        test::writeFile(folder / "run.cs", withPort(std::string(kPrelude) + c.script, port));
+        test::writeFile(folder / "run.cs", test::withPort(std::string(kPrelude) + c.script, port));
         for (const auto& [name, text] : c.files)
         {
             fs::create_directories((folder / name).parent_path());
@@ -223,38 +199,32 @@ TEST(VorlithObjectLifetime, AServerDeletingAConnectionInItsCommandTakesTheNextCl
     ASSERT_GT(port, 0);
     test::writeFile(
         server / "run.cs",
-        withPort("setNetPort(PORT);\n"
-                 "allowConnections(true);\n"
-                 "if (!isObject(ClientGroup))\n"
-                 "   new SimGroup(ClientGroup);\n"
-                 "function serverCmdLeave(%client)\n"
-                 "{\n"
-                 "   $leaves++;\n"
-                 "   %client.delete();\n"
-                 "   echo(\"leave \" @ $leaves @ \", connection gone: \" @ !isObject(%client));\n"
-                 "   if ($leaves == 2)\n"
-                 "      schedule(300, 0, \"finish\");\n"
-                 "}\n"
-                 "function finish() { echo(\"clients left: \" @ ClientGroup.getCount()); quit(); }\n"
-                 "schedule(30000, 0, \"quit\");\n"
-                 "%ready = new FileObject();\n"
-                 "%ready.openForWrite(\"ready.txt\");\n"
-                 "%ready.writeLine(\"ready\");\n"
-                 "%ready.close();\n"
-                 "%ready.delete();\n",
-                 port));
-    test::writeFile(client / "run.cs", withPort("setNetPort(0);\n"
-                                                "new GameConnection(LifeToServer);\n"
-                                                "LifeToServer.connect(\"127.0.0.1:PORT\");\n"
-                                                "function leave() { commandToServer('Leave'); }\n"
-                                                "schedule(700, 0, \"leave\");\n"
-                                                "schedule(2000, 0, \"quit\");\n",
-                                                port));
+        test::withPort("setNetPort(PORT);\n"
+                       "allowConnections(true);\n"
+                       "if (!isObject(ClientGroup))\n"
+                       "   new SimGroup(ClientGroup);\n"
+                       "function serverCmdLeave(%client)\n"
+                       "{\n"
+                       "   $leaves++;\n"
+                       "   %client.delete();\n"
+                       "   echo(\"leave \" @ $leaves @ \", connection gone: \" @ !isObject(%client));\n"
+                       "   if ($leaves == 2)\n"
+                       "      schedule(300, 0, \"finish\");\n"
+                       "}\n"
+                       "function finish() { echo(\"clients left: \" @ ClientGroup.getCount()); quit(); }\n"
+                       "schedule(30000, 0, \"quit\");\n" +
+                           std::string(test::kWriteReadyFile),
+                       port));
+    test::writeFile(client / "run.cs", test::withPort("setNetPort(0);\n"
+                                                      "new GameConnection(LifeToServer);\n"
+                                                      "LifeToServer.connect(\"127.0.0.1:PORT\");\n"
+                                                      "function leave() { commandToServer('Leave'); }\n"
+                                                      "schedule(700, 0, \"leave\");\n"
+                                                      "schedule(2000, 0, \"quit\");\n",
+                                                      port));
     test::ProgramRun serverRun;
     std::thread serverThread([&] { serverRun = test::runProgram(server, "run.cs"); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(server / "ready.txt") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    (void)test::waitForFile(server / "ready.txt", 20);
     std::vector<test::ProgramRun> clientRuns;
     for (int i = 0; i < 2; ++i)
         clientRuns.push_back(test::runProgram(client, "run.cs"));
@@ -314,8 +284,9 @@ TEST(VorlithObjectLifetime, ShapesDeletedInCallbacksOfTheirOwnTicks)
 {
     const fs::path folder = test::freshFolder("vorlith_lifetime_ticks");
     test::writeFile(folder / "box.dts",
-                    collisionBoxShape(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
-    test::writeFile(folder / "ground.dts", collisionBoxShape(Point3F(-40, -40, -1), Point3F(40, 40, 0)));
+                    test::collisionBoxShapeBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    test::writeFile(folder / "ground.dts",
+                    test::collisionBoxShapeBytes(Point3F(-40, -40, -1), Point3F(40, 40, 0)));
     test::writeFile(
         folder / "run.cs",
         std::string(kPrelude) +

@@ -17,32 +17,19 @@
 #include "qnr/trigger.h"
 #include "qnr/triggerPolyhedron.h"
 #include "support/logCapture.h"
+#include "support/tsCollisionFixture.h"
 
 namespace
 {
-/// A shape of one box, shown and used as its collision detail.
-std::string boxShapeBytes(const Point3F& min, const Point3F& max)
-{
-    test::ShapeBuilder b;
-    const std::int32_t root = b.node("root");
-    const std::int32_t ss = b.subShape();
-    b.object("Col", root, test::makeBoxMesh(min, max));
-    b.detail("detail2", ss, 2);
-    b.detail("Collision-1", ss, -1);
-    b.shape->bounds = Box3F(min, max);
-    TSShape& shape = b.finish();
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(shape);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class RigidShapeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        mWorld.folder.write("box.dts",
-                            boxShapeBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
-        mWorld.folder.write("ground.dts", boxShapeBytes(Point3F(-20, -20, -1), Point3F(20, 20, 0)));
+        mWorld.folder.write(
+            "box.dts", test::collisionBoxShapeBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+        mWorld.folder.write("ground.dts",
+                            test::collisionBoxShapeBytes(Point3F(-20, -20, -1), Point3F(20, 20, 0)));
         mData = new RigidShapeData();
         mData->assignName("RigidTestData");
         mData->shapeName = StringTable::get().insert(mWorld.shapePath("box.dts").c_str());
