@@ -1,8 +1,8 @@
 // Creating and deleting a level of static shapes from a script: 5,000 and
 // 20,000 StaticShapes on one datablock, made in a loop and then deleted,
 // against the same counts of ScriptObject (objects with no scene, datablock
-// or ticking). The cost per shape must not grow with the count: the time of
-// 20,000 stays within four times that of 5,000.
+// or ticking). The cost per shape should not grow with the count: the time
+// of 20,000 is meant to stay within four times that of 5,000.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
