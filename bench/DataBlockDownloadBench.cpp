@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <enet/enet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -79,21 +81,39 @@ struct RelaySocket
     RelaySocket& operator=(const RelaySocket&) = delete;
 
     /// Sends every datagram waiting here to the port from the other socket.
+    /// The relays are the harness, not the engine: they move the datagrams
+    /// in batches of one system call each way, so that their cost stays
+    /// small beside the connections' own sends and receives.
     void forwardTo(const RelaySocket& other, std::uint16_t port) const
     {
-        std::uint8_t bytes[2048];
-        ENetAddress to{};
-        enet_address_set_host(&to, "127.0.0.1");
-        to.port = port;
+        constexpr unsigned kBatch = 64;
+        static std::uint8_t bytes[kBatch][2048];
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr.s_addr = address.host; // this socket's own 127.0.0.1, in network order
         for (;;)
         {
-            ENetBuffer buffer{bytes, sizeof(bytes)};
-            ENetAddress from{};
-            const int length = enet_socket_receive(socket, &from, &buffer, 1);
-            if (length <= 0)
+            mmsghdr messages[kBatch]{};
+            iovec parts[kBatch];
+            for (unsigned i = 0; i < kBatch; ++i)
+            {
+                parts[i] = {bytes[i], sizeof(bytes[i])};
+                messages[i].msg_hdr.msg_iov = &parts[i];
+                messages[i].msg_hdr.msg_iovlen = 1;
+            }
+            const int received = recvmmsg(socket, messages, kBatch, MSG_DONTWAIT, nullptr);
+            if (received <= 0)
                 return;
-            ENetBuffer out{bytes, static_cast<std::size_t>(length)};
-            (void)enet_socket_send(other.socket, &to, &out, 1);
+            for (int i = 0; i < received; ++i)
+            {
+                parts[i].iov_len = messages[i].msg_len;
+                messages[i].msg_hdr.msg_name = &to;
+                messages[i].msg_hdr.msg_namelen = sizeof(to);
+            }
+            (void)sendmmsg(other.socket, messages, static_cast<unsigned>(received), 0);
+            if (received < static_cast<int>(kBatch))
+                return;
         }
     }
 };
@@ -111,7 +131,9 @@ struct DownloadWorld
     std::uint32_t sequence = 0;
     std::int64_t passes = 0;
 
-    DownloadWorld()
+    /// packetSize: both sides' largest packet ($pref::Net::PacketSize), so
+    /// the negotiated size of the pair.
+    explicit DownloadWorld(std::int32_t packetSize)
     {
         static const bool started = []
         {
@@ -137,6 +159,7 @@ struct DownloadWorld
         }();
         if (!started || !Net::init())
             std::abort();
+        Con::setVariableInt("$pref::Net::PacketSize", packetSize);
         relayA = new RelaySocket();
         relayB = new RelaySocket();
         // A free port for the game socket: bind, read it, let it go.
@@ -209,7 +232,7 @@ struct DownloadWorld
 
 void BM_DataBlockDownload(benchmark::State& state)
 {
-    DownloadWorld world;
+    DownloadWorld world(static_cast<std::int32_t>(state.range(0)));
     for (auto _ : state)
         world.download();
     // Packet rounds (one packet each way at most) per download.
@@ -217,7 +240,9 @@ void BM_DataBlockDownload(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDataBlocks));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBlocks * kPayloadBytes));
 }
-BENCHMARK(BM_DataBlockDownload)->Unit(benchmark::kMillisecond);
+// At the preference's default of 508 bytes, and at ENet's datagram size
+// (its default MTU of 1400 bytes).
+BENCHMARK(BM_DataBlockDownload)->ArgName("packetSize")->Arg(508)->Arg(1400)->Unit(benchmark::kMillisecond);
 
 /// The same payloads, one reliable ENet packet each, serviced until every
 /// one has arrived and the acknowledgements are back.

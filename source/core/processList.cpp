@@ -179,17 +179,8 @@ void ProcessList::advanceObjects()
 
 void ProcessList::tickAllObjects()
 {
-    // Objects added during the walk land in the list and wait for the next
-    // tick; objects destroyed during it unlink themselves from `pending`.
-    ProcessObject pending;
-    moveRing(mHead, pending);
-    while (pending.isInRing())
-    {
-        ProcessObject* object = pending.getProcessNext();
-        object->plUnlink();
-        object->plLinkBefore(&mHead);
-        onTickObject(object);
-    }
+    // Each object is held for its tick: a script run by it may delete it.
+    walkObjects([this](ProcessObject* object) { onTickObject(object); });
     ++mTotalTicks;
 }
 

@@ -13,6 +13,7 @@
 #include "core/util/tSignal.h"
 
 class GameConnection;
+class SimObject;
 struct Move;
 
 class ProcessObject
@@ -65,6 +66,11 @@ public:
     std::uint32_t mOrderGuid = 0;
     /// Set by the game object base class.
     bool mIsGameBase = false;
+    /// The simulation object this part belongs to, or null. A list holds it
+    /// (SimObjectCallHold) for each call it makes on the object, so that a
+    /// script run by that call may delete it and the memory stays until the
+    /// call has returned.
+    SimObject* mProcessOwner = nullptr;
 
 protected:
     bool mTicking = false;
@@ -76,6 +82,21 @@ private:
         ProcessObject* prev;
     };
     Link mProcessLink{this, this};
+};
+
+/// Holds the owner of a process object (mProcessOwner) for one engine call
+/// on it; a script that deletes the object meanwhile frees it when the hold
+/// ends. Nothing is held for an object without an owner.
+class ProcessObjectHold
+{
+public:
+    explicit ProcessObjectHold(ProcessObject* object);
+    ~ProcessObjectHold();
+    ProcessObjectHold(const ProcessObjectHold&) = delete;
+    ProcessObjectHold& operator=(const ProcessObjectHold&) = delete;
+
+private:
+    SimObject* mOwner;
 };
 
 class ProcessList
@@ -118,6 +139,12 @@ protected:
     virtual void advanceObjects();
     virtual void onTickObject(ProcessObject* object);
 
+    /// Calls visit once for every object of the list in process order,
+    /// holding each for the call. Objects added meanwhile wait for the next
+    /// walk; objects removed meanwhile are skipped.
+    template <class Visit>
+    void walkObjects(Visit&& visit);
+
     /// Rebuilds the order: ascending order id, each object preceded by the
     /// not yet placed objects it must tick after.
     void orderList();
@@ -134,6 +161,28 @@ protected:
     Signal<void()> mPreTickSignal;
     Signal<void(std::uint32_t)> mPostTickSignal;
 };
+
+template <class Visit>
+void ProcessList::walkObjects(Visit&& visit)
+{
+    // The objects are taken one by one from a ring of their own, so that an
+    // object that leaves the list during the walk simply leaves that ring.
+    ProcessObject pending;
+    while (mHead.isInRing())
+    {
+        ProcessObject* object = mHead.getProcessNext();
+        object->plUnlink();
+        object->plLinkBefore(&pending);
+    }
+    while (pending.isInRing())
+    {
+        ProcessObject* object = pending.getProcessNext();
+        object->plUnlink();
+        object->plLinkBefore(&mHead);
+        const ProcessObjectHold hold(object);
+        visit(object);
+    }
+}
 
 /// Places ordered game objects by id after the ordinary ones and tick-last
 /// ones at the end.

@@ -238,7 +238,10 @@ bool SceneObject::fieldWriteFilter(InternedString slotName, const char* value)
 
 // ---- Life ----------------------------------------------------------------------
 
-SceneObject::SceneObject() = default;
+SceneObject::SceneObject()
+{
+    mProcessOwner = this;
+}
 
 SceneObject::~SceneObject()
 {

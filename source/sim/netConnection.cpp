@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/console.h"
@@ -310,7 +311,7 @@ void NetConnection::trySendPacket(bool force)
 {
     const std::uint32_t now = Platform::getVirtualMilliseconds();
     const std::uint32_t delay = isConnectionToServer() ? smServerUpdateDelay : mCurRate.updateDelay;
-    if (!force)
+    if (!force && !hasEntryBacklog())
     {
         // Wrap-safe: the time since the last send against the delay less
         // the credit a late send left.
@@ -336,9 +337,55 @@ void NetConnection::trySendPacket(bool force)
         return;
     }
 
+    mLastUpdateTime = now;
+    sendDataPacket(now);
+    // Entering a level goes at the pace the packet and event windows allow,
+    // not one packet per update delay: a level of many shapes or datablocks
+    // would otherwise keep the client waiting for minutes.
+    for (std::uint32_t burst = 1; burst < WindowSize && hasEntryBacklog() && !isWindowFull(); ++burst)
+        sendDataPacket(now);
+}
+
+String NetConnection::printablePeerText(const char* text)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char* at = reinterpret_cast<const unsigned char*>(text ? text : ""); *at; ++at)
+    {
+        const unsigned char c = *at;
+        if (c >= 0x20 && c != 0x7F)
+            out += static_cast<char>(c);
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\r')
+            out += "\\r";
+        else
+        {
+            out += "\\x";
+            out += kDigits[c >> 4];
+            out += kDigits[c & 0xF];
+        }
+    }
+    return String(out.c_str());
+}
+
+bool NetConnection::isEntryPhase() const
+{
+    return mScoping && !mGhosting;
+}
+
+bool NetConnection::hasEntryBacklog() const
+{
+    return !mDemoWriteStream && !isLocalConnection() && mSendEventQueueHead &&
+           mSendEventQueueHead->sequence <= mLastAckedEventSeq + OrderedWindow && isEntryPhase();
+}
+
+void NetConnection::sendDataPacket(std::uint32_t now)
+{
     BitStream* stream = BitStream::getPacketStream();
     writePacketHeader(*stream, DataPacket);
-    mLastUpdateTime = now;
 
     PacketNote* note = newPacketNote();
     note->sendTime = now;

@@ -112,6 +112,16 @@ public:
 
     // ConnectionProtocol slots.
     void sendPacket(BitStream& stream) override;
+    /// A text a peer sent, fit for the log: control characters become the
+    /// script's escapes (\n, \t, \r, \xHH) so that no peer writes raw bytes
+    /// into a console or a log file.
+    static String printablePeerText(const char* text);
+    /// True while the connection is in a phase of entering a level (here the
+    /// objects in scope everywhere; a subclass adds its own phases).
+    virtual bool isEntryPhase() const;
+    /// True in such a phase while ordered events wait that the event window
+    /// lets go now: packets then go without waiting for the update delay.
+    bool hasEntryBacklog() const;
     void onPacketAccepted() override;
     void onConnectionEstablished() override {}
     void onDeliveryNotify(bool delivered) override;
@@ -398,6 +408,8 @@ private:
 
     /// Sends a packet built in the stream through the simulated loss and delay.
     void dispatchPacket(BitStream& stream);
+    /// Writes one data packet (rates, events, ghosts) and sends it.
+    void sendDataPacket(std::uint32_t now);
     void transmitPacket(BitStream& stream);
     /// Hands a packet's bytes to the peer of a local connection.
     void deliverLocally(const std::uint8_t* bytes, std::uint32_t size);

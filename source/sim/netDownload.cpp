@@ -234,7 +234,7 @@ void NetConnection::receiveFileChunk(const std::uint8_t* data, std::uint32_t siz
         return;
     }
 
-    Con::printLine("Saving file %s.", name.c_str());
+    Con::printLine("Saving file %s.", printablePeerText(name.c_str()).c_str());
     if (!isTransferableFileName(name.c_str()) || !staysInsideGameFolder(name.c_str()))
     {
         setLastErrorText("Couldn't open file downloaded by server.");
@@ -267,7 +267,7 @@ bool NetConnection::sendFile(const char* fileName)
     if (isTransferableFileName(fileName))
         if (const char* reason = refusalReason(fileName))
         {
-            Con::errorLine("Refused to send file '%s': %s.", fileName, reason);
+            Con::errorLine("Refused to send file '%s': %s.", printablePeerText(fileName).c_str(), reason);
             queueNetEvent(new FileChunkEvent(nullptr, 0));
             return false;
         }
@@ -276,11 +276,11 @@ bool NetConnection::sendFile(const char* fileName)
                            : nullptr;
     if (!file)
     {
-        Con::printLine("No such file '%s'.", fileName);
+        Con::printLine("No such file '%s'.", printablePeerText(fileName).c_str());
         queueNetEvent(new FileChunkEvent(nullptr, 0));
         return false;
     }
-    Con::printLine("Sending file '%s'.", fileName);
+    Con::printLine("Sending file '%s'.", printablePeerText(fileName).c_str());
     delete mCurrentDownloadingFile;
     mCurrentDownloadingFile = file;
     mCurrentFileBufferSize = file->getStreamSize();

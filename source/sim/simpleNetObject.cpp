@@ -90,7 +90,7 @@ void SimpleMessageEvent::unpack(NetConnection*, BitStream* stream)
 
 void SimpleMessageEvent::process(NetConnection*)
 {
-    Con::printLine("RMSG %u  %s", mSourceId, getMessage());
+    Con::printLine("RMSG %u  %s", mSourceId, NetConnection::printablePeerText(getMessage()).c_str());
 }
 
 // ---- SimpleNetObject -------------------------------------------------------------
@@ -123,7 +123,7 @@ void SimpleNetObject::unpackUpdate(NetConnection*, BitStream* stream)
     const std::size_t length = strnlen(buffer, kSimpleMessageLength);
     std::memcpy(mMessage, buffer, length);
     mMessage[length] = '\0';
-    Con::printLine("Got message: %s", mMessage);
+    Con::printLine("Got message: %s", NetConnection::printablePeerText(mMessage).c_str());
 }
 
 // ---- Script interface --------------------------------------------------------------

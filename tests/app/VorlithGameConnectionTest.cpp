@@ -5,13 +5,17 @@
 // entering a level on a local pair run by the program's own loop.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <thread>
 
+#include "../console/telnetTestClient.h"
 #include "sfx/sfxTestClips.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
+#include "support/tsShapeFixture.h"
 
 namespace
 {
@@ -145,4 +149,72 @@ TEST(VorlithGameConnection, EnteringALevelOnALocalPairRunsItsPhasesInOrder)
                         "type=sound, status=playing", "playOnce=1", "track=PhaseBeep"});
     EXPECT_EQ(run.output.find("datablocks done 7 on client"), std::string::npos) << run.output;
     fs::remove_all(folder);
+}
+
+// Two programs over 127.0.0.1: a client joins a level of 10,000 static
+// shapes, all of them in scope everywhere, and receives its control object.
+// Both runs quit by themselves after a minute at most.
+TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
+{
+    const fs::path server = test::freshFolder("vorlith_join_server");
+    const fs::path client = test::freshFolder("vorlith_join_client");
+    for (const fs::path& folder : {server, client})
+        ASSERT_TRUE(test::writeSampleShapeFile((folder / "box.dts").string()));
+    const int port = test::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    test::writeFile(
+        server / "run.cs",
+        test::withPort(
+            "setNetPort(PORT);\n"
+            "allowConnections(true);\n"
+            "datablock StaticShapeData(JoinBoxData) { shapeFile = \"box.dts\"; };\n"
+            "datablock PlayerData(JoinPlayerData) { shapeFile = \"box.dts\"; boundingBox = \"1 1 2\"; };\n"
+            "for (%i = 0; %i < 10000; %i++)\n"
+            "   new StaticShape() { dataBlock = JoinBoxData; position = (%i % 100) SPC mFloor(%i / 100) "
+            "SPC 0; };\n"
+            "echo(\"level ready\");\n"
+            "function GameConnection::onConnect(%this) { %this.transmitDataBlocks(1); }\n"
+            "function GameConnection::onDataBlocksDone(%this, %sequence)\n"
+            "{\n"
+            "   %this.activateGhosting();\n"
+            "   $player = new Player() { dataBlock = JoinPlayerData; position = \"50 50 2\"; };\n"
+            "   echo(\"control set \" @ %this.setControlObject($player));\n"
+            "}\n"
+            "function serverCmdJoined(%client, %ms) { echo(\"client joined after \" @ %ms @ \" ms\"); "
+            "schedule(300, 0, \"quit\"); }\n"
+            "schedule(60000, 0, \"quit\");\n" +
+                std::string(test::kWriteReadyFile),
+            port));
+    test::writeFile(
+        client / "run.cs",
+        test::withPort("setNetPort(0);\n"
+                       "new GameConnection(ServerConnection);\n"
+                       "function GameConnection::onConnectionAccepted(%this) { $start = getRealTime(); }\n"
+                       "function GameConnection::initialControlSet(%this)\n"
+                       "{\n"
+                       "   %ms = getRealTime() - $start;\n"
+                       "   echo(\"control object after \" @ %ms @ \" ms\");\n"
+                       "   commandToServer('Joined', %ms);\n"
+                       "   schedule(500, 0, \"quit\");\n"
+                       "}\n"
+                       "ServerConnection.connect(\"127.0.0.1:PORT\");\n"
+                       "schedule(60000, 0, \"quit\");\n",
+                       port));
+    test::ProgramRun serverRun;
+    std::thread serverThread([&]
+                             { serverRun = test::runProgram(server, "run.cs", "SDL_VIDEODRIVER=dummy "); });
+    (void)test::waitForFile(server / "ready.txt", 60);
+    const test::ProgramRun clientRun = test::runProgram(client, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    serverThread.join();
+
+    EXPECT_EQ(serverRun.status, 0) << serverRun.output;
+    EXPECT_EQ(clientRun.status, 0) << clientRun.output;
+    EXPECT_NE(clientRun.output.find("control object after "), std::string::npos) << clientRun.output;
+    expectLinesInOrder(serverRun.output, {"level ready\n", "control set 1\n", "client joined after "});
+    // The time goes to the test's output, for the record.
+    const std::size_t at = serverRun.output.find("client joined after ");
+    if (at != std::string::npos)
+        std::printf("%s\n", serverRun.output.substr(at, serverRun.output.find('\n', at) - at).c_str());
+    fs::remove_all(server);
+    fs::remove_all(client);
 }

@@ -3,7 +3,6 @@
 // nothing else deleted, and no sanitizer report.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -12,6 +11,8 @@
 #include "../console/telnetTestClient.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
+#include "support/tsCollisionFixture.h"
+#include "support/tsShapeFixture.h"
 
 namespace
 {
@@ -25,15 +26,6 @@ bool hasSanitizerReport(const std::string& output)
     return output.find("AddressSanitizer") != std::string::npos ||
            output.find("LeakSanitizer") != std::string::npos ||
            output.find("runtime error:") != std::string::npos;
-}
-
-/// Replaces every "PORT" in text by the port.
-std::string withPort(std::string text, int port)
-{
-    const std::string number = std::to_string(port);
-    for (std::size_t at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at))
-        text.replace(at, 4, number);
-    return text;
 }
 
 struct LifetimeCase
@@ -182,7 +174,7 @@ TEST(VorlithObjectLifetime, ObjectsDeletedInTheirOwnCallbacksAreNeverUsedAgain)
         const fs::path folder = test::freshFolder(std::string("vorlith_lifetime_") + c.name);
         const int port = test::freeLoopbackPort();
         ASSERT_GT(port, 0);
-        test::writeFile(folder / "run.cs", withPort(std::string(kPrelude) + c.script, port));
+        test::writeFile(folder / "run.cs", test::withPort(std::string(kPrelude) + c.script, port));
         for (const auto& [name, text] : c.files)
         {
             fs::create_directories((folder / name).parent_path());
@@ -207,38 +199,32 @@ TEST(VorlithObjectLifetime, AServerDeletingAConnectionInItsCommandTakesTheNextCl
     ASSERT_GT(port, 0);
     test::writeFile(
         server / "run.cs",
-        withPort("setNetPort(PORT);\n"
-                 "allowConnections(true);\n"
-                 "if (!isObject(ClientGroup))\n"
-                 "   new SimGroup(ClientGroup);\n"
-                 "function serverCmdLeave(%client)\n"
-                 "{\n"
-                 "   $leaves++;\n"
-                 "   %client.delete();\n"
-                 "   echo(\"leave \" @ $leaves @ \", connection gone: \" @ !isObject(%client));\n"
-                 "   if ($leaves == 2)\n"
-                 "      schedule(300, 0, \"finish\");\n"
-                 "}\n"
-                 "function finish() { echo(\"clients left: \" @ ClientGroup.getCount()); quit(); }\n"
-                 "schedule(30000, 0, \"quit\");\n"
-                 "%ready = new FileObject();\n"
-                 "%ready.openForWrite(\"ready.txt\");\n"
-                 "%ready.writeLine(\"ready\");\n"
-                 "%ready.close();\n"
-                 "%ready.delete();\n",
-                 port));
-    test::writeFile(client / "run.cs", withPort("setNetPort(0);\n"
-                                                "new GameConnection(LifeToServer);\n"
-                                                "LifeToServer.connect(\"127.0.0.1:PORT\");\n"
-                                                "function leave() { commandToServer('Leave'); }\n"
-                                                "schedule(700, 0, \"leave\");\n"
-                                                "schedule(2000, 0, \"quit\");\n",
-                                                port));
+        test::withPort("setNetPort(PORT);\n"
+                       "allowConnections(true);\n"
+                       "if (!isObject(ClientGroup))\n"
+                       "   new SimGroup(ClientGroup);\n"
+                       "function serverCmdLeave(%client)\n"
+                       "{\n"
+                       "   $leaves++;\n"
+                       "   %client.delete();\n"
+                       "   echo(\"leave \" @ $leaves @ \", connection gone: \" @ !isObject(%client));\n"
+                       "   if ($leaves == 2)\n"
+                       "      schedule(300, 0, \"finish\");\n"
+                       "}\n"
+                       "function finish() { echo(\"clients left: \" @ ClientGroup.getCount()); quit(); }\n"
+                       "schedule(30000, 0, \"quit\");\n" +
+                           std::string(test::kWriteReadyFile),
+                       port));
+    test::writeFile(client / "run.cs", test::withPort("setNetPort(0);\n"
+                                                      "new GameConnection(LifeToServer);\n"
+                                                      "LifeToServer.connect(\"127.0.0.1:PORT\");\n"
+                                                      "function leave() { commandToServer('Leave'); }\n"
+                                                      "schedule(700, 0, \"leave\");\n"
+                                                      "schedule(2000, 0, \"quit\");\n",
+                                                      port));
     test::ProgramRun serverRun;
     std::thread serverThread([&] { serverRun = test::runProgram(server, "run.cs"); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!fs::exists(server / "ready.txt") && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    (void)test::waitForFile(server / "ready.txt", 20);
     std::vector<test::ProgramRun> clientRuns;
     for (int i = 0; i < 2; ++i)
         clientRuns.push_back(test::runProgram(client, "run.cs"));
@@ -288,4 +274,70 @@ TEST(VorlithObjectLifetime, SceneObjectsAliveAtQuitLeaveTheirScenesCleanly)
         EXPECT_TRUE(hasLine(run.output, "alive: 11")) << run.output;
         fs::remove_all(folder);
     }
+}
+
+// A level run by the program whose objects each delete themselves in a
+// callback their own tick raises: a player in onTrigger, an item in
+// onCollision, a rigid shape in onImpact and another in the trigger's
+// onEnterTrigger; the server then runs 100 more ticks.
+TEST(VorlithObjectLifetime, ShapesDeletedInCallbacksOfTheirOwnTicks)
+{
+    const fs::path folder = test::freshFolder("vorlith_lifetime_ticks");
+    test::writeFile(folder / "box.dts",
+                    test::collisionBoxShapeBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    test::writeFile(folder / "ground.dts",
+                    test::collisionBoxShapeBytes(Point3F(-40, -40, -1), Point3F(40, 40, 0)));
+    test::writeFile(
+        folder / "run.cs",
+        std::string(kPrelude) +
+            "datablock StaticShapeData(TickFloorData) { shapeFile = \"ground.dts\"; };\n"
+            "datablock ItemData(TickItemData) { shapeFile = \"box.dts\"; };\n"
+            "datablock PlayerData(TickPlayerData) { shapeFile = \"box.dts\"; boundingBox = \"1 1 2\"; };\n"
+            "datablock RigidShapeData(TickRockData) { shapeFile = \"box.dts\"; mass = 10; minImpactSpeed = "
+            "1; "
+            "};\n"
+            "datablock RigidShapeData(TickVisitorData) { shapeFile = \"box.dts\"; mass = 10; minImpactSpeed "
+            "= "
+            "1000; };\n"
+            "datablock TriggerData(TickGateData) { tickPeriodMS = 100; };\n"
+            "function TickPlayerData::onTrigger(%this, %obj, %index, %state) { echo(\"onTrigger\"); "
+            "%obj.delete(); }\n"
+            "function TickItemData::onCollision(%this, %obj, %other, %vec, %len) { echo(\"onCollision\"); "
+            "%obj.delete(); }\n"
+            "function TickRockData::onImpact(%this, %obj, %other, %vec, %len) { echo(\"onImpact\"); "
+            "%obj.delete(); }\n"
+            "function TickGateData::onEnterTrigger(%this, %trigger, %obj) { echo(\"onEnterTrigger\"); "
+            "%obj.delete(); }\n"
+            "$floor = new StaticShape() { dataBlock = TickFloorData; position = \"0 0 0\"; };\n"
+            "$floor.setHidden(true); $floor.setHidden(false);\n"
+            "$item = new Item() { dataBlock = TickItemData; position = \"0 0 4\"; };\n"
+            "$rock = new RigidShape() { dataBlock = TickRockData; position = \"10 0 6\"; };\n"
+            "new Trigger(TickGate) { dataBlock = TickGateData; position = \"-10 0 5\"; scale = \"6 6 6\"; "
+            "};\n"
+            "$visitor = new RigidShape() { dataBlock = TickVisitorData; position = \"-10 0 12\"; };\n"
+            "function GameConnection::onDataBlocksDone(%this, %sequence)\n"
+            "{\n"
+            "   %this.activateGhosting();\n"
+            "   $player = new Player() { dataBlock = TickPlayerData; position = \"20 0 1\"; };\n"
+            "   %this.setControlObject($player);\n"
+            "}\n"
+            "function GameConnection::initialControlSet(%this) { $mvTriggerCount0++; schedule(1500, 0, "
+            "\"settled\"); }\n"
+            "function settled()\n"
+            "{\n"
+            "   echo(\"gone: \" @ !isObject($player) @ !isObject($item) @ !isObject($rock) @ "
+            "!isObject($visitor));\n"
+            "   schedule(100 * 32 + 200, 0, \"done\");\n"
+            "}\n"
+            "function done() { $floor.delete(); TickGate.delete(); finish(\"tick shapes\", $player); }\n"
+            "new GameConnection(ServerConnection);\n"
+            "ServerConnection.connectLocal();\n"
+            "ClientGroup.getObject(0).transmitDataBlocks(1);\n");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_FALSE(hasSanitizerReport(run.output)) << run.output;
+    for (const char* line : {"onTrigger", "onCollision", "onImpact", "onEnterTrigger", "gone: 1111",
+                             "tick shapes gone: 1, sentinel: 1"})
+        EXPECT_TRUE(hasLine(run.output, line)) << line << "\n" << run.output;
+    fs::remove_all(folder);
 }

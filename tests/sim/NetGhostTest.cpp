@@ -477,6 +477,27 @@ TEST_F(NetGhosts, ExampleObjectAndMessageReachTheClient)
     const std::size_t lines = log.lines().size();
     Con::evaluateText("SimpleMessageEvent::msg(NoSuchConnection, \"x\");");
     EXPECT_EQ(log.lines().size(), lines);
+
+    // A peer's control bytes reach the log as escapes, never raw.
+    mClient->queueNetEvent(new SimpleMessageEvent("a\x1b[2J\tb\r\n\x7f\x01z"));
+    simple->setMessage("bell\x07");
+    pump(3);
+    const std::string escaped = "  a\\x1B[2J\\tb\\r\\n\\x7F\\x01z";
+    bool found = false;
+    for (const test::LoggedLine& line : log.lines())
+    {
+        const std::string& t = line.text;
+        found = found || (t.rfind("RMSG ", 0) == 0 && t.size() > escaped.size() &&
+                          t.compare(t.size() - escaped.size(), escaped.size(), escaped) == 0);
+        if (t.rfind("RMSG ", 0) != 0 && t.rfind("Got message: ", 0) != 0)
+            continue;
+        for (char c : t)
+        {
+            EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) << t;
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(log.contains("Got message: bell\\x07"));
 }
 
 TEST_F(NetGhosts, GhostAlwaysEventsCarryObjectsOrPlaceholders)

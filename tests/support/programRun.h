@@ -4,17 +4,50 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/testPaths.h"
 
 namespace test
 {
+/// Replaces every "PORT" in text by the port.
+inline std::string withPort(std::string text, int port)
+{
+    const std::string number = std::to_string(port);
+    for (std::size_t at = text.find("PORT"); at != std::string::npos; at = text.find("PORT", at))
+        text.replace(at, 4, number);
+    return text;
+}
+
+/// Script lines that write "ready.txt" into the program's folder: a test
+/// that starts a server program waits for the file (waitForFile) before it
+/// starts the clients.
+inline const char* const kWriteReadyFile = "%ready = new FileObject();\n"
+                                           "%ready.openForWrite(\"ready.txt\");\n"
+                                           "%ready.writeLine(\"ready\");\n"
+                                           "%ready.close();\n"
+                                           "%ready.delete();\n";
+
+/// Waits up to the seconds for the file to exist; true once it does.
+inline bool waitForFile(const std::filesystem::path& file, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!std::filesystem::exists(file))
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 struct ProgramRun
 {
     std::string output; ///< standard output and standard error

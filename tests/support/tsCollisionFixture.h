@@ -10,6 +10,7 @@
 
 #include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsPlugin.h"
+#include "support/tsShapeFixture.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 
@@ -98,6 +99,21 @@ struct ShapeBuilder
         return *shape;
     }
 };
+
+/// The bytes of a shape file of one box, shown and used as its collision
+/// detail.
+inline std::string collisionBoxShapeBytes(const Point3F& min, const Point3F& max)
+{
+    ShapeBuilder b;
+    const std::int32_t root = b.node("root");
+    const std::int32_t ss = b.subShape();
+    b.object("Col", root, makeBoxMesh(min, max));
+    b.detail("detail2", ss, 2);
+    b.detail("Collision-1", ss, -1);
+    b.shape->bounds = Box3F(min, max);
+    const std::vector<std::uint8_t> bytes = writeShapeBytes(b.finish());
+    return std::string(bytes.begin(), bytes.end());
+}
 
 /// One part a recording collision shape was given.
 struct RecordedPart

@@ -1,9 +1,23 @@
-// The dump of the process lists, which names their script objects, and its
-// script function.
+// The process lists' side that knows their script objects: the hold of an
+// object's owner for one engine call, and the dump with its script function.
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/sim/simObject.h"
 #include "core/processList.h"
+
+// Defined here rather than beside the list: holding an owner is the object
+// model's business, which the core does not include.
+ProcessObjectHold::ProcessObjectHold(ProcessObject* object) : mOwner(object->mProcessOwner)
+{
+    if (mOwner)
+        mOwner->holdForCall();
+}
+
+ProcessObjectHold::~ProcessObjectHold()
+{
+    if (mOwner)
+        mOwner->releaseFromCall();
+}
 
 namespace
 {

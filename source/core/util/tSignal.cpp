@@ -3,6 +3,17 @@
 
 void SignalBase::DelegateLink::insert(DelegateLink* node, float order)
 {
+    // Behind the last link when none orders after the node: the walk below
+    // would end there too.
+    if (mPrev == this || order >= mPrev->mOrder)
+    {
+        node->mPrev = mPrev;
+        node->mNext = this;
+        mPrev->mNext = node;
+        mPrev = node;
+        node->mOrder = order;
+        return;
+    }
     DelegateLink* cur = mNext;
     if (order >= cur->mOrder)
     {

@@ -27,7 +27,8 @@ public:
         virtual ~DelegateLink() = default;
 
         /// Called on the head: puts node into the ring sorted by ascending
-        /// order, behind every link whose order is not greater.
+        /// order, behind every link whose order is not greater. Constant time
+        /// when no link has a greater order (the usual case of one order).
         void insert(DelegateLink* node, float order);
         void unlink();
     };
@@ -43,11 +44,13 @@ public:
     /// progress end after the delegate that is running.
     void removeAll();
 
-protected:
-    /// Unlinks and deletes one subscription; notifies in progress that would
-    /// visit it next continue with the one after it.
+    /// Unlinks and deletes one subscription of this signal, as subscribe
+    /// returned it, in constant time; notifies in progress that would visit
+    /// it next continue with the one after it. The link must still be one of
+    /// this signal's: removeAll and the signal's end delete them all.
     void removeLink(DelegateLink* link);
 
+protected:
     DelegateLink mList;
     /// One entry per notify in progress: the next link that notify visits.
     Vector<DelegateLink*> mTriggerNext;
@@ -68,9 +71,12 @@ public:
         DelegateSig mDelegate;
     };
 
-    void subscribe(const DelegateSig& delegate, float order = 0.5f)
+    /// The returned link identifies the subscription for removeLink.
+    DelegateLink* subscribe(const DelegateSig& delegate, float order = 0.5f)
     {
-        mList.insert(new DelegateLinkImpl(delegate), order);
+        auto* link = new DelegateLinkImpl(delegate);
+        mList.insert(link, order);
+        return link;
     }
 
     /// Removes the first subscription equal to the delegate; nothing when none is.

@@ -259,7 +259,8 @@ void GameBase::inspectPostApply()
 
 void GameBase::subscribeReload(GameBaseData* data)
 {
-    data->mReloadSignal.subscribe(Delegate<void()>::fromMethod<&GameBase::onDataBlockReload>(this), 0.5f);
+    mReloadLink =
+        data->mReloadSignal.subscribe(Delegate<void()>::fromMethod<&GameBase::onDataBlockReload>(this), 0.5f);
     mReloadSource = data;
 }
 
@@ -267,8 +268,9 @@ void GameBase::unsubscribeReload()
 {
     // A datablock deleted first took its signal, and the subscription, with it.
     if (GameBaseData* data = mReloadSource.getPointer())
-        data->mReloadSignal.removeDelegate(Delegate<void()>::fromMethod<&GameBase::onDataBlockReload>(this));
+        data->mReloadSignal.removeLink(mReloadLink);
     mReloadSource = nullptr;
+    mReloadLink = nullptr;
 }
 
 void GameBase::onDataBlockReload()

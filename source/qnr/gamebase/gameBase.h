@@ -167,6 +167,8 @@ protected:
 private:
     /// The datablock whose reload signal this object listens to.
     WeakRefPtr<GameBaseData> mReloadSource;
+    /// The subscription in mReloadSource's signal, removed in constant time.
+    SignalBase::DelegateLink* mReloadLink = nullptr;
 
     void onDataBlockReload();
     void subscribeReload(GameBaseData* data);

@@ -154,6 +154,10 @@ public:
     static void raiseDataBlockReceived(std::uint32_t index, std::uint32_t total);
 
     std::uint32_t getDataBlockSequence() const { return mDataBlockSequence; }
+    /// Set while a datablock download to the client runs (until its done
+    /// message is queued): an entry phase, sent at the windows' pace.
+    void setDataBlocksSending(bool sending) { mDataBlocksSending = sending; }
+    bool isEntryPhase() const override;
     std::int32_t getDataBlockModifiedKey() const { return mDataBlockModifiedKey; }
     void setDataBlockModifiedKey(std::int32_t key) { mDataBlockModifiedKey = key; }
     std::int32_t getMaxDataBlockModifiedKey() const { return mMaxDataBlockModifiedKey; }
@@ -189,6 +193,9 @@ public:
     // ---- Control object, camera and view (gameConnectionControl.cpp) ------
 
     void setControlObject(GameBase* object);
+    /// False when this connection's client could never receive the object
+    /// as a ghost (a camera outside the editor): the script method refuses it.
+    bool canGhostToClient(const GameBase* object) const;
     /// The object this connection's moves steer; null when none, or once it
     /// is deleted.
     GameBase* getControlObject() const;
@@ -289,6 +296,7 @@ private:
     WeakRefPtr<GameBase> mControlObject;
     WeakRefPtr<GameBase> mCameraObject;
     std::uint32_t mDataBlockSequence = 0;
+    bool mDataBlocksSending = false;
     char mDisconnectReason[DisconnectReasonSize] = {};
     std::uint32_t mMissionCrc = 0xFFFFFFFFu;
     float mVisibleGhostDistance = 0.0f;

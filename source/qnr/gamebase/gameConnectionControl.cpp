@@ -89,6 +89,15 @@ void GameConnection::setControlObject(GameBase* object)
         setScopingObject(object);
 }
 
+bool GameConnection::canGhostToClient(const GameBase* object) const
+{
+    // The server side of a client's connection ghosts; an AI or a
+    // connection to a server has nobody to send to.
+    if (isConnectionToServer() || isAIControlled())
+        return true;
+    return object->isGhostable() && !object->isClientObject();
+}
+
 void GameConnection::setCameraObject(GameBase* object)
 {
     GameBase* current = getCameraObject();

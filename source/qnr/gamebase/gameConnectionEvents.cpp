@@ -214,6 +214,7 @@ void SimDataBlockEvent::notifyDelivered(NetConnection* connection, bool)
     if (mIndex + 1 == mTotal)
     {
         game->setDataBlockModifiedKey(game->getMaxDataBlockModifiedKey());
+        game->setDataBlocksSending(false);
         game->sendConnectionMessage(GameConnection::DataBlocksDone, mSequence);
     }
     if (mTotal > mIndex + Window)

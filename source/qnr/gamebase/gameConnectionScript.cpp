@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
@@ -221,6 +222,16 @@ bool gcSetControlObject(GameConnection* c, GameBase* object)
 {
     if (!object)
         return false;
+    // A client that can never receive the object would wait for it without
+    // a word: its control object and initialControlSet never come.
+    if (!c->canGhostToClient(object))
+    {
+        const char* name = object->getName().c_str();
+        Con::errorLine("GameConnection::setControlObject - %s %s%s%s cannot be ghosted to this connection",
+                       object->getClassName(), object->getIdString(), name && *name ? " " : "",
+                       name ? name : "");
+        return false;
+    }
     c->setControlObject(object);
     return true;
 }

@@ -62,21 +62,15 @@ bool StdClientProcessList::advanceTime(std::uint32_t ms)
             return false;
 
     const bool ticked = baseAdvanceTime(ms);
-    for (ProcessObject* object = first(); object != end(); object = object->getProcessNext())
-    {
-        if (object->isTicking())
-            object->interpolateTick(mLastDelta);
-    }
+    walkObjects(
+        [this](ProcessObject* object)
+        {
+            if (object->isTicking())
+                object->interpolateTick(mLastDelta);
+        });
     const float seconds = static_cast<float>(ms) / 1000.0f;
     CameraEffectsManager::get().update(seconds);
-    // An object's per-frame advance may remove it from the list, so the next
-    // one is taken before the call.
-    for (ProcessObject* object = first(); object != end();)
-    {
-        ProcessObject* next = object->getProcessNext();
-        object->advanceTime(seconds);
-        object = next;
-    }
+    walkObjects([seconds](ProcessObject* object) { object->advanceTime(seconds); });
     return ticked;
 }
 
@@ -122,6 +116,7 @@ void StdClientProcessList::clientCatchup(GameConnection* connection)
     moves->getMoves(&move, &count);
     mPreTickSignal.notify();
     std::uint32_t processed = 0;
+    const ProcessObjectHold hold(control);
     const SimObjectPtr<GameBase> alive(control);
     const SimObjectPtr<GameConnection> client(connection);
     if (control->isTicking())

@@ -406,6 +406,9 @@ void Trigger::potentialEnterObject(GameBase* object)
         return;
     mObjects.push_back(object);
     notifyOnDeletionOf(object);
+    // The scripts below may delete the trigger or the object.
+    const SimObjectCallHold holdTrigger(this);
+    const SimObjectCallHold holdObject(object);
     SimObjectPtr<GameBase> entered(object);
     onObjectEntered(object);
     if (!mEnterCommand.isEmpty() && runsScript() && entered)
@@ -466,6 +469,7 @@ void Trigger::processTick(const Move*)
             continue;
         mObjects.erase(i);
         cancelDeletionNotice(object);
+        const SimObjectCallHold holdObject(object);
         SimObjectPtr<GameBase> left(object);
         onObjectLeft(object);
         if (!mLeaveCommand.isEmpty() && runsScript() && left)

@@ -60,6 +60,9 @@ constexpr std::int32_t kCollisionPasses = 3;
 constexpr float kBounceSeparation = 0.002f;
 constexpr float kRestSpeed = 0.15f;
 constexpr std::int32_t kRestRecheckTicks = 64;
+/// How far a rest check may move an item before it counts as motion; one
+/// tick of fall and bounce on a level rest stays well below it.
+constexpr float kRestRecheckTolerance = 0.05f;
 constexpr std::uint32_t kItemCollisionMask =
     TerrainObjectType | StaticShapeObjectType | PlayerObjectType | VehicleObjectType;
 constexpr std::uint32_t kItemStickyMask = TerrainObjectType | StaticShapeObjectType;
@@ -459,6 +462,7 @@ void Item::setTransform(const MatrixF& transform)
         mAtRest = false;
         mAtRestCounter = 0;
     }
+    mRestRecheck = false;
     markDirtyBits(RotationBit | PositionBit | NoWarpBit);
 }
 
@@ -477,6 +481,7 @@ void Item::setVelocity(const Point3F& velocity)
     markDirtyBits(PositionBit);
     mAtRest = false;
     mAtRestCounter = 0;
+    mRestRecheck = false;
 }
 
 void Item::applyImpulse(const Point3F&, const VectorF& impulse)
@@ -546,9 +551,12 @@ void Item::processTick(const Move* move)
     {
         if (++mAtRestCounter > kRestRecheckTicks)
         {
+            // Nothing is sent yet: a check that finds the item where it
+            // rested leaves it, and its ghost, as they are.
             mAtRest = false;
             mAtRestCounter = 0;
-            markDirtyBits(PositionBit);
+            mRestRecheck = true;
+            mRestPosition = getPosition();
         }
     }
 
@@ -609,6 +617,7 @@ void Item::stick(const Point3F& point, const Point3F& normal)
     mVelocity = Point3F(0.0f, 0.0f, 0.0f);
     mAtRest = true;
     mAtRestCounter = 0;
+    mRestRecheck = false;
     mStickyPosition = point;
     mStickyNormal = normal;
 }
@@ -618,6 +627,24 @@ void Item::queueShapeCollision(SceneObject* object)
     if (!isServerObject() || !(object->getTypeMask() & ShapeBaseObjectType))
         return;
     queueCollision(object, mVelocity - object->getVelocity());
+}
+
+bool Item::settleRestRecheck(Point3F& pos)
+{
+    if (!mRestRecheck)
+        return false;
+    if ((pos - mRestPosition).length() > kRestRecheckTolerance)
+    {
+        // Real motion: the ghost hears of it now.
+        mRestRecheck = false;
+        markDirtyBits(PositionBit);
+        return false;
+    }
+    if (!mAtRest)
+        return true;
+    mRestRecheck = false;
+    pos = mRestPosition;
+    return true;
 }
 
 void Item::updatePos(float dt)
@@ -761,22 +788,21 @@ void Item::updatePos(float dt)
         mDelta.dt = 1.0f;
     }
 
+    if (contact && !nonStatic && mVelocity.length() < kRestSpeed)
+    {
+        mVelocity = Point3F(0.0f, 0.0f, 0.0f);
+        mAtRest = true;
+        mAtRestCounter = 0;
+    }
+    const bool recheckHeld = settleRestRecheck(pos);
+
     MatrixF matrix = getTransform();
     matrix.setPosition(pos);
     SceneObject::setTransform(matrix);
     updateContainer();
 
-    if (contact)
-    {
-        if (!nonStatic && mVelocity.length() < kRestSpeed)
-        {
-            mVelocity = Point3F(0.0f, 0.0f, 0.0f);
-            mAtRest = true;
-            mAtRestCounter = 0;
-        }
-        if (nonStatic || mAtRest)
-            markDirtyBits(PositionBit);
-    }
+    if (contact && !recheckHeld && (nonStatic || mAtRest))
+        markDirtyBits(PositionBit);
 
     if (!isServerObject())
         return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "collision/convex.h"
 #include "collision/gjk.h"
@@ -17,6 +18,7 @@
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/gamebase/dataBlockId.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "qnr/level/trigger.h"
 #include "scene/sceneContainer.h"
 #include "sfx/sfxSystem.h"
 #include "sim/netConnection.h"
@@ -617,12 +619,22 @@ void RigidShape::notifyOverlaps()
     const Box3F box = mConvex.getWorldBox(getTransform(), getScale());
     Vector<SceneObject*> found;
     container->findObjectList(box, kOverlapMask, &found);
-    for (SceneObject* other : found)
+    // A trigger's scripts may delete this shape or any other object found.
+    std::vector<SimObjectPtr<SceneObject>> others(found.begin(), found.end());
+    const SimObjectPtr<RigidShape> self(this);
+    for (const SimObjectPtr<SceneObject>& entry : others)
     {
-        if (other == this)
+        SceneObject* other = entry.getPointer();
+        if (!self)
+            return;
+        if (!other || other == this)
             continue;
-        // Triggers are not built yet; corpses and items take a collision.
-        if ((other->getTypeMask() & (ItemObjectType | CorpseObjectType)) != 0)
+        if ((other->getTypeMask() & TriggerObjectType) != 0)
+        {
+            if (auto* trigger = dynamic_cast<Trigger*>(other))
+                trigger->potentialEnterObject(this);
+        }
+        else if ((other->getTypeMask() & (ItemObjectType | CorpseObjectType)) != 0)
             queueCollision(other, getVelocity() - other->getVelocity());
     }
 }

@@ -491,12 +491,15 @@ void ShapeBase::queueCollision(SceneObject* object, const VectorF& vec)
 void ShapeBase::notifyCollision()
 {
     const std::uint32_t expire = Sim::getCurrentTime() + kCollisionTimeout;
+    // Both sides are held for their callbacks: a script may delete either.
+    const SimObjectCallHold holdSelf(this);
     SimObjectPtr<ShapeBase> self(this);
     for (CollisionTimeoutEntry* entry = mTimeoutList.head; entry; entry = entry->next)
     {
         if (entry->expireTime != expire || !entry->object)
             continue;
         SimObjectPtr<SceneObject> other(entry->object.getPointer());
+        const SimObjectCallHold holdOther(other.getPointer());
         const VectorF vec = entry->vector;
         onCollision(other.getPointer(), vec);
         // The callback may have deleted this shape and with it the list.

@@ -382,6 +382,9 @@ public:
     /// Ground-transform translation at the previous speed query.
     Point3F mLastGroundTranslation{0.0f, 0.0f, 0.0f};
     std::int32_t mPrimarySequence = -1;
+    /// Sequence names this unit's shape lacks and has warned of once: the
+    /// animation is asked for again on every tick.
+    std::vector<String> mMissingSequences;
     TSThread* mPrimaryThread = nullptr;
     bool mPrimaryForward = true;
     bool mPrimaryRestart = false;

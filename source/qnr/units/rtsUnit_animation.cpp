@@ -2,6 +2,8 @@
 // becomes a sequence, which is blended in or set at a position, and the
 // thread advances every frame at the animation speed. The ghost plays; the
 // server object only records a forced request for the ghost.
+#include <algorithm>
+
 #include "console/console.h"
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
@@ -129,7 +131,12 @@ std::int32_t RTSUnit::setPrimaryAnimation(const char* name, float blend, bool fo
         mShapeInstance ? mShapeInstance->getShape()->getSequenceIndex(String(name)) : -1;
     if (sequence < 0)
     {
-        CIO::warning("%s - could not find sequence: %s", "RTSUnit::setPrimaryAnimation", name);
+        const String missing(name);
+        if (std::find(mMissingSequences.begin(), mMissingSequences.end(), missing) == mMissingSequences.end())
+        {
+            mMissingSequences.push_back(missing);
+            CIO::warning("%s - could not find sequence: %s", "RTSUnit::setPrimaryAnimation", name);
+        }
         return 1;
     }
     if (sequence == mPrimarySequence && !restart)

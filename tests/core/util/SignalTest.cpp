@@ -48,6 +48,7 @@ TEST(Signal, CallsInAscendingOrderEqualOrdersInSubscriptionOrder)
     const Case cases[] = {
         {0.5f, 0.4f, 0.5f, "BAC"}, {0.5f, 0.5f, 0.5f, "ABC"}, {1.0f, 0.75f, 0.35f, "CBA"},
         {0.4f, 0.4f, 0.3f, "CAB"}, {0.6f, 0.5f, 0.6f, "BAC"}, {0.5f, 0.6f, 0.4f, "CAB"},
+        {0.3f, 0.5f, 0.4f, "ACB"}, {0.2f, 0.3f, 0.3f, "ABC"}, {0.7f, 0.2f, 0.9f, "BAC"},
     };
     for (const Case& c : cases)
     {
@@ -86,7 +87,8 @@ TEST(Signal, PassesArgumentsToMemberDelegates)
 TEST(Signal, RemovalsDuringNotify)
 {
     // Each case: the delegate at position `remover` removes the subscription
-    // at position `removed` when it runs.
+    // at position `removed` when it runs, by its delegate or by the link
+    // subscribe returned.
     struct Case
     {
         int remover, removed;
@@ -100,39 +102,52 @@ TEST(Signal, RemovalsDuringNotify)
         {0, 0, "012", "12"}, // the first removes itself
         {2, 2, "012", "01"}, // the last removes itself
     };
-    for (const Case& c : cases)
-    {
-        Signal<void()> signal;
-        std::string calls;
-        struct Step
+    for (const bool byLink : {false, true})
+        for (const Case& c : cases)
         {
-            int index;
-            const Case* test;
-            Signal<void()>* signal;
-            std::string* calls;
-            Delegate<void()>* all;
-            void operator()()
+            Signal<void()> signal;
+            std::string calls;
+            struct Step
             {
-                *calls += char('0' + index);
-                if (index == test->remover)
-                    signal->removeDelegate(all[test->removed]);
+                int index;
+                const Case* test;
+                Signal<void()>* signal;
+                std::string* calls;
+                Delegate<void()>* all;
+                SignalBase::DelegateLink** links;
+                bool byLink;
+                void operator()()
+                {
+                    *calls += char('0' + index);
+                    if (index != test->remover)
+                        return;
+                    if (!byLink)
+                        signal->removeDelegate(all[test->removed]);
+                    else if (links[test->removed])
+                    {
+                        signal->removeLink(links[test->removed]);
+                        links[test->removed] = nullptr;
+                    }
+                }
+            };
+            Delegate<void()> all[3];
+            SignalBase::DelegateLink* links[3] = {};
+            Step steps[3] = {{0, &c, &signal, &calls, all, links, byLink},
+                             {1, &c, &signal, &calls, all, links, byLink},
+                             {2, &c, &signal, &calls, all, links, byLink}};
+            for (int i = 0; i < 3; ++i)
+            {
+                all[i] = Delegate<void()>::fromCallable(&steps[i]);
+                links[i] = signal.subscribe(all[i]);
             }
-        };
-        Delegate<void()> all[3];
-        Step steps[3] = {
-            {0, &c, &signal, &calls, all}, {1, &c, &signal, &calls, all}, {2, &c, &signal, &calls, all}};
-        for (int i = 0; i < 3; ++i)
-        {
-            all[i] = Delegate<void()>::fromCallable(&steps[i]);
-            signal.subscribe(all[i]);
+            signal.notify();
+            EXPECT_EQ(calls, c.firstNotify) << c.remover << " removes " << c.removed << " by link " << byLink;
+            calls.clear();
+            // The remover runs again; its target is gone or it removes nothing.
+            signal.notify();
+            EXPECT_EQ(calls, c.secondNotify)
+                << c.remover << " removes " << c.removed << " by link " << byLink;
         }
-        signal.notify();
-        EXPECT_EQ(calls, c.firstNotify) << c.remover << " removes " << c.removed;
-        calls.clear();
-        // The remover runs again; its target is gone or it removes nothing.
-        signal.notify();
-        EXPECT_EQ(calls, c.secondNotify) << c.remover << " removes " << c.removed;
-    }
 }
 
 TEST(Signal, NestedNotifyCallsEveryoneThenOuterContinues)
@@ -229,6 +244,20 @@ TEST(Signal, SameFunctionTwiceIsTwoSubscriptionsRemovedOneAtATime)
     gSignalCalls.clear();
     signal.notify();
     EXPECT_EQ(gSignalCalls, "A");
+
+    // By link, the very subscription named goes, whatever its place.
+    Signal<void()> linked;
+    SignalBase::DelegateLink* first = linked.subscribe(&plainA, 0.5f);
+    linked.subscribe(&plainB, 0.5f);
+    SignalBase::DelegateLink* last = linked.subscribe(&plainA, 0.5f);
+    linked.removeLink(last);
+    gSignalCalls.clear();
+    linked.notify();
+    EXPECT_EQ(gSignalCalls, "AB");
+    linked.removeLink(first);
+    gSignalCalls.clear();
+    linked.notify();
+    EXPECT_EQ(gSignalCalls, "B");
 }
 
 TEST(Delegate, IsSetWhenEitherPartIs)

@@ -686,3 +686,29 @@ TEST_F(Cameras, InterpolationBetweenTicks)
     camNear(c->getRenderTransform().getPosition(),
             Point3F(3, 3, 3) - Point3F(std::sin(0.2f), std::cos(0.2f), 0.0f) * 2.0f);
 }
+
+TEST_F(Cameras, AConnectionRefusesToControlACameraItsClientCannotReceive)
+{
+    ASSERT_TRUE(mPair.connect());
+    TestCamera* c = camera();
+    ASSERT_TRUE(c->assignName("RefusedWatcher"));
+    const std::string call =
+        "return " + std::string(mPair.server->getIdString()) + ".setControlObject(RefusedWatcher);";
+    {
+        test::LogCapture log;
+        EXPECT_STREQ(Con::evaluateText(call.c_str()).getText(), "0");
+        std::vector<std::string> errors;
+        for (const test::LoggedLine& line : log.lines())
+            if (line.level == ConsoleLogEntry::Error)
+                errors.push_back(line.text);
+        EXPECT_EQ(errors, std::vector<std::string>{"GameConnection::setControlObject - Camera " +
+                                                   std::string(c->getIdString()) +
+                                                   " RefusedWatcher cannot be ghosted to this connection"});
+    }
+    EXPECT_EQ(mPair.server->getControlObject(), nullptr);
+    // The editor makes the camera ghostable, and then it is taken.
+    c->onEditorEnable();
+    EXPECT_STREQ(Con::evaluateText(call.c_str()).getText(), "1");
+    EXPECT_EQ(mPair.server->getControlObject(), c);
+    mPair.server->setControlObject(nullptr);
+}

@@ -219,7 +219,7 @@ TEST(Item, ScriptMethodsAndVelocityRules)
 TEST(Item, ADroppedItemComesToRestOnAStaticBoxAndTellsItsGhostsOnce)
 {
     ItemWorld world;
-    world.staticBox(Point3F(0, 0, 0));
+    StaticShape* support = world.staticBox(Point3F(0, 0, 0));
     auto* data = world.datablock<ItemData>("ItemDropData", false);
     test::ShapeWorld::preload(data);
     auto* item = world.place<WatchedItem>(data, Point3F(0, 0, 0));
@@ -234,15 +234,19 @@ TEST(Item, ADroppedItemComesToRestOnAStaticBoxAndTellsItsGhostsOnce)
     EXPECT_EQ(item->positionMarks, 1);
     EXPECT_NEAR(item->getPosition().z + bottom, 0.5f, 0.05f);
     EXPECT_EQ(item->getVelocity(), Point3F(0, 0, 0));
-    // Resting, it stays put, until its 65th tick at rest wakes it to look
-    // again (and it finds its support still there).
+    // Resting, it stays put: every 65th tick at rest it looks again, finds
+    // its support still there, and neither creeps nor tells its ghosts
+    // (ten seconds of ticks).
     const Point3F rest = item->getPosition();
-    runTicks(item, 64);
+    runTicks(item, 313);
     EXPECT_EQ(item->positionMarks, 1);
     EXPECT_EQ(item->getPosition(), rest);
-    runTicks(item, 1);
-    EXPECT_GT(item->positionMarks, 1);
     EXPECT_TRUE(item->isAtRest());
+    // Without its support the next look finds it falling, and the ghosts hear of it.
+    support->setHidden(true);
+    runTicks(item, 66);
+    EXPECT_GT(item->positionMarks, 1);
+    EXPECT_LT(item->getPosition().z, rest.z - 0.05f);
 }
 
 TEST(Item, OnAMovingShapeAnItemNeverRests)

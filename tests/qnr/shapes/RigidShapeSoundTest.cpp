@@ -15,20 +15,6 @@
 
 namespace
 {
-std::string soundBoxBytes(const Point3F& min, const Point3F& max)
-{
-    test::ShapeBuilder b;
-    const std::int32_t root = b.node("root");
-    const std::int32_t ss = b.subShape();
-    b.object("Col", root, test::makeBoxMesh(min, max));
-    b.detail("detail2", ss, 2);
-    b.detail("Collision-1", ss, -1);
-    b.shape->bounds = Box3F(min, max);
-    TSShape& shape = b.finish();
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(shape);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class RigidShapeSoundTest : public test::SFXSoundFixture
 {
 protected:
@@ -46,8 +32,9 @@ protected:
 
 TEST_F(RigidShapeSoundTest, AHardImpactPlaysItsSoundOnce)
 {
-    mFolder.write("rbox.dts", soundBoxBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
-    mFolder.write("rground.dts", soundBoxBytes(Point3F(-20, -20, -1), Point3F(20, 20, 0)));
+    mFolder.write("rbox.dts",
+                  test::collisionBoxShapeBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+    mFolder.write("rground.dts", test::collisionBoxShapeBytes(Point3F(-20, -20, -1), Point3F(20, 20, 0)));
     writeWav("bang.wav", 4410);
     ASSERT_TRUE(system().createDevice("Null", "", false, 8));
     Con::evaluateText("new SFXDescription(RigidBangDesc);");

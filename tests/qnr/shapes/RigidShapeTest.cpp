@@ -14,33 +14,22 @@
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/shapes/rigidShape.h"
 #include "qnr/shapes/staticShape.h"
+#include "qnr/level/trigger.h"
+#include "qnr/level/triggerPolyhedron.h"
 #include "support/logCapture.h"
+#include "support/tsCollisionFixture.h"
 
 namespace
 {
-/// A shape of one box, shown and used as its collision detail.
-std::string boxShapeBytes(const Point3F& min, const Point3F& max)
-{
-    test::ShapeBuilder b;
-    const std::int32_t root = b.node("root");
-    const std::int32_t ss = b.subShape();
-    b.object("Col", root, test::makeBoxMesh(min, max));
-    b.detail("detail2", ss, 2);
-    b.detail("Collision-1", ss, -1);
-    b.shape->bounds = Box3F(min, max);
-    TSShape& shape = b.finish();
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(shape);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class RigidShapeTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        mWorld.folder.write("box.dts",
-                            boxShapeBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
-        mWorld.folder.write("ground.dts", boxShapeBytes(Point3F(-20, -20, -1), Point3F(20, 20, 0)));
+        mWorld.folder.write(
+            "box.dts", test::collisionBoxShapeBytes(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)));
+        mWorld.folder.write("ground.dts",
+                            test::collisionBoxShapeBytes(Point3F(-20, -20, -1), Point3F(20, 20, 0)));
         mData = new RigidShapeData();
         mData->assignName("RigidTestData");
         mData->shapeName = StringTable::get().insert(mWorld.shapePath("box.dts").c_str());
@@ -470,4 +459,37 @@ TEST_F(RigidShapeTest, TheCameraSitsBehindTheLevelEyeAndStopsBeforeTheGround)
     float whole = 1.0f;
     body->getViewTransform(&whole, &view);
     EXPECT_GT(view.getPosition().z, 0.0f);
+}
+
+TEST_F(RigidShapeTest, AFallingBodyEntersAndLeavesATrigger)
+{
+    auto* data = new TriggerData();
+    ASSERT_TRUE(data->addToSim("RigidTestGate"));
+    Con::setVariableText("$rigidGate", "");
+    Con::evaluateText(
+        "function RigidTestGate::onEnterTrigger(%this, %trigger, %obj) { $rigidGate = $rigidGate "
+        "@ \"enter \" @ %obj @ \";\"; }\n"
+        "function RigidTestGate::onLeaveTrigger(%this, %trigger, %obj) { $rigidGate = $rigidGate "
+        "@ \"leave \" @ %obj @ \";\"; }\n");
+    auto* gate = new Trigger();
+    ASSERT_TRUE(gate->setDataBlock(data));
+    ASSERT_TRUE(TriggerPolyhedron::parseText("-2 -2 2 4 0 0 0 4 0 0 0 2", gate->mPolyhedron));
+    ASSERT_TRUE(gate->addToSim());
+    mMade.emplace_back(gate);
+
+    RigidShape* body = addBody(Point3F(0, 0, 8));
+    const std::string id = body->getIdString();
+    std::string seen;
+    for (std::int32_t tick = 0; tick < 120 && body->getPosition().z > -4.0f; ++tick)
+    {
+        body->processTick(nullptr);
+        gate->processTick(nullptr);
+        if (seen.empty() && gate->getNumObjects() == 1)
+            seen = "inside at " + std::to_string(body->getPosition().z);
+    }
+    EXPECT_FALSE(seen.empty()) << "the body never entered";
+    EXPECT_EQ(gate->getNumObjects(), 0);
+    EXPECT_EQ(std::string(Con::getVariableText("$rigidGate")), "enter " + id + ";leave " + id + ";");
+    gate->deleteObject();
+    data->deleteObject();
 }

@@ -243,6 +243,15 @@ TEST_F(UnitAnimation, PlaybackOnTheGhost)
         EXPECT_TRUE(log.contains("Warning: RTSUnit::setPrimaryThread - seq param is nullptr."));
         EXPECT_TRUE(
             log.contains("Warning: RTSUnit::setPrimaryAnimation - could not find sequence: anim_none"));
+        // Asked for on every tick, a missing sequence warns once per name.
+        for (int tick = 0; tick < 31; ++tick)
+            EXPECT_EQ(ghost->setPrimaryAnimation("anim_none", 0.0f, true, false, 0.0f, false, false), 1);
+        EXPECT_EQ(log.lines().size(), 2u);
+        EXPECT_EQ(ghost->setPrimaryAnimation("anim_none_either", 0.0f, true, false, 0.0f, false, false), 1);
+        EXPECT_EQ(ghost->setPrimaryAnimation("anim_none_either", 0.0f, true, false, 0.0f, false, false), 1);
+        ASSERT_EQ(log.lines().size(), 3u);
+        EXPECT_EQ(log.lines()[2].text, "Warning: RTSUnit::setPrimaryAnimation - could not find sequence: "
+                                       "anim_none_either");
     }
 
     // In combat the combat speed drives the thread, negated backwards.
