@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "console/compiler/scriptText.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleEval.h"
@@ -121,7 +122,10 @@ void CAnimationSystem::loadScheme(const char* name)
     for (std::int32_t i = 0; i < StateCount; ++i)
     {
         const String& stateName = mStateNames[i];
-        const ScriptValueRef result = Con::evaluateFormatted("%s(%s);", function, stateName.c_str());
+        // Quoted: a bare word would be interned, and take the spelling the
+        // string table met first ("ambient" for "Ambient").
+        const ScriptValueRef result =
+            Con::evaluateFormatted("%s(%s);", function, Con::quoteScriptString(stateName.c_str()).c_str());
         values[std::size_t(i)] = textOf(result.getText());
     }
     mSchemes[String(schemeName)] = values;
