@@ -55,6 +55,30 @@ const char kSession[] = "new GuiControlProfile(GuiDefaultProfile);\n"
                         "   schedule(2500, 0, quit);\n"
                         "}\n";
 
+/// The point light's material for advanced lighting: its shader writes the
+/// light colour over the light's volume (the shaders writeLightColourShaders
+/// puts beside the scene).
+const char kPointLightMaterial[] =
+    "new ShaderData(RedLightShader) { DXVertexShaderFile = \"shaders/pointLightV.hlsl\";\n"
+    "   DXPixelShaderFile = \"shaders/pointLightP.hlsl\"; pixVersion = 3.0; };\n"
+    "new GFXStateBlockData(RedLightState) { cullDefined = true; cullMode = GFXCullNone;\n"
+    "   zDefined = true; zEnable = false; };\n"
+    "new CustomMaterial(AL_PointLightMaterial) { shader = RedLightShader;\n"
+    "   stateBlock = RedLightState; version = 3.0; };\n";
+
+void writeLightColourShaders(const fs::path& folder)
+{
+    test::writeFile(folder / "shaders" / "pointLightV.hlsl",
+                    "struct VertData\n{\n   float3 position : POSITION;\n};\n"
+                    "struct ConnectData\n{\n   float4 hpos : POSITION;\n};\n"
+                    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
+                    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
+                    "   return OUT;\n}\n");
+    test::writeFile(folder / "shaders" / "pointLightP.hlsl",
+                    "float4 main(uniform float4 lightColor) : COLOR0\n{\n"
+                    "   return float4(lightColor.rgb, 1);\n}\n");
+}
+
 /// Copies the shader library the generated shaders include into folder.
 void copyShaderLibrary(const fs::path& folder)
 {
@@ -143,24 +167,10 @@ TEST(VorlithSceneShots, APlaneUnderARedPointLight)
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
     const fs::path folder = test::freshFolder("vorlith_deferred_shot");
     copyShaderLibrary(folder);
-    test::writeFile(folder / "shaders" / "pointLightV.hlsl",
-                    "struct VertData\n{\n   float3 position : POSITION;\n};\n"
-                    "struct ConnectData\n{\n   float4 hpos : POSITION;\n};\n"
-                    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
-                    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
-                    "   return OUT;\n}\n");
-    test::writeFile(folder / "shaders" / "pointLightP.hlsl",
-                    "float4 main(uniform float4 lightColor) : COLOR0\n{\n"
-                    "   return float4(lightColor.rgb, 1);\n}\n");
+    writeLightColourShaders(folder);
     test::writeFile(
         folder / "lit.cs",
-        std::string(kSession) +
-            "new ShaderData(RedLightShader) { DXVertexShaderFile = \"shaders/pointLightV.hlsl\";\n"
-            "   DXPixelShaderFile = \"shaders/pointLightP.hlsl\"; pixVersion = 3.0; };\n"
-            "new GFXStateBlockData(RedLightState) { cullDefined = true; cullMode = GFXCullNone;\n"
-            "   zDefined = true; zEnable = false; };\n"
-            "new CustomMaterial(AL_PointLightMaterial) { shader = RedLightShader;\n"
-            "   stateBlock = RedLightState; version = 3.0; };\n"
+        std::string(kSession) + kPointLightMaterial +
             "echo(\"set \" @ setLightManager(\"Advanced Lighting\"));\n"
             "echo(\"active \" @ getActiveLightManager());\n"
             "singleton Material(WhiteGround) { diffuseColor[0] = \"1 1 1 1\"; };\n"
@@ -356,24 +366,10 @@ TEST(VorlithSceneShots, ADecalIsLitLikeTheGroundUnderIt)
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
     const fs::path folder = test::freshFolder("vorlith_decal_shot");
     copyShaderLibrary(folder);
-    test::writeFile(folder / "shaders" / "pointLightV.hlsl",
-                    "struct VertData\n{\n   float3 position : POSITION;\n};\n"
-                    "struct ConnectData\n{\n   float4 hpos : POSITION;\n};\n"
-                    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
-                    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
-                    "   return OUT;\n}\n");
-    test::writeFile(folder / "shaders" / "pointLightP.hlsl",
-                    "float4 main(uniform float4 lightColor) : COLOR0\n{\n"
-                    "   return float4(lightColor.rgb, 1);\n}\n");
+    writeLightColourShaders(folder);
     const auto scene = [&](const std::string& lighting, bool light)
     {
-        return std::string(kSession) +
-               "new ShaderData(RedLightShader) { DXVertexShaderFile = \"shaders/pointLightV.hlsl\";\n"
-               "   DXPixelShaderFile = \"shaders/pointLightP.hlsl\"; pixVersion = 3.0; };\n"
-               "new GFXStateBlockData(RedLightState) { cullDefined = true; cullMode = GFXCullNone;\n"
-               "   zDefined = true; zEnable = false; };\n"
-               "new CustomMaterial(AL_PointLightMaterial) { shader = RedLightShader;\n"
-               "   stateBlock = RedLightState; version = 3.0; };\n"
+        return std::string(kSession) + kPointLightMaterial +
                "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { binType = \"Decal\";\n"
                "   renderOrder = 0.6; processAddOrder = 0.6; });\n"
                "echo(\"set \" @ setLightManager(\"" +
@@ -434,7 +430,7 @@ TEST(VorlithSceneShots, ADecalIsLitLikeTheGroundUnderIt)
     fs::remove_all(folder);
 }
 
-// Ground cover drawn through an include of its own vertex layout: each
+// Ground cover drawn through the fixture include of its vertex layout: each
 // billboard's four vertices differ only in the corner number (the colour's
 // alpha) and the shader expands them along "$gc_camRight" and "$gc_camUp",
 // sized by the four-float texture coordinate and textured by the type's
@@ -450,18 +446,6 @@ TEST(VorlithSceneShots, GroundCoverBillboardsOpenOutOnTheTerrain)
     copyShaderLibrary(folder);
     fs::copy(fs::path(test::dataFolder()) / "terrain" / "shaders", folder / "shaders",
              fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    test::writeFile(folder / "shaders" / "common" / "foliage.hlsl",
-                    "float4 gc_typeRects[8];\nfloat2 gc_fadeParams;\nfloat2 gc_windDir;\nfloat3 gc_gustInfo;\n"
-                    "float2 gc_turbInfo;\nfloat3 gc_camRight;\nfloat3 gc_camUp;\n"
-                    "void foliageProcessVert( inout float3 position, inout float4 diffuse, inout float4 "
-                    "texCoord,\n   inout float3 normal, inout float3 T, float3 eyePos )\n{\n"
-                    "   float corner = round( diffuse.a * 255.0 );\n"
-                    "   float across = fmod( corner, 2.0 );\n"
-                    "   float up = corner >= 2.0 ? 1.0 : 0.0;\n"
-                    "   position += gc_camRight * ( across - 0.5 ) * texCoord.x + gc_camUp * up * texCoord.y;\n"
-                    "   float4 rect = gc_typeRects[ (int)texCoord.z ];\n"
-                    "   texCoord.xy = rect.xy + rect.zw * float2( across, 1.0 - up );\n"
-                    "   diffuse.a = 1.0;\n   T = gc_camRight;\n}\n");
     const std::string at = "'" + folder.string() + "/";
     for (const std::string& command : {"convert -size 256x256 xc:gray50 " + at + "height.png'",
                                        "convert -size 256x256 xc:white " + at + "white.png'",

@@ -58,6 +58,21 @@ class GLDeviceTest : public testing::Test
 {
 protected:
     void checkShiftedQuad(const std::string& vs);
+    /// What one instanced draw of a two-triangle quad binds.
+    struct InstancedDraw
+    {
+        IDirect3DVertexDeclaration9* declaration;
+        IDirect3DVertexBuffer9* geometry;
+        UINT geometryStride;
+        IDirect3DVertexBuffer9* perInstance;
+        UINT instanceStride;
+        IDirect3DIndexBuffer9* indices;
+        IDirect3DVertexShader9* vertexShader;
+        IDirect3DPixelShader9* pixelShader;
+    };
+    /// Clears the target, draws the instances and restores the fixture's
+    /// declaration, stream and shaders.
+    void drawInstanced(const InstancedDraw& draw, UINT instances);
     void SetUp() override
     {
         mD3D = mGL.d3d();
@@ -506,6 +521,28 @@ float4 main(ConnectData IN, uniform sampler2D diffuseMap : register(S3)) : COLOR
     // Pixel (4, 0) shows texel (0, 0) of the unit-3 texture.
     EXPECT_TRUE(near(pixels[4], 0xFF0000C8u));
     EXPECT_TRUE(near(pixels[kSize + 7], 0xFF6020C8u));
+}
+
+void GLDeviceTest::drawInstanced(const InstancedDraw& draw, UINT instances)
+{
+    mDevice->SetVertexDeclaration(draw.declaration);
+    mDevice->SetStreamSource(0, draw.geometry, 0, draw.geometryStride);
+    mDevice->SetStreamSource(1, draw.perInstance, 0, draw.instanceStride);
+    mDevice->SetIndices(draw.indices);
+    mDevice->SetVertexShader(draw.vertexShader);
+    mDevice->SetPixelShader(draw.pixelShader);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | instances), S_OK);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    EXPECT_EQ(mDevice->DrawIndexedPrimitive(4, 0, 0, 4, 0, 2), S_OK);
+    mDevice->SetStreamSourceFreq(0, 1);
+    mDevice->SetStreamSourceFreq(1, 1);
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    mDevice->SetIndices(nullptr);
+    mDevice->SetStreamSource(1, nullptr, 0, 0);
+    mDevice->SetVertexDeclaration(mDeclaration);
+    mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
 }
 
 TEST_F(GLDeviceTest, ShaderRegistersAndSamplers)
@@ -1098,24 +1135,8 @@ float4 main(ConnectData IN) : COLOR
     EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA), D3DERR_INVALIDCALL);
 
-    mDevice->SetVertexDeclaration(declaration);
-    mDevice->SetStreamSource(0, geometry, 0, sizeof(Corner));
-    mDevice->SetStreamSource(1, perInstance, 0, sizeof(Instance));
-    mDevice->SetIndices(indexBuffer);
-    mDevice->SetVertexShader(vertexShader);
-    mDevice->SetPixelShader(pixelShader);
-    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 3), S_OK);
-    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), S_OK);
-    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    ASSERT_EQ(mDevice->DrawIndexedPrimitive(4, 0, 0, 4, 0, 2), S_OK);
-    mDevice->SetStreamSourceFreq(0, 1);
-    mDevice->SetStreamSourceFreq(1, 1);
-    mDevice->SetVertexShader(nullptr);
-    mDevice->SetPixelShader(nullptr);
-    mDevice->SetIndices(nullptr);
-    mDevice->SetStreamSource(1, nullptr, 0, 0);
-    mDevice->SetVertexDeclaration(mDeclaration);
-    mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
+    drawInstanced({declaration, geometry, sizeof(Corner), perInstance, sizeof(Instance), indexBuffer,
+                   vertexShader, pixelShader}, 3);
 
     const std::vector<std::uint32_t> pixels = readBackBuffer();
     const std::uint32_t expected[kSize] = {0xFFFF0000u, 0xFFFF0000u, 0xFF000000u, 0xFF00FF00u,
@@ -1339,24 +1360,8 @@ float4 main(ConnectData IN) : COLOR
 }
 )",
                             vertexShader, pixelShader));
-    mDevice->SetVertexDeclaration(declaration);
-    mDevice->SetStreamSource(0, geometry, 0, sizeof(Corner));
-    mDevice->SetStreamSource(1, perInstance, 0, sizeof(Instance));
-    mDevice->SetIndices(indexBuffer);
-    mDevice->SetVertexShader(vertexShader);
-    mDevice->SetPixelShader(pixelShader);
-    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 2), S_OK);
-    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), S_OK);
-    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    ASSERT_EQ(mDevice->DrawIndexedPrimitive(4, 0, 0, 4, 0, 2), S_OK);
-    mDevice->SetStreamSourceFreq(0, 1);
-    mDevice->SetStreamSourceFreq(1, 1);
-    mDevice->SetVertexShader(nullptr);
-    mDevice->SetPixelShader(nullptr);
-    mDevice->SetIndices(nullptr);
-    mDevice->SetStreamSource(1, nullptr, 0, 0);
-    mDevice->SetVertexDeclaration(mDeclaration);
-    mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
+    drawInstanced({declaration, geometry, sizeof(Corner), perInstance, sizeof(Instance), indexBuffer,
+                   vertexShader, pixelShader}, 2);
 
     const std::vector<std::uint32_t> pixels = readBackBuffer();
     for (UINT row = 0; row < kSize; ++row)
