@@ -217,7 +217,7 @@ void RenderPassManager::addInst(RenderInst* inst)
     if (!mUnbinnedTypesReported.insert(inst->typeHash).second)
         return;
     const char* name = renderInstTypeName(inst->typeHash);
-    const char* passName = getName().isNull() ? "" : getName().c_str();
+    const char* passName = getName().isNull() || !*getName().c_str() ? "(unnamed)" : getName().c_str();
     if (name)
         Con::warnLine("RenderPassManager::addInst - the pass %s has no bin for instances of type \"%s\"; they "
                       "are not drawn",
