@@ -18,6 +18,7 @@
 #include "gfx/gfxTextureProfile.h"
 #include "platform/platformFont.h"
 #include "platform/platformUserFolders.h"
+#include "platform/posixVolume.h"
 
 GFXTexProfile GFXFontTextureProfile("GFXFontTextureProfile", GFXTexProfile::DiffuseMap,
                                     GFXTexProfile::KeepSize | GFXTexProfile::NoMips | GFXTexProfile::Static |
@@ -156,20 +157,18 @@ String GFont::cacheFolder(const char* configured)
     if (configured && *configured)
         return String(configured);
     // Without a folder of its own the cache would land in the file-system
-    // root: the game's font folder when it can be written, else the user's.
-    const Quenor::Path game("game:/core/fonts");
+    // root: the game's font folder when the game folder can be written, else
+    // the user's. Nothing is made here; writing a cache file makes its folder.
     Quenor::Path native;
-    if (Quenor::FS::getNativePath(Quenor::FS::getMountSystem().makeAbsolute(game), native) &&
-        !native.getFullPath().isEmpty() && Platform::makeWritableDirectory(native.getFullPath().c_str()))
-        return game.getFullPath();
+    if (Quenor::FS::getNativePath(Quenor::FS::getMountSystem().makeAbsolute(Quenor::Path("game:/")), native) &&
+        !native.getFullPath().isEmpty() && Platform::verifyWriteAccess(native))
+        return String("game:/core/fonts");
     const InternedString data = Platform::getUserDataDirectory();
     if (data.isNull() || !*data.c_str())
         return String();
     const char* app = Con::getVariableText("$appName");
     // A native folder is named through the drive the mount system maps to "/".
-    const String user = String::format("c:%s/%s/fonts", data.c_str(),
-                                       safeFileFace(app && *app ? app : "Quenor").c_str());
-    return Platform::makeWritableDirectory(user.c_str() + 2) ? user : String();
+    return String::format("c:%s/%s/fonts", data.c_str(), safeFileFace(app && *app ? app : "Quenor").c_str());
 }
 
 Resource<GFont> GFont::create(const char* faceName, std::uint32_t size, const char* cacheDirectory,
