@@ -160,7 +160,8 @@ String GFont::cacheFolder(const char* configured)
     // root: the game's font folder when the game folder can be written, else
     // the user's. Nothing is made here; writing a cache file makes its folder.
     Quenor::Path native;
-    if (Quenor::FS::getNativePath(Quenor::FS::getMountSystem().makeAbsolute(Quenor::Path("game:/")), native) &&
+    if (Quenor::FS::getNativePath(Quenor::FS::getMountSystem().makeAbsolute(Quenor::Path("game:/")),
+                                  native) &&
         !native.getFullPath().isEmpty() && Platform::verifyWriteAccess(native))
         return String("game:/core/fonts");
     const InternedString data = Platform::getUserDataDirectory();

@@ -115,7 +115,8 @@ void GFXDevice::listResources(bool unflaggedOnly)
     for (GFXResource* other : others)
     {
         const String description = other->describeResource();
-        Con::printLine("   %s resource: %s", word, description.isEmpty() ? "(no description)" : description.c_str());
+        Con::printLine("   %s resource: %s", word,
+                       description.isEmpty() ? "(no description)" : description.c_str());
     }
 }
 
@@ -243,8 +244,7 @@ GFXFormat bestHDRFormat()
         formats.push_back(GFXFormatR10G10B10A2);
         formats.push_back(GFXFormatR16G16B16A16F);
         formats.push_back(GFXFormatR16G16B16A16);
-        format = device->selectSupportedFormat(&GFXDefaultRenderTargetProfile, formats,
-                                               true, true, true);
+        format = device->selectSupportedFormat(&GFXDefaultRenderTargetProfile, formats, true, true, true);
     }
     return format;
 }
@@ -330,8 +330,8 @@ ConsoleFunction(
 }
 
 ConsoleFunction(describeGFXStateBlocks, void, 2, 2,
-                "( string filePath ) Accepted for compatibility; writes nothing.\n@ingroup GFX",
-                Exported, &kDescribeGFXStateBlocks)
+                "( string filePath ) Accepted for compatibility; writes nothing.\n@ingroup GFX", Exported,
+                &kDescribeGFXStateBlocks)
 {
 }
 

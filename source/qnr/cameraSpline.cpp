@@ -49,7 +49,8 @@ float uneasedParameter(float eased, std::int32_t count)
     if (!(e > 0.0) || !(e < last))
         return eased;
     if (g > 0.0 && e > g)
-        return static_cast<float>(g + 0.5 - std::acos(std::clamp(2.0 * (e - g), -1.0, 1.0)) / std::numbers::pi);
+        return static_cast<float>(g + 0.5 -
+                                  std::acos(std::clamp(2.0 * (e - g), -1.0, 1.0)) / std::numbers::pi);
     if (e < 0.5)
         return static_cast<float>(0.5 - std::asin(std::clamp(1.0 - 2.0 * e, -1.0, 1.0)) / std::numbers::pi);
     return eased;

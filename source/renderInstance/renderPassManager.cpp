@@ -44,14 +44,22 @@ const RenderInstType RenderPassManager::RIT_Editor("Editor");
 const char* renderInstTypeName(std::uint32_t typeHash)
 {
     static const RenderInstType* const kKnown[] = {
-        &RenderPassManager::RIT_Mesh,        &RenderPassManager::RIT_ParticleSystem,
-        &RenderPassManager::RIT_Shadow,      &RenderPassManager::RIT_Sky,
-        &RenderPassManager::RIT_Terrain,     &RenderPassManager::RIT_Object,
-        &RenderPassManager::RIT_ObjectTranslucent, &RenderPassManager::RIT_Decal,
-        &RenderPassManager::RIT_Water,       &RenderPassManager::RIT_Foliage,
-        &RenderPassManager::RIT_Translucent, &RenderPassManager::RIT_Begin,
-        &RenderPassManager::RIT_Custom,      &RenderPassManager::RIT_Particle,
-        &RenderPassManager::RIT_Occluder,    &RenderPassManager::RIT_Editor,
+        &RenderPassManager::RIT_Mesh,
+        &RenderPassManager::RIT_ParticleSystem,
+        &RenderPassManager::RIT_Shadow,
+        &RenderPassManager::RIT_Sky,
+        &RenderPassManager::RIT_Terrain,
+        &RenderPassManager::RIT_Object,
+        &RenderPassManager::RIT_ObjectTranslucent,
+        &RenderPassManager::RIT_Decal,
+        &RenderPassManager::RIT_Water,
+        &RenderPassManager::RIT_Foliage,
+        &RenderPassManager::RIT_Translucent,
+        &RenderPassManager::RIT_Begin,
+        &RenderPassManager::RIT_Custom,
+        &RenderPassManager::RIT_Particle,
+        &RenderPassManager::RIT_Occluder,
+        &RenderPassManager::RIT_Editor,
     };
     for (const RenderInstType* type : kKnown)
         if (type->getHash() == typeHash)
@@ -219,13 +227,15 @@ void RenderPassManager::addInst(RenderInst* inst)
     const char* name = renderInstTypeName(inst->typeHash);
     const char* passName = getName().isNull() || !*getName().c_str() ? "(unnamed)" : getName().c_str();
     if (name)
-        Con::warnLine("RenderPassManager::addInst - the pass %s has no bin for instances of type \"%s\"; they "
-                      "are not drawn",
-                      passName, name);
+        Con::warnLine(
+            "RenderPassManager::addInst - the pass %s has no bin for instances of type \"%s\"; they "
+            "are not drawn",
+            passName, name);
     else
-        Con::warnLine("RenderPassManager::addInst - the pass %s has no bin for instances of type 0x%08x; they "
-                      "are not drawn",
-                      passName, inst->typeHash);
+        Con::warnLine(
+            "RenderPassManager::addInst - the pass %s has no bin for instances of type 0x%08x; they "
+            "are not drawn",
+            passName, inst->typeHash);
 }
 
 void* RenderPassManager::allocFrame(std::size_t size)

@@ -168,18 +168,17 @@ TEST(VorlithSceneShots, APlaneUnderARedPointLight)
     const fs::path folder = test::freshFolder("vorlith_deferred_shot");
     copyShaderLibrary(folder);
     writeLightColourShaders(folder);
-    test::writeFile(
-        folder / "lit.cs",
-        std::string(kSession) + kPointLightMaterial +
-            "echo(\"set \" @ setLightManager(\"Advanced Lighting\"));\n"
-            "echo(\"active \" @ getActiveLightManager());\n"
-            "singleton Material(WhiteGround) { diffuseColor[0] = \"1 1 1 1\"; };\n"
-            "new GroundPlane(Ground) { squareSize = 16; material = WhiteGround; };\n"
-            "new PointLight(Lamp) { position = \"0 0 1\"; radius = 3; color = \"1 0 0 1\";\n"
-            "   brightness = 1; };\n"
-            "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 "
-            "90\"; };\n"
-            "startSession();\n");
+    test::writeFile(folder / "lit.cs",
+                    std::string(kSession) + kPointLightMaterial +
+                        "echo(\"set \" @ setLightManager(\"Advanced Lighting\"));\n"
+                        "echo(\"active \" @ getActiveLightManager());\n"
+                        "singleton Material(WhiteGround) { diffuseColor[0] = \"1 1 1 1\"; };\n"
+                        "new GroundPlane(Ground) { squareSize = 16; material = WhiteGround; };\n"
+                        "new PointLight(Lamp) { position = \"0 0 1\"; radius = 3; color = \"1 0 0 1\";\n"
+                        "   brightness = 1; };\n"
+                        "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 "
+                        "90\"; };\n"
+                        "startSession();\n");
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "lit.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
@@ -473,7 +472,8 @@ TEST(VorlithSceneShots, GroundCoverBillboardsOpenOutOnTheTerrain)
             "   sizeMax[0] = 1.5; };\n"
             "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 -30 12\"; rotation = \"1 0 0 10\"; };\n"
             "startSession();\n");
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, "cover.cs", "HOME='" + folder.string() + "' ");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "cover.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
     EXPECT_EQ(run.status, 0) << run.output;
@@ -488,7 +488,8 @@ TEST(VorlithSceneShots, GroundCoverBillboardsOpenOutOnTheTerrain)
     std::size_t green = 0;
     for (std::size_t i = 0; i + 2 < raw.output.size(); i += 3)
     {
-        const int r = static_cast<std::uint8_t>(raw.output[i]), g = static_cast<std::uint8_t>(raw.output[i + 1]),
+        const int r = static_cast<std::uint8_t>(raw.output[i]),
+                  g = static_cast<std::uint8_t>(raw.output[i + 1]),
                   b = static_cast<std::uint8_t>(raw.output[i + 2]);
         green += r < 8 && b < 8 && std::abs(g - 128) <= 8;
     }

@@ -215,7 +215,8 @@ TEST_F(AdvancedLightBinGLTest, ShadowedSpotAndSunMaterialsCompileThroughTheShade
         "DXPixelShaderFile = \"albgltest:/shadowP.hlsl\"; pixVersion = 3.0; };"
         "new CustomMaterial(AL_SpotLightMaterial) { shader = albglShadowShader; stateBlock = albglBothSides; "
         "version = 3.0; };"
-        "new CustomMaterial(AL_VectorLightMaterial) { shader = albglShadowShader; stateBlock = albglBothSides; "
+        "new CustomMaterial(AL_VectorLightMaterial) { shader = albglShadowShader; stateBlock = "
+        "albglBothSides; "
         "version = 3.0; };");
     auto* bin = new AdvancedLightBinManager(mManager.get(), nullptr, GFXFormatR8G8B8A8);
     ASSERT_TRUE(bin->addToSim());
@@ -226,8 +227,8 @@ TEST_F(AdvancedLightBinGLTest, ShadowedSpotAndSunMaterialsCompileThroughTheShade
         LightInfo::Type type;
         std::int32_t shadow;
     };
-    for (const Case& c : {Case{"spot", LightInfo::Spot, ShadowType_Spot},
-                          Case{"sun", LightInfo::Vector, ShadowType_PSSM}})
+    for (const Case& c :
+         {Case{"spot", LightInfo::Spot, ShadowType_Spot}, Case{"sun", LightInfo::Vector, ShadowType_PSSM}})
     {
         AdvancedLightBinManager::LightMaterialInfo* info = bin->findLightMaterial(c.type, c.shadow, false);
         ASSERT_NE(info, nullptr) << c.name;

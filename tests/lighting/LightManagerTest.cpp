@@ -83,8 +83,9 @@ TEST_F(LightManagerTest, ManagersAreFoundByNameInAnyCaseAndActivateOnce)
     log.clear();
     EXPECT_FALSE(test::callBool("setLightManager", {"Alpha Lighting"}));
     EXPECT_EQ(LightManager::findActive(), &mBeta);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "setLightManager - \"Alpha Lighting\" needs a graphics "
-                                                       "device: create the canvas first"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "setLightManager - \"Alpha Lighting\" needs a graphics "
+                             "device: create the canvas first"));
     EXPECT_EQ(log.lines().size(), 1u);
     gClientSceneGraph->setLightManager(nullptr);
 }

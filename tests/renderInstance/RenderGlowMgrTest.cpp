@@ -137,7 +137,8 @@ TEST_F(RenderGlowTest, GlowingParticlesGoThroughTheParticleBin)
     // them rather than draw with the last shader bound.
     test::LogCapture log;
     EXPECT_EQ(mWorld.renderPass(), 0u);
-    EXPECT_TRUE(log.contains("RenderParticleMgr::_initShader - failed to locate shader ParticlesShaderData!"));
+    EXPECT_TRUE(
+        log.contains("RenderParticleMgr::_initShader - failed to locate shader ParticlesShaderData!"));
 
     // The particle bin deleted after the glow bin found it: looked up again,
     // and glowing particles without one are skipped.

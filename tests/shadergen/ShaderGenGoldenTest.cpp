@@ -472,7 +472,8 @@ TEST_F(ShaderGenGoldenTest, InstancesKeepTheirVisibilityPastTheEighthCoordinate)
     {
         float x, y, z, uv[4][2];
     };
-    const Vertex quad[4] = {{-0.25f, 1, 0.5f, {}}, {0.25f, 1, 0.5f, {}}, {-0.25f, -1, 0.5f, {}}, {0.25f, -1, 0.5f, {}}};
+    const Vertex quad[4] = {
+        {-0.25f, 1, 0.5f, {}}, {0.25f, 1, 0.5f, {}}, {-0.25f, -1, 0.5f, {}}, {0.25f, -1, 0.5f, {}}};
     struct Instance
     {
         float rows[16];

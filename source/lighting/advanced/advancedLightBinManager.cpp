@@ -78,7 +78,8 @@ const char* const kLightMaterialNames[] = {"AL_PointLightMaterial", "AL_SpotLigh
 /// The macro a shadow type adds; Spot and PSSM add none (a null entry):
 /// the shader compiler refuses a macro without a name.
 const char* const kShadowTypeMacros[ShadowType_Count] = {
-    nullptr, nullptr, "SHADOW_PARABOLOID", "SHADOW_DUALPARABOLOID_SINGLE_PASS", "SHADOW_DUALPARABOLOID", "SHADOW_CUBE",
+    nullptr,       nullptr, "SHADOW_PARABOLOID", "SHADOW_DUALPARABOLOID_SINGLE_PASS", "SHADOW_DUALPARABOLOID",
+    "SHADOW_CUBE",
 };
 
 /// Position, normal, tangent and texture coordinate: 44 bytes.

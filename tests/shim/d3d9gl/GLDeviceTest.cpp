@@ -53,25 +53,37 @@ struct Ref
     operator T*() const { return p; }
 };
 
+/// Writes size bytes into a vertex or index buffer.
+template <class Buffer>
+void fillBuffer(Buffer* buffer, const void* data, UINT size)
+{
+    void* bytes = nullptr;
+    ASSERT_EQ(buffer->Lock(0, size, &bytes, 0), S_OK);
+    std::memcpy(bytes, data, size);
+    ASSERT_EQ(buffer->Unlock(), S_OK);
+}
+
 // Environment of one GL test: SDL's offscreen driver, restored afterwards.
 class GLDeviceTest : public testing::Test
 {
 protected:
     void checkShiftedQuad(const std::string& vs);
-    /// What one instanced draw of a two-triangle quad binds.
+    /// One instanced draw of a quad: the declaration, the four corners on
+    /// stream 0, the instances on stream 1 and the two stages.
     struct InstancedDraw
     {
-        IDirect3DVertexDeclaration9* declaration;
-        IDirect3DVertexBuffer9* geometry;
-        UINT geometryStride;
-        IDirect3DVertexBuffer9* perInstance;
+        const D3DVERTEXELEMENT9* elements;
+        const void* corners;
+        UINT cornerBytes;
+        UINT cornerStride;
+        const void* instances;
+        UINT instanceBytes;
         UINT instanceStride;
-        IDirect3DIndexBuffer9* indices;
         IDirect3DVertexShader9* vertexShader;
         IDirect3DPixelShader9* pixelShader;
     };
-    /// Clears the target, draws the instances and restores the fixture's
-    /// declaration, stream and shaders.
+    /// Makes the buffers, clears the target, draws that many instances and
+    /// restores the fixture's declaration, stream and shaders.
     void drawInstanced(const InstancedDraw& draw, UINT instances);
     void SetUp() override
     {
@@ -525,10 +537,27 @@ float4 main(ConnectData IN, uniform sampler2D diffuseMap : register(S3)) : COLOR
 
 void GLDeviceTest::drawInstanced(const InstancedDraw& draw, UINT instances)
 {
-    mDevice->SetVertexDeclaration(draw.declaration);
-    mDevice->SetStreamSource(0, draw.geometry, 0, draw.geometryStride);
-    mDevice->SetStreamSource(1, draw.perInstance, 0, draw.instanceStride);
-    mDevice->SetIndices(draw.indices);
+    static const std::uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    Ref<IDirect3DVertexBuffer9> geometry, perInstance;
+    Ref<IDirect3DIndexBuffer9> indices;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(draw.elements, declaration.out()), S_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(draw.cornerBytes, 0, 0, D3DPOOL_MANAGED, geometry.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreateVertexBuffer(draw.instanceBytes, 0, 0, D3DPOOL_MANAGED, perInstance.out(), nullptr),
+        S_OK);
+    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof(kIndices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, indices.out(),
+                                         nullptr),
+              S_OK);
+    fillBuffer(geometry.p, draw.corners, draw.cornerBytes);
+    fillBuffer(perInstance.p, draw.instances, draw.instanceBytes);
+    fillBuffer(indices.p, kIndices, sizeof(kIndices));
+
+    mDevice->SetVertexDeclaration(declaration);
+    mDevice->SetStreamSource(0, geometry, 0, draw.cornerStride);
+    mDevice->SetStreamSource(1, perInstance, 0, draw.instanceStride);
+    mDevice->SetIndices(indices);
     mDevice->SetVertexShader(draw.vertexShader);
     mDevice->SetPixelShader(draw.pixelShader);
     ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | instances), S_OK);
@@ -1074,29 +1103,6 @@ TEST_F(GLDeviceTest, InstancedStreamsDrawOneQuadPerInstance)
         {x(0), 1.125f, 0.5f}, {x(2), 1.125f, 0.5f}, {x(0), -1.0f, 0.5f}, {x(2), -1.0f, 0.5f}};
     const Instance instances[3] = {
         {0.0f, 0.0f, 0xFFFF0000u}, {0.75f, 0.0f, 0xFF00FF00u}, {1.5f, 0.0f, 0xFF0000FFu}};
-    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    Ref<IDirect3DVertexDeclaration9> declaration;
-    Ref<IDirect3DVertexBuffer9> geometry, perInstance;
-    Ref<IDirect3DIndexBuffer9> indexBuffer;
-    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, declaration.out()), S_OK);
-    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof(corners), 0, 0, D3DPOOL_MANAGED, geometry.out(), nullptr),
-              S_OK);
-    ASSERT_EQ(
-        mDevice->CreateVertexBuffer(sizeof(instances), 0, 0, D3DPOOL_MANAGED, perInstance.out(), nullptr),
-        S_OK);
-    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof(indices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                         indexBuffer.out(), nullptr),
-              S_OK);
-    const auto fill = [](auto* buffer, const void* data, UINT size)
-    {
-        void* bytes = nullptr;
-        ASSERT_EQ(buffer->Lock(0, size, &bytes, 0), S_OK);
-        std::memcpy(bytes, data, size);
-        ASSERT_EQ(buffer->Unlock(), S_OK);
-    };
-    fill(geometry.p, corners, sizeof(corners));
-    fill(perInstance.p, instances, sizeof(instances));
-    fill(indexBuffer.p, indices, sizeof(indices));
 
     ID3DXBuffer* vsCode =
         compileHlsl(R"(struct VertData { float3 position : POSITION; float2 shift : TEXCOORD1;
@@ -1135,8 +1141,9 @@ float4 main(ConnectData IN) : COLOR
     EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA), D3DERR_INVALIDCALL);
 
-    drawInstanced({declaration, geometry, sizeof(Corner), perInstance, sizeof(Instance), indexBuffer,
-                   vertexShader, pixelShader}, 3);
+    drawInstanced({elements, corners, sizeof(corners), sizeof(Corner), instances, sizeof(instances),
+                   sizeof(Instance), vertexShader, pixelShader},
+                  3);
 
     const std::vector<std::uint32_t> pixels = readBackBuffer();
     const std::uint32_t expected[kSize] = {0xFFFF0000u, 0xFFFF0000u, 0xFF000000u, 0xFF00FF00u,
@@ -1157,22 +1164,13 @@ bool makeShaders(IDirect3DDevice9* device, const std::string& vs, const std::str
     made = made &&
            device->CreateVertexShader(static_cast<const DWORD*>(vsCode->GetBufferPointer()),
                                       vertexShader.out()) == S_OK &&
-           device->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()), pixelShader.out()) ==
-               S_OK;
+           device->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()),
+                                     pixelShader.out()) == S_OK;
     if (vsCode)
         vsCode->Release();
     if (psCode)
         psCode->Release();
     return made;
-}
-
-template <class Buffer>
-void fillBuffer(Buffer* buffer, const void* data, UINT size)
-{
-    void* bytes = nullptr;
-    ASSERT_EQ(buffer->Lock(0, size, &bytes, 0), S_OK);
-    std::memcpy(bytes, data, size);
-    ASSERT_EQ(buffer->Unlock(), S_OK);
 }
 
 } // namespace
@@ -1236,7 +1234,8 @@ TEST_F(GLDeviceTest, EveryTextureCoordinateReachesTheVertexStage)
         ASSERT_EQ(mDevice->SetVertexShaderConstantF(0, &select[0][0], 16), S_OK);
         mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
         ASSERT_EQ(mDevice->DrawPrimitive(kTriangleStrip, 0, 2), S_OK);
-        EXPECT_TRUE(near(readBackBuffer()[kSize + 3], 0xFF000000u | (static_cast<std::uint32_t>(i * 16) << 16)))
+        EXPECT_TRUE(
+            near(readBackBuffer()[kSize + 3], 0xFF000000u | (static_cast<std::uint32_t>(i * 16) << 16)))
             << "TEXCOORD" << i;
     }
     mDevice->SetVertexShader(nullptr);
@@ -1276,9 +1275,10 @@ TEST_F(GLDeviceTest, InputsPastTheSixteenAttributesAreReportedOnce)
     mDevice->SetVertexShader(nullptr);
     mDevice->SetPixelShader(nullptr);
     EXPECT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "GLDevice::useProgram - vertex inputs left without an attribute location (all 16 "
-                             "taken, or not a vertex usage): TEXCOORD15"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "GLDevice::useProgram - vertex inputs left without an attribute location (all 16 "
+                     "taken, or not a vertex usage): TEXCOORD15"));
 }
 
 TEST_F(GLDeviceTest, InstancesKeepTheirVisibilityFromTheNinthCoordinate)
@@ -1298,14 +1298,10 @@ TEST_F(GLDeviceTest, InstancesKeepTheirVisibilityFromTheNinthCoordinate)
         float visibility;
     };
     const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, 2, 0, D3DDECLUSAGE_POSITION, 0},
-        {0, 12, 1, 0, D3DDECLUSAGE_TEXCOORD, 0},
-        {1, 0, 3, 0, D3DDECLUSAGE_TEXCOORD, 4},
-        {1, 16, 3, 0, D3DDECLUSAGE_TEXCOORD, 5},
-        {1, 32, 3, 0, D3DDECLUSAGE_TEXCOORD, 6},
-        {1, 48, 3, 0, D3DDECLUSAGE_TEXCOORD, 7},
-        {1, 64, 0, 0, D3DDECLUSAGE_TEXCOORD, 8},
-        {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+        {0, 0, 2, 0, D3DDECLUSAGE_POSITION, 0},  {0, 12, 1, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {1, 0, 3, 0, D3DDECLUSAGE_TEXCOORD, 4},  {1, 16, 3, 0, D3DDECLUSAGE_TEXCOORD, 5},
+        {1, 32, 3, 0, D3DDECLUSAGE_TEXCOORD, 6}, {1, 48, 3, 0, D3DDECLUSAGE_TEXCOORD, 7},
+        {1, 64, 0, 0, D3DDECLUSAGE_TEXCOORD, 8}, {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
     };
     const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
     const Corner corners[4] = {{x(0), 1.125f, 0.5f, 0, 0},
@@ -1315,25 +1311,10 @@ TEST_F(GLDeviceTest, InstancesKeepTheirVisibilityFromTheNinthCoordinate)
     const float shift = 4.0f / kSize * 2.0f;
     const Instance instances[2] = {{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 1.0f},
                                    {{{1, 0, 0, shift}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 1.0f}};
-    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    Ref<IDirect3DVertexDeclaration9> declaration;
-    Ref<IDirect3DVertexBuffer9> geometry, perInstance;
-    Ref<IDirect3DIndexBuffer9> indexBuffer;
-    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, declaration.out()), S_OK);
-    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof(corners), 0, 0, D3DPOOL_MANAGED, geometry.out(), nullptr),
-              S_OK);
-    ASSERT_EQ(
-        mDevice->CreateVertexBuffer(sizeof(instances), 0, 0, D3DPOOL_MANAGED, perInstance.out(), nullptr),
-        S_OK);
-    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof(indices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                         indexBuffer.out(), nullptr),
-              S_OK);
-    fillBuffer(geometry.p, corners, sizeof(corners));
-    fillBuffer(perInstance.p, instances, sizeof(instances));
-    fillBuffer(indexBuffer.p, indices, sizeof(indices));
     Ref<IDirect3DVertexShader9> vertexShader;
     Ref<IDirect3DPixelShader9> pixelShader;
-    ASSERT_TRUE(makeShaders(mDevice, R"(struct VertData
+    ASSERT_TRUE(
+        makeShaders(mDevice, R"(struct VertData
 {
    float3 position : POSITION;
    float2 texCoord : TEXCOORD0;
@@ -1352,16 +1333,17 @@ ConnectData main(VertData IN)
    return OUT;
 }
 )",
-                            R"(struct ConnectData { float2 texCoord : TEXCOORD0; float visibility : TEXCOORD1; };
+                    R"(struct ConnectData { float2 texCoord : TEXCOORD0; float visibility : TEXCOORD1; };
 float4 main(ConnectData IN) : COLOR
 {
    clip(IN.visibility - 0.5);
    return float4(1, 1, 1, 1);
 }
 )",
-                            vertexShader, pixelShader));
-    drawInstanced({declaration, geometry, sizeof(Corner), perInstance, sizeof(Instance), indexBuffer,
-                   vertexShader, pixelShader}, 2);
+                    vertexShader, pixelShader));
+    drawInstanced({elements, corners, sizeof(corners), sizeof(Corner), instances, sizeof(instances),
+                   sizeof(Instance), vertexShader, pixelShader},
+                  2);
 
     const std::vector<std::uint32_t> pixels = readBackBuffer();
     for (UINT row = 0; row < kSize; ++row)

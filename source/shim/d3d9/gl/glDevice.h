@@ -12,8 +12,8 @@
 
 #include <array>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "shim/d3d9/gl/glContext.h"

@@ -687,7 +687,8 @@ void GLDevice::bindAttributes(Program& p, const GLShaderStage& vs)
         else
             unplaced.push_back(&name);
     }
-    std::sort(declared.begin(), declared.end(), [](const auto& l, const auto& r)
+    std::sort(declared.begin(), declared.end(),
+              [](const auto& l, const auto& r)
               { return std::tie(l.first.usage, l.first.index) < std::tie(r.first.usage, r.first.index); });
     for (auto& [a, name] : declared)
     {
