@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
 #include "core/strings/unicode.h"
@@ -16,6 +17,8 @@
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureProfile.h"
 #include "platform/platformFont.h"
+#include "platform/platformUserFolders.h"
+#include "platform/posixVolume.h"
 
 GFXTexProfile GFXFontTextureProfile("GFXFontTextureProfile", GFXTexProfile::DiffuseMap,
                                     GFXTexProfile::KeepSize | GFXTexProfile::NoMips | GFXTexProfile::Static |
@@ -68,8 +71,9 @@ Resource<GFont> createFontResource(const char* faceName, std::uint32_t size, con
         Con::printLine("GFont::create: %s %d", face, int(size));
     if (!cacheDirectory)
         cacheDirectory = Con::getVariableText("$GUI::fontCacheDirectory");
+    const String folder = GFont::cacheFolder(cacheDirectory);
     const char* charsetName = getCharSetName(charset);
-    const Quenor::Path path(String::format("%s/%s %d (%s).uft", cacheDirectory ? cacheDirectory : "",
+    const Quenor::Path path(String::format("%s/%s %d (%s).uft", folder.c_str(),
                                            GFont::safeFileFace(face).c_str(), int(size), charsetName));
 
     ResourceManager& manager = ResourceManager::get();
@@ -146,6 +150,26 @@ GFont::~GFont()
                            mCachePath.getFullPath().c_str());
     }
     releaseSheets();
+}
+
+String GFont::cacheFolder(const char* configured)
+{
+    if (configured && *configured)
+        return String(configured);
+    // Without a folder of its own the cache would land in the file-system
+    // root: the game's font folder when the game folder can be written, else
+    // the user's. Nothing is made here; writing a cache file makes its folder.
+    Quenor::Path native;
+    if (Quenor::FS::getNativePath(Quenor::FS::getMountSystem().makeAbsolute(Quenor::Path("game:/")),
+                                  native) &&
+        !native.getFullPath().isEmpty() && Platform::verifyWriteAccess(native))
+        return String("game:/core/fonts");
+    const InternedString data = Platform::getUserDataDirectory();
+    if (data.isNull() || !*data.c_str())
+        return String();
+    const char* app = Con::getVariableText("$appName");
+    // A native folder is named through the drive the mount system maps to "/".
+    return String::format("c:%s/%s/fonts", data.c_str(), safeFileFace(app && *app ? app : "Quenor").c_str());
 }
 
 Resource<GFont> GFont::create(const char* faceName, std::uint32_t size, const char* cacheDirectory,

@@ -62,6 +62,11 @@ public:
     /// $GUI::fontCacheDirectory. Empty (logged) on failure.
     static Resource<GFont> create(const char* faceName, std::uint32_t size,
                                   const char* cacheDirectory = nullptr, std::uint32_t charset = 0);
+    /// The folder cache files go to: the configured one, else the game's
+    /// "core/fonts" when the game folder can be written, else a "fonts"
+    /// folder of the program in the user's data folder; empty when the user
+    /// has none. Makes no folder.
+    static String cacheFolder(const char* configured);
     /// A font read from a cache file, with its platform font; null when the
     /// file is missing or unreadable.
     static GFont* load(const Quenor::Path& path);

@@ -186,8 +186,8 @@ void fontImportCachedFont(const char* faceName, std::int32_t fontSize, const cha
 
 void fontDuplicateCachedFont(const char* oldFontName, std::int32_t oldFontSize, const char* newFontName)
 {
-    const char* folder = Con::getVariableText("$GUI::fontCacheDirectory");
-    const String path = String::format("%s/%s %d (%s).uft", folder ? folder : "",
+    const String folder = GFont::cacheFolder(Con::getVariableText("$GUI::fontCacheDirectory"));
+    const String path = String::format("%s/%s %d (%s).uft", folder.c_str(),
                                        GFont::safeFileFace(newFontName).c_str(), int(oldFontSize), "ansi");
     Resource<GFont> font = GFont::create(oldFontName, std::uint32_t(oldFontSize), nullptr, 0);
     if (font.isNull())

@@ -13,13 +13,15 @@
 #include "gfx/gfxEngineExport.h"
 #include "gfx/gfxFence.h"
 #include "gfx/gfxInit.h"
+#include "gfx/gfxOcclusionQuery.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxStringEnumTranslate.h"
 #include "gfx/gfxTextureProfile.h"
 
 namespace
 {
-// The nine kinds in the order a resource is tested against them.
+// The kinds in the order a resource is tested against them: the nine the
+// descriptions dump, then the two more the listing counts.
 enum GFXResourceKind
 {
     KindTexture,
@@ -32,6 +34,9 @@ enum GFXResourceKind
     KindFence,
     KindStateBlock,
     KindCount,
+    KindConstBuffer = KindCount,
+    KindOcclusionQuery,
+    KindUnknown,
 };
 
 int resourceKindOf(GFXResource* resource)
@@ -54,7 +59,11 @@ int resourceKindOf(GFXResource* resource)
         return KindFence;
     if (dynamic_cast<GFXStateBlock*>(resource))
         return KindStateBlock;
-    return KindCount;
+    if (dynamic_cast<GFXShaderConstBuffer*>(resource))
+        return KindConstBuffer;
+    if (dynamic_cast<GFXOcclusionQuery*>(resource))
+        return KindOcclusionQuery;
+    return KindUnknown;
 }
 
 bool filterNames(const char* filter, const char* className)
@@ -77,14 +86,15 @@ void GFXDevice::clearResourceFlags()
 
 void GFXDevice::listResources(bool unflaggedOnly)
 {
-    std::uint32_t counts[KindCount] = {};
+    std::uint32_t counts[KindUnknown] = {};
+    Vector<GFXResource*> others;
     for (GFXResource* walk = mResourceListHead; walk; walk = walk->getNextResource())
     {
         if (unflaggedOnly && walk->isFlagged())
             continue;
         const int kind = resourceKindOf(walk);
-        if (kind == KindCount)
-            Con::warnLine("Unknown resource: %p", static_cast<void*>(walk));
+        if (kind == KindUnknown)
+            others.push_back(walk);
         else
             ++counts[kind];
     }
@@ -99,6 +109,15 @@ void GFXDevice::listResources(bool unflaggedOnly)
     Con::printLine("   %u %s primitive buffers", counts[KindPrimitiveBuffer], word);
     Con::printLine("   %u %s fences", counts[KindFence], word);
     Con::printLine("   %u %s state blocks", counts[KindStateBlock], word);
+    Con::printLine("   %u %s shader constant buffers", counts[KindConstBuffer], word);
+    Con::printLine("   %u %s occlusion queries", counts[KindOcclusionQuery], word);
+    // What no kind takes is still named by its own description.
+    for (GFXResource* other : others)
+    {
+        const String description = other->describeResource();
+        Con::printLine("   %s resource: %s", word,
+                       description.isEmpty() ? "(no description)" : description.c_str());
+    }
 }
 
 void GFXDevice::collectResources(const char* resourceTypes, bool unflaggedOnly,
@@ -133,7 +152,7 @@ void GFXDevice::collectResources(const char* resourceTypes, bool unflaggedOnly,
         if (unflaggedOnly && walk->isFlagged())
             continue;
         const int kind = resourceKindOf(walk);
-        if (kind != KindCount && sinks[kind].wanted)
+        if (kind < KindCount && sinks[kind].wanted)
             sinks[kind].list->push_back(walk);
     }
 }
@@ -225,8 +244,7 @@ GFXFormat bestHDRFormat()
         formats.push_back(GFXFormatR10G10B10A2);
         formats.push_back(GFXFormatR16G16B16A16F);
         formats.push_back(GFXFormatR16G16B16A16);
-        format = device->selectSupportedFormat(&GFXDefaultRenderTargetProfile, formats,
-                                               true, true, true);
+        format = device->selectSupportedFormat(&GFXDefaultRenderTargetProfile, formats, true, true, true);
     }
     return format;
 }
@@ -312,8 +330,8 @@ ConsoleFunction(
 }
 
 ConsoleFunction(describeGFXStateBlocks, void, 2, 2,
-                "( string filePath ) Accepted for compatibility; writes nothing.\n@ingroup GFX",
-                Exported, &kDescribeGFXStateBlocks)
+                "( string filePath ) Accepted for compatibility; writes nothing.\n@ingroup GFX", Exported,
+                &kDescribeGFXStateBlocks)
 {
 }
 

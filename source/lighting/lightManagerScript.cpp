@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineFunctions.h"
 #include "console/runtime/stringStack.h"
 #include "core/util/str.h"
+#include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
 #include "scene/sceneManager.h"
 
@@ -33,7 +35,26 @@ ConsoleFunction(setLightManager, bool, 2, 2,
                 "@return Returns true if the light manager is found and activated.\n@ingroup Lighting\n",
                 Exported, &kSetLightManager)
 {
-    return SceneManager::setClientLightManagerByName(argv[1].getText());
+    // Every refusal says why: scripts often choose the lighting before the
+    // canvas that makes the graphics device exists.
+    const char* name = argv[1].getText();
+    if (!LightManager::findByName(name))
+    {
+        Con::warnLine("setLightManager - no light manager is named \"%s\"", name);
+        return false;
+    }
+    if (!gClientSceneGraph)
+    {
+        Con::warnLine("setLightManager - there is no client scene to light with \"%s\"", name);
+        return false;
+    }
+    if (SceneManager::setClientLightManagerByName(name))
+        return true;
+    if (!GFXDevice::get())
+        Con::warnLine("setLightManager - \"%s\" needs a graphics device: create the canvas first", name);
+    else
+        Con::warnLine("setLightManager - the graphics device cannot run \"%s\"", name);
+    return false;
 }
 
 ConsoleFunction(lightScene, bool, 1, 3,

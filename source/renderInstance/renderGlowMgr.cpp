@@ -209,9 +209,10 @@ void RenderGlowMgr::render(SceneRenderState* state)
             j = glow ? drawMeshRun(j, glow, state, sceneData, &isMesh) : j + 1;
             continue;
         }
-        // Glowing particles need the pass's particle bin; without one they
-        // are skipped.
-        if (RenderParticleMgr* particles = findParticleBin(state))
+        // Glowing particles need the pass's particle bin and its shader;
+        // without them they are skipped.
+        RenderParticleMgr* particles = findParticleBin(state);
+        if (particles && particles->ensureShader())
         {
             auto* particle = static_cast<ParticleRenderInst*>(inst);
             device->setStateBlock(particles->highResStateBlock(particle));

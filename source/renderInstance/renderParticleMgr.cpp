@@ -137,17 +137,25 @@ GFXShaderConstHandle* handleOf(GFXShader* shader, const char* name)
     return shader->getShaderConstHandle(String(name));
 }
 
-/// The shader of the named ShaderData for the macros; keeps shader when
-/// the object is missing.
-void lookUpShader(const char* name, const Vector<ShaderMacro>& macros, StrongRef<GFXShader>& shader)
+ShaderData* findShaderData(const char* name)
 {
-    auto* data = dynamic_cast<ShaderData*>(Sim::lookupObject(name));
+    return dynamic_cast<ShaderData*>(Sim::lookupObject(name));
+}
+
+/// The shader of the named ShaderData for the macros; keeps shader when
+/// the object is missing, saying so unless quiet. False when it is missing.
+bool lookUpShader(const char* name, const Vector<ShaderMacro>& macros, StrongRef<GFXShader>& shader,
+                  bool quiet)
+{
+    ShaderData* data = findShaderData(name);
     if (!data)
     {
-        Con::warnLine("RenderParticleMgr::_initShader - failed to locate shader %s!", name);
-        return;
+        if (!quiet)
+            Con::warnLine("RenderParticleMgr::_initShader - failed to locate shader %s!", name);
+        return false;
     }
     shader = data->getShader(macros);
+    return true;
 }
 } // namespace
 
@@ -293,7 +301,9 @@ bool RenderParticleMgr::_initShader()
     if (NamedTexTarget* prepass = mPrepassTarget)
         prepass->getShaderMacros(macros);
 
-    lookUpShader("ParticlesShaderData", macros, mParticleShader);
+    // A missing object is named once; drawing asks again every frame.
+    const bool quiet = mMissingShaderReported;
+    bool found = lookUpShader("ParticlesShaderData", macros, mParticleShader, quiet);
     if (GFXShader* shader = mParticleShader.getPointer())
     {
         mParticleConstBuffer = shader->allocConstBuffer();
@@ -308,7 +318,8 @@ bool RenderParticleMgr::_initShader()
         mParticleConsts.prepassTex = handleOf(shader, "$prepassTex");
     }
 
-    lookUpShader("OffscreenParticleCompositeShaderData", macros, mCompositeShader);
+    found = lookUpShader("OffscreenParticleCompositeShaderData", macros, mCompositeShader, quiet) && found;
+    mMissingShaderReported = !found;
     if (GFXShader* shader = mCompositeShader.getPointer())
     {
         mCompositeConstBuffer = shader->allocConstBuffer();
@@ -409,7 +420,7 @@ void RenderParticleMgr::render(SceneRenderState* state)
     GFXDevice* device = GFXDevice::get();
     if (mElementList.empty() || !device)
         return;
-    if (mParticleShader.isNull() && !_initShader())
+    if (!ensureShader())
         return;
 
     GFXTransformGuard guard;
@@ -442,10 +453,24 @@ void RenderParticleMgr::render(SceneRenderState* state)
 
 // ---- Drawing ------------------------------------------------------------------
 
+bool RenderParticleMgr::ensureShader()
+{
+    if (!mParticleShader.isNull())
+        return true;
+    // A shader that failed to build is not built again every frame, until
+    // its object is replaced.
+    ShaderData* data = findShaderData("ParticlesShaderData");
+    if (data && data->getId() == mFailedShaderData)
+        return false;
+    (void)_initShader();
+    mFailedShaderData = mParticleShader.isNull() && data ? data->getId() : 0;
+    return !mParticleShader.isNull();
+}
+
 void RenderParticleMgr::drawInstance(ParticleRenderInst* inst, SceneRenderState* state)
 {
     GFXDevice* device = GFXDevice::get();
-    if (!device || !inst)
+    if (!device || !inst || !ensureShader())
         return;
     switch (inst->drawState)
     {
@@ -539,7 +564,9 @@ void RenderParticleMgr::compositeSystem(ParticleRenderInst* inst, SceneRenderSta
 void RenderParticleMgr::drawSystemGeometry(ParticleRenderInst* inst, SceneRenderState* state)
 {
     GFXDevice* device = GFXDevice::get();
-    if (!device)
+    GFXShader* shader = mParticleShader.getPointer();
+    // Without its own shader the geometry would draw with whatever was bound last.
+    if (!device || !shader)
         return;
     GFXShaderConstBuffer* consts = mParticleConstBuffer.getPointer();
     const BlendStyleValues& values = blendValues(inst->blendStyle);
@@ -553,8 +580,7 @@ void RenderParticleMgr::drawSystemGeometry(ParticleRenderInst* inst, SceneRender
     setIfValid(consts, mParticleConsts.oneOverSoftness,
                soft ? 1.0f / (inst->softnessDistance / farDist) : 1.0f);
 
-    if (GFXShader* shader = mParticleShader.getPointer())
-        device->bindShader(shader);
+    device->bindShader(shader);
     device->setShaderConstBuffer(consts);
     bindSampler(device, mParticleConsts.diffuseMap, inst->diffuseTex);
     if (isValidHandle(mParticleConsts.prePassTargetParams))

@@ -107,6 +107,10 @@ public:
     /// Looks both shaders up ("ParticlesShaderData",
     /// "OffscreenParticleCompositeShaderData"); true when both exist.
     bool _initShader();
+    /// The particle shader, looked up now if it was not found before (its
+    /// object or the bin may be made after the light manager was chosen);
+    /// false when there is none to draw with.
+    bool ensureShader();
     /// Re-checks the pre-pass bin (moving this bin right behind it), the
     /// named targets and, on activation, the shaders.
     void handleLightManagerChange(const char* id, bool activate);
@@ -123,6 +127,9 @@ private:
                                   GFXStateBlockSpec (*spec)(std::uint8_t));
 
     bool mOffscreenEnabled = false;
+    bool mMissingShaderReported = false;
+    /// The shader object whose shader failed to build, or 0.
+    SimObjectId mFailedShaderData = 0;
     WeakRefPtr<NamedTexTarget> mPrepassTarget;
     StrongRef<GFXShader> mParticleShader;
     StrongRef<GFXShader> mCompositeShader;

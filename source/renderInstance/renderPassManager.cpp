@@ -41,6 +41,32 @@ const RenderInstType RenderPassManager::RIT_Editor("Editor");
 
 // ---- Shared record helpers ----------------------------------------------------
 
+const char* renderInstTypeName(std::uint32_t typeHash)
+{
+    static const RenderInstType* const kKnown[] = {
+        &RenderPassManager::RIT_Mesh,
+        &RenderPassManager::RIT_ParticleSystem,
+        &RenderPassManager::RIT_Shadow,
+        &RenderPassManager::RIT_Sky,
+        &RenderPassManager::RIT_Terrain,
+        &RenderPassManager::RIT_Object,
+        &RenderPassManager::RIT_ObjectTranslucent,
+        &RenderPassManager::RIT_Decal,
+        &RenderPassManager::RIT_Water,
+        &RenderPassManager::RIT_Foliage,
+        &RenderPassManager::RIT_Translucent,
+        &RenderPassManager::RIT_Begin,
+        &RenderPassManager::RIT_Custom,
+        &RenderPassManager::RIT_Particle,
+        &RenderPassManager::RIT_Occluder,
+        &RenderPassManager::RIT_Editor,
+    };
+    for (const RenderInstType* type : kKnown)
+        if (type->getHash() == typeHash)
+            return type->getName().c_str();
+    return nullptr;
+}
+
 BaseMatInstance* getRenderInstMaterial(const RenderInst* inst)
 {
     if (!inst)
@@ -189,8 +215,27 @@ void RenderPassManager::addInst(RenderInst* inst)
     if (!inst)
         return;
     auto* node = mTypeSignals.find(inst->typeHash);
-    if (node && node->value)
+    if (node && node->value && !node->value->isEmpty())
+    {
         node->value->notify(inst);
+        return;
+    }
+    // An instance no bin takes is not drawn: said once per type, since an
+    // effect whose bin the script left out otherwise just never shows.
+    if (!mUnbinnedTypesReported.insert(inst->typeHash).second)
+        return;
+    const char* name = renderInstTypeName(inst->typeHash);
+    const char* passName = getName().isNull() || !*getName().c_str() ? "(unnamed)" : getName().c_str();
+    if (name)
+        Con::warnLine(
+            "RenderPassManager::addInst - the pass %s has no bin for instances of type \"%s\"; they "
+            "are not drawn",
+            passName, name);
+    else
+        Con::warnLine(
+            "RenderPassManager::addInst - the pass %s has no bin for instances of type 0x%08x; they "
+            "are not drawn",
+            passName, inst->typeHash);
 }
 
 void* RenderPassManager::allocFrame(std::size_t size)

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <set>
 #include <type_traits>
 
 #include "console/sim/simObject.h"
@@ -163,6 +164,8 @@ struct OcclusionQueryRenderInst : RenderInst
 /// The material instance of a "Mesh", "Decal" or "Translucent" instance;
 /// null for every other type.
 BaseMatInstance* getRenderInstMaterial(const RenderInst* inst);
+/// The name of one of the pass's own instance types by its hash; null for others.
+const char* renderInstTypeName(std::uint32_t typeHash);
 /// True when b cannot be drawn in the material pass set up for a: their
 /// material sort texts, buffers, primitive record or index, or lights differ.
 bool meshNeedsNewPass(const GeometryRenderInst* a, const GeometryRenderInst* b);
@@ -282,6 +285,8 @@ private:
     std::unique_ptr<ChunkAllocator> mFrameAllocator;
     Vector<RenderBinManager*> mBins;
     HashTable<std::uint32_t, AddInstSignal*> mTypeSignals;
+    /// Types already reported as having no bin in this pass.
+    std::set<std::uint32_t> mUnbinnedTypesReported;
     GFXTexHandle mDepthTexture;
     LazyMatrixSet mMatrixSet;
 };

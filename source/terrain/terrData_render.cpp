@@ -123,7 +123,9 @@ void TerrainBlock::submitCells(SceneRenderState* state)
     Point3F lodPoint;
     worldToObj.mulP(state->getCameraTransform().getPosition(), lodPoint);
 
-    if (!mDefaultShadowMat && !mShadowMatMissing)
+    // Only shadow passes draw with the shadow material, and only advanced
+    // lighting has them: other scenes never look for it (nor name it missing).
+    if (!mDefaultShadowMat && !mShadowMatMissing && state->isShadowPass())
         if (MaterialManager* manager = MaterialManager::get())
         {
             if (!manager->findMaterialByName(String("AL_DefaultShadowMaterial")))

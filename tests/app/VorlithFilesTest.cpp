@@ -53,6 +53,22 @@ TEST(VorlithFiles, AScriptBelowTheStartFolderReachesItsFilesByRelativeNames)
     fs::remove_all(folder);
 }
 
+TEST(VorlithFiles, AScriptRunByItsBareNameExecutesItsNeighbour)
+{
+    // As a new user would: two scripts in a scratch folder, the first run by
+    // its name alone, executing the second by "./" and by its plain name.
+    const fs::path folder = test::freshFolder("vorlith_neighbour");
+    test::writeFile(folder / "basic.cs", "exec(\"./other.cs\");\nexec(\"other.cs\");\nquit();\n");
+    test::writeFile(folder / "other.cs", "$neighbourRuns++;\necho(\"neighbour ran \" @ $neighbourRuns);\n");
+    const test::ProgramRun run = test::runProgram(folder, "basic.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "neighbour ran 1")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "neighbour ran 2")) << run.output;
+    for (const char* bad : {"Illegal", "invalid script"})
+        EXPECT_EQ(run.output.find(bad), std::string::npos) << bad << "\n" << run.output;
+    fs::remove_all(folder);
+}
+
 TEST(VorlithFiles, EveryWriterOnAFullDiskAnswersFalseAndKeepsTheOldFile)
 {
     test::FullDisk disk("vorlith_fulldisk");

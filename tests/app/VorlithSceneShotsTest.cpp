@@ -55,6 +55,30 @@ const char kSession[] = "new GuiControlProfile(GuiDefaultProfile);\n"
                         "   schedule(2500, 0, quit);\n"
                         "}\n";
 
+/// The point light's material for advanced lighting: its shader writes the
+/// light colour over the light's volume (the shaders writeLightColourShaders
+/// puts beside the scene).
+const char kPointLightMaterial[] =
+    "new ShaderData(RedLightShader) { DXVertexShaderFile = \"shaders/pointLightV.hlsl\";\n"
+    "   DXPixelShaderFile = \"shaders/pointLightP.hlsl\"; pixVersion = 3.0; };\n"
+    "new GFXStateBlockData(RedLightState) { cullDefined = true; cullMode = GFXCullNone;\n"
+    "   zDefined = true; zEnable = false; };\n"
+    "new CustomMaterial(AL_PointLightMaterial) { shader = RedLightShader;\n"
+    "   stateBlock = RedLightState; version = 3.0; };\n";
+
+void writeLightColourShaders(const fs::path& folder)
+{
+    test::writeFile(folder / "shaders" / "pointLightV.hlsl",
+                    "struct VertData\n{\n   float3 position : POSITION;\n};\n"
+                    "struct ConnectData\n{\n   float4 hpos : POSITION;\n};\n"
+                    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
+                    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
+                    "   return OUT;\n}\n");
+    test::writeFile(folder / "shaders" / "pointLightP.hlsl",
+                    "float4 main(uniform float4 lightColor) : COLOR0\n{\n"
+                    "   return float4(lightColor.rgb, 1);\n}\n");
+}
+
 /// Copies the shader library the generated shaders include into folder.
 void copyShaderLibrary(const fs::path& folder)
 {
@@ -143,33 +167,18 @@ TEST(VorlithSceneShots, APlaneUnderARedPointLight)
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
     const fs::path folder = test::freshFolder("vorlith_deferred_shot");
     copyShaderLibrary(folder);
-    test::writeFile(folder / "shaders" / "pointLightV.hlsl",
-                    "struct VertData\n{\n   float3 position : POSITION;\n};\n"
-                    "struct ConnectData\n{\n   float4 hpos : POSITION;\n};\n"
-                    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
-                    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
-                    "   return OUT;\n}\n");
-    test::writeFile(folder / "shaders" / "pointLightP.hlsl",
-                    "float4 main(uniform float4 lightColor) : COLOR0\n{\n"
-                    "   return float4(lightColor.rgb, 1);\n}\n");
-    test::writeFile(
-        folder / "lit.cs",
-        std::string(kSession) +
-            "new ShaderData(RedLightShader) { DXVertexShaderFile = \"shaders/pointLightV.hlsl\";\n"
-            "   DXPixelShaderFile = \"shaders/pointLightP.hlsl\"; pixVersion = 3.0; };\n"
-            "new GFXStateBlockData(RedLightState) { cullDefined = true; cullMode = GFXCullNone;\n"
-            "   zDefined = true; zEnable = false; };\n"
-            "new CustomMaterial(AL_PointLightMaterial) { shader = RedLightShader;\n"
-            "   stateBlock = RedLightState; version = 3.0; };\n"
-            "echo(\"set \" @ setLightManager(\"Advanced Lighting\"));\n"
-            "echo(\"active \" @ getActiveLightManager());\n"
-            "singleton Material(WhiteGround) { diffuseColor[0] = \"1 1 1 1\"; };\n"
-            "new GroundPlane(Ground) { squareSize = 16; material = WhiteGround; };\n"
-            "new PointLight(Lamp) { position = \"0 0 1\"; radius = 3; color = \"1 0 0 1\";\n"
-            "   brightness = 1; };\n"
-            "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 "
-            "90\"; };\n"
-            "startSession();\n");
+    writeLightColourShaders(folder);
+    test::writeFile(folder / "lit.cs",
+                    std::string(kSession) + kPointLightMaterial +
+                        "echo(\"set \" @ setLightManager(\"Advanced Lighting\"));\n"
+                        "echo(\"active \" @ getActiveLightManager());\n"
+                        "singleton Material(WhiteGround) { diffuseColor[0] = \"1 1 1 1\"; };\n"
+                        "new GroundPlane(Ground) { squareSize = 16; material = WhiteGround; };\n"
+                        "new PointLight(Lamp) { position = \"0 0 1\"; radius = 3; color = \"1 0 0 1\";\n"
+                        "   brightness = 1; };\n"
+                        "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 "
+                        "90\"; };\n"
+                        "startSession();\n");
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "lit.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
@@ -340,5 +349,151 @@ TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
     EXPECT_LE(std::abs(int((*red)[0]) - int((*green)[1])), 4);
     EXPECT_NE(*corner, *red);
     EXPECT_NE(*corner, *green);
+    fs::remove_all(folder);
+}
+
+// Decals take the light of the ground under them. Basic lighting with no
+// light: the plain decal in the middle reads as dark as the ground, while an
+// emissive one beside it shows that decals are drawn. Advanced lighting
+// with the red point light: the decal under the light reads red like the
+// ground there, not white.
+TEST(VorlithSceneShots, ADecalIsLitLikeTheGroundUnderIt)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    const fs::path folder = test::freshFolder("vorlith_decal_shot");
+    copyShaderLibrary(folder);
+    writeLightColourShaders(folder);
+    const auto scene = [&](const std::string& lighting, bool light)
+    {
+        return std::string(kSession) + kPointLightMaterial +
+               "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { binType = \"Decal\";\n"
+               "   renderOrder = 0.6; processAddOrder = 0.6; });\n"
+               "echo(\"set \" @ setLightManager(\"" +
+               lighting +
+               "\"));\n"
+               "singleton Material(WhiteGround) { diffuseColor[0] = \"1 1 1 1\"; };\n"
+               "singleton Material(PlainDecalMat) { diffuseColor[0] = \"1 1 1 1\"; };\n"
+               "singleton Material(GlowDecalMat) { diffuseColor[0] = \"1 1 1 1\"; emissive[0] = true; };\n"
+               "datablock DecalData(PlainDecal) { material = PlainDecalMat; size = 2; };\n"
+               "datablock DecalData(GlowDecal) { material = GlowDecalMat; size = 2; };\n"
+               "new GroundPlane(Ground) { squareSize = 16; material = WhiteGround; };\n" +
+               (light ? "new PointLight(Lamp) { position = \"0 0 1\"; radius = 3; color = \"1 0 0 1\";\n"
+                        "   brightness = 1; };\n"
+                      : "") +
+               "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 90\"; };\n"
+               "function addDecals()\n{\n"
+               "   echo(\"plain \" @ decalManagerAddDecal(\"0 0 0\", \"0 0 1\", 0, 1, PlainDecal));\n"
+               "   echo(\"glow \" @ decalManagerAddDecal(\"-5 0 0\", \"0 0 1\", 0, 1, GlowDecal));\n"
+               "}\n"
+               "schedule(1000, 0, addDecals);\n"
+               "startSession();\n";
+    };
+    struct Run
+    {
+        const char* lighting;
+        bool light;
+        Expected cases[3];
+    };
+    // The view shows about 28 pixels per metre; the decals are 2 m wide.
+    const Run runs[] = {
+        {"Basic Lighting",
+         false,
+         {{"plain decal", 400, 300, {10, 10, 10}},
+          {"ground beside it", 460, 300, {10, 10, 10}},
+          {"emissive decal", 260, 300, {128, 128, 128}}}},
+        {"Advanced Lighting",
+         true,
+         {{"plain decal under the light", 400, 300, {128, 0, 0}},
+          {"lit ground beside it", 450, 300, {128, 0, 0}},
+          {"emissive decal", 260, 300, {128, 128, 128}}}},
+    };
+    for (const Run& r : runs)
+    {
+        SCOPED_TRACE(r.lighting);
+        test::writeFile(folder / "decal.cs", scene(r.lighting, r.light));
+        fs::remove_all(folder / "My Games");
+        const test::ProgramRun run =
+            test::runOnVirtualDisplay(folder, "decal.cs", "HOME='" + folder.string() + "' ");
+        if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+            GTEST_SKIP() << reason;
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(test::hasLine(run.output, "set 1")) << run.output;
+        EXPECT_TRUE(test::hasLine(run.output, "plain 0")) << run.output;
+        const fs::path png = folder / "My Games" / "Vorlith" / "scene.png";
+        ASSERT_TRUE(fs::exists(png)) << run.output;
+        expectPixels(png, r.cases, std::size(r.cases), 8);
+    }
+    fs::remove_all(folder);
+}
+
+// Ground cover drawn through the fixture include of its vertex layout: each
+// billboard's four vertices differ only in the corner number (the colour's
+// alpha) and the shader expands them along "$gc_camRight" and "$gc_camUp",
+// sized by the four-float texture coordinate and textured by the type's
+// rectangle in "$gc_typeRects". Unset constants would collapse every
+// billboard to a point; set, the emissive green grass covers the ground.
+TEST(VorlithSceneShots, GroundCoverBillboardsOpenOutOnTheTerrain)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: nothing writes the maps";
+    const fs::path folder = test::freshFolder("vorlith_cover_shot");
+    copyShaderLibrary(folder);
+    fs::copy(fs::path(test::dataFolder()) / "terrain" / "shaders", folder / "shaders",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string at = "'" + folder.string() + "/";
+    for (const std::string& command : {"convert -size 256x256 xc:gray50 " + at + "height.png'",
+                                       "convert -size 256x256 xc:white " + at + "white.png'",
+                                       "convert -size 16x16 xc:gray30 " + at + "gray.png'"})
+        ASSERT_EQ(test::runCommand(command).status, 0) << command;
+    test::writeFile(
+        folder / "cover.cs",
+        std::string(kSession) +
+            "DiffuseRenderPassManager.addManager(new RenderTerrainMgr() { renderOrder = 0.4; "
+            "processAddOrder = 0.4; });\n"
+            "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
+            "new ShaderData(TerrainBlendShader) { DXVertexShaderFile = \"shaders/terrainBlendV.hlsl\";\n"
+            "   DXPixelShaderFile = \"shaders/terrainBlendP.hlsl\"; pixVersion = 2.0;\n"
+            "   samplerNames[0] = \"$layerTex\"; samplerNames[1] = \"$diffuseMap\"; };\n"
+            "new TerrainMaterial(GrayLayer) { internalName = \"grayLayer\"; diffuseMap = \"gray\"; "
+            "diffuseSize = 64; };\n"
+            "new SimGroup(MissionGroup);\n"
+            "$Client::MissionFile = \"levels/shot.mis\";\n"
+            "%terrain = TerrainBlock::import(\"ShotTerrain\", \"height.png\", 1, 10, \"white.png\\tR\", "
+            "\"grayLayer\");\n"
+            "%terrain.setPosition(\"-128 -128 0\");\n"
+            "singleton Material(GrassMat) { diffuseColor[0] = \"0 1 0 1\"; emissive[0] = true; };\n"
+            "new GroundCover(Grass) { material = GrassMat; radius = 60; dissolveRadius = 50; gridSize = 7;\n"
+            "   maxElements = 3000; billboardUVs[0] = \"0 0 1 1\"; probability[0] = 1; sizeMin[0] = 1.5;\n"
+            "   sizeMax[0] = 1.5; };\n"
+            "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 -30 12\"; rotation = \"1 0 0 10\"; };\n"
+            "startSession();\n");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "cover.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "set 1")) << run.output;
+    const fs::path png = folder / "My Games" / "Vorlith" / "scene.png";
+    ASSERT_TRUE(fs::exists(png)) << run.output;
+    // The grass colour halved by the library's HDR encoding, counted over
+    // the ground half of the shot read as raw bytes.
+    const test::ProgramRun raw =
+        test::runCommand("convert '" + png.string() + "' -crop 800x300+0+300 +repage -depth 8 rgb:-");
+    ASSERT_EQ(raw.output.size(), 800u * 300u * 3u) << raw.output.substr(0, 200);
+    std::size_t green = 0;
+    for (std::size_t i = 0; i + 2 < raw.output.size(); i += 3)
+    {
+        const int r = static_cast<std::uint8_t>(raw.output[i]),
+                  g = static_cast<std::uint8_t>(raw.output[i + 1]),
+                  b = static_cast<std::uint8_t>(raw.output[i + 2]);
+        green += r < 8 && b < 8 && std::abs(g - 128) <= 8;
+    }
+    EXPECT_GT(green, 20000u);
+    EXPECT_EQ(run.output.find("RenderPassManager::addInst"), std::string::npos) << run.output;
     fs::remove_all(folder);
 }

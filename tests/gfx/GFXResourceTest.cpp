@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "gfx/gfxOcclusionQuery.h"
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -107,6 +109,26 @@ TEST(GFXResource, ListingCountsUnflaggedKinds)
     device.clearResourceFlags();
     device.listResources(false);
     EXPECT_TRUE(log.contains("   3 allocated state blocks"));
+
+    // Occlusion queries are counted as a kind, never reported as unknown.
+    struct Query : GFXOcclusionQuery
+    {
+        bool begin() override { return true; }
+        void end() override {}
+        OcclusionQueryStatus getStatus(bool, std::uint32_t*) override { return Unset; }
+        void releaseForReset() override {}
+        void resurrect() override {}
+        String describeResource() override { return String(); }
+    };
+    auto* query = new Query;
+    query->linkToDevice(&device);
+    log.clear();
+    device.listResources(false);
+    EXPECT_TRUE(log.contains("   1 allocated occlusion queries"));
+    EXPECT_TRUE(log.contains("   0 allocated shader constant buffers"));
+    for (const test::LoggedLine& line : log.lines())
+        EXPECT_EQ(line.level, ConsoleLogEntry::Normal) << line.text;
+    delete query;
 }
 
 TEST(GFXResource, DescribeFiltersKindsAndWritesThroughMounts)

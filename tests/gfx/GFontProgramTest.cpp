@@ -97,3 +97,22 @@ TEST(GFontProgram, ACacheFolderThatCannotBeWrittenIsReported)
     std::filesystem::remove_all(folder);
     std::filesystem::remove_all(outside);
 }
+
+TEST(GFontProgram, WithoutACacheFolderTheCacheGoesToTheGamesFontFolder)
+{
+    // No folder set: the file lands in the game's "core/fonts", never in the
+    // root of the disk.
+    const std::filesystem::path folder = test::freshFolder("gfont_program_default");
+    test::writeFile(folder / "run.cs", "GFXInit::createNullDevice();\n"
+                                       "populateFontCacheString(\"DejaVu Sans\", 14, \"Hello\");\n"
+                                       "writeFontCache();\n"
+                                       "echo(\"done\");\n");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "done")) << run.output;
+    EXPECT_EQ(run.output.find("could not write"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder / "core" / "fonts" / "DejaVu Sans 14 (ansi).uft"))
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists("/DejaVu Sans 14 (ansi).uft"));
+    std::filesystem::remove_all(folder);
+}

@@ -13,11 +13,14 @@
 #include "gfx/gfxTextureProfile.h"
 #include "lighting/advanced/advancedLightBinManager.h"
 #include "lighting/advanced/advancedLightManager.h"
+#include "lighting/advanced/lightMatInstance.h"
+#include "lighting/lightShadowMap.h"
 #include "materials/materialPassSupport.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "support/logCapture.h"
 #include "support/mountedFolder.h"
 
 namespace
@@ -194,4 +197,50 @@ TEST_F(AdvancedLightBinGLTest, AFrameWithoutLightsStillClearsTheBuffer)
     ASSERT_FALSE(texels.empty());
     for (const ColorI& texel : texels)
         ASSERT_EQ(texel, ColorI(0, 0, 0, 0));
+}
+
+TEST_F(AdvancedLightBinGLTest, ShadowedSpotAndSunMaterialsCompileThroughTheShaderPath)
+{
+    // The light shader picks its shadow code by the macros the bin passes;
+    // a spot map and the sun's split map pass none for their type, which
+    // must not reach the compiler as a macro without a name.
+    mFolder->write("shadowP.hlsl", "float4 main(uniform float4 lightColor) : COLOR0\n{\n"
+                                   "#if defined(SOFTSHADOW) && !defined(NO_SHADOW)\n"
+                                   "   return float4(lightColor.rgb, 1);\n"
+                                   "#else\n"
+                                   "   return float4(0, 0, 0, 1);\n"
+                                   "#endif\n}\n");
+    test::MaterialWorld::eval(
+        "new ShaderData(albglShadowShader) { DXVertexShaderFile = \"albgltest:/sphereV.hlsl\"; "
+        "DXPixelShaderFile = \"albgltest:/shadowP.hlsl\"; pixVersion = 3.0; };"
+        "new CustomMaterial(AL_SpotLightMaterial) { shader = albglShadowShader; stateBlock = albglBothSides; "
+        "version = 3.0; };"
+        "new CustomMaterial(AL_VectorLightMaterial) { shader = albglShadowShader; stateBlock = "
+        "albglBothSides; "
+        "version = 3.0; };");
+    auto* bin = new AdvancedLightBinManager(mManager.get(), nullptr, GFXFormatR8G8B8A8);
+    ASSERT_TRUE(bin->addToSim());
+    test::LogCapture log;
+    struct Case
+    {
+        const char* name;
+        LightInfo::Type type;
+        std::int32_t shadow;
+    };
+    for (const Case& c :
+         {Case{"spot", LightInfo::Spot, ShadowType_Spot}, Case{"sun", LightInfo::Vector, ShadowType_PSSM}})
+    {
+        AdvancedLightBinManager::LightMaterialInfo* info = bin->findLightMaterial(c.type, c.shadow, false);
+        ASSERT_NE(info, nullptr) << c.name;
+        ASSERT_NE(info->matInstance, nullptr) << c.name;
+        EXPECT_TRUE(info->matInstance->isValid()) << c.name;
+        for (const ShaderMacro& macro : info->matInstance->getUserMacros())
+            EXPECT_FALSE(macro.name.isEmpty()) << c.name;
+    }
+    for (const test::LoggedLine& line : log.lines())
+    {
+        EXPECT_EQ(line.text.find("invalid macro"), std::string::npos) << line.text;
+        EXPECT_EQ(line.text.find("Failed to initialize material"), std::string::npos) << line.text;
+    }
+    bin->deleteObject();
 }

@@ -144,7 +144,7 @@ TEST_F(AdvancedLightBinTest, MacrosFollowShadowCookieAndTheShadowSettings)
     };
     const Case cases[] = {
         {"unshadowed point", LightInfo::Point, AdvancedLightBinManager::NoShadow, false, {"NO_SHADOW"}},
-        {"spot map", LightInfo::Point, ShadowType_Spot, false, {"", "SOFTSHADOW", "SOFTSHADOW_HIGH_QUALITY"}},
+        {"spot map", LightInfo::Point, ShadowType_Spot, false, {"SOFTSHADOW", "SOFTSHADOW_HIGH_QUALITY"}},
         {"paraboloid with cookie",
          LightInfo::Point,
          ShadowType_Paraboloid,
@@ -155,7 +155,7 @@ TEST_F(AdvancedLightBinTest, MacrosFollowShadowCookieAndTheShadowSettings)
          ShadowType_CubeMap,
          false,
          {"SHADOW_CUBE", "SOFTSHADOW", "SOFTSHADOW_HIGH_QUALITY"}},
-        {"sun", LightInfo::Vector, ShadowType_PSSM, false, {"", "SOFTSHADOW", "SOFTSHADOW_HIGH_QUALITY"}},
+        {"sun", LightInfo::Vector, ShadowType_PSSM, false, {"SOFTSHADOW", "SOFTSHADOW_HIGH_QUALITY"}},
         {"missing spot material", LightInfo::Spot, AdvancedLightBinManager::NoShadow, false, {"absent"}},
     };
     for (const Case& c : cases)
@@ -180,22 +180,22 @@ TEST_F(AdvancedLightBinTest, MacrosFollowShadowCookieAndTheShadowSettings)
 TEST_F(AdvancedLightBinTest, AFilterModeChangeDropsTheMaterials)
 {
     EXPECT_EQ(macrosOf(LightInfo::Point, ShadowType_Spot, false),
-              (Names{"", "SOFTSHADOW", "SOFTSHADOW_HIGH_QUALITY"}));
+              (Names{"SOFTSHADOW", "SOFTSHADOW_HIGH_QUALITY"}));
     EXPECT_EQ(mBin->getLightMaterialCount(), 1u);
 
     Con::setVariableText("$pref::shadows::filterMode", "SoftShadow");
     EXPECT_EQ(mBin->getLightMaterialCount(), 0u);
     EXPECT_EQ(AdvancedLightBinManager::smShadowFilterMode, AdvancedLightBinManager::SoftShadow);
-    EXPECT_EQ(macrosOf(LightInfo::Point, ShadowType_Spot, false), (Names{"", "SOFTSHADOW"}));
+    EXPECT_EQ(macrosOf(LightInfo::Point, ShadowType_Spot, false), (Names{"SOFTSHADOW"}));
 
     Con::setVariableText("$pref::Shadows::filterMode", "None");
     EXPECT_EQ(mBin->getLightMaterialCount(), 0u);
-    EXPECT_EQ(macrosOf(LightInfo::Point, ShadowType_Spot, false), (Names{""}));
+    EXPECT_EQ(macrosOf(LightInfo::Point, ShadowType_Spot, false), (Names{}));
 
     // Below pixel shader 3.0 the high quality filter is the plain soft one.
     Con::setVariableText("$pref::shadows::filterMode", "SoftShadowHighQuality");
     mWorld.device.setPixelShaderVersion(2.0f);
-    EXPECT_EQ(macrosOf(LightInfo::Point, ShadowType_Spot, false), (Names{"", "SOFTSHADOW"}));
+    EXPECT_EQ(macrosOf(LightInfo::Point, ShadowType_Spot, false), (Names{"SOFTSHADOW"}));
     mWorld.device.setPixelShaderVersion(3.0f);
 
     // Text that names no mode leaves a valid one.

@@ -23,6 +23,7 @@
 #include "scene/sceneManager.h"
 #include "scene/sceneTestSupport.h"
 #include "support/consoleFunctionCall.h"
+#include "support/logCapture.h"
 #include "support/testLightManager.h"
 
 namespace
@@ -53,9 +54,12 @@ protected:
 
 TEST_F(LightManagerTest, ManagersAreFoundByNameInAnyCaseAndActivateOnce)
 {
+    test::LogCapture log;
     EXPECT_EQ(test::callText("getActiveLightManager", {}), "");
     EXPECT_FALSE(test::callBool("setLightManager", {"No Such Lighting"}));
     EXPECT_EQ(test::callText("getActiveLightManager", {}), "");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "setLightManager - no light manager is named \"No Such Lighting\""));
 
     EXPECT_TRUE(test::callBool("setLightManager", {"alpha LIGHTING"}));
     EXPECT_EQ(test::callText("getActiveLightManager", {}), "Alpha Lighting");
@@ -73,10 +77,16 @@ TEST_F(LightManagerTest, ManagersAreFoundByNameInAnyCaseAndActivateOnce)
     EXPECT_FALSE(mAlpha.isActive());
     EXPECT_EQ(LightManager::findActive(), &mBeta);
 
-    // A manager the device cannot run leaves the current one.
+    // A manager the device cannot run leaves the current one; without a
+    // device the line says what is missing.
     mAlpha.supported = false;
+    log.clear();
     EXPECT_FALSE(test::callBool("setLightManager", {"Alpha Lighting"}));
     EXPECT_EQ(LightManager::findActive(), &mBeta);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "setLightManager - \"Alpha Lighting\" needs a graphics "
+                             "device: create the canvas first"));
+    EXPECT_EQ(log.lines().size(), 1u);
     gClientSceneGraph->setLightManager(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "materials/processedShaderMaterial.h"
 #include "renderInstance/renderBinTestSupport.h"
 #include "renderInstance/renderGlowMgr.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -132,7 +133,12 @@ TEST_F(RenderGlowTest, GlowingParticlesGoThroughTheParticleBin)
     mWorld.pass->addManager(particles);
     submitParticle(true);
     ASSERT_EQ(mBin->getElementCount(), 1u);
-    EXPECT_EQ(mWorld.renderPass(), 1u);
+    // The particle bin takes them, and without its shader draws none of
+    // them rather than draw with the last shader bound.
+    test::LogCapture log;
+    EXPECT_EQ(mWorld.renderPass(), 0u);
+    EXPECT_TRUE(
+        log.contains("RenderParticleMgr::_initShader - failed to locate shader ParticlesShaderData!"));
 
     // The particle bin deleted after the glow bin found it: looked up again,
     // and glowing particles without one are skipped.

@@ -114,7 +114,13 @@ class ParticleDevice : public test::TargetMakingDevice
 {
 public:
     GFXShader* createShader() override { return new RecordingShader(values); }
+    void bindShader(GFXShader* shader, bool force) override
+    {
+        bound.push_back(shader);
+        test::TargetMakingDevice::bindShader(shader, force);
+    }
     ConstValues values;
+    std::vector<GFXShader*> bound;
 };
 
 class RenderParticleTest : public ::testing::Test
@@ -373,4 +379,39 @@ TEST_F(RenderParticleTest, AMissingShaderDrawsNothing)
     EXPECT_FALSE(fresh._initShader());
     EXPECT_TRUE(
         log.contains("RenderParticleMgr::_initShader - failed to locate shader ParticlesShaderData!"));
+
+    // Drawing asks again each time but names the missing object once, and
+    // never draws with whatever shader was bound before.
+    log.clear();
+    mDevice.api.clearCalls();
+    test::RenderState render(SPT_Diffuse, mPass);
+    for (int frame = 0; frame < 3; ++frame)
+        fresh.drawInstance(particle(HighResPending), &render.state);
+    EXPECT_EQ(draws(), 0u);
+    EXPECT_EQ(log.lines().size(), 0u);
+}
+
+TEST_F(RenderParticleTest, ABinMadeAfterTheLightManagerDrawsWithItsOwnShader)
+{
+    // The light manager starts before this bin exists, so the bin never
+    // hears of it; its shader object is made later still.
+    mShaderData[0]->deleteObject();
+    mShaderData.erase(mShaderData.begin());
+    LightManager::activationSignal().notify("BLM", true);
+    auto* late = new RenderParticleMgr();
+    mPass->addManager(late);
+    test::RenderState render(SPT_Diffuse, mPass);
+    mDevice.api.clearCalls();
+    late->drawInstance(particle(HighResPending), &render.state);
+    EXPECT_EQ(draws(), 0u);
+
+    auto* data = new ShaderData;
+    ASSERT_TRUE(data->addToSim("ParticlesShaderData"));
+    mShaderData.push_back(data);
+    mDevice.bound.clear();
+    late->drawInstance(particle(HighResPending), &render.state);
+    EXPECT_EQ(draws(), 1u);
+    ASSERT_FALSE(mDevice.bound.empty());
+    EXPECT_NE(mDevice.bound.back(), nullptr);
+    EXPECT_EQ(mDevice.bound.back(), data->getShader(Vector<ShaderMacro>()));
 }

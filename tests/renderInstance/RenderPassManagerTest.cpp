@@ -73,7 +73,18 @@ TEST_F(RenderPassTest, InstancesReachTheBinsOfTheirTypeInProcessAddOrder)
     submit("Object", 3);
     submit("Water", 4);
     EXPECT_EQ(log, (Log{"early 1", "late 1", "early 2", "late 2", "tieA 3", "tieB 3"}));
-    EXPECT_TRUE(console.lines().empty());
+    // A type no bin takes is named once, however often it comes; a type
+    // without a name of the pass's own by its hash.
+    submit("Water", 5);
+    submit("Snowflake", 6);
+    submit("Snowflake", 7);
+    ASSERT_EQ(console.lines().size(), 2u);
+    EXPECT_EQ(console.lines()[0].level, ConsoleLogEntry::Warning);
+    EXPECT_NE(console.lines()[0].text.find("has no bin for instances of type \"Water\"; they are not drawn"),
+              std::string::npos)
+        << console.lines()[0].text;
+    EXPECT_NE(console.lines()[1].text.find("has no bin for instances of type 0x"), std::string::npos)
+        << console.lines()[1].text;
 
     // Every bin is empty after rendering, those that drew nothing too.
     log.clear();

@@ -86,6 +86,14 @@ const std::vector<GoldenCase>& goldenCases()
         {"vertPositionInstanced",
          {&MFT_VertTransform, &MFT_DiffuseColor, &MFT_UseInstancing},
          {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}}},
+        // Three more coordinates put the visibility at TEXCOORD8.
+        {"visibilityInstanced",
+         {&MFT_VertTransform, &MFT_DiffuseColor, &MFT_UseInstancing, &MFT_Visibility},
+         {{"POSITION", GFXDeclType_Float3, 0},
+          {"TEXCOORD", GFXDeclType_Float2, 0},
+          {"TEXCOORD", GFXDeclType_Float2, 1},
+          {"TEXCOORD", GFXDeclType_Float2, 2},
+          {"TEXCOORD", GFXDeclType_Float2, 3}}},
         {"paraboloid",
          {&MFT_ParaboloidVertTransform, &MFT_DiffuseColor},
          {{"POSITION", GFXDeclType_Float3, 0}, {"TEXCOORD", GFXDeclType_Float2, 0}}},
@@ -97,7 +105,7 @@ const std::vector<GoldenCase>& goldenCases()
          {{"POSITION", GFXDeclType_Float3, 0},
           {"NORMAL", GFXDeclType_Float3, 0},
           {"COLOR", GFXDeclType_Color, 0},
-          {"TEXCOORD", GFXDeclType_Float2, 0}}},
+          {"TEXCOORD", GFXDeclType_Float4, 0}}},
         {"particleNormal",
          {&MFT_VertTransform, &MFT_ParticleNormal, &MFT_DiffuseColor},
          {{"POSITION", GFXDeclType_Float3, 0},
@@ -383,7 +391,8 @@ TEST_F(ShaderGenGoldenTest, EveryPairMatchesAndLinks)
     for (const GoldenCase& c : goldenCases())
     {
         GFXD3D9Shader* shader = generate(c);
-        if (!shader || std::string(c.name) == "vertPositionInstanced")
+        // Instanced pairs draw with instance data only.
+        if (!shader || std::string(c.name).ends_with("Instanced"))
             continue;
         EXPECT_EQ(drawWith(shader, wide, zeros.data(), static_cast<UINT>(zeros.size()), 116), S_OK) << c.name;
     }
@@ -442,6 +451,57 @@ TEST_F(ShaderGenGoldenTest, InstancedQuadsLandOnTheirPixels)
     expectNear(*image, 48, 32, kWritten, "right instance");
     expectNear(*image, 32, 32, kCleared, "between");
     expectNear(*image, 2, 32, kCleared, "left edge");
+}
+
+TEST_F(ShaderGenGoldenTest, InstancesKeepTheirVisibilityPastTheEighthCoordinate)
+{
+    const GoldenCase* visible = nullptr;
+    for (const GoldenCase& c : goldenCases())
+        if (std::string(c.name) == "visibilityInstanced")
+            visible = &c;
+    ASSERT_NE(visible, nullptr);
+    GFXD3D9Shader* shader = generate(*visible);
+    ASSERT_NE(shader, nullptr);
+    // Four transform rows at TEXCOORD4-7, then the visibility at TEXCOORD8.
+    const GFXVertexLayout& format = shader->getInstancingFormat();
+    ASSERT_EQ(format.getElementCount(), 5u);
+    EXPECT_EQ(format.getElement(4).semantic, String("visibility"));
+    EXPECT_EQ(format.getElement(4).semanticIndex, 8u);
+    beginPlainDrawing();
+    struct Vertex
+    {
+        float x, y, z, uv[4][2];
+    };
+    const Vertex quad[4] = {
+        {-0.25f, 1, 0.5f, {}}, {0.25f, 1, 0.5f, {}}, {-0.25f, -1, 0.5f, {}}, {0.25f, -1, 0.5f, {}}};
+    struct Instance
+    {
+        float rows[16];
+        float visibility;
+    };
+    const Instance instances[2] = {{{1, 0, 0, -0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 1.0f},
+                                   {{1, 0, 0, 0.5f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 1.0f}};
+    identityAt(0); // viewProj
+    std::vector<D3DVERTEXELEMENT9> elements = {{0, 0, kDeclFloat3, 0, D3DDECLUSAGE_POSITION, 0}};
+    for (std::uint8_t i = 0; i < 4; ++i)
+        elements.push_back(
+            {0, static_cast<std::uint16_t>(12 + 8 * i), kDeclFloat2, 0, D3DDECLUSAGE_TEXCOORD, i});
+    for (std::uint8_t row = 0; row < 4; ++row)
+        elements.push_back({1, static_cast<std::uint16_t>(16 * row), kDeclFloat4, 0, D3DDECLUSAGE_TEXCOORD,
+                            static_cast<std::uint8_t>(4 + row)});
+    elements.push_back({1, 64, 0 /* float1 */, 0, D3DDECLUSAGE_TEXCOORD, 8});
+    elements.push_back({0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0});
+    ASSERT_EQ(drawWith(shader, elements, quad, sizeof quad, sizeof(Vertex), instances, sizeof instances,
+                       sizeof instances[0], 2),
+              S_OK);
+    std::unique_ptr<GBitmap> image = readBack();
+    ASSERT_NE(image, nullptr);
+    // Fully visible instances keep every pixel: a lost visibility would
+    // fizzle all but one pixel in four.
+    for (std::uint32_t y = 0; y < image->getHeight(); ++y)
+        for (const std::uint32_t x : {9u, 12u, 15u, 18u, 22u, 41u, 44u, 47u, 50u, 54u})
+            expectNear(*image, x, y, kWritten, "instance");
+    expectNear(*image, 32, 32, kCleared, "between");
 }
 
 namespace

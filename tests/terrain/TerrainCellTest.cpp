@@ -229,12 +229,16 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
     auto* bin = new CellCatcher;
     pass->addManager(bin);
     SceneManager scene(true);
+    test::LogCapture log;
     {
         // No zone traversal ran: the cells are tested against the frustum.
         SceneRenderState diffuse(&scene, SPT_Diffuse, viewFrom(Point3F(32, -10, 40)), pass);
         diffuse.getCullingContext().disableZoneCulling(true);
         block->submitCells(&diffuse);
     }
+    // A pass that casts no shadows never asks for the shadow material.
+    for (const test::LoggedLine& line : log.lines())
+        EXPECT_EQ(line.text.find("AL_DefaultShadowMaterial"), std::string::npos) << line.text;
     ASSERT_FALSE(bin->seen.empty());
     std::uint32_t own = 0, base = 0;
     for (TerrainCellRenderInst* inst : bin->seen)

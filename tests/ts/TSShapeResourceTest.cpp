@@ -58,6 +58,9 @@ TEST_F(TSShapeResourceTest, ExtensionsChooseTheReader)
     EXPECT_FALSE(createShape(full("gone.dts")));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "Resource<TSShape>::create - Error reading '" + full("y.kmz") + "'"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "importColladaShape - COLLADA import is not available: '" +
+                                                 full("y.kmz") + "' cannot be loaded"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Resource<TSShape>::create - '" + full("z.obj") +
                                                          "' has an unknown file format"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,

@@ -402,6 +402,10 @@ bool expandOldStyleScriptFilename(char* destination, std::uint32_t destinationSi
     if (modRelative || scriptRelative)
     {
         const char* slash = modRelative ? std::strchr(name, '/') : std::strrchr(name, '/');
+        // A script named without a folder was found in the current one, and
+        // so are its neighbours.
+        if (!slash && scriptRelative)
+            return copyFitting(destination, destinationSize, source + 2) || overflow();
         if (!slash)
         {
             errorLine("Illegal CodeBlock path detected (no mod directory): %s", name);

@@ -568,5 +568,8 @@ void GFXPCD3D9Device::sleepMilliseconds(std::uint32_t ms)
 
 GFXShader* GFXPCD3D9Device::createShader()
 {
-    return new GFXD3D9Shader(this);
+    // Linked like every other resource, so listings and descriptions see it.
+    auto* shader = new GFXD3D9Shader(this);
+    shader->linkToDevice(this);
+    return shader;
 }

@@ -75,9 +75,11 @@ const char* const kNotifiedVariables[] = {"$pref::Shadows::filterMode", "$AL::PS
 const char* const kLightMaterialNames[] = {"AL_PointLightMaterial", "AL_SpotLightMaterial",
                                            "AL_VectorLightMaterial", ""};
 
-/// The macro a shadow type adds; Spot and PSSM need none.
+/// The macro a shadow type adds; Spot and PSSM add none (a null entry):
+/// the shader compiler refuses a macro without a name.
 const char* const kShadowTypeMacros[ShadowType_Count] = {
-    "", "", "SHADOW_PARABOLOID", "SHADOW_DUALPARABOLOID_SINGLE_PASS", "SHADOW_DUALPARABOLOID", "SHADOW_CUBE",
+    nullptr,       nullptr, "SHADOW_PARABOLOID", "SHADOW_DUALPARABOLOID_SINGLE_PASS", "SHADOW_DUALPARABOLOID",
+    "SHADOW_CUBE",
 };
 
 /// Position, normal, tangent and texture coordinate: 44 bytes.
@@ -289,7 +291,7 @@ AdvancedLightBinManager::findLightMaterial(LightInfo::Type type, std::int32_t sh
         addMacro("NO_SHADOW");
     else
     {
-        if (shadowType >= 0 && shadowType < ShadowType_Count)
+        if (shadowType >= 0 && shadowType < ShadowType_Count && kShadowTypeMacros[shadowType])
             addMacro(kShadowTypeMacros[shadowType]);
         if (smShadowFilterMode != ShadowFilterNone)
         {

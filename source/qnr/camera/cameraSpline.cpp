@@ -38,6 +38,24 @@ float easedParameter(float t, std::int32_t count)
     return eased;
 }
 
+// The parameter t that easedParameter takes to eased: both eases are
+// monotonic on their half intervals. Values off the path pass unchanged,
+// so extrapolated distances still give parameters for callers to clamp.
+float uneasedParameter(float eased, std::int32_t count)
+{
+    const double e = eased;
+    const double g = static_cast<double>(count) - 1.5;
+    const double last = static_cast<double>(count) - 1.0;
+    if (!(e > 0.0) || !(e < last))
+        return eased;
+    if (g > 0.0 && e > g)
+        return static_cast<float>(g + 0.5 -
+                                  std::acos(std::clamp(2.0 * (e - g), -1.0, 1.0)) / std::numbers::pi);
+    if (e < 0.5)
+        return static_cast<float>(0.5 - std::asin(std::clamp(1.0 - 2.0 * e, -1.0, 1.0)) / std::numbers::pi);
+    return eased;
+}
+
 float splineCatmullRom(float t, float p0, float p1, float p2, float p3)
 {
     return gMathFunctions.catmullRom(t, p0, p1, p2, p3);
@@ -232,7 +250,10 @@ void CameraSpline::buildDistanceTable()
         // The chord since the last entry is compared with the whole length so
         // far; a zero length takes no entry.
         const bool curved = length > 0.0f && epsilon > segment / length;
-        if (curved || time == lastTime || std::floor(previousTime) != std::floor(time))
+        // The first and last intervals have clamped control points, so the
+        // parameter runs unevenly along them however straight they look.
+        const bool endInterval = time <= 1.0f || time >= lastTime - 1.0f;
+        if (curved || endInterval || time == lastTime || std::floor(previousTime) != std::floor(time))
         {
             mDistanceTable.push_back({time, length});
             lastTaken = sample.mPosition;
@@ -282,16 +303,22 @@ float CameraSpline::timeAtDistance(float distance) const
     return lerpEntries(distance, a.distance, b.distance, a.time, b.time);
 }
 
+// The table measures the path by the parameter it is drawn at, the eased
+// one; moving by distance goes through it both ways, so the camera covers
+// speed x time along what is drawn, also on the eased half intervals.
 float CameraSpline::advanceByTime(float t, std::int32_t milliseconds)
 {
     buildDistanceTable();
     Knot here;
     evaluate(t, &here);
-    return timeAtDistance(distanceAtTime(t) + static_cast<float>(milliseconds) / 1000.0f * here.mSpeed);
+    return advanceByDistance(t, static_cast<float>(milliseconds) / 1000.0f * here.mSpeed);
 }
 
 float CameraSpline::advanceByDistance(float t, float distance)
 {
     buildDistanceTable();
-    return timeAtDistance(distanceAtTime(t) + distance);
+    // Off the path the ease would fold back; those parameters extrapolate.
+    const float last = static_cast<float>(mKnotCount - 1);
+    const float eased = t >= 0.0f && t <= last ? easedParameter(t, mKnotCount) : t;
+    return uneasedParameter(timeAtDistance(distanceAtTime(eased) + distance), mKnotCount);
 }

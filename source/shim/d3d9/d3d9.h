@@ -211,6 +211,7 @@ constexpr std::uint8_t D3DDECLUSAGE_NORMAL = 3;
 constexpr std::uint8_t D3DDECLUSAGE_TEXCOORD = 5;
 constexpr std::uint8_t D3DDECLUSAGE_TANGENT = 6;
 constexpr std::uint8_t D3DDECLUSAGE_BINORMAL = 7;
+constexpr std::uint8_t D3DDECLUSAGE_POSITIONT = 9;
 constexpr std::uint8_t D3DDECLUSAGE_COLOR = 10;
 
 // Instancing.

@@ -7,5 +7,5 @@
 class TSShape;
 
 /// A new shape the caller owns, or null. No COLLADA document reader is
-/// built in yet, so every document is refused.
+/// built in yet, so every document is refused with a line saying so.
 TSShape* importColladaShape(const Quenor::Path& path);

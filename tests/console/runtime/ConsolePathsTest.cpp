@@ -333,8 +333,14 @@ TEST_F(ConsolePathsTest, OldStyleExpansion)
     EXPECT_STREQ(out, "~/b.cs");
     EXPECT_TRUE(mLog.lines().empty());
 
-    EXPECT_FALSE(
+    // A script run by a bare name: its "./" names are its neighbours in the
+    // current folder; it has no mod folder for "~/".
+    EXPECT_TRUE(
         Con::expandOldStyleScriptFilename(out, sizeof(out), "./b.cs", script("main.cs", "/m.cs", "")));
+    EXPECT_STREQ(out, "b.cs");
+    EXPECT_TRUE(mLog.lines().empty());
+    EXPECT_FALSE(
+        Con::expandOldStyleScriptFilename(out, sizeof(out), "~/b.cs", script("main.cs", "/m.cs", "")));
     EXPECT_STREQ(out, "");
     EXPECT_TRUE(
         mLog.contains(ConsoleLogEntry::Error, "Illegal CodeBlock path detected (no mod directory): main.cs"));

@@ -15,7 +15,7 @@ struct VertData
    float3 position        : POSITION;
    float3 normal          : NORMAL;
    float4 diffuse         : COLOR;
-   float2 texCoord        : TEXCOORD0;
+   float4 texCoord        : TEXCOORD0;
 };
 
 

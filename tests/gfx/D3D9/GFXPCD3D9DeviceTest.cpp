@@ -22,6 +22,7 @@ public:
     explicit CaughtPCD3D9Device(D3D9RecordingDirect3D* d3d) : GFXPCD3D9Device(d3d, 0) {}
 
     D3D9RecordingDevice* api() { return static_cast<D3D9RecordingDevice*>(mD3DDevice); }
+    using GFXPCD3D9Device::createShader;
 
     std::vector<std::int32_t> exits;
     std::uint32_t sleptMs = 0;
@@ -274,4 +275,23 @@ TEST(GFXPCD3D9Device, AdaptersListedFromTheDirect3DObject)
     GFXPCD3D9Device::listAdapters(none);
     setDirect3DCreate9(previous);
     EXPECT_TRUE(none.empty());
+}
+
+TEST(GFXPCD3D9Device, ShadersJoinTheResourceListAndItsListing)
+{
+    PCD3D9Quiet quiet;
+    PCD3D9Setup setup;
+    CaughtPCD3D9Device device(setup.d3d);
+    test::RecordedD3D9Window window;
+    device.initDevice(GFXVideoMode(), &window);
+    StrongRef<GFXShader> shader(device.createShader());
+    ASSERT_FALSE(shader.isNull());
+    EXPECT_EQ(shader->getOwningDevice(), &device);
+    test::LogCapture log;
+    device.listResources(false);
+    EXPECT_TRUE(log.contains("   1 allocated shaders"));
+    shader = nullptr;
+    log.clear();
+    device.listResources(false);
+    EXPECT_TRUE(log.contains("   0 allocated shaders"));
 }

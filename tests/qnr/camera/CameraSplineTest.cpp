@@ -74,22 +74,37 @@ TEST(CameraSpline, TwoLinearKnotsAdvanceBySpeedTimesTime)
     spline.pushBack(knot(Point3F(0, 0, 0)));
     spline.pushBack(knot(Point3F(10, 0, 0)));
     spline.buildDistanceTable();
+    // An end interval is sampled at every step.
     const auto& table = spline.distanceTable();
-    ASSERT_EQ(table.size(), 2u);
+    ASSERT_EQ(table.size(), 21u);
     EXPECT_EQ(table[0].time, 0.0f);
     EXPECT_EQ(table[0].distance, 0.0f);
-    EXPECT_FLOAT_EQ(table[1].time, 1.0f);
-    EXPECT_NEAR(table[1].distance, 10.0f, 1e-4f);
+    EXPECT_NEAR(table[10].distance, 5.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(table.back().time, 1.0f);
+    EXPECT_NEAR(table.back().distance, 10.0f, 1e-4f);
 
+    // The parameter moves so that the drawn position covers speed x time,
+    // eased ends included.
+    const auto x = [&](float t)
+    {
+        Knot out;
+        spline.evaluate(t, &out, true);
+        return out.mPosition.x;
+    };
     struct Case
     {
-        float from;
+        float fromX;
         int ms;
-        float expected;
+        float expectedX;
     };
-    for (const Case& c : {Case{0.0f, 1000, 0.1f}, Case{0.1f, -1000, 0.0f}, Case{0.0f, 0, 0.0f}})
-        EXPECT_NEAR(spline.advanceByTime(c.from, c.ms), c.expected, 1e-4f) << c.from << " by " << c.ms;
-    EXPECT_NEAR(spline.advanceByDistance(0.2f, 5.0f), 0.7f, 1e-4f);
+    for (const Case& c : {Case{0.0f, 1000, 1.0f}, Case{1.0f, -1000, 0.0f}, Case{0.0f, 0, 0.0f},
+                          Case{4.0f, 2000, 6.0f}, Case{9.5f, 250, 9.75f}})
+    {
+        const float from = spline.advanceByDistance(0.0f, c.fromX);
+        EXPECT_NEAR(x(from), c.fromX, 1e-3f);
+        EXPECT_NEAR(x(spline.advanceByTime(from, c.ms)), c.expectedX, 1e-3f) << c.fromX << " by " << c.ms;
+    }
+    EXPECT_NEAR(x(spline.advanceByDistance(0.2f, 5.0f)), x(0.2f) + 5.0f, 1e-3f);
     EXPECT_NEAR(spline.timeAtDistance(spline.distanceAtTime(0.3f)), 0.3f, 1e-5f);
 }
 
@@ -203,7 +218,7 @@ TEST(CameraSpline, EpsilonDefaultsToPointNine)
     auto tableSize = []
     {
         CameraSpline spline;
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 5; ++i)
             spline.pushBack(knot(Point3F(10.0f * i, 0, 0)));
         spline.buildDistanceTable();
         return spline.distanceTable().size();
@@ -225,6 +240,8 @@ TEST(CameraSpline, EpsilonDefaultsToPointNine)
     }
     EXPECT_EQ(unset, pointNine);
     EXPECT_EQ(empty, pointNine);
-    EXPECT_EQ(zero, 3u);
-    EXPECT_GT(pointNine, 10u);
+    // The end intervals take every step whatever the epsilon; the middle
+    // two only their ends when it is 0.
+    EXPECT_LT(zero, pointNine);
+    EXPECT_GT(pointNine, 60u);
 }

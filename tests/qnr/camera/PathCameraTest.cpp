@@ -3,6 +3,7 @@
 // connection.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -369,4 +370,42 @@ TEST_F(PathCameras, RandomUpdatesNeverBreakTheWindow)
         ASSERT_LE(client->getState(), PathCamera::Stop);
         NetConnection::setLastErrorText("%s", "");
     }
+}
+
+TEST_F(PathCameras, SpeedHoldsFromTheFirstTickToTheLast)
+{
+    // A curved path of spline knots at 4 m/s: every tick covers 4 m/s x 32 ms
+    // of what is drawn, in the eased first and last half intervals too, to
+    // within the table's sampling.
+    auto* cam = new TestPathCamera();
+    const Point3F points[] = {Point3F(0, 0, 0), Point3F(10, 0, 0), Point3F(20, 5, 0), Point3F(30, 5, 2),
+                              Point3F(40, 0, 0)};
+    for (const Point3F& p : points)
+        cam->pushBack(new Knot(p, QuaternionF(), 4.0f, Knot::NORMAL, Knot::SPLINE));
+    ASSERT_TRUE(cam->setDataBlock(mData));
+    ASSERT_TRUE(cam->addToSim());
+    mOwned.push_back(cam);
+    cam->setState(PathCamera::Forward);
+    // The first tick starts from where the camera stood before it had a path.
+    tick(cam, 1);
+    Point3F last = cam->getPosition();
+    float previousSpeed = -1.0f;
+    std::int32_t ticks = 1;
+    while (cam->getState() == PathCamera::Forward && ticks < 2000)
+    {
+        tick(cam, 1);
+        ++ticks;
+        const Point3F now = cam->getPosition();
+        const float speed = std::sqrt((now - last).lenSquared()) / 0.032f;
+        last = now;
+        if (cam->getPathPosition() >= 4.0f)
+            break; // the final tick stops short at the end
+        EXPECT_NEAR(speed, 4.0f, 0.3f) << "tick " << ticks << " at " << cam->getPathPosition();
+        if (previousSpeed >= 0.0f)
+        {
+            EXPECT_LT(std::fabs(speed - previousSpeed), 0.3f) << "tick " << ticks;
+        }
+        previousSpeed = speed;
+    }
+    EXPECT_GT(ticks, 100);
 }

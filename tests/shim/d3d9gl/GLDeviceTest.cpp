@@ -13,6 +13,7 @@
 
 #include "shim/d3d9/d3d9.h"
 #include "shim/d3dx9/d3dx9.h"
+#include "support/logCapture.h"
 #include "support/offscreenGL.h"
 
 namespace
@@ -52,11 +53,38 @@ struct Ref
     operator T*() const { return p; }
 };
 
+/// Writes size bytes into a vertex or index buffer.
+template <class Buffer>
+void fillBuffer(Buffer* buffer, const void* data, UINT size)
+{
+    void* bytes = nullptr;
+    ASSERT_EQ(buffer->Lock(0, size, &bytes, 0), S_OK);
+    std::memcpy(bytes, data, size);
+    ASSERT_EQ(buffer->Unlock(), S_OK);
+}
+
 // Environment of one GL test: SDL's offscreen driver, restored afterwards.
 class GLDeviceTest : public testing::Test
 {
 protected:
     void checkShiftedQuad(const std::string& vs);
+    /// One instanced draw of a quad: the declaration, the four corners on
+    /// stream 0, the instances on stream 1 and the two stages.
+    struct InstancedDraw
+    {
+        const D3DVERTEXELEMENT9* elements;
+        const void* corners;
+        UINT cornerBytes;
+        UINT cornerStride;
+        const void* instances;
+        UINT instanceBytes;
+        UINT instanceStride;
+        IDirect3DVertexShader9* vertexShader;
+        IDirect3DPixelShader9* pixelShader;
+    };
+    /// Makes the buffers, clears the target, draws that many instances and
+    /// restores the fixture's declaration, stream and shaders.
+    void drawInstanced(const InstancedDraw& draw, UINT instances);
     void SetUp() override
     {
         mD3D = mGL.d3d();
@@ -505,6 +533,45 @@ float4 main(ConnectData IN, uniform sampler2D diffuseMap : register(S3)) : COLOR
     // Pixel (4, 0) shows texel (0, 0) of the unit-3 texture.
     EXPECT_TRUE(near(pixels[4], 0xFF0000C8u));
     EXPECT_TRUE(near(pixels[kSize + 7], 0xFF6020C8u));
+}
+
+void GLDeviceTest::drawInstanced(const InstancedDraw& draw, UINT instances)
+{
+    static const std::uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    Ref<IDirect3DVertexBuffer9> geometry, perInstance;
+    Ref<IDirect3DIndexBuffer9> indices;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(draw.elements, declaration.out()), S_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(draw.cornerBytes, 0, 0, D3DPOOL_MANAGED, geometry.out(), nullptr),
+              S_OK);
+    ASSERT_EQ(
+        mDevice->CreateVertexBuffer(draw.instanceBytes, 0, 0, D3DPOOL_MANAGED, perInstance.out(), nullptr),
+        S_OK);
+    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof(kIndices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, indices.out(),
+                                         nullptr),
+              S_OK);
+    fillBuffer(geometry.p, draw.corners, draw.cornerBytes);
+    fillBuffer(perInstance.p, draw.instances, draw.instanceBytes);
+    fillBuffer(indices.p, kIndices, sizeof(kIndices));
+
+    mDevice->SetVertexDeclaration(declaration);
+    mDevice->SetStreamSource(0, geometry, 0, draw.cornerStride);
+    mDevice->SetStreamSource(1, perInstance, 0, draw.instanceStride);
+    mDevice->SetIndices(indices);
+    mDevice->SetVertexShader(draw.vertexShader);
+    mDevice->SetPixelShader(draw.pixelShader);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | instances), S_OK);
+    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), S_OK);
+    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    EXPECT_EQ(mDevice->DrawIndexedPrimitive(4, 0, 0, 4, 0, 2), S_OK);
+    mDevice->SetStreamSourceFreq(0, 1);
+    mDevice->SetStreamSourceFreq(1, 1);
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    mDevice->SetIndices(nullptr);
+    mDevice->SetStreamSource(1, nullptr, 0, 0);
+    mDevice->SetVertexDeclaration(mDeclaration);
+    mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
 }
 
 TEST_F(GLDeviceTest, ShaderRegistersAndSamplers)
@@ -1036,29 +1103,6 @@ TEST_F(GLDeviceTest, InstancedStreamsDrawOneQuadPerInstance)
         {x(0), 1.125f, 0.5f}, {x(2), 1.125f, 0.5f}, {x(0), -1.0f, 0.5f}, {x(2), -1.0f, 0.5f}};
     const Instance instances[3] = {
         {0.0f, 0.0f, 0xFFFF0000u}, {0.75f, 0.0f, 0xFF00FF00u}, {1.5f, 0.0f, 0xFF0000FFu}};
-    const std::uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
-    Ref<IDirect3DVertexDeclaration9> declaration;
-    Ref<IDirect3DVertexBuffer9> geometry, perInstance;
-    Ref<IDirect3DIndexBuffer9> indexBuffer;
-    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, declaration.out()), S_OK);
-    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof(corners), 0, 0, D3DPOOL_MANAGED, geometry.out(), nullptr),
-              S_OK);
-    ASSERT_EQ(
-        mDevice->CreateVertexBuffer(sizeof(instances), 0, 0, D3DPOOL_MANAGED, perInstance.out(), nullptr),
-        S_OK);
-    ASSERT_EQ(mDevice->CreateIndexBuffer(sizeof(indices), 0, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                         indexBuffer.out(), nullptr),
-              S_OK);
-    const auto fill = [](auto* buffer, const void* data, UINT size)
-    {
-        void* bytes = nullptr;
-        ASSERT_EQ(buffer->Lock(0, size, &bytes, 0), S_OK);
-        std::memcpy(bytes, data, size);
-        ASSERT_EQ(buffer->Unlock(), S_OK);
-    };
-    fill(geometry.p, corners, sizeof(corners));
-    fill(perInstance.p, instances, sizeof(instances));
-    fill(indexBuffer.p, indices, sizeof(indices));
 
     ID3DXBuffer* vsCode =
         compileHlsl(R"(struct VertData { float3 position : POSITION; float2 shift : TEXCOORD1;
@@ -1097,28 +1141,216 @@ float4 main(ConnectData IN) : COLOR
     EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INSTANCEDATA | 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA), D3DERR_INVALIDCALL);
 
-    mDevice->SetVertexDeclaration(declaration);
-    mDevice->SetStreamSource(0, geometry, 0, sizeof(Corner));
-    mDevice->SetStreamSource(1, perInstance, 0, sizeof(Instance));
-    mDevice->SetIndices(indexBuffer);
-    mDevice->SetVertexShader(vertexShader);
-    mDevice->SetPixelShader(pixelShader);
-    ASSERT_EQ(mDevice->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 3), S_OK);
-    ASSERT_EQ(mDevice->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1), S_OK);
-    mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-    ASSERT_EQ(mDevice->DrawIndexedPrimitive(4, 0, 0, 4, 0, 2), S_OK);
-    mDevice->SetStreamSourceFreq(0, 1);
-    mDevice->SetStreamSourceFreq(1, 1);
-    mDevice->SetVertexShader(nullptr);
-    mDevice->SetPixelShader(nullptr);
-    mDevice->SetIndices(nullptr);
-    mDevice->SetStreamSource(1, nullptr, 0, 0);
-    mDevice->SetVertexDeclaration(mDeclaration);
-    mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
+    drawInstanced({elements, corners, sizeof(corners), sizeof(Corner), instances, sizeof(instances),
+                   sizeof(Instance), vertexShader, pixelShader},
+                  3);
 
     const std::vector<std::uint32_t> pixels = readBackBuffer();
     const std::uint32_t expected[kSize] = {0xFFFF0000u, 0xFFFF0000u, 0xFF000000u, 0xFF00FF00u,
                                            0xFF00FF00u, 0xFF000000u, 0xFF0000FFu, 0xFF0000FFu};
     for (UINT column = 0; column < kSize; ++column)
         EXPECT_TRUE(near(pixels[4 * kSize + column], expected[column])) << "column " << column;
+}
+
+namespace
+{
+// The two stages compiled and made on the device; false when either fails.
+bool makeShaders(IDirect3DDevice9* device, const std::string& vs, const std::string& ps,
+                 Ref<IDirect3DVertexShader9>& vertexShader, Ref<IDirect3DPixelShader9>& pixelShader)
+{
+    ID3DXBuffer* vsCode = compileHlsl(vs, "vs_3_0");
+    ID3DXBuffer* psCode = compileHlsl(ps, "ps_3_0");
+    bool made = vsCode && psCode;
+    made = made &&
+           device->CreateVertexShader(static_cast<const DWORD*>(vsCode->GetBufferPointer()),
+                                      vertexShader.out()) == S_OK &&
+           device->CreatePixelShader(static_cast<const DWORD*>(psCode->GetBufferPointer()),
+                                     pixelShader.out()) == S_OK;
+    if (vsCode)
+        vsCode->Release();
+    if (psCode)
+        psCode->Release();
+    return made;
+}
+
+} // namespace
+
+TEST_F(GLDeviceTest, EveryTextureCoordinateReachesTheVertexStage)
+{
+    // TEXCOORD0 carries the position, TEXCOORD1-15 each a red of 16 * index;
+    // the selector register picks which one the quad shows.
+    struct Corner
+    {
+        float coords[16][4];
+    };
+    D3DVERTEXELEMENT9 elements[17];
+    for (std::uint8_t i = 0; i < 16; ++i)
+        elements[i] = {0, static_cast<std::uint16_t>(i * 16), 3, 0, D3DDECLUSAGE_TEXCOORD, i};
+    elements[16] = {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0};
+    Corner corners[4] = {};
+    const float positions[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    for (int c = 0; c < 4; ++c)
+    {
+        corners[c].coords[0][0] = positions[c][0];
+        corners[c].coords[0][1] = positions[c][1];
+        corners[c].coords[0][2] = 0.5f;
+        corners[c].coords[0][3] = 1.0f;
+        for (int i = 1; i < 16; ++i)
+            corners[c].coords[i][0] = static_cast<float>(i * 16) / 255.0f;
+    }
+    std::string inputs, sum;
+    for (int i = 0; i < 16; ++i)
+    {
+        inputs += "   float4 t" + std::to_string(i) + " : TEXCOORD" + std::to_string(i) + ";\n";
+        if (i > 0)
+            sum += " + IN.t" + std::to_string(i) + " * select[" + std::to_string(i) + "].x";
+    }
+    const std::string vs = "struct VertData {\n" + inputs +
+                           "};\nstruct ConnectData { float4 hpos : POSITION; float4 color : COLOR0; };\n"
+                           "ConnectData main(VertData IN, uniform float4 select[16] : register(C0))\n{\n"
+                           "   ConnectData OUT;\n   OUT.hpos = IN.t0;\n   OUT.color = float4((0" +
+                           sum + ").x, 0, 0, 1);\n   return OUT;\n}\n";
+    const std::string ps = "struct ConnectData { float4 color : COLOR0; };\n"
+                           "float4 main(ConnectData IN) : COLOR { return IN.color; }\n";
+    Ref<IDirect3DVertexShader9> vertexShader;
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_TRUE(makeShaders(mDevice, vs, ps, vertexShader, pixelShader));
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    Ref<IDirect3DVertexBuffer9> geometry;
+    ASSERT_EQ(mDevice->CreateVertexDeclaration(elements, declaration.out()), S_OK);
+    ASSERT_EQ(mDevice->CreateVertexBuffer(sizeof(corners), 0, 0, D3DPOOL_MANAGED, geometry.out(), nullptr),
+              S_OK);
+    fillBuffer(geometry.p, corners, sizeof(corners));
+
+    test::LogCapture log;
+    mDevice->SetVertexDeclaration(declaration);
+    mDevice->SetStreamSource(0, geometry, 0, sizeof(Corner));
+    mDevice->SetVertexShader(vertexShader);
+    mDevice->SetPixelShader(pixelShader);
+    for (int i = 1; i < 16; ++i)
+    {
+        float select[16][4] = {};
+        select[i][0] = 1.0f;
+        ASSERT_EQ(mDevice->SetVertexShaderConstantF(0, &select[0][0], 16), S_OK);
+        mDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(mDevice->DrawPrimitive(kTriangleStrip, 0, 2), S_OK);
+        EXPECT_TRUE(
+            near(readBackBuffer()[kSize + 3], 0xFF000000u | (static_cast<std::uint32_t>(i * 16) << 16)))
+            << "TEXCOORD" << i;
+    }
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    mDevice->SetVertexDeclaration(mDeclaration);
+    mDevice->SetStreamSource(0, mVertices, 0, sizeof(Vertex));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+}
+
+TEST_F(GLDeviceTest, InputsPastTheSixteenAttributesAreReportedOnce)
+{
+    // A position and sixteen texture coordinates: one more than OpenGL has
+    // locations for. The last in usage order is named, once per stage, and
+    // the program does not link.
+    std::string inputs = "   float4 position : POSITION;\n", sum = "IN.position";
+    for (int i = 0; i < 16; ++i)
+    {
+        inputs += "   float4 t" + std::to_string(i) + " : TEXCOORD" + std::to_string(i) + ";\n";
+        sum += " + IN.t" + std::to_string(i);
+    }
+    const std::string vs = "struct VertData {\n" + inputs +
+                           "};\nfloat4 main(VertData IN) : POSITION\n{\n   return " + sum + ";\n}\n";
+    const std::string ps = "float4 main() : COLOR { return float4(1, 1, 1, 1); }\n";
+    const std::string otherPs = "float4 main() : COLOR { return float4(0, 1, 0, 1); }\n";
+    Ref<IDirect3DVertexShader9> vertexShader;
+    Ref<IDirect3DPixelShader9> pixelShader, otherPixelShader;
+    Ref<IDirect3DVertexShader9> unused;
+    ASSERT_TRUE(makeShaders(mDevice, vs, ps, vertexShader, pixelShader));
+    ASSERT_TRUE(makeShaders(mDevice, vs, otherPs, unused, otherPixelShader));
+    test::LogCapture log;
+    mDevice->SetVertexShader(vertexShader);
+    for (IDirect3DPixelShader9* shader : {pixelShader.p, otherPixelShader.p, pixelShader.p})
+    {
+        mDevice->SetPixelShader(shader);
+        EXPECT_EQ(mDevice->DrawPrimitive(kTriangleStrip, 0, 2), D3DERR_INVALIDCALL);
+    }
+    mDevice->SetVertexShader(nullptr);
+    mDevice->SetPixelShader(nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "GLDevice::useProgram - vertex inputs left without an attribute location (all 16 "
+                     "taken, or not a vertex usage): TEXCOORD15"));
+}
+
+TEST_F(GLDeviceTest, InstancesKeepTheirVisibilityFromTheNinthCoordinate)
+{
+    // The layout instanced materials use: the object transform's rows at
+    // TEXCOORD4-7 and the visibility at TEXCOORD8; the pixel stage drops
+    // pixels of low visibility. Two instances of a quad over columns 0-2
+    // and 4-6 both cover every pixel.
+    struct Corner
+    {
+        float x, y, z;
+        float u, v;
+    };
+    struct Instance
+    {
+        float rows[4][4];
+        float visibility;
+    };
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, 2, 0, D3DDECLUSAGE_POSITION, 0},  {0, 12, 1, 0, D3DDECLUSAGE_TEXCOORD, 0},
+        {1, 0, 3, 0, D3DDECLUSAGE_TEXCOORD, 4},  {1, 16, 3, 0, D3DDECLUSAGE_TEXCOORD, 5},
+        {1, 32, 3, 0, D3DDECLUSAGE_TEXCOORD, 6}, {1, 48, 3, 0, D3DDECLUSAGE_TEXCOORD, 7},
+        {1, 64, 0, 0, D3DDECLUSAGE_TEXCOORD, 8}, {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0},
+    };
+    const auto x = [](float px) { return (px - 0.5f) / kSize * 2.0f - 1.0f; };
+    const Corner corners[4] = {{x(0), 1.125f, 0.5f, 0, 0},
+                               {x(3), 1.125f, 0.5f, 1, 0},
+                               {x(0), -1.0f, 0.5f, 0, 1},
+                               {x(3), -1.0f, 0.5f, 1, 1}};
+    const float shift = 4.0f / kSize * 2.0f;
+    const Instance instances[2] = {{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 1.0f},
+                                   {{{1, 0, 0, shift}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, 1.0f}};
+    Ref<IDirect3DVertexShader9> vertexShader;
+    Ref<IDirect3DPixelShader9> pixelShader;
+    ASSERT_TRUE(
+        makeShaders(mDevice, R"(struct VertData
+{
+   float3 position : POSITION;
+   float2 texCoord : TEXCOORD0;
+   float4 inst_objectTrans[4] : TEXCOORD4;
+   float inst_visibility : TEXCOORD8;
+};
+struct ConnectData { float4 hpos : POSITION; float2 texCoord : TEXCOORD0; float visibility : TEXCOORD1; };
+ConnectData main(VertData IN)
+{
+   ConnectData OUT;
+   float4x4 objTrans = { IN.inst_objectTrans[0], IN.inst_objectTrans[1], IN.inst_objectTrans[2],
+                         IN.inst_objectTrans[3] };
+   OUT.hpos = mul(objTrans, float4(IN.position, 1));
+   OUT.texCoord = IN.texCoord;
+   OUT.visibility = IN.inst_visibility;
+   return OUT;
+}
+)",
+                    R"(struct ConnectData { float2 texCoord : TEXCOORD0; float visibility : TEXCOORD1; };
+float4 main(ConnectData IN) : COLOR
+{
+   clip(IN.visibility - 0.5);
+   return float4(1, 1, 1, 1);
+}
+)",
+                    vertexShader, pixelShader));
+    drawInstanced({elements, corners, sizeof(corners), sizeof(Corner), instances, sizeof(instances),
+                   sizeof(Instance), vertexShader, pixelShader},
+                  2);
+
+    const std::vector<std::uint32_t> pixels = readBackBuffer();
+    for (UINT row = 0; row < kSize; ++row)
+        for (UINT column = 0; column < kSize; ++column)
+        {
+            const bool covered = column % 4 != 3;
+            EXPECT_TRUE(near(pixels[row * kSize + column], covered ? 0xFFFFFFFFu : 0xFF000000u))
+                << "pixel " << column << ", " << row;
+        }
 }

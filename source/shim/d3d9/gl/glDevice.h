@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "shim/d3d9/gl/glContext.h"
@@ -145,6 +146,8 @@ public:
     static constexpr UINT kBoolRegisters = 16;
     static constexpr UINT kSamplers = 16;
     static constexpr UINT kRenderTargets = 4;
+    /// The vertex attributes OpenGL 3.3 guarantees: as many as Direct3D 9 has texture coordinates.
+    static constexpr UINT kVertexAttributes = 16;
     static constexpr UINT kStreams = 16;
     static constexpr UINT kMaxVolumeExtent = 2048;
 
@@ -172,6 +175,16 @@ private:
             GLboolean transpose = GL_FALSE;
         };
         std::vector<Member> vertexMembers, pixelMembers;
+        /// Where the vertex stage's inputs are bound, by Direct3D usage and
+        /// index: assigned when linking from what the stage declares.
+        struct Attribute
+        {
+            std::uint8_t usage = 0, index = 0;
+            GLuint location = 0;
+        };
+        std::vector<Attribute> attributes;
+        /// The attribute of that usage and index, or -1 when the stage does not read it.
+        GLint locationOf(std::uint8_t usage, std::uint8_t index) const;
     };
     /// The register files of one stage.
     struct Constants
@@ -212,7 +225,9 @@ private:
     void applyRenderStates();
     void applySamplers();
     Program* useProgram();
-    bool setUpVertexInput(INT baseVertex);
+    /// Binds the vertex stage's inputs to locations before the program links.
+    void bindAttributes(Program& p, const GLShaderStage& vs);
+    bool setUpVertexInput(const Program& p);
     HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed, INT baseVertex, UINT startVertex,
                  UINT startIndex);
     template <class T>
@@ -257,6 +272,8 @@ private:
     GLPixelShader* mPixelShader = nullptr;
     GLShaderStage mFixedVertex, mFixedPixel;
     std::map<std::pair<std::uint64_t, std::uint64_t>, Program> mPrograms;
+    /// Vertex stages already reported for an input left without a location.
+    std::set<std::uint64_t> mUnplacedInputsReported;
     Constants mVertexConstants, mPixelConstants;
     bool mInScene = false;
 };

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "console/console.h"
 #include "shim/d3d9/gl/glDevice.h"
 
 namespace
@@ -115,49 +117,40 @@ float floatBits(DWORD value)
     return f;
 }
 
-// Where each vertex usage goes: the program binds the same names.
+// Direct3D's vertex usages by number, as the shader text names its inputs.
 constexpr const char* kUsageNames[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",     "PSIZE",
                                        "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
                                        "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
+constexpr std::uint8_t kUsageCount = sizeof(kUsageNames) / sizeof(kUsageNames[0]);
 
-GLint attributeLocation(std::uint8_t usage, std::uint8_t index)
+// The usage and index of an input named by the attribute prefix and a
+// semantic ("qa_TEXCOORD12"); false for a semantic Direct3D 9 has no usage for.
+bool usageOfAttribute(const std::string& name, std::uint8_t& usage, std::uint8_t& index)
 {
-    switch (usage)
-    {
-    case 0:
-    case 9:
-        return index == 0 ? 0 : -1;
-    case 3:
-        return index == 0 ? 1 : -1;
-    case 10:
-        return index < 2 ? 2 + index : -1;
-    case 5:
-        return index < 8 ? 4 + index : -1;
-    case 6:
-        return index == 0 ? 12 : -1;
-    case 7:
-        return index == 0 ? 13 : -1;
-    case 1:
-        return index == 0 ? 14 : -1;
-    case 2:
-        return index == 0 ? 15 : -1;
-    default:
-        return -1;
-    }
+    const std::size_t prefix = std::strlen(D3DXShaderBlob::kAttributePrefix);
+    std::size_t digits = name.size();
+    while (digits > prefix && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    if (digits == name.size() || name.size() - digits > 2)
+        return false;
+    const int number = std::stoi(name.substr(digits));
+    if (number > 15)
+        return false;
+    const std::string semantic = name.substr(prefix, digits - prefix);
+    for (std::uint8_t u = 0; u < kUsageCount; ++u)
+        if (semantic == kUsageNames[u])
+        {
+            usage = u;
+            index = static_cast<std::uint8_t>(number);
+            return true;
+        }
+    return false;
 }
 
-void bindAttributeNames(GLuint program)
+// A pre-transformed position feeds the same input as a position.
+std::uint8_t inputUsage(std::uint8_t usage)
 {
-    for (std::uint8_t usage = 0; usage < 14; ++usage)
-        for (std::uint8_t index = 0; index < 8; ++index)
-        {
-            const GLint location = attributeLocation(usage, index);
-            if (location < 0 || (usage == 9))
-                continue;
-            const std::string name =
-                std::string(D3DXShaderBlob::kAttributePrefix) + kUsageNames[usage] + std::to_string(index);
-            glBindAttribLocation(program, static_cast<GLuint>(location), name.c_str());
-        }
+    return usage == D3DDECLUSAGE_POSITIONT ? D3DDECLUSAGE_POSITION : usage;
 }
 
 D3DMATRIX multiply(const D3DMATRIX& a, const D3DMATRIX& b)
@@ -528,7 +521,7 @@ GLDevice::Program* GLDevice::useProgram()
         p.name = glCreateProgram();
         glAttachShader(p.name, vs.shader());
         glAttachShader(p.name, ps.shader());
-        bindAttributeNames(p.name);
+        bindAttributes(p, vs);
         glLinkProgram(p.name);
         GLint ok = 0;
         glGetProgramiv(p.name, GL_LINK_STATUS, &ok);
@@ -673,7 +666,52 @@ GLDevice::Program* GLDevice::useProgram()
     return &p;
 }
 
-bool GLDevice::setUpVertexInput(INT)
+GLint GLDevice::Program::locationOf(std::uint8_t usage, std::uint8_t index) const
+{
+    for (const Attribute& a : attributes)
+        if (a.usage == usage && a.index == index)
+            return static_cast<GLint>(a.location);
+    return -1;
+}
+
+void GLDevice::bindAttributes(Program& p, const GLShaderStage& vs)
+{
+    // Locations go in usage order, so the position takes location 0.
+    std::vector<std::pair<Program::Attribute, const std::string*>> declared;
+    std::vector<const std::string*> unplaced;
+    for (const std::string& name : vs.inputs())
+    {
+        Program::Attribute a;
+        if (usageOfAttribute(name, a.usage, a.index))
+            declared.emplace_back(a, &name);
+        else
+            unplaced.push_back(&name);
+    }
+    std::sort(declared.begin(), declared.end(),
+              [](const auto& l, const auto& r)
+              { return std::tie(l.first.usage, l.first.index) < std::tie(r.first.usage, r.first.index); });
+    for (auto& [a, name] : declared)
+    {
+        if (p.attributes.size() == kVertexAttributes)
+        {
+            unplaced.push_back(name);
+            continue;
+        }
+        a.location = static_cast<GLuint>(p.attributes.size());
+        glBindAttribLocation(p.name, a.location, name->c_str());
+        p.attributes.push_back(a);
+    }
+    if (unplaced.empty() || !mUnplacedInputsReported.insert(vs.serial()).second)
+        return;
+    std::string names;
+    for (const std::string* name : unplaced)
+        names += (names.empty() ? "" : ", ") + name->substr(std::strlen(D3DXShaderBlob::kAttributePrefix));
+    Con::warnLine("GLDevice::useProgram - vertex inputs left without an attribute location (all %u taken, "
+                  "or not a vertex usage): %s",
+                  kVertexAttributes, names.c_str());
+}
+
+bool GLDevice::setUpVertexInput(const Program& p)
 {
     if (!mDeclaration)
         return false;
@@ -681,7 +719,8 @@ bool GLDevice::setUpVertexInput(INT)
     std::uint32_t enabled = 0;
     for (const D3DVERTEXELEMENT9& e : mDeclaration->elements())
     {
-        const GLint location = attributeLocation(e.Usage, e.UsageIndex);
+        // An element the vertex stage does not read is skipped, as Direct3D does.
+        const GLint location = p.locationOf(inputUsage(e.Usage), e.UsageIndex);
         if (location < 0)
             continue;
         const Stream& stream = mStreams[e.Stream];
@@ -738,12 +777,13 @@ bool GLDevice::setUpVertexInput(INT)
         glEnableVertexAttribArray(static_cast<GLuint>(location));
         enabled |= 1u << location;
     }
-    for (GLuint location = 0; location < 16; ++location)
+    for (GLuint location = 0; location < kVertexAttributes; ++location)
         if (!(enabled & (1u << location)))
             glDisableVertexAttribArray(location);
     // Vertices without a colour are white in Direct3D.
-    if (!(enabled & (1u << 2)))
-        glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+    const GLint color = p.locationOf(D3DDECLUSAGE_COLOR, 0);
+    if (color >= 0 && !(enabled & (1u << color)))
+        glVertexAttrib4f(static_cast<GLuint>(color), 1.0f, 1.0f, 1.0f, 1.0f);
     return true;
 }
 
@@ -787,7 +827,8 @@ HRESULT GLDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, bool indexed,
     bindFramebuffer();
     applyRenderStates();
     applySamplers();
-    if (!useProgram() || !setUpVertexInput(baseVertex))
+    const Program* program = useProgram();
+    if (!program || !setUpVertexInput(*program))
         return D3DERR_INVALIDCALL;
     for (UINT unit = 0; unit < kSamplers; ++unit)
     {

@@ -718,6 +718,37 @@ std::uint64_t nextShaderSerial()
     return ++serial;
 }
 
+// The attribute inputs a vertex stage's text declares at file scope
+// ("in vec4 qa_TEXCOORD8;", perhaps behind a layout qualifier), in order.
+std::vector<std::string> attributeNames(const std::string& glsl)
+{
+    std::vector<std::string> names;
+    const std::string prefix = D3DXShaderBlob::kAttributePrefix;
+    std::size_t start = 0;
+    while (start < glsl.size())
+    {
+        std::size_t end = glsl.find('\n', start);
+        if (end == std::string::npos)
+            end = glsl.size();
+        std::string line = glsl.substr(start, end - start);
+        start = end + 1;
+        if (line.compare(0, 7, "layout(") == 0)
+        {
+            const std::size_t close = line.find(") ");
+            line = close == std::string::npos ? std::string() : line.substr(close + 2);
+        }
+        const std::size_t semicolon = line.find(';');
+        if (line.compare(0, 3, "in ") != 0 || semicolon == std::string::npos)
+            continue;
+        const std::size_t space = line.rfind(' ', semicolon);
+        const std::string name = line.substr(space + 1, semicolon - space - 1);
+        if (name.compare(0, prefix.size(), prefix) == 0 &&
+            std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
+    return names;
+}
+
 // Renames the shader's own entry so that a wrapper can run after it.
 bool renameEntry(std::string& glsl)
 {
@@ -751,6 +782,9 @@ bool GLShaderStage::createFromGlsl(bool pixelStage, const std::string& glsl, std
 {
     [[maybe_unused]] const GLDriverAllocations driver;
     mSerial = nextShaderSerial();
+    mInputs.clear();
+    if (!pixelStage)
+        mInputs = attributeNames(glsl);
     mShader = glCreateShader(pixelStage ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER);
     const char* text = glsl.c_str();
     glShaderSource(mShader, 1, &text, nullptr);

@@ -349,9 +349,13 @@ public:
     const D3DXShaderBlob& blob() const { return mBlob; }
     /// A number no other stage of this run has, for caching linked programs.
     std::uint64_t serial() const { return mSerial; }
+    /// The vertex inputs the stage's text declares, by their GLSL names
+    /// (the attribute prefix and a semantic), each once.
+    const std::vector<std::string>& inputs() const { return mInputs; }
 
 private:
     D3DXShaderBlob mBlob;
+    std::vector<std::string> mInputs;
     GLuint mShader = 0;
     std::uint64_t mSerial = 0;
 };
