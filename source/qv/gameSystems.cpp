@@ -34,6 +34,31 @@ CGameSystems::~CGameSystems()
     gGameMap = nullptr;
 }
 
+bool CPathfinder2::init(std::int32_t width, std::int32_t height)
+{
+    if (width < 1 || height < 1 || width > 512 || height > 512)
+    {
+        CIO::error("%s - wrong map dimensions.", "CPathfinder2::init");
+        return false;
+    }
+    mWidth = width;
+    mHeight = height;
+    return true;
+}
+
+void RayCastState::addExcludedId(std::uint32_t id)
+{
+    if (std::find(mExcludedIds.begin(), mExcludedIds.end(), id) == mExcludedIds.end())
+        mExcludedIds.push_back(id);
+}
+
+void RayCastState::removeExcludedId(std::uint32_t id)
+{
+    const auto found = std::find(mExcludedIds.begin(), mExcludedIds.end(), id);
+    if (found != mExcludedIds.end())
+        mExcludedIds.erase(found);
+}
+
 CConverter::CConverter()
 {
     for (const char* name : {"str", "dex", "con", "per", "int", "cha"})

@@ -210,7 +210,7 @@ bool GameBase::setGameFloorProperty(void* object, const char*, const char* data)
     const long value = data ? std::strtol(data, nullptr, 10) : 0;
     self->mGameFloor = static_cast<std::int32_t>(value);
     if (gGameMap)
-        gGameMap->setObjectFloor(self, self->mGameFloor);
+        gGameMap->assignObjectToFloor(self, self->mGameFloor);
     return false;
 }
 
@@ -227,7 +227,7 @@ GameBase::GameBase()
 GameBase::~GameBase()
 {
     if (mGameFloor != -1 && gGameMap)
-        gGameMap->setObjectFloor(this, -1);
+        gGameMap->assignObjectToFloor(this, -1);
     unsubscribeReload();
 }
 

@@ -401,8 +401,10 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
     PlacementTile answer;
     for (std::int32_t s = kFormationSlots - 1; s >= 0 && !found; --s)
     {
-        std::vector<std::pair<std::int32_t, std::int32_t>> candidates =
-            map.findConnectedFreeTiles(tiles[s].x, tiles[s].y, floor, kFormationCandidates);
+        std::vector<std::pair<std::int32_t, std::int32_t>> candidates;
+        for (const TilePoint& tile :
+             map.findConnectedFreeTiles({tiles[s].x, tiles[s].y, floor}, std::uint32_t(kFormationCandidates)))
+            candidates.emplace_back(tile.x, tile.y);
         candidates.erase(
             std::remove_if(candidates.begin(), candidates.end(),
                            [&](const std::pair<std::int32_t, std::int32_t>& tile)

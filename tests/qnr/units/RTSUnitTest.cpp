@@ -79,7 +79,7 @@ public:
     float fadeTime() const { return mFadeTime; }
 };
 
-using test::BlockedTiles;
+using test::setBlockedTiles;
 
 /// A path finder that finds a way from anywhere.
 class OpenPaths : public CPathfinder2
@@ -102,7 +102,7 @@ protected:
                                "boundingBox = \"0.8 0.6 2\"; walkSpeed = 1.5; pushedSpeed = 0.5;");
         CConverter::get()->addCreatureType(0, "Human", "CoreBody");
         gGameMap->setGridSize(64, 64, 1);
-        gGameMap->setPassabilitySource(&mBlocked);
+        setBlockedTiles({});
     }
     ~UnitCore() override
     {
@@ -110,7 +110,6 @@ protected:
         for (const auto& made : mCharacters)
             if (SimObject* proxy = made->getScriptObject())
                 proxy->deleteObject();
-        gGameMap->setPassabilitySource(nullptr);
     }
 
     CCharacter& character(std::int32_t id, const TilePos& tile)
@@ -132,7 +131,6 @@ protected:
     test::SimKernel mKernel;
     CGameSystems mSystems;
     test::MountedFolder mFolder{"unitcore"};
-    BlockedTiles mBlocked;
     RTSUnitData* mData = nullptr;
     std::vector<std::unique_ptr<CCharacter>> mCharacters;
     test::UnitBodies mBodies;
@@ -436,7 +434,7 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
 
     // A blocked slot sends the search to the tiles around the slots, and
     // every tile keeps its occupant afterwards.
-    mBlocked.mBlocked = {{32, 31}};
+    setBlockedTiles({{32, 31}});
     const auto occupants = [&]()
     {
         std::vector<std::pair<std::int32_t, std::int32_t>> all;
