@@ -31,7 +31,8 @@ public:
     {
         if (!mHasTerrain)
             return false;
-        const bool underShape = mShapeColumns.count({std::int32_t(std::floor(start.x)), std::int32_t(std::floor(start.y))});
+        const bool underShape =
+            mShapeColumns.count({std::int32_t(std::floor(start.x)), std::int32_t(std::floor(start.y))});
         if (underShape && (typeMask & StaticShapeObjectType))
         {
             hit.object = &mShape;
@@ -126,12 +127,13 @@ TEST_F(GameMap, NoTerrainGivesHeightZeroAndOneSkyRayWarning)
     map().Create(4, 3, 1);
     ASSERT_TRUE(map().isCreated());
     const auto& lines = log.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const test::LoggedLine& line) {
-                                return line.text ==
-                                       "Warning: CGameMap::buildHeightMap - sky ray didn't reach the terrain.";
-                            }),
-              1);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const test::LoggedLine& line) {
+                          return line.text ==
+                                 "Warning: CGameMap::buildHeightMap - sky ray didn't reach the terrain.";
+                      }),
+        1);
     for (std::int32_t x = 0; x < 4; ++x)
         for (std::int32_t y = 0; y < 3; ++y)
         {
