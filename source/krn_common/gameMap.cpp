@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
@@ -194,7 +195,13 @@ void CGameMap::registerGridObject()
     }
     auto* grid = new GridObject;
     if (!grid->addToSim(GridObject::ObjectName))
+    {
         grid->deleteObject();
+        return;
+    }
+    // In the root group the object goes with the simulation when the program
+    // ends inside a location.
+    Sim::getRootGroup()->addObject(grid);
 }
 
 void CGameMap::unregisterGridObject()

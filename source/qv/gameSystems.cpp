@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -141,6 +142,14 @@ void CGC::startGame()
         return;
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);
+    // The level's size: each side and the floor count within 1..1024.
+    const auto levelValue = [](const char* expression)
+    { return std::clamp(std::int32_t(Con::evaluateText(expression).getInt()), 1, 1024); };
+    const std::int32_t width = levelValue("return theLevelInfo.qel_w;");
+    const std::int32_t height = levelValue("return theLevelInfo.qel_h;");
+    const std::int32_t floors = levelValue("return theLevelInfo.qel_z;");
+    if (gGameMap)
+        gGameMap->Create(width, height, floors);
     // The population of every object list once the location is entered.
     KrnRegistry::printStats();
 }
@@ -153,6 +162,15 @@ void CGC::endGame()
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);
     Con::setVariableText("Qel::GameRunning", "0");
+}
+
+ConsoleFunction(connectQelGame, void, 1, 1, "() Leaves the current location and enters it again.")
+{
+    if (CGC* controller = CGC::get())
+    {
+        controller->endGame();
+        controller->startGame();
+    }
 }
 
 void CGC::startGameplay()

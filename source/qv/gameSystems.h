@@ -335,7 +335,9 @@ public:
 
     // ---- Locations.
     /// Enters the current location; nothing while "Qel::GameRunning" is
-    /// set. The music of the previous one stops at once.
+    /// set. The music of the previous one stops at once; the game map is
+    /// made with the level's size (theLevelInfo's qel_w, qel_h and qel_z,
+    /// each within 1..1024).
     void startGame();
     /// Leaves the location; nothing unless "Qel::GameRunning" is set. The
     /// music stops at once and "Qel::GameRunning" becomes "0".

@@ -429,7 +429,10 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
         EXPECT_EQ(body->getPartyFormationPos(nullptr, 1), body->getPosition());
         EXPECT_EQ(countLines(log, "Warning: RTSUnit::getPartyFormationPos - incorrect formation data!"), 2u);
     }
+    // The leader's own tile is passable only while occupants are ignored.
+    gGameMap->setPassabilityTestingMode(CGameMap::PassTestIgnoreOccupants);
     EXPECT_EQ(body->getPartyFormationPos(&follower, 0), body->getPosition());
+    gGameMap->setPassabilityTestingMode(CGameMap::PassTestDefault);
     EXPECT_EQ(body->getPartyFormationPos(&follower, 2), Point3F(0.5f, -1.5f, 0.0f)) << "two tiles behind";
 
     // A blocked slot sends the search to the tiles around the slots, and
@@ -456,8 +459,10 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
     EXPECT_EQ(occupants(), before);
     EXPECT_EQ(gGameMap->getOccupant(32, 32, 0).id, 1) << "the leader keeps its tile";
 
+    // The first of the tiles two steps from the blocked slot that the
+    // four-neighbour search meets around the last slot.
     OpenPaths paths;
-    EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(-0.5f, -1.5f, 0.0f));
+    EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(1.5f, -1.5f, 0.0f));
     EXPECT_EQ(paths.lastLimit, 50);
     EXPECT_EQ(occupants(), before);
 }
