@@ -269,6 +269,11 @@ public:
     /// The floor a world point is on; 0, with a warning, outside the map.
     std::int32_t getFloorByHeight(const Point3F& point) const;
     std::int32_t getFloorByHeight(const TilePoint& tile, float z) const;
+    /// The ground height under a moving point: the plane through the
+    /// smoothed heights of its tile and the two neighbours of its 45-degree
+    /// sector. Off the map the nearest edge tile's height; 0 for a floor the
+    /// map lacks.
+    float interpolateHeightByTiles(const Point3F& point, std::int32_t floor) const;
     /// Sets the passable flags from the scene: floor 0 where the nearest thing
     /// under the sky is terrain, upper floors where a building's floor lies.
     void buildPassMap();

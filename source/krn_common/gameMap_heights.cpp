@@ -6,6 +6,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/virtualShapes.h"
+#include "math/mPlane.h"
 #include "scene/sceneObject.h"
 #include "terrain/terrData.h"
 
@@ -190,4 +191,55 @@ std::int32_t CGameMap::getFloorByHeight(const TilePoint& tile, float z) const
     while (f < mFloorCount && z >= tileAt(tile.x, tile.y).height[f])
         ++f;
     return f - 1;
+}
+
+float CGameMap::interpolateHeightByTiles(const Point3F& point, std::int32_t floor) const
+{
+    if (floor < 0 || floor >= mFloorCount)
+        return 0.0f;
+    TilePoint tile = worldToTile(point);
+    if (!isTileInside(tile))
+    {
+        clampTile(tile);
+        return tileAt(tile.x, tile.y).height[floor];
+    }
+    const Point3F centre = tileToWorld2D(tile.x, tile.y);
+    // Measured from +y towards +x, in 0..360 degrees.
+    float a = std::atan2(point.x - centre.x, point.y - centre.y);
+    if (a < 0.0f)
+        a += 6.2831855f;
+    else if (a >= 6.2831855f)
+        a -= 6.2831855f;
+    const float degrees = a * 180.0f / 3.1415927f;
+    // The two neighbours of each 45-degree sector, clockwise from +y.
+    static constexpr std::int32_t kSectors[8][4] = {
+        {0, 1, 1, 1},    {1, 1, 1, 0},    {1, 0, 1, -1},  {1, -1, 0, -1},
+        {0, -1, -1, -1}, {-1, -1, -1, 0}, {-1, 0, -1, 1}, {-1, 1, 0, 1},
+    };
+    TilePoint first = tile;
+    TilePoint second = tile;
+    if (degrees >= 0.0f && degrees < 360.0f)
+    {
+        const std::int32_t* sector = kSectors[std::int32_t(degrees / 45.0f)];
+        first = {tile.x + sector[0], tile.y + sector[1]};
+        second = {tile.x + sector[2], tile.y + sector[3]};
+    }
+    const float own = tileAt(tile.x, tile.y).smoothHeight[floor];
+    if (!isTileInside(first) || !isTileInside(second))
+        return own;
+    const auto corner = [&](const TilePoint& at)
+    {
+        Point3F c = tileToWorld2D(at.x, at.y);
+        c.z = tileAt(at.x, at.y).smoothHeight[floor];
+        return c;
+    };
+    Plane3F plane;
+    planeFromPoints(plane, corner(first), corner(second), Point3F(centre.x, centre.y, own));
+    if (std::fabs(plane.z) < 0.000001f)
+    {
+        CIO::warning("%s - failed to intersect with interpolation plane.",
+                     "CGameMap::interpolateHeightByTiles");
+        return 0.0f;
+    }
+    return -(plane.x * point.x + plane.y * point.y + plane.d) / plane.z;
 }

@@ -406,6 +406,36 @@ TEST_F(GameMap, TheFloorOfAPointIsTheLastOneBelowIt)
     EXPECT_TRUE(log.contains("Warning: CGameMap::getMidFloorHeight() - wrong floor param."));
 }
 
+TEST_F(GameMap, GroundHeightsInterpolateAcrossTiles)
+{
+    // A slope rising one unit per tile in x; smoothing keeps it inside.
+    map().setGridSize(7, 7, 1);
+    for (std::int32_t x = 0; x < 7; ++x)
+        for (std::int32_t y = 0; y < 7; ++y)
+            map().setFloorHeight(x, y, 0, float(x));
+    map().smoothHeights(1.0f, 0);
+    const struct
+    {
+        const char* name;
+        Point3F point;
+        float z;
+    } cases[] = {
+        {"a tile centre", {0.5f, 0.5f, 0.0f}, 3.0f},
+        {"towards the next column", {0.9f, 0.5f, 0.0f}, 3.4f},
+        {"back and down", {0.1f, 0.2f, 0.0f}, 2.6f},
+        {"off the map: the edge tile's own height", {-9.0f, 0.5f, 0.0f}, 0.0f},
+        {"beyond the far edge", {9.0f, 0.5f, 0.0f}, 6.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(map().interpolateHeightByTiles(c.point, 0), c.z, 1e-4f) << c.name;
+    // On the edge column the sector's neighbour lies outside: the tile's own
+    // smoothed height.
+    const TilePoint edge{6, 3};
+    EXPECT_FLOAT_EQ(map().interpolateHeightByTiles(Point3F(3.9f, 0.5f, 0.0f), 0),
+                    map().getSmoothHeightAt(edge, 0));
+    EXPECT_EQ(map().interpolateHeightByTiles(Point3F(0.5f, 0.5f, 0.0f), 3), 0.0f) << "a floor the map lacks";
+}
+
 TEST_F(GameMap, FloorAssignmentsWaitForTheMapAndKeepOneEntryPerObject)
 {
     StaticShape early;
