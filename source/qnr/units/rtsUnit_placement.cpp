@@ -35,8 +35,8 @@ struct PlacementTile
 
 PlacementTile placementTileOf(const CGameMap& map, const Point3F& point)
 {
-    return {map.getWidth() / 2 + static_cast<std::int32_t>(std::floor(point.x)),
-            map.getHeight() / 2 + static_cast<std::int32_t>(std::floor(point.y))};
+    const TilePoint tile = map.worldToTile(point);
+    return {tile.x, tile.y};
 }
 
 Point3F placementTileCentre(const CGameMap& map, std::int32_t x, std::int32_t y, std::int32_t floor)
