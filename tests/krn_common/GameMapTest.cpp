@@ -436,6 +436,34 @@ TEST_F(GameMap, GroundHeightsInterpolateAcrossTiles)
     EXPECT_EQ(map().interpolateHeightByTiles(Point3F(0.5f, 0.5f, 0.0f), 3), 0.0f) << "a floor the map lacks";
 }
 
+TEST_F(GameMap, AHiddenFloorsShapesStopCatchingRaysOnTheClient)
+{
+    map().Create(4, 4, 3);
+    StaticShape upstairs;
+    StaticShape twin;
+    twin.setNetFlags(twin.getNetFlags() | NetObject::ClientGhost);
+    upstairs.setClientObject(&twin);
+    StaticShape lone;
+    map().assignObjectToFloor(&upstairs, 1);
+    map().assignObjectToFloor(&lone, 1);
+
+    map().showFloorObjects(0, 1);
+    EXPECT_EQ(twin.getCollisionSuspendCount(), 1u);
+    EXPECT_TRUE(upstairs.isCollisionEnabled()) << "the server object keeps its collision";
+    EXPECT_TRUE(lone.isCollisionEnabled()) << "no twin, nothing to hide";
+    map().showFloorObjects(2, 1);
+    EXPECT_EQ(twin.getCollisionSuspendCount(), 1u) << "hidden once only";
+    map().showFloorObjects(1, -1);
+    EXPECT_TRUE(twin.isCollisionEnabled());
+    map().showFloorObjects(1, 1);
+    EXPECT_EQ(twin.getCollisionSuspendCount(), 1u) << "the same floor ends hidden";
+    map().showFloorObjects(1, 7);
+    EXPECT_TRUE(twin.isCollisionEnabled());
+    upstairs.setClientObject(nullptr);
+    map().assignObjectToFloor(&upstairs, -1);
+    map().assignObjectToFloor(&lone, -1);
+}
+
 TEST_F(GameMap, FloorAssignmentsWaitForTheMapAndKeepOneEntryPerObject)
 {
     StaticShape early;
