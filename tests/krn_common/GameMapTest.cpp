@@ -436,6 +436,30 @@ TEST_F(GameMap, GroundHeightsInterpolateAcrossTiles)
     EXPECT_EQ(map().interpolateHeightByTiles(Point3F(0.5f, 0.5f, 0.0f), 3), 0.0f) << "a floor the map lacks";
 }
 
+TEST_F(GameMap, OccupantsAreClearedKeepingTheirKindAndScriptBlocksAreListed)
+{
+    map().setGridSize(3, 3, 2);
+    map().setTileOccupant({2, 1, 1}, CGameMap::OccupantNone, CGameMap::ScriptBlockedId);
+    map().setTileOccupant(0, 2, 0, CGameMap::OccupantNone, CGameMap::ScriptBlockedId);
+    map().setTileOccupant(1, 1, 0, CGameMap::OccupantDoor, 40);
+    EXPECT_EQ(map().getBlockedTiles(), (std::vector<TilePos>{{0, 2, 0}, {2, 1, 1}})) << "x, y, floor order";
+    EXPECT_TRUE(map().isTileOccupied({1, 1, 0}));
+    map().clearTileOccupant(1, 1, 0);
+    EXPECT_FALSE(map().isTileOccupied(1, 1, 0));
+    EXPECT_EQ(map().getTileOccupantType(1, 1, 0), CGameMap::OccupantDoor) << "the kind stays";
+    map().clearAllOccupants();
+    EXPECT_TRUE(map().getBlockedTiles().empty());
+    map().addTilePrefabCount({2, 2, 1}, 2);
+    map().addTilePrefabCount({2, 2, 1}, -1);
+    EXPECT_EQ(map().getPrefabCount({2, 2, 1}), 1);
+    EXPECT_EQ(map().getPathCost(2, 2), 0);
+
+    test::LogCapture log;
+    EXPECT_FALSE(CPathfinder2::get()->init(1, 513));
+    EXPECT_TRUE(log.contains("Error: CPathfinder2::init - wrong map dimensions."));
+    EXPECT_TRUE(CPathfinder2::get()->init(512, 1));
+}
+
 TEST_F(GameMap, AHiddenFloorsShapesStopCatchingRaysOnTheClient)
 {
     map().Create(4, 4, 3);
