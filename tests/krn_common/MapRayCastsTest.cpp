@@ -178,4 +178,19 @@ TEST_F(MapRayCasts, AnAlreadySuspendedObjectKeepsItsCountAndMissingIdsAreSkipped
     EXPECT_EQ(hit.object, nullptr);
     EXPECT_EQ(hit.t, 2.0f);
 }
+TEST_F(MapRayCasts, TerrainRaysMeetOnlyTheClientsTerrain)
+{
+    test::BoxSceneObject ground(Box3F(-10, -10, -1, 10, 10, 0), Point3F(0, 0, 0), TerrainObjectType);
+    test::BoxSceneObject serverGround(Box3F(-10, -10, -1, 10, 10, 0), Point3F(0, 0, 5), TerrainObjectType);
+    ASSERT_TRUE(gClientContainer.addObject(&ground));
+    ASSERT_TRUE(gServerContainer.addObject(&serverGround));
+    RayHitInfo hit;
+    ASSERT_TRUE(castTerrainRay({3, 0, 10}, {3, 0, -10}, hit)) << "through the boxes of the other types";
+    EXPECT_EQ(hit.object, &ground);
+    EXPECT_NEAR(hit.t, 0.5f, 1e-4f);
+    EXPECT_FALSE(castTerrainRay({3, 0, 10}, {3, 0, 1}, hit)) << "the server's terrain is not cast";
+    EXPECT_EQ(hit.t, 2.0f);
+    gClientContainer.removeObject(&ground);
+    gServerContainer.removeObject(&serverGround);
+}
 } // namespace map_ray_casts_test
