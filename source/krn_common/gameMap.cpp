@@ -559,30 +559,41 @@ std::vector<GameBase*> CGameMap::getFloorObjects(std::int32_t floor) const
     return objects;
 }
 
+void CGameMap::setFloorObjectShown(GameBase* object, bool shown)
+{
+    if (!dynamic_cast<StaticShape*>(object))
+        return;
+    auto* twin = dynamic_cast<SceneObject*>(object->getClientObject());
+    if (!twin)
+        return;
+    if (shown && !twin->isCollisionEnabled())
+        twin->resumeCollision();
+    else if (!shown && twin->isCollisionEnabled())
+        twin->suspendCollision();
+}
+
 void CGameMap::showFloorObjects(std::int32_t shownFloor, std::int32_t hiddenFloor)
 {
-    // A hidden floor's shapes stop catching rays and clicks through their
-    // client twins' collision.
     const auto show = [this](std::int32_t floor, bool shown)
     {
         if (floor < 0 || floor >= mFloorCount)
             return;
         const auto [first, last] = mFloorObjects.equal_range(floor);
         for (auto entry = first; entry != last; ++entry)
-        {
-            if (!dynamic_cast<StaticShape*>(entry->second))
-                continue;
-            auto* twin = dynamic_cast<SceneObject*>(entry->second->getClientObject());
-            if (!twin)
-                continue;
-            if (shown && !twin->isCollisionEnabled())
-                twin->resumeCollision();
-            else if (!shown && twin->isCollisionEnabled())
-                twin->suspendCollision();
-        }
+            setFloorObjectShown(entry->second, shown);
     };
     show(shownFloor, true);
     show(hiddenFloor, false);
+}
+
+void CGameMap::setFloorObjectsVisible(bool allFloors)
+{
+    const CGC* controller = CGC::get();
+    const CCharacterCommon* controlled = controller ? controller->getControlledChar() : nullptr;
+    if (!controlled)
+        return;
+    for (const auto& [floor, object] : mFloorObjects)
+        setFloorObjectShown(object, allFloors || floor == controlled->getFloor());
 }
 
 GameBuilding* CGameMap::findBuildingAt(const Point3F& point) const

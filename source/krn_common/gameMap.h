@@ -288,6 +288,10 @@ public:
     /// Shows the objects of shownFloor, then hides those of hiddenFloor; a
     /// floor the map lacks is skipped.
     void showFloorObjects(std::int32_t shownFloor, std::int32_t hiddenFloor);
+    /// With a controlled character: every floor's objects shown, or only
+    /// those of the character's floor and the others hidden. Nothing without
+    /// one.
+    void setFloorObjectsVisible(bool allFloors);
     /// The objects assigned to a floor, in assignment order.
     std::vector<GameBase*> getFloorObjects(std::int32_t floor) const;
 
@@ -337,6 +341,9 @@ private:
         for (MapTile& tile : mTiles)
             fn(tile);
     }
+    /// A hidden floor's shapes stop catching rays and clicks through their
+    /// client twins' collision; other objects are left alone.
+    static void setFloorObjectShown(GameBase* object, bool shown);
     /// Passable flags and heights from the scene, exit and spawn flags cleared.
     void generateTiles();
     void registerGridObject();

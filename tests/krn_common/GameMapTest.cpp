@@ -19,6 +19,7 @@
 #include "qv/mapDoor.h"
 #include "support/logCapture.h"
 #include "terrain/terrData.h"
+#include "testCharacter.h"
 
 namespace game_map_test
 {
@@ -483,6 +484,22 @@ TEST_F(GameMap, AHiddenFloorsShapesStopCatchingRaysOnTheClient)
     EXPECT_EQ(twin.getCollisionSuspendCount(), 1u) << "the same floor ends hidden";
     map().showFloorObjects(1, 7);
     EXPECT_TRUE(twin.isCollisionEnabled());
+
+    // Only the controlled character's floor is shown, or every floor.
+    map().setFloorObjectsVisible(false);
+    EXPECT_TRUE(twin.isCollisionEnabled()) << "nobody controlled: nothing changes";
+    test::TestCharacter walker;
+    walker.setHP(10);
+    walker.setGridPosRaw({1, 1, 0});
+    walker.setID(3);
+    CGC::get()->mCharacters.push_back(&walker);
+    CGC::get()->mControlledCharId = 3;
+    map().setFloorObjectsVisible(false);
+    EXPECT_FALSE(twin.isCollisionEnabled());
+    map().setFloorObjectsVisible(true);
+    EXPECT_TRUE(twin.isCollisionEnabled());
+    CGC::get()->mControlledCharId = -1;
+    CGC::get()->mCharacters.clear();
     upstairs.setClientObject(nullptr);
     map().assignObjectToFloor(&upstairs, -1);
     map().assignObjectToFloor(&lone, -1);
