@@ -52,11 +52,12 @@ bool isPillar(std::int32_t x, std::int32_t y)
     return x % 6 == 0 && y % 3 == 0;
 }
 
-class PillarTiles : public TilePassability
+void markPillars(CGameMap& map)
 {
-public:
-    bool isPassable(std::int32_t x, std::int32_t y, std::int32_t) const override { return !isPillar(x, y); }
-};
+    for (std::int32_t x = 0; x < map.getWidth(); ++x)
+        for (std::int32_t y = 0; y < map.getHeight(); ++y)
+            map.setTilePassable(x, y, 0, !isPillar(x, y));
+}
 
 float tileCentre(std::int32_t tile)
 {
@@ -176,7 +177,7 @@ struct RayScene
     RayScene()
     {
         map.setGridSize(kMapSize, kMapSize, 1);
-        map.setPassabilitySource(&pillars);
+        markPillars(map);
         const CurrentMap current(map);
         // Each follower closes on a pillar from the west, heading up to 40
         // degrees off it either way.
@@ -218,7 +219,6 @@ struct RayScene
             world->removeCollisionObject(object.get());
     }
 
-    PillarTiles pillars;
     CGameMap map;
     std::vector<Situation> situations;
     std::int64_t rays = 0;
@@ -353,7 +353,7 @@ struct MoveScene
         }
         CConverter::get()->addCreatureType(0, "Human", "UnitMoveBenchBody");
         gGameMap->setGridSize(kMapSize, kMapSize, 1);
-        gGameMap->setPassabilitySource(&pillars);
+        markPillars(*gGameMap);
         Con::setVariable("$Qel::GameRunning", "1");
         ready = ready && pair.connect();
         if (!ready)
@@ -419,7 +419,6 @@ struct MoveScene
             if (SimObject* proxy = made->getScriptObject())
                 proxy->deleteObject();
         }
-        gGameMap->setPassabilitySource(nullptr);
     }
 
     /// One simulation tick of every unit's head movement command, as the
@@ -437,7 +436,6 @@ struct MoveScene
     test::ScriptEngine engine;
     test::SimKernel kernel;
     CGameSystems systems;
-    PillarTiles pillars;
     std::filesystem::path folder;
     test::GamePair pair;
     std::vector<std::unique_ptr<CCharacter>> characters;

@@ -11,7 +11,7 @@ packages=(
     # libraries the benchmarks compare against
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev
-    libcurl4-openssl-dev libconcurrentqueue-dev libboost-dev libabsl-dev
+    libcurl4-openssl-dev libconcurrentqueue-dev libboost-dev libboost-graph-dev libabsl-dev
     libmeshoptimizer-dev libsndfile1-dev libassimp-dev
     libsdl2-ttf-dev libembree-dev
     # libraries the engine links

@@ -144,7 +144,7 @@ bool CCharacterCommon::charOnLine(const CCharacterCommon* target, const rayOrigi
     const Point3F end = pastTarget(start, aim);
 
     CharacterCollisionOff collisionOff(livingBlock, units.source, units.target);
-    RayHit hit;
+    RayHitInfo hit;
     return castRayExcludingObjects(start, end, {units.serverSide, units.source, SightRayMask}, hit) &&
            hit.object == units.target;
 }
@@ -187,7 +187,7 @@ bool CCharacterCommon::charOnLOSToPoint(const CCharacterCommon* target, const Po
     {
         const Point3F start = positionOf(*units.source) +
                               units.source->getNodeOffset(node(*units.source, from), units.source->mFacing);
-        RayHit hit;
+        RayHitInfo hit;
         if (castRayExcludingObjects(start, point, {units.serverSide, units.source, SightRayMask}, hit) &&
             hit.object == units.target)
             return true;
@@ -321,7 +321,7 @@ bool CCharacterCommon::objOnLine(const GameBase* object, const rayOrigin& origin
     const RayExclusion exclusion{serverSide, unit, SightRayMask | target->getTypeMask()};
     for (const Point3F& point : points)
     {
-        RayHit hit;
+        RayHitInfo hit;
         if (castRayExcludingObjects(start, pastTarget(start, point), exclusion, hit) && hit.object == target)
             return true;
     }
@@ -355,7 +355,7 @@ bool CCharacterCommon::tileOnLine(const TilePos& tile, const rayOrigin& origin, 
     end.z += 0.1f;
 
     CharacterCollisionOff collisionOff(true, nullptr, nullptr);
-    RayHit hit;
+    RayHitInfo hit;
     return !castRayExcludingObjects(start, end, {!mClientUnit, unit, SightRayMask & ~leaveOut}, hit);
 }
 

@@ -64,7 +64,7 @@ void CCharacterCommon::setPos(const TilePos& tile, bool moveUnits)
     if (floorChanged)
     {
         if (isControlled() && gGameMap)
-            gGameMap->setActiveFloor(mTile.floor, mPrevTile.floor);
+            gGameMap->showFloorObjects(mTile.floor, mPrevTile.floor);
         mPrevTile = mTile;
     }
     if (moveUnits)

@@ -10,6 +10,8 @@
 #include "krn_common/krnRegistry.h"
 #include "qnr/gamebase/gameBase.h"
 
+class VirtualShapes;
+
 class GameBuilding : public GameBase, public virtual KrnRegistryObject
 {
 public:
@@ -35,6 +37,11 @@ public:
     bool isFloorDisplayActive() const { return mFloorDisplayActive; }
     /// The floor shown, -1 for none.
     std::int32_t getShownFloor() const { return mShownFloor; }
+
+    /// Appends the building's floor (or wall) boxes of one floor. The
+    /// building's collision data comes with the building shapes; until then
+    /// a building has no boxes.
+    void generateVirtualShapes(VirtualShapes& /*shapes*/, std::int32_t /*floor*/, bool /*isFloor*/) const {}
 
     /// The ghost of this server building on the client, or null.
     GameBuilding* getClientBuilding() const { return dynamic_cast<GameBuilding*>(getClientObject()); }

@@ -1,15 +1,24 @@
-// The game map's visibility record of named objects, its grid and the
-// buildings on it.
+// The game map's tiles: lifecycle, coordinates, accessors, passability and
+// the free-tile search.
 #include "krn_common/gameMap.h"
 
 #include <algorithm>
+#include <deque>
 
-#include "collision/rayHitInfo.h"
+#include "console/console.h"
+#include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
+#include "core/stream/fileStream.h"
 #include "krn_common/gameBuilding.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/krnRegistry.h"
+#include "qnr/gamebase/gameBase.h"
+#include "qnr/staticShape.h"
 #include "qv/gameSystems.h"
-#include "scene/sceneContainer.h"
+#include "qv/gridObject.h"
+#include "qv/guiRTSTSCtrl.h"
+#include "qv/mapDoor.h"
 #include "scene/sceneObject.h"
 
 namespace
@@ -21,6 +30,19 @@ VisibilityRecord& visibilityRecord()
 {
     static VisibilityRecord* record = new VisibilityRecord;
     return *record;
+}
+
+/// Truncation toward zero of v, or of v - 1 below zero: every negative
+/// world coordinate lands one tile further down, whole numbers included.
+std::int32_t worldAxisToTile(float v)
+{
+    return static_cast<std::int32_t>(v >= 0.0f ? v : v - 1.0f);
+}
+
+String objectNameOrId(const SimObject* object)
+{
+    const char* name = object->getName();
+    return String(name && *name ? name : object->getIdString());
 }
 } // namespace
 
@@ -40,97 +62,543 @@ bool CGameMap::getObjectVisibility(const char* objectName)
     return node ? node->value : true;
 }
 
+// ---- Lifecycle ------------------------------------------------------------------------
+
+void CGameMap::allocateTiles(std::int32_t width, std::int32_t height, std::int32_t floors)
+{
+    mWidth = width;
+    mHeight = height;
+    mFloorCount = floors;
+    MapTile blank;
+    std::fill(std::begin(blank.occupantId), std::end(blank.occupantId), FreeId);
+    mTiles.assign(std::size_t(width) * std::size_t(height), blank);
+    mPathCost.assign(mTiles.size(), 0);
+    mMidFloorHeights.assign(std::size_t(floors), 0.0f);
+}
+
 void CGameMap::setGridSize(std::int32_t width, std::int32_t height, std::int32_t floors)
 {
-    mWidth = width > 0 ? width : 0;
-    mHeight = height > 0 ? height : 0;
-    mFloors = floors > 0 ? floors : 0;
-    mOccupants.assign(std::size_t(mWidth) * std::size_t(mHeight) * std::size_t(mFloors), Occupant{});
-    mFloorHeights.assign(mOccupants.size(), 0.0f);
-    // Objects stay registered on the floors that still exist.
-    std::vector<std::vector<SceneObject*>> kept(static_cast<std::size_t>(mFloors));
-    for (std::size_t floor = 0; floor < kept.size() && floor < mFloorObjects.size(); ++floor)
-        kept[floor] = std::move(mFloorObjects[floor]);
-    mFloorObjects = std::move(kept);
+    if (width < 1 || height < 1 || floors < 1)
+        width = height = floors = 0;
+    allocateTiles(width, height, std::min(floors, MaxFloors));
 }
 
-float CGameMap::getFloorHeightAt(std::int32_t x, std::int32_t y, std::int32_t floor) const
+void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floors)
 {
-    if (!isOnGrid(x, y, floor))
-        return 0.0f;
-    return mFloorHeights[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) +
-                         std::size_t(x)];
+    if (mCreated)
+    {
+        CIO::warning("CGameMap::Create - map is already created. Deleting old map.");
+        Destroy();
+    }
+    if (width < 1 || height < 1 || floors < 1 || width > MaxSide || height > MaxSide)
+    {
+        // The path search and every per-tile table are sized from these; a
+        // map the search cannot hold is not made at all.
+        CIO::error("CGameMap::Create - wrong map dimensions.");
+        return;
+    }
+    if (floors > MaxFloors)
+    {
+        CIO::warning("%s - the level has %d floors; the map keeps %d.", "CGameMap::Create", floors,
+                     MaxFloors);
+        floors = MaxFloors;
+    }
+    allocateTiles(width, height, floors);
+    if (CPathfinder2* finder = CPathfinder2::get())
+        finder->init(width, height);
+
+    if (!mFloorObjects.empty())
+        CIO::error("CGameMap::Create - floors map container is not empty!");
+    for (const auto& [floor, object] : mPendingFloorObjects)
+    {
+        if (floor < 0 || floor >= mFloorCount)
+            CIO::warning("%s - object %s is assigned to non-existing on this map floor.", "CGameMap::Create",
+                         objectNameOrId(object).c_str());
+        else
+            mFloorObjects.emplace(floor, object);
+    }
+    mPendingFloorObjects.clear();
+    mCreated = true;
+
+    const String folder(Con::evaluateText("return filePath($Server::MissionFile);").getText());
+    const String base(Con::evaluateText("return fileBase($Server::MissionFile);").getText());
+    const String besideMission = folder + "/" + base + ".grid";
+    const String saved = String("levels/") + base + ".grid";
+    FileStream* stream = FileStream::createAndOpen(besideMission, Quenor::FS::AccessMode::Read);
+    if (!stream)
+        stream = FileStream::createAndOpen(saved, Quenor::FS::AccessMode::Read);
+    if (stream)
+    {
+        loadGridData(*stream);
+        delete stream;
+    }
+    else
+    {
+        CIO::warning("CGameMap::Create - %s wasn't opened, generating pass and height maps...",
+                     saved.c_str());
+        generateTiles();
+    }
+    for (MapTile& tile : mTiles)
+        for (std::int32_t f = 0; f < mFloorCount; ++f)
+        {
+            tile.occupantId[f] = FreeId;
+            tile.prefabCount[f] = 0;
+        }
+
+    (void)getPlayGui();
+    registerGridObject();
 }
 
-void CGameMap::setFloorHeightAt(std::int32_t x, std::int32_t y, std::int32_t floor, float height)
+void CGameMap::generateTiles()
 {
-    if (isOnGrid(x, y, floor))
-        mFloorHeights[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) +
-                      std::size_t(x)] = height;
+    buildPassMap();
+    buildHeightMap();
+    for (std::int32_t f = 0; f < mFloorCount; ++f)
+    {
+        clearExitTiles(f);
+        clearSpawnTiles(f);
+    }
+    updateMidFloorHeights();
+    mGridVersion = -1;
 }
 
-void CGameMap::setObjectFloor(SceneObject* object, std::int32_t floor)
+void CGameMap::loadGridData(Stream& /*stream*/)
 {
-    for (std::vector<SceneObject*>& list : mFloorObjects)
-        list.erase(std::remove(list.begin(), list.end(), object), list.end());
-    if (object && floor >= 0 && floor < static_cast<std::int32_t>(mFloorObjects.size()))
-        mFloorObjects[static_cast<std::size_t>(floor)].push_back(object);
+    // Reading the stored grid comes with the grid file format; until then a
+    // level's tiles are always made from its scene.
+    generateTiles();
 }
 
-const std::vector<SceneObject*>& CGameMap::getFloorObjects(std::int32_t floor) const
+void CGameMap::Destroy()
 {
-    static const std::vector<SceneObject*> kNone;
-    if (floor < 0 || floor >= static_cast<std::int32_t>(mFloorObjects.size()))
-        return kNone;
-    return mFloorObjects[static_cast<std::size_t>(floor)];
+    if (!mCreated)
+        return;
+    mTiles.clear();
+    mPathCost.clear();
+    mFloorObjects.clear();
+    mMidFloorHeights.clear();
+    (void)getPlayGui();
+    unregisterGridObject();
+    mWidth = mHeight = mFloorCount = 0;
+    // The lists name tiles of the map that is gone.
+    mExitTiles.clear();
+    mSpawnTiles.clear();
+    mCreated = false;
 }
 
-bool CGameMap::isOnGrid(std::int32_t x, std::int32_t y, std::int32_t floor) const
+void CGameMap::registerGridObject()
 {
-    return x >= 0 && y >= 0 && floor >= 0 && x < mWidth && y < mHeight && floor < mFloors;
+    if (Sim::lookupObject(GridObject::ObjectName))
+    {
+        Con::errorLine("%s - grid object already registered!", "EditTSCtrl::registerGridObject");
+        return;
+    }
+    auto* grid = new GridObject;
+    if (!grid->addToSim(GridObject::ObjectName))
+    {
+        grid->deleteObject();
+        return;
+    }
+    // In the root group the object goes with the simulation when the program
+    // ends inside a location.
+    Sim::getRootGroup()->addObject(grid);
+}
+
+void CGameMap::unregisterGridObject()
+{
+    auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName));
+    if (!grid)
+    {
+        Con::errorLine("%s - grid object doesn't exist!", "EditTSCtrl::unregisterGridObject");
+        return;
+    }
+    grid->deleteObject();
+}
+
+// ---- Coordinates ----------------------------------------------------------------------
+
+TilePoint CGameMap::worldToTile(float x, float y) const
+{
+    return {mWidth / 2 + worldAxisToTile(x), mHeight / 2 + worldAxisToTile(y)};
+}
+
+Point3F CGameMap::tileToWorld2D(std::int32_t x, std::int32_t y) const
+{
+    return Point3F(float(x - mWidth / 2) + 0.5f, float(y - mHeight / 2) + 0.5f, 0.0f);
+}
+
+Point3F CGameMap::gridToWorldCoord(const TilePoint& tile, std::int32_t floor) const
+{
+    Point3F centre = tileToWorld2D(tile.x, tile.y);
+    centre.z = getFloorHeight(tile.x, tile.y, floor);
+    return centre;
+}
+
+// ---- Range checks ---------------------------------------------------------------------
+
+bool CGameMap::checkRange(std::int32_t x, std::int32_t y, std::int32_t floor) const
+{
+    if (isTileInside(TilePos{x, y, floor}))
+        return true;
+    CIO::error("CGameMap::checkRange - wrong parameters: x = %d, y = %d. mWidth: %d, mHeight: %d.", x, y,
+               mWidth, mHeight);
+    return false;
+}
+
+bool CGameMap::isTileInside(const TilePoint& tile) const
+{
+    return tile.x >= 0 && tile.y >= 0 && tile.x < mWidth && tile.y < mHeight;
+}
+
+bool CGameMap::isTileInside(const TilePos& tile) const
+{
+    return isTileInside(TilePoint{tile.x, tile.y}) && tile.floor >= 0 && tile.floor < mFloorCount;
+}
+
+void CGameMap::clampTile(TilePoint& tile) const
+{
+    tile.x = std::clamp(tile.x, 0, std::max(mWidth - 1, 0));
+    tile.y = std::clamp(tile.y, 0, std::max(mHeight - 1, 0));
+}
+
+// ---- Tile accessors -------------------------------------------------------------------
+
+MapTile CGameMap::getTile(std::int32_t x, std::int32_t y) const
+{
+    if (!checkRange(x, y, 0))
+        return MapTile{};
+    return tileAt(x, y);
+}
+
+float CGameMap::getFloorHeight(std::int32_t x, std::int32_t y, std::int32_t floor) const
+{
+    return checkRange(x, y, floor) ? tileAt(x, y).height[floor] : 0.0f;
+}
+
+float CGameMap::getSmoothHeightAt(const TilePoint& tile, std::int32_t floor) const
+{
+    return checkRange(tile.x, tile.y, floor) ? tileAt(tile.x, tile.y).smoothHeight[floor] : 0.0f;
+}
+
+void CGameMap::setFloorHeight(std::int32_t x, std::int32_t y, std::int32_t floor, float height)
+{
+    if (checkRange(x, y, floor))
+        tileAt(x, y).height[floor] = height;
+}
+
+bool CGameMap::hasFlag(const TilePoint& tile, std::int32_t floor, std::int32_t flag) const
+{
+    return checkRange(tile.x, tile.y, floor) && (tileAt(tile.x, tile.y).tileFlags[floor] & flag) != 0;
+}
+
+void CGameMap::setFlag(std::int32_t x, std::int32_t y, std::int32_t floor, std::int32_t flag, bool on)
+{
+    if (!checkRange(x, y, floor))
+        return;
+    std::int32_t& flags = tileAt(x, y).tileFlags[floor];
+    flags = on ? (flags | flag) : (flags & ~flag);
+}
+
+bool CGameMap::isTileOccupied(std::int32_t x, std::int32_t y, std::int32_t floor) const
+{
+    return checkRange(x, y, floor) && tileAt(x, y).occupantId[floor] != FreeId;
+}
+
+void CGameMap::setTileOccupant(std::int32_t x, std::int32_t y, std::int32_t floor, std::int32_t type,
+                               std::int32_t id)
+{
+    if (!checkRange(x, y, floor))
+        return;
+    MapTile& tile = tileAt(x, y);
+    tile.occupantType[floor] = type;
+    tile.occupantId[floor] = id;
+}
+
+void CGameMap::clearTileOccupant(std::int32_t x, std::int32_t y, std::int32_t floor)
+{
+    if (checkRange(x, y, floor))
+        tileAt(x, y).occupantId[floor] = FreeId;
+}
+
+std::int32_t CGameMap::getTileOccupantType(std::int32_t x, std::int32_t y, std::int32_t floor) const
+{
+    return checkRange(x, y, floor) ? tileAt(x, y).occupantType[floor] : OccupantNone;
+}
+
+std::int32_t CGameMap::getTileOccupantId(std::int32_t x, std::int32_t y, std::int32_t floor) const
+{
+    return checkRange(x, y, floor) ? tileAt(x, y).occupantId[floor] : FreeId;
+}
+
+std::int32_t CGameMap::getPrefabCount(const TilePos& tile) const
+{
+    return checkRange(tile) ? tileAt(tile.x, tile.y).prefabCount[tile.floor] : 0;
+}
+
+void CGameMap::addTilePrefabCount(const TilePos& tile, std::int32_t delta)
+{
+    if (checkRange(tile))
+        tileAt(tile.x, tile.y).prefabCount[tile.floor] += delta;
+}
+
+std::int32_t CGameMap::getPathCost(std::int32_t x, std::int32_t y) const
+{
+    return mPathCost[std::size_t(x) * std::size_t(mHeight) + std::size_t(y)];
+}
+
+CCharacterCommon* CGameMap::getCharacterAtTile(const TilePos& tile, std::int32_t minLiveness) const
+{
+    if (!checkRange(tile))
+        return nullptr;
+    const MapTile& record = tileAt(tile.x, tile.y);
+    if (record.occupantId[tile.floor] == FreeId || record.occupantType[tile.floor] != OccupantCharacter)
+        return nullptr;
+    const CGC* controller = CGC::get();
+    return controller ? controller->getCharacter(record.occupantId[tile.floor], minLiveness) : nullptr;
 }
 
 CGameMap::Occupant CGameMap::getOccupant(std::int32_t x, std::int32_t y, std::int32_t floor) const
 {
     if (!isOnGrid(x, y, floor))
         return {};
-    return mOccupants[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) +
-                      std::size_t(x)];
+    const MapTile& tile = tileAt(x, y);
+    return {tile.occupantType[floor], tile.occupantId[floor]};
 }
 
 void CGameMap::setOccupant(std::int32_t x, std::int32_t y, std::int32_t floor, const Occupant& occupant)
 {
     if (isOnGrid(x, y, floor))
-        mOccupants[(std::size_t(floor) * std::size_t(mHeight) + std::size_t(y)) * std::size_t(mWidth) +
-                   std::size_t(x)] = occupant;
+        setTileOccupant(x, y, floor, occupant.type, occupant.id);
 }
+
+// ---- Whole-map operations -------------------------------------------------------------
+
+void CGameMap::fillPassable(std::int32_t floor, bool on)
+{
+    forEachTileOfFloor(floor,
+                       [&](MapTile& tile)
+                       {
+                           tile.tileFlags[floor] = on ? (tile.tileFlags[floor] | TilePassableFlag)
+                                                      : (tile.tileFlags[floor] & ~TilePassableFlag);
+                       });
+}
+
+void CGameMap::clearExitTiles(std::int32_t floor)
+{
+    forEachTileOfFloor(floor, [&](MapTile& tile) { tile.tileFlags[floor] &= ~TileExitFlag; });
+}
+
+void CGameMap::clearSpawnTiles(std::int32_t floor)
+{
+    forEachTileOfFloor(floor, [&](MapTile& tile) { tile.tileFlags[floor] &= ~TileSpawnFlag; });
+}
+
+void CGameMap::setHeightToAll(std::int32_t floor, float height)
+{
+    forEachTileOfFloor(floor, [&](MapTile& tile) { tile.height[floor] = height; });
+    smoothHeights(1.0f, floor);
+}
+
+void CGameMap::clearAllOccupants()
+{
+    for (MapTile& tile : mTiles)
+        for (std::int32_t f = 0; f < mFloorCount; ++f)
+            tile.occupantId[f] = FreeId;
+}
+
+void CGameMap::clearPathCosts()
+{
+    std::fill(mPathCost.begin(), mPathCost.end(), 0);
+}
+
+std::vector<TilePos> CGameMap::getBlockedTiles() const
+{
+    std::vector<TilePos> blocked;
+    forEachTileFloor(
+        [&](std::int32_t x, std::int32_t y, std::int32_t f)
+        {
+            if (tileAt(x, y).occupantId[f] == ScriptBlockedId)
+                blocked.push_back({x, y, f});
+        });
+    return blocked;
+}
+
+void CGameMap::collectFlagged(std::int32_t flag, std::vector<TilePos>& list) const
+{
+    list.clear();
+    forEachTileFloor(
+        [&](std::int32_t x, std::int32_t y, std::int32_t f)
+        {
+            if (tileAt(x, y).tileFlags[f] & flag)
+                list.push_back({x, y, f});
+        });
+}
+
+void CGameMap::updateExitTiles()
+{
+    collectFlagged(TileExitFlag, mExitTiles);
+    if (!mExitTiles.empty())
+        CIO::warning("%s - visual representation of exit tiles should be re-implemented.",
+                     "CGameMap::updateExitTiles");
+}
+
+void CGameMap::updateSpawnTiles()
+{
+    collectFlagged(TileSpawnFlag, mSpawnTiles);
+}
+
+// ---- Passability and paths ------------------------------------------------------------
 
 bool CGameMap::getPassability(std::int32_t x, std::int32_t y, std::int32_t floor) const
 {
-    if (!isOnGrid(x, y, floor))
+    if (!checkRange(x, y, floor))
         return false;
-    return !mPassability || mPassability->isPassable(x, y, floor);
+    const MapTile& tile = tileAt(x, y);
+    const bool passable = (tile.tileFlags[floor] & TilePassableFlag) != 0;
+    const bool prefab = tile.prefabCount[floor] > 0;
+    const bool free = tile.occupantId[floor] == FreeId;
+    switch (mPassabilityTestingMode)
+    {
+    case PassTestDefault:
+        return passable && !prefab && free;
+    case PassTestIgnoreOccupants:
+        return passable && !prefab;
+    case PassTestDoors:
+    {
+        if (!passable || prefab || tile.occupantType[floor] != OccupantDoor)
+            return false;
+        const MapDoor* door = MapDoor::findByPersistentId(tile.occupantId[floor]);
+        return door && door->tilesFree();
+    }
+    case PassTestIgnorePrefabs:
+        return passable && free;
+    default:
+        CIO::warning("%s - unknown passability testing mode", "CGameMap::getPassability");
+        return false;
+    }
 }
 
-void CGameMap::setActiveFloor(std::int32_t newFloor, std::int32_t /*oldFloor*/)
+bool CGameMap::cropPathToFirstUnpassableTile(std::vector<TilePoint>* path, MapTile* tileOut,
+                                             std::int32_t floor) const
 {
-    mActiveFloor = newFloor;
+    if (!path)
+    {
+        CIO::error("%s - the path is NULL.", "CGameMap::cropPathToFirstUnpassableTile");
+        return false;
+    }
+    for (std::size_t i = 0; i < path->size(); ++i)
+    {
+        const TilePoint tile = (*path)[i];
+        if (getPassability(tile.x, tile.y, floor))
+            continue;
+        if (tileOut && isTileInside(tile))
+            *tileOut = tileAt(tile.x, tile.y);
+        path->resize(i + 1);
+        return true;
+    }
+    return false;
 }
 
-void CGameMap::addBuilding(GameBuilding* building)
+std::vector<TilePoint> CGameMap::findConnectedFreeTiles(const TilePos& start, std::uint32_t maxCount) const
 {
-    if (building && std::find(mBuildings.begin(), mBuildings.end(), building) == mBuildings.end())
-        mBuildings.push_back(building);
+    std::vector<TilePoint> found;
+    if (maxCount == 0 || !checkRange(start))
+        return found;
+    // The start is not marked: a neighbour's search may queue it again, and it
+    // is skipped when it comes out (it is never a result).
+    std::vector<std::uint8_t> visited(std::size_t(mWidth) * std::size_t(mHeight), 0);
+    std::deque<TilePoint> queue{{start.x, start.y}};
+    static constexpr std::int32_t kSteps[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    while (!queue.empty() && found.size() < maxCount)
+    {
+        const TilePoint at = queue.front();
+        for (const auto& step : kSteps)
+        {
+            const TilePoint next{at.x + step[0], at.y + step[1]};
+            if (!isTileInside(next))
+                continue;
+            std::uint8_t& seen = visited[std::size_t(next.x) * std::size_t(mHeight) + std::size_t(next.y)];
+            if (seen || !getPassability(next.x, next.y, start.floor))
+                continue;
+            seen = 1;
+            queue.push_back(next);
+        }
+        if (at.x != start.x || at.y != start.y)
+            found.push_back(at);
+        queue.pop_front();
+    }
+    return found;
 }
 
-void CGameMap::removeBuilding(GameBuilding* building)
+// ---- Floor objects --------------------------------------------------------------------
+
+void CGameMap::assignObjectToFloor(GameBase* object, std::int32_t floor)
 {
-    mBuildings.erase(std::remove(mBuildings.begin(), mBuildings.end(), building), mBuildings.end());
+    if (!object)
+        return;
+    FloorObjects& table = mCreated ? mFloorObjects : mPendingFloorObjects;
+    for (auto entry = table.begin(); entry != table.end(); ++entry)
+    {
+        if (entry->second != object)
+            continue;
+        table.erase(entry);
+        if (floor != -1)
+            table.emplace(floor, object);
+        return;
+    }
+    if (floor >= 0 && (!mCreated || floor < mFloorCount))
+        table.emplace(floor, object);
+}
+
+std::vector<GameBase*> CGameMap::getFloorObjects(std::int32_t floor) const
+{
+    std::vector<GameBase*> objects;
+    const auto [first, last] = mFloorObjects.equal_range(floor);
+    for (auto entry = first; entry != last; ++entry)
+        objects.push_back(entry->second);
+    return objects;
+}
+
+void CGameMap::setFloorObjectShown(GameBase* object, bool shown)
+{
+    if (!dynamic_cast<StaticShape*>(object))
+        return;
+    auto* twin = dynamic_cast<SceneObject*>(object->getClientObject());
+    if (!twin)
+        return;
+    if (shown && !twin->isCollisionEnabled())
+        twin->resumeCollision();
+    else if (!shown && twin->isCollisionEnabled())
+        twin->suspendCollision();
+}
+
+void CGameMap::showFloorObjects(std::int32_t shownFloor, std::int32_t hiddenFloor)
+{
+    const auto show = [this](std::int32_t floor, bool shown)
+    {
+        if (floor < 0 || floor >= mFloorCount)
+            return;
+        const auto [first, last] = mFloorObjects.equal_range(floor);
+        for (auto entry = first; entry != last; ++entry)
+            setFloorObjectShown(entry->second, shown);
+    };
+    show(shownFloor, true);
+    show(hiddenFloor, false);
+}
+
+void CGameMap::setFloorObjectsVisible(bool allFloors)
+{
+    const CGC* controller = CGC::get();
+    const CCharacterCommon* controlled = controller ? controller->getControlledChar() : nullptr;
+    if (!controlled)
+        return;
+    for (const auto& [floor, object] : mFloorObjects)
+        setFloorObjectShown(object, allFloors || floor == controlled->getFloor());
 }
 
 GameBuilding* CGameMap::findBuildingAt(const Point3F& point) const
 {
-    for (GameBuilding* building : mBuildings)
+    for (GameBuilding* building : KrnRegistry::getTypedVec<GameBuilding>())
     {
         const Box3F& box = building->getWorldBox();
         if (point.x >= box.minExtents.x && point.x <= box.maxExtents.x && point.y >= box.minExtents.y &&
@@ -138,79 +606,4 @@ GameBuilding* CGameMap::findBuildingAt(const Point3F& point) const
             return building;
     }
     return nullptr;
-}
-
-bool castRayExcludingObjects(const Point3F& start, const Point3F& end, const RayExclusion& exclusion,
-                             RayHit& hit)
-{
-    hit = RayHit{};
-    if (!gGameMap)
-        return false;
-    if (SceneRayCaster* caster = gGameMap->getRayCaster(exclusion.serverSide))
-        return caster->castRay(start, end, exclusion.typeMask, exclusion.skip, hit) && hit.object;
-    // Without a scene of its own the map casts through the side's container.
-    ContainerRayCaster container(exclusion.serverSide ? gServerContainer : gClientContainer);
-    return container.castRay(start, end, exclusion.typeMask, exclusion.skip, hit) && hit.object;
-}
-
-bool ContainerRayCaster::castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask,
-                                 const SceneObject* skip, RayHit& hit)
-{
-    // The object to skip is out of the container's casts for this one.
-    auto* exempt = const_cast<SceneObject*>(skip);
-    if (exempt)
-        exempt->suspendCollision();
-    RayHitInfo info;
-    const bool found = mContainer.castRay(start, end, typeMask, &info);
-    if (exempt)
-        exempt->resumeCollision();
-    if (!found || !info.object)
-        return false;
-    hit.object = info.object;
-    hit.t = info.t;
-    hit.point = info.point;
-    return true;
-}
-
-// ---- Free tiles -------------------------------------------------------------------------
-
-bool CGameMap::isFreeTile(std::int32_t x, std::int32_t y, std::int32_t floor) const
-{
-    if (!getPassability(x, y, floor))
-        return false;
-    const Occupant occupant = getOccupant(x, y, floor);
-    return occupant.type == OccupantNone && occupant.id == -1;
-}
-
-std::vector<std::pair<std::int32_t, std::int32_t>>
-CGameMap::findConnectedFreeTiles(std::int32_t x, std::int32_t y, std::int32_t floor,
-                                 std::size_t maxCount) const
-{
-    using Tile = std::pair<std::int32_t, std::int32_t>;
-    std::vector<Tile> found;
-    if (!isOnGrid(x, y, floor) || maxCount == 0)
-        return found;
-    // Breadth first over the eight neighbours; the start tile is searched
-    // from even when it is taken itself.
-    std::vector<Tile> frontier{{x, y}};
-    std::vector<Tile> seen{{x, y}};
-    if (isFreeTile(x, y, floor))
-        found.push_back({x, y});
-    for (std::size_t next = 0; next < frontier.size() && found.size() < maxCount; ++next)
-    {
-        const Tile at = frontier[next];
-        for (std::int32_t dy = -1; dy <= 1 && found.size() < maxCount; ++dy)
-            for (std::int32_t dx = -1; dx <= 1 && found.size() < maxCount; ++dx)
-            {
-                const Tile tile{at.first + dx, at.second + dy};
-                if ((dx == 0 && dy == 0) || std::find(seen.begin(), seen.end(), tile) != seen.end())
-                    continue;
-                seen.push_back(tile);
-                if (!isFreeTile(tile.first, tile.second, floor))
-                    continue;
-                found.push_back(tile);
-                frontier.push_back(tile);
-            }
-    }
-    return found;
 }

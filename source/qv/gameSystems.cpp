@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -32,6 +33,31 @@ CGameSystems::CGameSystems() : mAnchor(this)
 CGameSystems::~CGameSystems()
 {
     gGameMap = nullptr;
+}
+
+bool CPathfinder2::init(std::int32_t width, std::int32_t height)
+{
+    if (width < 1 || height < 1 || width > 512 || height > 512)
+    {
+        CIO::error("%s - wrong map dimensions.", "CPathfinder2::init");
+        return false;
+    }
+    mWidth = width;
+    mHeight = height;
+    return true;
+}
+
+void RayCastState::addExcludedId(std::uint32_t id)
+{
+    if (std::find(mExcludedIds.begin(), mExcludedIds.end(), id) == mExcludedIds.end())
+        mExcludedIds.push_back(id);
+}
+
+void RayCastState::removeExcludedId(std::uint32_t id)
+{
+    const auto found = std::find(mExcludedIds.begin(), mExcludedIds.end(), id);
+    if (found != mExcludedIds.end())
+        mExcludedIds.erase(found);
 }
 
 CConverter::CConverter()
@@ -116,6 +142,14 @@ void CGC::startGame()
         return;
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);
+    // The level's size: each side and the floor count within 1..1024.
+    const auto levelValue = [](const char* expression)
+    { return std::clamp(std::int32_t(Con::evaluateText(expression).getInt()), 1, 1024); };
+    const std::int32_t width = levelValue("return theLevelInfo.qel_w;");
+    const std::int32_t height = levelValue("return theLevelInfo.qel_h;");
+    const std::int32_t floors = levelValue("return theLevelInfo.qel_z;");
+    if (gGameMap)
+        gGameMap->Create(width, height, floors);
     // The population of every object list once the location is entered.
     KrnRegistry::printStats();
 }
@@ -128,6 +162,15 @@ void CGC::endGame()
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);
     Con::setVariableText("Qel::GameRunning", "0");
+}
+
+ConsoleFunction(connectQelGame, void, 1, 1, "() Leaves the current location and enters it again.")
+{
+    if (CGC* controller = CGC::get())
+    {
+        controller->endGame();
+        controller->startGame();
+    }
 }
 
 void CGC::startGameplay()

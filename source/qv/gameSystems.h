@@ -115,6 +115,11 @@ public:
     using MoveOptions = ::MoveOptions;
 
     virtual ~CPathfinder2() = default;
+    /// Sizes the search for a map of width x height tiles; false, reported,
+    /// when a side lies outside 1..512.
+    bool init(std::int32_t width, std::int32_t height);
+    std::int32_t getWidth() const { return mWidth; }
+    std::int32_t getHeight() const { return mHeight; }
     /// A search from the character's tile to the target: 1 or 3 when it
     /// wrote the character's path and smooth path.
     virtual std::int32_t FindPath(CCharacterCommon& /*character*/, const TilePos& /*target*/, bool /*flag*/,
@@ -151,6 +156,10 @@ public:
     {
         return 0;
     }
+
+private:
+    std::int32_t mWidth = 0;
+    std::int32_t mHeight = 0;
 };
 /// The current language's texts: named string collections and the name and
 /// description of each item id. Missing texts are empty.
@@ -326,7 +335,9 @@ public:
 
     // ---- Locations.
     /// Enters the current location; nothing while "Qel::GameRunning" is
-    /// set. The music of the previous one stops at once.
+    /// set. The music of the previous one stops at once; the game map is
+    /// made with the level's size (theLevelInfo's qel_w, qel_h and qel_z,
+    /// each within 1..1024).
     void startGame();
     /// Leaves the location; nothing unless "Qel::GameRunning" is set. The
     /// music stops at once and "Qel::GameRunning" becomes "0".
@@ -343,13 +354,23 @@ public:
 private:
     std::vector<String> mDeferredCommands;
 };
-/// Object ids that line-of-sight rays skip.
-class RayCastExclusions : public PublishedManager<RayCastExclusions>
+/// The objects that casts with the excluded list leave out (the scene
+/// objects of hidden building floors), and the two flags that hold only for
+/// the length of a cast.
+class RayCastState : public PublishedManager<RayCastState>
 {
 public:
-    Vector<std::uint32_t> mObjectIds;
-    bool mBusy = false;
-    bool mEnabled = true;
+    /// Appends the id unless it is listed already.
+    void addExcludedId(std::uint32_t id);
+    /// Removes the id's first entry, keeping the order of the others.
+    void removeExcludedId(std::uint32_t id);
+
+    std::vector<std::uint32_t> mExcludedIds;
+    /// The cursor pick clears it around its casts; the units' own ray test
+    /// reads it.
+    bool mHitAllUnits = true;
+    /// Set for the length of a cast with the excluded list.
+    bool mExcludingCast = false;
 };
 class CAlchemyManager : public PublishedManager<CAlchemyManager>
 {
@@ -389,7 +410,7 @@ private:
     CConverter mConverter;
     CGC mGameController;
     CFactionSystem mFactionSystem;
-    RayCastExclusions mRayCastExclusions;
+    RayCastState mRayCastState;
     CAudioSystem mAudioSystem;
     CRandomSystem mRandomSystem;
     CAnimationSystem mAnimationSystem;

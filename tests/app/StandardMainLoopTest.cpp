@@ -30,7 +30,7 @@ bool allManagersPublished()
     return gGameSystems && gGameMap && gRealTimeEventsQuery && CWindowManager::get() && CInvManager::get() &&
            CDialogueManager::get() && CCraftManager::get() && ProgressionTables::get() &&
            CPathfinder2::get() && CPartySystem::get() && GameLanguage::get() && CConverter::get() &&
-           CGC::get() && CFactionSystem::get() && RayCastExclusions::get() && CAudioSystem::get() &&
+           CGC::get() && CFactionSystem::get() && RayCastState::get() && CAudioSystem::get() &&
            CRandomSystem::get() && CAnimationSystem::get() && CAlchemyManager::get();
 }
 
@@ -40,7 +40,7 @@ bool noManagerPublished()
            !CInvManager::get() && !CDialogueManager::get() && !CCraftManager::get() &&
            !ProgressionTables::get() && !CPathfinder2::get() && !CPartySystem::get() &&
            !GameLanguage::get() && !CConverter::get() && !CGC::get() && !CFactionSystem::get() &&
-           !RayCastExclusions::get() && !CAudioSystem::get() && !CRandomSystem::get() &&
+           !RayCastState::get() && !CAudioSystem::get() && !CRandomSystem::get() &&
            !CAnimationSystem::get() && !CAlchemyManager::get();
 }
 

@@ -80,9 +80,10 @@ TEST(CharacterCommon, MissingUnitsAreReported)
     character.setName("Ana");
     EXPECT_EQ(character.getAnyUnit(false), nullptr);
     ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Warning: CCharacterCommon::getServerUnit - could not find corresponding server unit "
-                             "for character Ana (4)."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "Warning: CCharacterCommon::getServerUnit - could not find corresponding server unit "
+                     "for character Ana (4)."));
 }
 
 TEST(CharacterCommon, IteratorSkipsBelowMinimumLiveness)
@@ -181,7 +182,8 @@ TEST(CharacterCommon, CommandQueueLimitsAndPositions)
     for (int i = 0; i < 33; ++i)
         character.addCmd(cmd(i, unitCmd::CategoryAnimation));
     EXPECT_EQ(character.getCmdCount(), 32u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Warning: CCharacterCommon::addCmd - too many commands, ignoring."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "Warning: CCharacterCommon::addCmd - too many commands, ignoring."));
     character.clearCmds();
     EXPECT_EQ(character.mRemoved.size(), 32u);
     EXPECT_EQ(character.mRemoved[31], std::make_pair(31, 31));
@@ -221,7 +223,8 @@ TEST(CharacterCommon, RemovalsHandOverEveryCommand)
     character.popFirstCmd();
     EXPECT_EQ(character.mRemoved, (std::vector<std::pair<int, int>>{{0, 0}}));
     character.popFirstCmd();
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::popFirstCmd - trying to pop a non-existant command!"));
+    EXPECT_TRUE(
+        log.contains("Warning: CCharacterCommon::popFirstCmd - trying to pop a non-existant command!"));
     EXPECT_TRUE(log.contains("Warning: Zero command: 0"));
     EXPECT_EQ(character.mRemoved.size(), 1u);
 
@@ -310,11 +313,11 @@ TEST(CharacterPosition, SetPosKeepsOccupancy)
     b.clearUnits();
     b.setPos({8, 5, 0}, false);
     EXPECT_EQ(b.getGridPos2D(), (TilePoint{7, 5}));
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::setPos - trying to process a deleted character (2), what for?"));
+    EXPECT_TRUE(log.contains(
+        "Warning: CCharacterCommon::setPos - trying to process a deleted character (2), what for?"));
 
     a.setPC(true);
     a.setPos({5, 5, 1}, false);
-    EXPECT_EQ(map.mMap.getActiveFloor(), 1);
     EXPECT_EQ(a.getPrevGridPos(), a.getGridPos());
 }
 

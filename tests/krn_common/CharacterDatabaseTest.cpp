@@ -73,7 +73,8 @@ TEST_F(CharacterDatabase, EarliestRegisteredFileWins)
     test::LogCapture log;
     {
         test::ScriptEngine engine;
-        Con::evaluateFormatted("addCharactersDbPath(\"%s\"); addCharactersDbPath(\"%s\");", a.c_str(), b.c_str());
+        Con::evaluateFormatted("addCharactersDbPath(\"%s\"); addCharactersDbPath(\"%s\");", a.c_str(),
+                               b.c_str());
     }
     const auto& paths = CCharacterCommon::characterDbPaths();
     ASSERT_EQ(paths.size(), 3u);
@@ -88,7 +89,8 @@ TEST_F(CharacterDatabase, EarliestRegisteredFileWins)
     EXPECT_EQ(loaded[0].character->getHP(), 10);
     EXPECT_EQ(loaded[1].character->getHP(), 21);
     EXPECT_EQ(loaded[2].character->getHP(), 300);
-    EXPECT_TRUE(log.contains("Warning: CCharacterCommon::loadAll - WARNING! Base version: 22. Class version: 23."));
+    EXPECT_TRUE(
+        log.contains("Warning: CCharacterCommon::loadAll - WARNING! Base version: 22. Class version: 23."));
 }
 
 TEST_F(CharacterDatabase, FilesOfTheLoadingModuleLieInItsFolder)

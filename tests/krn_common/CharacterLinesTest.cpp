@@ -20,8 +20,7 @@ using test::TestCharacter;
 class BoxScene : public SceneRayCaster
 {
 public:
-    bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask, const SceneObject* skip,
-                 RayHit& hit) override
+    bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask, RayHitInfo& hit) override
     {
         mRays.emplace_back(start, end);
         bool any = false;
@@ -29,7 +28,7 @@ public:
         {
             float t = 0.0f;
             Point3F normal;
-            if (object == skip || !object->isCollisionEnabled() || !(object->getTypeMask() & typeMask) ||
+            if (!object->isCollisionEnabled() || !(object->getTypeMask() & typeMask) ||
                 !object->getWorldBox().collideLine(start, end, &t, &normal))
                 continue;
             if (!any || t < hit.t)
@@ -468,7 +467,6 @@ TEST_F(CharacterLines, TheBuildingSeenFromEachSide)
     // A building that goes leaves the map and the characters standing in it.
     auto doomed = std::make_unique<GameBuilding>();
     doomed->setObjBox(Box3F(20.0f, 20.0f, 0.0f, 21.0f, 21.0f, 1.0f));
-    gGameMap->addBuilding(doomed.get());
     EXPECT_EQ(gGameMap->findBuildingAt(Point3F(20.5f, 20.5f, 0.5f)), doomed.get());
     lodger.enter(doomed.get());
     mController.mCharacters.push_back(&lodger);

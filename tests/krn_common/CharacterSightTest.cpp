@@ -28,7 +28,8 @@ protected:
     Point3F at(double degrees, double distance = 4.0) const
     {
         const double radians = degrees * 3.14159265358979323846 / 180.0;
-        return Point3F(float(0.5 + std::sin(radians) * distance), float(0.5 + std::cos(radians) * distance), 0.0f);
+        return Point3F(float(0.5 + std::sin(radians) * distance), float(0.5 + std::cos(radians) * distance),
+                       0.0f);
     }
 
     test::TestMap mMap;

@@ -25,7 +25,8 @@ TEST(ConverterCommon, NameLookups)
     EXPECT_EQ(converter.metalNameToMetalID("gold", false), -1);
     EXPECT_TRUE(log.lines().empty());
     EXPECT_EQ(converter.metalNameToMetalID("gold", true), 0);
-    EXPECT_TRUE(log.contains("Warning: CConverterCommon::metalNameToMetalID() - couldn't find appropriate string."));
+    EXPECT_TRUE(
+        log.contains("Warning: CConverterCommon::metalNameToMetalID() - couldn't find appropriate string."));
 
     EXPECT_EQ(CConverterCommon::dirStrToDegrees("nw"), 315);
     EXPECT_EQ(CConverterCommon::dirStrToDegrees("north"), 0);
@@ -48,8 +49,9 @@ TEST(ConverterCommon, CommandNames)
         std::int32_t code, category;
         const char* name;
     };
-    for (const Case& c : {Case{3, 1, "Move Full Path"}, Case{9, 1, "Anim cmd 9"}, Case{8, 3, "Bloodpool"},
-                          Case{20, 4, "20"}, Case{5, 3, "Equip item"}, Case{40, 2, "Anim cmd 40"}, Case{0, -1, "0"}})
+    for (const Case& c :
+         {Case{3, 1, "Move Full Path"}, Case{9, 1, "Anim cmd 9"}, Case{8, 3, "Bloodpool"}, Case{20, 4, "20"},
+          Case{5, 3, "Equip item"}, Case{40, 2, "Anim cmd 40"}, Case{0, -1, "0"}})
         EXPECT_EQ(std::string(CConverterCommon::cmdToString(c.code, c.category).c_str()), c.name) << c.code;
 }
 
@@ -65,8 +67,8 @@ TEST(ConverterCommon, AppearanceOptionsAndCreatures)
     EXPECT_EQ(converter.getAppearanceOptionsCount(1, true), 1);
     EXPECT_EQ(std::string(converter.getAppearanceOptionString(1, -1).c_str()), "<error>");
     EXPECT_EQ(std::string(converter.getAppearanceOptionString(9, 0).c_str()), "<error>");
-    EXPECT_TRUE(log.contains(
-        "Warning: CConverterCommon::getAppearanceOptionString - wrong appearance option index (0) in appearance type 9."));
+    EXPECT_TRUE(log.contains("Warning: CConverterCommon::getAppearanceOptionString - wrong appearance option "
+                             "index (0) in appearance type 9."));
 
     converter.addCreatureType(4, "Wolf", "wolf");
     converter.addCreatureType(4, "Other", "x");
@@ -83,7 +85,8 @@ TEST(ConverterCommon, ConditionalVariablesFollowTheirCondition)
     CConverter converter;
     converter.addConditionalTextVariable("<greet>", "$night", "Good evening", "Hello");
     Con::setVariable("$night", "0");
-    EXPECT_EQ(std::string(converter.replaceConditionalTextVariables("<greet>, <greet>!").c_str()), "Hello, Hello!");
+    EXPECT_EQ(std::string(converter.replaceConditionalTextVariables("<greet>, <greet>!").c_str()),
+              "Hello, Hello!");
     Con::setVariable("$night", "1");
     EXPECT_EQ(std::string(converter.replaceConditionalTextVariables("<greet>").c_str()), "Good evening");
 

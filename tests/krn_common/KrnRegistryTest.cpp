@@ -52,11 +52,11 @@ struct RegNeverMade
 {
 };
 
-std::vector<std::string> gAsserts;
+std::vector<std::string> gRegistryAsserts;
 
-PlatformAssert::Answer recordAssert(PlatformAssert::Buttons, const char*, const char* message)
+PlatformAssert::Answer recordRegistryAssert(PlatformAssert::Buttons, const char*, const char* message)
 {
-    gAsserts.emplace_back(message);
+    gRegistryAsserts.emplace_back(message);
     return PlatformAssert::Answer::Ignore;
 }
 
@@ -146,8 +146,8 @@ TEST(KrnRegistry, AnObjectIsListedOnceUnderTheKeyItsClassChooses)
 TEST(KrnRegistry, AddingTwiceOrRemovingAStrangerIsReportedAndChangesNothing)
 {
     PlatformAssert::create();
-    PlatformAssert::setResponder(&recordAssert);
-    gAsserts.clear();
+    PlatformAssert::setResponder(&recordRegistryAssert);
+    gRegistryAsserts.clear();
     RegLamp lamp;
     int stranger = 0;
     const std::vector<void*> listed = KrnRegistry::getOrCreateVec(typeid(RegLamp));
@@ -160,7 +160,7 @@ TEST(KrnRegistry, AddingTwiceOrRemovingAStrangerIsReportedAndChangesNothing)
     }
     PlatformAssert::setResponder(nullptr);
     PlatformAssert::destroy();
-    EXPECT_EQ(gAsserts.size(), 2u);
+    EXPECT_EQ(gRegistryAsserts.size(), 2u);
     EXPECT_EQ(KrnRegistry::getOrCreateVec(typeid(RegLamp)), listed);
 }
 

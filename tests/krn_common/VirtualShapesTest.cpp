@@ -96,4 +96,93 @@ TEST(VirtualShapes, AnEmptyPathMakesNothingAndABadIndexIsReported)
     EXPECT_EQ(none.size(), 0u);
     EXPECT_TRUE(log.contains("Error: VirtualShapes::create - not enough or wrong parameters."));
 }
+
+TEST(VirtualShapes, ATileAreaIsClampedToTheMapInEitherCornerOrder)
+{
+    test::TestMap map;
+    map.mMap.setFloorHeight(0, 62, 1, 3.0f);
+    const struct
+    {
+        const char* name;
+        TilePoint a;
+        TilePoint b;
+        bool extend;
+        std::size_t count;
+        float bottom;
+    } cases[] = {
+        {"one tile", {0, 62}, {0, 62}, false, 1u, 2.9f},
+        {"beyond the edge", {-5, 70}, {1, 62}, false, 4u, 2.9f},
+        {"swapped corners", {1, 62}, {-5, 70}, true, 4u, -1000.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VirtualShapesParams params;
+        params.cornerA = c.a;
+        params.cornerB = c.b;
+        params.floor = 1;
+        params.extendVertically = c.extend;
+        const VirtualShapes shapes(VirtualShapesType::TileArea, params);
+        ASSERT_EQ(shapes.size(), c.count);
+        // x outer, y inner: the first box is always the tile (0, 62).
+        const Box3F& first = shapes.getShape(0)->box;
+        EXPECT_EQ(first.minExtents.x, -32.0f);
+        EXPECT_EQ(first.maxExtents.x, -31.0f);
+        EXPECT_EQ(first.minExtents.y, 30.0f);
+        EXPECT_EQ(first.maxExtents.y, 31.0f);
+        EXPECT_NEAR(first.minExtents.z, c.bottom, 1e-5f);
+        EXPECT_EQ(first.maxExtents.z, 3.0f) << "the top is the tile's height either way";
+        EXPECT_EQ(shapes.getShape(0)->index, 0);
+    }
+}
+
+TEST(VirtualShapes, MissingParametersAndUnknownKindsMakeNothing)
+{
+    test::TestMap map;
+    test::LogCapture log;
+    VirtualShapesParams noCorner;
+    noCorner.cornerA = {1, 1};
+    noCorner.floor = 0;
+    EXPECT_EQ(VirtualShapes(VirtualShapesType::TileArea, noCorner).size(), 0u);
+    VirtualShapesParams noBuilding;
+    noBuilding.floor = 0;
+    EXPECT_EQ(VirtualShapes(VirtualShapesType::BuildingWall, noBuilding).size(), 0u);
+    EXPECT_TRUE(log.contains("Error: VirtualShapes::create - not enough or wrong parameters."));
+    EXPECT_EQ(VirtualShapes(static_cast<VirtualShapesType>(9), noBuilding).size(), 0u);
+    EXPECT_TRUE(log.contains("Error: VirtualShapes::create - unknown virtual shapes type."));
+
+    log.clear();
+    EXPECT_EQ(VirtualShapes(VirtualShapesType::Floor, noBuilding).size(), 0u) << "no buildings";
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST(VirtualShapes, PicksTakeTheEarlierBoxOnATieAndPointsExcludeTheTopFaces)
+{
+    test::TestMap map;
+    // The same tile twice: equal entry fractions.
+    const std::vector<TilePoint> path = {{40, 32}, {40, 32}, {38, 32}};
+    VirtualShapesParams params;
+    params.floor = 0;
+    params.extendVertically = true;
+    params.path = &path;
+    VirtualShapes shapes(VirtualShapesType::TilePath, params);
+    VirtualShapes::Pick pick;
+    ASSERT_TRUE(shapes.pickShape({9.5f, 0.5f, 0.0f}, {0.0f, 0.5f, 0.0f}, pick));
+    EXPECT_EQ(pick.index, 0);
+    EXPECT_NEAR(pick.point.x, 9.0f, 1e-5f);
+    EXPECT_EQ(pick.centreX, 8.5f);
+    EXPECT_EQ(pick.centreY, 0.5f);
+    EXPECT_EQ(pick.top, 1000.0f);
+    ASSERT_TRUE(shapes.pickShape({0.0f, 0.5f, 0.0f}, {9.5f, 0.5f, 0.0f}, pick));
+    EXPECT_EQ(pick.index, 2) << "the nearer box";
+    VirtualShapes::Pick untouched;
+    EXPECT_FALSE(shapes.pickShape({0.0f, 5.5f, 0.0f}, {9.5f, 5.5f, 0.0f}, untouched));
+    EXPECT_EQ(untouched.index, -1);
+
+    EXPECT_TRUE(shapes.containsPoint({6.0f, 0.0f, 0.0f}));
+    EXPECT_FALSE(shapes.containsPoint({7.0f, 0.5f, 0.0f})) << "on the max face";
+    EXPECT_FALSE(shapes.containsPoint({6.5f, 0.5f, 1000.0f}));
+    shapes.raiseShapeTops();
+    EXPECT_TRUE(shapes.containsPoint({6.5f, 0.5f, 1500.0f}));
+}
 } // namespace virtual_shapes_test

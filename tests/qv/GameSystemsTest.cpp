@@ -23,9 +23,9 @@ TEST(GameSystems, MembersArePublishedWhileTheSingletonLives)
         EXPECT_NE(CConverter::get(), nullptr);
         EXPECT_NE(CGC::get(), nullptr);
         EXPECT_NE(CFactionSystem::get(), nullptr);
-        ASSERT_NE(RayCastExclusions::get(), nullptr);
-        EXPECT_TRUE(RayCastExclusions::get()->mEnabled);
-        EXPECT_FALSE(RayCastExclusions::get()->mBusy);
+        ASSERT_NE(RayCastState::get(), nullptr);
+        EXPECT_TRUE(RayCastState::get()->mHitAllUnits);
+        EXPECT_FALSE(RayCastState::get()->mExcludingCast);
         EXPECT_NE(CAudioSystem::get(), nullptr);
         EXPECT_NE(CRandomSystem::get(), nullptr);
         EXPECT_NE(CAnimationSystem::get(), nullptr);

@@ -20,7 +20,7 @@ TEST(MapRayCast, WithoutASceneOfItsOwnTheMapCastsThroughTheSidesContainer)
     RayExclusion exclusion;
     exclusion.serverSide = true;
     exclusion.typeMask = StaticObjectType;
-    RayHit hit;
+    RayHitInfo hit;
     EXPECT_TRUE(castRayExcludingObjects(Point3F(0, 0, 0), Point3F(10, 0, 0), exclusion, hit));
     EXPECT_EQ(hit.object, &wall);
     EXPECT_NEAR(hit.t, 0.4f, 1e-4f);

@@ -210,7 +210,7 @@ bool GameBase::setGameFloorProperty(void* object, const char*, const char* data)
     const long value = data ? std::strtol(data, nullptr, 10) : 0;
     self->mGameFloor = static_cast<std::int32_t>(value);
     if (gGameMap)
-        gGameMap->setObjectFloor(self, self->mGameFloor);
+        gGameMap->assignObjectToFloor(self, self->mGameFloor);
     return false;
 }
 
@@ -227,7 +227,7 @@ GameBase::GameBase()
 GameBase::~GameBase()
 {
     if (mGameFloor != -1 && gGameMap)
-        gGameMap->setObjectFloor(this, -1);
+        gGameMap->assignObjectToFloor(this, -1);
     unsubscribeReload();
 }
 
@@ -552,19 +552,9 @@ std::int32_t GameBase::computeFloor() const
 {
     if (!gGameMap)
         return 0;
+    // Off the map the tile form answers floor 0 without a report.
     const Point3F centre = getWorldBox().getCenter();
-    const float cx = centre.x < 0.0f ? centre.x - 1.0f : centre.x;
-    const float cy = centre.y < 0.0f ? centre.y - 1.0f : centre.y;
-    const std::int32_t column = gGameMap->getWidth() / 2 + static_cast<std::int32_t>(std::trunc(cx));
-    const std::int32_t row = gGameMap->getHeight() / 2 + static_cast<std::int32_t>(std::trunc(cy));
-    std::int32_t floor = 0;
-    for (std::int32_t i = 1; i < gGameMap->getFloorCount(); ++i)
-    {
-        if (centre.z < gGameMap->getFloorHeightAt(column, row, i))
-            break;
-        floor = i;
-    }
-    return floor;
+    return gGameMap->getFloorByHeight(gGameMap->worldToTile(centre), centre.z);
 }
 
 // ---- Script interface ----------------------------------------------------------

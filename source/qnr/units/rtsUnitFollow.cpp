@@ -80,18 +80,12 @@ float followHeadingGap(const Point3F& a, const Point3F& b)
     return gap;
 }
 
-std::int32_t followTileAxis(float value, std::int32_t size)
-{
-    const float whole = value < 0.0f ? std::trunc(value - 1.0f) : std::trunc(value);
-    return size / 2 + static_cast<std::int32_t>(whole);
-}
-
 TilePos followTileOf(const Point3F& point, std::int32_t floor)
 {
     if (!gGameMap)
         return {0, 0, floor};
-    return {followTileAxis(point.x, gGameMap->getWidth()), followTileAxis(point.y, gGameMap->getHeight()),
-            floor};
+    const TilePoint tile = gGameMap->worldToTile(point);
+    return {tile.x, tile.y, floor};
 }
 
 /// The follow command anywhere in the queue, or null.

@@ -35,8 +35,8 @@ struct PlacementTile
 
 PlacementTile placementTileOf(const CGameMap& map, const Point3F& point)
 {
-    return {map.getWidth() / 2 + static_cast<std::int32_t>(std::floor(point.x)),
-            map.getHeight() / 2 + static_cast<std::int32_t>(std::floor(point.y))};
+    const TilePoint tile = map.worldToTile(point);
+    return {tile.x, tile.y};
 }
 
 Point3F placementTileCentre(const CGameMap& map, std::int32_t x, std::int32_t y, std::int32_t floor)
@@ -401,8 +401,10 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
     PlacementTile answer;
     for (std::int32_t s = kFormationSlots - 1; s >= 0 && !found; --s)
     {
-        std::vector<std::pair<std::int32_t, std::int32_t>> candidates =
-            map.findConnectedFreeTiles(tiles[s].x, tiles[s].y, floor, kFormationCandidates);
+        std::vector<std::pair<std::int32_t, std::int32_t>> candidates;
+        for (const TilePoint& tile :
+             map.findConnectedFreeTiles({tiles[s].x, tiles[s].y, floor}, std::uint32_t(kFormationCandidates)))
+            candidates.emplace_back(tile.x, tile.y);
         candidates.erase(
             std::remove_if(candidates.begin(), candidates.end(),
                            [&](const std::pair<std::int32_t, std::int32_t>& tile)

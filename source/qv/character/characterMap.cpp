@@ -269,9 +269,8 @@ void CCharacter::onRemoveCmd(const unitCmd& command, std::int32_t formerIndex)
     {
         // Slot 0 is the leader's own place; the followers stand behind it.
         const Point3F point = unit->getPartyFormationPos(this, getFormationIndex() + 1);
-        const TilePos tile{gGameMap->getWidth() / 2 + static_cast<std::int32_t>(std::floor(point.x)),
-                           gGameMap->getHeight() / 2 + static_cast<std::int32_t>(std::floor(point.y)),
-                           mTile.floor};
+        const TilePoint onMap = gGameMap->worldToTile(point);
+        const TilePos tile{onMap.x, onMap.y, mTile.floor};
         // The formation may reach past the map's edge near a border.
         if (gGameMap->isOnGrid(tile.x, tile.y, tile.floor))
         {

@@ -54,7 +54,7 @@ protected:
                                "walkSpeed = 1.5; runSpeed = 3.0;");
         CConverter::get()->addCreatureType(0, "Human", "FollowerBody");
         gGameMap->setGridSize(10, 10, 1);
-        gGameMap->setPassabilitySource(&mClosed);
+        test::setBlockedTiles({});
         Con::setVariable("$Qel::GameRunning", "1");
         CGC::get()->mPartyFollowMode = true;
     }
@@ -67,7 +67,6 @@ protected:
         for (const auto& made : mCharacters)
             if (SimObject* proxy = made->getScriptObject())
                 proxy->deleteObject();
-        gGameMap->setPassabilitySource(nullptr);
         Con::setVariable("$Qel::GameRunning", "");
     }
 
@@ -80,6 +79,7 @@ protected:
         controller->mControlledCharId = -1;
         controller->mPartyFollowMode = true;
         gGameMap->setGridSize(10, 10, 1);
+        test::setBlockedTiles({});
     }
 
     /// A party member on the tile, not yet on the map; the first one made
@@ -139,7 +139,6 @@ protected:
     test::SimKernel mKernel;
     CGameSystems mSystems;
     test::MountedFolder mFolder{"unitfollow"};
-    test::BlockedTiles mClosed;
     RTSUnitData* mData = nullptr;
     std::vector<std::unique_ptr<CCharacter>> mCharacters;
     test::UnitBodies mBodies;
@@ -237,7 +236,7 @@ TEST_F(UnitFollow, AFollowerSteersRoundAnImpassableTileAndEndsTheDetourOncePast)
     ASSERT_NE(mData, nullptr);
     CCharacter& leader = member(60, {8, 5, 0});
     CCharacter& walker = member(61, {2, 5, 0});
-    mClosed.mBlocked.insert({5, 5});
+    gGameMap->setTilePassable(5, 5, 0, false);
     follow(walker, true);
     RTSUnit& unit = unitOf(walker);
 
@@ -288,7 +287,7 @@ TEST_F(UnitFollow, TheImpassableTileUnderTheLeaderIsNoObstacle)
     {
         SCOPED_TRACE(c.name);
         freshCase();
-        mClosed.mBlocked = {{8, 5}};
+        test::setBlockedTiles({{8, 5}});
         CCharacter& leader = member(70, {8, 5, 0});
         leader.setMovementState(0);
         if (!c.leaderRecorded)

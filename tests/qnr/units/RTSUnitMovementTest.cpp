@@ -128,7 +128,7 @@ protected:
             mBodies.define(mFolder, "walker.dts", walkerShapeBytes(), "MoveWalkerBody", "walkSpeed = 1.5;");
         CConverter::get()->addCreatureType(0, "Human", "MoveWalkerBody");
         gGameMap->setGridSize(10, 10, 1);
-        gGameMap->setPassabilitySource(&mClosed);
+        test::setBlockedTiles({});
     }
     ~UnitMovement() override
     {
@@ -137,7 +137,6 @@ protected:
         for (const auto& made : mCharacters)
             if (SimObject* proxy = made->getScriptObject())
                 proxy->deleteObject();
-        gGameMap->setPassabilitySource(nullptr);
     }
 
     CCharacter& character(std::int32_t id, const TilePos& tile)
@@ -175,7 +174,6 @@ protected:
     test::SimKernel mKernel;
     CGameSystems mSystems;
     test::MountedFolder mFolder{"unitmovement"};
-    test::BlockedTiles mClosed;
     RTSUnitData* mData = nullptr;
     std::vector<std::unique_ptr<CCharacter>> mCharacters;
     test::UnitBodies mBodies;
@@ -380,7 +378,7 @@ TEST_F(UnitMovement, OutOfCombatAClosedTileOnTheWaySendsANewSearch)
         ScriptedPaths paths;
         paths.mPath = c.answer;
         paths.mClosestFailures = c.closestFailures;
-        mClosed.mBlocked = {c.closed};
+        test::setBlockedTiles({c.closed});
         CCharacter& walker = character(++id, {5, 5, 0});
         test::BodyUnit* ghost = ghostOf(walker);
         walker.getMovePath() = {{6, 5}, {7, 5}, {8, 5}};
@@ -395,7 +393,7 @@ TEST_F(UnitMovement, OutOfCombatAClosedTileOnTheWaySendsANewSearch)
             EXPECT_EQ(walker.getMovePath(), c.answer);
         }
         walker.clearCmds();
-        mClosed.mBlocked.clear();
+        test::setBlockedTiles({});
     }
 }
 

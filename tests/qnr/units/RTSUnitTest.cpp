@@ -79,7 +79,7 @@ public:
     float fadeTime() const { return mFadeTime; }
 };
 
-using test::BlockedTiles;
+using test::setBlockedTiles;
 
 /// A path finder that finds a way from anywhere.
 class OpenPaths : public CPathfinder2
@@ -102,7 +102,7 @@ protected:
                                "boundingBox = \"0.8 0.6 2\"; walkSpeed = 1.5; pushedSpeed = 0.5;");
         CConverter::get()->addCreatureType(0, "Human", "CoreBody");
         gGameMap->setGridSize(64, 64, 1);
-        gGameMap->setPassabilitySource(&mBlocked);
+        setBlockedTiles({});
     }
     ~UnitCore() override
     {
@@ -110,7 +110,6 @@ protected:
         for (const auto& made : mCharacters)
             if (SimObject* proxy = made->getScriptObject())
                 proxy->deleteObject();
-        gGameMap->setPassabilitySource(nullptr);
     }
 
     CCharacter& character(std::int32_t id, const TilePos& tile)
@@ -132,7 +131,6 @@ protected:
     test::SimKernel mKernel;
     CGameSystems mSystems;
     test::MountedFolder mFolder{"unitcore"};
-    BlockedTiles mBlocked;
     RTSUnitData* mData = nullptr;
     std::vector<std::unique_ptr<CCharacter>> mCharacters;
     test::UnitBodies mBodies;
@@ -431,12 +429,15 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
         EXPECT_EQ(body->getPartyFormationPos(nullptr, 1), body->getPosition());
         EXPECT_EQ(countLines(log, "Warning: RTSUnit::getPartyFormationPos - incorrect formation data!"), 2u);
     }
+    // The leader's own tile is passable only while occupants are ignored.
+    gGameMap->setPassabilityTestingMode(CGameMap::PassTestIgnoreOccupants);
     EXPECT_EQ(body->getPartyFormationPos(&follower, 0), body->getPosition());
+    gGameMap->setPassabilityTestingMode(CGameMap::PassTestDefault);
     EXPECT_EQ(body->getPartyFormationPos(&follower, 2), Point3F(0.5f, -1.5f, 0.0f)) << "two tiles behind";
 
     // A blocked slot sends the search to the tiles around the slots, and
     // every tile keeps its occupant afterwards.
-    mBlocked.mBlocked = {{32, 31}};
+    setBlockedTiles({{32, 31}});
     const auto occupants = [&]()
     {
         std::vector<std::pair<std::int32_t, std::int32_t>> all;
@@ -458,8 +459,10 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
     EXPECT_EQ(occupants(), before);
     EXPECT_EQ(gGameMap->getOccupant(32, 32, 0).id, 1) << "the leader keeps its tile";
 
+    // The first of the tiles two steps from the blocked slot that the
+    // four-neighbour search meets around the last slot.
     OpenPaths paths;
-    EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(-0.5f, -1.5f, 0.0f));
+    EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(1.5f, -1.5f, 0.0f));
     EXPECT_EQ(paths.lastLimit, 50);
     EXPECT_EQ(occupants(), before);
 }

@@ -21,16 +21,13 @@
 
 namespace test
 {
-/// Tiles the test blocks.
-class BlockedTiles : public TilePassability
+/// Makes every tile of the map's ground floor passable but the blocked ones.
+inline void setBlockedTiles(const std::set<std::pair<std::int32_t, std::int32_t>>& blocked)
 {
-public:
-    bool isPassable(std::int32_t x, std::int32_t y, std::int32_t) const override
-    {
-        return mBlocked.count({x, y}) == 0;
-    }
-    std::set<std::pair<std::int32_t, std::int32_t>> mBlocked;
-};
+    gGameMap->fillPassable(0, true);
+    for (const auto& [x, y] : blocked)
+        gGameMap->setTilePassable(x, y, 0, false);
+}
 
 /// A unit that can be made the client's copy.
 class BodyUnit : public RTSUnit

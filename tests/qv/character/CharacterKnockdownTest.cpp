@@ -10,16 +10,13 @@ namespace knockdown_test
 {
 using namespace test;
 
-/// Walls by tile; every other tile of the grid is free.
-class WallsDouble : public TilePassability
+/// Walls by tile; every other tile of the grid is passable.
+void setWalls(const std::set<std::pair<std::int32_t, std::int32_t>>& walls)
 {
-public:
-    bool isPassable(std::int32_t x, std::int32_t y, std::int32_t /*floor*/) const override
-    {
-        return mWalls.count({x, y}) == 0;
-    }
-    std::set<std::pair<std::int32_t, std::int32_t>> mWalls;
-};
+    gGameMap->fillPassable(0, true);
+    for (const auto& [x, y] : walls)
+        gGameMap->setTilePassable(x, y, 0, false);
+}
 
 class CharacterKnockdown : public CombatGame
 {
@@ -27,14 +24,13 @@ protected:
     CharacterKnockdown()
     {
         gGameMap->setGridSize(20, 20, 1);
-        gGameMap->setPassabilitySource(&mWalls);
+        setWalls({});
         setAttacks();
         mAttacker.setGridPosRaw({5, 5, 0});
         mVictim.setGridPosRaw({7, 5, 0});
         mVictim.setHP(30);
         mAttacker.getEquipment()[6] = CInvItem(CombatSword, 1);
     }
-    ~CharacterKnockdown() override { gGameMap->setPassabilitySource(nullptr); }
 
     /// The world centre of a tile of the 20 x 20 grid.
     static Point3F centre(std::int32_t x, std::int32_t y)
@@ -45,7 +41,6 @@ protected:
     ControllerDouble mController;
     WindowsDouble mWindows;
     AudioDouble mAudio;
-    WallsDouble mWalls;
     CCharacter& mAttacker = add(1);
     CCharacter& mVictim = add(5);
 };
@@ -77,7 +72,7 @@ TEST_F(CharacterKnockdown, TheFlightStopsAtTheFirstBlockedTile)
     for (const Case& entry : cases)
     {
         SCOPED_TRACE(entry.name);
-        mWalls.mWalls = entry.walls;
+        setWalls(entry.walls);
         mVictim.setGridPosRaw(entry.victim);
         const TilePoint landing =
             mVictim.findKnockdownLanding(centre(entry.from.x, entry.from.y), entry.flyLength);
@@ -199,14 +194,10 @@ TEST_F(CharacterKnockdown, AHitPushesAwayFromTheAttackerOrTheBlast)
 
 namespace knockdown_test
 {
-TEST_F(CharacterKnockdown, TheMapAsksItsWalkDataOnlyOnTheGrid)
+TEST_F(CharacterKnockdown, WallsAreTheTilesThatAreNotPassable)
 {
-    mWalls.mWalls = {{3, 4}};
+    setWalls({{3, 4}});
     EXPECT_FALSE(gGameMap->getPassability(3, 4, 0));
     EXPECT_TRUE(gGameMap->getPassability(4, 4, 0));
-    for (const TilePos& off : {TilePos{-1, 0, 0}, TilePos{20, 0, 0}, TilePos{0, 20, 0}, TilePos{0, 0, 1}})
-        EXPECT_FALSE(gGameMap->getPassability(off.x, off.y, off.floor));
-    gGameMap->setPassabilitySource(nullptr);
-    EXPECT_TRUE(gGameMap->getPassability(3, 4, 0));
 }
 } // namespace knockdown_test

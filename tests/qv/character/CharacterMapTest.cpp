@@ -24,14 +24,12 @@ protected:
         gGameMap->setRayCaster(false, &mScene);
         gGameMap->setRayCaster(true, &mScene);
         mHouse.setObjBox(Box3F(8.0f, 8.0f, 0.0f, 12.0f, 12.0f, 6.0f));
-        gGameMap->addBuilding(&mHouse);
         CGC::get()->mControlledCharId = 1;
     }
     ~CharacterMap() override
     {
         for (const auto& character : mOwned)
             character->clearUnits();
-        gGameMap->removeBuilding(&mHouse);
     }
 
     /// A character with a server and a client body standing on its tile.

@@ -14,15 +14,14 @@ namespace test
 class BoxSightScene : public SceneRayCaster
 {
 public:
-    bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask, const SceneObject* skip,
-                 RayHit& hit) override
+    bool castRay(const Point3F& start, const Point3F& end, std::uint32_t typeMask, RayHitInfo& hit) override
     {
         bool any = false;
         for (SceneObject* object : mObjects)
         {
             float t = 0.0f;
             Point3F normal;
-            if (object == skip || !object->isCollisionEnabled() || !(object->getTypeMask() & typeMask) ||
+            if (!object->isCollisionEnabled() || !(object->getTypeMask() & typeMask) ||
                 !object->getWorldBox().collideLine(start, end, &t, &normal))
                 continue;
             if (!any || t < hit.t)
