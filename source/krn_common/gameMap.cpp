@@ -14,7 +14,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/krnRegistry.h"
 #include "qnr/gamebase/gameBase.h"
-#include "qnr/staticShape.h"
+#include "qnr/shapes/staticShape.h"
 #include "qv/gameSystems.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"

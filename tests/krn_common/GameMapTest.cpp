@@ -13,7 +13,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
-#include "qnr/staticShape.h"
+#include "qnr/shapes/staticShape.h"
 #include "qv/gameSystems.h"
 #include "qv/gridObject.h"
 #include "qv/mapDoor.h"
