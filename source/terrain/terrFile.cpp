@@ -216,7 +216,10 @@ bool TerrainFile::_load(Reader& reader, Vector<String>& names)
     std::uint32_t count = 0;
     if (!reader.number(count))
         return false;
-    // Every name takes at least its length byte.
+    // A layer byte addresses the materials below the hole layer; every name
+    // takes at least its length byte.
+    if (count > HoleLayer)
+        return reader.fail("more materials than a layer byte addresses");
     if (count > reader.remaining())
         return reader.fail("the material count exceeds the file");
     names.reserve(count);
