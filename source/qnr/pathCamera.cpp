@@ -382,7 +382,7 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
     if (stream->readFlag())
     {
         float position = 0.0f;
-        if (!stream->read(&position) || !std::isfinite(position))
+        if (!stream->readFinite(&position))
             return fail("position");
         mPathPosition = mTickEndPosition = position;
         mTickPositionDelta = 0.0f;
@@ -391,7 +391,7 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
     {
         const bool hasTarget = stream->readFlag();
         float target = mTargetPosition;
-        if (hasTarget && (!stream->read(&target) || !std::isfinite(target)))
+        if (hasTarget && !stream->readFinite(&target))
             return fail("target");
         mHasTarget = hasTarget;
         mTargetPosition = target;

@@ -585,7 +585,7 @@ void TerrainBlock::unpackUpdate(NetConnection* connection, BitStream* stream)
     {
         float size = 0.0f;
         // A spacing that is not a positive number is dropped.
-        if (stream->read(&size) && size > 0.0f && std::isfinite(size))
+        if (stream->readFinite(&size) && size > 0.0f)
             mSquareSize = size;
     }
     mCastShadows = stream->readFlag();
