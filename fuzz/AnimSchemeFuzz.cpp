@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "krn_common/streamExtensions.h"
 #include "qnr/units/animatedObject.h"
 
@@ -28,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             __builtin_trap();
     if (entries.size() > std::size_t(AnimatedObjectData::MaxChanceMultiplier) * (size / 4 + 1))
         __builtin_trap();
+    fuzz::reachedReader();
     return 0;
 }
