@@ -44,6 +44,16 @@ constexpr const char* kPathCameraDoc =
     "@endtsexample\n\n"
     "@see PathCameraData\n@ingroup PathCameras";
 
+/// The node a path position lies on; a position a peer sent may be far
+/// outside the path, and is held within the integers.
+std::int32_t nodeAt(float position)
+{
+    constexpr float kLimit = 2147483520.0f; // the largest float below 2^31
+    if (std::isnan(position))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(position, -kLimit, kLimit));
+}
+
 bool finiteAll(const float* values, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -204,8 +214,8 @@ void PathCamera::processTick(const Move* move)
             stopAtTarget();
     }
     const float old = mTickPositionDelta;
-    if (static_cast<std::int32_t>(old) != static_cast<std::int32_t>(mPathPosition) && !isClientObject())
-        onNode(static_cast<std::int32_t>(mPathPosition));
+    if (nodeAt(old) != nodeAt(mPathPosition) && !isClientObject())
+        onNode(nodeAt(mPathPosition));
     mTickEndPosition = mPathPosition;
     mTickPositionDelta = old - mPathPosition;
     SceneObject::setTransform(transformAt(mPathPosition - base));
