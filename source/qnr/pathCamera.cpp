@@ -214,6 +214,13 @@ void PathCamera::processTick(const Move* move)
             stopAtTarget();
     }
     const float old = mTickPositionDelta;
+    // Knots a peer sent may be far apart or fast enough that the step leaves
+    // the numbers: the camera stays where it was and stops.
+    if (!std::isfinite(mPathPosition))
+    {
+        mPathPosition = old;
+        mMoveState = Stop;
+    }
     if (nodeAt(old) != nodeAt(mPathPosition) && !isClientObject())
         onNode(nodeAt(mPathPosition));
     mTickEndPosition = mPathPosition;
