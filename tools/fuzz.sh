@@ -8,11 +8,8 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 
 build=build/fuzz
-# lld links the optimised library's -Bsymbolic-non-weak-functions, which the
-# mold and GNU ld of Debian 12 refuse.
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUENOR_BUILD_FUZZ=ON -DQUENOR_BUILD_TESTS=OFF -DQUENOR_BUILD_BENCH=OFF \
-    -DQUENOR_FAST_LINKER=OFF -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld
+    -DQUENOR_BUILD_FUZZ=ON -DQUENOR_BUILD_TESTS=OFF -DQUENOR_BUILD_BENCH=OFF
 cmake --build "$build" -j "$(nproc)"
 
 seconds=${FUZZ_SECONDS:-60}
