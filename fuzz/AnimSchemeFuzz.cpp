@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "krn_common/streamExtensions.h"
 #include "qnr/units/animatedObject.h"
 
@@ -21,12 +22,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::vector<AnimSchemeEntry> entries;
     AnimatedObjectData::readSchemeEntries(*root, entries);
-    // Every stored entry has a main, and no entry is stored more than its
-    // weight allows: each costs at least the bytes of its element.
+    // Every stored entry has a main and a weight in range, each is stored
+    // once (it costs at least the bytes of its element), and the draws add up.
+    std::int64_t draws = 0;
     for (const AnimSchemeEntry& entry : entries)
-        if (entry.main.isEmpty())
+    {
+        draws += entry.weight;
+        if (entry.main.isEmpty() || entry.weight < 1 || entry.weight > AnimatedObjectData::MaxChanceMultiplier ||
+            entry.drawsEnd != draws)
             __builtin_trap();
-    if (entries.size() > std::size_t(AnimatedObjectData::MaxChanceMultiplier) * (size / 4 + 1))
+    }
+    if (entries.size() > size / 4 + 1)
         __builtin_trap();
+    fuzz::reachedReader();
     return 0;
 }

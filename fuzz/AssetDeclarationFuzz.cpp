@@ -3,6 +3,7 @@
 // yields (asset settings, "@asset=" and "@assetFile=" values); in the binary
 // form, which has no visitor parse, through the reader that loads the asset.
 #include "assets/vrixAssetVisitors.h"
+#include "fuzzReach.h"
 #include "vrixFuzzSupport.h"
 
 namespace
@@ -30,5 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VrixFuzz::start();
     parseAs("input.asset.vrix", data, size);
     VrixFuzz::readAs("input.asset.vrixbin", data, size);
+    fuzz::reachedReader();
     return 0;
 }

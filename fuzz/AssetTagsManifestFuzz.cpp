@@ -4,6 +4,7 @@
 // An asset manager "AssetDatabase" answers the manifest's declared-id checks.
 #include "assets/assetManager.h"
 #include "assets/assetTagsManifest.h"
+#include "fuzzReach.h"
 #include "vrixFuzzSupport.h"
 
 namespace
@@ -48,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)manager;
     readAs("manifest.vrix", data, size);
     readAs("manifest.vrixbin", data, size);
+    fuzz::reachedReader();
     return 0;
 }

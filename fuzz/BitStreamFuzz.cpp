@@ -8,6 +8,7 @@
 
 #include "core/connectionProtocol.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 
 namespace
 {
@@ -67,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BitStream packet(bytes.data(), std::int32_t(bytes.size()));
         peer.receivePacket(packet);
     }
+    fuzz::reachedReader();
     return 0;
 }

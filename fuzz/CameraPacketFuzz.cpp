@@ -15,6 +15,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/camera/camera.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/moveManager.h"
@@ -136,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     feed(world, std::vector<std::uint8_t>(data, data + size));
     feedPath(world, std::vector<std::uint8_t>(data, data + size));
+    fuzz::reachedReader();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "qv/character/character.h"
 
 namespace
@@ -33,17 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint32_t saveVersion = 20 + (std::uint32_t(data[1]) * 256 + data[0]) % 202;
     std::vector<std::uint8_t> bytes(data + 2, data + size);
     {
-        MemStream stream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data(), true,
-                         false);
+        MemStream stream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data(),
+                         true, false);
         CCharacter character;
         if (character.loadBaseRecord(stream, baseVersion))
             (void)character.loadFromStream(stream, saveVersion);
     }
     {
-        MemStream stream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data(), true,
-                         false);
+        MemStream stream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data(),
+                         true, false);
         CCharacter character;
         (void)character.loadBaseFromDbFile(stream, "fuzz", data[1]);
     }
+    fuzz::reachedReader();
     return 0;
 }

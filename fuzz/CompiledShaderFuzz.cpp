@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -17,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> code;
     std::vector<GFXShaderConstInfo> samplers;
     (void)GFXD3D9Shader::readCompiledShader(stream, floatLayout, intLayout, code, samplers);
+    fuzz::reachedReader();
     return 0;
 }

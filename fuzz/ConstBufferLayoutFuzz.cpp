@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "gfx/genericConstBuffer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -24,5 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t offset = 0;
     std::uint32_t taken = 0;
     (void)buffer.takeDirty(offset, taken);
+    fuzz::reachedReader();
     return 0;
 }

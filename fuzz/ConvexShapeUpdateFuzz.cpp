@@ -12,6 +12,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "math/viewFrustum.h"
 #include "qnr/level/convexShape.h"
@@ -94,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         world.pass->clearFrame();
     }
     shape->deleteObject();
+    fuzz::reachedReader();
     return 0;
 }

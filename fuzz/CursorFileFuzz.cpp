@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzzReach.h"
 #include "windowmanager/cursorFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -15,5 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint8_t byte : image.rgba)
             sum = std::uint8_t(sum + byte);
     }
+    fuzz::reachedReader();
     return 0;
 }

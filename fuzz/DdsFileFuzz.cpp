@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "gfx/bitmap/ddsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -18,5 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         DDSFile copy(dds);
         (void)copy;
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "qnr/decal/decalDataFile.h"
 
 namespace
@@ -36,5 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MemStream out(4096);
         (void)file.write(out);
     }
+    fuzz::reachedReader();
     return 0;
 }

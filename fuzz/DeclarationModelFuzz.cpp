@@ -17,6 +17,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 #include "core/mountSystem.h"
+#include "fuzzReach.h"
 #include "platform/posixVolume.h"
 
 namespace
@@ -69,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)manager.saveDirty();
     }
     object->deleteObject();
+    fuzz::reachedReader();
     return 0;
 }

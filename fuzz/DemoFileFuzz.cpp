@@ -11,6 +11,7 @@
 #include "core/memVolume.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
+#include "fuzzReach.h"
 #include "sim/netConnection.h"
 
 namespace
@@ -66,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         left->deleteObject();
     Sim::advanceTime(1000);
     NetConnection::setLastErrorText("%s", "");
+    fuzz::reachedReader();
     return 0;
 }

@@ -33,6 +33,7 @@
 #include "console/runtime/scriptRunBudget.h"
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 
 namespace
 {
@@ -143,5 +144,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[1] != 0)
         bytes[data[0] % bytes.size()] ^= data[1];
     run(bytes.data(), bytes.size(), data[1] == 0);
+    fuzz::reachedReader();
     return 0;
 }

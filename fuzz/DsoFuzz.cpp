@@ -16,6 +16,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/decodedStretch.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 
 namespace
 {
@@ -81,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     bytes[data[0] % bytes.size()] ^= static_cast<std::uint8_t>(data[1] | 1);
     load(bytes.data(), bytes.size());
+    fuzz::reachedReader();
     return 0;
 }

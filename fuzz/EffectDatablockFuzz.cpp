@@ -14,6 +14,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "qnr/fx/explosion.h"
 #include "qnr/fx/lightning.h"
@@ -170,5 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     receiveExplosionData(bytes);
     receiveNodeAndRibbonData(bytes);
     receiveWeatherData(bytes);
+    fuzz::reachedReader();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "qnr/fx/lightning.h"
 #include "qnr/fx/precipitation.h"
@@ -84,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BitStream bits(bytes.data(), length);
         splash.unpackUpdate(nullptr, &bits);
     }
+    fuzz::reachedReader();
     return 0;
 }

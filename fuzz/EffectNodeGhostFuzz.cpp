@@ -15,6 +15,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "qnr/fx/particle.h"
 #include "qnr/fx/particleEmitterNode.h"
@@ -114,5 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     exercise<RibbonNode>(bytes);
     // Retired emitters and ribbons delete themselves on later events.
     Sim::advanceTime(64);
+    fuzz::reachedReader();
     return 0;
 }

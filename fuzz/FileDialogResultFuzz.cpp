@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzzReach.h"
 #include "platform/dialogs/fileDialogResult.h"
 
 namespace
@@ -17,7 +18,10 @@ bool validUtf8(const std::string& text)
     for (std::size_t i = 0; i < text.size();)
     {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        const std::size_t length = lead < 0x80             ? 1
+                                   : (lead & 0xE0) == 0xC0 ? 2
+                                   : (lead & 0xF0) == 0xE0 ? 3
+                                                           : 4;
         if (i + length > text.size())
             return false;
         i += length;
@@ -45,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (total > size * 3)
             std::abort();
     }
+    fuzz::reachedReader();
     return 0;
 }

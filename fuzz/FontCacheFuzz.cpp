@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "gfx/gFont.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)font.measureTextTight(kText, sizeof(kText) / sizeof(kText[0]) - 1);
         (void)font.findBreak(kText, sizeof(kText) / sizeof(kText[0]) - 1, 40, true);
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/gameConnectionEvents.h"
 #include "sim/netConnection.h"
@@ -76,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (client.getPointer())
         client->deleteObject();
     NetConnection::setLastErrorText("%s", "");
+    fuzz::reachedReader();
     return 0;
 }

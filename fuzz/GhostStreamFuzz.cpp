@@ -10,6 +10,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "sim/netConnection.h"
 #include "sim/simpleNetObject.h"
 
@@ -62,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         client->getRemoteConnection()->deleteObject();
     }
     client->deleteObject();
+    fuzz::reachedReader();
     return 0;
 }

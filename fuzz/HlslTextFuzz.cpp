@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzzReach.h"
 #include "shim/d3dx9/d3dxHlslText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -14,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HlslText::renamePositionSemantic(text);
     (void)HlslText::declaredRegisters(text);
     (void)HlslText::offsetSemantic(HlslText::normalizedSemantic(text.substr(0, 40)), 3);
+    fuzz::reachedReader();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/net/httpObject.h"
+#include "fuzzReach.h"
 
 namespace
 {
@@ -43,5 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         at += piece;
     }
     object.notifyDisconnected();
+    fuzz::reachedReader();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "platform/platformAssert.h"
 #include "qv/items/itemDatabaseQel.h"
 
@@ -52,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)info->getMainMaterial();
         (void)database.getMaterialType(info->getMainMaterial());
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "core/memVolume.h"
 #include "core/stream/fileStream.h"
 #include "core/util/journal/journal.h"
+#include "fuzzReach.h"
 #include "platform/platformNet.h"
 #include "platform/timeManager.h"
 
@@ -55,5 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
     }
     Journal::Stop();
+    fuzz::reachedReader();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzzReach.h"
 #include "platform/input/inputEventManager.h"
 #include "sim/actionMap.h"
 
@@ -33,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         InputEventSpec again;
         (void)ActionMap::parseKeyDescriptor(printed.c_str(), again);
     }
+    fuzz::reachedReader();
     return 0;
 }

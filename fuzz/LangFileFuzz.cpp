@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "module/lang/langTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -19,5 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every text costs its length byte, so the texts never exceed the input.
     if (total + file.getNumStrings() > size)
         __builtin_trap();
+    fuzz::reachedReader();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/level/levelInfo.h"
 #include "qnr/level/missionArea.h"
 #include "qnr/shapes/missionMarker.h"
@@ -77,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!std::isfinite(box.minExtents[i]) || !std::isfinite(box.maxExtents[i]))
             std::abort();
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "gfx/gfxTextureProfile.h"
 #include "lighting/common/lightMapParams.h"
@@ -92,5 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         flare.prepareRender(&render, &described.flareState);
     }
     world.pass->clearFrame();
+    fuzz::reachedReader();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "lighting/lightShadowMap.h"
 #include "lighting/shadowMap/shadowMapManager.h"
@@ -98,5 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     world.manager->clearFrameLights();
     world.pass->clearFrame();
+    fuzz::reachedReader();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "lighting/basic/basicLightManager.h"
 #include "lighting/common/persistInfo.h"
 
@@ -42,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MemStream out(4096);
         (void)info.writeTo(out);
     }
+    fuzz::reachedReader();
     return 0;
 }

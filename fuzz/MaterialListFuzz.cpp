@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "materials/materialList.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -40,5 +41,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::strncmp(original, copy, 255) != 0 && std::strlen(original) <= 255)
             std::abort();
     }
+    fuzz::reachedReader();
     return 0;
 }

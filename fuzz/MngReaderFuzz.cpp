@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
 
@@ -14,5 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemStream stream(std::uint32_t(size), const_cast<std::uint8_t*>(data), true, false);
     GBitmap bitmap;
     (void)readMNG(stream, &bitmap);
+    fuzz::reachedReader();
     return 0;
 }

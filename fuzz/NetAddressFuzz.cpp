@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzzReach.h"
 #include "platform/platformNet.h"
 
 namespace
@@ -28,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     NetAddress again;
     if (!Net::stringToAddress(formatted, &again, &noResolver) || !Net::compareAddresses(address, again))
         __builtin_trap();
+    fuzz::reachedReader();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "platform/platformTime.h"
 #include "sim/netConnection.h"
 #include "sim/netInterface.h"
@@ -130,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         connection->deleteObject();
     // Deletions a connection scheduled for itself run now.
     Sim::advanceTime(1000);
+    fuzz::reachedReader();
     return 0;
 }

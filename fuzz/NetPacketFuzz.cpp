@@ -9,6 +9,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "sim/connectionStringTable.h"
 #include "sim/netConnection.h"
 #include "sim/remoteCommandEvent.h"
@@ -59,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         client->getRemoteConnection()->deleteObject();
     }
     client->deleteObject();
+    fuzz::reachedReader();
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MemStream stream(static_cast<std::uint32_t>(bytes.size()), bytes.data(), true, false);
     if (SimObject* object = Sim::restoreObjectStream(stream))
         object->deleteObject();
+    fuzz::reachedReader();
     return 0;
 }

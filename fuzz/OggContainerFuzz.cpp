@@ -8,13 +8,14 @@
 #include "core/ogg/oggTheoraDecoder.h"
 #include "core/ogg/oggVorbisDecoder.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size > 0xFFFFFFu)
         return 0;
-    ThreadSafeRef<OggContainerReader> reader(
-        new OggContainerReader(new MemStream(std::uint32_t(size), const_cast<std::uint8_t*>(data), true, false)));
+    ThreadSafeRef<OggContainerReader> reader(new OggContainerReader(
+        new MemStream(std::uint32_t(size), const_cast<std::uint8_t*>(data), true, false)));
     reader->registerDecoder<OggTheoraDecoder>();
     reader->registerDecoder<OggVorbisDecoder>();
     if (!reader->init())
@@ -31,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int i = 0; i < 16 && sound->read(&block, 1) == 1; ++i)
             delete block;
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "qv/partySystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -38,5 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CPartySystem again;
     if (!again.loadFromStream(saved, 0) || again.getPartyCount() != parties.getPartyCount())
         __builtin_trap();
+    fuzz::reachedReader();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "scene/pathManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -33,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         event.process(nullptr);
     }
     gClientPathManager = previous;
+    fuzz::reachedReader();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/physics/physicsDebris.h"
 #include "qnr/physics/physicsShape.h"
 #include "qnr/physics/radialImpulseEvent.h"
@@ -72,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     }
     NetConnection::setLastErrorText("%s", "");
+    fuzz::reachedReader();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "collision/collision.h"
 #include "collision/extrudedPolyList.h"
 #include "collision/optimizedPolyList.h"
+#include "fuzzReach.h"
 #include "platform/platformAssert.h"
 #include "scene/polyhedron.h"
 
@@ -168,5 +169,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExtrudedPolyList extruded;
         (void)extruded.extrude(out, VectorF(0, 0, -1));
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/level/accumulationVolume.h"
 #include "qnr/level/occlusionVolume.h"
 #include "qnr/level/portal.h"
@@ -80,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The cut of the received polyhedron never holds more points than edges.
     if (portal.getPortalPolygon().size() > std::max(portal.getPolyhedron().getNumEdges(), 4u))
         std::abort();
+    fuzz::reachedReader();
     return 0;
 }

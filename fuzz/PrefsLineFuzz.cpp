@@ -7,6 +7,7 @@
 
 #include "console/library/consolePrefs.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -17,5 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (Con::readScriptLine(stream, line, 64) != Con::LineRead::End)
     {
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/physics/radialImpulseEvent.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
@@ -72,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!refused && (!finite(event.getPosition()) || !std::isfinite(event.getRadius()) ||
                      !std::isfinite(event.getMagnitude())))
         std::abort();
+    fuzz::reachedReader();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "scene/planeReflector.h"
 #include "scene/reflectorDesc.h"
 #include "scene/sceneObject.h"
@@ -28,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     params.startOfUpdateMs = 1000;
     (void)reflector.calcScore(params);
     reflector.unregisterReflector();
+    fuzz::reachedReader();
     return 0;
 }

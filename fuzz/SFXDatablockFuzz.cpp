@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxEnvironment.h"
 
@@ -62,5 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(environment.mReverb.mEnvSize >= 1.0f && environment.mReverb.mEnvSize <= 100.0f))
             std::abort();
     }
+    fuzz::reachedReader();
     return 0;
 }

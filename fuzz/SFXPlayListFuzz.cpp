@@ -13,6 +13,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "sfx/sfxController.h"
 #include "sfx/sfxPlayList.h"
 #include "sfx/sfxProfile.h"
@@ -76,5 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < 3; ++i)
         controller.update();
     controller.stop(0.0f);
+    fuzz::reachedReader();
     return 0;
 }

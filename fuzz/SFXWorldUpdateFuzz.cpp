@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/sound/sfxEmitter.h"
 #include "qnr/sound/sfxSpace.h"
 #include "sfx/sfxAmbience.h"
@@ -75,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         String error;
         (void)ambience.preload(false, error);
     }
+    fuzz::reachedReader();
     return 0;
 }

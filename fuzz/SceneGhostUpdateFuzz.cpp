@@ -12,6 +12,7 @@
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "scene/sceneObject.h"
@@ -86,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (++steps > 3)
                 __builtin_trap();
     }
+    fuzz::reachedReader();
     return 0;
 }

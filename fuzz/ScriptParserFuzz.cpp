@@ -7,6 +7,7 @@
 #include "console/compiler/ast.h"
 #include "console/compiler/scriptLexer.h"
 #include "console/compiler/scriptParser.h"
+#include "fuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,5 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)parseScript();
     clearParseResults();
     freeCompilerArena();
+    fuzz::reachedReader();
     return 0;
 }

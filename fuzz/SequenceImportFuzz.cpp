@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -66,5 +67,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             thread->getGroundTransform(0.5f, ground);
         }
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "platform/platformNet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -31,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes(data + 1, data + size);
     BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     ServerQuery::handleInfoPacket(sender, static_cast<std::uint8_t>(data[0] % 24), &stream);
+    fuzz::reachedReader();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzzReach.h"
 #include "platform/platformSettingsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -16,5 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (Platform::parseSettingsKey(text, keyName, key))
             (void)key.queryValue("@", value);
     }
+    fuzz::reachedReader();
     return 0;
 }

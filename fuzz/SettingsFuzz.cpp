@@ -10,6 +10,7 @@
 
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
+#include "fuzzReach.h"
 #include "util/settings.h"
 
 namespace
@@ -52,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!settings->read() && std::string(settings->value("kept/value", "")) != "1")
         std::abort();
     settings->deleteObject();
+    fuzz::reachedReader();
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/shapes/debris.h"
 #include "qnr/shapes/item.h"
 #include "qnr/shapes/player.h"
@@ -80,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     (void)debris->preload(false, error);
     debris->deleteObject();
+    fuzz::reachedReader();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 #include "ts/tsSkinMesh.h"
@@ -46,5 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TSShape copy;
     if (out.getBuffer() && !copy.read(again))
         __builtin_trap();
+    fuzz::reachedReader();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapes/item.h"
 #include "qnr/shapes/player.h"
@@ -200,5 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     feedRigidShape(bytes);
     feedStaticShape(world, bytes);
     feedStaticModel(world, bytes);
+    fuzz::reachedReader();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "console/library/simXMLDocument.h"
 #include "console/sim/sim.h"
+#include "fuzzReach.h"
 
 namespace
 {
@@ -59,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     walk(*document, 0);
     document->readComment(1);
     document->deleteObject();
+    fuzz::reachedReader();
     return 0;
 }

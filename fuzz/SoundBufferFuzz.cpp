@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/runtime/consoleInit.h"
+#include "fuzzReach.h"
 #include "core/stream/memStream.h"
 #include "platform/threads/threadPool.h"
 #include "sfx/media/sfxVorbisStream.h"
@@ -84,6 +85,7 @@ void load(SFXStream* opened)
             list->process();
         if (!buffer->isReady() || buffer->delivered > claimed)
             std::abort();
+        fuzz::reachedReader();
     }
     buffer->decRefCount();
     SFXInternal::getUpdateList()->process();

@@ -10,6 +10,7 @@
 
 #include "console/runtime/consoleInit.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "sfx/media/sfxVorbisStream.h"
 #include "sfx/media/sfxWavStream.h"
 
@@ -84,5 +85,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto bytes = std::make_shared<std::vector<std::uint8_t>>(data, data + size);
     exercise(SFXWavStream::create(new ClonableBytes(bytes)));
     exercise(SFXVorbisStream::create(new ClonableBytes(bytes)));
+    fuzz::reachedReader();
     return 0;
 }

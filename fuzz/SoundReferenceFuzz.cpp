@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxEnvironment.h"
 #include "sfx/sfxState.h"
@@ -64,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 included->deactivate();
             }
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/script/streamObject.h"
 #include "core/util/rawData.h"
 #include "core/util/str.h"
+#include "fuzzReach.h"
 #include "math/mColor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -110,5 +111,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (stream.getStatus() == Stream::IOError || stream.getStatus() == Stream::UnknownError)
             stream.setStatus(Stream::Ok);
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "console/remote/telnetConsole.h"
 #include "console/remote/telnetDebugger.h"
+#include "fuzzReach.h"
 
 namespace
 {
@@ -67,5 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             debugger.feedBytes(reinterpret_cast<const std::uint8_t*>("secret\n"), 7);
         debugger.feedBytes(data + split, static_cast<std::int32_t>(size - split));
     }
+    fuzz::reachedReader();
     return 0;
 }

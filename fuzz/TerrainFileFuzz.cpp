@@ -10,6 +10,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "terrain/terrFile.h"
 
 namespace
@@ -50,5 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::unique_ptr<TerrainFile> again(terrainFuzzLoad(saved.data(), saved.size()));
     if (!again || terrainFuzzSave(*again) != saved || again->getSize() != file->getSize())
         std::abort();
+    fuzz::reachedReader();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/tokenizer.h"
+#include "fuzzReach.h"
 #include "platform/platformAssert.h"
 
 namespace
@@ -48,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     steps = 0;
     while (tokenizer.previousToken() && steps++ < size + 1)
         (void)tokenizer.getCurrentLine();
+    fuzz::reachedReader();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/strings/frameScratchBuffer.h"
+#include "fuzzReach.h"
 #include "gfx/gfxUtil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -33,5 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::sort(b.begin(), b.end());
     if (a != b)
         __builtin_trap();
+    fuzz::reachedReader();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <limits>
 #include <vector>
 
+#include "fuzzReach.h"
 #include "shim/opcode/triangleTree.h"
 
 namespace
@@ -121,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 __builtin_trap();
         }
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/level/physicalZone.h"
 #include "qnr/level/trigger.h"
 #include "qnr/level/triggerPolyhedron.h"
@@ -77,5 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (datablock.tickPeriodMS < 0)
             std::abort();
     }
+    fuzz::reachedReader();
     return 0;
 }

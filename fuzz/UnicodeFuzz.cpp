@@ -9,6 +9,7 @@
 #include "core/strings/unicode.h"
 #include "core/strings/wideTextBuffer.h"
 #include "core/util/str.h"
+#include "fuzzReach.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -65,5 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     value.trim();
     value.find(patternText.data(), count, String::NoCase | String::Right);
     value.compare(patternText.data(), count, String::NoCase | String::Right);
+    fuzz::reachedReader();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzReach.h"
 #include "krn_common/unitCmd.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -13,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20))
         return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
-    MemStream stream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data(), true, false);
+    MemStream stream(static_cast<std::uint32_t>(bytes.size()), bytes.empty() ? nullptr : bytes.data(), true,
+                     false);
     std::uint32_t count = 0;
     if (!stream.read(&count))
         return 0;
@@ -34,5 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (firstStream.getPosition() != secondStream.getPosition() || first != second)
             __builtin_trap();
     }
+    fuzz::reachedReader();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/units/rtsUnit.h"
 #include "sim/netConnection.h"
@@ -72,5 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t i = 0; i < ShapeBase::MaxScriptThreads; ++i)
         if (unit.getScriptThread(i).sequence != -1)
             std::abort();
+    fuzz::reachedReader();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "console/sim/sim.h"
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
+#include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "math/viewFrustum.h"
 #include "qnr/fx/fxFoliageReplicator.h"
@@ -125,5 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
         cover.setSceneManager(nullptr);
     }
+    fuzz::reachedReader();
     return 0;
 }

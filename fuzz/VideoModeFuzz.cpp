@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzzReach.h"
 #include "gfx/gfxStructs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -11,5 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GFXVideoMode mode;
     mode.parseFromString(text.c_str());
     (void)mode.toString();
+    fuzz::reachedReader();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include "core/util/zip/zipArchive.h"
 #include "core/util/zip/zipStatFilter.h"
 #include "core/util/zip/zipVolume.h"
+#include "fuzzReach.h"
 
 namespace
 {
@@ -81,5 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     archive->closeArchive();
 
     searchMounted(bytes);
+    fuzz::reachedReader();
     return 0;
 }

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <vector>
 
+#include "fuzzReach.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace
@@ -46,7 +48,8 @@ int main(int argc, char** argv)
     for (const std::filesystem::path& input : inputs)
     {
         std::ifstream file(input, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                              std::istreambuf_iterator<char>()};
         if (!file.eof() && file.fail())
         {
             std::fprintf(stderr, "%s: cannot read %s\n", argv[0], input.c_str());
@@ -57,6 +60,12 @@ int main(int argc, char** argv)
         // buffer at all.
         LLVMFuzzerTestOneInput(bytes.empty() ? nullptr : bytes.data(), bytes.size());
     }
-    std::printf("%zu inputs ran\n", inputs.size());
+    std::printf("%zu inputs ran, %zu reached the reader\n", inputs.size(), fuzz::readerRuns());
+    if (!inputs.empty() && fuzz::readerRuns() == 0)
+    {
+        std::fprintf(stderr, "%s: no input reached the reader; the target's set-up or its seeds are broken\n",
+                     argv[0]);
+        return 1;
+    }
     return 0;
 }

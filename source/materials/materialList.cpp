@@ -234,7 +234,8 @@ bool MaterialList::read(Stream& stream)
             return false;
         addReadName(name);
     }
-    return stream.getStatus() == Stream::Ok;
+    // A list that ends the stream leaves it at its end, which is no failure.
+    return stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS;
 }
 
 bool MaterialList::readText(Stream& stream, std::uint8_t first)
@@ -273,9 +274,10 @@ bool MaterialList::readText(Stream& stream, std::uint8_t first)
 
 bool MaterialList::write(Stream& stream) const
 {
-    (void)stream.write(kStreamVersion);
-    (void)stream.write(static_cast<std::uint32_t>(mNames.size()));
-    for (const String& name : mNames)
-        (void)stream.writeString(name.c_str(), 255);
-    return stream.getStatus() == Stream::Ok;
+    // Each write says whether it went through; a stream written to its end
+    // reports that end, not a failure.
+    bool written = stream.write(kStreamVersion) && stream.write(static_cast<std::uint32_t>(mNames.size()));
+    for (std::size_t i = 0; written && i < mNames.size(); ++i)
+        written = stream.writeString(mNames[i].c_str(), 255);
+    return written;
 }

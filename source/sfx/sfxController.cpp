@@ -352,7 +352,9 @@ bool SFXController::execInsn()
         advance();
         return false;
     case OP_LoopEnd:
-        if (--mLoopCounter == 0)
+        // A negative count repeats without end: it is never counted down, so
+        // it cannot wrap.
+        if (mLoopCounter > 0 && --mLoopCounter == 0)
             advance();
         else
         {

@@ -188,7 +188,16 @@ void TerrainBlock::initPersistFields()
 
 bool TerrainBlock::setTerrainFileField(void* object, const char*, const char* data)
 {
-    static_cast<TerrainBlock*>(object)->setFile(String(data ? data : ""));
+    auto* block = static_cast<TerrainBlock*>(object);
+    const String name(data ? data : "");
+    // Before registration the name of a file that exists is only kept:
+    // registration loads it and refuses one it cannot read, where the empty
+    // name a failed load leaves would stand for "no terrain file" and make a
+    // new flat one (as it does for a name that names no file).
+    if (!block->isProperlyAdded() && !name.isEmpty() && Quenor::FS::isFile(name))
+        block->mTerrFileName = name;
+    else
+        (void)block->setFile(name);
     return false;
 }
 
@@ -576,7 +585,7 @@ void TerrainBlock::unpackUpdate(NetConnection* connection, BitStream* stream)
     {
         float size = 0.0f;
         // A spacing that is not a positive number is dropped.
-        if (stream->read(&size) && size > 0.0f && std::isfinite(size))
+        if (stream->readFinite(&size) && size > 0.0f)
             mSquareSize = size;
     }
     mCastShadows = stream->readFlag();

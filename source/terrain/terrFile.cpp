@@ -216,7 +216,10 @@ bool TerrainFile::_load(Reader& reader, Vector<String>& names)
     std::uint32_t count = 0;
     if (!reader.number(count))
         return false;
-    // Every name takes at least its length byte.
+    // A layer byte addresses the materials below the hole layer; every name
+    // takes at least its length byte.
+    if (count > HoleLayer)
+        return reader.fail("more materials than a layer byte addresses");
     if (count > reader.remaining())
         return reader.fail("the material count exceeds the file");
     names.reserve(count);
@@ -511,8 +514,10 @@ void TerrainFile::import(const GBitmap& heightMap, float heightScale, const Vect
         {
             const std::uint8_t* pixel = heightMap.getAddress(std::int32_t(x), std::int32_t(row));
             double value = 0.0;
+            // A 16-bit grey map holds its samples little-endian, as the PNG
+            // reader leaves them.
             if (wide)
-                value = std::ceil(double(pixel[0] << 8 | pixel[1]) * hs / 65535.0);
+                value = std::ceil(double(pixel[0] | pixel[1] << 8) * hs / 65535.0);
             else
                 value = std::ceil(double(pixel[0]) * hs / 255.0);
             mHeightMap[x + y * size] = std::uint16_t(std::min(value, 65535.0));

@@ -86,6 +86,8 @@ TEST(VorlithFiles, EveryWriterOnAFullDiskAnswersFalseAndKeepsTheOldFile)
          "<ModuleDefinition ModuleId=\"Stones\" VersionId=\"1\">\n"
          "  <DeclaredAssets Path=\"assets\" Extension=\"asset.vrix\" />\n</ModuleDefinition>\n"},
         {"mods/Stones/assets/rock.asset.vrix", "<ExampleAsset AssetName=\"Rock\" />\n"},
+        // A level's decal file of no decals.
+        {"d.mis.decals", std::string("QDDF\x05\0\0\0\0\0\0\0\0", 13)},
     };
     for (const auto& [name, bytes] : files)
         test::writeFile(folder / name, bytes);
@@ -94,8 +96,9 @@ TEST(VorlithFiles, EveryWriterOnAFullDiskAnswersFalseAndKeepsTheOldFile)
 
     const test::ProgramRun run = test::runProgram(folder, "t.cs");
     EXPECT_EQ(run.status, 0) << run.output;
-    for (const char* line : {"settings 0", "xml 0", "vrix 0", "vrix binary 0", "save 0", "persistence 0",
-                             "module 1", "asset rename 0", "module copy ''"})
+    for (const char* line :
+         {"settings 0", "xml 0", "vrix 0", "vrix binary 0", "save 0", "persistence 0", "module 1",
+          "asset rename 0", "module copy ''", "DecalManager::saveDecals - Failed to write 'd.mis.decals'"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     for (const auto& [name, bytes] : files)
     {

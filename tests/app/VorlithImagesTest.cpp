@@ -39,16 +39,6 @@ TEST(VorlithImages, BitmapInfoAndLiveDDSCount)
     std::filesystem::remove_all(folder);
 }
 
-namespace
-{
-/// The peak resident size in KiB that /usr/bin/time printed as "peak N".
-long peakKiB(const std::string& output)
-{
-    const std::size_t at = output.rfind("\npeak ");
-    return at == std::string::npos ? -1 : std::stol(output.substr(at + 6));
-}
-} // namespace
-
 TEST(VorlithImages, HeadersLargerThanTheirDataFailInLittleMemory)
 {
     // Files whose headers claim gigabytes over a few hundred bytes of data
@@ -85,8 +75,8 @@ TEST(VorlithImages, HeadersLargerThanTheirDataFailInLittleMemory)
          at = run.output.find("info []", at + 1))
         ++refused;
     EXPECT_EQ(refused, 3u) << run.output;
-    const long base = peakKiB(small.output);
-    const long peak = peakKiB(run.output);
+    const long base = test::peakKiB(small.output);
+    const long peak = test::peakKiB(run.output);
     ASSERT_GT(base, 0) << small.output;
     ASSERT_GT(peak, 0) << run.output;
     EXPECT_LT(peak - base, 64 * 1024) << "peak " << peak << " KiB against " << base << " KiB";

@@ -71,8 +71,14 @@ TEST_F(LightAnimationTest, BrightnessFollowsTheKeys)
 
 TEST_F(LightAnimationTest, IdleChannelsKeepTheBaseValues)
 {
-    // One letter never animates, nor does a period of 0.
-    for (const auto& [keys, period] : std::vector<std::pair<const char*, float>>{{"z", 1.0f}, {"az", 0.0f}})
+    // One letter never animates, nor does a period of 0, one that is not a
+    // number, an infinite one, or one so short its scale overflows.
+    for (const auto& [keys, period] : std::vector<std::pair<const char*, float>>{
+             {"z", 1.0f},
+             {"az", 0.0f},
+             {"az", std::nanf("")},
+             {"az", INFINITY},
+             {"az", 1e-45f}})
     {
         setBrightness(keys, true, period);
         EXPECT_EQ(mData.mBrightness.timeScale[0], 0.0f) << keys;
@@ -87,6 +93,10 @@ TEST_F(LightAnimationTest, IdleChannelsKeepTheBaseValues)
     LightInfo light;
     mData.animateAt(250.0, &light, &state);
     EXPECT_EQ(light.getBrightness(), 3.0f);
+    // Nor does a time that is not a number.
+    state.animationPeriod = 1.0f;
+    mData.animateAt(std::nan(""), &light, &state);
+    EXPECT_TRUE(std::isfinite(light.getBrightness()));
 }
 
 TEST_F(LightAnimationTest, LongAndOddKeysStayInsideTheString)

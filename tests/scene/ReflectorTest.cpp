@@ -137,7 +137,7 @@ TEST(ReflectorDesc, PacksInFieldOrderAndShortStreamsChangeNothing)
     sent.mFarDist = 250.0f;
     sent.mObjectTypeMask = 0x4Eu;
     sent.mDetailAdjust = 0.75f;
-    sent.mPriority = std::numeric_limits<float>::quiet_NaN();
+    sent.mPriority = 2.5f;
     sent.mMaxRateMs = 0;
     sent.mUseOcclusionQuery = false;
     std::uint8_t buffer[64] = {};
@@ -156,9 +156,20 @@ TEST(ReflectorDesc, PacksInFieldOrderAndShortStreamsChangeNothing)
     EXPECT_EQ(received.mFarDist, 250.0f);
     EXPECT_EQ(received.mObjectTypeMask, 0x4Eu);
     EXPECT_EQ(received.mDetailAdjust, 0.75f);
-    EXPECT_TRUE(std::isnan(received.mPriority));
+    EXPECT_EQ(received.mPriority, 2.5f);
     EXPECT_EQ(received.mMaxRateMs, 0);
     EXPECT_FALSE(received.mUseOcclusionQuery);
+
+    // A value that is not a number refuses the packet and changes nothing.
+    sent.mPriority = std::numeric_limits<float>::quiet_NaN();
+    BitStream nanOut(buffer, sizeof(buffer));
+    sent.packData(&nanOut);
+    ReflectorDesc refused;
+    BitStream nanIn(buffer, sizeof(buffer));
+    refused.unpackData(&nanIn);
+    EXPECT_TRUE(nanIn.hasError());
+    EXPECT_EQ(refused.mTexSize, 256);
+    EXPECT_TRUE(refused.mUseOcclusionQuery);
 
     ReflectorDesc truncated;
     BitStream shortStream(buffer, 10);

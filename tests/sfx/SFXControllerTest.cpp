@@ -124,17 +124,29 @@ TEST_F(SFXControllerTest, AnInactiveStateSkipsItsSlotWhole)
 
 TEST_F(SFXControllerTest, ARunWithoutProgressStopsForTheUpdate)
 {
-    test::LogCapture log;
-    SFXController* controller = playedOnce("Spinning", "track[0] = SlotSound; repeatCount[0] = -1; "
-                                                       "transitionOut[0] = None; replay[0] = SkipIfPlaying;");
-    ASSERT_NE(controller, nullptr);
-    controller->update();
-    int warnings = 0;
-    for (const test::LoggedLine& line : log.lines())
-        warnings += line.text.find("runs without waiting") != std::string::npos ? 1 : 0;
-    EXPECT_EQ(warnings, 1);
-    EXPECT_EQ(controller->getSources().size(), 1u);
-    EXPECT_TRUE(controller->isPlaying());
+    // Negative counts repeat without end, the lowest one too (it must not be
+    // counted down past its range).
+    const struct
+    {
+        const char* name;
+        const char* count;
+    } rows[] = {{"Spinning", "-1"}, {"SpinningFromTheBottom", "-2147483648"}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.count);
+        test::LogCapture log;
+        const std::string fields = std::string("track[0] = SlotSound; repeatCount[0] = ") + row.count +
+                                   "; transitionOut[0] = None; replay[0] = SkipIfPlaying;";
+        SFXController* controller = playedOnce(row.name, fields.c_str());
+        ASSERT_NE(controller, nullptr);
+        controller->update();
+        int warnings = 0;
+        for (const test::LoggedLine& line : log.lines())
+            warnings += line.text.find("runs without waiting") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(controller->getSources().size(), 1u);
+        EXPECT_TRUE(controller->isPlaying());
+    }
 }
 
 TEST_F(SFXControllerTest, ASeededRandomOrderAndItsTraceRepeat)

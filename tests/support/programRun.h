@@ -145,6 +145,14 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const
     return run;
 }
 
+/// The peak resident size in KiB that "/usr/bin/time -f '\npeak %M'" printed
+/// at the end of output; -1 when it is not there.
+inline long peakKiB(const std::string& output)
+{
+    const std::size_t at = output.rfind("\npeak ");
+    return at == std::string::npos ? -1 : std::stol(output.substr(at + 6));
+}
+
 /// True when output holds the line exactly.
 inline bool hasLine(const std::string& output, const std::string& line)
 {

@@ -224,6 +224,34 @@ TEST_F(TerrainBlockTest, AMissionWithoutATerrainFileGetsAFlatOne)
     block->deleteObject();
 }
 
+TEST_F(TerrainBlockTest, AFileThatFailsToLoadRefusesRegistrationAndMakesNoNewFile)
+{
+    Con::setVariableText("$Client::MissionFile", "levels/broken.mis");
+    mFolder.write("newer.ter", std::string("\x08\x04\x00\x00\x00", 5));
+    mFolder.write("damaged.ter", std::string("\x07\x03\x00\x00\x00", 5));
+    const struct
+    {
+        const char* file;
+        std::string error;
+    } cases[] = {
+        {"newer.ter", "Resource<TerrainFile>::create - file version '8' is newer than engine version '7'"},
+        {"damaged.ter", "Resource<TerrainFile>::create - '" + mFolder.path("damaged.ter") +
+                            "' is damaged: the size is not a power of two"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        test::LogCapture log;
+        EXPECT_EQ(makeBlock(mFolder.path(c.file)), nullptr);
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.error));
+        std::size_t terrainLines = 0;
+        for (const test::LoggedLine& line : log.lines())
+            terrainLines += line.text.find("TerrainFile") != std::string::npos;
+        EXPECT_EQ(terrainLines, 1u);
+        EXPECT_FALSE(std::filesystem::exists(mFolder.native("art/terrains")));
+    }
+}
+
 TEST_F(TerrainBlockTest, ClientsRefuseMissingAndDifferentFiles)
 {
     const std::string path = writeTerrain("blocks/crc.ter", 16);

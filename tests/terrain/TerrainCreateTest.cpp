@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
@@ -269,4 +272,37 @@ TEST_F(TerrainCreateTest, ImportIntoANewNameMakesAFileAndABlock)
 
     // The same name again imports into that block.
     EXPECT_EQ(import("fresh112", "height.png", "", ""), std::int32_t(fresh->getId()));
+}
+
+TEST_F(TerrainCreateTest, ASixteenBitHeightMapKeepsItsFullPrecision)
+{
+    // Python's own PNG writer: 128 x 128 grey samples of 16 bits, v = 500 x + 3 y.
+    const std::string script =
+        "import struct, sys, zlib\n"
+        "def chunk(kind, data):\n"
+        "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
+        "rows = b''.join(b'\\0' + b''.join(struct.pack('>H', 500 * x + 3 * y) for x in range(128))\n"
+        "                for y in range(128))\n"
+        "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 128, 128, 16, 0, 0, 0, 0))\n"
+        "png += chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b'')\n"
+        "open(sys.argv[1], 'wb').write(png)\n";
+    test::writeFile(mFolder.native("wide.py"), script);
+    ASSERT_EQ(std::system(("python3 '" + mFolder.native("wide.py").string() + "' '" +
+                           mFolder.native("wide.png").string() + "'")
+                              .c_str()),
+              0);
+    // A 2047 m scale stores 65504 at the brightest sample.
+    ASSERT_GT(eval("TerrainBlock::import(\"wide112\", \"" + mFolder.path("wide.png") +
+                   "\", 2, 2047, \"\", \"\");"),
+              0);
+    auto* wide = dynamic_cast<TerrainBlock*>(Sim::lookupObject("wide112"));
+    ASSERT_NE(wide, nullptr);
+    const TerrainFile* file = wide->getFile();
+    ASSERT_NE(file, nullptr);
+    for (const auto& [x, y] : {std::pair{0u, 0u}, {0u, 1u}, {1u, 0u}, {17u, 33u}, {127u, 127u}})
+    {
+        const double sample = 500.0 * x + 3.0 * y;
+        EXPECT_EQ(file->getHeight(x, y), std::uint16_t(std::ceil(sample * 65504.0 / 65535.0)))
+            << x << " " << y;
+    }
 }

@@ -142,6 +142,10 @@ TEST_F(TerrainFileTest, BadFilesAreRefusedWithOneLine)
     longName.u8(7).u32(1).u16(0).u8(0).u32(1).u8(255).u16(300).fill(10, 'x');
     TerBytes shortLegacy = legacyFile(2, 0, {"a", "b", "", "", "", "", "", ""});
     shortLegacy.fill(65536 + 10, 0);
+    TerBytes manyNames;
+    manyNames.u8(7).u32(1).u16(0).u8(0).u32(256);
+    for (int i = 0; i < 256; ++i)
+        manyNames.text("m");
     const struct
     {
         const char* what;
@@ -164,6 +168,12 @@ TEST_F(TerrainFileTest, BadFilesAreRefusedWithOneLine)
          "Resource<TerrainFile>::create - 'memory/test.ter' is damaged: the heights and layers run past the "
          "end"},
         {"count 2^32-1", TerBytes().u8(7).u32(1).u16(0).u8(0).u32(0xFFFFFFFFu).text("a").bytes,
+         "Resource<TerrainFile>::create - 'memory/test.ter' is damaged: more materials than a layer byte "
+         "addresses"},
+        {"256 names", manyNames.bytes,
+         "Resource<TerrainFile>::create - 'memory/test.ter' is damaged: more materials than a layer byte "
+         "addresses"},
+        {"count past the end", TerBytes().u8(7).u32(1).u16(0).u8(0).u32(200).text("a").bytes,
          "Resource<TerrainFile>::create - 'memory/test.ter' is damaged: the material count exceeds the file"},
         {"long name cut", longName.bytes,
          "Resource<TerrainFile>::create - 'memory/test.ter' is damaged: a material name is cut off"},

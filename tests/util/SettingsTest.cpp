@@ -240,3 +240,12 @@ TEST_F(SettingsObjects, ScriptsUseTheFileField)
     EXPECT_EQ(std::string(Con::getVariableText("$v")), "5/Editor/size/Editor");
     EXPECT_TRUE(std::filesystem::exists(path));
 }
+
+TEST_F(SettingsObjects, WritingIntoAMissingFolderFailsAndMakesNoFolder)
+{
+    test::LogCapture log;
+    mSettings->setValue("size", "5");
+    mSettings->setFile(file("absent/settings.xml").c_str());
+    EXPECT_FALSE(mSettings->write());
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "absent"));
+}

@@ -176,14 +176,15 @@ bool SimXMLDocument::saveFile(const char* fileName)
     if (!mDocument)
         return false;
     // The name is native, as for loadFile; the text replaces the old file
-    // only once it is all on disk.
+    // only once it is all on disk, and a missing folder is a failure.
     char fullPath[1024];
     if (!fileName || !*fileName || !Platform::makeFullPath(fileName, fullPath, sizeof(fullPath)))
         return false;
     TiXmlPrinter printer;
     mDocument->Accept(&printer);
     return SafeFileWrite::writeFile(String(fullPath), printer.CStr(),
-                                    static_cast<std::uint32_t>(printer.Size()));
+                                    static_cast<std::uint32_t>(printer.Size()),
+                                    SafeFileWrite::Folders::MustExist);
 }
 
 void SimXMLDocument::parse(const char* xmlString)

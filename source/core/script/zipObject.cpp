@@ -150,9 +150,17 @@ void ZipObject::closeFile(SimObject* stream)
         Con::errorLine("ZipObject::closeFile - Invalid stream specified");
         return;
     }
-    // A wrapper of another zip object (or a file stream object) holds a
-    // stream this archive does not own: nothing of it is touched.
-    if (!mArchive || !ownsWrapper(wrapper))
+    if (!mArchive)
+        return;
+    // A file stream object is let go of its stream, and nothing reaches the
+    // archive. A wrapper of another zip object holds a member of that
+    // archive: nothing of it is touched.
+    if (dynamic_cast<FileStreamObject*>(wrapper))
+    {
+        wrapper->setStream(nullptr);
+        return;
+    }
+    if (!ownsWrapper(wrapper))
         return;
     if (Stream* member = wrapper->getStream())
         mArchive->closeFile(member);

@@ -376,11 +376,37 @@ void BitStream::readVector(Point3F* vector, float maxMagnitude, std::int32_t mag
     float magnitude = 0.0f;
     if (readFlag())
         magnitude = readFloat(magnitudeBits) * maxMagnitude;
-    else if (!Stream::read(&magnitude))
+    else if (!readFinite(&magnitude))
         magnitude = 0.0f;
     Point3F normal;
     readNormalVector(&normal, 9);
     *vector = Point3F(normal.x * magnitude, normal.y * magnitude, normal.z * magnitude);
+}
+
+bool BitStream::readFinite(float* value)
+{
+    float read = 0.0f;
+    if (!Stream::read(&read))
+        return false;
+    if (!std::isfinite(read))
+    {
+        mError = true;
+        return false;
+    }
+    *value = read;
+    return true;
+}
+
+bool BitStream::readFinite(Point3F* point)
+{
+    Point3F read;
+    const bool x = readFinite(&read.x);
+    const bool y = readFinite(&read.y);
+    const bool z = readFinite(&read.z);
+    if (!x || !y || !z)
+        return false;
+    *point = read;
+    return true;
 }
 
 namespace
@@ -426,7 +452,7 @@ void BitStream::readTransform(MatrixF* matrix)
 {
     float values[6] = {};
     for (float& value : values)
-        if (!Stream::read(&value))
+        if (!readFinite(&value))
             value = 0.0f;
     QuaternionF rotation(values[3], values[4], values[5], 0.0f);
     rotation.w = rebuildW(rotation.x, rotation.y, rotation.z, readFlag());
@@ -480,7 +506,7 @@ void BitStream::readCompressedPoint(Point3F* point, float scale)
     {
         float values[3] = {};
         for (float& value : values)
-            if (!Stream::read(&value))
+            if (!readFinite(&value))
                 value = 0.0f;
         *point = Point3F(values[0], values[1], values[2]);
         return;

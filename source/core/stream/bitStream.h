@@ -127,6 +127,15 @@ public:
     /// value - min in just enough bits for the range rounded up to a power of two.
     void writeRangedValue(std::uint32_t value, std::uint32_t rangeMin, std::uint32_t rangeMax);
     std::uint32_t readRangedValue(std::uint32_t rangeMin, std::uint32_t rangeMax);
+    /// A whole 32-bit float as every update reads one: false, with *value
+    /// as it was, when it is not there or is not a finite number. No peer
+    /// sends a NaN or an infinity, so one also sets the error flag and the
+    /// connection refuses the packet.
+    [[nodiscard]] bool readFinite(float* value);
+    /// Three of them; the point stays as it was unless all three are read.
+    [[nodiscard]] bool readFinite(Point3F* point);
+    /// Every float an update reads through the stream is read as above.
+    [[nodiscard]] bool read(float* value) { return readFinite(value); }
     /// f in [0, 1] in bitCount bits (values outside are clamped).
     void writeFloat(float f, std::int32_t bitCount);
     float readFloat(std::int32_t bitCount);

@@ -9,7 +9,7 @@
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
 
-SafeFileWrite::SafeFileWrite(const String& path) : mPath(path) {}
+SafeFileWrite::SafeFileWrite(const String& path, Folders folders) : mPath(path), mFolders(folders) {}
 
 SafeFileWrite::~SafeFileWrite()
 {
@@ -35,7 +35,7 @@ bool SafeFileWrite::open()
     const bool drive = strcasecmp(mTarget.getRoot().c_str(), "c") == 0;
     if (mVolume.isNull() && drive)
         mVolume = Platform::createNativeFS(String("C:/"));
-    else if (!mVolume.isNull())
+    else if (!mVolume.isNull() && mFolders == Folders::Create)
         mounts.createPath(mTarget);
     if (mVolume.isNull())
     {
@@ -86,9 +86,9 @@ bool SafeFileWrite::commit()
     return true;
 }
 
-bool SafeFileWrite::writeFile(const String& path, const void* data, std::uint32_t size)
+bool SafeFileWrite::writeFile(const String& path, const void* data, std::uint32_t size, Folders folders)
 {
-    SafeFileWrite file(path);
+    SafeFileWrite file(path, folders);
     if (!file.open())
         return false;
     if (size > 0 && !file.stream().write(size, data))

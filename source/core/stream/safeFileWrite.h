@@ -21,8 +21,17 @@
 class SafeFileWrite
 {
 public:
+    /// Whether the missing folders of the target are made (as a file stream
+    /// opened for writing makes them) or the write fails without them (as a
+    /// plain open of the file system does).
+    enum class Folders
+    {
+        Create,
+        MustExist,
+    };
+
     /// path: as the file layer takes it (absolute, or relative to its cwd).
-    explicit SafeFileWrite(const String& path);
+    explicit SafeFileWrite(const String& path, Folders folders = Folders::Create);
     /// Removes the partial file when commit did not succeed.
     ~SafeFileWrite();
     SafeFileWrite(const SafeFileWrite&) = delete;
@@ -39,7 +48,8 @@ public:
     [[nodiscard]] bool commit();
 
     /// The whole file in one call: open, one write, commit.
-    [[nodiscard]] static bool writeFile(const String& path, const void* data, std::uint32_t size);
+    [[nodiscard]] static bool writeFile(const String& path, const void* data, std::uint32_t size,
+                                        Folders folders = Folders::Create);
 
 private:
     String mPath;
@@ -47,6 +57,7 @@ private:
     Quenor::Path mTemporary;
     Quenor::FS::FileSystemRef mVolume;
     FileStream mStream;
+    Folders mFolders;
     bool mOpened = false;
     bool mCommitted = false;
 };

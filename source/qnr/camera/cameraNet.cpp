@@ -40,7 +40,7 @@ bool camFinite(const Point3F& p)
 bool readCamFloats(BitStream* stream, float* out, std::int32_t count)
 {
     for (std::int32_t i = 0; i < count; ++i)
-        if (!stream->read(&out[i]) || !std::isfinite(out[i]))
+        if (!stream->readFinite(&out[i]))
             return false;
     return !stream->hasError();
 }

@@ -44,6 +44,16 @@ constexpr const char* kPathCameraDoc =
     "@endtsexample\n\n"
     "@see PathCameraData\n@ingroup PathCameras";
 
+/// The node a path position lies on; a position a peer sent may be far
+/// outside the path, and is held within the integers.
+std::int32_t nodeAt(float position)
+{
+    constexpr float kLimit = 2147483520.0f; // the largest float below 2^31
+    if (std::isnan(position))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(position, -kLimit, kLimit));
+}
+
 bool finiteAll(const float* values, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -204,8 +214,15 @@ void PathCamera::processTick(const Move* move)
             stopAtTarget();
     }
     const float old = mTickPositionDelta;
-    if (static_cast<std::int32_t>(old) != static_cast<std::int32_t>(mPathPosition) && !isClientObject())
-        onNode(static_cast<std::int32_t>(mPathPosition));
+    // Knots a peer sent may be far apart or fast enough that the step leaves
+    // the numbers: the camera stays where it was and stops.
+    if (!std::isfinite(mPathPosition))
+    {
+        mPathPosition = old;
+        mMoveState = Stop;
+    }
+    if (nodeAt(old) != nodeAt(mPathPosition) && !isClientObject())
+        onNode(nodeAt(mPathPosition));
     mTickEndPosition = mPathPosition;
     mTickPositionDelta = old - mPathPosition;
     SceneObject::setTransform(transformAt(mPathPosition - base));
@@ -382,7 +399,7 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
     if (stream->readFlag())
     {
         float position = 0.0f;
-        if (!stream->read(&position) || !std::isfinite(position))
+        if (!stream->readFinite(&position))
             return fail("position");
         mPathPosition = mTickEndPosition = position;
         mTickPositionDelta = 0.0f;
@@ -391,7 +408,7 @@ void PathCamera::unpackUpdate(NetConnection* connection, BitStream* stream)
     {
         const bool hasTarget = stream->readFlag();
         float target = mTargetPosition;
-        if (hasTarget && (!stream->read(&target) || !std::isfinite(target)))
+        if (hasTarget && !stream->readFinite(&target))
             return fail("target");
         mHasTarget = hasTarget;
         mTargetPosition = target;

@@ -203,7 +203,10 @@ void DecalData::computeTextureRects()
     textureCoords[0] = RectF(0.0f, 0.0f, 1.0f, 1.0f);
     // In 64 bits: a large grid must not wrap below 16.
     const std::int64_t frames = std::int64_t(texRows) * texCols - 1;
-    if (frames >= MaxFrames)
+    // The grid is laid out with at least one row and one column, so a
+    // negative count on one side does not make room for the other's.
+    const std::int64_t cells = std::int64_t(std::max(texRows, 1)) * std::max(texCols, 1);
+    if (frames >= MaxFrames || cells > MaxFrames)
     {
         Con::warnLine("Coordinate max must be lower than 16 to be a valid decal !");
         texRows = texCols = 1;

@@ -59,11 +59,9 @@ bool readPoint(Stream& stream, Point3F* point)
     return stream.read(&point->x) && stream.read(&point->y) && stream.read(&point->z);
 }
 
-void writePoint(Stream& stream, const Point3F& point)
+bool writePoint(Stream& stream, const Point3F& point)
 {
-    stream.write(point.x);
-    stream.write(point.y);
-    stream.write(point.z);
+    return stream.write(point.x) && stream.write(point.y) && stream.write(point.z);
 }
 } // namespace
 
@@ -240,25 +238,21 @@ bool DecalDataFile::read(Stream& stream)
                                                              : 0u;
     };
 
+    // A record names its datablock by one byte, so a longer table is damage;
+    // every name takes at least its length byte.
     std::uint32_t nameCount = 0;
-    // Every name takes at least its length byte.
-    if (!stream.read(&nameCount) || nameCount > bytesLeft())
+    if (!stream.read(&nameCount) || nameCount > MaxDataBlocks || nameCount > bytesLeft())
     {
         readError();
         return false;
     }
-    std::vector<DecalData*> table;
-    table.reserve(nameCount);
-    for (std::uint32_t i = 0; i < nameCount; ++i)
-    {
-        String name;
+    std::vector<String> names(nameCount);
+    for (String& name : names)
         if (!stream.readString(name))
         {
             readError();
             return false;
         }
-        table.push_back(resolveDataBlock(name));
-    }
 
     std::uint32_t recordCount = 0;
     if (!stream.read(&recordCount) || std::uint64_t(recordCount) * RecordSize > bytesLeft())
@@ -266,29 +260,44 @@ bool DecalDataFile::read(Stream& stream)
         readError();
         return false;
     }
-    for (std::uint32_t i = 0; i < recordCount; ++i)
+    struct FileRecord
     {
-        DecalInstance record;
         std::uint8_t index = 0;
-        if (!stream.read(&index) || !readPoint(stream, &record.position) ||
-            !readPoint(stream, &record.normal) || !readPoint(stream, &record.tangent) ||
-            !stream.read(&record.textureRectIdx) || !stream.read(&record.size) ||
-            !stream.read(&record.renderPriority))
+        DecalInstance fields;
+    };
+    std::vector<FileRecord> records(recordCount);
+    for (FileRecord& record : records)
+        if (!stream.read(&record.index) || !readPoint(stream, &record.fields.position) ||
+            !readPoint(stream, &record.fields.normal) || !readPoint(stream, &record.fields.tangent) ||
+            !stream.read(&record.fields.textureRectIdx) || !stream.read(&record.fields.size) ||
+            !stream.read(&record.fields.renderPriority))
         {
             readError();
             return false;
         }
-        if (index >= table.size() || !table[index])
+
+    // Only a file read whole resolves its names, and only the names its
+    // records use: a refused file makes no replacement datablock.
+    std::vector<DecalData*> table(names.size(), nullptr);
+    std::vector<bool> resolved(names.size(), false);
+    for (const FileRecord& record : records)
+    {
+        if (record.index < names.size() && !resolved[record.index])
+        {
+            table[record.index] = resolveDataBlock(names[record.index]);
+            resolved[record.index] = true;
+        }
+        if (record.index >= table.size() || !table[record.index])
         {
             Con::errorLine("DecalDataFile::read - cannot find DecalData for DecalInstance read from disk.");
             continue;
         }
         DecalInstance* decal = allocInstance();
-        *decal = record;
-        decal->dataBlock = table[index];
-        decal->startSize = record.size;
+        *decal = record.fields;
+        decal->dataBlock = table[record.index];
+        decal->startSize = record.fields.size;
         // The rectangle table has sixteen entries.
-        decal->textureRectIdx = std::clamp(record.textureRectIdx, 0, DecalData::MaxFrames - 1);
+        decal->textureRectIdx = std::clamp(record.fields.textureRectIdx, 0, DecalData::MaxFrames - 1);
         decal->flags = PermanentDecal | SaveDecal | ClipDecal;
         decal->createTime = Sim::getCurrentTime();
         addToSpheres(decal);
@@ -319,23 +328,24 @@ bool DecalDataFile::write(Stream& stream)
         return false;
     }
 
-    stream.write(sizeof(kMagic), kMagic);
-    stream.write(FileVersion);
-    stream.write(std::uint32_t(table.size()));
-    for (DecalData* data : table)
-        stream.writeString(data->lookupName);
-    stream.write(std::uint32_t(saved.size()));
-    for (DecalInstance* decal : saved)
+    // A full disk shows as a refused write; the caller keeps its changes
+    // for another try.
+    bool written = stream.write(sizeof(kMagic), kMagic) && stream.write(FileVersion) &&
+                   stream.write(std::uint32_t(table.size()));
+    for (std::size_t i = 0; written && i < table.size(); ++i)
+        written = stream.writeString(table[i]->lookupName);
+    written = written && stream.write(std::uint32_t(saved.size()));
+    for (std::size_t i = 0; written && i < saved.size(); ++i)
     {
+        const DecalInstance* decal = saved[i];
         const auto index = std::find(table.begin(), table.end(), decal->dataBlock) - table.begin();
-        stream.write(std::uint8_t(index));
-        writePoint(stream, decal->position);
-        writePoint(stream, decal->normal);
-        writePoint(stream, decal->tangent);
-        stream.write(decal->textureRectIdx);
-        stream.write(decal->size);
-        stream.write(decal->renderPriority);
+        written = stream.write(std::uint8_t(index)) && writePoint(stream, decal->position) &&
+                  writePoint(stream, decal->normal) && writePoint(stream, decal->tangent) &&
+                  stream.write(decal->textureRectIdx) && stream.write(decal->size) &&
+                  stream.write(decal->renderPriority);
     }
+    if (!written)
+        return false;
     mModified = false;
     return true;
 }

@@ -22,6 +22,7 @@
 #include "core/module.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "core/strings/stringTable.h"
 #include "math/mBox.h"
 #include "math/mMatrix.h"
@@ -547,13 +548,14 @@ void DecalManager::saveDecals(const char* fileName)
 {
     if (mData.isNull())
         return;
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(fileName, Quenor::FS::AccessMode::Write));
-    if (!stream)
+    // The old file stays whole until the new one is on disk.
+    SafeFileWrite file{String(fileName)};
+    if (!file.open())
     {
         Con::errorLine("DecalManager::saveDecals - Could not open '%s' for writing!", fileName);
         return;
     }
-    if (mData->write(*stream))
+    if (mData->write(file.stream()) && file.commit())
         mDirty = false;
     else
         Con::errorLine("DecalManager::saveDecals - Failed to write '%s'", fileName);

@@ -130,7 +130,7 @@ TSShape* fxShapeReplicatedStatic::getShape() const
 
 bool readReplicatorFloat(BitStream* stream, float* value)
 {
-    return stream->read(value) && std::isfinite(*value);
+    return stream->readFinite(value);
 }
 
 bool readReplicatorTransform(BitStream* stream, MatrixF* transform)

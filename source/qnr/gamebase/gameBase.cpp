@@ -347,13 +347,7 @@ void GameBase::unpackUpdate(NetConnection* connection, BitStream* stream)
     {
         Point3F scale(1.0f, 1.0f, 1.0f);
         if (stream->readFlag())
-        {
-            float x = 1.0f;
-            float y = 1.0f;
-            float z = 1.0f;
-            if (stream->read(&x) && stream->read(&y) && stream->read(&z))
-                scale.set(x, y, z);
-        }
+            (void)stream->readFinite(&scale);
         setScale(scale);
     }
     if (stream->readFlag())

@@ -82,6 +82,15 @@ bool allFinite(const float* values, std::uint32_t count)
 }
 
 const Box3F kUnloadedBox(-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f);
+
+/// Whether the group is one of the groups the object sits in, at any depth.
+bool groupHoldsObject(const SimGroup* group, const SimObject* object)
+{
+    for (const SimGroup* parent = object->getGroup(); parent; parent = parent->getGroup())
+        if (parent == group)
+            return true;
+    return false;
+}
 } // namespace
 
 std::unordered_map<SimObjectId, SimObjectId> Prefab::smChildToPrefabMap;
@@ -248,9 +257,16 @@ void Prefab::loadFile(bool watch)
     // The name is an argument, never part of a script text; the variable
     // starts empty so that a file that sets nothing adopts no other group.
     Con::setVariableText("$ThisPrefab", "");
+    const SimObjectId firstNewId = Sim::getNextObjectId();
     const char* argv[] = {"exec", mFilename.c_str()};
     (void)Con::executeFunctionTexts(2, argv);
     auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject(Con::getVariableText("$ThisPrefab")));
+    // The prefab deletes the group it adopts: only a group the file itself
+    // made, and never one that holds the prefab, may be taken (a file naming
+    // the root or the mission group would take the level with it).
+    if (group && (group->getId() < firstNewId || group->getId() >= Sim::getNextObjectId() ||
+                  static_cast<SimObject*>(group) == this || groupHoldsObject(group, this)))
+        group = nullptr;
     if (!group)
     {
         Con::errorLine("Prefab::_loadFile() - file %s did not create $ThisPrefab.", mFilename.c_str());

@@ -75,10 +75,12 @@ void LightAnimData::AnimChannel<Count>::updateKey()
         keyLength[i] = 0;
         timeScale[i] = 0.0f;
         const char* text = keys[i].c_str();
-        if (text && *text && period[i] > 0.0f)
+        if (text && *text && period[i] > 0.0f && std::isfinite(period[i]))
         {
             keyLength[i] = static_cast<std::uint32_t>(std::strlen(text));
-            timeScale[i] = static_cast<float>(keyLength[i] - 1) / period[i];
+            const float scale = static_cast<float>(keyLength[i] - 1) / period[i];
+            // A period too short for a float scale animates nothing.
+            timeScale[i] = std::isfinite(scale) ? scale : 0.0f;
         }
     }
 }
@@ -100,6 +102,10 @@ bool LightAnimData::AnimChannel<Count>::evaluate(double time, float* out, float 
         if (wrapped < 0.0)
             wrapped += period[i];
         const double s = wrapped * timeScale[i];
+        // A time that is not a number (or a scale that overflows it) picks
+        // no key: the index below must come from a finite value.
+        if (!std::isfinite(s) || s < 0.0)
+            continue;
         const std::size_t last = length - 1;
         const std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::floor(s)), last);
         const std::size_t to = std::min<std::size_t>(static_cast<std::size_t>(std::ceil(s)), last);

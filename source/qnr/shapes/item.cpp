@@ -261,9 +261,7 @@ void ItemData::unpackData(BitStream* stream)
     sticky = stream->readFlag();
     gravityMod = stream->readFlag() ? readUnit10(stream) : 1.0f;
     maxVelocity = -1.0f;
-    if (stream->readFlag() && !stream->read(&maxVelocity))
-        maxVelocity = -1.0f;
-    if (!std::isfinite(maxVelocity))
+    if (stream->readFlag() && !stream->readFinite(&maxVelocity))
         maxVelocity = -1.0f;
     lightType = NoLight;
     if (stream->readFlag())
@@ -274,7 +272,7 @@ void ItemData::unpackData(BitStream* stream)
             *channel = float(stream->readInt(7) & 0x7F) / 127.0f;
         if (!stream->read(&lightTime))
             lightTime = 1000;
-        if (!stream->read(&lightRadius) || !std::isfinite(lightRadius))
+        if (!stream->readFinite(&lightRadius))
             lightRadius = 10.0f;
         lightOnlyStatic = stream->readFlag();
     }
@@ -884,9 +882,7 @@ namespace
 float readFinite(BitStream* stream, float fallback)
 {
     float value = fallback;
-    if (!stream->read(&value) || !std::isfinite(value))
-        return fallback;
-    return value;
+    return stream->readFinite(&value) ? value : fallback;
 }
 } // namespace
 

@@ -225,7 +225,7 @@ void PlayerData::unpackData(BitStream* stream)
     for (float* field : fields)
     {
         float value = 0.0f;
-        if (stream->read(&value) && std::isfinite(value))
+        if (stream->readFinite(&value))
             *field = value;
     }
     // A body of no mass would divide by zero.
@@ -1039,7 +1039,7 @@ void Player::readPacketData(GameConnection* connection, BitStream* stream)
     auto readFinite = [&](float fallback)
     {
         float value = fallback;
-        return stream->read(&value) && std::isfinite(value) ? value : fallback;
+        return stream->readFinite(&value) ? value : fallback;
     };
     if (stream->readFlag())
     {

@@ -447,7 +447,7 @@ void writeMatrix(BitStream* stream, const MatrixF& mat)
 
 bool readFinite(BitStream* stream, float* value)
 {
-    return stream->read(value) && std::isfinite(*value);
+    return stream->readFinite(value);
 }
 } // namespace
 

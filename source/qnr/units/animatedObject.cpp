@@ -2,10 +2,12 @@
 // records and the animation programme.
 #include "qnr/units/animatedObject.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <tinyxml.h>
@@ -182,8 +184,29 @@ void AnimatedObjectData::readSchemeEntries(const TiXmlElement& root, std::vector
         }
         if (entry.main.isEmpty())
             continue;
-        entries.insert(entries.end(), std::size_t(weight), entry);
+        // Each entry is kept once with its weight; the draws it owns follow
+        // the earlier entries' (as many as a 32-bit draw can count).
+        const std::int32_t before = schemeDraws(entries);
+        if (before > std::numeric_limits<std::int32_t>::max() - weight)
+            break;
+        entry.weight = weight;
+        entry.drawsEnd = before + weight;
+        entries.push_back(std::move(entry));
     }
+}
+
+std::int32_t AnimatedObjectData::schemeDraws(const std::vector<AnimSchemeEntry>& entries)
+{
+    return entries.empty() ? 0 : entries.back().drawsEnd;
+}
+
+const AnimSchemeEntry& AnimatedObjectData::schemeEntryOfDraw(const std::vector<AnimSchemeEntry>& entries,
+                                                             std::int32_t draw)
+{
+    const auto found = std::upper_bound(entries.begin(), entries.end(), draw,
+                                        [](std::int32_t value, const AnimSchemeEntry& entry)
+                                        { return value < entry.drawsEnd; });
+    return found == entries.end() ? entries.back() : *found;
 }
 
 // ---- AnimatedObject: registration ------------------------------------------------------------
@@ -273,13 +296,13 @@ void AnimatedObject::updatePlaying(const std::vector<AnimSchemeEntry>& entries)
         stopScriptThread(MainSlot);
         return;
     }
-    if (mStateIndex < 0 || std::size_t(mStateIndex) >= entries.size())
+    if (mStateIndex < 0 || mStateIndex >= AnimatedObjectData::schemeDraws(entries))
     {
         CIO::warning("%s - invalid anim state idx: %d.", kUpdateOrigin, mStateIndex);
         stopScriptThread(MainSlot);
         return;
     }
-    const AnimSchemeEntry& entry = entries[std::size_t(mStateIndex)];
+    const AnimSchemeEntry& entry = AnimatedObjectData::schemeEntryOfDraw(entries, mStateIndex);
     switch (mPhase)
     {
     case IntroPhase:
@@ -340,14 +363,16 @@ void AnimatedObject::updatePlaying(const std::vector<AnimSchemeEntry>& entries)
 
 void AnimatedObject::updateStopped(const std::vector<AnimSchemeEntry>& entries)
 {
-    const std::int32_t count = static_cast<std::int32_t>(entries.size());
+    // An entry is drawn as often as its weight says.
+    const std::int32_t count = AnimatedObjectData::schemeDraws(entries);
     // A list that shrank under the current entry starts over.
     if (mStateIndex >= count)
         mStateIndex = -1;
     // Every entry change below means an entry had nothing to play; as many
     // changes as there are entries end the step, so that a scheme whose
     // sequences the shape lacks cannot loop for ever.
-    std::int32_t entryChanges = 0;
+    const std::size_t changeLimit = entries.size();
+    std::size_t entryChanges = 0;
     for (;;)
     {
         bool first = false;
@@ -357,7 +382,7 @@ void AnimatedObject::updateStopped(const std::vector<AnimSchemeEntry>& entries)
             mPhase = MainDuePhase;
             first = true;
         }
-        const AnimSchemeEntry& entry = entries[std::size_t(mStateIndex)];
+        const AnimSchemeEntry& entry = AnimatedObjectData::schemeEntryOfDraw(entries, mStateIndex);
         switch (mPhase)
         {
         case IntroPhase:
@@ -418,7 +443,7 @@ void AnimatedObject::updateStopped(const std::vector<AnimSchemeEntry>& entries)
         }
         case OutroPhase:
         {
-            if (entryChanges == count)
+            if (entryChanges == changeLimit)
                 return;
             ++entryChanges;
             std::int32_t next = CRandomSystem::getRandInt(0, count - 1);

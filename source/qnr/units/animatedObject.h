@@ -36,6 +36,11 @@ struct AnimSchemeEntry
     /// Times a non-cyclic main plays in a row; 0 = once.
     std::int32_t cyclesMin = 0;
     std::int32_t cyclesMax = 0;
+    /// How many draws of the random choice pick it (its chance multiplier).
+    std::int32_t weight = 1;
+    /// The sum of the weights up to and including this entry: the draws
+    /// below it and at or above the previous entry's pick this one.
+    std::int32_t drawsEnd = 1;
 };
 
 class AnimatedObjectData : public StaticShapeData
@@ -67,6 +72,11 @@ public:
     /// Appends the entries under a scheme root, each as many times as its
     /// weight; entries without a main name are dropped.
     static void readSchemeEntries(const TiXmlElement& root, std::vector<AnimSchemeEntry>& entries);
+    /// The number of draws the entries share (the sum of their weights).
+    static std::int32_t schemeDraws(const std::vector<AnimSchemeEntry>& entries);
+    /// The entry a draw in [0, schemeDraws) picks.
+    static const AnimSchemeEntry& schemeEntryOfDraw(const std::vector<AnimSchemeEntry>& entries,
+                                                    std::int32_t draw);
 
     String animScheme;
     std::vector<AnimSchemeEntry> mAnimSchemeEntries;
@@ -113,6 +123,7 @@ public:
     /// scheduled.
     std::uint32_t mNextBlendTime = 0;
     /// The current entry; -1 before the first.
+    /// The draw that chose the current entry; -1 = none.
     std::int32_t mStateIndex = -1;
     /// Plays of a non-cyclic main due, and done so far; 0 = once.
     std::uint32_t mCyclesTarget = 0;

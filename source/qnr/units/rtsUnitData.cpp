@@ -246,7 +246,7 @@ void RTSUnitData::unpackData(BitStream* stream)
     for (float* field : {&walkSpeed, &runSpeed, &sneakSpeed, &flySpeed, &pushedSpeed, &rotSpeed})
     {
         float value = 0.0f;
-        if (stream->read(&value) && std::isfinite(value))
+        if (stream->readFinite(&value))
             *field = value;
     }
     for (std::int32_t& id : emitterIds)

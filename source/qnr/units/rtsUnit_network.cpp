@@ -198,8 +198,8 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
             const std::int32_t state = stream->readInt(2) & 3;
             float timeScale = 1.0f;
             float position = 0.0f;
-            (void)stream->read(&timeScale);
-            (void)stream->read(&position);
+            (void)stream->readFinite(&timeScale);
+            (void)stream->readFinite(&position);
             const bool atEnd = stream->readFlag();
             if (!validSequence(mShapeInstance.get(), sequence))
                 return;
@@ -233,19 +233,18 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
 
     if (stream->readFlag())
     {
-        Point3F position(0.0f, 0.0f, 0.0f);
-        float yaw = 0.0f;
-        (void)stream->read(&position.x);
-        (void)stream->read(&position.y);
-        (void)stream->read(&position.z);
-        (void)stream->read(&yaw);
+        Point3F position = getPosition();
+        float yaw = mFacing;
+        const bool placed = stream->readFinite(&position);
+        const bool turned = stream->readFinite(&yaw);
         const bool snap = stream->readFlag();
-        if (!restored)
+        const bool valid = placed && turned;
+        if (valid && !restored)
         {
             mFacing = yaw;
             setPosition(position, Point3F(0.0f, 0.0f, yaw));
         }
-        else if (snap)
+        else if (valid && snap)
             setPosition(position, Point3F(0.0f, 0.0f, mFacing));
         queryTriggerVolumes();
     }
@@ -258,7 +257,7 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
         {
             mFadeOut = stream->readFlag();
             mFadeVal = mFadeOut ? 1.0f : 0.0f;
-            (void)stream->read(&mFadeTime);
+            (void)stream->readFinite(&mFadeTime);
             mFadeElapsed = 0.0f;
             mFadeDelay = 0.0f;
         }
@@ -274,10 +273,10 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
         float blend = mPrimaryBlend, start = mPrimaryStartPosition;
         (void)stream->read(&forward);
         (void)stream->read(&restart);
-        (void)stream->read(&blend);
+        (void)stream->readFinite(&blend);
         (void)stream->read(&cyclic);
         (void)stream->read(&positioned);
-        (void)stream->read(&start);
+        (void)stream->readFinite(&start);
         (void)stream->read(&ground);
         if (!validSequence(mShapeInstance.get(), sequence))
             return;

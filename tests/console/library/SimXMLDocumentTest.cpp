@@ -444,3 +444,11 @@ TEST_F(XmlDocuments, EngineExportsCreateAndRefuseBeforeInitialisation)
     created->deleteObject();
     dlclose(library);
 }
+
+TEST_F(XmlDocuments, SavingIntoAMissingFolderFailsAndMakesNoFolder)
+{
+    test::LogCapture log;
+    mDocument->addNewElement("a");
+    EXPECT_FALSE(mDocument->saveFile(path("absent/out.xml").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "absent"));
+}

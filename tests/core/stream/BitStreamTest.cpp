@@ -440,3 +440,54 @@ TEST(BitStream, BitWritesMatchAPlainBitByBitCopy)
             << "start " << start << " count " << count;
     }
 }
+
+TEST(BitStream, EveryFloatReadIsFiniteOrMarksThePacketBad)
+{
+    const struct
+    {
+        const char* label;
+        float sent;
+        bool accepted;
+    } cases[] = {
+        {"number", 1.5f, true},          {"largest", 3.4028235e38f, true}, {"smallest", 1e-45f, true},
+        {"NaN", std::nanf(""), false},   {"infinity", INFINITY, false},    {"minus infinity", -INFINITY, false},
+    };
+    // Each float alone, then as part of a point, a vector and a transform.
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        std::vector<std::uint8_t> buffer(64, 0);
+        BitStream out(buffer.data(), std::int32_t(buffer.size()));
+        (void)out.Stream::write(c.sent);
+        BitStream in(buffer.data(), std::int32_t(buffer.size()));
+        float read = 7.0f;
+        EXPECT_EQ(in.read(&read), c.accepted);
+        EXPECT_EQ(in.hasError(), !c.accepted);
+        EXPECT_EQ(read, c.accepted ? c.sent : 7.0f);
+
+        BitStream points(buffer.data(), std::int32_t(buffer.size()));
+        Point3F point(1, 2, 3);
+        EXPECT_EQ(points.readFinite(&point), c.accepted);
+        if (!c.accepted)
+        {
+            EXPECT_EQ(point, Point3F(1, 2, 3));
+        }
+
+        // An absolute compressed point and a transform read the same float.
+        std::vector<std::uint8_t> far(64, 0);
+        BitStream farOut(far.data(), std::int32_t(far.size()));
+        farOut.writeInt(3, 2);
+        for (int i = 0; i < 6; ++i)
+            (void)farOut.Stream::write(c.sent);
+        BitStream farIn(far.data(), std::int32_t(far.size()));
+        Point3F compressed;
+        farIn.readCompressedPoint(&compressed);
+        EXPECT_EQ(farIn.hasError(), !c.accepted);
+        EXPECT_TRUE(std::isfinite(compressed.x) && std::isfinite(compressed.y) && std::isfinite(compressed.z));
+        BitStream transformIn(buffer.data(), std::int32_t(buffer.size()));
+        MatrixF transform(true);
+        transformIn.readTransform(&transform);
+        for (float value : transform.m)
+            EXPECT_TRUE(std::isfinite(value));
+    }
+}

@@ -66,6 +66,22 @@ TEST(SafeFileWrite, ReplacesWholeAndKeepsModeLinkAndReadOnlyFiles)
         EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
 }
 
+TEST(SafeFileWrite, MakesMissingFoldersOnlyWhenAsked)
+{
+    test::MountedFolder folder("sfwfolders");
+    test::LogCapture log;
+    const std::string text = "text";
+    EXPECT_FALSE(SafeFileWrite::writeFile(String(folder.path("absent/a.txt").c_str()), text.data(),
+                                          std::uint32_t(text.size()), SafeFileWrite::Folders::MustExist));
+    EXPECT_FALSE(fs::exists(folder.native("absent")));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "SafeFileWrite - cannot create '" +
+                                                         std::string(folder.path("absent/a.txt.saving")) +
+                                                         "'"));
+    EXPECT_TRUE(SafeFileWrite::writeFile(String(folder.path("absent/a.txt").c_str()), text.data(),
+                                         std::uint32_t(text.size()), SafeFileWrite::Folders::Create));
+    EXPECT_EQ(folder.read("absent/a.txt"), text);
+}
+
 TEST(SafeFileWrite, AFullDiskLeavesTheOldFileByteForByte)
 {
     test::FullDisk disk("sfwfull");

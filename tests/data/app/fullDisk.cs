@@ -30,6 +30,13 @@ echo("module " @ ModuleDatabase.loadExplicit("Stones"));
 echo("asset rename " @ AssetDatabase.renameDeclaredAsset("Stones:Rock", "Stones:Stone"));
 echo("module copy '" @ ModuleDatabase.copyModule(ModuleDatabase.findModule("Stones", 1), "Pebbles", "copies", false) @ "'");
 ModuleDatabase.unloadExplicit("Stones");
+
+// The first decal loads the level's decal file; saving it again fails.
+$Client::MissionFile = "d.mis";
+datablock DecalData(DiskDecal) { size = 1; };
+decalManagerAddDecal("0 0 0", "0 0 1", 0, 1, DiskDecal, true);
+decalManagerSave("d.mis.decals");
+decalManagerClear();
 %pm.delete();
 %doc.delete();
 %settings.delete();

@@ -46,6 +46,33 @@ std::vector<DecalInstance*> decalsOf(const DecalDataFile& file)
     return decals;
 }
 
+/// A file of `names` one-letter names ("a", "b", ...) of datablocks that do
+/// not exist, and `records` records, each using name 0.
+std::vector<std::uint8_t> nameTable(std::uint32_t names, std::uint32_t records)
+{
+    std::vector<std::uint8_t> bytes = {'Q', 'D', 'D', 'F', 5};
+    const auto put32 = [&bytes](std::uint32_t value)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(std::uint8_t(value >> shift));
+    };
+    put32(names);
+    for (std::uint32_t i = 0; i < names; ++i)
+    {
+        bytes.push_back(3);
+        bytes.push_back('d');
+        bytes.push_back('n');
+        bytes.push_back(std::uint8_t('a' + i % 26));
+    }
+    put32(records);
+    for (std::uint32_t i = 0; i < records; ++i)
+    {
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), 45, 0);
+    }
+    return bytes;
+}
+
 const Point3F kUp(0.0f, 0.0f, 1.0f);
 const Point3F kEast(1.0f, 0.0f, 0.0f);
 } // namespace
@@ -169,6 +196,8 @@ TEST(DecalDataFile, RefusesDamagedFiles)
         {"huge name count",
          {'Q', 'D', 'D', 'F', 5, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
          {"DecalDataFile::read() - the decal file ends early or is damaged!"}},
+        {"more names than an index byte addresses", nameTable(257, 0),
+         {"DecalDataFile::read() - the decal file ends early or is damaged!"}},
     };
     for (const Case& c : cases)
     {
@@ -201,6 +230,31 @@ TEST(DecalDataFile, RefusesDamagedFiles)
                      "DecalDataFile::read - cannot find DecalData for DecalInstance read from disk."));
     ASSERT_EQ(decalsOf(file).size(), 1u);
     EXPECT_EQ(decalsOf(file)[0]->position, Point3F(100, 0, 0));
+}
+
+TEST(DecalDataFile, ResolvesOnlyUsedNamesOfAFileReadWhole)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::LogCapture log;
+    // 256 names, one record using the first: one replacement is made.
+    DecalDataFile file;
+    ASSERT_TRUE(readBytes(file, nameTable(256, 1)));
+    EXPECT_NE(DecalData::findDatablock("dna_missing"), nullptr);
+    EXPECT_EQ(DecalData::findDatablock("dnb_missing"), nullptr);
+    EXPECT_EQ(decalsOf(file).size(), 1u);
+
+    // A file cut inside its records is refused before any name is made.
+    std::vector<std::uint8_t> cut = nameTable(2, 2);
+    cut[9] = 3;
+    cut[10] = 'd';
+    cut[11] = 'c';
+    cut[12] = 'x';
+    cut.resize(cut.size() - 10);
+    DecalDataFile refused;
+    EXPECT_FALSE(readBytes(refused, cut));
+    EXPECT_EQ(DecalData::findDatablock("dcx_missing"), nullptr);
+    EXPECT_TRUE(decalsOf(refused).empty());
 }
 
 TEST(DecalDataFile, RefusesToSaveMoreDatablocksThanAnIndexCounts)

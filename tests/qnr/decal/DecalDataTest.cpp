@@ -3,6 +3,8 @@
 // network form.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstdint>
 #include <vector>
 
@@ -30,14 +32,21 @@ TEST(DecalData, GridsCutTheTextureIntoFrames)
     EXPECT_EQ(grid.textureCoords[5], RectF(0.25f, 0.25f, 0.25f, 0.25f));
     EXPECT_EQ(grid.textureCoords[15], RectF(0.75f, 0.75f, 0.25f, 0.25f));
 
-    DecalData tooMany;
-    tooMany.texRows = 17;
-    tooMany.computeTextureRects();
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Warning, "Coordinate max must be lower than 16 to be a valid decal !"));
-    EXPECT_EQ(tooMany.texRows, 1);
-    EXPECT_EQ(tooMany.texCols, 1);
-    EXPECT_EQ(tooMany.textureCoordCount, 1);
+    // Too many frames, also where a negative side would hide them.
+    for (const auto& [rows, cols] : {std::pair{17, 1}, std::pair{18, -1}, std::pair{-1, 40}})
+    {
+        log.clear();
+        DecalData tooMany;
+        tooMany.texRows = rows;
+        tooMany.texCols = cols;
+        tooMany.computeTextureRects();
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                                 "Coordinate max must be lower than 16 to be a valid decal !"))
+            << rows << " x " << cols;
+        EXPECT_EQ(tooMany.texRows, 1);
+        EXPECT_EQ(tooMany.texCols, 1);
+        EXPECT_EQ(tooMany.textureCoordCount, 1);
+    }
 
     // One row, four columns: only the y components change.
     DecalData column;

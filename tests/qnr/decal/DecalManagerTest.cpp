@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -17,6 +19,7 @@
 #include "qnr/decal/decalFixture.h"
 #include "qnr/decal/decalManager.h"
 #include "scene/sceneManager.h"
+#include "support/fullDisk.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 
@@ -162,6 +165,44 @@ TEST_F(DecalManagerTest, SavingClearingAndLoadingKeepTheSavedDecals)
     EXPECT_EQ(mManager.getDataFile(), nullptr);
     mManager.getClearDataSignal().removeDelegate(
         Signal<void()>::DelegateSig::fromMethod<&Counter::bump>(&counter));
+}
+
+TEST_F(DecalManagerTest, ASaveOnAFullDiskKeepsTheOldFileAndTheDirtyFlag)
+{
+    test::FullDisk disk("decalfull");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const Quenor::FS::FileSystemRef volume = Platform::createNativeFS(String(disk.folder().c_str()));
+    ASSERT_TRUE(Quenor::FS::getMountSystem().mount(String("dmdisk"), volume));
+    DecalData* rock = test::registeredDecalData("dmFullDiskRock");
+    ASSERT_NE(mManager.addDecal(Point3F(1, 2, 3), kManagerUp, kManagerEast, rock, 1.0f, 0, SaveDecal), nullptr);
+    mManager.saveDecals("dmdisk:/m.mis.decals");
+    ASSERT_FALSE(mManager.isDirty());
+    const std::string old = [&]
+    {
+        std::ifstream in(disk.folder() / "m.mis.decals", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_EQ(old.size(), 13u + 15u + 46u);
+
+    // Enough decals that the new file cannot fit in what is left.
+    for (int i = 0; i < 600; ++i)
+        mManager.addDecal(Point3F(float(i), 0, 0), kManagerUp, kManagerEast, rock, 1.0f, 0, SaveDecal);
+    ASSERT_TRUE(disk.fill());
+    test::LogCapture log;
+    mManager.saveDecals("dmdisk:/m.mis.decals");
+    EXPECT_TRUE(mManager.isDirty());
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "DecalManager::saveDecals - Failed to write 'dmdisk:/m.mis.decals'"));
+    std::ifstream in(disk.folder() / "m.mis.decals", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), old);
+    EXPECT_FALSE(std::filesystem::exists(disk.folder() / "m.mis.decals.saving"));
+
+    // Room again: the next save succeeds.
+    disk.empty();
+    mManager.saveDecals("dmdisk:/m.mis.decals");
+    EXPECT_FALSE(mManager.isDirty());
+    mManager.clearData();
+    Quenor::FS::getMountSystem().unmountFileSystem(volume);
 }
 
 TEST_F(DecalManagerTest, TheClosestDecalIsTheOneAtOrUnderTheSpot)

@@ -171,10 +171,6 @@ TEST_F(ExplosionDataTest, TheNetworkFormQuantisesAndKeepsWhatItDoesNotSend)
     source.lightStartColor = ColorF(0.5f, 1.0f, 0.0f, 0.25f);
     source.shakeCamera = true;
     source.camShakeAmp = Point3F(1, 2, 3);
-    // A value that is not finite never replaces the receiver's.
-    source.particleRadius = std::nanf("");
-    source.camShakeRadius = INFINITY;
-
     ExplosionData copy;
     for (float& t : copy.times)
         t = 0.9f;
@@ -197,8 +193,19 @@ TEST_F(ExplosionDataTest, TheNetworkFormQuantisesAndKeepsWhatItDoesNotSend)
     EXPECT_EQ(copy.lightStartColor.alpha, 0.75f);
     EXPECT_TRUE(copy.shakeCamera);
     EXPECT_EQ(copy.camShakeAmp, Point3F(1, 2, 3));
-    EXPECT_EQ(copy.particleRadius, 1.0f);
-    EXPECT_EQ(copy.camShakeRadius, 10.0f);
+
+    // A value that is not finite refuses the packet and never replaces the
+    // receiver's.
+    for (float* field : {&source.particleRadius, &source.camShakeRadius})
+    {
+        const float kept = *field;
+        *field = std::nanf("");
+        ExplosionData refused;
+        EXPECT_FALSE(roundTrip(source, refused));
+        EXPECT_EQ(refused.particleRadius, 1.0f);
+        EXPECT_EQ(refused.camShakeRadius, 10.0f);
+        *field = kept;
+    }
 
     // All times at 1 send one key.
     for (float& t : source.times)

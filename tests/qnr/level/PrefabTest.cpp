@@ -89,6 +89,11 @@ TEST_F(PrefabTest, LoadsAndRefusalsAsOneTable)
                                  "\"pftest:/loop.prefab\"; }; };");
     mFolder.write("plain.prefab", "$ThisPrefab = new SimGroup() { new ScriptObject(); };");
     mFolder.write("it's.prefab", kOneChild);
+    // Groups the file did not make: the root holds the prefab, the other
+    // stands for the mission.
+    mFolder.write("root.prefab", "$ThisPrefab = RootGroup;");
+    mFolder.write("mission.prefab", "$ThisPrefab = pfMission;");
+    Con::evaluateText("new SimGroup(pfMission) { new ScriptObject(); };");
     const std::filesystem::path outside = std::filesystem::temp_directory_path() / "pfOutsideMounts.prefab";
     test::writeFile(outside, kOneChild);
     struct Case
@@ -115,6 +120,10 @@ TEST_F(PrefabTest, LoadsAndRefusalsAsOneTable)
          "recursively by both a Parent and Child prefab.",
          1, true},
         {"pftest:/plain.prefab", "", 1, true},
+        {"pftest:/root.prefab", "Prefab::_loadFile() - file pftest:/root.prefab did not create $ThisPrefab.",
+         0, false},
+        {"pftest:/mission.prefab",
+         "Prefab::_loadFile() - file pftest:/mission.prefab did not create $ThisPrefab.", 0, false},
         {"pftest:/ok.prefab", "", 1, true},
         {"pftest:/it\"s.prefab", "Prefab::_loadFile() - file pftest:/it\"s.prefab was not found.", 0, false},
         {outside.string(), "Prefab::_loadFile() - file " + outside.string() + " was not found.", 0, false},
@@ -149,6 +158,10 @@ TEST_F(PrefabTest, LoadsAndRefusalsAsOneTable)
         prefab->deleteObject();
     }
     std::filesystem::remove(outside);
+    auto* mission = dynamic_cast<SimGroup*>(Sim::lookupObject("pfMission"));
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(mission->size(), 1u);
+    mission->deleteObject();
 
     // A corrected file loads: nothing of the failed one is left behind.
     mFolder.write("unset.prefab", kOneChild);

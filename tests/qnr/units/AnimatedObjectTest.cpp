@@ -2,6 +2,7 @@
 // dropped entries, the four failures) and the animation programme played on
 // a fixture shape with the simulation clock stepped by hand.
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -44,7 +45,8 @@ std::string describeEntries(const std::vector<AnimSchemeEntry>& entries)
         text += std::string(e.intro.c_str()) + "|" + e.main.c_str() + "|" + e.outro.c_str() + "|" + blends +
                 "|" + std::to_string(e.lengthMin) + "-" + std::to_string(e.lengthMax) + "|" +
                 std::to_string(e.cyclesMin) + "-" + std::to_string(e.cyclesMax) + "|" +
-                std::to_string(e.noBlendTimeMin) + "-" + std::to_string(e.noBlendTimeMax) + ";";
+                std::to_string(e.noBlendTimeMin) + "-" + std::to_string(e.noBlendTimeMax) +
+                (e.weight != 1 ? " x" + std::to_string(e.weight) : "") + ";";
     }
     return text;
 }
@@ -93,16 +95,16 @@ TEST(AnimScheme, SchemeFilesReadAsTheirEntries)
          "|m||b,b|0-0|0-0|0-0;"},
         {"only a main", "<animScheme><e><main>m</main></e></animScheme>", plain},
         {"chance 3", "<animScheme><e chanceMultiplier=\"3\"><main>m</main></e></animScheme>",
-         repeated(plain, 3)},
+         "|m|||0-0|0-0|0-0 x3;"},
         {"chance 0", "<animScheme><e chanceMultiplier=\"0\"><main>m</main></e></animScheme>", plain},
         {"chance -2", "<animScheme><e chanceMultiplier=\"-2\"><main>m</main></e></animScheme>", plain},
         {"chance empty", "<animScheme><e chanceMultiplier=\"\"><main>m</main></e></animScheme>", plain},
         {"chance x", "<animScheme><e chanceMultiplier=\"x\"><main>m</main></e></animScheme>", plain},
         {"chance 250", "<animScheme><e chanceMultiplier=\"250\"><main>m</main></e></animScheme>",
-         repeated(plain, 100)},
+         "|m|||0-0|0-0|0-0 x100;"},
         {"chance huge",
          "<animScheme><e chanceMultiplier=\"99999999999999999999\"><main>m</main></e></animScheme>",
-         repeated(plain, 100)},
+         "|m|||0-0|0-0|0-0 x100;"},
         {"length 5-10 cycles -10 noBlendTime 1-2-3",
          "<animScheme><e><main length=\"5-10\" cycles=\"-10\" "
          "noBlendTime=\"1-2-3\">m</main></e></animScheme>",
@@ -132,6 +134,25 @@ TEST(AnimScheme, SchemeFilesReadAsTheirEntries)
         EXPECT_TRUE(data.loadAnimScheme(error)) << c.label << ": " << error.c_str();
         EXPECT_EQ(describeEntries(data.mAnimSchemeEntries), c.entries) << c.label;
     }
+}
+
+TEST(AnimScheme, EachEntryIsKeptOnceAndDrawnAsOftenAsItsWeight)
+{
+    TiXmlDocument document;
+    document.Parse("<animScheme><e chanceMultiplier=\"3\"><main>a</main></e><e><main>b</main></e>"
+                   "<e chanceMultiplier=\"100\"><main>c</main></e></animScheme>");
+    ASSERT_NE(document.FirstChildElement(), nullptr);
+    std::vector<AnimSchemeEntry> entries;
+    AnimatedObjectData::readSchemeEntries(*document.FirstChildElement(), entries);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(AnimatedObjectData::schemeDraws(entries), 104);
+    const struct
+    {
+        std::int32_t draw;
+        const char* main;
+    } cases[] = {{0, "a"}, {2, "a"}, {3, "b"}, {4, "c"}, {103, "c"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(AnimatedObjectData::schemeEntryOfDraw(entries, c.draw).main.c_str(), c.main) << c.draw;
 }
 
 TEST(AnimScheme, SchemesThatCannotBeReadFailWithTheirPath)

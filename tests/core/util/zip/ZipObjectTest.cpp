@@ -166,10 +166,13 @@ TEST_F(ZipObjectTest, CloseFileRefusesOrIgnoresForeignObjects)
     ASSERT_NE(foreign->getStream(), nullptr);
     EXPECT_STREQ(foreign->readLine(), "alpha");
 
+    // A file stream object is let go of its stream; the archive is not
+    // written.
     FileStreamObject file;
     ASSERT_TRUE(file.open(enginePath("one.zip").c_str(), "read"));
     zip.closeFile(&file);
-    EXPECT_NE(file.getStream(), nullptr);
+    EXPECT_EQ(file.getStream(), nullptr);
+    EXPECT_EQ(zip.getFileEntryCount(), 2);
 }
 
 TEST_F(ZipObjectTest, WrapperDeletedByScriptLeavesThePool)
