@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/engine/consoleObject.h"
 #include "platform/platformNet.h"
 
 // ---------------------------------------------------------------------------
@@ -317,18 +316,6 @@ void BitStream::writeSignedFloat(float f, std::int32_t bitCount)
 float BitStream::readSignedFloat(std::int32_t bitCount)
 {
     return float(2.0 * double(std::uint32_t(readInt(bitCount))) / double(fullScale(bitCount)) - 1.0);
-}
-
-void BitStream::writeClassId(std::uint32_t classId, std::uint32_t classType, std::uint32_t classGroup)
-{
-    writeInt(std::int32_t(classId), std::int32_t(AbstractClassRep::getClassBitSize(classGroup, classType)));
-}
-
-std::int32_t BitStream::readClassId(std::uint32_t classType, std::uint32_t classGroup)
-{
-    const std::uint32_t id =
-        std::uint32_t(readInt(std::int32_t(AbstractClassRep::getClassBitSize(classGroup, classType))));
-    return id >= AbstractClassRep::getClassCount(classGroup, classType) ? -1 : std::int32_t(id);
 }
 
 // ---------------------------------------------------------------------------
