@@ -29,13 +29,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The fixes the skipped checks wait for.
-constexpr const char* kShadowMacroFix =
-    "waits for the fix of the empty shader macro of spot and split shadows: the sun's shadowed light "
-    "material does not compile, so advanced lighting draws no sun";
-constexpr const char* kParticleShaderFix = "waits for the fix of particles drawn with a stale shader";
-constexpr const char* kInstancingFix =
-    "waits for the fix of the TEXCOORD8+ attribute locations (instanced visibility)";
+// The fix the skipped check waits for.
 constexpr const char* kShadowMaterialFix =
     "waits for the fix of the AL_DefaultShadowMaterial lookup under basic lighting and the shadowed "
     "light materials";
@@ -150,7 +144,7 @@ protected:
 constexpr int kGroundTop = 130;       // below the horizon and the far hills
 constexpr int kSpotX = 500, kSpotY = 370; // the spot light's cone on the ground
 constexpr int kDecalX = 468, kDecalY = 341;
-constexpr int kSmokeX = 240, kSmokeY = 395;
+constexpr int kSmokeX = 280, kSmokeY = 392; // just above the smoke emitter
 // The crates' front faces: the item in the middle and the one turned on
 // its right.
 struct Box
@@ -256,7 +250,6 @@ TEST_F(ShowcaseProgram, BasicLightingPrintsNoWarning)
 TEST_F(ShowcaseProgram, AdvancedLightingPrintsNoWarning)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
     EXPECT_EQ(faultLines(shot->run.output), std::vector<std::string>()) << shot->run.output;
 }
 
@@ -269,7 +262,6 @@ TEST_F(ShowcaseProgram, BasicLightingLightsTheGroundPastThePointLight)
 TEST_F(ShowcaseProgram, AdvancedLightingLightsTheGroundPastThePointLight)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
     expectLitGround(*shot);
 }
 
@@ -282,9 +274,6 @@ TEST_F(ShowcaseProgram, BasicLightingShowsTheSpotLightsCone)
 TEST_F(ShowcaseProgram, AdvancedLightingShowsTheSpotLightsCone)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    // Without the sun's shadow the cone shows, but so does a regular pattern
-    // of the clear colour over the ground, which the same test counts.
-    GTEST_SKIP() << kShadowMacroFix << "; and " << kInstancingFix;
     expectBoundedSpotCone(*shot);
 }
 
@@ -297,7 +286,6 @@ TEST_F(ShowcaseProgram, BasicLightingDrawsTheCratesSolid)
 TEST_F(ShowcaseProgram, AdvancedLightingDrawsTheCratesSolid)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kInstancingFix;
     expectSolidCrates(*shot);
 }
 
@@ -310,15 +298,14 @@ TEST_F(ShowcaseProgram, BasicLightingLightsTheDecal)
 TEST_F(ShowcaseProgram, AdvancedLightingLightsTheDecal)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
     expectLitDecal(*shot);
 }
 
-// The smoke rises from its emitter in warm grey: not black in either mode.
+// The smoke rises from its emitter in warm grey: not black in either mode,
+// and redder than the grass it covers.
 TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
 {
     SHOT_OR_SKIP(shot, "basic");
-    GTEST_SKIP() << kParticleShaderFix;
     for (const char* lighting : {"basic", "advanced"})
     {
         const Shot* mode = shotOf(lighting);
@@ -328,7 +315,7 @@ TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
             for (int x = kSmokeX - 15; x <= kSmokeX + 15; ++x)
             {
                 const Rgb& p = mode->at(x, y);
-                if (p[0] > 90 && p[2] > 60)
+                if (p[0] > 90 && p[0] > p[1])
                     ++bright;
             }
         EXPECT_GE(bright, 20) << lighting;
@@ -358,7 +345,6 @@ TEST_F(ShowcaseProgram, BothModesAgreeInLayout)
 {
     SHOT_OR_SKIP(basic, "basic");
     SHOT_OR_SKIP(advanced, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
     long long sum = 0;
     for (std::size_t i = 0; i < basic->pixels.size(); ++i)
         for (int c = 0; c < 3; ++c)
