@@ -3,9 +3,6 @@
 // the screenshots are checked by their pixels as ImageMagick reads them.
 // Each run works in a copy of the game folder assembled in the build tree,
 // so the shader cache and compiled scripts stay out of it.
-//
-// Some checks wait for engine fixes made elsewhere; each of them skips with
-// the name of the fix it waits for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,11 +26,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The fix the skipped check waits for.
-constexpr const char* kShadowMaterialFix =
-    "waits for the fix of the AL_DefaultShadowMaterial lookup under basic lighting and the shadowed "
-    "light materials";
-
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 40;
@@ -327,7 +319,6 @@ TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
 TEST_F(ShowcaseProgram, TheCratesShadowFallsAwayFromTheSun)
 {
     SHOT_OR_SKIP(shot, "basic");
-    GTEST_SKIP() << kShadowMaterialFix;
     for (const char* lighting : {"basic", "advanced"})
     {
         const Shot* mode = shotOf(lighting);
