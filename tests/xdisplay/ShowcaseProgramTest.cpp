@@ -154,8 +154,11 @@ bool blueTinted(const Shot& shot, int x, int y)
     const Rgb& open = shot.at(kWidth - 10, y);
     const int blue = pixel[2] - open[2];
     // The ground cover's pictures and highlights are far brighter, the grey
-    // stone of the pillar less green.
-    return blue >= 20 && blue > pixel[0] - open[0] + 8 && pixel[0] < 120 && pixel[1] >= open[1];
+    // stone of the pillar less green. A light multiplies the grass's own
+    // colour, so its green rises more than its red; rain streaks laid over
+    // it raise the red more.
+    return blue >= 20 && blue > pixel[0] - open[0] + 8 && pixel[0] < 120 &&
+           pixel[1] - open[1] > pixel[0] - open[0];
 }
 
 void expectLitGround(const Shot& shot)

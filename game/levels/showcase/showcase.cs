@@ -109,6 +109,8 @@ datablock PrecipitationData(ShowcaseRain)
 {
    dropTexture = "art/weather/rain";
    dropShader = "PrecipShader";
+   splashTexture = "art/weather/splash";
+   splashShader = "PrecipShader";
    dropsPerSide = 2;
 };
 
