@@ -317,6 +317,28 @@ TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
     }
 }
 
+// The grass near the view shows its blades, darker and greener than the
+// open ground of their row (not quads of one colour, nor nothing).
+TEST_F(ShowcaseProgram, TheGroundCoverDrawsGrassBlades)
+{
+    for (const char* lighting : {"basic", "advanced"})
+    {
+        SHOT_OR_SKIP(shot, lighting);
+        int blades = 0;
+        for (int y = 420; y < kHeight; ++y)
+        {
+            const Rgb& open = shot->at(kWidth - 10, y);
+            for (int x = 0; x < kWidth - 10; ++x)
+            {
+                const Rgb& p = shot->at(x, y);
+                if (p[1] > p[0] + 15 && p[1] < open[1] - 12 && p[2] < p[1])
+                    ++blades;
+            }
+        }
+        EXPECT_GE(blades, 300) << lighting;
+    }
+}
+
 // The sun stands in the south-west: the item crate's shadow falls on the
 // ground north-east of it, darker than the open ground south-west of it.
 TEST_F(ShowcaseProgram, TheCratesShadowFallsAwayFromTheSun)

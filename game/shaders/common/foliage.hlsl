@@ -28,10 +28,11 @@ uniform float3 gc_camUp : register(C77);
 void foliageProcessVert( inout float3 position, inout float4 diffuse, inout float4 texCoord,
                          inout float3 normal, inout float3 T, float3 eyePos )
 {
-   // Corner n: its side (-0.5 or 0.5; corners 1 and 2 on the right) and its
-   // height (0 or 1; corners 2 and 3 at the top).
+   // Corner n: its side (-0.5 or 0.5; corners 0 and 3 on the right) and its
+   // height (0 or 1; corners 2 and 3 at the top). The corners so placed
+   // wind clockwise as the camera sees them: the billboard's front faces it.
    float corner = round( diffuse.a * 255.0 );
-   float2 side = float2( abs( corner - 1.5 ) < 1.0 ? 0.5 : -0.5, corner >= 2.0 ? 1.0 : 0.0 );
+   float2 side = float2( abs( corner - 1.5 ) < 1.0 ? -0.5 : 0.5, corner >= 2.0 ? 1.0 : 0.0 );
    float width = texCoord.x;
    float height = texCoord.y;
    float4 rect = gc_typeRects[ (int)round( texCoord.z ) ];
