@@ -355,6 +355,25 @@ TEST_F(ShowcaseProgram, TheCratesShadowFallsAwayFromTheSun)
     }
 }
 
+// The crates' faces the sun reaches are lit alike in both systems: under
+// advanced lighting they are not in their own shadow.
+TEST_F(ShowcaseProgram, TheSunLightsTheCratesInBothModes)
+{
+    SHOT_OR_SKIP(basic, "basic");
+    SHOT_OR_SKIP(advanced, "advanced");
+    const auto brightness = [](const Shot& shot, const Box& box)
+    {
+        long long sum = 0;
+        for (int y = box.top; y <= box.bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x)
+                sum += shot.at(x, y)[0] + shot.at(x, y)[1] + shot.at(x, y)[2];
+        return double(sum) / double((box.right - box.left + 1) * (box.bottom - box.top + 1));
+    };
+    for (const Box& crate : kCrates)
+        EXPECT_GE(brightness(*advanced, crate) * 4, brightness(*basic, crate) * 3)
+            << "the crate at " << crate.left << " " << crate.top;
+}
+
 // Both systems draw the same scene: the pictures differ in shading, not in
 // where things are.
 TEST_F(ShowcaseProgram, BothModesAgreeInLayout)
