@@ -827,7 +827,11 @@ void ProcessedShaderMaterial::applySceneInfo(SceneRenderState* state, const Mate
     const PassConstHandles& h = data->handles;
     const MatrixF identity(true);
     const MatrixF& objectToWorld = sceneData.objectToWorld ? *sceneData.objectToWorld : identity;
-    const Point3F eye = state ? state->getCameraTransform().getPosition() : Point3F(0.0f, 0.0f, 0.0f);
+    // A shadow pass keeps the camera it is drawn for (its shapes' detail
+    // follows it), but its depth is measured from the light's view it draws.
+    const Point3F eye = !state                ? Point3F(0.0f, 0.0f, 0.0f)
+                        : state->isShadowPass() ? state->getCameraFrustum().getPosition()
+                                                : state->getCameraTransform().getPosition();
 
     if (isValidHandle(h.cubeEyePos) && (passHasCubemap(pass) || mMaterial->mDynamicCubemap))
     {

@@ -44,12 +44,18 @@ constexpr const char* kHeadless = "SDL_VIDEODRIVER=dummy env -u DISPLAY ";
 
 TEST(VorlithShowcaseNullDevice, WithoutADisplayTheFramesRunOnTheNullDevice)
 {
-    const fs::path folder = test::builtGameCopy("vorlith_showcase_null");
-    const test::ProgramRun run = test::runProgram(folder, "main.cs -frames 100", kHeadless);
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("Vorlith - 100 frames on NullDevice with "), std::string::npos) << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - adapter selected: GFX Null Device")) << run.output;
-    fs::remove_all(folder);
+    // As tools/play.sh runs it, and as a user runs the program with no
+    // display server and no video driver named.
+    for (const char* environment : {kHeadless, "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY "})
+    {
+        SCOPED_TRACE(environment);
+        const fs::path folder = test::builtGameCopy("vorlith_showcase_null");
+        const test::ProgramRun run = test::runProgram(folder, "main.cs -frames 100", environment);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Vorlith - 100 frames on NullDevice with "), std::string::npos) << run.output;
+        EXPECT_TRUE(test::hasLine(run.output, "GuiCanvas::onAdd - adapter selected: GFX Null Device")) << run.output;
+        fs::remove_all(folder);
+    }
 }
 
 // From frame 100 to frame 1,000 no graphics resource is made that stays,

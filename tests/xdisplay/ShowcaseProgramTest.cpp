@@ -3,9 +3,6 @@
 // the screenshots are checked by their pixels as ImageMagick reads them.
 // Each run works in a copy of the game folder assembled in the build tree,
 // so the shader cache and compiled scripts stay out of it.
-//
-// Some checks wait for engine fixes made elsewhere; each of them skips with
-// the name of the fix it waits for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,17 +26,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// The fixes the skipped checks wait for.
-constexpr const char* kShadowMacroFix =
-    "waits for the fix of the empty shader macro of spot and split shadows: the sun's shadowed light "
-    "material does not compile, so advanced lighting draws no sun";
-constexpr const char* kParticleShaderFix = "waits for the fix of particles drawn with a stale shader";
-constexpr const char* kInstancingFix =
-    "waits for the fix of the TEXCOORD8+ attribute locations (instanced visibility)";
-constexpr const char* kShadowMaterialFix =
-    "waits for the fix of the AL_DefaultShadowMaterial lookup under basic lighting and the shadowed "
-    "light materials";
-
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 constexpr int kFrames = 40;
@@ -150,7 +136,7 @@ protected:
 constexpr int kGroundTop = 130;       // below the horizon and the far hills
 constexpr int kSpotX = 500, kSpotY = 370; // the spot light's cone on the ground
 constexpr int kDecalX = 468, kDecalY = 341;
-constexpr int kSmokeX = 240, kSmokeY = 395;
+constexpr int kSmokeX = 280, kSmokeY = 392; // just above the smoke emitter
 // The crates' front faces: the item in the middle and the one turned on
 // its right.
 struct Box
@@ -168,8 +154,11 @@ bool blueTinted(const Shot& shot, int x, int y)
     const Rgb& open = shot.at(kWidth - 10, y);
     const int blue = pixel[2] - open[2];
     // The ground cover's pictures and highlights are far brighter, the grey
-    // stone of the pillar less green.
-    return blue >= 20 && blue > pixel[0] - open[0] + 8 && pixel[0] < 120 && pixel[1] >= open[1];
+    // stone of the pillar less green. A light multiplies the grass's own
+    // colour, so its green rises more than its red; rain streaks laid over
+    // it raise the red more.
+    return blue >= 20 && blue > pixel[0] - open[0] + 8 && pixel[0] < 120 &&
+           pixel[1] - open[1] > pixel[0] - open[0];
 }
 
 void expectLitGround(const Shot& shot)
@@ -256,7 +245,6 @@ TEST_F(ShowcaseProgram, BasicLightingPrintsNoWarning)
 TEST_F(ShowcaseProgram, AdvancedLightingPrintsNoWarning)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
     EXPECT_EQ(faultLines(shot->run.output), std::vector<std::string>()) << shot->run.output;
 }
 
@@ -269,7 +257,6 @@ TEST_F(ShowcaseProgram, BasicLightingLightsTheGroundPastThePointLight)
 TEST_F(ShowcaseProgram, AdvancedLightingLightsTheGroundPastThePointLight)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
     expectLitGround(*shot);
 }
 
@@ -282,9 +269,6 @@ TEST_F(ShowcaseProgram, BasicLightingShowsTheSpotLightsCone)
 TEST_F(ShowcaseProgram, AdvancedLightingShowsTheSpotLightsCone)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    // Without the sun's shadow the cone shows, but so does a regular pattern
-    // of the clear colour over the ground, which the same test counts.
-    GTEST_SKIP() << kShadowMacroFix << "; and " << kInstancingFix;
     expectBoundedSpotCone(*shot);
 }
 
@@ -297,7 +281,6 @@ TEST_F(ShowcaseProgram, BasicLightingDrawsTheCratesSolid)
 TEST_F(ShowcaseProgram, AdvancedLightingDrawsTheCratesSolid)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kInstancingFix;
     expectSolidCrates(*shot);
 }
 
@@ -310,15 +293,14 @@ TEST_F(ShowcaseProgram, BasicLightingLightsTheDecal)
 TEST_F(ShowcaseProgram, AdvancedLightingLightsTheDecal)
 {
     SHOT_OR_SKIP(shot, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
     expectLitDecal(*shot);
 }
 
-// The smoke rises from its emitter in warm grey: not black in either mode.
+// The smoke rises from its emitter in warm grey: not black in either mode,
+// and redder than the grass it covers.
 TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
 {
     SHOT_OR_SKIP(shot, "basic");
-    GTEST_SKIP() << kParticleShaderFix;
     for (const char* lighting : {"basic", "advanced"})
     {
         const Shot* mode = shotOf(lighting);
@@ -328,10 +310,32 @@ TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
             for (int x = kSmokeX - 15; x <= kSmokeX + 15; ++x)
             {
                 const Rgb& p = mode->at(x, y);
-                if (p[0] > 90 && p[2] > 60)
+                if (p[0] > 90 && p[0] > p[1])
                     ++bright;
             }
         EXPECT_GE(bright, 20) << lighting;
+    }
+}
+
+// The grass near the view shows its blades, darker and greener than the
+// open ground of their row (not quads of one colour, nor nothing).
+TEST_F(ShowcaseProgram, TheGroundCoverDrawsGrassBlades)
+{
+    for (const char* lighting : {"basic", "advanced"})
+    {
+        SHOT_OR_SKIP(shot, lighting);
+        int blades = 0;
+        for (int y = 420; y < kHeight; ++y)
+        {
+            const Rgb& open = shot->at(kWidth - 10, y);
+            for (int x = 0; x < kWidth - 10; ++x)
+            {
+                const Rgb& p = shot->at(x, y);
+                if (p[1] > p[0] + 15 && p[1] < open[1] - 12 && p[2] < p[1])
+                    ++blades;
+            }
+        }
+        EXPECT_GE(blades, 300) << lighting;
     }
 }
 
@@ -340,7 +344,6 @@ TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
 TEST_F(ShowcaseProgram, TheCratesShadowFallsAwayFromTheSun)
 {
     SHOT_OR_SKIP(shot, "basic");
-    GTEST_SKIP() << kShadowMaterialFix;
     for (const char* lighting : {"basic", "advanced"})
     {
         const Shot* mode = shotOf(lighting);
@@ -352,13 +355,31 @@ TEST_F(ShowcaseProgram, TheCratesShadowFallsAwayFromTheSun)
     }
 }
 
+// The crates' faces the sun reaches are lit alike in both systems: under
+// advanced lighting they are not in their own shadow.
+TEST_F(ShowcaseProgram, TheSunLightsTheCratesInBothModes)
+{
+    SHOT_OR_SKIP(basic, "basic");
+    SHOT_OR_SKIP(advanced, "advanced");
+    const auto brightness = [](const Shot& shot, const Box& box)
+    {
+        long long sum = 0;
+        for (int y = box.top; y <= box.bottom; ++y)
+            for (int x = box.left; x <= box.right; ++x)
+                sum += shot.at(x, y)[0] + shot.at(x, y)[1] + shot.at(x, y)[2];
+        return double(sum) / double((box.right - box.left + 1) * (box.bottom - box.top + 1));
+    };
+    for (const Box& crate : kCrates)
+        EXPECT_GE(brightness(*advanced, crate) * 4, brightness(*basic, crate) * 3)
+            << "the crate at " << crate.left << " " << crate.top;
+}
+
 // Both systems draw the same scene: the pictures differ in shading, not in
 // where things are.
 TEST_F(ShowcaseProgram, BothModesAgreeInLayout)
 {
     SHOT_OR_SKIP(basic, "basic");
     SHOT_OR_SKIP(advanced, "advanced");
-    GTEST_SKIP() << kShadowMacroFix;
     long long sum = 0;
     for (std::size_t i = 0; i < basic->pixels.size(); ++i)
         for (int c = 0; c < 3; ++c)

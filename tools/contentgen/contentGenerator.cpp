@@ -232,6 +232,14 @@ void writeTextures()
                      (void)x;
                      return Rgba{0.8f, 0.85f, 1.0f, a};
                  });
+    // A drop's splash: a thin ring, the same in each cell of the 2 x 2 sheet.
+    writePicture("art/weather/splash.png", 64, true,
+                 [](float u, float v, std::uint32_t, std::uint32_t)
+                 {
+                     const float d = std::hypot(std::fmod(u * 2.0f, 1.0f) - 0.5f, std::fmod(v * 2.0f, 1.0f) - 0.5f);
+                     const float a = std::fmax(0.0f, 1.0f - std::fabs(d - 0.3f) * 12.0f) * 0.7f;
+                     return Rgba{0.8f, 0.85f, 1.0f, a};
+                 });
 }
 
 // ---------------------------------------------------------------------------

@@ -67,6 +67,8 @@ datablock ItemData(ShowcaseCrateItem)
 datablock ParticleData(ShowcaseSmoke)
 {
    textureName = "art/particles/smoke";
+   // Smoke covers what is behind it; added up it would burn to white.
+   useInvAlpha = true;
    lifetimeMS = 2500;
    lifetimeVarianceMS = 500;
    gravityCoefficient = -0.2;
@@ -107,6 +109,8 @@ datablock PrecipitationData(ShowcaseRain)
 {
    dropTexture = "art/weather/rain";
    dropShader = "PrecipShader";
+   splashTexture = "art/weather/splash";
+   splashShader = "PrecipShader";
    dropsPerSide = 2;
 };
 

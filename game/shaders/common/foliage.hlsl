@@ -7,32 +7,35 @@
 #ifndef _FOLIAGE_HLSL_
 #define _FOLIAGE_HLSL_
 
+// The constants stand at registers of their own, past those the generated
+// shader's main numbers from zero: left to the compiler, globals beside
+// explicitly numbered parameters may share their registers.
 // The picture of each of the eight types in the cover's texture: u, v, width
 // and height.
-uniform float4 gc_typeRects[8];
+uniform float4 gc_typeRects[8] : register(C64);
 // Fade start and end distances.
-uniform float2 gc_fadeParams;
+uniform float2 gc_fadeParams : register(C72);
 // The wind direction, not normalised.
-uniform float2 gc_windDir;
+uniform float2 gc_windDir : register(C73);
 // Gust length, gust phase (seconds times frequency) and strength.
-uniform float3 gc_gustInfo;
+uniform float3 gc_gustInfo : register(C74);
 // Turbulence phase and strength.
-uniform float2 gc_turbInfo;
+uniform float2 gc_turbInfo : register(C75);
 // The camera's right vector and the billboards' up vector.
-uniform float3 gc_camRight;
-uniform float3 gc_camUp;
-
-// Corner n of a billboard: its side (-0.5 or 0.5) and its height (0 or 1).
-static const float2 gc_corners[4] = { float2( -0.5, 0.0 ), float2( 0.5, 0.0 ), float2( 0.5, 1.0 ), float2( -0.5, 1.0 ) };
+uniform float3 gc_camRight : register(C76);
+uniform float3 gc_camUp : register(C77);
 
 void foliageProcessVert( inout float3 position, inout float4 diffuse, inout float4 texCoord,
                          inout float3 normal, inout float3 T, float3 eyePos )
 {
-   int corner = (int)( diffuse.a * 255.0 + 0.5 );
-   float2 side = gc_corners[ corner ];
+   // Corner n: its side (-0.5 or 0.5; corners 0 and 3 on the right) and its
+   // height (0 or 1; corners 2 and 3 at the top). The corners so placed
+   // wind clockwise as the camera sees them: the billboard's front faces it.
+   float corner = round( diffuse.a * 255.0 );
+   float2 side = float2( abs( corner - 1.5 ) < 1.0 ? -0.5 : 0.5, corner >= 2.0 ? 1.0 : 0.0 );
    float width = texCoord.x;
    float height = texCoord.y;
-   float4 rect = gc_typeRects[ (int)( texCoord.z + 0.5 ) ];
+   float4 rect = gc_typeRects[ (int)round( texCoord.z ) ];
    float windAmplitude = texCoord.w;
 
    // The wind bends the top corners along its direction: a slow gust over

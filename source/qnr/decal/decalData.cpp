@@ -276,7 +276,10 @@ Material* DecalData::getMaterial()
 
 BaseMatInstance* DecalData::getMaterialInstance()
 {
-    if (!materialInstance || mInstanceMaterial.getPointer() != materialRef.getPointer())
+    // A data that names no material keeps the instance its owner gave it
+    // (a projected shadow's): its material reference is only the warning
+    // material standing in for the name.
+    if (!materialInstance || (!material.isEmpty() && mInstanceMaterial.getPointer() != materialRef.getPointer()))
         initMaterial();
     return materialInstance.get();
 }

@@ -414,3 +414,29 @@ TEST_F(DecalRenderTest, ForwardLitBatchesShareTheLightsAroundTheCamera)
         material->deleteObject();
     lights.deactivate();
 }
+
+// A projected shadow's decal data names no material: it draws with the
+// instance its owner gave it, not with the warning material that stands in
+// for the missing name.
+TEST_F(DecalRenderTest, DataWithoutAMaterialNameDrawsWithTheInstanceItWasGiven)
+{
+    MaterialManager materials;
+    auto* warning = new test::TestMaterial;
+    warning->assignName("WarningMaterial");
+    ASSERT_TRUE(warning->addToSim());
+    test::TestMaterial given;
+    DecalData* datablock = test::registeredDecalData(nullptr);
+    datablock->materialInstance.reset(given.createMatInstance());
+    BaseMatInstance* instance = datablock->materialInstance.get();
+    decal(3, PermanentDecal, Point3F(0, 10, 0), datablock);
+
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        const std::vector<Submitted> batches = render();
+        ASSERT_EQ(batches.size(), 1u) << frame;
+        EXPECT_EQ(batches[0].material, instance) << frame;
+    }
+    mManager.clearData();
+    datablock->deleteObject();
+    warning->deleteObject();
+}

@@ -23,7 +23,10 @@ VertOut main( VertIn IN,
    OUT.hpos = mul( modelView, float4( IN.position, 1.0 ) );
    OUT.texCoord = IN.texCoord;
    float dist = length( IN.position - cameraPos );
-   float fade = 1.0 - saturate( ( dist - fadeStartEnd.x ) / max( fadeStartEnd.y - fadeStartEnd.x, 0.001 ) );
+   // An end not past the start (the default of both is 0) fades nothing.
+   float fade = 1.0;
+   if ( fadeStartEnd.y > fadeStartEnd.x )
+      fade = 1.0 - saturate( ( dist - fadeStartEnd.x ) / ( fadeStartEnd.y - fadeStartEnd.x ) );
    OUT.color = float4( ambient, fade );
    return OUT;
 }

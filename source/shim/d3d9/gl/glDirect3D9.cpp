@@ -155,14 +155,14 @@ private:
 
 IDirect3D9* createGLDirect3D9(UINT)
 {
+    // Without a display server the null device serves, unless SDL_VIDEODRIVER
+    // asks for a driver (the offscreen one draws on the card headless): a
+    // run with nothing to show gets no adapter it would only draw unseen on.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+        return nullptr;
     const bool ownsVideo = !SDL_WasInit(SDL_INIT_VIDEO);
     if (ownsVideo)
     {
-        // As the window manager starts video: without a display server, and
-        // unless SDL_VIDEODRIVER names a driver, the offscreen one, so that
-        // no native driver is probed only to fail and complain.
-        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
-            SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return nullptr;
     }

@@ -11,7 +11,7 @@
 float shadowCompare( sampler2D shadowMap, float2 uv, float depth )
 {
    float occluder = tex2D( shadowMap, uv ).r;
-   return depth - 0.002 <= occluder ? 1.0 : 0.0;
+   return depth - 0.0004 <= occluder ? 1.0 : 0.0;
 }
 
 // Four taps around uv, a softness apart, when SOFTSHADOW is set.

@@ -25,7 +25,8 @@ float4 main( ConnectData IN,
              uniform float4 atlasXOffset : register(C9),
              uniform float4 atlasYOffset : register(C10),
              uniform float2 atlasScale : register(C11),
-             uniform float4x4 viewToLightProj : register(C12) ) : COLOR0
+             uniform float4x4 viewToLightProj : register(C12),
+             uniform float4 farPlaneScalePSSM : register(C16) ) : COLOR0
 {
    float2 uv = screenCoord( IN.ssPos );
    float4 normalDepth = prepassUncondition( prePassBuffer, uv );
@@ -48,8 +49,11 @@ float4 main( ConnectData IN,
    {
       float2 split = float2( dot( first, splitX ), dot( first, splitY ) );
       float2 atlasOffset = float2( dot( first, atlasXOffset ), dot( first, atlasYOffset ) );
-      shadowed = shadowProjected( shadowMap, float4( split, lightProj.z / lightProj.w, 1.0 ), 1.0, atlasOffset,
-                                  atlasScale, shadowSoftness );
+      // Each split's map holds the depth over its own far plane, nearer
+      // than the light projection's: the split's scale takes the depth there.
+      float depth = lightProj.z / lightProj.w * dot( first, farPlaneScalePSSM );
+      shadowed = shadowProjected( shadowMap, float4( split, depth, 1.0 ), 1.0, atlasOffset, atlasScale,
+                                  shadowSoftness );
    }
 #endif
    float NL_att = nDotL * shadowed;
