@@ -4,9 +4,11 @@
 // the clock against std::priority_queue. A counting operator new reports the
 // heap allocations per lookup ("allocs" counter), which must stay at zero.
 // Creating and deleting objects (from the engine, from script, and a group
-// with its members) is measured against new and delete of a plain object.
+// with its members) is measured against new and delete of a plain object,
+// and filling and emptying a large set against std::unordered_set.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
@@ -25,6 +28,7 @@
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
 #include "console/sim/simObject.h"
+#include "console/sim/simSet.h"
 #include "core/strings/stringTable.h"
 
 #include "countingAllocator.h"
@@ -151,6 +155,67 @@ void BM_SimGroupDelete(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * CreateBatch);
 }
 BENCHMARK(BM_SimGroupDelete);
+
+// ---- Set membership ------------------------------------------------------
+// A set of 5,000 or 20,000 members filled and emptied in a shuffled order,
+// against std::unordered_set: the cost per member must not grow with the set.
+
+/// Unregistered, so that they leave the id table to the lookups.
+const std::vector<SimObject*>& membershipObjects(std::size_t count)
+{
+    static std::vector<SimObject*> made;
+    while (made.size() < count)
+        made.push_back(new SimObject);
+    return made;
+}
+
+std::vector<SimObject*> shuffledMembers(std::size_t count)
+{
+    std::vector<SimObject*> order(membershipObjects(count).begin(), membershipObjects(count).begin() +
+                                                                      static_cast<std::ptrdiff_t>(count));
+    std::shuffle(order.begin(), order.end(), std::mt19937(141));
+    return order;
+}
+
+void BM_SimSetAddAndRemove(benchmark::State& state)
+{
+    kernel();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<SimObject*>& objects = membershipObjects(count);
+    const std::vector<SimObject*> removal = shuffledMembers(count);
+    auto* set = new SimSet;
+    if (!set->addToSim())
+        std::abort();
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            set->addObject(objects[i]);
+        for (SimObject* object : removal)
+            set->removeObject(object);
+    }
+    set->deleteObject();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SimSetAddAndRemove)->Arg(5000)->Arg(20000);
+
+void BM_StdUnorderedSetAddAndRemove(benchmark::State& state)
+{
+    kernel();
+    const auto count = static_cast<std::size_t>(state.range(0));
+    const std::vector<SimObject*>& objects = membershipObjects(count);
+    const std::vector<SimObject*> removal = shuffledMembers(count);
+    std::unordered_set<SimObject*> set;
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            set.insert(objects[i]);
+        for (SimObject* object : removal)
+            set.erase(object);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StdUnorderedSetAddAndRemove)->Arg(5000)->Arg(20000);
 
 void BM_ScriptCreateAndDelete(benchmark::State& state)
 {

@@ -136,7 +136,7 @@ void Path::updatePath()
     if (mPathIndex == NoPathIndex)
         mPathIndex = static_cast<std::int32_t>(gServerPathManager->allocatePath());
 
-    std::sort(mObjectList.begin(), mObjectList.end(), knotOrder);
+    mObjectList.sort(knotOrder);
 
     Vector<Point3F> positions;
     Vector<QuaternionF> rotations;

@@ -71,9 +71,8 @@ void SimGroup::addObject(SimObject* object)
         previous->removeObject(object);
 
     // Every member has this group as its group, so an object that had
-    // another one (or none) is not in the list: no search of the members,
-    // which would make filling a group quadratic.
-    mObjectList.push_back(object);
+    // another one (or none) is not in the list.
+    mObjectList.append(object);
     mNameDictionary.insert(object);
     object->mGroup = this;
     object->onGroupAdd();

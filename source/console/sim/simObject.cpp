@@ -188,39 +188,35 @@ void SimObject::removeFromSim()
 void SimObject::detachFromOthers()
 {
     // Drop the watches this object made.
-    Notify** link = &mNotifyList;
-    while (*link)
+    for (Notify* node = mNotifyList; node;)
     {
-        Notify* node = *link;
-        if (node->type != Notify::Watching)
+        Notify* next = node->next;
+        if (node->type == Notify::Watching)
         {
-            link = &node->next;
-            continue;
+            // An object watching itself holds both halves in this list.
+            if (next == node->partner)
+                next = next->next;
+            dropWatch(node, this);
         }
-        *link = node->next;
-        auto* watched = static_cast<SimObject*>(node->ptr);
-        if (Notify* other = watched->removeNotify(this, Notify::WatchedBy))
-            freeNotify(other);
-        freeNotify(node);
+        node = next;
     }
 
     if (mGroup)
         mGroup->removeObject(this);
 
-    // Tell the watchers and clear the references, front to back.
+    // Tell the watchers and clear the references, front to back. A watcher
+    // may change this list from onDeleteNotify, so the head is read afresh.
     while (Notify* node = mNotifyList)
     {
-        mNotifyList = node->next;
         if (node->type == Notify::WatchedBy)
         {
             auto* watcher = static_cast<SimObject*>(node->ptr);
-            if (Notify* other = watcher->removeNotify(this, Notify::Watching))
-                freeNotify(other);
-            freeNotify(node);
+            dropWatch(node, this);
             watcher->onDeleteNotify(this);
         }
         else
         {
+            unlinkNotify(node);
             if (node->type == Notify::ObjectRef)
                 *static_cast<SimObject**>(node->ptr) = nullptr;
             freeNotify(node);
@@ -411,6 +407,8 @@ SimObject::Notify* SimObject::allocNotify()
     node->type = Notify::Free;
     node->ptr = nullptr;
     node->next = nullptr;
+    node->prev = nullptr;
+    node->partner = nullptr;
     return node;
 }
 
@@ -418,23 +416,52 @@ void SimObject::freeNotify(Notify* notify)
 {
     notify->type = Notify::Free;
     notify->ptr = nullptr;
+    notify->prev = nullptr;
+    notify->partner = nullptr;
     NotifyPool& pool = notifyPool();
     notify->next = pool.freeList;
     pool.freeList = notify;
 }
 
+void SimObject::pushNotify(Notify* node)
+{
+    node->prev = nullptr;
+    node->next = mNotifyList;
+    if (mNotifyList)
+        mNotifyList->prev = node;
+    mNotifyList = node;
+}
+
+void SimObject::unlinkNotify(Notify* node)
+{
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        mNotifyList = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    node->next = nullptr;
+    node->prev = nullptr;
+}
+
+void SimObject::dropWatch(Notify* node, SimObject* owner)
+{
+    // The partner lives in the list of the object the node points at.
+    Notify* partner = node->partner;
+    owner->unlinkNotify(node);
+    static_cast<SimObject*>(node->ptr)->unlinkNotify(partner);
+    freeNotify(partner);
+    freeNotify(node);
+}
+
 SimObject::Notify* SimObject::removeNotify(void* ptr, Notify::Type type)
 {
-    for (Notify** link = &mNotifyList; *link; link = &(*link)->next)
-    {
-        Notify* node = *link;
+    for (Notify* node = mNotifyList; node; node = node->next)
         if (node->ptr == ptr && node->type == type)
         {
-            *link = node->next;
-            node->next = nullptr;
+            unlinkNotify(node);
             return node;
         }
-    }
     return nullptr;
 }
 
@@ -445,24 +472,38 @@ void SimObject::notifyOnDeletionOf(SimObject* other)
     Notify* watchedBy = allocNotify();
     watchedBy->type = Notify::WatchedBy;
     watchedBy->ptr = this;
-    watchedBy->next = other->mNotifyList;
-    other->mNotifyList = watchedBy;
-
     Notify* watching = allocNotify();
     watching->type = Notify::Watching;
     watching->ptr = other;
-    watching->next = mNotifyList;
-    mNotifyList = watching;
+    watchedBy->partner = watching;
+    watching->partner = watchedBy;
+    other->pushNotify(watchedBy);
+    pushNotify(watching);
 }
 
 void SimObject::cancelDeletionNotice(SimObject* other)
 {
     if (!other)
         return;
-    if (Notify* node = other->removeNotify(this, Notify::WatchedBy))
-        freeNotify(node);
-    if (Notify* node = removeNotify(other, Notify::Watching))
-        freeNotify(node);
+    // A set watches each of its thousands of members, while a member is
+    // watched by a few sets: walking both lists in step finds the watch in
+    // the time of the shorter walk; when that one ends without a match there
+    // is no watch. Both halves of a watch are pushed together, so the first
+    // match in either list is the first in the other.
+    for (Notify *watched = other->mNotifyList, *watching = mNotifyList; watched && watching;
+         watched = watched->next, watching = watching->next)
+    {
+        if (watched->type == Notify::WatchedBy && watched->ptr == this)
+        {
+            dropWatch(watched, other);
+            return;
+        }
+        if (watching->type == Notify::Watching && watching->ptr == other)
+        {
+            dropWatch(watching, this);
+            return;
+        }
+    }
 }
 
 void SimObject::registerReference(SimObject** slot)
@@ -470,8 +511,7 @@ void SimObject::registerReference(SimObject** slot)
     Notify* node = allocNotify();
     node->type = Notify::ObjectRef;
     node->ptr = slot;
-    node->next = mNotifyList;
-    mNotifyList = node;
+    pushNotify(node);
 }
 
 void SimObject::unregisterReference(SimObject** slot)

@@ -91,6 +91,9 @@ public:
         Type type;
         void* ptr;
         Notify* next;
+        Notify* prev;
+        /// The other node of a watch (in the other object's list), else null.
+        Notify* partner;
     };
 
     /// Block size of the process-wide pool of notify links.
@@ -358,6 +361,10 @@ private:
     static void freeNotify(Notify* notify);
     /// Unlinks and returns the first node of that type and pointer, or null.
     Notify* removeNotify(void* ptr, Notify::Type type);
+    void pushNotify(Notify* node);
+    void unlinkNotify(Notify* node);
+    /// Unlinks and frees both nodes of a watch found from either side.
+    static void dropWatch(Notify* node, SimObject* owner);
     void writeIdString();
     /// The memo of a plain name of an object of a plain class whose dynamic
     /// fields can change, when one holds; else null.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "console/console.h"
@@ -77,47 +78,184 @@ SimObject* SimObjectHandle::getObject() const
 // ---------------------------------------------------------------------------
 // Member list
 
+std::size_t SimMemberList::KeyTable::home(SimObject* object) const
+{
+    // Fibonacci hashing: the high bits of the product spread aligned pointers.
+    const auto bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(object));
+    return static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> (64 - mBits));
+}
+
+std::int64_t* SimMemberList::KeyTable::find(SimObject* object)
+{
+    if (mUsed == 0)
+        return nullptr;
+    const std::size_t mask = mEntries.size() - 1;
+    for (std::size_t i = home(object);; i = (i + 1) & mask)
+    {
+        if (mEntries[i].object == object)
+            return &mEntries[i].key;
+        if (!mEntries[i].object)
+            return nullptr;
+    }
+}
+
+bool SimMemberList::KeyTable::insert(SimObject* object, std::int64_t key)
+{
+    if ((mUsed + 1) * 2 > mEntries.size())
+        grow();
+    const std::size_t mask = mEntries.size() - 1;
+    std::size_t i = home(object);
+    for (; mEntries[i].object; i = (i + 1) & mask)
+        if (mEntries[i].object == object)
+            return false;
+    mEntries[i] = {object, key};
+    ++mUsed;
+    return true;
+}
+
+void SimMemberList::KeyTable::erase(SimObject* object)
+{
+    if (mUsed == 0)
+        return;
+    const std::size_t mask = mEntries.size() - 1;
+    std::size_t hole = home(object);
+    while (mEntries[hole].object != object)
+    {
+        if (!mEntries[hole].object)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Shift back each later entry of the run that may sit in the hole, so
+    // that no probe meets an empty entry before its member.
+    for (std::size_t next = (hole + 1) & mask; mEntries[next].object; next = (next + 1) & mask)
+    {
+        const std::size_t wanted = home(mEntries[next].object);
+        if (((next - wanted) & mask) >= ((next - hole) & mask))
+        {
+            mEntries[hole] = mEntries[next];
+            hole = next;
+        }
+    }
+    mEntries[hole] = Entry{};
+    --mUsed;
+}
+
+void SimMemberList::KeyTable::grow()
+{
+    std::vector<Entry> old;
+    old.swap(mEntries);
+    mBits = old.empty() ? 3 : mBits + 1;
+    mEntries.assign(std::size_t(1) << mBits, Entry{});
+    mUsed = 0;
+    for (const Entry& entry : old)
+        if (entry.object)
+            insert(entry.object, entry.key);
+}
+
 bool SimMemberList::append(SimObject* object)
 {
-    if (contains(object))
+    if (!mKeys.insert(object, mBase + static_cast<std::int64_t>(mSlots.size())))
         return false;
-    push_back(object);
+    mSlots.push_back(object);
+    ++mCount;
     return true;
 }
 
 bool SimMemberList::appendOrMoveToEnd(SimObject* object)
 {
-    const std::int32_t index = indexOf(object);
-    if (index >= 0)
+    if (!contains(object))
+        return append(object);
+    if (last() != object)
     {
-        erase(static_cast<std::uint32_t>(index));
-        push_back(object);
-        return false;
+        removeKeepingOrder(object);
+        append(object);
     }
-    push_back(object);
-    return true;
+    return false;
 }
 
 bool SimMemberList::removeKeepingOrder(SimObject* object)
 {
-    const std::int32_t index = indexOf(object);
-    if (index < 0)
+    const std::int64_t* key = mKeys.find(object);
+    if (!key)
         return false;
-    erase(static_cast<std::uint32_t>(index));
+    const auto slot = static_cast<std::size_t>(*key - mBase);
+    mKeys.erase(object);
+    if (--mCount == 0)
+    {
+        mSlots.clear();
+        mHead = 0;
+        mHoles = 0;
+        mBase = 0;
+        return true;
+    }
+    mSlots[slot] = nullptr;
+    ++mHoles;
+    // A member stays first and last: each hole is trimmed once.
+    while (!mSlots.back())
+    {
+        mSlots.pop_back();
+        --mHoles;
+    }
+    while (!mSlots[mHead])
+    {
+        ++mHead;
+        --mHoles;
+    }
+    reclaimFront();
     return true;
 }
 
-bool SimMemberList::contains(SimObject* object) const
+void SimMemberList::reclaimFront()
 {
-    return indexOf(object) >= 0;
+    if (mHead < 64 || mHead * 2 < mSlots.size())
+        return;
+    mSlots.erase(mSlots.begin(), mSlots.begin() + static_cast<std::ptrdiff_t>(mHead));
+    mBase += static_cast<std::int64_t>(mHead);
+    mHead = 0;
+}
+
+void SimMemberList::closeHoles() const
+{
+    if (mHoles == 0)
+        return;
+    std::size_t out = mHead;
+    while (mSlots[out])
+        ++out;
+    const std::size_t firstHole = out;
+    for (std::size_t in = out + 1; in < mSlots.size(); ++in)
+        if (mSlots[in])
+            mSlots[out++] = mSlots[in];
+    mSlots.resize(out);
+    mHoles = 0;
+    renumberFrom(firstHole);
+}
+
+void SimMemberList::renumberFrom(std::size_t slot) const
+{
+    for (; slot < mSlots.size(); ++slot)
+        *mKeys.find(mSlots[slot]) = mBase + static_cast<std::int64_t>(slot);
 }
 
 std::int32_t SimMemberList::indexOf(SimObject* object) const
 {
-    for (std::uint32_t i = 0; i < size(); ++i)
-        if ((*this)[i] == object)
-            return static_cast<std::int32_t>(i);
-    return -1;
+    if (!contains(object))
+        return -1;
+    closeHoles();
+    // Closing holes renumbers, so the key is read after it.
+    return static_cast<std::int32_t>(*mKeys.find(object) - mBase - static_cast<std::int64_t>(mHead));
+}
+
+void SimMemberList::moveBefore(SimObject* object, SimObject* target)
+{
+    closeHoles();
+    const auto from = static_cast<std::size_t>(*mKeys.find(object) - mBase);
+    const auto to = static_cast<std::size_t>(*mKeys.find(target) - mBase);
+    const auto at = [this](std::size_t slot) { return mSlots.begin() + static_cast<std::ptrdiff_t>(slot); };
+    if (from < to)
+        std::rotate(at(from), at(from + 1), at(to));
+    else
+        std::rotate(at(to), at(from), at(from + 1));
+    renumberFrom(std::min(from, to));
 }
 
 namespace
@@ -171,8 +309,10 @@ void mergeSortIds(std::vector<SimObjectId>& ids, const char* functionName)
 
 void SimMemberList::sortById()
 {
-    if (size() > 1)
-        std::qsort(address(), size(), sizeof(SimObject*), compareById);
+    closeHoles();
+    if (mCount > 1)
+        std::qsort(mSlots.data() + mHead, mCount, sizeof(SimObject*), compareById);
+    renumberFrom(mHead);
 }
 
 void SimMemberList::sortByScript(const char* functionName)
@@ -189,23 +329,27 @@ void SimMemberList::sortByScript(const char* functionName)
         ids.push_back(member->getId());
     mergeSortIds(ids, name.c_str());
 
+    closeHoles();
     std::unordered_map<SimObjectId, SimObject*> listed;
     for (SimObject* member : *this)
         listed.emplace(member->getId(), member);
     std::vector<SimObject*> ordered;
     ordered.reserve(size());
+    std::unordered_set<SimObject*> placed;
     for (SimObjectId id : ids)
     {
         auto found = listed.find(id);
         if (found == listed.end() || !found->second)
             continue;
         ordered.push_back(found->second);
+        placed.insert(found->second);
         found->second = nullptr;
     }
-    // Members added by the comparator keep their places after the sorted ones.
+    // Members added by the comparator, and unregistered members sharing id
+    // 0, keep their places after the sorted ones.
     for (SimObject* member : *this)
-        if (listed[member->getId()] != nullptr)
+        if (placed.find(member) == placed.end())
             ordered.push_back(member);
-    for (std::size_t i = 0; i < ordered.size(); ++i)
-        (*this)[static_cast<std::uint32_t>(i)] = ordered[i];
+    std::copy(ordered.begin(), ordered.end(), mSlots.begin() + static_cast<std::ptrdiff_t>(mHead));
+    renumberFrom(mHead);
 }

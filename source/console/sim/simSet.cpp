@@ -177,8 +177,7 @@ void SimSet::clear()
 bool SimSet::reorder(SimObject* object, SimObject* target)
 {
     SetLock lock(this);
-    const std::int32_t index = mObjectList.indexOf(object);
-    if (index < 0)
+    if (!mObjectList.contains(object))
         return false;
     if (target == object)
         return true;
@@ -189,8 +188,7 @@ bool SimSet::reorder(SimObject* object, SimObject* target)
     }
     if (!mObjectList.contains(target))
         return false;
-    mObjectList.erase(static_cast<std::uint32_t>(index));
-    mObjectList.insert(static_cast<std::uint32_t>(mObjectList.indexOf(target)), object);
+    mObjectList.moveBefore(object, target);
     return true;
 }
 

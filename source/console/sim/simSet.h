@@ -27,7 +27,7 @@ public:
     };
     using SetModificationSignal = Signal<void(SetModification, SimSet*, SimObject*)>;
 
-    using iterator = SimObject**;
+    using iterator = SimMemberList::iterator;
 
     static ConcreteClassRep<SimSet> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
@@ -48,9 +48,9 @@ public:
     bool empty() const { return mObjectList.empty(); }
     SimObject* at(std::uint32_t index) const { return index < size() ? mObjectList[index] : nullptr; }
     SimObject* first() const { return at(0); }
-    SimObject* last() const { return empty() ? nullptr : mObjectList[size() - 1]; }
-    iterator begin() { return mObjectList.begin(); }
-    iterator end() { return mObjectList.end(); }
+    SimObject* last() const { return empty() ? nullptr : mObjectList.last(); }
+    iterator begin() const { return mObjectList.begin(); }
+    iterator end() const { return mObjectList.end(); }
     /// Position of the member, or -1.
     std::int32_t getObjectIndex(SimObject* object);
     bool isMember(SimObject* object);
