@@ -10,6 +10,8 @@ if(QUENOR_FAST_LINKER)
             check_linker_flag(CXX -fuse-ld=${linker} QUENOR_HAS_LD_${linker})
             if(QUENOR_HAS_LD_${linker})
                 add_link_options(-fuse-ld=${linker})
+                # Later link checks must ask the same linker.
+                set(QUENOR_LINKER_OPTION -fuse-ld=${linker})
                 break()
             endif()
         endif()
