@@ -108,6 +108,17 @@ void expectPixels(const fs::path& png, const Expected* cases, std::size_t count,
                 << c.where << " channel " << channel << ": " << int((*pixel)[channel]);
     }
 }
+/// Why a shot cannot be drawn or read here, or empty when it can: the
+/// virtual X display draws it and ImageMagick reads it (and writes the maps).
+std::string shotToolsMissing(const char* imageMagickUse)
+{
+    if (test::runCommand("command -v xvfb-run").status != 0)
+        return "xvfb-run is not installed: no virtual X display to draw on";
+    if (!test::imageMagickPresent())
+        return std::string("ImageMagick's convert is not installed: ") + imageMagickUse;
+    return {};
+}
+
 } // namespace
 
 // The client's ghost of the ground plane reaches the game view's render
@@ -116,10 +127,8 @@ void expectPixels(const fs::path& png, const Expected* cases, std::size_t count,
 // centre) and nothing is drawn above it.
 TEST(VorlithSceneShots, TheGameViewDrawsTheGhostedGround)
 {
-    if (test::runCommand("command -v xvfb-run").status != 0)
-        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    if (const std::string missing = shotToolsMissing("the shot cannot be read"); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = test::freshFolder("vorlith_ground_shot");
     copyShaderLibrary(folder);
     test::writeFile(
@@ -161,10 +170,8 @@ TEST(VorlithSceneShots, TheGameViewDrawsTheGhostedGround)
 // light's range it stays black.
 TEST(VorlithSceneShots, APlaneUnderARedPointLight)
 {
-    if (test::runCommand("command -v xvfb-run").status != 0)
-        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    if (const std::string missing = shotToolsMissing("the shot cannot be read"); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = test::freshFolder("vorlith_deferred_shot");
     copyShaderLibrary(folder);
     writeLightColourShaders(folder);
@@ -210,10 +217,8 @@ TEST(VorlithSceneShots, APlaneUnderARedPointLight)
 // at once (the level's blend phase is 0).
 TEST(VorlithSceneShots, TerrainGroundBlendsItsLayers)
 {
-    if (test::runCommand("command -v xvfb-run").status != 0)
-        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: nothing writes the maps";
+    if (const std::string missing = shotToolsMissing("nothing writes the maps"); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = test::freshFolder("vorlith_terrain_shot");
     copyShaderLibrary(folder);
     fs::copy(fs::path(test::dataFolder()) / "terrain" / "shaders", folder / "shaders",
@@ -294,10 +299,8 @@ TEST(VorlithSceneShots, TerrainGroundBlendsItsLayers)
 // background.
 TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
 {
-    if (test::runCommand("command -v xvfb-run").status != 0)
-        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    if (const std::string missing = shotToolsMissing("the shot cannot be read"); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = test::freshFolder("vorlith_object_view_shot");
     copyShaderLibrary(folder);
     ASSERT_TRUE(test::writeSampleShapeFile((folder / "art" / "box.dts").string()));
@@ -359,10 +362,8 @@ TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
 // ground there, not white.
 TEST(VorlithSceneShots, ADecalIsLitLikeTheGroundUnderIt)
 {
-    if (test::runCommand("command -v xvfb-run").status != 0)
-        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: the shot cannot be read";
+    if (const std::string missing = shotToolsMissing("the shot cannot be read"); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = test::freshFolder("vorlith_decal_shot");
     copyShaderLibrary(folder);
     writeLightColourShaders(folder);
@@ -437,10 +438,8 @@ TEST(VorlithSceneShots, ADecalIsLitLikeTheGroundUnderIt)
 // billboard to a point; set, the emissive green grass covers the ground.
 TEST(VorlithSceneShots, GroundCoverBillboardsOpenOutOnTheTerrain)
 {
-    if (test::runCommand("command -v xvfb-run").status != 0)
-        GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
-    if (!test::imageMagickPresent())
-        GTEST_SKIP() << "ImageMagick's convert is not installed: nothing writes the maps";
+    if (const std::string missing = shotToolsMissing("nothing writes the maps"); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path folder = test::freshFolder("vorlith_cover_shot");
     copyShaderLibrary(folder);
     fs::copy(fs::path(test::dataFolder()) / "terrain" / "shaders", folder / "shaders",
