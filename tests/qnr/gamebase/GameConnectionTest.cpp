@@ -23,6 +23,7 @@
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnectionEvents.h"
+#include "qnr/gamebase/loopbackGame.h"
 #include "sim/netInterface.h"
 #include "sim/netInterfaceTestSupport.h"
 #include "support/logCapture.h"
@@ -296,75 +297,36 @@ ConcreteClassRep<VersionedConnection> VersionedConnection::sClassRep("VersionedC
                                                                      "TypeVersionedConnection",
                                                                      &GameConnection::sClassRep);
 
-/// Sends every datagram waiting at one relay socket to the port from the other.
-void forward(const nettest::PeerSocket& from, const nettest::PeerSocket& to, std::uint16_t port)
-{
-    while (std::optional<std::vector<std::uint8_t>> bytes = from.receive(0))
-        to.sendTo(port, *bytes);
-}
-
-/// The engine's socket cannot hear itself: the client talks to relay A,
-/// which hands its datagrams to the game port from relay B; the server's
-/// answers to B go back through A.
+/// A server and its client over 127.0.0.1.
 class LoopbackHandshake : public GameConnections
 {
 protected:
     void SetUp() override
     {
         GameConnections::SetUp();
-        Net::init();
-        mPort = nettest::freeUdpPort();
-        ASSERT_TRUE(Net::openPort(mPort));
-        mNet = new NetInterface();
+        mLoop.emplace();
+        ASSERT_TRUE(mLoop->opened());
     }
     void TearDown() override
     {
-        delete mNet;
-        Net::closePort();
-        Net::shutdown();
+        mLoop.reset();
         GameConnections::TearDown();
     }
 
-    /// Runs sockets and relays until done() holds, at most that long.
     bool pumpUntil(const std::function<bool()>& done,
                    std::chrono::milliseconds limit = std::chrono::milliseconds(2000))
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            Net::process();
-            if (mSendPackets)
-            {
-                // Virtual time by hand: one packet step per pass.
-                Platform::advanceTime(32);
-                mNet->sendServerPackets();
-                mNet->sendClientPackets();
-            }
-            forward(mRelayA, mRelayB, mPort);
-            forward(mRelayB, mRelayA, mPort);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return mLoop->pumpUntil(done, limit);
     }
 
     GameConnection* startClient(const char* password)
     {
-        auto* client = new GameConnection();
-        EXPECT_TRUE(client->addToSim());
-        if (password)
-            client->setJoinPassword(password);
-        EXPECT_TRUE(client->connect(("IP:127.0.0.1:" + std::to_string(mRelayA.port())).c_str()));
+        GameConnection* client = mLoop->startClient(password);
+        EXPECT_NE(client, nullptr);
         return client;
     }
 
-    NetInterface* mNet = nullptr;
-    /// Data packets go out on every pass of pumpUntil.
-    bool mSendPackets = false;
-    nettest::PeerSocket mRelayA;
-    nettest::PeerSocket mRelayB;
-    std::uint16_t mPort = 0;
+    std::optional<test::LoopbackGame> mLoop;
 };
 } // namespace
 
@@ -379,7 +341,7 @@ TEST_F(LoopbackHandshake, ClientIsAcceptedAndJoinsTheClientGroup)
     ASSERT_NE(server, nullptr);
     EXPECT_TRUE(server->isNetworkConnection());
     EXPECT_EQ(server->getProtocolVersion(), 12u);
-    EXPECT_EQ(variable("$requestSeen"), "IP:127.0.0.1:" + std::to_string(mRelayB.port()) + "  ");
+    EXPECT_EQ(variable("$requestSeen"), mLoop->clientAddress() + "  ");
 
     // The server side leaves with its reason; the client hears it.
     Con::setVariableText("$dropped", "");
@@ -407,7 +369,7 @@ TEST_F(LoopbackHandshake, ProtocolVersionsDecide)
         auto* made = new VersionedConnection();
         ASSERT_TRUE(made->addToSim());
         WeakRefPtr<GameConnection> client = made;
-        ASSERT_TRUE(made->connect(("IP:127.0.0.1:" + std::to_string(mRelayA.port())).c_str()));
+        ASSERT_TRUE(made->connect(mLoop->serverAddress().c_str()));
         if (c.rejected[0])
         {
             EXPECT_TRUE(pumpUntil([&] { return variable("$rejected") != ""; })) << c.rejected;
@@ -496,7 +458,7 @@ TEST_F(LoopbackHandshake, DataBlockDownloadKeepsSixteenEventsInFlight)
     auto* server = dynamic_cast<GameConnection*>(mClientGroup->at(0));
     ASSERT_NE(server, nullptr);
 
-    mSendPackets = true;
+    mLoop->setSendPackets(true);
     WindowData::smPacks = 0;
     server->transmitDataBlocks(1);
     std::int32_t mostInFlight = 0;
