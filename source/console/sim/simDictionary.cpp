@@ -2,6 +2,8 @@
 #include "console/sim/simDictionary.h"
 
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "console/console.h"
 #include "console/sim/simObject.h"
@@ -22,6 +24,29 @@ public:
 private:
     Mutex& mMutex;
 };
+
+/// Moves every chained object of the old buckets into the new, empty ones,
+/// keeping each chain's order, so objects of one key stay newest first.
+template <typename LinkOf, typename BucketOf>
+void rechain(SimObject* const* old, std::size_t oldSize, SimObject** table, std::size_t newSize, LinkOf linkOf,
+             BucketOf bucketOf)
+{
+    std::vector<SimObject**> tails(newSize);
+    for (std::size_t i = 0; i < newSize; ++i)
+        tails[i] = &table[i];
+    for (std::size_t i = 0; i < oldSize; ++i)
+    {
+        for (SimObject* walk = old[i]; walk;)
+        {
+            SimObject* next = linkOf(walk);
+            SimObject**& tail = tails[bucketOf(walk)];
+            *tail = walk;
+            linkOf(walk) = nullptr;
+            tail = &linkOf(walk);
+            walk = next;
+        }
+    }
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -67,17 +92,9 @@ void SimNameDictionary::grow()
     const std::uint32_t oldSize = mHashTableSize;
     mHashTable = table;
     mHashTableSize = newSize;
-    for (std::uint32_t i = 0; i < oldSize; ++i)
-    {
-        for (SimObject* walk = old[i]; walk;)
-        {
-            SimObject* next = linkOf(walk);
-            const std::uint32_t bucket = bucketOf(walk->getName());
-            linkOf(walk) = mHashTable[bucket];
-            mHashTable[bucket] = walk;
-            walk = next;
-        }
-    }
+    rechain(
+        old, oldSize, table, newSize, [this](SimObject* object) -> SimObject*& { return linkOf(object); },
+        [this](SimObject* object) { return bucketOf(object->getName()); });
     std::free(old);
 }
 
@@ -151,10 +168,8 @@ SimObject* SimNameDictionary::find(InternedString name)
 
 std::atomic<std::uint32_t> SimIdDictionary::smChangeCount{0};
 
-SimIdDictionary::SimIdDictionary()
+SimIdDictionary::SimIdDictionary() : mTable(InitialTableSize, nullptr)
 {
-    for (SimObject*& head : mTable)
-        head = nullptr;
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
@@ -163,15 +178,37 @@ SimIdDictionary::~SimIdDictionary()
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
 }
 
+void SimIdDictionary::grow()
+{
+    std::vector<SimObject*> table;
+    try
+    {
+        table.assign(mTable.size() * 2, nullptr);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return; // keep the longer chains rather than lose entries
+    }
+    const std::size_t mask = table.size() - 1;
+    rechain(
+        mTable.data(), mTable.size(), table.data(), table.size(),
+        [](SimObject* object) -> SimObject*& { return object->mNextIdObject; },
+        [mask](SimObject* object) { return object->getId() & mask; });
+    mTable.swap(table);
+}
+
 void SimIdDictionary::insert(SimObject* object)
 {
     if (!object)
         return;
     ScopedLock lock(mMutex);
-    SimObject*& head = mTable[object->getId() & TableMask];
-    object->mNextIdObject = head;
-    head = object;
+    SimObject*& first = head(object->getId());
+    object->mNextIdObject = first;
+    first = object;
+    ++mCount;
     smChangeCount.fetch_add(1, std::memory_order_acq_rel);
+    if (mCount > mTable.size())
+        grow();
 }
 
 void SimIdDictionary::remove(SimObject* object)
@@ -179,13 +216,14 @@ void SimIdDictionary::remove(SimObject* object)
     if (!object)
         return;
     ScopedLock lock(mMutex);
-    SimObject** link = &mTable[object->getId() & TableMask];
+    SimObject** link = &head(object->getId());
     while (*link)
     {
         if (*link == object)
         {
             *link = object->mNextIdObject;
             object->mNextIdObject = nullptr;
+            --mCount;
             smChangeCount.fetch_add(1, std::memory_order_acq_rel);
             return;
         }
@@ -196,7 +234,7 @@ void SimIdDictionary::remove(SimObject* object)
 SimObject* SimIdDictionary::find(std::uint32_t id)
 {
     ScopedLock lock(mMutex);
-    for (SimObject* walk = mTable[id & TableMask]; walk; walk = walk->mNextIdObject)
+    for (SimObject* walk = head(id); walk; walk = walk->mNextIdObject)
         if (walk->getId() == id)
             return walk;
     return nullptr;

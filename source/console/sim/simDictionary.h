@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "core/strings/stringTable.h"
 #include "platform/threads/mutex.h"
@@ -64,12 +65,13 @@ private:
     Mutex mMutex;
 };
 
-/// Objects by id: 4,096 chains indexed by the id's low 12 bits.
+/// Objects by id: chains indexed by the id's low bits, 4,096 of them to start
+/// with. The table doubles when it holds more objects than chains, so a
+/// lookup stays a short walk however large the level.
 class SimIdDictionary
 {
 public:
-    static constexpr std::uint32_t TableSize = 4096;
-    static constexpr std::uint32_t TableMask = TableSize - 1;
+    static constexpr std::uint32_t InitialTableSize = 4096;
 
     SimIdDictionary();
     ~SimIdDictionary();
@@ -80,6 +82,9 @@ public:
     void remove(SimObject* object);
     SimObject* find(std::uint32_t id);
 
+    std::uint32_t getTableSize() const { return static_cast<std::uint32_t>(mTable.size()); }
+    std::uint32_t getCount() const { return mCount; }
+
     /// Moves on with every insertion and removal in any id table and with
     /// every table made or destroyed: a lookup remembered at one count is
     /// still the answer while the count stays.
@@ -87,6 +92,11 @@ public:
 
 private:
     static std::atomic<std::uint32_t> smChangeCount;
-    SimObject* mTable[TableSize];
+
+    SimObject*& head(std::uint32_t id) { return mTable[id & (mTable.size() - 1)]; }
+    void grow();
+
+    std::vector<SimObject*> mTable;
+    std::uint32_t mCount = 0;
     Mutex mMutex;
 };

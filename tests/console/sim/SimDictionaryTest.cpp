@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simDictionary.h"
+#include "console/sim/simObject.h"
+#include "console/simTestSupport.h"
+
+namespace
+{
+/// A registered object in the root group, deleted with the kernel.
+SimObject* newObject(const char* name = nullptr)
+{
+    SimObject* object = test::newRegisteredObject(name);
+    Sim::getRootGroup()->addObject(object);
+    return object;
+}
+} // namespace
+
+TEST(SimDictionary, IdTableGrowsAndFindsEveryObject)
+{
+    test::SimKernel kernel;
+    SimIdDictionary* ids = Sim::getIdDictionary();
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(ids->getTableSize(), SimIdDictionary::InitialTableSize);
+
+    std::vector<SimObject*> objects;
+    for (int i = 0; i < 10000; ++i)
+        objects.push_back(newObject());
+    EXPECT_GE(ids->getTableSize(), 8192u);
+    EXPECT_GE(ids->getCount(), 10000u);
+    for (SimObject* object : objects)
+        ASSERT_EQ(Sim::lookupObjectById(object->getId()), object);
+
+    // Every other one goes; the rest are still found, the gone ones not.
+    std::vector<SimObjectId> gone;
+    for (std::size_t i = 0; i < objects.size(); i += 2)
+    {
+        gone.push_back(objects[i]->getId());
+        objects[i]->deleteObject();
+    }
+    for (SimObjectId id : gone)
+        EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    for (std::size_t i = 1; i < objects.size(); i += 2)
+        ASSERT_EQ(Sim::lookupObjectById(objects[i]->getId()), objects[i]);
+}
+
+TEST(SimDictionary, NameTableKeepsTheNewestOfOneNameWhileItGrows)
+{
+    test::SimKernel kernel;
+    newObject("Twin");
+    SimObject* newest = newObject("Twin");
+    const std::uint32_t startSize = Sim::getNameDictionary()->getTableSize();
+    for (int i = 0; i < 300; ++i)
+    {
+        newObject(("Filler" + std::to_string(i)).c_str());
+        ASSERT_EQ(Sim::lookupObject("Twin"), newest) << "after " << i + 1 << " more names";
+    }
+    EXPECT_GT(Sim::getNameDictionary()->getTableSize(), startSize);
+}
