@@ -245,10 +245,11 @@ void BM_DataBlockDownload(benchmark::State& state)
 BENCHMARK(BM_DataBlockDownload)->ArgName("packetSize")->Arg(508)->Arg(1400)->Unit(benchmark::kMillisecond);
 
 /// The same payloads, one reliable ENet packet each, serviced until every
-/// one has arrived and the acknowledgements are back.
+/// one has arrived and the acknowledgements are back. ENet talks directly;
+/// the engine's pair pays for the relays' second send of every datagram.
 void BM_ENetReliableDownload(benchmark::State& state)
 {
-    ENetPair pair;
+    ENetPair pair(static_cast<std::uint32_t>(state.range(0)));
     std::vector<std::vector<std::uint8_t>> payloads(kDataBlocks, std::vector<std::uint8_t>(kPayloadBytes));
     for (std::size_t i = 0; i < kDataBlocks; ++i)
         for (std::uint32_t b = 0; b < kPayloadBytes; ++b)
@@ -258,7 +259,8 @@ void BM_ENetReliableDownload(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kDataBlocks));
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataBlocks * kPayloadBytes));
 }
-BENCHMARK(BM_ENetReliableDownload)->Unit(benchmark::kMillisecond);
+// At the same two datagram sizes.
+BENCHMARK(BM_ENetReliableDownload)->ArgName("mtu")->Arg(508)->Arg(1400)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -14,7 +14,8 @@ struct ENetPair
     ENetHost* client = nullptr;
     ENetPeer* toServer = nullptr;
 
-    ENetPair()
+    /// mtu: both hosts' largest datagram, so the connection's.
+    explicit ENetPair(std::uint32_t mtu = ENET_HOST_DEFAULT_MTU)
     {
         if (enet_initialize() != 0)
             std::abort();
@@ -38,6 +39,11 @@ struct ENetPair
         }
         if (!connected)
             std::abort();
+        // The connection takes the default datagram size whatever the hosts
+        // say, so both ends' peers are set to the size asked for.
+        toServer->mtu = mtu;
+        for (std::size_t i = 0; i < server->peerCount; ++i)
+            server->peers[i].mtu = mtu;
     }
     ~ENetPair()
     {
