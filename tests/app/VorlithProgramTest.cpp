@@ -689,11 +689,11 @@ TEST(VorlithProgram, AHandshakeFloodLeavesTheServerWholeAndOpen)
         runVorlith(folder, "run.cs", "ASAN_OPTIONS=\"${ASAN_OPTIONS}:quarantine_size_mb=0\" ");
     peer.join();
     EXPECT_EQ(run.status, 0) << run.output;
-    // Sixteen from one host by default, none of them costing much.
-    int grew = -1;
+    // Sixteen from one host by default, none of them costing much. The
+    // resident size may as well shrink meanwhile, when freed pages go back.
+    int grew = 0;
     EXPECT_EQ(std::sscanf(report.c_str(), "server True accepted 16 refused 184 lost 0 grew %d MB", &grew), 1)
         << report;
-    EXPECT_GE(grew, 0) << report;
     EXPECT_LT(grew, 50) << report;
     EXPECT_NE(run.output.find("Refused a connection from IP:127.0.0.1:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("the server keeps 16 connections from this host"), std::string::npos)
