@@ -18,7 +18,6 @@
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "qnr/units/rtsUnit.h"
-#include "qnr/units/rtsUnitData.h"
 #include "qv/character/character.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
@@ -52,43 +51,17 @@ protected:
         mData = mWorld.data<CameraKRNData>();
         ASSERT_NE(mData, nullptr);
     }
-    void TearDown() override
-    {
-        CGC::get()->mCharacters.clear();
-        EngineAPI::setEngineInitialized(mWasInitialized);
-    }
+    void TearDown() override { EngineAPI::setEngineInitialized(mWasInitialized); }
 
     CameraKRN* camera(const Point3F& at = Point3F(0, 0, 6))
     {
         return mWorld.serverCamera<CameraKRN>(mData, at);
     }
 
-    /// A character with a registered unit standing at the tile.
-    CCharacter& character(std::int32_t id, std::int32_t x, std::int32_t y)
-    {
-        mCharacters.push_back(std::make_unique<CCharacter>());
-        CCharacter& made = *mCharacters.back();
-        made.setID(id);
-        made.setHP(10);
-        made.setGridPosRaw(TilePos{x, y, 0});
-        if (!mUnitData)
-            mUnitData = mWorld.data<RTSUnitData>();
-        auto* unit = new RTSUnit();
-        unit->setDataBlock(mUnitData);
-        MatrixF at(true);
-        at.setPosition(gGameMap->tileToWorld2D(x, y));
-        unit->setTransform(at);
-        EXPECT_TRUE(unit->addToSim());
-        mWorld.owned.emplace_back(unit);
-        made.setClientUnit(unit);
-        CGC::get()->mCharacters.push_back(&made);
-        return made;
-    }
+    CCharacter& character(std::int32_t id, std::int32_t x, std::int32_t y) { return mWorld.character(id, x, y); }
 
     camtest::CameraWorld mWorld;
     CameraKRNData* mData = nullptr;
-    RTSUnitData* mUnitData = nullptr;
-    std::vector<std::unique_ptr<CCharacter>> mCharacters;
     bool mWasInitialized = EngineAPI::isEngineInitialized();
 };
 } // namespace

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "console/sim/simObject.h"
 #include "console/simTestSupport.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/camera/rtsCamera.h"
 #include "qv/gameSystems.h"
@@ -38,6 +41,13 @@ public:
     }
 };
 
+/// A unit registered without a body to load.
+class TrackedUnit : public RTSUnit
+{
+public:
+    bool onAdd() override { return SceneObject::onAdd(); }
+};
+
 class CameraWorld
 {
 public:
@@ -65,6 +75,9 @@ public:
             if (it->getPointer())
                 (*it)->deleteObject();
         gEditingMission = false;
+        CGC::get()->mCharacters.clear();
+        CGC::get()->mControlledCharId = -1;
+        CWindowManager::get()->setScreenOpen(CWindowManager::ScreenDialogue, false);
     }
     CameraWorld(const CameraWorld&) = delete;
     CameraWorld& operator=(const CameraWorld&) = delete;
@@ -112,6 +125,28 @@ public:
         return made;
     }
 
+    /// A living character of the controller's list with a registered client
+    /// unit standing on the tile.
+    CCharacter& character(std::int32_t id, std::int32_t x, std::int32_t y)
+    {
+        characters.push_back(std::make_unique<CCharacter>());
+        CCharacter& made = *characters.back();
+        made.setID(id);
+        made.setHP(10);
+        made.setGridPosRaw(TilePos{x, y, 0});
+        auto* unit = new TrackedUnit();
+        MatrixF at(true);
+        at.setPosition(gGameMap->tileToWorld2D(x, y));
+        unit->setTransform(at);
+        if (unit->addToSim())
+            owned.emplace_back(unit);
+        else
+            delete unit;
+        made.setClientUnit(unit);
+        CGC::get()->mCharacters.push_back(&made);
+        return made;
+    }
+
     test::ScriptEngine engine;
     test::SimKernel kernel;
     test::SceneManagers scenes;
@@ -119,6 +154,7 @@ public:
     test::GamePair pair;
     bool connected = false;
     std::vector<SimObjectPtr<SimObject>> owned;
+    std::vector<std::unique_ptr<CCharacter>> characters;
     SimObjectId nextBlockId = 300;
 };
 
