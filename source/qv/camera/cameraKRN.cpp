@@ -2,6 +2,7 @@
 // tracking.
 #include "qv/camera/cameraKRN.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/console.h"
@@ -248,7 +249,8 @@ void CameraKRN::rotateYZ(float degrees)
 
 void CameraKRN::setXYAngleRadians(float radians)
 {
-    mXYAngle = TacticalCamera::wrapAngle(radians);
+    // A script's angle that is no number keeps the camera's.
+    mXYAngle = TacticalCamera::wrapAngle(std::isfinite(radians) ? radians : mXYAngle);
     setCameraTransform(Point3F(0.0f, 0.0f, 0.0f));
 }
 
@@ -256,6 +258,8 @@ void CameraKRN::setYZAngleRadians(float radians)
 {
     const float maxTilt = (mCameraData ? mCameraData->maxYZAngle : 90.0f) * TacticalCamera::DegToRad;
     const float minTilt = (mCameraData ? mCameraData->minYZAngle : 30.0f) * TacticalCamera::DegToRad;
+    if (std::isnan(radians))
+        radians = mYZAngle;
     mYZAngle = TacticalCamera::wrapAngle(std::max(std::min(radians, maxTilt), minTilt));
     setCameraTransform(Point3F(0.0f, 0.0f, 0.0f));
 }

@@ -2,6 +2,7 @@
 // update.
 #include "qv/camera/rtsCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "console/console.h"
@@ -211,7 +212,8 @@ void RTSCamera::rotateYZ(float degrees)
 
 void RTSCamera::setXYAngleRadians(float radians)
 {
-    mXYAngle = TacticalCamera::wrapAngle(radians);
+    // A script's angle that is no number keeps the camera's.
+    mXYAngle = TacticalCamera::wrapAngle(std::isfinite(radians) ? radians : mXYAngle);
     setCameraTransform(Point3F(0.0f, 0.0f, 0.0f));
     mLookAtDirty = true;
 }
@@ -220,6 +222,8 @@ void RTSCamera::setYZAngleRadians(float radians)
 {
     const float maxTilt = (mCameraData ? mCameraData->maxYZAngle : 90.0f) * TacticalCamera::DegToRad;
     const float minTilt = (mCameraData ? mCameraData->minYZAngle : 30.0f) * TacticalCamera::DegToRad;
+    if (std::isnan(radians))
+        radians = mYZAngle;
     mYZAngle = TacticalCamera::wrapAngle(std::max(std::min(radians, maxTilt), minTilt));
     setCameraTransform(Point3F(0.0f, 0.0f, 0.0f));
     mLookAtDirty = true;

@@ -118,6 +118,16 @@ TEST_F(RTSCameras, TiltStaysWithinItsLimits)
     EXPECT_EQ(eval("return " + id + ".getTilt();"), "30");
     // An angle setter leaves the camera at the origin until the next tick.
     EXPECT_EQ(camera->getPosition(), Point3F(0, 0, 0));
+
+    // Numbers that are no numbers keep what the camera had.
+    eval(id + ".setXYAngle(45);");
+    const float xy = camera->getXYAngle();
+    eval(id + ".setYZAngle(\"nan\"); " + id + ".setXYAngle(\"inf\"); " + id + ".setZoom(\"nan\");");
+    EXPECT_EQ(eval("return " + id + ".getTilt();"), "30");
+    EXPECT_EQ(camera->getXYAngle(), xy);
+    EXPECT_EQ(camera->getZoomTarget(), 10.0f);
+    eval(id + ".setXYAngle(1e30);");
+    EXPECT_LE(std::fabs(camera->getXYAngle()), 2.0f * 3.14159265f);
 }
 
 TEST_F(RTSCameras, TheBoundsModifierNarrowsTheLevelRectangle)
