@@ -14,7 +14,6 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "math/mBox.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/gameSystems.h"
 
@@ -79,11 +78,7 @@ CameraKRN* getGameCamera()
     return camera;
 }
 
-CameraKRN::CameraKRN()
-{
-    mNetFlags |= Ghostable;
-    setTypeMask(getTypeMask() | CameraObjectType);
-}
+CameraKRN::CameraKRN() = default;
 
 CameraKRN::~CameraKRN()
 {
@@ -94,23 +89,13 @@ CameraKRN::~CameraKRN()
 
 bool CameraKRN::onNewDataBlock(GameBaseData* data, bool reload)
 {
-    auto* cameraData = dynamic_cast<CameraKRNData*>(data);
-    if (!cameraData || !Parent::onNewDataBlock(data, reload))
-        return false;
-    mCameraData = cameraData;
-    mRotation.setSpeeds(*cameraData);
-    return true;
+    return takeDataBlock(data, reload, dynamic_cast<CameraKRNData*>(data));
 }
 
 bool CameraKRN::onAdd()
 {
-    if (!Parent::onAdd())
+    if (!addCamera())
         return false;
-    const Point3F& scale = getScale();
-    setObjBox(Box3F(Point3F(-scale.x, -scale.y, -scale.z), scale));
-    updateWorldBox();
-    if (!getSceneManager())
-        addToScene();
     if (isClientObject())
     {
         if (CameraKRN* server = getGameCamera())
@@ -130,8 +115,7 @@ bool CameraKRN::onAdd()
 
 void CameraKRN::onRemove()
 {
-    if (getSceneManager())
-        removeFromScene();
+    removeCamera();
     if (isClientObject())
         smCurrent = nullptr;
     Parent::onRemove();
@@ -182,11 +166,6 @@ bool CameraKRN::loadFromStream(Stream& stream, std::uint32_t version)
 
 // ---- Placement ----------------------------------------------------------------------
 
-void CameraKRN::setCameraTransform(const Point3F& position)
-{
-    setTransform(TacticalCamera::rotation(mXYAngle, mYZAngle, position));
-}
-
 Point3F CameraKRN::getLookAtPoint()
 {
     if (SceneObject* tracked = mTrackObject.getPointer())
@@ -232,62 +211,7 @@ void CameraKRN::setCameraPositionAt(const Point2F& point, bool clamp)
     setCameraTransform(position);
 }
 
-void CameraKRN::rotateXY(float degrees)
-{
-    const Point3F centre = getLookAtPoint();
-    setCameraTransform(centre + TacticalCamera::rotateAboutZ(getPosition() - centre, degrees));
-    mXYAngle += degrees * TacticalCamera::DegToRad;
-}
-
-void CameraKRN::rotateYZ(float degrees)
-{
-    degrees = TacticalCamera::limitTiltStep(degrees, mYZAngle / TacticalCamera::DegToRad, mCameraData);
-    const Point3F centre = getLookAtPoint();
-    setCameraTransform(centre + TacticalCamera::tiltOffset(getPosition() - centre, mXYAngle, degrees));
-    mYZAngle += degrees * TacticalCamera::DegToRad;
-}
-
-void CameraKRN::setXYAngleRadians(float radians)
-{
-    // A script's angle that is no number keeps the camera's.
-    mXYAngle = TacticalCamera::wrapAngle(std::isfinite(radians) ? radians : mXYAngle);
-    setCameraTransform(Point3F(0.0f, 0.0f, 0.0f));
-}
-
-void CameraKRN::setYZAngleRadians(float radians)
-{
-    const float maxTilt = (mCameraData ? mCameraData->maxYZAngle : 90.0f) * TacticalCamera::DegToRad;
-    const float minTilt = (mCameraData ? mCameraData->minYZAngle : 30.0f) * TacticalCamera::DegToRad;
-    if (std::isnan(radians))
-        radians = mYZAngle;
-    mYZAngle = TacticalCamera::wrapAngle(std::max(std::min(radians, maxTilt), minTilt));
-    setCameraTransform(Point3F(0.0f, 0.0f, 0.0f));
-}
-
-void CameraKRN::addRotationInput(float xy, float yz)
-{
-    if (mCameraData)
-        mRotation.add(mCameraData->angleSpeedXY * xy, mCameraData->angleSpeedYZ * yz);
-}
-
 // ---- Characters and tracking --------------------------------------------------------
-
-void CameraKRN::lookAtChar(std::int32_t characterId, bool pickAngle)
-{
-    if (isServerObject())
-    {
-        if (auto* client = dynamic_cast<CameraKRN*>(getClientObject()))
-            client->lookAtChar(characterId, pickAngle);
-        return;
-    }
-    TacticalCamera::CharacterView view;
-    if (!TacticalCamera::findCharacterView(characterId, view))
-        return;
-    setCameraPositionAt(view.centre, false);
-    if (pickAngle)
-        TacticalCamera::searchOpenView(
-            *this, view, [this](float degrees) { rotateXY(degrees); }, [this](float degrees) { rotateYZ(degrees); });
-}
 
 void CameraKRN::lookAtPC(bool pickAngle)
 {

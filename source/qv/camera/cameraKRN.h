@@ -19,8 +19,7 @@
 #include "core/stream/iStreamable.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
-#include "qnr/shapes/shapeBase.h"
-#include "qv/camera/tacticalCamera.h"
+#include "qv/camera/overheadCamera.h"
 
 class CameraKRNData : public RTSCameraData
 {
@@ -33,9 +32,9 @@ public:
     static const EngineTypeInfo* staticGetType();
 };
 
-class CameraKRN : public ShapeBase, public IStreamable
+class CameraKRN : public OverheadCamera, public IStreamable
 {
-    using Parent = ShapeBase;
+    using Parent = OverheadCamera;
 
 public:
     static ConcreteClassRep<CameraKRN> sClassRep;
@@ -82,67 +81,38 @@ public:
     // ---- Placement ----
     /// The tracked object's render position, else the point zoomCurrent
     /// ahead.
-    Point3F getLookAtPoint();
+    Point3F getLookAtPoint() override;
     /// Suspends the tracking into the pending id while a dialogue is open.
-    void setCameraPositionAt(const Point2F& point, bool clamp);
+    void setCameraPositionAt(const Point2F& point, bool clamp) override;
     /// The place zoomCurrent behind the tracked object; the origin (logged)
     /// without one.
     Point3F _calcPosLookAtTrackObj();
-    void rotateXY(float degrees);
-    void rotateYZ(float degrees);
-    void setXYAngleRadians(float radians);
-    void setYZAngleRadians(float radians);
-    void zoomIn() { mZoom.zoomIn(mCameraData); }
-    void zoomOut() { mZoom.zoomOut(mCameraData); }
-    void setZoom(float value) { mZoom.set(mCameraData, value); }
-    void lookAtChar(std::int32_t characterId, bool pickAngle);
     /// lookAtChar on the controlled character.
     void lookAtPC(bool pickAngle);
     void trackChar(std::int32_t characterId);
     void stopTrack();
     bool hasTrackChar() const { return mTrackObject.getPointer() != nullptr; }
-    void startRotateXY(bool positive) { mRotation.startXY(positive); }
-    void startRotateYZ(bool positive) { mRotation.startYZ(positive); }
-    void stopRotateXY() { mRotation.rotatingXY = false; }
-    void stopRotateYZ() { mRotation.rotatingYZ = false; }
-    void addRotationInput(float xy, float yz);
 
-    float getXYAngle() const { return mXYAngle; }
-    float getYZAngle() const { return mYZAngle; }
-    float getZoomCurrent() const { return mZoom.current; }
-    float getZoomTarget() const { return mZoom.target; }
-    bool isZoomInstant() const { return mZoom.instant; }
     SceneObject* getTrackObject() const { return mTrackObject.getPointer(); }
     std::uint32_t getPendingTrackId() const { return mPendingTrackId; }
     float getVerticalPerTick() const { return mVerticalPerTick; }
-    const Point3F& getPanPerTick() const { return mPanPerTick; }
-    std::int32_t getTickCount() const { return mTickCount; }
-    CameraKRNData* getCameraData() const { return mCameraData; }
+    CameraKRNData* getCameraData() const { return static_cast<CameraKRNData*>(mCameraData); }
 
     /// The most recently added game camera, or null.
     static CameraKRN* current() { return smCurrent.getPointer(); }
 
 private:
-    void setCameraTransform(const Point3F& position);
+    Point3F getOrbitPosition() override { return getPosition(); }
+    void setOrbitPosition(const Point3F& position) override { setCameraTransform(position); }
     bool isTracking() const { return hasTrackChar(); }
     /// The level rectangle, clamp or tracking pull, and the collision test
     /// of a move from start that ended at p.
     Point3F boundMove(const Point3F& start, Point3F p, bool collide);
     void pushToServer(const MatrixF& transform, float height);
 
-    CameraKRNData* mCameraData = nullptr;
-    std::int32_t mTickCount = 0;
-    std::int32_t mLastInterpolatedTick = 0;
-    float mInterpXYApplied = 0.0f;
-    float mInterpYZApplied = 0.0f;
     float mLastInterpolationFraction = 0.0f;
     float mVerticalPerTick = 0.0f;
     float mInterpVerticalApplied = 0.0f;
-    Point3F mPanPerTick{0.0f, 0.0f, 0.0f};
-    TacticalCamera::Zoom mZoom;
-    float mXYAngle = 0.0f;
-    float mYZAngle = TacticalCamera::Pi / 4.0f;
-    TacticalCamera::RotationInput mRotation;
     SimObjectPtr<SceneObject> mTrackObject;
     std::uint32_t mPendingTrackId = 0;
     float mLastSunHeight = std::numeric_limits<float>::max();

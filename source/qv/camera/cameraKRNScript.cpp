@@ -2,14 +2,11 @@
 // fnCameraKRN_<method>, which refuses before start-up. Angles from scripts
 // are degrees.
 #include <cstdint>
-#include <cstdlib>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
-#include "console/runtime/scriptValue.h"
-#include "core/util/str.h"
-#include "krn_common/gameMap.h"
+#include "qv/camera/cameraScriptArgs.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameSystems.h"
 
@@ -18,21 +15,6 @@ namespace
 CameraKRN* asCameraKRN(SimObject* object)
 {
     return static_cast<CameraKRN*>(object);
-}
-
-float krnArgFloat(std::int32_t argc, ScriptValueRef* argv, std::int32_t index)
-{
-    return index < argc ? float(std::strtod(argv[index].getText(), nullptr)) : 0.0f;
-}
-
-std::int32_t krnArgInt(std::int32_t argc, ScriptValueRef* argv, std::int32_t index)
-{
-    return index < argc ? std::int32_t(std::strtol(argv[index].getText(), nullptr, 10)) : 0;
-}
-
-bool krnArgPickAngle(std::int32_t argc, ScriptValueRef* argv, std::int32_t index)
-{
-    return TacticalCamera::pickAngleText(index < argc ? argv[index].getText() : nullptr);
 }
 
 const ConsoleExportHeader<void(std::int32_t, std::int32_t)> kKrnTwoInts{"void", "( S32 grid_x, S32 grid_y )",
@@ -51,27 +33,23 @@ const ConsoleExportHeader<bool()> kKrnBool{"bool", "()", ""};
 ConsoleMethod(CameraKRN, setCameraPosition, void, 4, 4, "CameraKRN.setCameraPosition(grid_x, grid_y)", Exported,
               &kKrnTwoInts)
 {
-    const std::int32_t x = krnArgInt(argc, argv, 2);
-    const std::int32_t y = krnArgInt(argc, argv, 3);
-    const Point3F centre = gGameMap ? gGameMap->tileToWorld2D(x, y) : Point3F(0.0f, 0.0f, 0.0f);
-    asCameraKRN(object)->setCameraPositionAt(Point2F(centre.x, centre.y), true);
+    TacticalCamera::scriptSetCameraPosition(*asCameraKRN(object), argc, argv);
 }
 
 ConsoleMethod(CameraKRN, getCameraPosition, const char*, 0, 0, "CameraKRN.getCameraPosition()", Exported,
               &kKrnText)
 {
-    const Point3F position = asCameraKRN(object)->getRenderPosition();
-    return EngineAPI::storeScriptResult(String::format("%f %f", position.x, position.y));
+    return TacticalCamera::scriptCameraPosition(*asCameraKRN(object));
 }
 
 ConsoleMethod(CameraKRN, setXYAngle, void, 3, 3, "CameraKRN.setXYAngle(degrees)", Exported, &kKrnFloatArg)
 {
-    asCameraKRN(object)->setXYAngleRadians(krnArgFloat(argc, argv, 2) * TacticalCamera::DegToRad);
+    asCameraKRN(object)->setXYAngleRadians(TacticalCamera::argFloat(argc, argv, 2) * TacticalCamera::DegToRad);
 }
 
 ConsoleMethod(CameraKRN, setYZAngle, void, 3, 3, "CameraKRN.setYZAngle(degrees)", Exported, &kKrnFloatArg)
 {
-    asCameraKRN(object)->setYZAngleRadians(krnArgFloat(argc, argv, 2) * TacticalCamera::DegToRad);
+    asCameraKRN(object)->setYZAngleRadians(TacticalCamera::argFloat(argc, argv, 2) * TacticalCamera::DegToRad);
 }
 
 ConsoleMethod(CameraKRN, zoomIn, void, 0, 0, "no params", Exported, &kKrnVoid)
@@ -86,18 +64,18 @@ ConsoleMethod(CameraKRN, zoomOut, void, 0, 0, "no params", Exported, &kKrnVoid)
 
 ConsoleMethod(CameraKRN, setZoom, void, 3, 3, "@param = zoom value", Exported, &kKrnFloatArg)
 {
-    asCameraKRN(object)->setZoom(krnArgFloat(argc, argv, 2));
+    asCameraKRN(object)->setZoom(TacticalCamera::argFloat(argc, argv, 2));
 }
 
 ConsoleMethod(CameraKRN, lookAtChar, void, 3, 4, "charID, pickAngle (optional, true by def)", Exported,
               &kKrnLookAtChar)
 {
-    asCameraKRN(object)->lookAtChar(krnArgInt(argc, argv, 2), krnArgPickAngle(argc, argv, 3));
+    asCameraKRN(object)->lookAtChar(TacticalCamera::argInt(argc, argv, 2), TacticalCamera::argPickAngle(argc, argv, 3));
 }
 
 ConsoleMethod(CameraKRN, lookAtPC, void, 2, 3, "pickAngle (optional, true by def)", Exported, &kKrnLookAtPC)
 {
-    asCameraKRN(object)->lookAtPC(krnArgPickAngle(argc, argv, 2));
+    asCameraKRN(object)->lookAtPC(TacticalCamera::argPickAngle(argc, argv, 2));
 }
 
 ConsoleMethod(CameraKRN, getDistToGround, float, 0, 0,
@@ -111,7 +89,7 @@ ConsoleMethod(CameraKRN, getDistToGround, float, 0, 0,
 ConsoleMethod(CameraKRN, getTilt, float, 0, 0, "no params, tells camer tilt, 90* being top-down view", Exported,
               &kKrnFloat)
 {
-    return asCameraKRN(object)->getYZAngle() / TacticalCamera::DegToRad;
+    return TacticalCamera::tiltDegrees(*asCameraKRN(object));
 }
 
 ConsoleMethod(CameraKRN, getFov, float, 0, 0, "no params", Exported, &kKrnFloat)
@@ -121,7 +99,7 @@ ConsoleMethod(CameraKRN, getFov, float, 0, 0, "no params", Exported, &kKrnFloat)
 
 ConsoleMethod(CameraKRN, trackChar, void, 3, 3, "", Exported, &kKrnIntArg)
 {
-    asCameraKRN(object)->trackChar(krnArgInt(argc, argv, 2));
+    asCameraKRN(object)->trackChar(TacticalCamera::argInt(argc, argv, 2));
 }
 
 ConsoleMethod(CameraKRN, stopTrack, void, 0, 0, "", Exported, &kKrnVoid)

@@ -157,13 +157,7 @@ void CameraKRN::processTick(const Move* move)
         if (!isTracking())
         {
             if (move)
-            {
-                const float dx = move->x * TacticalCamera::TickSeconds * speed;
-                const float dy = move->y * TacticalCamera::TickSeconds * speed;
-                const float phi = -mXYAngle;
-                mPanPerTick = Point3F(std::cos(phi) * dx - std::sin(phi) * dy,
-                                      std::sin(phi) * dx + std::cos(phi) * dy, 0.0f);
-            }
+                mPanPerTick = panOfMove(*move);
             const float d = groundFollowHeight(getPosition()) - getPosition().z;
             const float most = speed * TacticalCamera::TickSeconds;
             mVerticalPerTick = (d >= 0.0f ? 1.0f : -1.0f) * (std::fabs(d) > most ? most : std::fabs(d));
@@ -173,13 +167,7 @@ void CameraKRN::processTick(const Move* move)
             addRotationInput(move->yaw, move->pitch);
             mRotation.smooth();
         }
-        const bool afterInterpolation = mLastInterpolatedTick == n - 1;
-        if (mRotation.rotatingXY)
-            rotateXY((mRotation.xyPositive ? 1.0f : -1.0f) * mRotation.speedXY -
-                     (afterInterpolation ? mInterpXYApplied : 0.0f));
-        if (mRotation.rotatingYZ)
-            rotateYZ((mRotation.yzPositive ? 1.0f : -1.0f) * mRotation.speedYZ -
-                     (afterInterpolation ? mInterpYZApplied : 0.0f));
+        applyTickRotation(mLastInterpolatedTick == n - 1);
         mXYAngle = TacticalCamera::wrapAngle(mXYAngle);
 
         Point3F p = getPosition();
@@ -234,20 +222,7 @@ void CameraKRN::interpolateTick(float delta)
     if (q != p)
         setCameraTransform(q);
 
-    if (mRotation.rotatingXY)
-    {
-        const float r = (mRotation.xyPositive ? 1.0f : -1.0f) * mRotation.speedXY * a -
-                        (k == 0 ? mInterpXYApplied : 0.0f);
-        rotateXY(r);
-        mInterpXYApplied += r;
-    }
-    if (mRotation.rotatingYZ)
-    {
-        const float r = (mRotation.yzPositive ? 1.0f : -1.0f) * mRotation.speedYZ * a -
-                        (k == 0 ? mInterpYZApplied : 0.0f);
-        rotateYZ(r);
-        mInterpYZApplied += r;
-    }
+    applyFrameRotation(a);
 
     Point3F p2 = getPosition();
     if (!gEditingMission)

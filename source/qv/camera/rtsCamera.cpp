@@ -14,7 +14,6 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "math/mBox.h"
 #include "qnr/gamebase/moveManager.h"
 #include "qv/gameSystems.h"
 #include "scene/sceneContainer.h"
@@ -63,11 +62,7 @@ RTSCamera* getRTSCamera()
     return camera;
 }
 
-RTSCamera::RTSCamera()
-{
-    mNetFlags |= Ghostable;
-    setTypeMask(getTypeMask() | CameraObjectType);
-}
+RTSCamera::RTSCamera() = default;
 
 RTSCamera::~RTSCamera() = default;
 
@@ -75,23 +70,13 @@ RTSCamera::~RTSCamera() = default;
 
 bool RTSCamera::onNewDataBlock(GameBaseData* data, bool reload)
 {
-    auto* cameraData = dynamic_cast<RTSCameraData*>(data);
-    if (!cameraData || !Parent::onNewDataBlock(data, reload))
-        return false;
-    mCameraData = cameraData;
-    mRotation.setSpeeds(*cameraData);
-    return true;
+    return takeDataBlock(data, reload, dynamic_cast<RTSCameraData*>(data));
 }
 
 bool RTSCamera::onAdd()
 {
-    if (!Parent::onAdd())
+    if (!addCamera())
         return false;
-    const Point3F& scale = getScale();
-    setObjBox(Box3F(Point3F(-scale.x, -scale.y, -scale.z), scale));
-    updateWorldBox();
-    if (!getSceneManager())
-        addToScene();
     if (isClientObject())
     {
         if (RTSCamera* server = getRTSCamera())
@@ -109,8 +94,7 @@ bool RTSCamera::onAdd()
 
 void RTSCamera::onRemove()
 {
-    if (getSceneManager())
-        removeFromScene();
+    removeCamera();
     if (isClientObject())
         smCurrent = nullptr;
     Parent::onRemove();
@@ -145,11 +129,6 @@ void RTSCamera::getViewTransform(float* viewDistance, MatrixF* out)
 }
 
 // ---- Placement ----------------------------------------------------------------------
-
-void RTSCamera::setCameraTransform(const Point3F& position)
-{
-    setTransform(TacticalCamera::rotation(mXYAngle, mYZAngle, position));
-}
 
 Point3F RTSCamera::getLookAtPoint()
 {
@@ -195,64 +174,11 @@ Point3F RTSCamera::collideCameraMove(const Point3F& from, const Point3F& to, flo
     return TacticalCamera::collideMove(gServerContainer, from, to, margin, building, false);
 }
 
-void RTSCamera::rotateXY(float degrees)
-{
-    const Point3F centre = getLookAtPoint();
-    mCameraPosition = centre + TacticalCamera::rotateAboutZ(mCameraPosition - centre, degrees);
-    mXYAngle += degrees * TacticalCamera::DegToRad;
-}
-
-void RTSCamera::rotateYZ(float degrees)
-{
-    degrees = TacticalCamera::limitTiltStep(degrees, mYZAngle / TacticalCamera::DegToRad, mCameraData);
-    const Point3F centre = getLookAtPoint();
-    mCameraPosition = centre + TacticalCamera::tiltOffset(mCameraPosition - centre, mXYAngle, degrees);
-    mYZAngle += degrees * TacticalCamera::DegToRad;
-}
-
-void RTSCamera::setXYAngleRadians(float radians)
-{
-    // A script's angle that is no number keeps the camera's.
-    mXYAngle = TacticalCamera::wrapAngle(std::isfinite(radians) ? radians : mXYAngle);
-    setCameraTransform(Point3F(0.0f, 0.0f, 0.0f));
-    mLookAtDirty = true;
-}
-
-void RTSCamera::setYZAngleRadians(float radians)
-{
-    const float maxTilt = (mCameraData ? mCameraData->maxYZAngle : 90.0f) * TacticalCamera::DegToRad;
-    const float minTilt = (mCameraData ? mCameraData->minYZAngle : 30.0f) * TacticalCamera::DegToRad;
-    if (std::isnan(radians))
-        radians = mYZAngle;
-    mYZAngle = TacticalCamera::wrapAngle(std::max(std::min(radians, maxTilt), minTilt));
-    setCameraTransform(Point3F(0.0f, 0.0f, 0.0f));
-    mLookAtDirty = true;
-}
-
-void RTSCamera::addRotationInput(float xy, float yz)
-{
-    if (mCameraData)
-        mRotation.add(mCameraData->angleSpeedXY * xy, mCameraData->angleSpeedYZ * yz);
-}
-
 // ---- Characters -----------------------------------------------------------------------
 
-void RTSCamera::lookAtChar(std::int32_t characterId, bool pickAngle)
+void RTSCamera::onLookAtCharStarted()
 {
-    if (isServerObject())
-    {
-        if (auto* client = dynamic_cast<RTSCamera*>(getClientObject()))
-            client->lookAtChar(characterId, pickAngle);
-        return;
-    }
     CIO::test("lookAtChar() start.");
-    TacticalCamera::CharacterView view;
-    if (!TacticalCamera::findCharacterView(characterId, view))
-        return;
-    setCameraPositionAt(view.centre, false);
-    if (pickAngle)
-        TacticalCamera::searchOpenView(
-            *this, view, [this](float degrees) { rotateXY(degrees); }, [this](float degrees) { rotateYZ(degrees); });
 }
 
 void RTSCamera::lookAtPC(bool pickAngle)
@@ -291,32 +217,15 @@ void RTSCamera::processTick(const Move* move)
                 mCameraPosition += TacticalCamera::withLength(v, zoomStep);
         }
 
-        if (move && mCameraData)
+        if (move)
             addRotationInput(move->yaw, move->pitch);
         mRotation.smooth();
-        if (mRotation.rotatingXY)
-        {
-            float amount = (mRotation.xyPositive ? 1.0f : -1.0f) * mRotation.speedXY;
-            if (afterInterpolation)
-                amount -= mInterpXYApplied;
-            rotateXY(amount);
-        }
-        if (mRotation.rotatingYZ)
-        {
-            float amount = (mRotation.yzPositive ? 1.0f : -1.0f) * mRotation.speedYZ;
-            if (afterInterpolation)
-                amount -= mInterpYZApplied;
-            rotateYZ(amount);
-        }
+        applyTickRotation(afterInterpolation);
         mXYAngle = TacticalCamera::wrapAngle(mXYAngle);
 
-        if (move && mCameraData)
+        if (move)
         {
-            const float dx = move->x * TacticalCamera::TickSeconds * mCameraData->movementSpeed;
-            const float dy = move->y * TacticalCamera::TickSeconds * mCameraData->movementSpeed;
-            const float phi = -mXYAngle;
-            mPanPerTick = Point3F(std::cos(phi) * dx - std::sin(phi) * dy,
-                                  std::cos(phi) * dy + std::sin(phi) * dx, 0.0f);
+            mPanPerTick = panOfMove(*move);
             if (!afterInterpolation)
                 mCameraPosition += mPanPerTick;
             else if (TacticalCamera::lengthOf(mPanPerTick) > TacticalCamera::lengthOf(mInterpPanApplied))
@@ -375,18 +284,7 @@ void RTSCamera::interpolateTick(float delta)
         mInterpYZApplied = 0.0f;
         mInterpPanApplied = Point3F(0.0f, 0.0f, 0.0f);
     }
-    if (mRotation.rotatingXY)
-    {
-        const float r = (mRotation.xyPositive ? 1.0f : -1.0f) * mRotation.speedXY * a - mInterpXYApplied;
-        rotateXY(r);
-        mInterpXYApplied += r;
-    }
-    if (mRotation.rotatingYZ)
-    {
-        const float r = (mRotation.yzPositive ? 1.0f : -1.0f) * mRotation.speedYZ * a - mInterpYZApplied;
-        rotateYZ(r);
-        mInterpYZApplied += r;
-    }
+    applyFrameRotation(a);
     const Point3F pan = mPanPerTick * a - mInterpPanApplied;
     mCameraPosition += pan;
     mInterpPanApplied += pan;
