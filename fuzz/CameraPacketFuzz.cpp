@@ -19,12 +19,12 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "core/stream/memStream.h"
 #include "fuzzReach.h"
 #include "qnr/camera/camera.h"
+#include "qnr/camera/pathCamera.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/moveManager.h"
-#include "qnr/camera/pathCamera.h"
-#include "core/stream/memStream.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/camera/rtsCamera.h"
 #include "sim/netConnection.h"
@@ -156,9 +156,9 @@ void feedRTS(CameraWorld* world, std::vector<std::uint8_t> bytes)
     RTSCameraData data;
     BitStream dataStream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
     data.unpackData(&dataStream);
-    const float* fields[] = {&data.movementSpeed, &data.maxZoom,    &data.minZoom,      &data.zoomStep,
-                             &data.zoomSpeed,     &data.maxYZAngle, &data.minYZAngle,   &data.angleSpeedXY,
-                             &data.angleSpeedYZ};
+    const float* fields[] = {&data.movementSpeed, &data.maxZoom,      &data.minZoom,
+                             &data.zoomStep,      &data.zoomSpeed,    &data.maxYZAngle,
+                             &data.minYZAngle,    &data.angleSpeedXY, &data.angleSpeedYZ};
     for (const float* field : fields)
         if (!std::isfinite(*field))
             std::abort();
@@ -199,11 +199,11 @@ void feedRecord(CameraWorld* world, std::vector<std::uint8_t> bytes)
         MemStream after(64);
         if (!camera.saveToStream(after))
             std::abort();
-        const bool same = before.getStreamSize() == after.getStreamSize() &&
-                          std::equal(before.getBuffer(), before.getBuffer() + before.getStreamSize(),
-                                     after.getBuffer());
-        const std::uint32_t size = version >= CameraKRN::ZoomSaveVersion ? CameraKRN::RecordSize
-                                                                          : CameraKRN::OldRecordSize;
+        const bool same =
+            before.getStreamSize() == after.getStreamSize() &&
+            std::equal(before.getBuffer(), before.getBuffer() + before.getStreamSize(), after.getBuffer());
+        const std::uint32_t size =
+            version >= CameraKRN::ZoomSaveVersion ? CameraKRN::RecordSize : CameraKRN::OldRecordSize;
         if (!loaded && !same)
             std::abort();
         if (loaded && (in.getPosition() != size || !finitePoint(camera.getPosition()) ||

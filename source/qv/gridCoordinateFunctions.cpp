@@ -118,17 +118,20 @@ namespace
 EngineFunctionInfo gWorldToGridCoordExport(
     "worldToGridCoord", &EngineExportScope::root(), "Convert world coords to grid coords.\n",
     "Point2I worldToGridCoord( Point3F world )", "fnworldToGridCoord",
-    gridFunctionType<Point2I(const Point3F*)>(&EngineTypes::point2IType(), std::array{&EngineTypes::point3FType()}),
+    gridFunctionType<Point2I(const Point3F*)>(&EngineTypes::point2IType(),
+                                              std::array{&EngineTypes::point3FType()}),
     nullptr, reinterpret_cast<void*>(&fnworldToGridCoord), 0);
 EngineFunctionInfo gGridToWorldCoordExport(
     "gridToWorldCoord", &EngineExportScope::root(), "Convert grid coords to world coords.\n",
     "Point3F gridToWorldCoord( Point2I grid )", "fngridToWorldCoord",
-    gridFunctionType<Point3F(const Point2I*)>(&EngineTypes::point3FType(), std::array{&EngineTypes::point2IType()}),
+    gridFunctionType<Point3F(const Point2I*)>(&EngineTypes::point3FType(),
+                                              std::array{&EngineTypes::point2IType()}),
     nullptr, reinterpret_cast<void*>(&fngridToWorldCoord), 0);
-EngineFunctionInfo gGridDistExport(
-    "gridDist", &EngineExportScope::root(), "Grid distance between two Point2I coords",
-    "S32 gridDist( Point2I a, Point2I b )", "fngridDist",
-    gridFunctionType<std::int32_t(const GridDistRecord*)>(&EngineTypes::intType(),
-                                                    std::array{&EngineTypes::point2IType(), &EngineTypes::point2IType()}),
-    nullptr, reinterpret_cast<void*>(&fngridDist), 0);
+EngineFunctionInfo gGridDistExport("gridDist", &EngineExportScope::root(),
+                                   "Grid distance between two Point2I coords",
+                                   "S32 gridDist( Point2I a, Point2I b )", "fngridDist",
+                                   gridFunctionType<std::int32_t(const GridDistRecord*)>(
+                                       &EngineTypes::intType(),
+                                       std::array{&EngineTypes::point2IType(), &EngineTypes::point2IType()}),
+                                   nullptr, reinterpret_cast<void*>(&fngridDist), 0);
 } // namespace

@@ -8,12 +8,12 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/simTestSupport.h"
+#include "fatalRecorder.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "qv/gameSystems.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
-#include "fatalRecorder.h"
 
 namespace
 {
@@ -133,7 +133,8 @@ TEST_F(GridCoordinates, ExportsRefuseBeforeStartUp)
         EXPECT_EQ(dist(&record), 0);
         EXPECT_EQ(toGrid(&world), Point2I(0, 0));
         EXPECT_EQ(toWorld(&a), Point3F(0, 0, 0));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "EngineAPI: Engine not initialized when calling gridDist"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error, "EngineAPI: Engine not initialized when calling gridDist"));
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "EngineAPI: Engine not initialized when calling worldToGridCoord"));
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,

@@ -26,7 +26,7 @@ std::int32_t gTypeCameraKRNRefId = -1;
 SimObjectRefConsoleBaseType<CameraKRN> gTypeCameraKRNRef(&gTypeCameraKRNRefId, "TypeCameraKRNRef");
 std::int32_t gTypeCameraKRNDataRefId = -1;
 SimObjectRefConsoleBaseType<CameraKRNData> gTypeCameraKRNDataRef(&gTypeCameraKRNDataRefId,
-                                                                  "TypeCameraKRNDataRef");
+                                                                 "TypeCameraKRNDataRef");
 
 /// The save record's fields in file order.
 struct CameraRecord
@@ -101,7 +101,8 @@ bool CameraKRN::onAdd()
         if (CameraKRN* server = getGameCamera())
         {
             MemStream record(100);
-            if (!server->saveToStream(record) || !record.setPosition(0) || !loadFromStream(record, SaveVersion))
+            if (!server->saveToStream(record) || !record.setPosition(0) ||
+                !loadFromStream(record, SaveVersion))
                 CIO::warning("%s - the server camera's record did not copy.", "CameraKRN::onAdd");
         }
         else
@@ -181,7 +182,8 @@ Point3F CameraKRN::_calcPosLookAtTrackObj()
         CIO::warning("%s - track object not set.", "CameraKRN::_calcPosLookAtTrackObj");
         return Point3F(0.0f, 0.0f, 0.0f);
     }
-    return tracked->getRenderPosition() - TacticalCamera::withLength(getTransform().getColumn3F(1), mZoom.current);
+    return tracked->getRenderPosition() -
+           TacticalCamera::withLength(getTransform().getColumn3F(1), mZoom.current);
 }
 
 namespace

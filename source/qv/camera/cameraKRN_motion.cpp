@@ -126,7 +126,8 @@ void CameraKRN::pushToServer(const MatrixF& transform, float height)
         return;
     server->setYZAngleRadians(mYZAngle);
     server->setTransform(transform);
-    if (std::fabs(height - mLastSunHeight) < kSunHeightStep && std::fabs(mYZAngle - mLastSunYZAngle) < kSunTiltStep)
+    if (std::fabs(height - mLastSunHeight) < kSunHeightStep &&
+        std::fabs(mYZAngle - mLastSunYZAngle) < kSunTiltStep)
         return;
     if (!server->isMethod("updateSunSettings"))
         return;
@@ -199,7 +200,8 @@ void CameraKRN::interpolateTick(float delta)
         mInterpVerticalApplied = 0.0f;
     }
     const float a = 1.0f - delta;
-    const float g = k != 0 ? float(k - 1) + (1.0f - mLastInterpolationFraction) + a : a - mLastInterpolationFraction;
+    const float g =
+        k != 0 ? float(k - 1) + (1.0f - mLastInterpolationFraction) + a : a - mLastInterpolationFraction;
 
     if (std::fabs(mZoom.target - mZoom.current) <= 0.1f)
         mZoom.target = mZoom.current;

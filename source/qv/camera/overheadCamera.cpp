@@ -101,13 +101,15 @@ void OverheadCamera::applyFrameRotation(float fraction)
 {
     if (mRotation.rotatingXY)
     {
-        const float r = (mRotation.xyPositive ? 1.0f : -1.0f) * mRotation.speedXY * fraction - mInterpXYApplied;
+        const float r =
+            (mRotation.xyPositive ? 1.0f : -1.0f) * mRotation.speedXY * fraction - mInterpXYApplied;
         rotateXY(r);
         mInterpXYApplied += r;
     }
     if (mRotation.rotatingYZ)
     {
-        const float r = (mRotation.yzPositive ? 1.0f : -1.0f) * mRotation.speedYZ * fraction - mInterpYZApplied;
+        const float r =
+            (mRotation.yzPositive ? 1.0f : -1.0f) * mRotation.speedYZ * fraction - mInterpYZApplied;
         rotateYZ(r);
         mInterpYZApplied += r;
     }
@@ -137,5 +139,6 @@ void OverheadCamera::lookAtChar(std::int32_t characterId, bool pickAngle)
     setCameraPositionAt(view.centre, false);
     if (pickAngle)
         TacticalCamera::searchOpenView(
-            *this, view, [this](float degrees) { rotateXY(degrees); }, [this](float degrees) { rotateYZ(degrees); });
+            *this, view, [this](float degrees) { rotateXY(degrees); },
+            [this](float degrees) { rotateYZ(degrees); });
 }

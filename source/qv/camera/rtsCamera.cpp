@@ -240,7 +240,8 @@ void RTSCamera::processTick(const Move* move)
         {
             clampToLevelBounds(mCameraPosition);
             if (!mZoom.instant)
-                mCameraPosition = collideCameraMove(getPosition(), mCameraPosition, TacticalCamera::CollisionMargin);
+                mCameraPosition =
+                    collideCameraMove(getPosition(), mCameraPosition, TacticalCamera::CollisionMargin);
         }
         if (zoomMoved)
             mZoom.current = TacticalCamera::lengthOf(mCameraPosition - getLookAtPoint());

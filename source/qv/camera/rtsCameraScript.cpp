@@ -29,12 +29,14 @@ ConsoleMethod(RTSCamera, getCameraPosition, const char*, 2, 2, "")
 
 ConsoleMethod(RTSCamera, setXYAngle, void, 3, 3, "")
 {
-    asRTSCamera(object)->setXYAngleRadians(TacticalCamera::argFloat(argc, argv, 2) * TacticalCamera::DegToRad);
+    asRTSCamera(object)->setXYAngleRadians(TacticalCamera::argFloat(argc, argv, 2) *
+                                           TacticalCamera::DegToRad);
 }
 
 ConsoleMethod(RTSCamera, setYZAngle, void, 3, 3, "")
 {
-    asRTSCamera(object)->setYZAngleRadians(TacticalCamera::argFloat(argc, argv, 2) * TacticalCamera::DegToRad);
+    asRTSCamera(object)->setYZAngleRadians(TacticalCamera::argFloat(argc, argv, 2) *
+                                           TacticalCamera::DegToRad);
 }
 
 ConsoleMethod(RTSCamera, zoomIn, void, 2, 2, "")

@@ -27,12 +27,12 @@ constexpr const char* kRTSCameraDataDoc = "@brief The speeds and limits of a str
 
 std::int32_t gTypeRTSCameraDataRefId = -1;
 SimObjectRefConsoleBaseType<RTSCameraData> gTypeRTSCameraDataRef(&gTypeRTSCameraDataRefId,
-                                                                  "TypeRTSCameraDataRef");
+                                                                 "TypeRTSCameraDataRef");
 
 /// The datablock's transmitted fields in wire order.
 constexpr float RTSCameraData::*kSentFields[] = {
-    &RTSCameraData::movementSpeed, &RTSCameraData::maxZoom,    &RTSCameraData::minZoom,
-    &RTSCameraData::zoomSpeed,     &RTSCameraData::maxYZAngle, &RTSCameraData::minYZAngle,
+    &RTSCameraData::movementSpeed, &RTSCameraData::maxZoom,      &RTSCameraData::minZoom,
+    &RTSCameraData::zoomSpeed,     &RTSCameraData::maxYZAngle,   &RTSCameraData::minYZAngle,
     &RTSCameraData::angleSpeedXY,  &RTSCameraData::angleSpeedYZ,
 };
 } // namespace
@@ -375,8 +375,8 @@ bool findCharacterView(std::int32_t characterId, CharacterView& view)
     return view.unit != nullptr;
 }
 
-void searchOpenView(SceneObject& camera, const CharacterView& view, const std::function<void(float)>& rotateXY,
-                    const std::function<void(float)>& rotateYZ)
+void searchOpenView(SceneObject& camera, const CharacterView& view,
+                    const std::function<void(float)>& rotateXY, const std::function<void(float)>& rotateYZ)
 {
     RTSUnit& unit = *view.unit;
     const RTSUnitData* unitData = unit.getDataBlock();
@@ -427,7 +427,8 @@ void searchOpenView(SceneObject& camera, const CharacterView& view, const std::f
         pitch += 30.0f * DegToRad;
         if (pitch >= 90.0f * DegToRad || pass >= 12)
             break;
-        const Point3F direction(std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch));
+        const Point3F direction(std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch),
+                                std::sin(pitch));
         eye = target + direction * lengthOf(d);
     }
     if (rays)

@@ -162,8 +162,8 @@ bool findCharacterView(std::int32_t characterId, CharacterView& view);
 /// turned in 30-degree steps about it, then raised 30 degrees a pass; the
 /// first step that sees the unit is applied through the two rotations.
 /// Nothing is turned when none does.
-void searchOpenView(SceneObject& camera, const CharacterView& view, const std::function<void(float)>& rotateXY,
-                    const std::function<void(float)>& rotateYZ);
+void searchOpenView(SceneObject& camera, const CharacterView& view,
+                    const std::function<void(float)>& rotateXY, const std::function<void(float)>& rotateYZ);
 /// The script's pickAngle: "true" without case or a non-zero number; true
 /// when absent (null).
 bool pickAngleText(const char* text);

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#include "cameraFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qnr/gamebase/moveManager.h"
-#include "cameraFixture.h"
 
 namespace
 {
@@ -37,7 +37,10 @@ protected:
         gGameMap->smoothHeights(0.0f, 0);
     }
     void control(std::int32_t id) { CGC::get()->mControlledCharId = id; }
-    void place(const Point3F& at) { mGhost->setTransform(TacticalCamera::rotation(mGhost->getXYAngle(), mGhost->getYZAngle(), at)); }
+    void place(const Point3F& at)
+    {
+        mGhost->setTransform(TacticalCamera::rotation(mGhost->getXYAngle(), mGhost->getYZAngle(), at));
+    }
     /// One tick and one whole frame after it.
     void frame(const Move* move = nullptr)
     {
@@ -89,8 +92,8 @@ TEST_F(GameCameraMotion, MotionRules)
         {
             // The camera stays zoomCurrent behind the unit along its view.
             const Point3F unit = mWorld.characters.back()->getClientUnit(false)->getRenderPosition();
-            const Point3F expected =
-                unit - TacticalCamera::withLength(mGhost->getTransform().getColumn3F(1), mGhost->getZoomCurrent());
+            const Point3F expected = unit - TacticalCamera::withLength(mGhost->getTransform().getColumn3F(1),
+                                                                       mGhost->getZoomCurrent());
             EXPECT_NEAR(TacticalCamera::lengthOf(mGhost->getPosition() - expected), 0.0f, 1e-3f) << c.name;
         }
     }
@@ -153,12 +156,12 @@ TEST_F(GameCameraMotion, TheSunFollowsTheFirstTickThenOnlyRealChanges)
         std::int32_t calls;
     };
     const Step steps[] = {
-        {0.0f, 0.0f, 1},   // the first tick always
-        {0.0f, 0.0f, 1},   // nothing changed
-        {0.04f, 0.0f, 1},  // below 0.05 in height
-        {0.06f, 0.0f, 2},  // 0.06 above the last report
-        {0.0f, 0.5f, 2},   // 0.0087 rad
-        {0.0f, 0.2f, 3},   // 0.0122 rad since the last report
+        {0.0f, 0.0f, 1},  // the first tick always
+        {0.0f, 0.0f, 1},  // nothing changed
+        {0.04f, 0.0f, 1}, // below 0.05 in height
+        {0.06f, 0.0f, 2}, // 0.06 above the last report
+        {0.0f, 0.5f, 2},  // 0.0087 rad
+        {0.0f, 0.2f, 3},  // 0.0122 rad since the last report
     };
     float height = start.z;
     for (const Step& step : steps)

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cameraFixture.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "core/stream/fileStream.h"
@@ -22,7 +23,6 @@
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
-#include "cameraFixture.h"
 
 namespace
 {
@@ -58,7 +58,10 @@ protected:
         return mWorld.serverCamera<CameraKRN>(mData, at);
     }
 
-    CCharacter& character(std::int32_t id, std::int32_t x, std::int32_t y) { return mWorld.character(id, x, y); }
+    CCharacter& character(std::int32_t id, std::int32_t x, std::int32_t y)
+    {
+        return mWorld.character(id, x, y);
+    }
 
     camtest::CameraWorld mWorld;
     CameraKRNData* mData = nullptr;
@@ -81,8 +84,8 @@ TEST_F(GameCameras, TheSaveRecordThroughAFileGivesBackEveryField)
 
     test::MountedFolder folder("krnSave");
     {
-        std::unique_ptr<FileStream> out(
-            FileStream::createAndOpen(String(folder.path("camera.sav").c_str()), Quenor::FS::AccessMode::Write));
+        std::unique_ptr<FileStream> out(FileStream::createAndOpen(String(folder.path("camera.sav").c_str()),
+                                                                  Quenor::FS::AccessMode::Write));
         ASSERT_NE(out, nullptr);
         ASSERT_TRUE(saved->saveToStream(*out));
         ASSERT_TRUE(out->close());

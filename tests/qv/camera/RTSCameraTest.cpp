@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "cameraFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "core/stream/bitStream.h"
 #include "qnr/gamebase/moveManager.h"
 #include "support/logCapture.h"
-#include "cameraFixture.h"
 
 namespace
 {
@@ -149,8 +149,8 @@ TEST_F(RTSCameras, TheBoundsModifierNarrowsTheLevelRectangle)
     };
     for (const Case& c : cases)
     {
-        Con::evaluateText((std::string(camera->getIdString()) + ".levelBoundsModifier = " +
-                           std::to_string(c.modifier) + ";")
+        Con::evaluateText((std::string(camera->getIdString()) +
+                           ".levelBoundsModifier = " + std::to_string(c.modifier) + ";")
                               .c_str());
         EXPECT_EQ(camera->getLevelBoundsModifier(), c.modifier);
         Point3F p = c.in;
