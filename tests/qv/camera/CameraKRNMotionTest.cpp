@@ -3,14 +3,17 @@
 // and the climb and descent over a stepped floor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "cameraFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qnr/gamebase/moveManager.h"
+#include "qv/guiRTSTSCtrl.h"
 
 namespace
 {
@@ -214,4 +217,25 @@ TEST_F(GameCameraMotion, OverAStepTheCameraClimbsAndSinksTowardTheFollowHeight)
     stepFloor(0, 5.0f);
     frame();
     EXPECT_EQ(mGhost->getVerticalPerTick(), 0.0f);
+}
+
+TEST_F(GameCameraMotion, MovesAskThePlayViewToPickAgainAndItGivesTheFieldOfView)
+{
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+    auto* view = new GuiRTSTSCtrl();
+    view->assignName("PlayGui");
+    ASSERT_TRUE(view->addToSim());
+    mWorld.owned.emplace_back(view);
+    ASSERT_EQ(getPlayGui(), view);
+
+    mGhost->processTick(nullptr);
+    EXPECT_EQ(view->getCursorRefreshCountdown(), 0);
+    const Move forward = camtest::forwardMove(1.0f);
+    frame(&forward);
+    EXPECT_EQ(view->getCursorRefreshCountdown(), 2);
+
+    const std::string id = mGhost->getIdString();
+    EXPECT_EQ(std::string(Con::evaluateText(("return " + id + ".getFov();").c_str()).getText()), "45");
+    view->mForcedFov = 60.0f;
+    EXPECT_EQ(std::string(Con::evaluateText(("return " + id + ".getFov();").c_str()).getText()), "60");
 }
