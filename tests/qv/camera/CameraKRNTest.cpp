@@ -247,6 +247,14 @@ TEST_F(GameCameras, ScriptMethodsAndTheirExports)
     const std::string id = c->getIdString();
     Con::evaluateText((id + ".setYZAngle(10);").c_str());
     EXPECT_EQ(std::string(Con::evaluateText(("return " + id + ".getTilt();").c_str()).getText()), "30");
+    // The game camera's datablock has the strategy camera's fields.
+    Con::evaluateText(
+        (std::string(mData->getIdString()) + ".zoomStep = 1.5; " + mData->getIdString() + ".minYZAngle = 20;")
+            .c_str());
+    EXPECT_EQ(mData->zoomStep, 1.5f);
+    EXPECT_EQ(mData->minYZAngle, 20.0f);
+    mData->zoomStep = 1.0f;
+    mData->minYZAngle = 30.0f;
     Con::evaluateText((id + ".zoomIn(); " + id + ".zoomIn();").c_str());
     EXPECT_EQ(c->getZoomTarget(), 8.0f);
     EXPECT_EQ(std::string(Con::evaluateText(("return " + id + ".hasTrackChar();").c_str()).getText()), "0");
