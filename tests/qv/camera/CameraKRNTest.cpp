@@ -302,3 +302,79 @@ TEST_F(GameCameras, LookAtCharWithoutPickAngleOnlyCentres)
     ghost->lookAtChar(99, true);
     EXPECT_EQ(ghost->getPosition(), before);
 }
+
+namespace
+{
+/// A client unit that answers rays with its box, standing in the client scene.
+class SeenUnit : public RTSUnit
+{
+public:
+    SeenUnit()
+    {
+        mNetFlags |= ClientGhost;
+        setTypeMask(PlayerObjectType);
+    }
+    bool onAdd() override
+    {
+        if (!SceneObject::onAdd())
+            return false;
+        setObjBox(Box3F(Point3F(-0.4f, -0.4f, -1.0f), Point3F(0.4f, 0.4f, 2.0f)));
+        addToScene();
+        return true;
+    }
+    void onRemove() override
+    {
+        removeFromScene();
+        SceneObject::onRemove();
+    }
+    bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override
+    {
+        float t = 0.0f;
+        Point3F normal;
+        if (!getObjBox().collideLine(start, end, &t, &normal))
+            return false;
+        info->t = t;
+        info->normal = normal;
+        info->object = this;
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(GameCameras, PickAngleTurnsToTheFirstViewThatSeesTheUnit)
+{
+    mWorld.characters.push_back(std::make_unique<CCharacter>());
+    CCharacter& seen = *mWorld.characters.back();
+    seen.setID(5);
+    seen.setHP(10);
+    seen.setGridPosRaw(TilePos{36, 30, 0});
+    auto* unit = new SeenUnit();
+    MatrixF at(true);
+    const Point3F target = gGameMap->tileToWorld2D(36, 30);
+    at.setPosition(target);
+    unit->setTransform(at);
+    ASSERT_TRUE(unit->addToSim());
+    mWorld.owned.emplace_back(unit);
+    seen.setClientUnit(unit);
+    CGC::get()->mCharacters.push_back(&seen);
+
+    CameraKRN* server = camera();
+    ASSERT_NE(server, nullptr);
+    auto* ghost = mWorld.ghostOf<CameraKRN>(server);
+    ASSERT_NE(ghost, nullptr);
+    const float xy = ghost->getXYAngle();
+    const float yz = ghost->getYZAngle();
+
+    // In plain view: centred, no turn.
+    ghost->lookAtChar(5, true);
+    EXPECT_EQ(ghost->getXYAngle(), xy);
+    EXPECT_EQ(ghost->getYZAngle(), yz);
+    EXPECT_FALSE(RayCastState::get()->mFloorRays);
+
+    // A narrow wall in front of the unit hides it; one step round sees it.
+    ASSERT_NE(mWorld.box(target + Point3F(0, -1.5f, 1.0f), Point3F(0.5f, 0.2f, 2.0f), true), nullptr);
+    ghost->lookAtChar(5, true);
+    EXPECT_NEAR(ghost->getXYAngle() - xy, -30.0f * kKrnDegree, 1e-5f);
+    EXPECT_EQ(ghost->getYZAngle(), yz);
+    EXPECT_FALSE(RayCastState::get()->mFloorRays);
+}
