@@ -5,7 +5,11 @@
 // error text or a clean read, never a crash, a hang, a position, rotation
 // or velocity that is not a number, or a focus object that is not there.
 // The same bits also go, as ghost updates, to a client path camera, whose
-// knot window must stay within 128 knots and agree with its spline.
+// knot window must stay within 128 knots and agree with its spline; as a
+// datablock and a ghost update to the strategy camera, which must keep
+// finite numbers through its ticks; and as a saved record of each version
+// to the game camera, whose load must take all of it or nothing.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -15,11 +19,14 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "core/stream/memStream.h"
 #include "fuzzReach.h"
 #include "qnr/camera/camera.h"
+#include "qnr/camera/pathCamera.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/moveManager.h"
-#include "qnr/camera/pathCamera.h"
+#include "qv/camera/cameraKRN.h"
+#include "qv/camera/rtsCamera.h"
 #include "sim/netConnection.h"
 
 namespace
@@ -36,11 +43,19 @@ public:
     GhostPathCamera() { mNetFlags |= ClientGhost; }
 };
 
+class GhostRTSCamera : public RTSCamera
+{
+public:
+    GhostRTSCamera() { mNetFlags |= ClientGhost; }
+};
+
 struct CameraWorld
 {
     GameConnection* client = nullptr;
     CameraData* data = nullptr;
     PathCameraData* pathData = nullptr;
+    RTSCameraData* rtsData = nullptr;
+    CameraKRNData* krnData = nullptr;
 };
 
 bool finitePoint(const Point3F& p)
@@ -58,6 +73,12 @@ CameraWorld* startWorld()
         return nullptr;
     world->pathData = new PathCameraData;
     if (!world->pathData->addToSim(4))
+        return nullptr;
+    world->rtsData = new RTSCameraData;
+    if (!world->rtsData->addToSim(5))
+        return nullptr;
+    world->krnData = new CameraKRNData;
+    if (!world->krnData->addToSim(6))
         return nullptr;
     world->client = new GameConnection;
     if (!world->client->addToSim() || *world->client->connectLocal() != '\0')
@@ -128,6 +149,68 @@ void feedPath(CameraWorld* world, std::vector<std::uint8_t> bytes)
         camera.interpolateTick(0.5f);
     }
 }
+/// The bits as the strategy camera's datablock, then as its ghost update.
+void feedRTS(CameraWorld* world, std::vector<std::uint8_t> bytes)
+{
+    bytes.resize(bytes.size() + 64, 0);
+    RTSCameraData data;
+    BitStream dataStream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    data.unpackData(&dataStream);
+    const float* fields[] = {&data.movementSpeed, &data.maxZoom,      &data.minZoom,
+                             &data.zoomStep,      &data.zoomSpeed,    &data.maxYZAngle,
+                             &data.minYZAngle,    &data.angleSpeedXY, &data.angleSpeedYZ};
+    for (const float* field : fields)
+        if (!std::isfinite(*field))
+            std::abort();
+
+    GhostRTSCamera camera;
+    if (!camera.onNewDataBlock(world->rtsData, false))
+        std::abort();
+    BitStream update(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    NetConnection::setLastErrorText("%s", "");
+    camera.unpackUpdate(world->client, &update);
+    NetConnection::setLastErrorText("%s", "");
+    Move move;
+    move.x = 0.5f;
+    move.yaw = 0.3f;
+    move.pitch = -0.2f;
+    camera.processTick(&move);
+    camera.processTick(nullptr);
+    camera.interpolateTick(0.5f);
+    if (!finitePoint(camera.getCameraPosition()) || !finitePoint(camera.getLookAtPoint()) ||
+        !std::isfinite(camera.getYZAngle()) || !std::isfinite(camera.getZoomCurrent()))
+        std::abort();
+}
+
+/// The bytes as the game camera's saved record of an old and the current
+/// version: a load that fails leaves the record as it was.
+void feedRecord(CameraWorld* world, std::vector<std::uint8_t> bytes)
+{
+    for (std::uint32_t version : {215u, CameraKRN::SaveVersion})
+    {
+        CameraKRN camera;
+        if (!camera.onNewDataBlock(world->krnData, false))
+            std::abort();
+        MemStream before(64);
+        if (!camera.saveToStream(before))
+            std::abort();
+        MemStream in(static_cast<std::uint32_t>(bytes.size()), bytes.data(), true, false);
+        const bool loaded = camera.loadFromStream(in, version);
+        MemStream after(64);
+        if (!camera.saveToStream(after))
+            std::abort();
+        const bool same =
+            before.getStreamSize() == after.getStreamSize() &&
+            std::equal(before.getBuffer(), before.getBuffer() + before.getStreamSize(), after.getBuffer());
+        const std::uint32_t size =
+            version >= CameraKRN::ZoomSaveVersion ? CameraKRN::RecordSize : CameraKRN::OldRecordSize;
+        if (!loaded && !same)
+            std::abort();
+        if (loaded && (in.getPosition() != size || !finitePoint(camera.getPosition()) ||
+                       !std::isfinite(camera.getXYAngle()) || !std::isfinite(camera.getZoomCurrent())))
+            std::abort();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -137,6 +220,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     feed(world, std::vector<std::uint8_t>(data, data + size));
     feedPath(world, std::vector<std::uint8_t>(data, data + size));
+    feedRTS(world, std::vector<std::uint8_t>(data, data + size));
+    feedRecord(world, std::vector<std::uint8_t>(data, data + size));
     fuzz::reachedReader();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "krn_common/gameMap.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 
 #include "console/console.h"
@@ -34,9 +35,18 @@ VisibilityRecord& visibilityRecord()
 
 /// Truncation toward zero of v, or of v - 1 below zero: every negative
 /// world coordinate lands one tile further down, whole numbers included.
-std::int32_t worldAxisToTile(float v)
+/// Positions come from scripts and saves, so a value no int holds (NaN
+/// included, which lands below the map) is brought into range first and the
+/// half size is added in 64 bits.
+std::int32_t worldAxisToTile(float v, std::int32_t half)
 {
-    return static_cast<std::int32_t>(v >= 0.0f ? v : v - 1.0f);
+    const float shifted = v >= 0.0f ? v : v - 1.0f;
+    std::int64_t column = INT32_MIN;
+    if (shifted >= 2147483648.0f)
+        column = INT32_MAX;
+    else if (shifted > -2147483648.0f)
+        column = static_cast<std::int64_t>(shifted);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(column + half, INT32_MIN, INT32_MAX));
 }
 
 String objectNameOrId(const SimObject* object)
@@ -219,12 +229,14 @@ void CGameMap::unregisterGridObject()
 
 TilePoint CGameMap::worldToTile(float x, float y) const
 {
-    return {mWidth / 2 + worldAxisToTile(x), mHeight / 2 + worldAxisToTile(y)};
+    return {worldAxisToTile(x, mWidth / 2), worldAxisToTile(y, mHeight / 2)};
 }
 
 Point3F CGameMap::tileToWorld2D(std::int32_t x, std::int32_t y) const
 {
-    return Point3F(float(x - mWidth / 2) + 0.5f, float(y - mHeight / 2) + 0.5f, 0.0f);
+    // In double, so a tile at either end of the int range cannot overflow.
+    return Point3F(float(double(x) - double(mWidth / 2) + 0.5), float(double(y) - double(mHeight / 2) + 0.5),
+                   0.0f);
 }
 
 Point3F CGameMap::gridToWorldCoord(const TilePoint& tile, std::int32_t floor) const

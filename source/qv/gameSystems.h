@@ -371,6 +371,9 @@ public:
     bool mHitAllUnits = true;
     /// Set for the length of a cast with the excluded list.
     bool mExcludingCast = false;
+    /// While set, buildings answer casts with the floor they show (the
+    /// camera's search for an open view of a unit).
+    bool mFloorRays = false;
 };
 class CAlchemyManager : public PublishedManager<CAlchemyManager>
 {

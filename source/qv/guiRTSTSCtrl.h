@@ -26,6 +26,18 @@ public:
 
     /// Object id of the unit under the cursor, 0 for none.
     std::uint32_t hoveredUnitId = 0;
+
+    /// The next two renders pick the object and tile under the cursor again:
+    /// the view moved under a still mouse.
+    void requestCursorRefresh() { mCursorRefreshCountdown = 2; }
+    std::int32_t getCursorRefreshCountdown() const { return mCursorRefreshCountdown; }
+    /// The field of view the view forces, 0 for none; else the one of its
+    /// last camera query applies.
+    float getFov() const { return mForcedFov != 0.0f ? mForcedFov : getCameraQuery().fov; }
+    float mForcedFov = 0.0f;
+
+private:
+    std::int32_t mCursorRefreshCountdown = 0;
 };
 
 /// The play view: null while none lives; otherwise the cached one, or the

@@ -1,0 +1,254 @@
+// The game camera's lifecycle, save record, placement, rotation and
+// tracking.
+#include "qv/camera/cameraKRN.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/console.h"
+#include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "console/sim/sim.h"
+#include "core/stream/memStream.h"
+#include "core/stream/stream.h"
+#include "krn_common/characterCommon.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/gameSystems.h"
+
+namespace
+{
+constexpr const char* kCameraKRNDoc = "@brief The game camera of play.\n";
+constexpr const char* kCameraKRNDataDoc = "@brief The speeds and limits of the game camera.\n";
+
+std::int32_t gTypeCameraKRNRefId = -1;
+SimObjectRefConsoleBaseType<CameraKRN> gTypeCameraKRNRef(&gTypeCameraKRNRefId, "TypeCameraKRNRef");
+std::int32_t gTypeCameraKRNDataRefId = -1;
+SimObjectRefConsoleBaseType<CameraKRNData> gTypeCameraKRNDataRef(&gTypeCameraKRNDataRefId,
+                                                                 "TypeCameraKRNDataRef");
+
+/// The save record's fields in file order.
+struct CameraRecord
+{
+    float xyAngle = 0.0f;
+    float yzAngle = 0.0f;
+    Point3F position{0.0f, 0.0f, 0.0f};
+    float zoomCurrent = 0.0f;
+    float zoomTarget = 0.0f;
+    std::uint8_t zoomInstant = 0;
+};
+
+bool readFiniteFloat(Stream& stream, float& value)
+{
+    return stream.read(&value) && std::isfinite(value);
+}
+} // namespace
+
+SimObjectPtr<CameraKRN> CameraKRN::smCurrent;
+
+ConcreteClassRep<CameraKRNData> CameraKRNData::sClassRep("CameraKRNData", "TypeCameraKRNData",
+                                                         &RTSCameraData::sClassRep, "Game", kCameraKRNDataDoc,
+                                                         AbstractClassRep::GameGroupMask,
+                                                         AbstractClassRep::DataBlockKind);
+
+const EngineTypeInfo* CameraKRNData::staticGetType()
+{
+    static EngineClassTypeInfo<CameraKRNData, _Private::_ConcreteClassBase<CameraKRNData>> sType(
+        "CameraKRNData", &EngineExportScope::root(), kCameraKRNDataDoc, RTSCameraData::staticGetType());
+    return &sType;
+}
+
+ConcreteClassRep<CameraKRN> CameraKRN::sClassRep("CameraKRN", "TypeCameraKRN", &ShapeBase::sClassRep, "Game",
+                                                 kCameraKRNDoc, AbstractClassRep::GameGroupMask,
+                                                 AbstractClassRep::NetObjectKind);
+
+const EngineTypeInfo* CameraKRN::staticGetType()
+{
+    static EngineClassTypeInfo<CameraKRN, _Private::_ConcreteClassBase<CameraKRN>> sType(
+        "CameraKRN", &EngineExportScope::root(), kCameraKRNDoc, ShapeBase::staticGetType());
+    return &sType;
+}
+
+CameraKRN* getGameCamera()
+{
+    CameraKRN* camera = CameraKRN::current();
+    if (!camera)
+        Con::errorLine("OMG, can't find a camera!");
+    return camera;
+}
+
+CameraKRN::CameraKRN() = default;
+
+CameraKRN::~CameraKRN()
+{
+    mTrackObject = nullptr;
+}
+
+// ---- Lifecycle ----------------------------------------------------------------------
+
+bool CameraKRN::onNewDataBlock(GameBaseData* data, bool reload)
+{
+    return takeDataBlock(data, reload, dynamic_cast<CameraKRNData*>(data));
+}
+
+bool CameraKRN::onAdd()
+{
+    if (!addCamera())
+        return false;
+    if (isClientObject())
+    {
+        if (CameraKRN* server = getGameCamera())
+        {
+            MemStream record(100);
+            if (!server->saveToStream(record) || !record.setPosition(0) ||
+                !loadFromStream(record, SaveVersion))
+                CIO::warning("%s - the server camera's record did not copy.", "CameraKRN::onAdd");
+        }
+        else
+            CIO::warning("%s - no server camera to copy properties from!", "CameraKRN::onAdd");
+    }
+    smCurrent = this;
+    mPanPerTick = Point3F(0.0f, 0.0f, 0.0f);
+    mVerticalPerTick = 0.0f;
+    return true;
+}
+
+void CameraKRN::onRemove()
+{
+    removeCamera();
+    if (isClientObject())
+        smCurrent = nullptr;
+    Parent::onRemove();
+}
+
+void CameraKRN::getViewTransform(float* viewDistance, MatrixF* out)
+{
+    (void)viewDistance;
+    *out = getTransform();
+}
+
+// ---- Save record --------------------------------------------------------------------
+
+bool CameraKRN::saveToStream(Stream& stream)
+{
+    const Point3F position = getPosition();
+    return stream.write(mXYAngle) && stream.write(mYZAngle) && stream.write(position.x) &&
+           stream.write(position.y) && stream.write(position.z) && stream.write(mZoom.current) &&
+           stream.write(mZoom.target) && stream.write(std::uint8_t(mZoom.instant ? 1 : 0));
+}
+
+bool CameraKRN::loadFromStream(Stream& stream, std::uint32_t version)
+{
+    CameraRecord record;
+    bool read = readFiniteFloat(stream, record.xyAngle) && readFiniteFloat(stream, record.yzAngle) &&
+                readFiniteFloat(stream, record.position.x) && readFiniteFloat(stream, record.position.y) &&
+                readFiniteFloat(stream, record.position.z);
+    const bool hasZoom = version >= ZoomSaveVersion;
+    if (read && hasZoom)
+        read = readFiniteFloat(stream, record.zoomCurrent) && readFiniteFloat(stream, record.zoomTarget) &&
+               stream.read(&record.zoomInstant);
+    if (!read)
+    {
+        CIO::warning("%s - the camera record is truncated or damaged.", "CameraKRN::loadFromStream");
+        return false;
+    }
+    setXYAngleRadians(record.xyAngle);
+    setYZAngleRadians(record.yzAngle);
+    setCameraTransform(record.position);
+    if (hasZoom)
+    {
+        mZoom.current = record.zoomCurrent;
+        mZoom.target = record.zoomTarget;
+        mZoom.instant = record.zoomInstant != 0;
+    }
+    return true;
+}
+
+// ---- Placement ----------------------------------------------------------------------
+
+Point3F CameraKRN::getLookAtPoint()
+{
+    if (SceneObject* tracked = mTrackObject.getPointer())
+        return tracked->getRenderPosition();
+    return getPosition() + TacticalCamera::withLength(getTransform().getColumn3F(1), 1.0f) * mZoom.current;
+}
+
+Point3F CameraKRN::_calcPosLookAtTrackObj()
+{
+    SceneObject* tracked = mTrackObject.getPointer();
+    if (!tracked)
+    {
+        CIO::warning("%s - track object not set.", "CameraKRN::_calcPosLookAtTrackObj");
+        return Point3F(0.0f, 0.0f, 0.0f);
+    }
+    return tracked->getRenderPosition() -
+           TacticalCamera::withLength(getTransform().getColumn3F(1), mZoom.current);
+}
+
+namespace
+{
+bool isInDialogue()
+{
+    const CWindowManager* windows = CWindowManager::get();
+    return windows && windows->isScreenOpen(CWindowManager::ScreenDialogue);
+}
+} // namespace
+
+void CameraKRN::setCameraPositionAt(const Point2F& point, bool clamp)
+{
+    if (isInDialogue())
+        if (SceneObject* tracked = mTrackObject.getPointer())
+        {
+            mPendingTrackId = tracked->getId();
+            mTrackObject = nullptr;
+        }
+    const float height = gGameMap ? gGameMap->interpolateHeightByTiles(Point3F(point.x, point.y, 0.0f),
+                                                                       TacticalCamera::controlledFloor())
+                                  : 0.0f;
+    const Point3F forward = TacticalCamera::withLength(getTransform().getColumn3F(1), 1.0f);
+    Point3F position = Point3F(point.x, point.y, height) - forward * mZoom.current;
+    if (clamp)
+        TacticalCamera::clampToRect(position, TacticalCamera::levelRect(0.0f));
+    setCameraTransform(position);
+}
+
+// ---- Characters and tracking --------------------------------------------------------
+
+void CameraKRN::lookAtPC(bool pickAngle)
+{
+    const CGC* controller = CGC::get();
+    if (const CCharacterCommon* character = controller ? controller->getControlledChar() : nullptr)
+        lookAtChar(character->getID(), pickAngle);
+}
+
+void CameraKRN::trackChar(std::int32_t characterId)
+{
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    for (CCharacterCommon* character : controller->mCharacters)
+    {
+        if (!character || character->getID() != characterId)
+            continue;
+        if (!character->isAlive() && character->isRemoved())
+            return;
+        RTSUnit* unit = character->getClientUnit(false);
+        if (!unit)
+            unit = character->getServerUnit(true);
+        if (unit)
+            mTrackObject = unit;
+        return;
+    }
+}
+
+void CameraKRN::stopTrack()
+{
+    mTrackObject = nullptr;
+    mPendingTrackId = 0;
+}
+
+ENGINE_EXPORT_CREATE(CameraKRN);
+ENGINE_EXPORT_STATIC_GET_TYPE(CameraKRN);
+ENGINE_EXPORT_CREATE(CameraKRNData);
+ENGINE_EXPORT_STATIC_GET_TYPE(CameraKRNData);
