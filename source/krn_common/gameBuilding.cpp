@@ -196,6 +196,8 @@ std::uint32_t GameBuilding::packUpdate(NetConnection* connection, std::uint32_t 
 void GameBuilding::unpackUpdate(NetConnection* connection, BitStream* stream)
 {
     Parent::unpackUpdate(connection, stream);
+    // The static shape places the ghost without the virtual setTransform.
+    dropWorldShapes();
     if (stream->hasError() || !stream->readFlag())
         return;
     const bool render = stream->readFlag();
@@ -207,6 +209,12 @@ void GameBuilding::unpackUpdate(NetConnection* connection, BitStream* stream)
     }
     renderVco = render;
     renderVcoFloor = floor;
+}
+
+void GameBuilding::setTransform(const MatrixF& transform)
+{
+    Parent::setTransform(transform);
+    dropWorldShapes();
 }
 
 void GameBuilding::prepareRender(SceneRenderState* state)

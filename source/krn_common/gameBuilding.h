@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "krn_common/krnRegistry.h"
+#include "krn_common/virtualShapes.h"
 #include "math/mPoint3.h"
 #include "qnr/shapes/staticShape.h"
 
@@ -119,6 +120,8 @@ public:
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     void prepareRender(SceneRenderState* state) override;
+    /// Also drops the world boxes kept for the old placement.
+    void setTransform(const MatrixF& transform) override;
     /// The building's own per-floor collision (object space in, world
     /// point in the hit); the shape's collision meshes are not used.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
@@ -191,7 +194,15 @@ private:
     /// excluded-object list.
     static void releaseExcludedIds(const BuildingObjects* group);
 
+    /// The world boxes of one floor's floor (1) or wall (0) segments.
+    const std::vector<VirtualShape>& worldShapes(std::int32_t floor, bool isFloor) const;
+    void dropWorldShapes() const { mWorldShapesOf = nullptr; }
+
     GameBuildingData* mDataBlock = nullptr;
+    /// Rays ask for the same boxes many times: they are kept, per floor, for
+    /// the placement and datablock they were made for.
+    mutable std::map<std::int32_t, std::vector<VirtualShape>> mWorldShapes[2];
+    mutable const GameBuildingData* mWorldShapesOf = nullptr;
     /// Weak both ways: neither a group nor its building outlives the other
     /// in the other's pointer.
     SimObjectPtr<BuildingObjects> mInteriorObjects;

@@ -58,10 +58,28 @@ void GameBuilding::generateVirtualShapes(VirtualShapes& shapes, std::int32_t flo
         CIO::error("%s - datablock missing.", "GameBuilding::generateVirtualShapes");
         return;
     }
+    for (const VirtualShape& shape : worldShapes(floor, isFloor))
+        shapes.append(shape);
+}
+
+const std::vector<VirtualShape>& GameBuilding::worldShapes(std::int32_t floor, bool isFloor) const
+{
+    static const std::vector<VirtualShape> kNone;
+    if (mWorldShapesOf != mDataBlock)
+    {
+        mWorldShapes[0].clear();
+        mWorldShapes[1].clear();
+        mWorldShapesOf = mDataBlock;
+    }
+    std::map<std::int32_t, std::vector<VirtualShape>>& kept = mWorldShapes[isFloor ? 1 : 0];
+    const auto made = kept.find(floor);
+    if (made != kept.end())
+        return made->second;
     const GameBuildingData::SegmentLists& lists = isFloor ? mDataBlock->mFloorSegments : mDataBlock->mWallSegments;
     const auto found = lists.find(floor);
     if (found == lists.end())
-        return;
+        return kNone;
+    std::vector<VirtualShape>& boxes = kept[floor];
     const MatrixF& toWorld = getTransform();
     std::int32_t index = 0;
     for (const BuildingSegment& segment : found->second)
@@ -76,8 +94,9 @@ void GameBuilding::generateVirtualShapes(VirtualShapes& shapes, std::int32_t flo
         shape.isFloor = isFloor ? 1 : 0;
         shape.floor = floor;
         shape.index = index++;
-        shapes.append(shape);
+        boxes.push_back(shape);
     }
+    return boxes;
 }
 
 VirtualShapes GameBuilding::buildFloorVirtualShapes(std::int32_t floor) const
