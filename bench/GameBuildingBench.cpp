@@ -83,18 +83,20 @@ struct BuildingScene
         if (!data->addToSim())
             std::abort();
         buildingSegments(*data);
-        building = std::make_unique<GameBuilding>();
-        if (!building->setDataBlock(data))
+        building = new GameBuilding();
+        if (!building->setDataBlock(data) || !building->addToSim())
             std::abort();
         building->setObjBox(Box3F(-11, -11, -1, 11, 11, 16));
+        if (building->buildAllVirtualShapes().size() != 60)
+            std::abort();
     }
     ~BuildingScene()
     {
-        building.reset();
+        building->deleteObject();
         data->deleteObject();
     }
     GameBuildingData* data = nullptr;
-    std::unique_ptr<GameBuilding> building;
+    GameBuilding* building = nullptr;
 };
 
 struct BulletScene
@@ -133,16 +135,21 @@ struct BulletScene
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 };
 
-void BM_BuildingRayKeptBoxes(benchmark::State& state)
+/// Every ray through the building's own test; with moveFirst the building
+/// is placed again before each ray, so its world boxes are remade.
+void runBuildingRays(benchmark::State& state, bool moveFirst)
 {
     BuildingScene scene;
     const std::vector<Ray> rays = makeRays();
+    const MatrixF placement(true);
     std::size_t hits = 0;
     for (auto _ : state)
     {
         hits = 0;
         for (const Ray& ray : rays)
         {
+            if (moveFirst)
+                scene.building->setTransform(placement);
             RayHitInfo hit;
             hits += scene.building->intersectRay(ray.start, ray.end, &hit) ? 1 : 0;
             benchmark::DoNotOptimize(hit.t);
@@ -151,27 +158,16 @@ void BM_BuildingRayKeptBoxes(benchmark::State& state)
     state.counters["hits"] = double(hits);
     state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(rays.size()));
 }
+
+void BM_BuildingRayKeptBoxes(benchmark::State& state)
+{
+    runBuildingRays(state, false);
+}
 BENCHMARK(BM_BuildingRayKeptBoxes)->Unit(benchmark::kMillisecond);
 
 void BM_BuildingRayMovedEveryRay(benchmark::State& state)
 {
-    BuildingScene scene;
-    const std::vector<Ray> rays = makeRays();
-    MatrixF placement(true);
-    std::size_t hits = 0;
-    for (auto _ : state)
-    {
-        hits = 0;
-        for (const Ray& ray : rays)
-        {
-            scene.building->setTransform(placement);
-            RayHitInfo hit;
-            hits += scene.building->intersectRay(ray.start, ray.end, &hit) ? 1 : 0;
-            benchmark::DoNotOptimize(hit.t);
-        }
-    }
-    state.counters["hits"] = double(hits);
-    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(rays.size()));
+    runBuildingRays(state, true);
 }
 BENCHMARK(BM_BuildingRayMovedEveryRay)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/sim/dataBlock.h"
 #include "console/simTestSupport.h"
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameMap.h"
@@ -150,7 +151,8 @@ public:
         mFolder.write(file, std::string(bytes.begin(), bytes.end()));
         auto* data = new GameBuildingData();
         data->shapeName = StringTable::get().insert(mFolder.path(file).c_str());
-        EXPECT_TRUE(data->addToSim());
+        // An id of the datablock range, as the ghost updates carry it.
+        EXPECT_TRUE(data->addToSim(SimObjectId(SimDataBlock::FirstId + 1000 + mDatablocks++)));
         mMade.emplace_back(data);
         String error;
         EXPECT_TRUE(data->preload(true, error)) << error.c_str();
@@ -187,5 +189,6 @@ public:
 
 private:
     std::vector<SimObjectPtr<SimObject>> mMade;
+    std::uint32_t mDatablocks = 0;
 };
 } // namespace test
