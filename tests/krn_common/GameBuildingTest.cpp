@@ -13,6 +13,8 @@
 #include "krn_common/gameBuilding.h"
 #include "krn_common/virtualShapes.h"
 #include "scene/sceneObject.h"
+#include "gfx/immediatePrim.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/segmentBuilding.h"
 
@@ -406,3 +408,55 @@ TEST(GameBuilding, TheMapFindsTheBuildingWhoseFloorIsUnderThePoint)
     EXPECT_EQ(gGameMap->findBuildingAt(Point3F(-2, 0, 1)), nullptr);
 }
 } // namespace game_building_test
+
+namespace game_building_render_test
+{
+TEST(GameBuildingRender, VirtualCollisionIsDrawnAsBlendedSolidAndWireBoxes)
+{
+    test::BuildingWorld world;
+    test::GFXRecordingDevice device;
+    GameBuilding* building =
+        world.place(world.datablock({}, {{"VWT_FLOOR1_NUM0_START", Point3F(0, 0, 0)},
+                                         {"VWT_FLOOR1_NUM0_END", Point3F(1, 1, 3)},
+                                         {"VFT_FLOOR3_NUM0_START", Point3F(0, 0, 6)},
+                                         {"VFT_FLOOR3_NUM0_END", Point3F(4, 4, 6.2f)}}),
+                    Point3F(0, 0, 0));
+    struct Case
+    {
+        std::int32_t floor;
+        std::size_t boxes;
+    };
+    // Floor 0 first: it tells how many draws one box takes.
+    const Case cases[] = {{0, 1}, {-1, 2}, {2, 1}, {7, 0}};
+    std::size_t drawsPerBox = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.floor);
+        device.draws.clear();
+        building->renderVcoFloor = c.floor;
+        building->renderVirtualCollision();
+        if (drawsPerBox == 0)
+            drawsPerBox = device.draws.size();
+        EXPECT_EQ(device.draws.size(), c.boxes * drawsPerBox);
+    }
+    ASSERT_GT(drawsPerBox, 1u);
+
+    // The solid box in the second message colour at half strength, then its
+    // wire in the third, both blended by their alpha.
+    device.draws.clear();
+    device.specs.clear();
+    building->renderVcoFloor = 0;
+    building->renderVirtualCollision();
+    ASSERT_FALSE(device.draws.empty());
+    // Position then colour: the colour's last byte is its alpha.
+    const auto alphaOf = [](const test::GFXRecordingDevice::Draw& draw)
+    { return draw.vertexSize >= 16 && draw.bytes.size() >= 16 ? int(draw.bytes[15]) : -1; };
+    EXPECT_EQ(alphaOf(device.draws.front()), 128);
+    EXPECT_EQ(alphaOf(device.draws.back()), 224);
+    ASSERT_FALSE(device.specs.empty());
+    EXPECT_TRUE(device.specs.back().blendEnable);
+    EXPECT_EQ(device.specs.back().blendSrc, GFXBlendSrcAlpha);
+    EXPECT_EQ(device.specs.back().blendDest, GFXBlendInvSrcAlpha);
+
+}
+} // namespace game_building_render_test
