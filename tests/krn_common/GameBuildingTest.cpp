@@ -23,6 +23,11 @@ namespace game_building_test
 using test::BuildingMesh;
 using test::BuildingNode;
 
+std::string evaluatedText(const char* text)
+{
+    return Con::evaluateText(text).getText();
+}
+
 /// Mesh object indices of floorDisplayMeshes: the roof, then per floor
 /// number n base, interior and exterior.
 constexpr std::int32_t kRoof = 0;
@@ -114,6 +119,22 @@ TEST(GameBuilding, TheScriptMethodShowsAFloorOrTheWholeBuilding)
     EXPECT_EQ(building->getShownFloor(), 1);
     (void)Con::evaluateText("ScriptShownBuilding.showFloor(-1);");
     EXPECT_FALSE(building->isFloorDisplayActive());
+}
+
+TEST(GameBuilding, SelectingItInTheOpenEditorOpensTheFloorUnhider)
+{
+    test::BuildingWorld world;
+    GameBuilding* building = world.place(world.datablock(test::floorDisplayMeshes(1), {}), Point3F(0, 0, 0));
+    (void)Con::evaluateText("new ScriptObject(Canvas) { class = \"SelectionCanvas\"; };"
+                            "function SelectionCanvas::pushDialog(%this, %dialog) { $dialogs = $dialogs @ \"+\" @ %dialog; }"
+                            "function SelectionCanvas::popDialog(%this, %dialog) { $dialogs = $dialogs @ \"-\" @ %dialog; }"
+                            "$dialogs = \"\";");
+    building->onSelected();
+    (void)Con::evaluateText("$editorIsOpened = true;");
+    building->onSelected();
+    building->onUnselected();
+    EXPECT_EQ(evaluatedText("return $dialogs;"), "+BuildingFloorUnhider-BuildingFloorUnhider");
+    (void)Con::evaluateText("Canvas.delete(); $editorIsOpened = false;");
 }
 
 // ---- Floor object groups ------------------------------------------------------------
