@@ -43,9 +43,11 @@ void buildingSegments(GameBuildingData& data)
         {
             const float along = -10.0f + 4.0f * float(w % 5);
             if (w < 5)
-                walls.push_back({Point3F(along, (w & 1) ? -10.2f : 9.8f, z), Point3F(along + 4, (w & 1) ? -9.8f : 10.2f, z + 3)});
+                walls.push_back({Point3F(along, (w & 1) ? -10.2f : 9.8f, z),
+                                 Point3F(along + 4, (w & 1) ? -9.8f : 10.2f, z + 3)});
             else
-                walls.push_back({Point3F((w & 1) ? -10.2f : 9.8f, along, z), Point3F((w & 1) ? -9.8f : 10.2f, along + 4, z + 3)});
+                walls.push_back({Point3F((w & 1) ? -10.2f : 9.8f, along, z),
+                                 Point3F((w & 1) ? -9.8f : 10.2f, along + 4, z + 3)});
         }
     }
 }
@@ -101,7 +103,8 @@ struct BuildingScene
 
 struct BulletScene
 {
-    BulletScene(const GameBuildingData& data) : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration)
+    BulletScene(const GameBuildingData& data)
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration)
     {
         for (const auto* lists : {&data.mWallSegments, &data.mFloorSegments})
             for (const auto& [floor, segments] : *lists)

@@ -101,14 +101,13 @@ const EngineTypeInfo* BuildingObjects::getType() const
     return staticGetType();
 }
 
-ConcreteClassRep<BuildingFloorObjects> BuildingFloorObjects::sClassRep("BuildingFloorObjects",
-                                                                       "TypeBuildingFloorObjects",
-                                                                       &SimGroup::sClassRep);
+ConcreteClassRep<BuildingFloorObjects>
+    BuildingFloorObjects::sClassRep("BuildingFloorObjects", "TypeBuildingFloorObjects", &SimGroup::sClassRep);
 
 const EngineTypeInfo* BuildingFloorObjects::staticGetType()
 {
-    static EngineClassTypeInfo<BuildingFloorObjects, _Private::_ConcreteClassBase<BuildingFloorObjects>> sType(
-        "BuildingFloorObjects", &EngineExportScope::root(), "", SimGroup::staticGetType());
+    static EngineClassTypeInfo<BuildingFloorObjects, _Private::_ConcreteClassBase<BuildingFloorObjects>>
+        sType("BuildingFloorObjects", &EngineExportScope::root(), "", SimGroup::staticGetType());
     return &sType;
 }
 
@@ -474,7 +473,8 @@ void GameBuilding::releaseExcludedIds(const BuildingObjects* group)
 
 // ---- Script methods ------------------------------------------------------------------
 
-ConsoleMethod(GameBuilding, showFloor, void, 3, 3, "(floor) Shows the building up to the floor; -1 all of it.")
+ConsoleMethod(GameBuilding, showFloor, void, 3, 3,
+              "(floor) Shows the building up to the floor; -1 all of it.")
 {
     auto* building = static_cast<GameBuilding*>(object);
     const std::int32_t floor = static_cast<std::int32_t>(argv[2].getInt());

@@ -122,8 +122,9 @@ public:
     void prepareRender(SceneRenderState* state) override;
     /// Also drops the world boxes kept for the old placement.
     void setTransform(const MatrixF& transform) override;
-    /// The building's own per-floor collision (object space in, world
-    /// point in the hit); the shape's collision meshes are not used.
+    /// The building's own per-floor collision instead of the shape's
+    /// collision detail (segment in object space; the hit's fraction runs
+    /// along it).
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
 
     // ---- Floor display.
@@ -150,7 +151,7 @@ public:
     void setExteriorObjectsGroup(BuildingObjects* group);
     BuildingObjects* getInteriorObjectsGroup() const { return mInteriorObjects.getPointer(); }
     BuildingObjects* getExteriorObjectsGroup() const { return mExteriorObjects.getPointer(); }
-    /// A group being destroyed or moved elsewhere lets go of this building.
+    /// Lets go of the group (one being destroyed) wherever it is attached.
     void forgetGroup(const BuildingObjects* group);
     void markFloorDirty(std::int32_t floor) { mDirtyFloors.push_back(floor); }
     void markAllFloorsDirty();
@@ -187,8 +188,7 @@ private:
     std::int32_t shownFloorForRays() const;
     bool intersectSegments(const Point3F& start, const Point3F& end, RayHitInfo* info,
                            std::int32_t shownFloor);
-    bool intersectMeshes(const Point3F& start, const Point3F& end, RayHitInfo* info,
-                         std::int32_t shownFloor);
+    bool intersectMeshes(const Point3F& start, const Point3F& end, RayHitInfo* info, std::int32_t shownFloor);
     void attachGroup(SimObjectPtr<BuildingObjects>& slot, BuildingObjects* group, bool interior);
     /// Takes the ids of every scene object of the group's floors out of the
     /// excluded-object list.

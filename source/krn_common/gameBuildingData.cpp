@@ -19,7 +19,8 @@ constexpr const char* kPreloadOrigin = "GameBuildingData::preload";
 const char* buildingNodeName(const TSShape& shape, std::size_t node)
 {
     const std::int32_t index = shape.nodes[node].nameIndex;
-    return index >= 0 && std::size_t(index) < shape.names.size() ? shape.names[std::size_t(index)].c_str() : "";
+    return index >= 0 && std::size_t(index) < shape.names.size() ? shape.names[std::size_t(index)].c_str()
+                                                                 : "";
 }
 
 /// The first mesh object named as the node (the name compared without
@@ -46,10 +47,10 @@ struct SegmentKind
     bool twoDigits;
 };
 
-constexpr SegmentKind kFloorSegmentKind{"VFT", "VFT starts/ends count mismatch!",
-                                        "VFT starts/ends mismatch!", GameBuildingData::MaxFloorPoints, false};
-constexpr SegmentKind kWallSegmentKind{"VWT", "VWT starts/ends count mismatch!",
-                                       "VWT starts/ends mismatch!", GameBuildingData::MaxWallPoints, true};
+constexpr SegmentKind kFloorSegmentKind{"VFT", "VFT starts/ends count mismatch!", "VFT starts/ends mismatch!",
+                                        GameBuildingData::MaxFloorPoints, false};
+constexpr SegmentKind kWallSegmentKind{"VWT", "VWT starts/ends count mismatch!", "VWT starts/ends mismatch!",
+                                       GameBuildingData::MaxWallPoints, true};
 
 /// The point number written right after the key in a marker node's name.
 /// A floor marker reads one character (a non-digit reads as 0); a wall
@@ -193,7 +194,8 @@ bool GameBuildingData::readCollisionData(const TSShape& shape, String& errorText
             const std::int32_t mesh = meshOfNodeName(shape, name);
             if (mesh < 0)
             {
-                CIO::warning("%s - mesh index not found for shape %s, node %s.", kPreloadOrigin, shapeFile, name);
+                CIO::warning("%s - mesh index not found for shape %s, node %s.", kPreloadOrigin, shapeFile,
+                             name);
                 continue;
             }
             (isFloor ? floors : walls).push_back(std::uint32_t(mesh));
@@ -224,6 +226,7 @@ bool GameBuildingData::readCollisionData(const TSShape& shape, String& errorText
     if (!mFloorSegments.empty() || !mWallSegments.empty())
         mCollisionType = CollisionSegments;
     else
-        CIO::warning("%s - no valid collision data for GameBuilding %s was loaded.", kPreloadOrigin, shapeFile);
+        CIO::warning("%s - no valid collision data for GameBuilding %s was loaded.", kPreloadOrigin,
+                     shapeFile);
     return true;
 }

@@ -75,7 +75,8 @@ const std::vector<VirtualShape>& GameBuilding::worldShapes(std::int32_t floor, b
     const auto made = kept.find(floor);
     if (made != kept.end())
         return made->second;
-    const GameBuildingData::SegmentLists& lists = isFloor ? mDataBlock->mFloorSegments : mDataBlock->mWallSegments;
+    const GameBuildingData::SegmentLists& lists =
+        isFloor ? mDataBlock->mFloorSegments : mDataBlock->mWallSegments;
     const auto found = lists.find(floor);
     if (found == lists.end())
         return kNone;
@@ -151,7 +152,8 @@ bool GameBuilding::intersectSegments(const Point3F& start, const Point3F& end, R
     Point3F worldEnd = end;
     getTransform().mulP(worldStart);
     getTransform().mulP(worldEnd);
-    const VirtualShapes shapes = shownFloor != -1 ? buildFloorVirtualShapes(shownFloor) : buildAllVirtualShapes();
+    const VirtualShapes shapes =
+        shownFloor != -1 ? buildFloorVirtualShapes(shownFloor) : buildAllVirtualShapes();
     VirtualShapes::Hit hit;
     if (!shapes.castRayOnShapes(worldStart, worldEnd, hit))
         return false;

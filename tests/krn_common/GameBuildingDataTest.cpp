@@ -39,7 +39,8 @@ struct ReadResult
     GameBuildingData data;
 };
 
-void readNodes(const std::vector<BuildingMesh>& meshes, const std::vector<std::string>& names, ReadResult& result)
+void readNodes(const std::vector<BuildingMesh>& meshes, const std::vector<std::string>& names,
+               ReadResult& result)
 {
     const std::unique_ptr<TSShape> shape = test::makeBuildingShape(meshes, namedNodes(names));
     result.data.shapeName = StringTable::get().insert("bldtest.dts");
@@ -61,7 +62,11 @@ TEST(GameBuildingData, SegmentPointsPairIntoBoxesOrFailWithTheirReason)
         {"floor marks read one digit", {"VFT_FLOOR1_NUM12_START", "VFT_FLOOR1_NUM1_END"}, "", 0, 1},
         {"a non-digit reads as 0", {"VFT_FLOOR1_NUMx_START", "VFT_FLOOR1_NUM0_END"}, "", 0, 1},
         {"wall marks read two digits", {"VWT_FLOOR1_NUM12_START", "VWT_FLOOR1_NUM12_END"}, "", 0, 1},
-        {"wall 12 is not 1", {"VWT_FLOOR1_NUM12_START", "VWT_FLOOR1_NUM1_END"}, "VWT starts/ends mismatch!", 0, 0},
+        {"wall 12 is not 1",
+         {"VWT_FLOOR1_NUM12_START", "VWT_FLOOR1_NUM1_END"},
+         "VWT starts/ends mismatch!",
+         0,
+         0},
         {"an underscore ends a wall number", {"VWT_FLOOR3_NUM7_START", "VWT_FLOOR3_NUM7_END"}, "", 2, 1},
         {"count mismatch",
          {"VFT_FLOOR1_NUM1_START", "VFT_FLOOR1_NUM2_START", "VFT_FLOOR1_NUM1_END"},
@@ -98,8 +103,9 @@ TEST(GameBuildingData, SegmentPointsPairIntoBoxesOrFailWithTheirReason)
 TEST(GameBuildingData, ASegmentSpansItsNodesRestPositionsInPointOrder)
 {
     ReadResult result;
-    readNodes({}, {"VFT_FLOOR1_NUM4_END", "VFT_FLOOR1_NUM2_START", "VFT_FLOOR1_NUM4_START", "VFT_FLOOR1_NUM2_END"},
-              result);
+    readNodes(
+        {}, {"VFT_FLOOR1_NUM4_END", "VFT_FLOOR1_NUM2_START", "VFT_FLOOR1_NUM4_START", "VFT_FLOOR1_NUM2_END"},
+        result);
     ASSERT_TRUE(result.ok) << result.error.c_str();
     const std::vector<BuildingSegment>& segments = result.data.mFloorSegments.at(0);
     ASSERT_EQ(segments.size(), 2u);
@@ -124,8 +130,8 @@ TEST(GameBuildingData, WallPointsWithoutASlotAreDroppedWithAWarning)
         EXPECT_EQ(linesEqualTo(log, "Warning: GameBuildingData::preload - idx >= max_points!"), 2u);
         EXPECT_TRUE(result.data.mWallSegments.empty());
         EXPECT_EQ(result.data.mCollisionType, GameBuildingData::CollisionNone);
-        EXPECT_TRUE(log.contains(
-            "Warning: GameBuildingData::preload - no valid collision data for GameBuilding bldtest.dts was loaded."));
+        EXPECT_TRUE(log.contains("Warning: GameBuildingData::preload - no valid collision data for "
+                                 "GameBuilding bldtest.dts was loaded."));
     }
 }
 
@@ -134,7 +140,10 @@ TEST(GameBuildingData, CollisionMeshesWinOverSegments)
     test::LogCapture log;
     ReadResult result;
     const Box3F box(0, 0, 0, 1, 1, 1);
-    readNodes({{"Other", box}, {"HBF_FLOOR1_NUM1", box}, {"HBF_FLOOR1_NUM2", box}, {"HBF_FLOOR2_NUM1_HBW_FLOOR2_NUM1", box},
+    readNodes({{"Other", box},
+               {"HBF_FLOOR1_NUM1", box},
+               {"HBF_FLOOR1_NUM2", box},
+               {"HBF_FLOOR2_NUM1_HBW_FLOOR2_NUM1", box},
                {"HBW_FLOOR3_NUM1", box}},
               {"HBF_FLOOR1_NUM2", "HBF_FLOOR1_NUM1", "HBF_FLOOR2_NUM1_HBW_FLOOR2_NUM1", "hbw_floor3_num1",
                "HBW_FLOOR3_NUM1", "HBF_FLOOR6_NUM1", "HBF_FLOOR1_NUM9", "VFT_FLOOR1_NUM1_START",
@@ -147,14 +156,16 @@ TEST(GameBuildingData, CollisionMeshesWinOverSegments)
     EXPECT_EQ(result.data.mWallMeshes.count(1), 0u);
     EXPECT_EQ(result.data.mWallMeshes.at(2), (std::vector<std::uint32_t>{4}));
     EXPECT_TRUE(result.data.mFloorSegments.empty());
-    EXPECT_TRUE(log.contains("Warning: GameBuildingData::preload - mesh index not found for shape bldtest.dts, "
-                             "node HBF_FLOOR1_NUM9."));
+    EXPECT_TRUE(
+        log.contains("Warning: GameBuildingData::preload - mesh index not found for shape bldtest.dts, "
+                     "node HBF_FLOOR1_NUM9."));
 }
 
 TEST(GameBuildingData, PreloadReadsTheShapeFileAndFailsOnItsReason)
 {
     test::BuildingWorld world;
-    GameBuildingData* data = world.datablock({}, namedNodes({"VFT_FLOOR1_NUM1_START", "VFT_FLOOR1_NUM1_END"}));
+    GameBuildingData* data =
+        world.datablock({}, namedNodes({"VFT_FLOOR1_NUM1_START", "VFT_FLOOR1_NUM1_END"}));
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->mCollisionType, GameBuildingData::CollisionSegments);
     EXPECT_EQ(data->mFloorSegments.at(0).size(), 1u);

@@ -30,7 +30,8 @@ TEST(GameBuildingGhost, VirtualCollisionSettingsReachTheClient)
     ASSERT_NE(client.getPointer(), nullptr);
     auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
     ASSERT_NE(clients, nullptr);
-    ASSERT_TRUE(loop.pumpUntil([&] { return client.getPointer() && client->isEstablished() && clients->size() == 1; }));
+    ASSERT_TRUE(loop.pumpUntil(
+        [&] { return client.getPointer() && client->isEstablished() && clients->size() == 1; }));
     WeakRefPtr<GameConnection> server = dynamic_cast<GameConnection*>(clients->at(0));
     ASSERT_NE(server.getPointer(), nullptr);
     server->activateGhosting();
@@ -44,8 +45,9 @@ TEST(GameBuildingGhost, VirtualCollisionSettingsReachTheClient)
         NetObject::flushDirtyList();
         Sim::advanceTime(32);
         const std::int32_t index = server.getPointer() ? server->getGhostIndexOf(building) : -1;
-        ghost = index == -1 || !client.getPointer() ? nullptr
-                                                    : dynamic_cast<GameBuilding*>(client->localGhostAt(index));
+        ghost = index == -1 || !client.getPointer()
+                    ? nullptr
+                    : dynamic_cast<GameBuilding*>(client->localGhostAt(index));
         return ghost != nullptr;
     };
     test::LogCapture log;

@@ -10,10 +10,10 @@
 #include "buildingFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/simGroup.h"
+#include "gfx/immediatePrim.h"
 #include "krn_common/gameBuilding.h"
 #include "krn_common/virtualShapes.h"
 #include "scene/sceneObject.h"
-#include "gfx/immediatePrim.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/segmentBuilding.h"
@@ -113,8 +113,8 @@ TEST(GameBuilding, OnlyNamesBeginningWithRoofAreTheRoof)
 TEST(GameBuilding, TheScriptMethodShowsAFloorOrTheWholeBuilding)
 {
     test::BuildingWorld world;
-    GameBuilding* building =
-        world.place(world.datablock(test::floorDisplayMeshes(2), {}), Point3F(0, 0, 0), "ScriptShownBuilding");
+    GameBuilding* building = world.place(world.datablock(test::floorDisplayMeshes(2), {}), Point3F(0, 0, 0),
+                                         "ScriptShownBuilding");
     (void)Con::evaluateText("ScriptShownBuilding.showFloor(1);");
     EXPECT_EQ(building->getShownFloor(), 1);
     (void)Con::evaluateText("ScriptShownBuilding.showFloor(-1);");
@@ -125,10 +125,11 @@ TEST(GameBuilding, SelectingItInTheOpenEditorOpensTheFloorUnhider)
 {
     test::BuildingWorld world;
     GameBuilding* building = world.place(world.datablock(test::floorDisplayMeshes(1), {}), Point3F(0, 0, 0));
-    (void)Con::evaluateText("new ScriptObject(Canvas) { class = \"SelectionCanvas\"; };"
-                            "function SelectionCanvas::pushDialog(%this, %dialog) { $dialogs = $dialogs @ \"+\" @ %dialog; }"
-                            "function SelectionCanvas::popDialog(%this, %dialog) { $dialogs = $dialogs @ \"-\" @ %dialog; }"
-                            "$dialogs = \"\";");
+    (void)Con::evaluateText(
+        "new ScriptObject(Canvas) { class = \"SelectionCanvas\"; };"
+        "function SelectionCanvas::pushDialog(%this, %dialog) { $dialogs = $dialogs @ \"+\" @ %dialog; }"
+        "function SelectionCanvas::popDialog(%this, %dialog) { $dialogs = $dialogs @ \"-\" @ %dialog; }"
+        "$dialogs = \"\";");
     building->onSelected();
     (void)Con::evaluateText("$editorIsOpened = true;");
     building->onSelected();
@@ -241,10 +242,10 @@ TEST(GameBuilding, ExteriorGroupsShowTheShownFloorAndTheFloorsBelow)
     // Before each step every object is set to `before`, so the groups a step
     // leaves alone keep that state.
     const Step steps[] = {
-        {true, 1, "++----"},  // whole building to number 2 hides 2..5
-        {false, 2, "--+---"}, // number 2 up to 3 shows 2
-        {true, 0, "+--+++"},  // number 3 down to 1 hides 1 and 2
-        {false, 2, "-++---"}, // number 1 up to 3 shows 1 and 2
+        {true, 1, "++----"},   // whole building to number 2 hides 2..5
+        {false, 2, "--+---"},  // number 2 up to 3 shows 2
+        {true, 0, "+--+++"},   // number 3 down to 1 hides 1 and 2
+        {false, 2, "-++---"},  // number 1 up to 3 shows 1 and 2
         {false, -1, "---+++"}, // number 3 to the whole building shows 3..5
     };
     for (const Step& step : steps)
@@ -388,10 +389,12 @@ TEST(GameBuilding, ABuildingWithoutADatablockHasNoBoxesAndIsNeverHit)
 TEST(GameBuilding, VirtualShapesAreWorldBoxesWallsFirstPerFloor)
 {
     test::BuildingWorld world;
-    GameBuildingData* data = world.datablock(
-        {}, {{"VWT_FLOOR1_NUM0_START", Point3F(1, 1, 0)}, {"VWT_FLOOR1_NUM0_END", Point3F(0, 2, 3)},
-             {"VFT_FLOOR1_NUM0_START", Point3F(0, 0, 0)}, {"VFT_FLOOR1_NUM0_END", Point3F(2, 2, 0.1f)},
-             {"VFT_FLOOR3_NUM4_START", Point3F(1, 1, 6)}, {"VFT_FLOOR3_NUM4_END", Point3F(1, 1, 6)}});
+    GameBuildingData* data = world.datablock({}, {{"VWT_FLOOR1_NUM0_START", Point3F(1, 1, 0)},
+                                                  {"VWT_FLOOR1_NUM0_END", Point3F(0, 2, 3)},
+                                                  {"VFT_FLOOR1_NUM0_START", Point3F(0, 0, 0)},
+                                                  {"VFT_FLOOR1_NUM0_END", Point3F(2, 2, 0.1f)},
+                                                  {"VFT_FLOOR3_NUM4_START", Point3F(1, 1, 6)},
+                                                  {"VFT_FLOOR3_NUM4_END", Point3F(1, 1, 6)}});
     GameBuilding* building = world.place(data, Point3F(10, 20, 0));
     const VirtualShapes all = building->buildAllVirtualShapes();
     ASSERT_EQ(all.size(), 3u);
@@ -436,12 +439,11 @@ TEST(GameBuildingRender, VirtualCollisionIsDrawnAsBlendedSolidAndWireBoxes)
 {
     test::BuildingWorld world;
     test::GFXRecordingDevice device;
-    GameBuilding* building =
-        world.place(world.datablock({}, {{"VWT_FLOOR1_NUM0_START", Point3F(0, 0, 0)},
-                                         {"VWT_FLOOR1_NUM0_END", Point3F(1, 1, 3)},
-                                         {"VFT_FLOOR3_NUM0_START", Point3F(0, 0, 6)},
-                                         {"VFT_FLOOR3_NUM0_END", Point3F(4, 4, 6.2f)}}),
-                    Point3F(0, 0, 0));
+    GameBuilding* building = world.place(world.datablock({}, {{"VWT_FLOOR1_NUM0_START", Point3F(0, 0, 0)},
+                                                              {"VWT_FLOOR1_NUM0_END", Point3F(1, 1, 3)},
+                                                              {"VFT_FLOOR3_NUM0_START", Point3F(0, 0, 6)},
+                                                              {"VFT_FLOOR3_NUM0_END", Point3F(4, 4, 6.2f)}}),
+                                         Point3F(0, 0, 0));
     struct Case
     {
         std::int32_t floor;
@@ -478,6 +480,5 @@ TEST(GameBuildingRender, VirtualCollisionIsDrawnAsBlendedSolidAndWireBoxes)
     EXPECT_TRUE(device.specs.back().blendEnable);
     EXPECT_EQ(device.specs.back().blendSrc, GFXBlendSrcAlpha);
     EXPECT_EQ(device.specs.back().blendDest, GFXBlendInvSrcAlpha);
-
 }
 } // namespace game_building_render_test

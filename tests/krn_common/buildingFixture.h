@@ -43,7 +43,8 @@ inline TSMesh* makeBuildingBoxMesh(const Box3F& box)
     auto* mesh = new TSMesh;
     for (std::int32_t i = 0; i < 8; ++i)
     {
-        const Point3F p((i & 1) ? box.maxExtents.x : box.minExtents.x, (i & 2) ? box.maxExtents.y : box.minExtents.y,
+        const Point3F p((i & 1) ? box.maxExtents.x : box.minExtents.x,
+                        (i & 2) ? box.maxExtents.y : box.minExtents.y,
                         (i & 4) ? box.maxExtents.z : box.minExtents.z);
         mesh->positions.push_back(p);
         mesh->normals.push_back(Point3F(0, 0, 1));
@@ -143,7 +144,8 @@ public:
 
     /// A preloaded, registered datablock of a shape of those meshes and
     /// nodes; null (after a test failure) when it does not load.
-    GameBuildingData* datablock(const std::vector<BuildingMesh>& meshes, const std::vector<BuildingNode>& nodes)
+    GameBuildingData* datablock(const std::vector<BuildingMesh>& meshes,
+                                const std::vector<BuildingNode>& nodes)
     {
         const std::string file = "b" + std::to_string(mMade.size()) + ".dts";
         std::unique_ptr<TSShape> shape = makeBuildingShape(meshes, nodes);

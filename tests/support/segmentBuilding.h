@@ -30,7 +30,8 @@ public:
     {
         for (std::int32_t floor = 0; floor < GameBuildingData::MaxCollisionFloors; ++floor)
             mData->mFloorSegments[floor] = {
-                {worldBox.minExtents, Point3F(worldBox.maxExtents.x, worldBox.maxExtents.y, worldBox.minExtents.z)}};
+                {worldBox.minExtents,
+                 Point3F(worldBox.maxExtents.x, worldBox.maxExtents.y, worldBox.minExtents.z)}};
         mBuilding->setObjBox(worldBox);
     }
     ~SegmentBuilding()
