@@ -24,15 +24,6 @@
 
 namespace
 {
-// Object names compare without case, as everywhere in the object model.
-using VisibilityRecord = HashTable<String, bool, StringNoCaseKeyTraits>;
-
-VisibilityRecord& visibilityRecord()
-{
-    static VisibilityRecord* record = new VisibilityRecord;
-    return *record;
-}
-
 /// Truncation toward zero of v, or of v - 1 below zero: every negative
 /// world coordinate lands one tile further down, whole numbers included.
 /// Positions come from scripts and saves, so a value no int holds (NaN
@@ -55,22 +46,6 @@ String objectNameOrId(const SimObject* object)
     return String(name && *name ? name : object->getIdString());
 }
 } // namespace
-
-void CGameMap::setObjectVisibility(const char* objectName, bool visible)
-{
-    SimObject* object = Sim::lookupObject(objectName);
-    if (auto* sceneObject = dynamic_cast<SceneObject*>(object))
-        sceneObject->setRenderEnabled(visible);
-    else if (!dynamic_cast<SimGroup*>(object))
-        return;
-    visibilityRecord().findOrInsert(String(objectName))->value = visible;
-}
-
-bool CGameMap::getObjectVisibility(const char* objectName)
-{
-    const auto* node = visibilityRecord().find(String(objectName ? objectName : ""));
-    return node ? node->value : true;
-}
 
 // ---- Lifecycle ------------------------------------------------------------------------
 
@@ -155,6 +130,7 @@ void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floo
             tile.prefabCount[f] = 0;
         }
 
+    bindBuildingObjectGroups();
     (void)getPlayGui();
     registerGridObject();
 }
@@ -193,6 +169,7 @@ void CGameMap::Destroy()
     // The lists name tiles of the map that is gone.
     mExitTiles.clear();
     mSpawnTiles.clear();
+    objectRenderStates().clear();
     mCreated = false;
 }
 
@@ -608,14 +585,44 @@ void CGameMap::setFloorObjectsVisible(bool allFloors)
         setFloorObjectShown(object, allFloors || floor == controlled->getFloor());
 }
 
-GameBuilding* CGameMap::findBuildingAt(const Point3F& point) const
+GameBuilding* CGameMap::findBuildingAt(const Point3F& point, bool clientSide) const
 {
     for (GameBuilding* building : KrnRegistry::getTypedVec<GameBuilding>())
     {
+        if (!building->isProperlyAdded() || building->isClientObject() != clientSide)
+            continue;
         const Box3F& box = building->getWorldBox();
-        if (point.x >= box.minExtents.x && point.x <= box.maxExtents.x && point.y >= box.minExtents.y &&
-            point.y <= box.maxExtents.y && point.z >= box.minExtents.z && point.z <= box.maxExtents.z)
+        if (point.x >= box.minExtents.x && point.x < box.maxExtents.x && point.y >= box.minExtents.y &&
+            point.y < box.maxExtents.y && point.z >= box.minExtents.z && point.z < box.maxExtents.z &&
+            building->floorHolds(point, getFloorByHeight(point)))
             return building;
     }
     return nullptr;
+}
+
+void CGameMap::bindBuildingObjectGroups()
+{
+    SimObject* info = Sim::lookupObject("BuildingFloorsInfo");
+    if (!info)
+        return;
+    for (GameBuilding* building : KrnRegistry::getTypedVec<GameBuilding>())
+    {
+        const char* name = building->getName();
+        if (!building->isProperlyAdded() || !building->isServerObject() || !name || !*name)
+            continue;
+        const String interior = String(name) + "_InteriorObjects";
+        if (auto* group = dynamic_cast<BuildingObjects*>(info->findChildByPath(interior.c_str())))
+        {
+            building->setInteriorObjectsGroup(group);
+            building->markAllFloorsDirty();
+            building->updateInteriorObjects();
+        }
+        const String exterior = String(name) + "_ExteriorObjects";
+        if (auto* group = dynamic_cast<BuildingObjects*>(info->findChildByPath(exterior.c_str())))
+        {
+            building->setExteriorObjectsGroup(group);
+            building->markAllFloorsDirty();
+            building->updateExteriorObjects();
+        }
+    }
 }

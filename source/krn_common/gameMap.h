@@ -102,12 +102,36 @@ public:
     CGameMap(const CGameMap&) = delete;
     CGameMap& operator=(const CGameMap&) = delete;
 
+    /// Object names in natural order: blanks ignored, digit runs compared
+    /// as numbers, case counting.
+    struct NaturalNameLess
+    {
+        bool operator()(const String& a, const String& b) const;
+    };
+    using ObjectRenderStates = std::map<String, bool, NaturalNameLess>;
+
     /// Looks the name up as an object: a scene object has its rendering
     /// switched and the flag recorded under the name; a group only has the
     /// flag recorded; anything else is left alone.
     static void setObjectVisibility(const char* objectName, bool visible);
-    /// The recorded flag; true when none was recorded.
+    /// The recorded flag; false, with a warning, when none was recorded.
     static bool getObjectVisibility(const char* objectName);
+    /// Forgets the name's flag; nothing when none was recorded.
+    static void removeObjectRenderState(const char* objectName);
+    /// What scripts and the game controller recorded, emptied by Destroy.
+    static ObjectRenderStates& objectRenderStates();
+    /// The ids of the live server objects of the first listed class whose
+    /// name contains className, each followed by a blank; "" for none.
+    static String getMapObjIds(const char* className);
+    /// Hides every server building's roof meshes.
+    static void hideBuildingRoofs();
+    /// Writes the tile's heights and passable flags as warnings; nothing
+    /// off the map.
+    void dumpTile(std::int32_t x, std::int32_t y) const;
+    /// Blocks (by script) or frees every tile of the rectangle between two
+    /// corners, both included; the part off the map is reported once.
+    void setGroupPassability(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                             std::int32_t floor, bool passable);
 
     // ---- Lifecycle.
     /// Makes the location's tiles: from its grid file when one opens, else
@@ -295,8 +319,13 @@ public:
     /// The objects assigned to a floor, in assignment order.
     std::vector<GameBase*> getFloorObjects(std::int32_t floor) const;
 
-    /// The first registered building whose world box holds the point, or null.
-    GameBuilding* findBuildingAt(const Point3F& point) const;
+    /// The first listed building of the side, added to the simulation,
+    /// whose world box holds the point and whose floor collision holds it on
+    /// the floor its height gives; null when none does.
+    GameBuilding* findBuildingAt(const Point3F& point, bool clientSide = false) const;
+    /// Gives each named server building its interior and exterior object
+    /// groups from under the level's "BuildingFloorsInfo" and refreshes them.
+    void bindBuildingObjectGroups();
 
     /// The world height of the tiles' surface that the sight geometry uses
     /// where no floor height applies.

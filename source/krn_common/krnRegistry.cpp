@@ -15,6 +15,18 @@ KrnRegistry::Lists& KrnRegistry::lists()
     return table;
 }
 
+KrnRegistry::Mixins& KrnRegistry::mixins()
+{
+    static Mixins table;
+    return table;
+}
+
+KrnRegistryObject* KrnRegistry::mixinOf(const void* object)
+{
+    const auto found = mixins().find(object);
+    return found == mixins().end() ? nullptr : found->second;
+}
+
 namespace
 {
 /// The compiler's encoded type name decoded by its own run-time library.
@@ -88,8 +100,12 @@ void KrnRegistry::printStats()
 
 KrnRegistryObject::~KrnRegistryObject()
 {
-    if (mType)
-        KrnRegistry::remove(*mType, mObject);
+    if (!mType)
+        return;
+    KrnRegistry::remove(*mType, mObject);
+    const auto found = KrnRegistry::mixins().find(mObject);
+    if (found != KrnRegistry::mixins().end() && found->second == this)
+        KrnRegistry::mixins().erase(found);
 }
 
 void KrnRegistryObject::registerAs(const std::type_info& type, void* object)
@@ -99,4 +115,5 @@ void KrnRegistryObject::registerAs(const std::type_info& type, void* object)
     mType = &type;
     mObject = object;
     KrnRegistry::add(type, object);
+    KrnRegistry::mixins().emplace(object, this);
 }

@@ -17,6 +17,8 @@
 
 #include "core/util/str.h"
 
+class KrnRegistryObject;
+
 class KrnRegistry
 {
 public:
@@ -43,6 +45,9 @@ public:
     /// type name contains text (case-sensitive); empty, and no key made,
     /// when none does.
     static std::vector<void*> getVecByTypeName(const char* text);
+    /// The mix-in of a listed object, through which the object is reached
+    /// as another of its classes; null for a pointer not listed.
+    static KrnRegistryObject* mixinOf(const void* object);
     /// Logs a header and, for every key, its type name and list size.
     static void printStats();
 
@@ -51,7 +56,10 @@ public:
     static String typeName(const std::type_info& type);
 
 private:
+    friend class KrnRegistryObject;
     using Lists = std::map<std::type_index, std::vector<void*>>;
+    using Mixins = std::map<const void*, KrnRegistryObject*>;
+    static Mixins& mixins();
     /// Made on first use and destroyed at exit, after every object that was
     /// made later has gone.
     static Lists& lists();

@@ -116,9 +116,13 @@ void CCharacter::updateBuildingState(bool force)
     GameBuilding* const previous = mBuilding;
     if (gGameMap)
     {
+        // Raised above the floor the character stands on, so that the
+        // building's collision of that floor holds the point.
+        const float ground = gGameMap->isOnGrid(mTile.x, mTile.y, mTile.floor)
+                                 ? gGameMap->getFloorHeight(mTile.x, mTile.y, mTile.floor)
+                                 : gGameMap->getTileHeight();
         const Point3F centre(float(mTile.x - gGameMap->getWidth() / 2) + 0.5f,
-                             float(mTile.y - gGameMap->getHeight() / 2) + 0.5f,
-                             gGameMap->getTileHeight() + 0.5f);
+                             float(mTile.y - gGameMap->getHeight() / 2) + 0.5f, ground + 0.5f);
         mBuilding = gGameMap->findBuildingAt(centre);
     }
     else

@@ -10,6 +10,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "sightScene.h"
 #include "support/logCapture.h"
+#include "support/segmentBuilding.h"
 
 namespace
 {
@@ -23,7 +24,6 @@ protected:
         gGameMap->setGridSize(64, 64, 2);
         gGameMap->setRayCaster(false, &mScene);
         gGameMap->setRayCaster(true, &mScene);
-        mHouse.setObjBox(Box3F(8.0f, 8.0f, 0.0f, 12.0f, 12.0f, 6.0f));
         CGC::get()->mControlledCharId = 1;
     }
     ~CharacterMap() override
@@ -49,7 +49,8 @@ protected:
     }
 
     test::BoxSightScene mScene;
-    GameBuilding mHouse;
+    test::SegmentBuilding mHouseShape{Box3F(8.0f, 8.0f, 0.0f, 12.0f, 12.0f, 6.0f)};
+    GameBuilding& mHouse = *mHouseShape;
     std::vector<std::unique_ptr<test::SightBody>> mBodies;
 };
 
@@ -59,7 +60,7 @@ TEST_F(CharacterMap, ThePlayerEnteringAndLeavingABuilding)
                       "function onPcInBuildingStateChanged(%inside) { $changes = $changes @ %inside; }");
     CCharacter& pc = add(1, true);
     pc.setPos({40, 40, 1}, false);
-    EXPECT_EQ(pc.getMyBuilding(true), &mHouse);
+    EXPECT_EQ(pc.getMyBuilding(true), mHouseShape.get());
     EXPECT_TRUE(mHouse.isFloorDisplayActive());
     EXPECT_EQ(mHouse.getShownFloor(), 1);
 
@@ -141,9 +142,9 @@ TEST_F(CharacterMap, HostileUnitsAreShownWhenThePartySeesThem)
     unit->mHiddenByScript = false;
 
     // Inside a building seen from outside, the building must show its floor.
-    mHouse.setObjBox(Box3F(-1.0f, 3.0f, 0.0f, 1.0f, 5.0f, 6.0f));
+    mHouseShape.reshape(Box3F(-1.0f, 3.0f, 0.0f, 1.0f, 5.0f, 6.0f));
     hostile.updateBuildingState(true);
-    ASSERT_EQ(hostile.getMyBuilding(true), &mHouse);
+    ASSERT_EQ(hostile.getMyBuilding(true), mHouseShape.get());
     mHouse.hideFloors();
     hostile.updateUnitVisibility();
     EXPECT_FALSE(unit->isVisibleToPlayer());
