@@ -222,6 +222,7 @@ TEST_F(GameLanguageTest, LanguagesOutsideTheListAreRefused)
          "klingon", "Warning: GameLanguage::switchLanguage - language klingon is not in the supported list."},
         {"$localizationLanguages[0] = \"\";", "german",
          "Warning: GameLanguage::switchLanguage - no supported localization languages found."},
+        {"", "x);quit(", "Warning: GameLanguage::switchLanguage - language x);quit( is not in the supported list."},
         {"", "", nullptr},
     };
     for (const Case& c : cases)
