@@ -238,9 +238,11 @@ void GameLanguage::rememberFontTypes()
 void GameLanguage::reloadChangedFontTypes()
 {
     // Taken out first: a font load that runs script cannot change the walk.
-    std::map<SimObjectId, RememberedFontType> remembered;
-    remembered.swap(rememberedFontTypes());
-    for (auto& [id, record] : remembered)
+    std::vector<RememberedFontType> remembered;
+    for (auto& [id, record] : rememberedFontTypes())
+        remembered.push_back(std::move(record));
+    rememberedFontTypes().clear();
+    for (const RememberedFontType& record : remembered)
     {
         GuiControlProfile* profile = record.profile;
         if (!profile)
