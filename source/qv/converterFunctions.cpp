@@ -71,7 +71,8 @@ ConsoleFunction(statStrToID, std::int32_t, 2, 2, "(name)")
     return converter ? converter->statNameToStatID(argv[1].getText()) : -1;
 }
 
-ConsoleFunction(skillStrIdToSkillId, std::int32_t, 2, 2, "(name) The skill's id, ignoring case; -1 when unknown.")
+ConsoleFunction(skillStrIdToSkillId, std::int32_t, 2, 2,
+                "(name) The skill's id, ignoring case; -1 when unknown.")
 {
     const CConverter* converter = CConverter::get();
     return converter ? converter->skillNameToSkillID(argv[1].getText()) : -1;

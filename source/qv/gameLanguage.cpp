@@ -45,8 +45,8 @@ String withLanguage(const String& pattern, const String& language)
 String expandScriptFileName(const String& fileName)
 {
     const Con::RunningScript script = Con::getRunningScript();
-    const std::size_t size =
-        std::size_t(fileName.length()) + (script.name ? std::strlen(script.name) : 0) + Con::PathBufferSize + 1;
+    const std::size_t size = std::size_t(fileName.length()) + (script.name ? std::strlen(script.name) : 0) +
+                             Con::PathBufferSize + 1;
     std::vector<char> buffer(size, '\0');
     if (!Con::expandOldStyleScriptFilename(buffer.data(), std::uint32_t(size), fileName.c_str(), script))
         return String();
@@ -175,7 +175,8 @@ bool GameLanguage::switchLanguage(const String& language)
     std::vector<String> supported;
     for (std::int32_t index = 0; index < MaxSupportedLanguages; ++index)
     {
-        const String entryName = String::format("%s%d", GameScript::name(GameScript::LocalizationLanguages), index);
+        const String entryName =
+            String::format("%s%d", GameScript::name(GameScript::LocalizationLanguages), index);
         const char* entry = Con::getVariableText(entryName.c_str());
         if (String::isEmpty(entry))
             break;

@@ -35,7 +35,10 @@ public:
     /// Remembered files are matched and ordered ignoring case.
     struct NoCaseLess
     {
-        bool operator()(const String& a, const String& b) const { return a.compare(b, 0, String::NoCase) < 0; }
+        bool operator()(const String& a, const String& b) const
+        {
+            return a.compare(b, 0, String::NoCase) < 0;
+        }
     };
 
     // ---- Language and localised files ------------------------------------------

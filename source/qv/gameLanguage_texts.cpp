@@ -115,7 +115,8 @@ bool GameLanguage::loadItemsText(Stream& stream, bool clear)
         if (!id)
             continue;
         ItemText texts;
-        for (const TiXmlElement* child = entry->FirstChildElement(); child; child = child->NextSiblingElement())
+        for (const TiXmlElement* child = entry->FirstChildElement(); child;
+             child = child->NextSiblingElement())
         {
             const char* childName = child->Value() ? child->Value() : "";
             if (strcasecmp(childName, "Name") == 0)

@@ -177,11 +177,16 @@ TEST(Converter, StatAndSkillNamesConvertIgnoringCase)
         const char* result;
     };
     const Case cases[] = {
-        {"statStrToID", "STR", "0"},          {"statStrToID", "cha", "5"},
-        {"statStrToID", "luck", "-1"},        {"skillStrIdToSkillId", "Critical_Strike", "10"},
-        {"skillStrIdToSkillId", "dagger", "0"}, {"skillStrIdToSkillId", "ALCHEMY", "12"},
-        {"skillStrIdToSkillId", "magic", "-1"}, {"statIDToString", "-1", ""},
-        {"statIDToString", "6", ""},           {"statIDToString", "3", "per"},
+        {"statStrToID", "STR", "0"},
+        {"statStrToID", "cha", "5"},
+        {"statStrToID", "luck", "-1"},
+        {"skillStrIdToSkillId", "Critical_Strike", "10"},
+        {"skillStrIdToSkillId", "dagger", "0"},
+        {"skillStrIdToSkillId", "ALCHEMY", "12"},
+        {"skillStrIdToSkillId", "magic", "-1"},
+        {"statIDToString", "-1", ""},
+        {"statIDToString", "6", ""},
+        {"statIDToString", "3", "per"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(test::call({c.function, c.argument}), c.result) << c.function << "(" << c.argument << ")";

@@ -80,8 +80,8 @@ TEST_F(GameLanguageTest, LocalizedExecTriesTheLanguageThenEnglishThenThePlainFil
         test::LogCapture log;
         EXPECT_TRUE(mLanguage.execLocalizedFile("gui/x.*.gui", true, "", true)) << c.language;
         EXPECT_EQ(ranFiles(log), std::vector<std::string>{c.ran}) << c.language;
-        EXPECT_EQ(rememberedKeys(), c.remembered ? std::vector<std::string>{"gui/x.*.gui"}
-                                                 : std::vector<std::string>{})
+        EXPECT_EQ(rememberedKeys(),
+                  c.remembered ? std::vector<std::string>{"gui/x.*.gui"} : std::vector<std::string>{})
             << c.language;
     }
 }
@@ -103,7 +103,8 @@ TEST_F(GameLanguageTest, AMissingFileIsReportedOnlyWhenAsked)
     {
         test::LogCapture log;
         EXPECT_FALSE(mLanguage.execLocalizedFile("gui/none.*.gui", true, "", true));
-        EXPECT_TRUE(log.contains("Warning: GameLanguage::execLocalizedFile - file \"gui/none.*.gui\" not found."));
+        EXPECT_TRUE(
+            log.contains("Warning: GameLanguage::execLocalizedFile - file \"gui/none.*.gui\" not found."));
     }
     test::LogCapture log;
     EXPECT_FALSE(mLanguage.execLocalizedFile("gui/none.*.gui", true, "", false));
@@ -214,7 +215,8 @@ TEST_F(GameLanguageTest, LanguagesOutsideTheListAreRefused)
         const char* warning;
     };
     const Case cases[] = {
-        {"", "french", "Warning: GameLanguage::switchLanguage - language french is not in the supported list."},
+        {"", "french",
+         "Warning: GameLanguage::switchLanguage - language french is not in the supported list."},
         {"$localizationLanguages[2] = \"\"; $localizationLanguages[3] = \"french\";", "french",
          "Warning: GameLanguage::switchLanguage - language french is not in the supported list."},
         {"for (%i = 0; %i < 255; %i++) $localizationLanguages[%i] = \"l\" @ %i;"
@@ -222,7 +224,8 @@ TEST_F(GameLanguageTest, LanguagesOutsideTheListAreRefused)
          "klingon", "Warning: GameLanguage::switchLanguage - language klingon is not in the supported list."},
         {"$localizationLanguages[0] = \"\";", "german",
          "Warning: GameLanguage::switchLanguage - no supported localization languages found."},
-        {"", "x);quit(", "Warning: GameLanguage::switchLanguage - language x);quit( is not in the supported list."},
+        {"", "x);quit(",
+         "Warning: GameLanguage::switchLanguage - language x);quit( is not in the supported list."},
         {"", "", nullptr},
     };
     for (const Case& c : cases)
@@ -269,7 +272,8 @@ TEST_F(GameLanguageTest, RememberedFilesRunAgainInCaseInsensitiveOrder)
 
     test::LogCapture log;
     ASSERT_TRUE(mLanguage.switchLanguage("english"));
-    EXPECT_EQ(ranFiles(log), (std::vector<std::string>{"gui/a.english.gui", "gui/B.english.gui", "gui/c.gui"}));
+    EXPECT_EQ(ranFiles(log),
+              (std::vector<std::string>{"gui/a.english.gui", "gui/B.english.gui", "gui/c.gui"}));
     // The file found in neither language is forgotten.
     EXPECT_EQ(rememberedKeys(), (std::vector<std::string>{"gui/a.*.gui", "gui/B.*.gui"}));
 }

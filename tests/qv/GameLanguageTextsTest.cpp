@@ -63,8 +63,8 @@ TEST_F(GameLanguageTexts, CollectionNamesIgnoreWhiteSpaceButNotCase)
     EXPECT_EQ(collection("SkillNames"), std::vector<std::string>{"dagger"});
     test::LogCapture log;
     EXPECT_TRUE(collection("skill names").empty());
-    EXPECT_TRUE(
-        log.contains("Warning: GameLanguage::getStringCollection - string collection skill names not found."));
+    EXPECT_TRUE(log.contains(
+        "Warning: GameLanguage::getStringCollection - string collection skill names not found."));
 }
 
 TEST_F(GameLanguageTexts, BadCollectionArgumentsStoreNothing)
@@ -176,11 +176,13 @@ TEST_F(GameLanguageTexts, EachRegisteredFileFallsBackToEnglish)
     std::vector<std::string> lines;
     for (const test::LoggedLine& line : log.lines())
         lines.push_back(line.text);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Warning: GameLanguage::LoadLocalizableText - couldn't load items text for language german.",
-                         "Warning: GameLanguage::LoadLocalizableText - couldn't load items text for language german.",
-                         "Warning: GameLanguage::LoadLocalizableText - couldn't load items text even for English.",
-                     }));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "Warning: GameLanguage::LoadLocalizableText - couldn't load items text for language german.",
+            "Warning: GameLanguage::LoadLocalizableText - couldn't load items text for language german.",
+            "Warning: GameLanguage::LoadLocalizableText - couldn't load items text even for English.",
+        }));
     // The files are merged, a later one winning the ids it shares; the
     // first one loaded cleared the texts of the language before.
     EXPECT_EQ(textsText(mLanguage.getItemName(1)), "Sword");
@@ -206,7 +208,8 @@ TEST_F(GameLanguageTexts, AFirstFileMissingInBothLanguagesKeepsTheOldTexts)
     mLanguage.mLanguage = "";
     log.clear();
     mLanguage.LoadLocalizableText();
-    EXPECT_TRUE(log.contains("Warning: GameLanguage::LoadLocalizableText - couldn't load items text for language ."));
+    EXPECT_TRUE(
+        log.contains("Warning: GameLanguage::LoadLocalizableText - couldn't load items text for language ."));
     EXPECT_EQ(textsText(mLanguage.getItemName(2)), "Shield");
 }
 } // namespace
