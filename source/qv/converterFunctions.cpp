@@ -58,17 +58,24 @@ ConsoleFunction(clearConditionalVars, void, 1, 1, "()")
         converter->clearConditionalTextVariables();
 }
 
-ConsoleFunction(statIDToString, const char*, 1, 2, "([id])")
+ConsoleFunction(statIDToString, const char*, 2, 2, "(id) The stat's name; empty outside 0 to 5.")
 {
     const CConverter* converter = CConverter::get();
-    const std::int32_t id = argc > 1 ? static_cast<std::int32_t>(argv[1].getInt()) : 0;
-    return EngineAPI::storeScriptResult(String(converter ? converter->statIDToStatName(id) : ""));
+    return EngineAPI::storeScriptResult(
+        String(converter ? converter->statIDToStatName(static_cast<std::int32_t>(argv[1].getInt())) : ""));
 }
 
 ConsoleFunction(statStrToID, std::int32_t, 2, 2, "(name)")
 {
     const CConverter* converter = CConverter::get();
     return converter ? converter->statNameToStatID(argv[1].getText()) : -1;
+}
+
+ConsoleFunction(skillStrIdToSkillId, std::int32_t, 2, 2,
+                "(name) The skill's id, ignoring case; -1 when unknown.")
+{
+    const CConverter* converter = CConverter::get();
+    return converter ? converter->skillNameToSkillID(argv[1].getText()) : -1;
 }
 
 ConsoleFunction(replaceCharVariables, const char*, 2, 2, "(text)")

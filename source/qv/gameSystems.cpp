@@ -193,35 +193,6 @@ const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_
     return nullptr;
 }
 
-const GameLanguage::StringCollection& GameLanguage::getStringCollection(const String& name) const
-{
-    static const StringCollection empty;
-    const auto found = mStringCollections.find(name);
-    if (found != mStringCollections.end())
-        return found->second;
-    CIO::warning("%s - string collection %s not found.", "GameLanguage::getStringCollection", name.c_str());
-    return empty;
-}
-
-String GameLanguage::getCollectionString(const String& collection, std::int32_t index) const
-{
-    const StringCollection& found = getStringCollection(collection);
-    return index >= 0 && std::size_t(index) < found.entries.size() ? found.entries[std::size_t(index)]
-                                                                   : String();
-}
-
-String GameLanguage::getItemName(std::int32_t id) const
-{
-    const auto found = mItemTexts.find(id);
-    return found != mItemTexts.end() ? found->second.name : String();
-}
-
-String GameLanguage::getItemDescription(std::int32_t id) const
-{
-    const auto found = mItemTexts.find(id);
-    return found != mItemTexts.end() ? found->second.desc : String();
-}
-
 CCharacterCommon* CGC::getCharacter(std::int32_t id, std::int32_t minLiveness) const
 {
     for (CCharacterCommon* character : mCharacters)

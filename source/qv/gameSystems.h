@@ -23,6 +23,7 @@
 #include "qv/audioSystem.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
+#include "qv/gameLanguage.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/moveOptions.h"
@@ -160,31 +161,6 @@ public:
 private:
     std::int32_t mWidth = 0;
     std::int32_t mHeight = 0;
-};
-/// The current language's texts: named string collections and the name and
-/// description of each item id. Missing texts are empty.
-class GameLanguage : public PublishedManager<GameLanguage>
-{
-public:
-    struct StringCollection
-    {
-        std::vector<String> entries;
-    };
-    struct ItemText
-    {
-        String name;
-        String desc;
-    };
-
-    /// The named collection, or an empty one with a warning.
-    const StringCollection& getStringCollection(const String& name) const;
-    /// The entry, or the empty text outside the collection.
-    String getCollectionString(const String& collection, std::int32_t index) const;
-    String getItemName(std::int32_t id) const;
-    String getItemDescription(std::int32_t id) const;
-
-    std::map<std::int32_t, ItemText> mItemTexts;
-    std::map<String, StringCollection> mStringCollections;
 };
 /// The game's converter: the fixed stat, skill and metal names and the
 /// appearance types that start with "none".

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "../console/simTestSupport.h"
+#include "../krn_common/testCharacter.h"
 #include "console/runtime/consoleEval.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
@@ -104,13 +105,95 @@ TEST(Converter, ScriptFunctionsFillAndReadTheTables)
 
     EXPECT_EQ(run("return statStrToID(\"CON\");"), "2");
     EXPECT_EQ(run("return statStrToID(\"luck\");"), "-1");
-    EXPECT_EQ(run("return statIDToString();"), "str");
+    EXPECT_EQ(run("return statIDToString(0);"), "str");
     EXPECT_EQ(run("return statIDToString(5);"), "cha");
     EXPECT_EQ(run("return statIDToString(6);"), "");
 
     test::LogCapture log;
     EXPECT_EQ(run("return replaceCharVariables(\"<pc_name>\");"), "");
     EXPECT_TRUE(log.contains("Warning: CConverterCommon::replaceCharTextVariables - PC not found."));
+}
+
+/// A player character of either gender.
+class GenderedCharacter : public test::TestCharacter
+{
+public:
+    std::int32_t getGender() const override { return mGender; }
+    std::int32_t mGender = 1;
+};
+
+TEST(Converter, TextVariablesFollowThePlayerCharacter)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    CGameSystems systems;
+    GenderedCharacter pc;
+    pc.setName("Mira");
+    pc.setPC(true);
+    CGC::get()->mCharacters.push_back(&pc);
+    run("addGenderVar(\"<heshe>\", \"he\", \"she\"); addGenderVar(\"<heshe>\", \"HE\", \"SHE\");");
+    struct Case
+    {
+        std::int32_t gender;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {1, "<pc_name>, <charname><nl>", "Mira, Mira\n"},
+        {1, "<NL><Pc_Name>", "<NL><Pc_Name>"},
+        {1, "plain", "plain"},
+        // The first registration decides; the second finds nothing left.
+        {1, "<heshe> went", "he went"},
+        {2, "<heshe> went", "she went"},
+    };
+    for (const Case& c : cases)
+    {
+        pc.mGender = c.gender;
+        EXPECT_EQ(test::call({"replaceCharVariables", c.in}), c.out) << c.in;
+    }
+    // Every condition runs on every call, used or not.
+    run("function langCondition(%result) { $condRuns++; return %result; }"
+        "$condRuns = 0; addConditionalVar(\"<if>\", \"langCondition(1)\", \"yes\", \"no\");"
+        "addConditionalVar(\"<unused>\", \"langCondition(0)\", \"a\", \"b\");");
+    EXPECT_EQ(test::call({"replaceConditionalVariables", "<if>/<unused>/<if>"}), "yes/b/yes");
+    EXPECT_EQ(test::call({"replaceConditionalVariables", "none"}), "none");
+    EXPECT_STREQ(Con::getVariableText("$condRuns"), "4");
+
+    CGC::get()->mCharacters.clear();
+    test::LogCapture log;
+    EXPECT_EQ(test::call({"replaceCharVariables", "plain"}), "");
+    EXPECT_TRUE(log.contains("Warning: CConverterCommon::replaceCharTextVariables - PC not found."));
+}
+
+TEST(Converter, StatAndSkillNamesConvertIgnoringCase)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    CConverter converter;
+    struct Case
+    {
+        const char* function;
+        const char* argument;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"statStrToID", "STR", "0"},
+        {"statStrToID", "cha", "5"},
+        {"statStrToID", "luck", "-1"},
+        {"skillStrIdToSkillId", "Critical_Strike", "10"},
+        {"skillStrIdToSkillId", "dagger", "0"},
+        {"skillStrIdToSkillId", "ALCHEMY", "12"},
+        {"skillStrIdToSkillId", "magic", "-1"},
+        {"statIDToString", "-1", ""},
+        {"statIDToString", "6", ""},
+        {"statIDToString", "3", "per"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(test::call({c.function, c.argument}), c.result) << c.function << "(" << c.argument << ")";
+    // The id is required.
+    test::LogCapture log;
+    EXPECT_EQ(run("return statIDToString();"), "");
+    EXPECT_FALSE(log.lines().empty());
 }
 
 TEST(Converter, ScriptFunctionsWithoutAConverterAnswerTheirFallbacks)

@@ -13,6 +13,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/character/characterData.h"
+#include "qv/gameScriptContract.h"
 #include "qv/gameSystems.h"
 
 namespace
@@ -143,7 +144,8 @@ void CCharacter::waitTurn()
         controller->mCombatTurn.start();
     }
     mCombatState.waitedThisTurn = true;
-    Con::evaluateText("updateButtons(true);");
+    const char* buttons[] = {GameScript::name(GameScript::UpdateButtons), "1"};
+    (void)Con::executeFunctionTexts(2, buttons);
 }
 
 ConsoleFunction(reportHitpoints, void, 1, 1, "")

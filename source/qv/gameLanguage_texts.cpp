@@ -1,0 +1,195 @@
+// The language's string collections and per-language item texts, with
+// their script functions.
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleVariables.h"
+#include "core/stream/fileStream.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/modulePath.h"
+#include "krn_common/streamExtensions.h"
+#include "qv/gameLanguage.h"
+
+namespace
+{
+/// An item id as a 32-bit strtol reads it: leading blanks and a sign, the
+/// digits up to the first other character, 0 without any; out of range
+/// saturates, so a long id never wraps onto another item.
+std::int32_t readItemId(const char* text)
+{
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return std::int32_t(value);
+}
+
+/// The element's text when its first child is text (CDATA included);
+/// otherwise nothing is taken.
+bool readElementText(const TiXmlElement& element, String& out)
+{
+    const TiXmlNode* first = element.FirstChild();
+    const TiXmlText* text = first ? first->ToText() : nullptr;
+    if (!text)
+        return false;
+    out = String(text->Value() ? text->Value() : "");
+    return true;
+}
+} // namespace
+
+// ---- String collections ----------------------------------------------------------
+
+void GameLanguage::loadStringCollection(const String& name, const char* prefix)
+{
+    static const char* const Origin = "GameLanguage::loadStringCollection";
+    if (name.isEmpty() || !prefix)
+    {
+        CIO::warning("%s - invalid parameters.", Origin);
+        return;
+    }
+    // Read by name: a prefix from script is never run as script.
+    StringCollection collected;
+    for (std::uint32_t index = 0;; ++index)
+    {
+        const String variable = String::format("$%s%u", prefix, index);
+        const char* text = Con::getVariableText(variable.c_str());
+        if (String::isEmpty(text))
+            break;
+        collected.entries.emplace_back(text);
+    }
+    if (collected.entries.empty())
+    {
+        CIO::warning("%s - string collection %s is empty.", Origin, name.c_str());
+        return;
+    }
+    mStringCollections[name] = std::move(collected);
+}
+
+const GameLanguage::StringCollection& GameLanguage::getStringCollection(const String& name) const
+{
+    static const StringCollection empty;
+    const auto found = mStringCollections.find(name);
+    if (found != mStringCollections.end())
+        return found->second;
+    CIO::warning("%s - string collection %s not found.", "GameLanguage::getStringCollection", name.c_str());
+    return empty;
+}
+
+String GameLanguage::getCollectionString(const String& collection, std::int32_t index) const
+{
+    const StringCollection& found = getStringCollection(collection);
+    return index >= 0 && std::size_t(index) < found.entries.size() ? found.entries[std::size_t(index)]
+                                                                   : String();
+}
+
+// ---- Item texts ----------------------------------------------------------------------
+
+bool GameLanguage::loadItemsText(const String& path, bool clear)
+{
+    FileStream stream;
+    if (!stream.open(path, Quenor::FS::AccessMode::Read))
+        return false;
+    const bool loaded = loadItemsText(stream, clear);
+    (void)stream.close();
+    return loaded;
+}
+
+bool GameLanguage::loadItemsText(Stream& stream, bool clear)
+{
+    StreamEx::TiXmlStreamDocument document;
+    if (!document.loadStream(stream))
+        return false;
+    const TiXmlElement* root = document.FirstChildElement();
+    if (!root || !root->Value() || strcasecmp(root->Value(), "Language") != 0)
+        return false;
+    if (clear)
+        mItemTexts.clear();
+    for (const TiXmlElement* entry = root->FirstChildElement(); entry; entry = entry->NextSiblingElement())
+    {
+        const char* id = entry->Attribute("ID");
+        if (!id)
+            continue;
+        ItemText texts;
+        for (const TiXmlElement* child = entry->FirstChildElement(); child;
+             child = child->NextSiblingElement())
+        {
+            const char* childName = child->Value() ? child->Value() : "";
+            if (strcasecmp(childName, "Name") == 0)
+                (void)readElementText(*child, texts.name);
+            else if (strcasecmp(childName, "Desc") == 0)
+                (void)readElementText(*child, texts.desc);
+        }
+        mItemTexts[readItemId(id)] = std::move(texts);
+    }
+    return true;
+}
+
+void GameLanguage::LoadLocalizableText()
+{
+    static const char* const Origin = "GameLanguage::LoadLocalizableText";
+    bool clear = true;
+    // By index: a load runs no script, but the list must not move under it.
+    for (std::size_t i = 0; i < mItemsTextFiles.size(); ++i)
+    {
+        const String pattern = mItemsTextFiles[i];
+        String own = pattern;
+        if (!loadItemsText(own.replace(String("*"), mLanguage), clear))
+        {
+            CIO::warning("%s - couldn't load items text for language %s.", Origin, mLanguage.c_str());
+            String english = pattern;
+            if (!mLanguage.equal(String("english"), String::NoCase) &&
+                !loadItemsText(english.replace(String("*"), String("english")), clear))
+                CIO::warning("%s - couldn't load items text even for English.", Origin);
+        }
+        clear = false;
+    }
+}
+
+void GameLanguage::addItemsTextFile(const String& pattern)
+{
+    for (const String& known : mItemsTextFiles)
+        if (known == pattern)
+            return;
+    mItemsTextFiles.push_back(pattern);
+}
+
+String GameLanguage::getItemName(std::int32_t id) const
+{
+    const auto found = mItemTexts.find(id);
+    return found != mItemTexts.end() ? found->second.name : String();
+}
+
+String GameLanguage::getItemDescription(std::int32_t id) const
+{
+    const auto found = mItemTexts.find(id);
+    return found != mItemTexts.end() ? found->second.desc : String();
+}
+
+// ---- Script functions ---------------------------------------------------------------
+
+ConsoleFunction(loadStringCollection, void, 3, 3,
+                "(name, prefix) Collects $<prefix>0, $<prefix>1, ... up to the first empty one as the named "
+                "string collection.")
+{
+    if (GameLanguage* language = GameLanguage::get())
+        language->loadStringCollection(String(argv[1].getText()), argv[2].getText() ? argv[2].getText() : "");
+}
+
+ConsoleFunction(addLocalizableItemText, void, 2, 2,
+                "(fileName) Registers an item-text file, '*' standing for the language, relative to the "
+                "module being loaded.")
+{
+    if (GameLanguage* language = GameLanguage::get())
+        language->addItemsTextFile(Game::currentModulePath(argv[1].getText()));
+}
+
+ConsoleFunction(LoadLocalizableText, void, 1, 1, "() Reloads the item texts in the current language.")
+{
+    if (GameLanguage* language = GameLanguage::get())
+        language->LoadLocalizableText();
+}
