@@ -5,6 +5,7 @@
 #include "../console/simTestSupport.h"
 #include "../krn_common/testCharacter.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "qv/gameSystems.h"
 #include "support/logCapture.h"
 
