@@ -194,9 +194,10 @@ CCharacter* CharMarker::construct()
         floor = i;
     }
     CGC* controller = CGC::get();
+    // An empty name is none: the character keeps its database name.
+    const char* name = mCharName.isEmpty() ? nullptr : mCharName.c_str();
     CCharacter* character =
-        controller ? controller->createCharacter(mCharName.c_str(), mDbId, mGameId, tile.x, tile.y, floor)
-                   : nullptr;
+        controller ? controller->createCharacter(name, mDbId, mGameId, tile.x, tile.y, floor) : nullptr;
     if (!character)
         return nullptr;
     RTSUnit* unit = character->getServerUnit(false);

@@ -1,16 +1,18 @@
 // Map doors on a local client and server pair: the tiles each list holds,
 // parsing the tile texts, the lock, state blocks re-applied on the client,
 // sight points from hit boxes, and the lock, trap and sound values of the
-// game's door.
+// game's door; the same updates over the game connection on 127.0.0.1.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "console/sim/simGroup.h"
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/mapObjectGame.h"
+#include "qnr/gamebase/loopbackGame.h"
 #include "qnr/shapes/shapeBase.h"
 
 namespace
@@ -309,4 +311,72 @@ TEST_F(MapDoorGame, DoorsAreListedAsMapDoorsWhateverTheirClass)
     EXPECT_EQ(server->getGameType(), MapDoor::DoorObjectKind);
     EXPECT_NE(server->getTypeMask() & MapDoor::InteractiveObjectType, 0u);
     EXPECT_EQ(KrnRegistry::getOrCreateVec(typeid(MapDoorQel)).size(), 0u);
+}
+
+namespace
+{
+/// A door's server and its ghost over the game connection on 127.0.0.1:
+/// the ghost has no server copy in its reach.
+class MapDoorLoopback : public test::MapObjectGame
+{
+protected:
+    MapDoorLoopback() : MapObjectGame("mapdoorloopback")
+    {
+        Con::evaluateText("function GameConnection::onConnectRequest(%this, %address) { return \"\"; }");
+        mData = datablock<MapDoorQelData>("MapDoorLoopbackData");
+    }
+    ~MapDoorLoopback() override
+    {
+        if (SimObject* client = mClient.getPointer())
+            client->deleteObject();
+    }
+
+    test::LoopbackGame mLoop;
+    WeakRefPtr<GameConnection> mClient;
+    MapDoorQelData* mData = nullptr;
+};
+} // namespace
+
+TEST_F(MapDoorLoopback, AGhostReceivesTheDoorAndWritesIntoNoServerCopy)
+{
+    ASSERT_TRUE(mLoop.opened());
+    Con::setVariableText("$loopOpened", "0");
+    MapDoorQel* server = place<MapDoorQel>("LoopDoor", mData, Point3F(0.5f, 0.5f, 0.0f),
+                                           {{"tiles", "1,1,0;"},
+                                            {"tilesOpenState", "2,2,0;"},
+                                            {"onOpenScript", "$loopOpened++;"},
+                                            {"onCloseScript", "$loopClosed++;"},
+                                            {"keyId", "77"}});
+    mClient = mLoop.startClient();
+    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
+    ASSERT_NE(clients, nullptr);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
+    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    ASSERT_NE(toClient, nullptr);
+    toClient->activateGhosting();
+    mLoop.setSendPackets(true);
+    const auto ghost = [&]() -> MapDoorQel*
+    {
+        const std::int32_t index = toClient->getGhostIndexOf(server);
+        return index < 0 ? nullptr : dynamic_cast<MapDoorQel*>(mClient->localGhostAt(index));
+    };
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost() != nullptr && ghost()->mKeyId == 77; }));
+    MapDoorQel* remote = ghost();
+    EXPECT_EQ(remote->getServerObject(), nullptr);
+    EXPECT_STREQ(remote->mTiles.c_str(), "1,1,0;");
+    EXPECT_STREQ(remote->mTilesOpenState.c_str(), "2,2,0;");
+    EXPECT_STREQ(remote->mOnOpenScript.c_str(), "$loopOpened++;");
+    EXPECT_STREQ(remote->mOnCloseScript.c_str(), "$loopClosed++;");
+
+    Con::evaluateText("LoopDoor.open(); LoopDoor.lock();");
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->isOpen() && remote->mDoorLocked; }));
+    EXPECT_EQ(gGameMap->getOccupant(2, 2, 0).type, CGameMap::OccupantDoor) << "the ghost applies the state";
+    EXPECT_STREQ(Con::getVariableText("$loopOpened"), "0") << "text from a remote peer is never run";
+
+    // Changes made on the ghost stay on the ghost.
+    remote->setDoorLocked(false);
+    remote->close();
+    EXPECT_TRUE(server->mDoorLocked);
+    EXPECT_TRUE(server->isOpen());
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
