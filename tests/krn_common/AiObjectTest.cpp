@@ -87,3 +87,12 @@ TEST_F(AiObjectGame, TheGamesObjectsAreListedAsAiObjectsAndNameTheirKind)
     EXPECT_EQ(KrnRegistry::getTypedVec<AiObject>().back(), well);
     EXPECT_EQ(KrnRegistry::getOrCreateVec(typeid(AiObjectQel)).size(), 0u);
 }
+
+TEST_F(AiObjectGame, TheGamesKindOfObjectRaisesItsDatablocksCallbackTwice)
+{
+    Con::evaluateText("function AiCallbackData::onNewDataBlock(%data, %object) { $aiCallbacks++; }");
+    Con::setVariableText("$aiCallbacks", "0");
+    AiObjectQelData* data = points("AiCallbackData", {});
+    place<AiObjectQel>(nullptr, data, Point3F(0.5f, 0.5f, 0.0f));
+    EXPECT_STREQ(Con::getVariableText("$aiCallbacks"), "2");
+}

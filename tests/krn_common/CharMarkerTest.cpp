@@ -212,3 +212,27 @@ TEST_F(CharMarkerGame, CreateByCharMarkerSpawnsByNameAndKeepsOnePlayerCharacter)
     CGC::get()->setPC(44);
     EXPECT_TRUE(log.contains("Warning: CGC::setPC() - living character with such ID wasn't found: 44"));
 }
+
+TEST_F(CharMarkerGame, TheMarkersHeightChoosesTheFloor)
+{
+    gGameMap->Create(10, 10, 3);
+    gGameMap->fillPassable(0, true);
+    gGameMap->fillPassable(1, true);
+    gGameMap->setFloorHeight(5, 5, 1, 3.0f);
+    gGameMap->setFloorHeight(5, 5, 2, 6.0f);
+    const struct
+    {
+        float z;
+        std::int32_t floor;
+    } cases[] = {{4.0f, 1}, {1.0f, 0}, {3.0f, 1}, {7.0f, 2}};
+    std::int32_t gameId = 20;
+    for (const auto& c : cases)
+    {
+        const std::string id = std::to_string(gameId++);
+        CharMarker* made = marker(nullptr, Point3F(0.5f, 0.5f, c.z), {{"dbID", "3"}, {"gameID", id.c_str()}});
+        CCharacter* character = made->construct();
+        ASSERT_NE(character, nullptr) << c.z;
+        EXPECT_EQ(character->getGridPos().floor, c.floor) << c.z;
+        character->removeFromMap(false);
+    }
+}

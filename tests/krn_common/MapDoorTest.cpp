@@ -380,3 +380,29 @@ TEST_F(MapDoorLoopback, AGhostReceivesTheDoorAndWritesIntoNoServerCopy)
     EXPECT_TRUE(server->isOpen());
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
+
+TEST_F(MapDoorGame, TheEndOfAnOpeningRefreshesTheControlledCharacterOnce)
+{
+    MapDoorQel* server = door("EndDoor", "1,1,0;", "2,2,0;");
+    connect();
+    MapDoorQel* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    test::LogCapture log;
+    Con::evaluateText("EndDoor.open();");
+    const std::string warning = "Warning: MapDoorQel::advanceThreads - controlled char is not found.";
+    const auto warnings = [&]
+    {
+        std::int32_t count = 0;
+        for (const test::LoggedLine& line : log.lines())
+            count += line.text == warning ? 1 : 0;
+        return count;
+    };
+    pump(1);
+    EXPECT_FALSE(ghost->getScriptThread(0).atEnd) << "the opening plays";
+    for (std::int32_t step = 0; step < 40 && !ghost->getScriptThread(0).atEnd; ++step)
+        pump(1);
+    EXPECT_TRUE(ghost->getScriptThread(0).atEnd);
+    EXPECT_EQ(warnings(), 1) << "no controlled character when the 0.75 s sequence ended";
+    pump(10);
+    EXPECT_EQ(warnings(), 1) << "a sequence already at its end refreshes nothing";
+}
