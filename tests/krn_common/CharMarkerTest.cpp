@@ -26,7 +26,7 @@ protected:
         mUnitData =
             mBodies.define(mFolder, "unit.dts", test::unitShapeBytes("Body", {}), "CharMarkerUnitData");
         CConverter::get()->addCreatureType(0, "Human", "CharMarkerUnitData");
-        mFolder.write("chars.dat", test::characterDatabaseBytes({{3, "Mira"}, {4, "Tam"}}));
+        mFolder.write("chars.dat", test::namedCharacterDatabaseBytes({{3, "Mira"}, {4, "Tam"}}));
         CCharacterCommon::characterDbPaths() = {String(mFolder.path("chars.dat").c_str())};
         mData = datablock<CharMarkerData>("CharMarkerGameData", false);
     }

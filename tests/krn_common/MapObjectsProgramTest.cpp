@@ -19,7 +19,7 @@ TEST(MapObjectsProgram, AScriptUsesADoorByNameAndSpawnsAMarkersCharacter)
     const fs::path folder = test::freshFolder("vorlith_map_objects");
     const fs::path scripts = folder / "scripts";
     ASSERT_TRUE(test::writeSampleShapeFile((scripts / "art/body.dts").string()));
-    const std::string database = test::characterDatabaseBytes({{3, "Mira"}});
+    const std::string database = test::namedCharacterDatabaseBytes({{3, "Mira"}});
     ASSERT_FALSE(database.empty());
     {
         std::ofstream out(scripts / "chars.dat", std::ios::binary);

@@ -1,9 +1,10 @@
-// The bytes of a character database file holding one record per name: its
-// header (layout version and record count), the index of database ids and
-// offsets, then each character's base record as the game writes it.
+// The bytes of a character database file: its header (layout version and
+// record count), the index of database ids and offsets, then each
+// character's base record as the game writes it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,9 +14,10 @@
 
 namespace test
 {
-/// Records of living characters of creature type 0, named as given, under
-/// the database ids given.
-inline std::string characterDatabaseBytes(const std::vector<std::pair<std::int32_t, const char*>>& characters)
+/// The characters' records under the database ids given; empty when a
+/// record cannot be written.
+inline std::string
+characterDatabaseBytes(const std::vector<std::pair<std::int32_t, const CCharacter*>>& characters)
 {
     const auto put32 = [](std::string& bytes, std::int32_t value)
     {
@@ -23,13 +25,10 @@ inline std::string characterDatabaseBytes(const std::vector<std::pair<std::int32
             bytes.push_back(char((std::uint32_t(value) >> shift) & 0xFF));
     };
     std::vector<std::string> records;
-    for (const auto& [dbId, name] : characters)
+    for (const auto& entry : characters)
     {
-        CCharacter character;
-        character.setName(name);
-        character.setDbId(dbId);
         MemStream stream(4096);
-        if (!character.saveBaseToDB(stream))
+        if (!entry.second->saveBaseToDB(stream))
             return std::string();
         records.emplace_back(reinterpret_cast<const char*>(stream.getBuffer()), stream.getPosition());
     }
@@ -46,5 +45,20 @@ inline std::string characterDatabaseBytes(const std::vector<std::pair<std::int32
     for (const std::string& record : records)
         bytes += record;
     return bytes;
+}
+
+/// Living characters of creature type 0 with the names given.
+inline std::string namedCharacterDatabaseBytes(const std::vector<std::pair<std::int32_t, const char*>>& named)
+{
+    std::vector<std::unique_ptr<CCharacter>> made;
+    std::vector<std::pair<std::int32_t, const CCharacter*>> characters;
+    for (const auto& [dbId, name] : named)
+    {
+        made.push_back(std::make_unique<CCharacter>());
+        made.back()->setName(name);
+        made.back()->setDbId(dbId);
+        characters.emplace_back(dbId, made.back().get());
+    }
+    return characterDatabaseBytes(characters);
 }
 } // namespace test
