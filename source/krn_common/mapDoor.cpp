@@ -156,12 +156,7 @@ void MapDoor::onRemove()
     // Every tile of either list that carries the door's id goes free: a
     // door that is gone holds no tile.
     if (isServerObject() && gGameMap && gGameMap->isCreated())
-    {
-        const std::int32_t id = getPersistentIntId();
-        for (const std::vector<TilePos>* list : {&mClosedTiles, &mOpenTiles})
-            for (const TilePos& tile : *list)
-                releaseTile(tile, id);
-    }
+        releaseMapTiles();
     Parent::onRemove();
 }
 
@@ -205,10 +200,22 @@ String MapDoor::listText(const std::vector<TilePos>& tiles)
 
 void MapDoor::parseTiles()
 {
+    const bool onMap = isClientObject() && gGameMap && gGameMap->isCreated();
+    // Tiles that leave the lists would stay held by the door otherwise.
+    if (onMap)
+        releaseMapTiles();
     parseList(mTiles, mClosedTiles);
     parseList(mTilesOpenState, mOpenTiles);
-    if (isClientObject() && gGameMap && gGameMap->isCreated())
+    if (onMap)
         updateMapTiles(!mOpen);
+}
+
+void MapDoor::releaseMapTiles()
+{
+    const std::int32_t id = getPersistentIntId();
+    for (const std::vector<TilePos>* list : {&mClosedTiles, &mOpenTiles})
+        for (const TilePos& tile : *list)
+            releaseTile(tile, id);
 }
 
 bool MapDoor::addTiles(std::vector<TilePos> tiles, bool openList)

@@ -105,8 +105,8 @@ public:
     /// "lock" and "unlock": the next state application jumps to its end.
     void lockScripted(bool locked);
 
-    /// Rebuilds both parsed lists from their texts; a client copy then
-    /// applies them to the map when it exists.
+    /// Rebuilds both parsed lists from their texts; a client copy on a map
+    /// that exists lets go of the old lists' tiles and takes the new ones.
     void parseTiles();
     /// Adds the tiles not in the list yet (list false: closed, true: open);
     /// false when none is new.
@@ -146,6 +146,8 @@ private:
     static bool setScriptField(void* object, const char* index, const char* data);
     static void parseList(const String& text, std::vector<TilePos>& out);
     static String listText(const std::vector<TilePos>& tiles);
+    /// Frees every tile of both lists that carries the door's id.
+    void releaseMapTiles();
     /// Frees the tile when the door of that id holds it.
     static void releaseTile(const TilePos& tile, std::int32_t id);
 

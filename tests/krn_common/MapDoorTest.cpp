@@ -406,3 +406,41 @@ TEST_F(MapDoorGame, TheEndOfAnOpeningRefreshesTheControlledCharacterOnce)
     pump(10);
     EXPECT_EQ(warnings(), 1) << "a sequence already at its end refreshes nothing";
 }
+
+TEST_F(MapDoorGame, OnlyTheHitBoxesAnswerARay)
+{
+    MapDoorQel* hitBoxes = door("RayDoor", "", "");
+    RayHitInfo hit;
+    ASSERT_TRUE(hitBoxes->intersectRay(Point3F(-3.0f, 0.0f, 0.25f), Point3F(3.0f, 0.0f, 0.25f), &hit));
+    EXPECT_EQ(hit.object, hitBoxes);
+    EXPECT_NEAR(hit.point.x, -0.5f, 1e-4f) << "the collision detail's box of HBa";
+    EXPECT_FALSE(hitBoxes->intersectRay(Point3F(-30.0f, 20.0f, 0.25f), Point3F(30.0f, 20.0f, 0.25f), &hit))
+        << "beside the door's box";
+
+    // A shape without hit-box meshes is never hit, though its box is crossed.
+    auto* plainData = datablock<MapDoorQelData>("MapDoorPlainRayData", false);
+    MapDoorQel* plain = place<MapDoorQel>(nullptr, plainData, Point3F(0.5f, 0.5f, 0.0f));
+    EXPECT_FALSE(plain->intersectRay(Point3F(-3.0f, 0.0f, 0.0f), Point3F(3.0f, 0.0f, 0.0f), &hit));
+}
+
+TEST_F(MapDoorGame, AnInspectorEditReparsesTheTilesAndReappliesTheState)
+{
+    Con::evaluateText("new ScriptObject(GridEditorGui);");
+    MapDoorQel* server = door("EditedDoor", "1,1,0;", "2,2,0;");
+    connect();
+    MapDoorQel* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    server->inspectPreApply();
+    server->mTiles = "3,3,0;";
+    server->mOpen = true;
+    server->inspectPostApply();
+    EXPECT_EQ(server->getClosedTiles(), (std::vector<TilePos>{{3, 3, 0}}));
+    EXPECT_EQ(eval("GridEditorGui.isDirty"), "1");
+    pump(3);
+    EXPECT_TRUE(ghost->isOpen());
+    EXPECT_EQ(ghost->getClosedTiles(), (std::vector<TilePos>{{3, 3, 0}}));
+    EXPECT_FLOAT_EQ(ghost->getScriptThread(0).position, 1.0f) << "an edit does not animate";
+    EXPECT_EQ(gGameMap->getOccupant(2, 2, 0).type, CGameMap::OccupantDoor);
+    EXPECT_EQ(gGameMap->getOccupant(1, 1, 0).id, CGameMap::FreeId) << "a tile that left the list goes free";
+    Con::evaluateText("GridEditorGui.delete();");
+}
