@@ -9,7 +9,10 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/mapObjectDrawing.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
 #include "qv/gameSystems.h"
@@ -178,6 +181,38 @@ bool AiObject::hasAnyInteractivePointReady() const
         if (isInteractivePointReady(i))
             return true;
     return false;
+}
+
+void AiObject::prepareRender(SceneRenderState* state)
+{
+    Parent::prepareRender(state);
+    MapObjectDrawing::submitEditorDrawing(state,
+                                          RenderDelegate::fromMethod<&AiObject::renderEditorPoints>(this));
+}
+
+void AiObject::renderEditorPoints(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMaterial)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (overrideMaterial || !device || !mAiData)
+        return;
+    static const ColorI readyColor(0, 255, 0, 128);
+    static const ColorI busyColor(255, 0, 0, 128);
+    const GFXStateBlockSpec spec = MapObjectDrawing::translucentSpec();
+    // The points are drawn in the object's frame.
+    device->pushWorldMatrix();
+    device->multiplyWorldMatrix(getRenderTransform());
+    for (std::int32_t i = 0; i < AiObjectData::MaxPoints; ++i)
+    {
+        if (!mPointDefined[i])
+            continue;
+        const Point4F& point = mAiData->interactivePoints[i];
+        const float facing = point.w * 3.1415927f / 180.0f;
+        const Point3F across(0.1f * std::sin(facing), 0.1f * std::cos(facing), 0.0f);
+        const Point3F at(point.x, point.y, point.z);
+        device->getDrawHelper()->drawArrow(spec, at + across, at - across,
+                                           isInteractivePointReady(i) ? readyColor : busyColor, 0.05f, 0.3f);
+    }
+    device->popWorldMatrix();
 }
 
 ConsoleMethod(AiObject, getReadyInteractivePointPos, const char*, 2, 2,

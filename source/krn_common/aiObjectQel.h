@@ -18,6 +18,10 @@
 #include "math/mPoint4.h"
 #include "qnr/shapes/staticShape.h"
 
+struct DelegateRenderInst;
+class BaseMatInstance;
+class SceneRenderState;
+
 class AiObjectData : public StaticShapeData
 {
     using Parent = StaticShapeData;
@@ -77,6 +81,9 @@ public:
     /// The first ready point in index order, else the object's position.
     Point3F getReadyInteractivePointPos() const;
     bool hasAnyInteractivePointReady() const;
+    /// The shape, and while the world editor is open an arrow along each
+    /// defined point's facing, green when ready and red when busy.
+    void prepareRender(SceneRenderState* state) override;
     bool isPointDefined(std::int32_t index) const
     {
         return index >= 0 && index < AiObjectData::MaxPoints && mPointDefined[index];
@@ -86,6 +93,8 @@ protected:
     AiObjectData* mAiData = nullptr;
 
 private:
+    void renderEditorPoints(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMaterial);
+
     bool mPointDefined[AiObjectData::MaxPoints] = {};
 };
 

@@ -15,7 +15,10 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/mapObjectDrawing.h"
 #include "math/mathUtils.h"
 #include "qv/gameSystems.h"
 #include "sim/netConnection.h"
@@ -577,6 +580,35 @@ bool MapDoor::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo*
         info->point = start + (end - start) * nearest.t;
     }
     return true;
+}
+
+// ---- Editor drawing ------------------------------------------------------------------
+
+void MapDoor::prepareRender(SceneRenderState* state)
+{
+    Parent::prepareRender(state);
+    MapObjectDrawing::submitEditorDrawing(state,
+                                          RenderDelegate::fromMethod<&MapDoor::renderEditorTiles>(this));
+}
+
+void MapDoor::renderEditorTiles(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMaterial)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (overrideMaterial || !device || !gGameMap)
+        return;
+    const GFXStateBlockSpec spec = MapObjectDrawing::translucentSpec();
+    for (const std::vector<TilePos>* list : {&mClosedTiles, &mOpenTiles})
+        for (const TilePos& tile : *list)
+        {
+            // A tile off the map has no square; the map reported it when
+            // the door took its tiles.
+            if (!gGameMap->isTileInside(tile))
+                continue;
+            const Point3F centre = gGameMap->tileToWorld2D(tile.x, tile.y);
+            device->getDrawHelper()->drawRectAtZ(
+                spec, Point2F(centre.x - 0.5f, centre.y - 0.5f), Point2F(centre.x + 0.5f, centre.y + 0.5f),
+                gGameMap->getTileHeight(tile) + 0.05f, ColorI(255, 255, 0, 45));
+        }
 }
 
 // ---- Script methods ------------------------------------------------------------------

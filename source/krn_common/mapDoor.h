@@ -22,6 +22,10 @@
 #include "krn_common/krnRegistry.h"
 #include "qnr/shapes/staticShape.h"
 
+struct DelegateRenderInst;
+class BaseMatInstance;
+class SceneRenderState;
+
 class MapDoorData : public StaticShapeData
 {
     using Parent = StaticShapeData;
@@ -78,6 +82,9 @@ public:
     bool isLocked() const override { return mDoorLocked; }
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    /// The shape, and while the world editor is open a translucent yellow
+    /// square on every tile of both lists that lies on the map.
+    void prepareRender(SceneRenderState* state) override;
     /// Only the hit-box meshes answer; object space.
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     /// Client copy: the "los_door" nodes paired with the hit boxes, else the
@@ -144,6 +151,7 @@ protected:
 
 private:
     static bool setScriptField(void* object, const char* index, const char* data);
+    void renderEditorTiles(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMaterial);
     static void parseList(const String& text, std::vector<TilePos>& out);
     static String listText(const std::vector<TilePos>& tiles);
     /// Frees every tile of both lists that carries the door's id.

@@ -96,3 +96,24 @@ TEST_F(AiObjectGame, TheGamesKindOfObjectRaisesItsDatablocksCallbackTwice)
     place<AiObjectQel>(nullptr, data, Point3F(0.5f, 0.5f, 0.0f));
     EXPECT_STREQ(Con::getVariableText("$aiCallbacks"), "2");
 }
+
+TEST_F(AiObjectGame, TheEditorSeesAnArrowPerDefinedPointInItsStateColour)
+{
+    AiObjectQelData* data = points("AiDrawnPoints", {{1, Point4F(1, 0, 0, 90)}, {4, Point4F(0, 1, 0, 0)}});
+    auto* object = place<AiObjectQel>(nullptr, data, Point3F(0.5f, 0.5f, 0.0f));
+    gGameMap->setTileOccupant(5, 6, 0, CGameMap::OccupantCharacter, 2); // point 4's tile
+    EXPECT_TRUE(test::editorDrawing(*object, false).empty());
+    const auto drawn = test::editorDrawing(*object, true);
+    ASSERT_EQ(drawn.size(), 1u);
+    const std::size_t draws = drawn[0].size();
+    ASSERT_TRUE(draws > 0 && draws % 2 == 0) << "two arrows of the same draws";
+    // Green sits second in either colour order a device uses, alpha last.
+    for (std::size_t draw = 0; draw < draws; ++draw)
+    {
+        const std::vector<test::DrawnVertex> vertices = test::drawnVertices(drawn[0][draw]);
+        ASSERT_FALSE(vertices.empty()) << draw;
+        EXPECT_EQ(vertices[0].color[1], draw < draws / 2 ? 255 : 0)
+            << "point 1 ready, point 4 busy: " << draw;
+        EXPECT_EQ(vertices[0].color[3], 128) << draw;
+    }
+}

@@ -444,3 +444,32 @@ TEST_F(MapDoorGame, AnInspectorEditReparsesTheTilesAndReappliesTheState)
     EXPECT_EQ(gGameMap->getOccupant(1, 1, 0).id, CGameMap::FreeId) << "a tile that left the list goes free";
     Con::evaluateText("GridEditorGui.delete();");
 }
+
+TEST_F(MapDoorGame, TheEditorSeesASquareOnEveryTileOfBothLists)
+{
+    MapDoorQel* server = door("DrawnDoor", "1,1,0;40,1,0;", "2,2,0;");
+    gGameMap->setFloorHeight(2, 2, 0, 1.0f);
+    EXPECT_TRUE(test::editorDrawing(*server, false).empty()) << "nothing outside the editor";
+    const auto drawn = test::editorDrawing(*server, true);
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].size(), 2u) << "the tile off the map has no square";
+    const struct
+    {
+        float x, y, z;
+    } centres[] = {{-3.5f, -3.5f, 0.05f}, {-2.5f, -2.5f, 1.05f}};
+    for (std::size_t i = 0; i < 2; ++i)
+    {
+        const std::vector<test::DrawnVertex> vertices = test::drawnVertices(drawn[0][i]);
+        ASSERT_EQ(vertices.size(), 6u);
+        float minX = 1e9f, maxX = -1e9f;
+        for (const test::DrawnVertex& v : vertices)
+        {
+            minX = std::min(minX, v.position.x);
+            maxX = std::max(maxX, v.position.x);
+            EXPECT_FLOAT_EQ(v.position.z, centres[i].z);
+        }
+        EXPECT_FLOAT_EQ(minX, centres[i].x - 0.5f);
+        EXPECT_FLOAT_EQ(maxX, centres[i].x + 0.5f);
+        EXPECT_EQ(vertices[0].color[3], 45) << "alpha";
+    }
+}

@@ -1,12 +1,14 @@
 // A small game for the tests of the map objects: the game systems, a 10 x 10
 // map, a shape with hit boxes, sight nodes and "open", "close" and "start"
-// sequences, and an in-process client and server pair (with their process
-// lists) whose ghosts the tests look at. Everything made is deleted with the game.
+// sequences, what an object draws for the editor, and an in-process client
+// and server pair (with their process lists) whose ghosts the tests look
+// at. Everything made is deleted with the game.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,9 +24,16 @@
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/shapes/shapeBase.h"
+#include "qnr/shapes/shapeWorld.h"
 #include "qv/gameSystems.h"
+#include "renderInstance/renderBinManager.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
 #include "scene/sceneTestSupport.h"
+#include "scene/simPath.h"
 #include "sim/netConnection.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
@@ -32,6 +41,83 @@
 
 namespace test
 {
+/// Keeps the object instances a frame submits.
+class ObjectInstanceBin : public RenderBinManager
+{
+public:
+    ObjectInstanceBin() : RenderBinManager(RenderPassManager::RIT_Object, 1.0f, 1.0f) {}
+    void addElement(RenderInst* inst) override { kept.push_back(static_cast<DelegateRenderInst*>(inst)); }
+    void render(SceneRenderState*) override {}
+    std::vector<DelegateRenderInst*> kept;
+};
+
+/// What the object draws of its own in one frame with the world editor open
+/// or not: the draws of each object instance it submits, in order.
+inline std::vector<std::vector<GFXRecordingDevice::Draw>> editorDrawing(SceneObject& object, bool editing)
+{
+    GFXRecordingDevice device;
+    SceneManager scene(false);
+    auto* pass = new RenderPassManager; // owns its bins
+    auto* objects = new ObjectInstanceBin;
+    pass->addManager(objects);
+    const bool wasEditing = gEditingMission;
+    gEditingMission = editing;
+    SceneRenderState state(&scene, SPT_Diffuse, cameraOnYAxis(-5.0f), pass);
+    object.prepareRender(&state);
+    std::vector<std::vector<GFXRecordingDevice::Draw>> drawn;
+    for (DelegateRenderInst* inst : objects->kept)
+    {
+        device.draws.clear();
+        inst->renderDelegate(inst, &state, nullptr);
+        drawn.push_back(device.draws);
+    }
+    gEditingMission = wasEditing;
+    delete pass;
+    return drawn;
+}
+
+/// A vertex of a position-and-colour draw: the colour bytes in the device's
+/// order.
+struct DrawnVertex
+{
+    Point3F position;
+    std::uint8_t color[4];
+};
+
+/// The vertices the draw used, read from its vertex bytes.
+inline std::vector<DrawnVertex> drawnVertices(const GFXRecordingDevice::Draw& draw)
+{
+    std::uint32_t count = 0;
+    switch (draw.type)
+    {
+    case GFXTriangleList:
+        count = 3 * draw.primitiveCount;
+        break;
+    case GFXTriangleStrip:
+    case GFXTriangleFan:
+        count = draw.primitiveCount + 2;
+        break;
+    case GFXLineList:
+        count = 2 * draw.primitiveCount;
+        break;
+    default:
+        count = draw.primitiveCount + 1;
+        break;
+    }
+    std::vector<DrawnVertex> vertices;
+    for (std::uint32_t i = draw.startVertex; i < draw.startVertex + count; ++i)
+    {
+        const std::size_t at = std::size_t(i) * draw.vertexSize;
+        if (draw.vertexSize < 16 || at + 16 > draw.bytes.size())
+            break;
+        DrawnVertex vertex;
+        std::memcpy(&vertex.position, &draw.bytes[at], 12);
+        std::memcpy(vertex.color, &draw.bytes[at + 12], 4);
+        vertices.push_back(vertex);
+    }
+    return vertices;
+}
+
 /// The sample shape with meshes "HBa" and "HBc", nodes "los_doorA" at the
 /// origin, "los_doorB" at (0, 0, 2) and "los_doorC" at (5, 0, 0), and the
 /// sequences "open", "close" and "start" of 0.75 s that do not loop.
