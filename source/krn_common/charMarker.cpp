@@ -2,6 +2,7 @@
 // the marker's character.
 #include "krn_common/charMarker.h"
 
+#include <cmath>
 #include <typeinfo>
 #include <vector>
 
@@ -118,9 +119,18 @@ bool CharMarker::setDlgStartScriptField(void* object, const char*, const char*)
 
 bool CharMarker::setCreatureScaleField(void* object, const char*, const char* data)
 {
+    auto* marker = static_cast<CharMarker*>(object);
     const char* argv[] = {data ? data : ""};
+    Point3F scale = marker->mCreatureScale;
     if (ConsoleBaseType* type = ConsoleBaseType::getType(TypePoint3F))
-        type->setData(&static_cast<CharMarker*>(object)->mCreatureScale, 1, argv, nullptr, 0);
+        type->setData(&scale, 1, argv, nullptr, 0);
+    // A level file's text reaches the spawned unit's transform.
+    if (std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z))
+        marker->mCreatureScale = scale;
+    else
+        CIO::warning("%s - creatureScale \"%s\" is not three finite numbers; kept %g %g %g.",
+                     "CharMarker::setCreatureScale", argv[0], double(marker->mCreatureScale.x),
+                     double(marker->mCreatureScale.y), double(marker->mCreatureScale.z));
     return false;
 }
 

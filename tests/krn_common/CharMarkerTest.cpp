@@ -236,3 +236,15 @@ TEST_F(CharMarkerGame, TheMarkersHeightChoosesTheFloor)
         character->removeFromMap(false);
     }
 }
+
+TEST_F(CharMarkerGame, ACreatureScaleThatIsNotANumberIsRefused)
+{
+    CharMarker* made = marker("ScaledMarker", Point3F(0.5f, 0.5f, 0.0f), {{"creatureScale", "2 3 4"}});
+    EXPECT_EQ(made->mCreatureScale, Point3F(2.0f, 3.0f, 4.0f));
+    test::LogCapture log;
+    Con::evaluateText("ScaledMarker.creatureScale = \"nan 1 1\";");
+    EXPECT_EQ(made->mCreatureScale, Point3F(2.0f, 3.0f, 4.0f));
+    EXPECT_TRUE(log.contains("Warning: CharMarker::setCreatureScale - creatureScale \"nan 1 1\" is not three "
+                             "finite numbers; kept 2 3 4."));
+    EXPECT_EQ(eval("ScaledMarker.creatureScale"), "2 3 4");
+}

@@ -473,3 +473,15 @@ TEST_F(MapDoorGame, TheEditorSeesASquareOnEveryTileOfBothLists)
         EXPECT_EQ(vertices[0].color[3], 45) << "alpha";
     }
 }
+
+TEST_F(MapDoorGame, ADoorTakesTheDefaultSoundsOfItsConstruction)
+{
+    Con::setVariableText("$door_default_sound_open", "Knock");
+    Con::setVariableText("$door_default_sound_close", "");
+    MapDoorQel* knocking = door("KnockDoor", "", "");
+    Con::setVariableText("$door_default_sound_open", "Bang");
+    EXPECT_EQ(eval("KnockDoor.OpenSoundDatablock"), "Knock") << "a later change does not reach it";
+    EXPECT_EQ(eval("KnockDoor.CloseSoundDatablock"), "");
+    EXPECT_STREQ(knocking->mOpenSound.c_str(), "Knock");
+    Con::setVariableText("$door_default_sound_open", "");
+}
