@@ -485,3 +485,25 @@ TEST_F(MapDoorGame, ADoorTakesTheDefaultSoundsOfItsConstruction)
     EXPECT_STREQ(knocking->mOpenSound.c_str(), "Knock");
     Con::setVariableText("$door_default_sound_open", "");
 }
+
+TEST_F(MapDoorGame, SightPointsTurnWithTheDoor)
+{
+    MapDoorQel* server = door("TurnedDoor", "", "");
+    // Turned a quarter about z: its x axis along world +y.
+    MatrixF turned(true);
+    turned.setColumn(0, Point3F(0, 1, 0));
+    turned.setColumn(1, Point3F(-1, 0, 0));
+    turned.setColumn(2, Point3F(0, 0, 1));
+    turned.setPosition(Point3F(0.5f, 0.5f, 0.0f));
+    server->setTransform(turned);
+    connect();
+    MapDoorQel* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    std::vector<Point3F> points;
+    ghost->getCollisionPoints(points);
+    ASSERT_EQ(points.size(), 2u);
+    Point3F expected(5.0f, 0.0f, 0.0f);
+    turned.mulP(expected);
+    EXPECT_NEAR(points[1].x, expected.x, 1e-5f) << "the node where the turned door holds it";
+    EXPECT_NEAR(points[1].y, expected.y, 1e-5f);
+}
