@@ -148,7 +148,7 @@ bool MapDoor::onAdd()
     {
         const std::size_t meshes = mShapeInstance->getMeshObjects().size();
         for (std::int32_t index : mDoorData->hitBoxObjects)
-            if (index != -1 && index >= 0 && std::size_t(index) < meshes)
+            if (index >= 0 && std::size_t(index) < meshes)
                 setMeshHiddenByIndex(index, true);
     }
     return true;
