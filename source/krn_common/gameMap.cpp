@@ -14,12 +14,12 @@
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/krnRegistry.h"
+#include "krn_common/mapDoor.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/staticShape.h"
 #include "qv/gameSystems.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
-#include "qv/mapDoor.h"
 #include "scene/sceneObject.h"
 
 namespace
@@ -131,6 +131,14 @@ void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floo
         }
 
     bindBuildingObjectGroups();
+    // The doors' client copies take the new tiles without animation.
+    for (MapDoor* door : KrnRegistry::getTypedVec<MapDoor>())
+        if (door->isProperlyAdded() && door->isServerObject())
+        {
+            door->setSkipAnimation();
+            door->applyState();
+        }
+
     (void)getPlayGui();
     registerGridObject();
 }
