@@ -11,6 +11,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/krnRegistry.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
 
 CGameSystems* gGameSystems = nullptr;
 CGameMap* gGameMap = nullptr;
@@ -164,23 +165,39 @@ void CGC::endGame()
     Con::setVariableText("Qel::GameRunning", "0");
 }
 
-ConsoleFunction(connectQelGame, void, 1, 1, "() Leaves the current location and enters it again.")
-{
-    if (CGC* controller = CGC::get())
-    {
-        controller->endGame();
-        controller->startGame();
-    }
-}
-
 void CGC::startGameplay()
 {
     Con::setVariableText("Qel::GameRunning", "1");
+    if (TimeObject* clock = mGameClock)
+        clock->mTurnMark = 0;
+    else
+    {
+        auto* created = new TimeObject;
+        if (created->addToSim())
+            mGameClock = created;
+        else
+            delete created;
+    }
     // Taken out first: a text that queues another cannot grow the walk.
     std::vector<String> commands;
     commands.swap(mDeferredCommands);
     for (const String& command : commands)
         (void)Con::evaluateText(command.c_str(), false, nullptr);
+}
+
+CGC::~CGC()
+{
+    if (TimeObject* clock = mGameClock)
+        clock->deleteObject();
+}
+
+void CGC::resetGame()
+{
+    mTravelAllowed = true;
+    mTravelBlockCount = 0;
+    mRevealedMapLocations.clear();
+    mBlockedMapLocations.clear();
+    mWorldState.clear();
 }
 
 const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const
@@ -237,6 +254,43 @@ CCharacterCommon* CGC::GetPC() const
             return character;
     CIO::error("%s", "CGC::GetPC - could not find playable character.");
     return nullptr;
+}
+
+void CGC::setPC(std::int32_t id)
+{
+    const CCharacterCommon* previous = nullptr;
+    for (const CCharacterCommon* character : mCharacters)
+        if (character->isPC())
+        {
+            previous = character;
+            break;
+        }
+    if (previous && previous->getID() == id)
+        return;
+    CCharacterCommon* chosen = nullptr;
+    // Dead characters keep their flags.
+    for (CCharacterCommon* character : mCharacters)
+    {
+        if (character->getLiveness() != CCharacterCommon::Alive)
+            continue;
+        character->setPC(character->getID() == id);
+        if (character->getID() == id && !chosen)
+        {
+            chosen = character;
+            mControlledCharId = id;
+        }
+    }
+    if (!chosen)
+    {
+        CIO::warning("CGC::setPC() - living character with such ID wasn't found: %d", id);
+        return;
+    }
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->updateInterface(true, true);
+    // Nothing to write into before the game's variable store exists.
+    if (const auto* pc = dynamic_cast<const CCharacter*>(chosen); pc && mScriptVars.exists(ScriptVarsGame))
+        pc->exportToScriptObject();
+    chosen->updateBuildingState(true);
 }
 
 void CGC::setNextControlledChar()

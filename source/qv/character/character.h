@@ -163,6 +163,9 @@ public:
     void setSlotUsageMode(std::int32_t slot, std::int32_t mode);
     const String& getCombatProfile() const { return mCombatProfile; }
     void setCombatProfile(const char* name) { mCombatProfile = String(name ? name : ""); }
+    /// The dialogue a talk with the character starts.
+    const String& getDialogueName() const { return mDialogueName; }
+    void setDialogueName(const String& name) { mDialogueName = name; }
     bool isInvincible() const { return mInvincible; }
     void setInvincible(bool value) { mInvincible = value; }
     bool isNeverHostile() const { return mNeverHostile; }
@@ -602,6 +605,7 @@ private:
     std::int32_t mSlotUsageModes[EquipmentSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::int32_t mActiveWeaponSlot = 6;
     String mCombatProfile;
+    String mDialogueName;
     CombatAiState mCombatAi;
     CInvItem mCarriedItem;
     CInvItem mLastAmmo;
