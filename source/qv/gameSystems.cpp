@@ -11,7 +11,6 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/krnRegistry.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/character/character.h"
 
 CGameSystems* gGameSystems = nullptr;
 CGameMap* gGameMap = nullptr;
@@ -254,43 +253,6 @@ CCharacterCommon* CGC::GetPC() const
             return character;
     CIO::error("%s", "CGC::GetPC - could not find playable character.");
     return nullptr;
-}
-
-void CGC::setPC(std::int32_t id)
-{
-    const CCharacterCommon* previous = nullptr;
-    for (const CCharacterCommon* character : mCharacters)
-        if (character->isPC())
-        {
-            previous = character;
-            break;
-        }
-    if (previous && previous->getID() == id)
-        return;
-    CCharacterCommon* chosen = nullptr;
-    // Dead characters keep their flags.
-    for (CCharacterCommon* character : mCharacters)
-    {
-        if (character->getLiveness() != CCharacterCommon::Alive)
-            continue;
-        character->setPC(character->getID() == id);
-        if (character->getID() == id && !chosen)
-        {
-            chosen = character;
-            mControlledCharId = id;
-        }
-    }
-    if (!chosen)
-    {
-        CIO::warning("CGC::setPC() - living character with such ID wasn't found: %d", id);
-        return;
-    }
-    if (CWindowManager* windows = CWindowManager::get())
-        windows->updateInterface(true, true);
-    // Nothing to write into before the game's variable store exists.
-    if (const auto* pc = dynamic_cast<const CCharacter*>(chosen); pc && mScriptVars.exists(ScriptVarsGame))
-        pc->exportToScriptObject();
-    chosen->updateBuildingState(true);
 }
 
 void CGC::setNextControlledChar()

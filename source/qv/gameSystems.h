@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@
 #include "qv/timeObject.h"
 #include "qv/windowTable.h"
 
+class CCharacter;
 class CCharacterCommon;
 class GameWorld;
 
@@ -279,10 +281,6 @@ public:
     /// error line when there is none.
     CCharacterCommon* GetPC() const;
     std::int32_t mControlledCharId = -1;
-    /// Makes the living character with the id the player character and the
-    /// controlled one, then refreshes the HUD and its script stats; a
-    /// warning when no living character has the id.
-    void setPC(std::int32_t id);
     /// The controlled character when it is alive, else null.
     CCharacterCommon* getControlledChar() const
     {
@@ -292,6 +290,17 @@ public:
     /// datablock and links it; unless alreadyListed the character joins the
     /// list and takes its tile. Null (logged) without creature type or unit.
     RTSUnit* addCharacter(CCharacterCommon& character, bool alreadyListed);
+    /// Characters from the database (qv/gameControllerCharacters.cpp).
+    /// A new character of the record dbId as gameId on the tile, listed and
+    /// spawned; null (logged) for a busy id above 0 or a record not found.
+    /// The controller owns it.
+    CCharacter* createCharacter(const char* name, std::int32_t dbId, std::int32_t gameId, std::int32_t x,
+                                std::int32_t y, std::int32_t floor);
+    /// Makes the living character of the id the player character.
+    void setPC(std::int32_t id);
+    /// Spawns the character of the named CharMarker; false when none was.
+    bool createByCharMarker(const char* markerName);
+    std::vector<std::unique_ptr<CCharacterCommon>> mOwnedCharacters;
     /// Gives control to the living member of the player character's party
     /// after the controlled one in member order (the first when the
     /// controlled one is no member); nothing without such a member.
