@@ -35,6 +35,16 @@ CCharacter* presentCharacterById(std::int32_t id)
     return character && !character->isRemoved() ? character : nullptr;
 }
 
+/// The listed character with the id, or null after the warning that names
+/// the asking function.
+CCharacter* listedOrWarn(std::int32_t id, const char* origin)
+{
+    CCharacter* character = characterById(id);
+    if (!character)
+        CIO::warning("%s - character %d not found.", origin, id);
+    return character;
+}
+
 CCharacter* playerCharacter()
 {
     const CGC* controller = CGC::get();
@@ -362,26 +372,14 @@ ConsoleFunction(apmsSetPC, void, 2, 2, "(charID)")
 
 ConsoleFunction(isAlive, bool, 1, 2, "([charID])")
 {
-    const std::int32_t id = intArg(argv, argc, 1, 1);
-    const CCharacter* character = characterById(id);
-    if (!character)
-    {
-        CIO::warning("%s - character %d not found.", "cisAlive", id);
-        return false;
-    }
-    return character->isAlive();
+    const CCharacter* character = listedOrWarn(intArg(argv, argc, 1, 1), "cisAlive");
+    return character && character->isAlive();
 }
 
 ConsoleFunction(isDead, bool, 1, 2, "([charID])")
 {
-    const std::int32_t id = intArg(argv, argc, 1, 1);
-    const CCharacter* character = characterById(id);
-    if (!character)
-    {
-        CIO::warning("%s - character %d not found.", "cisDead", id);
-        return false;
-    }
-    return character->isDead();
+    const CCharacter* character = listedOrWarn(intArg(argv, argc, 1, 1), "cisDead");
+    return character && character->isDead();
 }
 
 ConsoleFunction(forceToCombat, void, 2, 2, "(charID) Brings a living character into the running combat.")
