@@ -10,6 +10,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
 #include "core/processList.h"
+#include "support/exportedFunction.h"
 
 namespace
 {
@@ -88,6 +89,23 @@ TEST_F(GameClock, IsAServerObjectOfTheServerListMarkedAtItsStart)
     EXPECT_EQ(CGC::get()->getGameClock(), &clock) << "one clock for the run";
     EXPECT_EQ(clock.mTurnMark, 0u);
     EXPECT_EQ(clock.mMsPerCombatTurn, 6000) << "read once, when the clock is made";
+}
+
+TEST_F(GameClock, IsAnEngineClassOfItsOwn)
+{
+    for (const char* name : {"fnTimeObject_create", "fnTimeObject_staticGetType", "fnGameWorld_create",
+                             "fnGameWorld_staticGetType", "fnLocation_create", "fnLocation_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    Con::setVariableText("$REALTIME_MS_PER_COMBAT_TURN", "250");
+    const auto create = test::exportedFunction<TimeObject* (*)()>("fnTimeObject_create");
+    ASSERT_NE(create, nullptr);
+    TimeObject* made = create();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isProperlyAdded());
+    EXPECT_EQ(made->mMsPerCombatTurn, 250);
+    EXPECT_STREQ(made->getClassName(), "TimeObject");
+    EXPECT_EQ(made->getClassRep()->getParentClass(), &GameBase::sClassRep);
+    made->deleteObject();
 }
 
 TEST_F(GameClock, TurnsCountedByTheTickTable)
