@@ -164,23 +164,39 @@ void CGC::endGame()
     Con::setVariableText("Qel::GameRunning", "0");
 }
 
-ConsoleFunction(connectQelGame, void, 1, 1, "() Leaves the current location and enters it again.")
-{
-    if (CGC* controller = CGC::get())
-    {
-        controller->endGame();
-        controller->startGame();
-    }
-}
-
 void CGC::startGameplay()
 {
     Con::setVariableText("Qel::GameRunning", "1");
+    if (TimeObject* clock = mGameClock)
+        clock->mTurnMark = 0;
+    else
+    {
+        auto* created = new TimeObject;
+        if (created->addToSim())
+            mGameClock = created;
+        else
+            delete created;
+    }
     // Taken out first: a text that queues another cannot grow the walk.
     std::vector<String> commands;
     commands.swap(mDeferredCommands);
     for (const String& command : commands)
         (void)Con::evaluateText(command.c_str(), false, nullptr);
+}
+
+CGC::~CGC()
+{
+    if (TimeObject* clock = mGameClock)
+        clock->deleteObject();
+}
+
+void CGC::resetGame()
+{
+    mTravelAllowed = true;
+    mTravelBlockCount = 0;
+    mRevealedMapLocations.clear();
+    mBlockedMapLocations.clear();
+    mWorldState.clear();
 }
 
 const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const

@@ -18,6 +18,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
+#include "krn_common/scriptVars.h"
 #include "math/mPoint3.h"
 #include "qv/animationSystem.h"
 #include "qv/attackData.h"
@@ -25,6 +26,7 @@
 #include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
 #include "qv/gameLanguage.h"
+#include "qv/gameWorldState.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/moveOptions.h"
@@ -32,32 +34,26 @@
 #include "qv/progressionTables.h"
 #include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
+#include "qv/timeObject.h"
+#include "qv/windowTable.h"
 
 class CCharacter;
 class CCharacterCommon;
+class GameWorld;
 
 class CWindowManager : public PublishedManager<CWindowManager>
 {
 public:
     virtual ~CWindowManager() = default;
 
-    /// The managed screens whose open state game code asks.
-    enum Screen : std::int32_t
-    {
-        ScreenInventory = 1,
-        ScreenDialogue = 5,
-        ScreenCount = 16,
-    };
-    /// Set while that screen is open; false for a number out of range.
-    bool isScreenOpen(std::int32_t screen) const
-    {
-        return screen >= 0 && screen < ScreenCount && mScreenOpen[screen];
-    }
-    void setScreenOpen(std::int32_t screen, bool open)
-    {
-        if (screen >= 0 && screen < ScreenCount)
-            mScreenOpen[screen] = open;
-    }
+    /// The id of the managed window of that name (exact), or -1: an empty
+    /// name is always reported, an unknown one when asked.
+    std::int32_t getWindowIdByName(const char* name, bool report) const;
+    /// Stores a window's open state; an id outside the table is reported.
+    void setWindowState(std::int32_t id, bool open);
+    /// False for an id outside the table.
+    bool getWindowState(std::int32_t id) const;
+    bool isInDialogue() const { return getWindowState(WindowTable::DialogueScreen); }
 
     // The combat queue strip and the HUD. Without a play view there is
     // nothing to refresh.
@@ -80,7 +76,7 @@ public:
     virtual void showBark(CCharacterCommon& /*character*/, const String& /*text*/, bool /*asDamageLine*/) {}
 
 private:
-    bool mScreenOpen[ScreenCount] = {};
+    bool mWindowOpen[WindowTable::WindowCount] = {};
 };
 class CInvManager : public PublishedManager<CInvManager>
 {
@@ -194,7 +190,8 @@ struct CombatProfile
 class CGC : public PublishedManager<CGC>
 {
 public:
-    virtual ~CGC() = default;
+    /// Deletes the game clock.
+    virtual ~CGC();
 
     // ---- Combat log reports: texts of the combat log and the damage lines.
     using AppliedEffects = std::map<std::int32_t, std::pair<float, float>>;
@@ -336,12 +333,34 @@ public:
     /// Appends the text; an empty one is ignored.
     void add(const String& command);
     /// Sets "Qel::GameRunning" to "1", then evaluates the waiting texts in
-    /// order and clears the list.
+    /// order and clears the list. The first call creates the game clock;
+    /// later ones set its turn mark to 0.
     void startGameplay();
     const std::vector<String>& getDeferredCommands() const { return mDeferredCommands; }
+    TimeObject* getGameClock() const { return mGameClock; }
+
+    // ---- The per-game state and the saved games that keep it.
+    /// Travel allowed and unblocked, no map locations revealed or blocked,
+    /// no district records.
+    void resetGame();
+    virtual void quickSave() {}
+    virtual void quickLoad() {}
+    /// Writes the level's container item lists to its container file.
+    virtual void saveContainerItems() {}
+    bool mTravelAllowed = true;
+    std::int32_t mTravelBlockCount = 0;
+    /// Ordered, compared byte for byte.
+    std::vector<String> mRevealedMapLocations;
+    std::vector<String> mBlockedMapLocations;
+    /// The registered GameWorld, owned by the simulation.
+    GameWorld* mGameWorld = nullptr;
+    GameWorldState mWorldState;
+    /// Slot 0 is the game's script-variable store.
+    ScriptVarsContainer mScriptVars;
 
 private:
     std::vector<String> mDeferredCommands;
+    SimObjectPtr<TimeObject> mGameClock;
 };
 /// The objects that casts with the excluded list leave out (the scene
 /// objects of hidden building floors), and the two flags that hold only for

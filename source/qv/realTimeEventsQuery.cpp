@@ -3,7 +3,9 @@
 #include <chrono>
 #include <utility>
 
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/scriptValue.h"
 #include "krn_common/gameIO.h"
 
 RealTimeEventsQuery* gRealTimeEventsQuery = nullptr;
@@ -78,4 +80,12 @@ void RealTimeEventsQuery::checkEvents()
     // the new event waits for the next check.
     for (const String& statement : due)
         Con::evaluateText(statement.c_str(), false, nullptr);
+}
+
+ConsoleFunction(scheduleRealTime, void, 3, 3,
+                "(delayMs, statement) Runs the statement once delayMs of wall-clock time have passed.")
+{
+    if (gRealTimeEventsQuery)
+        (void)gRealTimeEventsQuery->addEvent(static_cast<std::int32_t>(argv[1].getInt()),
+                                             String(argv[2].getText()));
 }

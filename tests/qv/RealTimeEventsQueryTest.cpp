@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qv/realTimeEventsQuery.h"
 #include "support/consoleFunctionCall.h"
@@ -87,4 +88,38 @@ TEST_F(RealTimeEventsQueryTest, WrappedOrNegativeDelaysNeverRun)
     EXPECT_EQ(mQuery.getPendingCount(), 0u);
     EXPECT_EQ(Con::getVariableInt("$rteNever"), 0);
     EXPECT_TRUE(log.contains("Warning: RealTimeEventsQuery::checkEvents - incorrect creation time"));
+}
+
+TEST_F(RealTimeEventsQueryTest, ScriptsScheduleStatementsOnTheWallClock)
+{
+    test::LogCapture log;
+    Con::setVariableText("$rteScript", "");
+    Con::evaluateText("scheduleRealTime(0, \"$rteScript = $rteScript @ \\\"a\\\";\");");
+    Con::evaluateText("scheduleRealTime(0, \"$rteScript = $rteScript @ \\\"b\\\";\");");
+    Con::evaluateText("scheduleRealTime(-1, \"$rteScript = $rteScript @ \\\"never\\\";\");");
+    EXPECT_EQ(mQuery.getPendingCount(), 3u);
+    EXPECT_STREQ(Con::getVariableText("$rteScript"), "") << "nothing runs before the next time step";
+
+    mQuery.checkEvents();
+    EXPECT_STREQ(Con::getVariableText("$rteScript"), "ab");
+    EXPECT_EQ(mQuery.getPendingCount(), 1u);
+
+    // The tick count wraps: the negative delay is dropped unrun.
+    mNow = 3;
+    mQuery.checkEvents();
+    EXPECT_EQ(mQuery.getPendingCount(), 0u);
+    EXPECT_STREQ(Con::getVariableText("$rteScript"), "ab");
+    EXPECT_TRUE(log.contains("Warning: RealTimeEventsQuery::checkEvents - incorrect creation time"));
+}
+
+TEST_F(RealTimeEventsQueryTest, ScheduleRealTimeTakesExactlyTwoArguments)
+{
+    test::LogCapture log;
+    Con::evaluateText("scheduleRealTime(5);");
+    Con::evaluateText("scheduleRealTime(5, \"echo(1);\", 7);");
+    EXPECT_EQ(mQuery.getPendingCount(), 0u);
+    EXPECT_EQ(test::callScriptFunction("scheduleRealTime", {"5"}), "<wrong number of arguments>");
+    EXPECT_EQ(test::callScriptFunction("scheduleRealTime", {"5", "", "7"}), "<wrong number of arguments>");
+    EXPECT_EQ(test::callScriptFunction("scheduleRealTime", {"5", ""}), "");
+    EXPECT_EQ(mQuery.getPendingCount(), 1u) << "an empty statement is accepted";
 }

@@ -148,7 +148,7 @@ void RTSUnit::handleTriggers(CCharacterCommon& common)
     };
     auto* character = dynamic_cast<CCharacter*>(&common);
     const CWindowManager* windows = CWindowManager::get();
-    const bool inDialogue = windows && windows->isScreenOpen(CWindowManager::ScreenDialogue);
+    const bool inDialogue = windows && windows->isInDialogue();
     if (!character || inDialogue)
     {
         if (!character)
@@ -262,7 +262,7 @@ void RTSUnit::varyIdleAtTrigger(CCharacter& character)
     if (!character.getActiveWeapon(false) && inCombat)
         return;
     const CWindowManager* windows = CWindowManager::get();
-    if (windows && windows->isScreenOpen(CWindowManager::ScreenInventory))
+    if (windows && windows->getWindowState(WindowTable::InventoryScreen))
         return;
     const std::int32_t creature = character.getCreatureType();
     if (creature == 7 || creature == 8)

@@ -604,7 +604,7 @@ TEST_F(UnitTriggers, TheDialogueScreenAcknowledgesEveryTriggerWithoutEffect)
 {
     ASSERT_NE(mBodies.data, nullptr);
     mAttack.mResult = AttackObject::Dodge;
-    mWindows.setScreenOpen(CWindowManager::ScreenDialogue, true);
+    mWindows.setWindowState(WindowTable::DialogueScreen, true);
     test::LogCapture log;
     raiseAndHandle({3, 4, 7, 20});
     EXPECT_TRUE(shape().noTriggersPending());

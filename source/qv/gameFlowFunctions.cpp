@@ -1,0 +1,440 @@
+// The script functions that run a game: entering and leaving locations,
+// starting play, quick saves, travel on the world map, moving characters and
+// their items between districts, and asking about and changing characters.
+// Each hands its work to the game controller, the world state, the
+// characters and their units; without a game controller they do nothing.
+//
+// Names given by scripts (districts, containers, map locations, dialogues)
+// are compared or stored, never pasted into script text.
+#include <algorithm>
+
+#include "console/engine/consoleConstructor.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "krn_common/gameIO.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "qv/gameWorld.h"
+#include "ts/tsShapeInstance.h"
+
+namespace
+{
+/// The first listed character with the id, whatever its liveness.
+CCharacter* characterById(std::int32_t id)
+{
+    const CGC* controller = CGC::get();
+    return controller ? dynamic_cast<CCharacter*>(controller->getCharacter(id, CCharacterCommon::Removed))
+                      : nullptr;
+}
+
+/// Alive, or dead with a unit still on the map.
+CCharacter* presentCharacterById(std::int32_t id)
+{
+    CCharacter* character = characterById(id);
+    return character && !character->isRemoved() ? character : nullptr;
+}
+
+/// The listed character with the id, or null after the warning that names
+/// the asking function.
+CCharacter* listedOrWarn(std::int32_t id, const char* origin)
+{
+    CCharacter* character = characterById(id);
+    if (!character)
+        CIO::warning("%s - character %d not found.", origin, id);
+    return character;
+}
+
+CCharacter* playerCharacter()
+{
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return nullptr;
+    for (CCharacterCommon* character : controller->mCharacters)
+        if (character->isPC())
+            return dynamic_cast<CCharacter*>(character);
+    return nullptr;
+}
+
+std::int32_t intArg(ScriptValueRef* argv, std::int32_t argc, std::int32_t index, std::int32_t fallback)
+{
+    return index < argc ? static_cast<std::int32_t>(argv[index].getInt()) : fallback;
+}
+
+/// The travel controls follow every change of the travel state.
+void refreshTravelButtons(const CGC& controller)
+{
+    (void)Con::evaluateFormatted("updateButtons(%d);", controller.mInCombat ? 1 : 0);
+}
+
+/// Adds the name unless an equal one is listed (add), else removes the first
+/// equal entry; equal is byte for byte.
+void changeMapLocationList(std::vector<String>& list, const String& name, bool add)
+{
+    const auto found = std::find(list.begin(), list.end(), name);
+    if (add && found == list.end())
+        list.push_back(name);
+    else if (!add && found != list.end())
+        list.erase(found);
+}
+
+/// A character's whole inventory and equipment as one list, equal items merged.
+ItemList collectCarriedItems(const CCharacter& character)
+{
+    ItemList items;
+    items.mItems = character.getInventory().mItems;
+    for (const CInvItem& slot : character.getEquipment().mItems)
+        if (!slot.isEmpty())
+            (void)items.addInvItem(slot);
+    return items;
+}
+
+/// Puts the items into the deposit of a district that is not loaded; false,
+/// moving nothing, when no record and no Location knows the district.
+bool depositInDistrict(CGC& controller, const String& district, const String& containerName,
+                       const ItemList& items)
+{
+    constexpr const char* kOrigin = "cmoveItemsToContainer";
+    DistrictState* state = controller.mWorldState.getDistrictState(district);
+    if (!state)
+    {
+        // Without a world the district cannot be checked; its error has
+        // been reported, and nothing is sent to a district nobody knows.
+        if (!controller.mGameWorld)
+            return false;
+        if (!controller.mGameWorld->findLocation(district.c_str()))
+        {
+            CIO::warning("%s - no such district within the gameworld: %s", kOrigin, district.c_str());
+            return false;
+        }
+        DistrictState added;
+        added.name = district;
+        controller.mWorldState.addDistrictState(added);
+        state = controller.mWorldState.getDistrictState(district);
+        if (!state)
+            return false;
+    }
+    ContainerDeposit deposit;
+    deposit.containerName = containerName;
+    deposit.itemsToAdd = items;
+    state->addDeposit(deposit);
+    return true;
+}
+
+void emptyCharacter(CCharacter& character)
+{
+    character.getInventory().mItems.clear();
+    for (CInvItem& slot : character.getEquipment().mItems)
+        slot = CInvItem();
+}
+
+/// A client unit is ready once its shape owns its materials, its primary
+/// thread plays a sequence and its combat marker has reached the client.
+bool clientUnitReady(const CCharacter& character)
+{
+    RTSUnit* unit = character.getClientUnit(false);
+    if (!unit)
+        return false;
+    const TSShapeInstance* shape = unit->getShapeInstance();
+    if (!shape || !shape->ownMaterialList())
+        return false;
+    const TSThread* thread = unit->getPrimaryThread();
+    if (!thread || thread->getSequence() == -1)
+        return false;
+    const SceneObject* marker = unit->getCombatMarkerObject();
+    return marker && marker->getClientObject();
+}
+} // namespace
+
+// ---- Game flow ------------------------------------------------------------------------
+
+ConsoleFunction(connectQelGame, void, 1, 1, "() Leaves the current location and enters it again.")
+{
+    if (CGC* controller = CGC::get())
+    {
+        controller->endGame();
+        controller->startGame();
+    }
+}
+
+ConsoleFunction(startQelGameplay, void, 1, 1, "() Starts play in the entered location.")
+{
+    if (CGC* controller = CGC::get())
+        controller->startGameplay();
+}
+
+ConsoleFunction(disconnectQelGame, void, 1, 1,
+                "() Leaves the location; the game's state is reset unless a mission switch is under way.")
+{
+    // Read first: leaving the location clears it.
+    const bool missionSwitch = Con::getVariableBool("$Qel::MissionSwitch", false);
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    controller->endGame();
+    if (!missionSwitch)
+        controller->resetGame();
+}
+
+ConsoleFunction(isNewGame, bool, 1, 1, "()")
+{
+    return Con::getVariableBool("$Qel::NewGame", true);
+}
+
+ConsoleFunction(isLoadedGame, bool, 1, 1, "()")
+{
+    return Con::getVariableBool("$Qel::LoadedGame", false);
+}
+
+ConsoleFunction(isPcCreated, bool, 1, 1, "()")
+{
+    return playerCharacter() != nullptr;
+}
+
+ConsoleFunction(getPcCharID, std::int32_t, 1, 1, "() The player character's id; -1 when there is none.")
+{
+    const CCharacter* pc = playerCharacter();
+    return pc ? pc->getID() : -1;
+}
+
+ConsoleFunction(checkCharactersReady, bool, 1, 1,
+                "() Whether every present character's unit is ready to show.")
+{
+    CIO::test("%s", "CGC::checkCharactersReady");
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return true;
+    for (CCharacterCommon* listed : controller->mCharacters)
+    {
+        const auto* character = dynamic_cast<const CCharacter*>(listed);
+        if (!character || character->getLiveness() < CCharacterCommon::Present)
+            continue;
+        if (!clientUnitReady(*character))
+            return false;
+    }
+    return true;
+}
+
+ConsoleFunction(isInCombat, bool, 1, 1, "()")
+{
+    const CGC* controller = CGC::get();
+    return controller && controller->mInCombat;
+}
+
+ConsoleFunction(isInDialogue, bool, 1, 1, "()")
+{
+    const CWindowManager* windows = CWindowManager::get();
+    return windows && windows->isInDialogue();
+}
+
+ConsoleFunction(apmsQuickSave, void, 1, 1, "()")
+{
+    if (CGC* controller = CGC::get())
+        controller->quickSave();
+}
+
+ConsoleFunction(apmsQuickLoad, void, 1, 1, "()")
+{
+    if (CGC* controller = CGC::get())
+        controller->quickLoad();
+}
+
+ConsoleFunction(SaveContainerItems, void, 1, 1, "()")
+{
+    if (CGC* controller = CGC::get())
+        controller->saveContainerItems();
+}
+
+ConsoleFunction(killGameVars, void, 1, 1,
+                "() Replaces the game's script variables by an empty store holding only the stats.")
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    controller->mScriptVars.destroy(ScriptVarsGame);
+    controller->mScriptVars.create(ScriptVarsGame);
+    if (const CCharacter* pc = playerCharacter())
+        pc->exportToScriptObject();
+    if (const auto* controlled = dynamic_cast<const CCharacter*>(controller->getControlledChar()))
+        controlled->exportToScriptObjectC();
+}
+
+ConsoleFunction(setAchievement, void, 2, 2, "(name) Kept for the scripts; does nothing.") {}
+
+// ---- Locations and travel --------------------------------------------------------------
+
+ConsoleFunction(moveCharToLocation, void, 4, 5, "(charID, fromDistrict, toDistrict[, markerName])")
+{
+    if (CGC* controller = CGC::get())
+        controller->mWorldState.moveCharState(static_cast<std::int32_t>(argv[1].getInt()),
+                                              String(argv[2].getText()), String(argv[3].getText()),
+                                              String(argc > 4 ? argv[4].getText() : ""));
+}
+
+ConsoleFunction(rememberDistrictState, void, 1, 1,
+                "() Records the current district, its living party left out.")
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    // The living party travels with the player.
+    DistrictCaptureFlags flags;
+    flags.includeLivingParty = false;
+    (void)controller->mWorldState.rememberDistrictState(flags);
+}
+
+ConsoleFunction(revealMapLocation, void, 2, 3, "(name[, reveal])")
+{
+    if (CGC* controller = CGC::get())
+        changeMapLocationList(controller->mRevealedMapLocations, String(argv[1].getText()),
+                              argc < 3 || argv[2].getBool());
+}
+
+ConsoleFunction(blockMapLocation, void, 2, 3, "(name[, block])")
+{
+    if (CGC* controller = CGC::get())
+        changeMapLocationList(controller->mBlockedMapLocations, String(argv[1].getText()),
+                              argc < 3 || argv[2].getBool());
+}
+
+ConsoleFunction(setTravelingAllowed, void, 2, 2, "(allowed)")
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    controller->mTravelAllowed = argv[1].getBool();
+    refreshTravelButtons(*controller);
+}
+
+ConsoleFunction(blockTraveling, void, 2, 2, "(block) Adds one block to travel, or takes one away.")
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    // Saturating: scripts that block in a loop must not wrap the count.
+    const std::int64_t count = std::int64_t(controller->mTravelBlockCount) + (argv[1].getBool() ? 1 : -1);
+    controller->mTravelBlockCount = std::int32_t(std::clamp<std::int64_t>(count, INT32_MIN, INT32_MAX));
+    refreshTravelButtons(*controller);
+}
+
+ConsoleFunction(getTravelingAllowed, bool, 1, 1, "()")
+{
+    const CGC* controller = CGC::get();
+    return controller && !controller->mInCombat && controller->mTravelAllowed &&
+           controller->mTravelBlockCount == 0;
+}
+
+ConsoleFunction(moveItemsToContainer, void, 3, 4, "(district, containerName[, charID])")
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    const std::int32_t id = intArg(argv, argc, 3, 1);
+    CCharacter* character = characterById(id);
+    if (!character)
+    {
+        CIO::warning("%s - target character not found: %d", "cmoveItemsToContainer", id);
+        return;
+    }
+    if (!controller->mGameWorld)
+        CIO::error("%s", "GameWorld object doesn't exist!");
+    const String district(argv[1].getText());
+    const String containerName(argv[2].getText());
+    const ItemList items = collectCarriedItems(*character);
+    if (!district.equal(getCurrentDistrictName(), String::NoCase))
+    {
+        if (!depositInDistrict(*controller, district, containerName, items))
+            return;
+    }
+    else
+    {
+        // The loaded district's containers keep no item lists yet, so no
+        // container of it can take the items: they stay with the character.
+        return;
+    }
+    emptyCharacter(*character);
+    if (RTSUnit* unit = character->getClientUnit(false))
+    {
+        unit->updateModel(false);
+        (void)unit->restartAnimation(-1.0f);
+    }
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->updateInterface(true, true);
+}
+
+// ---- Characters --------------------------------------------------------------------------
+
+ConsoleFunction(apmsSetPC, void, 2, 2, "(charID)")
+{
+    if (CGC* controller = CGC::get())
+        controller->setPC(static_cast<std::int32_t>(argv[1].getInt()));
+}
+
+ConsoleFunction(isAlive, bool, 1, 2, "([charID])")
+{
+    const CCharacter* character = listedOrWarn(intArg(argv, argc, 1, 1), "cisAlive");
+    return character && character->isAlive();
+}
+
+ConsoleFunction(isDead, bool, 1, 2, "([charID])")
+{
+    const CCharacter* character = listedOrWarn(intArg(argv, argc, 1, 1), "cisDead");
+    return character && character->isDead();
+}
+
+ConsoleFunction(forceToCombat, void, 2, 2, "(charID) Brings a living character into the running combat.")
+{
+    const auto id = static_cast<std::int32_t>(argv[1].getInt());
+    CCharacter* character = characterById(id);
+    if (!character || !character->isAlive())
+    {
+        CIO::warning("%s - character %d is dead or not found.", "cforceToCombat", id);
+        return;
+    }
+    if (CGC* controller = CGC::get(); controller->mInCombat)
+        controller->mCombatTurn.addCharacter(*character, true);
+}
+
+ConsoleFunction(updateCharModel, void, 2, 2,
+                "(charID) Rebuilds the character's model, body textures included.")
+{
+    const auto id = static_cast<std::int32_t>(argv[1].getInt());
+    const CCharacter* character = presentCharacterById(id);
+    if (!character)
+    {
+        CIO::warning("%s - char %d is not found.", "cupdateCharModel", id);
+        return;
+    }
+    RTSUnit* unit = character->getClientUnit(false);
+    if (!unit)
+    {
+        CIO::warning("%s - unit for char %d is not found.", "cupdateCharModel", id);
+        return;
+    }
+    unit->updateModel(true);
+}
+
+ConsoleFunction(setCharacterRendered, void, 3, 3, "(charID, rendered)")
+{
+    const auto id = static_cast<std::int32_t>(argv[1].getInt());
+    const CCharacter* character = presentCharacterById(id);
+    if (!character)
+    {
+        CIO::warning("%s - character %d is not found.", "csetCharacterRendered", id);
+        return;
+    }
+    if (RTSUnit* unit = character->getClientUnit(false))
+        unit->setRenderEnabled(argv[2].getBool());
+}
+
+ConsoleFunction(assignDialogue, void, 3, 3, "(dialogueName, charID)")
+{
+    const auto id = static_cast<std::int32_t>(argv[2].getInt());
+    CCharacter* character = presentCharacterById(id);
+    if (!character)
+    {
+        CIO::warning("%s - character %d not found.", "cassignDialogue", id);
+        return;
+    }
+    character->setDialogueName(String(argv[1].getText()));
+}

@@ -1,0 +1,145 @@
+// The character script functions that reach a character's client unit: its
+// readiness, its rendering and its model after its items leave it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../qnr/units/unitBodies.h"
+#include "character/characterFixture.h"
+#include "console/runtime/consoleVariables.h"
+#include "qv/gameWorld.h"
+#include "support/consoleFunctionCall.h"
+#include "support/logCapture.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShapeInstance.h"
+
+namespace
+{
+/// A client copy whose combat marker the test places.
+class MarkedUnit : public test::BodyUnit
+{
+public:
+    void setMarker(SceneObject* marker) { mCombatMarkerObject = marker; }
+};
+
+class GameFlowUnits : public test::CharacterGame
+{
+protected:
+    GameFlowUnits()
+    {
+        const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*test::makeSampleShape());
+        mBodies.define(mFolder, "flow.dts", std::string(bytes.begin(), bytes.end()), "FlowBody");
+        mCharacter = &add(1);
+        mUnit = mBodies.make<MarkedUnit>(1, true);
+        mCharacter->setClientUnit(mUnit);
+    }
+    ~GameFlowUnits() override
+    {
+        mCharacter->clearUnits();
+        Con::evaluateText("deleteVariables(\"$Server::MissionFile\");");
+    }
+
+    /// A client copy for the character, with a combat marker and the
+    /// marker's client copy when asked. A client copy owns its materials and
+    /// plays a sequence once its datablock is set.
+    MarkedUnit* unitWith(CCharacter& character, bool marker, bool markerClient)
+    {
+        MarkedUnit* unit = mBodies.make<MarkedUnit>(character.getID(), true);
+        EXPECT_TRUE(unit->getShapeInstance() && unit->getShapeInstance()->ownMaterialList());
+        EXPECT_TRUE(unit->getPrimaryThread() && unit->getPrimaryThread()->getSequence() != -1);
+        if (marker)
+        {
+            auto* object = new SceneObject;
+            auto* ghost = new SceneObject;
+            EXPECT_TRUE(object->addToSim());
+            EXPECT_TRUE(ghost->addToSim());
+            mBodies.own(object);
+            mBodies.own(ghost);
+            if (markerClient)
+                object->setClientObject(ghost);
+            unit->setMarker(object);
+        }
+        character.setClientUnit(unit);
+        return unit;
+    }
+
+public:
+    test::MountedFolder mFolder{"gameflowunits"};
+    test::UnitBodies mBodies;
+    CCharacter* mCharacter = nullptr;
+    MarkedUnit* mUnit = nullptr;
+};
+} // namespace
+
+TEST_F(GameFlowUnits, ACharacterIsReadyOnlyWhenEveryPartOfItsUnitIs)
+{
+    const struct
+    {
+        bool marker, markerClient;
+        const char* ready;
+    } rows[] = {{true, true, "1"}, {false, false, "0"}, {true, false, "0"}};
+    CCharacter& second = add(2);
+    unitWith(second, true, true);
+    for (const auto& row : rows)
+    {
+        unitWith(*mCharacter, row.marker, row.markerClient);
+        EXPECT_EQ(test::callScriptFunction("checkCharactersReady", {}), row.ready)
+            << row.marker << row.markerClient;
+    }
+    mCharacter->setClientUnit(nullptr);
+    EXPECT_EQ(test::callScriptFunction("checkCharactersReady", {}), "0") << "no client unit";
+    mCharacter->setHP(0);
+    EXPECT_EQ(test::callScriptFunction("checkCharactersReady", {}), "1")
+        << "a removed character is not asked";
+    second.clearUnits();
+}
+
+TEST_F(GameFlowUnits, RenderingFollowsTheScript)
+{
+    test::callScriptFunction("setCharacterRendered", {"1", "0"});
+    EXPECT_FALSE(mUnit->isRenderEnabled());
+    test::callScriptFunction("setCharacterRendered", {"1", "1"});
+    EXPECT_TRUE(mUnit->isRenderEnabled());
+    test::LogCapture log;
+    test::callScriptFunction("updateCharModel", {"1"});
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.text.find("cupdateCharModel"), std::string::npos) << line.text;
+}
+
+TEST_F(GameFlowUnits, AnEmptiedCharacterHasItsModelRebuilt)
+{
+    auto* location = new Location;
+    location->districts[0] = StringTable::get().insert("harbour.mis");
+    ASSERT_TRUE(location->addToSim());
+    auto* world = new GameWorld;
+    ASSERT_TRUE(world->addToSim());
+    world->addObject(location);
+    Con::setVariableText("$Server::MissionFile", "levels/arena.mis");
+    const auto meshStates = [this]
+    {
+        std::vector<bool> hidden;
+        for (std::uint32_t i = 0; i < mUnit->getShapeInstance()->getShape()->objects.size(); ++i)
+            hidden.push_back(mUnit->isMeshHidden(std::int32_t(i)));
+        return hidden;
+    };
+    const auto showAll = [this]
+    {
+        for (std::uint32_t i = 0; i < mUnit->getShapeInstance()->getShape()->objects.size(); ++i)
+            mUnit->setMeshHiddenByIndex(std::int32_t(i), false);
+    };
+    showAll();
+    const std::vector<bool> allShown = meshStates();
+    mUnit->updateModel(false);
+    const std::vector<bool> rebuilt = meshStates();
+    ASSERT_NE(rebuilt, allShown) << "the sample's model hides meshes of parts not worn";
+    showAll();
+    // Nothing carried: the model and the HUD are still refreshed.
+    test::LogCapture log;
+    test::callScriptFunction("moveItemsToContainer", {"harbour.mis", "Chest"});
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.text.find("cmoveItemsToContainer"), std::string::npos) << line.text;
+    ASSERT_NE(CGC::get()->mWorldState.getDistrictState(String("harbour.mis")), nullptr);
+    EXPECT_EQ(meshStates(), rebuilt);
+    world->deleteObject();
+}
