@@ -5,11 +5,25 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/platformCPU.h"
 #include "platform/platformImageHalve.h"
 
 BitmapReduceFunc bitmapReduceRGB = reduceMipRGB;
 BitmapReduceFunc bitmapReduceRGBA = reduceMipRGBA;
 BitmapHalve5551Func bitmapHalve5551 = halvePixels5551;
+
+namespace
+{
+// The portable versions serve every processor.
+void pointHalvingRoutines()
+{
+    bitmapReduceRGB = reduceMipRGB;
+    bitmapHalve5551 = halvePixels5551;
+}
+
+// Installed while the library loads, before the processor is looked at.
+const bool gHalvingHookInstalled = (Processor::setInitHook(pointHalvingRoutines), true);
+} // namespace
 
 namespace
 {

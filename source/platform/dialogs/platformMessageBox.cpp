@@ -1,5 +1,5 @@
 // Message boxes over a replaceable answering backend.
-#include "platform/platformMessageBox.h"
+#include "platform/dialogs/platformMessageBox.h"
 
 #include <strings.h>
 
