@@ -22,7 +22,7 @@ namespace
 const Plane3F kPlaneZ(0, 0, 1, 0);
 const Point3F kSquare[] = {{0, 0, 1}, {1, 0, 1}, {1, 1, -1}, {0, 1, 1}};
 
-// Leaves the process as it found it: no sink, no recorded lines.
+// Leaves the process as it found it: no sink, no recorded lines, no box.
 class LowLayers : public testing::Test
 {
 protected:
@@ -30,6 +30,7 @@ protected:
     {
         Log::setSink(nullptr);
         test::sunkLines().clear();
+        PlatformAssert::setResponder(nullptr);
     }
 };
 } // namespace
@@ -95,20 +96,47 @@ TEST_F(LowLayers, CorePrintsThroughTheLog)
               "ZipArchive::readCentralDirectory - <no filename>: No end of central directory record found.");
 }
 
-// Before a console takes the lines, an assertion tells only its box (here the
-// headless report); with one, its line arrives at the level of its type.
-TEST_F(LowLayers, AnAssertionWarningIsALogLineOnceTheLogHasASink)
+namespace
 {
-    PlatformAssert reporter;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(reporter.reportAssert(PlatformAssert::Warning, "place.cpp", 7, "careful"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+// The box's answer: the fatal assertion below goes on.
+PlatformAssert::Answer ignoreEveryBox(PlatformAssert::Buttons, const char*, const char*)
+{
+    return PlatformAssert::Answer::Ignore;
+}
+} // namespace
 
-    Log::setSink(test::recordingLogSink);
-    EXPECT_FALSE(reporter.reportAssert(PlatformAssert::Warning, "place.cpp", 7, "careful"));
-    ASSERT_EQ(test::sunkLines().size(), 1u);
-    EXPECT_EQ(test::sunkLines()[0].level, Log::Level::Warning);
-    EXPECT_EQ(test::sunkLines()[0].text, "place.cpp(7,0): {Warning} - careful");
+// Before a console takes the lines, an assertion tells only its box; with
+// one, its line arrives at the level of its type. Without the script side
+// nothing asks a failed assertion to end the run, so the box is asked.
+TEST_F(LowLayers, AnAssertionIsALogLineOnceTheLogHasASink)
+{
+    struct Case
+    {
+        PlatformAssert::AssertType type;
+        Log::Level level;
+        const char* line;
+    };
+    const Case cases[] = {
+        {PlatformAssert::Warning, Log::Level::Warning, "place.cpp(7,0): {Warning} - careful"},
+        {PlatformAssert::Fatal, Log::Level::Error, "place.cpp(7,0): {Fatal} - careful"},
+    };
+    PlatformAssert reporter;
+    PlatformAssert::setResponder(ignoreEveryBox);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Log::setSink(nullptr);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(reporter.reportAssert(c.type, "place.cpp", 7, "careful"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+
+        Log::setSink(test::recordingLogSink);
+        test::sunkLines().clear();
+        EXPECT_FALSE(reporter.reportAssert(c.type, "place.cpp", 7, "careful"));
+        ASSERT_EQ(test::sunkLines().size(), 1u);
+        EXPECT_EQ(test::sunkLines()[0].level, c.level);
+        EXPECT_EQ(test::sunkLines()[0].text, c.line);
+    }
 }
 
 namespace
