@@ -23,10 +23,7 @@ void pointHalvingRoutines()
 
 // Installed while the library loads, before the processor is looked at.
 const bool gHalvingHookInstalled = (Processor::setInitHook(pointHalvingRoutines), true);
-} // namespace
 
-namespace
-{
 /// Byte channels of `channels`-byte pixels.
 void reduceBytes(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t srcHeight,
                  std::uint32_t srcWidth, std::uint32_t channels)

@@ -138,12 +138,6 @@ std::int32_t returnValue(NativeAnswer answer)
 
 namespace Platform
 {
-PlatformState& getState()
-{
-    static PlatformState state;
-    return state;
-}
-
 void setMessageBoxResponder(MessageBoxResponder responder)
 {
     gResponder = responder;
