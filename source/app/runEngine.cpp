@@ -2,9 +2,9 @@
 
 #include "app/mainLoop.h"
 #include "core/process.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformCrashReport.h"
 #include "platform/platformInstance.h"
-#include "platform/platformMessageBox.h"
 
 std::int32_t runEngine(std::int32_t argc, const char** argv)
 {

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "core/module.h"
 #include "platform/platformFpu.h"
 
 std::uint32_t ProcessList::smOrderGuidCounter = 0;
@@ -10,6 +9,31 @@ ProcessList* gClientProcessList = nullptr;
 ProcessList* gServerProcessList = nullptr;
 
 // ---- ProcessObject -------------------------------------------------------
+
+namespace
+{
+ProcessObjectHold::OwnerCall gHoldOwner = nullptr;
+ProcessObjectHold::OwnerCall gReleaseOwner = nullptr;
+} // namespace
+
+void ProcessObjectHold::setOwnerCalls(OwnerCall hold, OwnerCall release)
+{
+    gHoldOwner = hold;
+    gReleaseOwner = release;
+}
+
+ProcessObjectHold::ProcessObjectHold(ProcessObject* object)
+    : mOwner(gHoldOwner != nullptr ? object->mProcessOwner : nullptr)
+{
+    if (mOwner)
+        gHoldOwner(mOwner);
+}
+
+ProcessObjectHold::~ProcessObjectHold()
+{
+    if (mOwner)
+        gReleaseOwner(mOwner);
+}
 
 std::uint32_t ProcessObject::computePacketDataCrc(GameConnection* connection)
 {
@@ -230,25 +254,3 @@ void ServerProcessList::addObject(ProcessObject* object)
     if (!placeOrdered(*this, object))
         ProcessList::addObject(object);
 }
-
-// ---- Module ----------------------------------------------------------------
-
-namespace _ProcessList
-{
-struct _ModuleInst final : Module
-{
-    const char* getName() const override { return "ProcessList"; }
-    void initialize() override
-    {
-        gServerProcessList = new StdServerProcessList;
-        gClientProcessList = new StdClientProcessList;
-    }
-    void shutdown() override
-    {
-        delete gServerProcessList;
-        gServerProcessList = nullptr;
-        delete gClientProcessList;
-        gClientProcessList = nullptr;
-    }
-} gInstance;
-} // namespace _ProcessList

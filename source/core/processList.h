@@ -90,6 +90,11 @@ private:
 class ProcessObjectHold
 {
 public:
+    /// Holding and releasing an owner is the object model's business: it
+    /// installs both calls when it loads. Without them nothing is held.
+    using OwnerCall = void (*)(SimObject* owner);
+    static void setOwnerCalls(OwnerCall hold, OwnerCall release);
+
     explicit ProcessObjectHold(ProcessObject* object);
     ~ProcessObjectHold();
     ProcessObjectHold(const ProcessObjectHold&) = delete;
@@ -223,7 +228,8 @@ protected:
     void onTickObject(ProcessObject* object) override;
 };
 
-/// Created and deleted by the "ProcessList" engine module; null outside it.
+/// Created and deleted by the "ProcessList" engine module, which lives with
+/// the game objects (qnr/gamebase/stdProcessList.cpp); null outside it.
 extern ProcessList* gClientProcessList;
 extern ProcessList* gServerProcessList;
 

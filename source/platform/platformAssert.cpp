@@ -6,12 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
-#include "console/console.h"
-#include "console/engine/consoleConstructor.h"
-#include "console/runtime/consoleVariables.h"
-#include "console/runtime/scriptEvalState.h"
+#include "core/log/log.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/unicode.h"
 
@@ -19,6 +15,7 @@ namespace
 {
 PlatformAssert* gInstance = nullptr;
 PlatformAssert::Responder gResponder = nullptr;
+PlatformAssert::ExitQuery gExitQuery = nullptr;
 
 #ifdef QUENOR_DEBUG
 // A broken invariant stops debug and test runs.
@@ -90,6 +87,11 @@ PlatformAssert::Responder PlatformAssert::getResponder()
     return gResponder;
 }
 
+void PlatformAssert::setExitQuery(ExitQuery query)
+{
+    gExitQuery = query;
+}
+
 void PlatformAssert::setHeadlessAnswer(Answer answer)
 {
     gHeadlessAnswer = answer;
@@ -132,12 +134,14 @@ bool PlatformAssert::reportAssert(AssertType type, const char* file, std::int32_
     mProcessing = true;
 
     const char* typeName = getTypeName(type);
-    if (Con::isActive())
+    // Only a console takes the line: before it starts, the box below (or its
+    // headless report) is the one place the assertion is told.
+    if (Log::getSink())
     {
         if (type == Warning)
-            Con::warnLineOfType(1, "%s(%ld,0): {%s} - %s", file, long(line), typeName, message);
+            Log::warnLine("%s(%ld,0): {%s} - %s", file, long(line), typeName, message);
         else
-            Con::errorLineOfType(1, "%s(%ld,0): {%s} - %s", file, long(line), typeName, message);
+            Log::errorLine("%s(%ld,0): {%s} - %s", file, long(line), typeName, message);
     }
 
     if (type == Warning)
@@ -148,7 +152,7 @@ bool PlatformAssert::reportAssert(AssertType type, const char* file, std::int32_
 
     // Unattended runs set this so that a broken invariant ends the run
     // instead of waiting on a box.
-    if (Con::getVariableBool("$FP::DisableAsserts", false))
+    if (gExitQuery && gExitQuery())
         Platform::exitProcess(1);
 
     char title[2048];
@@ -243,27 +247,3 @@ void exitProcess(std::int32_t code)
     std::exit(code);
 }
 } // namespace Platform
-
-namespace
-{
-// A condition holds when it reads "true" in any case or as a non-zero
-// number; NaN is non-zero.
-bool assertConditionHolds(const char* text)
-{
-    if (strcasecmp(text, "true") == 0)
-        return true;
-    const double value = std::strtod(text, nullptr);
-    return value != 0.0;
-}
-} // namespace
-
-ConsoleFunction(Assert, void, 3, 3,
-                "(condition, message)Raises a fatal assertion with the message unless the condition is true.\n"
-                "@ingroup Debugging")
-{
-    if (argc < 3 || assertConditionHolds(argv[1].getText()))
-        return;
-    // The reported place is the script function itself.
-    if (platformAssert(PlatformAssert::FatalISV, __FILE__, 191, argv[2].getText()))
-        Platform::debugBreak();
-}

@@ -69,6 +69,11 @@ public:
     /// Null restores the headless setting.
     static void setResponder(Responder responder);
     static Responder getResponder();
+    /// True when a failed assertion is to end the process at once instead
+    /// of asking (unattended runs); installed by the script side when it
+    /// loads, which reads "$FP::DisableAsserts". Without one it never does.
+    using ExitQuery = bool (*)();
+    static void setExitQuery(ExitQuery query);
     static void setHeadlessAnswer(Answer answer);
     static Answer getHeadlessAnswer();
 

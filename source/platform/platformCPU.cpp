@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "core/log/log.h"
-#include "gfx/bitmap/bitmapUtils.h"
-#include "platform/platformImageHalve.h"
 
 ProcessorInfo Processor::info;
 
 namespace
 {
+Processor::InitHook gInitHook = nullptr;
+
 struct VendorRow
 {
     const char* vendor;
@@ -257,7 +257,11 @@ void Processor::init(const ProcessorSources& sources)
                        int(info.logicalCount), int(info.packageCount));
     Log::printLine(" ");
 
-    // The bitmap code's halving routines: the portable versions serve every processor.
-    bitmapReduceRGB = reduceMipRGB;
-    bitmapHalve5551 = halvePixels5551;
+    if (gInitHook)
+        gInitHook();
+}
+
+void Processor::setInitHook(InitHook hook)
+{
+    gInitHook = hook;
 }

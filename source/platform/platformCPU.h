@@ -48,8 +48,12 @@ namespace Processor
 /// The one record; written by init at start-up, read afterwards.
 extern ProcessorInfo info;
 
-/// Fills the record and prints the start-up report.
+/// Fills the record and prints the start-up report, then runs the hook.
 void init(const ProcessorSources& sources = ProcessorSources());
+/// Run at the end of init: the bitmap code installs it when it loads, to
+/// point its halving routines at the versions for this processor.
+using InitHook = void (*)();
+void setInitHook(InitHook hook);
 
 /// Counts logical processors, cores and packages. Returns 0 when the system
 /// could not be asked (all counts 0), 1 for one core with several logical

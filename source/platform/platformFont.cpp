@@ -1,9 +1,9 @@
-// The character-set names and the UTF-8 forms of the font queries.
+// The character-set names and the UTF-8 forms of the font queries. Making a
+// font is its backend's (shim/fonts/freeTypeFont.cpp).
 #include "platform/platformFont.h"
 
 #include "core/log/log.h"
 #include "core/strings/unicode.h"
-#include "shim/fonts/freeTypeFont.h"
 
 namespace
 {
@@ -35,34 +35,4 @@ bool PlatformFont::isValidChar(const char* text) const
 PlatformFont::CharInfo& PlatformFont::getCharInfo(const char* text)
 {
     return getCharInfo(static_cast<char16_t>(text ? decodeUtf8Char(text) : 0));
-}
-
-namespace
-{
-PlatformFont::Factory gPlatformFontFactory = nullptr;
-} // namespace
-
-PlatformFont::Factory PlatformFont::setFactory(Factory factory)
-{
-    const Factory previous = gPlatformFontFactory;
-    gPlatformFontFactory = factory;
-    return previous;
-}
-
-PlatformFont* PlatformFont::createPlatformFont(const char* name, std::uint32_t size, std::uint32_t charset)
-{
-    if (gPlatformFontFactory)
-        return gPlatformFontFactory(name, size, charset);
-    auto* font = new FreeTypeFont;
-    if (!font->create(name, size, charset))
-    {
-        delete font;
-        return nullptr;
-    }
-    return font;
-}
-
-std::uint32_t PlatformFont::addFontFile(const char* path)
-{
-    return FreeTypeFont::addApplicationFont(path);
 }

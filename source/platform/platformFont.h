@@ -35,7 +35,8 @@ public:
     virtual CharInfo& getCharInfo(char16_t ch) = 0;
     [[nodiscard]] virtual bool create(const char* name, std::uint32_t size, std::uint32_t charset) = 0;
 
-    /// A new font on which create succeeded, or null.
+    /// A new font on which create succeeded, or null. These three are defined
+    /// with the native maker (shim/fonts/freeTypeFont.cpp).
     static PlatformFont* createPlatformFont(const char* name, std::uint32_t size, std::uint32_t charset = 0);
     /// The maker createPlatformFont uses; tests install fonts of fixed
     /// metrics. Null restores the native maker; returns the previous one.

@@ -25,6 +25,8 @@ using BuiltInLibraryBind = void* (*)(const char* name);
 /// start-up (static registration), before any thread loads libraries.
 void registerBuiltInLibrary(const char* fileName, BuiltInLibraryBind bind);
 
+/// Defined with the script side (platform/script/platformLibraryScript.cpp),
+/// whose function hears of the program's end.
 /// Starts the executable with args split at white space (no shell, no
 /// quoting) in directory (empty: the current one) and does not wait. When
 /// it ends, the script function onExecuteDone, if there is one, is called

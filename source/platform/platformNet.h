@@ -87,8 +87,12 @@ void closePort();
 bool hasOpenSockets();
 /// One datagram from the shared UDP socket; sends nothing while a journal plays.
 NetError sendTo(const NetAddress& address, const std::uint8_t* data, std::int32_t size);
-/// Binds to $pref::Net::BindAddress, or to the loopback address when that is
-/// unset. A port outside 0..65535 fails with an error line; a stream socket
+/// The address scripts configure for server ports ("$pref::Net::BindAddress",
+/// null or empty when unset); their side installs the query when it loads.
+using BindAddressQuery = const char* (*)();
+void setBindAddressQuery(BindAddressQuery query);
+/// Binds to the configured address, or to the loopback address when that is
+/// unset (or nothing configures it). A port outside 0..65535 fails with an error line; a stream socket
 /// may take a port its closed connections still wait on.
 NetError bindToPort(NetSocket socket, std::int32_t port);
 

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/runtime/scriptEvalState.h"
 #include "core/log/log.h"
+#include "core/strings/stringTable.h"
 #include "platform/platformFile.h"
 #include "platform/platformTime.h"
 
@@ -30,12 +30,12 @@ InternedString intern(const char* text)
     return StringTable::get().insert(text, true);
 }
 
-// The "$defaultGame" script global that "~" stands for; empty when unset.
-// Looked up without the undefined-variable warning a plain read may print.
+DefaultGameQuery gDefaultGameQuery = nullptr;
+
+// The folder "~" stands for; empty without scripts to name it.
 const char* defaultGame()
 {
-    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$defaultGame"));
-    return entry ? entry->mValue.getText() : "";
+    return gDefaultGameQuery ? gDefaultGameQuery() : "";
 }
 
 // Appends text after a '/' (unless the buffer ends in one), cut to fit size.
@@ -100,6 +100,11 @@ bool isPrivateFolder(const std::string& path)
            (info.st_mode & 077) == 0;
 }
 } // namespace
+
+void setDefaultGameQuery(DefaultGameQuery query)
+{
+    gDefaultGameQuery = query;
+}
 
 bool isFullPath(const char* path)
 {

@@ -19,6 +19,11 @@
 
 namespace Platform
 {
+/// The "$defaultGame" folder of the scripts, never null; their side installs
+/// the query when it loads. Without one "~" stands for the empty name.
+using DefaultGameQuery = const char* (*)();
+void setDefaultGameQuery(DefaultGameQuery query);
+
 /// True when path starts with '/' or its second character is ':'.
 bool isFullPath(const char* path);
 /// Completes name against directory (the current directory when null) into

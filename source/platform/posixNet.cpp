@@ -16,8 +16,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "console/console.h"
-#include "console/runtime/consoleVariables.h"
+#include "core/log/log.h"
 #include "core/process.h"
 #include "core/stream/stream.h"
 #include "core/util/journal/journal.h"
@@ -31,6 +30,8 @@ constexpr std::int32_t UdpBufferSize = 32768;
 constexpr std::size_t MaxAddressText = 255;
 // The C runtime's number for a connection still in progress.
 constexpr int PendingConnectError = 112;
+
+Net::BindAddressQuery gBindAddressQuery = nullptr;
 
 // A stream socket's bytes that the system has not taken yet, in order.
 struct OutgoingBytes
@@ -242,7 +243,7 @@ bool flushOutgoing(NetSocket fd, OutgoingBytes& outgoing)
             continue;
         if (sent < 0 && (errno == EWOULDBLOCK || errno == EAGAIN))
             break;
-        Con::errorLine("Could not write to socket. Error: %s", Net::errorName(errno));
+        Log::errorLine("Could not write to socket. Error: %s", Net::errorName(errno));
         outgoing = OutgoingBytes{};
         return false;
     }
@@ -272,7 +273,7 @@ void serviceDraining(bool closing)
             continue;
         }
         if (alive && socket.outgoing.pending() > 0)
-            Con::errorLine("Could not write to socket. Error: %zu bytes still waiting at close",
+            Log::errorLine("Could not write to socket. Error: %zu bytes still waiting at close",
                            socket.outgoing.pending());
         Net::closeSocket(socket.fd);
         draining.erase(draining.begin() + static_cast<std::ptrdiff_t>(i));
@@ -318,7 +319,7 @@ bool servicePolled(std::size_t index)
     switch (socket.state)
     {
     case PolledSocketState::InvalidState:
-        Con::errorLine("Error, InvalidState socket in polled sockets  list");
+        Log::errorLine("Error, InvalidState socket in polled sockets  list");
         return true;
 
     case PolledSocketState::Connected:
@@ -341,9 +342,9 @@ bool servicePolled(std::size_t index)
         if (received < 0 && (errno == EWOULDBLOCK || errno == EAGAIN))
             return true;
         if (received < 0 && errno != 0)
-            Con::errorLine("Error reading from socket: %s", lastErrorText());
+            Log::errorLine("Error reading from socket: %s", lastErrorText());
         else if (received < 0)
-            Con::errorLine("Unexpected error on socket: %s", lastErrorText());
+            Log::errorLine("Unexpected error on socket: %s", lastErrorText());
         Net::connectionNotify.trigger(fd, ConnectionEvent::EvDisconnected);
         closePolledAt(index);
         return false;
@@ -355,7 +356,7 @@ bool servicePolled(std::size_t index)
         socklen_t length = sizeof(pending);
         if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &length) != 0)
         {
-            Con::errorLine("Error getting socket options: %s", lastErrorText());
+            Log::errorLine("Error getting socket options: %s", lastErrorText());
             Net::connectionNotify.trigger(fd, ConnectionEvent::EvConnectFailed);
             closePolledAt(index);
             return false;
@@ -373,7 +374,7 @@ bool servicePolled(std::size_t index)
             }
             return true;
         }
-        Con::errorLine("Error connecting: %s", std::strerror(pending));
+        Log::errorLine("Error connecting: %s", std::strerror(pending));
         Net::connectionNotify.trigger(fd, ConnectionEvent::EvConnectFailed);
         closePolledAt(index);
         return false;
@@ -400,7 +401,7 @@ bool servicePolled(std::size_t index)
             return true;
         if (addressLength != 4)
         {
-            Con::errorLine("DNS lookup failed: %s", socket.remoteAddr);
+            Log::errorLine("DNS lookup failed: %s", socket.remoteAddr);
             Net::connectionNotify.trigger(fd, ConnectionEvent::EvResolveFailed);
             closePolledAt(index);
             return false;
@@ -423,7 +424,7 @@ bool servicePolled(std::size_t index)
             Net::connectionNotify.trigger(fd, ConnectionEvent::EvResolved);
             return true;
         }
-        Con::errorLine("Error connecting to %s: %s (%i)", socket.remoteAddr, Net::errorName(error), error);
+        Log::errorLine("Error connecting to %s: %s (%i)", socket.remoteAddr, Net::errorName(error), error);
         Net::connectionNotify.trigger(fd, ConnectionEvent::EvConnectFailed);
         closePolledAt(index);
         return false;
@@ -490,13 +491,13 @@ bool openPort(std::int32_t port, bool bind)
         error = setBlocking(net.udpSocket, false);
 
     if (error == NetError::Ok)
-        Con::printLine("UDP initialized on port %d", port);
+        Log::printLine("UDP initialized on port %d", port);
     else
     {
         if (net.udpSocket != InvalidNetSocket)
             closeSocket(net.udpSocket);
         net.udpSocket = InvalidNetSocket;
-        Con::printLine("Unable to initialize UDP - error %d", static_cast<int>(error));
+        Log::printLine("Unable to initialize UDP - error %d", static_cast<int>(error));
     }
     net.udpPort = port;
     return net.udpSocket != InvalidNetSocket;
@@ -528,8 +529,13 @@ bool checkListenPort(std::int32_t port, const char* owner)
 {
     if (port >= 1 && port <= 65535)
         return true;
-    Con::errorLine("%s - the port %d is outside 1-65535", owner, port);
+    Log::errorLine("%s - the port %d is outside 1-65535", owner, port);
     return false;
+}
+
+void setBindAddressQuery(BindAddressQuery query)
+{
+    gBindAddressQuery = query;
 }
 
 NetError bindToPort(NetSocket socket, std::int32_t port)
@@ -537,7 +543,7 @@ NetError bindToPort(NetSocket socket, std::int32_t port)
     // A wider number would wrap to another port.
     if (port < 0 || port > 65535)
     {
-        Con::errorLine("Net::bindToPort - the port %d is outside 0-65535", port);
+        Log::errorLine("Net::bindToPort - the port %d is outside 0-65535", port);
         return NetError::Failed;
     }
     // A listener may take its port again at once, while the connections it
@@ -556,20 +562,20 @@ NetError bindToPort(NetSocket socket, std::int32_t port)
     // address opens them wider.
     local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
 
-    const char* configured = Con::getVariableText("$pref::Net::BindAddress");
+    const char* configured = gBindAddressQuery ? gBindAddressQuery() : nullptr;
     if (configured && *configured)
     {
         in_addr parsed{};
         if (inet_pton(AF_INET, configured, &parsed) == 1)
         {
-            Con::printLine("Binding server port to %s", configured);
+            Log::printLine("Binding server port to %s", configured);
             local.sin_addr = parsed;
         }
         else
-            Con::warnLine("inet_addr() failed for %s while binding!", configured);
+            Log::warnLine("inet_addr() failed for %s while binding!", configured);
     }
     else
-        Con::printLine("Binding server port to default IP");
+        Log::printLine("Binding server port to default IP");
 
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0)
         return getLastError();
@@ -589,15 +595,15 @@ NetSocket openListenPort(std::int32_t port)
     }
     const NetSocket socket = openSocket();
     if (socket == InvalidNetSocket)
-        Con::errorLine("Unable to open listen socket: %s", lastErrorText());
+        Log::errorLine("Unable to open listen socket: %s", lastErrorText());
     else if (bindToPort(socket, port) != NetError::Ok)
     {
-        Con::errorLine("Unable to bind port %d: %s", port, lastErrorText());
+        Log::errorLine("Unable to bind port %d: %s", port, lastErrorText());
         closeSocket(socket);
     }
     else if (listen(socket) != NetError::Ok)
     {
-        Con::errorLine("Unable to listen on port %d: %s", port, lastErrorText());
+        Log::errorLine("Unable to listen on port %d: %s", port, lastErrorText());
         closeSocket(socket);
     }
     else
@@ -626,7 +632,7 @@ NetSocket openConnectTo(const char* addressText)
     }
     if (!splitHostPort(text, host, &port))
     {
-        Con::errorLine("Error connecting %.255s: %s", text, std::strerror(EINVAL));
+        Log::errorLine("Error connecting %.255s: %s", text, std::strerror(EINVAL));
         recordResult(result);
         return result;
     }
@@ -639,7 +645,7 @@ NetSocket openConnectTo(const char* addressText)
     const NetSocket socket = openSocket();
     if (socket == InvalidNetSocket)
     {
-        Con::errorLine("Error connecting %s: %s", text, lastErrorText());
+        Log::errorLine("Error connecting %s: %s", text, lastErrorText());
         recordResult(result);
         return result;
     }
@@ -653,7 +659,7 @@ NetSocket openConnectTo(const char* addressText)
         if (::connect(socket, reinterpret_cast<const sockaddr*>(&target), sizeof(target)) != 0 &&
             errno != EINPROGRESS && errno != EALREADY && getLastError() != NetError::WouldBlock)
         {
-            Con::errorLine("Error connecting %s: %s", text, lastErrorText());
+            Log::errorLine("Error connecting %s: %s", text, lastErrorText());
             closeSocket(socket);
         }
         else
@@ -712,7 +718,7 @@ static NetError queueSend(NetSocket socket, const std::uint8_t* data, std::int32
     OutgoingBytes& outgoing = polled->outgoing;
     if (outgoing.pending() + static_cast<std::size_t>(size) > MaxOutgoingBytes)
     {
-        Con::errorLine("Could not write to socket. Error: more than %zu bytes waiting to go",
+        Log::errorLine("Could not write to socket. Error: more than %zu bytes waiting to go",
                        MaxOutgoingBytes);
         return NetError::Failed;
     }
@@ -739,7 +745,7 @@ NetError send(NetSocket socket, const std::uint8_t* data, std::int32_t size)
     if (::send(socket, data, static_cast<std::size_t>(size), MSG_NOSIGNAL) < 0)
     {
         const int error = errno;
-        Con::errorLine("Could not write to socket. Error: %s", errorName(error));
+        Log::errorLine("Could not write to socket. Error: %s", errorName(error));
         return errorFromErrno(error) == NetError::WouldBlock ? NetError::WouldBlock : NetError::Failed;
     }
     return NetError::Ok;

@@ -25,7 +25,7 @@
 #include "gfx/gfxTextureProfile.h"
 #include "materials/materialManager.h"
 #include "math/mathIO.h"
-#include "platform/platformMessageBox.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsPlugin.h"

@@ -15,7 +15,7 @@
 #include "core/processList.h"
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
-#include "platform/platformMessageBox.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "scene/sceneTestSupport.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/runtime/consoleVariables.h"
-#include "platform/platformMessageBox.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "support/logCapture.h"

@@ -6,8 +6,8 @@
 
 #include "console/console.h"
 #include "console/engine/engineTypeInfo.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformAssert.h"
-#include "platform/platformMessageBox.h"
 
 namespace
 {

@@ -27,9 +27,9 @@
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
 #include "core/util/uuid.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformBrowser.h"
 #include "platform/platformFile.h"
-#include "platform/platformMessageBox.h"
 #include "platform/platformPaths.h"
 
 namespace

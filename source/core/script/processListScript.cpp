@@ -5,22 +5,23 @@
 #include "console/sim/simObject.h"
 #include "core/processList.h"
 
-// Defined here rather than beside the list: holding an owner is the object
-// model's business, which the core does not include.
-ProcessObjectHold::ProcessObjectHold(ProcessObject* object) : mOwner(object->mProcessOwner)
-{
-    if (mOwner)
-        mOwner->holdForCall();
-}
-
-ProcessObjectHold::~ProcessObjectHold()
-{
-    if (mOwner)
-        mOwner->releaseFromCall();
-}
-
 namespace
 {
+// Installed while the library loads, before any list runs: holding an owner
+// is the object model's business, which the core does not include.
+void holdProcessOwner(SimObject* owner)
+{
+    owner->holdForCall();
+}
+
+void releaseProcessOwner(SimObject* owner)
+{
+    owner->releaseFromCall();
+}
+
+const bool gProcessOwnerCallsInstalled =
+    (ProcessObjectHold::setOwnerCalls(holdProcessOwner, releaseProcessOwner), true);
+
 void dumpList(ProcessList* list)
 {
     if (!list)

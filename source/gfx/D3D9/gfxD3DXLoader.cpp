@@ -4,9 +4,9 @@
 
 #include "console/console.h"
 #include "console/runtime/consoleVariables.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformAssert.h"
 #include "platform/platformLibrary.h"
-#include "platform/platformMessageBox.h"
 
 namespace D3DXLoader
 {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/platformCPU.h"
 #include "platform/platformImageHalve.h"
 
 BitmapReduceFunc bitmapReduceRGB = reduceMipRGB;
@@ -13,6 +14,16 @@ BitmapHalve5551Func bitmapHalve5551 = halvePixels5551;
 
 namespace
 {
+// The portable versions serve every processor.
+void pointHalvingRoutines()
+{
+    bitmapReduceRGB = reduceMipRGB;
+    bitmapHalve5551 = halvePixels5551;
+}
+
+// Installed while the library loads, before the processor is looked at.
+const bool gHalvingHookInstalled = (Processor::setInitHook(pointHalvingRoutines), true);
+
 /// Byte channels of `channels`-byte pixels.
 void reduceBytes(const std::uint8_t* source, std::uint8_t* destination, std::uint32_t srcHeight,
                  std::uint32_t srcWidth, std::uint32_t channels)

@@ -13,10 +13,10 @@
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/stringStack.h"
 #include "core/process.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformClipboard.h"
 #include "platform/platformInstance.h"
 #include "platform/platformLibrary.h"
-#include "platform/platformMessageBox.h"
 #include "shim/win32/winConsole.h"
 #include "windowmanager/splashWindow.h"
 

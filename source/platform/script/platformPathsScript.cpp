@@ -1,7 +1,21 @@
-// The script functions of the platform's folders.
+// The script functions of the platform's folders, and the "$defaultGame"
+// folder that paths starting with "~" name.
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/scriptEvalState.h"
 #include "platform/platformPaths.h"
+
+namespace
+{
+// Looked up without the undefined-variable warning a plain read may print.
+const char* defaultGameFromScript()
+{
+    VariableEntry* entry = gEvalState.getGlobals().find(StringTable::get().insert("$defaultGame"));
+    return entry ? entry->mValue.getText() : "";
+}
+
+// Installed while the library loads, before any path is completed.
+const bool gDefaultGameQueryInstalled = (Platform::setDefaultGameQuery(defaultGameFromScript), true);
+} // namespace
 
 ConsoleFunction(getUserDataDirectory, const char*, 1, 1, "getUserDataDirectory()")
 {

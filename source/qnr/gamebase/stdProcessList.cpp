@@ -1,12 +1,14 @@
 // The move steps of the game's process lists: the client collects one move
 // per tick, applies it to its control object at once and records the
 // resulting checksum; the server applies the received moves within the move
-// credit and marks those whose checksum differs from the client's.
+// credit and marks those whose checksum differs from the client's. The
+// engine module that makes the two lists is here too, beside their classes.
 #include "core/processList.h"
 
 #include "console/sim/sim.h"
 #include "console/sim/simObject.h"
 #include "console/sim/simSet.h"
+#include "core/module.h"
 #include "qnr/camera/cameraFXMgr.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/gamebase/gameConnection.h"
@@ -164,3 +166,25 @@ void StdServerProcessList::onTickObject(ProcessObject* object)
     if (client.getPointer())
         tick.connection->getMoveList()->clearMoves(processed);
 }
+
+// ---- Module: the lists the game runs ------------------------------------------------
+
+namespace _ProcessList
+{
+struct _ModuleInst final : Module
+{
+    const char* getName() const override { return "ProcessList"; }
+    void initialize() override
+    {
+        gServerProcessList = new StdServerProcessList;
+        gClientProcessList = new StdClientProcessList;
+    }
+    void shutdown() override
+    {
+        delete gServerProcessList;
+        gServerProcessList = nullptr;
+        delete gClientProcessList;
+        gClientProcessList = nullptr;
+    }
+} gInstance;
+} // namespace _ProcessList

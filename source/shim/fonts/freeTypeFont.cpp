@@ -292,3 +292,35 @@ std::uint32_t FreeTypeFont::addApplicationFont(const char* path)
     const int countAfter = after ? after->nfont : 0;
     return countAfter > countBefore ? static_cast<std::uint32_t>(countAfter - countBefore) : 0;
 }
+
+// ---- The platform's font entry points: FreeType unless a factory stands in ----
+
+namespace
+{
+PlatformFont::Factory gPlatformFontFactory = nullptr;
+} // namespace
+
+PlatformFont::Factory PlatformFont::setFactory(Factory factory)
+{
+    const Factory previous = gPlatformFontFactory;
+    gPlatformFontFactory = factory;
+    return previous;
+}
+
+PlatformFont* PlatformFont::createPlatformFont(const char* name, std::uint32_t size, std::uint32_t charset)
+{
+    if (gPlatformFontFactory)
+        return gPlatformFontFactory(name, size, charset);
+    auto* font = new FreeTypeFont;
+    if (!font->create(name, size, charset))
+    {
+        delete font;
+        return nullptr;
+    }
+    return font;
+}
+
+std::uint32_t PlatformFont::addFontFile(const char* path)
+{
+    return FreeTypeFont::addApplicationFont(path);
+}

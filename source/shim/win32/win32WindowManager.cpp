@@ -11,7 +11,7 @@
 #include "console/runtime/consoleEval.h"
 #include "core/process.h"
 #include "gfx/gfxDevice.h"
-#include "platform/platformMessageBox.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "shim/d3d9/gl/glContext.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"

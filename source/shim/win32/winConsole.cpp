@@ -15,7 +15,7 @@
 #include "core/process.h"
 #include "core/util/rawData.h"
 #include "platform/platformCrashReport.h"
-#include "platform/platformStdout.h"
+#include "platform/script/platformStdout.h"
 
 static_assert(sizeof(termios) <= 128, "saved terminal state");
 

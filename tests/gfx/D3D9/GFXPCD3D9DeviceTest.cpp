@@ -7,8 +7,8 @@
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/D3D9/gfxPCD3D9Device.h"
 #include "gfx/D3D9/recordedD3D9Window.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/platformAssert.h"
-#include "platform/platformMessageBox.h"
 #include "shim/d3d9/d3d9RecordingDevice.h"
 #include "support/logCapture.h"
 

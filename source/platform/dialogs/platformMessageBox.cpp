@@ -1,5 +1,5 @@
 // Message boxes over a replaceable answering backend.
-#include "platform/platformMessageBox.h"
+#include "platform/dialogs/platformMessageBox.h"
 
 #include <strings.h>
 
@@ -138,12 +138,6 @@ std::int32_t returnValue(NativeAnswer answer)
 
 namespace Platform
 {
-PlatformState& getState()
-{
-    static PlatformState state;
-    return state;
-}
-
 void setMessageBoxResponder(MessageBoxResponder responder)
 {
     gResponder = responder;

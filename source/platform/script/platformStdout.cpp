@@ -1,4 +1,4 @@
-#include "platform/platformStdout.h"
+#include "platform/script/platformStdout.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
-#include "platform/platformInit.h"
+#include "platform/script/platformInit.h"
 
 #include "console/console.h"
 #include "console/runtime/consoleVariables.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "platform/input/input.h"
 #include "platform/platformInstance.h"
-#include "platform/platformMessageBox.h"
 #include "shim/win32/winConsole.h"
 #include "windowmanager/platformWindowManager.h"
 
