@@ -191,7 +191,7 @@ namespace
 bool isInDialogue()
 {
     const CWindowManager* windows = CWindowManager::get();
-    return windows && windows->isScreenOpen(CWindowManager::ScreenDialogue);
+    return windows && windows->isInDialogue();
 }
 } // namespace
 

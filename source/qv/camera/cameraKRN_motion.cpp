@@ -29,7 +29,7 @@ constexpr float kNearestTracking = 2.0f;
 bool isDialogueOpen()
 {
     const CWindowManager* windows = CWindowManager::get();
-    return windows && windows->isScreenOpen(CWindowManager::ScreenDialogue);
+    return windows && windows->isInDialogue();
 }
 } // namespace
 

@@ -218,7 +218,7 @@ TEST_F(GameCameras, ADialogueSuspendsTrackingAndTheSameUnitIsTrackedAfter)
     EXPECT_EQ(ghost->getTrackObject(), unit);
     EXPECT_EQ(ghost->getLookAtPoint(), unit->getRenderPosition());
 
-    CWindowManager::get()->setScreenOpen(CWindowManager::ScreenDialogue, true);
+    CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, true);
     ghost->setCameraPositionAt(Point2F(1, 1), true);
     EXPECT_FALSE(ghost->hasTrackChar());
     EXPECT_EQ(ghost->getPendingTrackId(), unit->getId());
@@ -226,7 +226,7 @@ TEST_F(GameCameras, ADialogueSuspendsTrackingAndTheSameUnitIsTrackedAfter)
     EXPECT_FALSE(ghost->hasTrackChar());
     EXPECT_EQ(ghost->getPendingTrackId(), unit->getId());
 
-    CWindowManager::get()->setScreenOpen(CWindowManager::ScreenDialogue, false);
+    CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, false);
     ghost->processTick(nullptr);
     EXPECT_EQ(ghost->getTrackObject(), unit);
     EXPECT_EQ(ghost->getPendingTrackId(), 0u);

@@ -77,7 +77,7 @@ public:
         gEditingMission = false;
         CGC::get()->mCharacters.clear();
         CGC::get()->mControlledCharId = -1;
-        CWindowManager::get()->setScreenOpen(CWindowManager::ScreenDialogue, false);
+        CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, false);
     }
     CameraWorld(const CameraWorld&) = delete;
     CameraWorld& operator=(const CameraWorld&) = delete;
