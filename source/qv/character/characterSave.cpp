@@ -179,11 +179,7 @@ bool CCharacter::saveToStream(Stream& stream)
     ok = ok && stream.write(mMaxHpBonus) && stream.write(mHpRegenBonus) && stream.write(mPartyId) &&
          stream.writeString(mCombatProfile) && writeCharacterInvItem(stream, mLastAmmo) &&
          writeTiles(stream, mMovePath) && writeTiles(stream, mSmoothPath);
-    // The saved form keeps the tiles of the straight runs.
-    const std::vector<TilePos> fullPathTiles = mFullMapPath.straightTiles();
-    ok = ok && stream.write(std::int32_t(fullPathTiles.size()));
-    for (const TilePos& tile : fullPathTiles)
-        ok = ok && writeTile(stream, tile);
+    ok = ok && mFullMapPath.saveToStream(stream);
     ok = ok && writeBool(stream, mInvincible) && writeBool(stream, mNeverHostile) && stream.write(mCmdCount);
     for (std::uint32_t i = 0; i < mCmdCount; ++i)
         mCmds[i].saveToStream(stream);
@@ -266,18 +262,8 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
     if (!readCharacterInvItem(stream, mLastAmmo) || !readTiles(stream, mMovePath) ||
         !readTiles(stream, mSmoothPath))
         return fail(cutShort);
-    if (version >= FirstFullMapPathVersion)
-    {
-        mFullMapPath.clear();
-        if (!readCount(stream, 12, count))
-            return fail(cutShort);
-        std::vector<TilePos> tiles(static_cast<std::size_t>(count));
-        for (TilePos& tile : tiles)
-            if (!readTile(stream, tile))
-                return fail(cutShort);
-        if (!tiles.empty())
-            mFullMapPath.addStraight(std::move(tiles));
-    }
+    if (version >= FirstFullMapPathVersion && !mFullMapPath.loadFromStream(stream, version))
+        return fail("the saved full path is damaged");
     if (version >= FirstInvincibleVersion && !readBool(stream, mInvincible))
         return fail(cutShort);
     if (version >= FirstNeverHostileVersion && !readBool(stream, mNeverHostile))
