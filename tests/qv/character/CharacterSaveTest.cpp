@@ -8,6 +8,9 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simObject.h"
+#include "core/memVolume.h"
+#include "core/mountSystem.h"
+#include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
 #include "support/logCapture.h"
@@ -163,6 +166,52 @@ TEST_F(CharacterSave, OlderVersionsGiveTheirDefaults)
         EXPECT_EQ(copy.getCmdCount(), 1u) << version;
         EXPECT_EQ(copy.getGridPos(), (TilePos{10, 11, 1})) << version;
     }
+}
+
+TEST_F(CharacterSave, AFullPathGoesThroughASaveFile)
+{
+    Quenor::FS::FileSystemRef volume(new Quenor::Mem::MemFileSystem(String("csave:/")));
+    Quenor::FS::getMountSystem().mount(String("csave"), volume);
+    CCharacter source;
+    fill(source);
+    FullMapPath& path = source.getFullMapPath();
+    path.clear();
+    path.maxExpansions = 1000;
+    path.addStraight({10, 11}, {{11, 11}, {12, 12}});
+    path.addDoor(9);
+    path.addTeleport({4, {12, 12, 1}, {3, 3, 0}});
+    {
+        FileStream out;
+        ASSERT_TRUE(out.open(String("csave:/walker.sav"), Quenor::FS::AccessMode::Write));
+        ASSERT_TRUE(source.saveToStream(out));
+        ASSERT_TRUE(out.close());
+    }
+    CCharacter copy;
+    FileStream in;
+    ASSERT_TRUE(in.open(String("csave:/walker.sav"), Quenor::FS::AccessMode::Read));
+    ASSERT_TRUE(copy.loadFromStream(in, CCharacter::SaveVersion));
+    EXPECT_TRUE(copy.getFullMapPath() == path);
+    EXPECT_EQ(copy.getFullMapPath().size(), 3u);
+    in.close();
+    Quenor::FS::getMountSystem().unmountFileSystem(volume);
+}
+
+TEST_F(CharacterSave, ADamagedFullPathFailsTheLoad)
+{
+    CCharacter source;
+    fill(source);
+    std::string bytes = saved(source);
+    // The ref of the filled path's one straight chunk, made a door ref.
+    const std::size_t profile = bytes.find(std::string("\x4d\x00\x00\x00\x0c\x00\x00\x00", 8)) - 1;
+    const std::size_t ref = profile + 1 + 136 + 4 + 16 + 4 + 8 + 7 + 4;
+    ASSERT_EQ(bytes[ref], '\0');
+    bytes[ref] = 1;
+    CCharacter copy;
+    test::LogCapture log;
+    EXPECT_FALSE(load(copy, bytes, CCharacter::SaveVersion));
+    EXPECT_TRUE(log.contains("Warning: FullMapPath::loadFromStream - a chunk ref lies outside its list."));
+    EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved full path is damaged."));
+    EXPECT_TRUE(copy.getFullMapPath().empty());
 }
 
 TEST_F(CharacterSave, TruncatedStatesAndLongQueuesFail)
