@@ -3,6 +3,7 @@
 #include "core/stream/stream.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
+#include "qv/saveStreamReading.h"
 
 namespace
 {
@@ -14,26 +15,10 @@ constexpr std::uint32_t TileBytes = 8;
 constexpr std::uint32_t TeleportBytes = 28;
 constexpr std::uint32_t DoorBytes = 4;
 
-std::uint64_t pathBytesLeft(Stream& stream)
-{
-    const std::uint64_t size = stream.getStreamSize();
-    const std::uint64_t position = stream.getPosition();
-    return size > position ? size - position : 0;
-}
-
 /// A count whose elements of at least elementBytes each fit in the bytes left.
 bool readPathCount(Stream& stream, std::uint32_t elementBytes, std::uint32_t& count)
 {
-    return stream.read(&count) && std::uint64_t(count) * elementBytes <= pathBytesLeft(stream);
-}
-
-bool readFlag(Stream& stream, bool& flag)
-{
-    std::uint8_t byte = 0;
-    if (!stream.read(&byte))
-        return false;
-    flag = byte != 0;
-    return true;
+    return stream.read(&count) && SaveRead::fits(stream, count, elementBytes);
 }
 
 bool writeTilePos(Stream& stream, const TilePos& tile)
@@ -145,8 +130,8 @@ bool FullMapPath::loadFromStream(Stream& stream, std::uint32_t /*version*/)
     };
     const char* const truncated = "truncated";
     const char* const tooMany = "count exceeds data";
-    if (!readFlag(stream, inCombat) || !stream.read(&maxExpansions) || !readFlag(stream, searchSameTile) ||
-        !readFlag(stream, avoidLockedDoors))
+    if (!SaveRead::readFlag(stream, inCombat) || !stream.read(&maxExpansions) || !SaveRead::readFlag(stream, searchSameTile) ||
+        !SaveRead::readFlag(stream, avoidLockedDoors))
         return refuse(truncated);
     clear();
     std::uint32_t count = 0;

@@ -72,8 +72,13 @@ struct CPathfinder2::Arrays
     std::int32_t parentX[GridSide][GridSide];
     std::int32_t parentY[GridSide][GridSide];
     std::int32_t cost[GridSide][GridSide];
+    /// The node id of an open tile.
+    std::int32_t tileNode[GridSide][GridSide];
     // Per node id, from 1; the heap holds node ids from index 1.
     std::int32_t heap[NodeCapacity];
+    /// Where a node sits in the heap. Each tile has one node, so looking it
+    /// up finds the entry a scan of the heap for the tile would find.
+    std::int32_t heapPos[NodeCapacity];
     std::int32_t nodeX[NodeCapacity];
     std::int32_t nodeY[NodeCapacity];
     std::int32_t nodeF[NodeCapacity];
@@ -126,6 +131,14 @@ TilePoint CPathfinder2::getDirectionTile(std::int32_t code)
 
 // ---- The heap ---------------------------------------------------------------
 
+void CPathfinder2::swapEntries(std::int32_t first, std::int32_t second)
+{
+    Arrays& a = *mArrays;
+    std::swap(a.heap[first], a.heap[second]);
+    a.heapPos[a.heap[first]] = first;
+    a.heapPos[a.heap[second]] = second;
+}
+
 void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
 {
     Arrays& a = *mArrays;
@@ -136,7 +149,7 @@ void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
         const std::int32_t parentF = a.nodeF[a.heap[parent]];
         if (!(f < parentF || (overtakeEqual && f == parentF)))
             break;
-        std::swap(a.heap[position], a.heap[parent]);
+        swapEntries(position, parent);
         position = parent;
     }
 }
@@ -144,6 +157,7 @@ void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
 void CPathfinder2::heapPush(std::int32_t node)
 {
     mArrays->heap[++mHeapSize] = node;
+    mArrays->heapPos[node] = mHeapSize;
     // A new node overtakes parents of equal f.
     heapRise(mHeapSize, true);
 }
@@ -153,6 +167,7 @@ std::int32_t CPathfinder2::heapPop()
     Arrays& a = *mArrays;
     const std::int32_t root = a.heap[1];
     a.heap[1] = a.heap[mHeapSize--];
+    a.heapPos[a.heap[1]] = 1;
     std::int32_t position = 1;
     for (;;)
     {
@@ -171,7 +186,7 @@ std::int32_t CPathfinder2::heapPop()
             position = left;
         if (position == before)
             break;
-        std::swap(a.heap[position], a.heap[before]);
+        swapEntries(position, before);
     }
     return root;
 }
@@ -202,12 +217,12 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     const std::int32_t open = mMark - 1;
     const std::int32_t diagonalCost = request.inCombat ? 20 : 14;
     const CGameMap& map = *gGameMap;
-    const auto passable = [&](std::int32_t x, std::int32_t y) { return map.getPassability(x, y, floor); };
 
     a.cost[start.x][start.y] = 0;
     a.nodeX[1] = start.x;
     a.nodeY[1] = start.y;
     a.heap[1] = 1;
+    a.heapPos[1] = 1;
     mHeapSize = 1;
     std::int32_t nodes = 0;
     std::int32_t expansions = 0;
@@ -217,17 +232,28 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
         const std::int32_t x = a.nodeX[node];
         const std::int32_t y = a.nodeY[node];
         a.mark[x][y] = closed;
+        // The 3 x 3 block's passability, asked once per expansion: nothing
+        // changes it while the search runs.
+        bool around[3][3] = {};
+        for (std::int32_t dy = -1; dy <= 1; ++dy)
+            for (std::int32_t dx = -1; dx <= 1; ++dx)
+            {
+                const std::int32_t nx = x + dx;
+                const std::int32_t ny = y + dy;
+                around[dy + 1][dx + 1] = nx >= 0 && nx < mWidth && ny >= 0 && ny < mHeight &&
+                                         (dx != 0 || dy != 0) && map.getPassability(nx, ny, floor);
+            }
         for (std::int32_t ny = y - 1; ny <= y + 1; ++ny)
         {
             if (ny < 0 || ny >= mHeight)
                 continue;
             for (std::int32_t nx = x - 1; nx <= x + 1; ++nx)
             {
-                if (nx < 0 || nx >= mWidth || a.mark[nx][ny] == closed || !passable(nx, ny))
+                if (nx < 0 || nx >= mWidth || a.mark[nx][ny] == closed || !around[ny - y + 1][nx - x + 1])
                     continue;
                 const bool diagonal = nx != x && ny != y;
                 // No corner cutting: both tiles beside the diagonal step.
-                if (diagonal && (!passable(nx, y) || !passable(x, ny)))
+                if (diagonal && (!around[1][nx - x + 1] || !around[ny - y + 1][1]))
                     continue;
                 const std::int32_t cost = a.cost[x][y] + (diagonal ? diagonalCost : 10) + map.getPathCost(nx, ny);
                 if (a.mark[nx][ny] == open)
@@ -237,16 +263,9 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                     a.parentX[nx][ny] = x;
                     a.parentY[nx][ny] = y;
                     a.cost[nx][ny] = cost;
-                    for (std::int32_t position = 1; position <= mHeapSize; ++position)
-                    {
-                        const std::int32_t entry = a.heap[position];
-                        if (a.nodeX[entry] == nx && a.nodeY[entry] == ny)
-                        {
-                            a.nodeF[entry] = a.nodeH[entry] + cost;
-                            heapRise(position, false);
-                            break;
-                        }
-                    }
+                    const std::int32_t entry = a.tileNode[nx][ny];
+                    a.nodeF[entry] = a.nodeH[entry] + cost;
+                    heapRise(a.heapPos[entry], false);
                     continue;
                 }
                 // Id 1 is reused: the start has already left the heap.
@@ -258,6 +277,7 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 a.nodeF[id] = a.nodeH[id] + cost;
                 a.parentX[nx][ny] = x;
                 a.parentY[nx][ny] = y;
+                a.tileNode[nx][ny] = id;
                 heapPush(id);
                 a.mark[nx][ny] = open;
             }

@@ -4,7 +4,7 @@
 // searches cut a plan across doors and teleporters into a FullMapPath.
 //
 // Contract: exactly one instance, a member of the game object, published
-// through get(). Its arrays (about 9 MB) are allocated once with it; a
+// through get(). Its arrays (about 11 MB) are allocated once with it; a
 // search allocates nothing but the growth of the caller's result. Main
 // thread only and not re-entrant: the queries run their searches one after
 // another. A map side outside 1..512 is refused by init, and every search
@@ -167,6 +167,7 @@ private:
     void heapPush(std::int32_t node);
     std::int32_t heapPop();
     void heapRise(std::int32_t position, bool overtakeEqual);
+    void swapEntries(std::int32_t first, std::int32_t second);
 
     std::unique_ptr<Arrays> mArrays;
     std::int32_t mMark = 10;

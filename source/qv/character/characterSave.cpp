@@ -16,6 +16,7 @@
 #include "core/strings/stringTable.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
+#include "qv/saveStreamReading.h"
 
 bool writeCharacterInvItem(Stream& stream, const CInvItem& item);
 bool readCharacterInvItem(Stream& stream, CInvItem& item);
@@ -31,27 +32,16 @@ constexpr std::uint32_t FirstNeverHostileVersion = 218;
 constexpr std::uint32_t FirstMarkerTileVersion = 89;
 constexpr std::uint32_t FirstMarkerFacingVersion = 207;
 
-std::uint64_t bytesLeft(Stream& stream)
-{
-    const std::uint64_t size = stream.getStreamSize();
-    const std::uint64_t position = stream.getPosition();
-    return size > position ? size - position : 0;
-}
-
 /// A list count that the bytes left can hold with elements of at least
 /// elementBytes each.
 bool readCount(Stream& stream, std::uint32_t elementBytes, std::int32_t& count)
 {
-    return stream.read(&count) && count >= 0 && std::uint64_t(count) * elementBytes <= bytesLeft(stream);
+    return stream.read(&count) && count >= 0 && SaveRead::fits(stream, std::uint64_t(count), elementBytes);
 }
 
 bool readBool(Stream& stream, bool& value)
 {
-    std::uint8_t byte = 0;
-    if (!stream.read(&byte))
-        return false;
-    value = byte != 0;
-    return true;
+    return SaveRead::readFlag(stream, value);
 }
 
 bool writeBool(Stream& stream, bool value)
