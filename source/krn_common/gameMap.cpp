@@ -13,12 +13,12 @@
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/krnRegistry.h"
+#include "krn_common/mapDoor.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/staticShape.h"
 #include "qv/gameSystems.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
-#include "qv/mapDoor.h"
 #include "scene/sceneObject.h"
 
 namespace
@@ -143,6 +143,14 @@ void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floo
         {
             tile.occupantId[f] = FreeId;
             tile.prefabCount[f] = 0;
+        }
+
+    // The doors' client copies take the new tiles without animation.
+    for (MapDoor* door : KrnRegistry::getTypedVec<MapDoor>())
+        if (door->isProperlyAdded() && door->isServerObject())
+        {
+            door->setSkipAnimation();
+            door->applyState();
         }
 
     (void)getPlayGui();

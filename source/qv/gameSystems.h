@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
 
+class CCharacter;
 class CCharacterCommon;
 
 class CWindowManager : public PublishedManager<CWindowManager>
@@ -237,6 +239,17 @@ public:
     /// datablock and links it; unless alreadyListed the character joins the
     /// list and takes its tile. Null (logged) without creature type or unit.
     RTSUnit* addCharacter(CCharacterCommon& character, bool alreadyListed);
+    /// Characters from the database (qv/gameControllerCharacters.cpp).
+    /// A new character of the record dbId as gameId on the tile, listed and
+    /// spawned; null (logged) for a busy id above 0 or a record not found.
+    /// The controller owns it.
+    CCharacter* createCharacter(const char* name, std::int32_t dbId, std::int32_t gameId, std::int32_t x,
+                                std::int32_t y, std::int32_t floor);
+    /// Makes the living character of the id the player character.
+    void setPC(std::int32_t id);
+    /// Spawns the character of the named CharMarker; false when none was.
+    bool createByCharMarker(const char* markerName);
+    std::vector<std::unique_ptr<CCharacterCommon>> mOwnedCharacters;
     /// Gives control to the living member of the player character's party
     /// after the controlled one in member order (the first when the
     /// controlled one is no member); nothing without such a member.

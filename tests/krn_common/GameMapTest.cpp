@@ -16,8 +16,8 @@
 #include "qnr/shapes/staticShape.h"
 #include "qv/gameSystems.h"
 #include "qv/gridObject.h"
-#include "qv/mapDoor.h"
 #include "support/logCapture.h"
+#include "support/testDoors.h"
 #include "terrain/terrData.h"
 #include "testCharacter.h"
 
@@ -262,9 +262,15 @@ TEST_F(GameMap, AccessOffTheMapIsReportedAndWritesNothing)
 TEST_F(GameMap, PassabilityFollowsTheTestingMode)
 {
     openGrid(6, 6);
-    MapDoor freeDoor(71);
-    MapDoor blockedDoor(72);
-    blockedDoor.mBlocking = true;
+    MapDoor* freeDoor = test::addTestDoor("2,3,0;");
+    MapDoor* blockedDoor = test::addTestDoor("2,3,0;", true);
+    ASSERT_NE(freeDoor, nullptr);
+    ASSERT_NE(blockedDoor, nullptr);
+    const std::int32_t freeId = freeDoor->getPersistentIntId();
+    const std::int32_t blockedId = blockedDoor->getPersistentIntId();
+    std::int32_t unknownId = 73;
+    while (unknownId == freeId || unknownId == blockedId)
+        ++unknownId;
     enum Setup
     {
         Plain,
@@ -301,13 +307,13 @@ TEST_F(GameMap, PassabilityFollowsTheTestingMode)
             map().setTileOccupant(2, 2, 0, CGameMap::OccupantCharacter, 5);
             break;
         case FreeDoor:
-            map().setTileOccupant(2, 2, 0, CGameMap::OccupantDoor, 71);
+            map().setTileOccupant(2, 2, 0, CGameMap::OccupantDoor, freeId);
             break;
         case BlockedDoor:
-            map().setTileOccupant(2, 2, 0, CGameMap::OccupantDoor, 72);
+            map().setTileOccupant(2, 2, 0, CGameMap::OccupantDoor, blockedId);
             break;
         case UnknownDoor:
-            map().setTileOccupant(2, 2, 0, CGameMap::OccupantDoor, 73);
+            map().setTileOccupant(2, 2, 0, CGameMap::OccupantDoor, unknownId);
             break;
         case NotPassable:
             map().setTilePassable(2, 2, 0, false);
@@ -325,6 +331,8 @@ TEST_F(GameMap, PassabilityFollowsTheTestingMode)
     map().setPassabilityTestingMode(7);
     EXPECT_FALSE(map().getPassability(2, 2, 0));
     EXPECT_TRUE(log.contains("Warning: CGameMap::getPassability - unknown passability testing mode"));
+    freeDoor->deleteObject();
+    blockedDoor->deleteObject();
 }
 
 TEST_F(GameMap, CroppingAPathStopsAtItsFirstBlockedTile)

@@ -9,10 +9,12 @@
 #include <typeinfo>
 #include <vector>
 
+#include "console/simTestSupport.h"
 #include "krn_common/gameBuilding.h"
 #include "platform/platformAssert.h"
-#include "qv/mapDoor.h"
+#include "qv/mapTeleporter.h"
 #include "support/logCapture.h"
+#include "support/testDoors.h"
 
 namespace
 {
@@ -196,21 +198,28 @@ TEST(KrnRegistry, StatisticsListEveryKeyEmptyOnesIncluded)
 
 TEST(KrnRegistry, DoorsTeleportersAndBuildingsAreListedUnderTheirOwnClasses)
 {
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
     const std::size_t doors = count(typeid(MapDoor));
+    std::int32_t secondId = 0;
     {
-        MapDoor first(901);
-        MapDoor second(902);
+        SimObjectPtr<MapDoor> first = test::addTestDoor("");
+        SimObjectPtr<MapDoor> second = test::addTestDoor("");
+        ASSERT_TRUE(first && second);
+        secondId = second->getPersistentIntId();
         MapTeleporter teleporter(902);
         auto building = std::make_unique<GameBuilding>();
-        EXPECT_EQ(KrnRegistry::getTypedVec<MapDoor>().back(), &second);
+        EXPECT_EQ(KrnRegistry::getTypedVec<MapDoor>().back(), second.getPointer());
         EXPECT_EQ(count(typeid(MapDoor)), doors + 2);
         EXPECT_EQ(KrnRegistry::getTypedVec<MapTeleporter>().back(), &teleporter);
         EXPECT_EQ(KrnRegistry::getTypedVec<GameBuilding>().back(), building.get());
         // The map finds its doors and teleporters by persistent id through the lists.
-        EXPECT_EQ(MapDoor::findByPersistentId(902), &second);
+        EXPECT_EQ(MapDoor::findByPersistentId(secondId), second.getPointer());
         EXPECT_EQ(MapTeleporter::findByPersistentId(902), &teleporter);
         EXPECT_EQ(MapTeleporter::findByPersistentId(901), nullptr);
+        first->deleteObject();
+        second->deleteObject();
     }
     EXPECT_EQ(count(typeid(MapDoor)), doors);
-    EXPECT_EQ(MapDoor::findByPersistentId(902), nullptr);
+    EXPECT_EQ(MapDoor::findByPersistentId(secondId), nullptr);
 }

@@ -13,11 +13,12 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/mapDoor.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
-#include "qv/mapDoor.h"
+#include "qv/mapTeleporter.h"
 #include "qv/pathfinder.h"
 #include "scene/sceneObject.h"
 

@@ -15,6 +15,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/krnRegistry.h"
 #include "math/mathTypes.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/civilAiCmd.h"
@@ -208,9 +209,10 @@ ConsoleMethod(RTSUnit, findClosestInteractiveObject, const char*, 3, 4,
     float best = gGameMap ? float(gGameMap->getWidth()) * float(gGameMap->getHeight()) : 0.0f;
     const char* type = argv[2].getText();
     String name;
-    for (AiObjectQel* candidate : AiObjectQel::registered())
+    for (AiObject* listed : KrnRegistry::getTypedVec<AiObject>())
     {
-        if (!candidate->isProperlyAdded() || !candidate->isServerObject() ||
+        const auto* candidate = dynamic_cast<const AiObjectQel*>(listed);
+        if (!candidate || !candidate->isProperlyAdded() || !candidate->isServerObject() ||
             strcasecmp(candidate->getInteractiveType().c_str(), type) != 0)
             continue;
         const float distance = distanceBetween(from, candidate->getPosition());

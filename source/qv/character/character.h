@@ -167,6 +167,18 @@ public:
     void setInvincible(bool value) { mInvincible = value; }
     bool isNeverHostile() const { return mNeverHostile; }
     void setNeverHostile(bool value) { mNeverHostile = value; }
+    /// What the character's marker gives it: the dialogue and bark names,
+    /// whether its item list is finite, the dialogue start script and skin.
+    const String& getDialogueName() const { return mDialogueName; }
+    void setDialogueName(const String& name) { mDialogueName = name; }
+    const String& getBarkName() const { return mBarkName; }
+    void setBarkName(const String& name) { mBarkName = name; }
+    bool isItemListFinite() const { return mItemListFinite; }
+    void setItemListFinite(bool finite) { mItemListFinite = finite; }
+    const String& getDlgStartScript() const { return mDlgStartScript; }
+    void setDlgStartScript(const String& script) { mDlgStartScript = script; }
+    std::int32_t getSkinNumber() const { return mSkinNumber; }
+    void setSkinNumber(std::int32_t skin) { mSkinNumber = skin; }
     const char* getPortrait() const { return mPortrait; }
     /// Cut to 31 characters.
     void setPortrait(const char* portrait);
@@ -623,6 +635,11 @@ private:
     String mSmoothPathName;
     bool mInvincible = false;
     bool mNeverHostile = false;
+    String mDialogueName;
+    String mBarkName;
+    bool mItemListFinite = false;
+    String mDlgStartScript;
+    std::int32_t mSkinNumber = 0;
 
     // Saved-game state the unit and map code keep on the character.
     std::vector<TilePoint> mMovePath;

@@ -31,10 +31,10 @@
 #include "qv/gameSystems.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/items/itemFixtures.h"
-#include "qv/mapDoor.h"
 #include "scene/sceneContainer.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/testDoors.h"
 #include "support/tsShapeFixture.h"
 #include "ts/tsShape.h"
 
@@ -492,11 +492,11 @@ TEST_F(UnitMovement, AFullPathQueuesEachChunkAndThenItselfForTheNext)
     ASSERT_NE(mData, nullptr);
     ScriptedPaths paths;
     paths.mStraight = true;
-    MapDoor door(77);
-    door.mTiles = {{7, 5, 0}};
+    SimObjectPtr<MapDoor> door = test::addTestDoor("7,5,0;");
+    ASSERT_TRUE(door);
     CCharacter& walker = character(100, {5, 5, 0});
     test::BodyUnit* ghost = ghostOf(walker);
-    walker.getFullMapPath() = routeThroughDoor(77);
+    walker.getFullMapPath() = routeThroughDoor(door->getPersistentIntId());
     unitCmd full(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement);
     walker.addCmd(full);
     walker.addCmd(unitCmd(unitCmd::CodeUpdateModel, unitCmd::CategoryOther));
@@ -515,13 +515,13 @@ TEST_F(UnitMovement, AFullPathQueuesEachChunkAndThenItselfForTheNext)
     walker.popFirstCmd();
     gGameMap->setOccupant(7, 5, 0, {CGameMap::OccupantCharacter, 5});
     ghost->handleMovementCmds(ghost->getPosition(), walker);
-    EXPECT_FALSE(door.isOpen());
+    EXPECT_FALSE(door->isOpen());
     ASSERT_EQ(walker.getCmdCount(), 2u);
     EXPECT_EQ(walker.getCmd(0).getParam(5), 2);
     walker.getCmd(0).setParam(5, 1);
     gGameMap->clearOccupant(7, 5, 0);
     ghost->handleMovementCmds(ghost->getPosition(), walker);
-    EXPECT_TRUE(door.isOpen());
+    EXPECT_TRUE(door->isOpen());
 
     // The last chunk queues its walk and ends the chain.
     ghost->handleMovementCmds(ghost->getPosition(), walker);
@@ -593,8 +593,8 @@ TEST_F(UnitMovement, AQueuedFullPathWalksTheCharacterThroughADoorToItsTile)
     ASSERT_NE(mData, nullptr);
     ScriptedPaths paths;
     paths.mStraight = true;
-    MapDoor door(78);
-    door.mTiles = {{7, 5, 0}};
+    SimObjectPtr<MapDoor> door = test::addTestDoor("7,5,0;");
+    ASSERT_TRUE(door);
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
     CCharacter& ada = character(120, {5, 5, 0});
@@ -603,7 +603,7 @@ TEST_F(UnitMovement, AQueuedFullPathWalksTheCharacterThroughADoorToItsTile)
     ASSERT_NO_FATAL_FAILURE(mBodies.spawnOverPair(pair, ada, server, ghost));
 
     ada.setRunning(false);
-    ada.getFullMapPath() = routeThroughDoor(78);
+    ada.getFullMapPath() = routeThroughDoor(door->getPersistentIntId());
     ada.addCmd(unitCmd(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement));
     std::int32_t ticks = 0;
     while (ada.getCmdCount() > 0 && ticks < 200)
@@ -612,7 +612,7 @@ TEST_F(UnitMovement, AQueuedFullPathWalksTheCharacterThroughADoorToItsTile)
         ++ticks;
     }
     EXPECT_LT(ticks, 200);
-    EXPECT_TRUE(door.isOpen());
+    EXPECT_TRUE(door->isOpen());
     EXPECT_EQ(ada.getGridPos2D(), (TilePoint{8, 5}));
     EXPECT_EQ(gGameMap->getOccupant(8, 5, 0).id, 120);
     EXPECT_EQ(gGameMap->getOccupant(5, 5, 0).type, CGameMap::OccupantNone);

@@ -57,11 +57,17 @@ protected:
 
     AiObjectQel* aiObject(const char* name, const char* type, const Point3F& at)
     {
+        auto* data = new AiObjectQelData;
+        data->interactiveType = String(type);
+        String error;
+        EXPECT_TRUE(data->addToSim() && data->preload(true, error));
         auto* made = new AiObjectQel;
-        made->setInteractiveType(String(type));
+        EXPECT_TRUE(made->setDataBlock(data));
         made->setPosition(at);
         EXPECT_TRUE(made->addToSim(name));
+        // Deleted in this order: the object before its datablock.
         mBodies.own(made);
+        mBodies.own(data);
         return made;
     }
 

@@ -12,43 +12,13 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
+#include "support/characterDatabaseFile.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
 
 namespace combat_round_test
 {
 using namespace test;
-
-void put32(std::string& bytes, std::int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes.push_back(char((std::uint32_t(value) >> (8 * i)) & 0xFF));
-}
-
-/// A characters file: header, index of (id, offset), then the records.
-std::string charactersFile(const std::vector<std::pair<std::int32_t, const CCharacter*>>& characters)
-{
-    std::vector<std::string> records;
-    for (const auto& entry : characters)
-    {
-        MemStream stream(4096);
-        EXPECT_TRUE(entry.second->saveBaseToDB(stream));
-        records.emplace_back(reinterpret_cast<const char*>(stream.getBuffer()), stream.getPosition());
-    }
-    std::string bytes;
-    put32(bytes, CCharacter::getBaseVersion());
-    put32(bytes, std::int32_t(characters.size()));
-    std::int32_t offset = 8 + 8 * std::int32_t(characters.size());
-    for (std::size_t i = 0; i < characters.size(); ++i)
-    {
-        put32(bytes, characters[i].first);
-        put32(bytes, offset);
-        offset += std::int32_t(records[i].size());
-    }
-    for (const std::string& record : records)
-        bytes += record;
-    return bytes;
-}
 
 class CombatRound : public CombatGame
 {
@@ -76,7 +46,7 @@ TEST_F(CombatRound, AChanceAndALethalBlowBetweenLoadedCharacters)
         CCharacter bor;
         bor.setName("Bor");
         bor.getEquipment()[3] = CInvItem(CombatArmour, 1);
-        folder.write("chars.dat", charactersFile({{10, &ana}, {11, &bor}}));
+        folder.write("chars.dat", test::characterDatabaseBytes({{10, &ana}, {11, &bor}}));
         std::ifstream formulas(std::string(dataFolder()) + "/combat/chanceFormulas.cs");
         std::stringstream text;
         text << formulas.rdbuf();

@@ -1,4 +1,4 @@
-#include "qv/mapDoor.h"
+#include "qv/mapTeleporter.h"
 
 #include <typeinfo>
 
@@ -22,28 +22,6 @@ bool tilePassable(const TilePos& tile)
     return gGameMap && gGameMap->getPassability(tile.x, tile.y, tile.floor);
 }
 } // namespace
-
-MapDoor::MapDoor(std::int32_t persistentId)
-    : KrnRegistryObject(typeid(MapDoor), this), mPersistentId(persistentId)
-{
-}
-
-MapDoor::~MapDoor() = default;
-
-MapDoor* MapDoor::findByPersistentId(std::int32_t persistentId)
-{
-    return findInRegistry<MapDoor>(persistentId);
-}
-
-bool MapDoor::tilesFree() const
-{
-    if (mBlocking)
-        return false;
-    for (const TilePos& tile : mTiles)
-        if (gGameMap && gGameMap->getOccupant(tile.x, tile.y, tile.floor).type != CGameMap::OccupantNone)
-            return false;
-    return true;
-}
 
 MapTeleporter::MapTeleporter(std::int32_t persistentId)
     : KrnRegistryObject(typeid(MapTeleporter), this), mPersistentId(persistentId)
