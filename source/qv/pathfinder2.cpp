@@ -11,11 +11,11 @@
 
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/mapDoor.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItemInfo.h"
-#include "qv/mapDoor.h"
 #include "qv/pathfinder.h"
 
 namespace
@@ -640,14 +640,22 @@ std::int32_t CPathfinder2::FindPathToClosestWeaponPos(CCharacter& character, con
 
 namespace
 {
-/// Locked doors stop a plan unless the record allows planning through them.
-bool doorLocked(const MapDoor& door)
+/// The scene's collision queries made while a door is planned through (the
+/// reach step's line-of-fire tests among them) must not meet it, on either
+/// side.
+void setDoorCollision(MapDoor& door, bool on)
 {
-    return door.mBlocking;
+    SceneObject* client = dynamic_cast<SceneObject*>(door.getClientObject());
+    for (SceneObject* object : {static_cast<SceneObject*>(&door), client})
+    {
+        if (!object)
+            continue;
+        if (on)
+            object->resumeCollision();
+        else
+            object->suspendCollision();
+    }
 }
-
-/// Collision queries made while a door is planned through must not meet it.
-void setDoorCollision(MapDoor& /*door*/, bool /*on*/) {}
 
 class StraightStep : public CPathfinder2::SegmentStep
 {
@@ -753,7 +761,7 @@ std::int32_t CPathfinder2::analyzeSegment(const TilePos& start, SegmentStep& ste
         CIO::error("%s - couldn't find a door with ID %d.", name, doorId);
         return NoPath;
     }
-    if (!door->tilesFree() && !(doorLocked(*door) && !record.avoidLockedDoors))
+    if (!door->tilesFree() && !(door->isLocked() && !record.avoidLockedDoors))
         return NoPath;
     const TilePoint doorTile = path.back();
     path.pop_back();

@@ -10,9 +10,10 @@
 
 #include "character/characterFixture.h"
 #include "krn_common/gameMap.h"
-#include "qv/mapDoor.h"
+#include "krn_common/mapDoorQel.h"
 #include "qv/pathfinder.h"
 #include "support/logCapture.h"
+#include "support/testDoors.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ using Path = std::vector<TilePoint>;
 
 /// A running game whose map is drawn as rows of text (row y, column x):
 /// '.' open, '#' not walkable, 'c' a character (id 99) standing there,
-/// digits a door of that persistent id on the tile.
+/// a digit a door tile (the fixture places the door).
 class PathGame : public test::CharacterGame
 {
 protected:
@@ -53,9 +54,12 @@ protected:
                 if (c == 'c')
                     map().setTileOccupant(x, y, floor, CGameMap::OccupantCharacter, 99);
                 if (c >= '0' && c <= '9')
-                    map().setTileOccupant(x, y, floor, CGameMap::OccupantDoor, c - '0');
+                    placeDoor(c - '0', {x, y, floor});
             }
     }
+
+    /// Marks the tile as held by the door the digit names.
+    virtual void placeDoor(std::int32_t /*digit*/, const TilePos& /*tile*/) {}
 
     /// A character on the tile, marked on the map.
     CCharacter& standing(std::int32_t id, const TilePos& tile)
@@ -397,31 +401,49 @@ std::vector<std::string> walledRooms(bool secondDoor)
     return rows;
 }
 
+/// Two closed game doors, each swinging into the wall beside it when open:
+/// digit 5 names the first, 6 the second.
 class FullPaths : public PathGame
 {
 protected:
     FullPaths()
+        : mDoor5(test::addTestDoorOf<MapDoorQel, MapDoorQelData>("PathDoorData", "4,1,0;", false)),
+          mDoor6(test::addTestDoorOf<MapDoorQel, MapDoorQelData>("PathDoorData", "6,1,0;", false))
     {
-        // Where the doors swing to when open: into the wall beside them.
-        mDoor5.mTiles = {{4, 1, 0}};
-        mDoor6.mTiles = {{6, 1, 0}};
     }
-    /// After every call the door tiles hold their doors again.
+    ~FullPaths() override
+    {
+        for (MapDoorQel* door : {mDoor5, mDoor6})
+            if (door)
+                door->deleteObject();
+    }
+    std::int32_t idOf(std::int32_t digit) const
+    {
+        return (digit == 5 ? mDoor5 : mDoor6)->getPersistentIntId();
+    }
+    void placeDoor(std::int32_t digit, const TilePos& tile) override
+    {
+        map().setTileOccupant(tile, CGameMap::OccupantDoor, idOf(digit));
+    }
+    /// After every call the door tiles hold their doors again and the doors
+    /// collide again.
     void expectDoorsBack(bool secondDoor, const char* name)
     {
         EXPECT_EQ(map().getTileOccupantType(4, 2, 0), CGameMap::OccupantDoor) << name;
-        EXPECT_EQ(map().getTileOccupantId(4, 2, 0), 5) << name;
+        EXPECT_EQ(map().getTileOccupantId(4, 2, 0), idOf(5)) << name;
         if (secondDoor)
         {
             EXPECT_EQ(map().getTileOccupantType(6, 2, 0), CGameMap::OccupantDoor) << name;
-            EXPECT_EQ(map().getTileOccupantId(6, 2, 0), 6) << name;
+            EXPECT_EQ(map().getTileOccupantId(6, 2, 0), idOf(6)) << name;
         }
+        EXPECT_EQ(mDoor5->getCollisionSuspendCount(), 0u) << name;
+        EXPECT_EQ(mDoor6->getCollisionSuspendCount(), 0u) << name;
         EXPECT_EQ(map().getPassabilityTestingMode(), 0) << name;
     }
     static FullMapPath::StraightChunk straight(TilePoint start, Path tiles) { return {start.x, start.y, tiles}; }
 
-    MapDoor mDoor5{5};
-    MapDoor mDoor6{6};
+    MapDoorQel* mDoor5 = nullptr;
+    MapDoorQel* mDoor6 = nullptr;
 };
 
 TEST_F(FullPaths, DoorsInTheWayArePlannedThrough)
@@ -437,7 +459,7 @@ TEST_F(FullPaths, DoorsInTheWayArePlannedThrough)
         std::int32_t answer;
         std::vector<FullMapPath::PathChunkRef> chunks;
         std::vector<FullMapPath::StraightChunk> straights;
-        std::vector<std::int32_t> doors;
+        std::vector<std::int32_t> doorDigits;
     };
     using R = FullMapPath::PathChunkRef;
     const Case cases[] = {
@@ -452,10 +474,11 @@ TEST_F(FullPaths, DoorsInTheWayArePlannedThrough)
          {straight({3, 2}, {{4, 2}, {5, 2}}), straight({5, 2}, {{6, 2}, {7, 2}, {8, 2}})}, {5, 6}},
         {"no wall", false, {1, 1, 0}, {3, 1, 0}, false, true, 1, {R{0, 0}}, {straight({1, 1}, {{2, 1}, {3, 1}})}, {}},
     };
+    ASSERT_TRUE(mDoor5 && mDoor6);
     for (const Case& c : cases)
     {
         draw(walledRooms(c.secondDoor));
-        mDoor5.mBlocking = c.locked;
+        mDoor5->setDoorLocked(c.locked);
         FullMapPath record;
         record.avoidLockedDoors = c.avoidLocked;
         EXPECT_EQ(finder().ffptp_AnalyzeStraightChunk(c.start, c.goal, record), c.answer) << c.name;
@@ -463,7 +486,10 @@ TEST_F(FullPaths, DoorsInTheWayArePlannedThrough)
         {
             EXPECT_EQ(record.chunks, c.chunks) << c.name;
             EXPECT_EQ(record.straightChunks, c.straights) << c.name;
-            EXPECT_EQ(record.doorChunks, c.doors) << c.name;
+            std::vector<std::int32_t> doors;
+            for (std::int32_t digit : c.doorDigits)
+                doors.push_back(idOf(digit));
+            EXPECT_EQ(record.doorChunks, doors) << c.name;
         }
         expectDoorsBack(c.secondDoor, c.name);
     }
@@ -471,6 +497,7 @@ TEST_F(FullPaths, DoorsInTheWayArePlannedThrough)
 
 TEST_F(FullPaths, WhatADoorCannotOpen)
 {
+    ASSERT_TRUE(mDoor5 && mDoor6);
     // A character in the doorway's path, not a door: no plan.
     std::vector<std::string> rows = walledRooms(false);
     rows[2][4] = '.';
@@ -482,13 +509,13 @@ TEST_F(FullPaths, WhatADoorCannotOpen)
     EXPECT_EQ(finder().ffptp_AnalyzeStraightChunk({1, 2, 0}, {6, 2, 0}, record), 0);
 
     // A door tile whose door is gone.
-    rows = walledRooms(false);
-    rows[2][4] = '8';
-    draw(rows);
+    draw(walledRooms(false));
+    map().setTileOccupant(4, 2, 0, CGameMap::OccupantDoor, 987654);
     record.clear();
     test::LogCapture log;
     EXPECT_EQ(finder().ffptp_AnalyzeStraightChunk({1, 2, 0}, {6, 2, 0}, record), 0);
-    EXPECT_TRUE(log.contains("Error: CPathfinder2::ffptp_AnalyzeStraightChunk - couldn't find a door with ID 8."));
+    EXPECT_TRUE(
+        log.contains("Error: CPathfinder2::ffptp_AnalyzeStraightChunk - couldn't find a door with ID 987654."));
 
     // The passability mode found is the one left behind.
     draw(walledRooms(false));
