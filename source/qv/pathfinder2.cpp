@@ -54,10 +54,18 @@ template <class Fn>
 void forEachInSquare(const TilePoint& centre, std::int32_t radius, std::int32_t width, std::int32_t height,
                      Fn&& fn)
 {
-    const std::int32_t x0 = std::max(0, centre.x - radius);
-    const std::int32_t x1 = std::min(width - 1, centre.x + radius);
-    const std::int32_t y0 = std::max(0, centre.y - radius);
-    const std::int32_t y1 = std::min(height - 1, centre.y + radius);
+    // In 64 bits: a radius from a script or an item may be anything.
+    const auto clamp = [](std::int64_t value, std::int32_t last)
+    { return std::int32_t(std::clamp<std::int64_t>(value, 0, std::int64_t(last))); };
+    if (radius < 0 || width < 1 || height < 1)
+        return;
+    const std::int32_t x0 = clamp(std::int64_t(centre.x) - radius, width - 1);
+    const std::int32_t x1 = clamp(std::int64_t(centre.x) + radius, width - 1);
+    const std::int32_t y0 = clamp(std::int64_t(centre.y) - radius, height - 1);
+    const std::int32_t y1 = clamp(std::int64_t(centre.y) + radius, height - 1);
+    if (std::int64_t(centre.x) + radius < 0 || std::int64_t(centre.x) - radius >= width ||
+        std::int64_t(centre.y) + radius < 0 || std::int64_t(centre.y) - radius >= height)
+        return;
     for (std::int32_t x = x0; x <= x1; ++x)
         for (std::int32_t y = y0; y <= y1; ++y)
             if (!fn(x, y))

@@ -299,6 +299,8 @@ TEST_F(PathGame, ClosestFreeTileQuery)
     const Case cases[] = {
         {"other floor", {0, 0, 0}, {5, 5, 1}, 1, false, 0, before},
         {"from in the square", {4, 4, 0}, {5, 5, 0}, 1, false, 3, before},
+        {"any radius", {4, 4, 0}, {5, 5, 0}, INT32_MAX, false, 3, before},
+        {"a square off the map", {4, 4, 0}, {-50, 5, 0}, 20, false, 0, before},
         {"square all blocked", {0, 5, 0}, {5, 5, 0}, 1, true, 0, before},
         {"nearest free", {0, 5, 0}, {5, 5, 0}, 2, false, 1, {{1, 5}, {2, 5}, {3, 5}}},
         {"open target", {1, 1, 0}, {5, 1, 0}, 1, false, 1, {{2, 1}, {3, 1}, {4, 1}}},
