@@ -395,6 +395,8 @@ public:
     bool mTraceAnim = false;
     bool mTraceCmds = false;
     bool mTraceAi = false;
+    /// Path searches and smooth paths report what they do.
+    bool mDebugMovement = false;
 
 protected:
     /// The units a line query between two characters works on.

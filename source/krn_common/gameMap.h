@@ -26,6 +26,19 @@ class SceneObject;
 class RTSUnit;
 class RayCastState;
 class Stream;
+struct MoveOptions;
+
+/// A node of a route through the map's teleporters: an entrance is a
+/// teleporter's entry tile, reached by walking; a node that is not is the
+/// exit tile of the teleporter entered at the node before it.
+struct TeleporterGraphNode
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t floor = 0;
+    std::int32_t teleporterId = 0;
+    bool entrance = false;
+};
 
 /// What a ray cast takes part in: the side it runs on, one unit whose
 /// collision is suspended (not used with the excluded list), the object
@@ -280,6 +293,15 @@ public:
     /// through passable tiles (four neighbours), nearest steps first; never
     /// the start itself.
     std::vector<TilePoint> findConnectedFreeTiles(const TilePos& start, std::uint32_t maxCount) const;
+    /// The route's nodes in travel order, start and destination left out;
+    /// empty when there is none. The map has no teleporter graph yet, so
+    /// every route is empty.
+    virtual std::vector<TeleporterGraphNode> findTeleporterPath(const TilePos& /*start*/,
+                                                                const TilePos& /*destination*/,
+                                                                const MoveOptions* /*options*/) const
+    {
+        return {};
+    }
 
     // ---- Heights and floors.
     /// Two passes of a 3 x 3 filter over the floor's heights (every floor for

@@ -159,7 +159,9 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
         CPathfinder2* pathfinder = CPathfinder2::get();
         if (!walker || !pathfinder)
             break;
-        std::vector<TilePos> path;
+        // Planned in a copy (the searches use its settings) so that a failed
+        // plan leaves the character's current one alone.
+        FullMapPath path = walker->getFullMapPath();
         // Parameter 9 tells the walk how its path was found: 1 for an exact
         // move, 2 for the nearest free tile instead of an occupied target.
         unitCmd move(unitCmd::CodeMoveFullPath, unitCmd::CategoryMovement);
@@ -168,14 +170,13 @@ void CivilAiCmd::execForUnit(RTSUnit* unit) const
             move.setParam(9, 1);
         if (!found && mType == TypeMoveToClosestFreeTile)
         {
-            found = pathfinder->FindFullPathToClosestFreeTile(walker->getGridPos(), target, path) == 1;
+            found = pathfinder->FindFullPathToClosestFreeTile(walker->getGridPos(), target, 0, path) == 1;
             if (found)
                 move.setParam(9, 2);
         }
         if (!found)
             break;
-        walker->getFullMapPath().clear();
-        walker->getFullMapPath().addStraight(std::move(path));
+        walker->getFullMapPath() = path;
         character->addCmd(move);
         break;
     }

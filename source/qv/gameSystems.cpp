@@ -35,18 +35,6 @@ CGameSystems::~CGameSystems()
     gGameMap = nullptr;
 }
 
-bool CPathfinder2::init(std::int32_t width, std::int32_t height)
-{
-    if (width < 1 || height < 1 || width > 512 || height > 512)
-    {
-        CIO::error("%s - wrong map dimensions.", "CPathfinder2::init");
-        return false;
-    }
-    mWidth = width;
-    mHeight = height;
-    return true;
-}
-
 void RayCastState::addExcludedId(std::uint32_t id)
 {
     if (std::find(mExcludedIds.begin(), mExcludedIds.end(), id) == mExcludedIds.end())

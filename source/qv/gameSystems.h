@@ -31,6 +31,7 @@
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/moveOptions.h"
 #include "qv/partySystem.h"
+#include "qv/pathfinder2.h"
 #include "qv/progressionTables.h"
 #include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
@@ -104,61 +105,6 @@ class CDialogueManager : public PublishedManager<CDialogueManager>
 };
 class CCraftManager : public PublishedManager<CCraftManager>
 {
-};
-/// The full-map path search. The search itself belongs to the path finder
-/// proper; until it is built no path is ever found, so walks asked for by
-/// scripts queue nothing.
-class CPathfinder2 : public PublishedManager<CPathfinder2>
-{
-public:
-    using MoveOptions = ::MoveOptions;
-
-    virtual ~CPathfinder2() = default;
-    /// Sizes the search for a map of width x height tiles; false, reported,
-    /// when a side lies outside 1..512.
-    bool init(std::int32_t width, std::int32_t height);
-    std::int32_t getWidth() const { return mWidth; }
-    std::int32_t getHeight() const { return mHeight; }
-    /// A search from the character's tile to the target: 1 or 3 when it
-    /// wrote the character's path and smooth path.
-    virtual std::int32_t FindPath(CCharacterCommon& /*character*/, const TilePos& /*target*/, bool /*flag*/,
-                                  const MoveOptions& /*options*/)
-    {
-        return 0;
-    }
-    /// A search towards the free position closest to the target from which
-    /// the character can attack it; the attempt number is the options' first
-    /// field. 1 or 3 when it wrote the character's path.
-    virtual std::int32_t FindPathToClosestAttackPos(CCharacterCommon& /*character*/,
-                                                    const TilePos& /*target*/, const MoveOptions& /*options*/)
-    {
-        return 0;
-    }
-    /// 1 when a path from the character's tile to the target tile was
-    /// written to `path` (which holds the tiles after the start), else 0.
-    virtual std::int32_t FindFullPathToPos(CCharacterCommon& /*character*/, const TilePos& /*target*/,
-                                           std::vector<TilePos>& /*path*/)
-    {
-        return 0;
-    }
-    /// 1 when a path from `from` to the free tile closest to `target` was
-    /// written to `path`, else 0.
-    virtual std::int32_t FindFullPathToClosestFreeTile(const TilePos& /*from*/, const TilePos& /*target*/,
-                                                       std::vector<TilePos>& /*path*/)
-    {
-        return 0;
-    }
-    /// A search from `from` towards the free tile closest to `target` on
-    /// the floor, over at most `limit` steps: 1 or 3 when one was found.
-    virtual std::int32_t FindPathToClosestFreeTile(const TilePos& /*from*/, const TilePos& /*target*/,
-                                                   std::int32_t /*limit*/)
-    {
-        return 0;
-    }
-
-private:
-    std::int32_t mWidth = 0;
-    std::int32_t mHeight = 0;
 };
 /// The game's converter: the fixed stat, skill and metal names and the
 /// appearance types that start with "none".

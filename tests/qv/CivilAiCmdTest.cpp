@@ -51,24 +51,25 @@ public:
     TilePos mTarget;
     TilePos mFrom;
 
-    std::int32_t FindFullPathToPos(CCharacterCommon&, const TilePos& target,
-                                   std::vector<TilePos>& path) override
+    std::int32_t FindFullPathToPos(CCharacterCommon& character, const TilePos& target, FullMapPath& path) override
     {
         mAsked.emplace_back("exact");
         mTarget = target;
+        path.clear();
         if (!mExactFound)
             return 0;
-        path = {target};
+        path.addStraight(character.getGridPos2D(), {{target.x, target.y}});
         return 1;
     }
-    std::int32_t FindFullPathToClosestFreeTile(const TilePos& from, const TilePos& target,
-                                               std::vector<TilePos>& path) override
+    std::int32_t FindFullPathToClosestFreeTile(const TilePos& from, const TilePos& target, std::int32_t,
+                                               FullMapPath& path) override
     {
         mAsked.emplace_back("closest");
         mFrom = from;
+        path.clear();
         if (!mClosestFound)
             return 0;
-        path = {{target.x + 1, target.y, target.floor}};
+        path.addStraight({from.x, from.y}, {{target.x + 1, target.y}});
         return 1;
     }
 };
@@ -351,8 +352,9 @@ TEST_F(CivilAi, WalksFollowTheFullPathTheSearchFinds)
         {
             EXPECT_EQ(move.getParam(9), c.howFound) << c.type;
         }
-        ASSERT_EQ(walker.getFullMapPath().straightTiles().size(), 1u);
-        EXPECT_EQ(walker.getFullMapPath().straightTiles()[0].x, c.pathX);
+        ASSERT_EQ(walker.getFullMapPath().straightChunks.size(), 1u);
+        ASSERT_EQ(walker.getFullMapPath().straightChunks[0].tiles.size(), 1u);
+        EXPECT_EQ(walker.getFullMapPath().straightChunks[0].tiles[0].x, c.pathX);
     }
 
     // Without a search that finds paths, nothing is queued.

@@ -10,15 +10,15 @@
 
 namespace test
 {
-/// A registered server door in the root group, so that the kernel's
-/// shutdown deletes it unless the test does.
-inline MapDoor* addTestDoor(const char* openTiles, bool locked = false)
+/// A registered server door of the class in the root group, so that the
+/// kernel's shutdown deletes it unless the test does.
+template <class Door, class Data>
+Door* addTestDoorOf(const char* dataName, const char* openTiles, bool locked)
 {
-    static constexpr const char* dataName = "TestDoorShapelessData";
-    auto* data = dynamic_cast<MapDoorData*>(Sim::lookupObject(dataName));
+    auto* data = dynamic_cast<Data*>(Sim::lookupObject(dataName));
     if (!data)
     {
-        data = new MapDoorData();
+        data = new Data();
         data->assignName(dataName);
         String error;
         if (!data->assignId() || !data->addToSim() || !data->preload(true, error))
@@ -26,12 +26,17 @@ inline MapDoor* addTestDoor(const char* openTiles, bool locked = false)
         // In a group, so that the kernel's shutdown deletes it.
         Sim::getDataBlockGroup()->addObject(data);
     }
-    auto* door = new MapDoor();
+    auto* door = new Door();
     door->mTilesOpenState = openTiles;
     door->mDoorLocked = locked;
     if (!door->setDataBlock(data) || !door->addToSim())
         return nullptr;
     Sim::getRootGroup()->addObject(door);
     return door;
+}
+
+inline MapDoor* addTestDoor(const char* openTiles, bool locked = false)
+{
+    return addTestDoorOf<MapDoor, MapDoorData>("TestDoorShapelessData", openTiles, locked);
 }
 } // namespace test

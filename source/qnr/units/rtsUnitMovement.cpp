@@ -142,7 +142,8 @@ PathCheck checkRemainingPath(CCharacter& character)
     {
         CPathfinder2::MoveOptions options;
         options.first = attempt;
-        if (!foundPath(finder->FindPathToClosestAttackPos(character, last, options)))
+        PathSearchRequest request(path, gameInCombat());
+        if (!foundPath(finder->FindPathToClosestAttackPos(character, last, request, options)))
             continue;
         character.buildSmoothPath();
         if (!character.getSmoothPath().empty())
@@ -530,15 +531,15 @@ void RTSUnit::expandFullPath(CCharacterCommon& character)
         CIO::warning("%s - wrong FullMapPath index.", kMoveCmds);
         return;
     }
-    const FullMapPath::Chunk& chunk = path.chunks[std::size_t(index)];
+    const FullMapPath::PathChunkRef& chunk = path.chunks[std::size_t(index)];
     bool goOn = true;
     bool inserted = false;
-    switch (chunk.kind)
+    switch (chunk.type)
     {
     case FullMapPath::Straight:
     {
-        const bool known = chunk.index >= 0 && std::size_t(chunk.index) < path.straights.size();
-        if (!known || path.straights[std::size_t(chunk.index)].empty())
+        const bool known = chunk.index >= 0 && std::size_t(chunk.index) < path.straightChunks.size();
+        if (!known || path.straightChunks[std::size_t(chunk.index)].tiles.empty())
         {
             CIO::warning("%s - CMD_MOVE_FULLPATH trying to process empty straight chunk.", kMoveCmds);
             break;
@@ -546,14 +547,15 @@ void RTSUnit::expandFullPath(CCharacterCommon& character)
         MoveOptions options;
         options.first = next.hasParam(9) ? next.getParam(9) : 1;
         options.last = next.hasParam(25) && next.getParam(25) != 0;
-        rules->MoveTo(path.straights[std::size_t(chunk.index)].back(), options);
+        const TilePoint end = path.straightChunks[std::size_t(chunk.index)].tiles.back();
+        rules->MoveTo({end.x, end.y, character.getFloor()}, options);
         inserted = character.getCmdCount() > queued;
         break;
     }
     case FullMapPath::Door:
     {
-        const std::int32_t id = chunk.index >= 0 && std::size_t(chunk.index) < path.doors.size()
-                                    ? path.doors[std::size_t(chunk.index)]
+        const std::int32_t id = chunk.index >= 0 && std::size_t(chunk.index) < path.doorChunks.size()
+                                    ? path.doorChunks[std::size_t(chunk.index)]
                                     : -1;
         MapDoor* door = MapDoor::findByPersistentId(id);
         if (!door)
@@ -565,27 +567,27 @@ void RTSUnit::expandFullPath(CCharacterCommon& character)
             door->use();
         break;
     }
-    case FullMapPath::Teleporter:
+    case FullMapPath::Teleport:
     {
-        if (chunk.index < 0 || std::size_t(chunk.index) >= path.teleports.size())
+        if (chunk.index < 0 || std::size_t(chunk.index) >= path.teleportChunks.size())
         {
             CIO::warning("%s - can't find a teleporter %d.", kMoveCmds, -1);
             goOn = false;
             break;
         }
-        const FullMapPath::Teleport& teleport = path.teleports[std::size_t(chunk.index)];
+        const FullMapPath::TeleportChunk& teleport = path.teleportChunks[std::size_t(chunk.index)];
         MapTeleporter* teleporter = nullptr;
-        if (!(character.getGridPos() == teleport.source))
+        if (!(character.getGridPos() == teleport.entrance))
         {
             CIO::warning("%s - wrong source tile for teleporting.", kMoveCmds);
             goOn = false;
         }
-        else if (!(teleporter = MapTeleporter::findByPersistentId(teleport.id)))
+        else if (!(teleporter = MapTeleporter::findByPersistentId(teleport.teleporterId)))
         {
-            CIO::warning("%s - can't find a teleporter %d.", kMoveCmds, teleport.id);
+            CIO::warning("%s - can't find a teleporter %d.", kMoveCmds, teleport.teleporterId);
             goOn = false;
         }
-        else if (!teleporter->teleportCharacter(character, teleport.destination))
+        else if (!teleporter->teleportCharacter(character, teleport.exit))
         {
             CIO::warning("%s - %d failed to use a teleporter.", kMoveCmds, character.getID());
             goOn = false;

@@ -431,13 +431,15 @@ Point3F RTSUnit::getPartyFormationPos(CCharacterCommon* character, std::int32_t 
                                     std::abs(b.first - reference.x) + std::abs(b.second - reference.y);
                          });
         CPathfinder2* paths = CPathfinder2::get();
+        const CGC* controller = CGC::get();
         for (const auto& tile : candidates)
         {
+            PathSearchRequest request(controller && controller->mInCombat);
             const std::int32_t result =
-                paths
-                    ? paths->FindPathToClosestFreeTile({tile.first, tile.second, floor},
-                                                       {reference.x, reference.y, floor}, kFormationPathLimit)
-                    : 0;
+                paths ? paths->FindPathToClosestFreeTile({tile.first, tile.second, floor},
+                                                         {reference.x, reference.y, floor}, kFormationPathLimit,
+                                                         request)
+                      : 0;
             if (result == 1 || result == 3)
             {
                 answer = {tile.first, tile.second};

@@ -194,6 +194,14 @@ public:
     void setMarkerFacing(float facing) { mMarkerFacing = facing; }
     std::vector<TilePoint>& getMovePath() { return mMovePath; }
     FullMapPath& getFullMapPath() { return mFullMapPath; }
+    /// Passable tiles, at most 5, in a straight line from the character's
+    /// tile, by direction code; the combat AI fills them.
+    std::int32_t getFreeSpace(std::int32_t code) const { return code >= 0 && code < 8 ? mFreeSpace[code] : 0; }
+    void setFreeSpace(std::int32_t code, std::int32_t count)
+    {
+        if (code >= 0 && code < 8)
+            mFreeSpace[code] = count;
+    }
     /// The script object a loaded game brought, until a unit adopts it.
     SimObject* getLoadedAiData() const { return mSpareProxy; }
     void setCivilAiNames(const char* scheme, const char* function, const char* signalFunction);
@@ -312,8 +320,9 @@ public:
     /// Uses a map object or meets a character's unit; no interactions
     /// exist yet.
     virtual void doInteract(SimObject* target) { (void)target; }
-    /// Every tile of the path a node of the smooth path.
-    void buildSmoothPath() { mSmoothPath.assign(mMovePath.begin(), mMovePath.end()); }
+    /// The smooth path from the tile path: the tiles where the walking
+    /// direction turns, the kept tiles walked over, and the last tile.
+    void buildSmoothPath();
     /// Searches a path to the tile and queues the walk along it; false when
     /// no path was found.
     bool MoveTo(const TilePos& tile, const MoveOptions& options);
@@ -622,6 +631,7 @@ private:
     std::int32_t mMoveInterruptState = 3;
     std::vector<TilePoint> mSmoothCorners;
     std::vector<TilePoint> mKeptTiles;
+    std::int32_t mFreeSpace[8] = {};
     String mSmoothPathName;
     bool mInvincible = false;
     bool mNeverHostile = false;

@@ -79,8 +79,8 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
                         removeCmdAt(index);
             unitCmd fall(10, unitCmd::CategoryAnimation);
             if (mCreatureType == 6)
-                fall.setParam(0, hit.attacker ? CPathfinder::getRelativeDirectionNonAdjacent(
-                                                    getGridPos2D(), hit.attacker->getGridPos2D(), true)
+                fall.setParam(0, hit.attacker ? std::max(0, CPathfinder::getRelativeDirectionNonAdjacent(
+                                                                getGridPos2D(), hit.attacker->getGridPos2D(), true))
                                               : 6);
             else if (deathAnimation.length() == 0)
                 fall.setParam(0, kind);

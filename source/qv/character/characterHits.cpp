@@ -684,8 +684,9 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
         {
             std::int32_t reaction = hit.fromBehind ? 0 : 1;
             if (mCreatureType == 6)
-                reaction = attacker ? CPathfinder::getRelativeDirectionNonAdjacent(
-                                          getGridPos2D(), attacker->getGridPos2D(), true)
+                // An attacker on the same tile counts as straight ahead.
+                reaction = attacker ? std::max(0, CPathfinder::getRelativeDirectionNonAdjacent(
+                                                      getGridPos2D(), attacker->getGridPos2D(), true))
                                     : 6;
             else if (impaledNow)
                 reaction = 4;

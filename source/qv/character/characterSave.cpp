@@ -16,6 +16,7 @@
 #include "core/strings/stringTable.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
+#include "qv/saveStreamReading.h"
 
 bool writeCharacterInvItem(Stream& stream, const CInvItem& item);
 bool readCharacterInvItem(Stream& stream, CInvItem& item);
@@ -31,27 +32,16 @@ constexpr std::uint32_t FirstNeverHostileVersion = 218;
 constexpr std::uint32_t FirstMarkerTileVersion = 89;
 constexpr std::uint32_t FirstMarkerFacingVersion = 207;
 
-std::uint64_t bytesLeft(Stream& stream)
-{
-    const std::uint64_t size = stream.getStreamSize();
-    const std::uint64_t position = stream.getPosition();
-    return size > position ? size - position : 0;
-}
-
 /// A list count that the bytes left can hold with elements of at least
 /// elementBytes each.
 bool readCount(Stream& stream, std::uint32_t elementBytes, std::int32_t& count)
 {
-    return stream.read(&count) && count >= 0 && std::uint64_t(count) * elementBytes <= bytesLeft(stream);
+    return stream.read(&count) && count >= 0 && SaveRead::fits(stream, std::uint64_t(count), elementBytes);
 }
 
 bool readBool(Stream& stream, bool& value)
 {
-    std::uint8_t byte = 0;
-    if (!stream.read(&byte))
-        return false;
-    value = byte != 0;
-    return true;
+    return SaveRead::readFlag(stream, value);
 }
 
 bool writeBool(Stream& stream, bool value)
@@ -179,11 +169,7 @@ bool CCharacter::saveToStream(Stream& stream)
     ok = ok && stream.write(mMaxHpBonus) && stream.write(mHpRegenBonus) && stream.write(mPartyId) &&
          stream.writeString(mCombatProfile) && writeCharacterInvItem(stream, mLastAmmo) &&
          writeTiles(stream, mMovePath) && writeTiles(stream, mSmoothPath);
-    // The saved form keeps the tiles of the straight runs.
-    const std::vector<TilePos> fullPathTiles = mFullMapPath.straightTiles();
-    ok = ok && stream.write(std::int32_t(fullPathTiles.size()));
-    for (const TilePos& tile : fullPathTiles)
-        ok = ok && writeTile(stream, tile);
+    ok = ok && mFullMapPath.saveToStream(stream);
     ok = ok && writeBool(stream, mInvincible) && writeBool(stream, mNeverHostile) && stream.write(mCmdCount);
     for (std::uint32_t i = 0; i < mCmdCount; ++i)
         mCmds[i].saveToStream(stream);
@@ -266,18 +252,8 @@ bool CCharacter::loadFromStream(Stream& stream, std::uint32_t version)
     if (!readCharacterInvItem(stream, mLastAmmo) || !readTiles(stream, mMovePath) ||
         !readTiles(stream, mSmoothPath))
         return fail(cutShort);
-    if (version >= FirstFullMapPathVersion)
-    {
-        mFullMapPath.clear();
-        if (!readCount(stream, 12, count))
-            return fail(cutShort);
-        std::vector<TilePos> tiles(static_cast<std::size_t>(count));
-        for (TilePos& tile : tiles)
-            if (!readTile(stream, tile))
-                return fail(cutShort);
-        if (!tiles.empty())
-            mFullMapPath.addStraight(std::move(tiles));
-    }
+    if (version >= FirstFullMapPathVersion && !mFullMapPath.loadFromStream(stream, version))
+        return fail("the saved full path is damaged");
     if (version >= FirstInvincibleVersion && !readBool(stream, mInvincible))
         return fail(cutShort);
     if (version >= FirstNeverHostileVersion && !readBool(stream, mNeverHostile))

@@ -80,7 +80,7 @@ public:
         mTarget = target;
         return answer(character);
     }
-    std::int32_t FindPathToClosestAttackPos(CCharacterCommon& character, const TilePos& target,
+    std::int32_t FindPathToClosestAttackPos(CCharacterCommon& character, const TilePos& target, PathSearchRequest&,
                                             const MoveOptions& options) override
     {
         mCalls.push_back("closest " + std::to_string(target.x) + "," + std::to_string(target.y) + " #" +
@@ -481,9 +481,9 @@ TEST_F(UnitMovement, AStraightWalkGoesThroughEveryWaypoint)
 FullMapPath routeThroughDoor(std::int32_t door)
 {
     FullMapPath route;
-    route.addStraight({{6, 5, 0}});
+    route.addStraight({5, 5}, {{6, 5}});
     route.addDoor(door);
-    route.addStraight({{7, 5, 0}, {8, 5, 0}});
+    route.addStraight({6, 5}, {{7, 5}, {8, 5}});
     return route;
 }
 
@@ -543,13 +543,13 @@ TEST_F(UnitMovement, ABrokenFullPathEndsTheChainWithItsWarning)
         std::uint32_t queued;
     };
     FullMapPath unknownKind = routeThroughDoor(1);
-    unknownKind.chunks[1].kind = 9;
+    unknownKind.chunks[1].type = 9;
     FullMapPath emptyRun;
-    emptyRun.addStraight({});
+    emptyRun.addStraight({5, 5}, {});
     emptyRun.addDoor(1);
     FullMapPath wrongSource;
     wrongSource.addTeleport({3, {1, 1, 0}, {2, 2, 0}});
-    wrongSource.addStraight({{3, 3, 0}});
+    wrongSource.addStraight({2, 2}, {{3, 3}});
     const Case cases[] = {
         {"no chunks", FullMapPath{}, -1, "Warning: RTSUnit::handleMovementCmds - wrong FullMapPath.", 0},
         {"index past the end", routeThroughDoor(1), 3,

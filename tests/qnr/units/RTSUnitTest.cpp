@@ -85,7 +85,8 @@ using test::setBlockedTiles;
 class OpenPaths : public CPathfinder2
 {
 public:
-    std::int32_t FindPathToClosestFreeTile(const TilePos&, const TilePos&, std::int32_t limit) override
+    std::int32_t FindPathToClosestFreeTile(const TilePos&, const TilePos&, std::int32_t limit,
+                                           PathSearchRequest&) override
     {
         lastLimit = limit;
         return 1;

@@ -8,6 +8,9 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simObject.h"
+#include "core/memVolume.h"
+#include "core/mountSystem.h"
+#include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "core/strings/stringTable.h"
 #include "support/logCapture.h"
@@ -39,7 +42,7 @@ void fill(CCharacter& character)
     character.getLastAmmo().properties[31] = -4;
     character.getMovePath() = {{1, 2}, {3, 4}};
     character.getSmoothPath() = {{5, 6}};
-    character.getFullMapPath().addStraight({{7, 8, 1}});
+    character.getFullMapPath().addStraight({10, 11}, {{7, 8}});
     character.setInvincible(true);
     character.setNeverHostile(true);
     unitCmd command(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement);
@@ -115,7 +118,10 @@ std::string olderBytes(const std::string& bytes, std::uint32_t version)
     const std::size_t spRemainder = 1 + 4 + 4 + 24 + 52;
     const std::size_t profile = bytes.find(std::string("\x4d\x00\x00\x00\x0c\x00\x00\x00", 8)) - 1;
     const std::size_t fullPath = profile + 1 + 136 + 4 + 16 + 4 + 8;
-    const std::size_t invincible = fullPath + 4 + 12;
+    // Settings 7, one ref 4 + 8, one straight chunk 4 + 12 + 8, no
+    // teleports 4, no doors 4.
+    const std::size_t fullPathBytes = 51;
+    const std::size_t invincible = fullPath + fullPathBytes;
     const std::size_t facing = bytes.size() - 4;
     // From the end backwards, so that earlier offsets stay valid.
     if (version < 207)
@@ -127,7 +133,7 @@ std::string olderBytes(const std::string& bytes, std::uint32_t version)
     if (version < 87)
         old.erase(invincible, 1);
     if (version < 83)
-        old.erase(fullPath, 16);
+        old.erase(fullPath, fullPathBytes);
     if (version < 95)
         old.replace(profile, 1, std::string(version >= 84 ? 17 : 8, '\x7f'));
     if (version < 205)
@@ -155,12 +161,57 @@ TEST_F(CharacterSave, OlderVersionsGiveTheirDefaults)
         EXPECT_EQ(copy.getMarkerTile(), version >= 89 ? (TilePos{3, 3, 0}) : (TilePos{-1, -1, -1}))
             << version;
         EXPECT_EQ(copy.isInvincible(), version >= 87) << version;
-        const std::vector<TilePos> fullPathTiles =
-            version >= 83 ? std::vector<TilePos>{{7, 8, 1}} : std::vector<TilePos>{};
-        EXPECT_EQ(copy.getFullMapPath().straightTiles(), fullPathTiles) << version;
+        EXPECT_EQ(copy.getFullMapPath() == source.getFullMapPath(), version >= 83) << version;
+        EXPECT_EQ(copy.getFullMapPath().empty(), version < 83) << version;
         EXPECT_EQ(copy.getCmdCount(), 1u) << version;
         EXPECT_EQ(copy.getGridPos(), (TilePos{10, 11, 1})) << version;
     }
+}
+
+TEST_F(CharacterSave, AFullPathGoesThroughASaveFile)
+{
+    Quenor::FS::FileSystemRef volume(new Quenor::Mem::MemFileSystem(String("csave:/")));
+    Quenor::FS::getMountSystem().mount(String("csave"), volume);
+    CCharacter source;
+    fill(source);
+    FullMapPath& path = source.getFullMapPath();
+    path.clear();
+    path.maxExpansions = 1000;
+    path.addStraight({10, 11}, {{11, 11}, {12, 12}});
+    path.addDoor(9);
+    path.addTeleport({4, {12, 12, 1}, {3, 3, 0}});
+    {
+        FileStream out;
+        ASSERT_TRUE(out.open(String("csave:/walker.sav"), Quenor::FS::AccessMode::Write));
+        ASSERT_TRUE(source.saveToStream(out));
+        ASSERT_TRUE(out.close());
+    }
+    CCharacter copy;
+    FileStream in;
+    ASSERT_TRUE(in.open(String("csave:/walker.sav"), Quenor::FS::AccessMode::Read));
+    ASSERT_TRUE(copy.loadFromStream(in, CCharacter::SaveVersion));
+    EXPECT_TRUE(copy.getFullMapPath() == path);
+    EXPECT_EQ(copy.getFullMapPath().size(), 3u);
+    in.close();
+    Quenor::FS::getMountSystem().unmountFileSystem(volume);
+}
+
+TEST_F(CharacterSave, ADamagedFullPathFailsTheLoad)
+{
+    CCharacter source;
+    fill(source);
+    std::string bytes = saved(source);
+    // The ref of the filled path's one straight chunk, made a door ref.
+    const std::size_t profile = bytes.find(std::string("\x4d\x00\x00\x00\x0c\x00\x00\x00", 8)) - 1;
+    const std::size_t ref = profile + 1 + 136 + 4 + 16 + 4 + 8 + 7 + 4;
+    ASSERT_EQ(bytes[ref], '\0');
+    bytes[ref] = 1;
+    CCharacter copy;
+    test::LogCapture log;
+    EXPECT_FALSE(load(copy, bytes, CCharacter::SaveVersion));
+    EXPECT_TRUE(log.contains("Warning: FullMapPath::loadFromStream - a chunk ref lies outside its list."));
+    EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved full path is damaged."));
+    EXPECT_TRUE(copy.getFullMapPath().empty());
 }
 
 TEST_F(CharacterSave, TruncatedStatesAndLongQueuesFail)
@@ -173,7 +224,8 @@ TEST_F(CharacterSave, TruncatedStatesAndLongQueuesFail)
         CCharacter copy;
         test::LogCapture log;
         EXPECT_FALSE(load(copy, bytes.substr(0, cut), CCharacter::SaveVersion)) << cut;
-        EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved state is cut short."))
+        EXPECT_TRUE(log.contains("Warning: CCharacter::loadFromStream - the saved state is cut short.") ||
+                    log.contains("Warning: CCharacter::loadFromStream - the saved full path is damaged."))
             << cut;
     }
     // The command count sits after the two flags that follow the full path.
