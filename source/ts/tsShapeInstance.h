@@ -346,6 +346,8 @@ public:
     // ---- Threads ------------------------------------------------------------------
     TSThread* createThread();
     void destroyThread(TSThread* thread);
+    /// A sequence index outside the shape's sequences is refused with an
+    /// error line, the thread left as it was; so is it by the transition.
     void setThreadSequence(TSThread* thread, std::int32_t sequence, float position);
     void transitionThreadToSequence(TSThread* thread, std::int32_t sequence, float position, float duration,
                                     bool continuePlaying);
@@ -451,6 +453,7 @@ private:
 
     void buildInstanceData(bool loadMaterials);
     void setAllDirty(std::uint32_t word);
+    bool isSequenceIndex(std::int32_t sequence, const char* caller) const;
     void updateScaleFlag(const TSShape::Sequence& sequence);
     /// The thread's old node sets and its sequence's join the transition sets.
     void addTransitionNodes(const TSThread& thread);

@@ -374,8 +374,18 @@ void TSShapeInstance::updateScaleFlag(const TSShape::Sequence& sequence)
         mScaleCurrentlyAnimated = true;
 }
 
+bool TSShapeInstance::isSequenceIndex(std::int32_t sequence, const char* caller) const
+{
+    if (sequence >= 0 && std::size_t(sequence) < mShape->sequences.size())
+        return true;
+    Con::errorLine("%s - no sequence %d in this shape; the thread keeps its sequence.", caller, sequence);
+    return false;
+}
+
 void TSShapeInstance::setThreadSequence(TSThread* thread, std::int32_t sequence, float position)
 {
+    if (!isSequenceIndex(sequence, "TSShapeInstance::setThreadSequence"))
+        return;
     if (!mTransitionThreads.empty())
     {
         sortThreads();
@@ -391,6 +401,8 @@ void TSShapeInstance::setThreadSequence(TSThread* thread, std::int32_t sequence,
 void TSShapeInstance::transitionThreadToSequence(TSThread* thread, std::int32_t sequence, float position,
                                                  float duration, bool continuePlaying)
 {
+    if (!isSequenceIndex(sequence, "TSShapeInstance::transitionThreadToSequence"))
+        return;
     sortThreads();
     animateNodeSubtrees();
     thread->transitionToSequence(sequence, position, duration, continuePlaying);

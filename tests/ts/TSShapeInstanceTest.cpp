@@ -319,6 +319,26 @@ TEST(TSThreadTest, TriggersWithoutCounterOrOffTheSequenceAreReportedAndSkipped)
         log.contains("TSThread::activateTriggers() - wrong trigger 0 position, shape requires validation."));
 }
 
+TEST(TSThreadTest, SequenceIndexOutsideTheShapeIsRefused)
+{
+    Rig rig(1);
+    const std::int32_t only = rig.addSequence(TSShape::Cyclic, 2, {}, {{0}, std::vector<Point3F>(2)});
+    TSShapeInstance instance(rig.shape.get(), false);
+    TSThread* thread = play(instance, only, 0.25f);
+    test::LogCapture log;
+    for (const std::int32_t bad : {-1, 1, 1000})
+    {
+        instance.setThreadSequence(thread, bad, 0.5f);
+        instance.transitionThreadToSequence(thread, bad, 0.5f, 0.2f, true);
+        EXPECT_EQ(thread->getSequence(), only) << bad;
+        EXPECT_NEAR(thread->getPos(), 0.25f, 1e-6f) << bad;
+    }
+    EXPECT_TRUE(log.contains(
+        "TSShapeInstance::setThreadSequence - no sequence -1 in this shape; the thread keeps its sequence."));
+    EXPECT_TRUE(log.contains("TSShapeInstance::transitionThreadToSequence - no sequence 1000 in this shape; the "
+                             "thread keeps its sequence."));
+}
+
 TEST(TSThreadTest, TransitionsReturnBackwardsAndWaitWithoutPlaying)
 {
     Rig rig(1);
