@@ -640,6 +640,10 @@ void GameWorldState::moveCharState(std::int32_t id, const String& from, const St
     moved.markerName = marker;
     moved.clearCommandsOnRestore = true;
 
+    // A character whose recorded data cannot be read stays where it was
+    // rather than being lost to both districts.
+    if (toLoaded && !controller->createCharacterFromStream(moved))
+        return;
     if (!target)
     {
         DistrictState added;
@@ -650,9 +654,7 @@ void GameWorldState::moveCharState(std::int32_t id, const String& from, const St
         if (!fromLoaded)
             source = getDistrictState(from);
     }
-    if (toLoaded)
-        (void)controller->createCharacterFromStream(moved);
-    else
+    if (!toLoaded)
     {
         if (const CharacterState* held = target->findCharacterState(id); held && held->liveness == 0)
             target->removeCharacterState(id);

@@ -13,6 +13,7 @@
 #include "qv/gameWorld.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
+#include "testWorld.h"
 
 namespace
 {
@@ -60,15 +61,10 @@ protected:
     /// A world whose one Location lists the two districts.
     void buildWorld()
     {
-        auto* location = new Location;
-        location->districts[0] = StringTable::get().insert("harbour.mis");
-        location->districts[1] = StringTable::get().insert("keep.mis");
-        ASSERT_TRUE(location->addToSim());
-        auto* world = new GameWorld;
-        ASSERT_TRUE(world->addToSim());
-        world->addObject(location);
+        GameWorld* world = test::addTestWorld({"harbour.mis", "keep.mis"});
+        ASSERT_NE(world, nullptr);
         mWorld = world;
-        ASSERT_EQ(mController.mGameWorld, world);
+        ASSERT_EQ(CGC::get()->mGameWorld, world);
     }
 
     static CInvItem item(std::uint32_t id, std::int32_t count)

@@ -17,6 +17,7 @@
 #include "qv/gameWorld.h"
 #include "qv/mapObjPersistentIds.h"
 #include "support/logCapture.h"
+#include "testWorld.h"
 #include "support/mountedFolder.h"
 #include "support/testDoors.h"
 
@@ -328,14 +329,10 @@ protected:
 
     void buildWorld()
     {
-        auto* location = new Location;
-        location->districts[0] = StringTable::get().insert("harbour.mis");
-        location->districts[1] = StringTable::get().insert("keep.mis");
-        ASSERT_TRUE(location->addToSim());
-        auto* world = new GameWorld;
-        ASSERT_TRUE(world->addToSim());
-        world->addObject(location);
+        GameWorld* world = test::addTestWorld({"harbour.mis", "keep.mis"});
+        ASSERT_NE(world, nullptr);
         mWorld = world;
+        ASSERT_EQ(CGC::get()->mGameWorld, world);
     }
 
     GameWorldState& worldState() { return CGC::get()->mWorldState; }
@@ -764,4 +761,26 @@ TEST_F(WorldStateTest, ACutOrOversizedSectionIsRefusedAndLeavesNothing)
         EXPECT_FALSE(loadSection(read, bad, 221));
         EXPECT_TRUE(read.mDistricts.empty());
     }
+}
+
+TEST_F(WorldStateTest, ACharacterWhoseDataCannotBeReadStaysInItsDistrict)
+{
+    buildWorld();
+    DistrictState keep;
+    keep.name = "keep.mis";
+    CharacterState damaged;
+    damaged.charId = 4;
+    damaged.liveness = 2;
+    damaged.blob = worldBlobOf({23, 0, 0});
+    damaged.charVersion = damaged.unitVersion = 221;
+    keep.characters = {damaged};
+    worldState().addDistrictState(keep);
+    test::LogCapture log;
+    worldState().moveCharState(4, String("keep.mis"), String("harbour.mis"), String());
+    EXPECT_TRUE(log.contains("Warning: CGC::createCharacterFromStream - the recorded data of character 4 is damaged."));
+    EXPECT_EQ(worldWarningCount(log), 1u);
+    EXPECT_EQ(CGC::get()->getCharacter(4, CCharacterCommon::Removed), nullptr);
+    ASSERT_EQ(worldState().mDistricts.size(), 1u);
+    ASSERT_EQ(worldState().mDistricts[0].characters.size(), 1u);
+    EXPECT_EQ(worldState().mDistricts[0].characters[0].liveness, 2);
 }
