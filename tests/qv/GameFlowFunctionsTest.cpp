@@ -419,10 +419,15 @@ TEST_F(GameFlowFunctions, RememberingAndMovingCharactersGoThroughTheWorldState)
     }
     buildWorld();
     Con::setVariableText("$Server::MissionFile", "levels/keep.mis");
+    add(1, true);
+    add(6);
     call("rememberDistrictState", {});
     call("rememberDistrictState", {});
     ASSERT_EQ(mController.mWorldState.mDistricts.size(), 1u);
     EXPECT_STREQ(mController.mWorldState.mDistricts[0].name.c_str(), "keep.mis");
+    // The living player character travels with the player.
+    EXPECT_EQ(mController.mWorldState.mDistricts[0].findCharacterState(1), nullptr);
+    EXPECT_NE(mController.mWorldState.mDistricts[0].findCharacterState(6), nullptr);
 
     log.clear();
     call("moveCharToLocation", {"0", "keep.mis", "harbour.mis"});
