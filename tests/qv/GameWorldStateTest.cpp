@@ -14,6 +14,7 @@
 #include "core/stream/memStream.h"
 #include "fatalRecorder.h"
 #include "qnr/units/rtsUnit.h"
+#include "krn_common/mapDoorQel.h"
 #include "qv/gameWorld.h"
 #include "qv/mapObjPersistentIds.h"
 #include "support/logCapture.h"
@@ -373,6 +374,11 @@ TEST_F(WorldStateTest, LeavingADistrictRecordsAllButTheLivingParty)
     ASSERT_NE(door, nullptr);
     door->addToMapObjPersistentIdControl();
     door->mDoorLocked = true;
+    auto* trappedDoor = test::addTestDoorOf<MapDoorQel, MapDoorQelData>("WorldStateQelDoorData", "", false);
+    ASSERT_NE(trappedDoor, nullptr);
+    trappedDoor->addToMapObjPersistentIdControl();
+    trappedDoor->mOpen = true;
+    trappedDoor->mTrap.isTrapped = true;
     gGameMap->Create(3, 2, 2);
     gGameMap->setTileOccupant(2, 0, 1, 0, CGameMap::ScriptBlockedId);
     gGameMap->setTileOccupant(0, 1, 0, 0, CGameMap::ScriptBlockedId);
@@ -408,11 +414,18 @@ TEST_F(WorldStateTest, LeavingADistrictRecordsAllButTheLivingParty)
 
     const std::vector<BlockedTile> tiles = {{0, 0, 1}, {0, 1, 0}, {2, 0, 1}};
     EXPECT_EQ(state->blockedTiles, tiles);
-    ASSERT_EQ(state->doors.size(), 1u);
+    ASSERT_EQ(state->doors.size(), 2u);
     EXPECT_NE(state->doors[0].persistentId, 0);
     EXPECT_EQ(state->doors[0].persistentId, door->getPersistentIntId());
     EXPECT_FALSE(state->doors[0].open);
     EXPECT_TRUE(state->doors[0].locked);
+    EXPECT_FALSE(state->doors[0].trapped);
+    EXPECT_EQ(state->doors[1].persistentId, trappedDoor->getPersistentIntId());
+    EXPECT_NE(state->doors[1].persistentId, state->doors[0].persistentId);
+    EXPECT_TRUE(state->doors[1].open);
+    EXPECT_FALSE(state->doors[1].locked);
+    EXPECT_TRUE(state->doors[1].trapped);
+    EXPECT_FALSE(state->doors[1].trapDiscovered);
     EXPECT_TRUE(state->vocs.empty());
     EXPECT_TRUE(state->containers.empty());
     EXPECT_TRUE(state->traps.empty());
@@ -432,6 +445,7 @@ TEST_F(WorldStateTest, LeavingADistrictRecordsAllButTheLivingParty)
     EXPECT_TRUE(state->characters.empty());
     EXPECT_TRUE(state->blockedTiles.empty());
     EXPECT_TRUE(state->doors.empty());
+    trappedDoor->deleteObject();
     door->deleteObject();
 }
 
