@@ -335,6 +335,7 @@ bool CharacterState::loadFromStream(Stream& stream, std::uint32_t version)
         const std::uint32_t streamSize = stream.getStreamSize();
         if (position > streamSize || size > streamSize - position)
             return false;
+        // The stream owns its new buffer; the bytes go straight into it.
         auto made = std::make_shared<MemStream>(size, nullptr);
         if (made->getCapacity() < size || !stream.read(size, const_cast<std::uint8_t*>(made->getBuffer())))
             return false;
