@@ -5,6 +5,7 @@
 
 #include "console/engine/engineAPI.h"
 #include "console/sim/sim.h"
+#include "core/stream/memStream.h"
 #include "krn_common/charMarker.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
@@ -86,4 +87,34 @@ ConsoleFunction(createByCharMarker, bool, 2, 2, "(markerName) Spawns the charact
 {
     CGC* controller = CGC::get();
     return controller && controller->createByCharMarker(argv[1].getText());
+}
+
+CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
+{
+    constexpr const char* kOrigin = "CGC::createCharacterFromStream";
+    if (!state.blob)
+    {
+        CIO::warning("%s - character %d has no recorded data.", kOrigin, state.charId);
+        return nullptr;
+    }
+    // Copies share the stream: whoever read it last left its position anywhere.
+    MemStream& blob = *state.blob;
+    (void)blob.setPosition(0);
+    std::uint32_t baseVersion = 0;
+    auto made = std::make_unique<CCharacter>();
+    if (!blob.read(&baseVersion) || !made->loadBaseRecord(blob, baseVersion) ||
+        !made->loadFromStream(blob, static_cast<std::uint32_t>(state.charVersion)))
+    {
+        CIO::warning("%s - the recorded data of character %d is damaged.", kOrigin, state.charId);
+        return nullptr;
+    }
+    // The unit's part is the new server unit's once units are spawned for
+    // restored characters; the character itself is whole without it.
+    made->setID(state.charId);
+    if (state.partyIdOnRestore != -2)
+        made->setPartyID(state.partyIdOnRestore);
+    CCharacter* character = made.get();
+    mOwnedCharacters.push_back(std::move(made));
+    mCharacters.push_back(character);
+    return character;
 }

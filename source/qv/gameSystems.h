@@ -222,6 +222,9 @@ public:
     void setPC(std::int32_t id);
     /// Spawns the character of the named CharMarker; false when none was.
     bool createByCharMarker(const char* markerName);
+    /// A character of the loaded district made from a recorded state (its
+    /// blob read from the first byte); null, logged, for a damaged blob.
+    CCharacter* createCharacterFromStream(const CharacterState& state);
     std::vector<std::unique_ptr<CCharacterCommon>> mOwnedCharacters;
     /// Gives control to the living member of the player character's party
     /// after the controlled one in member order (the first when the

@@ -5,6 +5,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "core/util/path.h"
 #include "krn_common/gameIO.h"
+#include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
 
 ConcreteClassRep<Location> Location::sClassRep("Location", "TypeLocation", &SimObject::sClassRep);
@@ -106,8 +107,8 @@ void GameWorld::updateCurrentLocation()
 
 String getCurrentDistrictName()
 {
-    // The language part of a localised mission name is left to the language
-    // code; the folder never names the district.
+    // The folder never names the district, and a localised mission file
+    // names the same district as the plain one.
     const Quenor::Path path(Con::getVariableText("$Server::MissionFile"));
     String name = path.getFileName();
     if (!path.getExtension().isEmpty())
@@ -115,5 +116,5 @@ String getCurrentDistrictName()
         name += ".";
         name += path.getExtension();
     }
-    return name;
+    return GameLanguage::stripLanguageFromFileName(name, String());
 }

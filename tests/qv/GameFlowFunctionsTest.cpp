@@ -13,6 +13,7 @@
 #include "qv/gameWorld.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
+#include "testWorld.h"
 
 namespace
 {
@@ -60,15 +61,10 @@ protected:
     /// A world whose one Location lists the two districts.
     void buildWorld()
     {
-        auto* location = new Location;
-        location->districts[0] = StringTable::get().insert("harbour.mis");
-        location->districts[1] = StringTable::get().insert("keep.mis");
-        ASSERT_TRUE(location->addToSim());
-        auto* world = new GameWorld;
-        ASSERT_TRUE(world->addToSim());
-        world->addObject(location);
+        GameWorld* world = test::addTestWorld({"harbour.mis", "keep.mis"});
+        ASSERT_NE(world, nullptr);
         mWorld = world;
-        ASSERT_EQ(mController.mGameWorld, world);
+        ASSERT_EQ(CGC::get()->mGameWorld, world);
     }
 
     static CInvItem item(std::uint32_t id, std::int32_t count)
@@ -423,10 +419,15 @@ TEST_F(GameFlowFunctions, RememberingAndMovingCharactersGoThroughTheWorldState)
     }
     buildWorld();
     Con::setVariableText("$Server::MissionFile", "levels/keep.mis");
+    add(1, true);
+    add(6);
     call("rememberDistrictState", {});
     call("rememberDistrictState", {});
     ASSERT_EQ(mController.mWorldState.mDistricts.size(), 1u);
     EXPECT_STREQ(mController.mWorldState.mDistricts[0].name.c_str(), "keep.mis");
+    // The living player character travels with the player.
+    EXPECT_EQ(mController.mWorldState.mDistricts[0].findCharacterState(1), nullptr);
+    EXPECT_NE(mController.mWorldState.mDistricts[0].findCharacterState(6), nullptr);
 
     log.clear();
     call("moveCharToLocation", {"0", "keep.mis", "harbour.mis"});

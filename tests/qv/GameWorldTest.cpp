@@ -77,8 +77,11 @@ TEST_F(GameWorldTest, ADistrictIsFoundByTheBeginningOfAnEntry)
 TEST_F(GameWorldTest, TheCurrentDistrictIsTheMissionsFileName)
 {
     EXPECT_STREQ(getCurrentDistrictName().c_str(), "");
-    Con::setVariableText("$Server::MissionFile", "levels/sub/keep.mis");
-    EXPECT_STREQ(getCurrentDistrictName().c_str(), "keep.mis");
+    for (const char* file : {"levels/sub/keep.mis", "levels/sub/keep.english.mis", "keep.mis"})
+    {
+        Con::setVariableText("$Server::MissionFile", file);
+        EXPECT_STREQ(getCurrentDistrictName().c_str(), "keep.mis") << file;
+    }
     Con::setVariableText("$Server::MissionFile", "keep");
     EXPECT_STREQ(getCurrentDistrictName().c_str(), "keep");
 }
