@@ -111,8 +111,12 @@ ConsoleFunction(saveGuiControlFontStrip, void, 2, 2, "(controlName) Writes the c
     CIO::makeValidFileName(face);
     const String file = String::format("%s%s %d%s", Con::getUserDataPath().c_str(), face.c_str(),
                                        int(font->getFontSize()), ".png");
-    Quenor::FS::VirtualMountSystem& mounts = Quenor::FS::getMountSystem();
-    const Quenor::Path absolute = mounts.makeAbsolute(Quenor::Path(file));
+    // A native folder goes through the native drive: the mount system's
+    // own root may be the game folder.
+    const Quenor::Path asGiven(file);
+    const Quenor::Path absolute = asGiven.getRoot() == String("/")
+                                      ? Quenor::Path(String("C:") + asGiven.getFullPath())
+                                      : Quenor::FS::getMountSystem().makeAbsolute(asGiven);
     Quenor::FS::createPath(absolute);
     font->exportStrip(absolute.getFullPath().c_str(), 2, 2, true);
 }
