@@ -19,6 +19,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qv/camera/cameraKRN.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gridEditor.h"
 #include "renderInstance/renderPassManager.h"
@@ -357,7 +358,8 @@ void GridObject::updateGeometry()
             return;
         break;
     case DisplayGameGrid:
-        // The combat overlay is built by the fight's own rebuild.
+        if (!buildCombat(position, bounds))
+            return;
         break;
     default:
         CIO::warning("Grid object executing unknown function!");
@@ -443,6 +445,87 @@ bool GridObject::buildEditorOrWorld(const Point3F& position, Box3F& bounds)
             if (editor)
                 fill += FillVerticesPerTile;
             line += LineVerticesPerTile;
+        }
+    mVertexBuffer->unlock();
+    return true;
+}
+
+bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
+{
+    CGC* game = CGC::get();
+    if (!game || !game->mInCombat || !gGameMap)
+        return false;
+    auto* character = dynamic_cast<CCharacter*>(game->getControlledChar());
+    if (!character)
+        return false;
+    const char* opacity = gridPref("$pref::Video::gridOpacity");
+    if (!((opacity ? float(std::atof(opacity)) : 1.0f) > 0.0f))
+        return true;
+    updateColors();
+
+    const TilePos charTile = character->getGridPos();
+    const std::int32_t moveRange = (character->getAP() / 2) / std::max(1, character->getMoveCostFactor());
+    std::int32_t slot = -1;
+    const CInvItem* weapon = character->getActiveWeapon(true, &slot);
+    std::int32_t attackMode = -1;
+    std::int32_t attackRange = 0;
+    if (weapon)
+    {
+        attackMode = character->getSlotUsageMode(slot);
+        attackRange = weapon->getAttackRange(attackMode);
+        if (weapon->getWeaponClass() == 4 && weapon->isTwoHanded())
+            ++attackRange;
+    }
+    // The diamond never reaches past the map, so a huge script range costs
+    // no more than the map itself.
+    const std::int32_t width = gGameMap->getWidth();
+    const std::int32_t height = gGameMap->getHeight();
+    const std::int32_t radius = std::clamp(std::max(attackRange, moveRange), 0, width + height);
+    std::int64_t count = 0;
+    for (std::int32_t dx = -radius; dx <= radius; ++dx)
+    {
+        const std::int32_t x = charTile.x + dx;
+        if (x < 0 || x >= width)
+            continue;
+        const std::int32_t reach = radius - std::abs(dx);
+        count += std::max(0, std::min(charTile.y + reach, height - 1) - std::max(charTile.y - reach, 0) + 1);
+    }
+    mFillVertexCount = FillVerticesPerTile * std::int32_t(count);
+    mLineVertexCount = LineVerticesPerTile * std::int32_t(count);
+    mTileCount = 0;
+    GridVertex* vertices = allocVertices(mFillVertexCount + mLineVertexCount);
+    if (!vertices)
+        return count == 0;
+    mNotReady = false;
+
+    GridVertex* fill = vertices;
+    GridVertex* line = vertices + mFillVertexCount;
+    for (std::int32_t dx = -radius; dx <= radius; ++dx)
+        for (std::int32_t dy = -radius; dy <= radius; ++dy)
+        {
+            const std::int32_t dist = std::abs(dx) + std::abs(dy);
+            const TilePos tile{charTile.x + dx, charTile.y + dy, charTile.floor};
+            if (dist > radius || tile.x < 0 || tile.y < 0 || tile.x >= width || tile.y >= height)
+                continue;
+            const bool passable = gGameMap->getPassability(tile);
+            const bool reach = character->reachesWithWeaponDist(tile, charTile, attackMode);
+            const bool walk = dist <= moveRange;
+            if (!reach && !walk)
+                continue;
+            ColorIndex fillIndex = FillAttack;
+            if (reach && walk)
+                fillIndex = passable ? FillPassInReach : FillUnpassInReach;
+            else if (walk)
+                fillIndex = passable ? FillPass : FillUnpass;
+            const float x0 = float(dx) - 0.5f;
+            const float y0 = float(dy) - 0.5f;
+            const float z = gGameMap->getFloorHeight(tile.x, tile.y, tile.floor) - position.z + 0.02f;
+            bounds.extend(Box3F(Point3F(x0, y0, z), Point3F(x0 + 1.0f, y0 + 1.0f, z)));
+            // Each line colour follows its fill colour in the table.
+            gridWriteTile(fill, line, x0, y0, z, mColors[fillIndex], mColors[fillIndex + 1]);
+            fill += FillVerticesPerTile;
+            line += LineVerticesPerTile;
+            ++mTileCount;
         }
     mVertexBuffer->unlock();
     return true;

@@ -123,6 +123,9 @@ private:
     void renderGridInst(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
     /// Editor and world modes; false when nothing was built.
     bool buildEditorOrWorld(const Point3F& position, Box3F& bounds);
+    /// The controlled character's walk and weapon-reach tiles; false when
+    /// the overlay is not shown now.
+    bool buildCombat(const Point3F& position, Box3F& bounds);
     /// Ends every rebuild: box, world box, transform and state blocks.
     void finishGeometry(const Point3F& position, const Box3F& bounds);
     /// A new buffer of count vertices, locked; null when the device makes none.

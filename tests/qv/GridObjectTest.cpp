@@ -16,6 +16,7 @@
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/gridEditor.h"
+#include "qv/character/character.h"
 #include "qv/gridObject.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
@@ -404,3 +405,64 @@ TEST(GridObjectLoopback, ModeZeroOnTheServerStopsTheClientsGrid)
     (void)Con::removeVariable("$pref::Video::gridDistance");
 }
 } // namespace grid_object_loopback_test
+
+namespace grid_object_combat_test
+{
+using grid_object_test::GridWorld;
+using grid_object_test::text;
+using grid_object_test::vertexColor;
+
+TEST(GridObjectCombat, WalkTilesAroundTheCharacterAndNoMoreThanTheMapHolds)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t actionPoints;
+        std::int32_t x, y;
+        std::int32_t tiles;
+    };
+    const Case cases[] = {
+        {"no action points, no weapon: the own tile", 0, 5, 5, 1},
+        {"two steps", 4, 5, 5, 13},
+        {"two steps in a corner", 4, 0, 0, 6},
+        {"a range of 10,000 on a 10 x 10 map", 20000, 5, 5, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GridWorld w;
+        Con::setVariable("$grid_clrFillPass", "10 20 30");
+        Con::setVariable("$grid_clrLinePass", "40 50 60");
+        Con::setVariable("$pref::Video::gridOpacity", "0.5");
+        CCharacter& hero = w.world.character(7, c.x, c.y);
+        hero.setAP(c.actionPoints);
+        CGC::get()->mControlledCharId = 7;
+        CGC::get()->mInCombat = true;
+        w.grid->setGridMode(GridObject::DisplayGameGrid);
+        const auto draws = w.draw();
+        CGC::get()->mInCombat = false;
+        ASSERT_TRUE(w.grid->isGeometryReady());
+        EXPECT_EQ(w.grid->getTileCount(), c.tiles);
+        EXPECT_EQ(w.grid->getFillVertexCount(), 6 * c.tiles) << "sized to the tiles inside the map";
+        ASSERT_EQ(draws.size(), std::size_t(1 + c.tiles));
+        EXPECT_EQ(text(vertexColor(draws[0], 0)), "10 20 30 127");
+        EXPECT_EQ(text(vertexColor(draws[1], std::int32_t(draws[1].startVertex))), "40 50 60 254");
+    }
+}
+
+TEST(GridObjectCombat, NothingOutsideCombatOrWithoutAControlledCharacter)
+{
+    GridWorld w;
+    w.world.character(7, 5, 5);
+    w.grid->setGridMode(GridObject::DisplayGameGrid);
+    CGC::get()->mControlledCharId = 7;
+    EXPECT_TRUE(w.draw().empty()) << "no fight";
+    CGC::get()->mInCombat = true;
+    CGC::get()->mControlledCharId = -1;
+    EXPECT_TRUE(w.draw().empty()) << "no controlled character";
+    CGC::get()->mControlledCharId = 7;
+    Con::setVariable("$pref::Video::gridOpacity", "0");
+    EXPECT_TRUE(w.draw().empty()) << "an invisible grid";
+    CGC::get()->mInCombat = false;
+}
+} // namespace grid_object_combat_test
