@@ -15,6 +15,8 @@
 #include "math/mColor.h"
 #include "qnr/gamebase/gameBase.h"
 
+class BaseMatInstance;
+class SceneRenderState;
 struct DelegateRenderInst;
 
 class GridObject : public GameBase
