@@ -60,26 +60,17 @@ RenderSelectionMgr::RenderSelectionMgr()
 
 RenderSelectionMgr::~RenderSelectionMgr()
 {
-    mSelectionEffect = nullptr;
+    mSelectionEffect.release();
 }
 
 PostEffect* RenderSelectionMgr::findSelectionEffect()
 {
-    if (mSelectionEffect.isNull())
-        mSelectionEffect = dynamic_cast<PostEffect*>(Sim::lookupObject(EffectName));
-    return mSelectionEffect;
+    return mSelectionEffect.find();
 }
 
 bool RenderSelectionMgr::selectionEffectEnabled()
 {
-    PostEffect* effect = findSelectionEffect();
-    return effect && effect->isEnabled();
-}
-
-void RenderSelectionMgr::setEffectSkip(bool skip)
-{
-    if (PostEffect* effect = findSelectionEffect())
-        effect->mSkip = skip;
+    return mSelectionEffect.isEnabled();
 }
 
 void RenderSelectionMgr::addElement(RenderInst* inst)
@@ -97,7 +88,7 @@ void RenderSelectionMgr::render(SceneRenderState* state)
     const bool diffuse = !state || state->isDiffusePass();
     if (!selectionEffectEnabled() || !diffuse || mElementList.empty() || !device || !mRenderPass)
     {
-        setEffectSkip(true);
+        mSelectionEffect.setSkip(true);
         return;
     }
 
@@ -107,7 +98,7 @@ void RenderSelectionMgr::render(SceneRenderState* state)
     // scene's own target instead would cover the frame with highlights.
     if (!_beginRender(state, true))
     {
-        setEffectSkip(true);
+        mSelectionEffect.setSkip(true);
         return;
     }
     device->clear(kSelectionClearColour, ColorI(0, 0, 0, 255), 1.0f, 0);
@@ -120,7 +111,7 @@ void RenderSelectionMgr::render(SceneRenderState* state)
         j = material ? drawMeshRun(j, material, state, sceneData) : j + 1;
     }
     _endRender();
-    setEffectSkip(false);
+    mSelectionEffect.setSkip(false);
 }
 
 ENGINE_EXPORT_CREATE(RenderSelectionMgr);

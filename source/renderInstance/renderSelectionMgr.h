@@ -13,6 +13,7 @@
 #include "materials/matInstanceHook.h"
 #include "postFx/postEffect.h"
 #include "renderInstance/renderTexTargetBinManager.h"
+#include "renderInstance/targetBinEffect.h"
 
 
 
@@ -51,9 +52,7 @@ public:
     void render(SceneRenderState* state) override;
 
 private:
-    void setEffectSkip(bool skip);
-
-    SimObjectPtr<PostEffect> mSelectionEffect;
+    TargetBinEffect mSelectionEffect{EffectName};
 };
 
 extern std::int32_t TypeRenderSelectionMgrRef;
