@@ -29,6 +29,12 @@ TEST(VorlithGuiFontScript, AControlsFontBecomesAStripInTheUserFolder)
                     "saveGuiControlFontStrip(StripCtrl);\n"
                     "dumpGuiControlFontInfo(StripCtrl);\n"
                     "saveGuiControlFontStrip(NoSuchCtrl);\n"
+                    // A face name that climbs out stays a name in the user folder.
+                    "new GuiControlProfile(BadProfile) { fontType = \"../../x\"; fontSize = 14; };\n"
+                    "new GuiControl(BadCtrl) { profile = BadProfile; };\n"
+                    "Canvas.setContent(BadCtrl);\n"
+                    "BadProfile.getStringWidth(\"ab\");\n"
+                    "saveGuiControlFontStrip(BadCtrl);\n"
                     "echo(getGuiFileResolution(\"hud_a_720.gui\"));\n"
                     "quit();\n");
     const test::ProgramRun run = test::runProgram(folder, "t.cs", "env -u DISPLAY -u WAYLAND_DISPLAY ");
@@ -41,10 +47,17 @@ TEST(VorlithGuiFontScript, AControlsFontBecomesAStripInTheUserFolder)
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
 
     fs::path strip;
+    fs::path badStrip;
     for (const auto& entry : fs::recursive_directory_iterator(folder))
+    {
         if (entry.path().filename() == "DejaVu Sans 14.png")
             strip = entry.path();
+        if (entry.path().filename() == ".._.._x 14.png")
+            badStrip = entry.path();
+    }
     ASSERT_FALSE(strip.empty()) << run.output;
+    EXPECT_EQ(badStrip.parent_path(), strip.parent_path()) << run.output;
+    EXPECT_FALSE(fs::exists(folder.parent_path().parent_path() / "x 14.png"));
     EXPECT_NE(strip.parent_path(), folder) << "the strip goes to the user data folder";
 
     png_image image{};
