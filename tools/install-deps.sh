@@ -13,7 +13,7 @@ packages=(
     libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev
     libcurl4-openssl-dev libconcurrentqueue-dev libboost-dev libboost-graph-dev libabsl-dev
     libmeshoptimizer-dev libsndfile1-dev libassimp-dev
-    libsdl2-ttf-dev libembree-dev libtcod-dev libcereal-dev
+    libsdl2-ttf-dev libembree-dev libtcod-dev libcereal-dev libimgui-dev
     # libraries the engine links
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
     libtinyxml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libmng-dev

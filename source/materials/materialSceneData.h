@@ -20,6 +20,8 @@ struct MaterialSceneData
         Regular = 0,
         Glow = 1,
         PrePass = 2,
+        /// The selection bin's; materials treat it as Regular.
+        Selection = 3,
     };
     static constexpr std::uint32_t MaxLights = 8;
 

@@ -103,26 +103,22 @@ RenderGlowMgr::RenderGlowMgr()
 
 RenderGlowMgr::~RenderGlowMgr()
 {
-    mGlowEffect = nullptr;
+    mGlowEffect.release();
 }
 
 PostEffect* RenderGlowMgr::getGlowEffect()
 {
-    if (mGlowEffect.isNull())
-        mGlowEffect = dynamic_cast<PostEffect*>(Sim::lookupObject("GlowPostFx"));
-    return mGlowEffect;
+    return mGlowEffect.find();
 }
 
 bool RenderGlowMgr::isGlowEnabled()
 {
-    PostEffect* effect = getGlowEffect();
-    return effect && effect->isEnabled();
+    return mGlowEffect.isEnabled();
 }
 
 void RenderGlowMgr::setEffectSkip(bool skip)
 {
-    if (PostEffect* effect = getGlowEffect())
-        effect->mSkip = skip;
+    mGlowEffect.setSkip(skip);
 }
 
 void RenderGlowMgr::addElement(RenderInst* inst)

@@ -18,6 +18,7 @@
 #include "postFx/postEffect.h"
 #include "renderInstance/renderParticleMgr.h"
 #include "renderInstance/renderTexTargetBinManager.h"
+#include "renderInstance/targetBinEffect.h"
 
 class RenderGlowMgr : public RenderTexTargetBinManager
 {
@@ -75,6 +76,6 @@ private:
     /// when none could be built.
     BaseMatInstance* glowVariantOf(BaseMatInstance* mat);
 
-    SimObjectPtr<PostEffect> mGlowEffect;
+    TargetBinEffect mGlowEffect{"GlowPostFx"};
     SimObjectPtr<RenderParticleMgr> mParticleBin;
 };

@@ -1,0 +1,166 @@
+// Script functions the game's screens and its designers use: window states,
+// GUI files picked by resolution, font export and inspection, tile dumps.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consolePaths.h"
+#include "console/sim/sim.h"
+#include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
+#include "gfx/gFont.h"
+#include "gui/core/guiControl.h"
+#include "gui/core/guiControlProfile.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
+#include "qv/gameSystems.h"
+#include "qv/guiDebugFunctions.h"
+
+std::int32_t getGuiFileResolution(const char* fileName)
+{
+    if (!fileName)
+        return 0;
+    const char* dot = std::strchr(fileName, '.');
+    if (!dot || dot == fileName)
+        return 0;
+    const char* underscore = nullptr;
+    for (const char* p = dot - 1; p >= fileName; --p)
+        if (*p == '_')
+        {
+            underscore = p;
+            break;
+        }
+    if (!underscore)
+        return 0;
+    // strtol over the text between them only, then held in 32 bits as a
+    // 32-bit long would be.
+    const std::string digits(underscore + 1, dot);
+    errno = 0;
+    const long long value = std::strtoll(digits.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return std::int32_t(value);
+}
+
+namespace
+{
+/// The font of the control's profile; a warning with the function's name
+/// when the control or its font is missing.
+GFont* guiControlFont(const char* function, const char* controlName)
+{
+    auto* control = dynamic_cast<GuiControl*>(Sim::lookupObject(controlName));
+    if (!control)
+    {
+        CIO::warning("%s - GUI control %s not found.", function, controlName);
+        return nullptr;
+    }
+    GuiControlProfile* profile = control->getControlProfile();
+    GFont* font = profile && !profile->mFont.isNull() ? profile->mFont.getPointer() : nullptr;
+    if (!font)
+        CIO::warning("%s - GUI control's %s font resource is not valid.", function, controlName);
+    return font;
+}
+} // namespace
+
+ConsoleFunction(getGuiFileResolution, std::int32_t, 2, 2, "(fileName) The number after the last '_' before the first '.'.")
+{
+    return getGuiFileResolution(argv[1].getText());
+}
+
+ConsoleFunction(apmsSetWindowState, void, 3, 4, "(windowName, open, report = true)")
+{
+    CWindowManager* windows = CWindowManager::get();
+    if (!windows)
+        return;
+    const bool report = argc < 4 || EngineAPI::textToBool(argv[3].getText());
+    const std::int32_t id = windows->getWindowIdByName(argv[1].getText(), report);
+    if (id >= 0 && id < WindowTable::WindowCount)
+        windows->setWindowState(id, EngineAPI::textToBool(argv[2].getText()));
+}
+
+ConsoleFunction(apmsGetWindowState, bool, 2, 2, "(windowName)")
+{
+    CWindowManager* windows = CWindowManager::get();
+    if (!windows)
+        return false;
+    const std::int32_t id = windows->getWindowIdByName(argv[1].getText(), true);
+    if (id < 0 || id >= WindowTable::WindowCount)
+    {
+        CIO::warning("CWindowManager::getWindowState() - wrong ID.");
+        return false;
+    }
+    return windows->getWindowState(id);
+}
+
+ConsoleFunction(saveGuiControlFontStrip, void, 2, 2, "(controlName) Writes the control's font as a PNG strip.")
+{
+    const char* kName = "saveGuiControlFontSheets";
+    GFont* font = guiControlFont(kName, argv[1].getText());
+    if (!font)
+        return;
+    // The face name comes from script data: made a plain file name so the
+    // strip stays in the user data folder.
+    String face = font->getFontFaceName();
+    CIO::makeValidFileName(face);
+    const String file = String::format("%s%s %d%s", Con::getUserDataPath().c_str(), face.c_str(),
+                                       int(font->getFontSize()), ".png");
+    // A native folder goes through the native drive: the mount system's
+    // own root may be the game folder.
+    const Quenor::Path asGiven(file);
+    const Quenor::Path absolute = asGiven.getRoot() == String("/")
+                                      ? Quenor::Path(String("C:") + asGiven.getFullPath())
+                                      : Quenor::FS::getMountSystem().makeAbsolute(asGiven);
+    Quenor::FS::createPath(absolute);
+    font->exportStrip(absolute.getFullPath().c_str(), 2, 2, true);
+}
+
+ConsoleFunction(dumpGuiControlFontInfo, void, 2, 2, "(controlName) Logs the control's font.")
+{
+    GFont* font = guiControlFont("dumpGuiControlFontInfo", argv[1].getText());
+    if (!font)
+        return;
+    CIO::test("dumpGuiControlFontInfo - before getting char info.");
+    font->dumpInfo();
+    constexpr char16_t kLetterA = 97;
+    if (font->getRemap(kLetterA) == -1)
+    {
+        (void)font->ensureCharLoaded(kLetterA);
+        Con::printLine("GFont::getCharInfo - font %s %d, character %d is not in remap table, tried to load char "
+                       "info.",
+                       font->getFontFaceName().c_str(), int(font->getFontSize()), int(kLetterA));
+    }
+    else
+        Con::printLine("GFont::getCharInfo - font %s %d, character %d is already in remap table.",
+                       font->getFontFaceName().c_str(), int(font->getFontSize()), int(kLetterA));
+    CIO::test("dumpGuiControlFontInfo - after getting char info.");
+    font->dumpInfo();
+}
+
+ConsoleFunction(apmsDumpTile, void, 3, 3, "(x, y) Logs the map tile under a world position.")
+{
+    if (!gGameMap)
+        return;
+    const TilePoint tile = gGameMap->worldToTile(argv[1].getFloat(), argv[2].getFloat());
+    const std::int32_t width = gGameMap->getWidth();
+    const std::int32_t height = gGameMap->getHeight();
+    if (tile.x < 0 || tile.x >= width || tile.y < 0 || tile.y >= height)
+        return;
+    CIO::warning("//------Tile dump-----//");
+    CIO::warning("Tile grid pos:     (%d, %d)", tile.x, tile.y);
+    const Point3F centre = gGameMap->tileToWorld2D(tile.x, tile.y);
+    CIO::warning("Tile world pos:     (%f, %f)", double(centre.x), double(centre.y));
+    const MapTile data = gGameMap->getTile(tile.x, tile.y);
+    for (std::int32_t floor = 0; floor < gGameMap->getFloorCount(); ++floor)
+    {
+        CIO::warning("Tile height:  (layer %d) %f", floor, double(gGameMap->getFloorHeight(tile.x, tile.y, floor)));
+        CIO::warning("Tile pass:    %d", data.tileFlags[floor] & CGameMap::TilePassableFlag);
+    }
+    CIO::warning("//-----End of dump----//");
+}

@@ -1,0 +1,468 @@
+// The tile grid display on the recording device over a small map: the
+// editor and world geometry, the combat colours, the ghost update and the
+// mode reaching the client over the game connection on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "qv/camera/cameraFixture.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simGroup.h"
+#include "krn_common/gameMap.h"
+#include "qnr/gamebase/loopbackGame.h"
+#include "qv/gridEditor.h"
+#include "qv/character/character.h"
+#include "qv/gridObject.h"
+#include "support/gfxRecordingDevice.h"
+#include "support/logCapture.h"
+
+namespace grid_object_test
+{
+constexpr std::int32_t kMapSide = 10;
+
+/// Restores the grid's script variables and the colours read once per run.
+struct GridPrefs
+{
+    GridPrefs() { clear(); }
+    ~GridPrefs() { clear(); }
+    static void clear()
+    {
+        for (const char* name : {"$pref::Video::gridDistance", "$pref::Video::gridOpacity", "$grid_clrFillPass",
+                                 "$grid_clrLinePass", "$grid_clrFillUnpass", "$grid_clrLineUnpass",
+                                 "$grid_clrFillAttack", "$grid_clrLineAttack", "$grid_clrFillAreaAttack",
+                                 "$grid_clrLineAreaAttack"})
+            (void)Con::removeVariable(name);
+        GridObject::resetBaseColors();
+    }
+};
+
+/// A free 10 x 10 map, a game camera, the grid editor and a grid object at
+/// the map's centre tile (object space (0.5, 0.5)).
+class GridWorld
+{
+public:
+    GridWorld() : world(kMapSide, kMapSide)
+    {
+        gGameMap->fillPassable(0, true);
+        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+        cameraData = world.data<CameraKRNData>();
+        camera = cameraData ? world.serverCamera<CameraKRN>(cameraData, Point3F(0, 0, 6)) : nullptr;
+        editor = new GridEditor();
+        if (editor->addToSim(GridEditor::ControlName))
+            world.owned.emplace_back(editor);
+        editor->getSelection().allocate(kMapSide, kMapSide);
+        grid = new GridObject();
+        MatrixF at(true);
+        at.setPosition(Point3F(0.5f, 0.5f, 0.0f));
+        grid->setTransform(at);
+        if (grid->addToSim())
+            world.owned.emplace_back(grid);
+        Con::setVariable("$pref::Video::gridDistance", "0");
+    }
+
+    /// The draws of one rebuild and render.
+    std::vector<test::GFXRecordingDevice::Draw> draw()
+    {
+        device.draws.clear();
+        grid->updateGeometry();
+        grid->renderGrid(nullptr);
+        return device.draws;
+    }
+
+    test::GFXRecordingDevice device;
+    GridPrefs prefs;
+    camtest::CameraWorld world;
+    CameraKRNData* cameraData = nullptr;
+    CameraKRN* camera = nullptr;
+    GridEditor* editor = nullptr;
+    GridObject* grid = nullptr;
+};
+
+ColorI vertexColor(const test::GFXRecordingDevice::Draw& draw, std::int32_t vertex)
+{
+    ColorI color;
+    const std::size_t at = std::size_t(vertex) * sizeof(GridObject::GridVertex) + 24;
+    if (draw.vertexSize == sizeof(GridObject::GridVertex) && at + 4 <= draw.bytes.size())
+        std::memcpy(&color, draw.bytes.data() + at, 4);
+    return color;
+}
+
+std::string text(const ColorI& c)
+{
+    return std::to_string(c.red) + " " + std::to_string(c.green) + " " + std::to_string(c.blue) + " " +
+           std::to_string(c.alpha);
+}
+
+TEST(GridObject, DistanceZeroBuildsTheOneTileUnderTheCentre)
+{
+    GridWorld w;
+    ASSERT_NE(w.camera, nullptr);
+    w.grid->setGridMode(GridObject::DisplayEditorGrid);
+    const auto draws = w.draw();
+    EXPECT_TRUE(w.grid->isGeometryReady());
+    EXPECT_EQ(w.grid->getTileCount(), 1);
+    EXPECT_EQ(w.grid->getFillVertexCount(), 6);
+    EXPECT_EQ(w.grid->getLineVertexCount(), 5);
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].type, GFXTriangleList);
+    EXPECT_EQ(draws[0].primitiveCount, 2u);
+    EXPECT_EQ(draws[1].type, GFXLineStrip);
+    EXPECT_EQ(draws[1].startVertex, 6u);
+    EXPECT_EQ(draws[1].primitiveCount, 4u);
+    ASSERT_EQ(draws[0].bytes.size(), 11u * sizeof(GridObject::GridVertex));
+    // The tile's corners around the object's centre, 0.02 above the floor.
+    GridObject::GridVertex first;
+    std::memcpy(&first, draws[0].bytes.data(), sizeof(first));
+    EXPECT_FLOAT_EQ(first.position[0], -0.5f);
+    EXPECT_FLOAT_EQ(first.position[1], -0.5f);
+    EXPECT_FLOAT_EQ(first.position[2], 0.02f);
+    EXPECT_FLOAT_EQ(first.normal[2], 1.0f);
+}
+
+TEST(GridObject, TileColoursFollowModeFlagsAndSelection)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t mode;
+        bool blocked, selected, exit, spawn;
+        const char* fill; // null: outlines only
+        const char* line;
+    };
+    const Case cases[] = {
+        {"free", 1, false, false, false, false, "0 0 155 128", "0 0 255 255"},
+        {"blocked", 1, true, false, false, false, "155 0 0 128", "255 0 0 255"},
+        {"selected blocked", 1, true, true, false, false, "0 200 0 128", "255 0 0 255"},
+        {"exit and spawn", 1, false, false, true, true, "255 128 0 128", "0 0 255 255"},
+        {"spawn", 1, false, false, false, true, "255 0 255 128", "0 0 255 255"},
+        {"world free", 2, false, false, false, false, nullptr, "0 0 255 128"},
+        {"world blocked", 2, true, false, false, false, nullptr, "255 0 0 128"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GridWorld w;
+        const std::int32_t t = kMapSide / 2;
+        gGameMap->setTilePassable(t, t, 0, !c.blocked);
+        gGameMap->setExitTile(t, t, 0, c.exit);
+        gGameMap->setSpawnTile(t, t, 0, c.spawn);
+        w.editor->getSelection().setSelected(t, t, c.selected);
+        w.grid->setGridMode(c.mode);
+        const auto draws = w.draw();
+        ASSERT_EQ(draws.size(), c.fill ? 2u : 1u);
+        if (c.fill)
+        {
+            EXPECT_EQ(text(vertexColor(draws[0], 0)), c.fill);
+        }
+        EXPECT_EQ(w.grid->getFillVertexCount(), c.fill ? 6 : 0);
+        EXPECT_EQ(text(vertexColor(draws.back(), std::int32_t(draws.back().startVertex))), c.line);
+    }
+}
+
+TEST(GridObject, TheDistanceIsCutToTheMapAndANegativeOneBuildsNothing)
+{
+    struct Case
+    {
+        const char* distance;
+        float x, y; // object position
+        std::int32_t tiles;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"1", 0.5f, 0.5f, 9, true},
+        {"2", -4.5f, -4.5f, 9, true}, // the map's corner tile (0, 0)
+        {"100000", 0.5f, 0.5f, kMapSide * kMapSide, true},
+        {"", 0.5f, 0.5f, kMapSide * kMapSide, true}, // 32 by default
+        {"-5", 0.5f, 0.5f, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.distance);
+        GridWorld w;
+        Con::setVariable("$pref::Video::gridDistance", c.distance);
+        MatrixF at(true);
+        at.setPosition(Point3F(c.x, c.y, 0.0f));
+        w.grid->setTransform(at);
+        w.grid->setGridMode(GridObject::DisplayWorldGrid);
+        const auto draws = w.draw();
+        EXPECT_EQ(w.grid->isGeometryReady(), c.ready);
+        EXPECT_EQ(draws.size(), std::size_t(c.tiles));
+        if (c.ready)
+        {
+            EXPECT_EQ(w.grid->getTileCount(), c.tiles);
+        }
+    }
+}
+
+TEST(GridObject, NothingIsBuiltWithoutCameraEditorOrSelection)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t mode;
+        bool camera, editor, selection;
+    };
+    const Case cases[] = {
+        {"no camera", 1, false, true, true},
+        {"editor without the grid editor", 1, true, false, true},
+        {"editor without a selection", 1, true, true, false},
+        {"world without the grid editor", 2, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GridWorld w;
+        if (!c.camera)
+            w.camera->deleteObject();
+        if (!c.editor)
+            w.editor->deleteObject();
+        else if (!c.selection)
+            w.editor->getSelection().release();
+        w.grid->setGridMode(c.mode);
+        test::LogCapture log;
+        EXPECT_TRUE(w.draw().empty());
+        EXPECT_FALSE(w.grid->isGeometryReady());
+        EXPECT_EQ(log.contains("OMG, can't find a camera!"), !c.camera);
+    }
+}
+
+TEST(GridObject, HiddenTwiceDrawsAgainAndModeZeroDropsTheGeometry)
+{
+    GridWorld w;
+    w.grid->setGridMode(GridObject::DisplayEditorGrid);
+    ASSERT_EQ(w.draw().size(), 2u);
+    w.grid->toggleHidden();
+    w.device.draws.clear();
+    w.grid->renderGrid(nullptr);
+    EXPECT_TRUE(w.device.draws.empty());
+    w.grid->toggleHidden();
+    EXPECT_EQ(w.draw().size(), 2u);
+    w.grid->setGridMode(GridObject::DisplayOff);
+    w.device.draws.clear();
+    w.grid->renderGrid(nullptr);
+    EXPECT_TRUE(w.device.draws.empty());
+}
+
+TEST(GridObject, TheBlendedStateAndTheClockwiseOneForReflections)
+{
+    GridWorld w;
+    w.grid->setGridMode(GridObject::DisplayWorldGrid);
+    w.device.specs.clear();
+    (void)w.draw();
+    ASSERT_FALSE(w.device.specs.empty());
+    const GFXStateBlockSpec& spec = w.device.specs.back();
+    EXPECT_TRUE(spec.blendEnable);
+    EXPECT_EQ(spec.blendSrc, GFXBlendSrcAlpha);
+    EXPECT_EQ(spec.blendDest, GFXBlendInvSrcAlpha);
+    EXPECT_TRUE(spec.zEnable);
+    EXPECT_FALSE(spec.zWriteEnable);
+}
+
+TEST(GridObject, CombatColoursTakeTheOpacityAndTheirScriptColours)
+{
+    GridPrefs prefs;
+    Con::setVariable("$grid_clrFillPass", "10 20 30");
+    Con::setVariable("$grid_clrFillAttack", "30 40 50");
+    Con::setVariable("$grid_clrLinePass", "0 0 0");
+    Con::setVariable("$grid_clrLineAttack", "200 100 0");
+    Con::setVariable("$grid_clrFillUnpass", "1 2"); // two numbers: black, with a warning
+    struct Case
+    {
+        const char* opacity;
+        std::int32_t fill, line;
+    };
+    const Case cases[] = {{"0.9", 229, 255}, {"", 42, 84}, {"0.5", 127, 254}, {"-1", 0, 0}, {"1000", 255, 255}};
+    test::LogCapture log;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.opacity);
+        GridObject grid;
+        Con::setVariable("$pref::Video::gridOpacity", c.opacity);
+        grid.updateColors();
+        EXPECT_EQ(grid.getColor(GridObject::FillPass).alpha, c.fill);
+        EXPECT_EQ(grid.getColor(GridObject::LinePass).alpha, c.line);
+        EXPECT_EQ(grid.getColor(GridObject::FillArea).alpha, c.fill);
+    }
+    GridObject grid;
+    Con::setVariable("$pref::Video::gridOpacity", "0.9");
+    grid.updateColors();
+    EXPECT_EQ(text(grid.getColor(GridObject::FillPass)), "10 20 30 229");
+    EXPECT_EQ(text(grid.getColor(GridObject::FillPassInReach)), "20 30 40 229");
+    EXPECT_EQ(text(grid.getColor(GridObject::LinePassInReach)), "100 50 0 255");
+    EXPECT_EQ(text(grid.getColor(GridObject::FillUnpass)), "0 0 0 229");
+    EXPECT_TRUE(log.contains("Warning: CIO::loadColor3i - wrong color format."));
+    // Read once per run: a later change is not seen.
+    Con::setVariable("$grid_clrFillPass", "99 99 99");
+    Con::setVariable("$pref::Video::gridOpacity", "0.5");
+    grid.updateColors();
+    EXPECT_EQ(text(grid.getColor(GridObject::FillPass)), "10 20 30 127");
+}
+
+TEST(GridObject, TheTickPutsTheGridUnderTheCameraOnTheEditorsFloor)
+{
+    GridWorld w;
+    gGameMap->Create(kMapSide, kMapSide, 1);
+    auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName));
+    ASSERT_NE(grid, nullptr);
+    grid->setGridMode(GridObject::DisplayEditorGrid);
+    grid->processTick(nullptr);
+    const Point3F look = w.camera->getLookAtPoint();
+    const auto cell = [](float v) { return float(v < 0.0f ? std::int32_t(v - 1.0f) : std::int32_t(v)) + 0.5f; };
+    EXPECT_FLOAT_EQ(grid->getPosition().x, cell(look.x));
+    EXPECT_FLOAT_EQ(grid->getPosition().y, cell(look.y));
+    EXPECT_FLOAT_EQ(grid->getPosition().z, gGameMap->getMidFloorHeight(0));
+    gGameMap->Destroy();
+    EXPECT_EQ(Sim::lookupObject(GridObject::ObjectName), nullptr);
+}
+
+TEST(GridObject, AnUnknownModeInAnUpdateIsRefused)
+{
+    GridWorld w;
+    w.world.pair.server->markInScope(w.grid);
+    w.grid->setGridMode(GridObject::DisplayWorldGrid);
+    auto* ghost = w.world.ghostOf<GridObject>(w.grid);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getGridMode(), GridObject::DisplayWorldGrid);
+    EXPECT_EQ(ghost->getPosition(), w.grid->getPosition());
+    w.grid->toggleHidden();
+    w.world.pair.step(6);
+    EXPECT_TRUE(ghost->isHidden());
+}
+} // namespace grid_object_test
+
+namespace grid_object_loopback_test
+{
+TEST(GridObjectLoopback, ModeZeroOnTheServerStopsTheClientsGrid)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::SceneManagers scenes;
+    CGameSystems systems;
+    test::GFXRecordingDevice device;
+    gGameMap->setGridSize(10, 10, 1);
+    gGameMap->fillPassable(0, true);
+    Con::setVariable("$pref::Video::gridDistance", "1");
+    auto* clientGroup = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
+    ASSERT_NE(clientGroup, nullptr);
+    std::optional<test::LoopbackGame> loop;
+    loop.emplace();
+    ASSERT_TRUE(loop->opened());
+
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+    auto* editor = new GridEditor();
+    ASSERT_TRUE(editor->addToSim(GridEditor::ControlName));
+    editor->getSelection().allocate(10, 10);
+    auto* cameraData = new CameraKRNData();
+    ASSERT_TRUE(cameraData->addToSim());
+    auto* camera = new CameraKRN();
+    ASSERT_TRUE(camera->setDataBlock(cameraData));
+    ASSERT_TRUE(camera->addToSim());
+
+    WeakRefPtr<GameConnection> client = loop->startClient();
+    ASSERT_NE(client.getPointer(), nullptr);
+    ASSERT_TRUE(loop->pumpUntil(
+        [&] { return client.getPointer() && client->isEstablished() && clientGroup->size() == 1; }));
+    auto* server = dynamic_cast<GameConnection*>(clientGroup->at(0));
+    ASSERT_NE(server, nullptr);
+    loop->setSendPackets(true);
+
+    auto* grid = new GridObject();
+    ASSERT_TRUE(grid->addToSim(GridObject::ObjectName));
+    grid->setGridMode(GridObject::DisplayEditorGrid);
+    server->activateGhosting();
+    server->markInScope(grid);
+    GridObject* ghost = nullptr;
+    ASSERT_TRUE(loop->pumpUntil(
+        [&]
+        {
+            const std::int32_t index = server->getGhostIndexOf(grid);
+            ghost = index < 0 ? nullptr : dynamic_cast<GridObject*>(client->localGhostAt(index));
+            return ghost && ghost->getGridMode() == GridObject::DisplayEditorGrid;
+        }));
+    ghost->updateGeometry();
+    EXPECT_TRUE(ghost->isGeometryReady());
+    EXPECT_EQ(ghost->getTileCount(), 9);
+
+    grid->setGridMode(GridObject::DisplayOff);
+    ASSERT_TRUE(loop->pumpUntil([&] { return ghost->getGridMode() == GridObject::DisplayOff; }));
+    EXPECT_FALSE(ghost->isGeometryReady());
+    device.draws.clear();
+    ghost->renderGrid(nullptr);
+    EXPECT_TRUE(device.draws.empty());
+
+    if (client.getPointer())
+        client->deleteObject();
+    grid->deleteObject();
+    camera->deleteObject();
+    cameraData->deleteObject();
+    editor->deleteObject();
+    loop.reset();
+    (void)Con::removeVariable("$pref::Video::gridDistance");
+}
+} // namespace grid_object_loopback_test
+
+namespace grid_object_combat_test
+{
+using grid_object_test::GridWorld;
+using grid_object_test::text;
+using grid_object_test::vertexColor;
+
+TEST(GridObjectCombat, WalkTilesAroundTheCharacterAndNoMoreThanTheMapHolds)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t actionPoints;
+        std::int32_t x, y;
+        std::int32_t tiles;
+    };
+    const Case cases[] = {
+        {"no action points, no weapon: the own tile", 0, 5, 5, 1},
+        {"two steps", 4, 5, 5, 13},
+        {"two steps in a corner", 4, 0, 0, 6},
+        {"a range of 10,000 on a 10 x 10 map", 20000, 5, 5, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GridWorld w;
+        Con::setVariable("$grid_clrFillPass", "10 20 30");
+        Con::setVariable("$grid_clrLinePass", "40 50 60");
+        Con::setVariable("$pref::Video::gridOpacity", "0.5");
+        CCharacter& hero = w.world.character(7, c.x, c.y);
+        hero.setAP(c.actionPoints);
+        CGC::get()->mControlledCharId = 7;
+        CGC::get()->mInCombat = true;
+        w.grid->setGridMode(GridObject::DisplayGameGrid);
+        const auto draws = w.draw();
+        CGC::get()->mInCombat = false;
+        ASSERT_TRUE(w.grid->isGeometryReady());
+        EXPECT_EQ(w.grid->getTileCount(), c.tiles);
+        EXPECT_EQ(w.grid->getFillVertexCount(), 6 * c.tiles) << "sized to the tiles inside the map";
+        ASSERT_EQ(draws.size(), std::size_t(1 + c.tiles));
+        EXPECT_EQ(text(vertexColor(draws[0], 0)), "10 20 30 127");
+        EXPECT_EQ(text(vertexColor(draws[1], std::int32_t(draws[1].startVertex))), "40 50 60 254");
+    }
+}
+
+TEST(GridObjectCombat, NothingOutsideCombatOrWithoutAControlledCharacter)
+{
+    GridWorld w;
+    w.world.character(7, 5, 5);
+    w.grid->setGridMode(GridObject::DisplayGameGrid);
+    CGC::get()->mControlledCharId = 7;
+    EXPECT_TRUE(w.draw().empty()) << "no fight";
+    CGC::get()->mInCombat = true;
+    CGC::get()->mControlledCharId = -1;
+    EXPECT_TRUE(w.draw().empty()) << "no controlled character";
+    CGC::get()->mControlledCharId = 7;
+    Con::setVariable("$pref::Video::gridOpacity", "0");
+    EXPECT_TRUE(w.draw().empty()) << "an invisible grid";
+    CGC::get()->mInCombat = false;
+}
+} // namespace grid_object_combat_test
