@@ -1,5 +1,5 @@
-// Feeds arbitrary bits, as a server's ghost updates, to the client copy of
-// an interactive volume on a local connection pair. Bad bits must end in a
+// Feeds arbitrary bits, as a server's ghost updates, to the client copies of
+// an interactive volume and of a teleporter on a local connection pair. Bad bits must end in a
 // failed stream or be taken as they come: never a crash, a read past the
 // update, or a script buffer sized from a length the packet cannot hold.
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "fuzzReach.h"
+#include "krn_common/mapTeleporter.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "sim/netConnection.h"
@@ -21,6 +22,23 @@ class GhostVolume : public VirtualObjectCollision
 public:
     GhostVolume() { mNetFlags |= ClientGhost; }
 };
+
+class GhostTeleporter : public MapTeleporter
+{
+public:
+    GhostTeleporter() { mNetFlags |= ClientGhost; }
+};
+
+template <class Ghost>
+void unpackInto(GameConnection* client, std::vector<std::uint8_t>& bytes)
+{
+    Ghost ghost;
+    BitStream stream(bytes.empty() ? nullptr : bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    NetConnection::setLastErrorText("%s", "");
+    ghost.unpackUpdate(client, &stream);
+    NetConnection::setLastErrorText("%s", "");
+    (void)ghost.getCursorText();
+}
 
 GameConnection* startVolumeWorld()
 {
@@ -39,12 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!client || size > (1u << 16))
         return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
-    GhostVolume ghost;
-    BitStream stream(bytes.empty() ? nullptr : bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    NetConnection::setLastErrorText("%s", "");
-    ghost.unpackUpdate(client, &stream);
-    NetConnection::setLastErrorText("%s", "");
-    (void)ghost.getCursorText();
+    unpackInto<GhostVolume>(client, bytes);
+    unpackInto<GhostTeleporter>(client, bytes);
     fuzz::reachedReader();
     return 0;
 }

@@ -11,7 +11,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/mapTeleportersGraph.h"
-#include "qv/mapTeleporter.h"
+#include "krn_common/mapTeleporter.h"
 
 namespace
 {

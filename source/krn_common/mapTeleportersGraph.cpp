@@ -6,7 +6,7 @@
 
 #include "krn_common/gameIO.h"
 #include "qv/moveOptions.h"
-#include "qv/mapTeleporter.h"
+#include "krn_common/mapTeleporter.h"
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"
 

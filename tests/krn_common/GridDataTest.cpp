@@ -17,7 +17,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/mapTeleportersGraph.h"
 #include "qv/gameSystems.h"
-#include "qv/mapTeleporter.h"
+#include "krn_common/mapTeleporter.h"
 #include "qv/pathfinder2.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -57,7 +57,10 @@ protected:
     GridData() { Con::setVariable("$Server::MissionFile", "levels/t.mis"); }
     ~GridData() override
     {
-        mTeleporters.clear();
+        for (MapTeleporter* made : mTeleporters)
+            made->deleteObject();
+        if (mData)
+            mData->deleteObject();
         map().Destroy();
         map().storedGraph().clear();
         map().workingGraph().clear();
@@ -80,6 +83,21 @@ protected:
                     map().setSpawnTile(x, y, f, (x + 2 * y + f) % 4 == 0);
                     map().setFloorHeight(x, y, f, float(x) * 0.25f + float(y) * 0.125f + float(f) * 3.0f);
                 }
+    }
+    void teleporter(const char* sources, const char* destinations)
+    {
+        if (!mData)
+        {
+            mData = new TriggerData();
+            String error;
+            EXPECT_TRUE(mData->assignId() && mData->addToSim() && mData->preload(true, error));
+        }
+        auto* made = new MapTeleporter();
+        made->mSrcTilesText = sources;
+        made->mDestTilesText = destinations;
+        EXPECT_TRUE(made->setDataBlock(mData));
+        EXPECT_TRUE(made->addToSim());
+        mTeleporters.push_back(made);
     }
     static bool load(const Bytes& bytes)
     {
@@ -135,7 +153,8 @@ protected:
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     CGameSystems mSystems;
-    std::vector<std::unique_ptr<MapTeleporter>> mTeleporters;
+    std::vector<MapTeleporter*> mTeleporters;
+    TriggerData* mData = nullptr;
 };
 
 TEST_F(GridData, SavedGridComesBackWithEveryFlagHeightAndTheGraph)
@@ -143,12 +162,8 @@ TEST_F(GridData, SavedGridComesBackWithEveryFlagHeightAndTheGraph)
     patterned(20, 20, 2);
     for (std::int32_t x = 0; x < 20; ++x)
         map().setTilePassable(x, 1, 1, true);
-    mTeleporters.push_back(std::make_unique<MapTeleporter>(1));
-    mTeleporters.back()->mSources = {{1, 2, 0}};
-    mTeleporters.back()->mDestinations = {{1, 1, 1}};
-    mTeleporters.push_back(std::make_unique<MapTeleporter>(2));
-    mTeleporters.back()->mSources = {{10, 1, 1}};
-    mTeleporters.back()->mDestinations = {{11, 11, 0}};
+    teleporter("1,2,0;", "1,1,1;");
+    teleporter("10,1,1;", "11,11,0;");
     const std::vector<std::int32_t> wantFlags = flags();
     const std::vector<float> wantHeights = heights();
     const Bytes bytes = saved();

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "character/characterFixture.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
 #include "krn_common/mapTeleportersGraph.h"
-#include "qv/mapTeleporter.h"
+#include "krn_common/mapTeleporter.h"
 #include "qv/moveOptions.h"
 #include "qv/pathfinder2.h"
 #include "support/logCapture.h"
@@ -19,6 +21,13 @@
 namespace
 {
 using Route = std::vector<TeleporterGraphNode>;
+
+/// A teleporter whose persistent id was lost.
+class Unnumbered : public MapTeleporter
+{
+public:
+    void forgetId() { mPersistentId = 0; }
+};
 
 /// A 20 x 20 map of two open floors with teleporters made by the test.
 class TeleporterGraph : public test::CharacterGame
@@ -35,7 +44,8 @@ protected:
     }
     ~TeleporterGraph() override
     {
-        mTeleporters.clear();
+        for (MapTeleporter* made : mTeleporters)
+            made->deleteObject();
         map().setPassabilityTestingMode(0);
         map().storedGraph().clear();
         map().workingGraph().clear();
@@ -44,14 +54,27 @@ protected:
     static CGameMap& map() { return *gGameMap; }
     static MapTeleportersGraph& working() { return map().workingGraph(); }
 
-    MapTeleporter& teleporter(std::int32_t id, const char* sources, const char* destinations)
+    /// An added server teleporter; its persistent id is its own.
+    template <class T = MapTeleporter>
+    T& teleporter(const char* sources, const char* destinations)
     {
-        mTeleporters.push_back(std::make_unique<MapTeleporter>(id));
-        MapTeleporter& made = *mTeleporters.back();
-        made.mSrcTilesText = sources;
-        made.mDestTilesText = destinations;
-        made.parseTiles();
-        return made;
+        auto* data = dynamic_cast<TriggerData*>(Sim::lookupObject("TeleporterGraphData"));
+        if (!data)
+        {
+            data = new TriggerData();
+            data->assignName("TeleporterGraphData");
+            String error;
+            EXPECT_TRUE(data->assignId() && data->addToSim() && data->preload(true, error));
+            Sim::getDataBlockGroup()->addObject(data);
+        }
+        auto* made = new T();
+        made->mSrcTilesText = sources;
+        made->mDestTilesText = destinations;
+        EXPECT_TRUE(made->setDataBlock(data));
+        EXPECT_TRUE(made->addToSim());
+        EXPECT_NE(made->getPersistentId(), 0);
+        mTeleporters.push_back(made);
+        return *made;
     }
     /// The graph as the editor stores it and play starts from it.
     static void build()
@@ -80,14 +103,14 @@ protected:
         return false;
     }
 
-    std::vector<std::unique_ptr<MapTeleporter>> mTeleporters;
+    std::vector<MapTeleporter*> mTeleporters;
 };
 
 TEST_F(TeleporterGraph, OneTeleporterWithOneTileEachWayIsRouted)
 {
-    teleporter(7, "2,2,0;", "15,15,1;");
+    const std::int32_t id = teleporter("2,2,0;", "15,15,1;").getPersistentId();
     build();
-    EXPECT_EQ(route({1, 1, 0}, {17, 16, 1}), (Route{node(2, 2, 0, 7, true), node(15, 15, 1, 7, false)}));
+    EXPECT_EQ(route({1, 1, 0}, {17, 16, 1}), (Route{node(2, 2, 0, id, true), node(15, 15, 1, id, false)}));
     // The query leaves no search node behind.
     EXPECT_EQ(working().mNodes.size(), 2u);
     EXPECT_EQ(working().mFloorNodes[0].size() + working().mFloorNodes[1].size(), 2u);
@@ -96,12 +119,12 @@ TEST_F(TeleporterGraph, OneTeleporterWithOneTileEachWayIsRouted)
 
 TEST_F(TeleporterGraph, OccupiedDestinationLosesItsJumpUntilFree)
 {
-    teleporter(7, "2,2,0;", "15,15,1;10,10,1;");
+    const std::int32_t id = teleporter("2,2,0;", "15,15,1;10,10,1;").getPersistentId();
     build();
-    const TeleporterGraphNode entry = node(2, 2, 0, 7, true);
-    const TeleporterGraphNode near = node(15, 15, 1, 7, false);
+    const TeleporterGraphNode entry = node(2, 2, 0, id, true);
+    const TeleporterGraphNode near = node(15, 15, 1, id, false);
     map().setTileOccupant(15, 15, 1, CGameMap::OccupantCharacter, 42);
-    EXPECT_EQ(route({1, 1, 0}, {16, 16, 1}), (Route{entry, node(10, 10, 1, 7, false)}));
+    EXPECT_EQ(route({1, 1, 0}, {16, 16, 1}), (Route{entry, node(10, 10, 1, id, false)}));
     EXPECT_TRUE(listed(working().mRemovedEdges, entry, near));
 
     map().clearTileOccupant(15, 15, 1);
@@ -115,14 +138,16 @@ class TwoTeleporters : public TeleporterGraph
 {
 protected:
     TwoTeleporters()
+        : first(teleporter("1,1,0;", "1,1,1;").getPersistentId()),
+          second(teleporter("10,1,1;", "10,10,0;").getPersistentId())
     {
-        teleporter(1, "1,1,0;", "1,1,1;");
-        teleporter(2, "10,1,1;", "10,10,0;");
         build();
     }
-    const TeleporterGraphNode up = node(1, 1, 1, 1, false);
-    const TeleporterGraphNode down = node(10, 1, 1, 2, true);
-    const Route expected{node(1, 1, 0, 1, true), up, down, node(10, 10, 0, 2, false)};
+    const std::int32_t first;
+    const std::int32_t second;
+    const TeleporterGraphNode up = node(1, 1, 1, first, false);
+    const TeleporterGraphNode down = node(10, 1, 1, second, true);
+    const Route expected{node(1, 1, 0, first, true), up, down, node(10, 10, 0, second, false)};
 };
 
 TEST_F(TwoTeleporters, BlockedWalkIsReroutedThenRestored)
@@ -185,7 +210,7 @@ TEST_F(TwoTeleporters, FloorsOutsideTheMapAreRefused)
 TEST_F(TeleporterGraph, TeleporterWithoutPersistentIdStaysOutOfTheGraph)
 {
     test::LogCapture log;
-    teleporter(0, "2,2,0;", "15,15,1;");
+    teleporter<Unnumbered>("2,2,0;", "15,15,1;").forgetId();
     build();
     EXPECT_TRUE(working().mNodes.empty());
     EXPECT_TRUE(log.contains("Warning: MapTeleportersGraph::build - teleporter without persistent id left out."));
@@ -193,7 +218,7 @@ TEST_F(TeleporterGraph, TeleporterWithoutPersistentIdStaysOutOfTheGraph)
 
 TEST_F(TeleporterGraph, DestroyForgetsBothGraphs)
 {
-    teleporter(7, "2,2,0;", "15,15,1;");
+    teleporter("2,2,0;", "15,15,1;");
     build();
     map().Create(20, 20, 2);
     map().Destroy();
@@ -229,7 +254,7 @@ TEST_F(TeleporterGraph, TileTexts)
 
 TEST_F(TeleporterGraph, BlockedDestinationFallsBackAndFacesAwayFromTheTeleporter)
 {
-    MapTeleporter& gate = teleporter(7, "2,2,0;", "15,15,1;16,15,1;");
+    MapTeleporter& gate = teleporter("2,2,0;", "15,15,1;16,15,1;");
     CCharacter& walker = add(5);
     walker.setGridPosRaw({0, 0, 0});
     map().setTileOccupant(15, 15, 1, CGameMap::OccupantCharacter, 42);
@@ -237,7 +262,9 @@ TEST_F(TeleporterGraph, BlockedDestinationFallsBackAndFacesAwayFromTheTeleporter
     EXPECT_EQ(walker.getGridPos(), (TilePos{16, 15, 1}));
 
     // West of the tile: the character ends facing east (+x).
-    gate.mPosition = map().tileToWorld2D(10, 15);
+    MatrixF west(true);
+    west.setPosition(map().tileToWorld2D(10, 15));
+    gate.setTransform(west);
     EXPECT_TRUE(gate.teleportToDest(walker, {14, 15, 1}));
     EXPECT_EQ(walker.getGridPos(), (TilePos{14, 15, 1}));
     unitCmd* turn = walker.findCmd(unitCmd::CodeRotate, unitCmd::CategoryMovement, unitCmd::ReservedKey);

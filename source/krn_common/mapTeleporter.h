@@ -3,10 +3,11 @@
 // graph routes walks through the enabled ones, and a walk that reaches an
 // entry tile asks the teleporter (found by its persistent id) for the move.
 //
-// Contract: a teleporter is findable for its lifetime (it is in the game's
-// object registry from its construction to its destruction). Tile texts are
-// "x,y,floor;" entries; a malformed entry is reported and skipped. Main
-// thread only.
+// Contract: an interactive volume that every client always has. The server
+// object parses its tile texts and is the one the graph and the walks find
+// (by persistent id); the client copy takes the texts from the ghost update.
+// Tile texts are "x,y,floor;" entries; a malformed entry is reported and
+// skipped. Listed in KrnRegistry under MapTeleporter. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,16 +15,39 @@
 
 #include "core/util/str.h"
 #include "krn_common/characterCommon.h"
-#include "krn_common/krnRegistry.h"
+#include "krn_common/virtualObjectCollision.h"
 #include "math/mPoint3.h"
 
-class MapTeleporter : public virtual KrnRegistryObject
+class MapTeleporter : public VirtualObjectCollision
 {
+    using Parent = VirtualObjectCollision;
+
 public:
-    explicit MapTeleporter(std::int32_t persistentId);
-    virtual ~MapTeleporter();
-    MapTeleporter(const MapTeleporter&) = delete;
-    MapTeleporter& operator=(const MapTeleporter&) = delete;
+    static ConcreteClassRep<MapTeleporter> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+    static void initPersistFields();
+    static void registerFields() { initPersistFields(); }
+
+    enum : std::uint32_t
+    {
+        TilesMask = 1u << 14,
+    };
+    static constexpr std::int32_t TeleporterObjectKind = 3;
+    static constexpr std::uint32_t TeleporterTypeBit = 0x1000000;
+
+    MapTeleporter();
+    ~MapTeleporter() override;
+
+    /// Server: takes its persistent id and parses its tiles.
+    bool onAdd() override;
+    void inspectPreApply() override;
+    /// Changed tiles are parsed and sent; a changed enabled switches the
+    /// map's working graph.
+    void inspectPostApply() override;
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
 
     static MapTeleporter* findByPersistentId(std::int32_t persistentId);
     /// Every live teleporter in the order they were made.
@@ -49,19 +73,21 @@ public:
     /// Puts the character on the tile facing away from the teleporter.
     void teleportTo(CCharacterCommon& character, const TilePos& tile);
 
+    /// The persistent id the server object took when added; 0 before.
     std::int32_t getPersistentId() const { return mPersistentId; }
-    /// Whether the object takes part in the map's graph (a live server
-    /// object); always so for the plain teleporter.
-    virtual bool isGraphMember() const { return true; }
+    /// Whether the object takes part in the map's graph: an added server
+    /// object.
+    bool isGraphMember() const { return isProperlyAdded() && isServerObject(); }
 
     String mSrcTilesText;
     String mDestTilesText;
     bool mEnabled = true;
     std::vector<TilePos> mSources;
     std::vector<TilePos> mDestinations;
-    /// Where the teleporter stands; the moved character turns away from it.
-    Point3F mPosition{0.0f, 0.0f, 0.0f};
 
 protected:
-    std::int32_t mPersistentId = -1;
+    std::int32_t mPersistentId = 0;
+    String mAppliedSrcTiles;
+    String mAppliedDestTiles;
+    bool mAppliedEnabled = true;
 };
