@@ -11,6 +11,8 @@
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/mapObjectGame.h"
+#include "krn_common/mapTeleporter.h"
+#include "krn_common/teleportMarker.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/gameSystems.h"
@@ -125,6 +127,8 @@ TEST_F(VolumeLoopback, GhostReceivesTheBlocksAndRecomputesItsState)
     VirtualObjectCollision* server =
         volume("LoopVolume", {{"script", "$used = 1;"}, {"cursor", "Chest"}, {"cursorText", "Crate"},
                               {"interactDistance", "3"}, {"iconHeightOffset", "2.5"}});
+    auto* gate = place<MapTeleporter>("LoopGate", mData, Point3F(1.5f, 0.5f, 0.0f),
+                                      {{"srcTiles", "1,1,0;"}, {"destTiles", "3,4,0;;5,6,0"}});
     mClient = mLoop.startClient();
     auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
     ASSERT_NE(clients, nullptr);
@@ -144,6 +148,12 @@ TEST_F(VolumeLoopback, GhostReceivesTheBlocksAndRecomputesItsState)
     EXPECT_FLOAT_EQ(remote->mIconHeightOffset, 2.5f);
     EXPECT_STREQ(remote->mScript.c_str(), "$used = 1;");
     EXPECT_TRUE(remote->isCollisionEnabled());
+    const std::int32_t gateIndex = toClient->getGhostIndexOf(gate);
+    ASSERT_GE(gateIndex, 0);
+    auto* remoteGate = dynamic_cast<MapTeleporter*>(mClient->localGhostAt(gateIndex));
+    ASSERT_NE(remoteGate, nullptr);
+    EXPECT_EQ(remoteGate->mDestinations, (std::vector<TilePos>{{3, 4, 0}, {5, 6, 0}})) << "the client parses";
+    EXPECT_EQ(remoteGate->getGameType(), MapTeleporter::TeleporterObjectKind);
 
     Con::evaluateText("LoopVolume.active = false;");
     EXPECT_FALSE(server->isCollisionEnabled());
@@ -193,5 +203,65 @@ TEST_F(Volumes, ScriptLengthBeyondThePacketFailsTheStream)
     EXPECT_FALSE(in.hasError());
     EXPECT_STREQ(client->mScript.c_str(), "$packedScriptMarker = 12345;");
     delete client;
+}
+} // namespace
+
+namespace
+{
+class TeleportMarkers : public test::MapObjectGame
+{
+protected:
+    TeleportMarkers() : MapObjectGame("teleportmarkers") {}
+    ~TeleportMarkers() override
+    {
+        // The switch lives for the run: leave it off as found.
+        if (TeleportMarker::isHighlighting())
+            TeleportMarker::toggleHighlight("1");
+    }
+    TeleportMarker* marker(GameBaseData* data)
+    {
+        auto* made = new TeleportMarker();
+        (void)made->setDataBlock(data);
+        if (!made->addToSim())
+        {
+            delete made;
+            return nullptr;
+        }
+        mMade.emplace_back(made);
+        return made;
+    }
+};
+
+TEST_F(TeleportMarkers, EveryMarkerTakesTheOneSharedDatablock)
+{
+    auto* other = datablock<TeleportMarkerData>("OtherMarkerData");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(marker(other), nullptr);
+        EXPECT_TRUE(log.contains("Warning: TeleportMarker::onAdd - datablock not found"));
+    }
+    auto* shared = datablock<TeleportMarkerData>("MarkerTeleport");
+    TeleportMarker* first = marker(other);
+    TeleportMarker* second = marker(nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->getDataBlock(), shared);
+    EXPECT_EQ(second->getDataBlock(), shared);
+}
+
+TEST_F(TeleportMarkers, HighlightSwitchTogglesOnTrueAndNumbers)
+{
+    struct Case
+    {
+        const char* value;
+        bool toggles;
+    };
+    const Case cases[] = {{"TRUE", true}, {"1", true}, {"2.5", true}, {"false", false},
+                          {"0", false},   {"", false}, {"door", false}};
+    for (const Case& c : cases)
+    {
+        const bool before = TeleportMarker::isHighlighting();
+        Con::evaluateText((std::string("highlightInteractiveObjects(\"") + c.value + "\");").c_str());
+        EXPECT_EQ(TeleportMarker::isHighlighting(), before != c.toggles) << c.value;
+    }
 }
 } // namespace
