@@ -1,6 +1,8 @@
 #include "krn_common/mapTeleporter.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -207,6 +209,47 @@ void MapTeleporter::parseTiles()
     mDestinations.clear();
     parseTileText(mSrcTilesText.c_str(), mSources);
     parseTileText(mDestTilesText.c_str(), mDestinations);
+}
+
+namespace
+{
+String tileEntry(const TilePos& tile)
+{
+    char entry[48];
+    std::snprintf(entry, sizeof(entry), "%d,%d,%d;", tile.x, tile.y, tile.floor);
+    return String(entry);
+}
+} // namespace
+
+bool MapTeleporter::addTiles(std::vector<TilePos> tiles, bool source)
+{
+    std::vector<TilePos>& list = source ? mSources : mDestinations;
+    String& text = source ? mSrcTilesText : mDestTilesText;
+    std::erase_if(tiles, [&](const TilePos& tile) { return std::find(list.begin(), list.end(), tile) != list.end(); });
+    if (tiles.empty())
+        return false;
+    if (text.isEmpty() || text.c_str()[text.length() - 1] != ';')
+        text += ";";
+    for (const TilePos& tile : tiles)
+    {
+        list.push_back(tile);
+        text += tileEntry(tile);
+    }
+    markDirtyBits(TilesMask);
+    return true;
+}
+
+bool MapTeleporter::removeTiles(const std::vector<TilePos>& tiles, bool source)
+{
+    std::vector<TilePos>& list = source ? mSources : mDestinations;
+    const std::size_t before = list.size();
+    std::erase_if(list, [&](const TilePos& tile) { return std::find(tiles.begin(), tiles.end(), tile) != tiles.end(); });
+    String text;
+    for (const TilePos& tile : list)
+        text += tileEntry(tile);
+    (source ? mSrcTilesText : mDestTilesText) = text;
+    markDirtyBits(TilesMask);
+    return list.size() != before;
 }
 
 bool MapTeleporter::teleportToDest(CCharacterCommon& character, const TilePos& destination)

@@ -60,6 +60,13 @@ public:
     /// Both lists from srcTiles and destTiles.
     void parseTiles();
 
+    /// The grid editor's edits of one list (source or destination): adds the
+    /// tiles it lacks (false when none is new), or removes every occurrence
+    /// of the tiles (false when none was there); the text follows the list.
+    bool addTiles(std::vector<TilePos> tiles, bool source);
+    bool removeTiles(const std::vector<TilePos>& tiles, bool source);
+    std::vector<TilePos> getTiles(bool source) const { return source ? mSources : mDestinations; }
+
     /// The walk's step: moves the character to the destination when it is
     /// passable, else to the first passable one of the teleporter's
     /// destinations; false when there is none.

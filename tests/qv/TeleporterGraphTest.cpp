@@ -187,13 +187,21 @@ TEST_F(TwoTeleporters, OccupiedGoalIsReachedOnlyWhenAllowedAndKeepsItsOccupant)
     EXPECT_EQ(map().getTileOccupantId(12, 12, 0), 42);
 }
 
-TEST_F(TwoTeleporters, DisabledTeleporterBreaksTheRouteAndEnablingMendsIt)
+TEST_F(TwoTeleporters, InspectorSwitchesTheWorkingGraphOnceAndEnablingMendsIt)
 {
-    mTeleporters[1]->mEnabled = false;
-    map().setTeleporterEnabled(*mTeleporters[1], false);
+    MapTeleporter& gate = *mTeleporters[1];
+    gate.inspectPreApply();
+    gate.mEnabled = false;
+    gate.inspectPostApply();
     EXPECT_TRUE(route({0, 0, 0}, {12, 12, 0}).empty());
-    mTeleporters[1]->mEnabled = true;
-    map().setTeleporterEnabled(*mTeleporters[1], true);
+    const auto edges = working().mEdges;
+    gate.inspectPreApply();
+    gate.inspectPostApply();
+    EXPECT_EQ(working().mEdges, edges) << "the same value switches nothing";
+
+    gate.inspectPreApply();
+    gate.mEnabled = true;
+    gate.inspectPostApply();
     EXPECT_EQ(route({0, 0, 0}, {12, 12, 0}), expected);
 }
 
@@ -250,6 +258,23 @@ TEST_F(TeleporterGraph, TileTexts)
         EXPECT_EQ(tiles, c.tiles) << c.text;
         EXPECT_EQ(log.contains("Warning: MapTeleporter::parseTiles - wrong number of coords per tile!"), c.warns) << c.text;
     }
+}
+
+TEST_F(TeleporterGraph, EditorAddsAndRemovesTilesWithTheirText)
+{
+    MapTeleporter& gate = teleporter("1,1,0;", "");
+    EXPECT_TRUE(gate.addTiles({{1, 2, 0}}, false));
+    EXPECT_STREQ(gate.mDestTilesText.c_str(), ";1,2,0;");
+    EXPECT_FALSE(gate.addTiles({{1, 1, 0}}, true)) << "already there";
+    EXPECT_STREQ(gate.mSrcTilesText.c_str(), "1,1,0;");
+    EXPECT_TRUE(gate.addTiles({{1, 1, 0}, {4, 4, 1}}, true));
+    EXPECT_STREQ(gate.mSrcTilesText.c_str(), "1,1,0;4,4,1;");
+
+    gate.mSources = {{2, 2, 0}, {3, 3, 0}, {2, 2, 0}};
+    EXPECT_TRUE(gate.removeTiles({{2, 2, 0}}, true));
+    EXPECT_EQ(gate.getTiles(true), (std::vector<TilePos>{{3, 3, 0}}));
+    EXPECT_STREQ(gate.mSrcTilesText.c_str(), "3,3,0;");
+    EXPECT_FALSE(gate.removeTiles({{9, 9, 0}}, true));
 }
 
 TEST_F(TeleporterGraph, BlockedDestinationFallsBackAndFacesAwayFromTheTeleporter)
