@@ -13,7 +13,9 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/bitStream.h"
+#include "krn_common/gameMap.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
@@ -221,6 +223,31 @@ void VirtualObjectCollision::setCursor(const char* name)
         }
     }
     CIO::warning("%s - cursor %s not found.", "cVirtualObjectCollisionsetCursor", name ? name : "");
+}
+
+bool VirtualObjectCollision::showsIcon(const VirtualObjectCollision& volume)
+{
+    if (const CWindowManager* windows = CWindowManager::get(); windows && windows->isInDialogue())
+        return false;
+    const CGC* game = CGC::get();
+    const CCharacterCommon* player = nullptr;
+    if (game)
+        for (const CCharacterCommon* character : game->mCharacters)
+            if (character && character->isPC())
+            {
+                player = character;
+                break;
+            }
+    if (!player || !gGameMap || !gGameMap->isCreated())
+        return true;
+    const TilePoint tile = gGameMap->worldToTile(volume.getWorldBox().getCenter());
+    const std::int64_t distance = std::abs(std::int64_t(player->getGridPos().x) - tile.x) +
+                                  std::abs(std::int64_t(player->getGridPos().y) - tile.y);
+    static const std::int32_t limit = [] {
+        const char* value = Con::getVariableText("$interactiveObjectIconDist");
+        return value && *value ? std::atoi(value) : 15;
+    }();
+    return distance <= limit;
 }
 
 String VirtualObjectCollision::getCursorText() const

@@ -101,6 +101,12 @@ public:
     /// Runs the script, else the function "<name>::ExecAction" when defined.
     void ExecAction();
 
+    /// Whether the volume's icon may be drawn: never while the dialogue
+    /// screen is open; without a player character or a created map always;
+    /// else when the player's Manhattan tile distance to the volume's centre
+    /// is within $interactiveObjectIconDist (15 when unset, read once).
+    static bool showsIcon(const VirtualObjectCollision& volume);
+
     /// The reach in tiles: interactDistance, or 2 when it is 0.
     std::int32_t getReach() const { return mInteractDistance == 0 ? 2 : mInteractDistance; }
     std::int32_t getCursorIndex() const { return mCursor; }

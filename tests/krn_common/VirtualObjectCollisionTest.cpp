@@ -16,6 +16,8 @@
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/gameSystems.h"
+#include "qv/windowTable.h"
+#include "testCharacter.h"
 
 namespace
 {
@@ -101,6 +103,33 @@ TEST_F(Volumes, CollisionIsSuspendedExactlyWhileNotInteractive)
         EXPECT_EQ(v->isCollisionEnabled(), c.interactive);
         EXPECT_EQ(v->getCollisionSuspendCount(), c.interactive ? 0u : 1u) << "suspended once";
     }
+}
+
+TEST_F(Volumes, IconsShowWithinFifteenTilesOfThePlayerAndNotInDialogue)
+{
+    // The map is 10 x 10 around the origin: the volume at (0.5, 0.5) is
+    // on tile (5, 5).
+    VirtualObjectCollision* v = volume("IconVolume");
+    test::TestCharacter player;
+    player.setPC(true);
+    CGC::get()->mCharacters.push_back(&player);
+    struct Case
+    {
+        TilePos at;
+        bool shows;
+    };
+    for (const Case& c : {Case{{5, 5, 0}, true}, Case{{-5, 0, 0}, true}, Case{{-6, 0, 0}, false},
+                          Case{{-10, 4, 0}, false}})
+    {
+        player.setGridPosRaw(c.at);
+        EXPECT_EQ(VirtualObjectCollision::showsIcon(*v), c.shows) << c.at.x << ", " << c.at.y;
+    }
+    player.setGridPosRaw({5, 5, 0});
+    CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, true);
+    EXPECT_FALSE(VirtualObjectCollision::showsIcon(*v));
+    CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, false);
+    CGC::get()->mCharacters.clear();
+    EXPECT_TRUE(VirtualObjectCollision::showsIcon(*v)) << "no player character";
 }
 
 /// A volume's server object and its ghost over the game connection on
