@@ -15,6 +15,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/krnRegistry.h"
 #include "krn_common/mapDoor.h"
+#include "krn_common/mapTeleportersGraph.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/staticShape.h"
 #include "qv/gameSystems.h"
@@ -48,6 +49,14 @@ String objectNameOrId(const SimObject* object)
 } // namespace
 
 // ---- Lifecycle ------------------------------------------------------------------------
+
+CGameMap::CGameMap()
+    : mStoredGraph(std::make_unique<MapTeleportersGraph>(*this)),
+      mWorkingGraph(std::make_unique<MapTeleportersGraph>(*this))
+{
+}
+
+CGameMap::~CGameMap() = default;
 
 void CGameMap::allocateTiles(std::int32_t width, std::int32_t height, std::int32_t floors)
 {
@@ -112,12 +121,12 @@ void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floo
     FileStream* stream = FileStream::createAndOpen(besideMission, Quenor::FS::AccessMode::Read);
     if (!stream)
         stream = FileStream::createAndOpen(saved, Quenor::FS::AccessMode::Read);
-    if (stream)
-    {
-        loadGridData(*stream);
-        delete stream;
-    }
-    else
+    const bool opened = stream != nullptr;
+    const bool loaded = opened && loadGridData(*stream);
+    delete stream;
+    if (opened && !loaded)
+        generateTiles();
+    else if (!opened)
     {
         CIO::warning("CGameMap::Create - %s wasn't opened, generating pass and height maps...",
                      saved.c_str());
@@ -156,12 +165,6 @@ void CGameMap::generateTiles()
     mGridVersion = -1;
 }
 
-void CGameMap::loadGridData(Stream& /*stream*/)
-{
-    // Reading the stored grid comes with the grid file format; until then a
-    // level's tiles are always made from its scene.
-    generateTiles();
-}
 
 void CGameMap::Destroy()
 {
@@ -178,6 +181,10 @@ void CGameMap::Destroy()
     mExitTiles.clear();
     mSpawnTiles.clear();
     objectRenderStates().clear();
+    // A level without a graph in its grid file must not route through the
+    // teleporters of the level before it.
+    mStoredGraph->clear();
+    mWorkingGraph->clear();
     mCreated = false;
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,8 @@ class GameBuilding;
 class SceneObject;
 class RTSUnit;
 class RayCastState;
+class MapTeleportersGraph;
+class MapTeleporter;
 class Stream;
 struct MoveOptions;
 
@@ -38,6 +42,19 @@ struct TeleporterGraphNode
     std::int32_t floor = 0;
     std::int32_t teleporterId = 0;
     bool entrance = false;
+    bool operator==(const TeleporterGraphNode&) const = default;
+};
+
+/// Teleporter id (unsigned), then entrance, then x, y, floor.
+struct TeleporterGraphNodeLess
+{
+    bool operator()(const TeleporterGraphNode& a, const TeleporterGraphNode& b) const
+    {
+        const auto key = [](const TeleporterGraphNode& n) {
+            return std::tuple(std::uint32_t(n.teleporterId), n.entrance, n.x, n.y, n.floor);
+        };
+        return key(a) < key(b);
+    }
 };
 
 /// What a ray cast takes part in: the side it runs on, one unit whose
@@ -110,8 +127,8 @@ public:
         std::int32_t id = FreeId;
     };
 
-    CGameMap() = default;
-    virtual ~CGameMap() = default;
+    CGameMap();
+    virtual ~CGameMap();
     CGameMap(const CGameMap&) = delete;
     CGameMap& operator=(const CGameMap&) = delete;
 
@@ -154,8 +171,12 @@ public:
     void Create(std::int32_t width, std::int32_t height, std::int32_t floors);
     /// Frees the tiles; nothing when the map does not exist.
     void Destroy();
-    /// Fills the existing map's tiles from an open grid file.
-    void loadGridData(Stream& stream);
+    /// Fills the existing map's tiles and the teleporter graphs from an open
+    /// grid file. A file that cannot be this map's grid (cut, counts beyond
+    /// its bytes, sides outside 1..1024, floors outside 1..5, an edge to no
+    /// node) is refused whole, with the reason, and false; the map is then
+    /// untouched.
+    bool loadGridData(Stream& stream);
     /// A blank grid (every flag and height 0, tiles free) without the file
     /// look-up, generation or grid display of Create; sizes below 1 give an
     /// empty grid.
@@ -294,14 +315,18 @@ public:
     /// the start itself.
     std::vector<TilePoint> findConnectedFreeTiles(const TilePos& start, std::uint32_t maxCount) const;
     /// The route's nodes in travel order, start and destination left out;
-    /// empty when there is none. The map has no teleporter graph yet, so
-    /// every route is empty.
-    virtual std::vector<TeleporterGraphNode> findTeleporterPath(const TilePos& /*start*/,
-                                                                const TilePos& /*destination*/,
-                                                                const MoveOptions* /*options*/) const
-    {
-        return {};
-    }
+    /// empty when there is none. Searches (and repairs) the working graph.
+    virtual std::vector<TeleporterGraphNode> findTeleporterPath(const TilePos& start, const TilePos& destination,
+                                                                const MoveOptions* options) const;
+    /// The graph read with the grid file, and the one play changes.
+    MapTeleportersGraph& storedGraph() const { return *mStoredGraph; }
+    MapTeleportersGraph& workingGraph() const { return *mWorkingGraph; }
+    /// Switches the teleporter in the working graph.
+    void setTeleporterEnabled(const MapTeleporter& teleporter, bool enabled);
+    /// Writes "levels/<mission base>.grid".
+    void saveGridData();
+    /// Writes the grid file's bytes of the current map.
+    void writeGridData(Stream& stream);
 
     // ---- Heights and floors.
     /// Two passes of a 3 x 3 filter over the floor's heights (every floor for
@@ -400,6 +425,12 @@ private:
     void registerGridObject();
     void unregisterGridObject();
 
+    /// Reads the file into the map; false, with the reason, when it is
+    /// refused (the map is left for the caller to generate).
+    bool readGridData(Stream& stream);
+
+    std::unique_ptr<MapTeleportersGraph> mStoredGraph;
+    std::unique_ptr<MapTeleportersGraph> mWorkingGraph;
     std::int32_t mGridVersion = -1;
     /// Column-major: tile (x, y) is element x * mHeight + y.
     std::vector<MapTile> mTiles;

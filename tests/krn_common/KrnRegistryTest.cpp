@@ -12,7 +12,7 @@
 #include "console/simTestSupport.h"
 #include "krn_common/gameBuilding.h"
 #include "platform/platformAssert.h"
-#include "qv/mapTeleporter.h"
+#include "krn_common/mapTeleporter.h"
 #include "support/logCapture.h"
 #include "support/testDoors.h"
 
@@ -207,16 +207,23 @@ TEST(KrnRegistry, DoorsTeleportersAndBuildingsAreListedUnderTheirOwnClasses)
         SimObjectPtr<MapDoor> second = test::addTestDoor("");
         ASSERT_TRUE(first && second);
         secondId = second->getPersistentIntId();
-        MapTeleporter teleporter(902);
+        auto* teleporterData = new TriggerData();
+        String error;
+        ASSERT_TRUE(teleporterData->assignId() && teleporterData->addToSim() && teleporterData->preload(true, error));
+        auto* teleporter = new MapTeleporter();
+        ASSERT_TRUE(teleporter->setDataBlock(teleporterData) && teleporter->addToSim());
+        const std::int32_t teleporterId = teleporter->getPersistentId();
         auto building = std::make_unique<GameBuilding>();
         EXPECT_EQ(KrnRegistry::getTypedVec<MapDoor>().back(), second.getPointer());
         EXPECT_EQ(count(typeid(MapDoor)), doors + 2);
-        EXPECT_EQ(KrnRegistry::getTypedVec<MapTeleporter>().back(), &teleporter);
+        EXPECT_EQ(KrnRegistry::getTypedVec<MapTeleporter>().back(), teleporter);
         EXPECT_EQ(KrnRegistry::getTypedVec<GameBuilding>().back(), building.get());
         // The map finds its doors and teleporters by persistent id through the lists.
         EXPECT_EQ(MapDoor::findByPersistentId(secondId), second.getPointer());
-        EXPECT_EQ(MapTeleporter::findByPersistentId(902), &teleporter);
-        EXPECT_EQ(MapTeleporter::findByPersistentId(901), nullptr);
+        EXPECT_EQ(MapTeleporter::findByPersistentId(teleporterId), teleporter);
+        EXPECT_EQ(MapTeleporter::findByPersistentId(teleporterId + 1), nullptr);
+        teleporter->deleteObject();
+        teleporterData->deleteObject();
         first->deleteObject();
         second->deleteObject();
     }

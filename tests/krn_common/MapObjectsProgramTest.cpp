@@ -58,3 +58,33 @@ TEST(MapObjectsProgram, AScriptUsesADoorByNameAndSpawnsAMarkersCharacter)
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     fs::remove_all(folder);
 }
+
+TEST(MapObjectsProgram, AScriptMakesAVolumeAndATeleporter)
+{
+    const fs::path folder = test::freshFolder("vorlith_volumes");
+    const fs::path scripts = folder / "scripts";
+    test::writeFile(scripts / "run.cs",
+                    "$krnCursor[0] = \"Default\";\n"
+                    "$krnCursor[1] = \"Default Highlighted\";\n"
+                    "datablock TriggerData(ProgVolumeData) {};\n"
+                    "new VirtualObjectCollision(Crate1) { dataBlock = ProgVolumeData; cursor = \"Chest\";\n"
+                    "   cursorText = \"Old crate\"; interactDistance = 3; script = \"echo(\\\"used\\\");\"; };\n"
+                    "echo(\"volume \" @ Crate1.cursor SPC Crate1.interactDistance SPC Crate1.active SPC "
+                    "Crate1.getCursorTextID());\n"
+                    "Crate1.setCursor(\"default highlighted\");\n"
+                    "echo(\"cursor \" @ Crate1.cursor);\n"
+                    "Crate1.setCursor(\"Aim\");\n"
+                    "new MapTeleporter(Gate1) { dataBlock = ProgVolumeData; srcTiles = \"3,4,0;;5,6,1\";\n"
+                    "   destTiles = \"3,4;\"; };\n"
+                    "echo(\"teleporter \" @ Gate1.srcTiles @ \"|\" @ Gate1.destTiles @ \"|\" @ Gate1.enabled);\n"
+                    "quit();\n");
+    const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
+    for (const char* line : {"volume Chest 3 1 0", "cursor Default Highlighted",
+                             "Warning: cVirtualObjectCollisionsetCursor - cursor Aim not found.",
+                             "Warning: MapTeleporter::parseTiles - wrong number of coords per tile!",
+                             "teleporter 3,4,0;;5,6,1|3,4;|1"})
+        EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
+    fs::remove_all(folder);
+}

@@ -18,7 +18,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
-#include "qv/mapTeleporter.h"
+#include "krn_common/mapTeleporter.h"
 #include "qv/pathfinder.h"
 #include "scene/sceneObject.h"
 

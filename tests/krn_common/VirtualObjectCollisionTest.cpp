@@ -1,0 +1,296 @@
+// Interactive volumes: their defaults, the cursor look-up by name, the
+// interactive state that switches their collision, and the ghost update
+// over the game connection.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simGroup.h"
+#include "core/stream/bitStream.h"
+#include "krn_common/mapObjectGame.h"
+#include "krn_common/mapTeleporter.h"
+#include "krn_common/teleportMarker.h"
+#include "krn_common/virtualObjectCollision.h"
+#include "qnr/gamebase/loopbackGame.h"
+#include "qv/gameSystems.h"
+#include "qv/windowTable.h"
+#include "testCharacter.h"
+
+namespace
+{
+class Volumes : public test::MapObjectGame
+{
+protected:
+    Volumes() : MapObjectGame("volumes")
+    {
+        mData = new TriggerData();
+        mData->assignName("VolumeTestData");
+        EXPECT_TRUE(mData->assignId() && mData->addToSim());
+        String error;
+        EXPECT_TRUE(mData->preload(true, error)) << error.c_str();
+        mMade.emplace_back(mData);
+    }
+    ~Volumes() override
+    {
+        CGC::get()->mInCombat = false;
+        Con::evaluateText("$krnCursor0 = \"\"; $krnCursor1 = \"\"; $krnCursor2 = \"\";");
+    }
+    VirtualObjectCollision* volume(const char* name,
+                                   const std::vector<std::pair<const char*, const char*>>& fields = {})
+    {
+        return place<VirtualObjectCollision>(name, mData, Point3F(0.5f, 0.5f, 0.0f), fields);
+    }
+    TriggerData* mData = nullptr;
+};
+
+TEST_F(Volumes, NewVolumeDefaults)
+{
+    VirtualObjectCollision* v = volume("FreshVolume");
+    EXPECT_TRUE(v->mActive);
+    EXPECT_TRUE(v->mCombatActive);
+    EXPECT_EQ(v->mCursor, VcoCursorDefaultHighlighted);
+    EXPECT_EQ(v->getReach(), 2);
+    EXPECT_FLOAT_EQ(v->mIconHeightOffset, 1.0f);
+    EXPECT_EQ(eval("FreshVolume.isCursorTextDefault()"), "1");
+    EXPECT_EQ(v->getTypeMask(), VirtualObjectCollision::VolumeTypeMask);
+    EXPECT_EQ(v->getGameType(), VirtualObjectCollision::VolumeObjectKind);
+    EXPECT_TRUE(v->isCollisionEnabled());
+    EXPECT_EQ(eval("FreshVolume.enterCommand"), "") << "the trigger's commands are no fields of a volume";
+}
+
+TEST_F(Volumes, CursorIsFoundByNameWithoutCase)
+{
+    VirtualObjectCollision* v = volume("CursorVolume");
+    Con::evaluateText("$krnCursor[0] = \"Default\"; $krnCursor[1] = \"Default Highlighted\";");
+    v->mCursor = 0;
+    Con::evaluateText("CursorVolume.setCursor(\"default highlighted\");");
+    EXPECT_EQ(v->mCursor, 1);
+    test::LogCapture log;
+    Con::evaluateText("CursorVolume.setCursor(\"Aim\");");
+    EXPECT_TRUE(log.contains("Warning: cVirtualObjectCollisionsetCursor - cursor Aim not found."));
+    EXPECT_EQ(v->mCursor, 1);
+    Con::evaluateText("CursorVolume.setCursorText(3);");
+    EXPECT_EQ(eval("CursorVolume.getCursorTextID()"), "3");
+    v->mCursorText = "Open";
+    EXPECT_STREQ(v->getCursorText().c_str(), "Open") << "no language entry 3";
+}
+
+TEST_F(Volumes, CollisionIsSuspendedExactlyWhileNotInteractive)
+{
+    struct Case
+    {
+        bool active, shown, reach, combat, combatActive, interactive;
+    };
+    const Case cases[] = {
+        {true, true, true, false, true, true},   {false, true, true, false, true, false},
+        {true, false, true, false, true, false}, {true, true, false, false, true, false},
+        {true, true, true, true, true, true},    {true, true, true, true, false, false},
+        {true, true, true, false, false, true},
+    };
+    VirtualObjectCollision* v = volume("StateVolume");
+    for (const Case& c : cases)
+    {
+        v->mActive = c.active;
+        v->setOnShownFloor(c.shown);
+        v->setInReach(c.reach);
+        v->mCombatActive = c.combatActive;
+        CGC::get()->mInCombat = c.combat;
+        v->updateInteractiveState();
+        v->updateInteractiveState();
+        EXPECT_EQ(v->isCollisionEnabled(), c.interactive);
+        EXPECT_EQ(v->getCollisionSuspendCount(), c.interactive ? 0u : 1u) << "suspended once";
+    }
+}
+
+TEST_F(Volumes, IconsShowWithinFifteenTilesOfThePlayerAndNotInDialogue)
+{
+    // The map is 10 x 10 around the origin: the volume at (0.5, 0.5) is
+    // on tile (5, 5).
+    VirtualObjectCollision* v = volume("IconVolume");
+    test::TestCharacter player;
+    player.setPC(true);
+    CGC::get()->mCharacters.push_back(&player);
+    struct Case
+    {
+        TilePos at;
+        bool shows;
+    };
+    for (const Case& c : {Case{{5, 5, 0}, true}, Case{{-5, 0, 0}, true}, Case{{-6, 0, 0}, false},
+                          Case{{-10, 4, 0}, false}})
+    {
+        player.setGridPosRaw(c.at);
+        EXPECT_EQ(VirtualObjectCollision::showsIcon(*v), c.shows) << c.at.x << ", " << c.at.y;
+    }
+    player.setGridPosRaw({5, 5, 0});
+    CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, true);
+    EXPECT_FALSE(VirtualObjectCollision::showsIcon(*v));
+    CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, false);
+    CGC::get()->mCharacters.clear();
+    EXPECT_TRUE(VirtualObjectCollision::showsIcon(*v)) << "no player character";
+}
+
+/// A volume's server object and its ghost over the game connection on
+/// 127.0.0.1.
+class VolumeLoopback : public Volumes
+{
+protected:
+    VolumeLoopback()
+    {
+        Con::evaluateText("function GameConnection::onConnectRequest(%this, %address) { return \"\"; }");
+    }
+    ~VolumeLoopback() override
+    {
+        if (SimObject* client = mClient.getPointer())
+            client->deleteObject();
+    }
+    test::LoopbackGame mLoop;
+    WeakRefPtr<GameConnection> mClient;
+};
+
+TEST_F(VolumeLoopback, GhostReceivesTheBlocksAndRecomputesItsState)
+{
+    ASSERT_TRUE(mLoop.opened());
+    VirtualObjectCollision* server =
+        volume("LoopVolume", {{"script", "$used = 1;"}, {"cursor", "Chest"}, {"cursorText", "Crate"},
+                              {"interactDistance", "3"}, {"iconHeightOffset", "2.5"}});
+    auto* gate = place<MapTeleporter>("LoopGate", mData, Point3F(1.5f, 0.5f, 0.0f),
+                                      {{"srcTiles", "1,1,0;"}, {"destTiles", "3,4,0;;5,6,0"}});
+    mClient = mLoop.startClient();
+    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
+    ASSERT_NE(clients, nullptr);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
+    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    ASSERT_NE(toClient, nullptr);
+    toClient->activateGhosting();
+    mLoop.setSendPackets(true);
+    const auto ghost = [&]() -> VirtualObjectCollision* {
+        const std::int32_t index = toClient->getGhostIndexOf(server);
+        return index < 0 ? nullptr : dynamic_cast<VirtualObjectCollision*>(mClient->localGhostAt(index));
+    };
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost() != nullptr && ghost()->mInteractDistance == 3; }));
+    VirtualObjectCollision* remote = ghost();
+    EXPECT_EQ(remote->mCursor, VcoCursorChest);
+    EXPECT_STREQ(remote->mCursorText.c_str(), "Crate");
+    EXPECT_FLOAT_EQ(remote->mIconHeightOffset, 2.5f);
+    EXPECT_STREQ(remote->mScript.c_str(), "$used = 1;");
+    EXPECT_TRUE(remote->isCollisionEnabled());
+    const std::int32_t gateIndex = toClient->getGhostIndexOf(gate);
+    ASSERT_GE(gateIndex, 0);
+    auto* remoteGate = dynamic_cast<MapTeleporter*>(mClient->localGhostAt(gateIndex));
+    ASSERT_NE(remoteGate, nullptr);
+    EXPECT_EQ(remoteGate->mDestinations, (std::vector<TilePos>{{3, 4, 0}, {5, 6, 0}})) << "the client parses";
+    EXPECT_EQ(remoteGate->getGameType(), MapTeleporter::TeleporterObjectKind);
+
+    Con::evaluateText("LoopVolume.active = false;");
+    EXPECT_FALSE(server->isCollisionEnabled());
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return !remote->mActive; }));
+    EXPECT_FALSE(remote->isCollisionEnabled()) << "the ghost recomputes";
+    Con::evaluateText("LoopVolume.setActive(true);");
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->mActive; }));
+    EXPECT_TRUE(remote->isCollisionEnabled());
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
+
+TEST_F(Volumes, ScriptLengthBeyondThePacketFailsTheStream)
+{
+    VirtualObjectCollision* server = volume("PackedVolume", {{"script", "$packedScriptMarker = 12345;"}});
+    std::vector<std::uint8_t> buffer(4096);
+    BitStream out(buffer.data(), std::int32_t(buffer.size()));
+    (void)server->packUpdate(nullptr, VirtualObjectCollision::ScriptMask, &out);
+    const std::int32_t bits = out.getBitPosition();
+    // The script block's length word, found by its value at any bit offset.
+    const std::int32_t length = std::int32_t(server->mScript.length());
+    std::int32_t at = -1;
+    for (std::int32_t bit = 0; bit + 64 <= bits && at < 0; ++bit)
+    {
+        BitStream probe(buffer.data(), std::int32_t(buffer.size()));
+        probe.setBitPosition(bit);
+        std::int32_t first = 0, second = 0;
+        if (probe.read(&first) && probe.read(&second) && first == length && second == length)
+            at = bit;
+    }
+    ASSERT_GE(at, 0);
+    for (const std::int32_t bad : {0x7fffffff, 5000})
+    {
+        std::vector<std::uint8_t> copy = buffer;
+        BitStream patch(copy.data(), std::int32_t(copy.size()));
+        patch.setBitPosition(at);
+        patch.write(bad);
+        BitStream in(copy.data(), (bits + 7) / 8);
+        auto* client = new VirtualObjectCollision;
+        client->unpackUpdate(nullptr, &in);
+        EXPECT_TRUE(in.hasError()) << bad;
+        EXPECT_TRUE(client->mScript.isEmpty());
+        delete client;
+    }
+    BitStream in(buffer.data(), (bits + 7) / 8);
+    auto* client = new VirtualObjectCollision;
+    client->unpackUpdate(nullptr, &in);
+    EXPECT_FALSE(in.hasError());
+    EXPECT_STREQ(client->mScript.c_str(), "$packedScriptMarker = 12345;");
+    delete client;
+}
+} // namespace
+
+namespace
+{
+class TeleportMarkers : public test::MapObjectGame
+{
+protected:
+    TeleportMarkers() : MapObjectGame("teleportmarkers") {}
+    ~TeleportMarkers() override
+    {
+        // The switch lives for the run: leave it off as found.
+        if (TeleportMarker::isHighlighting())
+            TeleportMarker::toggleHighlight("1");
+    }
+    TeleportMarker* marker(GameBaseData* data)
+    {
+        auto* made = new TeleportMarker();
+        (void)made->setDataBlock(data);
+        if (!made->addToSim())
+        {
+            delete made;
+            return nullptr;
+        }
+        mMade.emplace_back(made);
+        return made;
+    }
+};
+
+TEST_F(TeleportMarkers, EveryMarkerTakesTheOneSharedDatablock)
+{
+    auto* other = datablock<TeleportMarkerData>("OtherMarkerData");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(marker(other), nullptr);
+        EXPECT_TRUE(log.contains("Warning: TeleportMarker::onAdd - datablock not found"));
+    }
+    auto* shared = datablock<TeleportMarkerData>("MarkerTeleport");
+    TeleportMarker* first = marker(other);
+    TeleportMarker* second = marker(nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->getDataBlock(), shared);
+    EXPECT_EQ(second->getDataBlock(), shared);
+}
+
+TEST_F(TeleportMarkers, HighlightSwitchTogglesOnTrueAndNumbers)
+{
+    struct Case
+    {
+        const char* value;
+        bool toggles;
+    };
+    const Case cases[] = {{"TRUE", true}, {"1", true}, {"2.5", true}, {"false", false},
+                          {"0", false},   {"", false}, {"door", false}};
+    for (const Case& c : cases)
+    {
+        const bool before = TeleportMarker::isHighlighting();
+        Con::evaluateText((std::string("highlightInteractiveObjects(\"") + c.value + "\");").c_str());
+        EXPECT_EQ(TeleportMarker::isHighlighting(), before != c.toggles) << c.value;
+    }
+}
+} // namespace
