@@ -168,6 +168,8 @@ TEST(ProjectileData, ClientPreloadReportsBadIdsAndMissingShapes)
     ProjectileData sent;
     sent.explosionId = 700;
     sent.lightDescId = 701;
+    // A track that exists only on the server travels by name.
+    sent.pendingSound.name = StringTable::get().insert("PdLocalTrack");
     sent.projectileShapeName = StringTable::get().insert("arrow.dts");
     auto client = sendDatablock(sent);
     EXPECT_EQ(client->explosionId, 700);
@@ -177,6 +179,10 @@ TEST(ProjectileData, ClientPreloadReportsBadIdsAndMissingShapes)
         EXPECT_TRUE(client->preload(false, error)) << error.c_str();
         EXPECT_TRUE(logged(log, "ProjectileData::preload: Invalid packet, bad datablockId(explosion): 700"));
         EXPECT_TRUE(logged(log, "ProjectileData::preload: Invalid packet, bad datablockid(lightDesc): 701"));
+        EXPECT_TRUE(logged(log,
+                           "ProjectileData::preload: Invalid packet: sfxResolve - Could not resolve local "
+                           "SFXTrack datablock with name 'PdLocalTrack'"));
+        EXPECT_FALSE(client->pendingSound.isPending());
         EXPECT_EQ(client->explosion, nullptr);
         EXPECT_FALSE(client->projectileShape.isNull());
         // The sample model has neither sequence.
