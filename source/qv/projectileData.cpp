@@ -21,8 +21,10 @@
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/fx/splash.h"
 #include "qnr/lights/lightDescription.h"
+#include "qnr/shapes/shapeBase.h"
 #include "qv/datablockShape.h"
 #include "scene/sceneObject.h"
+#include "sim/netConnection.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -467,6 +469,121 @@ const EngineTypeInfo* Projectile::getType() const
 }
 
 Projectile::~Projectile() = default;
+
+void Projectile::initPersistFields()
+{
+    using P = Projectile;
+    beginFieldGroup("Physics");
+    addTypedField("initialPosition", TypePoint3F, fieldOffset(&P::mCurrPosition),
+                  "@brief Starting position for the projectile.\n\n");
+    addTypedField("targetPosition", TypePoint3F, fieldOffset(&P::mTargetPosition));
+    endFieldGroup("Physics");
+    beginFieldGroup("Source");
+    addTypedField(
+        "sourceObject", TypeS32, fieldOffset(&P::mSourceObjectId),
+        "@brief ID number of the object that fired the projectile.\n\n@note If the projectile was fired "
+        "by a WeaponImage, sourceObject will be the object that owns the WeaponImage. This is usually "
+        "the player.");
+    addTypedField("sourceSlot", TypeS32, fieldOffset(&P::mSourceObjectSlot),
+                  "@brief The sourceObject's weapon slot that the projectile originates from.\n\n");
+    endFieldGroup("Source");
+    GameBase::registerFields();
+}
+
+namespace
+{
+void writePoint(BitStream* stream, const Point3F& point)
+{
+    stream->write(point.x);
+    stream->write(point.y);
+    stream->write(point.z);
+}
+
+/// A point that does not arrive whole leaves the old one.
+void readPoint(BitStream* stream, Point3F& point)
+{
+    Point3F read;
+    if (stream->readFinite(&read))
+        point = read;
+}
+} // namespace
+
+std::uint32_t Projectile::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)
+{
+    std::uint32_t stillDirty = Parent::packUpdate(connection, mask, stream);
+    if (stream->writeFlag((mask & InitialUpdateMask) != 0))
+    {
+        writePoint(stream, mStartPosition);
+        stream->write(mStartTime);
+        writePoint(stream, mTargetPosition);
+        stream->write(mGravity);
+        const std::int32_t ghostIndex =
+            mSourceObject && connection ? connection->getGhostIndexOf(mSourceObject.getPointer()) : -1;
+        if (stream->writeFlag(ghostIndex >= 0))
+        {
+            stream->writeRangedValue(static_cast<std::uint32_t>(ghostIndex), 0, MaxGhostIndex);
+            const std::int32_t slot = mSourceObjectSlot;
+            stream->writeRangedValue(slot >= 0 && std::uint32_t(slot) <= MaxSourceSlot ? std::uint32_t(slot)
+                                                                                       : 0,
+                                     0, MaxSourceSlot);
+        }
+        else if (mSourceObject)
+        {
+            // The client could not name the source yet: the block goes again.
+            stillDirty |= InitialUpdateMask;
+        }
+        mTickCount = 0;
+    }
+    if (stream->writeFlag((mask & BounceMask) != 0))
+    {
+        writePoint(stream, mCurrPosition);
+        writePoint(stream, mCurrVelocity);
+    }
+    return stillDirty;
+}
+
+void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream)
+{
+    Parent::unpackUpdate(connection, stream);
+    if (stream->readFlag())
+    {
+        readPoint(stream, mStartPosition);
+        (void)stream->read(&mStartTime);
+        readPoint(stream, mTargetPosition);
+        float gravity = 0.0f;
+        if (stream->read(&gravity))
+            mGravity = gravity;
+        if (stream->readFlag())
+        {
+            const std::uint32_t index = stream->readRangedValue(0, MaxGhostIndex);
+            mSourceObjectId = static_cast<std::int32_t>(index);
+            mSourceObjectSlot = static_cast<std::int32_t>(stream->readRangedValue(0, MaxSourceSlot));
+            // An index past the connection's table names no ghost.
+            NetObject* ghost =
+                connection ? connection->localGhostAt(static_cast<std::int32_t>(index)) : nullptr;
+            if (auto* source = dynamic_cast<ShapeBase*>(ghost))
+                mSourceObject = source;
+        }
+        else
+        {
+            mSourceObjectId = -1;
+            mSourceObjectSlot = -1;
+            mSourceObject = nullptr;
+        }
+    }
+    if (stream->readFlag())
+    {
+        Point3F position = mCurrPosition;
+        readPoint(stream, position);
+        readPoint(stream, mCurrVelocity);
+        mDeltaBase = position;
+        mBackDelta = mCurrPosition - position;
+        mCurrPosition = position;
+        MatrixF transform(true);
+        transform.setPosition(mCurrPosition);
+        setTransform(transform);
+    }
+}
 
 void Projectile::presimulate(float seconds)
 {

@@ -114,6 +114,20 @@ public:
 
     ~Projectile() override;
 
+    /// The block of where the flight is, sent with the first update only.
+    static constexpr std::uint32_t BounceMask = 1u << 6;
+    /// Ghost indices and weapon slots as the initial block carries them.
+    static constexpr std::uint32_t MaxGhostIndex = 0x40000;
+    static constexpr std::uint32_t MaxSourceSlot = 3;
+
+    static void initPersistFields();
+    static void registerFields() { initPersistFields(); }
+
+    /// The initial block (start, target, gravity and the source's ghost)
+    /// stays dirty while the source has no ghost on the connection.
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+
     /// Advances the projectile's position and collisions by seconds.
     virtual void presimulate(float seconds);
 
@@ -125,6 +139,20 @@ public:
     /// no longer holds up the unit that fired it.
     bool isFinished() const { return mFinished; }
     void setFinished(bool finished) { mFinished = finished; }
+
+    Point3F mStartPosition{0.0f, 0.0f, 0.0f};
+    Point3F mTargetPosition{0.0f, 0.0f, 0.0f};
+    Point3F mCurrPosition{0.0f, 0.0f, 0.0f};
+    Point3F mCurrVelocity{0.0f, 0.0f, 0.0f};
+    /// The shooter's id (server) or ghost index (client); -1 none.
+    std::int32_t mSourceObjectId = -1;
+    std::int32_t mSourceObjectSlot = -1;
+    std::uint32_t mStartTime = 0;
+    float mGravity = 0.0f;
+    std::uint32_t mTickCount = 0;
+    SimObjectPtr<GameBase> mSourceObject;
+    Point3F mDeltaBase{0.0f, 0.0f, 0.0f};
+    Point3F mBackDelta{0.0f, 0.0f, 0.0f};
 
 private:
     AttackObject* mAttack = nullptr;

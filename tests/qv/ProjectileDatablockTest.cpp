@@ -2,6 +2,7 @@
 // server sends them and as a client prepares them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -345,4 +346,77 @@ TEST(MountedItemData, AFailedDeclarationLeavesNothingSelected)
         failed |= line.text.find("preload failed for MidGoneTest: Unable to load shape: x.dts.") !=
                   std::string::npos;
     EXPECT_TRUE(failed);
+}
+
+namespace
+{
+std::vector<std::uint8_t> packProjectile(Projectile& sent, std::uint32_t mask, std::uint32_t* stillDirty,
+                                         std::int32_t* bits)
+{
+    std::vector<std::uint8_t> buffer(1024);
+    BitStream out(buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    *stillDirty = sent.packUpdate(nullptr, mask, &out);
+    EXPECT_FALSE(out.hasError());
+    *bits = out.getBitPosition();
+    buffer.resize(out.getPosition());
+    return buffer;
+}
+} // namespace
+
+TEST(Projectile, UpdateCarriesTheFlightAndWaitsForTheSourcesGhost)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    Projectile sent;
+    sent.mStartPosition.set(1, 2, 3);
+    sent.mStartTime = 4000;
+    sent.mTargetPosition.set(10, 2, 3);
+    sent.mGravity = 9.81f;
+    sent.mCurrPosition.set(2, 2, 3);
+    sent.mCurrVelocity.set(50, 0, 0);
+    sent.mTickCount = 7;
+    const std::uint32_t all = SceneObject::InitialUpdateMask | Projectile::BounceMask;
+    std::uint32_t stillDirty = 0;
+    std::int32_t bits = 0;
+    std::vector<std::uint8_t> wire = packProjectile(sent, all, &stillDirty, &bits);
+    EXPECT_EQ(stillDirty & SceneObject::InitialUpdateMask, 0u);
+    EXPECT_EQ(sent.mTickCount, 0u);
+
+    Projectile received;
+    received.mCurrPosition.set(0, 2, 3);
+    received.mSourceObjectId = 5;
+    BitStream in(wire.data(), static_cast<std::int32_t>(wire.size()));
+    received.unpackUpdate(nullptr, &in);
+    EXPECT_FALSE(in.hasError());
+    EXPECT_EQ(received.mStartPosition, Point3F(1, 2, 3));
+    EXPECT_EQ(received.mStartTime, 4000u);
+    EXPECT_EQ(received.mTargetPosition, Point3F(10, 2, 3));
+    EXPECT_EQ(received.mGravity, 9.81f);
+    EXPECT_EQ(received.mSourceObjectId, -1);
+    EXPECT_EQ(received.mCurrPosition, Point3F(2, 2, 3));
+    EXPECT_EQ(received.mCurrVelocity, Point3F(50, 0, 0));
+    EXPECT_EQ(received.mDeltaBase, Point3F(2, 2, 3));
+    EXPECT_EQ(received.mBackDelta, Point3F(-2, 0, 0));
+
+    // A source the connection cannot name keeps the initial block dirty.
+    auto* source = new Projectile();
+    ASSERT_TRUE(source->addToSim());
+    sent.mSourceObject = source;
+    sent.mTickCount = 3;
+    (void)packProjectile(sent, SceneObject::InitialUpdateMask, &stillDirty, &bits);
+    EXPECT_NE(stillDirty & SceneObject::InitialUpdateMask, 0u);
+    EXPECT_EQ(sent.mTickCount, 0u);
+    source->deleteObject();
+
+    // An update cut anywhere is read without error past its end and leaves
+    // every point a number.
+    for (std::size_t length = 0; length < wire.size(); ++length)
+    {
+        std::vector<std::uint8_t> cut(wire.begin(), wire.begin() + std::ptrdiff_t(length));
+        BitStream cutIn(cut.data(), static_cast<std::int32_t>(cut.size()));
+        Projectile partial;
+        partial.unpackUpdate(nullptr, &cutIn);
+        for (const Point3F& p : {partial.mStartPosition, partial.mCurrPosition, partial.mCurrVelocity})
+            EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << length;
+    }
 }
