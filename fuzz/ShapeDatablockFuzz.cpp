@@ -1,5 +1,6 @@
 // Unpacks arbitrary bytes, as a server's datablock stream, into shape, item,
-// player, unit, rigid shape, image and debris datablocks, and preloads them
+// player, unit, rigid shape, image, projectile, mounted-item and debris
+// datablocks, and preloads them
 // as a client would; the debris and unit datablocks are also registered,
 // which validates them and resolves the ids they carry. Short or hostile
 // streams must never be read past their end, leave no value that is not a
@@ -20,6 +21,8 @@
 #include "qnr/shapes/shapeBase.h"
 #include "qnr/shapes/shapeImage.h"
 #include "qnr/units/rtsUnitData.h"
+#include "qv/mountedItemData.h"
+#include "qv/projectileData.h"
 
 namespace
 {
@@ -43,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unpackAndPreload<ItemData>(data, size);
     unpackAndPreload<PlayerData>(data, size);
     unpackAndPreload<ShapeBaseImageData>(data, size);
+    unpackAndPreload<ProjectileData>(data, size);
+    unpackAndPreload<MountedItemData>(data, size);
 
     std::vector<std::uint8_t> bytes(data, data + size);
     String error;

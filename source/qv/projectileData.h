@@ -1,18 +1,31 @@
 // ProjectileData: the datablock of a projectile, and Projectile, the game's
 // projectile. Images and attacks store, send and resolve projectile
-// datablocks by id. So far both carry their class records, the
-// datablock's two callbacks and ballistic switch, the projectile's
-// presimulate entry, the attack it carries and whether it has finished;
-// the flight itself comes with the combat code.
+// datablocks by id. The datablock holds the model, the trail, explosion,
+// splash, decal, sound and light references and the flight values; times
+// are kept in 32 ms ticks and seen by scripts in milliseconds.
+//
+// Contract: main thread only. On a client the references arrive as ids
+// (the sound as a pending reference) and preload turns them into objects;
+// ids that name nothing are reported and left empty.
 #pragma once
 
+#include <cstdint>
+
+#include "core/resource.h"
 #include "math/mPoint3.h"
 #include "qnr/gamebase/gameBase.h"
+#include "sfx/sfxTrack.h"
 
 class AttackObject;
+class DecalData;
 class EngineTypeInfo;
+class ExplosionData;
+class LightDescription;
+class ParticleEmitterData;
 class Projectile;
 class SceneObject;
+class SplashData;
+class TSShape;
 
 class ProjectileData : public GameBaseData
 {
@@ -33,8 +46,60 @@ public:
     void raiseOnCollision(Projectile* projectile, SceneObject* hit, float fade, const Point3F& position,
                           const Point3F& normal);
 
+    void packData(BitStream* stream) override;
+    void unpackData(BitStream* stream) override;
+    /// Resolves the received ids (client), loads the model and finds its
+    /// "activate" and "maintain" sequences; false only for a missing model.
+    bool preload(bool server, String& errorText) override;
+
+    /// The longest time a projectile lives, in ticks.
+    static constexpr std::int32_t MaxLivingTicks = 4095;
+    /// Milliseconds to ticks (down) or ticks to milliseconds, clamping the
+    /// ticks into 0..MaxLivingTicks with an error.
+    static std::int32_t scaleValue(std::int32_t value, bool down = true);
+
+    InternedString projectileShapeName;
+    /// Has no script field; always false, but carried on the wire.
+    bool faceViewer = false;
+    Point3F scale{1.0f, 1.0f, 1.0f};
+    float velInheritFactor = 1.0f;
+    float muzzleVelocity = 50.0f;
+    float impactForce = 0.0f;
     /// The projectile falls under gravity.
     bool isBallistic = false;
+    float bounceElasticity = 0.999f;
+    float bounceFriction = 0.3f;
+    float gravityMod = 1.0f;
+    std::int32_t lifetime = 625;
+    std::int32_t armingDelay = 0;
+    std::int32_t fadeDelay = 625;
+
+    ExplosionData* explosion = nullptr;
+    std::int32_t explosionId = 0;
+    ExplosionData* waterExplosion = nullptr;
+    std::int32_t waterExplosionId = 0;
+    SplashData* splash = nullptr;
+    std::int32_t splashId = 0;
+    DecalData* decal = nullptr;
+    std::int32_t decalId = 0;
+    WeakRefPtr<SFXTrack> sound;
+    SFXPendingReference pendingSound;
+    LightDescription* lightDesc = nullptr;
+    std::int32_t lightDescId = 0;
+
+    Resource<TSShape> projectileShape;
+    std::int32_t activateSeq = -1;
+    std::int32_t maintainSeq = -1;
+
+    ParticleEmitterData* particleEmitter = nullptr;
+    std::int32_t particleEmitterId = 0;
+    ParticleEmitterData* particleWaterEmitter = nullptr;
+    std::int32_t particleWaterEmitterId = 0;
+
+    /// Character effect slots of a hit unit: started on a damaging hit, and
+    /// on every hit (-1 none).
+    std::int32_t charDamageEmitterIdx = 0;
+    std::int32_t charImpactEmitterIdx = -1;
 };
 
 class Projectile : public GameBase
@@ -49,6 +114,20 @@ public:
 
     ~Projectile() override;
 
+    /// The block of where the flight is, sent with the first update only.
+    static constexpr std::uint32_t BounceMask = 1u << 6;
+    /// Ghost indices and weapon slots as the initial block carries them.
+    static constexpr std::uint32_t MaxGhostIndex = 0x40000;
+    static constexpr std::uint32_t MaxSourceSlot = 3;
+
+    static void initPersistFields();
+    static void registerFields() { initPersistFields(); }
+
+    /// The initial block (start, target, gravity and the source's ghost)
+    /// stays dirty while the source has no ghost on the connection.
+    std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
+    void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+
     /// Advances the projectile's position and collisions by seconds.
     virtual void presimulate(float seconds);
 
@@ -60,6 +139,20 @@ public:
     /// no longer holds up the unit that fired it.
     bool isFinished() const { return mFinished; }
     void setFinished(bool finished) { mFinished = finished; }
+
+    Point3F mStartPosition{0.0f, 0.0f, 0.0f};
+    Point3F mTargetPosition{0.0f, 0.0f, 0.0f};
+    Point3F mCurrPosition{0.0f, 0.0f, 0.0f};
+    Point3F mCurrVelocity{0.0f, 0.0f, 0.0f};
+    /// The shooter's id (server) or ghost index (client); -1 none.
+    std::int32_t mSourceObjectId = -1;
+    std::int32_t mSourceObjectSlot = -1;
+    std::uint32_t mStartTime = 0;
+    float mGravity = 0.0f;
+    std::uint32_t mTickCount = 0;
+    SimObjectPtr<GameBase> mSourceObject;
+    Point3F mDeltaBase{0.0f, 0.0f, 0.0f};
+    Point3F mBackDelta{0.0f, 0.0f, 0.0f};
 
 private:
     AttackObject* mAttack = nullptr;

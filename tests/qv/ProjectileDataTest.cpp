@@ -3,6 +3,7 @@
 // the create exports and the datablock's callback slots.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "qv/projectileData.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
 
 namespace
 {
@@ -36,6 +40,13 @@ TEST(MountedItemData, LightTypesReadBackByTheirNames)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
+    // The datablock survives its declaration only with a model that has a
+    // mount point.
+    test::MountedFolder folder("midlight");
+    std::unique_ptr<TSShape> model = test::makeSampleShape();
+    model->names[1] = "mountPoint";
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*model);
+    folder.write("item.dts", std::string(bytes.begin(), bytes.end()));
     const struct
     {
         const char* text;
@@ -47,9 +58,11 @@ TEST(MountedItemData, LightTypesReadBackByTheirNames)
                  {"", "NoLight", MountedItemData::NoLight}};
     for (const auto& c : cases)
     {
-        Con::evaluateText((std::string("datablock MountedItemData(MidLightTest) { lightType = \"") + c.text +
-                           "\"; }; $midLight = MidLightTest.lightType;")
-                              .c_str());
+        Con::evaluateText(
+            (std::string(
+                 "datablock MountedItemData(MidLightTest) { shapeFile = \"item.dts\"; lightType = \"") +
+             c.text + "\"; }; $midLight = MidLightTest.lightType;")
+                .c_str());
         EXPECT_STREQ(Con::getVariableText("$midLight"), c.readBack) << c.text;
         auto* data = dynamic_cast<MountedItemData*>(Sim::lookupObject("MidLightTest"));
         ASSERT_NE(data, nullptr);
