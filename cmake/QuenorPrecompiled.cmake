@@ -13,21 +13,28 @@ set(QUENOR_STANDARD_HEADERS
     <cstdint> <cstdio> <cstdlib> <cstring> <deque> <functional> <iterator> <map>
     <memory> <mutex> <set> <string> <thread> <unordered_map> <utility> <vector>)
 
-# quenor_engine_pch(<target>): the target's files use the engine's shared
-# precompiled header, made once by a target of its own (an empty file
-# compiled with the engine's switches). Reusing it needs the same compile
-# switches: GCC ignores a copy made with other ones and parses the headers
-# instead, so a mismatch costs time, never correctness.
+# quenor_pch_owner(<name> <header>...): an object library of one empty file
+# that carries a precompiled header for other targets to reuse
+# (target_precompile_headers(... REUSE_FROM <name>)). The caller gives it the
+# compile switches of those targets: GCC refuses a copy made with other ones.
+# Reusing a target of its own keeps the reusing files from waiting for
+# anything but the header.
+function(quenor_pch_owner name)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    file(CONFIGURE OUTPUT ${stub} CONTENT "// Carries a precompiled header.\n")
+    add_library(${name} OBJECT ${stub})
+    target_precompile_headers(${name} PRIVATE ${ARGN})
+endfunction()
+
+# quenor_engine_pch(<target>): the engine folder's files use the engine's
+# precompiled standard headers.
 function(quenor_engine_pch target)
     if(NOT QUENOR_PCH)
         return()
     endif()
     if(NOT TARGET quenor_pch)
-        set(stub ${CMAKE_BINARY_DIR}/quenorPch.cpp)
-        file(CONFIGURE OUTPUT ${stub} CONTENT "// Carries the engine's precompiled header.\n")
-        add_library(quenor_pch OBJECT ${stub})
+        quenor_pch_owner(quenor_pch ${QUENOR_STANDARD_HEADERS})
         target_link_libraries(quenor_pch PUBLIC quenor_headers quenor_options quenor_dependencies)
-        target_precompile_headers(quenor_pch PRIVATE ${QUENOR_STANDARD_HEADERS})
     endif()
     target_precompile_headers(${target} REUSE_FROM quenor_pch)
 endfunction()
