@@ -492,16 +492,23 @@ TEST(VorlithProgram, QuitSignalsEndIdleAndRunawayRuns)
     const Case cases[] = {
         {"idle.cs", "kill -INT $p", "status=0", true},
         {"idle.cs", "kill -TERM $p", "status=0", true},
-        {"runaway.cs", "kill -INT $p; sleep 0.3; kill -INT $p", "status=130", false},
+        {"runaway.cs", "kill -INT $p; taken; kill -INT $p", "status=130", false},
     };
     for (const Case& c : cases)
     {
-        // Bounded waits: 10 s for the ready line, 60 s for the end.
+        // Two signals pending at once arrive as one, so the second is sent
+        // only once the kernel has handed the first to the program (its
+        // bit has left the process's pending set, /proc's ShdPnd; SIGINT is
+        // bit 1). Bounded waits: 30 s for the ready line, 10 s for the
+        // first signal to be taken, 60 s for the end.
         const std::string command =
-            "cd '" + folder.string() + "' || exit 9; SDL_VIDEODRIVER=dummy '" + test::vorlithPath() + "' " +
-            c.script +
+            "taken() { for i in $(seq 1000); do "
+            "v=$(sed -n 's/^ShdPnd:[[:space:]]*//p' /proc/$p/status 2>/dev/null); "
+            "[ -n \"$v\" ] && [ $((0x$v & 2)) -eq 0 ] && return 0; sleep 0.01; done; }; "
+            "cd '" +
+            folder.string() + "' || exit 9; SDL_VIDEODRIVER=dummy '" + test::vorlithPath() + "' " + c.script +
             " >out.txt 2>&1 & p=$!; "
-            "for i in $(seq 200); do grep -qs '^ready$' out.txt && break; sleep 0.05; done; " +
+            "for i in $(seq 600); do grep -qs '^ready$' out.txt && break; sleep 0.05; done; " +
             c.signals +
             "; ( sleep 60; kill -KILL $p ) >/dev/null 2>&1 & w=$!; "
             "wait $p; echo status=$?; kill $w 2>/dev/null; cat out.txt";
@@ -693,7 +700,8 @@ TEST(VorlithProgram, AHandshakeFloodLeavesTheServerWholeAndOpen)
     int grew = -1;
     EXPECT_EQ(std::sscanf(report.c_str(), "server True accepted 16 refused 184 lost 0 grew %d MB", &grew), 1)
         << report;
-    EXPECT_GE(grew, 0) << report;
+    // The resident size may also shrink (the allocator gives pages back
+    // while the flood runs): only growth is bounded.
     EXPECT_LT(grew, 50) << report;
     EXPECT_NE(run.output.find("Refused a connection from IP:127.0.0.1:"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("the server keeps 16 connections from this host"), std::string::npos)
