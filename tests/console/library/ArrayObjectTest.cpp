@@ -446,24 +446,46 @@ TEST_F(ArrayObjects, DumpMethodsListsTheNamespaceChain)
 // Filling one pair at a time moves the pairs only a logarithmic number of
 // times: the storage grows by half each time it is full, whichever way a pair
 // is added.
+// Every growth adds at least half the capacity, whichever way pairs come in:
+// a fixed step shows at the first growth past a few dozen pairs. Pairs added
+// at the front or in the middle move all behind them, so that mix stays
+// small; appends alone reach the large sizes.
 TEST_F(ArrayObjects, StorageGrowsGeometrically)
 {
-    std::uint32_t growths = 0;
-    std::uint32_t capacity = mArray->getPairs().capacity();
-    for (int i = 0; i < 100'000; ++i)
+    struct Case
     {
-        if (i % 3 == 0)
-            mArray->push_back(String("k"), String("v"));
-        else if (i % 3 == 1)
-            mArray->push_front(String("k"), String("v"));
-        else
-            mArray->insert(String("k"), String("v"), i / 2);
-        if (mArray->getPairs().capacity() != capacity)
+        const char* ways;
+        bool appendsOnly;
+        int pairs;
+        std::uint32_t mostGrowths;
+    };
+    // The appends come second and start from the capacity the mix left.
+    const Case cases[] = {{"back, front and middle in turn", false, 6'000, 20},
+                          {"back only", true, 100'000, 30}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.ways);
+        mArray->empty();
+        std::uint32_t growths = 0;
+        std::uint32_t capacity = mArray->getPairs().capacity();
+        for (int i = 0; i < c.pairs; ++i)
         {
-            ++growths;
-            capacity = mArray->getPairs().capacity();
+            const int way = c.appendsOnly ? 0 : i % 3;
+            if (way == 0)
+                mArray->push_back(String("k"), String("v"));
+            else if (way == 1)
+                mArray->push_front(String("k"), String("v"));
+            else
+                mArray->insert(String("k"), String("v"), i / 2);
+            const std::uint32_t now = mArray->getPairs().capacity();
+            if (now != capacity)
+            {
+                ++growths;
+                ASSERT_GE(now, capacity + capacity / 2) << "at " << i << " pairs";
+                capacity = now;
+            }
         }
+        EXPECT_EQ(mArray->count(), c.pairs);
+        EXPECT_LE(growths, c.mostGrowths);
     }
-    EXPECT_EQ(mArray->count(), 100'000);
-    EXPECT_LE(growths, 30u);
 }
