@@ -6,6 +6,11 @@
 # the engine never invalidates the precompiled copy and the cache keeps
 # serving every file the edit does not reach. QUENOR_PCH=OFF compiles every
 # file with its own includes alone (to check that a file names all it uses).
+#
+# GCC 12 optimising (-O2 and up) warns falsely of out-of-bounds copies
+# (-Warray-bounds) in std::string code it inlines from a precompiled header,
+# where the same headers parsed from text stay quiet: a file it stops goes
+# without the precompiled header (SKIP_PRECOMPILE_HEADERS).
 option(QUENOR_PCH "Precompile the standard headers the engine and the tests share" ON)
 
 set(QUENOR_STANDARD_HEADERS
