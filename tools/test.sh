@@ -10,6 +10,7 @@ bash tools/install-deps.sh
 
 jobs=$(nproc)
 build=build/test
+configure_start=$SECONDS
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
@@ -18,6 +19,7 @@ cmake -S . -B "$build" -G Ninja \
     -DQUENOR_UNITY=ON \
     -DQUENOR_TEST_PER_PROGRAM=ON \
     -DQUENOR_BUILD_BENCH=OFF
+configure_seconds=$((SECONDS - configure_start))
 build_start=$SECONDS
 cmake --build "$build" -j "$jobs"
 build_seconds=$((SECONDS - build_start))
@@ -25,5 +27,5 @@ cd "$build"
 tests_start=$SECONDS
 status=0
 ctest --output-on-failure --timeout 300 -j "$jobs" || status=$?
-echo "Wall time: build ${build_seconds} s, tests $((SECONDS - tests_start)) s"
+echo "Wall time: configure ${configure_seconds} s, build ${build_seconds} s, tests $((SECONDS - tests_start)) s"
 exit "$status"
