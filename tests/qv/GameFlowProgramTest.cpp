@@ -16,9 +16,8 @@ TEST(GameFlowProgram, AScriptReadsTheVersionAndWaitsOnTheWallClock)
         std::ofstream script(folder / "t.cs");
         script << "echo(getKRNVersion());\n"
                   "echo(KRNVersionTextToNum(\"1.0.6.57\"));\n"
-                  "$scheduledAt = getRealTime();\n"
-                  "scheduleRealTime(100, \"echo(\\\"due\\\"); echo(\\\"after \\\" @ getRealTime() - "
-                  "$scheduledAt); "
+                  "echo(\"scheduled at \" @ getRealTime());\n"
+                  "scheduleRealTime(100, \"echo(\\\"due\\\"); echo(\\\"due at \\\" @ getRealTime()); "
                   "quit();\");\n";
     }
     const test::ProgramRun run = test::runProgram(folder, "t.cs");
@@ -31,10 +30,17 @@ TEST(GameFlowProgram, AScriptReadsTheVersionAndWaitsOnTheWallClock)
     ASSERT_NE(due, std::string::npos) << run.output;
     EXPECT_LT(version, number);
     EXPECT_LT(number, due);
-    const std::size_t after = run.output.find("\nafter ", due);
-    ASSERT_NE(after, std::string::npos) << run.output;
+    // The two readings are printed as the clock gives them and subtracted
+    // here: a script number is a float, which past 2^24 ms of uptime (four
+    // and a half hours) no longer holds every millisecond.
+    const std::size_t scheduledAt = run.output.find("\nscheduled at ");
+    const std::size_t dueAt = run.output.find("\ndue at ", due);
+    ASSERT_NE(scheduledAt, std::string::npos) << run.output;
+    ASSERT_NE(dueAt, std::string::npos) << run.output;
+    const long long elapsed = std::atoll(run.output.c_str() + dueAt + 8) -
+                              std::atoll(run.output.c_str() + scheduledAt + 14);
     // The script's clock and the events' clock each drop their own fraction
     // of a millisecond, so they may differ by one.
-    EXPECT_GE(std::atoi(run.output.c_str() + after + 7), 99) << "never before its delay";
+    EXPECT_GE(elapsed, 99) << "never before its delay\n" << run.output;
     std::filesystem::remove_all(folder);
 }
