@@ -1,0 +1,227 @@
+#include "qv/gamecontrol/gameController.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "krn_common/gameIO.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/gameSystems.h"
+
+const AttackData* CGC::getAttackData(std::int32_t index) const
+{
+    if (index < 0 || std::size_t(index) >= mAttacks.size())
+    {
+        CIO::warning("%s - Incorrect attack index", "CGC::getAttackData");
+        return nullptr;
+    }
+    return &mAttacks[std::size_t(index)];
+}
+
+const CombatProfile* CGC::getCombatProfile(const String& name, bool fallbackToDefault) const
+{
+    const auto find = [this](const char* wanted) -> const CombatProfile*
+    {
+        for (const CombatProfile& profile : mCombatProfiles)
+            if (std::strcmp(profile.name.c_str(), wanted) == 0)
+                return &profile;
+        return nullptr;
+    };
+    if (const CombatProfile* found = find(name.c_str()))
+        return found;
+    if (!fallbackToDefault)
+        return nullptr;
+    CIO::warning("%s - %s profile is not found. Trying to get the default profile...",
+                 "CGC::getCombatProfile", name.c_str());
+    return find("default");
+}
+
+void CGC::add(const String& command)
+{
+    if (!command.isEmpty())
+        mDeferredCommands.push_back(command);
+}
+
+void CGC::startGame()
+{
+    if (Con::getVariableBool("Qel::GameRunning", false))
+        return;
+    if (CAudioSystem* audio = CAudioSystem::get())
+        audio->stopMusic(-1.0f);
+    // The level's size: each side and the floor count within 1..1024.
+    const auto levelValue = [](const char* expression)
+    { return std::clamp(std::int32_t(Con::evaluateText(expression).getInt()), 1, 1024); };
+    const std::int32_t width = levelValue("return theLevelInfo.qel_w;");
+    const std::int32_t height = levelValue("return theLevelInfo.qel_h;");
+    const std::int32_t floors = levelValue("return theLevelInfo.qel_z;");
+    if (gGameMap)
+        gGameMap->Create(width, height, floors);
+    // The population of every object list once the location is entered.
+    KrnRegistry::printStats();
+}
+
+void CGC::endGame()
+{
+    if (!Con::getVariableBool("Qel::GameRunning", false))
+        return;
+    KrnRegistry::printStats();
+    if (CAudioSystem* audio = CAudioSystem::get())
+        audio->stopMusic(-1.0f);
+    Con::setVariableText("Qel::GameRunning", "0");
+}
+
+void CGC::startGameplay()
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    if (TimeObject* clock = mGameClock)
+        clock->mTurnMark = 0;
+    else
+    {
+        auto* created = new TimeObject;
+        if (created->addToSim())
+            mGameClock = created;
+        else
+            delete created;
+    }
+    // Taken out first: a text that queues another cannot grow the walk.
+    std::vector<String> commands;
+    commands.swap(mDeferredCommands);
+    for (const String& command : commands)
+        (void)Con::evaluateText(command.c_str(), false, nullptr);
+}
+
+CGC::~CGC()
+{
+    if (TimeObject* clock = mGameClock)
+        clock->deleteObject();
+}
+
+void CGC::resetGame()
+{
+    mTravelAllowed = true;
+    mTravelBlockCount = 0;
+    mRevealedMapLocations.clear();
+    mBlockedMapLocations.clear();
+    mWorldState.clear();
+}
+
+const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const
+{
+    if (weaponClass < 0 || weaponClass > 7)
+        return nullptr;
+    for (const AttackEffect& effect : mPassiveEffects[weaponClass])
+        if (effect.type == effectType)
+            return &effect;
+    return nullptr;
+}
+
+CCharacterCommon* CGC::getCharacter(std::int32_t id, std::int32_t minLiveness) const
+{
+    for (CCharacterCommon* character : mCharacters)
+        if (character->getID() == id && character->getLiveness() >= minLiveness)
+            return character;
+    return nullptr;
+}
+
+CCharacterCommon* CGC::GetPC() const
+{
+    for (CCharacterCommon* character : mCharacters)
+        if (character->isPC())
+            return character;
+    CIO::error("%s", "CGC::GetPC - could not find playable character.");
+    return nullptr;
+}
+
+void CGC::setNextControlledChar()
+{
+    const CCharacterCommon* pc = nullptr;
+    for (const CCharacterCommon* character : mCharacters)
+        if (character->isPC())
+        {
+            pc = character;
+            break;
+        }
+    const CPartySystem* parties = CPartySystem::get();
+    if (!pc || pc->getPartyID() == -1 || !parties)
+        return;
+    const std::vector<std::int32_t> members = parties->getPartyMemberIDs(pc->getPartyID());
+    const auto current = std::find(members.begin(), members.end(), mControlledCharId);
+    const std::size_t start = current == members.end() ? 0 : std::size_t(current - members.begin()) + 1;
+    for (std::size_t step = 0; step < members.size(); ++step)
+    {
+        const std::int32_t id = members[(start + step) % members.size()];
+        if (getCharacter(id, CCharacterCommon::Alive))
+        {
+            mControlledCharId = id;
+            return;
+        }
+    }
+}
+
+bool CGC::nextCombatChar(bool reRankCurrent)
+{
+    const std::int32_t previousId = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size()
+                                        ? mTurnOrder[std::size_t(mTurnPosition)]
+                                        : -1;
+    const CCharacterCommon* next = nullptr;
+    while (!next)
+    {
+        if (mTurnPosition >= std::int32_t(mTurnOrder.size()) - 1)
+            return false;
+        mTurnPosition = mTurnPosition < 0 ? 0 : mTurnPosition + 1;
+        next = getCharacter(mTurnOrder[std::size_t(mTurnPosition)], CCharacterCommon::Alive);
+    }
+    CWindowManager* windows = CWindowManager::get();
+    if (reRankCurrent && previousId != -1 && !getCharacter(previousId, CCharacterCommon::Alive) && windows)
+        windows->combatQueueRemoveChar(previousId);
+    if (next->isInPcParty())
+    {
+        mControlledCharId = next->getID();
+        if (windows)
+            windows->updateInterface(true, true);
+    }
+    updateInputState();
+    return true;
+}
+
+// ---- Spawning units ------------------------------------------------------------------
+
+RTSUnit* CGC::addCharacter(CCharacterCommon& character, bool alreadyListed)
+{
+    const CConverter* converter = CConverter::get();
+    const CConverterCommon::CreatureType* type =
+        converter ? converter->findCreatureType(character.getCreatureType()) : nullptr;
+    if (!type)
+    {
+        CIO::warning("%s - failed to find a creature type %d.", "CGC::addCharacter",
+                     character.getCreatureType());
+        return nullptr;
+    }
+    char name[32];
+    (void)std::snprintf(name, sizeof(name), "sc%d", character.getID());
+    // The creature table's third column names the body's datablock.
+    SimObject* spawned = Sim::spawnObject("RTSUnit", type->skinPrefix, name, "", "");
+    auto* unit = dynamic_cast<RTSUnit*>(spawned);
+    if (!unit)
+    {
+        if (spawned)
+            spawned->deleteObject();
+        CIO::warning("%s - failed to spawn an RTSUnit for character %s.", "CGC::addCharacter",
+                     character.getName());
+        return nullptr;
+    }
+    unit->mCharId = character.getID();
+    unit->markDirtyBits(Player::InitialUpdateBit);
+    character.setServerUnit(unit);
+    if (!alreadyListed)
+    {
+        mCharacters.push_back(&character);
+        character.setPos(character.getGridPos(), true);
+        unit->queryTriggerVolumes();
+    }
+    return unit;
+}

@@ -1,0 +1,204 @@
+// The game controller: the game's characters, the combat turn and the
+// per-game state, entered and left with each location. One of the game's
+// managers (qv/gameSystems.h holds it); main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "console/sim/simObject.h"
+#include "core/util/str.h"
+#include "krn_common/characterCommon.h"
+#include "krn_common/scriptVars.h"
+#include "qv/attackData.h"
+#include "qv/combat/combatProfile.h"
+#include "qv/combat/combatTurn.h"
+#include "qv/gameWorldState.h"
+#include "qv/publishedManager.h"
+#include "qv/timeObject.h"
+
+class CCharacter;
+class GameWorld;
+class RTSUnit;
+
+class CGC : public PublishedManager<CGC>
+{
+public:
+    /// Deletes the game clock.
+    virtual ~CGC();
+
+    // ---- Combat log reports: texts of the combat log and the damage lines.
+    using AppliedEffects = std::map<std::int32_t, std::pair<float, float>>;
+    virtual void reportDamage(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
+                              const HitData& /*hit*/, const AppliedEffects& /*applied*/)
+    {
+    }
+    virtual void reportPotionDamage(CCharacterCommon& /*victim*/, std::int32_t /*potionType*/,
+                                    std::int32_t /*damage*/)
+    {
+    }
+    virtual void reportApPenalty(CCharacterCommon& /*victim*/, std::int32_t /*amount*/) {}
+    virtual void reportAttackEffect(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
+                                    const char* /*effect*/, const std::vector<AttackEffect>& /*effects*/,
+                                    const HitData& /*hit*/, std::int32_t /*amount*/)
+    {
+    }
+    virtual void reportArmorDamage(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
+                                   const char* /*piece*/, std::int32_t /*amount*/)
+    {
+    }
+    virtual void reportDeath(CCharacterCommon& /*killer*/, CCharacterCommon& /*victim*/) {}
+    virtual void reportBleedingDeath(CCharacterCommon& /*victim*/) {}
+    virtual void reportPotionDeath(CCharacterCommon& /*victim*/, std::int32_t /*potionType*/) {}
+    virtual void reportRegeneration(CCharacterCommon& /*character*/, std::int32_t /*amount*/) {}
+    /// The outcome of a blow as the unit plays it out: a dodge (expert: the
+    /// dodger's skill made it), a miss, and a block of amount against dr.
+    virtual void reportDodge(CCharacterCommon* /*attacker*/, CCharacterCommon* /*dodger*/, bool /*expert*/) {}
+    virtual void reportMiss(CCharacterCommon* /*attacker*/, CCharacterCommon* /*victim*/) {}
+    virtual void reportBlock(CCharacterCommon* /*attacker*/, CCharacterCommon* /*blocker*/,
+                             std::int32_t /*amount*/, std::int32_t /*dr*/, bool /*expert*/)
+    {
+    }
+    /// Rewrites the ironman save as a failed game.
+    virtual void ironManSaveGameFailed() {}
+
+    /// The weapon class's passive entry of the effect code, or null.
+    const AttackEffect* findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const;
+    /// Passive weapon effects by weapon class 0..7.
+    std::vector<AttackEffect> mPassiveEffects[8];
+    bool mIronMan = false;
+    bool mIronManFailed = false;
+    /// The cheats that spare the player's party, or everybody, hit-point loss.
+    bool mCheatImmortal = false;
+    bool mCheatAllImmortal = false;
+
+    /// The game's characters in creation order; the list owns none of them.
+    std::vector<CCharacterCommon*> mCharacters;
+    /// The attack records by attack index.
+    std::vector<AttackData> mAttacks;
+    /// The record of the attack index, or null (logged) for an index out of range.
+    const AttackData* getAttackData(std::int32_t attackIndex) const;
+
+    /// Recomputes what the player may do now (the controlled character's
+    /// queue changed).
+    void updateInputState() { ++mInputStateUpdates; }
+    std::uint32_t mInputStateUpdates = 0;
+
+    /// The first character of the list with that id and at least that
+    /// liveness, or null.
+    CCharacterCommon* getCharacter(std::int32_t id, std::int32_t minLiveness) const;
+    /// The first character with the player-character flag; null after an
+    /// error line when there is none.
+    CCharacterCommon* GetPC() const;
+    std::int32_t mControlledCharId = -1;
+    /// The controlled character when it is alive, else null.
+    CCharacterCommon* getControlledChar() const
+    {
+        return getCharacter(mControlledCharId, CCharacterCommon::Alive);
+    }
+    /// Spawns the character's server unit "sc<id>" with its creature type's
+    /// datablock and links it; unless alreadyListed the character joins the
+    /// list and takes its tile. Null (logged) without creature type or unit.
+    RTSUnit* addCharacter(CCharacterCommon& character, bool alreadyListed);
+    /// Characters from the database (qv/gameControllerCharacters.cpp).
+    /// A new character of the record dbId as gameId on the tile, listed and
+    /// spawned; null (logged) for a busy id above 0 or a record not found.
+    /// The controller owns it.
+    CCharacter* createCharacter(const char* name, std::int32_t dbId, std::int32_t gameId, std::int32_t x,
+                                std::int32_t y, std::int32_t floor);
+    /// Makes the living character of the id the player character.
+    void setPC(std::int32_t id);
+    /// Spawns the character of the named CharMarker; false when none was.
+    bool createByCharMarker(const char* markerName);
+    /// A character of the loaded district made from a recorded state (its
+    /// blob read from the first byte); null, logged, for a damaged blob.
+    CCharacter* createCharacterFromStream(const CharacterState& state);
+    std::vector<std::unique_ptr<CCharacterCommon>> mOwnedCharacters;
+    /// Gives control to the living member of the player character's party
+    /// after the controlled one in member order (the first when the
+    /// controlled one is no member); nothing without such a member.
+    void setNextControlledChar();
+    /// Passes the combat turn to the next living character of the turn
+    /// order; a member of the player's party takes control. False, with
+    /// the position left at the last entry, when nobody is left to act.
+    /// With reRankCurrent a dead previous character leaves the combat queue
+    /// strip (ranking the living one for the next turn comes with the
+    /// combat rules).
+    bool nextCombatChar(bool reRankCurrent);
+    bool mInCombat = false;
+    /// The combat's placement phase: the party is being set on its tiles.
+    bool mCombatPlacement = false;
+    std::int32_t mCombatStarterId = -1;
+    /// The combat turn: its number, its order of character ids, the
+    /// position of the character whose turn it is, and whether the
+    /// controller is busy with an action.
+    std::int32_t mCombatTurnNumber = 0;
+    std::vector<std::int32_t> mTurnOrder;
+    std::int32_t mTurnPosition = 0;
+    CombatTurn mCombatTurn;
+    bool mBusy = false;
+    /// The cheat under which the player's party spends no action points.
+    bool mFreeActionPoints = false;
+    /// 0 normal, 1 easy, 2 very easy.
+    std::int32_t mDifficulty = 0;
+    /// Party members follow the controlled character as it walks.
+    bool mPartyFollowMode = false;
+    /// Every unit is shown to the player, seen or not.
+    bool mRevealAll = false;
+    /// Combat tile markers: 0 none, 1 the active character's and the one
+    /// under the mouse, any other value all of them.
+    std::int32_t mCharacterMarkersMode = 2;
+
+    /// The profiles in load order.
+    std::vector<CombatProfile> mCombatProfiles;
+    /// The first profile of the name (compared with case); else, with the
+    /// fall-back and a warning, the one named "default"; else null. Valid
+    /// until the next profile is added.
+    const CombatProfile* getCombatProfile(const String& name, bool fallbackToDefault) const;
+
+    // ---- Locations.
+    /// Enters the current location; nothing while "Qel::GameRunning" is
+    /// set. The music of the previous one stops at once; the game map is
+    /// made with the level's size (theLevelInfo's qel_w, qel_h and qel_z,
+    /// each within 1..1024).
+    void startGame();
+    /// Leaves the location; nothing unless "Qel::GameRunning" is set. The
+    /// music stops at once and "Qel::GameRunning" becomes "0".
+    void endGame();
+
+    // ---- Deferred commands: script texts that wait for gameplay to start.
+    /// Appends the text; an empty one is ignored.
+    void add(const String& command);
+    /// Sets "Qel::GameRunning" to "1", then evaluates the waiting texts in
+    /// order and clears the list. The first call creates the game clock;
+    /// later ones set its turn mark to 0.
+    void startGameplay();
+    const std::vector<String>& getDeferredCommands() const { return mDeferredCommands; }
+    TimeObject* getGameClock() const { return mGameClock; }
+
+    // ---- The per-game state and the saved games that keep it.
+    /// Travel allowed and unblocked, no map locations revealed or blocked,
+    /// no district records.
+    void resetGame();
+    virtual void quickSave() {}
+    virtual void quickLoad() {}
+    /// Writes the level's container item lists to its container file.
+    virtual void saveContainerItems() {}
+    bool mTravelAllowed = true;
+    std::int32_t mTravelBlockCount = 0;
+    /// Ordered, compared byte for byte.
+    std::vector<String> mRevealedMapLocations;
+    std::vector<String> mBlockedMapLocations;
+    /// The registered GameWorld, owned by the simulation.
+    GameWorld* mGameWorld = nullptr;
+    GameWorldState mWorldState;
+    /// Slot 0 is the game's script-variable store.
+    ScriptVarsContainer mScriptVars;
+
+private:
+    std::vector<String> mDeferredCommands;
+    SimObjectPtr<TimeObject> mGameClock;
+};
