@@ -7,27 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "console/runtime/consoleInit.h"
-#include "console/sim/sim.h"
 #include "core/stream/memStream.h"
+#include "fuzzEngine.h"
 #include "fuzzReach.h"
 #include "qv/character/character.h"
 
-namespace
-{
-struct FuzzEngine
-{
-    FuzzEngine()
-    {
-        Con::initScriptEngine();
-        Sim::init();
-    }
-};
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static FuzzEngine engine;
+    fuzz::startEngine();
     if (size < 2 || size > (1u << 20))
         return 0;
     const std::uint32_t baseVersion = 20 + data[0] % 4;

@@ -8,24 +8,14 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/runtime/consoleInit.h"
-#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzEngine.h"
 #include "fuzzReach.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxEnvironment.h"
 
 namespace
 {
-struct FuzzEngine
-{
-    FuzzEngine()
-    {
-        Con::initScriptEngine();
-        Sim::init();
-    }
-};
-
 void checkDescription(const SFXDescription& d)
 {
     const bool inRange = d.mVolume >= 0.0f && d.mVolume <= 1.0f && d.mPitch > 0.0f && d.mFadeInTime >= 0.0f &&
@@ -41,7 +31,7 @@ void checkDescription(const SFXDescription& d)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static FuzzEngine engine;
+    fuzz::startEngine();
     if (size > 0xFFFFu)
         return 0;
     std::vector<std::uint8_t> bytes(data, data + size);

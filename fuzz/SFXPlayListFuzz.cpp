@@ -13,6 +13,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzEngine.h"
 #include "fuzzReach.h"
 #include "sfx/sfxController.h"
 #include "sfx/sfxPlayList.h"
@@ -25,8 +26,7 @@ struct FuzzEngine
 {
     FuzzEngine()
     {
-        Con::initScriptEngine();
-        Sim::init();
+        fuzz::startEngine();
         // Datablocks whose ids and names the bytes may hit.
         Con::evaluateText(
             "datablock SFXDescription(FuzzDesc) { isLooping = true; };"

@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzEngine.h"
 #include "fuzzReach.h"
 #include "qnr/sound/sfxEmitter.h"
 #include "qnr/sound/sfxSpace.h"
@@ -22,8 +23,7 @@ struct FuzzEngine
 {
     FuzzEngine()
     {
-        Con::initScriptEngine();
-        Sim::init();
+        fuzz::startEngine();
         // Something of another class to be named by the packets' ids.
         auto* description = new SFXDescription;
         (void)description->addToSim(3);

@@ -11,6 +11,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzEngine.h"
 #include "fuzzReach.h"
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxEnvironment.h"
@@ -23,8 +24,7 @@ struct FuzzEngine
 {
     FuzzEngine()
     {
-        Con::initScriptEngine();
-        Sim::init();
+        fuzz::startEngine();
         // Ids 3 to 5 and names the wire can carry, of the three classes.
         (void)(new SFXDescription)->addToSim("FuzzDescription");
         (void)(new SFXState)->addToSim("FuzzState");
