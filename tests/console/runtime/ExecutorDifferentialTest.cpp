@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "executorRuns.h"
 
@@ -226,29 +227,35 @@ TEST(ExecutorDifferential, GeneratedProgramsPrintWhatThePlainInterpreterPrints)
         {"natives", natives, 25},
         {"redefinition", redefinition, 20},
     };
+    // What the programs leave that a later one could see: their globals and
+    // their one named object (their functions each program defines anew).
+    const std::string reset = "deleteVariables(\"$dt*\"); if (isObject(DtThing)) DtThing.delete();";
     const std::vector<test::Executors> executors = test::allExecutors();
     std::uint32_t differing = 0;
     for (const Family& family : families)
-        for (std::uint32_t seed = 1; seed <= family.programs && differing < 10; ++seed)
+    {
+        std::vector<std::string> programs;
+        for (std::uint32_t seed = 1; seed <= family.programs; ++seed)
         {
             ProgramWriter writer(seed * 1000 + static_cast<std::uint32_t>(family.name[0]));
-            const std::string program = family.write(writer);
-            const std::string plain = test::runUnder(executors.front(), program);
+            programs.push_back(family.write(writer));
+        }
+        std::vector<std::vector<std::string>> outputs;
+        for (const test::Executors& executor : executors)
+            outputs.push_back(test::runEachUnder(executor, programs, reset));
+        for (std::size_t p = 0; p < programs.size() && differing < 10; ++p)
             for (std::size_t e = 1; e < executors.size(); ++e)
-            {
-                const std::string output = test::runUnder(executors[e], program);
-                if (output != plain)
+                if (outputs[e][p] != outputs[0][p])
                 {
                     ++differing;
-                    ADD_FAILURE() << family.name << " seed " << seed << " (" << executors[e].describe()
+                    ADD_FAILURE() << family.name << " seed " << p + 1 << " (" << executors[e].describe()
                                   << ")\n"
-                                  << program << "\nplain:\n"
-                                  << plain << "\nthis executor:\n"
-                                  << output;
+                                  << programs[p] << "\nplain:\n"
+                                  << outputs[0][p] << "\nthis executor:\n"
+                                  << outputs[e][p];
                     break;
                 }
-            }
-        }
+    }
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }

@@ -1,7 +1,8 @@
 // Runs a script under every executor the interpreter has: its decoded
 // functions and decoded stretches each on and off, from source and through
 // a ".dso" round trip. Every run starts from a fresh script engine and
-// object kernel and gives the console lines the script printed.
+// object kernel (or, for a run of many scripts, from a reset one) and gives
+// the console lines the script printed.
 #pragma once
 
 #include <cstdint>
@@ -117,14 +118,20 @@ inline std::vector<const DecodedStretch*> stretchesOfFunction(const char* functi
     return stretches;
 }
 
-/// The console lines of the script run under the executors, from a fresh
-/// engine (which the run leaves initialised, as a test's SetUp would).
-inline std::string runUnder(const Executors& executors, const std::string& text, const char* name = "exec.cs")
+/// Starts a fresh script engine and object kernel, which stay initialised
+/// after the run, as a test's SetUp would leave them.
+inline void restartScriptEngine()
 {
     Sim::shutdown();
     Con::shutdownScriptEngine();
     Con::initScriptEngine();
     Sim::init();
+}
+
+/// The console lines of the script run under the executors in the engine as
+/// it is.
+inline std::string runInEngine(const Executors& executors, const std::string& text, const char* name)
+{
     const ExecutorSwitches switches(executors);
     LogCapture log;
     if (executors.throughDso)
@@ -132,5 +139,35 @@ inline std::string runUnder(const Executors& executors, const std::string& text,
     else
         Con::evaluateText(text.c_str(), false, name);
     return joinedLines(log);
+}
+
+/// The console lines of the script run under the executors, from a fresh
+/// engine (which the run leaves initialised, as a test's SetUp would).
+inline std::string runUnder(const Executors& executors, const std::string& text, const char* name = "exec.cs")
+{
+    restartScriptEngine();
+    return runInEngine(executors, text, name);
+}
+
+/// The console lines of each script, run one after another under the
+/// executors in one fresh engine. Before each, the reset text (run plainly,
+/// its lines not kept) takes away what the scripts before it left that the
+/// script could see, so that it runs as in an engine of its own: starting
+/// the engine anew for each script cost most of a long run of scripts.
+inline std::vector<std::string> runEachUnder(const Executors& executors, const std::vector<std::string>& texts,
+                                             const std::string& reset)
+{
+    restartScriptEngine();
+    std::vector<std::string> outputs;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+    {
+        {
+            const LogCapture quiet;
+            Con::evaluateText(reset.c_str(), false, "reset.cs");
+        }
+        const std::string name = "exec" + std::to_string(i) + ".cs";
+        outputs.push_back(runInEngine(executors, texts[i], name.c_str()));
+    }
+    return outputs;
 }
 } // namespace test
