@@ -16,6 +16,7 @@
 #include "krn_common/krnRegistry.h"
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapTeleportersGraph.h"
+#include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/staticShape.h"
 #include "qv/gameSystems.h"
@@ -565,6 +566,12 @@ std::vector<GameBase*> CGameMap::getFloorObjects(std::int32_t floor) const
 
 void CGameMap::setFloorObjectShown(GameBase* object, bool shown)
 {
+    if (auto* volume = dynamic_cast<VirtualObjectCollision*>(object))
+    {
+        volume->setOnShownFloor(shown);
+        volume->updateInteractiveState();
+        return;
+    }
     if (!dynamic_cast<StaticShape*>(object))
         return;
     auto* twin = dynamic_cast<SceneObject*>(object->getClientObject());
@@ -598,6 +605,13 @@ void CGameMap::setFloorObjectsVisible(bool allFloors)
         return;
     for (const auto& [floor, object] : mFloorObjects)
         setFloorObjectShown(object, allFloors || floor == controlled->getFloor());
+}
+
+void CGameMap::refreshFloorVolumes()
+{
+    for (const auto& [floor, object] : mFloorObjects)
+        if (auto* volume = dynamic_cast<VirtualObjectCollision*>(object))
+            volume->updateInteractiveState();
 }
 
 GameBuilding* CGameMap::findBuildingAt(const Point3F& point, bool clientSide) const

@@ -363,6 +363,9 @@ public:
     /// those of the character's floor and the others hidden. Nothing without
     /// one.
     void setFloorObjectsVisible(bool allFloors);
+    /// The floors' interactive volumes recompute whether they are
+    /// interactive (combat started or ended).
+    void refreshFloorVolumes();
     /// The objects assigned to a floor, in assignment order.
     std::vector<GameBase*> getFloorObjects(std::int32_t floor) const;
 

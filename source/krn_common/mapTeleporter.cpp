@@ -11,6 +11,7 @@
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "core/strings/stringTable.h"
@@ -102,6 +103,7 @@ MapTeleporter::MapTeleporter() : KrnRegistryObject(typeid(MapTeleporter), this)
     mNetFlags |= Ghostable | ScopeAlways;
     setTypeMask(getTypeMask() | TeleporterTypeBit);
     mGameType = TeleporterObjectKind;
+    mRenderColor = ColorI(200, 0, 255, 45);
 }
 
 MapTeleporter::~MapTeleporter() = default;
@@ -116,6 +118,13 @@ bool MapTeleporter::onAdd()
         parseTiles();
     }
     return true;
+}
+
+void MapTeleporter::onRemove()
+{
+    Parent::onRemove();
+    if (EngineAPI::textToBool(Con::getVariableText("$editorIsOpened")))
+        markGridEditorDirty();
 }
 
 void MapTeleporter::inspectPreApply()

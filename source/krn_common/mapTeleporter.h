@@ -42,12 +42,17 @@ public:
 
     /// Server: takes its persistent id and parses its tiles.
     bool onAdd() override;
+    /// While the editor is open the grid editor learns its grid changed.
+    void onRemove() override;
     void inspectPreApply() override;
     /// Changed tiles are parsed and sent; a changed enabled switches the
     /// map's working graph.
     void inspectPostApply() override;
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    /// No icon and nothing in play; while the mission is edited, each
+    /// tile's cone and arrow towards the teleporter and its polyhedron.
+    void prepareRender(SceneRenderState* state) override;
 
     static MapTeleporter* findByPersistentId(std::int32_t persistentId);
     /// Every live teleporter in the order they were made.
@@ -93,6 +98,8 @@ public:
     std::vector<TilePos> mDestinations;
 
 protected:
+    void renderEditorDisplay(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMaterial);
+
     std::int32_t mPersistentId = 0;
     String mAppliedSrcTiles;
     String mAppliedDestTiles;

@@ -9,8 +9,13 @@
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/sim.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/mapObjectDrawing.h"
 #include "qv/gameSystems.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/simPath.h"
 
 namespace
 {
@@ -79,6 +84,41 @@ bool TeleportMarker::onAdd()
 bool TeleportMarker::onNewDataBlock(GameBaseData* data, bool reload)
 {
     return dynamic_cast<TeleportMarkerData*>(data) && Parent::onNewDataBlock(data, reload);
+}
+
+void TeleportMarker::onEditorOpened()
+{
+    (void)setScriptThreadSequenceByName(0, "ambient");
+}
+
+void TeleportMarker::onEditorClosed()
+{
+    (void)destroyScriptThread(0);
+}
+
+void TeleportMarker::prepareRender(SceneRenderState* state)
+{
+    if (!gEditingMission)
+        return;
+    Parent::prepareRender(state);
+    MapObjectDrawing::submitEditorDrawing(state,
+                                          RenderDelegate::fromMethod<&TeleportMarker::renderTileSquare>(this));
+}
+
+void TeleportMarker::renderTileSquare(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMaterial)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (overrideMaterial || !device || !gGameMap)
+        return;
+    const TilePos tile = getTile();
+    const Point3F centre = gGameMap->tileToWorld2D(tile.x, tile.y);
+    // Written to depth, unlike the other objects' marks: the square is the
+    // marker's solid footprint.
+    GFXStateBlockSpec spec = MapObjectDrawing::translucentSpec();
+    spec.setDepth(true, true);
+    device->getDrawHelper()->drawRectAtZ(spec, Point2F(centre.x - 0.5f, centre.y - 0.5f),
+                                         Point2F(centre.x + 0.5f, centre.y + 0.5f),
+                                         gGameMap->getTileHeight(tile) + 0.05f, ColorI(0, 0, 255, 128));
 }
 
 TilePos TeleportMarker::getTile() const

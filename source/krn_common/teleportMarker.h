@@ -12,6 +12,8 @@
 #include "krn_common/krnRegistry.h"
 #include "qnr/shapes/staticShape.h"
 
+struct DelegateRenderInst;
+
 class TeleportMarkerData : public StaticShapeData
 {
     using Parent = StaticShapeData;
@@ -43,6 +45,12 @@ public:
     bool onAdd() override;
     /// False for a datablock that is not a TeleportMarkerData.
     bool onNewDataBlock(GameBaseData* data, bool reload) override;
+    /// The shape plays its "ambient" sequence while the editor is open.
+    void onEditorOpened() override;
+    void onEditorClosed() override;
+    /// Only while the mission is edited: the shape and a square on the
+    /// marked tile.
+    void prepareRender(SceneRenderState* state) override;
 
     /// The marker's tile and the floor its height stands on.
     TilePos getTile() const;
@@ -51,4 +59,7 @@ public:
     static bool isHighlighting();
     /// Inverts the highlighting for "true" (any case) or a non-zero number.
     static void toggleHighlight(const char* value);
+
+private:
+    void renderTileSquare(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMaterial);
 };

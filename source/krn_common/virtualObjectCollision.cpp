@@ -17,6 +17,7 @@
 #include "core/stream/bitStream.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/gameIO.h"
+#include "math/lazyMatrixSet.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
 #include "sim/netConnection.h"
@@ -109,10 +110,12 @@ void VirtualObjectCollision::initPersistFields()
         (void)removeField(field);
 }
 
-VirtualObjectCollision::VirtualObjectCollision() : KrnRegistryObject(typeid(VirtualObjectCollision), this)
+VirtualObjectCollision::VirtualObjectCollision()
+    : KrnRegistryObject(typeid(VirtualObjectCollision), this), mIconMatrices(std::make_unique<LazyMatrixSet>())
 {
     setTypeMask(VolumeTypeMask);
     mGameType = VolumeObjectKind;
+    mRenderColor = ColorI(0, 0, 200, 45);
 }
 
 VirtualObjectCollision::~VirtualObjectCollision() = default;
@@ -160,6 +163,16 @@ bool VirtualObjectCollision::onAdd()
         return false;
     if (isServerObject())
         addToMapObjPersistentIdControl();
+    else
+    {
+        // Once per process: the table outlives the level's volumes.
+        static bool sIconsLoaded = false;
+        if (!sIconsLoaded)
+        {
+            sIconsLoaded = true;
+            loadCursorIcons();
+        }
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/util/str.h"
 #include "krn_common/krnRegistry.h"
@@ -43,6 +44,10 @@ enum VcoCursor : std::int32_t
 };
 const EngineTypeInfo& engineEnumType(VcoCursor);
 extern std::int32_t TypeVcoCursor;
+
+class BaseMatInstance;
+class LazyMatrixSet;
+struct DelegateRenderInst;
 
 class VirtualObjectCollision : public Trigger, public virtual KrnRegistryObject
 {
@@ -80,6 +85,21 @@ public:
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     /// No object is ever admitted.
     void potentialEnterObject(GameBase* object) override { (void)object; }
+    void onEditorOpened() override {}
+    void onEditorClosed() override {}
+    /// Diffuse passes only: the polyhedron while the mission is edited,
+    /// then the cursor's icon while the highlighting is on, the volume is
+    /// interactive and showsIcon allows it.
+    void prepareRender(SceneRenderState* state) override;
+
+    /// Fills the shared icon table, one entry per cursor, from the
+    /// materials named "VcoIcon" + the cursor's name without spaces; a
+    /// cursor without such a material has no icon.
+    static void loadCursorIcons();
+    /// Deletes the table's material instances; the game controller's end.
+    static void freeCursorIcons();
+    /// The table's entry for the cursor, or null.
+    static BaseMatInstance* getCursorIcon(std::int32_t cursor);
 
     /// Whether the volume is interactive now (active, on a shown floor, in
     /// reach, and outside combat unless combatActive).
@@ -131,6 +151,15 @@ protected:
     void markServerDirty(std::uint32_t mask);
 
 private:
+    /// A camera-facing quad over the volume that keeps the same share of
+    /// the viewport's height at any distance.
+    void drawIcon(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMaterial);
+
+    /// The last cursor within the icon table: the one whose icon shows.
+    std::int32_t mCachedCursor = -1;
+    /// The device's transforms when the icon was submitted.
+    std::unique_ptr<LazyMatrixSet> mIconMatrices;
+
     static bool setScript(void* object, const char* index, const char* data);
     static bool setActiveField(void* object, const char* index, const char* data);
     static bool setCursorField(void* object, const char* index, const char* data);

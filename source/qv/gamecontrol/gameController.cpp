@@ -9,6 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/virtualObjectCollision.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/gameSystems.h"
 
@@ -98,6 +99,7 @@ CGC::~CGC()
 {
     if (TimeObject* clock = mGameClock)
         clock->deleteObject();
+    VirtualObjectCollision::freeCursorIcons();
 }
 
 void CGC::resetGame()

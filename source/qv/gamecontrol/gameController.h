@@ -129,6 +129,10 @@ public:
     /// combat rules).
     bool nextCombatChar(bool reRankCurrent);
     bool mInCombat = false;
+    // ---- Combat start and end, for the map's interactive volumes.
+    /// Sets the in-combat flag; the map's floor volumes then recompute
+    /// whether they are interactive.
+    void setInCombat(bool inCombat);
     /// The combat's placement phase: the party is being set on its tiles.
     bool mCombatPlacement = false;
     std::int32_t mCombatStarterId = -1;
