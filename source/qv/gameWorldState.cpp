@@ -55,10 +55,7 @@ bool writeCount(Stream& stream, std::size_t count)
 
 bool writeItemList(Stream& stream, const ItemList& list)
 {
-    bool ok = stream.writeString(list.mName) && writeCount(stream, list.mItems.size());
-    for (const CInvItem& item : list.mItems)
-        ok = ok && stream.write(sizeof(CInvItem), &item);
-    return ok;
+    return list.saveToStream(stream, true);
 }
 
 bool writeParties(Stream& stream, const std::vector<CPartySystem::partyRecord>& parties)
@@ -143,17 +140,7 @@ public:
     {
         return mStream.read(&count) && std::uint64_t(count) * minBytes <= bytesLeft();
     }
-    bool readItemList(ItemList& list)
-    {
-        std::uint32_t count = 0;
-        if (!readText(list.mName) || !readCount(count, sizeof(CInvItem)))
-            return false;
-        list.mItems.resize(count);
-        for (CInvItem& item : list.mItems)
-            if (!mStream.read(sizeof(CInvItem), &item))
-                return false;
-        return true;
-    }
+    bool readItemList(ItemList& list) { return list.loadFromStream(mStream, true); }
 
 private:
     Stream& mStream;

@@ -20,8 +20,7 @@ const ItemList* CCharacter::getInventoryConst() const
 
 void CCharacter::addInvItem(const CInvItem& item)
 {
-    if (!getInventoryInUse()->addInvItem(item))
-        CIO::warning("%s", "ItemList::addInvItem() - wrong \"amount\" parameter.");
+    (void)getInventoryInUse()->addInvItem(item);
     char arguments[32];
     std::snprintf(arguments, sizeof(arguments), "%u, %d", item.id, item.count);
     callCharCallback("onAddItem", arguments);

@@ -14,7 +14,6 @@
 
 namespace
 {
-constexpr std::uint32_t InvItemBytes = 8 + 4 * CInvItem::PropertyCount;
 constexpr std::int32_t OldSkillCount = 23;
 
 bool writeInvItem(Stream& stream, const CInvItem& item)
@@ -53,20 +52,6 @@ bool readShortText(Stream& stream, char* field, std::size_t size)
     return true;
 }
 
-/// Reads a list of items whose count was just read; a count that the bytes
-/// left cannot hold is refused before anything is allocated.
-bool readItemList(Stream& stream, ItemList& list, std::int32_t count)
-{
-    list.mItems.clear();
-    const std::uint64_t left = std::uint64_t(stream.getStreamSize()) - stream.getPosition();
-    if (count < 0 || std::uint64_t(count) * InvItemBytes > left)
-        return false;
-    list.mItems.resize(std::size_t(count));
-    for (CInvItem& item : list.mItems)
-        if (!readInvItem(stream, item))
-            return false;
-    return true;
-}
 } // namespace
 
 bool writeCharacterInvItem(Stream& stream, const CInvItem& item)
@@ -90,12 +75,7 @@ bool CCharacter::saveBaseToDB(Stream& stream) const
         ok = ok && stream.write(skill.raw);
     ok = ok && stream.write(mHitPoints) && stream.write(mMaxHpMod) && stream.write(mHpRegen) &&
          stream.write(mActionPoints) && stream.write(mMaxApMod) && stream.write(mSkillPoints);
-    ok = ok && stream.write(std::int32_t(mEquipment.size()));
-    for (const CInvItem& item : mEquipment.mItems)
-        ok = ok && writeInvItem(stream, item);
-    ok = ok && stream.write(std::int32_t(mInventory.size()));
-    for (const CInvItem& item : mInventory.mItems)
-        ok = ok && writeInvItem(stream, item);
+    ok = ok && mEquipment.saveToStream(stream, false) && mInventory.saveToStream(stream, false);
     return ok && stream.write(mCreatureType) && writeShortText(stream, mPortrait);
 }
 
@@ -184,14 +164,11 @@ bool CCharacter::loadBaseRecord(Stream& stream, std::uint32_t version)
         }
         skillPoints = saturateToInt32(total);
     }
-    std::int32_t count = 0;
-    if (!stream.read(&count))
-        return fail(cutShort);
-    if (count != EquipmentSlots)
-        return fail("the equipment does not have ten slots");
-    if (!readItemList(stream, equipment, count))
+    if (!equipment.loadFromStream(stream, false))
         return fail("the equipment is cut short");
-    if (!stream.read(&count) || !readItemList(stream, inventory, count))
+    if (equipment.size() != std::size_t(EquipmentSlots))
+        return fail("the equipment does not have ten slots");
+    if (!inventory.loadFromStream(stream, false))
         return fail("the inventory count does not match the record");
     if (!stream.read(&creatureType))
         return fail(cutShort);

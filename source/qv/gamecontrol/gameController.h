@@ -12,6 +12,7 @@
 #include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "krn_common/characterCommon.h"
+#include "krn_common/itemlistDatabase.h"
 #include "krn_common/scriptVars.h"
 #include "qv/attackData.h"
 #include "qv/combat/combatProfile.h"
@@ -21,6 +22,7 @@
 #include "qv/timeObject.h"
 
 class CCharacter;
+class GameBase;
 class GameWorld;
 class RTSUnit;
 
@@ -201,6 +203,13 @@ public:
     GameWorldState mWorldState;
     /// Slot 0 is the game's script-variable store.
     ScriptVarsContainer mScriptVars;
+
+    // ---- Item lists: the global named lists and the level's container contents.
+    ItemlistDatabase mItemlistDatabase;
+    ItemlistDatabase mContainerItemlists;
+    /// The container database's list named by the object's persistent
+    /// integer id as "%u" (without case), or null.
+    ItemList* getContainerItemlist(GameBase* object);
 
 private:
     std::vector<String> mDeferredCommands;
