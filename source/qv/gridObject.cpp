@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "console/console.h"
@@ -464,7 +466,7 @@ struct GridAreaTile
     std::int32_t value = 0;
 };
 
-/// The tiles the selected area attack would hit now: around the hovered
+/// The map tiles the selected area attack would hit now: around the hovered
 /// tile, the attacker, or ahead of it toward the hovered tile. Empty when
 /// the attack has no area or the cursor gives it none.
 /// widest: the largest offset along x or y, 0 when none is positive.
@@ -503,10 +505,19 @@ std::vector<GridAreaTile> gridAreaTiles(CCharacter& character, const CInvItem& w
     // The shape's third number is the tile's effect value, not a floor.
     for (const TileOffset& offset : shape)
     {
-        tiles.push_back({centre.x + offset.x, centre.y + offset.y, offset.floor});
         widest = std::max({widest, offset.x, offset.y});
+        // An offset from script data may point past any map.
+        const std::int64_t x = std::int64_t(centre.x) + offset.x;
+        const std::int64_t y = std::int64_t(centre.y) + offset.y;
+        if (x >= 0 && y >= 0 && x < gGameMap->getWidth() && y < gGameMap->getHeight())
+            tiles.push_back({std::int32_t(x), std::int32_t(y), offset.floor});
     }
     return tiles;
+}
+
+std::uint64_t gridTileKey(std::int32_t x, std::int32_t y)
+{
+    return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
 }
 
 /// Area tiles fade out and in once a second: alpha x |t mod 1000 - 500| / 500.
@@ -588,7 +599,9 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
     std::int32_t widest = 0;
     if (attack && areaType >= 1 && areaType <= 4)
         area = gridAreaTiles(*character, *weapon, attackMode, areaType, charTile, widest);
-    attackRange += widest;
+    // A script's shape may reach far: the sum is held in 32 bits before the
+    // radius is cut to the map.
+    attackRange = std::int32_t(std::min<std::int64_t>(std::int64_t(attackRange) + widest, INT32_MAX));
 
     // The diamond never reaches past the map, so a huge script range costs
     // no more than the map itself.
@@ -612,6 +625,10 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
         return count == 0;
     mNotReady = false;
 
+    // The first shape entry of a tile gives its effect value.
+    std::unordered_map<std::uint64_t, std::int32_t> areaValues;
+    for (const GridAreaTile& tile : area)
+        areaValues.emplace(gridTileKey(tile.x, tile.y), tile.value);
     const std::uint32_t now = Sim::getCurrentTime();
     GridVertex* fill = vertices;
     GridVertex* line = vertices + mFillVertexCount;
@@ -625,9 +642,8 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
             const bool passable = gGameMap->getPassability(tile);
             const bool reach = character->reachesWithWeaponDist(tile, charTile, attackMode);
             const bool walk = dist <= moveRange;
-            const auto inArea = std::find_if(area.begin(), area.end(), [&tile](const GridAreaTile& a)
-                                             { return a.x == tile.x && a.y == tile.y; });
-            if (!reach && !walk && inArea == area.end())
+            const auto inArea = areaValues.find(gridTileKey(tile.x, tile.y));
+            if (!reach && !walk && inArea == areaValues.end())
                 continue;
             ColorIndex fillIndex = FillAttack;
             if (reach && walk)
@@ -637,12 +653,12 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
             // Each line colour follows its fill colour in the table.
             ColorI fillColor = mColors[fillIndex];
             ColorI lineColor = mColors[fillIndex + 1];
-            if (inArea != area.end())
+            if (inArea != areaValues.end())
             {
                 fillColor = gridPulse(mColors[FillArea], now);
                 lineColor = gridPulse(mColors[LineArea], now);
                 if (areaType != 4)
-                    gridAddAreaHint(*character, *weapon, attackMode, *attack, tile, inArea->value);
+                    gridAddAreaHint(*character, *weapon, attackMode, *attack, tile, inArea->second);
             }
             const float x0 = float(dx) - 0.5f;
             const float y0 = float(dy) - 0.5f;

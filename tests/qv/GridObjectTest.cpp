@@ -492,6 +492,7 @@ public:
         Ring = 1,
         Burst = 2,
         Sweep = 3,
+        Far = 4,
     };
 
     CombatGrid() : hero(w.world.character(7, 5, 5))
@@ -504,7 +505,7 @@ public:
             test::itemsFile({blade, longBlade, flask, test::makeItemInfo(Armour, ItemType::Armour)});
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
-        AttackData stab, ring, burst, sweep;
+        AttackData stab, ring, burst, sweep, far;
         ring.attackType = AttackData::CharCentricFixed;
         ring.tilesFunction = "gridRingTiles";
         burst.attackType = 1;
@@ -512,10 +513,13 @@ public:
         burst.tilesFunction = "gridRingTiles";
         sweep.attackType = AttackData::CharCentricDir;
         sweep.tilesFunction = "gridAheadTiles";
-        CGC::get()->mAttacks = {stab, ring, burst, sweep};
+        far.attackType = AttackData::CharCentricFixed;
+        far.tilesFunction = "gridFarTiles";
+        CGC::get()->mAttacks = {stab, ring, burst, sweep, far};
         // The third number of a shape entry is its effect value.
         Con::evaluateText("function gridRingTiles(%size) { return \"1,0,5;-1,0,5\"; }"
                           "function gridAheadTiles(%size) { return \"0,1,0;0,2,0\"; }"
+                          "function gridFarTiles(%size) { return \"2147483647,0,1;1,0,1\"; }"
                           "function getTHC() { return 60; }"
                           "function getCSC() { return $tile_effect_value; }"
                           "function getArmourDamageChance(%a, %b) { return 20; }"
@@ -538,7 +542,7 @@ public:
     {
         CGC::get()->mInCombat = false;
         CGC::get()->mAttacks.clear();
-        for (const char* name : {"gridRingTiles", "gridAheadTiles", "getTHC", "getCSC", "getArmourDamageChance"})
+        for (const char* name : {"gridRingTiles", "gridAheadTiles", "gridFarTiles", "getTHC", "getCSC", "getArmourDamageChance"})
             Con::evaluateFormatted("if (isFunction(\"%s\")) deleteFunction(\"%s\");", name, name);
         for (const char* name : {"$gridHint0", "$gridHint1", "$gridHint2", "$gridHint3"})
             (void)Con::removeVariable(name);
@@ -549,7 +553,7 @@ public:
         InvItemInfo info = test::makeItemInfo(std::int32_t(id), ItemType::Weapon);
         info.weaponClass = weaponClass;
         info.range = range;
-        info.allowedAttacks = (1u << Stab) | (1u << Ring) | (1u << Burst) | (1u << Sweep);
+        info.allowedAttacks = (1u << Stab) | (1u << Ring) | (1u << Burst) | (1u << Sweep) | (1u << Far);
         return info;
     }
 
@@ -627,6 +631,7 @@ TEST(GridObjectCombat, AreaTilesFollowTheShapeAndTheCursor)
         {"a cursor out of reach", CombatGrid::Burst, {9, 9, 0}, {}},
         {"ahead toward the cursor", CombatGrid::Sweep, {8, 5, 0}, {{6, 5}, {7, 5}}},
         {"a directed area needs a cursor", CombatGrid::Sweep, {-1, -1, -1}, {}},
+        {"a shape reaching past any map is cut to it", CombatGrid::Far, {-1, -1, -1}, {{6, 5}}},
     };
     for (const Case& k : cases)
     {
