@@ -780,7 +780,8 @@ TEST(EditTSCtrlGrid, RegisterUnregisterAndToggle)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "EditTSCtrl::registerGridObject - grid object already registered!"));
     EXPECT_EQ(Sim::lookupObject(GridObject::ObjectName), grid) << "the first one stays";
 
-    Con::evaluateText("new EditTSCtrl(GridToggleView) { profile = GuiDefaultProfile; };");
+    // The map editor is an editor view: the method is its.
+    Con::evaluateText("new GridEditor(GridToggleView) { profile = GuiDefaultProfile; };");
     Con::evaluateText("GridToggleView.toggleGrid();");
     EXPECT_TRUE(grid->isHidden());
     Con::evaluateText("GridToggleView.toggleGrid(); GridToggleView.delete();");
