@@ -193,6 +193,7 @@ void runImGui(benchmark::State& state, bool square, std::int32_t reach)
     ImGui::CreateContext();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(float(kWindow), float(kWindow));
+    io.IniFilename = nullptr; // no settings file left in the working folder
     unsigned char* pixels = nullptr;
     int width = 0;
     int height = 0;
@@ -212,8 +213,10 @@ void runImGui(benchmark::State& state, bool square, std::int32_t reach)
                     continue;
                 const std::int32_t x = kMapSide / 2 + dx;
                 const std::int32_t y = kMapSide / 2 + dy;
-                const ImU32 fill = gridBenchBlocked(x, y) ? IM_COL32(155, 0, 0, 128) : IM_COL32(0, 0, 155, 128);
-                const ImU32 line = gridBenchBlocked(x, y) ? IM_COL32(255, 0, 0, 255) : IM_COL32(0, 0, 255, 255);
+                const ImU32 fill =
+                    gridBenchBlocked(x, y) ? IM_COL32(155, 0, 0, 128) : IM_COL32(0, 0, 155, 128);
+                const ImU32 line =
+                    gridBenchBlocked(x, y) ? IM_COL32(255, 0, 0, 255) : IM_COL32(0, 0, 255, 255);
                 const ImVec2 low(float(256 + 7 * dx), float(256 + 7 * dy));
                 const ImVec2 high(low.x + 7.0f, low.y + 7.0f);
                 list.AddRectFilled(low, high, fill);

@@ -3,9 +3,9 @@
 #include "qv/gridObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <climits>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -24,8 +24,8 @@
 #include "krn_common/gameMap.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
 #include "qv/gameLanguage.h"
+#include "qv/gameSystems.h"
 #include "qv/gridEditor.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "renderInstance/renderPassManager.h"
@@ -470,8 +470,9 @@ struct GridAreaTile
 /// tile, the attacker, or ahead of it toward the hovered tile. Empty when
 /// the attack has no area or the cursor gives it none.
 /// widest: the largest offset along x or y, 0 when none is positive.
-std::vector<GridAreaTile> gridAreaTiles(CCharacter& character, const CInvItem& weapon, std::int32_t attackMode,
-                                        std::int32_t areaType, const TilePos& charTile, std::int32_t& widest)
+std::vector<GridAreaTile> gridAreaTiles(CCharacter& character, const CInvItem& weapon,
+                                        std::int32_t attackMode, std::int32_t areaType,
+                                        const TilePos& charTile, std::int32_t& widest)
 {
     widest = 0;
     TilePos hovered{-1, -1, -1};
@@ -559,7 +560,7 @@ void gridAddAreaHint(CCharacter& attacker, const CInvItem& weapon, std::int32_t 
     // Nets, acid, liquid fire and bolas do not damage armour.
     if (!weapon.isNet() && !weapon.isAcidWeapon() && !weapon.isLiquidFireWeapon() && !weapon.isBolas())
         text += String::format(" - %s: %d%%", hints.entries[3].c_str(),
-                                 victim->getArmourDamageChance(weapon, &attack, nullptr, false));
+                               victim->getArmourDamageChance(weapon, &attack, nullptr, false));
     DamageLineInfo line;
     line.trailingText = text;
     line.shortLived = true;

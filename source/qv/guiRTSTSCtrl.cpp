@@ -61,8 +61,9 @@ void GuiRTSTSCtrl::addDamageLine(const DamageLineInfo& line, const RTSUnit* unit
     }
     DamageLineInfo added = line;
     added.timeAdded = Sim::getCurrentTime();
-    const auto found = std::find_if(mOverheadInfos.begin(), mOverheadInfos.end(),
-                                    [unit](const OverheadInfo& info) { return info.unitId == unit->getId(); });
+    const auto found =
+        std::find_if(mOverheadInfos.begin(), mOverheadInfos.end(),
+                     [unit](const OverheadInfo& info) { return info.unitId == unit->getId(); });
     if (found == mOverheadInfos.end())
     {
         mOverheadInfos.push_back(OverheadInfo{unit->getId(), {added}});

@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "items/itemFixtures.h"
-#include "qv/camera/cameraFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/memStream.h"
+#include "gui/worldeditor/editTSCtrl.h"
+#include "items/itemFixtures.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/loopbackGame.h"
-#include "gui/worldeditor/editTSCtrl.h"
+#include "qv/camera/cameraFixture.h"
+#include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gridEditor.h"
+#include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemDatabaseQel.h"
-#include "qv/character/character.h"
-#include "qv/gridObject.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 
@@ -542,7 +542,8 @@ public:
     {
         CGC::get()->mInCombat = false;
         CGC::get()->mAttacks.clear();
-        for (const char* name : {"gridRingTiles", "gridAheadTiles", "gridFarTiles", "getTHC", "getCSC", "getArmourDamageChance"})
+        for (const char* name :
+             {"gridRingTiles", "gridAheadTiles", "gridFarTiles", "getTHC", "getCSC", "getArmourDamageChance"})
             Con::evaluateFormatted("if (isFunction(\"%s\")) deleteFunction(\"%s\");", name, name);
         for (const char* name : {"$gridHint0", "$gridHint1", "$gridHint2", "$gridHint3"})
             (void)Con::removeVariable(name);
@@ -748,7 +749,8 @@ TEST(GridObjectCombat, CombatStartShowsTheOverlayWhenThePlayViewExists)
     EXPECT_EQ(game->mCombatStarterId, 7);
     w.grid->setGridMode(GridObject::DisplayWorldGrid);
     game->startCombat(8, false, String());
-    EXPECT_EQ(w.grid->getGridMode(), GridObject::DisplayWorldGrid) << "a second start while fighting changes nothing";
+    EXPECT_EQ(w.grid->getGridMode(), GridObject::DisplayWorldGrid)
+        << "a second start while fighting changes nothing";
     game->mInCombat = false;
     game->mCombatStarterId = -1;
 }
@@ -777,7 +779,8 @@ TEST(EditTSCtrlGrid, RegisterUnregisterAndToggle)
     auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName));
     ASSERT_NE(grid, nullptr);
     EditTSCtrl::registerGridObject();
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "EditTSCtrl::registerGridObject - grid object already registered!"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "EditTSCtrl::registerGridObject - grid object already registered!"));
     EXPECT_EQ(Sim::lookupObject(GridObject::ObjectName), grid) << "the first one stays";
 
     // The map editor is an editor view: the method is its.
@@ -790,8 +793,8 @@ TEST(EditTSCtrlGrid, RegisterUnregisterAndToggle)
     EditTSCtrl::unregisterGridObject();
     EXPECT_EQ(Sim::lookupObject(GridObject::ObjectName), nullptr);
     EditTSCtrl::unregisterGridObject();
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "EditTSCtrl::unregisterGridObject - grid object doesn't exist!"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "EditTSCtrl::unregisterGridObject - grid object doesn't exist!"));
     EditTSCtrl::toggleGrid();
 }
 } // namespace grid_object_editor_test
-

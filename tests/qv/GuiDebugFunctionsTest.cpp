@@ -25,12 +25,22 @@ TEST(GuiDebugFunctions, TheResolutionIsTheNumberBeforeTheFirstDot)
         std::int32_t resolution;
     };
     const Case cases[] = {
-        {"MainMenu_1080.gui", 1080},  {"ui_1080x.gui", 1080},  {"menu.gui", 0},
-        {"name_5.gui", 0},            {"hud_a_720.gui", 720},  {"_720.gui", 720},
-        {"_.gui", 0},                 {"a_12.gui", 12},
-        {".hidden_720", 0},           {"a_720", 0},            {"a_ -12.gui", -12},
-        {"a_x720.gui", 0},            {"a_99999999999.gui", 2147483647},
-        {"a_-99999999999.gui", -2147483647 - 1}, {"a_720.b_480.gui", 720}, {"", 0},
+        {"MainMenu_1080.gui", 1080},
+        {"ui_1080x.gui", 1080},
+        {"menu.gui", 0},
+        {"name_5.gui", 0},
+        {"hud_a_720.gui", 720},
+        {"_720.gui", 720},
+        {"_.gui", 0},
+        {"a_12.gui", 12},
+        {".hidden_720", 0},
+        {"a_720", 0},
+        {"a_ -12.gui", -12},
+        {"a_x720.gui", 0},
+        {"a_99999999999.gui", 2147483647},
+        {"a_-99999999999.gui", -2147483647 - 1},
+        {"a_720.b_480.gui", 720},
+        {"", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getGuiFileResolution(c.name), c.resolution) << c.name;
@@ -89,7 +99,10 @@ TEST(GuiDebugFunctions, ATileDumpLogsEveryFloorAndNothingOffTheMap)
 class RecordingWindows : public CWindowManager
 {
 public:
-    void addTextboxMessage(const String& text) override { calls.push_back(std::string("text ") + text.c_str()); }
+    void addTextboxMessage(const String& text) override
+    {
+        calls.push_back(std::string("text ") + text.c_str());
+    }
     void closeAllScreens() override { calls.push_back("close all"); }
     void closeGameContextMenu() override { calls.push_back("close menu"); }
     void updateInterface(bool first, bool second) override
@@ -118,7 +131,8 @@ TEST(GuiDebugFunctions, ScreensAndTheTextBoxFollowTheInputState)
     Con::evaluateText("apmsGuiEscape();");
     game->mInputState = 0;
     const std::vector<std::string> expected = {"text 50% off <nl>", "close menu", "update 11", "close all"};
-    EXPECT_EQ(windows.calls, expected) << "no panel update without a controlled character, no escape while blocked";
+    EXPECT_EQ(windows.calls, expected)
+        << "no panel update without a controlled character, no escape while blocked";
     game->mCharacters.clear();
     game->mControlledCharId = -1;
 }
@@ -144,8 +158,9 @@ TEST(GuiDebugFunctions, CursorSlotsTakeTheNamedObjectsAndWarnPerMissingOne)
             ASSERT_NE(game->mCursors[i].getPointer(), nullptr) << i;
             EXPECT_EQ(std::string(game->mCursors[i]->getName()), "GridCursor" + std::to_string(i));
         }
-    Con::evaluateText("for (%i = 0; %i < 19; %i++) { if (isObject(\"GridCursor\" @ %i)) (\"GridCursor\" @ %i).delete(); "
-                      "$krnCursor[%i] = \"\"; }");
+    Con::evaluateText(
+        "for (%i = 0; %i < 19; %i++) { if (isObject(\"GridCursor\" @ %i)) (\"GridCursor\" @ %i).delete(); "
+        "$krnCursor[%i] = \"\"; }");
     EXPECT_EQ(game->mCursors[0].getPointer(), nullptr) << "a deleted cursor leaves its slot";
 }
 
@@ -196,4 +211,3 @@ TEST(GuiDebugFunctions, TraceSwitchesPerCharacter)
     CGC::get()->mCharacters.clear();
 }
 } // namespace gui_debug_functions_test
-
