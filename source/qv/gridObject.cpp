@@ -633,8 +633,18 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
     const std::uint32_t now = Sim::getCurrentTime();
     GridVertex* fill = vertices;
     GridVertex* line = vertices + mFillVertexCount;
-    for (std::int32_t dx = -radius; dx <= radius; ++dx)
-        for (std::int32_t dy = -radius; dy <= radius; ++dy)
+    // Only the part of the square inside the map is walked, in the same order.
+    const auto span = [radius](std::int32_t at, std::int32_t size, bool low)
+    {
+        const std::int64_t edge = low ? -std::int64_t(at) : std::int64_t(size) - 1 - at;
+        return std::int32_t(low ? std::max<std::int64_t>(-radius, edge) : std::min<std::int64_t>(radius, edge));
+    };
+    const std::int32_t dxLow = span(charTile.x, width, true);
+    const std::int32_t dxHigh = span(charTile.x, width, false);
+    const std::int32_t dyLow = span(charTile.y, height, true);
+    const std::int32_t dyHigh = span(charTile.y, height, false);
+    for (std::int32_t dx = dxLow; dx <= dxHigh; ++dx)
+        for (std::int32_t dy = dyLow; dy <= dyHigh; ++dy)
         {
             const std::int32_t dist = std::abs(dx) + std::abs(dy);
             const TilePos tile{charTile.x + dx, charTile.y + dy, charTile.floor};
