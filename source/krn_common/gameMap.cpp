@@ -11,6 +11,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/fileStream.h"
+#include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/krnRegistry.h"
@@ -150,7 +151,7 @@ void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floo
         }
 
     (void)getPlayGui();
-    registerGridObject();
+    EditTSCtrl::registerGridObject();
 }
 
 void CGameMap::generateTiles()
@@ -176,7 +177,7 @@ void CGameMap::Destroy()
     mFloorObjects.clear();
     mMidFloorHeights.clear();
     (void)getPlayGui();
-    unregisterGridObject();
+    EditTSCtrl::unregisterGridObject();
     mWidth = mHeight = mFloorCount = 0;
     // The lists name tiles of the map that is gone.
     mExitTiles.clear();
@@ -187,35 +188,6 @@ void CGameMap::Destroy()
     mStoredGraph->clear();
     mWorkingGraph->clear();
     mCreated = false;
-}
-
-void CGameMap::registerGridObject()
-{
-    if (Sim::lookupObject(GridObject::ObjectName))
-    {
-        Con::errorLine("%s - grid object already registered!", "EditTSCtrl::registerGridObject");
-        return;
-    }
-    auto* grid = new GridObject;
-    if (!grid->addToSim(GridObject::ObjectName))
-    {
-        grid->deleteObject();
-        return;
-    }
-    // In the root group the object goes with the simulation when the program
-    // ends inside a location.
-    Sim::getRootGroup()->addObject(grid);
-}
-
-void CGameMap::unregisterGridObject()
-{
-    auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName));
-    if (!grid)
-    {
-        Con::errorLine("%s - grid object doesn't exist!", "EditTSCtrl::unregisterGridObject");
-        return;
-    }
-    grid->deleteObject();
 }
 
 // ---- Coordinates ----------------------------------------------------------------------

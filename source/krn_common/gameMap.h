@@ -425,8 +425,6 @@ private:
     static void setFloorObjectShown(GameBase* object, bool shown);
     /// Passable flags and heights from the scene, exit and spawn flags cleared.
     void generateTiles();
-    void registerGridObject();
-    void unregisterGridObject();
 
     /// Reads the file into the map; false, with the reason, when it is
     /// refused (the map is left for the caller to generate).

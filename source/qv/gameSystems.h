@@ -76,6 +76,12 @@ public:
     /// A spoken line over the character's unit: a floating damage line for
     /// the combat barks, otherwise its overhead text.
     virtual void showBark(CCharacterCommon& /*character*/, const String& /*text*/, bool /*asDamageLine*/) {}
+    // Screens and the text box, for the GUI script functions.
+    /// A new line of the active text box; the text is taken literally.
+    virtual void addTextboxMessage(const String& /*text*/) {}
+    virtual void closeAllScreens() {}
+    /// Hides the play view's context menu and restores the movement keys.
+    virtual void closeGameContextMenu() {}
 
 private:
     bool mWindowOpen[WindowTable::WindowCount] = {};

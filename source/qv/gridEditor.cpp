@@ -11,13 +11,13 @@ namespace
 constexpr const char* kGridEditorDoc = "@brief The map editor's tool for the tiles of the game map.\n\n";
 } // namespace
 
-ConcreteClassRep<GridEditor> GridEditor::sClassRep("GridEditor", "TypeGridEditor", &GuiControl::sClassRep,
+ConcreteClassRep<GridEditor> GridEditor::sClassRep("GridEditor", "TypeGridEditor", &EditTSCtrl::sClassRep,
                                                    "Gui Editor", kGridEditorDoc);
 
 const EngineTypeInfo* GridEditor::staticGetType()
 {
     static EngineClassTypeInfo<GridEditor, _Private::_ConcreteClassBase<GridEditor>> sType(
-        "GridEditor", &EngineExportScope::root(), kGridEditorDoc, GuiControl::staticGetType());
+        "GridEditor", &EngineExportScope::root(), kGridEditorDoc, EditTSCtrl::staticGetType());
     return &sType;
 }
 

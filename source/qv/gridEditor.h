@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/core/guiControl.h"
+#include "gui/worldeditor/editTSCtrl.h"
 
 /// The editor's tile selection: one flag per map tile, empty until the
 /// editor sizes it to the map.
@@ -31,9 +31,9 @@ private:
     std::int32_t mHeight = 0;
 };
 
-class GridEditor : public GuiControl
+class GridEditor : public EditTSCtrl
 {
-    using Parent = GuiControl;
+    using Parent = EditTSCtrl;
 
 public:
     static constexpr const char* ControlName = "GridEditorGui";

@@ -3,9 +3,12 @@
 #include "qv/gridObject.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
@@ -13,6 +16,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxVertexLayout.h"
@@ -20,8 +24,10 @@
 #include "krn_common/gameMap.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
+#include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
 #include "qv/gridEditor.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
 #include "sim/netConnection.h"
@@ -450,10 +456,122 @@ bool GridObject::buildEditorOrWorld(const Point3F& position, Box3F& bounds)
     return true;
 }
 
+namespace
+{
+/// The area attack's tiles on the map, each with its shape entry's value.
+struct GridAreaTile
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t value = 0;
+};
+
+/// The map tiles the selected area attack would hit now: around the hovered
+/// tile, the attacker, or ahead of it toward the hovered tile. Empty when
+/// the attack has no area or the cursor gives it none.
+/// widest: the largest offset along x or y, 0 when none is positive.
+std::vector<GridAreaTile> gridAreaTiles(CCharacter& character, const CInvItem& weapon,
+                                        std::int32_t attackMode, std::int32_t areaType,
+                                        const TilePos& charTile, std::int32_t& widest)
+{
+    widest = 0;
+    TilePos hovered{-1, -1, -1};
+    if (const GuiRTSTSCtrl* view = getPlayGui())
+        hovered = TilePos{view->cursorTile.x, view->cursorTile.y, view->cursorTile.floor};
+    std::vector<TileOffset> shape;
+    TilePos centre = charTile;
+    switch (areaType)
+    {
+    case 1:
+        if (hovered.x == -1 || hovered.y == -1 || hovered.floor == -1 ||
+            !character.reachesWithWeapon(hovered, attackMode))
+            return {};
+        shape = weapon.getAreaAttackTiles(attackMode);
+        centre = hovered;
+        break;
+    case 2:
+        shape = weapon.getAreaAttackTiles(attackMode);
+        break;
+    case 3:
+    case 4:
+        if (hovered.x == -1 && hovered.y == -1 && hovered.floor == -1)
+            return {};
+        shape = weapon.getAreaAttackTilesDir(attackMode, tileDirectionCode(hovered, charTile));
+        break;
+    default:
+        return {};
+    }
+    std::vector<GridAreaTile> tiles;
+    tiles.reserve(shape.size());
+    // The shape's third number is the tile's effect value, not a floor.
+    for (const TileOffset& offset : shape)
+    {
+        widest = std::max({widest, offset.x, offset.y});
+        // An offset from script data may point past any map.
+        const std::int64_t x = std::int64_t(centre.x) + offset.x;
+        const std::int64_t y = std::int64_t(centre.y) + offset.y;
+        if (x >= 0 && y >= 0 && x < gGameMap->getWidth() && y < gGameMap->getHeight())
+            tiles.push_back({std::int32_t(x), std::int32_t(y), offset.floor});
+    }
+    return tiles;
+}
+
+std::uint64_t gridTileKey(std::int32_t x, std::int32_t y)
+{
+    return (std::uint64_t(std::uint32_t(x)) << 32) | std::uint32_t(y);
+}
+
+/// Area tiles fade out and in once a second: alpha x |t mod 1000 - 500| / 500.
+ColorI gridPulse(ColorI color, std::uint32_t timeMs)
+{
+    const float scale = float(std::abs(std::int32_t(timeMs % 1000) - 500)) / 500.0f;
+    color.alpha = std::uint8_t(float(color.alpha) * scale);
+    return color;
+}
+
+/// "<entry 1>: hit% - <entry 2>: crit% - <entry 3>: armour%" over a living
+/// character standing on an area tile; acid and liquid fire leave out the
+/// critical part, the special weapons the armour part.
+void gridAddAreaHint(CCharacter& attacker, const CInvItem& weapon, std::int32_t attackMode,
+                     const AttackData& attack, const TilePos& tile, std::int32_t effectValue)
+{
+    const CGameMap::Occupant occupant = gGameMap->getOccupant(tile.x, tile.y, tile.floor);
+    if (!gGameMap->isTileOccupied(tile) || occupant.type != CGameMap::OccupantCharacter)
+        return;
+    auto* victim = dynamic_cast<CCharacter*>(CGC::get()->getCharacter(occupant.id, CCharacterCommon::Alive));
+    GuiRTSTSCtrl* view = victim ? getPlayGui() : nullptr;
+    const RTSUnit* unit = view ? victim->getClientUnit(false) : nullptr;
+    if (!unit)
+        return;
+    const GameLanguage::StringCollection& hints = GameLanguage::get()->getStringCollection("Cursor Hints");
+    if (hints.entries.size() < 4)
+        return;
+    std::int32_t hit = 0;
+    bool dodge = false;
+    CCharacter::getChanceToHit(&attacker, victim, attackMode, hit, dodge);
+    // The critical formula reads the tile's effect value, and only it does.
+    Con::setVariableInt("$tile_effect_value", effectValue);
+    const std::int32_t crit = CCharacter::getChanceToCritical(&attacker, victim, attackMode);
+    (void)Con::removeVariable("$tile_effect_value");
+
+    String text = String::format("%s: %d%%", hints.entries[1].c_str(), hit);
+    if (!weapon.isAcidWeapon() && !weapon.isLiquidFireWeapon())
+        text += String::format(" - %s: %d%%", hints.entries[2].c_str(), crit);
+    // Nets, acid, liquid fire and bolas do not damage armour.
+    if (!weapon.isNet() && !weapon.isAcidWeapon() && !weapon.isLiquidFireWeapon() && !weapon.isBolas())
+        text += String::format(" - %s: %d%%", hints.entries[3].c_str(),
+                               victim->getArmourDamageChance(weapon, &attack, nullptr, false));
+    DamageLineInfo line;
+    line.trailingText = text;
+    line.shortLived = true;
+    view->addDamageLine(line, unit);
+}
+} // namespace
+
 bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
 {
     CGC* game = CGC::get();
-    if (!game || !game->mInCombat || !gGameMap)
+    if (!game || !game->mInCombat || game->mInputState != 0 || !gGameMap)
         return false;
     auto* character = dynamic_cast<CCharacter*>(game->getControlledChar());
     if (!character)
@@ -476,6 +594,16 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
         if (weapon->getWeaponClass() == 4 && weapon->isTwoHanded())
             ++attackRange;
     }
+    const AttackData* attack = weapon && attackMode != -1 ? game->getAttackData(attackMode) : nullptr;
+    const std::int32_t areaType = attack ? attack->attackType : 0;
+    std::vector<GridAreaTile> area;
+    std::int32_t widest = 0;
+    if (attack && areaType >= 1 && areaType <= 4)
+        area = gridAreaTiles(*character, *weapon, attackMode, areaType, charTile, widest);
+    // A script's shape may reach far: the sum is held in 32 bits before the
+    // radius is cut to the map.
+    attackRange = std::int32_t(std::min<std::int64_t>(std::int64_t(attackRange) + widest, INT32_MAX));
+
     // The diamond never reaches past the map, so a huge script range costs
     // no more than the map itself.
     const std::int32_t width = gGameMap->getWidth();
@@ -498,10 +626,25 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
         return count == 0;
     mNotReady = false;
 
+    // The first shape entry of a tile gives its effect value.
+    std::unordered_map<std::uint64_t, std::int32_t> areaValues;
+    for (const GridAreaTile& tile : area)
+        areaValues.emplace(gridTileKey(tile.x, tile.y), tile.value);
+    const std::uint32_t now = Sim::getCurrentTime();
     GridVertex* fill = vertices;
     GridVertex* line = vertices + mFillVertexCount;
-    for (std::int32_t dx = -radius; dx <= radius; ++dx)
-        for (std::int32_t dy = -radius; dy <= radius; ++dy)
+    // Only the part of the square inside the map is walked, in the same order.
+    const auto span = [radius](std::int32_t at, std::int32_t size, bool low)
+    {
+        const std::int64_t edge = low ? -std::int64_t(at) : std::int64_t(size) - 1 - at;
+        return std::int32_t(low ? std::max<std::int64_t>(-radius, edge) : std::min<std::int64_t>(radius, edge));
+    };
+    const std::int32_t dxLow = span(charTile.x, width, true);
+    const std::int32_t dxHigh = span(charTile.x, width, false);
+    const std::int32_t dyLow = span(charTile.y, height, true);
+    const std::int32_t dyHigh = span(charTile.y, height, false);
+    for (std::int32_t dx = dxLow; dx <= dxHigh; ++dx)
+        for (std::int32_t dy = dyLow; dy <= dyHigh; ++dy)
         {
             const std::int32_t dist = std::abs(dx) + std::abs(dy);
             const TilePos tile{charTile.x + dx, charTile.y + dy, charTile.floor};
@@ -510,19 +653,29 @@ bool GridObject::buildCombat(const Point3F& position, Box3F& bounds)
             const bool passable = gGameMap->getPassability(tile);
             const bool reach = character->reachesWithWeaponDist(tile, charTile, attackMode);
             const bool walk = dist <= moveRange;
-            if (!reach && !walk)
+            const auto inArea = areaValues.find(gridTileKey(tile.x, tile.y));
+            if (!reach && !walk && inArea == areaValues.end())
                 continue;
             ColorIndex fillIndex = FillAttack;
             if (reach && walk)
                 fillIndex = passable ? FillPassInReach : FillUnpassInReach;
             else if (walk)
                 fillIndex = passable ? FillPass : FillUnpass;
+            // Each line colour follows its fill colour in the table.
+            ColorI fillColor = mColors[fillIndex];
+            ColorI lineColor = mColors[fillIndex + 1];
+            if (inArea != areaValues.end())
+            {
+                fillColor = gridPulse(mColors[FillArea], now);
+                lineColor = gridPulse(mColors[LineArea], now);
+                if (areaType != 4)
+                    gridAddAreaHint(*character, *weapon, attackMode, *attack, tile, inArea->second);
+            }
             const float x0 = float(dx) - 0.5f;
             const float y0 = float(dy) - 0.5f;
             const float z = gGameMap->getFloorHeight(tile.x, tile.y, tile.floor) - position.z + 0.02f;
             bounds.extend(Box3F(Point3F(x0, y0, z), Point3F(x0 + 1.0f, y0 + 1.0f, z)));
-            // Each line colour follows its fill colour in the table.
-            gridWriteTile(fill, line, x0, y0, z, mColors[fillIndex], mColors[fillIndex + 1]);
+            gridWriteTile(fill, line, x0, y0, z, fillColor, lineColor);
             fill += FillVerticesPerTile;
             line += LineVerticesPerTile;
             ++mTileCount;

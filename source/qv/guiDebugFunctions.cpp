@@ -1,10 +1,13 @@
 // Script functions the game's screens and its designers use: window states,
-// GUI files picked by resolution, font export and inspection, tile dumps.
+// screens and the text box, cursors, GUI files picked by resolution, font
+// export and inspection, tile dumps and per-character traces.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include <strings.h>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
@@ -18,6 +21,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/guiDebugFunctions.h"
 
@@ -35,7 +39,8 @@ std::int32_t getGuiFileResolution(const char* fileName)
             underscore = p;
             break;
         }
-    if (!underscore)
+    // A single character after the '_' is no resolution ("name_5.gui").
+    if (!underscore || dot - underscore - 1 < 2)
         return 0;
     // strtol over the text between them only, then held in 32 bits as a
     // 32-bit long would be.
@@ -163,4 +168,131 @@ ConsoleFunction(apmsDumpTile, void, 3, 3, "(x, y) Logs the map tile under a worl
         CIO::warning("Tile pass:    %d", data.tileFlags[floor] & CGameMap::TilePassableFlag);
     }
     CIO::warning("//-----End of dump----//");
+}
+
+// ---- Screens, text box and cursors -------------------------------------------------
+
+ConsoleFunction(addTextboxMessage, void, 2, 2, "(text) Adds a line to the active text box.")
+{
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->addTextboxMessage(String(argv[1].getText()));
+}
+
+ConsoleFunction(loadCursors, void, 1, 1, "() Takes the cursor objects named by $krnCursor[0..18].")
+{
+    if (CGC* controller = CGC::get())
+        controller->initCursors();
+}
+
+ConsoleFunction(apmsGuiEscape, void, 1, 1, "() Closes every screen while the player's input is free.")
+{
+    const CGC* controller = CGC::get();
+    CWindowManager* windows = CWindowManager::get();
+    if (controller && windows && controller->mInputState == 0)
+        windows->closeAllScreens();
+}
+
+ConsoleFunction(apmsCloseContextMenu, void, 1, 1, "() Hides the play view's context menu.")
+{
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->closeGameContextMenu();
+}
+
+ConsoleFunction(apmsUpdatePanel, void, 1, 1, "() Refreshes the HUD for the controlled character.")
+{
+    const CGC* controller = CGC::get();
+    CWindowManager* windows = CWindowManager::get();
+    if (controller && windows && controller->getControlledChar())
+        windows->updateInterface(true, true);
+}
+
+// ---- Per-character traces ----------------------------------------------------------
+
+namespace
+{
+enum class CharacterTrace
+{
+    Anim,
+    Cmds,
+    Ai,
+};
+
+/// The first listed character of the id; a warning naming the function when
+/// there is none, or when it is removed and removed ones are refused.
+CCharacterCommon* tracedCharacter(const char* origin, const ScriptValueRef& id, bool acceptRemoved)
+{
+    const CGC* controller = CGC::get();
+    CCharacterCommon* character =
+        controller ? controller->getCharacter(std::int32_t(id.getInt()), CCharacterCommon::Removed) : nullptr;
+    if (!character || (!acceptRemoved && character->isRemoved()))
+    {
+        CIO::warning("%s - character not found.", origin);
+        return nullptr;
+    }
+    return character;
+}
+
+bool& traceFlag(CCharacterCommon& character, CharacterTrace trace)
+{
+    switch (trace)
+    {
+    case CharacterTrace::Anim:
+        return character.mTraceAnim;
+    case CharacterTrace::Cmds:
+        return character.mTraceCmds;
+    case CharacterTrace::Ai:
+        break;
+    }
+    return character.mTraceAi;
+}
+
+void setTrace(const char* origin, CharacterTrace trace, bool on, const ScriptValueRef& id)
+{
+    if (CCharacterCommon* character = tracedCharacter(origin, id, trace != CharacterTrace::Anim))
+        traceFlag(*character, trace) = on;
+}
+
+bool isTraced(const char* origin, CharacterTrace trace, const ScriptValueRef& id)
+{
+    CCharacterCommon* character = tracedCharacter(origin, id, true);
+    return character && traceFlag(*character, trace);
+}
+
+/// "true" in any case, else a number that is not 0.
+bool traceCmdsSwitch(const char* text)
+{
+    if (strcasecmp(text, "true") == 0)
+        return true;
+    return std::strtod(text, nullptr) != 0.0;
+}
+} // namespace
+
+ConsoleFunction(traceAnim, void, 3, 3, "(on, charID) Logs the animations the character's unit sets.")
+{
+    setTrace("ctraceAnim", CharacterTrace::Anim, EngineAPI::textToBool(argv[1].getText()), argv[2]);
+}
+
+ConsoleFunction(isTracedAnim, bool, 2, 2, "(charID)")
+{
+    return isTraced("cisTracedAnim", CharacterTrace::Anim, argv[1]);
+}
+
+ConsoleFunction(traceCmds, void, 3, 3, "(on, charID) Logs the character's unit commands.")
+{
+    setTrace("ctraceCmds", CharacterTrace::Cmds, traceCmdsSwitch(argv[1].getText()), argv[2]);
+}
+
+ConsoleFunction(isTracedCmds, bool, 2, 2, "(charID)")
+{
+    return isTraced("cisTracedCmds", CharacterTrace::Cmds, argv[1]);
+}
+
+ConsoleFunction(traceAi, void, 3, 3, "(on, charID) Logs the AI signals the character receives.")
+{
+    setTrace("ctraceAi", CharacterTrace::Ai, EngineAPI::textToBool(argv[1].getText()), argv[2]);
+}
+
+ConsoleFunction(isTracedAi, bool, 2, 2, "(charID)")
+{
+    return isTraced("cisTracedAi", CharacterTrace::Ai, argv[1]);
 }

@@ -9,15 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "qv/camera/cameraFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
+#include "core/stream/memStream.h"
+#include "gui/worldeditor/editTSCtrl.h"
+#include "items/itemFixtures.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/loopbackGame.h"
-#include "qv/gridEditor.h"
+#include "qv/camera/cameraFixture.h"
 #include "qv/character/character.h"
+#include "qv/gameLanguage.h"
+#include "qv/gridEditor.h"
 #include "qv/gridObject.h"
+#include "qv/guiRTSTSCtrl.h"
+#include "qv/items/itemDatabaseQel.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 
@@ -465,4 +472,329 @@ TEST(GridObjectCombat, NothingOutsideCombatOrWithoutAControlledCharacter)
     EXPECT_TRUE(w.draw().empty()) << "an invisible grid";
     CGC::get()->mInCombat = false;
 }
+
+/// A fighter at (5, 5) of the 10 x 10 map in combat, its weapon in the right
+/// hand, the area attack's tiles from a script shape, a play view and the
+/// cursor hints; the draws read back by colour.
+class CombatGrid
+{
+public:
+    enum : std::uint32_t
+    {
+        Blade = 200,
+        LongBlade = 201,
+        AcidFlask = 202,
+        Armour = 203,
+    };
+    enum : std::int32_t
+    {
+        Stab = 0,
+        Ring = 1,
+        Burst = 2,
+        Sweep = 3,
+        Far = 4,
+    };
+
+    CombatGrid() : hero(w.world.character(7, 5, 5))
+    {
+        InvItemInfo blade = weapon(Blade, 1, 1);
+        InvItemInfo longBlade = weapon(LongBlade, 1, 2);
+        InvItemInfo flask = weapon(AcidFlask, 1, 1);
+        flask.flags = ItemFlag::Acid;
+        const std::string bytes =
+            test::itemsFile({blade, longBlade, flask, test::makeItemInfo(Armour, ItemType::Armour)});
+        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        AttackData stab, ring, burst, sweep, far;
+        ring.attackType = AttackData::CharCentricFixed;
+        ring.tilesFunction = "gridRingTiles";
+        burst.attackType = 1;
+        burst.forcedRange = 3;
+        burst.tilesFunction = "gridRingTiles";
+        sweep.attackType = AttackData::CharCentricDir;
+        sweep.tilesFunction = "gridAheadTiles";
+        far.attackType = AttackData::CharCentricFixed;
+        far.tilesFunction = "gridFarTiles";
+        CGC::get()->mAttacks = {stab, ring, burst, sweep, far};
+        // The third number of a shape entry is its effect value.
+        Con::evaluateText("function gridRingTiles(%size) { return \"1,0,5;-1,0,5\"; }"
+                          "function gridAheadTiles(%size) { return \"0,1,0;0,2,0\"; }"
+                          "function gridFarTiles(%size) { return \"2147483647,0,1;1,0,1\"; }"
+                          "function getTHC() { return 60; }"
+                          "function getCSC() { return $tile_effect_value; }"
+                          "function getArmourDamageChance(%a, %b) { return 20; }"
+                          "$gridHint0 = \"Move\"; $gridHint1 = \"Hit\"; $gridHint2 = \"Crit\"; "
+                          "$gridHint3 = \"Armor\";");
+        GameLanguage::get()->loadStringCollection("Cursor Hints", "gridHint");
+        view = new GuiRTSTSCtrl();
+        if (view->addToSim("PlayGui"))
+            w.world.owned.emplace_back(view);
+        Con::setVariable("$grid_clrFillAttack", "1 2 3");
+        Con::setVariable("$grid_clrFillPass", "4 5 6");
+        Con::setVariable("$grid_clrFillAreaAttack", "200 100 50");
+        Con::setVariable("$grid_clrLineAreaAttack", "210 110 60");
+        Con::setVariable("$pref::Video::gridOpacity", "0.5");
+        CGC::get()->mControlledCharId = 7;
+        CGC::get()->mInCombat = true;
+        w.grid->setGridMode(GridObject::DisplayGameGrid);
+    }
+    ~CombatGrid()
+    {
+        CGC::get()->mInCombat = false;
+        CGC::get()->mAttacks.clear();
+        for (const char* name :
+             {"gridRingTiles", "gridAheadTiles", "gridFarTiles", "getTHC", "getCSC", "getArmourDamageChance"})
+            Con::evaluateFormatted("if (isFunction(\"%s\")) deleteFunction(\"%s\");", name, name);
+        for (const char* name : {"$gridHint0", "$gridHint1", "$gridHint2", "$gridHint3"})
+            (void)Con::removeVariable(name);
+    }
+
+    static InvItemInfo weapon(std::uint32_t id, std::int16_t weaponClass, std::int16_t range)
+    {
+        InvItemInfo info = test::makeItemInfo(std::int32_t(id), ItemType::Weapon);
+        info.weaponClass = weaponClass;
+        info.range = range;
+        info.allowedAttacks = (1u << Stab) | (1u << Ring) | (1u << Burst) | (1u << Sweep) | (1u << Far);
+        return info;
+    }
+
+    void arm(std::uint32_t item, std::int32_t attack)
+    {
+        hero.getEquipment()[6] = CInvItem(item, 1);
+        hero.setActiveWeaponSlot(6);
+        hero.setSlotUsageMode(6, attack);
+    }
+
+    /// The fill colour of each drawn tile, by map tile, for one rebuild.
+    std::map<std::pair<int, int>, std::string> tiles()
+    {
+        std::map<std::pair<int, int>, std::string> out;
+        const auto draws = w.draw();
+        if (draws.empty())
+            return out;
+        const Point3F at = w.grid->getPosition();
+        for (std::int32_t i = 0; i < w.grid->getTileCount(); ++i)
+        {
+            GridObject::GridVertex v;
+            std::memcpy(&v, draws[0].bytes.data() + std::size_t(6 * i) * sizeof(v), sizeof(v));
+            // The first corner is the tile's lower edge; the map is centred on the origin.
+            const int x = int(std::lround(v.position[0] + at.x)) + grid_object_test::kMapSide / 2;
+            const int y = int(std::lround(v.position[1] + at.y)) + grid_object_test::kMapSide / 2;
+            out[{x, y}] = text(vertexColor(draws[0], 6 * i));
+        }
+        return out;
+    }
+
+    /// Waits for the simulation clock to reach that millisecond of a second.
+    static void clockAt(std::uint32_t millisecond)
+    {
+        const SimTime now = Sim::getCurrentTime();
+        Sim::advanceToTime(now - now % 1000 + 1000 + millisecond);
+    }
+
+    GridWorld w;
+    CCharacter& hero;
+    GuiRTSTSCtrl* view = nullptr;
+};
+
+TEST(GridObjectCombat, AnImmobilisedFighterSeesItsReachInAttackColours)
+{
+    CombatGrid c;
+    c.arm(CombatGrid::LongBlade, CombatGrid::Stab);
+    c.hero.setAP(20);
+    c.hero.setImmobilizedTurns(1);
+    c.w.grid->processTick(nullptr);
+    const auto tiles = c.tiles();
+    ASSERT_FALSE(tiles.empty());
+    for (const auto& [tile, colour] : tiles)
+    {
+        const bool own = tile == std::make_pair(5, 5);
+        EXPECT_EQ(colour, own ? "4 5 6 127" : "1 2 3 127") << tile.first << "," << tile.second;
+        EXPECT_LE(std::abs(tile.first - 5) + std::abs(tile.second - 5), 2);
+    }
+    EXPECT_EQ(tiles.count({5, 7}), 1u) << "two tiles away";
+    EXPECT_EQ(tiles.count({5, 5}), 1u) << "the own tile, walkable at no cost";
+}
+
+TEST(GridObjectCombat, AreaTilesFollowTheShapeAndTheCursor)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t attack;
+        GuiRTSTSCtrl::CursorTile cursor;
+        std::vector<std::pair<int, int>> area;
+    };
+    const Case cases[] = {
+        {"around the attacker", CombatGrid::Ring, {-1, -1, -1}, {{4, 5}, {6, 5}}},
+        {"around the cursor in reach", CombatGrid::Burst, {6, 6, 0}, {{5, 6}, {7, 6}}},
+        {"no cursor, no area", CombatGrid::Burst, {-1, -1, -1}, {}},
+        {"a cursor out of reach", CombatGrid::Burst, {9, 9, 0}, {}},
+        {"ahead toward the cursor", CombatGrid::Sweep, {8, 5, 0}, {{6, 5}, {7, 5}}},
+        {"a directed area needs a cursor", CombatGrid::Sweep, {-1, -1, -1}, {}},
+        {"a shape reaching past any map is cut to it", CombatGrid::Far, {-1, -1, -1}, {{6, 5}}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        CombatGrid c;
+        c.arm(CombatGrid::Blade, k.attack);
+        c.view->cursorTile = k.cursor;
+        CombatGrid::clockAt(0);
+        std::vector<std::pair<int, int>> area;
+        for (const auto& [tile, colour] : c.tiles())
+            if (colour == "200 100 50 127")
+                area.push_back(tile);
+        EXPECT_EQ(area, k.area);
+    }
+}
+
+TEST(GridObjectCombat, AreaTilesPulseOnceASecond)
+{
+    CombatGrid c;
+    c.arm(CombatGrid::Blade, CombatGrid::Ring);
+    CombatGrid::clockAt(500);
+    auto draws = c.w.draw();
+    ASSERT_FALSE(draws.empty());
+    // (4, 5) is the first tile built: x outer, y inner.
+    EXPECT_EQ(text(vertexColor(draws[0], 0)), "200 100 50 0") << "transparent at 500 ms";
+    EXPECT_EQ(text(vertexColor(draws[1], std::int32_t(draws[1].startVertex))), "210 110 60 0");
+    CombatGrid::clockAt(0);
+    draws = c.w.draw();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(text(vertexColor(draws[0], 0)), "200 100 50 127") << "full at 0 ms";
+    EXPECT_EQ(text(vertexColor(draws[1], std::int32_t(draws[1].startVertex))), "210 110 60 254");
+    CombatGrid::clockAt(250);
+    draws = c.w.draw();
+    ASSERT_FALSE(draws.empty());
+    EXPECT_EQ(text(vertexColor(draws[0], 0)), "200 100 50 63");
+}
+
+TEST(GridObjectCombat, AVictimOnAnAreaTileShowsItsChances)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t weapon;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a blade", CombatGrid::Blade, "Hit: 60% - Crit: 5% - Armor: 20%"},
+        {"an acid weapon", CombatGrid::AcidFlask, "Hit: 60%"},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        CombatGrid c;
+        test::LogCapture log;
+        c.arm(k.weapon, CombatGrid::Ring);
+        CCharacter& victim = c.w.world.character(8, 6, 5);
+        victim.getEquipment()[3] = CInvItem(CombatGrid::Armour, 1);
+        RTSUnit* unit = victim.getClientUnit(false);
+        ASSERT_NE(unit, nullptr);
+        unit->setNetFlags(unit->getNetFlags() | NetObject::ClientGhost);
+        gGameMap->setTileOccupant(6, 5, 0, CGameMap::OccupantCharacter, 8);
+        (void)c.w.draw();
+        (void)c.w.draw();
+        gGameMap->clearOccupant(6, 5, 0);
+        std::string logged;
+        for (const test::LoggedLine& line : log.lines())
+            logged += line.text + "\n";
+        ASSERT_EQ(c.view->getOverheadInfos().size(), 1u) << logged;
+        const OverheadInfo& info = c.view->getOverheadInfos()[0];
+        EXPECT_EQ(info.unitId, unit->getId());
+        ASSERT_EQ(info.damageLines.size(), 1u) << "each rebuild replaces the last hint";
+        EXPECT_STREQ(info.damageLines[0].trailingText.c_str(), k.line);
+        EXPECT_TRUE(Con::getVariableText("$tile_effect_value") == nullptr ||
+                    *Con::getVariableText("$tile_effect_value") == '\0')
+            << "the effect value lives only while the critical formula runs";
+    }
+}
+
+TEST(GridObjectCombat, NoHintWithoutTheCursorHintsOrAPlayView)
+{
+    CombatGrid c;
+    c.arm(CombatGrid::Blade, CombatGrid::Ring);
+    CCharacter& victim = c.w.world.character(8, 6, 5);
+    RTSUnit* unit = victim.getClientUnit(false);
+    ASSERT_NE(unit, nullptr);
+    unit->setNetFlags(unit->getNetFlags() | NetObject::ClientGhost);
+    gGameMap->setTileOccupant(6, 5, 0, CGameMap::OccupantCharacter, 8);
+    (void)Con::removeVariable("$gridHint3");
+    GameLanguage::get()->loadStringCollection("Cursor Hints", "gridHint");
+    (void)c.w.draw();
+    EXPECT_TRUE(c.view->getOverheadInfos().empty()) << "three entries are too few";
+    victim.setHP(0);
+    Con::setVariable("$gridHint3", "Armor");
+    GameLanguage::get()->loadStringCollection("Cursor Hints", "gridHint");
+    (void)c.w.draw();
+    EXPECT_TRUE(c.view->getOverheadInfos().empty()) << "a dead victim";
+    gGameMap->clearOccupant(6, 5, 0);
+}
+
+TEST(GridObjectCombat, CombatStartShowsTheOverlayWhenThePlayViewExists)
+{
+    GridWorld w;
+    ASSERT_TRUE(w.grid->assignName(GridObject::ObjectName));
+    CGC* game = CGC::get();
+    game->startCombat(7, false, String());
+    EXPECT_TRUE(game->mInCombat);
+    EXPECT_EQ(w.grid->getGridMode(), GridObject::DisplayOff) << "no play view";
+    game->mInCombat = false;
+    auto* view = new GuiRTSTSCtrl();
+    ASSERT_TRUE(view->addToSim("PlayGui"));
+    w.world.owned.emplace_back(view);
+    game->startCombat(7, false, String());
+    EXPECT_EQ(w.grid->getGridMode(), GridObject::DisplayGameGrid);
+    EXPECT_EQ(game->mCombatStarterId, 7);
+    w.grid->setGridMode(GridObject::DisplayWorldGrid);
+    game->startCombat(8, false, String());
+    EXPECT_EQ(w.grid->getGridMode(), GridObject::DisplayWorldGrid)
+        << "a second start while fighting changes nothing";
+    game->mInCombat = false;
+    game->mCombatStarterId = -1;
+}
+
+TEST(GridObjectCombat, BlockedInputDrawsNothing)
+{
+    CombatGrid c;
+    CGC::get()->mInputState = 1;
+    EXPECT_TRUE(c.w.draw().empty());
+    CGC::get()->mInputState = 0;
+    EXPECT_FALSE(c.w.draw().empty());
+}
 } // namespace grid_object_combat_test
+
+namespace grid_object_editor_test
+{
+using grid_object_test::GridPrefs;
+
+TEST(EditTSCtrlGrid, RegisterUnregisterAndToggle)
+{
+    camtest::CameraWorld world(4, 4);
+    GridPrefs prefs;
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+    test::LogCapture log;
+    EditTSCtrl::registerGridObject();
+    auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName));
+    ASSERT_NE(grid, nullptr);
+    EditTSCtrl::registerGridObject();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "EditTSCtrl::registerGridObject - grid object already registered!"));
+    EXPECT_EQ(Sim::lookupObject(GridObject::ObjectName), grid) << "the first one stays";
+
+    // The map editor is an editor view: the method is its.
+    Con::evaluateText("new GridEditor(GridToggleView) { profile = GuiDefaultProfile; };");
+    Con::evaluateText("GridToggleView.toggleGrid();");
+    EXPECT_TRUE(grid->isHidden());
+    Con::evaluateText("GridToggleView.toggleGrid(); GridToggleView.delete();");
+    EXPECT_FALSE(grid->isHidden());
+
+    EditTSCtrl::unregisterGridObject();
+    EXPECT_EQ(Sim::lookupObject(GridObject::ObjectName), nullptr);
+    EditTSCtrl::unregisterGridObject();
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "EditTSCtrl::unregisterGridObject - grid object doesn't exist!"));
+    EditTSCtrl::toggleGrid();
+}
+} // namespace grid_object_editor_test

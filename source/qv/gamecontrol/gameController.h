@@ -211,6 +211,20 @@ public:
     /// integer id as "%u" (without case), or null.
     ItemList* getContainerItemlist(GameBase* object);
 
+    // ---- Player input, cursors and the start of a fight, as the tactical
+    // grid and the GUI script functions need them (gameControllerInput.cpp).
+    /// 0 while the player's input is free; anything else blocks it.
+    std::int32_t mInputState = 0;
+    /// One cursor object per VcoCursor value; a slot is null when its
+    /// script names no object.
+    static constexpr std::int32_t CursorCount = 19;
+    SimObjectPtr<SimObject> mCursors[CursorCount];
+    /// Fills the slots from $krnCursor[0..18], warning once per empty slot.
+    void initCursors();
+    /// Combat begins: the flag is set and the grid shows the combat overlay
+    /// when the play view exists. Nothing while a fight runs.
+    void startCombat(std::int32_t initiatorId, bool withAutosave, const String& combatSettingsName);
+
 private:
     std::vector<String> mDeferredCommands;
     SimObjectPtr<TimeObject> mGameClock;
