@@ -191,6 +191,16 @@ TEST_F(VolumeLoopback, GhostReceivesTheBlocksAndRecomputesItsState)
     Con::evaluateText("LoopVolume.setActive(true);");
     ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->mActive; }));
     EXPECT_TRUE(remote->isCollisionEnabled());
+
+    // The map hides the volume's floor on the server; the ghost follows.
+    Con::evaluateText("LoopVolume.gameFloor = 0;");
+    gGameMap->showFloorObjects(-1, 0);
+    EXPECT_FALSE(server->isCollisionEnabled());
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return !remote->mOnShownFloor; }));
+    EXPECT_FALSE(remote->isCollisionEnabled());
+    gGameMap->showFloorObjects(0, -1);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->mOnShownFloor; }));
+    EXPECT_TRUE(remote->isCollisionEnabled());
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
 

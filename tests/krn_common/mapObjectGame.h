@@ -120,7 +120,8 @@ inline std::vector<DrawnVertex> drawnVertices(const GFXRecordingDevice::Draw& dr
 
 /// The sample shape with meshes "HBa" and "HBc", nodes "los_doorA" at the
 /// origin, "los_doorB" at (0, 0, 2) and "los_doorC" at (5, 0, 0), and the
-/// sequences "open", "close" and "start" of 0.75 s that do not loop.
+/// sequences "open", "close", "start" and "ambient" of 0.75 s that do not
+/// loop.
 inline std::string mapObjectShapeBytes()
 {
     std::unique_ptr<TSShape> shape = makeSampleShape();
@@ -129,7 +130,7 @@ inline std::string mapObjectShapeBytes()
     shape->names[2] = "HBa";
     shape->names[3] = "HBc";
     shape->names[10] = "los_doorC";
-    for (const char* name : {"open", "close", "start"})
+    for (const char* name : {"open", "close", "start", "ambient"})
     {
         TSShape::Sequence sequence = shape->sequences[0];
         sequence.nameIndex = static_cast<std::int32_t>(shape->names.size());
