@@ -62,16 +62,6 @@ public:
     BaseMatInstance* createMatInstance() override { return new IconInstance(this); }
 };
 
-/// Keeps the instances of one type a frame submits.
-class KeptInstances : public RenderBinManager
-{
-public:
-    explicit KeptInstances(const RenderInstType& type) : RenderBinManager(type, 1.0f, 1.0f) {}
-    void addElement(RenderInst* inst) override { kept.push_back(inst); }
-    void render(SceneRenderState*) override {}
-    std::vector<RenderInst*> kept;
-};
-
 /// The draws of the translucent object instances (the icons) of a frame.
 struct Frame
 {
@@ -81,7 +71,7 @@ struct Frame
 /// A camera at (0, y, 0) looking along +y with a 90 degree view into a
 /// viewport 100 pixels high: a near plane 0.2 high at 0.1, so 50 pixels per
 /// unit at distance 1.
-SceneCameraView camera(float y)
+SceneCameraView iconCamera(float y)
 {
     MatrixF transform(true);
     transform.setPosition(Point3F(0.0f, y, 0.0f));
@@ -92,25 +82,19 @@ SceneCameraView camera(float y)
     return SceneCameraView(RectI(0, 0, 100, 100), frustum, worldToCamera, MatrixF(true));
 }
 
-/// One frame from camera(cameraY).
-Frame frame(SceneObject& object, float cameraY, std::int32_t passType = SPT_Diffuse, bool editing = false)
+/// One frame from iconCamera(cameraY).
+Frame iconFrame(SceneObject& object, float cameraY, std::int32_t passType = SPT_Diffuse)
 {
     test::GFXRecordingDevice device;
     device.setViewport(RectI(0, 0, 100, 100));
     SceneManager scene(false);
     auto* pass = new RenderPassManager; // owns its bins
-    auto* icons = new KeptInstances(RenderPassManager::RIT_ObjectTranslucent);
+    auto* icons = new test::ObjectInstanceBin(RenderPassManager::RIT_ObjectTranslucent);
     pass->addManager(icons);
-    const bool wasEditing = gEditingMission;
-    gEditingMission = editing;
-    SceneRenderState state(&scene, passType, camera(cameraY), pass);
+    SceneRenderState state(&scene, passType, iconCamera(cameraY), pass);
     object.prepareRender(&state);
-    for (RenderInst* inst : icons->kept)
-    {
-        auto* drawn = static_cast<DelegateRenderInst*>(inst);
-        drawn->renderDelegate(drawn, &state, nullptr);
-    }
-    gEditingMission = wasEditing;
+    for (DelegateRenderInst* inst : icons->kept)
+        inst->renderDelegate(inst, &state, nullptr);
     Frame result{device.draws};
     delete pass;
     return result;
@@ -186,7 +170,7 @@ TEST_F(VolumeDrawing, IconShowsWithinFifteenTilesOfThePlayerAndNotInDialogue)
     for (const Case& c : {Case{{-5, 0, 0}, 1}, Case{{5, -10, 0}, 1}, Case{{-6, 0, 0}, 0}, Case{{5, 21, 0}, 0}})
     {
         player.setGridPosRaw(c.at);
-        const Frame drawn = frame(*crate, -5.0f);
+        const Frame drawn = iconFrame(*crate, -5.0f);
         ASSERT_EQ(drawn.icons.size(), c.icons) << c.at.x << ", " << c.at.y;
         if (c.icons)
         {
@@ -196,27 +180,27 @@ TEST_F(VolumeDrawing, IconShowsWithinFifteenTilesOfThePlayerAndNotInDialogue)
     }
     player.setGridPosRaw({5, 5, 0});
     CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, true);
-    EXPECT_TRUE(frame(*crate, -5.0f).icons.empty()) << "dialogue open";
+    EXPECT_TRUE(iconFrame(*crate, -5.0f).icons.empty()) << "dialogue open";
     CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, false);
-    EXPECT_EQ(frame(*crate, -5.0f).icons.size(), 1u);
-    EXPECT_TRUE(frame(*crate, -5.0f, SPT_Shadow).icons.empty()) << "shadow pass";
+    EXPECT_EQ(iconFrame(*crate, -5.0f).icons.size(), 1u);
+    EXPECT_TRUE(iconFrame(*crate, -5.0f, SPT_Shadow).icons.empty()) << "shadow pass";
     TeleportMarker::toggleHighlight("1");
-    EXPECT_TRUE(frame(*crate, -5.0f).icons.empty()) << "highlighting off";
+    EXPECT_TRUE(iconFrame(*crate, -5.0f).icons.empty()) << "highlighting off";
 }
 
 TEST_F(VolumeDrawing, OnlyInteractiveVolumesWithAnIconShowOne)
 {
     VirtualObjectCollision* crate = volume("StateCrate", {{"cursor", "Chest"}});
     VirtualObjectCollision* aim = volume("AimVolume", {{"cursor", "Aim"}});
-    EXPECT_TRUE(frame(*aim, -5.0f).icons.empty()) << "no VcoIconAim material";
+    EXPECT_TRUE(iconFrame(*aim, -5.0f).icons.empty()) << "no VcoIconAim material";
     crate->setActive(false);
-    EXPECT_TRUE(frame(*crate, -5.0f).icons.empty()) << "collision suspended";
+    EXPECT_TRUE(iconFrame(*crate, -5.0f).icons.empty()) << "collision suspended";
     crate->setActive(true);
-    ASSERT_EQ(frame(*crate, -5.0f).icons.size(), 1u);
+    ASSERT_EQ(iconFrame(*crate, -5.0f).icons.size(), 1u);
     crate->mCursor = 40;
-    EXPECT_EQ(frame(*crate, -5.0f).icons.size(), 1u) << "an out-of-range cursor keeps the last icon";
+    EXPECT_EQ(iconFrame(*crate, -5.0f).icons.size(), 1u) << "an out-of-range cursor keeps the last icon";
     crate->mCursor = VcoCursorAim;
-    EXPECT_TRUE(frame(*crate, -5.0f).icons.empty());
+    EXPECT_TRUE(iconFrame(*crate, -5.0f).icons.empty());
 }
 
 TEST_F(VolumeDrawing, IconFacesTheCameraAboveTheVolumeAtOneScreenHeight)
@@ -226,7 +210,7 @@ TEST_F(VolumeDrawing, IconFacesTheCameraAboveTheVolumeAtOneScreenHeight)
     const Point3F centre(0.5f, 0.5f, box.maxExtents.z - box.minExtents.z + 2.0f);
     for (const float cameraY : {-5.0f, -40.0f})
     {
-        const Frame drawn = frame(*crate, cameraY);
+        const Frame drawn = iconFrame(*crate, cameraY);
         ASSERT_EQ(drawn.icons.size(), 1u);
         const std::vector<ImmediatePrimVertex>& v = drawn.icons[0].vertices;
         ASSERT_GE(v.size(), 4u);
@@ -276,7 +260,7 @@ TEST_F(VolumeDrawing, TeleporterShowsItsTilesOnlyInTheEditor)
     // Tile (3, 40) lies off the map.
     auto* gate = volume<MapTeleporter>("DrawnGate", {{"srcTiles", "1,1,0;"}, {"destTiles", "3,4,0;3,40,0;"}},
                                        Point3F(2.5f, 2.5f, 0.0f));
-    EXPECT_TRUE(frame(*gate, -5.0f).icons.empty()) << "a teleporter shows no icon";
+    EXPECT_TRUE(iconFrame(*gate, -5.0f).icons.empty()) << "a teleporter shows no icon";
     EXPECT_TRUE(test::editorDrawing(*gate, false).empty());
     const auto drawn = test::editorDrawing(*gate, true);
     ASSERT_EQ(drawn.size(), 1u);

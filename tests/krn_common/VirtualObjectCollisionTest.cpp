@@ -132,6 +132,18 @@ TEST_F(Volumes, IconsShowWithinFifteenTilesOfThePlayerAndNotInDialogue)
     EXPECT_TRUE(VirtualObjectCollision::showsIcon(*v)) << "no player character";
 }
 
+TEST_F(Volumes, RemovedTeleporterMarksTheGridDirtyOnlyWhileTheEditorIsOpen)
+{
+    Con::evaluateText("new ScriptObject(GridEditorGui) { isDirty = 0; };");
+    for (const bool open : {false, true})
+    {
+        Con::evaluateText(open ? "$editorIsOpened = true;" : "$editorIsOpened = 0;");
+        place<MapTeleporter>("RemovedGate", mData, Point3F(1.5f, 0.5f, 0.0f))->deleteObject();
+        EXPECT_EQ(eval("GridEditorGui.isDirty"), open ? "1" : "0");
+    }
+    Con::evaluateText("GridEditorGui.delete(); $editorIsOpened = \"\";");
+}
+
 /// A volume's server object and its ghost over the game connection on
 /// 127.0.0.1.
 class VolumeLoopback : public Volumes

@@ -41,11 +41,14 @@
 
 namespace test
 {
-/// Keeps the object instances a frame submits.
+/// Keeps the object instances (of one type) a frame submits.
 class ObjectInstanceBin : public RenderBinManager
 {
 public:
-    ObjectInstanceBin() : RenderBinManager(RenderPassManager::RIT_Object, 1.0f, 1.0f) {}
+    explicit ObjectInstanceBin(const RenderInstType& type = RenderPassManager::RIT_Object)
+        : RenderBinManager(type, 1.0f, 1.0f)
+    {
+    }
     void addElement(RenderInst* inst) override { kept.push_back(static_cast<DelegateRenderInst*>(inst)); }
     void render(SceneRenderState*) override {}
     std::vector<DelegateRenderInst*> kept;
