@@ -8,8 +8,10 @@
 // Contract: the server object holds the fields and sends them in three
 // flagged blocks (cursor, script, interactive state); the client copy
 // recomputes its interactive state from the state block. Collision is
-// suspended exactly while the volume is not interactive. Listed in
-// KrnRegistry under its most-derived class. Main thread only.
+// suspended exactly while the volume is not interactive, and only an
+// interactive volume shows its cursor's icon. The icon table is shared by
+// all volumes and freed by the game controller. Listed in KrnRegistry under
+// its most-derived class. Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"

@@ -132,6 +132,18 @@ TEST_F(Volumes, IconsShowWithinFifteenTilesOfThePlayerAndNotInDialogue)
     EXPECT_TRUE(VirtualObjectCollision::showsIcon(*v)) << "no player character";
 }
 
+TEST_F(Volumes, RemovedTeleporterMarksTheGridDirtyOnlyWhileTheEditorIsOpen)
+{
+    Con::evaluateText("new ScriptObject(GridEditorGui) { isDirty = 0; };");
+    for (const bool open : {false, true})
+    {
+        Con::evaluateText(open ? "$editorIsOpened = true;" : "$editorIsOpened = 0;");
+        place<MapTeleporter>("RemovedGate", mData, Point3F(1.5f, 0.5f, 0.0f))->deleteObject();
+        EXPECT_EQ(eval("GridEditorGui.isDirty"), open ? "1" : "0");
+    }
+    Con::evaluateText("GridEditorGui.delete(); $editorIsOpened = \"\";");
+}
+
 /// A volume's server object and its ghost over the game connection on
 /// 127.0.0.1.
 class VolumeLoopback : public Volumes
@@ -190,6 +202,16 @@ TEST_F(VolumeLoopback, GhostReceivesTheBlocksAndRecomputesItsState)
     EXPECT_FALSE(remote->isCollisionEnabled()) << "the ghost recomputes";
     Con::evaluateText("LoopVolume.setActive(true);");
     ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->mActive; }));
+    EXPECT_TRUE(remote->isCollisionEnabled());
+
+    // The map hides the volume's floor on the server; the ghost follows.
+    Con::evaluateText("LoopVolume.gameFloor = 0;");
+    gGameMap->showFloorObjects(-1, 0);
+    EXPECT_FALSE(server->isCollisionEnabled());
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return !remote->mOnShownFloor; }));
+    EXPECT_FALSE(remote->isCollisionEnabled());
+    gGameMap->showFloorObjects(0, -1);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->mOnShownFloor; }));
     EXPECT_TRUE(remote->isCollisionEnabled());
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }

@@ -41,11 +41,14 @@
 
 namespace test
 {
-/// Keeps the object instances a frame submits.
+/// Keeps the object instances (of one type) a frame submits.
 class ObjectInstanceBin : public RenderBinManager
 {
 public:
-    ObjectInstanceBin() : RenderBinManager(RenderPassManager::RIT_Object, 1.0f, 1.0f) {}
+    explicit ObjectInstanceBin(const RenderInstType& type = RenderPassManager::RIT_Object)
+        : RenderBinManager(type, 1.0f, 1.0f)
+    {
+    }
     void addElement(RenderInst* inst) override { kept.push_back(static_cast<DelegateRenderInst*>(inst)); }
     void render(SceneRenderState*) override {}
     std::vector<DelegateRenderInst*> kept;
@@ -120,7 +123,8 @@ inline std::vector<DrawnVertex> drawnVertices(const GFXRecordingDevice::Draw& dr
 
 /// The sample shape with meshes "HBa" and "HBc", nodes "los_doorA" at the
 /// origin, "los_doorB" at (0, 0, 2) and "los_doorC" at (5, 0, 0), and the
-/// sequences "open", "close" and "start" of 0.75 s that do not loop.
+/// sequences "open", "close", "start" and "ambient" of 0.75 s that do not
+/// loop.
 inline std::string mapObjectShapeBytes()
 {
     std::unique_ptr<TSShape> shape = makeSampleShape();
@@ -129,7 +133,7 @@ inline std::string mapObjectShapeBytes()
     shape->names[2] = "HBa";
     shape->names[3] = "HBc";
     shape->names[10] = "los_doorC";
-    for (const char* name : {"open", "close", "start"})
+    for (const char* name : {"open", "close", "start", "ambient"})
     {
         TSShape::Sequence sequence = shape->sequences[0];
         sequence.nameIndex = static_cast<std::int32_t>(shape->names.size());
