@@ -27,8 +27,8 @@ void CGC::startCombat(std::int32_t initiatorId, bool /*withAutosave*/, const Str
 {
     if (mInCombat)
         return;
-    mInCombat = true;
     mCombatStarterId = initiatorId;
+    setInCombat(true);
     if (!getPlayGui())
         return;
     if (auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName)))
