@@ -17,6 +17,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "math/mColor.h"
+#include "support/canvasPicture.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -41,25 +42,6 @@ std::string boxPieces(const ColorI (&colors)[6])
     return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
 }
 
-std::unique_ptr<GBitmap> readPicture(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto bitmap = std::make_unique<GBitmap>();
-    MemStream stream(std::uint32_t(bytes.size()), bytes.data(), true, false);
-    if (bytes.empty() || !readPNG(stream, bitmap.get()))
-        return nullptr;
-    return bitmap;
-}
-
-void expectPixel(const GBitmap& picture, std::uint32_t x, std::uint32_t y, ColorI expected, const char* what)
-{
-    ColorI pixel;
-    ASSERT_TRUE(picture.getPixel(x, y, pixel)) << what;
-    EXPECT_NEAR(pixel.red, expected.red, 2) << what << " at " << x << "," << y;
-    EXPECT_NEAR(pixel.green, expected.green, 2) << what << " at " << x << "," << y;
-    EXPECT_NEAR(pixel.blue, expected.blue, 2) << what << " at " << x << "," << y;
-}
 } // namespace
 
 TEST(GuiButtonsProgram, EachButtonClicksOnAVirtualDisplayAndTheShotShowsTheOnPieces)
@@ -131,13 +113,13 @@ TEST(GuiButtonsProgram, EachButtonClicksOnAVirtualDisplayAndTheShotShowsTheOnPie
     EXPECT_TRUE(test::hasLine(run.output, "status=0")) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
 
-    const std::unique_ptr<GBitmap> picture = readPicture(output / "buttons.png");
+    const std::unique_ptr<GBitmap> picture = test::readCanvasPicture(output / "buttons.png");
     ASSERT_NE(picture, nullptr) << run.output;
-    expectPixel(*picture, 250, 500, ColorI(30, 30, 60), "docked panel");
-    expectPixel(*picture, 500, 300, ColorI(200, 200, 200), "client area");
-    expectPixel(*picture, 27, 164, checks[1], "ticked check box");
-    expectPixel(*picture, 27, 204, radios[0], "radio turned off");
-    expectPixel(*picture, 27, 244, radios[1], "chosen radio");
-    expectPixel(*picture, 30, 290, ColorI(0, 0, 255), "swatch");
+    test::expectCanvasPixel(*picture, 250, 500, ColorI(30, 30, 60), "docked panel");
+    test::expectCanvasPixel(*picture, 500, 300, ColorI(200, 200, 200), "client area");
+    test::expectCanvasPixel(*picture, 27, 164, checks[1], "ticked check box");
+    test::expectCanvasPixel(*picture, 27, 204, radios[0], "radio turned off");
+    test::expectCanvasPixel(*picture, 27, 244, radios[1], "chosen radio");
+    test::expectCanvasPixel(*picture, 30, 290, ColorI(0, 0, 255), "swatch");
     fs::remove_all(folder);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/buttons/guiButtonCtrl.h"
 #include "sfx/sfxSoundFixture.h"
