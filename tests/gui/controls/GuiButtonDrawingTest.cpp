@@ -176,11 +176,13 @@ TEST_F(GuiButtonDrawingTest, CheckBoxesPlaceTheBoxAndTheLabelByPieceZero)
     writePieces("six.png", 6, 6, 16, 16);
     writePieces("four.png", 4, 4, 16, 16);
     writePieces("fifteen.png", 6, 6, 16, 15);
+    writePieces("three.png", 3, 3, 16, 16);
     Con::evaluateText("new GuiControlProfile(SixProfile) { bitmap = \"guibuttons:/six.png\";"
                       "  fontType = \"GuiTest\"; fontSize = 16; fontColor = \"1 1 1\"; fontColorNA = \"3 3 3\"; };"
                       "new GuiControlProfile(SixRightProfile : SixProfile) { justify = \"right\"; };"
                       "new GuiControlProfile(FourProfile : SixProfile) { bitmap = \"guibuttons:/four.png\"; };"
-                      "new GuiControlProfile(FifteenProfile : SixProfile) { bitmap = \"guibuttons:/fifteen.png\"; };");
+                      "new GuiControlProfile(FifteenProfile : SixProfile) { bitmap = \"guibuttons:/fifteen.png\"; };"
+                      "new GuiControlProfile(ThreeProfile : SixProfile) { bitmap = \"guibuttons:/three.png\"; };");
     struct Case
     {
         const char* profile;
@@ -200,6 +202,8 @@ TEST_F(GuiButtonDrawingTest, CheckBoxesPlaceTheBoxAndTheLabelByPieceZero)
         {"SixProfile", 0, false, true, false, "bitmap (0,7,16,16) (85,1,16,16)", "text 6 at 18,7 3,3,3"},
         {"FourProfile", 0, false, true, false, "bitmap (0,7,16,16) (34,1,16,16)", "text 6 at 18,7 3,3,3"},
         {"FifteenProfile", 0, true, false, false, "bitmap (0,7,16,15) (0,1,16,15)", "text 6 at 18,7 1,1,1"},
+        // Fewer than four pieces: no box, the label at the left edge.
+        {"ThreeProfile", 4, true, true, false, nullptr, "text 6 at 0,7 1,1,1"},
     };
     for (const Case& c : cases)
     {
@@ -217,7 +221,8 @@ TEST_F(GuiButtonDrawingTest, CheckBoxesPlaceTheBoxAndTheLabelByPieceZero)
         const std::string text =
             drawn(static_cast<float>(profile->mTextureObject->getWidth()),
                   static_cast<float>(profile->mTextureObject->getHeight()));
-        EXPECT_EQ(text, std::string(c.box) + "\n" + c.label + "\n") << c.profile << " " << c.indent;
+        EXPECT_EQ(text, (c.box ? std::string(c.box) + "\n" : std::string()) + c.label + "\n")
+            << c.profile << " " << c.indent;
         box->deleteObject();
     }
 }
