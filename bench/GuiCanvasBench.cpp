@@ -10,7 +10,8 @@
 //   by nine-piece bitmap art and 1,000 GuiCheckBoxCtrls, by renderFrame
 //   against SDL's renderer drawing the same pieces and the same labels
 //   (DejaVu Sans glyphs from SDL2_ttf in a texture) with SDL_RenderGeometry,
-//   building its vertices every frame as the canvas does.
+//   building its vertices every frame as the canvas does; /0 batches them
+//   by texture, /1 draws them control by control as the canvas does.
 #include <SDL.h>
 #include <SDL2/SDL_ttf.h>
 #include <benchmark/benchmark.h>
@@ -464,11 +465,30 @@ void SdlButtonScreenFrames(benchmark::State& state)
                 pen += float(g.advance);
             }
         };
+        // Range 1 draws in the controls' order, as the canvas must: each
+        // control's pieces, then its label.
+        const bool inControlOrder = state.range(0) != 0;
+        const auto flush = [&]
+        {
+            const auto geometry = [renderer](SDL_Texture* texture, std::vector<SDL_Vertex>& v)
+            {
+                if (!v.empty())
+                    SDL_RenderGeometry(renderer, texture, v.data(), int(v.size()), nullptr, 0);
+            };
+            geometry(nineTexture, frames);
+            geometry(boxTexture, marks);
+            geometry(atlas.texture, text);
+            frames.clear();
+            marks.clear();
+            text.clear();
+        };
         for (auto _ : state)
         {
             frames.clear();
             marks.clear();
             text.clear();
+            SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
+            SDL_RenderClear(renderer);
             for (int i = 0; i < kButtonColumns * kButtonRows; ++i)
             {
                 const SDL_Rect r = buttonCell(i);
@@ -493,12 +513,10 @@ void SdlButtonScreenFrames(benchmark::State& state)
                                  white);
                     label(kCheckLabel, x + kBoxPiece + 2, y, w - h, h, false);
                 }
+                if (inControlOrder)
+                    flush();
             }
-            SDL_SetRenderDrawColor(renderer, 255, 0, 255, 255);
-            SDL_RenderClear(renderer);
-            SDL_RenderGeometry(renderer, nineTexture, frames.data(), int(frames.size()), nullptr, 0);
-            SDL_RenderGeometry(renderer, boxTexture, marks.data(), int(marks.size()), nullptr, 0);
-            SDL_RenderGeometry(renderer, atlas.texture, text.data(), int(text.size()), nullptr, 0);
+            flush();
             SDL_RenderPresent(renderer);
         }
         state.SetItemsProcessed(state.iterations());
@@ -522,7 +540,7 @@ void SdlButtonScreenFrames(benchmark::State& state)
 BENCHMARK(GuiCanvasFramesD3D9OnOpenGL)->Unit(benchmark::kMillisecond);
 BENCHMARK(SdlRenderGeometryFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(GuiButtonScreenD3D9OnOpenGL)->Unit(benchmark::kMillisecond);
-BENCHMARK(SdlButtonScreenFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(SdlButtonScreenFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(GuiFindHitControl);
 BENCHMARK(SdlPointInRectLoop);
 
