@@ -392,3 +392,19 @@ TEST_F(GuiButtonBehaviourTest, SwatchColoursAreHeldToTheByteRange)
     Con::evaluateText("swBtn.setColor(\"abc\");");
     EXPECT_EQ(log(), "altswBtn ");
 }
+
+TEST_F(GuiButtonBehaviourTest, OnlyTheToggleButtonFollowsItsVariableEveryFrame)
+{
+    Con::evaluateText("$fvVar = 0;"
+                      "new GuiToggleButtonCtrl(fvToggle) { variable = \"$fvVar\"; };"
+                      "new GuiButtonCtrl(fvPlain) { buttonType = \"ToggleButton\"; variable = \"$fvVar\"; };"
+                      "bRoot.add(fvToggle); bRoot.add(fvPlain);");
+    Con::setVariableText("$fvVar", "1");
+    control("bRoot")->runBeforeRender();
+    EXPECT_TRUE(button("fvToggle")->getStateOn());
+    EXPECT_FALSE(button("fvPlain")->getStateOn());
+    // The plain one reloads on its next wake.
+    control("bRoot")->putToSleep();
+    control("bRoot")->awaken();
+    EXPECT_TRUE(button("fvPlain")->getStateOn());
+}
