@@ -228,8 +228,13 @@ bool GuiContainer::dockControl(GuiContainer* control, std::int32_t mode, RectI& 
     const std::int64_t x = clientRect.point.x, y = clientRect.point.y;
     const std::int64_t w = clientRect.extent.x, h = clientRect.extent.y;
     const std::int64_t ownW = control->getExtent().x, ownH = control->getExtent().y;
+    // Margins wider than the space left give no negative extent; the
+    // child's minimum extent then applies.
     const auto place = [control](std::int64_t px, std::int64_t py, std::int64_t ew, std::int64_t eh)
-    { (void)control->resize(Point2I(fitInt(px), fitInt(py)), Point2I(fitInt(ew), fitInt(eh))); };
+    {
+        (void)control->resize(Point2I(fitInt(px), fitInt(py)),
+                              Point2I(fitInt(std::max<std::int64_t>(ew, 0)), fitInt(std::max<std::int64_t>(eh, 0))));
+    };
     switch (mode)
     {
     case Docking::dockNone:

@@ -7,6 +7,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/controls/guiContainer.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -101,6 +102,14 @@ TEST_F(GuiContainerTest, MarginsPaddingAndTheSecondClientChild)
     box("bigRoot")->awaken();
     walk("bigRoot");
     EXPECT_EQ(rect("bigClient"), "3,4 64,64");
+
+    // Margins wider than the space left: the child gets its minimum extent.
+    Con::evaluateText("new GuiContainer(wdRoot) { extent = \"50 50\";"
+                      "  new GuiContainer(wdTop) { docking = \"Top\"; extent = \"10 10\"; margin = \"0 0 40 40\"; };"
+                      "};");
+    box("wdRoot")->awaken();
+    walk("wdRoot");
+    EXPECT_EQ(rect("wdTop"), "40,0 8,10");
 }
 
 TEST_F(GuiContainerTest, TallChildTakesTheRestAndLaterChildrenStay)
@@ -167,8 +176,15 @@ TEST_F(GuiContainerTest, DockingFieldTextsAndGlobals)
                                    "$DOCKING_BOTTOM SPC $DOCKING_LEFT SPC $DOCKING_RIGHT;")
                      .getText(),
                  "1 2 4 8 16 32");
+    // One text fills what it names; two separate values are refused whole.
     Con::evaluateText("dfBox.margin = \"1 2\";");
     EXPECT_EQ(box("dfBox")->getMargin(), (RectSpacingI{0, 1, 2, 0}));
+    RectSpacingI spacing{5, 6, 7, 8};
+    const char* two[] = {"1", "2"};
+    test::LogCapture log;
+    Con::setTypedValue(TypeRectSpacingI, &spacing, 0, 2, two);
+    EXPECT_TRUE(log.contains("RectSpacingI must be set as { t, b, l, r } or \"t b l r\""));
+    EXPECT_EQ(spacing, (RectSpacingI{5, 6, 7, 8}));
 }
 
 TEST_F(GuiContainerTest, UndockedChildrenFollowTheirSizingAndAnchors)

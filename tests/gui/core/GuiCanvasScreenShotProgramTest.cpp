@@ -16,35 +16,12 @@
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "math/mColor.h"
 #include "math/mRect.h"
+#include "support/canvasPicture.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
-namespace
-{
 namespace fs = std::filesystem;
-
-std::unique_ptr<GBitmap> readCanvasPicture(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto bitmap = std::make_unique<GBitmap>();
-    MemStream stream(std::uint32_t(bytes.size()), bytes.data(), true, false);
-    if (bytes.empty() || !readPNG(stream, bitmap.get()))
-        return nullptr;
-    return bitmap;
-}
-
-void expectCanvasPixel(const GBitmap& picture, std::uint32_t x, std::uint32_t y, ColorI expected,
-                       const char* what)
-{
-    ColorI pixel;
-    ASSERT_TRUE(picture.getPixel(x, y, pixel)) << what;
-    EXPECT_NEAR(pixel.red, expected.red, 2) << what << " at " << x << "," << y;
-    EXPECT_NEAR(pixel.green, expected.green, 2) << what << " at " << x << "," << y;
-    EXPECT_NEAR(pixel.blue, expected.blue, 2) << what << " at " << x << "," << y;
-}
-} // namespace
 
 TEST(GuiCanvasScreenShotProgram, AVirtualDisplayShowsTheControlsOverTheClearColour)
 {
@@ -63,15 +40,15 @@ TEST(GuiCanvasScreenShotProgram, AVirtualDisplayShowsTheControlsOverTheClearColo
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "canvas extent 800 600")) << run.output;
-    const std::unique_ptr<GBitmap> picture = readCanvasPicture(output / "canvas.png");
+    const std::unique_ptr<GBitmap> picture = test::readCanvasPicture(output / "canvas.png");
     ASSERT_NE(picture, nullptr) << run.output;
     EXPECT_EQ(picture->getWidth(), 800u);
     EXPECT_EQ(picture->getHeight(), 600u);
-    expectCanvasPixel(*picture, 600, 400, ColorI(255, 0, 255), "clear");
-    expectCanvasPixel(*picture, 250, 170, ColorI(0, 128, 255), "panel fill");
-    expectCanvasPixel(*picture, 100, 150, ColorI(255, 255, 0), "panel border");
-    expectCanvasPixel(*picture, 160, 140, ColorI(32, 160, 64), "button fill");
-    expectCanvasPixel(*picture, 120, 140, ColorI(255, 255, 255), "button border");
+    test::expectCanvasPixel(*picture, 600, 400, ColorI(255, 0, 255), "clear");
+    test::expectCanvasPixel(*picture, 250, 170, ColorI(0, 128, 255), "panel fill");
+    test::expectCanvasPixel(*picture, 100, 150, ColorI(255, 255, 0), "panel border");
+    test::expectCanvasPixel(*picture, 160, 140, ColorI(32, 160, 64), "button fill");
+    test::expectCanvasPixel(*picture, 120, 140, ColorI(255, 255, 255), "button border");
     fs::remove_all(folder);
 }
 
@@ -139,11 +116,11 @@ TEST(GuiCanvasScreenShotProgram, AnOpaquePanelAfterTooltipAndBitmapFrameIsRedInE
     for (int n = 1; n <= 3; ++n)
     {
         const std::string name = "frame" + std::to_string(n) + ".png";
-        const std::unique_ptr<GBitmap> picture = readCanvasPicture(output / name);
+        const std::unique_ptr<GBitmap> picture = test::readCanvasPicture(output / name);
         ASSERT_NE(picture, nullptr) << name << "\n" << run.output;
         EXPECT_EQ(countCanvasPixels(*picture, panel, ColorI(255, 0, 0)), std::uint32_t(300 * 200)) << name;
-        expectCanvasPixel(*picture, 250, 20, ColorI(0, 255, 0), "frame corner piece");
-        expectCanvasPixel(*picture, 600, 400, ColorI(255, 0, 255), "clear");
+        test::expectCanvasPixel(*picture, 250, 20, ColorI(0, 255, 0), "frame corner piece");
+        test::expectCanvasPixel(*picture, 600, 400, ColorI(255, 0, 255), "clear");
         // The tooltip's fill beside the cursor.
         EXPECT_GT(countCanvasPixels(*picture, RectI(50, 70, 200, 40), ColorI(255, 255, 160)), 200u) << name;
     }
@@ -167,7 +144,7 @@ TEST(GuiCanvasScreenShotProgram, AGuiFileAtTheEndsOfTheIntegerRangeDrawsAndExits
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "far position 16777216 16777216")) << run.output;
-    const std::unique_ptr<GBitmap> picture = readCanvasPicture(output / "extreme.png");
+    const std::unique_ptr<GBitmap> picture = test::readCanvasPicture(output / "extreme.png");
     ASSERT_NE(picture, nullptr) << run.output;
     fs::remove_all(folder);
 }
