@@ -9,9 +9,12 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/simGroup.h"
 #include "core/stream/memStream.h"
 #include "krn_common/itemContainer.h"
 #include "krn_common/mapObjectGame.h"
+#include "krn_common/trapObject.h"
+#include "qnr/gamebase/loopbackGame.h"
 #include "qnr/shapes/staticShape.h"
 #include "qv/items/itemFixtures.h"
 
@@ -218,6 +221,65 @@ TEST_F(Containers, GhostTakesTheLockTrapAndNames)
     ghost->mTrap.isTrapDiscovered = true;
     ghost->syncTraps();
     EXPECT_TRUE(made->mTrap.isTrapDiscovered) << "the client copy hands its trap values over";
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
+/// A container's and a trap's server objects and their ghosts over the game
+/// connection on 127.0.0.1.
+class ContainerLoopback : public Containers
+{
+protected:
+    ContainerLoopback()
+    {
+        Con::evaluateText("function GameConnection::onConnectRequest(%this, %address) { return \"\"; }");
+    }
+    ~ContainerLoopback() override
+    {
+        if (SimObject* client = mClient.getPointer())
+            client->deleteObject();
+    }
+    test::LoopbackGame mLoop;
+    WeakRefPtr<GameConnection> mClient;
+};
+
+TEST_F(ContainerLoopback, UpdatesCrossTheRealConnectionWhole)
+{
+    ASSERT_TRUE(mLoop.opened());
+    ItemContainer* chest = container("LoopChest", {{"contName", "Crate"}, {"containerLocked", "1"}, {"keyId", "12"},
+                                                   {"TrapScript", "$t = 2;"}, {"OpenSoundDatablock", "thud"}});
+    auto* trapData = new TrapObjectData();
+    trapData->assignName("LoopTrapData");
+    ASSERT_TRUE(trapData->assignId() && trapData->addToSim());
+    mMade.emplace_back(trapData);
+    TrapObject* trap = place<TrapObject>("LoopTrap", trapData, Point3F(3.5f, 3.5f, 0.0f),
+                                         {{"discoverRadius", "2"}, {"FindPerception", "8"}, {"trapScript", "$x = 3;"}});
+    mClient = mLoop.startClient();
+    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
+    ASSERT_NE(clients, nullptr);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
+    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    ASSERT_NE(toClient, nullptr);
+    toClient->activateGhosting();
+    mLoop.setSendPackets(true);
+    const auto remote = [&](NetObject* object) -> NetObject* {
+        const std::int32_t index = toClient->getGhostIndexOf(object);
+        return index < 0 ? nullptr : mClient->localGhostAt(index);
+    };
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote(chest) && remote(trap); }));
+    auto* remoteChest = dynamic_cast<ItemContainer*>(remote(chest));
+    auto* remoteTrap = dynamic_cast<TrapObject*>(remote(trap));
+    ASSERT_TRUE(remoteChest && remoteTrap);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remoteChest->mKeyId == 12 && remoteTrap->mTrap.findPerception == 8; }));
+    EXPECT_STREQ(remoteChest->mContName.c_str(), "Crate");
+    EXPECT_TRUE(remoteChest->isLocked());
+    EXPECT_STREQ(remoteChest->mTrap.trapScript.c_str(), "$t = 2;");
+    EXPECT_STREQ(remoteChest->mOpenSoundDatablock.c_str(), "thud");
+    EXPECT_STREQ(remoteTrap->mTrap.trapScript.c_str(), "$x = 3;");
+    EXPECT_EQ(remoteTrap->getObjBox(), Box3F(-2, -2, -2, 2, 2, 2));
+
+    chest->unlock();
+    trap->mTrap.isTrapped = false;
+    trap->syncTraps();
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return !remoteChest->isLocked() && !remoteTrap->isArmed(); }));
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
 } // namespace container_test
