@@ -26,6 +26,7 @@
 #include "qv/gameSystems.h"
 #include "sim/netConnection.h"
 #include "ts/tsMaterialList.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
@@ -225,6 +226,16 @@ bool TrapObject::onNewDataBlock(GameBaseData* data, bool reload)
     if (!trapData || !Parent::onNewDataBlock(data, reload))
         return false;
     mTrapData = trapData;
+    mShapeInstance.reset();
+    if (!trapData->shape.isNull())
+    {
+        mShapeInstance = std::make_unique<TSShapeInstance>(trapData->shape, isClientObject());
+        if (isClientObject())
+            mShapeInstance->cloneMaterialList();
+    }
+    // The datablock's script hears of the object again, now with its model.
+    if (isServerObject())
+        mDataBlock->onNewDataBlock(this);
     return true;
 }
 

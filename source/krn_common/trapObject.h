@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/resource.h"
@@ -21,6 +22,8 @@
 #include "math/mBox.h"
 #include "qnr/level/trigger.h"
 #include "ts/tsShape.h"
+
+class TSShapeInstance;
 
 class TrapObjectData : public TriggerData
 {
@@ -75,7 +78,8 @@ public:
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
-    /// Takes only a TrapObjectData.
+    /// Takes only a TrapObjectData and makes a new instance of its model
+    /// (materials loaded, and owned, on the client copy only).
     bool onNewDataBlock(GameBaseData* data, bool reload) override;
     /// A party member's unit may find the trap and, inside the trap area,
     /// set it off.
@@ -96,6 +100,7 @@ public:
 
     bool isArmed() const { return mTrap.isTrapped; }
     TrapObjectData* getTrapData() const { return mTrapData; }
+    TSShapeInstance* getShapeInstance() const { return mShapeInstance.get(); }
 
     float mDiscoverRadius = 1.0f;
     /// isTrapped is the armed flag.
@@ -111,4 +116,5 @@ private:
     static bool setPolyhedronDirty(void* object, const char* index, const char* data);
 
     TrapObjectData* mTrapData = nullptr;
+    std::unique_ptr<TSShapeInstance> mShapeInstance;
 };

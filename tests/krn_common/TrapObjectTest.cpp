@@ -28,6 +28,7 @@
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
 
 namespace trap_test
 {
@@ -354,6 +355,25 @@ TEST_F(TrapGame, DatablockStreamCarriesTheShapeName)
     EXPECT_STREQ(error.c_str(), "TrapObjectData: Couldn't load shape \"trap/model.dts\"");
     TrapObjectData none;
     EXPECT_TRUE(none.preload(true, error));
+}
+
+TEST_F(TrapGame, NewDatablockGivesTheModelAndIsAnnouncedTwice)
+{
+    mTrapData->shapeFile = StringTable::get().insert(mFolder.path("unit.dts").c_str());
+    String error;
+    ASSERT_TRUE(mTrapData->preload(true, error)) << error.c_str();
+    Con::evaluateText((std::string("function ") + mTrapData->getName().c_str() +
+                       "::onNewDataBlock(%this, %obj) { $trap::log = $trap::log @ \"n\"; }")
+                          .c_str());
+    TrapObject* made = trap(kSmallArea, {});
+    EXPECT_EQ(log(), "nn");
+    EXPECT_NE(made->getShapeInstance(), nullptr);
+    connect();
+    TrapObject* ghost = mPair.ghostOf<TrapObject>(made);
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_NE(ghost->getShapeInstance(), nullptr);
+    EXPECT_TRUE(ghost->getShapeInstance()->ownMaterialList());
+    EXPECT_EQ(log(), "nn") << "the client copy calls no script";
 }
 
 // ---- Player trigger ---------------------------------------------------------------------
