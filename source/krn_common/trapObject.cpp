@@ -18,7 +18,11 @@
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "core/fileSystemFunctions.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/mapObjectDrawing.h"
+#include "scene/sceneRenderState.h"
 #include "krn_common/virtualShapes.h"
 #include "qnr/level/triggerPolyhedron.h"
 #include "qnr/units/rtsUnit.h"
@@ -385,6 +389,48 @@ bool TrapObject::intersectRay(const Point3F& start, const Point3F& end, RayHitIn
         info->material = nullptr;
     }
     return true;
+}
+
+// ---- Editor display ------------------------------------------------------------------
+
+void TrapObject::prepareRender(SceneRenderState* state)
+{
+    Parent::prepareRender(state);
+    if (!state || !state->isDiffusePass())
+        return;
+    MapObjectDrawing::submitEditorDrawing(state,
+                                          RenderDelegate::fromMethod<&TrapObject::renderEditorDisplay>(this));
+}
+
+void TrapObject::renderEditorDisplay(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMaterial)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (overrideMaterial || !device)
+        return;
+    const GFXStateBlockSpec spec = MapObjectDrawing::translucentSpec();
+    // The discovery disc, flat in the trap's own space.
+    Point3F base(0.0f, 0.0f, -0.05f);
+    Point3F top(0.0f, 0.0f, 0.05f);
+    getTransform().mulP(base);
+    getTransform().mulP(top);
+    device->getDrawHelper()->drawCylinder(spec, base, top, mDiscoverRadius, ColorI(255, 255, 255, 32));
+    if (!gGameMap)
+        return;
+    const Box3F box = getTrapBox();
+    const TilePoint low = gGameMap->worldToTile(box.minExtents);
+    const TilePoint high = gGameMap->worldToTile(box.maxExtents);
+    const std::int32_t floor = gGameMap->getFloorByHeight(box.getCenter());
+    for (std::int32_t x = low.x; x <= high.x; ++x)
+        for (std::int32_t y = low.y; y <= high.y; ++y)
+        {
+            const TilePos tile{x, y, floor};
+            if (!gGameMap->isTileInside(tile))
+                continue;
+            const Point3F centre = gGameMap->tileToWorld2D(x, y);
+            device->getDrawHelper()->drawRectAtZ(spec, Point2F(centre.x - 0.5f, centre.y - 0.5f),
+                                                 Point2F(centre.x + 0.5f, centre.y + 0.5f),
+                                                 gGameMap->getTileHeight(tile) + 0.05f, ColorI(255, 128, 36, 69));
+        }
 }
 
 // ---- Ghost update ----------------------------------------------------------------------

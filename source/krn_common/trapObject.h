@@ -23,7 +23,10 @@
 #include "qnr/level/trigger.h"
 #include "ts/tsShape.h"
 
+class BaseMatInstance;
+class SceneRenderState;
 class TSShapeInstance;
+struct DelegateRenderInst;
 
 class TrapObjectData : public TriggerData
 {
@@ -78,6 +81,9 @@ public:
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    /// While the mission is edited: the discovery disc and the tiles under
+    /// the trap box, in a diffuse pass.
+    void prepareRender(SceneRenderState* state) override;
     /// Takes only a TrapObjectData and makes a new instance of its model
     /// (materials loaded, and owned, on the client copy only).
     bool onNewDataBlock(GameBaseData* data, bool reload) override;
@@ -110,6 +116,8 @@ private:
     TrapObject* serverTrap();
     /// Whether a tile-path box of the path overlaps the trap box, by index.
     std::vector<bool> pathOverlaps(const std::vector<TilePoint>& path, std::int32_t floor) const;
+
+    void renderEditorDisplay(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMaterial);
 
     static bool setTrapDirty(void* object, const char* index, const char* data);
     static bool setDiscoverRadius(void* object, const char* index, const char* data);

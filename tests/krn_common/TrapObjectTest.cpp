@@ -14,6 +14,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
+#include "krn_common/mapObjectGame.h"
 #include "krn_common/trapObject.h"
 #include "krn_common/triggerPC.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
@@ -374,6 +375,23 @@ TEST_F(TrapGame, NewDatablockGivesTheModelAndIsAnnouncedTwice)
     ASSERT_NE(ghost->getShapeInstance(), nullptr);
     EXPECT_TRUE(ghost->getShapeInstance()->ownMaterialList());
     EXPECT_EQ(log(), "nn") << "the client copy calls no script";
+}
+
+TEST_F(TrapGame, EditorShowsTheTilesUnderTheTrapBox)
+{
+    // The box spans world x -0.4 .. 1.4 and y -0.4 .. 0.4: tiles 4..6 by 4..5.
+    TrapObject* made = trap("-0.4 -0.4 -0.4 1.8 0 0 0 0.8 0 0 0 0.8", {});
+    EXPECT_TRUE(test::editorDrawing(*made, false).empty());
+    const auto drawn = test::editorDrawing(*made, true);
+    ASSERT_EQ(drawn.size(), 1u);
+    std::size_t squares = 0;
+    for (const test::GFXRecordingDevice::Draw& draw : drawn[0])
+    {
+        const std::vector<test::DrawnVertex> vertices = test::drawnVertices(draw);
+        if (!vertices.empty() && vertices[0].color[3] == 69)
+            ++squares;
+    }
+    EXPECT_EQ(squares, 6u);
 }
 
 // ---- Player trigger ---------------------------------------------------------------------
