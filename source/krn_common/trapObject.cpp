@@ -23,6 +23,8 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/mapObjectDrawing.h"
 #include "scene/sceneRenderState.h"
+#include "scene/simPath.h"
+#include "ts/tsRenderState.h"
 #include "krn_common/virtualShapes.h"
 #include "qnr/level/triggerPolyhedron.h"
 #include "qnr/units/rtsUnit.h"
@@ -400,6 +402,33 @@ void TrapObject::prepareRender(SceneRenderState* state)
         return;
     MapObjectDrawing::submitEditorDrawing(state,
                                           RenderDelegate::fromMethod<&TrapObject::renderEditorDisplay>(this));
+    if (!mShapeInstance || !((mTrap.isTrapDiscovered && mTrap.isTrapped) || gEditingMission))
+        return;
+    const Point3F& scale = getScale();
+    const float largest = std::max({scale.x, scale.y, scale.z});
+    // A model squashed to nothing has no size to choose a detail by.
+    if (!(largest > 0.0f))
+        return;
+    const Point3F camera = state->getCameraTransform().getPosition();
+    const float distance = std::sqrt(getWorldBox().squaredDistanceTo(camera));
+    (void)mShapeInstance->chooseDetailForDistance(state, std::max(distance, 0.01f) / largest);
+    if (mShapeInstance->getCurrentDetail() >= 0)
+        renderShape(state);
+}
+
+void TrapObject::renderShape(SceneRenderState* state)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device || !mShapeInstance)
+        return;
+    GFXTransformGuard guard;
+    MatrixF world = getRenderTransform();
+    world.scale(getScale());
+    device->setWorldMatrix(world);
+    mShapeInstance->updateAnimation(mShapeInstance->getCurrentDetail());
+    mShapeInstance->setAlphaAlways(1.0f);
+    ShapeRenderState bundle(state);
+    mShapeInstance->drawCurrentDetail(bundle);
 }
 
 void TrapObject::renderEditorDisplay(DelegateRenderInst*, SceneRenderState*, BaseMatInstance* overrideMaterial)

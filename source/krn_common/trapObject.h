@@ -81,9 +81,12 @@ public:
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
-    /// While the mission is edited: the discovery disc and the tiles under
-    /// the trap box, in a diffuse pass.
+    /// In a diffuse pass: while the mission is edited the discovery disc and
+    /// the tiles under the trap box; the model while the trap is found and
+    /// armed, or edited.
     void prepareRender(SceneRenderState* state) override;
+    /// Draws the model's chosen detail at the object's place.
+    void renderShape(SceneRenderState* state);
     /// Takes only a TrapObjectData and makes a new instance of its model
     /// (materials loaded, and owned, on the client copy only).
     bool onNewDataBlock(GameBaseData* data, bool reload) override;

@@ -375,6 +375,9 @@ TEST_F(TrapGame, NewDatablockGivesTheModelAndIsAnnouncedTwice)
     ASSERT_NE(ghost->getShapeInstance(), nullptr);
     EXPECT_TRUE(ghost->getShapeInstance()->ownMaterialList());
     EXPECT_EQ(log(), "nn") << "the client copy calls no script";
+    // A found, armed trap draws its model; the frame goes through whole.
+    ghost->mTrap.isTrapDiscovered = true;
+    EXPECT_TRUE(test::editorDrawing(*ghost, false).empty());
 }
 
 TEST_F(TrapGame, EditorShowsTheTilesUnderTheTrapBox)
