@@ -2,13 +2,17 @@
 #include "krn_common/triggerPC.h"
 
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "krn_common/characterCommon.h"
 #include "qnr/units/rtsUnit.h"
+
+std::int32_t TypeTriggerPCRef = -1;
 
 namespace
 {
 constexpr const char* kTriggerPCDoc = "@brief A trigger that reacts only to player characters.\n\n";
-}
+SimObjectRefConsoleBaseType<TriggerPC> gTypeTriggerPCRef(&TypeTriggerPCRef, "TypeTriggerPCRef");
+} // namespace
 
 ConcreteClassRep<TriggerPC> TriggerPC::sClassRep("TriggerPC", "TypeTriggerPC", &Trigger::sClassRep, "",
                                                  kTriggerPCDoc, AbstractClassRep::GameGroupMask,

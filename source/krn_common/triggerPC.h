@@ -3,7 +3,11 @@
 // callbacks) is Trigger's.
 #pragma once
 
+#include <cstdint>
+
 #include "qnr/level/trigger.h"
+
+extern std::int32_t TypeTriggerPCRef;
 
 class TriggerPC : public Trigger
 {

@@ -406,6 +406,8 @@ TEST_F(TrapGame, PlayerTriggerAdmitsOnlyPlayerCharactersOnTheServer)
     ASSERT_TRUE(TriggerPolyhedron::parseText(kTileArea, trigger->mPolyhedron));
     trigger->mEnterCommand = "$trap::log = $trap::log @ \"cmd \" @ %obj @ \";\";";
     place(trigger);
+    EXPECT_GE(TypeTriggerPCRef, 0);
+    EXPECT_EQ(Con::evaluateText((std::string("return ") + trigger->getIdString() + ".isMemberOfClass(\"Trigger\");").c_str()).getText(), std::string("1"));
 
     CCharacter& stranger = character(40, false);
     TrapTileUnit* strangerUnit = unit(stranger, Point3F(0, 0, 0));
