@@ -49,7 +49,24 @@ protected:
         String error;
         EXPECT_TRUE(mData->preload(true, error)) << error.c_str();
         mMade.emplace_back(mData);
-        mModelData = datablock<StaticShapeData>("ContainerModelData");
+        // The chest's model, with a mesh named Gold.
+        std::unique_ptr<TSShape> shape = test::makeSampleShape();
+        shape->names[2] = "Gold";
+        for (const char* sequenceName : {"open", "close"})
+        {
+            TSShape::Sequence sequence = shape->sequences[0];
+            sequence.nameIndex = static_cast<std::int32_t>(shape->names.size());
+            shape->names.push_back(String(sequenceName));
+            shape->sequences.push_back(sequence);
+        }
+        const std::vector<std::uint8_t> shapeBytes = test::writeShapeBytes(*shape);
+        mFolder.write("chest.dts", std::string(shapeBytes.begin(), shapeBytes.end()));
+        mModelData = new StaticShapeData();
+        mModelData->assignName("ContainerModelData");
+        mModelData->shapeName = StringTable::get().insert(mFolder.path("chest.dts").c_str());
+        EXPECT_TRUE(mModelData->assignId() && mModelData->addToSim());
+        EXPECT_TRUE(mModelData->preload(true, error)) << error.c_str();
+        mMade.emplace_back(mModelData);
         // Items 5 and 6 exist; 7 does not.
         const std::string bytes = test::itemsFile({test::makeItemInfo(5), test::makeItemInfo(6)});
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
@@ -129,16 +146,16 @@ TEST_F(Containers, VisibilityObjectsHideWhileEmpty)
     StaticShape* lid = model("Lid");
     StaticShape* chest = model("Chest01");
     ItemContainer* made = container("ShowChest");
-    Con::evaluateText("ShowChest.visibilityObjects = \"Lid, HBa@Chest01 , a@b@c\";");
+    Con::evaluateText("ShowChest.visibilityObjects = \"Lid, Gold@Chest01 , a@b@c\";");
     made->updateVisibilityObjects();
     EXPECT_TRUE(lid->isHidden()) << "no saved list counts as empty";
-    EXPECT_TRUE(chest->isMeshHidden("HBa"));
+    EXPECT_TRUE(chest->isMeshHidden("Gold"));
     EXPECT_FALSE(chest->isHidden());
 
     CGC::get()->mContainerItemlists.addList(list(made->getListKey(), {5}));
     made->updateVisibilityObjects();
     EXPECT_FALSE(lid->isHidden());
-    EXPECT_FALSE(chest->isMeshHidden("HBa"));
+    EXPECT_FALSE(chest->isMeshHidden("Gold"));
     CGC::get()->mContainerItemlists.getList(made->getListKey())->mItems.clear();
     made->updateVisibilityObjects();
     EXPECT_TRUE(lid->isHidden());
