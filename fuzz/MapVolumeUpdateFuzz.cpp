@@ -1,5 +1,6 @@
 // Feeds arbitrary bits, as a server's ghost updates, to the client copies of
-// an interactive volume and of a teleporter on a local connection pair. Bad bits must end in a
+// an interactive volume, a teleporter, a container and a trap on a local
+// connection pair, and as a trap datablock's stream. Bad bits must end in a
 // failed stream or be taken as they come: never a crash, a read past the
 // update, or a script buffer sized from a length the packet cannot hold.
 #include <cstddef>
@@ -10,7 +11,9 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "fuzzReach.h"
+#include "krn_common/itemContainer.h"
 #include "krn_common/mapTeleporter.h"
+#include "krn_common/trapObject.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "sim/netConnection.h"
@@ -27,6 +30,18 @@ class GhostTeleporter : public MapTeleporter
 {
 public:
     GhostTeleporter() { mNetFlags |= ClientGhost; }
+};
+
+class GhostContainer : public ItemContainer
+{
+public:
+    GhostContainer() { mNetFlags |= ClientGhost; }
+};
+
+class GhostTrap : public TrapObject
+{
+public:
+    GhostTrap() { mNetFlags |= ClientGhost; }
 };
 
 template <class Ghost>
@@ -59,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes(data, data + size);
     unpackInto<GhostVolume>(client, bytes);
     unpackInto<GhostTeleporter>(client, bytes);
+    unpackInto<GhostContainer>(client, bytes);
+    unpackInto<GhostTrap>(client, bytes);
+    {
+        TrapObjectData trapData;
+        BitStream stream(bytes.empty() ? nullptr : bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        trapData.unpackData(&stream);
+    }
     fuzz::reachedReader();
     return 0;
 }

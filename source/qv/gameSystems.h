@@ -83,6 +83,17 @@ public:
     /// Hides the play view's context menu and restores the movement keys.
     virtual void closeGameContextMenu() {}
 
+    // ---- Containers and traps: the loot screen, the item-list editor, the text box.
+    /// The list the loot screen shows and the statement run when it closes.
+    ItemList* mLootList = nullptr;
+    String mLootCloseCommand;
+    /// The list the item-list editing screen works on.
+    ItemList* mEditedItemList = nullptr;
+    virtual void ToggleLootScreen() {}
+    virtual void ToggleVirtualItemListScreen(bool /*mode*/) {}
+    /// Appends a line to the active text box.
+    virtual void addTextboxMessage(const String& /*text*/) {}
+
 private:
     bool mWindowOpen[WindowTable::WindowCount] = {};
 };

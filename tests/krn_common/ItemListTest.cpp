@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <string>
 
 #include "core/stream/memStream.h"
 #include "qv/gameSystems.h"

@@ -1,7 +1,10 @@
 #include "krn_common/itemlistDatabase.h"
 
+#include "core/stream/stream.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -178,6 +181,51 @@ TEST_F(ItemlistDatabaseFiles, FailedSaveKeepsTheOldFile)
     EXPECT_TRUE(itemlistDbLogged(mLog, "ItemlistDatabase::saveAllItemlists - Error opening itemlist database"));
     EXPECT_EQ(mFolder.read("keep.dat"), before);
     std::filesystem::permissions(mFolder.native("keep.dat"), std::filesystem::perms::owner_all);
+}
+
+TEST_F(ItemlistDatabaseFiles, ReadsAFileWrittenByPythonAndItsStreamEntry)
+{
+    // Written from the file form alone, with the directory offsets left 0:
+    // lists are read one after another.
+    const std::string script =
+        "import struct, sys\n"
+        "def record(name, items):\n"
+        "    out = bytes([len(name)]) + name + struct.pack('<I', len(items))\n"
+        "    for item_id, count, prop in items:\n"
+        "        out += struct.pack('<iI', item_id, count) + struct.pack('<32i', *([prop] + [0] * 31))\n"
+        "    return out\n"
+        "lists = [(b'chest', [(5, 3, 1), (6, 1, 0)]), (b'Chest', [(7, 2, 0)]), (b'barrel', [])]\n"
+        "data = struct.pack('<iii', len(lists), 136, 1)\n"
+        "for name, _ in lists:\n"
+        "    data += bytes([len(name)]) + name + struct.pack('<I', 0)\n"
+        "for name, items in lists:\n"
+        "    data += record(name, items)\n"
+        "open(sys.argv[1], 'wb').write(data)\n";
+    mFolder.write("write.py", script);
+    ASSERT_EQ(std::system(("python3 '" + mFolder.native("write.py").string() + "' '" +
+                           mFolder.native("python.dat").string() + "'")
+                              .c_str()),
+              0);
+    ItemlistDatabase database;
+    database.openItemlistFile(path("python.dat"));
+    ASSERT_EQ(database.getLists().size(), 2u);
+    EXPECT_EQ(database.getLists()[0].getName(), String("chest"));
+    ASSERT_EQ(database.getLists()[0].size(), 1u) << "Chest replaced the entries of chest";
+    EXPECT_EQ(database.getLists()[0][0].id, 7u);
+    EXPECT_EQ(database.getLists()[1].getName(), String("barrel"));
+
+    std::int32_t count = 0;
+    std::unique_ptr<Stream> stream = database.openItemlistStream(path("python.dat"), count);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(count, 3);
+    ItemList first;
+    ASSERT_TRUE(first.loadFromStream(*stream, true));
+    EXPECT_EQ(first.getName(), String("chest"));
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].count, 3);
+    EXPECT_EQ(first[0].properties[0], 1);
+    EXPECT_EQ(database.openItemlistStream(path("absent.dat"), count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 TEST(ItemlistDatabase, FindsCopiesAndRemovesByNameWithoutCase)

@@ -58,8 +58,8 @@ TEST_F(CharacterEquipChanges, UnequipsTheFirstSlotHoldingTheIdOrTheItem)
 
     const ItemList& inventory = mOwner.getInventory();
     ASSERT_EQ(inventory.size(), 2u);
-    EXPECT_EQ(inventory[0].id, std::uint32_t(CombatArmour));
-    EXPECT_EQ(inventory[1].id, std::uint32_t(CombatHelmet));
+    EXPECT_EQ(inventory[0].id, std::uint32_t(CombatHelmet)) << "the last one taken off is in front";
+    EXPECT_EQ(inventory[1].id, std::uint32_t(CombatArmour));
 }
 
 TEST_F(CharacterEquipChanges, KindQueriesLookAtSlotsThenTheInventory)
@@ -131,12 +131,12 @@ TEST_F(CrossbowReload, OneCrossbowOfAStackIsSplitOffAndLoaded)
     inventory.add(bolts(10));
     EXPECT_EQ(mOwner.reloadWeaponXbow(0, true, 1), 2);
     ASSERT_EQ(inventory.size(), 3u);
-    EXPECT_EQ(inventory[0].count, 2);
-    EXPECT_FALSE(inventory[0].hasLoadedAmmo()) << "the rest of the stack stays unloaded";
-    EXPECT_EQ(inventory[1].count, 8);
-    EXPECT_EQ(inventory[2].id, std::uint32_t(CombatCrossbow));
-    EXPECT_EQ(inventory[2].count, 1);
-    EXPECT_EQ(inventory[2].getLoadedAmmo().count, 2);
+    EXPECT_EQ(inventory[0].id, std::uint32_t(CombatCrossbow)) << "the loaded one is added anew, in front";
+    EXPECT_EQ(inventory[0].count, 1);
+    EXPECT_EQ(inventory[0].getLoadedAmmo().count, 2);
+    EXPECT_EQ(inventory[1].count, 2);
+    EXPECT_FALSE(inventory[1].hasLoadedAmmo()) << "the rest of the stack stays unloaded";
+    EXPECT_EQ(inventory[2].count, 8);
     EXPECT_EQ(mOwner.getLastAmmo().count, 2);
 }
 

@@ -153,10 +153,11 @@ TEST_F(CharacterEquip, UnloadingACrossbowFromAStackSplitsOneOff)
     mArcher.unloadWeapon(0);
     ItemList& inventory = mArcher.getInventory();
     ASSERT_EQ(inventory.size(), 3u);
-    EXPECT_EQ(inventory[0].count, 2);
-    EXPECT_TRUE(inventory[0].hasLoadedAmmo()) << "the rest of the stack stays as it was";
+    EXPECT_EQ(inventory[0].count, 1);
+    EXPECT_FALSE(inventory[0].hasLoadedAmmo()) << "the unloaded one is added last, in front";
     EXPECT_TRUE(inventory[1].sameItem(arrows(0)));
-    EXPECT_FALSE(inventory[2].hasLoadedAmmo());
+    EXPECT_EQ(inventory[2].count, 2);
+    EXPECT_TRUE(inventory[2].hasLoadedAmmo()) << "the rest of the stack stays as it was";
     mArcher.unloadWeapon(40);
     EXPECT_TRUE(mLog.contains("Warning: CCharacter::unloadWeapon - incorrect item index."));
 }

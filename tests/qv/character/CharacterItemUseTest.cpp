@@ -79,17 +79,17 @@ TEST_F(CharacterItemUse, SharpeningAStackOfArrowsSharpensTwenty)
     EXPECT_EQ(mUser.useItem(1, &mUser.getInventory()[0]), 1);
     ItemList& inventory = mUser.getInventory();
     ASSERT_EQ(inventory.size(), 3u);
-    EXPECT_EQ(inventory[0].count, 10);
-    EXPECT_EQ(inventory[0].properties[CInvItem::PropSharpenBonus], 0);
-    EXPECT_EQ(inventory[1].count, 1) << "one whetstone used";
-    EXPECT_EQ(inventory[2].count, 20);
-    EXPECT_EQ(inventory[2].properties[CInvItem::PropSharpenBonus], 2);
-    EXPECT_EQ(inventory[2].properties[CInvItem::PropSharpened], 1);
+    EXPECT_EQ(inventory[0].count, 20) << "the sharpened arrows are a new stack, in front";
+    EXPECT_EQ(inventory[0].properties[CInvItem::PropSharpenBonus], 2);
+    EXPECT_EQ(inventory[0].properties[CInvItem::PropSharpened], 1);
+    EXPECT_EQ(inventory[1].count, 10);
+    EXPECT_EQ(inventory[1].properties[CInvItem::PropSharpenBonus], 0);
+    EXPECT_EQ(inventory[2].count, 1) << "one whetstone used";
 
     // A sword of no metal takes no edge, and the whetstone stays.
-    EXPECT_EQ(mUser.useItem(1), 0);
+    EXPECT_EQ(mUser.useItem(2), 0);
     EXPECT_EQ(mUser.getEquipment()[6].properties[CInvItem::PropSharpened], 0);
-    EXPECT_EQ(mUser.getInventory()[1].count, 1);
+    EXPECT_EQ(mUser.getInventory()[2].count, 1);
 }
 
 TEST_F(CharacterItemUse, HealingStopsBleedingInCombatAndHealsOutside)

@@ -1,0 +1,303 @@
+// Lootable containers on a local server with a client connected: their
+// defaults, opening with and without a list, the objects shown only while
+// they hold something, the list hooks and the ghost update.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simGroup.h"
+#include "core/stream/memStream.h"
+#include "krn_common/itemContainer.h"
+#include "krn_common/mapObjectGame.h"
+#include "krn_common/trapObject.h"
+#include "qnr/gamebase/loopbackGame.h"
+#include "qnr/shapes/staticShape.h"
+#include "qv/items/itemFixtures.h"
+
+namespace container_test
+{
+/// The loot screen's and the item-list editor's calls.
+class LootWindows : public CWindowManager
+{
+public:
+    void ToggleLootScreen() override { ++lootToggles; }
+    void ToggleVirtualItemListScreen(bool mode) override { editorModes.push_back(mode); }
+    std::int32_t lootToggles = 0;
+    std::vector<bool> editorModes;
+};
+
+bool containerLogged(const test::LogCapture& log, const std::string& text)
+{
+    for (const test::LoggedLine& line : log.lines())
+        if (line.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+class Containers : public test::MapObjectGame
+{
+protected:
+    Containers() : MapObjectGame("containers")
+    {
+        mData = new TriggerData();
+        mData->assignName("ContainerTestData");
+        EXPECT_TRUE(mData->assignId() && mData->addToSim());
+        String error;
+        EXPECT_TRUE(mData->preload(true, error)) << error.c_str();
+        mMade.emplace_back(mData);
+        // The chest's model, with a mesh named Gold.
+        std::unique_ptr<TSShape> shape = test::makeSampleShape();
+        shape->names[2] = "Gold";
+        for (const char* sequenceName : {"open", "close"})
+        {
+            TSShape::Sequence sequence = shape->sequences[0];
+            sequence.nameIndex = static_cast<std::int32_t>(shape->names.size());
+            shape->names.push_back(String(sequenceName));
+            shape->sequences.push_back(sequence);
+        }
+        const std::vector<std::uint8_t> shapeBytes = test::writeShapeBytes(*shape);
+        mFolder.write("chest.dts", std::string(shapeBytes.begin(), shapeBytes.end()));
+        mModelData = new StaticShapeData();
+        mModelData->assignName("ContainerModelData");
+        mModelData->shapeName = StringTable::get().insert(mFolder.path("chest.dts").c_str());
+        EXPECT_TRUE(mModelData->assignId() && mModelData->addToSim());
+        EXPECT_TRUE(mModelData->preload(true, error)) << error.c_str();
+        mMade.emplace_back(mModelData);
+        // Items 5 and 6 exist; 7 does not.
+        const std::string bytes = test::itemsFile({test::makeItemInfo(5), test::makeItemInfo(6)});
+        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        Con::setVariableText("Qel::GameRunning", "1");
+    }
+    ~Containers() override
+    {
+        Con::setVariableText("Qel::GameRunning", "");
+        Con::setVariableText("$container::log", "");
+    }
+
+    ItemContainer* container(const char* name, const std::vector<std::pair<const char*, const char*>>& fields = {})
+    {
+        return place<ItemContainer>(name, mData, Point3F(0.5f, 0.5f, 0.0f), fields);
+    }
+    StaticShape* model(const char* name) { return place<StaticShape>(name, mModelData, Point3F(1.5f, 0.5f, 0.0f)); }
+
+    static ItemList list(const String& name, std::vector<std::uint32_t> ids)
+    {
+        ItemList made;
+        made.setName(name);
+        for (std::uint32_t id : ids)
+            made.add(CInvItem(id, 2));
+        return made;
+    }
+
+    TriggerData* mData = nullptr;
+    StaticShapeData* mModelData = nullptr;
+    LootWindows mWindows;
+};
+
+TEST_F(Containers, NewContainerDefaults)
+{
+    ItemContainer* made = container("FreshChest");
+    EXPECT_EQ(made->getCursorIndex(), VcoCursorChest);
+    EXPECT_EQ(made->mKeyId, 10500);
+    EXPECT_EQ(made->mLockpickSkillReq, -1);
+    EXPECT_FALSE(made->isLocked());
+    EXPECT_FALSE(made->mTrap.isTrapped);
+    EXPECT_EQ(made->mTrap.findTraps, -1);
+    EXPECT_EQ(made->mTrap.findPerception, -1);
+    EXPECT_EQ(made->mTrap.disarmTraps, -1);
+    EXPECT_EQ(eval("FreshChest.editCustomItemlist"), "true");
+    EXPECT_EQ(eval("FreshChest.script"), "") << "openScript takes its place";
+}
+
+TEST_F(Containers, OpeningHandsItsListToTheLootScreenAndAnimatesTheModel)
+{
+    StaticShape* chestModel = model("ChestModel");
+    ItemContainer* made = container("OpenChest", {{"modelObjectName", "ChestModel"}, {"openScript", "$container::log = \"opened\";"}});
+    connect();
+    StaticShape* ghostModel = ghostOf(chestModel);
+    ASSERT_NE(ghostModel, nullptr);
+
+    // No list: the action runs, no loot screen.
+    test::LogCapture log;
+    made->open();
+    EXPECT_TRUE(log.contains("Warning: ItemContainer::open - no itemlist attached."));
+    EXPECT_EQ(mWindows.lootToggles, 0);
+    EXPECT_EQ(mWindows.mLootList, nullptr);
+    EXPECT_STREQ(Con::getVariableText("$container::log"), "opened");
+    EXPECT_STREQ(ghostModel->getScriptThreadSequenceName(0).c_str(), "open");
+
+    CGC::get()->mContainerItemlists.addList(list(made->getListKey(), {5}));
+    made->open();
+    ASSERT_EQ(mWindows.lootToggles, 1);
+    EXPECT_EQ(mWindows.mLootList, CGC::get()->getContainerItemlist(made));
+    EXPECT_EQ(std::string(mWindows.mLootCloseCommand.c_str()), std::string(made->getIdString()) + ".close();");
+
+    Con::evaluateText((std::string(made->getIdString()) + ".close();").c_str());
+    EXPECT_STREQ(ghostModel->getScriptThreadSequenceName(0).c_str(), "close");
+}
+
+TEST_F(Containers, VisibilityObjectsHideWhileEmpty)
+{
+    StaticShape* lid = model("Lid");
+    StaticShape* chest = model("Chest01");
+    ItemContainer* made = container("ShowChest");
+    Con::evaluateText("ShowChest.visibilityObjects = \"Lid, Gold@Chest01 , a@b@c\";");
+    made->updateVisibilityObjects();
+    EXPECT_TRUE(lid->isHidden()) << "no saved list counts as empty";
+    EXPECT_TRUE(chest->isMeshHidden("Gold"));
+    EXPECT_FALSE(chest->isHidden());
+
+    CGC::get()->mContainerItemlists.addList(list(made->getListKey(), {5}));
+    made->updateVisibilityObjects();
+    EXPECT_FALSE(lid->isHidden());
+    EXPECT_FALSE(chest->isMeshHidden("Gold"));
+    CGC::get()->mContainerItemlists.getList(made->getListKey())->mItems.clear();
+    made->updateVisibilityObjects();
+    EXPECT_TRUE(lid->isHidden());
+}
+
+TEST_F(Containers, PresetListsAreFoundWithCaseAndLoseUnknownItems)
+{
+    ItemContainer* made = container("PresetChest");
+    CGC::get()->mItemlistDatabase.addList(list("LOOT", {5, 10500, 0, 7, 6}));
+    test::LogCapture log;
+    Con::evaluateText("PresetChest.itemSet = \"Loot\";");
+    EXPECT_TRUE(log.contains("Warning: ItemContainer::_usePresetItemlist - loot list Loot not found."));
+    EXPECT_EQ(CGC::get()->getContainerItemlist(made), nullptr);
+
+    log.clear();
+    Con::evaluateText("PresetChest.itemSet = \"LOOT\";");
+    for (const char* id : {"10500", "0", "7"})
+        EXPECT_TRUE(containerLogged(log, std::string("ItemContainer::_usePresetItemlist - item [") + id +
+                                             "] is not found in items.dat"))
+            << id;
+    const ItemList* stored = CGC::get()->getContainerItemlist(made);
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->size(), 2u);
+    EXPECT_EQ((*stored)[0].id, 5u);
+    EXPECT_EQ((*stored)[1].id, 6u);
+
+    Con::evaluateText("PresetChest.itemSet = \"\";");
+    EXPECT_EQ(CGC::get()->getContainerItemlist(made), nullptr);
+}
+
+TEST_F(Containers, ListHooksActOnlyWhileAGameRuns)
+{
+    ItemContainer* made = container("HookChest");
+    Con::setVariableText("Qel::GameRunning", "0");
+    Con::evaluateText("HookChest.randomizeItemlist = true; HookChest.editCustomItemlist = 1;");
+    EXPECT_TRUE(made->mRandomizeItemlist);
+    EXPECT_TRUE(CGC::get()->mContainerItemlists.getLists().empty());
+    EXPECT_TRUE(mWindows.editorModes.empty());
+
+    Con::setVariableText("Qel::GameRunning", "1");
+    made->mRandomizeItemlist = false;
+    test::LogCapture log;
+    Con::evaluateText("HookChest.randomizeItemlist = true;");
+    EXPECT_TRUE(log.contains("Warning: Calling ItemContainer::getRandomizedItemList, which shouldn't be happening. "
+                             "Implement this function for specific game rules."));
+    ASSERT_NE(CGC::get()->getContainerItemlist(made), nullptr);
+    EXPECT_EQ(CGC::get()->getContainerItemlist(made)->size(), 0u);
+
+    Con::evaluateText("HookChest.editCustomItemlist = 1;");
+    EXPECT_TRUE(made->mCustomItemlist);
+    EXPECT_EQ(mWindows.editorModes, std::vector<bool>{true});
+    EXPECT_EQ(mWindows.mEditedItemList, CGC::get()->getContainerItemlist(made));
+    Con::evaluateText("HookChest.customItemlist = false;");
+    EXPECT_FALSE(made->mCustomItemlist);
+    EXPECT_EQ(CGC::get()->getContainerItemlist(made), nullptr);
+}
+
+TEST_F(Containers, GhostTakesTheLockTrapAndNames)
+{
+    ItemContainer* made = container("GhostChest", {{"contName", "Old chest"}, {"containerLocked", "1"}, {"keyId", "77"},
+                                                   {"lockpickSkillReq", "4"}, {"isTrapped", "1"}, {"FindPerception", "6"},
+                                                   {"TrapScript", "$t = 1;"}, {"closeScript", "$c = 1;"},
+                                                   {"OpenSoundDatablock", "creak"}});
+    connect();
+    ItemContainer* ghost = ghostOf(made);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_STREQ(ghost->mContName.c_str(), "Old chest");
+    EXPECT_TRUE(ghost->isLocked());
+    EXPECT_EQ(ghost->mKeyId, 77);
+    EXPECT_EQ(ghost->mLockpickSkillReq, 4);
+    EXPECT_TRUE(ghost->mTrap.isTrapped);
+    EXPECT_EQ(ghost->mTrap.findPerception, 6);
+    EXPECT_STREQ(ghost->mTrap.trapScript.c_str(), "$t = 1;");
+    EXPECT_STREQ(ghost->mCloseScript.c_str(), "$c = 1;");
+    EXPECT_STREQ(ghost->mOpenSoundDatablock.c_str(), "creak");
+
+    made->unlock();
+    pump(8);
+    EXPECT_FALSE(ghost->isLocked());
+    ghost->mTrap.isTrapDiscovered = true;
+    ghost->syncTraps();
+    EXPECT_TRUE(made->mTrap.isTrapDiscovered) << "the client copy hands its trap values over";
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
+/// A container's and a trap's server objects and their ghosts over the game
+/// connection on 127.0.0.1.
+class ContainerLoopback : public Containers
+{
+protected:
+    ContainerLoopback()
+    {
+        Con::evaluateText("function GameConnection::onConnectRequest(%this, %address) { return \"\"; }");
+    }
+    ~ContainerLoopback() override
+    {
+        if (SimObject* client = mClient.getPointer())
+            client->deleteObject();
+    }
+    test::LoopbackGame mLoop;
+    WeakRefPtr<GameConnection> mClient;
+};
+
+TEST_F(ContainerLoopback, UpdatesCrossTheRealConnectionWhole)
+{
+    ASSERT_TRUE(mLoop.opened());
+    ItemContainer* chest = container("LoopChest", {{"contName", "Crate"}, {"containerLocked", "1"}, {"keyId", "12"},
+                                                   {"TrapScript", "$t = 2;"}, {"OpenSoundDatablock", "thud"}});
+    auto* trapData = new TrapObjectData();
+    trapData->assignName("LoopTrapData");
+    ASSERT_TRUE(trapData->assignId() && trapData->addToSim());
+    mMade.emplace_back(trapData);
+    TrapObject* trap = place<TrapObject>("LoopTrap", trapData, Point3F(3.5f, 3.5f, 0.0f),
+                                         {{"discoverRadius", "2"}, {"FindPerception", "8"}, {"trapScript", "$x = 3;"}});
+    mClient = mLoop.startClient();
+    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
+    ASSERT_NE(clients, nullptr);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
+    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    ASSERT_NE(toClient, nullptr);
+    toClient->activateGhosting();
+    mLoop.setSendPackets(true);
+    const auto remote = [&](NetObject* object) -> NetObject* {
+        const std::int32_t index = toClient->getGhostIndexOf(object);
+        return index < 0 ? nullptr : mClient->localGhostAt(index);
+    };
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote(chest) && remote(trap); }));
+    auto* remoteChest = dynamic_cast<ItemContainer*>(remote(chest));
+    auto* remoteTrap = dynamic_cast<TrapObject*>(remote(trap));
+    ASSERT_TRUE(remoteChest && remoteTrap);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remoteChest->mKeyId == 12 && remoteTrap->mTrap.findPerception == 8; }));
+    EXPECT_STREQ(remoteChest->mContName.c_str(), "Crate");
+    EXPECT_TRUE(remoteChest->isLocked());
+    EXPECT_STREQ(remoteChest->mTrap.trapScript.c_str(), "$t = 2;");
+    EXPECT_STREQ(remoteChest->mOpenSoundDatablock.c_str(), "thud");
+    EXPECT_STREQ(remoteTrap->mTrap.trapScript.c_str(), "$x = 3;");
+    EXPECT_EQ(remoteTrap->getObjBox(), Box3F(-2, -2, -2, 2, 2, 2));
+
+    chest->unlock();
+    trap->mTrap.isTrapped = false;
+    trap->syncTraps();
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return !remoteChest->isLocked() && !remoteTrap->isArmed(); }));
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
+} // namespace container_test
