@@ -83,7 +83,7 @@ public:
     /// Hides the play view's context menu and restores the movement keys.
     virtual void closeGameContextMenu() {}
 
-    // ---- Containers and traps: the loot screen, the item-list editor, the text box.
+    // ---- Containers and traps: the loot screen and the item-list editor.
     /// The list the loot screen shows and the statement run when it closes.
     ItemList* mLootList = nullptr;
     String mLootCloseCommand;
@@ -91,8 +91,6 @@ public:
     ItemList* mEditedItemList = nullptr;
     virtual void ToggleLootScreen() {}
     virtual void ToggleVirtualItemListScreen(bool /*mode*/) {}
-    /// Appends a line to the active text box.
-    virtual void addTextboxMessage(const String& /*text*/) {}
 
 private:
     bool mWindowOpen[WindowTable::WindowCount] = {};
