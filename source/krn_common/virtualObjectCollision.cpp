@@ -17,6 +17,7 @@
 #include "core/stream/bitStream.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/trapObject.h"
 #include "math/lazyMatrixSet.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
@@ -260,7 +261,12 @@ bool VirtualObjectCollision::showsIcon(const VirtualObjectCollision& volume)
         const char* value = Con::getVariableText("$interactiveObjectIconDist");
         return value && *value ? std::atoi(value) : 15;
     }();
-    return distance <= limit;
+    if (distance > limit)
+        return false;
+    // A trap shows its icon only once the party has found it.
+    if (const auto* trap = dynamic_cast<const TrapObject*>(&volume))
+        return trap->mTrap.isTrapDiscovered;
+    return true;
 }
 
 String VirtualObjectCollision::getCursorText() const

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "krn_common/mapObjectGame.h"
 #include "krn_common/mapTeleporter.h"
 #include "krn_common/teleportMarker.h"
+#include "krn_common/trapObject.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/gameSystems.h"
@@ -128,6 +130,14 @@ TEST_F(Volumes, IconsShowWithinFifteenTilesOfThePlayerAndNotInDialogue)
     CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, true);
     EXPECT_FALSE(VirtualObjectCollision::showsIcon(*v));
     CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, false);
+    // A trap within reach shows its icon only once it has been found.
+    const auto trap = std::make_unique<TrapObject>();
+    player.setGridPosRaw({0, 5, 0});
+    EXPECT_FALSE(VirtualObjectCollision::showsIcon(*trap));
+    trap->mTrap.isTrapDiscovered = true;
+    EXPECT_TRUE(VirtualObjectCollision::showsIcon(*trap));
+    player.setGridPosRaw({-11, 5, 0});
+    EXPECT_FALSE(VirtualObjectCollision::showsIcon(*trap)) << "found, but out of reach";
     CGC::get()->mCharacters.clear();
     EXPECT_TRUE(VirtualObjectCollision::showsIcon(*v)) << "no player character";
 }
