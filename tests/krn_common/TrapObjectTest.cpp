@@ -386,9 +386,10 @@ TEST_F(TrapGame, EditorShowsTheTilesUnderTheTrapBox)
     TrapObject* made = trap("-0.4 -0.4 -0.4 1.8 0 0 0 0.8 0 0 0 0.8", {});
     EXPECT_TRUE(test::editorDrawing(*made, false).empty());
     const auto drawn = test::editorDrawing(*made, true);
-    ASSERT_EQ(drawn.size(), 1u);
+    // The volume's polyhedron comes first, then the trap's own display.
+    ASSERT_EQ(drawn.size(), 2u);
     std::size_t squares = 0;
-    for (const test::GFXRecordingDevice::Draw& draw : drawn[0])
+    for (const test::GFXRecordingDevice::Draw& draw : drawn[1])
     {
         const std::vector<test::DrawnVertex> vertices = test::drawnVertices(draw);
         if (!vertices.empty() && vertices[0].color[3] == 69)
