@@ -219,7 +219,8 @@ void Projectile::resolveVictim(CCharacter& victim, const Point3F& point, const P
                     game->reportAttackEffect(attacker, victim, "acid_shield",
                                              hit.critical ? data->criticalEffects : data->effects, hit, 0);
             }
-        if (!special && game)
+        // Acid melting a shield still logs the block it met.
+        if ((!special || weapon.isAcidWeapon()) && game)
             game->reportBlock(attacker, &victim, hit.damage, 0, result == AttackObject::Block);
     }
 
