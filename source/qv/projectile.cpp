@@ -314,6 +314,16 @@ void Projectile::updateSound()
     mSound->setTransform(getRenderTransform());
 }
 
+ParticleEmitter* Projectile::getTrailEmitter() const
+{
+    return mParticleEmitter.getPointer();
+}
+
+ParticleEmitter* Projectile::getWaterTrailEmitter() const
+{
+    return mParticleWaterEmitter.getPointer();
+}
+
 // ---- Water and trails -------------------------------------------------------------------
 
 bool Projectile::pointInWater(const Point3F& point) const

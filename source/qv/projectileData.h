@@ -189,8 +189,8 @@ public:
     bool hasExploded() const { return mHasExploded; }
     float getFadeValue() const { return mFadeValue; }
     const BallisticTrajectory& getTrajectory() const { return mTrajectory; }
-    ParticleEmitter* getTrailEmitter() const { return mParticleEmitter.getPointer(); }
-    ParticleEmitter* getWaterTrailEmitter() const { return mParticleWaterEmitter.getPointer(); }
+    ParticleEmitter* getTrailEmitter() const;
+    ParticleEmitter* getWaterTrailEmitter() const;
     TSShapeInstance* getShapeInstance() const { return mShapeInstance.get(); }
 
     /// A miss for an attack that ends without any attempt result (ghost).

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/randomSystem.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/units/unitBodies.h"
 #include "qnr/units/unitGame.h"
@@ -36,6 +38,12 @@ constexpr std::uint32_t kBow = 730;
 constexpr std::uint32_t kAcid = 731;
 constexpr std::uint32_t kShield = 732;
 constexpr std::uint32_t kPowder = 733;
+constexpr std::uint32_t kFire = 734;
+
+std::int32_t gOddDraw()
+{
+    return 1;
+}
 
 /// A client ghost made in place, as the connection would make it.
 class GhostShot : public Projectile
@@ -89,6 +97,13 @@ public:
     {
         mLines.push_back("damage " + idOf(&victim));
     }
+    void addGridFire(const TilePos& tile, const String& prefab, float rotation) override
+    {
+        char line[96];
+        std::snprintf(line, sizeof(line), "fire %d,%d %s %.4f", tile.x, tile.y, prefab.c_str(), double(rotation));
+        mFires.push_back(line);
+    }
+    std::vector<std::string> mFires;
     static std::string idOf(const CCharacterCommon* character)
     {
         return character ? std::to_string(character->getID()) : "none";
@@ -132,6 +147,7 @@ protected:
                           "datablock ProjectileData(PfArmedArrow) { muzzleVelocity = 20; armingDelay = 320; };"
                           "datablock ProjectileData(PfStone) { isBallistic = true; muzzleVelocity = 12;"
                           "  armingDelay = 320; };"
+                          "datablock ProjectileData(PfFading) { lifetime = 640; fadeDelay = 320; };"
                           "function PfThreeTiles(%size) { return \"0,0,100;1,0,60;-1,0,30\"; }");
 
         InvItemInfo bow = test::makeItemInfo(kBow, ItemType::Weapon);
@@ -143,7 +159,10 @@ protected:
         InvItemInfo powder = test::makeItemInfo(kPowder, ItemType::Weapon);
         powder.weaponClass = 7;
         powder.flags = ItemFlag::BlackPowder;
-        const std::string bytes = test::itemsFile({bow, acid, shield, powder});
+        InvItemInfo fire = test::makeItemInfo(kFire, ItemType::Weapon);
+        fire.weaponClass = 7;
+        fire.flags = ItemFlag::LiquidFire;
+        const std::string bytes = test::itemsFile({bow, acid, shield, powder, fire});
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
 
@@ -154,6 +173,9 @@ protected:
     }
     ~ProjectileFlight() override
     {
+        CRandomSystem::setSource(nullptr);
+        (void)Con::removeVariable("$gridFireCentralPrefab");
+        (void)Con::removeVariable("$gridFireSidePrefab");
         for (SimObjectPtr<Projectile>& shot : mShots)
             if (shot)
                 shot->deleteObject();
@@ -434,6 +456,31 @@ TEST_F(ProjectileFlight, WithoutAClientTheServerObjectEndsAtItsLifetime)
     EXPECT_FALSE(server) << "deleted at the lifetime";
 }
 
+TEST_F(ProjectileFlight, TheShotFadesAfterItsFadeDelay)
+{
+    struct Case
+    {
+        const char* datablock;
+        std::uint32_t ticks;
+        float delta;
+        float fade;
+    };
+    const Case cases[] = {
+        {"PfArrow", 0, 0.0f, 1.0f},   // fade delay and lifetime 625 ms:
+        {"PfArrow", 19, 0.0f, 1.0f},  // the shot never fades
+        {"PfFading", 10, 0.0f, 1.0f}, // 10 ticks of delay, 20 of life
+        {"PfFading", 15, 0.0f, 0.75f},
+        {"PfFading", 16, 0.5f, 0.75f}, // the tick to come counts by halves
+    };
+    for (const Case& c : cases)
+    {
+        GhostShot* ghost = fire(c.datablock, Point3F(0, 0, 0), Point3F(5, 0, 0), nullptr);
+        ghost->mTickCount = c.ticks;
+        ghost->interpolateTick(c.delta);
+        EXPECT_FLOAT_EQ(ghost->getFadeValue(), c.fade) << c.datablock << " " << c.ticks;
+    }
+}
+
 // ---- The impact --------------------------------------------------------------------
 
 TEST_F(ProjectileFlight, AcidAgainstABlockingShieldDestroysIt)
@@ -490,6 +537,38 @@ TEST_F(ProjectileFlight, AnAreaAtTheMapCornerSkipsTheTilesOffTheMap)
     GhostShot* ghost = fire("PfArrow", centreOf({5, 5, 0}), centreOf({0, 0, 0}), &attack);
     ghost->onCollision(centreOf({0, 0, 0}), Point3F(0, 0, 1), nullptr);
     EXPECT_EQ(mGame.mLines, (std::vector<std::string>{"damage 572"}));
+}
+
+TEST_F(ProjectileFlight, LiquidFireDrivesCreaturesOffAlongTheOtherAxisNeverTwoToOneTile)
+{
+    CCharacter& thrower = character(591, {2, 2, 0}, false);
+    // The centre creature faces diagonally: backing off keeps the y step
+    // first (an odd draw), but a wall stands there, so it keeps the x step.
+    CCharacter& first = character(592, {10, 10, 0});
+    first.getClientUnit(false)->mFacing = 0.7853982f;
+    // The second backs straight onto the tile the first has taken.
+    CCharacter& second = character(593, {9, 11, 0});
+    test::setBlockedTiles({{10, 9}});
+    CRandomSystem::setSource(&gOddDraw);
+    Con::evaluateText("function PfFireTiles(%size) { return \"0,0,100;-1,1,50\"; }"
+                      "$gridFireCentralPrefab = \"fire_centre.prefab\"; $gridFireSidePrefab = \"fire_side.prefab\";");
+    mGame.mAttacks[0].tilesFunction = "PfFireTiles";
+    AttackObject attack;
+    attack.mAttackIndex = 0;
+    attack.mAttacker = &thrower;
+    attack.mWeapon = CInvItem(kFire, 1);
+    GhostShot* ghost = fire("PfArrow", centreOf({2, 2, 0}), centreOf({10, 10, 0}), &attack);
+    ghost->onCollision(centreOf({10, 10, 0}), Point3F(0, 0, 1), nullptr);
+
+    EXPECT_EQ(mGame.mFires, (std::vector<std::string>{"fire 10,10 fire_centre.prefab 0.0000",
+                                                     "fire 9,11 fire_side.prefab 5.4978"}));
+    // The first found a tile to back onto; the second's one tile behind it,
+    // (9, 10), was the one the first took along its other axis, so the
+    // second was left to the path search.
+    EXPECT_TRUE(first.isBeingPushed());
+    EXPECT_FALSE(second.isBeingPushed());
+    EXPECT_EQ(gGameMap->getTileOccupantId(9, 10, 0), CGameMap::FreeId) << "reservations end with the impact";
+    EXPECT_EQ(gGameMap->getPassabilityTestingMode(), 0);
 }
 
 TEST_F(ProjectileFlight, AWallHitReportsTheMissUnlessMultiProjectile)
