@@ -14,6 +14,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "bulletBoxWorld.h"
+
 #include "collision/rayHitInfo.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
@@ -180,26 +182,10 @@ BENCHMARK(BM_ProjectileTick)->Unit(benchmark::kMicrosecond);
 
 void BM_BulletTwoRaysPerProjectile(benchmark::State& state)
 {
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher(&configuration);
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world(&dispatcher, &broadphase, &configuration);
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    bench::BulletBoxWorld boxes;
     for (const Box3F& box : makeBoxes())
-    {
-        const Point3F half = (box.maxExtents - box.minExtents) * 0.5f;
-        const Point3F centre = (box.maxExtents + box.minExtents) * 0.5f;
-        shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
-        shapes.back()->setMargin(0.0f);
-        objects.push_back(std::make_unique<btCollisionObject>());
-        objects.back()->setCollisionShape(shapes.back().get());
-        btTransform placement;
-        placement.setIdentity();
-        placement.setOrigin(btVector3(centre.x, centre.y, centre.z));
-        objects.back()->setWorldTransform(placement);
-        world.addCollisionObject(objects.back().get());
-    }
+        boxes.addBox(box.minExtents, box.maxExtents);
+    btCollisionWorld& world = boxes.world;
     world.updateAabbs();
     std::vector<Shot> shots = makeShots();
     const float lookAhead = float(kMapTiles) * 1.4142f;
@@ -220,8 +206,6 @@ void BM_BulletTwoRaysPerProjectile(benchmark::State& state)
             shot.position = next;
             wrap(shot.position);
         }
-    for (auto& object : objects)
-        world.removeCollisionObject(object.get());
     state.SetItemsProcessed(std::int64_t(state.iterations()) * kProjectiles);
 }
 BENCHMARK(BM_BulletTwoRaysPerProjectile)->Unit(benchmark::kMicrosecond);

@@ -28,6 +28,7 @@
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/items/itemFixtures.h"
 #include "qv/projectileData.h"
+#include "qv/projectileTestScene.h"
 #include "scene/sceneContainer.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -45,12 +46,8 @@ std::int32_t gOddDraw()
     return 1;
 }
 
-/// A client ghost made in place, as the connection would make it.
-class GhostShot : public Projectile
-{
-public:
-    void makeGhost() { mNetFlags |= ClientGhost; }
-};
+using test::GhostShot;
+using Wall = test::ShotWall;
 
 /// An attack whose roll the test sets and whose rolls it counts, in every
 /// copy the projectiles make.
@@ -109,27 +106,6 @@ public:
         return character ? std::to_string(character->getID()) : "none";
     }
     std::vector<std::string> mLines;
-};
-
-/// A wall across the x axis at x = 0 that flight casts hit.
-class Wall : public SceneObject
-{
-public:
-    Wall()
-    {
-        setTypeMask(StaticShapeObjectType);
-        setObjBox(Box3F(Point3F(-0.1f, -50.0f, -50.0f), Point3F(0.1f, 50.0f, 50.0f)));
-        updateWorldBox();
-    }
-    bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override
-    {
-        if ((start.x < 0.0f) == (end.x < 0.0f) || start.x == end.x)
-            return false;
-        info->t = start.x / (start.x - end.x);
-        info->normal = Point3F(start.x < 0.0f ? -1.0f : 1.0f, 0.0f, 0.0f);
-        info->object = this;
-        return true;
-    }
 };
 
 class ProjectileFlight : public ::testing::Test

@@ -20,6 +20,7 @@
 #include "qv/combat/attackObject.h"
 #include "qv/gameSystems.h"
 #include "qv/projectileData.h"
+#include "qv/projectileTestScene.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"
 #include "support/mountedFolder.h"
@@ -60,26 +61,7 @@ public:
     }
 };
 
-/// A wall across the x axis at x = 0.
-class Wall : public SceneObject
-{
-public:
-    Wall()
-    {
-        setTypeMask(StaticShapeObjectType);
-        setObjBox(Box3F(Point3F(-0.1f, -50.0f, -50.0f), Point3F(0.1f, 50.0f, 50.0f)));
-        updateWorldBox();
-    }
-    bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override
-    {
-        if ((start.x < 0.0f) == (end.x < 0.0f))
-            return false;
-        info->t = start.x / (start.x - end.x);
-        info->normal = Point3F(-1.0f, 0.0f, 0.0f);
-        info->object = this;
-        return true;
-    }
-};
+using Wall = test::ShotWall;
 
 std::uint32_t splashesSince(SimObjectId first)
 {
