@@ -123,6 +123,7 @@ protected:
                           "datablock ProjectileData(PfArmedArrow) { muzzleVelocity = 20; armingDelay = 320; };"
                           "datablock ProjectileData(PfStone) { isBallistic = true; muzzleVelocity = 12;"
                           "  armingDelay = 320; };"
+                          "datablock ProjectileData(PfClientCopy) { charDamageEmitterIdx = 4; };"
                           "datablock ProjectileData(PfFading) { lifetime = 640; fadeDelay = 320; };"
                           "function PfThreeTiles(%size) { return \"0,0,100;1,0,60;-1,0,30\"; }");
 
@@ -142,7 +143,8 @@ protected:
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
 
-        mGame.mAttacks.resize(2);
+        mGame.mAttacks.resize(3);
+        mGame.mAttacks[2].attackType = 1; // cursor-centric
         mGame.mAttacks[0].tilesFunction = "PfThreeTiles";
         mGame.mAttacks[1].attackType = 4; // multi-projectile
         Sim::advanceTime(10000);
@@ -455,6 +457,84 @@ TEST_F(ProjectileFlight, TheShotFadesAfterItsFadeDelay)
         ghost->interpolateTick(c.delta);
         EXPECT_FLOAT_EQ(ghost->getFadeValue(), c.fade) << c.datablock << " " << c.ticks;
     }
+}
+
+TEST_F(ProjectileFlight, TheGhostFliesAsFastAsItsServerObject)
+{
+    // The client's copy of a datablock lacks the speed and the hit-effect
+    // slots, which never travel: the ghost takes its server object's.
+    auto* served = dynamic_cast<ProjectileData*>(Sim::lookupObject("PfArrow"));
+    auto* clientCopy = dynamic_cast<ProjectileData*>(Sim::lookupObject("PfClientCopy"));
+    ASSERT_NE(served, nullptr);
+    ASSERT_NE(clientCopy, nullptr);
+    auto* server = new Projectile();
+    server->mTargetPosition = Point3F(1, 0, 0);
+    ASSERT_TRUE(server->setDataBlock(served));
+    ASSERT_TRUE(server->addToSim());
+    mShots.emplace_back(server);
+    auto* ghost = new GhostShot();
+    ghost->makeGhost();
+    ASSERT_TRUE(ghost->onNewDataBlock(clientCopy, false));
+    EXPECT_EQ(ghost->mMuzzleVelocity, 50.0f);
+    ghost->setServerObject(server);
+    server->setClientObject(ghost);
+    ASSERT_TRUE(ghost->addToSim());
+    mShots.emplace_back(ghost);
+    EXPECT_EQ(ghost->mMuzzleVelocity, 20.0f);
+    EXPECT_EQ(ghost->mDamageEmitterIdx, 0);
+    EXPECT_EQ(ghost->mImpactEmitterIdx, -1);
+}
+
+TEST_F(ProjectileFlight, ADeadCharacterInThePathIsNotHit)
+{
+    addWall();
+    CCharacter& archer = character(601, {2, 10, 0}, false);
+    CCharacter& body = character(602, {8, 10, 0});
+    body.setHP(0);
+    AttackObject attack;
+    attack.mAttacker = &archer;
+    attack.mAttackIndex = 1;
+    GhostShot* ghost = fire("PfArrow", chestOf({2, 10, 0}), Point3F(4, 0.5f, 0.25f), &attack);
+    fly(ghost, 40);
+    EXPECT_TRUE(ghost->hasExploded());
+    EXPECT_NEAR(ghost->mCurrPosition.x, 0.0f, 1e-3f) << "flown over the body to the wall";
+    EXPECT_FALSE(ghost->getAttack()->hasAttackAttemptResult(body.getID()));
+    EXPECT_TRUE(body.getClientUnit(false)->isCollisionEnabled());
+}
+
+TEST_F(ProjectileFlight, TheCollisionCallbackMayDeleteTheProjectile)
+{
+    addWall();
+    CCharacter& archer = character(611, {2, 10, 0}, false);
+    Con::evaluateText("function PfArrow::onCollision(%data, %proj, %col, %fade, %pos, %normal)"
+                      "{ $pfCollided = %fade; %proj.delete(); }");
+    AttackObject attack;
+    attack.mAttacker = &archer;
+    attack.mAttackIndex = 1;
+    GhostShot* ghost = fire("PfArrow", Point3F(-2, 0, 1), Point3F(2, 0, 1), &attack);
+    SimObjectPtr<Projectile> watched(ghost);
+    for (std::int32_t i = 0; i < 10 && watched; ++i)
+        watched->processTick(nullptr);
+    EXPECT_FALSE(watched) << "gone, and nothing touched it after the callback";
+    EXPECT_STREQ(Con::getVariableText("$pfCollided"), "1") << "called with the fade value";
+    Con::evaluateText("$pfCollided = \"\";");
+}
+
+TEST_F(ProjectileFlight, ACursorCentricAttackLeavesTheVictimUnhit)
+{
+    CCharacter& archer = character(621, {2, 10, 0}, false);
+    CCharacter& victim = character(622, {12, 10, 0});
+    AttackObject attack;
+    attack.mAttackIndex = 2;
+    attack.mAttacker = &archer;
+    attack.mTarget = &victim;
+    attack.mWeapon = CInvItem(kBow, 1);
+    attack.setAttackAttemptResult(victim.getID(), AttackObject::Hit);
+    GhostShot* ghost = fire("PfArrow", chestOf({2, 10, 0}), chestOf({12, 10, 0}), &attack);
+    ghost->onCollision(chestOf({12, 10, 0}), Point3F(-1, 0, 0), victim.getClientUnit(false));
+    EXPECT_TRUE(mGame.mLines.empty());
+    EXPECT_EQ(victim.getHP(), 10);
+    EXPECT_FALSE(ghost->isAttackSet());
 }
 
 // ---- The impact --------------------------------------------------------------------
