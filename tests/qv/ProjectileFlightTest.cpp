@@ -19,6 +19,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
 #include "krn_common/unitCmd.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/units/unitBodies.h"
 #include "qnr/units/unitGame.h"
 #include "qv/character/character.h"
@@ -655,3 +656,48 @@ TEST_F(ProjectileFlight, AWallHitReportsTheMissUnlessMultiProjectile)
     }
 }
 } // namespace projectile_flight_test
+
+namespace projectile_pair_test
+{
+TEST(ProjectilePair, TheGhostResolvesTheShotAndTheServerObjectFollowsItOut)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    CGameSystems systems;
+    gGameMap->setGridSize(20, 20, 1);
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    Con::evaluateText("datablock ProjectileData(PpArrow) { muzzleVelocity = 20; };");
+    auto* data = dynamic_cast<ProjectileData*>(Sim::lookupObject("PpArrow"));
+    ASSERT_NE(data, nullptr);
+    test::ShotWall wall;
+    ASSERT_TRUE(gClientContainer.addObject(&wall));
+
+    SimObjectPtr<Projectile> shot = new Projectile();
+    shot->mCurrPosition = Point3F(-9, 0, 1);
+    shot->mTargetPosition = Point3F(9, 0, 1);
+    ASSERT_TRUE(shot->setDataBlock(data));
+    ASSERT_TRUE(shot->addToSim());
+    AttackObject attack;
+    attack.mAttackIndex = 7;
+    shot->setAttack(&attack);
+    pair.server->activateGhosting();
+    SimObjectPtr<Projectile> ghost = pair.ghostOf<Projectile>(shot.getPointer(), 4);
+    ASSERT_TRUE(ghost);
+    EXPECT_EQ(ghost->getServerObject(), shot.getPointer());
+    ASSERT_NE(ghost->getAttack(), nullptr) << "the ghost copies its server object's attack";
+    EXPECT_EQ(ghost->getAttack()->mAttackIndex, 7);
+    EXPECT_NE(ghost->getAttack(), shot->getAttack());
+
+    for (std::int32_t i = 0; i < 40 && ghost && !ghost->hasExploded(); ++i)
+        pair.step();
+    ASSERT_TRUE(ghost);
+    EXPECT_TRUE(ghost->hasExploded());
+    EXPECT_NEAR(ghost->mCurrPosition.x, 0.0f, 1e-3f);
+    pair.step(4);
+    EXPECT_FALSE(shot) << "the server object ends once its ghost has exploded";
+    pair.step(8);
+    EXPECT_FALSE(ghost) << "and takes its ghost with it";
+    gClientContainer.removeObject(&wall);
+}
+} // namespace projectile_pair_test
