@@ -109,6 +109,31 @@ public:
     std::vector<std::string> mLines;
 };
 
+/// Ground at z = 0 over x 2..3 only.
+class GroundPatch : public SceneObject
+{
+public:
+    GroundPatch()
+    {
+        setTypeMask(TerrainObjectType);
+        setObjBox(Box3F(Point3F(2.0f, -5.0f, -0.1f), Point3F(3.0f, 5.0f, 0.1f)));
+        updateWorldBox();
+    }
+    bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override
+    {
+        if ((start.z < 0.0f) == (end.z < 0.0f))
+            return false;
+        const float t = start.z / (start.z - end.z);
+        const float x = start.x + (end.x - start.x) * t;
+        if (x < 2.0f || x > 3.0f)
+            return false;
+        info->t = t;
+        info->normal = Point3F(0.0f, 0.0f, 1.0f);
+        info->object = this;
+        return true;
+    }
+};
+
 class ProjectileFlight : public ::testing::Test
 {
 protected:
@@ -484,6 +509,38 @@ TEST_F(ProjectileFlight, TheGhostFliesAsFastAsItsServerObject)
     EXPECT_EQ(ghost->mMuzzleVelocity, 20.0f);
     EXPECT_EQ(ghost->mDamageEmitterIdx, 0);
     EXPECT_EQ(ghost->mImpactEmitterIdx, -1);
+}
+
+TEST_F(ProjectileFlight, AShotBelowItsTargetTileMeetsTheGroundUnderIt)
+{
+    auto* patch = new GroundPatch();
+    mScene.push_back(patch);
+    ASSERT_TRUE(gClientContainer.addObject(patch));
+    CCharacter& archer = character(631, {2, 10, 0}, false);
+    struct Case
+    {
+        std::int32_t targetTileX;
+        bool explodes;
+    };
+    // The step crosses z = 0 off the patch; only the ray down from the
+    // target's height at the new position meets it, and only for a shot
+    // at a tile.
+    for (const Case& c : {Case{12, true}, Case{-1, false}})
+    {
+        AttackObject attack;
+        attack.mAttacker = &archer;
+        attack.mAttackIndex = 1;
+        attack.mTargetTile[0] = c.targetTileX;
+        GhostShot* ghost = fire("PfArrow", Point3F(0, 0, 0.2f), Point3F(2.5f, 0, 0.5f), &attack);
+        ghost->mCurrVelocity = Point3F(2.5f, 0.0f, -0.5f) / Projectile::TickSeconds;
+        ghost->processTick(nullptr);
+        EXPECT_EQ(ghost->hasExploded(), c.explodes) << c.targetTileX;
+        if (c.explodes)
+        {
+            EXPECT_NEAR(ghost->mCurrPosition.x, 2.5f, 1e-3f);
+            EXPECT_NEAR(ghost->mCurrPosition.z, 0.0f, 1e-3f);
+        }
+    }
 }
 
 TEST_F(ProjectileFlight, ADeadCharacterInThePathIsNotHit)
