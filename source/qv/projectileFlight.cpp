@@ -209,7 +209,7 @@ void Projectile::simulate(float seconds)
         if (CGC* game = CGC::get())
             for (const std::int32_t id : mAttack->getVictimIds())
                 if (mAttack->getAttackAttemptResult(id) == AttackObject::Dodge)
-                    if (CCharacterCommon* dodger = game->getCharacter(id, CCharacterCommon::Present))
+                    if (CCharacterCommon* dodger = game->getCharacter(id, CCharacterCommon::Removed))
                         passedThrough.hold(dodger->getClientUnit(false));
         holdDeadUnits(passedThrough);
 

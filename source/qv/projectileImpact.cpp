@@ -41,22 +41,41 @@ struct ImpactCentre
     std::int32_t floor = 0;
 };
 
+/// Points far off any map land off it rather than overflow.
+constexpr float kFarOffMap = 1.0e6f;
+
 ImpactCentre impactCentreOf(const Point3F& point)
 {
     ImpactCentre centre;
     if (!gGameMap)
         return centre;
     const auto toTile = [](float coordinate, std::int32_t size)
-    { return std::int32_t(coordinate < 0.0f ? coordinate - 1.0f : coordinate) + size / 2; };
+    {
+        if (!(std::fabs(coordinate) < kFarOffMap))
+            return std::int32_t(-1);
+        return std::int32_t(coordinate < 0.0f ? coordinate - 1.0f : coordinate) + size / 2;
+    };
     centre.x = toTile(point.x, gGameMap->getWidth());
     centre.y = toTile(point.y, gGameMap->getHeight());
     centre.floor = gGameMap->getFloorByHeight(Point3F(point.x, point.y, point.z + 0.3f));
     return centre;
 }
 
-bool impactTileOnMap(std::int32_t x, std::int32_t y)
+bool impactTileOnMap(std::int64_t x, std::int64_t y)
 {
     return gGameMap && x >= 0 && y >= 0 && x < gGameMap->getWidth() && y < gGameMap->getHeight();
+}
+
+/// The entry's tile; an area function's offsets are script data and may be
+/// anything, so the sum is taken wide and kept only on the map.
+bool areaTileOf(const ImpactCentre& centre, const TileOffset& entry, TilePos& tile)
+{
+    const std::int64_t x = std::int64_t(centre.x) + entry.x;
+    const std::int64_t y = std::int64_t(centre.y) + entry.y;
+    if (!impactTileOnMap(x, y))
+        return false;
+    tile = TilePos{std::int32_t(x), std::int32_t(y), centre.floor};
+    return true;
 }
 
 /// The living character standing on the tile, or null.
@@ -281,7 +300,9 @@ void Projectile::applyAreaEffects(const Point3F& point)
     {
         for (const TileOffset& entry : tiles)
         {
-            CCharacter* character = livingOccupant(centre.x + entry.x, centre.y + entry.y, centre.floor);
+            TilePos tile;
+            CCharacter* character =
+                areaTileOf(centre, entry, tile) ? livingOccupant(tile.x, tile.y, tile.floor) : nullptr;
             if (!character)
                 continue;
             // The area formula reads the entry's strength while it gathers.
@@ -305,8 +326,8 @@ void Projectile::applyAreaEffects(const Point3F& point)
     else if (game)
         for (const TileOffset& entry : tiles)
         {
-            const TilePos tile{centre.x + entry.x, centre.y + entry.y, centre.floor};
-            if (!impactTileOnMap(tile.x, tile.y))
+            TilePos tile;
+            if (!areaTileOf(centre, entry, tile))
                 continue;
             const bool middle = entry.x == 0 && entry.y == 0;
             float rotation = 0.0f;
@@ -322,7 +343,9 @@ void Projectile::applyAreaEffects(const Point3F& point)
     std::vector<TilePos> reserved;
     for (const TileOffset& entry : tiles)
     {
-        CCharacter* character = livingOccupant(centre.x + entry.x, centre.y + entry.y, centre.floor);
+        TilePos tile;
+        CCharacter* character =
+            areaTileOf(centre, entry, tile) ? livingOccupant(tile.x, tile.y, tile.floor) : nullptr;
         if (!character)
             continue;
         HitData hit;
@@ -375,9 +398,9 @@ void Projectile::applyAreaEffects(const Point3F& point)
                     if (impactTileOnMap(step.x, step.y) &&
                         gGameMap->getTileOccupantId(step.x, step.y, character->getFloor()) == CGameMap::FreeId)
                     {
-                        const TilePos tile{step.x, step.y, character->getFloor()};
-                        gGameMap->setTileOccupant(tile, 0, kReservedOccupant);
-                        reserved.push_back(tile);
+                        const TilePos onPath{step.x, step.y, character->getFloor()};
+                        gGameMap->setTileOccupant(onPath, 0, kReservedOccupant);
+                        reserved.push_back(onPath);
                     }
         }
         finishAreaVictim(*character, hit);

@@ -637,6 +637,7 @@ TEST_F(ProjectileFlight, BlackPowderHitsEveryCharacterOfItsTilesOnceCentreFirst)
     EXPECT_EQ(Con::getVariableText("$tile_effect_value"), std::string()) << "removed after gathering";
 }
 
+// Offsets too large for any map (script data) are off it too.
 TEST_F(ProjectileFlight, AnAreaAtTheMapCornerSkipsTheTilesOffTheMap)
 {
     CCharacter& archer = character(571, {5, 5, 0}, false);
@@ -646,7 +647,8 @@ TEST_F(ProjectileFlight, AnAreaAtTheMapCornerSkipsTheTilesOffTheMap)
     attack.mAttacker = &archer;
     attack.mWeapon = CInvItem(kPowder, 1);
     Con::evaluateText("function PfCornerTiles(%size) { %t = \"\"; for (%x = -2; %x <= 2; %x++)"
-                      "  for (%y = -2; %y <= 2; %y++) %t = %t @ %x @ \",\" @ %y @ \",50;\"; return %t; }");
+                      "  for (%y = -2; %y <= 2; %y++) %t = %t @ %x @ \",\" @ %y @ \",50;\";"
+                      "  return %t @ \"2147483647,-2147483648,5;\"; }");
     mGame.mAttacks[0].tilesFunction = "PfCornerTiles";
     GhostShot* ghost = fire("PfArrow", centreOf({5, 5, 0}), centreOf({0, 0, 0}), &attack);
     ghost->onCollision(centreOf({0, 0, 0}), Point3F(0, 0, 1), nullptr);
