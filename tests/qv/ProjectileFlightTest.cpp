@@ -760,3 +760,51 @@ TEST(ProjectilePair, TheGhostResolvesTheShotAndTheServerObjectFollowsItOut)
     gClientContainer.removeObject(&wall);
 }
 } // namespace projectile_pair_test
+
+namespace projectile_script_test
+{
+/// The game scripts' "createProjectile", as the units call it.
+constexpr const char* kCreateProjectile =
+    "function createProjectile(%from, %to, %unit, %data)"
+    "{ %shot = new Projectile() { dataBlock = %data; initialPosition = %from; targetPosition = %to;"
+    "  sourceObject = %unit; }; return %shot; }";
+
+class ProjectileScript : public test::UnitGame
+{
+protected:
+    ProjectileScript() : UnitGame("projectilescript", "PsBody", test::unitShapeBytes("obj_", {}))
+    {
+        Con::evaluateText(kCreateProjectile);
+        Con::evaluateText("datablock ProjectileData(PsArrow) { muzzleVelocity = 20; };");
+    }
+};
+
+TEST_F(ProjectileScript, AUnitFiresThroughTheScriptAndTheShotFliesFromIt)
+{
+    test::GamePair pair;
+    ASSERT_TRUE(pair.connect());
+    CCharacter& archer = character(701, {5, 5, 0});
+    RTSUnit* server = nullptr;
+    RTSUnit* ghost = nullptr;
+    ASSERT_NO_FATAL_FAILURE(mBodies.spawnOverPair(pair, archer, server, ghost));
+    AttackObject attack;
+    attack.mAttackIndex = 3;
+    Point3F aim = server->getPosition() + Point3F(0.0f, 10.0f, 0.0f);
+    server->createProjectile(aim, "PsArrow", attack, 0.0f);
+    ASSERT_EQ(ghost->mProjectileIds.size(), 1u);
+    SimObjectPtr<Projectile> shot =
+        dynamic_cast<Projectile*>(Sim::lookupObjectById(SimObjectId(ghost->mProjectileIds[0])));
+    ASSERT_TRUE(shot) << "the script made a registered projectile of the datablock";
+    EXPECT_EQ(shot->mSourceObject.getPointer(), server);
+    ASSERT_NE(shot->getAttack(), nullptr);
+    EXPECT_EQ(shot->getAttack()->mAttackIndex, 3);
+    EXPECT_NEAR(shot->mCurrVelocity.length(), 20.0f, 1e-3f);
+
+    auto* flying = pair.ghostOf<Projectile>(shot.getPointer(), 3);
+    ASSERT_NE(flying, nullptr);
+    EXPECT_EQ(flying->mSourceObject.getPointer(), ghost) << "the shooter's ghost";
+    EXPECT_NE(flying->getAttack(), nullptr);
+    EXPECT_GT(flying->mCurrPosition.y, shot->mStartPosition.y) << "it flies toward the aim";
+    shot->deleteObject();
+}
+} // namespace projectile_script_test
