@@ -4,6 +4,11 @@
 // splash, decal, sound and light references and the flight values; times
 // are kept in 32 ms ticks and seen by scripts in milliseconds.
 //
+// A projectile exists twice, as the server object and its client ghost.
+// Both move; only the ghost, carrying its own copy of the attack, looks
+// ahead for its victim, collides and resolves the impact. The server object
+// ends once its ghost has exploded, or at the lifetime when it has none.
+//
 // Contract: main thread only. On a client the references arrive as ids
 // (the sound as a pending reference) and preload turns them into objects;
 // ids that name nothing are reported and left empty.
