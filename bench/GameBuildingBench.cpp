@@ -13,6 +13,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "bulletBoxWorld.h"
+
 #include "collision/rayHitInfo.h"
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
@@ -104,38 +106,14 @@ struct BuildingScene
 struct BulletScene
 {
     BulletScene(const GameBuildingData& data)
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &configuration)
     {
         for (const auto* lists : {&data.mWallSegments, &data.mFloorSegments})
             for (const auto& [floor, segments] : *lists)
                 for (const BuildingSegment& segment : segments)
-                {
-                    const Point3F half = (segment.end - segment.start) * 0.5f;
-                    const Point3F centre = (segment.end + segment.start) * 0.5f;
-                    shapes.push_back(std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z)));
-                    // Bullet keeps a collision margin inside its boxes.
-                    shapes.back()->setMargin(0.0f);
-                    objects.push_back(std::make_unique<btCollisionObject>());
-                    objects.back()->setCollisionShape(shapes.back().get());
-                    btTransform placement;
-                    placement.setIdentity();
-                    placement.setOrigin(btVector3(centre.x, centre.y, centre.z));
-                    objects.back()->setWorldTransform(placement);
-                    world.addCollisionObject(objects.back().get());
-                }
-        world.updateAabbs();
+                    boxes.addBox(segment.start, segment.end);
+        boxes.world.updateAabbs();
     }
-    ~BulletScene()
-    {
-        for (auto& object : objects)
-            world.removeCollisionObject(object.get());
-    }
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btCollisionWorld world;
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
-    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    bench::BulletBoxWorld boxes;
 };
 
 /// Every ray through the building's own test; with moveFirst the building
@@ -188,7 +166,7 @@ void BM_BulletRayTest(benchmark::State& state)
             const btVector3 from(ray.start.x, ray.start.y, ray.start.z);
             const btVector3 to(ray.end.x, ray.end.y, ray.end.z);
             btCollisionWorld::ClosestRayResultCallback result(from, to);
-            scene.world.rayTest(from, to, result);
+            scene.boxes.world.rayTest(from, to, result);
             hits += result.hasHit() ? 1 : 0;
             benchmark::DoNotOptimize(result.m_closestHitFraction);
         }

@@ -468,8 +468,6 @@ const EngineTypeInfo* Projectile::getType() const
     return staticGetType();
 }
 
-Projectile::~Projectile() = default;
-
 void Projectile::initPersistFields()
 {
     using P = Projectile;
@@ -583,11 +581,6 @@ void Projectile::unpackUpdate(NetConnection* connection, BitStream* stream)
         transform.setPosition(mCurrPosition);
         setTransform(transform);
     }
-}
-
-void Projectile::presimulate(float seconds)
-{
-    (void)seconds;
 }
 
 namespace

@@ -78,7 +78,11 @@ TEST(Projectile, PresimulateDefaultsToOneSecondAndRefusesExtraArguments)
 {
     test::ScriptEngine engine;
     test::SimKernel kernel;
+    Con::evaluateText("datablock ProjectileData(PdPresimulateShot) {};");
+    auto* data = dynamic_cast<ProjectileData*>(Sim::lookupObject("PdPresimulateShot"));
+    ASSERT_NE(data, nullptr);
     auto* projectile = new RecordingProjectile();
+    ASSERT_TRUE(projectile->setDataBlock(data));
     ASSERT_TRUE(projectile->addToSim());
     const std::string id = projectile->getIdString();
     test::LogCapture log;
@@ -92,6 +96,7 @@ TEST(Projectile, PresimulateDefaultsToOneSecondAndRefusesExtraArguments)
                  std::string::npos;
     EXPECT_TRUE(usage);
     projectile->deleteObject();
+    data->deleteObject();
 }
 
 TEST(Projectile, ExportsCreateRegisteredObjects)
@@ -103,12 +108,16 @@ TEST(Projectile, ExportsCreateRegisteredObjects)
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
     const auto create = test::exportedFunction<Projectile* (*)()>("fnProjectile_create");
     ASSERT_NE(create, nullptr);
+    // A projectile cannot fly without its datablock: the made object stays
+    // out of the simulation, and its owner frees it.
+    test::LogCapture log;
     Projectile* projectile = create();
     ASSERT_NE(projectile, nullptr);
-    EXPECT_TRUE(projectile->isProperlyAdded());
+    EXPECT_FALSE(projectile->isProperlyAdded());
+    EXPECT_TRUE(log.contains("Projectile::onAdd - Fail - Not datablock"));
     EXPECT_EQ(projectile->getRefCount(), 1u);
     EXPECT_EQ(projectile->getClassRep(), &Projectile::sClassRep);
-    projectile->deleteObject();
+    delete projectile;
     const auto createData = test::exportedFunction<MountedItemData* (*)()>("fnMountedItemData_create");
     ASSERT_NE(createData, nullptr);
     MountedItemData* data = createData();
@@ -127,6 +136,7 @@ TEST(ProjectileData, AHostSlotReplacesTheScriptCallback)
     auto* data = dynamic_cast<ProjectileData*>(Sim::lookupObject("PdCallbackTest"));
     ASSERT_NE(data, nullptr);
     auto* projectile = new Projectile();
+    ASSERT_TRUE(projectile->setDataBlock(data));
     ASSERT_TRUE(projectile->addToSim());
     data->raiseOnExplode(projectile, Point3F(3, 4, 5), 0.5f);
     EXPECT_EQ(std::string(Con::getVariableText("$pdExplode")),

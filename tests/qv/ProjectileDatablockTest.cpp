@@ -399,7 +399,7 @@ TEST(Projectile, UpdateCarriesTheFlightAndWaitsForTheSourcesGhost)
     EXPECT_EQ(received.mBackDelta, Point3F(-2, 0, 0));
 
     // A source the connection cannot name keeps the initial block dirty.
-    auto* source = new Projectile();
+    auto* source = new GameBase();
     ASSERT_TRUE(source->addToSim());
     sent.mSourceObject = source;
     sent.mTickCount = 3;

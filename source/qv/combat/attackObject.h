@@ -5,7 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
+#include "krn_common/gameIO.h"
 #include "qv/items/invItem.h"
 
 class CCharacter;
@@ -45,9 +49,14 @@ public:
         std::int32_t roll = 0;
         /// The chance to hit in percent.
         std::int32_t chance = 100;
+        /// The victim has already played its defence against this attempt.
+        bool reacted = false;
     };
 
     virtual ~AttackObject() = default;
+    /// A copy of the same class: a projectile keeps its own attack, which
+    /// must roll as the original would.
+    virtual std::unique_ptr<AttackObject> clone() const { return std::make_unique<AttackObject>(*this); }
 
     /// Rolls whether the blow reaches target and records the result for it;
     /// preview only estimates and records nothing. The combat rules supply
@@ -66,7 +75,37 @@ public:
         const auto found = mResults.find(victimId);
         return found == mResults.end() ? Hit : found->second;
     }
-    void setAttackAttemptResult(std::int32_t victimId, std::int32_t result) { mResults[victimId] = result; }
+    void setAttackAttemptResult(std::int32_t victimId, std::int32_t result)
+    {
+        mResults[victimId] = result;
+        mReacted.erase(victimId);
+    }
+    bool hasAnyAttackAttemptResult() const { return !mResults.empty(); }
+    /// Whether the victim has played its defence against its attempt; false
+    /// (logged) when the attack holds no attempt for it.
+    bool isReactedToAttackAttempt(std::int32_t victimId) const
+    {
+        if (!hasAttackAttemptResult(victimId))
+        {
+            CIO::warning("%s - attack attempt result not found!", "AttackObject::getAttackAttemptResult");
+            return false;
+        }
+        return mReacted.count(victimId) != 0;
+    }
+    void setReactedToAttackAttempt(std::int32_t victimId)
+    {
+        if (hasAttackAttemptResult(victimId))
+            mReacted.insert(victimId);
+        else
+            CIO::warning("%s - attack attempt result not found!", "AttackObject::getAttackAttemptResult");
+    }
+    std::vector<std::int32_t> getVictimIds() const
+    {
+        std::vector<std::int32_t> ids;
+        for (const auto& [id, result] : mResults)
+            ids.push_back(id);
+        return ids;
+    }
 
     /// The impact of the attack on the victim. preview only estimates:
     /// nothing is consumed or logged; reroll rolls the damage anew; blocked:
@@ -102,4 +141,5 @@ public:
 
 private:
     std::map<std::int32_t, std::int32_t> mResults;
+    std::set<std::int32_t> mReacted;
 };

@@ -64,6 +64,10 @@ public:
                              std::int32_t /*amount*/, std::int32_t /*dr*/, bool /*expert*/)
     {
     }
+    // ---- Grid fire of liquid-fire impacts.
+    /// Sets the tile on fire with the prefab turned by rotation (radians).
+    virtual void addGridFire(const TilePos& /*tile*/, const String& /*prefab*/, float /*rotation*/) {}
+
     /// Rewrites the ironman save as a failed game.
     virtual void ironManSaveGameFailed() {}
 

@@ -425,6 +425,7 @@ TEST_F(UnitProjectiles, AProjectileCarriesItsAttackAndSideOffsetsShiftBothEnds)
     held.properties[CInvItem::PropSharpened] = 0;
 
     auto* projectile = new Projectile();
+    ASSERT_TRUE(projectile->setDataBlock(dynamic_cast<ProjectileData*>(Sim::lookupObject("ProjTestArrow"))));
     ASSERT_TRUE(projectile->addToSim());
     mBodies.own(projectile);
     Con::evaluateFormatted("function createProjectile(%%from, %%to, %%unit, %%data)"
@@ -439,7 +440,10 @@ TEST_F(UnitProjectiles, AProjectileCarriesItsAttackAndSideOffsetsShiftBothEnds)
     server->createProjectile(aim, "ProjTestArrow", attack, 0.5f);
     CGC::get()->mControlledCharId = -1;
     EXPECT_EQ(windows.mCalls, (std::vector<std::string>{"hud"})) << "the controlled character's HUD";
-    EXPECT_EQ(projectile->getAttack(), &attack);
+    // The projectile keeps a copy: the attack may end while it flies.
+    ASSERT_NE(projectile->getAttack(), nullptr);
+    EXPECT_NE(projectile->getAttack(), &attack);
+    EXPECT_FLOAT_EQ(projectile->getAttack()->mDeviationAngle, attack.mDeviationAngle);
     EXPECT_EQ(ghost->mProjectileIds, (std::vector<std::uint32_t>{projectile->getId()}))
         << "the ghost keeps the ids, whichever twin fired";
     expectNear(pointOf(Con::getVariableText("$projFrom")), source + Point3F(0.5f, 0.0f, 0.0f), "source");
@@ -737,6 +741,7 @@ TEST_F(UnitProjectiles, WaitingForProjectilesEndsWhenTheLastHasFinished)
     archer.setCombatTarget(415);
     ASSERT_EQ(archer.getCombatTarget(), &mark);
     auto* flying = new Projectile();
+    ASSERT_TRUE(flying->setDataBlock(dynamic_cast<ProjectileData*>(Sim::lookupObject("ProjTestArrow"))));
     ASSERT_TRUE(flying->addToSim());
     mBodies.own(flying);
     ghost->mProjectileIds = {flying->getId(), 999999u};
