@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -94,19 +96,80 @@ void CGC::startGameplay()
         (void)Con::evaluateText(command.c_str(), false, nullptr);
 }
 
+CGC::CGC()
+{
+    checkWritableFolders();
+    mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
+    exportStatSkillNames();
+}
+
 CGC::~CGC()
 {
+    deleteAllCharacters(nullptr);
+    removeAllGridFires();
     if (TimeObject* clock = mGameClock)
         clock->deleteObject();
 }
 
-void CGC::resetGame()
+void CGC::exportStatSkillNames()
 {
     mTravelAllowed = true;
     mTravelBlockCount = 0;
+    mCombatAllowed = true;
+    mPartyFollowMode = true;
+    mInCombat = false;
+    mAttackSerial = 0;
+    mInputState = 0;
+    mCurrentCursor = 0;
+    // "$stat<Name>" is the index of a name and "$statName[i]" the name of an
+    // index; the same for skills. The names are the converter's fixed tables.
+    const auto publish = [](const std::vector<String>& names, const char* prefix)
+    {
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            const char* name = names[i].c_str();
+            if (Con::isScriptName(name))
+                (void)Con::evaluateFormatted("$%s%s = %d;", prefix, name, std::int32_t(i));
+            (void)Con::evaluateFormatted("$%sName[%d] = %s;", prefix, std::int32_t(i),
+                                         Con::quoteScriptString(name).c_str());
+        }
+    };
+    if (const CConverter* converter = CConverter::get())
+    {
+        publish(converter->mStatNames, "stat");
+        publish(converter->mSkillNames, "skill");
+    }
+    mControlledCharId = -1;
+    mPreferredControlledCharId = -1;
+    mCombatSettingsName = String();
+    mCombatPlacement = false;
+}
+
+void CGC::resetGame()
+{
+    mKnownSchematics.clear();
+    mVisitedLocations.clear();
     mRevealedMapLocations.clear();
     mBlockedMapLocations.clear();
+    for (std::vector<String>& list : mReservedTextLists)
+        list.clear();
+    mReservedIdList.clear();
     mWorldState.clear();
+    mTravelAllowed = true;
+    mTravelBlockCount = 0;
+    mCombatAllowed = true;
+    mHiddenAttacks.clear();
+    mGlobalStash.mItems.clear();
+    std::fill(std::begin(mCraftingTechniques), std::end(mCraftingTechniques), std::uint8_t(1));
+    mScriptVars.destroyAll();
+    mPlaythroughId = 0;
+    mIronMan = false;
+    mIronManFailed = false;
+    mDifficulty = 0;
+    mDifficultyChangeCount = 0;
+    mSoloMode = false;
+    mPreferredControlledCharId = -1;
+    mJoinedCharacterIds.clear();
 }
 
 const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const
