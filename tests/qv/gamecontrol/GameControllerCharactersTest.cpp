@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "krn_common/charMarker.h"
 #include "krn_common/mapObjectGame.h"
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/unitBodies.h"
@@ -205,4 +206,56 @@ TEST_F(ControllerCharacters, CharactersAreReadyOnceTheirTwinsHaveShapes)
     ASSERT_NE(character->getClientUnit(false), nullptr);
     EXPECT_NE(character->getClientUnit(false)->getShapeInstance(), nullptr);
     EXPECT_TRUE(CGC::get()->checkCharactersReady());
+}
+
+TEST_F(ControllerCharacters, AMarkerPlacesTheRestoredCharacter)
+{
+    auto* data = datablock<CharMarkerData>("ControllerMarkerData", false);
+    gGameMap->Destroy();
+    gGameMap->Create(10, 10, 2);
+    gGameMap->setFloorHeight(4, 6, 1, 3.0f);
+    gGameMap->setFloorHeight(6, 5, 1, 3.0f);
+    // Turned a quarter: its forward vector points along -x, whose negative
+    // angle is kept as the turn less than a whole one.
+    MatrixF turned(Point3F(0.0f, 0.0f, -1.5707964f));
+    const struct
+    {
+        const char* marker;
+        Point3F at;
+        TilePos tile;
+    } rows[] = {
+        {"LowMarker", Point3F(-0.5f, 1.5f, 1.0f), TilePos{4, 6, 0}},
+        {"HighMarker", Point3F(1.25f, 0.5f, 3.0f), TilePos{6, 5, 1}},
+    };
+    std::int32_t id = 20;
+    for (const auto& row : rows)
+    {
+        CharMarker* marker = place<CharMarker>(row.marker, data, row.at);
+        turned.setPosition(row.at);
+        marker->setTransform(turned);
+        CharacterState placement;
+        placement.markerName = String(row.marker);
+        placement.partyIdOnRestore = 3;
+        placement.clearCommandsOnRestore = true;
+        auto bytes = record(id, 0, 0);
+        CCharacter* character = CGC::get()->createCharacterFromStream(*bytes, CCharacter::SaveVersion,
+                                                                      std::int32_t(RTSUnit::SaveVersion), &placement);
+        ASSERT_NE(character, nullptr) << row.marker;
+        EXPECT_EQ(character->getGridPos(), row.tile) << row.marker;
+        EXPECT_EQ(character->getPrevGridPos(), row.tile) << row.marker;
+        EXPECT_EQ(character->getSpawnTile(), row.tile) << row.marker;
+        EXPECT_NEAR(marker->getForwardVector().x, -1.0f, 1e-5f);
+        EXPECT_NEAR(character->getSpawnFacing(), 4.712389f, 1e-4f) << row.marker;
+        EXPECT_EQ(character->getPartyID(), 3);
+        EXPECT_EQ(character->getCmdCount(), 0u);
+        ++id;
+    }
+    auto bytes = record(30, 0, 0);
+    CharacterState missing;
+    missing.markerName = String("NoMarker");
+    CCharacter* kept = CGC::get()->createCharacterFromStream(*bytes, CCharacter::SaveVersion,
+                                                             std::int32_t(RTSUnit::SaveVersion), &missing);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getGridPos(), (TilePos{2, 3, 0})) << "the recorded tile stays";
+    EXPECT_EQ(kept->getPartyID(), -1) << "-2 keeps the recorded party";
 }
