@@ -70,6 +70,8 @@ void CGC::endGame()
 {
     if (!Con::getVariableBool("Qel::GameRunning", false))
         return;
+    // The fires' prefabs belong to the level being left.
+    removeAllGridFires();
     KrnRegistry::printStats();
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);

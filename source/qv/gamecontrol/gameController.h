@@ -239,7 +239,8 @@ public:
     /// each within 1..1024).
     void startGame();
     /// Leaves the location; nothing unless "Qel::GameRunning" is set. The
-    /// music stops at once and "Qel::GameRunning" becomes "0".
+    /// grid fires go, the music stops at once and "Qel::GameRunning"
+    /// becomes "0".
     void endGame();
 
     // ---- Deferred commands: script texts that wait for gameplay to start.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "qnr/level/prefab.h"
 #include "qv/gameSystems.h"
@@ -108,6 +109,16 @@ TEST_F(GridFires, RemovingAllRestoresTheCountsAndDeletesThePrefabs)
     EXPECT_EQ(count(5, 6, 1), 0);
     for (const SimObjectPtr<Prefab>& prefab : prefabs)
         EXPECT_EQ(prefab.getPointer(), nullptr);
+}
+
+TEST_F(GridFires, LeavingTheLocationPutsOutEveryFire)
+{
+    fire(4, 4, 0);
+    Con::setVariableText("Qel::GameRunning", "1");
+    CGC::get()->endGame();
+    EXPECT_TRUE(fires().empty());
+    EXPECT_EQ(count(4, 4, 0), 0);
+    EXPECT_STREQ(Con::getVariableText("Qel::GameRunning"), "0");
 }
 
 TEST_F(GridFires, ATileOffTheMapIsRefused)
