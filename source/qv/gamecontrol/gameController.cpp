@@ -192,13 +192,32 @@ CCharacterCommon* CGC::getCharacter(std::int32_t id, std::int32_t minLiveness) c
     return nullptr;
 }
 
-CCharacterCommon* CGC::GetPC() const
+CCharacterCommon* CGC::GetPC(bool warn) const
 {
     for (CCharacterCommon* character : mCharacters)
         if (character->isPC())
             return character;
-    CIO::error("%s", "CGC::GetPC - could not find playable character.");
+    if (warn)
+        CIO::error("%s", "CGC::GetPC - could not find playable character.");
     return nullptr;
+}
+
+void CGC::addKnownSchematic(std::int32_t id)
+{
+    if (!hasKnownSchematic(id))
+        mKnownSchematics.push_back(id);
+}
+
+bool CGC::hasKnownSchematic(std::int32_t id) const
+{
+    return std::find(mKnownSchematics.begin(), mKnownSchematics.end(), id) != mKnownSchematics.end();
+}
+
+void CGC::removeKnownSchematic(std::int32_t id)
+{
+    const auto found = std::find(mKnownSchematics.begin(), mKnownSchematics.end(), id);
+    if (found != mKnownSchematics.end())
+        mKnownSchematics.erase(found);
 }
 
 void CGC::setNextControlledChar()

@@ -109,9 +109,9 @@ public:
     /// The first character of the list with that id and at least that
     /// liveness, or null.
     CCharacterCommon* getCharacter(std::int32_t id, std::int32_t minLiveness) const;
-    /// The first character with the player-character flag; null after an
-    /// error line when there is none.
-    CCharacterCommon* GetPC() const;
+    /// The first character with the player-character flag; null when there
+    /// is none, after an error line when asked.
+    CCharacterCommon* GetPC(bool warn = true) const;
     std::int32_t mControlledCharId = -1;
     /// The controlled character when it is alive, else null.
     CCharacterCommon* getControlledChar() const
@@ -272,7 +272,12 @@ public:
     std::vector<std::int32_t> mJoinedCharacterIds;
     /// One flag per crafting technique, 1 = available.
     std::uint8_t mCraftingTechniques[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    /// Schematic ids the party knows, each once, in the order learnt.
     std::vector<std::int32_t> mKnownSchematics;
+    void addKnownSchematic(std::int32_t id);
+    bool hasKnownSchematic(std::int32_t id) const;
+    /// Removes the id, keeping the order of the others.
+    void removeKnownSchematic(std::int32_t id);
     std::vector<std::int32_t> mHiddenAttacks;
     /// Mission names of the locations entered in this game.
     std::vector<String> mVisitedLocations;

@@ -9,6 +9,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consolePaths.h"
 #include "console/simTestSupport.h"
+#include "../fatalRecorder.h"
 #include "core/stream/memStream.h"
 #include "platform/dialogs/platformMessageBox.h"
 #include "qv/character/character.h"
@@ -195,4 +196,28 @@ TEST_F(GameControllerStart, AFolderThatCannotBeMadeIsToldInOneBox)
     EXPECT_EQ(gBoxes[0].title, "Error");
     EXPECT_EQ(gBoxes[0].text, "Can't access procedural shaders directory.");
     EXPECT_TRUE(std::filesystem::is_directory(mFolder.native("core/fonts")));
+}
+
+TEST_F(GameControllerStart, KnownSchematicsAreHeldOnceInOrder)
+{
+    CGameSystems systems;
+    CGC& game = *CGC::get();
+    for (std::int32_t id : {4, 9, 4, 2})
+        game.addKnownSchematic(id);
+    EXPECT_EQ(game.mKnownSchematics, (std::vector<std::int32_t>{4, 9, 2}));
+    EXPECT_TRUE(game.hasKnownSchematic(9));
+    game.removeKnownSchematic(9);
+    game.removeKnownSchematic(7);
+    EXPECT_EQ(game.mKnownSchematics, (std::vector<std::int32_t>{4, 2}));
+    EXPECT_FALSE(game.hasKnownSchematic(9));
+}
+
+TEST_F(GameControllerStart, WithoutAPlayerCharacterTheLookupWarnsOnlyWhenAsked)
+{
+    CGameSystems systems;
+    test::FatalRecorder fatal;
+    EXPECT_EQ(CGC::get()->GetPC(false), nullptr);
+    EXPECT_TRUE(fatal.messages().empty());
+    EXPECT_EQ(CGC::get()->GetPC(), nullptr);
+    EXPECT_EQ(fatal.messages(), std::vector<std::string>{"CGC::GetPC - could not find playable character."});
 }
