@@ -127,23 +127,6 @@ void emptyCharacter(CCharacter& character)
     for (CInvItem& slot : character.getEquipment().mItems)
         slot = CInvItem();
 }
-
-/// A client unit is ready once its shape owns its materials, its primary
-/// thread plays a sequence and its combat marker has reached the client.
-bool clientUnitReady(const CCharacter& character)
-{
-    RTSUnit* unit = character.getClientUnit(false);
-    if (!unit)
-        return false;
-    const TSShapeInstance* shape = unit->getShapeInstance();
-    if (!shape || !shape->ownMaterialList())
-        return false;
-    const TSThread* thread = unit->getPrimaryThread();
-    if (!thread || thread->getSequence() == -1)
-        return false;
-    const SceneObject* marker = unit->getCombatMarkerObject();
-    return marker && marker->getClientObject();
-}
 } // namespace
 
 // ---- Game flow ------------------------------------------------------------------------
@@ -200,19 +183,13 @@ ConsoleFunction(getPcCharID, std::int32_t, 1, 1, "() The player character's id; 
 ConsoleFunction(checkCharactersReady, bool, 1, 1,
                 "() Whether every present character's unit is ready to show.")
 {
-    CIO::test("%s", "CGC::checkCharactersReady");
     const CGC* controller = CGC::get();
     if (!controller)
-        return true;
-    for (CCharacterCommon* listed : controller->mCharacters)
     {
-        const auto* character = dynamic_cast<const CCharacter*>(listed);
-        if (!character || character->getLiveness() < CCharacterCommon::Present)
-            continue;
-        if (!clientUnitReady(*character))
-            return false;
+        CIO::test("%s", "CGC::checkCharactersReady");
+        return true;
     }
-    return true;
+    return controller->checkCharactersReady();
 }
 
 ConsoleFunction(isInCombat, bool, 1, 1, "()")

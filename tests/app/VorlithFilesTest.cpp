@@ -25,6 +25,7 @@ TEST(VorlithFiles, AScriptBelowTheStartFolderReachesItsFilesByRelativeNames)
     const fs::path folder = test::freshFolder("vorlith_files");
     fs::create_directories(folder / "scripts");
     fs::copy_file(fs::path(test::dataFolder()) / "app" / "scriptFiles.cs", folder / "scripts" / "t.cs");
+    test::writeEmptyGameItemLists(folder);
     const test::ProgramRun run = test::runProgram(folder, "scripts/t.cs");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string scripts = "c:" + fs::canonical(folder / "scripts").string();

@@ -15,6 +15,7 @@ namespace fs = std::filesystem;
 TEST(VorlithWorldScript, AScriptBuildsAWorldWithALocation)
 {
     const fs::path folder = test::freshFolder("vorlith_world_script");
+    test::writeEmptyGameItemLists(folder);
     test::writeFile(folder / "t.cs", "new GameWorld(TheWorld) {\n"
                                      "   new Location(Harbour) { districts[0] = \"harbour.mis\"; };\n"
                                      "};\n"

@@ -16,13 +16,6 @@
 
 namespace
 {
-/// A client copy whose combat marker the test places.
-class MarkedUnit : public test::BodyUnit
-{
-public:
-    void setMarker(SceneObject* marker) { mCombatMarkerObject = marker; }
-};
-
 class GameFlowUnits : public test::CharacterGame
 {
 protected:
@@ -31,7 +24,7 @@ protected:
         const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*test::makeSampleShape());
         mBodies.define(mFolder, "flow.dts", std::string(bytes.begin(), bytes.end()), "FlowBody");
         mCharacter = &add(1);
-        mUnit = mBodies.make<MarkedUnit>(1, true);
+        mUnit = mBodies.make(1, true);
         mCharacter->setClientUnit(mUnit);
     }
     ~GameFlowUnits() override
@@ -40,59 +33,56 @@ protected:
         Con::evaluateText("deleteVariables(\"$Server::MissionFile\");");
     }
 
-    /// A client copy for the character, with a combat marker and the
-    /// marker's client copy when asked. A client copy owns its materials and
-    /// plays a sequence once its datablock is set.
-    MarkedUnit* unitWith(CCharacter& character, bool marker, bool markerClient)
+    /// The character's server unit and client copy, each when asked.
+    void unitsFor(CCharacter& character, bool server, bool client)
     {
-        MarkedUnit* unit = mBodies.make<MarkedUnit>(character.getID(), true);
-        EXPECT_TRUE(unit->getShapeInstance() && unit->getShapeInstance()->ownMaterialList());
-        EXPECT_TRUE(unit->getPrimaryThread() && unit->getPrimaryThread()->getSequence() != -1);
-        if (marker)
-        {
-            auto* object = new SceneObject;
-            auto* ghost = new SceneObject;
-            EXPECT_TRUE(object->addToSim());
-            EXPECT_TRUE(ghost->addToSim());
-            mBodies.own(object);
-            mBodies.own(ghost);
-            if (markerClient)
-                object->setClientObject(ghost);
-            unit->setMarker(object);
-        }
-        character.setClientUnit(unit);
-        return unit;
+        character.clearUnits();
+        if (server)
+            character.setServerUnit(mBodies.make(character.getID(), false));
+        if (client)
+            character.setClientUnit(mBodies.make(character.getID(), true));
     }
 
 public:
     test::MountedFolder mFolder{"gameflowunits"};
     test::UnitBodies mBodies;
     CCharacter* mCharacter = nullptr;
-    MarkedUnit* mUnit = nullptr;
+    test::BodyUnit* mUnit = nullptr;
 };
 } // namespace
 
-TEST_F(GameFlowUnits, ACharacterIsReadyOnlyWhenEveryPartOfItsUnitIs)
+TEST_F(GameFlowUnits, ACharacterIsReadyOnceBothItsUnitsAre)
 {
+    // Combat markers take no part: a level without marker tiles still starts.
     const struct
     {
-        bool marker, markerClient;
+        bool server, client;
+        std::int32_t unitCharId;
         const char* ready;
-    } rows[] = {{true, true, "1"}, {false, false, "0"}, {true, false, "0"}};
+    } rows[] = {
+        {true, true, 1, "1"}, {false, true, 1, "0"}, {true, false, 1, "0"}, {true, true, -1, "0"},
+    };
     CCharacter& second = add(2);
-    unitWith(second, true, true);
+    unitsFor(second, true, true);
     for (const auto& row : rows)
     {
-        unitWith(*mCharacter, row.marker, row.markerClient);
+        unitsFor(*mCharacter, row.server, row.client);
+        if (RTSUnit* server = mCharacter->getServerUnit(false))
+            server->mCharId = row.unitCharId;
+        test::LogCapture log;
         EXPECT_EQ(test::callScriptFunction("checkCharactersReady", {}), row.ready)
-            << row.marker << row.markerClient;
+            << row.server << row.client << row.unitCharId;
+        EXPECT_TRUE(log.contains("Test: CGC::checkCharactersReady"));
     }
-    mCharacter->setClientUnit(nullptr);
-    EXPECT_EQ(test::callScriptFunction("checkCharactersReady", {}), "0") << "no client unit";
     mCharacter->setHP(0);
+    unitsFor(*mCharacter, false, false);
     EXPECT_EQ(test::callScriptFunction("checkCharactersReady", {}), "1")
         << "a removed character is not asked";
     second.clearUnits();
+    for (CCharacter* character : {mCharacter, &second})
+        if (SimObject* proxy = character->getScriptObject())
+            proxy->deleteObject();
+    mCharacter->setClientUnit(mUnit);
 }
 
 TEST_F(GameFlowUnits, RenderingFollowsTheScript)

@@ -71,6 +71,20 @@ inline ProgramRun runCommand(const std::string& command)
     return run;
 }
 
+/// An item-list file without lists where the game looks for its item lists,
+/// so that a run in the folder starts without the missing file's warning.
+inline void writeEmptyGameItemLists(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder / "scripts/data/core");
+    // List count 0, record size 136, format 1.
+    const char header[12] = {0, 0, 0, 0, char(136), 0, 0, 0, 1, 0, 0, 0};
+    std::FILE* file = std::fopen((folder / "scripts/data/core/itemlists.dat").c_str(), "wb");
+    if (!file)
+        return;
+    (void)std::fwrite(header, 1, sizeof(header), file);
+    std::fclose(file);
+}
+
 /// "vorlith <arguments>" in folder, with environment assignments before it
 /// ("NAME=value ", or "env -u NAME "). The folder is the player's home too,
 /// so that the user data folder the program makes there goes with it.

@@ -79,6 +79,7 @@ void CombatTurn::start()
     CGC* controller = CGC::get();
     if (!controller)
         return;
+    controller->ageGridFires();
     controller->mTurnOrder.clear();
     controller->mTurnPosition = -1;
 

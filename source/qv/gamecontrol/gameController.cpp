@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
+#include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -69,6 +71,8 @@ void CGC::endGame()
 {
     if (!Con::getVariableBool("Qel::GameRunning", false))
         return;
+    // The fires' prefabs belong to the level being left.
+    removeAllGridFires();
     KrnRegistry::printStats();
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);
@@ -95,20 +99,81 @@ void CGC::startGameplay()
         (void)Con::evaluateText(command.c_str(), false, nullptr);
 }
 
+CGC::CGC()
+{
+    checkWritableFolders();
+    mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
+    exportStatSkillNames();
+}
+
 CGC::~CGC()
 {
+    deleteAllCharacters(nullptr);
+    removeAllGridFires();
     if (TimeObject* clock = mGameClock)
         clock->deleteObject();
     VirtualObjectCollision::freeCursorIcons();
 }
 
-void CGC::resetGame()
+void CGC::exportStatSkillNames()
 {
     mTravelAllowed = true;
     mTravelBlockCount = 0;
+    mCombatAllowed = true;
+    mPartyFollowMode = true;
+    mInCombat = false;
+    mAttackSerial = 0;
+    mInputState = 0;
+    mCurrentCursor = 0;
+    // "$stat<Name>" is the index of a name and "$statName[i]" the name of an
+    // index; the same for skills. The names are the converter's fixed tables.
+    const auto publish = [](const std::vector<String>& names, const char* prefix)
+    {
+        for (std::size_t i = 0; i < names.size(); ++i)
+        {
+            const char* name = names[i].c_str();
+            if (Con::isScriptName(name))
+                (void)Con::evaluateFormatted("$%s%s = %d;", prefix, name, std::int32_t(i));
+            (void)Con::evaluateFormatted("$%sName[%d] = %s;", prefix, std::int32_t(i),
+                                         Con::quoteScriptString(name).c_str());
+        }
+    };
+    if (const CConverter* converter = CConverter::get())
+    {
+        publish(converter->mStatNames, "stat");
+        publish(converter->mSkillNames, "skill");
+    }
+    mControlledCharId = -1;
+    mPreferredControlledCharId = -1;
+    mCombatSettingsName = String();
+    mCombatPlacement = false;
+}
+
+void CGC::resetGame()
+{
+    mKnownSchematics.clear();
+    mVisitedLocations.clear();
     mRevealedMapLocations.clear();
     mBlockedMapLocations.clear();
+    for (std::vector<String>& list : mReservedTextLists)
+        list.clear();
+    mReservedIdList.clear();
     mWorldState.clear();
+    mTravelAllowed = true;
+    mTravelBlockCount = 0;
+    mCombatAllowed = true;
+    mHiddenAttacks.clear();
+    mGlobalStash.mItems.clear();
+    std::fill(std::begin(mCraftingTechniques), std::end(mCraftingTechniques), std::uint8_t(1));
+    mScriptVars.destroyAll();
+    mPlaythroughId = 0;
+    mIronMan = false;
+    mIronManFailed = false;
+    mDifficulty = 0;
+    mDifficultyChangeCount = 0;
+    mSoloMode = false;
+    mPreferredControlledCharId = -1;
+    mJoinedCharacterIds.clear();
 }
 
 const AttackEffect* CGC::findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const
@@ -129,13 +194,32 @@ CCharacterCommon* CGC::getCharacter(std::int32_t id, std::int32_t minLiveness) c
     return nullptr;
 }
 
-CCharacterCommon* CGC::GetPC() const
+CCharacterCommon* CGC::GetPC(bool warn) const
 {
     for (CCharacterCommon* character : mCharacters)
         if (character->isPC())
             return character;
-    CIO::error("%s", "CGC::GetPC - could not find playable character.");
+    if (warn)
+        CIO::error("%s", "CGC::GetPC - could not find playable character.");
     return nullptr;
+}
+
+void CGC::addKnownSchematic(std::int32_t id)
+{
+    if (!hasKnownSchematic(id))
+        mKnownSchematics.push_back(id);
+}
+
+bool CGC::hasKnownSchematic(std::int32_t id) const
+{
+    return std::find(mKnownSchematics.begin(), mKnownSchematics.end(), id) != mKnownSchematics.end();
+}
+
+void CGC::removeKnownSchematic(std::int32_t id)
+{
+    const auto found = std::find(mKnownSchematics.begin(), mKnownSchematics.end(), id);
+    if (found != mKnownSchematics.end())
+        mKnownSchematics.erase(found);
 }
 
 void CGC::setNextControlledChar()

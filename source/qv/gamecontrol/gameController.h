@@ -24,12 +24,26 @@
 class CCharacter;
 class GameBase;
 class GameWorld;
+class Prefab;
 class RTSUnit;
+class Stream;
+
+/// A fire placed on a tile for a number of combat turn starts. The prefab
+/// is held weakly: a script may delete it first.
+struct GridFireRecord
+{
+    SimObjectPtr<Prefab> prefab;
+    TilePos tile;
+    std::int32_t turnsLeft = 0;
+};
 
 class CGC : public PublishedManager<CGC>
 {
 public:
-    /// Deletes the game clock.
+    /// Checks the folders the game writes, loads the game's item lists and
+    /// publishes the stat and skill names.
+    CGC();
+    /// Deletes the characters, the grid fires' prefabs and the game clock.
     virtual ~CGC();
 
     // ---- Combat log reports: texts of the combat log and the damage lines.
@@ -81,7 +95,10 @@ public:
     bool mCheatImmortal = false;
     bool mCheatAllImmortal = false;
 
-    /// The game's characters in creation order; the list owns none of them.
+    /// The game's characters in the order they were added. The controller
+    /// owns those it made (createCharacter, createCharacterFromStream) and
+    /// deletes them with deleteAllCharacters; one listed from outside stays
+    /// its lister's.
     std::vector<CCharacterCommon*> mCharacters;
     /// The attack records by attack index.
     std::vector<AttackData> mAttacks;
@@ -96,9 +113,9 @@ public:
     /// The first character of the list with that id and at least that
     /// liveness, or null.
     CCharacterCommon* getCharacter(std::int32_t id, std::int32_t minLiveness) const;
-    /// The first character with the player-character flag; null after an
-    /// error line when there is none.
-    CCharacterCommon* GetPC() const;
+    /// The first character with the player-character flag; null when there
+    /// is none, after an error line when asked.
+    CCharacterCommon* GetPC(bool warn = true) const;
     std::int32_t mControlledCharId = -1;
     /// The controlled character when it is alive, else null.
     CCharacterCommon* getControlledChar() const
@@ -122,6 +139,25 @@ public:
     /// A character of the loaded district made from a recorded state (its
     /// blob read from the first byte); null, logged, for a damaged blob.
     CCharacter* createCharacterFromStream(const CharacterState& state);
+    /// A character read from a saved record (base version, base record, own
+    /// state, unit size, unit bytes) and placed at the placement's marker
+    /// when it names one. With unit bytes its unit is spawned and handed
+    /// them; without, or when the unit does not spawn, it is listed unless
+    /// its id is. Null (logged) for a cut or damaged record, nothing made.
+    CCharacter* createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
+                                          const CharacterState* placement);
+    /// Deletes the listed characters the controller owns, except the kept
+    /// ones, and empties the list (kept ones stay owned, unlisted).
+    void deleteAllCharacters(const std::vector<CCharacterCommon*>* keep);
+    /// Whether every present character's body is ready: its server unit,
+    /// the unit's shape, its id and its client twin with a shape instance.
+    bool checkCharactersReady() const;
+    /// Shows or hides the units of the dead (and, when asked, living) characters.
+    void showCharacterUnits(bool show, bool includeLiving);
+    /// The largest party the player character may lead: 2 without the script
+    /// function "getMaxAllies", else its answer for the sixth stat plus 1
+    /// within 1..4; 0 (logged) without a player character.
+    std::int32_t getMaxPcPartyMembers() const;
     std::vector<std::unique_ptr<CCharacterCommon>> mOwnedCharacters;
     /// Gives control to the living member of the player character's party
     /// after the controlled one in member order (the first when the
@@ -169,6 +205,41 @@ public:
     /// until the next profile is added.
     const CombatProfile* getCombatProfile(const String& name, bool fallbackToDefault) const;
 
+    // ---- Grid fires (gameControllerGridFires.cpp).
+    /// Places a fire prefab on the tile, counted on the map's tile, for the
+    /// grid fire duration. A tile off the map is refused (logged).
+    void addGridFire(std::int32_t x, std::int32_t y, std::int32_t floor, const String& prefabFile,
+                     float angle);
+    /// One combat turn start: a fire with turns left loses one, one without
+    /// is removed.
+    void ageGridFires();
+    /// Removes every fire and empties the list.
+    void removeAllGridFires();
+    /// The turn starts a new fire lasts: "$combat_napalm_duration" (3 when
+    /// unset), read at the first fire and kept for the run.
+    static std::int32_t getGridFireDuration();
+    std::vector<GridFireRecord> mGridFires;
+
+    // ---- Container files (gameControllerContainers.cpp); the databases
+    // are with the item lists below.
+    /// Replaces the container lists by the current level's ".citems" file.
+    void loadContainerItems();
+    /// The current level's container file, "<mission folder>/<base>.citems"
+    /// ("levels/<base>.citems" for a mission in "levels/"), without the
+    /// language's ".<language>" parts when the game is not in English.
+    static String getContainerItemsPath();
+    /// The party's global stash.
+    ItemList mGlobalStash;
+
+    // ---- Start-up (gameControllerFolders.cpp).
+    /// Tries a test file in each folder the game writes (user data,
+    /// procedural shaders, cached fonts); each that fails is told in an
+    /// "Error" box. Logs nothing, remembers nothing.
+    static void checkWritableFolders();
+    /// Resets the values every location entry starts from and publishes the
+    /// stat and skill names ($stat<Name>, $statName[i], $skill<Name>, $skillName[i]).
+    void exportStatSkillNames();
+
     // ---- Locations.
     /// Enters the current location; nothing while "Qel::GameRunning" is
     /// set. The music of the previous one stops at once; the game map is
@@ -176,7 +247,8 @@ public:
     /// each within 1..1024).
     void startGame();
     /// Leaves the location; nothing unless "Qel::GameRunning" is set. The
-    /// music stops at once and "Qel::GameRunning" becomes "0".
+    /// grid fires go, the music stops at once and "Qel::GameRunning"
+    /// becomes "0".
     void endGame();
 
     // ---- Deferred commands: script texts that wait for gameplay to start.
@@ -190,15 +262,47 @@ public:
     TimeObject* getGameClock() const { return mGameClock; }
 
     // ---- The per-game state and the saved games that keep it.
-    /// Travel allowed and unblocked, no map locations revealed or blocked,
-    /// no district records.
+    /// Clears what belongs to one game: lists, district records, the stash,
+    /// the game variables, the modes. Keeps the item lists, the attack
+    /// table, the profiles, the passive effects and the marker modes.
     void resetGame();
     virtual void quickSave() {}
     virtual void quickLoad() {}
-    /// Writes the level's container item lists to its container file.
-    virtual void saveContainerItems() {}
+    /// Writes the container item lists that hold items to the level's
+    /// container file, whole or not at all.
+    virtual void saveContainerItems();
     bool mTravelAllowed = true;
     std::int32_t mTravelBlockCount = 0;
+    bool mCombatAllowed = true;
+    /// The playthrough's number (0: none); saves are grouped by it.
+    std::uint32_t mPlaythroughId = 0;
+    /// Ids that joined the player's party; their markers spawn them no more.
+    std::vector<std::int32_t> mJoinedCharacterIds;
+    /// One flag per crafting technique, 1 = available.
+    std::uint8_t mCraftingTechniques[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    /// Schematic ids the party knows, each once, in the order learnt.
+    std::vector<std::int32_t> mKnownSchematics;
+    void addKnownSchematic(std::int32_t id);
+    bool hasKnownSchematic(std::int32_t id) const;
+    /// Removes the id, keeping the order of the others.
+    void removeKnownSchematic(std::int32_t id);
+    std::vector<std::int32_t> mHiddenAttacks;
+    /// Mission names of the locations entered in this game.
+    std::vector<String> mVisitedLocations;
+    /// Saved and cleared with the game; nothing else reads them.
+    std::vector<String> mReservedTextLists[5];
+    std::vector<std::int32_t> mReservedIdList;
+    bool mSoloMode = false;
+    std::int32_t mDifficultyChangeCount = 0;
+    /// 1: the character under the mouse is highlighted in the combat queue.
+    std::int32_t mQueueMarkersMode = 1;
+    /// Gets control back when a combat ends; -1 none.
+    std::int32_t mPreferredControlledCharId = -1;
+    String mCombatSettingsName;
+    std::uint32_t mAttackSerial = 0;
+    /// 0 the player may act, 1 input blocked.
+    std::int32_t mInputState = 0;
+    std::int32_t mCurrentCursor = 0;
     /// Ordered, compared byte for byte.
     std::vector<String> mRevealedMapLocations;
     std::vector<String> mBlockedMapLocations;

@@ -1,14 +1,19 @@
 // The game controller's characters from the database: creating one on a
 // tile, choosing the player character and spawning a marker's character.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 
 #include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "krn_common/charMarker.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
+#include "qnr/units/rtsUnit.h"
 #include "qv/gameSystems.h"
 
 CCharacter* CGC::createCharacter(const char* name, std::int32_t dbId, std::int32_t gameId, std::int32_t x,
@@ -32,9 +37,12 @@ CCharacter* CGC::createCharacter(const char* name, std::int32_t dbId, std::int32
     for (std::int32_t slot : CCharacter::getWeaponSlots())
         made->setAllowedUsageModeForSlot(slot);
     made->setGridPosRaw(TilePos{x, y, floor});
+    // A character whose body did not spawn is listed nowhere: kept, it would
+    // be a character nobody owns.
+    if (!addCharacter(*made, false))
+        return nullptr;
     CCharacter* character = made.get();
     mOwnedCharacters.push_back(std::move(made));
-    (void)addCharacter(*character, false);
     return character;
 }
 
@@ -91,30 +99,213 @@ ConsoleFunction(createByCharMarker, bool, 2, 2, "(markerName) Spawns the charact
 
 CCharacter* CGC::createCharacterFromStream(const CharacterState& state)
 {
-    constexpr const char* kOrigin = "CGC::createCharacterFromStream";
     if (!state.blob)
     {
-        CIO::warning("%s - character %d has no recorded data.", kOrigin, state.charId);
+        CIO::warning("%s - character %d has no recorded data.", "CGC::createCharacterFromStream", state.charId);
         return nullptr;
     }
     // Copies share the stream: whoever read it last left its position anywhere.
     MemStream& blob = *state.blob;
     (void)blob.setPosition(0);
+    CCharacter* character = createCharacterFromStream(blob, static_cast<std::uint32_t>(state.charVersion),
+                                                      state.unitVersion, &state);
+    if (!character)
+        CIO::warning("%s - the recorded data of character %d is damaged.", "CGC::createCharacterFromStream",
+                     state.charId);
+    return character;
+}
+
+namespace
+{
+/// The tile, floor and facing of a CharMarker's place on the game map.
+struct MarkerPlace
+{
+    TilePos tile;
+    float facing = 0.0f;
+};
+
+bool markerPlace(const String& markerName, MarkerPlace& place)
+{
+    if (markerName.isEmpty() || !gGameMap)
+        return false;
+    const auto* marker = dynamic_cast<const CharMarker*>(Sim::lookupObject(markerName.c_str()));
+    if (!marker)
+        return false;
+    const Point3F position = marker->getPosition();
+    const Point3F forward = marker->getForwardVector();
+    // The map's centre is the world's origin; a negative coordinate belongs
+    // to the tile below it.
+    const auto tileOf = [](float world, std::int32_t size)
+    { return size / 2 + std::int32_t(world < 0.0f ? world - 1.0f : world); };
+    place.tile = TilePos{tileOf(position.x, gGameMap->getWidth()), tileOf(position.y, gGameMap->getHeight()), 0};
+    for (std::int32_t floor = 1; floor < gGameMap->getFloorCount(); ++floor)
+    {
+        if (position.z < gGameMap->getFloorHeightAt(place.tile.x, place.tile.y, floor))
+            break;
+        place.tile.floor = floor;
+    }
+    place.facing = std::atan2(forward.x, forward.y);
+    if (place.facing < 0.0f)
+        place.facing += 6.2831855f;
+    return true;
+}
+} // namespace
+
+CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVersion, std::int32_t unitVersion,
+                                           const CharacterState* placement)
+{
+    constexpr const char* kOrigin = "CGC::createCharacterFromStream";
+    // The marker is looked for first; the record is read whole all the same.
+    MarkerPlace place;
+    const bool placed = placement && markerPlace(placement->markerName, place);
     std::uint32_t baseVersion = 0;
     auto made = std::make_unique<CCharacter>();
-    if (!blob.read(&baseVersion) || !made->loadBaseRecord(blob, baseVersion) ||
-        !made->loadFromStream(blob, static_cast<std::uint32_t>(state.charVersion)))
+    if (!stream.read(&baseVersion) || !made->loadBaseRecord(stream, baseVersion) ||
+        !made->loadFromStream(stream, saveVersion))
+        return nullptr;
+    std::uint32_t unitSize = 0;
+    if (!stream.read(&unitSize))
+        return nullptr;
+    const std::uint32_t size = stream.getStreamSize();
+    const std::uint32_t position = stream.getPosition();
+    if (unitSize > (size > position ? size - position : 0))
     {
-        CIO::warning("%s - the recorded data of character %d is damaged.", kOrigin, state.charId);
+        CIO::warning("%s - the unit data of character %d (%u bytes) exceeds the record.", kOrigin, made->getID(),
+                     unitSize);
         return nullptr;
     }
-    // The unit's part is the new server unit's once units are spawned for
-    // restored characters; the character itself is whole without it.
-    made->setID(state.charId);
-    if (state.partyIdOnRestore != -2)
-        made->setPartyID(state.partyIdOnRestore);
+    std::unique_ptr<MemStream> unitBytes;
+    if (unitSize > 0)
+    {
+        unitBytes = std::make_unique<MemStream>(unitSize, nullptr);
+        if (!stream.read(unitSize, const_cast<std::uint8_t*>(unitBytes->getBuffer())))
+            return nullptr;
+    }
+
+    if (placement)
+    {
+        if (placement->partyIdOnRestore != -2)
+            made->setPartyID(placement->partyIdOnRestore);
+        if (placement->clearCommandsOnRestore)
+            made->clearCmds();
+    }
+    // The restored follower waits for gameplay to start before it follows.
+    if (made->getCmdCount() > 0)
+    {
+        unitCmd& first = made->getCmd(0);
+        if (first.getCode() == unitCmd::CodeShadowFollow && first.getCategory() == unitCmd::CategoryMovement)
+            first.setParam(unitCmd::KeyShadowFollow, 1);
+    }
+    if (placed)
+    {
+        made->setSpawnTile(place.tile);
+        made->setSpawnFacing(place.facing);
+        made->setGridPosRaw(place.tile);
+        made->setPrevGridPos(place.tile);
+        made->getSmoothPath().clear();
+        made->getHandedOverPath().clear();
+    }
+
     CCharacter* character = made.get();
     mOwnedCharacters.push_back(std::move(made));
-    mCharacters.push_back(character);
+    RTSUnit* unit = unitSize > 0 ? addCharacter(*character, false) : nullptr;
+    if (unitSize > 0 && !unit)
+        CIO::warning("%s - could not find corresponding server unit for character %s (%d).",
+                     "CCharacterCommon::getServerUnit", character->getName(), character->getID());
+    if (unit)
+    {
+        delete unit->mPendingRestore;
+        unit->mPendingRestore = unitBytes.release();
+        unit->mPendingRestoreSize = unitSize;
+        unit->mPendingRestoreVersion = static_cast<std::uint32_t>(unitVersion);
+        character->addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
+    }
+    // Without a body it is listed all the same, so that it is owned and saved again.
+    else if (std::find(mCharacters.begin(), mCharacters.end(), character) == mCharacters.end() &&
+             !getCharacter(character->getID(), CCharacterCommon::Removed))
+        mCharacters.push_back(character);
     return character;
+}
+
+// ---- The list's lifetime, readiness and visibility ---------------------------------------
+
+void CGC::deleteAllCharacters(const std::vector<CCharacterCommon*>* keep)
+{
+    // Taken out first: no lookup made while a character goes sees a deleted one.
+    std::vector<CCharacterCommon*> listed;
+    listed.swap(mCharacters);
+    const auto kept = [keep](const CCharacterCommon* character)
+    { return keep && std::find(keep->begin(), keep->end(), character) != keep->end(); };
+    std::unordered_set<const CCharacterCommon*> deleted;
+    for (CCharacterCommon* character : listed)
+    {
+        if (kept(character))
+            continue;
+        if (!deleted.insert(character).second)
+        {
+            CIO::warning("%s - tried to delete same character multiple times!", "CGC::deleteAllCharacters");
+            continue;
+        }
+    }
+    // Owned characters that are not kept go, listed or not; one listed from
+    // outside is only dropped from the list.
+    std::vector<std::unique_ptr<CCharacterCommon>> going;
+    for (auto& owned : mOwnedCharacters)
+        if (!kept(owned.get()))
+            going.push_back(std::move(owned));
+    std::erase(mOwnedCharacters, nullptr);
+    going.clear();
+}
+
+bool CGC::checkCharactersReady() const
+{
+    CIO::test("%s", "CGC::checkCharactersReady");
+    for (const CCharacterCommon* character : mCharacters)
+    {
+        if (character->getLiveness() < CCharacterCommon::Present)
+            continue;
+        const RTSUnit* unit = character->getServerUnit(false);
+        if (!unit || !unit->getShapeBaseData() || unit->getShapeBaseData()->shapeResource.isNull() ||
+            unit->mCharId == -1)
+            return false;
+        const RTSUnit* twin = character->getClientUnit(false);
+        if (!twin || !twin->getShapeInstance())
+            return false;
+    }
+    return true;
+}
+
+void CGC::showCharacterUnits(bool show, bool includeLiving)
+{
+    for (CCharacterCommon* character : mCharacters)
+    {
+        const std::int32_t liveness = character->getLiveness();
+        if (liveness < CCharacterCommon::Present || (liveness == CCharacterCommon::Alive && !includeLiving))
+            continue;
+        RTSUnit* unit = character->getServerUnit(false);
+        if (unit && unit->isHidden() == show)
+            unit->setHidden(!show);
+    }
+}
+
+std::int32_t CGC::getMaxPcPartyMembers() const
+{
+    const CCharacter* pc = nullptr;
+    for (const CCharacterCommon* character : mCharacters)
+        if (character->isPC())
+        {
+            pc = dynamic_cast<const CCharacter*>(character);
+            break;
+        }
+    if (!pc)
+    {
+        CIO::warning("%s - PC not found.", "CGC::getMaxPcPartyMembers");
+        return 0;
+    }
+    if (!Con::functionExists("getMaxAllies"))
+        return 2;
+    const StatEntry* stat = pc->getStatEntry(CCharacter::StatCha);
+    const std::int32_t allies =
+        std::int32_t(Con::evaluateFormatted("return getMaxAllies(%d);", stat ? stat->current : 0).getInt());
+    return std::clamp(allies + 1, 1, 4);
 }

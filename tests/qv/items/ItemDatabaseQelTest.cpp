@@ -35,8 +35,11 @@ TEST(ItemDatabaseQel, TheGameLoadsTheMainFileAndKeepsOneDatabase)
         EXPECT_STREQ(ItemDatabaseQel::get()->getIconFolders()[0].c_str(), "art/gui/inv");
     }
     EXPECT_EQ(ItemDatabaseQel::get(), nullptr);
-    // Without the game's data the start-up stays quiet.
-    EXPECT_TRUE(log.lines().empty());
+    // Without the game's data the start-up says only that the game's item
+    // lists are missing.
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.text, "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist database "
+                             "scripts/data/core/itemlists.dat.");
 }
 
 TEST(ItemDatabaseQel, LaterFilesReplaceRecordsAndTheAttackCountOnlyGrows)
