@@ -80,7 +80,10 @@ public:
     }
     // ---- Grid fire of liquid-fire impacts.
     /// Sets the tile on fire with the prefab turned by rotation (radians).
-    virtual void addGridFire(const TilePos& /*tile*/, const String& /*prefab*/, float /*rotation*/) {}
+    virtual void addGridFire(const TilePos& tile, const String& prefab, float rotation)
+    {
+        addGridFire(tile.x, tile.y, tile.floor, prefab, rotation);
+    }
 
     /// Rewrites the ironman save as a failed game.
     virtual void ironManSaveGameFailed() {}
