@@ -21,6 +21,8 @@
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "krn_common/itemList.h"
+#include "krn_common/itemlistDatabase.h"
 #include "terrain/terrFile.h"
 #include "terrain/terrMaterial.h"
 #include "ts/tsMaterialList.h"
@@ -338,6 +340,22 @@ float hillHeight(float x, float y)
     return edge * edge * waves;
 }
 
+/// The game's item-list database, still without lists: the game controller
+/// reads it at every start.
+void writeItemLists()
+{
+    MemStream stream(ItemlistDatabase::HeaderSize);
+    const bool ok = stream.write(std::int32_t(0)) && stream.write(std::int32_t(ItemList::ItemRecordSize)) &&
+                    stream.write(std::int32_t(ItemlistDatabase::FileVersion));
+    if (!ok)
+    {
+        std::fprintf(stderr, "contentgen: cannot make the item-list database\n");
+        ++gFailures;
+        return;
+    }
+    writeStream("scripts/data/core/itemlists.dat", stream);
+}
+
 void writeTerrain()
 {
     // The height and layer pictures are written beside the terrain so that an
@@ -416,6 +434,7 @@ int main(int argc, char** argv)
     writeBoxShape("art/shapes/crate.dts", Point3F(0.5f, 0.5f, 0.5f), "crate");
     writeBoxShape("art/shapes/pillar.dts", Point3F(0.4f, 0.4f, 2.0f), "stone");
     writeTerrain();
+    writeItemLists();
     Sim::shutdown();
     Con::shutdownScriptEngine();
     return gFailures == 0 ? 0 : 1;
