@@ -324,8 +324,6 @@ public:
 
     // ---- Player input, cursors and the start of a fight, as the tactical
     // grid and the GUI script functions need them (gameControllerInput.cpp).
-    /// 0 while the player's input is free; anything else blocks it.
-    std::int32_t mInputState = 0;
     /// One cursor object per VcoCursor value; a slot is null when its
     /// script names no object.
     static constexpr std::int32_t CursorCount = 19;
