@@ -7,8 +7,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gui/3d/guiTSControl.h"
+#include "qv/damageLineInfo.h"
+
+class RTSUnit;
 
 class GuiRTSTSCtrl : public GuiTSCtrl
 {
@@ -36,8 +40,20 @@ public:
     float getFov() const { return mForcedFov != 0.0f ? mForcedFov : getCameraQuery().fov; }
     float mForcedFov = 0.0f;
 
+    /// The damage lines of one unit, oldest first.
+    struct UnitDamageLines
+    {
+        std::uint32_t unitId = 0;
+        std::vector<DamageLineInfo> lines;
+    };
+    /// Adds a copy of the line over a client unit, stamped with the
+    /// simulation time; a null or server-side unit is refused with a warning.
+    void addDamageLine(const DamageLineInfo& line, RTSUnit* unit);
+    const std::vector<UnitDamageLines>& getDamageLines() const { return mDamageLines; }
+
 private:
     std::int32_t mCursorRefreshCountdown = 0;
+    std::vector<UnitDamageLines> mDamageLines;
 };
 
 /// The play view: null while none lives; otherwise the cached one, or the

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <utility>
+#include <vector>
 
 #include "qv/items/invItem.h"
 
@@ -41,44 +42,65 @@ public:
     struct Attempt
     {
         std::int32_t result = Hit;
-        /// The percentile roll, 0..99.
-        std::int32_t roll = 0;
+        /// The percentile roll, 1..100.
+        std::int32_t roll = 100;
         /// The chance to hit in percent.
-        std::int32_t chance = 100;
+        std::int32_t chance = 0;
+        /// The victim has reacted to this attempt.
+        bool reacted = false;
+        /// The victim's passive defence fired.
+        bool passiveDefence = false;
     };
 
     virtual ~AttackObject() = default;
 
-    /// Rolls whether the blow reaches target and records the result for it;
-    /// preview only estimates and records nothing. The combat rules supply
-    /// it; until they do every blow lands.
-    virtual Attempt tryToHit(CCharacter* target, bool preview)
-    {
-        (void)target;
-        (void)preview;
-        return Attempt();
-    }
+    /// Starts an attack of the attacker on the target: a new attack number,
+    /// no attempts, and the attacker's weapon and damage range gathered.
+    void init(CCharacter* attacker, CCharacter* target);
+    /// The weapon, its class and skill, the attack mode, and the damage range
+    /// after the ammunition's script transform.
+    void gatherAttackerData();
 
-    bool hasAttackAttemptResult(std::int32_t victimId) const { return mResults.count(victimId) != 0; }
-    /// The victim's result; Hit when the attack holds none for it.
+    /// Rolls whether the blow reaches target and records the first result
+    /// for it; preview only estimates: nothing is consumed, recorded or
+    /// logged.
+    virtual Attempt tryToHit(CCharacter* target, bool preview);
+
+    bool hasAttackAttemptResult(std::int32_t victimId) const { return findAttempt(victimId) != nullptr; }
+    /// The victim's outcome; Hit when the attack holds none for it.
     std::int32_t getAttackAttemptResult(std::int32_t victimId) const
     {
-        const auto found = mResults.find(victimId);
-        return found == mResults.end() ? Hit : found->second;
+        const Attempt* found = findAttempt(victimId);
+        return found ? found->result : std::int32_t(Hit);
     }
-    void setAttackAttemptResult(std::int32_t victimId, std::int32_t result) { mResults[victimId] = result; }
+    /// The whole recorded attempt; the default one (logged) when none is.
+    Attempt getAttackAttemptRecord(std::int32_t victimId) const;
+    void setAttackAttemptResult(std::int32_t victimId, std::int32_t result);
+    void setReactedToAttackAttempt(std::int32_t victimId);
+    std::vector<std::int32_t> getAttemptedVictimIds() const;
 
     /// The impact of the attack on the victim. preview only estimates:
     /// nothing is consumed or logged; reroll rolls the damage anew; blocked:
-    /// the blow met a shield or was blocked. The combat rules supply it.
-    virtual void calcHitData(HitResult& result, CCharacter* victim, bool preview, bool reroll, bool blocked)
-    {
-        (void)victim;
-        (void)preview;
-        (void)reroll;
-        (void)blocked;
-        result = HitResult();
-    }
+    /// the blow met a shield or was blocked.
+    virtual void calcHitData(HitResult& result, CCharacter* victim, bool preview, bool reroll, bool blocked);
+
+    /// The attack's number in the logs.
+    std::uint32_t mId = 0;
+    std::int32_t mDamageRollCount = 0;
+    std::int32_t mRolledDamage = 0;
+    std::int32_t mDamageMin = 0;
+    std::int32_t mDamageMax = 0;
+    std::int32_t mWeaponSkill = 0;
+    /// 0 regular, 1 barbed, 2 piercing.
+    std::int32_t mAmmoType = 0;
+    std::int32_t mWeaponClass = -1;
+    /// What the damage range already took from the attack's extra-damage,
+    /// modifier and coefficient effects.
+    std::int32_t mExtraPartMin = 0;
+    std::int32_t mExtraPartMax = 0;
+    std::int32_t mModPart = 0;
+    std::int32_t mCoefPartMin = 0;
+    std::int32_t mCoefPartMax = 0;
 
     std::int32_t mAttackIndex = -1;
     CCharacter* mAttacker = nullptr;
@@ -101,5 +123,8 @@ public:
     float mDeviationAngle = 0.0f;
 
 private:
-    std::map<std::int32_t, std::int32_t> mResults;
+    const Attempt* findAttempt(std::int32_t victimId) const;
+
+    /// The first attempt against each victim, in order.
+    std::vector<std::pair<std::int32_t, Attempt>> mAttempts;
 };
