@@ -143,11 +143,8 @@ void AttackConstructor::construct(AttackData& data) const
     data.apModifier = apModifier;
     data.fixedApCost = apOverride;
     data.thcModifier = thcModifier;
-    if (const CGC* controller = CGC::get())
-    {
-        controller->parseEffects(effects.c_str(), data.effects);
-        controller->parseEffects(criticalEffects.c_str(), data.criticalEffects);
-    }
+    CGC::parseEffects(effects.c_str(), data.effects);
+    CGC::parseEffects(criticalEffects.c_str(), data.criticalEffects);
     data.thcFunction = thcFunc;
     data.criticalFunction = thcCriticalFunc;
     data.attackType = matchKeyword(attackType, kAttackTypes);

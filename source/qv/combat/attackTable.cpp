@@ -189,7 +189,7 @@ std::int32_t AttackData::weapToCounteratackTag(const CInvItem* weapon)
     return weapon->isWeaponRanged() ? std::int32_t(TagCounterattackRanged) : std::int32_t(TagNone);
 }
 
-void CGC::parseEffects(const char* text, std::vector<AttackEffect>& effects) const
+void CGC::parseEffects(const char* text, std::vector<AttackEffect>& effects)
 {
     constexpr const char* kName = "CGC::parseEffects";
     for (const String& part : CIO::splitString(text ? text : "", ";"))

@@ -85,7 +85,7 @@ public:
     std::int32_t getFirstAttackWithTag(std::int32_t tagBit, const CInvItem* item) const;
     /// Appends the effects of a ";"-separated list; bad parts are reported
     /// (or, for a few forms, skipped silently) and the rest kept.
-    void parseEffects(const char* text, std::vector<AttackEffect>& effects) const;
+    static void parseEffects(const char* text, std::vector<AttackEffect>& effects);
     /// Passive weapon effects by weapon class 0..7.
     std::vector<AttackEffect> mPassiveEffects[WeaponClassCount];
     /// The weapon class's passive entry of the effect code, or null.

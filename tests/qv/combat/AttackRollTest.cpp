@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "../character/combatFixture.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "qv/combat/attackObject.h"
+
+namespace attack_roll_test
+{
+using namespace test;
+
+enum : std::int32_t
+{
+    SplitShield = 3,
+    Critical = 4,
+};
+
+/// A sword fighter against a victim whose defence the test chooses: block
+/// (with a shield) or dodge (without). The chance to hit is 60.
+class AttackRoll : public CombatGame
+{
+protected:
+    AttackRoll()
+    {
+        AttackData split;
+        split.effects = {effect(AttackData::EffectSplitShield, 0.0f)};
+        AttackData critical;
+        critical.criticalEffects = {effect(AttackData::EffectCriticalDamage, 0.0f)};
+        setAttacks({split, critical});
+        Con::evaluateText("function getTHC() { return $testChance; } $testChance = 60;"
+                          "function getDefense(%kind) { return %kind == 1 ? 10 : 20; }");
+        mAttacker.getEquipment()[6] = CInvItem(CombatSword, 1);
+        mAttack.mAttacker = &mAttacker;
+        mAttack.mWeapon = CInvItem(CombatSword, 1);
+        mAttack.mWeaponClass = 1;
+        mAttack.mAttackIndex = 1;
+        mAttack.mId = 7;
+    }
+    ~AttackRoll() override
+    {
+        Con::evaluateText("deleteVariables(\"$testChance\"); deleteVariables(\"$critMod_*\");");
+        for (std::int32_t level = 0; level <= 10; ++level)
+            ProgressionTables::get()->mSkills.setEffect(9, level, 0);
+    }
+
+    void giveShield() { mVictim.getEquipment()[7] = CInvItem(CombatShield, 1); }
+
+    CCharacter& mAttacker = add(1, true);
+    CCharacter& mVictim = add(2);
+    AttackObject mAttack;
+};
+
+TEST_F(AttackRoll, AFailedRollEndsInTheVictimsDefence)
+{
+    struct Case
+    {
+        const char* name;
+        bool shield;
+        bool forcedDefence;
+        std::int32_t outcome;
+    };
+    const Case cases[] = {
+        {"dodge kind", false, true, AttackObject::Dodge},
+        {"block kind, defence fails", true, false, AttackObject::HitShield},
+        {"block kind, defence fires", true, true, AttackObject::Block},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mVictim.getEquipment()[7] = c.shield ? CInvItem(CombatShield, 1) : CInvItem();
+        mAttacker.mNextRoll = {61};
+        mVictim.mNextDefensive = {c.forcedDefence};
+        const AttackObject::Attempt attempt = mAttack.tryToHit(&mVictim, false);
+        EXPECT_EQ(attempt.result, c.outcome);
+        EXPECT_EQ(attempt.roll, 61);
+        EXPECT_EQ(attempt.chance, 60);
+        EXPECT_TRUE(mVictim.mNextDefensive.empty());
+    }
+    // Only the first attempt against a victim is kept.
+    EXPECT_EQ(mAttack.getAttackAttemptResult(2), AttackObject::Dodge);
+    EXPECT_EQ(mAttack.getAttemptedVictimIds(), std::vector<std::int32_t>{2});
+}
+
+TEST_F(AttackRoll, AScriptedAttackerHitsWhateverItRolls)
+{
+    mAttacker.mNextDamage = {3};
+    mAttacker.mNextRoll = {95, 95};
+    EXPECT_EQ(mAttack.tryToHit(&mVictim, false).result, AttackObject::Hit);
+    mAttack.mAttackIndex = SplitShield;
+    EXPECT_EQ(mAttack.tryToHit(&mVictim, true).result, AttackObject::HitShield);
+}
+
+TEST_F(AttackRoll, ForcedRollsAreUsedInOrderAndAPreviewLeavesThem)
+{
+    mAttacker.mNextRoll = {5, 95};
+    mVictim.mNextDefensive = {false};
+    EXPECT_EQ(mAttack.tryToHit(&mVictim, true).roll, 5);
+    EXPECT_EQ(mAttacker.mNextRoll.size(), 2u);
+    EXPECT_EQ(mAttack.tryToHit(&mVictim, false).roll, 5);
+    EXPECT_EQ(mAttack.tryToHit(&mVictim, false).roll, 95);
+    EXPECT_TRUE(mAttacker.mNextRoll.empty());
+    EXPECT_FALSE(mAttack.hasAttackAttemptResult(3));
+}
+
+TEST_F(AttackRoll, TheExpertBlockBaseIsWeighedAgainstTheChanceToHit)
+{
+    giveShield();
+    mVictim.setSkillValue(9, 1);
+    struct Case
+    {
+        std::int32_t chance;
+        std::int32_t skillEffect;
+        std::int32_t outcome;
+    };
+    // The passive chance is the skill's effect + 75 - chance: 0 never fires,
+    // 100 always does.
+    const Case cases[] = {{60, -15, AttackObject::HitShield},
+                          {60, 85, AttackObject::Block},
+                          {90, 15, AttackObject::HitShield},
+                          {90, 115, AttackObject::Block}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.chance * 1000 + c.skillEffect);
+        Con::setVariableInt("$testChance", c.chance);
+        ProgressionTables::get()->mSkills.setEffect(9, mVictim.getSkill(9), c.skillEffect);
+        for (std::int32_t i = 0; i < 12; ++i)
+        {
+            mAttacker.mNextRoll = {100};
+            EXPECT_EQ(mAttack.tryToHit(&mVictim, true).result, c.outcome);
+        }
+    }
+}
+
+TEST_F(AttackRoll, ABlockedHitScoresNothingButStillDamages)
+{
+    mAttack.mAttackIndex = Critical;
+    mAttack.mDamageMin = mAttack.mDamageMax = 4;
+    mAttacker.mNextCritical = {true};
+    mAttacker.mNextWeaponPassive = {true};
+    CGC::get()->setWeaponPassiveEffects("sword", "knockdown(2)");
+    HitResult hit;
+    mAttack.calcHitData(hit, &mVictim, false, false, true);
+    EXPECT_FALSE(hit.critical);
+    EXPECT_FALSE(hit.passiveEffect);
+    EXPECT_EQ(hit.knockdown, 0);
+    EXPECT_EQ(hit.damage, 4);
+    CGC::get()->setWeaponPassiveEffects("sword", "");
+}
+
+TEST_F(AttackRoll, ACriticalDealsAtLeastFiveAndResistanceAbsorbsTheRest)
+{
+    Con::setVariableFloat("$critMod_weapSpeed2", 2.0f);
+    mAttack.mAttackIndex = Critical;
+    mAttack.mDamageMin = mAttack.mDamageMax = 2;
+    mAttacker.mNextCritical = {true};
+    HitResult hit;
+    mAttack.calcHitData(hit, &mVictim, false, false, false);
+    EXPECT_TRUE(hit.critical);
+    EXPECT_EQ(hit.dr, 0);
+    EXPECT_EQ(hit.damage, 5);
+
+    // Armour 5 against a rolled 4: all of it resisted, unless the weapon is acid.
+    mVictim.getEquipment()[3] = CInvItem(CombatArmour, 1);
+    mAttack.mAttackIndex = 1;
+    mAttack.mDamageRollCount = 0;
+    mAttack.mDamageMin = mAttack.mDamageMax = 4;
+    mAttack.calcHitData(hit, &mVictim, false, false, false);
+    EXPECT_EQ(hit.dr, 5);
+    EXPECT_EQ(hit.resisted, 4);
+    EXPECT_EQ(hit.damage, 0);
+    mAttack.mWeapon = CInvItem(CombatAcidFlask, 1);
+    mAttack.calcHitData(hit, &mVictim, false, false, false);
+    EXPECT_EQ(hit.resisted, 0);
+    EXPECT_EQ(hit.damage, 4);
+}
+
+TEST_F(AttackRoll, TheLowerResistanceCoefficientWinsAndNoKnockdownStopsAKnockdown)
+{
+    mVictim.getEquipment()[3] = CInvItem(CombatArmour, 1);
+    ProgressionTables::get()->mSkills.setWeaponClassEffects(1, true);
+    CGC::get()->setWeaponPassiveEffects("sword", "DR_Coef(0.8)");
+    CGC::get()->mAttacks[1].effects = {effect(AttackData::EffectDrCoef, 0.5f), effect(AttackData::EffectKnockdown, 1)};
+    mAttacker.mNextWeaponPassive = {true};
+    HitResult hit;
+    mAttack.calcHitData(hit, &mVictim, true, false, false);
+    EXPECT_TRUE(hit.passiveEffect);
+    EXPECT_EQ(hit.dr, 3);
+    EXPECT_EQ(hit.knockdown, 1);
+    mAttacker.getCombatState().reactionPending = true;
+    mAttack.calcHitData(hit, &mVictim, true, false, false);
+    EXPECT_EQ(hit.knockdown, 2);
+    CGC::get()->setWeaponPassiveEffects("sword", "noKnockdown");
+    mAttack.calcHitData(hit, &mVictim, true, false, false);
+    EXPECT_EQ(hit.knockdown, 0);
+    CGC::get()->setWeaponPassiveEffects("sword", "");
+    ProgressionTables::get()->mSkills.setWeaponClassEffects(1, false);
+}
+} // namespace attack_roll_test
