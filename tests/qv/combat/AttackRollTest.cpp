@@ -195,4 +195,68 @@ TEST_F(AttackRoll, TheLowerResistanceCoefficientWinsAndNoKnockdownStopsAKnockdow
     CGC::get()->setWeaponPassiveEffects("sword", "");
     ProgressionTables::get()->mSkills.setWeaponClassEffects(1, false);
 }
+
+TEST_F(AttackRoll, TheAmmunitionTransformTakesOnlyTwoNumbersInRange)
+{
+    CInvItem bow(CombatBow, 1);
+    bow.setLoadedAmmo(CInvItem(CombatArrow, 3));
+    mAttacker.getEquipment()[6] = bow;
+    mAttacker.setActiveWeaponSlot(6);
+    mAttacker.setSlotUsageMode(6, 1);
+    Con::evaluateText("function ammoregularDamageTransform(%a, %b) { return $testAnswer; }"
+                      "function ammobarbedDamageTransform(%a, %b) { return $testAnswer; }"
+                      "function ammopiercingDamageTransform(%a, %b) { return $testAnswer; }");
+    Con::setVariableText("$testAnswer", "");
+    mAttack.init(&mAttacker, &mVictim);
+    const std::int32_t plainMin = mAttack.mDamageMin;
+    const std::int32_t plainMax = mAttack.mDamageMax;
+    EXPECT_EQ(mAttack.mWeaponClass, 5);
+    struct Case
+    {
+        const char* answer;
+        std::int32_t min;
+        std::int32_t max;
+    };
+    const Case cases[] = {{"4.5 7.5", 5, 8},     {"-1.5 2", -2, 2},           {"abc", plainMin, plainMax},
+                          {"3", plainMin, plainMax}, {"1e30 2", plainMin, plainMax}, {"nan 4", plainMin, plainMax}};
+    for (const Case& c : cases)
+    {
+        Con::setVariableText("$testAnswer", c.answer);
+        mAttack.init(&mAttacker, &mVictim);
+        EXPECT_EQ(mAttack.mDamageMin, c.min) << c.answer;
+        EXPECT_EQ(mAttack.mDamageMax, c.max) << c.answer;
+    }
+    Con::evaluateText("deleteVariables(\"$testAnswer\");");
+}
+
+TEST_F(AttackRoll, BadCriticalModifiersFallBackAndUnknownCreaturesGetNoKnockdown)
+{
+    mAttack.mAttackIndex = Critical;
+    mAttack.mDamageMin = mAttack.mDamageMax = 3;
+    CGC::get()->mAttacks[Critical].criticalEffects.push_back(effect(AttackData::EffectKnockdown, 2.0f));
+    Con::setVariableText("$critMod_weapSpeed2", "abc");
+    mAttacker.mNextCritical = {true, true, true};
+    HitResult hit;
+    mAttack.calcHitData(hit, &mVictim, false, false, false);
+    EXPECT_TRUE(mLog.contains("Warning: AttackObject::calcHitData - couldn't find a critical modifier for weapon "
+                              "speed 2, trying default!"));
+    EXPECT_TRUE(mLog.contains("Warning: AttackObject::calcHitData - couldn't find a default critical modifier! "
+                              "Using hardcoded modifier: 2.000000"));
+    EXPECT_EQ(hit.damage, 6);
+    EXPECT_EQ(hit.knockdown, 2);
+    Con::setVariableText("$critMod_weapSpeed2", "-1");
+    mAttack.calcHitData(hit, &mVictim, false, false, false);
+    EXPECT_EQ(hit.damage, 5);
+    for (const std::int32_t creature : {10, -1})
+    {
+        mLog.clear();
+        mVictim.setCreatureType(creature);
+        mAttacker.mNextCritical = {true};
+        mAttack.calcHitData(hit, &mVictim, false, false, false);
+        EXPECT_EQ(hit.knockdown, 0);
+        EXPECT_EQ(hit.knockdownDist, 0);
+        EXPECT_TRUE(mLog.contains("Warning: CCharacter::creatureIsAttackEffectApplicable - unknown creature type " +
+                                  std::to_string(creature) + "."));
+    }
+}
 } // namespace attack_roll_test
