@@ -115,6 +115,18 @@ const char* outcomeName(std::int32_t outcome)
     }
 }
 
+/// The skill progression's effect; 0 for a skill or level the table does
+/// not hold (an untrained skill, no weapon), which it would report as an
+/// error.
+std::int32_t skillEffect(std::int32_t skill, std::int32_t level)
+{
+    const ProgressionTables* tables = ProgressionTables::get();
+    if (!tables || skill < 0 || skill >= CSkillProgressionList::SkillCount || level < 1 ||
+        level > CSkillProgressionList::LevelCount)
+        return 0;
+    return tables->mSkills.getEffect(skill, level);
+}
+
 /// "expert_block_base_chance", read once.
 std::int32_t expertBlockBase()
 {
@@ -258,9 +270,8 @@ AttackObject::Attempt AttackObject::tryToHit(CCharacter* victim, bool preview)
     if ((result.roll > result.chance && !scripted) || forcedDefence)
     {
         const std::int32_t passiveRoll = drawPercent(kDeckPassiveEffect, 10, preview);
-        const ProgressionTables* tables = ProgressionTables::get();
         const std::int32_t skill = useDodge ? 8 : 9;
-        std::int32_t passiveChance = tables ? tables->mSkills.getEffect(skill, victim->getSkill(skill)) : 0;
+        std::int32_t passiveChance = skillEffect(skill, victim->getSkill(skill));
         if (useDodge)
         {
             const CInvItem* weapon = victimWeapon(*victim);
@@ -413,14 +424,14 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
 
     const ProgressionTables* tables = ProgressionTables::get();
     const bool fixedClass = tables && tables->mSkills.usesWeaponClassEffects(weaponClass);
-    const std::int32_t skillEffect = tables ? tables->mSkills.getEffect(weaponClass, mWeaponSkill) : 0;
+    const std::int32_t classEffect = skillEffect(weaponClass, mWeaponSkill);
     const std::int32_t bonus = weapon ? mWeapon.getPassiveChance() : 0;
     const auto passive = [&](std::int32_t id) -> const AttackEffect*
     { return controller ? controller->findPassiveEffect(weaponClass, id) : nullptr; };
     const auto scaled = [&](const AttackEffect& entry)
-    { return fixedClass ? entry.value1 : float(skillEffect) / 100.0f + float(bonus) / 100.0f; };
+    { return fixedClass ? entry.value1 : float(classEffect) / 100.0f + float(bonus) / 100.0f; };
     const auto plain = [&](const AttackEffect& entry, bool withBonus)
-    { return fixedClass ? roundHalfAway(entry.value1) : skillEffect + (withBonus ? bonus : 0); };
+    { return fixedClass ? roundHalfAway(entry.value1) : classEffect + (withBonus ? bonus : 0); };
     const auto attackEffect = [&](std::int32_t id) { return attack->findEffect(id, result.critical); };
 
     float multiplier = 1.0f;
@@ -533,7 +544,7 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     const AttackEffect* passiveMinimum = result.passiveEffect ? passive(AttackData::EffectMinDamage) : nullptr;
     if (passiveMinimum)
     {
-        minimum = fixedClass ? std::int32_t(passiveMinimum->value1) : skillEffect;
+        minimum = fixedClass ? std::int32_t(passiveMinimum->value1) : classEffect;
         minimumFound = true;
     }
     if (const AttackEffect* least = attackEffect(AttackData::EffectMinDamage))
