@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <limits>
 
 #include "console/runtime/consoleEval.h"
@@ -85,6 +86,18 @@ const char* ammoName(std::int32_t type)
     case 2: return "piercing";
     default: CIO::warning("%s - unknown ammo type.", "CConverterCommon::ammoTypeToString"); return "unknown";
     }
+}
+
+/// The answer of the ammunition type's script formula of one or two values.
+String ammoFormula(const char* formula, std::int32_t ammoType, std::int32_t first, const std::int32_t* second)
+{
+    const char* name = ammoType == 1 ? "barbed" : ammoType == 2 ? "piercing" : "regular";
+    char call[128];
+    if (second)
+        std::snprintf(call, sizeof call, "return ammo%s%s(%d, %d);", name, formula, first, *second);
+    else
+        std::snprintf(call, sizeof call, "return ammo%s%s(%d);", name, formula, first);
+    return String(Con::evaluateText(call).getText());
 }
 
 /// The first of the script's answer read as two finite numbers in the int32
@@ -176,10 +189,7 @@ void AttackObject::gatherAttackerData()
             mAmmoType = ammo.getAmmoKind();
         else
             CIO::warning("%s - very strange. Ranged attack, no ammo.", "AttackObject::gatherAttackerData");
-        char call[128];
-        std::snprintf(call, sizeof call, "return ammo%sDamageTransform(%d, %d);",
-                      mAmmoType == 1 ? "barbed" : mAmmoType == 2 ? "piercing" : "regular", low, high);
-        const String answer(Con::evaluateText(call).getText());
+        const String answer = ammoFormula("DamageTransform", mAmmoType, low, &high);
         if (!answer.isEmpty())
             readRange(answer.c_str(), low, high);
     }
@@ -350,6 +360,21 @@ float critModifier(const char* name)
     return Con::getVariableFloat(name, 0.0f);
 }
 
+/// The front of a queue of forced results (logged and used up unless
+/// previewing), else the rolled one.
+bool forcedOr(std::deque<bool>& forced, bool preview, const char* message, bool rolled)
+{
+    if (forced.empty())
+        return rolled;
+    const bool value = forced.front();
+    if (!preview)
+    {
+        CIO::test("%s", message);
+        forced.pop_front();
+    }
+    return value;
+}
+
 /// The victim of a knockdown flies this far, by the "flyLen" deck.
 std::int32_t flyLength(bool preview)
 {
@@ -383,17 +408,8 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     {
         critRoll = drawPercent("combatCritical", 10, preview);
         critChance = CCharacter::getChanceToCritical(mAttacker, victim, mAttackIndex, weapon);
-        if (!mAttacker->mNextCritical.empty())
-        {
-            result.critical = mAttacker->mNextCritical.front();
-            if (!preview)
-            {
-                CIO::test("Scripted critical strike!");
-                mAttacker->mNextCritical.pop_front();
-            }
-        }
-        else
-            result.critical = critRoll <= critChance;
+        result.critical = forcedOr(mAttacker->mNextCritical, preview, "Scripted critical strike!",
+                                   critRoll <= critChance);
     }
     const CGC* controller = CGC::get();
     const std::int32_t weaponClass = mWeaponClass;
@@ -409,17 +425,8 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     {
         passiveRoll = drawPercent("weapPassiveEffect", 10, preview);
         passiveChance = mAttacker->getChanceToWeaponPassiveEffect(mAttackIndex, weapon);
-        if (!mAttacker->mNextWeaponPassive.empty())
-        {
-            result.passiveEffect = mAttacker->mNextWeaponPassive.front();
-            if (!preview)
-            {
-                CIO::test("Scripted weapon passive effect!");
-                mAttacker->mNextWeaponPassive.pop_front();
-            }
-        }
-        else
-            result.passiveEffect = passiveRoll <= passiveChance;
+        result.passiveEffect = forcedOr(mAttacker->mNextWeaponPassive, preview, "Scripted weapon passive effect!",
+                                        passiveRoll <= passiveChance);
     }
 
     const ProgressionTables* tables = ProgressionTables::get();
@@ -466,10 +473,7 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     std::int32_t dr = victim->getDamageReduction(mAttackIndex, blocked);
     if (weapon && (mWeaponClass == 5 || mWeaponClass == 6) && !deliveredInMelee(mWeapon, *attack))
     {
-        char call[96];
-        std::snprintf(call, sizeof call, "return ammo%sDRTransform(%d);",
-                      mAmmoType == 1 ? "barbed" : mAmmoType == 2 ? "piercing" : "regular", dr);
-        const String answer(Con::evaluateText(call).getText());
+        const String answer = ammoFormula("DRTransform", mAmmoType, dr, nullptr);
         if (!answer.isEmpty())
             dr = roundHalfAway(std::atof(answer.c_str()));
     }

@@ -25,6 +25,24 @@ const char* potionWord(std::int32_t type)
     }
 }
 
+/// The message of a potion report for the victim ("damage" or "death"),
+/// tags replaced; empty after a warning naming the report for an unknown
+/// type.
+bool potionMessage(const CCharacterCommon& victim, std::int32_t type, const char* what, const char* report,
+                   String& text)
+{
+    const char* word = potionWord(type);
+    if (!word)
+    {
+        CIO::warning("%s - unknown potion type.", report);
+        return false;
+    }
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "$msg_%s_%s_%s", victim.isPC() ? "pc" : "npc", word, what);
+    text = CGC::replaceMessageTags(pickMessage(prefix).c_str(), nullptr, &victim);
+    return true;
+}
+
 String numberText(std::int32_t value)
 {
     char number[16];
@@ -35,15 +53,9 @@ String numberText(std::int32_t value)
 
 void CGC::reportPotionDamage(CCharacterCommon& victim, std::int32_t potionType, std::int32_t damage)
 {
-    const char* word = potionWord(potionType);
-    if (!word)
-    {
-        CIO::warning("%s - unknown potion type.", "CGC::reportPotionDamage");
+    String text;
+    if (!potionMessage(victim, potionType, "damage", "CGC::reportPotionDamage", text))
         return;
-    }
-    char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "$msg_%s_%s_damage", victim.isPC() ? "pc" : "npc", word);
-    String text = replaceMessageTags(pickMessage(prefix).c_str(), nullptr, &victim);
     replaceNumber(text, "<amount>", damage);
     writeLine(text);
     DamageLineInfo line;
@@ -65,15 +77,9 @@ void CGC::reportPotionDamage(CCharacterCommon& victim, std::int32_t potionType, 
 
 void CGC::reportPotionDeath(CCharacterCommon& victim, std::int32_t potionType)
 {
-    const char* word = potionWord(potionType);
-    if (!word)
-    {
-        CIO::warning("%s - unknown potion type.", "CGC::reportPotionDeath");
-        return;
-    }
-    char prefix[64];
-    std::snprintf(prefix, sizeof prefix, "$msg_%s_%s_death", victim.isPC() ? "pc" : "npc", word);
-    writeLine(replaceMessageTags(pickMessage(prefix).c_str(), nullptr, &victim));
+    String text;
+    if (potionMessage(victim, potionType, "death", "CGC::reportPotionDeath", text))
+        writeLine(text);
 }
 
 void CGC::reportBleedingDeath(CCharacterCommon& victim)
