@@ -71,16 +71,16 @@ public:
     }
     /// The play view's hint position follows the controlled character.
     virtual void refreshHintPosition() {}
-    /// Formats the message and adds it, after a dash, as a line of the text
-    /// box that $activeTextBox names: "<nl>" breaks the line, "<nlo>" is a
-    /// blank, the player character's text variables are replaced, and quotes
-    /// and backslashes arrive as they are.
-    void addTextboxMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Adds a line to the active text box.
     virtual void reportSkillPointsGained(const String& /*line*/) {}
     /// A spoken line over the character's unit: a floating damage line for
     /// the combat barks, otherwise its overhead text.
     virtual void showBark(CCharacterCommon& /*character*/, const String& /*text*/, bool /*asDamageLine*/) {}
+    /// A new line of the active text box; the text is taken literally: after
+    /// a dash, "<nl>" breaks the line, "<nlo>" is a blank, the player
+    /// character's text variables are replaced, and quotes and backslashes
+    /// arrive as they are (qv/windowManagerTextbox.cpp).
+    virtual void addTextboxMessage(const String& text);
 
 private:
     bool mWindowOpen[WindowTable::WindowCount] = {};

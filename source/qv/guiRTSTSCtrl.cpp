@@ -1,4 +1,5 @@
-// The play view's class records and the lookup that finds it.
+// The play view's class records, the lookup that finds it and the damage
+// lines it keeps over units.
 #include "qv/guiRTSTSCtrl.h"
 
 #include <algorithm>
@@ -6,7 +7,9 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "krn_common/gameIO.h"
+#include "qnr/units/rtsUnit.h"
 
 namespace
 {
@@ -41,6 +44,40 @@ GuiRTSTSCtrl::~GuiRTSTSCtrl()
     if (--gLivePlayViews <= 0 || gPlayGui == this)
         gPlayGui = nullptr;
     gLivePlayViews = std::max(gLivePlayViews, 0);
+}
+
+void GuiRTSTSCtrl::addDamageLine(const DamageLineInfo& line, const RTSUnit* unit)
+{
+    static constexpr const char* Origin = "GuiRTSTSCtrl::addDamageLine";
+    if (!unit)
+    {
+        CIO::warning("%s - tried to do this for NULL object.", Origin);
+        return;
+    }
+    if (!unit->isClientObject())
+    {
+        CIO::warning("%s - tried to do this for a server unit, use clients only.", Origin);
+        return;
+    }
+    DamageLineInfo added = line;
+    added.timeAdded = Sim::getCurrentTime();
+    const auto found =
+        std::find_if(mOverheadInfos.begin(), mOverheadInfos.end(),
+                     [unit](const OverheadInfo& info) { return info.unitId == unit->getId(); });
+    if (found == mOverheadInfos.end())
+    {
+        mOverheadInfos.push_back(OverheadInfo{unit->getId(), {added}});
+        return;
+    }
+    std::vector<DamageLineInfo>& lines = found->damageLines;
+    if (added.shortLived)
+    {
+        const auto older = std::find_if(lines.begin(), lines.end(),
+                                        [](const DamageLineInfo& old) { return old.shortLived; });
+        if (older != lines.end())
+            lines.erase(older);
+    }
+    lines.push_back(added);
 }
 
 GuiRTSTSCtrl* getPlayGui()

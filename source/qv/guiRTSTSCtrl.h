@@ -1,7 +1,8 @@
 // GuiRTSTSCtrl: the play view, the 3D viewport through which the player
 // sees the level and gives orders with the mouse. The game's GUI files
 // make one and name it "PlayGui"; game code reaches it with getPlayGui.
-// So far it holds what the units read of it: the unit under the cursor.
+// So far it holds what the game code reads of it and hands to it: the unit
+// and the tile under the cursor, and the damage lines over units.
 //
 // Contract: main thread only.
 #pragma once
@@ -9,10 +10,37 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/util/str.h"
 #include "gui/3d/guiTSControl.h"
-#include "qv/damageLineInfo.h"
 
 class RTSUnit;
+
+/// One floating line over a unit: a main part (usually the damage) with the
+/// DR icon, effect icons with their texts, and a trailing phrase.
+struct DamageLineInfo
+{
+    bool hasMain = false;
+    String mainText;
+    bool highlight = false;
+    String drText;
+    String poisonText;
+    String bleedingText;
+    String acidText;
+    bool heal = false;
+    /// Lives 500 ms and replaces the unit's older short-lived line.
+    bool shortLived = false;
+    String trailingText;
+    /// Simulation time the play view took the line; set by addDamageLine.
+    std::uint32_t timeAdded = 0;
+};
+
+/// What the play view shows over one client unit.
+struct OverheadInfo
+{
+    std::uint32_t unitId = 0;
+    /// Oldest first.
+    std::vector<DamageLineInfo> damageLines;
+};
 
 class GuiRTSTSCtrl : public GuiTSCtrl
 {
@@ -30,6 +58,18 @@ public:
 
     /// Object id of the unit under the cursor, 0 for none.
     std::uint32_t hoveredUnitId = 0;
+    /// The map tile under the cursor; -1 each when none.
+    struct CursorTile
+    {
+        std::int32_t x = -1;
+        std::int32_t y = -1;
+        std::int32_t floor = -1;
+    } cursorTile;
+
+    /// Adds a copy of the line over a client unit, stamped with the
+    /// simulation time. A null or server-side unit is refused with a message.
+    void addDamageLine(const DamageLineInfo& line, const RTSUnit* unit);
+    const std::vector<OverheadInfo>& getOverheadInfos() const { return mOverheadInfos; }
 
     /// The next two renders pick the object and tile under the cursor again:
     /// the view moved under a still mouse.
@@ -40,20 +80,9 @@ public:
     float getFov() const { return mForcedFov != 0.0f ? mForcedFov : getCameraQuery().fov; }
     float mForcedFov = 0.0f;
 
-    /// The damage lines of one unit, oldest first.
-    struct UnitDamageLines
-    {
-        std::uint32_t unitId = 0;
-        std::vector<DamageLineInfo> lines;
-    };
-    /// Adds a copy of the line over a client unit, stamped with the
-    /// simulation time; a null or server-side unit is refused with a warning.
-    void addDamageLine(const DamageLineInfo& line, RTSUnit* unit);
-    const std::vector<UnitDamageLines>& getDamageLines() const { return mDamageLines; }
-
 private:
     std::int32_t mCursorRefreshCountdown = 0;
-    std::vector<UnitDamageLines> mDamageLines;
+    std::vector<OverheadInfo> mOverheadInfos;
 };
 
 /// The play view: null while none lives; otherwise the cached one, or the

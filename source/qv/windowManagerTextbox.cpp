@@ -1,24 +1,18 @@
 // The HUD's text box: lines go to the script object that $activeTextBox
 // names, through its addline method.
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
 #include "qv/gameSystems.h"
 
-void CWindowManager::addTextboxMessage(const char* format, ...)
+void CWindowManager::addTextboxMessage(const String& message)
 {
-    char formatted[4096];
-    std::va_list args;
-    va_start(args, format);
-    std::vsnprintf(formatted, sizeof formatted, format, args);
-    va_end(args);
+    // The text box takes at most a 4,095-character message.
+    String text = message.length() > 4095 ? message.substr(0, 4095) : message;
 
     // The line breaks are marked with a byte no message carries, so that
     // escaping the backslashes of the text leaves them alone.
     constexpr char kBreak = '\x01';
-    String text(formatted);
     text.replace(String("<nl>"), String(&kBreak, 1));
     text.replace(String("<nlo>"), String(" "));
     if (const CConverter* converter = CConverter::get())

@@ -45,7 +45,23 @@ String evaluateVariable(const char* variable)
 void writeLine(const String& text)
 {
     if (CWindowManager* windows = CWindowManager::get())
-        windows->addTextboxMessage("%s", text.c_str());
+        windows->addTextboxMessage(text);
+}
+
+void setNumbers(DamageLineInfo& line, std::int32_t amount, std::int32_t dr, bool critical)
+{
+    char buffer[16];
+    line.hasMain = true;
+    std::snprintf(buffer, sizeof buffer, "%d", amount);
+    line.mainText = buffer;
+    line.highlight = critical;
+    std::snprintf(buffer, sizeof buffer, "%d", dr);
+    line.drText = buffer;
+}
+
+void appendText(DamageLineInfo& line, const String& phrase)
+{
+    line.trailingText = line.trailingText.isEmpty() ? phrase : line.trailingText + " " + phrase;
 }
 
 void replaceNumber(String& text, const char* tag, std::int32_t value)
@@ -159,7 +175,7 @@ void appendPenalty(DamageLineInfo& line, const CGC::AppliedEffects& applied, std
     String text = phrase(name);
     replaceNumber(text, "<amount>", std::int32_t(found->second.first));
     replaceNumber(text, "<turns>", std::int32_t(found->second.second));
-    line.appendText(text);
+    combatlog::appendText(line, text);
 }
 } // namespace
 
@@ -231,24 +247,24 @@ void CGC::reportDamage(CCharacterCommon* attacker, CCharacterCommon& victim, con
         return;
     const std::vector<AttackEffect>& effects = hit.critical ? attack->criticalEffects : attack->effects;
     if (hit.critical)
-        line.appendText(phrase("phrase_DamageLine_CS"));
+        appendText(line, phrase("phrase_DamageLine_CS"));
     if (applied.count(AttackData::EffectBleeding))
-        line.appendText(phrase("phrase_DamageLine_bleeding"));
+        appendText(line, phrase("phrase_DamageLine_bleeding"));
     if (isPoisoningHit(victim, hit, *attack))
-        line.appendText(phrase("phrase_DamageLine_poisoned"));
+        appendText(line, phrase("phrase_DamageLine_poisoned"));
     if (holdsEffect(effects, AttackData::EffectCripple))
-        line.appendText(phrase("phrase_DamageLine_crippled"));
+        appendText(line, phrase("phrase_DamageLine_crippled"));
     if (holdsEffect(effects, AttackData::EffectStatPenalty))
-        line.appendText(phrase("phrase_DamageLine_statpenalty"));
+        appendText(line, phrase("phrase_DamageLine_statpenalty"));
     appendPenalty(line, applied, AttackData::EffectDodgePenalty, "phrase_DamageLine_dodgepenalty");
     appendPenalty(line, applied, AttackData::EffectBlockPenalty, "phrase_DamageLine_blockpenalty");
     appendPenalty(line, applied, AttackData::EffectThcPenalty, "phrase_DamageLine_thcpenalty");
     const bool push = attack->hasTag(AttackData::TagPush);
     if (push)
-        line.appendText(phrase(hit.weapon.isValid() && hit.weapon.isShield() ? "phrase_DamageLine_shield_bash"
+        appendText(line, phrase(hit.weapon.isValid() && hit.weapon.isShield() ? "phrase_DamageLine_shield_bash"
                                                                              : "phrase_DamageLine_push"));
     if (!push || hit.damage != 0 || hit.dr != 0)
-        line.setNumbers(hit.damage, hit.dr, hit.critical);
+        setNumbers(line, hit.damage, hit.dr, hit.critical);
     showLine(&victim, line);
 }
 
@@ -271,7 +287,7 @@ void CGC::reportDodge(CCharacterCommon* attacker, CCharacterCommon* dodger, bool
         std::snprintf(prefix, sizeof prefix, "%s", "$msg_npc_dodges_npc");
     writeLine(replaceMessageTags(pickMessage(prefix).c_str(), attacker, dodger));
     DamageLineInfo line;
-    line.appendText(phrase("phrase_DamageLine_dodged"));
+    appendText(line, phrase("phrase_DamageLine_dodged"));
     showLine(dodger, line);
 }
 
@@ -290,7 +306,7 @@ void CGC::reportMiss(CCharacterCommon* attacker, CCharacterCommon* victim)
     if (!victim)
         return;
     DamageLineInfo line;
-    line.appendText(phrase("phrase_DamageLine_missed"));
+    appendText(line, phrase("phrase_DamageLine_missed"));
     showLine(victim, line);
 }
 
@@ -311,8 +327,8 @@ void CGC::reportBlock(CCharacterCommon* attacker, CCharacterCommon* blocker, std
     replaceNumber(text, "<DR>", dr);
     writeLine(text);
     DamageLineInfo line;
-    line.appendText(phrase("phrase_DamageLine_blocked"));
+    appendText(line, phrase("phrase_DamageLine_blocked"));
     if (!expert)
-        line.setNumbers(amount, dr, false);
+        setNumbers(line, amount, dr, false);
     showLine(blocker, line);
 }

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "core/util/str.h"
-#include "qv/damageLineInfo.h"
+#include "qv/guiRTSTSCtrl.h"
 
 class CCharacterCommon;
 
@@ -24,6 +24,10 @@ String phrase(const char* name);
 String evaluateVariable(const char* variable);
 /// Writes the text as one line of the combat log.
 void writeLine(const String& text);
+/// The line shows the amount (in the critical style when critical) and the DR.
+void setNumbers(DamageLineInfo& line, std::int32_t amount, std::int32_t dr, bool critical);
+/// Appends a phrase, one blank after what the line already says.
+void appendText(DamageLineInfo& line, const String& phrase);
 /// Every occurrence of the tag replaced by the number.
 void replaceNumber(String& text, const char* tag, std::int32_t value);
 /// Shows the line over the character's client unit when the play view and

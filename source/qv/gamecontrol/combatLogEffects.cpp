@@ -61,15 +61,15 @@ void CGC::reportPotionDamage(CCharacterCommon& victim, std::int32_t potionType, 
     DamageLineInfo line;
     switch (potionType)
     {
-    case 1: line.setNumbers(damage, 0, false); break;
+    case 1: setNumbers(line, damage, 0, false); break;
     case 3: line.poisonText = numberText(damage); break;
     case 4:
         line.acidText = numberText(damage);
-        line.appendText(phrase("phrase_DamageLine_acid"));
+        appendText(line, phrase("phrase_DamageLine_acid"));
         break;
     default:
-        line.appendText(phrase("phrase_DamageLine_burned"));
-        line.setNumbers(damage, 0, false);
+        appendText(line, phrase("phrase_DamageLine_burned"));
+        setNumbers(line, damage, 0, false);
         break;
     }
     showLine(&victim, line);
@@ -106,7 +106,7 @@ void CGC::reportApPenalty(CCharacterCommon& victim, std::int32_t amount)
     DamageLineInfo line;
     String shown = phrase("phrase_DamageLine_appenalty");
     replaceNumber(shown, "<amount>", amount);
-    line.appendText(shown);
+    appendText(line, shown);
     showLine(&victim, line);
 }
 
@@ -137,7 +137,7 @@ void CGC::reportAttackEffect(CCharacterCommon* attacker, CCharacterCommon& victi
     if (shown.isEmpty())
         return;
     DamageLineInfo line;
-    line.appendText(shown);
+    appendText(line, shown);
     showLine(&victim, line);
 }
 
@@ -154,6 +154,6 @@ void CGC::reportArmorDamage(CCharacterCommon* attacker, CCharacterCommon& victim
     DamageLineInfo line;
     String shown = phrase("phrase_DamageLine_armorpenalty");
     replaceNumber(shown, "<amount>", amount);
-    line.appendText(shown);
+    appendText(line, shown);
     showLine(&victim, line);
 }

@@ -93,10 +93,10 @@ TEST_F(CombatLogPair, ADodgedBlowWritesOneTextBoxLineAndOneDamageLine)
     EXPECT_EQ(attack.getAttackAttemptResult(2), AttackObject::Dodge);
     EXPECT_TRUE(attack.getAttackAttemptRecord(2).passiveDefence);
     EXPECT_STREQ(Con::getVariableText("$pairLines"), "[ - Bea sidesteps Ada]");
-    ASSERT_EQ(view->getDamageLines().size(), 1u);
-    EXPECT_EQ(view->getDamageLines()[0].unitId, beaGhost->getId());
-    ASSERT_EQ(view->getDamageLines()[0].lines.size(), 1u);
-    EXPECT_EQ(view->getDamageLines()[0].lines[0].text, String("dodged"));
+    ASSERT_EQ(view->getOverheadInfos().size(), 1u);
+    EXPECT_EQ(view->getOverheadInfos()[0].unitId, beaGhost->getId());
+    ASSERT_EQ(view->getOverheadInfos()[0].damageLines.size(), 1u);
+    EXPECT_EQ(view->getOverheadInfos()[0].damageLines[0].trailingText, String("dodged"));
     CGC::get()->mCharacters.clear();
 }
 
@@ -150,15 +150,15 @@ TEST_F(CombatLogPair, DamageLinesCarryThePhrasesAndNumbersOfTheHit)
         hit.damage = c.damage;
         hit.dr = c.dr;
         CGC::get()->reportDamage(c.bleedingTick ? nullptr : &ada, bea, hit, applied);
-        ASSERT_EQ(view->getDamageLines().size(), 1u);
-        ASSERT_EQ(view->getDamageLines()[0].lines.size(), ++count);
-        const DamageLineInfo& line = view->getDamageLines()[0].lines.back();
-        EXPECT_STREQ(line.text.c_str(), c.text);
-        EXPECT_EQ(line.hasNumbers, c.numbers);
-        EXPECT_EQ(line.critical, c.critical && c.numbers);
+        ASSERT_EQ(view->getOverheadInfos().size(), 1u);
+        ASSERT_EQ(view->getOverheadInfos()[0].damageLines.size(), ++count);
+        const DamageLineInfo& line = view->getOverheadInfos()[0].damageLines.back();
+        EXPECT_STREQ(line.trailingText.c_str(), c.text);
+        EXPECT_EQ(line.hasMain, c.numbers);
+        EXPECT_EQ(line.highlight, c.critical && c.numbers);
         if (c.numbers)
         {
-            EXPECT_EQ(line.amountText, String(std::to_string(c.damage).c_str()));
+            EXPECT_EQ(line.mainText, String(std::to_string(c.damage).c_str()));
             EXPECT_EQ(line.drText, String(std::to_string(c.dr).c_str()));
         }
         EXPECT_EQ(line.bleedingText, String(c.bleedingTick ? "4" : ""));

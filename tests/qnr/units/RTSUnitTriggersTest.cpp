@@ -279,11 +279,11 @@ TEST_F(UnitTriggers, ADodgedBlowWritesOneLogLineAndOneDamageLine)
     freshSwing(AttackObject::Dodge);
     raiseAndHandle({3});
     EXPECT_STREQ(Con::getVariableText("$triggerLines"), "[ - Bea ducks under Ada's blow]");
-    ASSERT_EQ(view->getDamageLines().size(), 1u);
-    EXPECT_EQ(view->getDamageLines()[0].unitId, mTargetUnit->getId());
-    ASSERT_EQ(view->getDamageLines()[0].lines.size(), 1u);
-    EXPECT_EQ(view->getDamageLines()[0].lines[0].text, String("dodged"));
-    EXPECT_FALSE(view->getDamageLines()[0].lines[0].hasNumbers);
+    ASSERT_EQ(view->getOverheadInfos().size(), 1u);
+    EXPECT_EQ(view->getOverheadInfos()[0].unitId, mTargetUnit->getId());
+    ASSERT_EQ(view->getOverheadInfos()[0].damageLines.size(), 1u);
+    EXPECT_EQ(view->getOverheadInfos()[0].damageLines[0].trailingText, String("dodged"));
+    EXPECT_FALSE(view->getOverheadInfos()[0].damageLines[0].hasMain);
     Con::evaluateText("TriggerTextBox.delete(); deleteVariables(\"$triggerLines\"); deleteVariables(\"$msg_*\");"
                       "deleteVariables(\"$phrase_*\");");
 }
