@@ -625,3 +625,22 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     CIO::test("Final damage = %d.", result.damage);
     CIO::test(" ----------------- ");
 }
+
+bool AttackObject::canCounterattack(const Attempt& attempt, const HitResult& hit) const
+{
+    CCharacter* victim = mTarget;
+    if (!victim || !mAttacker || !attempt.passiveDefence || attempt.result != Dodge)
+        return false;
+    const std::int32_t victimParty = victim->getPartyID();
+    const std::int32_t attackerParty = mAttacker->getPartyID();
+    if (victim != mAttacker && victimParty == attackerParty && victimParty != -1)
+        return false;
+    if (!hit.victimWeapon.isSet())
+        return false;
+    const std::int32_t tag = AttackData::weapToCounteratackTag(&hit.victimWeapon);
+    if (tag == AttackData::TagNone)
+        return false;
+    const CGC* controller = CGC::get();
+    const std::int32_t counter = controller ? controller->getFirstAttackWithTag(tag, &hit.victimWeapon) : -1;
+    return counter != -1 && victim->reachesWithWeaponCol(mAttacker, counter, &hit.victimWeapon);
+}

@@ -79,6 +79,11 @@ public:
     void setReactedToAttackAttempt(std::int32_t victimId);
     std::vector<std::int32_t> getAttemptedVictimIds() const;
 
+    /// Whether the current victim may answer the attempt with a
+    /// counterattack: an expert dodge of a foe (or of itself) whose weapon
+    /// has a counterattack that reaches the attacker.
+    bool canCounterattack(const Attempt& attempt, const HitResult& hit) const;
+
     /// The impact of the attack on the victim. preview only estimates:
     /// nothing is consumed or logged; reroll rolls the damage anew; blocked:
     /// the blow met a shield or was blocked.

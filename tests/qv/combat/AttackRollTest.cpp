@@ -259,4 +259,37 @@ TEST_F(AttackRoll, BadCriticalModifiersFallBackAndUnknownCreaturesGetNoKnockdown
                                   std::to_string(creature) + "."));
     }
 }
+
+TEST_F(AttackRoll, OnlyAnExpertDodgeOfAFoeWithACounterWeaponCounters)
+{
+    mAttack.mTarget = &mVictim;
+    struct Case
+    {
+        const char* name;
+        std::int32_t outcome;
+        bool passive;
+        std::int32_t sharedParty;
+        std::uint32_t weapon;
+    };
+    // The sword has no counterattack of its speed, the shield none at all.
+    const Case cases[] = {
+        {"no passive defence", AttackObject::Dodge, false, -1, CombatSword},
+        {"not a dodge", AttackObject::HitShield, true, -1, CombatSword},
+        {"the same party", AttackObject::Dodge, true, 4, CombatSword},
+        {"no weapon", AttackObject::Dodge, true, -1, CInvItem::EmptyId},
+        {"a shield", AttackObject::Dodge, true, -1, CombatShield},
+        {"a weapon without a counter of its speed", AttackObject::Dodge, true, -1, CombatSword},
+    };
+    for (const Case& c : cases)
+    {
+        mAttacker.setPartyID(c.sharedParty);
+        mVictim.setPartyID(c.sharedParty);
+        AttackObject::Attempt attempt;
+        attempt.result = c.outcome;
+        attempt.passiveDefence = c.passive;
+        HitResult hit;
+        hit.victimWeapon = CInvItem(c.weapon, 1);
+        EXPECT_FALSE(mAttack.canCounterattack(attempt, hit)) << c.name;
+    }
+}
 } // namespace attack_roll_test
