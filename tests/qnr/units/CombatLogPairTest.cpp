@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -163,6 +164,63 @@ TEST_F(CombatLogPair, DamageLinesCarryThePhrasesAndNumbersOfTheHit)
         }
         EXPECT_EQ(line.bleedingText, String(c.bleedingTick ? "4" : ""));
     }
+    CGC::get()->mCharacters.clear();
+}
+
+TEST_F(CombatLogPair, PotionAndEffectReportsShowTheirOwnDamageLines)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& ada = character(1, {4, 4, 0});
+    CCharacter& bea = character(2, {4, 5, 0});
+    ada.setPC(true);
+    bea.setName("Bea");
+    CGC::get()->mCharacters = {&ada, &bea};
+    bea.setClientUnit(mBodies.make(2, true));
+    auto* view = new GuiRTSTSCtrl();
+    view->assignName("PlayGui");
+    ASSERT_TRUE(view->addToSim());
+    mBodies.own(view);
+    Con::evaluateText("$phrase_DamageLine_acid = \"acid\"; $phrase_DamageLine_burned = \"burned\";"
+                      "$phrase_DamageLine_appenalty = \"-<amount> AP\"; $phrase_DamageLine_net = \"netted\";"
+                      "$msg_npc_potion_poison_damage0 = \"<victim> suffers <amount>\";");
+    struct Case
+    {
+        const char* name;
+        std::function<void()> report;
+        const char* main;
+        const char* poison;
+        const char* acid;
+        const char* phrase;
+    };
+    CGC& log = *CGC::get();
+    const Case cases[] = {
+        {"berserk", [&] { log.reportPotionDamage(bea, 1, 6); }, "6", "", "", ""},
+        {"poison", [&] { log.reportPotionDamage(bea, 3, 6); }, "", "6", "", ""},
+        {"acid", [&] { log.reportPotionDamage(bea, 4, 6); }, "", "", "6", "acid"},
+        {"fire", [&] { log.reportPotionDamage(bea, 5, 6); }, "6", "", "", "burned"},
+        {"AP penalty", [&] { log.reportApPenalty(bea, 2); }, "", "", "", "-2 AP"},
+        {"net", [&] { log.reportAttackEffect(&ada, bea, "net", {}, HitData(), 0); }, "", "", "", "netted"},
+    };
+    std::size_t count = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        c.report();
+        ASSERT_EQ(view->getOverheadInfos().size(), 1u);
+        ASSERT_EQ(view->getOverheadInfos()[0].damageLines.size(), ++count);
+        const DamageLineInfo& line = view->getOverheadInfos()[0].damageLines.back();
+        EXPECT_STREQ(line.mainText.c_str(), c.main);
+        EXPECT_EQ(line.hasMain, *c.main != 0);
+        EXPECT_STREQ(line.drText.c_str(), *c.main ? "0" : "");
+        EXPECT_STREQ(line.poisonText.c_str(), c.poison);
+        EXPECT_STREQ(line.acidText.c_str(), c.acid);
+        EXPECT_STREQ(line.trailingText.c_str(), c.phrase);
+    }
+    // An effect without a phrase, and an unknown potion type, add no line.
+    log.reportAttackEffect(&ada, bea, "bolas_legs", {}, HitData(), 0);
+    log.reportPotionDamage(bea, 2, 6);
+    EXPECT_EQ(view->getOverheadInfos()[0].damageLines.size(), count);
+    EXPECT_STREQ(Con::getVariableText("$pairLines"), "[ - ][ - Bea suffers 6][ - ][ - ][ - ][ - ][ - ]");
     CGC::get()->mCharacters.clear();
 }
 } // namespace combat_log_pair_test
