@@ -23,11 +23,21 @@ void CWindowManager::addTextboxMessage(const String& message)
     {
         switch (*c)
         {
-        case kBreak: escaped += "\\n"; break;
-        case '\\': escaped += "\\\\"; break;
-        case '"': escaped += "\\\""; break;
-        case '\'': escaped += "\\'"; break;
-        default: escaped += *c; break;
+        case kBreak:
+            escaped += "\\n";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '"':
+            escaped += "\\\"";
+            break;
+        case '\'':
+            escaped += "\\'";
+            break;
+        default:
+            escaped += *c;
+            break;
         }
     }
     const std::string command = "$activeTextBox.addline(\" - " + escaped + "\");";

@@ -27,9 +27,9 @@ TEST(VorlithAttackDefinitions, ScriptsDefineAttacksAndRefuseBadNames)
     const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
-    for (const char* line : {"constructors 1 1", "gone 0 0",
-                             "Warning: csetWeaponPassiveEffects - incorrect weapon class dodge.",
-                             "Warning: CGC::loadCombatProfile - combat profile default is already initialized"})
+    for (const char* line :
+         {"constructors 1 1", "gone 0 0", "Warning: csetWeaponPassiveEffects - incorrect weapon class dodge.",
+          "Warning: CGC::loadCombatProfile - combat profile default is already initialized"})
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     fs::remove_all(folder);
 }

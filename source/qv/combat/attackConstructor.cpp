@@ -26,7 +26,7 @@ struct Keyword
 };
 
 constexpr Keyword kDamageTypes[] = {{"none", 0}, {"fast", 1}, {"regular", 2}, {"power", 3}, {"normal", 2}};
-constexpr Keyword kTargetTypes[] = {{"head", 1}, {"helmet", 1}, {"body", 0},
+constexpr Keyword kTargetTypes[] = {{"head", 1},  {"helmet", 1}, {"body", 0},
                                     {"armor", 0}, {"ground", 2}, {"area", 2}};
 constexpr Keyword kAttackTypes[] = {
     {"cursor-centric", 1}, {"char-centric-fixed", 2}, {"char-centric-dir", 3}, {"multi-projectile", 4}};

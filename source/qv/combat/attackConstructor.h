@@ -30,7 +30,8 @@ public:
     /// Fills the record from the fields; bad pieces are reported and left out.
     void construct(AttackData& data) const;
     /// "key = value" pairs separated by ";"; a later key wins.
-    static void parseAnimations(const char* text, std::map<String, String>& animations, std::int32_t nameIndex);
+    static void parseAnimations(const char* text, std::map<String, String>& animations,
+                                std::int32_t nameIndex);
     /// "creature name = modifier" pairs separated by ";"; modifiers saturate
     /// at the int32 limits.
     static void parseCreatureMods(const char* text, std::map<std::int32_t, std::int32_t>& mods,

@@ -81,10 +81,15 @@ const char* ammoName(std::int32_t type)
 {
     switch (type)
     {
-    case 0: return "regular";
-    case 1: return "barbed";
-    case 2: return "piercing";
-    default: CIO::warning("%s - unknown ammo type.", "CConverterCommon::ammoTypeToString"); return "unknown";
+    case 0:
+        return "regular";
+    case 1:
+        return "barbed";
+    case 2:
+        return "piercing";
+    default:
+        CIO::warning("%s - unknown ammo type.", "CConverterCommon::ammoTypeToString");
+        return "unknown";
     }
 }
 
@@ -120,11 +125,16 @@ const char* outcomeName(std::int32_t outcome)
 {
     switch (outcome)
     {
-    case AttackObject::Hit: return "hit";
-    case AttackObject::HitShield: return "hit shield";
-    case AttackObject::Block: return "block";
-    case AttackObject::Dodge: return "dodge";
-    default: return "unknown hit result";
+    case AttackObject::Hit:
+        return "hit";
+    case AttackObject::HitShield:
+        return "hit shield";
+    case AttackObject::Block:
+        return "block";
+    case AttackObject::Dodge:
+        return "dodge";
+    default:
+        return "unknown hit result";
     }
 }
 
@@ -169,12 +179,14 @@ void AttackObject::gatherAttackerData()
     const CInvItem* active = mAttacker->getActiveWeapon(true);
     mWeapon = active ? *active : CInvItem();
     mWeaponClass = mWeapon.isValid() ? mWeapon.getWeaponClass() : -1;
-    mWeaponSkill = mWeaponClass >= 0 && mWeaponClass < CCharacter::SkillCount ? mAttacker->getSkill(mWeaponClass) : 0;
+    mWeaponSkill =
+        mWeaponClass >= 0 && mWeaponClass < CCharacter::SkillCount ? mAttacker->getSkill(mWeaponClass) : 0;
     mAttackIndex = mAttacker->getActiveSlotUsageMode();
     HitData parts;
     std::int32_t low = 0;
     std::int32_t high = 0;
-    mAttacker->getDamageOutput(mAttackIndex, low, high, mWeapon.isValid() ? &mWeapon : nullptr, &parts, mTarget);
+    mAttacker->getDamageOutput(mAttackIndex, low, high, mWeapon.isValid() ? &mWeapon : nullptr, &parts,
+                               mTarget);
     mExtraPartMin = parts.extraDamageMin;
     mExtraPartMax = parts.extraDamageMax;
     mModPart = parts.damageModifier;
@@ -319,9 +331,10 @@ AttackObject::Attempt AttackObject::tryToHit(CCharacter* victim, bool preview)
     if (shieldRule)
     {
         const bool blockWeapon = mWeapon.isValid() && (mWeapon.isNet() || mWeapon.isBolas());
-        result.result = attack->hasTag(AttackData::TagPush) || attack->hasTag(AttackData::TagFeint) || blockWeapon
-                            ? Block
-                            : HitShield;
+        result.result =
+            attack->hasTag(AttackData::TagPush) || attack->hasTag(AttackData::TagFeint) || blockWeapon
+                ? Block
+                : HitShield;
     }
     if (preview)
         return result;
@@ -408,25 +421,26 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     {
         critRoll = drawPercent("combatCritical", 10, preview);
         critChance = CCharacter::getChanceToCritical(mAttacker, victim, mAttackIndex, weapon);
-        result.critical = forcedOr(mAttacker->mNextCritical, preview, "Scripted critical strike!",
-                                   critRoll <= critChance);
+        result.critical =
+            forcedOr(mAttacker->mNextCritical, preview, "Scripted critical strike!", critRoll <= critChance);
     }
     const CGC* controller = CGC::get();
     const std::int32_t weaponClass = mWeaponClass;
     const std::vector<AttackEffect>* passiveList =
-        controller && weaponClass >= 0 && weaponClass < CGC::WeaponClassCount ? &controller->mPassiveEffects[weaponClass]
-                                                                             : nullptr;
+        controller && weaponClass >= 0 && weaponClass < CGC::WeaponClassCount
+            ? &controller->mPassiveEffects[weaponClass]
+            : nullptr;
     std::int32_t passiveRoll = 0;
     std::int32_t passiveChance = 0;
     const InvItemInfo* record = mWeapon.getInfo(false);
-    if (!blocked && !result.critical && weapon && !mWeapon.isSpecialWeapon() && passiveList && !passiveList->empty() &&
-        record && record->noPassiveEffects == 0 && !attack->hasTag(AttackData::TagPush) &&
-        !attack->hasTag(AttackData::TagFeint))
+    if (!blocked && !result.critical && weapon && !mWeapon.isSpecialWeapon() && passiveList &&
+        !passiveList->empty() && record && record->noPassiveEffects == 0 &&
+        !attack->hasTag(AttackData::TagPush) && !attack->hasTag(AttackData::TagFeint))
     {
         passiveRoll = drawPercent("weapPassiveEffect", 10, preview);
         passiveChance = mAttacker->getChanceToWeaponPassiveEffect(mAttackIndex, weapon);
-        result.passiveEffect = forcedOr(mAttacker->mNextWeaponPassive, preview, "Scripted weapon passive effect!",
-                                        passiveRoll <= passiveChance);
+        result.passiveEffect = forcedOr(mAttacker->mNextWeaponPassive, preview,
+                                        "Scripted weapon passive effect!", passiveRoll <= passiveChance);
     }
 
     const ProgressionTables* tables = ProgressionTables::get();
@@ -455,12 +469,13 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
         multiplier = critModifier(name);
         if (multiplier == 0.0f)
         {
-            CIO::warning("%s - couldn't find a critical modifier for weapon speed %d, trying default!", kName, index);
+            CIO::warning("%s - couldn't find a critical modifier for weapon speed %d, trying default!", kName,
+                         index);
             multiplier = critModifier("$critMod_default");
             if (multiplier == 0.0f)
             {
-                CIO::warning("%s - couldn't find a default critical modifier! Using hardcoded modifier: %f", kName,
-                             2.0);
+                CIO::warning("%s - couldn't find a default critical modifier! Using hardcoded modifier: %f",
+                             kName, 2.0);
                 multiplier = 2.0f;
             }
         }
@@ -488,7 +503,8 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     std::int64_t low = mDamageMin;
     std::int64_t high = mDamageMax;
     std::int32_t selector = -2;
-    const AttackEffect* passiveExtra = result.passiveEffect ? passive(AttackData::EffectDamageExtra) : nullptr;
+    const AttackEffect* passiveExtra =
+        result.passiveEffect ? passive(AttackData::EffectDamageExtra) : nullptr;
     if (passiveExtra)
         selector = fixedClass ? std::int32_t(passiveExtra->value1) : plain(*passiveExtra, false);
     else if (const AttackEffect* extra = attackEffect(AttackData::EffectDamageExtra))
@@ -499,8 +515,12 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     }
     if (weapon && selector >= -1 && selector <= 1)
     {
-        const std::int32_t a = selector == -1 ? mWeapon.getDamageMin1() : selector == 0 ? mWeapon.getDamageMin() : mWeapon.getDamageMin3();
-        const std::int32_t b = selector == -1 ? mWeapon.getDamageMax1() : selector == 0 ? mWeapon.getDamageMax() : mWeapon.getDamageMax3();
+        const std::int32_t a = selector == -1  ? mWeapon.getDamageMin1()
+                               : selector == 0 ? mWeapon.getDamageMin()
+                                               : mWeapon.getDamageMin3();
+        const std::int32_t b = selector == -1  ? mWeapon.getDamageMax1()
+                               : selector == 0 ? mWeapon.getDamageMax()
+                                               : mWeapon.getDamageMax3();
         if (b > a)
         {
             low += a;
@@ -540,12 +560,14 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     }
     const bool noResistance = weapon && (mWeapon.isAcidWeapon() || mWeapon.isLiquidFireWeapon());
     result.resisted = noResistance || result.dr == 0 ? 0 : std::max(0, std::min(result.dr, mRolledDamage));
-    std::int64_t damage = std::int64_t(roundHalfAway(double(mRolledDamage) * double(multiplier))) - result.resisted;
+    std::int64_t damage =
+        std::int64_t(roundHalfAway(double(mRolledDamage) * double(multiplier))) - result.resisted;
     if (criticalDamage)
         damage = std::max<std::int64_t>(damage, 5);
     bool minimumFound = false;
     std::int32_t minimum = 0;
-    const AttackEffect* passiveMinimum = result.passiveEffect ? passive(AttackData::EffectMinDamage) : nullptr;
+    const AttackEffect* passiveMinimum =
+        result.passiveEffect ? passive(AttackData::EffectMinDamage) : nullptr;
     if (passiveMinimum)
     {
         minimum = fixedClass ? std::int32_t(passiveMinimum->value1) : classEffect;
@@ -553,7 +575,8 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
     }
     if (const AttackEffect* least = attackEffect(AttackData::EffectMinDamage))
     {
-        minimum = passiveMinimum ? std::min(std::int32_t(least->value1), minimum) : std::int32_t(least->value1);
+        minimum =
+            passiveMinimum ? std::min(std::int32_t(least->value1), minimum) : std::int32_t(least->value1);
         minimumFound = true;
     }
     if (minimumFound && minimum > 0)
@@ -564,13 +587,15 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
         if (!preview)
             mAttacker->mNextDamage.pop_front();
     }
-    result.damage = std::int32_t(std::clamp<std::int64_t>(damage, 0, std::numeric_limits<std::int32_t>::max()));
+    result.damage =
+        std::int32_t(std::clamp<std::int64_t>(damage, 0, std::numeric_limits<std::int32_t>::max()));
 
     if (!blocked && !attackEffect(AttackData::EffectNoKnockdown) && !passive(AttackData::EffectNoKnockdown))
     {
         const std::int32_t creature = victim->getCreatureType();
         if (creature < 0 || creature > 9)
-            CIO::warning("%s - unknown creature type %d.", "CCharacter::creatureIsAttackEffectApplicable", creature);
+            CIO::warning("%s - unknown creature type %d.", "CCharacter::creatureIsAttackEffectApplicable",
+                         creature);
         else if (creature != 1 && creature != 6)
         {
             bool feint = false;
@@ -588,13 +613,15 @@ void AttackObject::calcHitData(HitResult& result, CCharacter* victim, bool previ
             if (mAttacker->getCombatState().reactionPending && turns > 0)
                 ++turns;
             result.knockdown = turns;
-            const bool flies = creature == 0 || creature == 2 || creature == 3 || creature == 7 || creature == 8;
+            const bool flies =
+                creature == 0 || creature == 2 || creature == 3 || creature == 7 || creature == 8;
             if (turns > 0 && !feint && flies)
             {
                 const auto distanceOf = [&](const AttackEffect& entry)
                 {
                     if (entry.value2 > entry.value1)
-                        return CRandomSystem::getRandInt(std::int32_t(entry.value1), std::int32_t(entry.value2));
+                        return CRandomSystem::getRandInt(std::int32_t(entry.value1),
+                                                         std::int32_t(entry.value2));
                     return std::int32_t(entry.value1);
                 };
                 std::int32_t distance = -1;

@@ -11,6 +11,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
 
@@ -100,12 +101,36 @@ String effectValueText(float value)
 } // namespace
 
 const char* const AttackData::kTagNames[AttackData::TagCount] = {
-    "fast",          "power",          "counterattack3", "counterattack4",  "counterattack5",
-    "counterattack6", "multishot",     "impale",         "force_ranged",    "reroll_damage",
-    "push",          "interrupt",      "bolas_head",     "bolas_legs",      "flurry",
-    "AoO",           "feint",          "cs_bleeding",    "aimed_head",      "regular",
-    "arterial_strike", "knockdown",    "aimed_torso",    "aimed_arms",      "aimed_legs",
-    "whirlwind",     "double_tap",     "cleave",         "psy",             "counterattack_ranged",
+    "fast",
+    "power",
+    "counterattack3",
+    "counterattack4",
+    "counterattack5",
+    "counterattack6",
+    "multishot",
+    "impale",
+    "force_ranged",
+    "reroll_damage",
+    "push",
+    "interrupt",
+    "bolas_head",
+    "bolas_legs",
+    "flurry",
+    "AoO",
+    "feint",
+    "cs_bleeding",
+    "aimed_head",
+    "regular",
+    "arterial_strike",
+    "knockdown",
+    "aimed_torso",
+    "aimed_arms",
+    "aimed_legs",
+    "whirlwind",
+    "double_tap",
+    "cleave",
+    "psy",
+    "counterattack_ranged",
 };
 
 std::uint64_t AttackData::parseTags(const char* text)
@@ -178,11 +203,17 @@ std::int32_t AttackData::weapToCounteratackTag(const CInvItem* weapon)
     {
         switch (weapon->getSpeed())
         {
-        case 3: return TagCounterattack3;
-        case 4: return TagCounterattack3 + 1;
-        case 5: return TagCounterattack3 + 2;
-        case 6: return TagCounterattack3 + 3;
-        default: CIO::warning("%s - unsupported weapon speed.", kName); return TagNone;
+        case 3:
+            return TagCounterattack3;
+        case 4:
+            return TagCounterattack3 + 1;
+        case 5:
+            return TagCounterattack3 + 2;
+        case 6:
+            return TagCounterattack3 + 3;
+        default:
+            CIO::warning("%s - unsupported weapon speed.", kName);
+            return TagNone;
         }
     }
     // isWeaponRanged reports a non-weapon item itself.
@@ -247,7 +278,8 @@ std::int32_t CGC::getFirstAttackWithTag(std::int32_t tagBit, const CInvItem* ite
     const std::size_t count =
         std::min<std::size_t>(database ? database->getAttackCount() : 0, mAttacks.size());
     for (std::size_t i = 0; i < count; ++i)
-        if ((!item || item->allowsAttack(std::int32_t(i))) && tagBit >= 0 && mAttacks[i].hasTag(std::uint32_t(tagBit)))
+        if ((!item || item->allowsAttack(std::int32_t(i))) && tagBit >= 0 &&
+            mAttacks[i].hasTag(std::uint32_t(tagBit)))
             return std::int32_t(i);
     return -1;
 }

@@ -5,6 +5,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/runtime/variableTable.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
@@ -17,7 +18,10 @@ struct ProfileField
     std::int32_t CombatProfile::*member;
 };
 
-#define PROFILE_FIELD(field) {#field, &CombatProfile::field}
+#define PROFILE_FIELD(field)                                                                                 \
+    {                                                                                                        \
+#field, &CombatProfile::field                                                                        \
+    }
 constexpr ProfileField kProfileFields[] = {
     PROFILE_FIELD(minRangedDistance),
     PROFILE_FIELD(thcReqPowerAttack),

@@ -85,16 +85,25 @@ const char* creatureAbbreviation(std::int32_t creatureType)
 {
     switch (creatureType)
     {
-    case 1: return "sg";
-    case 2: return "sc";
-    case 3: return "scorp";
-    case 4: return "sp";
-    case 5: return "worm";
-    case 6: return "plant";
+    case 1:
+        return "sg";
+    case 2:
+        return "sc";
+    case 3:
+        return "scorp";
+    case 4:
+        return "sp";
+    case 5:
+        return "worm";
+    case 6:
+        return "plant";
     case 7:
-    case 8: return "ant";
-    case 9: return "csp";
-    default: return nullptr;
+    case 8:
+        return "ant";
+    case 9:
+        return "csp";
+    default:
+        return nullptr;
     }
 }
 } // namespace combatlog
@@ -117,7 +126,8 @@ String genderForm(const CCharacterCommon& character, const char* key, const char
 {
     const bool isMale = character.getGender() == 1;
     const CConverter* converter = CConverter::get();
-    if (const CConverterCommon::GenderVariable* entry = converter ? converter->findGenderTextVariable(key) : nullptr)
+    if (const CConverterCommon::GenderVariable* entry =
+            converter ? converter->findGenderTextVariable(key) : nullptr)
         return isMale ? entry->maleText : entry->femaleText;
     return String(isMale ? male : female);
 }
@@ -160,14 +170,16 @@ bool isPoisoningHit(const CCharacterCommon& victim, const HitData& hit, const At
     if (hit.damage < 1 || attack.hasTag(AttackData::TagPush) || attack.hasTag(AttackData::TagFeint))
         return false;
     const CInvItem& weapon = hit.weapon;
-    const bool coated = weapon.properties[CInvItem::PropCoating] > 0 ||
-                        (weapon.getMagazineCapacity() > 0 && weapon.properties[CInvItem::PropAmmoCoating] > 0);
+    const bool coated =
+        weapon.properties[CInvItem::PropCoating] > 0 ||
+        (weapon.getMagazineCapacity() > 0 && weapon.properties[CInvItem::PropAmmoCoating] > 0);
     const auto* character = dynamic_cast<const CCharacter*>(&victim);
     return coated && weapon.hasCharges() && character && character->creatureIsPoisonApplicable();
 }
 
 /// The penalty phrase with its value and turns.
-void appendPenalty(DamageLineInfo& line, const CGC::AppliedEffects& applied, std::int32_t id, const char* name)
+void appendPenalty(DamageLineInfo& line, const CGC::AppliedEffects& applied, std::int32_t id,
+                   const char* name)
 {
     const auto found = applied.find(id);
     if (found == applied.end())
@@ -179,7 +191,8 @@ void appendPenalty(DamageLineInfo& line, const CGC::AppliedEffects& applied, std
 }
 } // namespace
 
-String CGC::replaceMessageTags(const char* text, const CCharacterCommon* attacker, const CCharacterCommon* victim)
+String CGC::replaceMessageTags(const char* text, const CCharacterCommon* attacker,
+                               const CCharacterCommon* victim)
 {
     String result(text ? text : "");
     if (attacker)
@@ -208,8 +221,8 @@ void CGC::reportDamage(CCharacterCommon* attacker, CCharacterCommon& victim, con
             return;
         }
         char prefix[96];
-        std::snprintf(prefix, sizeof prefix, "$msg_attack_%d_%s%s", attack->nameIndex, hit.critical ? "crit_" : "",
-                      sidePair(attacker, &victim));
+        std::snprintf(prefix, sizeof prefix, "$msg_attack_%d_%s%s", attack->nameIndex,
+                      hit.critical ? "crit_" : "", sidePair(attacker, &victim));
         text = pickMessage(prefix);
         const std::vector<AttackEffect>& effects = hit.critical ? attack->criticalEffects : attack->effects;
         for (std::size_t n = 0; n < effects.size(); ++n)
@@ -261,8 +274,9 @@ void CGC::reportDamage(CCharacterCommon* attacker, CCharacterCommon& victim, con
     appendPenalty(line, applied, AttackData::EffectThcPenalty, "phrase_DamageLine_thcpenalty");
     const bool push = attack->hasTag(AttackData::TagPush);
     if (push)
-        appendText(line, phrase(hit.weapon.isValid() && hit.weapon.isShield() ? "phrase_DamageLine_shield_bash"
-                                                                             : "phrase_DamageLine_push"));
+        appendText(line,
+                   phrase(hit.weapon.isValid() && hit.weapon.isShield() ? "phrase_DamageLine_shield_bash"
+                                                                        : "phrase_DamageLine_push"));
     if (!push || hit.damage != 0 || hit.dr != 0)
         setNumbers(line, hit.damage, hit.dr, hit.critical);
     showLine(&victim, line);
@@ -277,7 +291,8 @@ void CGC::reportDodge(CCharacterCommon* attacker, CCharacterCommon* dodger, bool
         if (creature)
             std::snprintf(prefix, sizeof prefix, "$msg_%s_dodges_pc", creature);
         else
-            std::snprintf(prefix, sizeof prefix, "%s", expert ? "$msg_npc_exp_dodges_pc" : "$msg_npc_dodges_pc");
+            std::snprintf(prefix, sizeof prefix, "%s",
+                          expert ? "$msg_npc_exp_dodges_pc" : "$msg_npc_dodges_pc");
     }
     else if (dodger && dodger->isPC())
         std::snprintf(prefix, sizeof prefix, "%s", expert ? "$msg_pc_exp_dodges_npc" : "$msg_pc_dodges_npc");
@@ -310,8 +325,8 @@ void CGC::reportMiss(CCharacterCommon* attacker, CCharacterCommon* victim)
     showLine(victim, line);
 }
 
-void CGC::reportBlock(CCharacterCommon* attacker, CCharacterCommon* blocker, std::int32_t amount, std::int32_t dr,
-                      bool expert)
+void CGC::reportBlock(CCharacterCommon* attacker, CCharacterCommon* blocker, std::int32_t amount,
+                      std::int32_t dr, bool expert)
 {
     if (!attacker || !blocker)
         return;

@@ -17,11 +17,16 @@ const char* potionWord(std::int32_t type)
 {
     switch (type)
     {
-    case 1: return "potion_berserk";
-    case 3: return "potion_poison";
-    case 4: return "acid";
-    case 5: return "fire";
-    default: return nullptr;
+    case 1:
+        return "potion_berserk";
+    case 3:
+        return "potion_poison";
+    case 4:
+        return "acid";
+    case 5:
+        return "fire";
+    default:
+        return nullptr;
     }
 }
 
@@ -61,8 +66,12 @@ void CGC::reportPotionDamage(CCharacterCommon& victim, std::int32_t potionType, 
     DamageLineInfo line;
     switch (potionType)
     {
-    case 1: setNumbers(line, damage, 0, false); break;
-    case 3: line.poisonText = numberText(damage); break;
+    case 1:
+        setNumbers(line, damage, 0, false);
+        break;
+    case 3:
+        line.poisonText = numberText(damage);
+        break;
     case 4:
         line.acidText = numberText(damage);
         appendText(line, phrase("phrase_DamageLine_acid"));
@@ -119,7 +128,8 @@ void CGC::reportRegeneration(CCharacterCommon& character, std::int32_t amount)
 }
 
 void CGC::reportAttackEffect(CCharacterCommon* attacker, CCharacterCommon& victim, const char* effect,
-                             const std::vector<AttackEffect>& effects, const HitData& hit, std::int32_t amount)
+                             const std::vector<AttackEffect>& effects, const HitData& hit,
+                             std::int32_t amount)
 {
     if (!attacker || !effect)
         return;

@@ -40,12 +40,14 @@ protected:
             "new ScriptObject(PairTextBox); $activeTextBox = \"PairTextBox\"; $pairLines = \"\";"
             "function PairTextBox::addline(%this, %text) { $pairLines = $pairLines @ \"[\" @ %text @ \"]\"; }"
             "function getTHC() { return 60; } function getDefense(%kind) { return 10; }"
-            "$msg_npc_dodges_pc0 = \"<victim> sidesteps <attacker>\"; $phrase_DamageLine_dodged = \"dodged\";");
+            "$msg_npc_dodges_pc0 = \"<victim> sidesteps <attacker>\"; $phrase_DamageLine_dodged = "
+            "\"dodged\";");
     }
     ~CombatLogPair() override
     {
-        Con::evaluateText("PairTextBox.delete(); deleteVariables(\"$pairLines\"); deleteVariables(\"$msg_*\");"
-                          "deleteVariables(\"$phrase_*\");");
+        Con::evaluateText(
+            "PairTextBox.delete(); deleteVariables(\"$pairLines\"); deleteVariables(\"$msg_*\");"
+            "deleteVariables(\"$phrase_*\");");
         CGC::get()->mAttacks.clear();
     }
 
@@ -118,9 +120,10 @@ TEST_F(CombatLogPair, DamageLinesCarryThePhrasesAndNumbersOfTheHit)
     push.tags = 1ull << AttackData::TagPush;
     push.criticalEffects = {AttackEffect{AttackData::EffectCripple, 1.0f, 0.0f, String()}};
     CGC::get()->mAttacks.push_back(push);
-    Con::evaluateText("$phrase_DamageLine_CS = \"CS!\"; $phrase_DamageLine_crippled = \"crippled\";"
-                      "$phrase_DamageLine_push = \"pushed\"; $phrase_DamageLine_thcpenalty = \"-<amount>/<turns>\";"
-                      "$msg_bleeding = \"bleeding\";");
+    Con::evaluateText(
+        "$phrase_DamageLine_CS = \"CS!\"; $phrase_DamageLine_crippled = \"crippled\";"
+        "$phrase_DamageLine_push = \"pushed\"; $phrase_DamageLine_thcpenalty = \"-<amount>/<turns>\";"
+        "$msg_bleeding = \"bleeding\";");
     struct Case
     {
         const char* name;

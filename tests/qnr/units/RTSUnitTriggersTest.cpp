@@ -261,12 +261,13 @@ TEST_F(UnitTriggers, ADodgedBlowOfTheAttackSequenceQueuesTheDodgeAndTheWait)
 TEST_F(UnitTriggers, ADodgedBlowWritesOneLogLineAndOneDamageLine)
 {
     ASSERT_NE(mBodies.data, nullptr);
-    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
-                      "new ScriptObject(TriggerTextBox); $activeTextBox = \"TriggerTextBox\"; $triggerLines = \"\";"
-                      "function TriggerTextBox::addline(%this, %text) { $triggerLines = $triggerLines @ \"[\" @ "
-                      "%text @ \"]\"; }"
-                      "$msg_npc_dodges_pc0 = \"<victim> ducks under <attacker_s> blow\";"
-                      "$phrase_DamageLine_dodged = \"dodged\";");
+    Con::evaluateText(
+        "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
+        "new ScriptObject(TriggerTextBox); $activeTextBox = \"TriggerTextBox\"; $triggerLines = \"\";"
+        "function TriggerTextBox::addline(%this, %text) { $triggerLines = $triggerLines @ \"[\" @ "
+        "%text @ \"]\"; }"
+        "$msg_npc_dodges_pc0 = \"<victim> ducks under <attacker_s> blow\";"
+        "$phrase_DamageLine_dodged = \"dodged\";");
     auto* view = new GuiRTSTSCtrl();
     view->assignName("PlayGui");
     ASSERT_TRUE(view->addToSim());
@@ -284,8 +285,9 @@ TEST_F(UnitTriggers, ADodgedBlowWritesOneLogLineAndOneDamageLine)
     ASSERT_EQ(view->getOverheadInfos()[0].damageLines.size(), 1u);
     EXPECT_EQ(view->getOverheadInfos()[0].damageLines[0].trailingText, String("dodged"));
     EXPECT_FALSE(view->getOverheadInfos()[0].damageLines[0].hasMain);
-    Con::evaluateText("TriggerTextBox.delete(); deleteVariables(\"$triggerLines\"); deleteVariables(\"$msg_*\");"
-                      "deleteVariables(\"$phrase_*\");");
+    Con::evaluateText(
+        "TriggerTextBox.delete(); deleteVariables(\"$triggerLines\"); deleteVariables(\"$msg_*\");"
+        "deleteVariables(\"$phrase_*\");");
 }
 
 TEST_F(UnitTriggers, AMeleeSwingFollowsItsStrikingPoint)

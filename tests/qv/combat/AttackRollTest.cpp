@@ -179,7 +179,8 @@ TEST_F(AttackRoll, TheLowerResistanceCoefficientWinsAndNoKnockdownStopsAKnockdow
     mVictim.getEquipment()[3] = CInvItem(CombatArmour, 1);
     ProgressionTables::get()->mSkills.setWeaponClassEffects(1, true);
     CGC::get()->setWeaponPassiveEffects("sword", "DR_Coef(0.8)");
-    CGC::get()->mAttacks[1].effects = {effect(AttackData::EffectDrCoef, 0.5f), effect(AttackData::EffectKnockdown, 1)};
+    CGC::get()->mAttacks[1].effects = {effect(AttackData::EffectDrCoef, 0.5f),
+                                       effect(AttackData::EffectKnockdown, 1)};
     mAttacker.mNextWeaponPassive = {true};
     HitResult hit;
     mAttack.calcHitData(hit, &mVictim, true, false, false);
@@ -217,8 +218,12 @@ TEST_F(AttackRoll, TheAmmunitionTransformTakesOnlyTwoNumbersInRange)
         std::int32_t min;
         std::int32_t max;
     };
-    const Case cases[] = {{"4.5 7.5", 5, 8},     {"-1.5 2", -2, 2},           {"abc", plainMin, plainMax},
-                          {"3", plainMin, plainMax}, {"1e30 2", plainMin, plainMax}, {"nan 4", plainMin, plainMax}};
+    const Case cases[] = {{"4.5 7.5", 5, 8},
+                          {"-1.5 2", -2, 2},
+                          {"abc", plainMin, plainMax},
+                          {"3", plainMin, plainMax},
+                          {"1e30 2", plainMin, plainMax},
+                          {"nan 4", plainMin, plainMax}};
     for (const Case& c : cases)
     {
         Con::setVariableText("$testAnswer", c.answer);
@@ -238,10 +243,12 @@ TEST_F(AttackRoll, BadCriticalModifiersFallBackAndUnknownCreaturesGetNoKnockdown
     mAttacker.mNextCritical = {true, true, true};
     HitResult hit;
     mAttack.calcHitData(hit, &mVictim, false, false, false);
-    EXPECT_TRUE(mLog.contains("Warning: AttackObject::calcHitData - couldn't find a critical modifier for weapon "
-                              "speed 2, trying default!"));
-    EXPECT_TRUE(mLog.contains("Warning: AttackObject::calcHitData - couldn't find a default critical modifier! "
-                              "Using hardcoded modifier: 2.000000"));
+    EXPECT_TRUE(
+        mLog.contains("Warning: AttackObject::calcHitData - couldn't find a critical modifier for weapon "
+                      "speed 2, trying default!"));
+    EXPECT_TRUE(
+        mLog.contains("Warning: AttackObject::calcHitData - couldn't find a default critical modifier! "
+                      "Using hardcoded modifier: 2.000000"));
     EXPECT_EQ(hit.damage, 6);
     EXPECT_EQ(hit.knockdown, 2);
     Con::setVariableText("$critMod_weapSpeed2", "-1");
@@ -255,8 +262,9 @@ TEST_F(AttackRoll, BadCriticalModifiersFallBackAndUnknownCreaturesGetNoKnockdown
         mAttack.calcHitData(hit, &mVictim, false, false, false);
         EXPECT_EQ(hit.knockdown, 0);
         EXPECT_EQ(hit.knockdownDist, 0);
-        EXPECT_TRUE(mLog.contains("Warning: CCharacter::creatureIsAttackEffectApplicable - unknown creature type " +
-                                  std::to_string(creature) + "."));
+        EXPECT_TRUE(
+            mLog.contains("Warning: CCharacter::creatureIsAttackEffectApplicable - unknown creature type " +
+                          std::to_string(creature) + "."));
     }
 }
 

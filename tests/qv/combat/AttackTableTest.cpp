@@ -48,11 +48,12 @@ protected:
 
 TEST_F(AttackTable, ScriptConstructorsTakeConsecutiveIndexesAndDeleteThemselves)
 {
-    Con::evaluateText("new AttackConstructor(FirstAttack) { nameIndex = 12; damageType = \"POWER\"; "
-                      "targetType = \"armor\"; attackType = \"char-centric-dir\"; apOverride = 4; "
-                      "effects = \"DR_Coef(0.5, 2, fn);knockdown\"; tags = \"FAST;AoO;xyz\"; forceRange = 3; }; "
-                      "new AttackConstructor(SecondAttack) { nameIndex = 3; damageType = \"odd\"; "
-                      "targetType = \"helmet\"; };");
+    Con::evaluateText(
+        "new AttackConstructor(FirstAttack) { nameIndex = 12; damageType = \"POWER\"; "
+        "targetType = \"armor\"; attackType = \"char-centric-dir\"; apOverride = 4; "
+        "effects = \"DR_Coef(0.5, 2, fn);knockdown\"; tags = \"FAST;AoO;xyz\"; forceRange = 3; }; "
+        "new AttackConstructor(SecondAttack) { nameIndex = 3; damageType = \"odd\"; "
+        "targetType = \"helmet\"; };");
     const std::vector<AttackData>& table = CGC::get()->mAttacks;
     ASSERT_EQ(table.size(), 2u);
     EXPECT_EQ(table[0].nameIndex, 12);
@@ -147,7 +148,8 @@ TEST_F(AttackTable, AnimationPairsKeepTheLastValueOfAKey)
 TEST_F(AttackTable, CreatureModifiersNameKnownTypesAndSaturate)
 {
     std::map<std::int32_t, std::int32_t> mods;
-    AttackConstructor::parseCreatureMods("human = 5; SCORPION=-3;dragon=4;human;scorpion=99999999999", mods, 2);
+    AttackConstructor::parseCreatureMods("human = 5; SCORPION=-3;dragon=4;human;scorpion=99999999999", mods,
+                                         2);
     ASSERT_EQ(mods.size(), 2u);
     EXPECT_EQ(mods[0], 5);
     EXPECT_EQ(mods[3], INT_MAX);
@@ -210,7 +212,8 @@ TEST_F(AttackTable, EffectValueTagsShowWholeNumbersPlainly)
     AttackEffect entry = effect(22, 0.25f, 3.0f);
     HitData hit;
     String out;
-    CGC::get()->replaceEffectValueTags(out, "<eff_val2_1>/<eff_val2_2> <eff_val2_2> <eff_val1>", entry, hit, 2);
+    CGC::get()->replaceEffectValueTags(out, "<eff_val2_1>/<eff_val2_2> <eff_val2_2> <eff_val1>", entry, hit,
+                                       2);
     EXPECT_EQ(out, String("0.25/3 3 <eff_val1>"));
     entry.function = "formula";
     hit.attackEffectValues[22] = 7.5f;
@@ -262,15 +265,16 @@ TEST_F(CombatProfiles, NamesCompareWithCaseAndTheDefaultIsTheFallback)
     EXPECT_EQ(upper->minRangedDistance, 0);
     EXPECT_EQ(upper->thcReqCleave, 3);
     EXPECT_EQ(controller.getCombatProfile("DEFAULT", true), lower);
-    EXPECT_TRUE(mLog.contains(
-        "Warning: CGC::getCombatProfile - DEFAULT profile is not found. Trying to get the default profile..."));
+    EXPECT_TRUE(mLog.contains("Warning: CGC::getCombatProfile - DEFAULT profile is not found. Trying to get "
+                              "the default profile..."));
 }
 
 TEST_F(CombatProfiles, ASecondLoadOfANameLeavesTheVariablesForTheNext)
 {
     Con::evaluateText("loadCombatProfile(\"default\"); $combat_profile_thcReqBolasHead = 7;"
                       "loadCombatProfile(\"default\");");
-    EXPECT_TRUE(mLog.contains("Warning: CGC::loadCombatProfile - combat profile default is already initialized"));
+    EXPECT_TRUE(
+        mLog.contains("Warning: CGC::loadCombatProfile - combat profile default is already initialized"));
     ASSERT_EQ(CGC::get()->mCombatProfiles.size(), 1u);
     EXPECT_EQ(CGC::get()->mCombatProfiles[0].thcReqBolasHead, 0);
     const CombatProfile* held = CGC::get()->getCombatProfile("default", false);

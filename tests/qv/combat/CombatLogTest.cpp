@@ -18,9 +18,10 @@ class CombatLog : public CombatGame
 protected:
     CombatLog()
     {
-        Con::evaluateText("new ScriptObject(TestTextBox); $activeTextBox = \"TestTextBox\"; $testLineCount = 0;"
-                          "function TestTextBox::addline(%this, %text) {"
-                          " $testLine[$testLineCount] = %text; $testLineCount++; }");
+        Con::evaluateText(
+            "new ScriptObject(TestTextBox); $activeTextBox = \"TestTextBox\"; $testLineCount = 0;"
+            "function TestTextBox::addline(%this, %text) {"
+            " $testLine[$testLineCount] = %text; $testLineCount++; }");
         mPc.setName("Marcus");
         mPc.setBodySetting(0, 1);
         mEnemy.setName("Ann");
@@ -33,8 +34,9 @@ protected:
     }
     ~CombatLog() override
     {
-        Con::evaluateText("TestTextBox.delete(); deleteVariables(\"$testLine*\"); deleteVariables(\"$msg_*\");"
-                          "deleteVariables(\"$phrase_*\");");
+        Con::evaluateText(
+            "TestTextBox.delete(); deleteVariables(\"$testLine*\"); deleteVariables(\"$msg_*\");"
+            "deleteVariables(\"$phrase_*\");");
         CConverter::get()->clearGenderTextVariables();
         for (auto& list : CGC::get()->mPassiveEffects)
             list.clear();
@@ -71,11 +73,13 @@ TEST_F(CombatLog, AnUndefinedMessageStillWritesTheDash)
 
 TEST_F(CombatLog, VariantsComeEachOnceBeforeARepeat)
 {
-    Con::evaluateText("$msg_pc_misses_npc0 = \"a\"; $msg_pc_misses_npc1 = \"b\"; $msg_pc_misses_npc2 = \"c\";");
+    Con::evaluateText(
+        "$msg_pc_misses_npc0 = \"a\"; $msg_pc_misses_npc1 = \"b\"; $msg_pc_misses_npc2 = \"c\";");
     for (std::int32_t i = 0; i < 3; ++i)
         CGC::get()->reportMiss(&mPc, &mEnemy);
     const std::vector<std::string> first = lines();
-    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()), (std::set<std::string>{" - a", " - b", " - c"}));
+    EXPECT_EQ(std::set<std::string>(first.begin(), first.end()),
+              (std::set<std::string>{" - a", " - b", " - c"}));
 }
 
 TEST_F(CombatLog, TagsNameBothSidesWithTheirPossessivesAndPronouns)
@@ -107,14 +111,16 @@ TEST_F(CombatLog, AnExpertBlockHasNoNumbers)
 
 TEST_F(CombatLog, ACriticalHitReadsTheCriticalVariablesAndItsEffects)
 {
-    Con::evaluateText("$msg_attack_12_crit_pc_npc0 = \"<attacker> cripples <victim> (<eff_val1_1>) for <amount> "
-                      "against <DR>\"; $msg_attack_12_pc_npc0 = \"plain\";");
+    Con::evaluateText(
+        "$msg_attack_12_crit_pc_npc0 = \"<attacker> cripples <victim> (<eff_val1_1>) for <amount> "
+        "against <DR>\"; $msg_attack_12_pc_npc0 = \"plain\";");
     HitData hit = hitBy(3, 9, 4);
     hit.critical = true;
     CGC::get()->reportDamage(&mPc, mEnemy, hit, {});
     hit.critical = false;
     CGC::get()->reportDamage(&mPc, mEnemy, hit, {});
-    EXPECT_EQ(lines(), (std::vector<std::string>{" - Marcus cripples Ann (0.25) for 9 against 4", " - plain"}));
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{" - Marcus cripples Ann (0.25) for 9 against 4", " - plain"}));
 }
 
 TEST_F(CombatLog, PassiveEffectsAddTheirTextsButAKnockdownNeedsADistance)
@@ -161,18 +167,31 @@ TEST_F(CombatLog, DeathsAndDodgesFollowTheCreatureType)
     CGC::get()->reportDeath(mEnemy, mPc);
     CGC::get()->reportDeath(mPc, mEnemy);
     CGC::get()->reportDodge(&mPc, &mEnemy, true);
-    EXPECT_EQ(lines(), (std::vector<std::string>{" - ant", " - ant dodges", " - pc dies", " - npc dies", " - expert"}));
+    EXPECT_EQ(lines(), (std::vector<std::string>{" - ant", " - ant dodges", " - pc dies", " - npc dies",
+                                                 " - expert"}));
 }
 
 TEST_F(CombatLog, EffectReportsCutLongPrefixesAndNameUnknownPotions)
 {
     // "$msg_pc_" + name + "_npc" cut to 30 characters.
-    Con::evaluateText("$msg_pc_a_very_long_effect_nam0 = \"cut\"; $msg_npc_regens_hp0 = \"<charname> +<amount> "
-                      "<victim>\";");
+    Con::evaluateText(
+        "$msg_pc_a_very_long_effect_nam0 = \"cut\"; $msg_npc_regens_hp0 = \"<charname> +<amount> "
+        "<victim>\";");
     CGC::get()->reportAttackEffect(&mPc, mEnemy, "a_very_long_effect_name", {}, HitData(), 0);
     CGC::get()->reportRegeneration(mEnemy, 4);
     CGC::get()->reportPotionDamage(mEnemy, 2, 5);
     EXPECT_TRUE(mLog.contains("Warning: CGC::reportPotionDamage - unknown potion type."));
     EXPECT_EQ(lines(), (std::vector<std::string>{" - cut", " - Ann +4 <victim>"}));
+}
+
+TEST_F(CombatLog, VariantCountsStopAtAThousand)
+{
+    Con::evaluateText("for (%i = 0; %i < 1005; %i++) $msg_pc_misses_npc[%i] = \"v\" @ %i;");
+    CGC::get()->reportMiss(&mPc, &mEnemy);
+    EXPECT_EQ(CIO::get()->getScriptArraySize("$msg_pc_misses_npc"), 1000);
+    ASSERT_EQ(lines().size(), 1u);
+    const std::string line = lines()[0];
+    ASSERT_GE(line.size(), 5u);
+    EXPECT_LT(std::stoi(line.substr(4)), 1000) << line;
 }
 } // namespace combat_log_test
