@@ -248,7 +248,7 @@ void CGC::reportDamage(CCharacterCommon* attacker, CCharacterCommon& victim, con
     writeLine(text);
 
     DamageLineInfo line;
-    if (hit.attackIndex == -1)
+    if (bleedingTick)
     {
         char number[16];
         std::snprintf(number, sizeof number, "%d", hit.damage);

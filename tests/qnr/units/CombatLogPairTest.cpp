@@ -219,11 +219,24 @@ TEST_F(CombatLogPair, PotionAndEffectReportsShowTheirOwnDamageLines)
         EXPECT_STREQ(line.acidText.c_str(), c.acid);
         EXPECT_STREQ(line.trailingText.c_str(), c.phrase);
     }
+    // A plain block shows its numbers, an expert one only its phrase.
+    Con::evaluateText("$phrase_DamageLine_blocked = \"blocked\";");
+    for (const bool expert : {false, true})
+    {
+        log.reportBlock(&ada, &bea, 5, 2, expert);
+        const DamageLineInfo& line = view->getOverheadInfos()[0].damageLines.back();
+        EXPECT_STREQ(line.trailingText.c_str(), "blocked");
+        EXPECT_EQ(line.hasMain, !expert);
+        EXPECT_STREQ(line.mainText.c_str(), expert ? "" : "5");
+        EXPECT_STREQ(line.drText.c_str(), expert ? "" : "2");
+    }
+    count += 2;
     // An effect without a phrase, and an unknown potion type, add no line.
     log.reportAttackEffect(&ada, bea, "bolas_legs", {}, HitData(), 0);
     log.reportPotionDamage(bea, 2, 6);
     EXPECT_EQ(view->getOverheadInfos()[0].damageLines.size(), count);
-    EXPECT_STREQ(Con::getVariableText("$pairLines"), "[ - ][ - Bea suffers 6][ - ][ - ][ - ][ - ][ - ]");
+    EXPECT_STREQ(Con::getVariableText("$pairLines"),
+                 "[ - ][ - Bea suffers 6][ - ][ - ][ - ][ - ][ - ][ - ][ - ]");
     CGC::get()->mCharacters.clear();
 }
 } // namespace combat_log_pair_test
