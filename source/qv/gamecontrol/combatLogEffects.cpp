@@ -48,6 +48,20 @@ bool potionMessage(const CCharacterCommon& victim, std::int32_t type, const char
     return true;
 }
 
+/// A damage line of the phrase alone, its "<amount>" filled in; an empty
+/// phrase adds none when emptyShown is false.
+void showPhraseLine(const CCharacterCommon& victim, const char* phraseName, std::int32_t amount,
+                    bool emptyShown)
+{
+    String shown = phrase(phraseName);
+    replaceNumber(shown, "<amount>", amount);
+    if (shown.isEmpty() && !emptyShown)
+        return;
+    DamageLineInfo line;
+    appendText(line, shown);
+    showLine(&victim, line);
+}
+
 String numberText(std::int32_t value)
 {
     char number[16];
@@ -112,11 +126,7 @@ void CGC::reportApPenalty(CCharacterCommon& victim, std::int32_t amount)
     String text = replaceMessageTags(pickMessage("$msg_ae_ap_penalty").c_str(), nullptr, &victim);
     replaceNumber(text, "<eff_val1>", amount);
     writeLine(text);
-    DamageLineInfo line;
-    String shown = phrase("phrase_DamageLine_appenalty");
-    replaceNumber(shown, "<amount>", amount);
-    appendText(line, shown);
-    showLine(&victim, line);
+    showPhraseLine(victim, "phrase_DamageLine_appenalty", amount, true);
 }
 
 void CGC::reportRegeneration(CCharacterCommon& character, std::int32_t amount)
@@ -142,13 +152,7 @@ void CGC::reportAttackEffect(CCharacterCommon* attacker, CCharacterCommon& victi
     writeLine(text);
     char name[96];
     std::snprintf(name, sizeof name, "$phrase_DamageLine_%s", effect);
-    String shown = phrase(name);
-    replaceNumber(shown, "<amount>", amount);
-    if (shown.isEmpty())
-        return;
-    DamageLineInfo line;
-    appendText(line, shown);
-    showLine(&victim, line);
+    showPhraseLine(victim, name, amount, false);
 }
 
 void CGC::reportArmorDamage(CCharacterCommon* attacker, CCharacterCommon& victim, const char* piece,
@@ -161,9 +165,5 @@ void CGC::reportArmorDamage(CCharacterCommon* attacker, CCharacterCommon& victim
     String text = replaceMessageTags(pickMessageCut(head, piece, tail).c_str(), attacker, &victim);
     replaceNumber(text, "<amount>", amount);
     writeLine(text);
-    DamageLineInfo line;
-    String shown = phrase("phrase_DamageLine_armorpenalty");
-    replaceNumber(shown, "<amount>", amount);
-    appendText(line, shown);
-    showLine(&victim, line);
+    showPhraseLine(victim, "phrase_DamageLine_armorpenalty", amount, true);
 }
