@@ -270,7 +270,6 @@ AttackObject::Attempt AttackObject::tryToHit(CCharacter* victim, bool preview)
     CCharacter::getChanceToHit(mAttacker, victim, mAttackIndex, result.chance, useDodge, -1, -1,
                                mWeapon.isValid() ? &mWeapon : nullptr);
     const char* rollDeck = mAttacker->isInPcParty() ? "combatRoll_PC" : "combatRoll_NPC";
-    const std::int32_t drawn = drawPercent(rollDeck, 10, preview);
     if (!mAttacker->mNextRoll.empty())
     {
         result.roll = mAttacker->mNextRoll.front();
@@ -278,7 +277,7 @@ AttackObject::Attempt AttackObject::tryToHit(CCharacter* victim, bool preview)
             mAttacker->mNextRoll.pop_front();
     }
     else
-        result.roll = drawn;
+        result.roll = drawPercent(rollDeck, 10, preview);
     const bool scripted = !mAttacker->mNextDamage.empty() || !mAttacker->mNextCritical.empty() ||
                           !mAttacker->mNextWeaponPassive.empty();
     const AttackData* attack = attackRecord(mAttackIndex);
