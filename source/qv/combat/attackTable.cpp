@@ -216,8 +216,15 @@ std::int32_t AttackData::weapToCounteratackTag(const CInvItem* weapon)
             return TagNone;
         }
     }
-    // isWeaponRanged reports a non-weapon item itself.
-    return weapon->isWeaponRanged() ? std::int32_t(TagCounterattackRanged) : std::int32_t(TagNone);
+    if (!weapon->isWeapon())
+    {
+        // The melee test reports the item that is no weapon; it has no
+        // ranged counter either.
+        (void)weapon->isWeaponMelee();
+        return TagNone;
+    }
+    return weaponClass == 5 || weaponClass == 6 ? std::int32_t(TagCounterattackRanged)
+                                                : std::int32_t(TagNone);
 }
 
 void CGC::parseEffects(const char* text, std::vector<AttackEffect>& effects)

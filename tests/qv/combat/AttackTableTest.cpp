@@ -231,6 +231,10 @@ TEST_F(AttackTable, CounterattackTagsFollowTheWeapon)
     EXPECT_EQ(AttackData::weapToCounteratackTag(&acid), AttackData::TagNone);
     EXPECT_EQ(AttackData::weapToCounteratackTag(nullptr), AttackData::TagNone);
     EXPECT_TRUE(mLog.contains("Warning: AttackData::weapToCounteratackTag - wrong weapon ptr."));
+    const CInvItem ring(CombatRing, 1);
+    EXPECT_EQ(AttackData::weapToCounteratackTag(&ring), AttackData::TagNone);
+    EXPECT_TRUE(mLog.contains(
+        "Warning: CInvItem::isWeaponMelee() - trying to call this function from non-weapon item."));
     const CInvItem sword(CombatSword, 1);
     EXPECT_EQ(AttackData::weapToCounteratackTag(&sword), AttackData::TagNone);
     EXPECT_TRUE(mLog.contains("Warning: AttackData::weapToCounteratackTag - unsupported weapon speed."));
