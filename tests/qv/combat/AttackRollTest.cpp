@@ -79,6 +79,20 @@ TEST_F(AttackRoll, AFailedRollEndsInTheVictimsDefence)
     // Only the first attempt against a victim is kept.
     EXPECT_EQ(mAttack.getAttackAttemptResult(2), AttackObject::Dodge);
     EXPECT_EQ(mAttack.getAttemptedVictimIds(), std::vector<std::int32_t>{2});
+    for (const char* line :
+         {"Test:  --- Attack 7, hit attempt (61/60) --- ", "Test: Defense: dodge.", "Test: Hit dodge.",
+          "Test: Hit hit shield.", "Test: Passive defensive effect: yes."})
+        EXPECT_TRUE(mLog.contains(line)) << line;
+    mAttack.setReactedToAttackAttempt(2);
+    EXPECT_TRUE(mAttack.getAttackAttemptRecord(2).reacted);
+    const AttackObject::Attempt missing = mAttack.getAttackAttemptRecord(9);
+    EXPECT_EQ(missing.result, AttackObject::Hit);
+    EXPECT_EQ(missing.roll, 100);
+    EXPECT_TRUE(
+        mLog.contains("Warning: AttackObject::getAttackAttemptResult - attack attempt result not found!"));
+    mAttack.setReactedToAttackAttempt(9);
+    EXPECT_TRUE(
+        mLog.contains("Warning: AttackObject::setReactedToAttackAttempt - attack attempt result not found!"));
 }
 
 TEST_F(AttackRoll, AScriptedAttackerHitsWhateverItRolls)
@@ -158,6 +172,9 @@ TEST_F(AttackRoll, ACriticalDealsAtLeastFiveAndResistanceAbsorbsTheRest)
     EXPECT_TRUE(hit.critical);
     EXPECT_EQ(hit.dr, 0);
     EXPECT_EQ(hit.damage, 5);
+    for (const char* line : {"Test: Scripted critical strike!", "Test: Critical effects scored: yes.",
+                             "Test: Resisted damage: 0 (0 victimDR) -> [0; 2]).", "Test: Final damage = 5."})
+        EXPECT_TRUE(mLog.contains(line)) << line;
 
     // Armour 5 against a rolled 4: all of it resisted, unless the weapon is acid.
     mVictim.getEquipment()[3] = CInvItem(CombatArmour, 1);
