@@ -12,7 +12,9 @@
 
 class CCharacter;
 
-/// One effect an attack applies; the code is the effect type.
+/// One effect an attack applies; the code is the effect type (an id of the
+/// effect keyword registry). A non-empty function is a script formula of the
+/// attack's AP cost that stands in for value2.
 struct AttackEffect
 {
     std::int32_t type = 0;
@@ -23,9 +25,39 @@ struct AttackEffect
 
 struct AttackData
 {
+    /// Ids of the effect keywords.
+    enum Effect : std::int32_t
+    {
+        EffectNone = 0,
+        EffectDrCoef = 1,
+        EffectCsMod = 2,
+        EffectCsCoef = 3,
+        EffectKnockdown = 4,
+        EffectNoKnockdown = 5,
+        EffectThcPenalty = 6,
+        EffectBlockPenalty = 7,
+        EffectDodgePenalty = 8,
+        EffectStatPenalty = 9,
+        EffectCriticalDamage = 10,
+        EffectCripple = 11,
+        EffectSplitShield = 13,
+        EffectDamageCoef = 18,
+        EffectDamageMod = 19,
+        EffectDamageExtra = 20,
+        EffectBleeding = 22,
+        EffectFeint = 23,
+        EffectKnockdownDist = 27,
+        EffectMinDamage = 28,
+        EffectCsDamageCoefMod = 30,
+        EffectCount = 31,
+    };
+
     /// Bit numbers of tags, by position in the game's tag table.
     enum Tag : std::uint32_t
     {
+        TagFast = 0,
+        TagPower = 1,
+        TagCounterattack3 = 2,
         /// A special attack whose projectile count a script gathers.
         TagMultishot = 6,
         /// The attack ends after its impact unless the weapon stays in the
@@ -41,7 +73,13 @@ struct AttackData
         TagFeint = 16,
         TagCsBleeding = 17,
         TagAimedHead = 18,
+        TagRegular = 19,
+        TagKnockdown = 21,
         TagPsy = 28,
+        TagCounterattackRanged = 29,
+        /// No attack carries it: the answer for "no counterattack".
+        TagNone = 30,
+        TagCount = 30,
     };
 
     /// The char-centric attack types: the attacker stays put and strikes
@@ -84,6 +122,26 @@ struct AttackData
     /// plays, which gives the blow its direction at the impact.
     bool penFlag = true;
 
+    /// The tag names in bit order.
+    static const char* const kTagNames[TagCount];
+    /// The tag mask of a ";"-separated list of names (without case);
+    /// unknown names are ignored.
+    static std::uint64_t parseTags(const char* text);
+
+    /// The keyword registry: keyword to id and id to keyword. Filled once,
+    /// on first use.
+    static const std::map<String, std::int32_t>& effectIds();
+    static const std::map<std::int32_t, String>& effectNames();
+    static void fillEffectsMap();
+    /// The keyword's id, or -1.
+    static std::int32_t findEffectId(const char* keyword);
+    /// The keyword of the id; empty for an unknown id.
+    static String effectName(std::int32_t id);
+
+    /// The tag bit of the counterattack that fits the weapon; TagNone for
+    /// a shield, a weapon without one or a bad item (logged).
+    static std::int32_t weapToCounteratackTag(const CInvItem* weapon);
+
     bool hasTag(std::uint32_t bit) const { return bit < 64 && (tags >> bit) & 1u; }
     /// The first effect of that code in the critical or the normal list.
     const AttackEffect* findEffect(std::int32_t type, bool critical) const
@@ -117,6 +175,8 @@ struct HitData
     bool critical = false;
     bool poisoned = false;
     std::int32_t damage = 0;
+    /// The victim's damage resistance against the hit, as the log shows it.
+    std::int32_t dr = 0;
     std::int32_t knockdownTurns = 0;
     /// -1: a random distance.
     std::int32_t knockbackDistance = 0;

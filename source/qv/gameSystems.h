@@ -77,8 +77,11 @@ public:
     /// the combat barks, otherwise its overhead text.
     virtual void showBark(CCharacterCommon& /*character*/, const String& /*text*/, bool /*asDamageLine*/) {}
     // Screens and the text box, for the GUI script functions.
-    /// A new line of the active text box; the text is taken literally.
-    virtual void addTextboxMessage(const String& /*text*/) {}
+    /// A new line of the active text box; the text is taken literally: after
+    /// a dash, "<nl>" breaks the line, "<nlo>" is a blank, the player
+    /// character's text variables are replaced, and quotes and backslashes
+    /// arrive as they are (qv/windowManagerTextbox.cpp).
+    virtual void addTextboxMessage(const String& text);
     virtual void closeAllScreens() {}
     /// Hides the play view's context menu and restores the movement keys.
     virtual void closeGameContextMenu() {}

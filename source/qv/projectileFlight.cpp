@@ -207,7 +207,7 @@ void Projectile::simulate(float seconds)
 
         FlightCollisionHold passedThrough;
         if (CGC* game = CGC::get())
-            for (const std::int32_t id : mAttack->getVictimIds())
+            for (const std::int32_t id : mAttack->getAttemptedVictimIds())
                 if (mAttack->getAttackAttemptResult(id) == AttackObject::Dodge)
                     if (CCharacterCommon* dodger = game->getCharacter(id, CCharacterCommon::Removed))
                         passedThrough.hold(dodger->getClientUnit(false));

@@ -31,6 +31,7 @@ void CCharacter::gatherHitInfo(HitData& hit, AttackObject& attack)
     hit.passiveTriggered = impact.passiveEffect;
     hit.critical = impact.critical;
     hit.damage = impact.damage;
+    hit.dr = impact.dr;
     hit.knockdownTurns = impact.knockdown;
     hit.knockbackDistance = impact.knockdownDist;
 

@@ -27,6 +27,9 @@ struct TimedDamage
 struct CombatState
 {
     bool inCombat = false;
+    /// The character is making a reaction (an attack of opportunity or an
+    /// interrupt).
+    bool reactionPending = false;
     /// The combat turn in which the character last acted.
     std::int32_t actedTurn = -1;
     bool waitedThisTurn = false;

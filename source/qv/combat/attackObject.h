@@ -4,12 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <set>
+#include <utility>
 #include <vector>
 
-#include "krn_common/gameIO.h"
 #include "qv/items/invItem.h"
 
 class CCharacter;
@@ -45,12 +43,14 @@ public:
     struct Attempt
     {
         std::int32_t result = Hit;
-        /// The percentile roll, 0..99.
-        std::int32_t roll = 0;
+        /// The percentile roll, 1..100.
+        std::int32_t roll = 100;
         /// The chance to hit in percent.
-        std::int32_t chance = 100;
-        /// The victim has already played its defence against this attempt.
+        std::int32_t chance = 0;
+        /// The victim has reacted to this attempt.
         bool reacted = false;
+        /// The victim's passive defence fired.
+        bool passiveDefence = false;
     };
 
     virtual ~AttackObject() = default;
@@ -58,66 +58,62 @@ public:
     /// must roll as the original would.
     virtual std::unique_ptr<AttackObject> clone() const { return std::make_unique<AttackObject>(*this); }
 
-    /// Rolls whether the blow reaches target and records the result for it;
-    /// preview only estimates and records nothing. The combat rules supply
-    /// it; until they do every blow lands.
-    virtual Attempt tryToHit(CCharacter* target, bool preview)
-    {
-        (void)target;
-        (void)preview;
-        return Attempt();
-    }
+    /// Starts an attack of the attacker on the target: a new attack number,
+    /// no attempts, and the attacker's weapon and damage range gathered.
+    void init(CCharacter* attacker, CCharacter* target);
+    /// The weapon, its class and skill, the attack mode, and the damage range
+    /// after the ammunition's script transform.
+    void gatherAttackerData();
 
-    bool hasAttackAttemptResult(std::int32_t victimId) const { return mResults.count(victimId) != 0; }
-    /// The victim's result; Hit when the attack holds none for it.
+    /// Rolls whether the blow reaches target and records the first result
+    /// for it; preview only estimates: nothing is consumed, recorded or
+    /// logged.
+    virtual Attempt tryToHit(CCharacter* target, bool preview);
+
+    bool hasAttackAttemptResult(std::int32_t victimId) const { return findAttempt(victimId) != nullptr; }
+    /// The victim's outcome; Hit when the attack holds none for it.
     std::int32_t getAttackAttemptResult(std::int32_t victimId) const
     {
-        const auto found = mResults.find(victimId);
-        return found == mResults.end() ? Hit : found->second;
+        const Attempt* found = findAttempt(victimId);
+        return found ? found->result : std::int32_t(Hit);
     }
-    void setAttackAttemptResult(std::int32_t victimId, std::int32_t result)
-    {
-        mResults[victimId] = result;
-        mReacted.erase(victimId);
-    }
-    bool hasAnyAttackAttemptResult() const { return !mResults.empty(); }
+    /// The whole recorded attempt; the default one (logged) when none is.
+    Attempt getAttackAttemptRecord(std::int32_t victimId) const;
+    void setAttackAttemptResult(std::int32_t victimId, std::int32_t result);
+    void setReactedToAttackAttempt(std::int32_t victimId);
     /// Whether the victim has played its defence against its attempt; false
     /// (logged) when the attack holds no attempt for it.
-    bool isReactedToAttackAttempt(std::int32_t victimId) const
-    {
-        if (!hasAttackAttemptResult(victimId))
-        {
-            CIO::warning("%s - attack attempt result not found!", "AttackObject::getAttackAttemptResult");
-            return false;
-        }
-        return mReacted.count(victimId) != 0;
-    }
-    void setReactedToAttackAttempt(std::int32_t victimId)
-    {
-        if (hasAttackAttemptResult(victimId))
-            mReacted.insert(victimId);
-        else
-            CIO::warning("%s - attack attempt result not found!", "AttackObject::getAttackAttemptResult");
-    }
-    std::vector<std::int32_t> getVictimIds() const
-    {
-        std::vector<std::int32_t> ids;
-        for (const auto& [id, result] : mResults)
-            ids.push_back(id);
-        return ids;
-    }
+    bool isReactedToAttackAttempt(std::int32_t victimId) const;
+    bool hasAnyAttackAttemptResult() const { return !mAttempts.empty(); }
+    std::vector<std::int32_t> getAttemptedVictimIds() const;
+
+    /// Whether the current victim may answer the attempt with a
+    /// counterattack: an expert dodge of a foe (or of itself) whose weapon
+    /// has a counterattack that reaches the attacker.
+    bool canCounterattack(const Attempt& attempt, const HitResult& hit) const;
 
     /// The impact of the attack on the victim. preview only estimates:
     /// nothing is consumed or logged; reroll rolls the damage anew; blocked:
-    /// the blow met a shield or was blocked. The combat rules supply it.
-    virtual void calcHitData(HitResult& result, CCharacter* victim, bool preview, bool reroll, bool blocked)
-    {
-        (void)victim;
-        (void)preview;
-        (void)reroll;
-        (void)blocked;
-        result = HitResult();
-    }
+    /// the blow met a shield or was blocked.
+    virtual void calcHitData(HitResult& result, CCharacter* victim, bool preview, bool reroll, bool blocked);
+
+    /// The attack's number in the logs.
+    std::uint32_t mId = 0;
+    std::int32_t mDamageRollCount = 0;
+    std::int32_t mRolledDamage = 0;
+    std::int32_t mDamageMin = 0;
+    std::int32_t mDamageMax = 0;
+    std::int32_t mWeaponSkill = 0;
+    /// 0 regular, 1 barbed, 2 piercing.
+    std::int32_t mAmmoType = 0;
+    std::int32_t mWeaponClass = -1;
+    /// What the damage range already took from the attack's extra-damage,
+    /// modifier and coefficient effects.
+    std::int32_t mExtraPartMin = 0;
+    std::int32_t mExtraPartMax = 0;
+    std::int32_t mModPart = 0;
+    std::int32_t mCoefPartMin = 0;
+    std::int32_t mCoefPartMax = 0;
 
     std::int32_t mAttackIndex = -1;
     CCharacter* mAttacker = nullptr;
@@ -140,6 +136,8 @@ public:
     float mDeviationAngle = 0.0f;
 
 private:
-    std::map<std::int32_t, std::int32_t> mResults;
-    std::set<std::int32_t> mReacted;
+    const Attempt* findAttempt(std::int32_t victimId) const;
+
+    /// The first attempt against each victim, in order.
+    std::vector<std::pair<std::int32_t, Attempt>> mAttempts;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <utility>
@@ -46,38 +47,36 @@ public:
     /// Deletes the characters, the grid fires' prefabs and the game clock.
     virtual ~CGC();
 
-    // ---- Combat log reports: texts of the combat log and the damage lines.
+    // ---- Combat log reports: texts of the combat log and the damage lines
+    // (qv/gamecontrol/combatLog*.cpp). Lines are picked from numbered script
+    // variants and written as literal text.
     using AppliedEffects = std::map<std::int32_t, std::pair<float, float>>;
-    virtual void reportDamage(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
-                              const HitData& /*hit*/, const AppliedEffects& /*applied*/)
-    {
-    }
-    virtual void reportPotionDamage(CCharacterCommon& /*victim*/, std::int32_t /*potionType*/,
-                                    std::int32_t /*damage*/)
-    {
-    }
-    virtual void reportApPenalty(CCharacterCommon& /*victim*/, std::int32_t /*amount*/) {}
-    virtual void reportAttackEffect(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
-                                    const char* /*effect*/, const std::vector<AttackEffect>& /*effects*/,
-                                    const HitData& /*hit*/, std::int32_t /*amount*/)
-    {
-    }
-    virtual void reportArmorDamage(CCharacterCommon* /*attacker*/, CCharacterCommon& /*victim*/,
-                                   const char* /*piece*/, std::int32_t /*amount*/)
-    {
-    }
-    virtual void reportDeath(CCharacterCommon& /*killer*/, CCharacterCommon& /*victim*/) {}
-    virtual void reportBleedingDeath(CCharacterCommon& /*victim*/) {}
-    virtual void reportPotionDeath(CCharacterCommon& /*victim*/, std::int32_t /*potionType*/) {}
-    virtual void reportRegeneration(CCharacterCommon& /*character*/, std::int32_t /*amount*/) {}
+    virtual void reportDamage(CCharacterCommon* attacker, CCharacterCommon& victim, const HitData& hit,
+                              const AppliedEffects& applied);
+    virtual void reportPotionDamage(CCharacterCommon& victim, std::int32_t potionType, std::int32_t damage);
+    virtual void reportApPenalty(CCharacterCommon& victim, std::int32_t amount);
+    virtual void reportAttackEffect(CCharacterCommon* attacker, CCharacterCommon& victim, const char* effect,
+                                    const std::vector<AttackEffect>& effects, const HitData& hit,
+                                    std::int32_t amount);
+    virtual void reportArmorDamage(CCharacterCommon* attacker, CCharacterCommon& victim, const char* piece,
+                                   std::int32_t amount);
+    virtual void reportDeath(CCharacterCommon& killer, CCharacterCommon& victim);
+    virtual void reportBleedingDeath(CCharacterCommon& victim);
+    virtual void reportPotionDeath(CCharacterCommon& victim, std::int32_t potionType);
+    virtual void reportRegeneration(CCharacterCommon& character, std::int32_t amount);
     /// The outcome of a blow as the unit plays it out: a dodge (expert: the
     /// dodger's skill made it), a miss, and a block of amount against dr.
-    virtual void reportDodge(CCharacterCommon* /*attacker*/, CCharacterCommon* /*dodger*/, bool /*expert*/) {}
-    virtual void reportMiss(CCharacterCommon* /*attacker*/, CCharacterCommon* /*victim*/) {}
-    virtual void reportBlock(CCharacterCommon* /*attacker*/, CCharacterCommon* /*blocker*/,
-                             std::int32_t /*amount*/, std::int32_t /*dr*/, bool /*expert*/)
-    {
-    }
+    virtual void reportDodge(CCharacterCommon* attacker, CCharacterCommon* dodger, bool expert);
+    virtual void reportMiss(CCharacterCommon* attacker, CCharacterCommon* victim);
+    virtual void reportBlock(CCharacterCommon* attacker, CCharacterCommon* blocker, std::int32_t amount,
+                             std::int32_t dr, bool expert);
+    /// The character tags of a log text replaced; a null side keeps its tags.
+    static String replaceMessageTags(const char* text, const CCharacterCommon* attacker,
+                                     const CCharacterCommon* victim);
+    /// The text with "<eff_val1>"/"<eff_val2>" (index -1) or
+    /// "<eff_val<index>_1>"/"..._2>" replaced by the entry's values.
+    void replaceEffectValueTags(String& out, const char* text, const AttackEffect& entry, const HitData& hit,
+                                std::int32_t index) const;
     // ---- Grid fire of liquid-fire impacts.
     /// Sets the tile on fire with the prefab turned by rotation (radians).
     virtual void addGridFire(const TilePos& tile, const String& prefab, float rotation)
@@ -88,10 +87,6 @@ public:
     /// Rewrites the ironman save as a failed game.
     virtual void ironManSaveGameFailed() {}
 
-    /// The weapon class's passive entry of the effect code, or null.
-    const AttackEffect* findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const;
-    /// Passive weapon effects by weapon class 0..7.
-    std::vector<AttackEffect> mPassiveEffects[8];
     bool mIronMan = false;
     bool mIronManFailed = false;
     /// The cheats that spare the player's party, or everybody, hit-point loss.
@@ -103,10 +98,41 @@ public:
     /// deletes them with deleteAllCharacters; one listed from outside stays
     /// its lister's.
     std::vector<CCharacterCommon*> mCharacters;
-    /// The attack records by attack index.
+    // ---- The attack table, the weapons' passive effects and the combat
+    // profiles (qv/combat/attackTable.cpp, combatProfiles.cpp).
+    static constexpr std::int32_t WeaponClassCount = 8;
+    /// The attack records by attack index, in the order scripts defined them.
     std::vector<AttackData> mAttacks;
     /// The record of the attack index, or null (logged) for an index out of range.
     const AttackData* getAttackData(std::int32_t attackIndex) const;
+    /// The lowest attack index below the item database's attack count that
+    /// the item allows (any with no item) and that has the tag; -1 for none.
+    std::int32_t getFirstAttackWithTag(std::int32_t tagBit, const CInvItem* item) const;
+    /// Appends the effects of a ";"-separated list; bad parts are reported
+    /// (or, for a few forms, skipped silently) and the rest kept.
+    static void parseEffects(const char* text, std::vector<AttackEffect>& effects);
+    /// Passive weapon effects by weapon class 0..7.
+    std::vector<AttackEffect> mPassiveEffects[WeaponClassCount];
+    /// The weapon class's passive entry of the effect code, or null.
+    const AttackEffect* findPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const;
+    const AttackEffect* findWeaponPassiveEffect(std::int32_t weaponClass, std::int32_t effectType) const
+    {
+        return findPassiveEffect(weaponClass, effectType);
+    }
+    /// Replaces the class's list; an unknown class name changes nothing.
+    void setWeaponPassiveEffects(const char* weaponClassName, const char* effects);
+
+    /// The profiles in load order. A deque, so that a profile held across a
+    /// script formula that loads another stays where it is.
+    std::deque<CombatProfile> mCombatProfiles;
+    /// The first profile of the name (compared with case); else, with the
+    /// fall-back and a warning, the one named "default"; else null.
+    const CombatProfile* getCombatProfile(const String& name, bool fallbackToDefault) const;
+    /// Reads the $combat_profile_* variables into a new profile of the name
+    /// and clears them; a name already loaded is refused with a warning.
+    void loadCombatProfile(const String& name);
+    /// Counts attacks started, for the attack numbers of the logs.
+    std::uint32_t mAttackCounter = 0;
 
     /// Recomputes what the player may do now (the controlled character's
     /// queue changed).
@@ -200,13 +226,6 @@ public:
     /// Combat tile markers: 0 none, 1 the active character's and the one
     /// under the mouse, any other value all of them.
     std::int32_t mCharacterMarkersMode = 2;
-
-    /// The profiles in load order.
-    std::vector<CombatProfile> mCombatProfiles;
-    /// The first profile of the name (compared with case); else, with the
-    /// fall-back and a warning, the one named "default"; else null. Valid
-    /// until the next profile is added.
-    const CombatProfile* getCombatProfile(const String& name, bool fallbackToDefault) const;
 
     // ---- Grid fires (gameControllerGridFires.cpp).
     /// Places a fire prefab on the tile, counted on the map's tile, for the

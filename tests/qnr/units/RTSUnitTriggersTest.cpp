@@ -23,6 +23,7 @@
 #include "qv/character/combatDoubles.h"
 #include "qv/combat/attackObject.h"
 #include "qv/fatalRecorder.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemFixtures.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -112,14 +113,18 @@ public:
     std::vector<Launch> mLaunches;
 };
 
-/// The combat log's outcome reports as lines.
+/// The combat log's outcome reports as lines; with mWrite the dodge also
+/// writes its log and damage lines.
 class OutcomeReports : public test::ControllerDouble
 {
 public:
     void reportDodge(CCharacterCommon* attacker, CCharacterCommon* dodger, bool expert) override
     {
         mCalls.push_back(test::callLine("dodge %d>%d %d", attacker->getID(), dodger->getID(), expert));
+        if (mWrite)
+            CGC::reportDodge(attacker, dodger, expert);
     }
+    bool mWrite = false;
     void reportMiss(CCharacterCommon* attacker, CCharacterCommon* victim) override
     {
         mCalls.push_back(test::callLine("miss %d>%d", attacker->getID(), victim->getID()));
@@ -251,6 +256,38 @@ TEST_F(UnitTriggers, ADodgedBlowOfTheAttackSequenceQueuesTheDodgeAndTheWait)
     // The impact of a dodged blow only whooshes.
     EXPECT_EQ(mAudio.mCalls, (test::CallLog{"audio 2 {0 0 0}  -1"}));
     EXPECT_FALSE(mTargetUnit->mEmitters[RTSUnit::BloodSlot].active);
+}
+
+TEST_F(UnitTriggers, ADodgedBlowWritesOneLogLineAndOneDamageLine)
+{
+    ASSERT_NE(mBodies.data, nullptr);
+    Con::evaluateText(
+        "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
+        "new ScriptObject(TriggerTextBox); $activeTextBox = \"TriggerTextBox\"; $triggerLines = \"\";"
+        "function TriggerTextBox::addline(%this, %text) { $triggerLines = $triggerLines @ \"[\" @ "
+        "%text @ \"]\"; }"
+        "$msg_npc_dodges_pc0 = \"<victim> ducks under <attacker_s> blow\";"
+        "$phrase_DamageLine_dodged = \"dodged\";");
+    auto* view = new GuiRTSTSCtrl();
+    view->assignName("PlayGui");
+    ASSERT_TRUE(view->addToSim());
+    mBodies.own(view);
+    mAttacker->setName("Ada");
+    mTarget->setName("Bea");
+    mAttacker->setPC(true);
+    mTarget->setCreatureType(0);
+    mReports.mWrite = true;
+    freshSwing(AttackObject::Dodge);
+    raiseAndHandle({3});
+    EXPECT_STREQ(Con::getVariableText("$triggerLines"), "[ - Bea ducks under Ada's blow]");
+    ASSERT_EQ(view->getOverheadInfos().size(), 1u);
+    EXPECT_EQ(view->getOverheadInfos()[0].unitId, mTargetUnit->getId());
+    ASSERT_EQ(view->getOverheadInfos()[0].damageLines.size(), 1u);
+    EXPECT_EQ(view->getOverheadInfos()[0].damageLines[0].trailingText, String("dodged"));
+    EXPECT_FALSE(view->getOverheadInfos()[0].damageLines[0].hasMain);
+    Con::evaluateText(
+        "TriggerTextBox.delete(); deleteVariables(\"$triggerLines\"); deleteVariables(\"$msg_*\");"
+        "deleteVariables(\"$phrase_*\");");
 }
 
 TEST_F(UnitTriggers, AMeleeSwingFollowsItsStrikingPoint)

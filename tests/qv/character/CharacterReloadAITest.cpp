@@ -9,6 +9,16 @@ namespace reload_ai_test
 {
 using namespace test;
 
+/// A profile that sets only the two arrow thresholds.
+CombatProfile arrowProfile(const char* name, std::int32_t barbed, std::int32_t piercing)
+{
+    CombatProfile profile;
+    profile.name = name;
+    profile.drReqBarbedArrow = barbed;
+    profile.drReqPiercingArrow = piercing;
+    return profile;
+}
+
 class CharacterReloadAI : public CombatGame
 {
 protected:
@@ -24,7 +34,7 @@ protected:
         Con::setVariableInt("$ammo_id_regular", CombatArrow);
         Con::setVariableInt("$ammo_id_piercing", CombatPiercingArrow);
         Con::setVariableInt("$ammo_id_barbed", CombatBarbedArrow);
-        CGC::get()->mCombatProfiles = {{"default", 2, 6}};
+        CGC::get()->mCombatProfiles = {arrowProfile("default", 2, 6)};
         arm(mArcher);
     }
     void arm(CCharacter& archer)
@@ -151,7 +161,7 @@ TEST_F(CharacterReloadAI, MissingPiecesStopWithTheirWarning)
     EXPECT_EQ(loadedId(), 0u);
 
     // An unknown name falls back to "default".
-    CGC::get()->mCombatProfiles = {{"default", 2, 6}};
+    CGC::get()->mCombatProfiles = {arrowProfile("default", 2, 6)};
     mArcher.getCombatAi().plannedAttack = 5;
     mArcher.reloadWeaponAI(enough, true);
     EXPECT_TRUE(
@@ -204,7 +214,7 @@ namespace reload_ai_test
 TEST_F(CharacterReloadAI, ProfilesAreFoundByTheirExactName)
 {
     CGC& controller = *CGC::get();
-    controller.mCombatProfiles = {{"default", 1, 2}, {"Default", 3, 4}};
+    controller.mCombatProfiles = {arrowProfile("default", 1, 2), arrowProfile("Default", 3, 4)};
     EXPECT_EQ(controller.getCombatProfile("Default", false)->drReqBarbedArrow, 3);
     EXPECT_EQ(controller.getCombatProfile("DEFAULT", false), nullptr);
     EXPECT_FALSE(
