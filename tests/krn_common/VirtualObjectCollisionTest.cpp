@@ -142,6 +142,33 @@ TEST_F(Volumes, IconsShowWithinFifteenTilesOfThePlayerAndNotInDialogue)
     EXPECT_TRUE(VirtualObjectCollision::showsIcon(*v)) << "no player character";
 }
 
+TEST_F(Volumes, ANewPlayerCharacterOnAnotherFloorShowsEveryFloor)
+{
+    VirtualObjectCollision* v = volume("FloorVolume");
+    Con::evaluateText("FloorVolume.gameFloor = 0;");
+    test::TestCharacter first;
+    test::TestCharacter second;
+    first.setID(71);
+    second.setID(72);
+    first.setHP(10);
+    second.setHP(10);
+    first.setPC(true);
+    first.setGridPosRaw({5, 5, 0});
+    second.setGridPosRaw({6, 5, 0});
+    CGC::get()->mCharacters = {&first, &second};
+    gGameMap->showFloorObjects(-1, 0);
+    ASSERT_FALSE(v->mOnShownFloor);
+    CGC::get()->setPC(72);
+    EXPECT_TRUE(second.isPC());
+    EXPECT_FALSE(first.isPC());
+    EXPECT_FALSE(v->mOnShownFloor) << "the same floor as before: nothing changes";
+    second.setGridPosRaw({6, 5, 1});
+    CGC::get()->setPC(71);
+    EXPECT_TRUE(v->mOnShownFloor) << "from another floor every floor is shown";
+    CGC::get()->mCharacters.clear();
+    CGC::get()->mControlledCharId = -1;
+}
+
 TEST_F(Volumes, RemovedTeleporterMarksTheGridDirtyOnlyWhileTheEditorIsOpen)
 {
     Con::evaluateText("new ScriptObject(GridEditorGui) { isDirty = 0; };");

@@ -48,13 +48,16 @@ CCharacter* CGC::createCharacter(const char* name, std::int32_t dbId, std::int32
 
 void CGC::setPC(std::int32_t id)
 {
+    const CCharacterCommon* previous = nullptr;
     for (CCharacterCommon* character : mCharacters)
         if (character->isPC())
         {
             if (character->getID() == id)
                 return;
+            previous = character;
             break;
         }
+    const std::int32_t previousFloor = previous ? previous->getGridPos().floor : -1;
     CCharacterCommon* chosen = nullptr;
     for (CCharacterCommon* character : mCharacters)
     {
@@ -74,6 +77,15 @@ void CGC::setPC(std::int32_t id)
     }
     if (CWindowManager* windows = CWindowManager::get())
         windows->updateInterface(true, true);
+    chosen->updateBuildingState(true);
+    // A player character on another floor than the last one: every floor's
+    // objects are shown, the new floor's among them.
+    const std::int32_t floor = chosen->getGridPos().floor;
+    if (gGameMap && !(previous && previousFloor == floor))
+    {
+        gGameMap->setFloorObjectsVisible(true);
+        gGameMap->showFloorObjects(floor, -1);
+    }
 }
 
 bool CGC::createByCharMarker(const char* markerName)
