@@ -7,12 +7,44 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "core/stream/memStream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxInit.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "platform/platformTime.h"
+#include "support/gfxDrawText.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
+// Piece heights of the bar skin, all 16 wide: arrows, tracks and the corner
+// 16 high, each thumb piece 4 (a smallest thumb of 12).
+std::int32_t skinPieceHeight(std::int32_t entry)
+{
+    const std::int32_t piece = entry / 3;
+    return piece == 2 || piece == 3 || piece == 4 || piece == 8 || piece == 9 || piece == 10 ? 4 : 16;
+}
+
+// The 39 pieces in one band under a separator row, parted by separator
+// columns, in the order of the skin's entries.
+void writeSkin(const test::MountedFolder& folder)
+{
+    const ColorI separator(255, 0, 255, 255);
+    GBitmap bitmap(39 * 17, 17, false, GFXFormatR8G8B8A8);
+    bitmap.fill(separator);
+    for (std::int32_t entry = 0; entry < 39; ++entry)
+        for (std::int32_t y = 1; y < 1 + skinPieceHeight(entry); ++y)
+            for (std::int32_t x = entry * 17; x < entry * 17 + 16; ++x)
+                ASSERT_TRUE(bitmap.setPixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                            ColorI(static_cast<std::uint8_t>(entry), 100, 100, 255)));
+    MemStream stream(65536);
+    ASSERT_TRUE(bitmap.writeBitmap("png", stream));
+    folder.write("skin.png", std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+}
+
 class GuiScrollCtrlTest : public ::testing::Test
 {
 protected:
@@ -20,16 +52,24 @@ protected:
     {
         Con::initScriptEngine();
         Sim::init();
+        mDevice = new test::GFXRecordingDevice;
+        writeSkin(mFolder);
         Con::evaluateText("new GuiControlProfile(GuiDefaultProfile);"
                           "new GuiControlProfile(GuiTooltipProfile);"
+                          "new GuiControlProfile(ScSkin) { bitmap = \"scskin:/skin.png\"; hasBitmapArray = true; };"
                           "$scScrolls = 0;"
                           "function GuiScrollCtrl::onScroll(%this) { $scScrolls++; }");
     }
     ~GuiScrollCtrlTest() override
     {
         Sim::shutdown();
+        GFXDevice::destroyDevice();
+        GFXInit::cleanup();
         Con::shutdownScriptEngine();
     }
+
+    test::MountedFolder mFolder{"scskin"};
+    test::GFXRecordingDevice* mDevice = nullptr;
 
     static GuiScrollCtrl* scroll(const char* name = "scView")
     {
@@ -49,7 +89,8 @@ protected:
     // horizontal bar) over content 200 wide and 1000 high.
     static GuiScrollCtrl* tallContent(const char* extra = "")
     {
-        eval(std::string("new GuiScrollCtrl(scView) { extent = \"218 202\"; hScrollBar = \"alwaysOff\";") + extra +
+        eval(std::string("new GuiScrollCtrl(scView) { profile = ScSkin; extent = \"218 202\";"
+                         " hScrollBar = \"alwaysOff\";") + extra +
              "  new GuiControl(scContent) { position = \"1 1\"; extent = \"200 1000\";"
              "    new GuiControl(scItem) { position = \"0 10\"; extent = \"50 20\"; }; }; };");
         scroll()->awaken();
@@ -260,4 +301,30 @@ TEST_F(GuiScrollCtrlTest, ExtremeScriptValuesStayInsideTheContent)
     scroll()->onMouseDown(at(5, 5));
     scroll()->onMouseDragged(at(5, 9));
     scroll()->onMouseUp(at(5, 9));
+}
+
+TEST_F(GuiScrollCtrlTest, TheSkinSetsTheBarMetricsAndTheThumbIsDrawnWhereItStands)
+{
+    tallContent();
+    EXPECT_EQ(scroll()->getBarThickness(), 16);
+    EXPECT_EQ(scroll()->getUpArrowRect(), RectI(201, 1, 16, 16));
+    // The thumb's top cap (entry 6) is drawn at its start, before and after
+    // the content moves down.
+    auto capAt = [this](std::int32_t y) {
+        const std::size_t first = mDevice->draws.size();
+        scroll()->onRender(Point2I(0, 0), RectI(0, 0, 218, 202));
+        for (std::size_t i = first; i < mDevice->draws.size(); ++i)
+            for (const test::DrawPoint& p : test::drawPoints(mDevice->draws[i]))
+                if (p.x > 200.0f && p.x < 202.0f && p.y > y - 1.0f && p.y < y + 1.0f &&
+                    p.u > (6.0f * 17.0f - 1.0f) / 663.0f && p.u < (6.0f * 17.0f + 17.0f) / 663.0f)
+                    return true;
+        return false;
+    };
+    EXPECT_EQ(scroll()->getVThumbStart(), 17);
+    EXPECT_TRUE(capAt(17));
+    eval("scView.setScrollPosition(0, 400);");
+    const std::int32_t start = 17 + (168 - 34) * 400 / 800;
+    EXPECT_EQ(scroll()->getVThumbStart(), start);
+    EXPECT_TRUE(capAt(start));
+    EXPECT_FALSE(capAt(17));
 }
