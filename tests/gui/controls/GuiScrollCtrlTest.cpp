@@ -7,8 +7,6 @@
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
-#include "core/stream/memStream.h"
-#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gui/controls/guiScrollCtrl.h"
@@ -17,34 +15,10 @@
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/scrollSkin.h"
 
 namespace
 {
-// Piece heights of the bar skin, all 16 wide: arrows, tracks and the corner
-// 16 high, each thumb piece 4 (a smallest thumb of 12).
-std::int32_t skinPieceHeight(std::int32_t entry)
-{
-    const std::int32_t piece = entry / 3;
-    return piece == 2 || piece == 3 || piece == 4 || piece == 8 || piece == 9 || piece == 10 ? 4 : 16;
-}
-
-// The 39 pieces in one band under a separator row, parted by separator
-// columns, in the order of the skin's entries.
-void writeSkin(const test::MountedFolder& folder)
-{
-    const ColorI separator(255, 0, 255, 255);
-    GBitmap bitmap(39 * 17, 17, false, GFXFormatR8G8B8A8);
-    bitmap.fill(separator);
-    for (std::int32_t entry = 0; entry < 39; ++entry)
-        for (std::int32_t y = 1; y < 1 + skinPieceHeight(entry); ++y)
-            for (std::int32_t x = entry * 17; x < entry * 17 + 16; ++x)
-                ASSERT_TRUE(bitmap.setPixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                            ColorI(static_cast<std::uint8_t>(entry), 100, 100, 255)));
-    MemStream stream(65536);
-    ASSERT_TRUE(bitmap.writeBitmap("png", stream));
-    folder.write("skin.png", std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
-}
-
 class GuiScrollCtrlTest : public ::testing::Test
 {
 protected:
@@ -53,7 +27,9 @@ protected:
         Con::initScriptEngine();
         Sim::init();
         mDevice = new test::GFXRecordingDevice;
-        writeSkin(mFolder);
+        const std::string skin = test::scrollSkinPng();
+        EXPECT_FALSE(skin.empty());
+        mFolder.write("skin.png", skin);
         Con::evaluateText("new GuiControlProfile(GuiDefaultProfile);"
                           "new GuiControlProfile(GuiTooltipProfile);"
                           "new GuiControlProfile(ScSkin) { bitmap = \"scskin:/skin.png\"; hasBitmapArray = true; };"
