@@ -112,21 +112,45 @@ void GuiConsoleFrameHundredNew(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNewEntries);
 }
 
+// SDL2_ttf and the face opened for one benchmark.
+class TtfFace
+{
+public:
+    explicit TtfFace(benchmark::State& state)
+    {
+        if (TTF_Init() != 0)
+        {
+            state.SkipWithError("no SDL_ttf");
+            return;
+        }
+        mInitialised = true;
+        font = TTF_OpenFont(bench::kFaceFile, kSize);
+        if (!font)
+            state.SkipWithError("no font file");
+    }
+    ~TtfFace()
+    {
+        if (font)
+            TTF_CloseFont(font);
+        if (mInitialised)
+            TTF_Quit();
+    }
+    TtfFace(const TtfFace&) = delete;
+    TtfFace& operator=(const TtfFace&) = delete;
+
+    TTF_Font* font = nullptr;
+
+private:
+    bool mInitialised = false;
+};
+
 // SDL2_ttf: the visible lines measured and rendered each frame.
 void TtfVisibleLines(benchmark::State& state)
 {
-    if (TTF_Init() != 0)
-    {
-        state.SkipWithError("no SDL_ttf");
-        return;
-    }
-    TTF_Font* font = TTF_OpenFont(bench::kFaceFile, kSize);
+    TtfFace face(state);
+    TTF_Font* font = face.font;
     if (!font)
-    {
-        TTF_Quit();
-        state.SkipWithError("no font file");
         return;
-    }
     std::vector<std::string> lines;
     for (int i = 0; i < kVisibleRows; ++i)
         lines.push_back(entryText(kEntries - kVisibleRows + i));
@@ -144,25 +168,15 @@ void TtfVisibleLines(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * kVisibleRows);
-    TTF_CloseFont(font);
-    TTF_Quit();
 }
 
 // SDL2_ttf: 100 new lines measured.
 void TtfHundredNewLines(benchmark::State& state)
 {
-    if (TTF_Init() != 0)
-    {
-        state.SkipWithError("no SDL_ttf");
-        return;
-    }
-    TTF_Font* font = TTF_OpenFont(bench::kFaceFile, kSize);
+    TtfFace face(state);
+    TTF_Font* font = face.font;
     if (!font)
-    {
-        TTF_Quit();
-        state.SkipWithError("no font file");
         return;
-    }
     std::vector<std::string> lines;
     for (int i = 0; i < kNewEntries; ++i)
         lines.push_back(entryText(kEntries + i));
@@ -179,8 +193,6 @@ void TtfHundredNewLines(benchmark::State& state)
         benchmark::DoNotOptimize(widest);
     }
     state.SetItemsProcessed(state.iterations() * kNewEntries);
-    TTF_CloseFont(font);
-    TTF_Quit();
 }
 } // namespace
 
