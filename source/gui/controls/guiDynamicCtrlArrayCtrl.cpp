@@ -8,6 +8,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "gui/core/guiExportCall.h"
 
 namespace
 {
@@ -160,3 +161,14 @@ ConsoleConstructor gDynamicArrayRefresh("GuiDynamicCtrlArrayControl", "refresh",
                                         "children.",
                                         2, 2);
 } // namespace
+
+namespace
+{
+void exportDynamicArrayRefresh(GuiDynamicCtrlArrayControl* self)
+{
+    guiExportDo(self, [](GuiDynamicCtrlArrayControl& c) { c.refresh(); });
+}
+} // namespace
+
+ENGINE_EXPORT_METHOD0(GuiDynamicCtrlArrayControl, refresh, exportDynamicArrayRefresh, "void refresh()",
+                      "Recalculates the position and size of this control and all its children.");

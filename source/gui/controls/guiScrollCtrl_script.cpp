@@ -7,6 +7,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/sim.h"
 #include "gui/controls/guiScrollCtrl.h"
+#include "gui/core/guiExportCall.h"
 
 namespace
 {
@@ -124,3 +125,83 @@ ConsoleConstructor gScrollRowUp("GuiScrollCtrl", "scrollRowUp", scrollScriptRowU
 ConsoleConstructor gScrollRowDown("GuiScrollCtrl", "scrollRowDown", scrollScriptRowDown, "()", 2, 2);
 ConsoleConstructor gScrollDelta("GuiScrollCtrl", "scrollDelta", scrollScriptDelta, "( int dx, int dy )", 4, 4);
 } // namespace
+
+namespace
+{
+void exportScrollToTop(GuiScrollCtrl* self)
+{
+    guiExportDo(self, [](GuiScrollCtrl& c) { c.setScrollPosition(0, 0); });
+}
+
+void exportScrollToBottom(GuiScrollCtrl* self)
+{
+    guiExportDo(self, [](GuiScrollCtrl& c) { c.setScrollPosition(0, INT32_MAX); });
+}
+
+void exportSetScrollPosition(GuiScrollCtrl* self, std::int32_t x, std::int32_t y)
+{
+    guiExportDo(self, [&](GuiScrollCtrl& c) { c.setScrollPosition(x, y); });
+}
+
+void exportScrollToObject(GuiScrollCtrl* self, GuiControl* control)
+{
+    guiExportDo(self, [&](GuiScrollCtrl& c) { c.scrollToObject(control); });
+}
+
+Point2I exportGetScrollPosition(GuiScrollCtrl* self)
+{
+    return guiExportCall(self, Point2I(0, 0), [](GuiScrollCtrl& c) { return c.getScrollOffset(); });
+}
+
+std::int32_t exportGetScrollPositionX(GuiScrollCtrl* self)
+{
+    return guiExportCall(self, 0, [](GuiScrollCtrl& c) { return c.getScrollOffset().x; });
+}
+
+std::int32_t exportGetScrollPositionY(GuiScrollCtrl* self)
+{
+    return guiExportCall(self, 0, [](GuiScrollCtrl& c) { return c.getScrollOffset().y; });
+}
+
+void exportComputeSizes(GuiScrollCtrl* self)
+{
+    guiExportDo(self, [](GuiScrollCtrl& c) { c.computeSizes(); });
+}
+
+void exportScrollRowUp(GuiScrollCtrl* self)
+{
+    guiExportDo(self, [](GuiScrollCtrl& c) { c.scrollRow(-1); });
+}
+
+void exportScrollRowDown(GuiScrollCtrl* self)
+{
+    guiExportDo(self, [](GuiScrollCtrl& c) { c.scrollRow(1); });
+}
+} // namespace
+
+ENGINE_EXPORT_METHOD0(GuiScrollCtrl, scrollToTop, exportScrollToTop, "void scrollToTop()",
+                      "Scroll all the way to the top of the vertical and left of the horizontal scrollbar.");
+ENGINE_EXPORT_METHOD0(GuiScrollCtrl, scrollToBottom, exportScrollToBottom, "void scrollToBottom()",
+                      "Scroll all the way to the bottom of the vertical scrollbar and the left of the horizontal "
+                      "bar.");
+ENGINE_EXPORT_METHOD(GuiScrollCtrl, setScrollPosition, exportSetScrollPosition,
+                     "void setScrollPosition( int x, int y )",
+                     "Set the position of the scrolled content.\n\n@param x Position on X axis.\n@param y Position "
+                     "on y axis.\n");
+ENGINE_EXPORT_METHOD(GuiScrollCtrl, scrollToObject, exportScrollToObject,
+                     "void scrollToObject( GuiControl* control )",
+                     "Scroll the control so that the given child @a control is visible.\n\n@param control A child "
+                     "control.");
+ENGINE_EXPORT_METHOD0(GuiScrollCtrl, getScrollPosition, exportGetScrollPosition, "Point2I getScrollPosition()",
+                      "Get the current coordinates of the scrolled content.\n\n@return The current position of the "
+                      "scrolled content.");
+ENGINE_EXPORT_METHOD0(GuiScrollCtrl, getScrollPositionX, exportGetScrollPositionX, "int getScrollPositionX()",
+                      "Get the current X coordinate of the scrolled content.\n\n@return The current X coordinate "
+                      "of the scrolled content.");
+ENGINE_EXPORT_METHOD0(GuiScrollCtrl, getScrollPositionY, exportGetScrollPositionY, "int getScrollPositionY()",
+                      "Get the current Y coordinate of the scrolled content.@return The current Y coordinate of "
+                      "the scrolled content.");
+ENGINE_EXPORT_METHOD0(GuiScrollCtrl, computeSizes, exportComputeSizes, "void computeSizes()",
+                      "Refresh sizing and positioning of child controls.");
+ENGINE_EXPORT_METHOD0(GuiScrollCtrl, scrollRowUp, exportScrollRowUp, "void scrollRowUp()", "");
+ENGINE_EXPORT_METHOD0(GuiScrollCtrl, scrollRowDown, exportScrollRowDown, "void scrollRowDown()", "");

@@ -9,6 +9,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
+#include "gui/core/guiExportCall.h"
 
 namespace
 {
@@ -278,3 +279,28 @@ ConsoleConstructor gStackFreeze("GuiStackControl", "freeze", stackScriptFreeze,
 ConsoleConstructor gStackIsFrozen("GuiStackControl", "isFrozen", stackScriptIsFrozen,
                                   "() Return whether or not this control is frozen", 2, 2);
 } // namespace
+
+namespace
+{
+void exportUpdateStack(GuiStackControl* self)
+{
+    guiExportDo(self, [](GuiStackControl& c) { c.updateStack(); });
+}
+
+void exportFreeze(GuiStackControl* self, bool frozen)
+{
+    guiExportDo(self, [&](GuiStackControl& c) { c.freeze(frozen); });
+}
+
+bool exportIsFrozen(GuiStackControl* self)
+{
+    return guiExportCall(self, false, [](GuiStackControl& c) { return c.isFrozen(); });
+}
+} // namespace
+
+ENGINE_EXPORT_METHOD0(GuiStackControl, updateStack, exportUpdateStack, "void updateStack()",
+                      "Restack the child controls.\n");
+ENGINE_EXPORT_METHOD(GuiStackControl, freeze, exportFreeze, "void freeze( bool freeze )",
+                     "Prevents control from restacking - useful when adding or removing child controls");
+ENGINE_EXPORT_METHOD0(GuiStackControl, isFrozen, exportIsFrozen, "bool isFrozen()",
+                      "Return whether or not this control is frozen");

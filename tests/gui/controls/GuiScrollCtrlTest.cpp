@@ -3,6 +3,7 @@
 #include <climits>
 #include <string>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -12,6 +13,7 @@
 #include "gui/controls/guiScrollCtrl.h"
 #include "platform/platformTime.h"
 #include "support/gfxDrawText.h"
+#include "support/exportedFunction.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -303,4 +305,32 @@ TEST_F(GuiScrollCtrlTest, TheSkinSetsTheBarMetricsAndTheThumbIsDrawnWhereItStand
     EXPECT_EQ(scroll()->getVThumbStart(), start);
     EXPECT_TRUE(capAt(start));
     EXPECT_FALSE(capAt(17));
+}
+
+TEST_F(GuiScrollCtrlTest, TheHostScrollsThroughTheEngineExports)
+{
+    for (const char* name :
+         {"fnGuiScrollCtrl_create", "fnGuiScrollCtrl_staticGetType", "fnGuiScrollCtrl_scrollToTop",
+          "fnGuiScrollCtrl_setScrollPosition", "fnGuiScrollCtrl_scrollToObject", "fnGuiScrollCtrl_getScrollPosition",
+          "fnGuiScrollCtrl_getScrollPositionX", "fnGuiScrollCtrl_computeSizes", "fnGuiScrollCtrl_scrollRowUp",
+          "fnGuiScrollCtrl_scrollRowDown", "set_cbGuiScrollCtrl_onScroll", "fnGuiStackControl_updateStack",
+          "fnGuiStackControl_freeze", "fnGuiStackControl_isFrozen", "fnGuiDynamicCtrlArrayControl_refresh",
+          "fnGuiControlArrayControl_create", "fnGuiConsole_create", "set_cbGuiConsole_onMessageSelected"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    const auto toBottom = test::exportedFunction<void (*)(GuiScrollCtrl*)>("fnGuiScrollCtrl_scrollToBottom");
+    const auto getY = test::exportedFunction<std::int32_t (*)(GuiScrollCtrl*)>("fnGuiScrollCtrl_getScrollPositionY");
+    ASSERT_TRUE(toBottom && getY);
+    tallContent();
+    // Refused before the engine runs.
+    toBottom(scroll());
+    EXPECT_EQ(scroll()->getScrollOffset().y, 0);
+    struct Running
+    {
+        Running() { EngineAPI::setEngineInitialized(true); }
+        ~Running() { EngineAPI::setEngineInitialized(false); }
+    } running;
+    toBottom(scroll());
+    EXPECT_EQ(getY(scroll()), 800);
+    toBottom(nullptr);
+    EXPECT_EQ(getY(nullptr), 0);
 }
