@@ -216,8 +216,10 @@ TEST_F(GuiScrollCtrlTest, WheelAnimatesAtItsSpeedJumpsWithoutOneAndAddsNotches)
     const Case cases[] = {{"mouseWheelScrollSpeed = 64;", 32}, {"", 120}};
     for (const Case& c : cases)
     {
+        // The clock has run long before the wake; the first frame after it
+        // still counts only its own 16 ms.
+        Platform::advanceTime(5000);
         tallContent(c.speed);
-        frame(16);
         GuiInputEvent notch;
         notch.mouseAxis = 1;
         notch.fval = -120.0f;
