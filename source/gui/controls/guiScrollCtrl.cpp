@@ -213,17 +213,28 @@ void GuiScrollCtrl::computeSizes()
     }
 
     mIgnoreChildResize = true;
+    bool fitted = false;
     for (SimObject* object : *this)
     {
         auto* child = dynamic_cast<GuiControl*>(object);
         if (!child)
             continue;
         if (mLockVertScroll)
-            child->setHeight(mContentSize.y);
+            fitted |= child->setHeight(mContentSize.y);
         if (mLockHorizScroll)
-            child->setWidth(mContentSize.x);
+            fitted |= child->setWidth(mContentSize.x);
     }
     mIgnoreChildResize = false;
+    // Children fitted to the window no longer overflow it: the bars were
+    // chosen for their old size. One more pass only: a child that sizes
+    // itself back in its resize would otherwise never settle.
+    if (fitted && !mRefitting)
+    {
+        mRefitting = true;
+        computeSizes();
+        mRefitting = false;
+        return;
+    }
 
     placeScrollBars();
     placeThumbs();

@@ -167,6 +167,7 @@ protected:
     bool mConstantThumbHeight = false;
     bool mWillFirstRespond = true;
     bool mIgnoreChildResize = false;
+    bool mRefitting = false;
     bool mAnimating = false;
     std::int32_t mMouseWheelScrollSpeed = -1;
     Point2I mScrollTarget{-1, -1};

@@ -336,3 +336,50 @@ TEST_F(GuiScrollCtrlTest, TheHostScrollsThroughTheEngineExports)
     toBottom(nullptr);
     EXPECT_EQ(getY(nullptr), 0);
 }
+
+TEST_F(GuiScrollCtrlTest, KeysPageAndStepAndGoToTheParentWhenTheControlDoesNotRespondFirst)
+{
+    struct Case
+    {
+        std::uint32_t key;
+        std::int32_t y;
+        bool handled;
+    };
+    // Page down moves the window less one row: 200 - 30.
+    const Case cases[] = {{11, 170, true}, {18, 200, true}, {16, 170, true}, {12, 0, true}, {14, 0, false}};
+    tallContent();
+    for (const Case& c : cases)
+    {
+        GuiInputEvent key;
+        key.keyCode = c.key;
+        EXPECT_EQ(scroll()->onKeyDown(key), c.handled) << c.key;
+        EXPECT_EQ(scroll()->getScrollOffset().y, c.y) << c.key;
+    }
+    scroll()->deleteObject();
+
+    tallContent("willFirstRespond = false;");
+    GuiInputEvent key;
+    key.keyCode = 11;
+    EXPECT_FALSE(scroll()->onKeyDown(key));
+    EXPECT_EQ(scroll()->getScrollOffset().y, 0);
+}
+
+TEST_F(GuiScrollCtrlTest, LockedVerticalScrollFitsChildrenToTheWindowHeight)
+{
+    eval("new GuiScrollCtrl(scView) { vScrollBar = \"dynamic\"; hScrollBar = \"alwaysOff\"; lockVertScroll = true;"
+         "  new GuiControl(scTall) { position = \"1 1\"; extent = \"100 900\"; }; };");
+    EXPECT_EQ(control("scTall")->getExtent().y, 198);
+    EXPECT_FALSE(scroll()->isVBarShown());
+    EXPECT_FALSE(scroll()->isVBarActive());
+}
+
+TEST_F(GuiScrollCtrlTest, AChildThatSizesItselfBackUnderALockedScrollStillSettles)
+{
+    // The stack sets its own height to its children's after every resize.
+    eval("new GuiScrollCtrl(scView) { vScrollBar = \"dynamic\"; lockVertScroll = true; lockHorizScroll = true;"
+         "  new GuiStackControl(scStack) { position = \"1 1\";"
+         "    new GuiControl() { extent = \"10 300\"; }; }; };");
+    // Reaching here is the point: the layout ended.
+    EXPECT_LE(control("scStack")->getExtent().y, 300);
+    EXPECT_GE(scroll()->getScrollOffset().y, 0);
+}

@@ -63,6 +63,9 @@ TEST_F(GuiStackAndArrayTest, VerticalStackPlacesChildrenWithPaddingAndMargin)
         {"padding = 4; margin = 5;", "5,5 90,20", "5,29 90,30", "5,63 90,40", "0,0 100,103"},
         {"padding = 4; vertStacking = \"Bottom to Top\";", "0,78 100,20", "0,44 100,30", "0,0 100,40",
          "0,0 100,98"},
+        // A hidden child takes no space and is not moved.
+        {"padding = 4; new GuiControl(stHidden) { position = \"3 3\"; extent = \"9 9\"; visible = false; };",
+         "0,0 100,20", "0,24 100,30", "0,58 100,40", "0,0 100,98"},
         {"padding = 4; dynamicPos = true; position = \"0 100\"; extent = \"100 50\";", "0,0 100,20",
          "0,24 100,30", "0,58 100,40", "0,52 100,98"},
     };
@@ -73,6 +76,10 @@ TEST_F(GuiStackAndArrayTest, VerticalStackPlacesChildrenWithPaddingAndMargin)
         EXPECT_EQ(rect("stB"), c.b) << c.fields;
         EXPECT_EQ(rect("stC"), c.c) << c.fields;
         EXPECT_EQ(rect("stStack"), c.stack) << c.fields;
+        if (control("stHidden"))
+        {
+            EXPECT_EQ(rect("stHidden"), "3,3 9,9");
+        }
         control("stStack")->deleteObject();
     }
 }
