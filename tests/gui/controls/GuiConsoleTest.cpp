@@ -128,6 +128,8 @@ TEST_F(GuiConsoleTest, NewEntriesAreFollowedOnlyByAViewAtTheBottom)
     scroll()->setScrollPosition(0, 0);
     printLines(5);
     walk();
+    // Making the font's glyph texture on the recording device may log a
+    // line of its own.
     EXPECT_GE(view()->getGridSize().y, 45);
     EXPECT_EQ(scroll()->getScrollOffset().y, 0);
     scroll()->setScrollPosition(0, INT32_MAX);
