@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "console/engine/consoleConstructor.h"
@@ -49,6 +51,11 @@ ConsoleLogFile gLogFile;
 
 std::vector<ConsoleLogEntry> gLog;
 bool gLogLocked = false;
+// The entries' texts; a deque keeps each text where it is while more come.
+std::deque<std::string> gLogTexts;
+// The list is read on the thread that started the console; lines printed
+// on other threads reach the consumers and the file but not the list.
+std::thread::id gLogThread;
 
 std::uint32_t timestampOrigin()
 {
@@ -125,6 +132,7 @@ void initConsole()
         gNewLogFile = true;
         logFileLock().unlock();
     }
+    gLogThread = std::this_thread::get_id();
     gActive = true;
     initScriptEngine();
     bindOutputVariables();
@@ -184,6 +192,11 @@ void logLine(ConsoleLogEntry::Level level, std::int32_t type, const char* format
             if (end != nullptr)
                 *end = '\0';
             logToFile(line);
+            if (gLogBufferEnabled && std::this_thread::get_id() == gLogThread)
+            {
+                gLogTexts.emplace_back(line);
+                gLog.push_back(ConsoleLogEntry{level, type, gLogTexts.back().c_str()});
+            }
             if (end == nullptr)
                 break;
             line = end + 1;
@@ -338,6 +351,7 @@ void clearLog()
     if (gLogLocked)
         return;
     gLog.clear();
+    gLogTexts.clear();
 }
 
 // ---- Output switches ----------------------------------------------------------

@@ -3,10 +3,13 @@
 #include "gui/core/guiArrayCtrl.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "console/engine/engineAPI.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 
@@ -95,6 +98,22 @@ bool GuiArrayCtrl::selectCell(const Point2I& cell)
     notifyCellSelected(cell);
     invalidate();
     return true;
+}
+
+void GuiArrayCtrl::scrollToCell(const Point2I& cell)
+{
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(getParent());
+    if (!scroll)
+        return;
+    const std::int64_t x = std::int64_t{mHeaderDim.x} + std::int64_t{cell.x} * mCellSize.x;
+    const std::int64_t y = std::int64_t{mHeaderDim.y} + std::int64_t{cell.y} * mCellSize.y;
+    auto fit = [](std::int64_t v) {
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    // The scroll container takes rectangles in its content's coordinates.
+    const Point2I& at = mBounds.point;
+    const Point2I& offset = scroll->getScrollOffset();
+    scroll->scrollToShowRect(RectI(fit(x + at.x + offset.x), fit(y + at.y + offset.y), mCellSize.x, mCellSize.y));
 }
 
 void GuiArrayCtrl::notifyCellSelected(const Point2I& cell)

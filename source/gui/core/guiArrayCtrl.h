@@ -47,7 +47,8 @@ public:
                                  const Point2I& cell);
     virtual void renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver);
 
-    void scrollToCell(const Point2I& cell) {}
+    /// Asks a parent scroll container to bring the cell into view.
+    void scrollToCell(const Point2I& cell);
     void scrollSelectionVisible() { scrollToCell(mSelectedCell); }
     Point2I getSelectedCell() const { return mSelectedCell; }
     Point2I getMouseOverCell() const { return mMouseOverCell; }

@@ -97,11 +97,14 @@ protected:
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder);
         Con::setUserDataPathForTesting(mFolder.c_str());
+        // The list bit writes the log list: start it empty.
+        Con::clearLog();
     }
 
     void TearDown() override
     {
         Con::setLogMode(0);
+        Con::clearLog();
         Con::setUserDataPathForTesting("");
         std::filesystem::remove_all(mFolder);
     }
@@ -250,6 +253,8 @@ TEST(Console, OutputSwitchesAreBoundToScriptVariables)
 
 TEST(Console, LockedLogIsNotCleared)
 {
+    // Earlier prints of this program may have filled the list.
+    Con::clearLog();
     ConsoleLogEntry* entries = nullptr;
     std::uint32_t count = 99;
     Con::lockLog(entries, count);
@@ -421,4 +426,23 @@ TEST_F(ConsoleLogFileTest, ShutdownClosesTheLogFile)
     Con::shutdown();
     EXPECT_EQ(bodyAfterHeader(), "kept\r\n");
     Con::initConsole();
+}
+
+TEST_F(ConsoleLogFileTest, PrintsOfThisThreadFillTheLogListLineByLine)
+{
+    Con::warnLine("first\nsecond");
+    std::thread other([] { Con::printLine("elsewhere"); });
+    other.join();
+    Con::errorLine("third");
+    ConsoleLogEntry* entries = nullptr;
+    std::uint32_t count = 0;
+    Con::lockLog(entries, count);
+    ASSERT_EQ(count, 3u);
+    EXPECT_STREQ(entries[0].mText, "first");
+    EXPECT_STREQ(entries[1].mText, "second");
+    EXPECT_EQ(entries[1].mLevel, ConsoleLogEntry::Warning);
+    EXPECT_STREQ(entries[2].mText, "third");
+    EXPECT_EQ(entries[2].mLevel, ConsoleLogEntry::Error);
+    Con::unlockLog();
+    EXPECT_TRUE(mLog.contains("elsewhere"));
 }
