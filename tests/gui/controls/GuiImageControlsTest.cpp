@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "core/stream/memStream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxDrawUtil.h"
+#include "gfx/gfxInit.h"
+#include "gfx/gfxTextureProfile.h"
+#include "gui/buttons/guiBitmapButtonCtrl.h"
+#include "gui/controls/guiBitmapCtrl.h"
+#include "gui/core/guiCanvas.h"
+#include "gui/core/guiControlProfile.h"
+#include "gui/core/guiTestFont.h"
+#include "platform/input/input.h"
+#include "support/gfxDrawText.h"
+#include "support/gfxRecordingDevice.h"
+#include "support/headlessAdapters.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+
+namespace
+{
+class GuiImageControlsTest : public ::testing::Test
+{
+protected:
+    test::HeadlessAdapters mAdapters;
+
+    GuiImageControlsTest()
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        Con::setVariable("$pref::GUI::disableFontCache", "1");
+        GFont::refreshPreferences();
+        mDevice = new test::GFXRecordingDevice;
+        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 16; };"
+                          "new GuiControlProfile(GuiTooltipProfile);"
+                          "new GuiControlProfile(PlainProfile) { fontType = \"GuiTest\"; fontSize = 16;"
+                          "  border = 0; borderColor = \"7 7 7\"; };");
+        mCanvas = new GuiCanvas;
+        EXPECT_TRUE(mCanvas->addToSim("Canvas"));
+    }
+    ~GuiImageControlsTest() override
+    {
+        Input::setModifierKeys(0);
+        Sim::shutdown();
+        GFXDevice::destroyDevice();
+        GFXInit::cleanup();
+        Con::setVariable("$pref::GUI::disableFontCache", "");
+        Con::setVariable("$pref::Video::unavailableTexturePath", "");
+        GFont::refreshPreferences();
+        Con::shutdownScriptEngine();
+    }
+
+    void writeBytes(const char* file, const std::string& bytes) { mFolder.write(file, bytes); }
+
+    // A w x h PNG of one colour.
+    void writeImage(const char* file, std::uint32_t w, std::uint32_t h, ColorI color = ColorI(9, 9, 9, 255))
+    {
+        GBitmap bitmap(w, h, false, GFXFormatR8G8B8A8);
+        bitmap.fill(color);
+        MemStream stream(1 << 16);
+        ASSERT_TRUE(bitmap.writeBitmap("png", stream));
+        writeBytes(file, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    }
+
+    template <class T>
+    T* awake(const std::string& script, const char* name)
+    {
+        Con::evaluateText(script.c_str());
+        auto* control = dynamic_cast<T*>(Sim::lookupObject(name));
+        EXPECT_NE(control, nullptr) << name;
+        if (control)
+            mCanvas->addObject(control);
+        return control;
+    }
+
+    std::string render(GuiControl* control, Point2I offset = Point2I(0, 0), float tw = 1.0f, float th = 1.0f)
+    {
+        const std::size_t first = mDevice->draws.size();
+        control->onRender(offset, RectI(0, 0, 1024, 768));
+        return test::drawsText(*mDevice, first, tw, th);
+    }
+
+    static std::size_t count(const std::string& text, const std::string& what)
+    {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    // The file a texture came from, without the folder.
+    static std::string fileOf(GFXTextureObject* texture)
+    {
+        if (!texture)
+            return "(none)";
+        const std::string path = texture->mPath.c_str();
+        const std::size_t slash = path.find_last_of("/:");
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
+    static GuiInputEvent at(std::int32_t x, std::int32_t y)
+    {
+        GuiInputEvent event;
+        event.mousePoint = Point2I(x, y);
+        event.mouseClickCount = 1;
+        return event;
+    }
+
+    test::GuiTestFontScope mFonts;
+    test::MountedFolder mFolder{"guiimages"};
+    test::GFXRecordingDevice* mDevice = nullptr;
+    GuiCanvas* mCanvas = nullptr;
+};
+} // namespace
+
+// ---- Bitmap control ---------------------------------------------------------------------
+
+TEST_F(GuiImageControlsTest, BitmapStartPointWrapsIntoAByte)
+{
+    writeImage("wide.png", 64, 32);
+    auto* bare = awake<GuiBitmapCtrl>("new GuiBitmapCtrl(bareBmp) { profile = PlainProfile; };", "bareBmp");
+    auto* wide = awake<GuiBitmapCtrl>(
+        "new GuiBitmapCtrl(wideBmp) { profile = PlainProfile; bitmap = \"guiimages:/wide.png\"; };", "wideBmp");
+    ASSERT_TRUE(bare && wide);
+    ASSERT_NE(wide->getBitmapTexture(), nullptr);
+    struct Case
+    {
+        GuiBitmapCtrl* control;
+        std::int32_t x, y;
+        Point2I expected;
+    };
+    const Case cases[] = {
+        {bare, -1, 0, Point2I(255, 0)},
+        {bare, 300, 256, Point2I(44, 0)},
+        {bare, INT_MIN, INT_MAX, Point2I(0, 255)},
+        {wide, 0, 0, Point2I(32, 16)},
+        {wide, INT_MAX, INT_MAX, Point2I(31, 15)},
+    };
+    for (const Case& c : cases)
+    {
+        c.control->setValue(c.x, c.y);
+        EXPECT_EQ(c.control->getStartPoint(), c.expected) << c.x << "," << c.y;
+    }
+    // The script method takes the same path.
+    Con::evaluateText("bareBmp.setValue(-1, 512);");
+    EXPECT_EQ(bare->getStartPoint(), Point2I(255, 0));
+}
+
+TEST_F(GuiImageControlsTest, BitmapWrapTilesFromTheStartPoint)
+{
+    writeImage("tile.png", 32, 32);
+    auto* tiled = awake<GuiBitmapCtrl>("new GuiBitmapCtrl(tileBmp) { profile = PlainProfile; wrap = true;"
+                                       "  bitmap = \"guiimages:/tile.png\"; };",
+                                       "tileBmp");
+    ASSERT_TRUE(tiled && tiled->getBitmapTexture());
+    struct Case
+    {
+        std::int32_t width;
+        std::size_t tiles;
+    };
+    // Width 0 makes one row; an exact multiple k draws k + 1, else the whole
+    // number of images plus two.
+    for (const Case c : {Case{64, 3}, Case{70, 4}, Case{0, 1}, Case{31, 2}})
+    {
+        tiled->setMinExtent(Point2I(0, 0));
+        (void)tiled->resize(Point2I(0, 0), Point2I(c.width, 0));
+        ASSERT_EQ(tiled->getExtent(), Point2I(c.width, 0));
+        EXPECT_EQ(count(render(tiled), "bitmap"), c.tiles) << c.width;
+    }
+    // Start 40 on a 32-pixel image: shifted by 40 mod 32 = 8.
+    (void)tiled->resize(Point2I(0, 0), Point2I(32, 32));
+    tiled->setValue(40 - 16, -16);
+    EXPECT_EQ(tiled->getStartPoint(), Point2I(40, 0));
+    const std::string text = render(tiled, Point2I(100, 100), 32, 32);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "bitmap (92,100,32,32) (0,0,32,32)") << text;
+}
+
+TEST_F(GuiImageControlsTest, BitmapWithoutImageShowsOnlyItsOutline)
+{
+    writeImage("one.png", 8, 8);
+    auto* bitmap = awake<GuiBitmapCtrl>(
+        "new GuiBitmapCtrl(oneBmp) { profile = PlainProfile; extent = \"20 10\"; bitmap = \"guiimages:/one.png\"; };",
+        "oneBmp");
+    ASSERT_TRUE(bitmap && bitmap->getBitmapTexture());
+    EXPECT_EQ(render(bitmap, Point2I(0, 0), 8, 8), "bitmap (0,0,20,10) (0,0,8,8)\n");
+    bitmap->setBitmap("");
+    EXPECT_EQ(bitmap->getBitmapTexture(), nullptr);
+    EXPECT_EQ(render(bitmap), "outline 0,0-19,9 7,7,7\n");
+}
+
+TEST_F(GuiImageControlsTest, BitmapLoadsOnlyWhileAwakeAndKeepsAHandedTexture)
+{
+    writeImage("one.png", 8, 8);
+    Con::evaluateText("new GuiBitmapCtrl(sleepy) { profile = PlainProfile; };");
+    auto* bitmap = dynamic_cast<GuiBitmapCtrl*>(Sim::lookupObject("sleepy"));
+    ASSERT_NE(bitmap, nullptr);
+    bitmap->setBitmap("guiimages:/one.png", true);
+    EXPECT_EQ(bitmap->getBitmapTexture(), nullptr);
+    mCanvas->addObject(bitmap);
+    ASSERT_NE(bitmap->getBitmapTexture(), nullptr);
+    mCanvas->removeObject(bitmap);
+    EXPECT_EQ(bitmap->getBitmapTexture(), nullptr);
+
+    GFXTexHandle handed;
+    ASSERT_TRUE(handed.setFromFile("guiimages:/one.png", &GFXDefaultPersistentProfile, "test"));
+    bitmap->setBitmapHandle(handed);
+    EXPECT_STREQ(Con::evaluateText("return sleepy.bitmap;").getText(), "texhandle");
+    mCanvas->addObject(bitmap);
+    EXPECT_EQ(bitmap->getBitmapTexture(), handed.getPointer());
+    Con::evaluateText("sleepy.bitmap = \"TexHandle\";");
+    mCanvas->removeObject(bitmap);
+    mCanvas->addObject(bitmap);
+    EXPECT_EQ(bitmap->getBitmapTexture(), handed.getPointer());
+}
+
+TEST_F(GuiImageControlsTest, BadImagesAndNamesLeaveTheBitmapEmpty)
+{
+    writeBytes("empty.png", "");
+    writeBytes("short.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    writeBytes("jpeg.png", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11));
+    auto* bitmap = awake<GuiBitmapCtrl>("new GuiBitmapCtrl(badBmp) { profile = PlainProfile; };", "badBmp");
+    ASSERT_NE(bitmap, nullptr);
+    for (const char* name : {"guiimages:/empty.png", "guiimages:/short.png", "guiimages:/jpeg.png",
+                             "guiimages:/missing.png"})
+    {
+        bitmap->setBitmap(name);
+        EXPECT_EQ(bitmap->getBitmapTexture(), nullptr) << name;
+        EXPECT_EQ(count(render(bitmap), "outline"), 1u) << name;
+    }
+    test::LogCapture log;
+    const std::string longName(1100, 'a');
+    Con::evaluateText(("badBmp.setBitmap(\"" + longName + "\");").c_str());
+    EXPECT_TRUE(log.contains("Buffer overflow attempting to expand filename: " + longName));
+    EXPECT_EQ(bitmap->getBitmapName(), "guiimages:/missing.png");
+}
