@@ -240,3 +240,189 @@ TEST_F(GuiImageControlsTest, BadImagesAndNamesLeaveTheBitmapEmpty)
     EXPECT_TRUE(log.contains("Buffer overflow attempting to expand filename: " + longName));
     EXPECT_EQ(bitmap->getBitmapName(), "guiimages:/missing.png");
 }
+
+// ---- Bitmap button ---------------------------------------------------------------------
+
+TEST_F(GuiImageControlsTest, BitmapButtonPicksTheImageOfItsStateAndModifier)
+{
+    writeImage("s_n.png", 8, 8);
+    writeImage("s_h.png", 8, 8);
+    writeImage("b.png", 8, 8);
+    writeImage("b_ctrl.png", 8, 8);
+    auto* states = awake<GuiBitmapButtonCtrl>(
+        "new GuiBitmapButtonCtrl(sBtn) { profile = PlainProfile; bitmap = \"guiimages:/s\"; };", "sBtn");
+    auto* single = awake<GuiBitmapButtonCtrl>(
+        "new GuiBitmapButtonCtrl(bBtn) { profile = PlainProfile; bitmap = \"guiimages:/b\"; };", "bBtn");
+    auto* mods = awake<GuiBitmapButtonCtrl>("new GuiBitmapButtonCtrl(mBtn) { profile = PlainProfile;"
+                                            "  useStates = false; useModifiers = true; bitmap = \"guiimages:/b\"; };",
+                                            "mBtn");
+    ASSERT_TRUE(states && single && mods);
+
+    struct Case
+    {
+        const char* what;
+        bool active, hover, pressed;
+        const char* states;
+        const char* single;
+    };
+    const Case cases[] = {
+        {"normal", true, false, false, "s_n.png", "b.png"},
+        {"hover", true, true, false, "s_h.png", "b.png"},
+        {"pressed", true, true, true, "s_h.png", "b.png"},
+        {"inactive", false, false, false, "s_n.png", "b.png"},
+    };
+    for (const Case& c : cases)
+    {
+        for (GuiBitmapButtonCtrl* button : {states, single})
+        {
+            button->setActive(true);
+            button->resetState();
+            if (c.hover)
+                button->onMouseEnter(at(2, 2));
+            if (c.pressed)
+                button->onMouseDown(at(2, 2));
+            button->setActive(c.active);
+        }
+        EXPECT_EQ(fileOf(states->currentTexture()), c.states) << c.what;
+        EXPECT_EQ(fileOf(single->currentTexture()), c.single) << c.what;
+        // The chosen image is what is drawn, stretched over the button.
+        EXPECT_EQ(render(states, Point2I(0, 0), 8, 8), "bitmap (0,0,140,30) (0,0,8,8)\n") << c.what;
+    }
+
+    // Ctrl (also with Shift) picks the "_ctrl" set; Alt has none and falls back.
+    constexpr std::uint8_t kCtrl = 0x4, kShift = 0x1, kAlt = 0x10;
+    const std::pair<std::uint8_t, const char*> keys[] = {
+        {0, "b.png"}, {kCtrl, "b_ctrl.png"}, {kAlt, "b.png"}, {kCtrl | kShift, "b_ctrl.png"}, {kShift, "b.png"}};
+    for (const auto& [bits, file] : keys)
+    {
+        Input::setModifierKeys(bits);
+        EXPECT_EQ(fileOf(mods->currentTexture()), file) << int(bits);
+    }
+}
+
+TEST_F(GuiImageControlsTest, BitmapButtonModifierClickFollowsTheClick)
+{
+    writeImage("b.png", 8, 8);
+    Con::evaluateText("$order = \"\";"
+                      "function mBtn::onClick(%this) { $order = $order @ \"click \"; }"
+                      "function mBtn::onAltClick(%this) { $order = $order @ \"alt \"; }"
+                      "function mBtn::onCtrlClick(%this) { $order = $order @ \"ctrl \"; }"
+                      "function mBtn::onDefaultClick(%this) { $order = $order @ \"default \"; }");
+    auto* mods = awake<GuiBitmapButtonCtrl>(
+        "new GuiBitmapButtonCtrl(mBtn) { profile = PlainProfile; useModifiers = true;"
+        "  bitmap = \"guiimages:/b\"; command = \"$order = $order @ \\\"command \\\";\"; };",
+        "mBtn");
+    auto* plain = awake<GuiBitmapButtonCtrl>(
+        "new GuiBitmapButtonCtrl(pBtn) { profile = PlainProfile; bitmap = \"guiimages:/b\";"
+        "  command = \"$order = $order @ \\\"plain \\\";\"; };",
+        "pBtn");
+    ASSERT_TRUE(mods && plain);
+    Input::setModifierKeys(0x20);
+    mods->onAction();
+    EXPECT_STREQ(Con::getVariableText("$order"), "click command alt ");
+    Con::setVariable("$order", "");
+    Input::setModifierKeys(0x8 | 0x2);
+    mods->onAction();
+    EXPECT_STREQ(Con::getVariableText("$order"), "click command ctrl ");
+    Con::setVariable("$order", "");
+    plain->onAction();
+    EXPECT_STREQ(Con::getVariableText("$order"), "plain ");
+    // Inactive: no click, so no modifier callback either.
+    Con::setVariable("$order", "");
+    mods->setActive(false);
+    mods->onAction();
+    EXPECT_STREQ(Con::getVariableText("$order"), "");
+}
+
+TEST_F(GuiImageControlsTest, BitmapButtonLoadsAwakeFallsBackAndFits)
+{
+    writeImage("b.png", 64, 32);
+    writeImage("b_h.png", 8, 8);
+    Con::evaluateText("new GuiBitmapButtonCtrl(fitBtn) { profile = PlainProfile; };");
+    auto* button = dynamic_cast<GuiBitmapButtonCtrl*>(Sim::lookupObject("fitBtn"));
+    ASSERT_NE(button, nullptr);
+    {
+        test::LogCapture log;
+        button->setBitmap("guiimages:/missing");
+        EXPECT_EQ(button->currentTexture(), nullptr);
+        EXPECT_TRUE(log.lines().empty());
+    }
+    {
+        // Neither the image nor the stand-in: one warning each, then the
+        // text-button look.
+        test::LogCapture log;
+        mCanvas->addObject(button);
+        std::size_t warnings = 0;
+        for (const auto& line : log.lines())
+            warnings += line.text.find("GuiBitmapButtonCtrl::setBitmap - Unable to load texture:") == 0;
+        EXPECT_TRUE(log.contains("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: guiimages:/missing"));
+        EXPECT_TRUE(log.contains("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: core/art/unavailable"));
+        EXPECT_EQ(warnings, 2u);
+        EXPECT_EQ(button->currentTexture(), nullptr);
+        EXPECT_EQ(render(button).find("bitmap"), std::string::npos);
+    }
+
+    Con::evaluateText("fitBtn.setBitmap(\"guiimages:/b\"); fitBtn.autoFitExtents = true;");
+    EXPECT_EQ(button->getExtent(), Point2I(64, 32));
+    button->setBitmap("");
+    EXPECT_EQ(button->currentTexture(), nullptr);
+
+    // An editor's "_h" file name becomes the base name.
+    Con::evaluateText("fitBtn.autoFitExtents = false;");
+    button->setBitmap("guiimages:/b_h.png");
+    button->inspectPostApply();
+    EXPECT_EQ(std::string(button->getBitmap().c_str()), "guiimages:/b");
+
+    // Script highlight: Force wins over a cleared Highlight.
+    button->setBitmap("guiimages:/b");
+    Con::evaluateText("fitBtn.ForceHighlight(true); fitBtn.Highlight(false);");
+    EXPECT_EQ(button->currentState(), GuiBitmapButtonCtrl::StateHighlighted);
+    Con::evaluateText("fitBtn.ForceHighlight(false);");
+    EXPECT_EQ(button->currentState(), GuiBitmapButtonCtrl::StateNormal);
+}
+
+TEST_F(GuiImageControlsTest, BitmapButtonCopiedTexturesSurviveSleep)
+{
+    writeImage("b.png", 8, 8);
+    auto* source = awake<GuiBitmapButtonCtrl>(
+        "new GuiBitmapButtonCtrl(srcBtn) { profile = PlainProfile; bitmap = \"guiimages:/b\"; };", "srcBtn");
+    auto* copy = awake<GuiBitmapButtonCtrl>("new GuiBitmapButtonCtrl(cpBtn) { profile = PlainProfile; };", "cpBtn");
+    ASSERT_TRUE(source && copy);
+    copy->copyBitmapHandles(source);
+    GFXTextureObject* shared = source->currentTexture();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_STREQ(Con::evaluateText("return cpBtn.bitmap;").getText(), "texhandle");
+    mCanvas->removeObject(copy);
+    mCanvas->removeObject(source);
+    mCanvas->addObject(copy);
+    EXPECT_EQ(copy->currentTexture(), shared);
+    EXPECT_EQ(source->currentTexture(), nullptr);
+    mCanvas->addObject(source);
+}
+
+TEST_F(GuiImageControlsTest, BitmapButtonTextHonoursPaddingAndJustify)
+{
+    writeImage("b.png", 8, 8);
+    Con::evaluateText("new GuiControlProfile(RightProfile : PlainProfile) { justify = \"right\"; };");
+    auto* left = awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(ltBtn) { profile = PlainProfile;"
+                                                "  textPadding = 5; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
+                                                "ltBtn");
+    auto* right = awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(rtBtn) { profile = RightProfile;"
+                                                 "  textPadding = 5; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
+                                                 "rtBtn");
+    auto* zero = awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(r0Btn) { profile = RightProfile;"
+                                                "  textPadding = 0; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
+                                                "r0Btn");
+    ASSERT_TRUE(left && right && zero);
+    const auto textX = [&](GuiControl* control)
+    {
+        const std::string text = render(control);
+        const std::size_t at = text.find("text 2 at ");
+        return at == std::string::npos ? -1000 : std::stoi(text.substr(at + 10));
+    };
+    EXPECT_EQ(textX(right), textX(zero) - 5);
+    EXPECT_EQ(textX(left), 5);
+    right->onMouseEnter(at(2, 2));
+    right->onMouseDown(at(2, 2));
+    EXPECT_EQ(textX(right), textX(zero) - 4);
+}
