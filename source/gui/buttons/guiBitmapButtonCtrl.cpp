@@ -18,7 +18,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiExportCall.h"
-#include "platform/input/input.h"
+#include "platform/input/modifierKeys.h"
 
 namespace
 {
@@ -289,7 +289,7 @@ GuiBitmapButtonCtrl::Modifier GuiBitmapButtonCtrl::currentModifier() const
 {
     if (!mUseModifiers)
         return ModifierNone;
-    const std::uint8_t keys = Input::getModifierKeys();
+    const std::uint8_t keys = Platform::getModifierKeys();
     if (keys & kCtrlBits)
         return ModifierCtrl;
     if (keys & kAltBits)

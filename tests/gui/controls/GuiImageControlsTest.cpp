@@ -17,7 +17,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiTestFont.h"
-#include "platform/input/input.h"
+#include <SDL.h>
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/headlessAdapters.h"
@@ -47,7 +47,7 @@ protected:
     }
     ~GuiImageControlsTest() override
     {
-        Input::setModifierKeys(0);
+        SDL_SetModState(KMOD_NONE);
         Sim::shutdown();
         GFXDevice::destroyDevice();
         GFXInit::cleanup();
@@ -290,12 +290,12 @@ TEST_F(GuiImageControlsTest, BitmapButtonPicksTheImageOfItsStateAndModifier)
     }
 
     // Ctrl (also with Shift) picks the "_ctrl" set; Alt has none and falls back.
-    constexpr std::uint8_t kCtrl = 0x4, kShift = 0x1, kAlt = 0x10;
-    const std::pair<std::uint8_t, const char*> keys[] = {
+    constexpr std::uint32_t kCtrl = KMOD_LCTRL, kShift = KMOD_LSHIFT, kAlt = KMOD_LALT;
+    const std::pair<std::uint32_t, const char*> keys[] = {
         {0, "b.png"}, {kCtrl, "b_ctrl.png"}, {kAlt, "b.png"}, {kCtrl | kShift, "b_ctrl.png"}, {kShift, "b.png"}};
     for (const auto& [bits, file] : keys)
     {
-        Input::setModifierKeys(bits);
+        SDL_SetModState(static_cast<SDL_Keymod>(bits));
         EXPECT_EQ(fileOf(mods->currentTexture()), file) << int(bits);
     }
 }
@@ -317,11 +317,11 @@ TEST_F(GuiImageControlsTest, BitmapButtonModifierClickFollowsTheClick)
         "  command = \"$order = $order @ \\\"plain \\\";\"; };",
         "pBtn");
     ASSERT_TRUE(mods && plain);
-    Input::setModifierKeys(0x20);
+    SDL_SetModState(KMOD_RALT);
     mods->onAction();
     EXPECT_STREQ(Con::getVariableText("$order"), "click command alt ");
     Con::setVariable("$order", "");
-    Input::setModifierKeys(0x8 | 0x2);
+    SDL_SetModState(static_cast<SDL_Keymod>(KMOD_RCTRL | KMOD_RSHIFT));
     mods->onAction();
     EXPECT_STREQ(Con::getVariableText("$order"), "click command ctrl ");
     Con::setVariable("$order", "");
