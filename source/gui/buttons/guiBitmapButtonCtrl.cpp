@@ -13,6 +13,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "core/util/path.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gui/controls/guiImageDraw.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/core/guiControlProfile.h"
@@ -77,12 +78,6 @@ const GFXTexHandle& stateHandle(const GuiBitmapButtonCtrl::Textures& set, GuiBit
     default:
         return set.mTextureNormal;
     }
-}
-
-RectF toRectF(const RectI& rect)
-{
-    return RectF(static_cast<float>(rect.point.x), static_cast<float>(rect.point.y),
-                 static_cast<float>(rect.extent.x), static_cast<float>(rect.extent.y));
 }
 } // namespace
 
@@ -343,8 +338,8 @@ void GuiBitmapButtonCtrl::renderButton(GFXTextureObject* texture, const Point2I&
     draw->resetModulationColor();
     const Point2I extent = getExtent();
     if (mBitmapMode == BitmapStretched)
-        draw->drawBitmapStretchRegion(texture, toRectF(RectI(offset, extent)),
-                                      toRectF(RectI(0, 0, texture->mBitmapSize.x, texture->mBitmapSize.y)),
+        draw->drawBitmapStretchRegion(texture, guiRectF(RectI(offset, extent)),
+                                      guiRectF(RectI(0, 0, texture->mBitmapSize.x, texture->mBitmapSize.y)),
                                       GFXDrawHelper::FlipNone, GFXTextureFilterLinear, true);
     else if (mBitmapMode == BitmapCentered)
         draw->drawBitmap(texture, Point2I(offset.x + extent.x / 2 - texture->getWidth() / 2,

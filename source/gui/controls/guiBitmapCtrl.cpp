@@ -11,6 +11,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consolePaths.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gui/controls/guiImageDraw.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
@@ -31,12 +32,6 @@ constexpr const char* kGuiBitmapCtrlDescription =
 std::int32_t wrapStart(std::int64_t value)
 {
     return static_cast<std::int32_t>(((value % 256) + 256) % 256);
-}
-
-RectF toRectF(const RectI& rect)
-{
-    return RectF(static_cast<float>(rect.point.x), static_cast<float>(rect.point.y),
-                 static_cast<float>(rect.extent.x), static_cast<float>(rect.extent.y));
 }
 } // namespace
 
@@ -171,7 +166,7 @@ void GuiBitmapCtrl::onRender(const Point2I& offset, const RectI& updateRect)
                 const float ydone = static_cast<float>(extent.y) / static_cast<float>(bh) + 1.0f;
                 const std::int32_t xshift = mStartPoint.x % bw;
                 const std::int32_t yshift = mStartPoint.y % bh;
-                const RectF source = toRectF(RectI(0, 0, bw, bh));
+                const RectF source = guiRectF(RectI(0, 0, bw, bh));
                 for (std::int32_t y = 0; static_cast<float>(y) < ydone; ++y)
                     for (std::int32_t x = 0; static_cast<float>(x) < xdone; ++x)
                     {
@@ -184,7 +179,7 @@ void GuiBitmapCtrl::onRender(const Point2I& offset, const RectI& updateRect)
             }
         }
         else
-            draw->drawBitmapStretchRegion(mTexture, toRectF(RectI(offset, extent)), toRectF(RectI(0, 0, bw, bh)),
+            draw->drawBitmapStretchRegion(mTexture, guiRectF(RectI(offset, extent)), guiRectF(RectI(0, 0, bw, bh)),
                                           GFXDrawHelper::FlipNone, GFXTextureFilterLinear, false);
     }
     if (draw && mProfile && (mProfile->mBorder != 0 || mTexture.isNull()))

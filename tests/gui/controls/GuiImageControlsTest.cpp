@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <initializer_list>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -13,7 +15,9 @@
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/buttons/guiBitmapButtonCtrl.h"
+#include "gui/controls/guiBitmapBorderCtrl.h"
 #include "gui/controls/guiBitmapCtrl.h"
+#include "gui/controls/guiPaneControl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiTestFont.h"
@@ -67,6 +71,39 @@ protected:
         MemStream stream(1 << 16);
         ASSERT_TRUE(bitmap.writeBitmap("png", stream));
         writeBytes(file, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    }
+
+    // Rows of w x h pieces, each row under a separator row and each piece
+    // followed by a separator column; rows[i] pieces in row i.
+    void writePieces(const char* file, std::initializer_list<std::uint32_t> rows, std::uint32_t w, std::uint32_t h)
+    {
+        std::uint32_t widest = 0;
+        for (std::uint32_t n : rows)
+            widest = std::max(widest, n);
+        GBitmap bitmap(widest * (w + 1), static_cast<std::uint32_t>(rows.size()) * (h + 1), false,
+                       GFXFormatR8G8B8A8);
+        bitmap.fill(ColorI(255, 0, 255, 255));
+        std::uint32_t row = 0;
+        for (std::uint32_t n : rows)
+        {
+            for (std::uint32_t piece = 0; piece < n; ++piece)
+                for (std::uint32_t y = 0; y < h; ++y)
+                    for (std::uint32_t x = 0; x < w; ++x)
+                        ASSERT_TRUE(bitmap.setPixel(piece * (w + 1) + x, row * (h + 1) + 1 + y, ColorI(9, 9, 9, 255)));
+            ++row;
+        }
+        MemStream stream(1 << 16);
+        ASSERT_TRUE(bitmap.writeBitmap("png", stream));
+        writeBytes(file, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    }
+
+    // The destination rectangles of the bitmap draws, one a line.
+    static std::string destinations(const std::string& draws)
+    {
+        std::string out;
+        for (std::size_t at = draws.find("bitmap ("); at != std::string::npos; at = draws.find("bitmap (", at + 1))
+            out += draws.substr(at + 7, draws.find(')', at) - at - 6) + "\n";
+        return out;
     }
 
     template <class T>
@@ -425,4 +462,137 @@ TEST_F(GuiImageControlsTest, BitmapButtonTextHonoursPaddingAndJustify)
     right->onMouseEnter(at(2, 2));
     right->onMouseDown(at(2, 2));
     EXPECT_EQ(textX(right), textX(zero) - 4);
+}
+
+// ---- Bitmap border ---------------------------------------------------------------------
+
+TEST_F(GuiImageControlsTest, BitmapBorderPlacesItsEightPieces)
+{
+    writePieces("border.png", {3, 2, 3}, 4, 3);
+    writePieces("three.png", {3}, 4, 3);
+    Con::evaluateText("new GuiControlProfile(BorderProfile) { bitmap = \"guiimages:/border.png\"; hasBitmapArray = 1;"
+                      "  opaque = 1; fillColor = \"5 6 7\"; };"
+                      "new GuiControlProfile(ClearBorderProfile : BorderProfile) { opaque = 0; };"
+                      "new GuiControlProfile(ThreeProfile) { bitmap = \"guiimages:/three.png\"; hasBitmapArray = 1; };");
+    auto* border = awake<GuiBitmapBorderCtrl>(
+        "new GuiBitmapBorderCtrl(frame) { profile = BorderProfile; position = \"0 0\"; extent = \"20 15\"; };", "frame");
+    ASSERT_NE(border, nullptr);
+    ASSERT_TRUE(border->hasPieces());
+    const std::string draws = render(border, Point2I(10, 20));
+    EXPECT_EQ(draws.substr(0, draws.find('\n')), "fill 14,23-25,31 5,6,7") << draws;
+    EXPECT_EQ(destinations(draws), "(10,20,4,3)\n(26,20,4,3)\n(14,20,12,3)\n(10,23,4,9)\n(26,23,4,9)\n"
+                                   "(10,32,4,3)\n(26,32,4,3)\n(14,32,12,3)\n");
+
+    Con::evaluateText("frame.profile = ClearBorderProfile;");
+    mCanvas->removeObject(border);
+    mCanvas->addObject(border);
+    EXPECT_EQ(render(border).find("fill"), std::string::npos);
+
+    // Too few pieces: reported at each wake, and only the children drawn.
+    mCanvas->removeObject(border);
+    test::LogCapture log;
+    Con::evaluateText("frame.profile = ThreeProfile;");
+    mCanvas->addObject(border);
+    mCanvas->removeObject(border);
+    mCanvas->addObject(border);
+    std::size_t errors = 0;
+    for (const auto& line : log.lines())
+        errors += line.text == "GuiBitmapBorderCtrl: Could not construct bitmap array for profile 'ThreeProfile'";
+    EXPECT_EQ(errors, 2u);
+    EXPECT_FALSE(border->hasPieces());
+    EXPECT_EQ(render(border), "");
+}
+
+// ---- Pane and panel --------------------------------------------------------------------
+
+TEST_F(GuiImageControlsTest, PaneFoldsToItsHeaderOnHeaderClicks)
+{
+    auto* pane = awake<GuiPaneControl>("new GuiPaneControl(pane) { profile = PlainProfile; position = \"0 0\";"
+                                       "  extent = \"200 150\"; new GuiControl(paneChild) { profile = PlainProfile; }; };",
+                                       "pane");
+    ASSERT_NE(pane, nullptr);
+    auto* child = dynamic_cast<GuiControl*>(Sim::lookupObject("paneChild"));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(pane->getThumbSize(), Point2I(20, 20));
+    Con::evaluateText("pane.setCollapsed(true);");
+    EXPECT_EQ(pane->getExtent(), Point2I(200, 20));
+    EXPECT_FALSE(child->isVisible());
+    Con::evaluateText("pane.setCollapsed(false);");
+    EXPECT_EQ(pane->getExtent(), Point2I(200, 150));
+    EXPECT_TRUE(child->isVisible());
+    // The child fills the pane below the header.
+    (void)pane->resize(Point2I(0, 0), Point2I(200, 149));
+    EXPECT_EQ(child->getPosition(), Point2I(0, 20));
+    EXPECT_EQ(child->getExtent(), Point2I(200, 129));
+
+    // Press and release in the header fold; a release below it does not.
+    pane->onMouseDown(at(5, 5));
+    EXPECT_TRUE(pane->isMouseLocked());
+    pane->onMouseUp(at(5, 5));
+    EXPECT_FALSE(pane->isMouseLocked());
+    EXPECT_TRUE(pane->isCollapsed());
+    Con::evaluateText("pane.setCollapsed(false);");
+    EXPECT_EQ(pane->getExtent(), Point2I(200, 149));
+    pane->onMouseDown(at(5, 5));
+    pane->onMouseUp(at(5, 60));
+    EXPECT_FALSE(pane->isCollapsed());
+
+    // A pane that stops taking clicks while pressed still lets the mouse go.
+    for (const char* change : {"pane.setActive(false);", "pane.collapsable = false;"})
+    {
+        Con::evaluateText("pane.setActive(true); pane.collapsable = true;");
+        pane->onMouseDown(at(5, 5));
+        ASSERT_TRUE(pane->isMouseLocked()) << change;
+        Con::evaluateText(change);
+        pane->onMouseUp(at(5, 5));
+        EXPECT_FALSE(pane->isMouseLocked()) << change;
+        EXPECT_FALSE(pane->isPressed()) << change;
+        EXPECT_FALSE(pane->isCollapsed()) << change;
+    }
+}
+
+TEST_F(GuiImageControlsTest, PaneHeaderFollowsItsFontAndIcons)
+{
+    writePieces("icons.png", {2}, 16, 16);
+    Con::evaluateText("new GuiControlProfile(BigPaneProfile) { fontType = \"GuiTest\"; fontSize = 24;"
+                      "  bitmap = \"guiimages:/icons.png\"; hasBitmapArray = 1; };");
+    auto* pane = awake<GuiPaneControl>("new GuiPaneControl(bigPane) { profile = BigPaneProfile; };", "bigPane");
+    ASSERT_NE(pane, nullptr);
+    auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("BigPaneProfile"));
+    ASSERT_TRUE(profile && profile->mFont);
+    const std::int32_t fontHeight = static_cast<std::int32_t>(profile->mFont->getHeight());
+    ASSERT_GT(fontHeight, 16);
+    EXPECT_EQ(pane->getThumbSize(), Point2I(16, fontHeight));
+}
+
+TEST_F(GuiImageControlsTest, PanelPaintsItsGradientUnlessOpaque)
+{
+    Con::evaluateText("new GuiControlProfile(PanelProfile) { border = 0; fillColor = \"40 50 60\";"
+                      "  fillColorHL = \"10 20 30\"; };"
+                      "new GuiControlProfile(OpaquePanelProfile : PanelProfile) { opaque = 1; };");
+    auto* panel = awake<GuiPanel>("new GuiPanel(panel) { profile = PanelProfile; position = \"0 0\"; extent = \"50 40\"; };",
+                                  "panel");
+    ASSERT_NE(panel, nullptr);
+    const std::size_t first = mDevice->draws.size();
+    (void)render(panel, Point2I(10, 10));
+    ASSERT_GT(mDevice->draws.size(), first);
+    const std::vector<test::DrawPoint> strip = test::drawPoints(mDevice->draws[first]);
+    ASSERT_GE(strip.size(), 4u);
+    const std::string expected[4] = {"10,20,30", "10,20,30", "40,50,60", "40,50,60"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(test::drawColor(strip[i]), expected[i]) << i;
+    EXPECT_EQ(test::drawPair(strip[0].x, strip[0].y), "10,10");
+    EXPECT_EQ(test::drawPair(strip[3].x, strip[3].y), "60,50");
+
+    Con::evaluateText("panel.profile = OpaquePanelProfile;");
+    EXPECT_EQ(render(panel, Point2I(10, 10)), "fill 10,10-59,49 40,50,60\n");
+
+    panel->beforeRender();
+    EXPECT_EQ(panel->getUpdateLayout() & GuiContainer::updateParent, 0u);
+    for (bool visible : {false, true})
+    {
+        panel->beforeRender();
+        panel->setVisible(visible);
+        EXPECT_NE(panel->getUpdateLayout() & GuiContainer::updateParent, 0u) << visible;
+    }
 }
