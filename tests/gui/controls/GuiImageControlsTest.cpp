@@ -15,6 +15,7 @@
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/buttons/guiBitmapButtonCtrl.h"
+#include "gui/buttons/guiIconButtonCtrl.h"
 #include "gui/controls/guiBitmapBorderCtrl.h"
 #include "gui/controls/guiBitmapCtrl.h"
 #include "gui/controls/guiPaneControl.h"
@@ -560,9 +561,17 @@ TEST_F(GuiImageControlsTest, PaneHeaderFollowsItsFontAndIcons)
     ASSERT_NE(pane, nullptr);
     auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("BigPaneProfile"));
     ASSERT_TRUE(profile && profile->mFont);
-    const std::int32_t fontHeight = static_cast<std::int32_t>(profile->mFont->getHeight());
-    ASSERT_GT(fontHeight, 16);
-    EXPECT_EQ(pane->getThumbSize(), Point2I(16, fontHeight));
+    ASSERT_EQ(profile->mFont->getHeight(), 24u);
+    EXPECT_EQ(pane->getThumbSize(), Point2I(16, 24));
+
+    Con::evaluateText("new GuiControlProfile(FontlessProfile) { fontType = \"MissingFace\"; };");
+    test::LogCapture log;
+    Con::evaluateText("new GuiPaneControl(fontless) { profile = FontlessProfile; };");
+    auto* fontless = dynamic_cast<GuiPaneControl*>(Sim::lookupObject("fontless"));
+    ASSERT_NE(fontless, nullptr);
+    mCanvas->addObject(fontless);
+    EXPECT_FALSE(fontless->isAwake());
+    EXPECT_TRUE(log.contains("GuiPaneControl::onWake - profile has no valid font"));
 }
 
 TEST_F(GuiImageControlsTest, PanelPaintsItsGradientUnlessOpaque)
@@ -595,4 +604,69 @@ TEST_F(GuiImageControlsTest, PanelPaintsItsGradientUnlessOpaque)
         panel->setVisible(visible);
         EXPECT_NE(panel->getUpdateLayout() & GuiContainer::updateParent, 0u) << visible;
     }
+}
+
+// ---- Icon button -----------------------------------------------------------------------
+
+TEST_F(GuiImageControlsTest, IconButtonPlacesItsIconAndLabel)
+{
+    writeImage("icon.png", 16, 16);
+    auto* right = awake<GuiIconButtonCtrl>(
+        "new GuiIconButtonCtrl(iconR) { profile = PlainProfile; iconBitmap = \"guiimages:/icon.png\";"
+        "  textLocation = \"Right\"; text = \"ab\"; };",
+        "iconR");
+    auto* shortened = awake<GuiIconButtonCtrl>(
+        "new GuiIconButtonCtrl(iconS) { profile = PlainProfile; extent = \"60 30\"; textLocation = \"Left\";"
+        "  text = \"abcdefghijklmnopqrst\"; };",
+        "iconS");
+    auto* inactive = awake<GuiIconButtonCtrl>(
+        "new GuiIconButtonCtrl(iconI) { profile = PlainProfile; active = false; };", "iconI");
+    ASSERT_TRUE(right && shortened && inactive);
+    EXPECT_TRUE(inactive->isActive());
+    ASSERT_NE(right->getIconTexture(), nullptr);
+
+    // Icon at x + 4, text at x + 4 + 4 + 16.
+    std::string draws = render(right, Point2I(10, 0), 16, 16);
+    EXPECT_NE(draws.find("bitmap (14,7,16,16) (0,0,16,16)"), std::string::npos) << draws;
+    EXPECT_NE(draws.find("text 2 at 34,7"), std::string::npos) << draws;
+
+    // 20 glyphs do not fit 60 - 4 - 4 pixels: the drawn text is the
+    // shortened one with its "...", the field keeps the whole text.
+    String expected = "abcdefghijklmnopqrst";
+    auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("PlainProfile"));
+    ASSERT_TRUE(profile && profile->mFont);
+    (void)GuiControl::truncateTextToWidth(expected, 52, *profile->mFont);
+    ASSERT_TRUE(expected.length() > 3 && std::string(expected.c_str()).ends_with("..."));
+    draws = render(shortened);
+    EXPECT_NE(draws.find("text " + std::to_string(expected.length()) + " at 4,7"), std::string::npos) << draws;
+    EXPECT_STREQ(shortened->getText(), "abcdefghijklmnopqrst");
+}
+
+TEST_F(GuiImageControlsTest, IconButtonAutoSizeFitsIconAndText)
+{
+    writeImage("icon.png", 16, 16);
+    auto* button = awake<GuiIconButtonCtrl>(
+        "new GuiIconButtonCtrl(iconA) { profile = PlainProfile; iconBitmap = \"guiimages:/icon.png\";"
+        "  textLocation = \"Right\"; text = \"a a a a a\"; minExtent = \"8 2\"; };",
+        "iconA");
+    ASSERT_NE(button, nullptr);
+    auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("PlainProfile"));
+    ASSERT_EQ(profile->mFont->measureTextTight("a a a a a"), 50u);
+    EXPECT_EQ(button->getExtent(), Point2I(140, 30));
+    Con::evaluateText("iconA.autoSize = true;");
+    EXPECT_EQ(button->getExtent(), Point2I(82, 24));
+    // The minimum extent wins where larger.
+    Con::evaluateText("iconA.minExtent = \"100 30\"; iconA.autoSize = true;");
+    EXPECT_EQ(button->getExtent(), Point2I(100, 30));
+}
+
+TEST_F(GuiImageControlsTest, IconButtonRefusesAPathPastItsBuffer)
+{
+    auto* button = awake<GuiIconButtonCtrl>("new GuiIconButtonCtrl(iconL) { profile = PlainProfile; };", "iconL");
+    ASSERT_NE(button, nullptr);
+    test::LogCapture log;
+    const std::string longName(600, 'a');
+    Con::evaluateText(("iconL.setBitmap(\"" + longName + "\");").c_str());
+    EXPECT_FALSE(log.lines().empty());
+    EXPECT_EQ(button->getIconTexture(), nullptr);
 }
