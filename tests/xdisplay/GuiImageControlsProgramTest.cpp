@@ -25,7 +25,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string png(std::uint32_t w, std::uint32_t h, const std::function<ColorI(std::uint32_t, std::uint32_t)>& pixel)
+std::string png(std::uint32_t w, std::uint32_t h,
+                const std::function<ColorI(std::uint32_t, std::uint32_t)>& pixel)
 {
     GBitmap bitmap(w, h, false, GFXFormatR8G8B8A8);
     for (std::uint32_t y = 0; y < h; ++y)
@@ -126,14 +127,14 @@ TEST(GuiImageControlsProgram, ButtonsTilesPaneAndPanelOnAVirtualDisplay)
     test::writeFile(folder / "tile.png",
                     png(8, 8, [](std::uint32_t x, std::uint32_t) { return x < 4 ? kTileOn : kTileOff; }));
     // Eight 4 x 4 pieces in the 3 x 3 grid, separated by magenta.
-    test::writeFile(folder / "frame.png",
-                    png(15, 15,
-                        [](std::uint32_t x, std::uint32_t y)
-                        {
-                            const bool piece = x % 5 < 4 && y % 5 > 0;
-                            const bool empty = y / 5 == 1 && x / 5 == 2;
-                            return piece && !empty ? ColorI(250, 250, 250) : ColorI(255, 0, 255);
-                        }));
+    test::writeFile(folder / "frame.png", png(15, 15,
+                                              [](std::uint32_t x, std::uint32_t y)
+                                              {
+                                                  const bool piece = x % 5 < 4 && y % 5 > 0;
+                                                  const bool empty = y / 5 == 1 && x / 5 == 2;
+                                                  return piece && !empty ? ColorI(250, 250, 250)
+                                                                         : ColorI(255, 0, 255);
+                                              }));
     test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     const fs::path output = folder / "shots";
 
@@ -155,9 +156,11 @@ TEST(GuiImageControlsProgram, ButtonsTilesPaneAndPanelOnAVirtualDisplay)
             "grep -qs '^shot hover' out.txt && break; wait_for 'shot hover'; done\n"
             "  xdotool mousedown --window $w 1; wait_for 'shot down'\n"
             "  xdotool mouseup --window $w 1; wait_for 'onClick ImgBtn'\n"
-            "  for i in $(seq 10); do xdotool mousemove --window $w 60 95; sleep 0.1; xdotool click --window $w 1; "
+            "  for i in $(seq 10); do xdotool mousemove --window $w 60 95; sleep 0.1; xdotool click --window "
+            "$w 1; "
             "wait_for 'onClick IconBtn'; grep -qs '^onClick IconBtn' out.txt && break; done\n"
-            "  for i in $(seq 10); do xdotool mousemove --window $w 120 160; sleep 0.1; xdotool click --window $w 1; "
+            "  for i in $(seq 10); do xdotool mousemove --window $w 120 160; sleep 0.1; xdotool click "
+            "--window $w 1; "
             "wait_for 'pane folded'; grep -qs '^pane folded' out.txt && break; done\n"
             "fi\n"
             "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
@@ -173,8 +176,8 @@ TEST(GuiImageControlsProgram, ButtonsTilesPaneAndPanelOnAVirtualDisplay)
     if (run.output.find(" (D3D9)\n") == std::string::npos)
         GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
 
-    for (const char* line : {"shot hover", "shot down", "onClick ImgBtn", "onClick IconBtn", "pane folded 200 20",
-                             "status=0"})
+    for (const char* line :
+         {"shot hover", "shot down", "onClick ImgBtn", "onClick IconBtn", "pane folded 200 20", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
 

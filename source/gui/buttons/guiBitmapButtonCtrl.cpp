@@ -13,9 +13,9 @@
 #include "console/runtime/consoleVariables.h"
 #include "core/util/path.h"
 #include "gfx/gfxDrawUtil.h"
-#include "gui/controls/guiImageDraw.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/controls/guiBitmapCtrl.h"
+#include "gui/controls/guiImageDraw.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiExportCall.h"
@@ -110,9 +110,9 @@ const EngineTypeInfo* GuiBitmapButtonCtrl::staticGetType()
     return &sType;
 }
 
-ConcreteClassRep<GuiBitmapButtonTextCtrl> GuiBitmapButtonTextCtrl::sClassRep(
-    "GuiBitmapButtonTextCtrl", "TypeGuiBitmapButtonTextCtrl", &GuiBitmapButtonCtrl::sClassRep, "Gui Buttons",
-    kBitmapButtonTextDoc);
+ConcreteClassRep<GuiBitmapButtonTextCtrl>
+    GuiBitmapButtonTextCtrl::sClassRep("GuiBitmapButtonTextCtrl", "TypeGuiBitmapButtonTextCtrl",
+                                       &GuiBitmapButtonCtrl::sClassRep, "Gui Buttons", kBitmapButtonTextDoc);
 
 const EngineTypeInfo* GuiBitmapButtonTextCtrl::staticGetType()
 {
@@ -227,7 +227,8 @@ void GuiBitmapButtonCtrl::loadBitmap(const String& name, bool mayFallBack)
             }
             if (i == 0 && allEmpty(set))
             {
-                Con::warnLine("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: %s", mBitmapName.c_str());
+                Con::warnLine("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: %s",
+                              mBitmapName.c_str());
                 if (mayFallBack)
                 {
                     // One attempt at the stand-in image: should it be missing
@@ -354,7 +355,8 @@ void GuiBitmapButtonTextCtrl::renderButton(GFXTextureObject* texture, const Poin
     if (!draw || !mProfile)
         return;
     draw->setModulationColor(mProfile->mFontColors[0]);
-    const std::int32_t padding = mProfile->mAlignment == GuiControlProfile::RightJustify ? -mTextPadding : mTextPadding;
+    const std::int32_t padding =
+        mProfile->mAlignment == GuiControlProfile::RightJustify ? -mTextPadding : mTextPadding;
     const std::int32_t pressed = mDepressed ? 1 : 0;
     const Point2I corner(offset.x + padding + pressed + mProfile->mTextOffset.x,
                          offset.y + pressed + mProfile->mTextOffset.y);
@@ -492,8 +494,8 @@ ConsoleConstructor gBitmapButtonSetBitmap("GuiBitmapButtonCtrl", "setBitmap", bi
                                           "@param path Path to the texture file in any of the supported "
                                           "formats.\n",
                                           3, 3);
-ConsoleConstructor gBitmapButtonHighlight("GuiBitmapButtonCtrl", "Highlight", bitmapButtonScriptHighlight, "", 3,
-                                          3);
+ConsoleConstructor gBitmapButtonHighlight("GuiBitmapButtonCtrl", "Highlight", bitmapButtonScriptHighlight, "",
+                                          3, 3);
 ConsoleConstructor gBitmapButtonForceHighlight("GuiBitmapButtonCtrl", "ForceHighlight",
                                                bitmapButtonScriptForceHighlight, "", 3, 3);
 

@@ -33,9 +33,12 @@ constexpr EnumTable::Value kIconLocationValues[] = {
 constexpr EnumTable kIconLocationTable{4, kIconLocationValues};
 
 constexpr EnumTable::Value kTextLocationValues[] = {
-    {GuiIconButtonCtrl::TextLocNone, "None", nullptr},     {GuiIconButtonCtrl::TextLocBottom, "Bottom", nullptr},
-    {GuiIconButtonCtrl::TextLocRight, "Right", nullptr},   {GuiIconButtonCtrl::TextLocTop, "Top", nullptr},
-    {GuiIconButtonCtrl::TextLocLeft, "Left", nullptr},     {GuiIconButtonCtrl::TextLocCenter, "Center", nullptr},
+    {GuiIconButtonCtrl::TextLocNone, "None", nullptr},
+    {GuiIconButtonCtrl::TextLocBottom, "Bottom", nullptr},
+    {GuiIconButtonCtrl::TextLocRight, "Right", nullptr},
+    {GuiIconButtonCtrl::TextLocTop, "Top", nullptr},
+    {GuiIconButtonCtrl::TextLocLeft, "Left", nullptr},
+    {GuiIconButtonCtrl::TextLocCenter, "Center", nullptr},
 };
 constexpr EnumTable kTextLocationTable{6, kTextLocationValues};
 
@@ -91,11 +94,13 @@ GuiIconButtonCtrl::GuiIconButtonCtrl()
 void GuiIconButtonCtrl::registerFields()
 {
     using C = GuiIconButtonCtrl;
-    addTypedField("buttonMargin", TypePoint2I, fieldOffset(&C::mButtonMargin), "Margin area around the button.\n");
+    addTypedField("buttonMargin", TypePoint2I, fieldOffset(&C::mButtonMargin),
+                  "Margin area around the button.\n");
     addTypedField("iconBitmap", TypeFilename, fieldOffset(&C::mIconBitmap),
                   "Bitmap file for the icon to display on the button.\n");
-    addTypedField("iconLocation", TypeGuiIconButtonIconLocation, fieldOffset(&C::mIconLocation),
-                  "Where to place the icon on the control. Options are 0 (None), 1 (Left), 2 (Right), 3 (Center).\n");
+    addTypedField(
+        "iconLocation", TypeGuiIconButtonIconLocation, fieldOffset(&C::mIconLocation),
+        "Where to place the icon on the control. Options are 0 (None), 1 (Left), 2 (Right), 3 (Center).\n");
     addTypedField("sizeIconToButton", TypeBool, fieldOffset(&C::mSizeIconToButton),
                   "If true, the icon will be scaled to be the same size as the button.\n");
     addTypedField("makeIconSquare", TypeBool, fieldOffset(&C::mMakeIconSquare),
@@ -103,7 +108,8 @@ void GuiIconButtonCtrl::registerFields()
     addTypedField("textLocation", TypeGuiIconButtonTextLocation, fieldOffset(&C::mTextLocation),
                   "Where to place the text on the control.\n"
                   "Options are 0 (None), 1 (Bottom), 2 (Right), 3 (Top), 4 (Left), 5 (Center).\n");
-    addTypedField("textMargin", TypeS32, fieldOffset(&C::mTextMargin), "Margin between the icon and the text.\n");
+    addTypedField("textMargin", TypeS32, fieldOffset(&C::mTextMargin),
+                  "Margin between the icon and the text.\n");
     addTypedField("autoSize", TypeBool, fieldOffset(&C::mAutoSize),
                   "If true, the text and icon will be automatically sized to the size of the control.\n");
     Parent::registerFields();
@@ -116,7 +122,8 @@ void GuiIconButtonCtrl::setBitmap(const char* name)
         return;
     mIconTexture = GFXTexHandle();
     if (*mIconBitmap)
-        (void)mIconTexture.setFromFile(String(static_cast<const char*>(mIconBitmap)), &GFXDefaultPersistentProfile, "GuiIconButtonCtrl::setBitmap");
+        (void)mIconTexture.setFromFile(String(static_cast<const char*>(mIconBitmap)),
+                                       &GFXDefaultPersistentProfile, "GuiIconButtonCtrl::setBitmap");
     (void)resize(getPosition(), getExtent());
     invalidate();
 }
@@ -157,18 +164,20 @@ bool GuiIconButtonCtrl::resize(const Point2I& position, const Point2I& extent)
     Point2I size = getMinExtent();
     if (mIconLocation != IconLocNone)
     {
-        const Point2I icon = mIconTexture.isNull() ? Point2I(0, 0)
-                                                   : Point2I(mIconTexture->getWidth(), mIconTexture->getHeight());
+        const Point2I icon = mIconTexture.isNull()
+                                 ? Point2I(0, 0)
+                                 : Point2I(mIconTexture->getWidth(), mIconTexture->getHeight());
         size = Point2I(icon.x + 2 * mButtonMargin.x, icon.y + 2 * mButtonMargin.y);
     }
     if (mTextLocation != TextLocNone && getText()[0] != '\0')
     {
-        const std::int32_t textWidth = static_cast<std::int32_t>(mProfile->mFont->measureTextTight(getText()));
+        const std::int32_t textWidth =
+            static_cast<std::int32_t>(mProfile->mFont->measureTextTight(getText()));
         if (mTextLocation == TextLocLeft || mTextLocation == TextLocRight)
             size.x += 2 * mTextMargin + textWidth;
         else
-            size.x = static_cast<std::int32_t>(std::max(static_cast<std::uint32_t>(size.x),
-                                                        static_cast<std::uint32_t>(textWidth + 2 * mTextMargin)));
+            size.x = static_cast<std::int32_t>(std::max(
+                static_cast<std::uint32_t>(size.x), static_cast<std::uint32_t>(textWidth + 2 * mTextMargin)));
     }
     return Parent::resize(position, size);
 }
@@ -198,8 +207,8 @@ void GuiIconButtonCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     const std::int32_t x = offset.x, y = offset.y;
     const std::int32_t w = getExtent().x, h = getExtent().y;
     const RectI bounds(offset, getExtent());
-    const ColorI& fontColor =
-        !mActive ? mProfile->mFontColors[2] : (mHighlighted ? mProfile->mFontColors[1] : mProfile->mFontColors[0]);
+    const ColorI& fontColor = !mActive ? mProfile->mFontColors[2]
+                                       : (mHighlighted ? mProfile->mFontColors[1] : mProfile->mFontColors[0]);
     const bool bitmapArray = hasProfileBitmapArray();
 
     if (mDepressed || mStateOn)
@@ -264,9 +273,10 @@ void GuiIconButtonCtrl::onRender(const Point2I& offset, const RectI& updateRect)
                 break;
             }
         }
-        draw->drawBitmapStretchRegion(mIconTexture, guiRectF(destination),
-                                      guiRectF(RectI(0, 0, mIconTexture->mBitmapSize.x, mIconTexture->mBitmapSize.y)),
-                                      GFXDrawHelper::FlipNone, GFXTextureFilterPoint, true);
+        draw->drawBitmapStretchRegion(
+            mIconTexture, guiRectF(destination),
+            guiRectF(RectI(0, 0, mIconTexture->mBitmapSize.x, mIconTexture->mBitmapSize.y)),
+            GFXDrawHelper::FlipNone, GFXTextureFilterPoint, true);
         iconWidth = destination.extent.x;
     }
 
@@ -319,15 +329,16 @@ void iconScriptSetBitmap(SimObject* object, std::int32_t, ScriptValueRef* argv)
         iconSetBitmapFromPath(*self, argv[2].getText());
 }
 
-ConsoleConstructor gIconSetBitmap("GuiIconButtonCtrl", "setBitmap", iconScriptSetBitmap,
-                                  "@brief Set the bitmap to use for the button portion of this control.\n\n"
-                                  "@param buttonFilename Filename for the image\n"
-                                  "@tsexample\n// Define the button filename\n"
-                                  "%buttonFilename = \"pearlButton\";\n\n"
-                                  "// Inform the GuiIconButtonCtrl control to update its main button graphic "
-                                  "to the defined bitmap\n%thisGuiIconButtonCtrl.setBitmap(%buttonFilename);\n"
-                                  "@endtsexample\n",
-                                  3, 3);
+ConsoleConstructor
+    gIconSetBitmap("GuiIconButtonCtrl", "setBitmap", iconScriptSetBitmap,
+                   "@brief Set the bitmap to use for the button portion of this control.\n\n"
+                   "@param buttonFilename Filename for the image\n"
+                   "@tsexample\n// Define the button filename\n"
+                   "%buttonFilename = \"pearlButton\";\n\n"
+                   "// Inform the GuiIconButtonCtrl control to update its main button graphic "
+                   "to the defined bitmap\n%thisGuiIconButtonCtrl.setBitmap(%buttonFilename);\n"
+                   "@endtsexample\n",
+                   3, 3);
 
 void exportIconSetBitmap(GuiIconButtonCtrl* self, String name)
 {
@@ -337,5 +348,6 @@ void exportIconSetBitmap(GuiIconButtonCtrl* self, String name)
 
 ENGINE_EXPORT_CREATE(GuiIconButtonCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiIconButtonCtrl);
-ENGINE_EXPORT_METHOD(GuiIconButtonCtrl, setBitmap, exportIconSetBitmap, "void setBitmap( const char* buttonFilename )",
+ENGINE_EXPORT_METHOD(GuiIconButtonCtrl, setBitmap, exportIconSetBitmap,
+                     "void setBitmap( const char* buttonFilename )",
                      "Set the bitmap to use for the button portion of this control.");

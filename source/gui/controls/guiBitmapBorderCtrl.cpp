@@ -109,19 +109,22 @@ void GuiBitmapBorderCtrl::onRender(const Point2I& offset, const RectI& updateRec
         return;
     const auto stretch = [&](const RectI& destination, const RectI& source)
     {
-        draw->drawBitmapStretchRegion(mTexture, guiRectF(destination), guiRectF(source), GFXDrawHelper::FlipNone,
-                                      GFXTextureFilterPoint, true);
+        draw->drawBitmapStretchRegion(mTexture, guiRectF(destination), guiRectF(source),
+                                      GFXDrawHelper::FlipNone, GFXTextureFilterPoint, true);
     };
     draw->drawBitmapRegion(mTexture, o, r[0]);
     stretch(RectI(o.x + e.x - r[1].extent.x, o.y, r[1].extent.x, r[1].extent.y), r[1]);
     stretch(RectI(o.x + r[0].extent.x, o.y, e.x - r[1].extent.x - r[0].extent.x, r[2].extent.y),
             trimmedAcross(r[2]));
-    stretch(RectI(o.x, o.y + r[0].extent.y, r[3].extent.x, e.y - r[5].extent.y - r[0].extent.y), trimmedAlong(r[3]));
-    stretch(RectI(o.x + e.x - r[4].extent.x, o.y + r[1].extent.y, r[4].extent.x, e.y - r[7].extent.y - r[1].extent.y),
+    stretch(RectI(o.x, o.y + r[0].extent.y, r[3].extent.x, e.y - r[5].extent.y - r[0].extent.y),
+            trimmedAlong(r[3]));
+    stretch(RectI(o.x + e.x - r[4].extent.x, o.y + r[1].extent.y, r[4].extent.x,
+                  e.y - r[7].extent.y - r[1].extent.y),
             trimmedAlong(r[4]));
     stretch(RectI(o.x, o.y + e.y - r[5].extent.y, r[5].extent.x, r[5].extent.y), r[5]);
     stretch(RectI(o.x + e.x - r[7].extent.x, o.y + e.y - r[7].extent.y, r[7].extent.x, r[7].extent.y), r[7]);
-    stretch(RectI(o.x + r[5].extent.x, o.y + e.y - r[6].extent.y, e.x - r[7].extent.x - r[5].extent.x, r[6].extent.y),
+    stretch(RectI(o.x + r[5].extent.x, o.y + e.y - r[6].extent.y, e.x - r[7].extent.x - r[5].extent.x,
+                  r[6].extent.y),
             trimmedAcross(r[6]));
 }
 

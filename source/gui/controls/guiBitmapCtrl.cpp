@@ -11,8 +11,8 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consolePaths.h"
 #include "gfx/gfxDrawUtil.h"
-#include "gui/controls/guiImageDraw.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gui/controls/guiImageDraw.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiExportCall.h"
@@ -173,17 +173,19 @@ void GuiBitmapCtrl::onRender(const Point2I& offset, const RectI& updateRect)
                         const RectF destination(static_cast<float>(offset.x + bw * x - xshift),
                                                 static_cast<float>(offset.y + bh * y - yshift),
                                                 static_cast<float>(bw), static_cast<float>(bh));
-                        draw->drawBitmapStretchRegion(mTexture, destination, source,
-                                                      GFXDrawHelper::FlipNone, GFXTextureFilterLinear, true);
+                        draw->drawBitmapStretchRegion(mTexture, destination, source, GFXDrawHelper::FlipNone,
+                                                      GFXTextureFilterLinear, true);
                     }
             }
         }
         else
-            draw->drawBitmapStretchRegion(mTexture, guiRectF(RectI(offset, extent)), guiRectF(RectI(0, 0, bw, bh)),
-                                          GFXDrawHelper::FlipNone, GFXTextureFilterLinear, false);
+            draw->drawBitmapStretchRegion(mTexture, guiRectF(RectI(offset, extent)),
+                                          guiRectF(RectI(0, 0, bw, bh)), GFXDrawHelper::FlipNone,
+                                          GFXTextureFilterLinear, false);
     }
     if (draw && mProfile && (mProfile->mBorder != 0 || mTexture.isNull()))
-        draw->outlineRect(offset, Point2I(offset.x + extent.x - 1, offset.y + extent.y - 1), mProfile->mBorderColor);
+        draw->outlineRect(offset, Point2I(offset.x + extent.x - 1, offset.y + extent.y - 1),
+                          mProfile->mBorderColor);
     if (draw && mKeepModulation)
         draw->resetModulationColor();
     renderChildren(offset, updateRect);
@@ -219,13 +221,15 @@ void bitmapScriptSetBitmap(SimObject* object, std::int32_t argc, ScriptValueRef*
 void bitmapScriptSetValue(SimObject* object, std::int32_t, ScriptValueRef* argv)
 {
     if (GuiBitmapCtrl* self = bitmapSelf(object))
-        self->setValue(static_cast<std::int32_t>(argv[2].getInt()), static_cast<std::int32_t>(argv[3].getInt()));
+        self->setValue(static_cast<std::int32_t>(argv[2].getInt()),
+                       static_cast<std::int32_t>(argv[3].getInt()));
 }
 
-ConsoleConstructor gBitmapSetBitmap("GuiBitmapCtrl", "setBitmap", bitmapScriptSetBitmap,
-                                    "( String filename | String filename, bool resize ) Assign an image to the "
-                                    "control.\n\n@hide",
-                                    3, 4);
+ConsoleConstructor
+    gBitmapSetBitmap("GuiBitmapCtrl", "setBitmap", bitmapScriptSetBitmap,
+                     "( String filename | String filename, bool resize ) Assign an image to the "
+                     "control.\n\n@hide",
+                     3, 4);
 ConsoleConstructor gBitmapSetValue("GuiBitmapCtrl", "setValue", bitmapScriptSetValue,
                                    "Set the offset of the bitmap within the control.\n"
                                    "@param x The x-axis offset of the image.\n"

@@ -9,9 +9,9 @@
 #include "console/engine/engineAPI.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
-#include "gui/controls/guiImageDraw.h"
 #include "gfx/immediatePrim.h"
 #include "gui/buttons/guiButtonBaseCtrl.h"
+#include "gui/controls/guiImageDraw.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiExportCall.h"
@@ -27,7 +27,8 @@ constexpr const char* kPanelDoc =
     "its profile fill and fill highlight colors.\n\n"
     "@tsexample\n"
     "new GuiControlProfile (GuiPanelProfile)\n{\n   fillColor = \"242 241 240\";\n"
-    "   fillColorHL =\"242 241 240\";\n   fillColorSEL = \"72 61 139\";\n   fillColorNA = \"255 255 255\";\n}\n"
+    "   fillColorHL =\"242 241 240\";\n   fillColorSEL = \"72 61 139\";\n   fillColorNA = \"255 255 "
+    "255\";\n}\n"
     "new GuiPanel(MyPanel)\n{\n   profile = \"GuiPanelProfile\";\n   minExtent = \"16 16\";\n"
     "   isContainer = \"1\";\n};\n@endtsexample";
 
@@ -43,7 +44,8 @@ enum PanePiece : std::uint32_t
 } // namespace
 
 ConcreteClassRep<GuiPaneControl> GuiPaneControl::sClassRep("GuiPaneControl", "TypeGuiPaneControl",
-                                                           &GuiControl::sClassRep, "Gui Containers", kPaneDoc);
+                                                           &GuiControl::sClassRep, "Gui Containers",
+                                                           kPaneDoc);
 
 const EngineTypeInfo* GuiPaneControl::staticGetType()
 {
@@ -73,7 +75,8 @@ void GuiPaneControl::registerFields()
 {
     using C = GuiPaneControl;
     beginFieldGroup("Pane");
-    addTypedField("caption", TypeRealString, fieldOffset(&C::mCaption), "Text label to display as the pane header.");
+    addTypedField("caption", TypeRealString, fieldOffset(&C::mCaption),
+                  "Text label to display as the pane header.");
     addTypedField("captionID", TypeString, fieldOffset(&C::mCaptionID),
                   "String table text ID to use as caption string (overrides 'caption').");
     addTypedField("collapsable", TypeBool, fieldOffset(&C::mCollapsable),
@@ -178,7 +181,8 @@ void GuiPaneControl::onRender(const Point2I& offset, const RectI& updateRect)
         {
             draw->setModulationColor(mMouseOver ? mProfile->mFontColors[1] : mProfile->mFontColors[0]);
             const Point2I at(offset.x + mThumbSize.x, offset.y);
-            const std::uint32_t end = draw->drawText(mProfile->mFont, at, mCaption.c_str(), mProfile->mFontColors);
+            const std::uint32_t end =
+                draw->drawText(mProfile->mFont, at, mCaption.c_str(), mProfile->mFontColors);
             captionWidth = static_cast<std::int32_t>(end) - at.x;
         };
         if (!mBarBehindText)
@@ -193,8 +197,8 @@ void GuiPaneControl::onRender(const Point2I& offset, const RectI& updateRect)
             const std::int32_t start = offset.x + mThumbSize.x + captionWidth;
             const auto piece = [&](const RectI& destination, const RectI& source)
             {
-                draw->drawBitmapStretchRegion(texture, guiRectF(destination), guiRectF(source), GFXDrawHelper::FlipNone,
-                                              GFXTextureFilterPoint, true);
+                draw->drawBitmapStretchRegion(texture, guiRectF(destination), guiRectF(source),
+                                              GFXDrawHelper::FlipNone, GFXTextureFilterPoint, true);
             };
             piece(RectI(start, top, left.extent.x, left.extent.y), left);
             const std::int32_t middleStart = start + left.extent.x;
@@ -202,7 +206,8 @@ void GuiPaneControl::onRender(const Point2I& offset, const RectI& updateRect)
             if (middleEnd - middleStart > 0)
                 piece(RectI(middleStart, top, middleEnd - middleStart, middle.extent.y),
                       RectI(middle.point.x + 1, middle.point.y, middle.extent.x - 2, middle.extent.y));
-            piece(RectI(offset.x + getExtent().x - right.extent.x, top, right.extent.x, right.extent.y), right);
+            piece(RectI(offset.x + getExtent().x - right.extent.x, top, right.extent.x, right.extent.y),
+                  right);
         }
         if (mBarBehindText)
             drawCaption();
@@ -339,10 +344,11 @@ void paneScriptSetCollapsed(SimObject* object, std::int32_t, ScriptValueRef* arg
         self->setCollapsed(argv[2].getBool());
 }
 
-ConsoleConstructor gPaneSetCollapsed("GuiPaneControl", "setCollapsed", paneScriptSetCollapsed,
-                                     "Collapse or un-collapse the control.\n\n"
-                                     "@param collapse True to collapse the control, false to un-collapse it\n",
-                                     3, 3);
+ConsoleConstructor
+    gPaneSetCollapsed("GuiPaneControl", "setCollapsed", paneScriptSetCollapsed,
+                      "Collapse or un-collapse the control.\n\n"
+                      "@param collapse True to collapse the control, false to un-collapse it\n",
+                      3, 3);
 
 void exportPaneSetCollapsed(GuiPaneControl* self, bool collapse)
 {
@@ -354,5 +360,5 @@ ENGINE_EXPORT_CREATE(GuiPaneControl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiPaneControl);
 ENGINE_EXPORT_CREATE(GuiPanel);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiPanel);
-ENGINE_EXPORT_METHOD(GuiPaneControl, setCollapsed, exportPaneSetCollapsed, "void setCollapsed( bool collapse )",
-                     "Collapse or un-collapse the control.");
+ENGINE_EXPORT_METHOD(GuiPaneControl, setCollapsed, exportPaneSetCollapsed,
+                     "void setCollapsed( bool collapse )", "Collapse or un-collapse the control.");

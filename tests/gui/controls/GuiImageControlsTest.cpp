@@ -22,12 +22,12 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiTestFont.h"
-#include <SDL.h>
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include <SDL.h>
 
 namespace
 {
@@ -43,10 +43,11 @@ protected:
         Con::setVariable("$pref::GUI::disableFontCache", "1");
         GFont::refreshPreferences();
         mDevice = new test::GFXRecordingDevice;
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 16; };"
-                          "new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiControlProfile(PlainProfile) { fontType = \"GuiTest\"; fontSize = 16;"
-                          "  border = 0; borderColor = \"7 7 7\"; };");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 16; };"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiControlProfile(PlainProfile) { fontType = \"GuiTest\"; fontSize = 16;"
+            "  border = 0; borderColor = \"7 7 7\"; };");
         mCanvas = new GuiCanvas;
         EXPECT_TRUE(mCanvas->addToSim("Canvas"));
     }
@@ -71,12 +72,14 @@ protected:
         bitmap.fill(color);
         MemStream stream(1 << 16);
         ASSERT_TRUE(bitmap.writeBitmap("png", stream));
-        writeBytes(file, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+        writeBytes(file,
+                   std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
     }
 
     // Rows of w x h pieces, each row under a separator row and each piece
     // followed by a separator column; rows[i] pieces in row i.
-    void writePieces(const char* file, std::initializer_list<std::uint32_t> rows, std::uint32_t w, std::uint32_t h)
+    void writePieces(const char* file, std::initializer_list<std::uint32_t> rows, std::uint32_t w,
+                     std::uint32_t h)
     {
         std::uint32_t widest = 0;
         for (std::uint32_t n : rows)
@@ -90,19 +93,22 @@ protected:
             for (std::uint32_t piece = 0; piece < n; ++piece)
                 for (std::uint32_t y = 0; y < h; ++y)
                     for (std::uint32_t x = 0; x < w; ++x)
-                        ASSERT_TRUE(bitmap.setPixel(piece * (w + 1) + x, row * (h + 1) + 1 + y, ColorI(9, 9, 9, 255)));
+                        ASSERT_TRUE(bitmap.setPixel(piece * (w + 1) + x, row * (h + 1) + 1 + y,
+                                                    ColorI(9, 9, 9, 255)));
             ++row;
         }
         MemStream stream(1 << 16);
         ASSERT_TRUE(bitmap.writeBitmap("png", stream));
-        writeBytes(file, std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+        writeBytes(file,
+                   std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
     }
 
     // The destination rectangles of the bitmap draws, one a line.
     static std::string destinations(const std::string& draws)
     {
         std::string out;
-        for (std::size_t at = draws.find("bitmap ("); at != std::string::npos; at = draws.find("bitmap (", at + 1))
+        for (std::size_t at = draws.find("bitmap ("); at != std::string::npos;
+             at = draws.find("bitmap (", at + 1))
             out += draws.substr(at + 7, draws.find(')', at) - at - 6) + "\n";
         return out;
     }
@@ -165,7 +171,8 @@ TEST_F(GuiImageControlsTest, BitmapStartPointWrapsIntoAByte)
     writeImage("wide.png", 64, 32);
     auto* bare = awake<GuiBitmapCtrl>("new GuiBitmapCtrl(bareBmp) { profile = PlainProfile; };", "bareBmp");
     auto* wide = awake<GuiBitmapCtrl>(
-        "new GuiBitmapCtrl(wideBmp) { profile = PlainProfile; bitmap = \"guiimages:/wide.png\"; };", "wideBmp");
+        "new GuiBitmapCtrl(wideBmp) { profile = PlainProfile; bitmap = \"guiimages:/wide.png\"; };",
+        "wideBmp");
     ASSERT_TRUE(bare && wide);
     ASSERT_NE(wide->getBitmapTexture(), nullptr);
     struct Case
@@ -223,9 +230,9 @@ TEST_F(GuiImageControlsTest, BitmapWrapTilesFromTheStartPoint)
 TEST_F(GuiImageControlsTest, BitmapWithoutImageShowsOnlyItsOutline)
 {
     writeImage("one.png", 8, 8);
-    auto* bitmap = awake<GuiBitmapCtrl>(
-        "new GuiBitmapCtrl(oneBmp) { profile = PlainProfile; extent = \"20 10\"; bitmap = \"guiimages:/one.png\"; };",
-        "oneBmp");
+    auto* bitmap = awake<GuiBitmapCtrl>("new GuiBitmapCtrl(oneBmp) { profile = PlainProfile; extent = \"20 "
+                                        "10\"; bitmap = \"guiimages:/one.png\"; };",
+                                        "oneBmp");
     ASSERT_TRUE(bitmap && bitmap->getBitmapTexture());
     EXPECT_EQ(render(bitmap, Point2I(0, 0), 8, 8), "bitmap (0,0,20,10) (0,0,8,8)\n");
     bitmap->setBitmap("");
@@ -265,8 +272,8 @@ TEST_F(GuiImageControlsTest, BadImagesAndNamesLeaveTheBitmapEmpty)
     writeBytes("jpeg.png", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11));
     auto* bitmap = awake<GuiBitmapCtrl>("new GuiBitmapCtrl(badBmp) { profile = PlainProfile; };", "badBmp");
     ASSERT_NE(bitmap, nullptr);
-    for (const char* name : {"guiimages:/empty.png", "guiimages:/short.png", "guiimages:/jpeg.png",
-                             "guiimages:/missing.png"})
+    for (const char* name :
+         {"guiimages:/empty.png", "guiimages:/short.png", "guiimages:/jpeg.png", "guiimages:/missing.png"})
     {
         bitmap->setBitmap(name);
         EXPECT_EQ(bitmap->getBitmapTexture(), nullptr) << name;
@@ -291,9 +298,10 @@ TEST_F(GuiImageControlsTest, BitmapButtonPicksTheImageOfItsStateAndModifier)
         "new GuiBitmapButtonCtrl(sBtn) { profile = PlainProfile; bitmap = \"guiimages:/s\"; };", "sBtn");
     auto* single = awake<GuiBitmapButtonCtrl>(
         "new GuiBitmapButtonCtrl(bBtn) { profile = PlainProfile; bitmap = \"guiimages:/b\"; };", "bBtn");
-    auto* mods = awake<GuiBitmapButtonCtrl>("new GuiBitmapButtonCtrl(mBtn) { profile = PlainProfile;"
-                                            "  useStates = false; useModifiers = true; bitmap = \"guiimages:/b\"; };",
-                                            "mBtn");
+    auto* mods =
+        awake<GuiBitmapButtonCtrl>("new GuiBitmapButtonCtrl(mBtn) { profile = PlainProfile;"
+                                   "  useStates = false; useModifiers = true; bitmap = \"guiimages:/b\"; };",
+                                   "mBtn");
     ASSERT_TRUE(states && single && mods);
 
     struct Case
@@ -329,8 +337,11 @@ TEST_F(GuiImageControlsTest, BitmapButtonPicksTheImageOfItsStateAndModifier)
 
     // Ctrl (also with Shift) picks the "_ctrl" set; Alt has none and falls back.
     constexpr std::uint32_t kCtrl = KMOD_LCTRL, kShift = KMOD_LSHIFT, kAlt = KMOD_LALT;
-    const std::pair<std::uint32_t, const char*> keys[] = {
-        {0, "b.png"}, {kCtrl, "b_ctrl.png"}, {kAlt, "b.png"}, {kCtrl | kShift, "b_ctrl.png"}, {kShift, "b.png"}};
+    const std::pair<std::uint32_t, const char*> keys[] = {{0, "b.png"},
+                                                          {kCtrl, "b_ctrl.png"},
+                                                          {kAlt, "b.png"},
+                                                          {kCtrl | kShift, "b_ctrl.png"},
+                                                          {kShift, "b.png"}};
     for (const auto& [bits, file] : keys)
     {
         SDL_SetModState(static_cast<SDL_Keymod>(bits));
@@ -393,8 +404,10 @@ TEST_F(GuiImageControlsTest, BitmapButtonLoadsAwakeFallsBackAndFits)
         std::size_t warnings = 0;
         for (const auto& line : log.lines())
             warnings += line.text.find("GuiBitmapButtonCtrl::setBitmap - Unable to load texture:") == 0;
-        EXPECT_TRUE(log.contains("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: guiimages:/missing"));
-        EXPECT_TRUE(log.contains("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: core/art/unavailable"));
+        EXPECT_TRUE(
+            log.contains("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: guiimages:/missing"));
+        EXPECT_TRUE(
+            log.contains("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: core/art/unavailable"));
         EXPECT_EQ(warnings, 2u);
         EXPECT_EQ(button->currentTexture(), nullptr);
         EXPECT_EQ(render(button).find("bitmap"), std::string::npos);
@@ -424,7 +437,8 @@ TEST_F(GuiImageControlsTest, BitmapButtonCopiedTexturesSurviveSleep)
     writeImage("b.png", 8, 8);
     auto* source = awake<GuiBitmapButtonCtrl>(
         "new GuiBitmapButtonCtrl(srcBtn) { profile = PlainProfile; bitmap = \"guiimages:/b\"; };", "srcBtn");
-    auto* copy = awake<GuiBitmapButtonCtrl>("new GuiBitmapButtonCtrl(cpBtn) { profile = PlainProfile; };", "cpBtn");
+    auto* copy =
+        awake<GuiBitmapButtonCtrl>("new GuiBitmapButtonCtrl(cpBtn) { profile = PlainProfile; };", "cpBtn");
     ASSERT_TRUE(source && copy);
     copy->copyBitmapHandles(source);
     GFXTextureObject* shared = source->currentTexture();
@@ -442,15 +456,18 @@ TEST_F(GuiImageControlsTest, BitmapButtonTextHonoursPaddingAndJustify)
 {
     writeImage("b.png", 8, 8);
     Con::evaluateText("new GuiControlProfile(RightProfile : PlainProfile) { justify = \"right\"; };");
-    auto* left = awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(ltBtn) { profile = PlainProfile;"
-                                                "  textPadding = 5; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
-                                                "ltBtn");
-    auto* right = awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(rtBtn) { profile = RightProfile;"
-                                                 "  textPadding = 5; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
-                                                 "rtBtn");
-    auto* zero = awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(r0Btn) { profile = RightProfile;"
-                                                "  textPadding = 0; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
-                                                "r0Btn");
+    auto* left =
+        awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(ltBtn) { profile = PlainProfile;"
+                                       "  textPadding = 5; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
+                                       "ltBtn");
+    auto* right =
+        awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(rtBtn) { profile = RightProfile;"
+                                       "  textPadding = 5; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
+                                       "rtBtn");
+    auto* zero =
+        awake<GuiBitmapButtonTextCtrl>("new GuiBitmapButtonTextCtrl(r0Btn) { profile = RightProfile;"
+                                       "  textPadding = 0; text = \"ab\"; bitmap = \"guiimages:/b\"; };",
+                                       "r0Btn");
     ASSERT_TRUE(left && right && zero);
     const auto textX = [&](GuiControl* control)
     {
@@ -471,12 +488,14 @@ TEST_F(GuiImageControlsTest, BitmapBorderPlacesItsEightPieces)
 {
     writePieces("border.png", {3, 2, 3}, 4, 3);
     writePieces("three.png", {3}, 4, 3);
-    Con::evaluateText("new GuiControlProfile(BorderProfile) { bitmap = \"guiimages:/border.png\"; hasBitmapArray = 1;"
-                      "  opaque = 1; fillColor = \"5 6 7\"; };"
-                      "new GuiControlProfile(ClearBorderProfile : BorderProfile) { opaque = 0; };"
-                      "new GuiControlProfile(ThreeProfile) { bitmap = \"guiimages:/three.png\"; hasBitmapArray = 1; };");
-    auto* border = awake<GuiBitmapBorderCtrl>(
-        "new GuiBitmapBorderCtrl(frame) { profile = BorderProfile; position = \"0 0\"; extent = \"20 15\"; };", "frame");
+    Con::evaluateText(
+        "new GuiControlProfile(BorderProfile) { bitmap = \"guiimages:/border.png\"; hasBitmapArray = 1;"
+        "  opaque = 1; fillColor = \"5 6 7\"; };"
+        "new GuiControlProfile(ClearBorderProfile : BorderProfile) { opaque = 0; };"
+        "new GuiControlProfile(ThreeProfile) { bitmap = \"guiimages:/three.png\"; hasBitmapArray = 1; };");
+    auto* border = awake<GuiBitmapBorderCtrl>("new GuiBitmapBorderCtrl(frame) { profile = BorderProfile; "
+                                              "position = \"0 0\"; extent = \"20 15\"; };",
+                                              "frame");
     ASSERT_NE(border, nullptr);
     ASSERT_TRUE(border->hasPieces());
     const std::string draws = render(border, Point2I(10, 20));
@@ -498,7 +517,8 @@ TEST_F(GuiImageControlsTest, BitmapBorderPlacesItsEightPieces)
     mCanvas->addObject(border);
     std::size_t errors = 0;
     for (const auto& line : log.lines())
-        errors += line.text == "GuiBitmapBorderCtrl: Could not construct bitmap array for profile 'ThreeProfile'";
+        errors +=
+            line.text == "GuiBitmapBorderCtrl: Could not construct bitmap array for profile 'ThreeProfile'";
     EXPECT_EQ(errors, 2u);
     EXPECT_FALSE(border->hasPieces());
     EXPECT_EQ(render(border), "");
@@ -508,9 +528,10 @@ TEST_F(GuiImageControlsTest, BitmapBorderPlacesItsEightPieces)
 
 TEST_F(GuiImageControlsTest, PaneFoldsToItsHeaderOnHeaderClicks)
 {
-    auto* pane = awake<GuiPaneControl>("new GuiPaneControl(pane) { profile = PlainProfile; position = \"0 0\";"
-                                       "  extent = \"200 150\"; new GuiControl(paneChild) { profile = PlainProfile; }; };",
-                                       "pane");
+    auto* pane = awake<GuiPaneControl>(
+        "new GuiPaneControl(pane) { profile = PlainProfile; position = \"0 0\";"
+        "  extent = \"200 150\"; new GuiControl(paneChild) { profile = PlainProfile; }; };",
+        "pane");
     ASSERT_NE(pane, nullptr);
     auto* child = dynamic_cast<GuiControl*>(Sim::lookupObject("paneChild"));
     ASSERT_NE(child, nullptr);
@@ -557,7 +578,8 @@ TEST_F(GuiImageControlsTest, PaneHeaderFollowsItsFontAndIcons)
     writePieces("icons.png", {2}, 16, 16);
     Con::evaluateText("new GuiControlProfile(BigPaneProfile) { fontType = \"GuiTest\"; fontSize = 24;"
                       "  bitmap = \"guiimages:/icons.png\"; hasBitmapArray = 1; };");
-    auto* pane = awake<GuiPaneControl>("new GuiPaneControl(bigPane) { profile = BigPaneProfile; };", "bigPane");
+    auto* pane =
+        awake<GuiPaneControl>("new GuiPaneControl(bigPane) { profile = BigPaneProfile; };", "bigPane");
     ASSERT_NE(pane, nullptr);
     auto* profile = dynamic_cast<GuiControlProfile*>(Sim::lookupObject("BigPaneProfile"));
     ASSERT_TRUE(profile && profile->mFont);
@@ -579,8 +601,8 @@ TEST_F(GuiImageControlsTest, PanelPaintsItsGradientUnlessOpaque)
     Con::evaluateText("new GuiControlProfile(PanelProfile) { border = 0; fillColor = \"40 50 60\";"
                       "  fillColorHL = \"10 20 30\"; };"
                       "new GuiControlProfile(OpaquePanelProfile : PanelProfile) { opaque = 1; };");
-    auto* panel = awake<GuiPanel>("new GuiPanel(panel) { profile = PanelProfile; position = \"0 0\"; extent = \"50 40\"; };",
-                                  "panel");
+    auto* panel = awake<GuiPanel>(
+        "new GuiPanel(panel) { profile = PanelProfile; position = \"0 0\"; extent = \"50 40\"; };", "panel");
     ASSERT_NE(panel, nullptr);
     const std::size_t first = mDevice->draws.size();
     (void)render(panel, Point2I(10, 10));
@@ -638,7 +660,8 @@ TEST_F(GuiImageControlsTest, IconButtonPlacesItsIconAndLabel)
     (void)GuiControl::truncateTextToWidth(expected, 52, *profile->mFont);
     ASSERT_TRUE(expected.length() > 3 && std::string(expected.c_str()).ends_with("..."));
     draws = render(shortened);
-    EXPECT_NE(draws.find("text " + std::to_string(expected.length()) + " at 4,7"), std::string::npos) << draws;
+    EXPECT_NE(draws.find("text " + std::to_string(expected.length()) + " at 4,7"), std::string::npos)
+        << draws;
     EXPECT_STREQ(shortened->getText(), "abcdefghijklmnopqrst");
 }
 
@@ -662,7 +685,8 @@ TEST_F(GuiImageControlsTest, IconButtonAutoSizeFitsIconAndText)
 
 TEST_F(GuiImageControlsTest, IconButtonRefusesAPathPastItsBuffer)
 {
-    auto* button = awake<GuiIconButtonCtrl>("new GuiIconButtonCtrl(iconL) { profile = PlainProfile; };", "iconL");
+    auto* button =
+        awake<GuiIconButtonCtrl>("new GuiIconButtonCtrl(iconL) { profile = PlainProfile; };", "iconL");
     ASSERT_NE(button, nullptr);
     test::LogCapture log;
     const std::string longName(600, 'a');
