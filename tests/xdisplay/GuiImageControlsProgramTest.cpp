@@ -20,6 +20,7 @@
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "support/xdisplayProgram.h"
 
 namespace
 {
@@ -140,15 +141,7 @@ TEST(GuiImageControlsProgram, ButtonsTilesPaneAndPanelOnAVirtualDisplay)
 
     test::writeFile(
         folder / "drive.sh",
-        std::string("'") + test::vorlithPath() + "' images.cs '-USER_PATH=" + output.string() +
-            "/' > out.txt 2>&1 & p=$!\n"
-            "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
-            "w=\n"
-            "for i in $(seq 120); do\n"
-            "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
-            "sleep 0.25\n"
-            "done\n"
-            "echo \"window=$w\"\n"
+        test::xdisplayDriveStart("images.cs '-USER_PATH=" + output.string() + "/'") +
             "wait_for() { for j in $(seq 50); do grep -qs \"^$1\" out.txt && return; sleep 0.1; done; }\n"
             "if [ -n \"$w\" ]; then\n"
             "  xdotool mousemove --window $w 300 500; sleep 0.3\n"
@@ -166,15 +159,10 @@ TEST(GuiImageControlsProgram, ButtonsTilesPaneAndPanelOnAVirtualDisplay)
             "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
             "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
             "cat out.txt\n");
-    const std::string command =
-        "cd '" + folder.string() +
-        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-        "timeout -k 10 240 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
-    test::ProgramRun run = test::runCommand(command);
-    if (run.output.find("xvfb-run: error") != std::string::npos)
-        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
-    if (run.output.find(" (D3D9)\n") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
 
     for (const char* line :
          {"shot hover", "shot down", "onClick ImgBtn", "onClick IconBtn", "pane folded 200 20", "status=0"})
