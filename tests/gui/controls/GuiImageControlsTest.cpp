@@ -694,3 +694,22 @@ TEST_F(GuiImageControlsTest, IconButtonRefusesAPathPastItsBuffer)
     EXPECT_FALSE(log.lines().empty());
     EXPECT_EQ(button->getIconTexture(), nullptr);
 }
+
+TEST_F(GuiImageControlsTest, BitmapButtonWithBadImagesDrawsAsATextButton)
+{
+    writeBytes("empty.png", "");
+    writeBytes("short.png", std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+    writeBytes("jpeg.png", std::string("\xff\xd8\xff\xe0\0\x10JFIF\0", 11));
+    auto* button =
+        awake<GuiBitmapButtonCtrl>("new GuiBitmapButtonCtrl(badBtn) { profile = PlainProfile; };", "badBtn");
+    ASSERT_NE(button, nullptr);
+    for (const char* name : {"guiimages:/empty", "guiimages:/short", "guiimages:/jpeg"})
+    {
+        test::LogCapture log;
+        button->setBitmap(name);
+        EXPECT_EQ(button->currentTexture(), nullptr) << name;
+        EXPECT_TRUE(
+            log.contains(std::string("GuiBitmapButtonCtrl::setBitmap - Unable to load texture: ") + name));
+        EXPECT_EQ(render(button).find("bitmap"), std::string::npos) << name;
+    }
+}
