@@ -237,7 +237,11 @@ void GuiBitmapButtonCtrl::loadBitmap(const String& name, bool mayFallBack)
                     loadBitmap(unavailable && unavailable[0] ? unavailable : kUnavailableTexture, false);
                 }
                 else
+                {
+                    // No images of another modifier outlive the failed name.
+                    emptyTextures();
                     invalidate();
+                }
                 return;
             }
         }

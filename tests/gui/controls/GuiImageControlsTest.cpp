@@ -713,3 +713,17 @@ TEST_F(GuiImageControlsTest, BitmapButtonWithBadImagesDrawsAsATextButton)
         EXPECT_EQ(render(button).find("bitmap"), std::string::npos) << name;
     }
 }
+
+TEST_F(GuiImageControlsTest, BitmapButtonDropsModifierImagesOfAFailedName)
+{
+    writeImage("b.png", 8, 8);
+    writeImage("b_ctrl.png", 8, 8);
+    auto* button = awake<GuiBitmapButtonCtrl>("new GuiBitmapButtonCtrl(dropBtn) { profile = PlainProfile;"
+                                              "  useModifiers = true; bitmap = \"guiimages:/b\"; };",
+                                              "dropBtn");
+    ASSERT_NE(button, nullptr);
+    SDL_SetModState(KMOD_LCTRL);
+    EXPECT_EQ(fileOf(button->currentTexture()), "b_ctrl.png");
+    button->setBitmap("guiimages:/missing");
+    EXPECT_EQ(button->currentTexture(), nullptr);
+}
