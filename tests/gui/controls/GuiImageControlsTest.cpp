@@ -727,3 +727,48 @@ TEST_F(GuiImageControlsTest, BitmapButtonDropsModifierImagesOfAFailedName)
     button->setBitmap("guiimages:/missing");
     EXPECT_EQ(button->currentTexture(), nullptr);
 }
+
+TEST_F(GuiImageControlsTest, IconButtonBackgroundFollowsItsState)
+{
+    Con::evaluateText("new GuiControlProfile(IconBackProfile : PlainProfile) { fillColor = \"1 1 1\";"
+                      "  fillColorNA = \"3 3 3\"; borderColor = \"4 4 4\"; borderColorNA = \"6 6 6\"; };");
+    auto* button = awake<GuiIconButtonCtrl>(
+        "new GuiIconButtonCtrl(iconBg) { profile = IconBackProfile;"
+        "  extent = \"20 10\"; textLocation = \"None\"; buttonType = \"ToggleButton\"; };",
+        "iconBg");
+    ASSERT_NE(button, nullptr);
+    const auto firstLines = [&](std::size_t n)
+    {
+        const std::string draws = render(button);
+        std::size_t end = 0;
+        for (std::size_t i = 0; i < n && end != std::string::npos; ++i)
+            end = draws.find('\n', end + (i ? 1 : 0));
+        return draws.substr(0, end);
+    };
+    // Idle: the inactive colours fill and outline it.
+    EXPECT_EQ(firstLines(2), "fill 0,0-19,9 3,3,3\noutline 0,0-19,9 6,6,6");
+    // Hovered: the fill colour and its four border lines.
+    button->onMouseEnter(at(2, 2));
+    const std::string hovered = render(button);
+    EXPECT_EQ(hovered.substr(0, hovered.find('\n')), "fill 0,0-19,9 1,1,1") << hovered;
+    EXPECT_EQ(count(hovered, "line "), 4u) << hovered;
+    // On, even while inactive: the lowered box.
+    button->resetState();
+    button->setStateOn(true);
+    button->setActive(false);
+    const std::string on = render(button);
+    EXPECT_EQ(on.substr(0, on.find('\n')), "fill 0,0-19,9 1,1,1") << on;
+    EXPECT_EQ(count(on, "line "), 4u) << on;
+}
+
+TEST_F(GuiImageControlsTest, BitmapButtonCentersItsImageUnscaled)
+{
+    writeImage("big.png", 64, 32);
+    auto* button = awake<GuiBitmapButtonCtrl>(
+        "new GuiBitmapButtonCtrl(ctrBtn) { profile = PlainProfile;"
+        "  extent = \"20 10\"; bitmapMode = \"Centered\"; bitmap = \"guiimages:/big\"; };",
+        "ctrBtn");
+    ASSERT_NE(button, nullptr);
+    // 20 / 2 - 64 / 2 = -22 and 10 / 2 - 32 / 2 = -11: past the control's edges.
+    EXPECT_EQ(render(button, Point2I(100, 100), 64, 32), "bitmap (78,89,64,32) (0,0,64,32)\n");
+}
