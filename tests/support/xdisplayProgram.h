@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/programRun.h"
+#include "support/tempFolder.h"
 
 namespace test
 {
@@ -29,11 +30,13 @@ inline std::string xdisplayDriveStart(const std::string& programArguments)
 
 /// Runs drive.sh of the folder on a fresh virtual display (a number of its
 /// own, so that a server still going down is not taken), again when no
-/// window was found. skipReason is set when there is no display or no
-/// OpenGL adapter for the Direct3D 9 device.
+/// window was found. The X libraries' own allocations, kept for the
+/// connection until the process ends, are not reported as leaks. skipReason is set when there is no display
+/// or no OpenGL adapter for the Direct3D 9 device.
 inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int seconds,
                                       std::string& skipReason)
 {
+    writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     const std::string command =
         "cd '" + folder.string() +
         "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp timeout -k 10 " +

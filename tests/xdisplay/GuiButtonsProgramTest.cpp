@@ -61,7 +61,6 @@ TEST(GuiButtonsProgram, EachButtonClicksOnAVirtualDisplayAndTheShotShowsTheOnPie
     ASSERT_FALSE(checkPng.empty() || radioPng.empty());
     test::writeFile(folder / "checks.png", checkPng);
     test::writeFile(folder / "radios.png", radioPng);
-    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     const fs::path output = folder / "shots";
 
     // Each click is tried again until its echo comes: a loaded machine may

@@ -136,7 +136,6 @@ TEST(GuiImageControlsProgram, ButtonsTilesPaneAndPanelOnAVirtualDisplay)
                                                   return piece && !empty ? ColorI(250, 250, 250)
                                                                          : ColorI(255, 0, 255);
                                               }));
-    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     const fs::path output = folder / "shots";
 
     test::writeFile(
