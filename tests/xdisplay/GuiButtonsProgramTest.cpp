@@ -21,6 +21,7 @@
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "support/xdisplayProgram.h"
 
 namespace
 {
@@ -60,22 +61,13 @@ TEST(GuiButtonsProgram, EachButtonClicksOnAVirtualDisplayAndTheShotShowsTheOnPie
     ASSERT_FALSE(checkPng.empty() || radioPng.empty());
     test::writeFile(folder / "checks.png", checkPng);
     test::writeFile(folder / "radios.png", radioPng);
-    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     const fs::path output = folder / "shots";
 
     // Each click is tried again until its echo comes: a loaded machine may
     // lose one sent before the window is mapped. Every wait is bounded.
     test::writeFile(
         folder / "drive.sh",
-        std::string("'") + test::vorlithPath() + "' buttonClicks.cs '-USER_PATH=" + output.string() +
-            "/' > out.txt 2>&1 & p=$!\n"
-            "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
-            "w=\n"
-            "for i in $(seq 120); do\n"
-            "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
-            "sleep 0.25\n"
-            "done\n"
-            "echo \"window=$w\"\n"
+        test::xdisplayDriveStart("buttonClicks.cs '-USER_PATH=" + output.string() + "/'") +
             "click() {\n"
             "  for i in $(seq 10); do\n"
             "    xdotool mousemove --window $w $2 $3; sleep 0.1; xdotool click --window $w 1\n"
@@ -89,17 +81,10 @@ TEST(GuiButtonsProgram, EachButtonClicksOnAVirtualDisplayAndTheShotShowsTheOnPie
             "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
             "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
             "cat out.txt\n");
-    const std::string command =
-        "cd '" + folder.string() +
-        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-        "timeout -k 10 240 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
-    test::ProgramRun run = test::runCommand(command);
-    for (int again = 0; again < 2 && test::hasLine(run.output, "window="); ++again)
-        run = test::runCommand(command);
-    if (run.output.find("xvfb-run: error") != std::string::npos)
-        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
-    if (run.output.find(" (D3D9)\n") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
 
     const char* clicks[] = {
         "onClick PushBtn tog=0 chk=0 r1=0 r2=0",   "onClick ToggleBtn tog=1 chk=0 r1=0 r2=0",

@@ -53,6 +53,18 @@ EnumConsoleBaseType gTypeGuiButtonType(&TypeGuiButtonType, "TypeGuiButtonType", 
                                        &engineEnumType(GuiButtonBaseCtrl::ButtonType{}));
 } // namespace
 
+std::int32_t guiTextIndexNamedBy(const char* name)
+{
+    if (!name || !*name)
+        return -1;
+    if (const char* field = Con::getObjectFieldPathText(name))
+        return *field ? static_cast<std::int32_t>(std::strtol(field, nullptr, 10)) : -1;
+    const String global = name[0] == '$' ? String(name) : String("$") + name;
+    if (!Con::findGlobalVariable(global.c_str()))
+        return -1;
+    return Con::getVariableInt(global.c_str(), 0);
+}
+
 bool guiButtonTextIsTrue(const char* text)
 {
     return text && (strcasecmp(text, "true") == 0 || std::atof(text) != 0.0);
@@ -105,22 +117,7 @@ void GuiButtonBaseCtrl::setText(const char* text)
 
 void GuiButtonBaseCtrl::setTextID(const char* name)
 {
-    if (!name || !*name)
-        return;
-    std::int32_t id = 0;
-    if (const char* field = Con::getObjectFieldPathText(name))
-    {
-        if (!*field)
-            return;
-        id = static_cast<std::int32_t>(std::strtol(field, nullptr, 10));
-    }
-    else
-    {
-        const String global = name[0] == '$' ? String(name) : String("$") + name;
-        if (!Con::findGlobalVariable(global.c_str()))
-            return;
-        id = Con::getVariableInt(global.c_str(), 0);
-    }
+    const std::int32_t id = guiTextIndexNamedBy(name);
     if (id == -1)
         return;
     mButtonTextID = StringTable::get().insert(name);

@@ -102,5 +102,9 @@ protected:
 const EngineTypeInfo& engineEnumType(GuiButtonBaseCtrl::ButtonType);
 extern std::int32_t TypeGuiButtonType;
 
+/// The string-table index held by the named object field path or global
+/// variable; -1 when neither names one.
+std::int32_t guiTextIndexNamedBy(const char* name);
+
 /// A text is true when it is "true" (any case) or a non-zero number.
 bool guiButtonTextIsTrue(const char* text);

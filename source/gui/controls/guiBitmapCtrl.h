@@ -1,10 +1,13 @@
 // GuiBitmapCtrl: a control that shows one texture stretched over its area,
-// or tiled when "wrap" is set. The texture comes from an image file or is
-// handed over directly.
+// or tiled from a start offset when "wrap" is set. The texture comes from an
+// image file, held only while awake, or is handed over directly (the name
+// then reads "texhandle" and the texture outlives sleep).
 //
 // Contract: main thread only. A file that does not load leaves the control
-// empty; an empty control draws nothing.
+// without a texture; it then draws its outline and its children.
 #pragma once
+
+#include <cstdint>
 
 #include "core/util/str.h"
 #include "gfx/gfxTextureObject.h"
@@ -21,20 +24,40 @@ public:
     static const EngineTypeInfo* staticGetType();
     static void registerFields();
 
-    /// Loads the image file; null or "" shows nothing.
-    void setBitmap(const char* name);
-    /// Shows the texture (or nothing) and forgets the file name.
+    /// Stores the name; while awake loads it ("" releases the texture,
+    /// "texhandle" keeps it) and with resize takes the texture's size.
+    void setBitmap(const char* name, bool resize = false);
+    /// Shows the texture (or nothing) until the next setBitmap with a file.
     void setBitmapHandle(const GFXTexHandle& handle);
+    /// The tile offset, each coordinate brought into 0..255.
+    void setValue(std::int32_t x, std::int32_t y);
+    /// Places the control again by its sizing rules inside its parent.
+    void updateSizing();
+
     GFXTextureObject* getBitmapTexture() const { return mTexture; }
     const String& getBitmapName() const { return mBitmapName; }
     bool getWrap() const { return mWrap; }
+    void setWrap(bool wrap) { mWrap = wrap; }
+    const Point2I& getStartPoint() const { return mStartPoint; }
 
+    void inspectPostApply() override;
     void onRender(const Point2I& offset, const RectI& updateRect) override;
+    bool onWake() override;
+    void onSleep() override;
+
+protected:
+    /// For derived controls that tint the image themselves.
+    bool mKeepModulation = false;
 
 private:
     static bool setBitmapField(void* object, const char* index, const char* data);
+    bool holdsHandedTexture() const;
 
     String mBitmapName;
     GFXTexHandle mTexture;
+    Point2I mStartPoint{0, 0};
     bool mWrap = false;
 };
+
+/// "texhandle" (any case): the texture was handed over, not loaded.
+bool guiIsTexHandleName(const char* name);

@@ -1,0 +1,54 @@
+// The game program on a virtual X display driven by xdotool: the start of
+// the shell script that runs it and finds its window, and the run of that
+// script under xvfb-run with the reasons to skip when the display or the
+// adapter is missing.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+
+namespace test
+{
+/// Starts the program with the arguments (output to out.txt), waits for
+/// its "ready" line and its window; leaves the window id in $w (empty when
+/// none was found) and echoes "window=$w". Every wait is bounded.
+inline std::string xdisplayDriveStart(const std::string& programArguments)
+{
+    return std::string("'") + vorlithPath() + "' " + programArguments +
+           " > out.txt 2>&1 & p=$!\n"
+           "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
+           "w=\n"
+           "for i in $(seq 120); do\n"
+           "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
+           "sleep 0.25\n"
+           "done\n"
+           "echo \"window=$w\"\n";
+}
+
+/// Runs drive.sh of the folder on a fresh virtual display (a number of its
+/// own, so that a server still going down is not taken), again when no
+/// window was found. The X libraries' own allocations, kept for the
+/// connection until the process ends, are not reported as leaks. skipReason is set when there is no display
+/// or no OpenGL adapter for the Direct3D 9 device.
+inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int seconds,
+                                      std::string& skipReason)
+{
+    writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
+    const std::string command =
+        "cd '" + folder.string() +
+        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp timeout -k 10 " +
+        std::to_string(seconds) +
+        " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
+    ProgramRun run = runCommand(command);
+    for (int again = 0; again < 2 && hasLine(run.output, "window="); ++again)
+        run = runCommand(command);
+    if (run.output.find("xvfb-run: error") != std::string::npos)
+        skipReason = "the virtual X display did not start:\n" + run.output;
+    else if (run.output.find(" (D3D9)\n") == std::string::npos)
+        skipReason = "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" + run.output;
+    return run;
+}
+} // namespace test
