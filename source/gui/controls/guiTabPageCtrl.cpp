@@ -27,7 +27,8 @@ const EngineTypeInfo* GuiTabPageCtrl::staticGetType()
 GuiTabPageCtrl::GuiTabPageCtrl()
 {
     (void)GuiContainer::resize(getPosition(), Point2I(100, 200));
-    copyToDisplay("TabPage");
+    mInitialText = StringTable::get().insert("TabPage", true);
+    copyToDisplay(mInitialText.c_str());
     mActive = true;
     mIsContainer = true;
 }

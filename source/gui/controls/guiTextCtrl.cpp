@@ -150,19 +150,18 @@ bool GuiTextCtrl::onWake()
                        profileName ? profileName : "");
         return false;
     }
+    // The variable's text is read before the localised text is shown:
+    // showing it writes the variable, which would lose the value that is
+    // meant to win.
+    const bool bound = mConsoleVariable && *mConsoleVariable.c_str();
+    const String variableText = bound ? String(boundVariableText()) : String();
     if (mInitialTextID && *mInitialTextID.c_str())
         setTextID(mInitialTextID.c_str());
-    if (mConsoleVariable && *mConsoleVariable.c_str())
+    if (bound)
     {
-        const char* text = boundVariableText();
         const std::size_t limit = mMaxLength > 0 ? static_cast<std::size_t>(mMaxLength) : 0;
-        if (std::strlen(text) > limit)
-        {
-            const String cut(text, utf8PrefixLength(text, limit));
-            setValue(cut.c_str());
-        }
-        else
-            setValue(String(text).c_str());
+        const char* text = variableText.c_str();
+        setValue(String(text, static_cast<std::uint32_t>(utf8PrefixLength(text, limit))).c_str());
     }
     fitToText();
     return true;
