@@ -5,54 +5,18 @@
 // capture the region's press opens, and the screenshot is read by pixels.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
-#include "core/stream/memStream.h"
-#include "gfx/bitmap/gBitmap.h"
-#include "gfx/bitmap/loaders/bitmapLoaders.h"
-#include "math/mRect.h"
 #include "support/builtGame.h"
+#include "support/canvasPicture.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "support/xdotoolDrive.h"
 
-namespace
-{
 namespace fs = std::filesystem;
-
-std::unique_ptr<GBitmap> readShot(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto bitmap = std::make_unique<GBitmap>();
-    MemStream stream(std::uint32_t(bytes.size()), bytes.data(), true, false);
-    if (bytes.empty() || !readPNG(stream, bitmap.get()))
-        return nullptr;
-    return bitmap;
-}
-
-/// Pixels of the area within 40 of the colour in each channel.
-std::uint32_t countNear(const GBitmap& shot, const RectI& area, ColorI color)
-{
-    std::uint32_t count = 0;
-    for (std::int32_t y = area.point.y; y < area.point.y + area.extent.y; ++y)
-        for (std::int32_t x = area.point.x; x < area.point.x + area.extent.x; ++x)
-        {
-            ColorI pixel;
-            if (shot.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) &&
-                std::abs(pixel.red - color.red) <= 40 && std::abs(pixel.green - color.green) <= 40 &&
-                std::abs(pixel.blue - color.blue) <= 40)
-                ++count;
-        }
-    return count;
-}
-} // namespace
 
 TEST(TextControlsProgram, LabelBarPageRegionCaptureAndPreviewOnAVirtualDisplay)
 {
@@ -63,7 +27,6 @@ TEST(TextControlsProgram, LabelBarPageRegionCaptureAndPreviewOnAVirtualDisplay)
     const fs::path folder = test::builtGameCopy("vorlith_text_controls");
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "textControls.cs", folder / "controls.cs");
     const fs::path shots = folder / "user";
-    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     // Every wait is bounded; a loaded machine may lose a click or a key
     // sent before the window is ready, so each is tried again.
     test::writeFile(
@@ -94,17 +57,9 @@ TEST(TextControlsProgram, LabelBarPageRegionCaptureAndPreviewOnAVirtualDisplay)
             "for i in $(seq 50); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
             "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
             "cat out.txt\n");
-    const std::string command = "cd '" + folder.string() +
-                                "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-                                "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 "
-                                "1024x768x24' sh drive.sh";
-    test::ProgramRun run = test::runCommand(command);
-    for (int again = 0; again < 2 && test::hasLine(run.output, "window="); ++again)
-        run = test::runCommand(command);
-    if (run.output.find("xvfb-run: error") != std::string::npos)
-        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
-    if (run.output.find(" (D3D9)\n") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
+    const test::ProgramRun run = test::runXdotoolDrive(folder);
+    if (const std::string why = test::xdotoolDriveSkipReason(run); !why.empty())
+        GTEST_SKIP() << why;
 
     EXPECT_TRUE(test::hasLine(run.output, "ready")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "button clicked")) << run.output;
@@ -113,17 +68,17 @@ TEST(TextControlsProgram, LabelBarPageRegionCaptureAndPreviewOnAVirtualDisplay)
     EXPECT_TRUE(test::hasLine(run.output, "onInputEvent keyboard [lshift] 0")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "status=0")) << run.output;
 
-    const std::unique_ptr<GBitmap> shot = readShot(shots / "controls.png");
+    const std::unique_ptr<GBitmap> shot = test::readCanvasPicture(shots / "controls.png");
     ASSERT_NE(shot, nullptr) << run.output;
     // The bar at 0.5 fills 200 of its 400 pixels.
-    EXPECT_EQ(countNear(*shot, RectI(20, 100, 200, 40), ColorI(0, 200, 0)), 200u * 40u);
-    EXPECT_EQ(countNear(*shot, RectI(220, 100, 200, 40), ColorI(0, 200, 0)), 0u);
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(20, 100, 200, 40), ColorI(0, 200, 0), 40), 200u * 40u);
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(220, 100, 200, 40), ColorI(0, 200, 0), 40), 0u);
     // The label's glyphs in its font colour, and nothing of it past the text.
-    EXPECT_GT(countNear(*shot, RectI(20, 20, 200, 60), ColorI(255, 255, 0)), 100u);
-    EXPECT_EQ(countNear(*shot, RectI(300, 20, 120, 60), ColorI(255, 255, 0)), 0u);
+    EXPECT_GT(test::countCanvasPixels(*shot, RectI(20, 20, 200, 60), ColorI(255, 255, 0), 40), 100u);
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(300, 20, 120, 60), ColorI(255, 255, 0), 40), 0u);
     // The preview's quad covers the control in the material's blue (drawn
     // unlit at half strength), and nothing around it.
-    EXPECT_EQ(countNear(*shot, RectI(600, 400, 150, 150), ColorI(0, 0, 128)), 150u * 150u);
-    EXPECT_EQ(countNear(*shot, RectI(590, 390, 170, 10), ColorI(0, 0, 128)), 0u);
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(600, 400, 150, 150), ColorI(0, 0, 128), 40), 150u * 150u);
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(590, 390, 170, 10), ColorI(0, 0, 128), 40), 0u);
     fs::remove_all(folder);
 }

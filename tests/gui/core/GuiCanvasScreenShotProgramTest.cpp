@@ -16,6 +16,7 @@
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "math/mColor.h"
 #include "math/mRect.h"
+#include "support/canvasPicture.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -23,17 +24,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::unique_ptr<GBitmap> readCanvasPicture(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto bitmap = std::make_unique<GBitmap>();
-    MemStream stream(std::uint32_t(bytes.size()), bytes.data(), true, false);
-    if (bytes.empty() || !readPNG(stream, bitmap.get()))
-        return nullptr;
-    return bitmap;
-}
 
 void expectCanvasPixel(const GBitmap& picture, std::uint32_t x, std::uint32_t y, ColorI expected,
                        const char* what)
@@ -63,7 +53,7 @@ TEST(GuiCanvasScreenShotProgram, AVirtualDisplayShowsTheControlsOverTheClearColo
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "canvas extent 800 600")) << run.output;
-    const std::unique_ptr<GBitmap> picture = readCanvasPicture(output / "canvas.png");
+    const std::unique_ptr<GBitmap> picture = test::readCanvasPicture(output / "canvas.png");
     ASSERT_NE(picture, nullptr) << run.output;
     EXPECT_EQ(picture->getWidth(), 800u);
     EXPECT_EQ(picture->getHeight(), 600u);
@@ -100,20 +90,6 @@ std::string framePieces()
     return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
 }
 
-std::uint32_t countCanvasPixels(const GBitmap& picture, const RectI& area, ColorI color)
-{
-    std::uint32_t count = 0;
-    for (std::int32_t y = area.point.y; y < area.point.y + area.extent.y; ++y)
-        for (std::int32_t x = area.point.x; x < area.point.x + area.extent.x; ++x)
-        {
-            ColorI pixel;
-            if (picture.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) &&
-                std::abs(pixel.red - color.red) <= 2 && std::abs(pixel.green - color.green) <= 2 &&
-                std::abs(pixel.blue - color.blue) <= 2)
-                ++count;
-        }
-    return count;
-}
 } // namespace
 
 // Tried as a person would: the program, on SDL's offscreen driver, draws
@@ -139,13 +115,15 @@ TEST(GuiCanvasScreenShotProgram, AnOpaquePanelAfterTooltipAndBitmapFrameIsRedInE
     for (int n = 1; n <= 3; ++n)
     {
         const std::string name = "frame" + std::to_string(n) + ".png";
-        const std::unique_ptr<GBitmap> picture = readCanvasPicture(output / name);
+        const std::unique_ptr<GBitmap> picture = test::readCanvasPicture(output / name);
         ASSERT_NE(picture, nullptr) << name << "\n" << run.output;
-        EXPECT_EQ(countCanvasPixels(*picture, panel, ColorI(255, 0, 0)), std::uint32_t(300 * 200)) << name;
+        EXPECT_EQ(test::countCanvasPixels(*picture, panel, ColorI(255, 0, 0)), std::uint32_t(300 * 200))
+            << name;
         expectCanvasPixel(*picture, 250, 20, ColorI(0, 255, 0), "frame corner piece");
         expectCanvasPixel(*picture, 600, 400, ColorI(255, 0, 255), "clear");
         // The tooltip's fill beside the cursor.
-        EXPECT_GT(countCanvasPixels(*picture, RectI(50, 70, 200, 40), ColorI(255, 255, 160)), 200u) << name;
+        EXPECT_GT(test::countCanvasPixels(*picture, RectI(50, 70, 200, 40), ColorI(255, 255, 160)), 200u)
+            << name;
     }
     fs::remove_all(folder);
 }
@@ -167,7 +145,7 @@ TEST(GuiCanvasScreenShotProgram, AGuiFileAtTheEndsOfTheIntegerRangeDrawsAndExits
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "far position 16777216 16777216")) << run.output;
-    const std::unique_ptr<GBitmap> picture = readCanvasPicture(output / "extreme.png");
+    const std::unique_ptr<GBitmap> picture = test::readCanvasPicture(output / "extreme.png");
     ASSERT_NE(picture, nullptr) << run.output;
     fs::remove_all(folder);
 }
