@@ -31,7 +31,7 @@ const char* GuiProgressValue::text()
     return mText;
 }
 
-bool GuiProgressValue::syncFromVariable(const GuiControl&, const InternedString& variable)
+bool GuiProgressValue::syncFromVariable(const InternedString& variable)
 {
     if (!variable || !*variable.c_str())
         return false;
@@ -88,7 +88,7 @@ void GuiProgressCtrl::setValue(const char* value)
 
 void GuiProgressCtrl::beforeRender()
 {
-    if (mProgress.syncFromVariable(*this, mConsoleVariable))
+    if (mProgress.syncFromVariable(mConsoleVariable))
         invalidate();
 }
 
@@ -158,7 +158,7 @@ void GuiProgressBitmapCtrl::setValue(const char* value)
 
 void GuiProgressBitmapCtrl::beforeRender()
 {
-    if (mProgress.syncFromVariable(*this, mConsoleVariable))
+    if (mProgress.syncFromVariable(mConsoleVariable))
         invalidate();
 }
 

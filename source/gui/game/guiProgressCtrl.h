@@ -23,8 +23,9 @@ public:
     void set(const char* text) { mValue = parse(text); }
     /// The value in "%g" form.
     const char* text();
-    /// Takes the value of the control's bound variable; true when it changed.
-    bool syncFromVariable(const GuiControl& control, const InternedString& variable);
+    /// Takes the value of a bound variable (a field path or a global; a
+    /// missing one counts ""); true when it changed.
+    bool syncFromVariable(const InternedString& variable);
     /// Pixels of width that the value fills, truncated toward zero.
     std::int32_t filledWidth(std::int32_t width) const;
 
