@@ -143,4 +143,5 @@ TEST_F(GuiMaterialCtrlTest, ANameSetWhileAsleepMakesItsInstanceAtTheNextWake)
     mCanvas->removeObject(preview);
     EXPECT_FALSE(preview->hasMaterialInstance());
     EXPECT_STREQ(preview->getMaterialName().c_str(), "mpTwoPasses");
+    preview->deleteObject();
 }
