@@ -117,6 +117,16 @@ TEST_F(GuiInputCtrlTest, PressesAndModifierReleasesAreReportedAsBindingTexts)
     EXPECT_FALSE(errors.lines().empty());
 }
 
+TEST_F(GuiInputCtrlTest, AModifierKeyWithoutANameIsNotReported)
+{
+    GuiInputCtrl* control = capture("inNameless");
+    // Without the input manager's name table the modifier keys have no names.
+    InputEventManager::destroy();
+    test::LogCapture errors;
+    EXPECT_FALSE(control->onInputEvent(input(KeyboardDeviceType, SI_KEY, kKeyLShift, SI_BREAK)));
+    EXPECT_EQ(log(), "");
+}
+
 TEST_F(GuiInputCtrlTest, AHookTakesEveryReport)
 {
     GuiInputCtrl* control = capture("inHooked");
