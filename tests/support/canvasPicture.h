@@ -1,10 +1,12 @@
 // Pictures the program wrote (canvas screenshots), read back as PNGs by the
-// engine's own reader, and their pixels compared within a rounding step.
+// engine's own reader: their pixels compared within a rounding step, or
+// counted by colour.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "math/mColor.h"
+#include "math/mRect.h"
 
 namespace test
 {
@@ -38,5 +41,23 @@ inline void expectCanvasPixel(const GBitmap& picture, std::uint32_t x, std::uint
     EXPECT_NEAR(pixel.red, expected.red, 2) << what << " at " << x << "," << y;
     EXPECT_NEAR(pixel.green, expected.green, 2) << what << " at " << x << "," << y;
     EXPECT_NEAR(pixel.blue, expected.blue, 2) << what << " at " << x << "," << y;
+}
+
+/// Pixels of the area within tolerance of the colour in each channel.
+inline std::uint32_t countCanvasPixels(const GBitmap& picture, const RectI& area, ColorI color,
+                                       int tolerance = 2)
+{
+    std::uint32_t count = 0;
+    for (std::int32_t y = area.point.y; y < area.point.y + area.extent.y; ++y)
+        for (std::int32_t x = area.point.x; x < area.point.x + area.extent.x; ++x)
+        {
+            ColorI pixel;
+            if (picture.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) &&
+                std::abs(pixel.red - color.red) <= tolerance &&
+                std::abs(pixel.green - color.green) <= tolerance &&
+                std::abs(pixel.blue - color.blue) <= tolerance)
+                ++count;
+        }
+    return count;
 }
 } // namespace test

@@ -12,6 +12,7 @@
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "support/xdotoolDrive.h"
 
 TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
 {
@@ -21,9 +22,6 @@ TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
     const std::filesystem::path folder = test::freshFolder("vorlith_canvas_menus");
     std::filesystem::copy_file(std::filesystem::path(test::dataFolder()) / "gui" / "canvasMenus.cs",
                                folder / "menus.cs");
-    // The X and D-Bus client libraries keep what they allocate for a display
-    // connection until the process ends.
-    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     // Every wait is bounded; the script quits by itself after a minute.
     test::writeFile(
         folder / "drive.sh",
@@ -50,21 +48,9 @@ TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
             "fi\n"
             "kill -INT $p; wait $p; echo status=$?\n"
             "cat out.txt\n");
-    // Each run looks for a free display from a number of its own: one just
-    // left by a server still going down would take the program's window.
-    const std::string command =
-        "cd '" + folder.string() +
-        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-        "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
-    // Now and then xdotool finds no window of the program on the new display
-    // (the window is there: its mode lines come); the run is made again.
-    test::ProgramRun run = test::runCommand(command);
-    for (int again = 0; again < 2 && test::hasLine(run.output, "window="); ++again)
-        run = test::runCommand(command);
-    if (run.output.find("xvfb-run: error") != std::string::npos)
-        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
-    if (run.output.find(" (D3D9)\n") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
+    const test::ProgramRun run = test::runXdotoolDrive(folder);
+    if (const std::string why = test::xdotoolDriveSkipReason(run); !why.empty())
+        GTEST_SKIP() << why;
 
     EXPECT_TRUE(test::hasLine(run.output, "ready 800 600")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "selected 0 Open")) << run.output;

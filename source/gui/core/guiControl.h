@@ -279,6 +279,10 @@ public:
     float getVariableFloat() const;
     /// The control whose command is being evaluated, or null.
     static GuiControl* getThisControl() { return smThisControl; }
+    /// Set while the GUI editor is awake: controls then skip what only a
+    /// running screen should do (such as taking the mouse).
+    static bool isDesignTime() { return smDesignTime; }
+    static void setDesignTime(bool designTime) { smDesignTime = designTime; }
 
     // ---- Virtual operations, in slot order ----------------------------------
 
@@ -381,6 +385,9 @@ public:
     virtual bool onRightMouseDownEditor(const GuiInputEvent& event, const Point2I& offset) { return false; }
     virtual bool onMouseDraggedEditor(const GuiInputEvent& event, const Point2I& offset) { return false; }
 
+    /// Forgets the marker of the forward (or backward) tab-stop search, as
+    /// the first call of a search does; for controls that run their own.
+    static void resetTabSearch(bool forward);
     virtual GuiControl* findFirstTabStop();
     virtual GuiControl* findLastTabStop(bool firstCall = true);
     virtual GuiControl* findPrevTabStop(GuiControl* current, bool firstCall = true);
@@ -442,6 +449,7 @@ private:
 
     // "$ThisControl": the control whose command is being evaluated.
     static GuiControl* smThisControl;
+    static inline bool smDesignTime = false;
 
     void swapProfile(GuiControlProfile*& slot, GuiControlProfile* profile);
     void replaceDeletedProfile(GuiControlProfile*& slot);

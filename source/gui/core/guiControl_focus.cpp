@@ -91,6 +91,11 @@ void GuiControl::onLoseFirstResponder()
 
 // ---- Tab order -------------------------------------------------------------------
 
+void GuiControl::resetTabSearch(bool forward)
+{
+    (forward ? gTabCurrentResponder : gTabPreviousStop) = nullptr;
+}
+
 GuiControl* GuiControl::findFirstTabStop()
 {
     if (!mAwake || !mVisible)

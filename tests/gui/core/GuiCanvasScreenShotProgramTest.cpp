@@ -76,21 +76,6 @@ std::string framePieces()
         return std::string();
     return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
 }
-
-std::uint32_t countCanvasPixels(const GBitmap& picture, const RectI& area, ColorI color)
-{
-    std::uint32_t count = 0;
-    for (std::int32_t y = area.point.y; y < area.point.y + area.extent.y; ++y)
-        for (std::int32_t x = area.point.x; x < area.point.x + area.extent.x; ++x)
-        {
-            ColorI pixel;
-            if (picture.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) &&
-                std::abs(pixel.red - color.red) <= 2 && std::abs(pixel.green - color.green) <= 2 &&
-                std::abs(pixel.blue - color.blue) <= 2)
-                ++count;
-        }
-    return count;
-}
 } // namespace
 
 // Tried as a person would: the program, on SDL's offscreen driver, draws
@@ -118,11 +103,13 @@ TEST(GuiCanvasScreenShotProgram, AnOpaquePanelAfterTooltipAndBitmapFrameIsRedInE
         const std::string name = "frame" + std::to_string(n) + ".png";
         const std::unique_ptr<GBitmap> picture = test::readCanvasPicture(output / name);
         ASSERT_NE(picture, nullptr) << name << "\n" << run.output;
-        EXPECT_EQ(countCanvasPixels(*picture, panel, ColorI(255, 0, 0)), std::uint32_t(300 * 200)) << name;
+        EXPECT_EQ(test::countCanvasPixels(*picture, panel, ColorI(255, 0, 0)), std::uint32_t(300 * 200))
+            << name;
         test::expectCanvasPixel(*picture, 250, 20, ColorI(0, 255, 0), "frame corner piece");
         test::expectCanvasPixel(*picture, 600, 400, ColorI(255, 0, 255), "clear");
         // The tooltip's fill beside the cursor.
-        EXPECT_GT(countCanvasPixels(*picture, RectI(50, 70, 200, 40), ColorI(255, 255, 160)), 200u) << name;
+        EXPECT_GT(test::countCanvasPixels(*picture, RectI(50, 70, 200, 40), ColorI(255, 255, 160)), 200u)
+            << name;
     }
     fs::remove_all(folder);
 }

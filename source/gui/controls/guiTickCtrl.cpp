@@ -1,0 +1,34 @@
+// The tick control's class record and script method.
+#include "gui/controls/guiTickCtrl.h"
+
+#include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
+
+ConcreteClassRep<GuiTickCtrl> GuiTickCtrl::sClassRep("GuiTickCtrl", "TypeGuiTickCtrl", &GuiControl::sClassRep,
+                                                     "Gui Other");
+
+const EngineTypeInfo* GuiTickCtrl::staticGetType()
+{
+    static EngineClassTypeInfo<GuiTickCtrl, _Private::_ConcreteClassBase<GuiTickCtrl>> sType(
+        "GuiTickCtrl", &EngineExportScope::root(), "", GuiControl::staticGetType());
+    return &sType;
+}
+
+namespace
+{
+void tickScriptSetProcessTicks(SimObject* object, std::int32_t argc, ScriptValueRef* argv)
+{
+    if (auto* self = dynamic_cast<GuiTickCtrl*>(object))
+        self->setProcessTicks(argc > 2 ? argv[2].getBool() : true);
+}
+
+ConsoleConstructor
+    gTickSetProcessTicks("GuiTickCtrl", "setProcessTicks", tickScriptSetProcessTicks,
+                         "( [tick = true] ) - This will set this object to either be processing "
+                         "ticks or not",
+                         2, 3);
+} // namespace
+
+ENGINE_EXPORT_CREATE(GuiTickCtrl);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiTickCtrl);

@@ -1,0 +1,222 @@
+// The mouse relay: its class record, field and globals, the nine callbacks
+// with their native hooks, and the handlers that raise them.
+#include "gui/utility/guiMouseEventCtrl.h"
+
+#include <strings.h>
+
+#include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
+
+namespace
+{
+constexpr const char* kMouseEventDoc = "A control that relays all mouse events to script.";
+} // namespace
+
+// Shared with the control core, which gives points to scripts as "x y".
+String callbackArgText(const Point2I& point);
+
+ConcreteClassRep<GuiMouseEventCtrl> GuiMouseEventCtrl::sClassRep("GuiMouseEventCtrl", "TypeGuiMouseEventCtrl",
+                                                                 &GuiControl::sClassRep, "Gui Other Script",
+                                                                 kMouseEventDoc);
+
+const EngineTypeInfo* GuiMouseEventCtrl::staticGetType()
+{
+    static EngineClassTypeInfo<GuiMouseEventCtrl, _Private::_ConcreteClassBase<GuiMouseEventCtrl>> sType(
+        "GuiMouseEventCtrl", &EngineExportScope::root(), kMouseEventDoc, GuiControl::staticGetType());
+    return &sType;
+}
+
+void GuiMouseEventCtrl::setModifierGlobals()
+{
+    static const struct
+    {
+        const char* name;
+        std::int32_t value;
+    } kModifiers[] = {
+        {"$EventModifier::LSHIFT", 1}, {"$EventModifier::RSHIFT", 2}, {"$EventModifier::SHIFT", 3},
+        {"$EventModifier::LCTRL", 4},  {"$EventModifier::RCTRL", 8},  {"$EventModifier::CTRL", 12},
+        {"$EventModifier::LALT", 16},  {"$EventModifier::RALT", 32},  {"$EventModifier::ALT", 48},
+    };
+    for (const auto& modifier : kModifiers)
+        Con::setVariableInt(modifier.name, modifier.value);
+}
+
+void GuiMouseEventCtrl::registerFields()
+{
+    beginFieldGroup("Input");
+    addTypedField("lockMouse", TypeBool, fieldOffset(&GuiMouseEventCtrl::mLockMouse),
+                  "Whether the control should lock the mouse between up and down button events.");
+    endFieldGroup("Input");
+    Parent::registerFields();
+    setModifierGlobals();
+}
+
+// ---- Callbacks ------------------------------------------------------------------------
+
+namespace
+{
+constexpr const char* kMousePrototype = "( S32 modifier, Point2I mousePoint, S32 mouseClickCount )";
+} // namespace
+
+ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseDown, void, kMousePrototype,
+                "Callback that occurs whenever the mouse is pressed down while in this control.",
+                std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseUp, void, kMousePrototype,
+                "Callback that occurs whenever the mouse is released while in this control.", std::int32_t,
+                Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseMove, void, kMousePrototype,
+                "Callback that occurs whenever the mouse is moved (without dragging) while in this control.",
+                std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseDragged, void, kMousePrototype,
+                "Callback that occurs whenever the mouse is dragged while in this control.", std::int32_t,
+                Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseEnter, void, kMousePrototype,
+                "Callback that occurs whenever the mouse enters this control.", std::int32_t, Point2I,
+                std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onMouseLeave, void, kMousePrototype,
+                "Callback that occurs whenever the mouse leaves this control.", std::int32_t, Point2I,
+                std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onRightMouseDown, void, kMousePrototype,
+                "Callback that occurs whenever the right mouse button is pressed while in this control.",
+                std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(GuiMouseEventCtrl, onRightMouseUp, void, kMousePrototype,
+                "Callback that occurs whenever the right mouse button is released while in this control.",
+                std::int32_t, Point2I, std::int32_t);
+ENGINE_CALLBACK(
+    GuiMouseEventCtrl, onRightMouseDragged, void, kMousePrototype,
+    "Callback that occurs whenever the mouse is dragged while in this control with the right button held.",
+    std::int32_t, Point2I, std::int32_t);
+
+void GuiMouseEventCtrl::callOnMouseDown(std::int32_t modifier, const Point2I& point, std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onMouseDown_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::callOnMouseUp(std::int32_t modifier, const Point2I& point, std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onMouseUp_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::callOnMouseMove(std::int32_t modifier, const Point2I& point, std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onMouseMove_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::callOnMouseDragged(std::int32_t modifier, const Point2I& point,
+                                           std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onMouseDragged_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::callOnMouseEnter(std::int32_t modifier, const Point2I& point, std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onMouseEnter_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::callOnMouseLeave(std::int32_t modifier, const Point2I& point, std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onMouseLeave_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::callOnRightMouseDown(std::int32_t modifier, const Point2I& point,
+                                             std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onRightMouseDown_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::callOnRightMouseUp(std::int32_t modifier, const Point2I& point,
+                                           std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onRightMouseUp_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::callOnRightMouseDragged(std::int32_t modifier, const Point2I& point,
+                                                std::int32_t clickCount)
+{
+    GuiMouseEventCtrl_onRightMouseDragged_callback.raise(this, modifier, point, clickCount);
+}
+
+void GuiMouseEventCtrl::sendMouseEvent(const char* name, const GuiInputEvent& event)
+{
+    using Call = void (GuiMouseEventCtrl::*)(std::int32_t, const Point2I&, std::int32_t);
+    static const struct
+    {
+        const char* name;
+        Call call;
+    } kCalls[] = {
+        {"onMouseDown", &GuiMouseEventCtrl::callOnMouseDown},
+        {"onMouseUp", &GuiMouseEventCtrl::callOnMouseUp},
+        {"onMouseMove", &GuiMouseEventCtrl::callOnMouseMove},
+        {"onMouseDragged", &GuiMouseEventCtrl::callOnMouseDragged},
+        {"onMouseEnter", &GuiMouseEventCtrl::callOnMouseEnter},
+        {"onMouseLeave", &GuiMouseEventCtrl::callOnMouseLeave},
+        {"onRightMouseDown", &GuiMouseEventCtrl::callOnRightMouseDown},
+        {"onRightMouseUp", &GuiMouseEventCtrl::callOnRightMouseUp},
+        {"onRightMouseDragged", &GuiMouseEventCtrl::callOnRightMouseDragged},
+    };
+    for (const auto& entry : kCalls)
+        if (strcasecmp(name, entry.name) == 0)
+        {
+            (this->*entry.call)(event.modifier, event.mousePoint, event.mouseClickCount);
+            return;
+        }
+}
+
+// ---- Handlers ------------------------------------------------------------------------
+
+void GuiMouseEventCtrl::onMouseDown(const GuiInputEvent& event)
+{
+    if (mLockMouse)
+        lockMouse();
+    sendMouseEvent("onMouseDown", event);
+}
+
+void GuiMouseEventCtrl::onMouseUp(const GuiInputEvent& event)
+{
+    if (mLockMouse)
+        unlockMouse();
+    sendMouseEvent("onMouseUp", event);
+}
+
+void GuiMouseEventCtrl::onMouseMove(const GuiInputEvent& event)
+{
+    sendMouseEvent("onMouseMove", event);
+}
+
+void GuiMouseEventCtrl::onMouseDragged(const GuiInputEvent& event)
+{
+    sendMouseEvent("onMouseDragged", event);
+}
+
+void GuiMouseEventCtrl::onMouseEnter(const GuiInputEvent& event)
+{
+    sendMouseEvent("onMouseEnter", event);
+}
+
+void GuiMouseEventCtrl::onMouseLeave(const GuiInputEvent& event)
+{
+    sendMouseEvent("onMouseLeave", event);
+}
+
+void GuiMouseEventCtrl::onRightMouseDown(const GuiInputEvent& event)
+{
+    if (mLockMouse)
+        lockMouse();
+    sendMouseEvent("onRightMouseDown", event);
+}
+
+void GuiMouseEventCtrl::onRightMouseUp(const GuiInputEvent& event)
+{
+    if (mLockMouse)
+        unlockMouse();
+    sendMouseEvent("onRightMouseUp", event);
+}
+
+void GuiMouseEventCtrl::onRightMouseDragged(const GuiInputEvent& event)
+{
+    sendMouseEvent("onRightMouseDragged", event);
+}
+
+ENGINE_EXPORT_CREATE(GuiMouseEventCtrl);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiMouseEventCtrl);
