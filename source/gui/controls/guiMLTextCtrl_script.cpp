@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptValue.h"
 #include "console/runtime/stringStack.h"
 #include "gui/controls/guiMLTextCtrl.h"
 

@@ -7,11 +7,15 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
+#include "core/stream/memStream.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxInit.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiTestFont.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/headlessAdapters.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
@@ -185,6 +189,45 @@ TEST_F(GuiMLTextLayoutTest, HostileTextsFinish)
     mCtrl->setText("abc<bitmap:x>def\tg");
     mCtrl->reflow();
     EXPECT_GE(mCtrl->getLines().size(), 1u);
+}
+
+TEST_F(GuiMLTextLayoutTest, TextFlowsBesideFloatingBitmaps)
+{
+    ASSERT_NE(mCtrl, nullptr);
+    new test::GFXRecordingDevice;
+    test::MountedFolder folder("mllayout");
+    GBitmap bitmap(40, 20, false, GFXFormatR8G8B8A8);
+    bitmap.fill(ColorI(9, 9, 9, 255));
+    MemStream stream(1 << 16);
+    ASSERT_TRUE(bitmap.writeBitmap("png", stream));
+    folder.write("pic.png", std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+
+    const struct
+    {
+        const char* text;
+        const char* runs;
+        std::int32_t bitmapX, bitmapY;
+    } cases[] = {
+        {"<bitmap:pic.png>abcdefghijklmnop", "40:abcdefgh|40:ijklmnop", 0, 0},
+        {"<bitmap:pic.png>ab<sbreak>cd", "40:ab||0:cd", 0, 0},
+        {"ab\n<bitmapk:pic.png>cd", "0:ab|40:cd", 0, 16},
+        {"<just:right><bitmap:pic.png>ab", "47:ab", 60, 0},
+        {"<rmargin:30><bitmap:pic.png>ab", "0:ab", -1, -1},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(layout(c.text, 100), c.runs) << c.text;
+        if (c.bitmapX < 0)
+        {
+            EXPECT_TRUE(mCtrl->getBitmaps().empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(mCtrl->getBitmaps().size(), 1u) << c.text;
+        EXPECT_EQ(mCtrl->getBitmaps()[0].x, c.bitmapX) << c.text;
+        EXPECT_EQ(mCtrl->getBitmaps()[0].y, c.bitmapY) << c.text;
+        EXPECT_GE(mCtrl->getMaxY(), c.bitmapY + 20) << c.text;
+    }
+    mCtrl->releaseResources();
 }
 
 TEST(GuiMLTextCtrl, StripControlCharsOfTheDocumentedExample)
