@@ -217,8 +217,9 @@ std::size_t mlCharacterBoundary(const char* text, std::size_t bytes)
 }
 } // namespace
 
-ConcreteClassRep<GuiMLTextCtrl> GuiMLTextCtrl::sClassRep("GuiMLTextCtrl", "TypeGuiMLTextCtrl", &GuiControl::sClassRep,
-                                                         "Gui Text", kGuiMLTextCtrlDoc);
+ConcreteClassRep<GuiMLTextCtrl> GuiMLTextCtrl::sClassRep("GuiMLTextCtrl", "TypeGuiMLTextCtrl",
+                                                         &GuiControl::sClassRep, "Gui Text",
+                                                         kGuiMLTextCtrlDoc);
 
 const EngineTypeInfo* GuiMLTextCtrl::staticGetType()
 {
@@ -358,7 +359,8 @@ void GuiMLTextCtrl::copySelection()
     const std::int32_t n = static_cast<std::int32_t>(mText.size());
     const std::int32_t start = std::clamp(mSelectionStart, 0, n);
     const std::int32_t end = std::clamp(mSelectionEnd + 1, start, n);
-    (void)Platform::setClipboard(mlToUtf8(mText.c_str() + start, static_cast<std::size_t>(end - start)).c_str());
+    (void)Platform::setClipboard(
+        mlToUtf8(mText.c_str() + start, static_cast<std::size_t>(end - start)).c_str());
 }
 
 // ---- Cursor and selection ---------------------------------------------------------------------
@@ -454,8 +456,9 @@ std::int32_t GuiMLTextCtrl::textPositionAt(const Point2I& point)
                 return static_cast<std::int32_t>(run.textIndex);
             if (point.x < run.x + run.width)
             {
-                const std::uint32_t fit = run.style->font->font->findBreak(
-                    mText.c_str() + run.textIndex, run.length, static_cast<std::uint32_t>(point.x - run.x), false);
+                const std::uint32_t fit =
+                    run.style->font->font->findBreak(mText.c_str() + run.textIndex, run.length,
+                                                     static_cast<std::uint32_t>(point.x - run.x), false);
                 return static_cast<std::int32_t>(run.textIndex + fit);
             }
         }
@@ -469,8 +472,9 @@ GuiMLTextCtrl::CursorPlace GuiMLTextCtrl::cursorGeometry()
     CursorPlace place;
     if (mLines.empty())
     {
-        place.bottom = mProfile && !mProfile->mFont.isNull() ? static_cast<std::int32_t>(mProfile->mFont->getHeight())
-                                                              : 0;
+        place.bottom = mProfile && !mProfile->mFont.isNull()
+                           ? static_cast<std::int32_t>(mProfile->mFont->getHeight())
+                           : 0;
         return place;
     }
     const std::uint32_t cursor = static_cast<std::uint32_t>(std::max(mCursor, 0));
@@ -492,8 +496,8 @@ GuiMLTextCtrl::CursorPlace GuiMLTextCtrl::cursorGeometry()
         }
         if (cursor <= run.end())
         {
-            place.x = run.x + static_cast<std::int32_t>(
-                                  run.style->font->font->measureText(mText.c_str() + run.textIndex, cursor - run.textIndex));
+            place.x = run.x + static_cast<std::int32_t>(run.style->font->font->measureText(
+                                  mText.c_str() + run.textIndex, cursor - run.textIndex));
             return place;
         }
         place.x = run.x + run.width;
@@ -711,11 +715,12 @@ void GuiMLTextCtrl::drawRunText(bool selected, std::uint32_t first, std::uint32_
     const char16_t* chars = mText.c_str() + first;
     const std::uint32_t count = last - first;
     const Point2I at(offset.x + run.x +
-                         static_cast<std::int32_t>(font->measureText(mText.c_str() + run.textIndex, first - run.textIndex)),
+                         static_cast<std::int32_t>(
+                             font->measureText(mText.c_str() + run.textIndex, first - run.textIndex)),
                      offset.y + run.y);
     ColorI colour = run.style->color;
     if (run.link)
-        colour = run.link->pressed ? run.style->linkColorHL
+        colour = run.link->pressed          ? run.style->linkColorHL
                  : run.link == mHoveredLink ? run.style->linkColorHover
                                             : run.style->linkColor;
     const ColorI* table = mAllowColorChars ? mProfile->mFontColors : nullptr;
@@ -723,8 +728,8 @@ void GuiMLTextCtrl::drawRunText(bool selected, std::uint32_t first, std::uint32_
     if (selected)
     {
         const std::int32_t wide = static_cast<std::int32_t>(font->measureText(chars, count));
-        draw->fillRect(Point2I(at.x, offset.y + line.top), Point2I(at.x + wide, offset.y + line.top + line.height),
-                       mProfile->mFillColorHL);
+        draw->fillRect(Point2I(at.x, offset.y + line.top),
+                       Point2I(at.x + wide, offset.y + line.top + line.height), mProfile->mFillColorHL);
         colour = mProfile->mFontColors[1];
     }
     else

@@ -26,9 +26,10 @@ bool mlFlagArg(const char* text)
 }
 } // namespace
 
-ConsoleFunction(StripMLControlChars, const char*, 2, 2,
-                "(string inString) Strip QuenorML control characters from the specified string, returning a "
-                "'clean' version.\n@tsexample\n\"<font:Arial:24>How Now <color:c43c12>Brown <color:000000>Cow\"")
+ConsoleFunction(
+    StripMLControlChars, const char*, 2, 2,
+    "(string inString) Strip QuenorML control characters from the specified string, returning a "
+    "'clean' version.\n@tsexample\n\"<font:Arial:24>How Now <color:c43c12>Brown <color:000000>Cow\"")
 {
     return Con::copyToScratchText(GuiMLTextCtrl::stripControlChars(argv[1].getText()).c_str());
 }

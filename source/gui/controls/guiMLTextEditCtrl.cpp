@@ -45,7 +45,8 @@ ConcreteClassRep<GuiMLTextEditCtrl> GuiMLTextEditCtrl::sClassRep("GuiMLTextEditC
 const EngineTypeInfo* GuiMLTextEditCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiMLTextEditCtrl, _Private::_ConcreteClassBase<GuiMLTextEditCtrl>> sType(
-        "GuiMLTextEditCtrl", &EngineExportScope::root(), kGuiMLTextEditCtrlDoc, GuiMLTextCtrl::staticGetType());
+        "GuiMLTextEditCtrl", &EngineExportScope::root(), kGuiMLTextEditCtrlDoc,
+        GuiMLTextCtrl::staticGetType());
     return &sType;
 }
 
@@ -56,8 +57,9 @@ const EngineTypeInfo* GuiMLTextEditCtrl::getType() const
 
 void GuiMLTextEditCtrl::registerFields()
 {
-    addTypedField("escapeCommand", TypeString, fieldOffset(&GuiMLTextEditCtrl::mEscapeCommand),
-                  "Script function to run whenever the 'escape' key is pressed when this control is in focus.\n");
+    addTypedField(
+        "escapeCommand", TypeString, fieldOffset(&GuiMLTextEditCtrl::mEscapeCommand),
+        "Script function to run whenever the 'escape' key is pressed when this control is in focus.\n");
     Parent::registerFields();
 }
 
@@ -165,7 +167,8 @@ void GuiMLTextEditCtrl::moveCursorByKey(std::uint32_t keyCode)
     if (keyCode == kEditHome || keyCode == kEditEnd)
     {
         if (keyCode == kEditHome)
-            mCursor = static_cast<std::int32_t>(line.runs.empty() ? line.textIndex : line.runs.front().textIndex);
+            mCursor =
+                static_cast<std::int32_t>(line.runs.empty() ? line.textIndex : line.runs.front().textIndex);
         else
             mCursor = static_cast<std::int32_t>(line.end());
         mRememberedXValid = false;

@@ -214,9 +214,8 @@ struct GuiMLTextCtrl::LayoutState
         height = height + (height != 0 ? c.mLineSpacing : 0) + line.height;
         if (height <= before)
             height = before + 1;
-        std::erase_if(obstacles, [this](const Obstacle& o) {
-            return o.height != kSentinelHeight && o.y + o.height <= height;
-        });
+        std::erase_if(obstacles, [this](const Obstacle& o)
+                      { return o.height != kSentinelHeight && o.y + o.height <= height; });
         c.mMaxY = std::max(c.mMaxY, height);
         c.mLines.push_back(std::move(line));
     }
@@ -270,8 +269,9 @@ struct GuiMLTextCtrl::LayoutState
                 else
                 {
                     const std::int32_t dots = static_cast<std::int32_t>(font.measureTextTight(u"...", 3));
-                    count = remaining > dots ? font.findBreak(text + run.textIndex, run.length, remaining - dots, false)
-                                             : 0;
+                    count = remaining > dots
+                                ? font.findBreak(text + run.textIndex, run.length, remaining - dots, false)
+                                : 0;
                     if (count == 0)
                     {
                         cut = true;
@@ -308,7 +308,8 @@ struct GuiMLTextCtrl::LayoutState
             GFont& font = *run.style->font->font;
             const std::int32_t dots = static_cast<std::int32_t>(font.measureTextTight(u"...", 3));
             const std::uint32_t keep =
-                run.width > dots ? font.findBreak(text + run.textIndex, run.length, run.width - dots, false) : 0;
+                run.width > dots ? font.findBreak(text + run.textIndex, run.length, run.width - dots, false)
+                                 : 0;
             if (keep > 0)
             {
                 run.length = keep;
@@ -405,8 +406,11 @@ struct GuiMLTextCtrl::LayoutState
                     const std::int32_t spare = gapEnd - at - w;
                     if (spare >= 0)
                     {
-                        const std::int32_t bx = justify == 1 ? gapEnd - w : justify == 2 ? at + spare / 2 : at;
-                        obstacles.insert(obstacles.begin() + static_cast<std::ptrdiff_t>(i), {bx, height, w, h});
+                        const std::int32_t bx = justify == 1   ? gapEnd - w
+                                                : justify == 2 ? at + spare / 2
+                                                               : at;
+                        obstacles.insert(obstacles.begin() + static_cast<std::ptrdiff_t>(i),
+                                         {bx, height, w, h});
                         c.mPlaced.push_back({bx, height, w, h, bitmap});
                         c.mMaxY = std::max(c.mMaxY, height + h);
                         return;
@@ -421,7 +425,8 @@ struct GuiMLTextCtrl::LayoutState
     void setLeftMargin(std::int32_t value)
     {
         const std::int32_t old = leftMargin;
-        leftMargin = static_cast<std::uint32_t>(value) >= static_cast<std::uint32_t>(width) ? width - 1 : value;
+        leftMargin =
+            static_cast<std::uint32_t>(value) >= static_cast<std::uint32_t>(width) ? width - 1 : value;
         if (x == old || x < leftMargin)
             x = leftMargin;
     }
@@ -640,7 +645,10 @@ std::uint32_t GuiMLTextCtrl::LayoutState::tag(std::uint32_t at)
             return 0;
         flushRuns();
         const std::int32_t w = mlNumber(text + at + 5);
-        clip = w == 0 ? 0 : static_cast<std::int32_t>(std::min<long long>(static_cast<long long>(x) + w, rightMargin));
+        clip =
+            w == 0
+                ? 0
+                : static_cast<std::int32_t>(std::min<long long>(static_cast<long long>(x) + w, rightMargin));
         return end + 1;
     }
     if (keyword(at, "/clip>"))
@@ -735,8 +743,8 @@ void GuiMLTextCtrl::reflow()
     mMaxY = 0;
     if (!mProfile)
         return;
-    FontEntry* font = allocFont(mProfile->mFontType.c_str(), std::strlen(mProfile->mFontType.c_str()),
-                                mProfile->mFontSize);
+    FontEntry* font =
+        allocFont(mProfile->mFontType.c_str(), std::strlen(mProfile->mFontType.c_str()), mProfile->mFontSize);
     if (!font)
         return;
     Style bottom;
@@ -757,7 +765,8 @@ void GuiMLTextCtrl::reflow()
     keepCursorVisible();
 }
 
-GuiMLTextCtrl::FontEntry* GuiMLTextCtrl::allocFont(const char* face, std::size_t faceLength, std::int32_t size)
+GuiMLTextCtrl::FontEntry* GuiMLTextCtrl::allocFont(const char* face, std::size_t faceLength,
+                                                   std::int32_t size)
 {
     const std::string name(face ? face : "", face ? faceLength : 0);
     for (FontEntry& entry : mFonts)

@@ -39,7 +39,8 @@ protected:
             "new GuiCanvas(Canvas);"
             "new GuiControl(mlRoot) { extent = \"640 480\";"
             "  new GuiMLTextCtrl(mlView) { position = \"10 20\"; extent = \"300 16\"; lineSpacing = 0; };"
-            "  new GuiMLTextEditCtrl(mlEdit) { position = \"10 200\"; extent = \"300 16\"; lineSpacing = 0; };"
+            "  new GuiMLTextEditCtrl(mlEdit) { position = \"10 200\"; extent = \"300 16\"; lineSpacing = 0; "
+            "};"
             "};"
             "function GuiMLTextCtrl::onURL(%this, %url) { $mlUrls = $mlUrls @ %url @ \";\"; }"
             "function GuiMLTextCtrl::onResize(%this, %w, %h) { $mlSizes = $mlSizes @ %h @ \" \"; }");
@@ -109,8 +110,8 @@ TEST_F(GuiMLTextCtrlBehaviourTest, DeletesMoveTheCursorAndClampTheirRange)
         const char* text;
         std::int32_t cursorAfter;
     } cases[] = {
-        {2, 5, 8, "0156789", 5},   {2, 5, 4, "0156789", 2},  {2, 5, 2, "0156789", 2},
-        {5, 2, 8, "0156789", 5},   {8, 100, 9, "01234567", 8}, {-4, 1, 0, "123456789", 0},
+        {2, 5, 8, "0156789", 5}, {2, 5, 4, "0156789", 2},    {2, 5, 2, "0156789", 2},
+        {5, 2, 8, "0156789", 5}, {8, 100, 9, "01234567", 8}, {-4, 1, 0, "123456789", 0},
     };
     for (const auto& c : cases)
     {

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
-#include "gfx/gfxDevice.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiTestFont.h"
@@ -33,9 +34,10 @@ protected:
         Sim::init();
         Con::setVariable("$pref::GUI::disableFontCache", "1");
         GFont::refreshPreferences();
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 16; };"
-                          "new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiMLTextCtrl(mlLayout) { extent = \"300 10\"; lineSpacing = 0; };");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 16; };"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiMLTextCtrl(mlLayout) { extent = \"300 10\"; lineSpacing = 0; };");
         mCtrl = dynamic_cast<GuiMLTextCtrl*>(Sim::lookupObject("mlLayout"));
     }
     ~GuiMLTextLayoutTest() override
@@ -115,6 +117,27 @@ TEST_F(GuiMLTextLayoutTest, TagsAndBreaksPlaceRuns)
     };
     for (const auto& c : cases)
         EXPECT_EQ(layout(c.text, c.width), c.runs) << c.text;
+}
+
+TEST_F(GuiMLTextLayoutTest, TagsStayTextWhenNotProcessed)
+{
+    ASSERT_NE(mCtrl, nullptr);
+    Con::evaluateText("mlLayout.processTags = false;");
+    EXPECT_EQ(layout("<b>x"), "0:<b>x");
+}
+
+TEST_F(GuiMLTextLayoutTest, AppendingWaitsForTheNextChangeUnlessReformatted)
+{
+    ASSERT_NE(mCtrl, nullptr);
+    layout("ab");
+    // The layout changed the height, which asks for one more.
+    mCtrl->reflow();
+    mCtrl->addText("cd", false);
+    EXPECT_FALSE(mCtrl->isDirty());
+    mCtrl->addText("ef", true);
+    EXPECT_TRUE(mCtrl->isDirty());
+    mCtrl->reflow();
+    EXPECT_EQ(mCtrl->getLines().at(0).runs.at(0).length, 6u);
 }
 
 TEST_F(GuiMLTextLayoutTest, EmptyTextIsOneLineAsHighAsTheFont)
@@ -200,7 +223,8 @@ TEST_F(GuiMLTextLayoutTest, TextFlowsBesideFloatingBitmaps)
     bitmap.fill(ColorI(9, 9, 9, 255));
     MemStream stream(1 << 16);
     ASSERT_TRUE(bitmap.writeBitmap("png", stream));
-    folder.write("pic.png", std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    folder.write("pic.png",
+                 std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
 
     const struct
     {
@@ -230,9 +254,36 @@ TEST_F(GuiMLTextLayoutTest, TextFlowsBesideFloatingBitmaps)
     mCtrl->releaseResources();
 }
 
+TEST_F(GuiMLTextLayoutTest, DrawsTheSelectionAndTheLinkInTheirColours)
+{
+    ASSERT_NE(mCtrl, nullptr);
+    auto* device = new test::GFXRecordingDevice;
+    Con::evaluateText("GuiDefaultProfile.fontColorHL = \"1 2 3 255\";"
+                      "GuiDefaultProfile.fontColorLink = \"200 0 10 255\";");
+    layout("ab<a:x>link</a>cd");
+    mCtrl->setSelectionStart(0);
+    mCtrl->setSelectionEnd(1);
+    mCtrl->setSelectionActive(true);
+    mCtrl->onRender(Point2I(0, 0), RectI(0, 0, 300, 100));
+    // Vertex colours are in the device's byte order: compare as sets.
+    const auto drawnIn = [device](std::uint8_t a, std::uint8_t b, std::uint8_t c) {
+        for (const auto& draw : device->draws)
+            for (const auto& vertex : draw.vertices)
+            {
+                std::multiset<std::uint8_t> seen(vertex.color, vertex.color + 3);
+                if (seen == std::multiset<std::uint8_t>{a, b, c})
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(drawnIn(1, 2, 3));
+    EXPECT_TRUE(drawnIn(200, 0, 10));
+}
+
 TEST(GuiMLTextCtrl, StripControlCharsOfTheDocumentedExample)
 {
-    EXPECT_EQ(GuiMLTextCtrl::stripControlChars("<font:Arial:24>How Now <color:c43c12>Brown <color:000000>Cow"),
-              "How Now Brown Cow");
+    EXPECT_EQ(
+        GuiMLTextCtrl::stripControlChars("<font:Arial:24>How Now <color:c43c12>Brown <color:000000>Cow"),
+        "How Now Brown Cow");
 }
 } // namespace
