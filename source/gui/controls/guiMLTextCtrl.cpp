@@ -187,15 +187,6 @@ std::u16string mlToUtf16(const char* text, std::size_t bytes)
     return out;
 }
 
-std::string mlToUtf8(const char16_t* text, std::size_t count)
-{
-    std::string out(count * 3 + 1, '\0');
-    const std::u16string copy(text, count);
-    out.resize(utf16ToUtf8(copy.c_str(), out.data(), static_cast<std::uint32_t>(out.size())));
-    return out;
-}
-
-/// The byte count cut back so that it ends on a UTF-8 character boundary.
 bool mlOverlaps(const RectI& a, const RectI& b)
 {
     RectI clipped = a;
@@ -243,6 +234,8 @@ void GuiMLTextCtrl::registerFields()
                   "If true, the control will allow characters to have unique colors.");
     addTypedField("maxChars", TypeS32, fieldOffset(&C::mMaxChars),
                   "Maximum number of characters that the control will display.");
+    addTypedField("deniedSound", TypeSFXTrackName, fieldOffset(&C::mDeniedSound),
+                  "If the text will not fit in the control, the deniedSound is played.");
     addTypedField("text", TypeCaseString, fieldOffset(&C::mInitialText), "Text to display in this control.");
     addTypedField("useURLMouseCursor", TypeBool, fieldOffset(&C::mUseURLMouseCursor),
                   "If true, the mouse cursor will turn into a hand cursor while over a link in the text.\n"
@@ -267,6 +260,14 @@ GuiMLTextCtrl::~GuiMLTextCtrl()
 }
 
 // ---- Text -----------------------------------------------------------------------------------
+
+std::string GuiMLTextCtrl::utf8Of(const char16_t* text, std::size_t count)
+{
+    std::string out(count * 3 + 1, '\0');
+    const std::u16string copy(text, count);
+    out.resize(utf16ToUtf8(copy.c_str(), out.data(), static_cast<std::uint32_t>(out.size())));
+    return out;
+}
 
 void GuiMLTextCtrl::setText(const char* text, std::size_t bytes)
 {
@@ -304,14 +305,14 @@ void GuiMLTextCtrl::addText(const char* text, bool reformat)
 
 std::string GuiMLTextCtrl::getTextUtf8() const
 {
-    return mlToUtf8(mText.c_str(), mText.size());
+    return utf8Of(mText.c_str(), mText.size());
 }
 
 void GuiMLTextCtrl::playDeniedSound()
 {
-    if (mDeniedSound)
+    if (SFXTrack* track = mDeniedSound.getPointer())
         if (SFXSystem* sfx = SFXSystem::getSingleton())
-            (void)sfx->playOnce(mDeniedSound);
+            (void)sfx->playOnce(track);
 }
 
 void GuiMLTextCtrl::insertChars(const char* text, std::size_t bytes, std::int32_t position)
@@ -360,7 +361,7 @@ void GuiMLTextCtrl::copySelection()
     const std::int32_t start = std::clamp(mSelectionStart, 0, n);
     const std::int32_t end = std::clamp(mSelectionEnd + 1, start, n);
     (void)Platform::setClipboard(
-        mlToUtf8(mText.c_str() + start, static_cast<std::size_t>(end - start)).c_str());
+        utf8Of(mText.c_str() + start, static_cast<std::size_t>(end - start)).c_str());
 }
 
 // ---- Cursor and selection ---------------------------------------------------------------------
@@ -655,7 +656,7 @@ void GuiMLTextCtrl::onMouseUp(const GuiInputEvent& event)
         if (run && run->link == link && link->pressed)
         {
             link->pressed = false;
-            onURL(mlToUtf8(mText.c_str() + link->textIndex, link->length).c_str());
+            onURL(utf8Of(mText.c_str() + link->textIndex, link->length).c_str());
         }
         else
             link->pressed = false;

@@ -20,8 +20,7 @@
 #include "gfx/gFont.h"
 #include "gfx/gfxTextureObject.h"
 #include "gui/core/guiControl.h"
-
-class SFXTrack;
+#include "sfx/sfxTrack.h"
 
 class GuiMLTextCtrl : public GuiControl
 {
@@ -205,7 +204,7 @@ protected:
     bool mUseURLMouseCursor = false;
     bool mEnableSelection = true;
     bool mProcessTags = true;
-    SFXTrack* mDeniedSound = nullptr;
+    WeakRefPtr<SFXTrack> mDeniedSound;
     float mAlpha = 1.0f;
     std::int32_t mCursor = 0;
     bool mSelectionActive = false;
@@ -223,6 +222,10 @@ private:
     struct LayoutState;
     friend struct LayoutState;
 
+    /// UTF-8 of count UTF-16 units.
+    static std::string utf8Of(const char16_t* text, std::size_t count);
+    /// Drops every record of the current layout.
+    void forgetLayout();
     std::int32_t clampedCursor(std::int32_t position) const;
     void drawRunText(bool selected, std::uint32_t first, std::uint32_t last, const Run& run, const Line& line,
                      const Point2I& offset);

@@ -53,19 +53,6 @@ std::int32_t mlNumber(const char16_t* at)
     return static_cast<std::int32_t>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-std::string mlUtf8(const char16_t* text, std::size_t count)
-{
-    std::string out;
-    out.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        char buffer[4];
-        const std::uint32_t n = encodeUtf8Char(text[i], buffer);
-        out.append(buffer, n);
-    }
-    return out;
-}
-
 /// A bitmap name may only name a file inside the mounted game folders:
 /// relative, and with no ".." step out of them.
 bool mlSafeBitmapName(const std::string& name)
@@ -469,7 +456,7 @@ std::uint32_t GuiMLTextCtrl::LayoutState::tag(std::uint32_t at)
         const std::int32_t size = mlNumber(text + nameEnd + 1);
         if (size < 1 || size > 64)
             return 0;
-        const std::string face = mlUtf8(text + at + 5, nameEnd - at - 5);
+        const std::string face = GuiMLTextCtrl::utf8Of(text + at + 5, nameEnd - at - 5);
         if (FontEntry* font = c.allocFont(face.c_str(), face.size(), size))
             writableStyle()->font = font;
         return end + 1;
@@ -526,7 +513,7 @@ std::uint32_t GuiMLTextCtrl::LayoutState::tag(std::uint32_t at)
         if (end == nameAt || text[end] != u'>')
             return 0;
         flushRuns();
-        const std::string name = mlUtf8(text + nameAt, end - nameAt);
+        const std::string name = GuiMLTextCtrl::utf8Of(text + nameAt, end - nameAt);
         if (BitmapEntry* bitmap = c.allocBitmap(name.c_str(), name.size()))
             placeBitmap(bitmap, below);
         return end + 1;
@@ -730,9 +717,8 @@ void GuiMLTextCtrl::LayoutState::run()
 
 // ---- The control's side ---------------------------------------------------------------
 
-void GuiMLTextCtrl::reflow()
+void GuiMLTextCtrl::forgetLayout()
 {
-    mDirty = false;
     mStyles.clear();
     mLinks.clear();
     mLines.clear();
@@ -741,6 +727,12 @@ void GuiMLTextCtrl::reflow()
     mPressedLink = nullptr;
     mHoveredLink = nullptr;
     mMaxY = 0;
+}
+
+void GuiMLTextCtrl::reflow()
+{
+    mDirty = false;
+    forgetLayout();
     if (!mProfile)
         return;
     FontEntry* font =
@@ -799,13 +791,7 @@ GuiMLTextCtrl::BitmapEntry* GuiMLTextCtrl::allocBitmap(const char* name, std::si
 
 void GuiMLTextCtrl::releaseResources()
 {
-    mStyles.clear();
-    mLinks.clear();
-    mLines.clear();
-    mPlaced.clear();
-    mTags.clear();
-    mPressedLink = nullptr;
-    mHoveredLink = nullptr;
+    forgetLayout();
     mFonts.clear();
     mBitmapCache.clear();
     mDirty = true;
