@@ -600,6 +600,7 @@ void GuiMLTextCtrl::onMouseDown(const GuiInputEvent& event)
         return;
     const Point2I local = toLocalCoord(event.mousePoint);
     const Run* run = findRunAt(local);
+    mPressedLink = nullptr;
     if (run && !mEditVariant)
     {
         lockMouse();
@@ -623,8 +624,10 @@ void GuiMLTextCtrl::onMouseDragged(const GuiInputEvent& event)
     const Point2I local = toLocalCoord(event.mousePoint);
     if (mPressedLink)
     {
+        // The hit test may lay out anew, which forgets the link.
         const Run* run = findRunAt(local);
-        mPressedLink->pressed = run && run->link == mPressedLink;
+        if (mPressedLink)
+            mPressedLink->pressed = run && run->link == mPressedLink;
         return;
     }
     const std::int32_t n = static_cast<std::int32_t>(mText.size());
@@ -648,20 +651,20 @@ void GuiMLTextCtrl::onMouseUp(const GuiInputEvent& event)
         return;
     unlockMouse();
     const Point2I local = toLocalCoord(event.mousePoint);
-    if (mPressedLink)
+    // A press that left its link forgets it too, so that it cannot steer a
+    // later drag. The hit test may lay out anew, which forgets the link.
+    const Run* run = mPressedLink ? findRunAt(local) : nullptr;
+    if (Link* link = mPressedLink)
     {
-        const Run* run = findRunAt(local);
-        Link* link = mPressedLink;
+        const bool clicked = run && run->link == link && link->pressed;
+        link->pressed = false;
         mPressedLink = nullptr;
-        if (run && run->link == link && link->pressed)
+        if (clicked)
         {
-            link->pressed = false;
             onURL(utf8Of(mText.c_str() + link->textIndex, link->length).c_str());
+            invalidate();
+            return;
         }
-        else
-            link->pressed = false;
-        invalidate();
-        return;
     }
     const Point2F moved(static_cast<float>(event.mousePoint.x - mMouseDownPoint.x),
                         static_cast<float>(event.mousePoint.y - mMouseDownPoint.y));

@@ -2,7 +2,9 @@
 // drawn cursor.
 #include "gui/controls/guiMLTextEditCtrl.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
