@@ -579,19 +579,6 @@ void GuiMLTextCtrl::setValue(const char* value)
     setText(value);
 }
 
-void GuiMLTextCtrl::onURL(const char* url)
-{
-    raiseScriptCallback("onURL", {url});
-}
-
-void GuiMLTextCtrl::onResize(std::int32_t width, std::int32_t maxY)
-{
-    char w[16], h[16];
-    std::snprintf(w, sizeof(w), "%d", width);
-    std::snprintf(h, sizeof(h), "%d", maxY);
-    raiseScriptCallback("onResize", {w, h});
-}
-
 // ---- Mouse and keys -------------------------------------------------------------------------
 
 void GuiMLTextCtrl::onMouseDown(const GuiInputEvent& event)

@@ -4,9 +4,26 @@
 #include <strings.h>
 
 #include "console/engine/consoleConstructor.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/scriptValue.h"
 #include "console/runtime/stringStack.h"
 #include "gui/controls/guiMLTextCtrl.h"
+#include "gui/core/guiExportCall.h"
+
+ENGINE_CALLBACK(GuiMLTextCtrl, onURL, void, "virtual void onURL( const char* url )",
+                "Called whenever a URL was clicked on within the control.", const char*);
+ENGINE_CALLBACK(GuiMLTextCtrl, onResize, void, "virtual void onResize( S32 width, S32 maxY )",
+                "Called whenever the control size changes.", std::int32_t, std::int32_t);
+
+void GuiMLTextCtrl::onURL(const char* url)
+{
+    GuiMLTextCtrl_onURL_callback.raise(this, url);
+}
+
+void GuiMLTextCtrl::onResize(std::int32_t width, std::int32_t maxY)
+{
+    GuiMLTextCtrl_onResize_callback.raise(this, width, maxY);
+}
 
 namespace
 {
@@ -141,3 +158,82 @@ ConsoleMethod(GuiMLTextCtrl, deleteChars, void, 4, 4, "")
     if (GuiMLTextCtrl* self = mlSelf(object))
         self->deleteChars(mlIntArg(argv, argc, 2), mlIntArg(argv, argc, 3));
 }
+
+namespace
+{
+void mlExportSetText(GuiMLTextCtrl* self, String text)
+{
+    guiExportDo(self, [&](GuiMLTextCtrl& c) { c.setText(text.c_str()); });
+}
+
+String mlExportGetText(GuiMLTextCtrl* self)
+{
+    return self ? String(self->getTextUtf8().c_str()) : String();
+}
+
+void mlExportAddText(GuiMLTextCtrl* self, String text, bool reformat)
+{
+    guiExportDo(self, [&](GuiMLTextCtrl& c) { c.addText(text.c_str(), reformat); });
+}
+
+bool mlExportSetCursorPosition(GuiMLTextCtrl* self, std::int32_t position)
+{
+    return guiExportCall(self, false, [&](GuiMLTextCtrl& c) { return c.setCursorPosition(position); });
+}
+
+void mlExportScrollToTag(GuiMLTextCtrl* self, std::int32_t id)
+{
+    guiExportDo(self, [&](GuiMLTextCtrl& c) { c.scrollToTag(id); });
+}
+
+void mlExportScrollToTop(GuiMLTextCtrl* self)
+{
+    guiExportDo(self, [](GuiMLTextCtrl& c) { c.scrollToTop(); });
+}
+
+void mlExportScrollToBottom(GuiMLTextCtrl* self)
+{
+    guiExportDo(self, [](GuiMLTextCtrl& c) { c.scrollToBottom(); });
+}
+
+void mlExportForceReflow(GuiMLTextCtrl* self)
+{
+    guiExportDo(self, [](GuiMLTextCtrl& c) { c.forceReflow(); });
+}
+
+void mlExportSetAlpha(GuiMLTextCtrl* self, float alpha)
+{
+    guiExportDo(self, [&](GuiMLTextCtrl& c) { c.setAlpha(alpha); });
+}
+
+bool mlExportIsClickingLink(GuiMLTextCtrl* self)
+{
+    return guiExportCall(self, false, [](GuiMLTextCtrl& c) { return c.isClickingLink(); });
+}
+} // namespace
+
+ENGINE_EXPORT_CREATE(GuiMLTextCtrl);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiMLTextCtrl);
+ENGINE_EXPORT_METHOD(GuiMLTextCtrl, setText, mlExportSetText, "virtual void setText(const char* text)",
+                     "Set the text contained in the control.");
+ENGINE_EXPORT_METHOD0(GuiMLTextCtrl, getText, mlExportGetText, "virtual const char* getText()",
+                      "Get the text currently contained in the control.");
+ENGINE_EXPORT_METHOD(GuiMLTextCtrl, addText, mlExportAddText,
+                     "virtual void addText( const char* text, bool reformat)",
+                     "Appends the text in the control with additional text.");
+ENGINE_EXPORT_METHOD(
+    GuiMLTextCtrl, setCursorPosition, mlExportSetCursorPosition, "virtual bool setCursorPosition(S32 newPos)",
+    "Change the text cursor's position to a new defined offset within the text in the control.");
+ENGINE_EXPORT_METHOD(GuiMLTextCtrl, scrollToTag, mlExportScrollToTag, "virtual void scrollToTag(S32 tagID)",
+                     "Scroll down to a specified tag.");
+ENGINE_EXPORT_METHOD0(GuiMLTextCtrl, scrollToTop, mlExportScrollToTop, "virtual void scrollToTop()",
+                      "Scroll to the top of the text.");
+ENGINE_EXPORT_METHOD0(GuiMLTextCtrl, scrollToBottom, mlExportScrollToBottom, "virtual void scrollToBottom()",
+                      "Scroll to the bottom of the text.");
+ENGINE_EXPORT_METHOD0(
+    GuiMLTextCtrl, forceReflow, mlExportForceReflow, "virtual void forceReflow()",
+    "Forces the text control to reflow the text after new text is assigned to the control.");
+ENGINE_EXPORT_METHOD(GuiMLTextCtrl, setAlpha, mlExportSetAlpha, "virtual void setAlpha(F32 alphaVal)",
+                     "Sets the alpha value of the control.");
+ENGINE_EXPORT_METHOD0(GuiMLTextCtrl, isClickingLink, mlExportIsClickingLink, "virtual bool isClickingLink()",
+                      "Returns true while a link is being clicked.");

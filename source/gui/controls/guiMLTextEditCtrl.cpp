@@ -273,3 +273,6 @@ void GuiMLTextEditCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     draw->drawLine(Point2I(offset.x + place.x, offset.y + place.top),
                    Point2I(offset.x + place.x, offset.y + place.bottom), mProfile->mCursorColor);
 }
+
+ENGINE_EXPORT_CREATE(GuiMLTextEditCtrl);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiMLTextEditCtrl);
