@@ -11,6 +11,7 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/util/path.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxTextureProfile.h"
@@ -102,6 +103,8 @@ ConcreteClassRep<GuiBitmapButtonCtrl> GuiBitmapButtonCtrl::sClassRep("GuiBitmapB
                                                                      "TypeGuiBitmapButtonCtrl",
                                                                      &GuiButtonCtrl::sClassRep, "Gui Buttons",
                                                                      kBitmapButtonDoc);
+std::int32_t TypeGuiBitmapButtonCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiBitmapButtonCtrl> gTypeGuiBitmapButtonCtrlRef(&TypeGuiBitmapButtonCtrlRef, "TypeGuiBitmapButtonCtrlRef");
 
 const EngineTypeInfo* GuiBitmapButtonCtrl::staticGetType()
 {
@@ -113,6 +116,8 @@ const EngineTypeInfo* GuiBitmapButtonCtrl::staticGetType()
 ConcreteClassRep<GuiBitmapButtonTextCtrl>
     GuiBitmapButtonTextCtrl::sClassRep("GuiBitmapButtonTextCtrl", "TypeGuiBitmapButtonTextCtrl",
                                        &GuiBitmapButtonCtrl::sClassRep, "Gui Buttons", kBitmapButtonTextDoc);
+std::int32_t TypeGuiBitmapButtonTextCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiBitmapButtonTextCtrl> gTypeGuiBitmapButtonTextCtrlRef(&TypeGuiBitmapButtonTextCtrlRef, "TypeGuiBitmapButtonTextCtrlRef");
 
 const EngineTypeInfo* GuiBitmapButtonTextCtrl::staticGetType()
 {

@@ -9,6 +9,7 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "sfx/sfxSystem.h"
@@ -73,6 +74,8 @@ bool guiButtonTextIsTrue(const char* text)
 ConcreteClassRep<GuiButtonBaseCtrl> GuiButtonBaseCtrl::sClassRep("GuiButtonBaseCtrl", "TypeGuiButtonBaseCtrl",
                                                                  &GuiControl::sClassRep, "Gui Buttons",
                                                                  kButtonBaseDoc);
+std::int32_t TypeGuiButtonBaseCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiButtonBaseCtrl> gTypeGuiButtonBaseCtrlRef(&TypeGuiButtonBaseCtrlRef, "TypeGuiButtonBaseCtrlRef");
 
 const EngineTypeInfo* GuiButtonBaseCtrl::staticGetType()
 {

@@ -3,6 +3,7 @@
 #include "gui/buttons/guiButtonCtrl.h"
 
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
@@ -16,6 +17,8 @@ constexpr const char* kToggleDoc = "Deprecated gui control.";
 ConcreteClassRep<GuiButtonCtrl> GuiButtonCtrl::sClassRep("GuiButtonCtrl", "TypeGuiButtonCtrl",
                                                          &GuiButtonBaseCtrl::sClassRep, "Gui Buttons",
                                                          kButtonDoc);
+std::int32_t TypeGuiButtonCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiButtonCtrl> gTypeGuiButtonCtrlRef(&TypeGuiButtonCtrlRef, "TypeGuiButtonCtrlRef");
 
 const EngineTypeInfo* GuiButtonCtrl::staticGetType()
 {
@@ -28,6 +31,8 @@ ConcreteClassRep<GuiToggleButtonCtrl> GuiToggleButtonCtrl::sClassRep("GuiToggleB
                                                                      "TypeGuiToggleButtonCtrl",
                                                                      &GuiButtonCtrl::sClassRep, "Gui Buttons",
                                                                      kToggleDoc);
+std::int32_t TypeGuiToggleButtonCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiToggleButtonCtrl> gTypeGuiToggleButtonCtrlRef(&TypeGuiToggleButtonCtrlRef, "TypeGuiToggleButtonCtrlRef");
 
 const EngineTypeInfo* GuiToggleButtonCtrl::staticGetType()
 {

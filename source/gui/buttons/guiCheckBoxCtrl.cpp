@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
@@ -27,6 +28,8 @@ constexpr std::uint32_t kInactivePieces = 6;
 ConcreteClassRep<GuiCheckBoxCtrl> GuiCheckBoxCtrl::sClassRep("GuiCheckBoxCtrl", "TypeGuiCheckBoxCtrl",
                                                              &GuiButtonBaseCtrl::sClassRep, "Gui Buttons",
                                                              kCheckBoxDoc);
+std::int32_t TypeGuiCheckBoxCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiCheckBoxCtrl> gTypeGuiCheckBoxCtrlRef(&TypeGuiCheckBoxCtrlRef, "TypeGuiCheckBoxCtrlRef");
 
 const EngineTypeInfo* GuiCheckBoxCtrl::staticGetType()
 {
@@ -37,6 +40,8 @@ const EngineTypeInfo* GuiCheckBoxCtrl::staticGetType()
 
 ConcreteClassRep<GuiRadioCtrl> GuiRadioCtrl::sClassRep("GuiRadioCtrl", "TypeGuiRadioCtrl",
                                                        &GuiCheckBoxCtrl::sClassRep, "Gui Buttons", kRadioDoc);
+std::int32_t TypeGuiRadioCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiRadioCtrl> gTypeGuiRadioCtrlRef(&TypeGuiRadioCtrlRef, "TypeGuiRadioCtrlRef");
 
 const EngineTypeInfo* GuiRadioCtrl::staticGetType()
 {

@@ -10,6 +10,7 @@
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/controls/guiImageDraw.h"
@@ -78,6 +79,8 @@ EnumConsoleBaseType gTypeTextLocation(&TypeGuiIconButtonTextLocation, "TypeGuiIc
 ConcreteClassRep<GuiIconButtonCtrl> GuiIconButtonCtrl::sClassRep("GuiIconButtonCtrl", "TypeGuiIconButtonCtrl",
                                                                  &GuiButtonCtrl::sClassRep, "Gui Buttons",
                                                                  kIconButtonDoc);
+std::int32_t TypeGuiIconButtonCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiIconButtonCtrl> gTypeGuiIconButtonCtrlRef(&TypeGuiIconButtonCtrlRef, "TypeGuiIconButtonCtrlRef");
 
 const EngineTypeInfo* GuiIconButtonCtrl::staticGetType()
 {

@@ -9,6 +9,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/core/guiControlProfile.h"
@@ -23,6 +24,8 @@ constexpr const char* kSwatchDoc = "A color swatch button.";
 ConcreteClassRep<GuiBorderButtonCtrl> GuiBorderButtonCtrl::sClassRep("GuiBorderButtonCtrl",
                                                                      "TypeGuiBorderButtonCtrl",
                                                                      &GuiButtonBaseCtrl::sClassRep, "Gui Buttons");
+std::int32_t TypeGuiBorderButtonCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiBorderButtonCtrl> gTypeGuiBorderButtonCtrlRef(&TypeGuiBorderButtonCtrlRef, "TypeGuiBorderButtonCtrlRef");
 
 const EngineTypeInfo* GuiBorderButtonCtrl::staticGetType()
 {
@@ -35,6 +38,8 @@ ConcreteClassRep<GuiSwatchButtonCtrl> GuiSwatchButtonCtrl::sClassRep("GuiSwatchB
                                                                      "TypeGuiSwatchButtonCtrl",
                                                                      &GuiButtonBaseCtrl::sClassRep, "Gui Buttons",
                                                                      kSwatchDoc);
+std::int32_t TypeGuiSwatchButtonCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiSwatchButtonCtrl> gTypeGuiSwatchButtonCtrlRef(&TypeGuiSwatchButtonCtrlRef, "TypeGuiSwatchButtonCtrlRef");
 
 const EngineTypeInfo* GuiSwatchButtonCtrl::staticGetType()
 {
@@ -46,6 +51,8 @@ const EngineTypeInfo* GuiSwatchButtonCtrl::staticGetType()
 ConcreteClassRep<GuiToolboxButtonCtrl> GuiToolboxButtonCtrl::sClassRep("GuiToolboxButtonCtrl",
                                                                        "TypeGuiToolboxButtonCtrl",
                                                                        &GuiButtonCtrl::sClassRep, "Gui Buttons");
+std::int32_t TypeGuiToolboxButtonCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiToolboxButtonCtrl> gTypeGuiToolboxButtonCtrlRef(&TypeGuiToolboxButtonCtrlRef, "TypeGuiToolboxButtonCtrlRef");
 
 const EngineTypeInfo* GuiToolboxButtonCtrl::staticGetType()
 {

@@ -2,10 +2,13 @@
 #include "gui/containers/guiTabBookCtrl.h"
 
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/controls/guiTabPageCtrl.h"
 
 ConcreteClassRep<GuiTabBookCtrl> GuiTabBookCtrl::sClassRep("GuiTabBookCtrl", "TypeGuiTabBookCtrl",
                                                            &GuiContainer::sClassRep, "Gui Containers");
+std::int32_t TypeGuiTabBookCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiTabBookCtrl> gTypeGuiTabBookCtrlRef(&TypeGuiTabBookCtrlRef, "TypeGuiTabBookCtrlRef");
 
 const EngineTypeInfo* GuiTabBookCtrl::staticGetType()
 {

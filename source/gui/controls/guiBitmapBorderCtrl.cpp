@@ -3,6 +3,7 @@
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/controls/guiImageDraw.h"
@@ -40,6 +41,8 @@ ConcreteClassRep<GuiBitmapBorderCtrl> GuiBitmapBorderCtrl::sClassRep("GuiBitmapB
                                                                      "TypeGuiBitmapBorderCtrl",
                                                                      &GuiControl::sClassRep, "Gui Images",
                                                                      kBorderDescription);
+std::int32_t TypeGuiBitmapBorderCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiBitmapBorderCtrl> gTypeGuiBitmapBorderCtrlRef(&TypeGuiBitmapBorderCtrlRef, "TypeGuiBitmapBorderCtrlRef");
 
 const EngineTypeInfo* GuiBitmapBorderCtrl::staticGetType()
 {
@@ -51,6 +54,8 @@ const EngineTypeInfo* GuiBitmapBorderCtrl::staticGetType()
 ConcreteClassRep<GuiBackgroundCtrl> GuiBackgroundCtrl::sClassRep("GuiBackgroundCtrl", "TypeGuiBackgroundCtrl",
                                                                  &GuiControl::sClassRep, "Gui Containers",
                                                                  kBackgroundDoc);
+std::int32_t TypeGuiBackgroundCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiBackgroundCtrl> gTypeGuiBackgroundCtrlRef(&TypeGuiBackgroundCtrlRef, "TypeGuiBackgroundCtrlRef");
 
 const EngineTypeInfo* GuiBackgroundCtrl::staticGetType()
 {

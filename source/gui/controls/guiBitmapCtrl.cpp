@@ -10,6 +10,7 @@
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consolePaths.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/controls/guiImageDraw.h"
@@ -38,6 +39,8 @@ std::int32_t wrapStart(std::int64_t value)
 ConcreteClassRep<GuiBitmapCtrl> GuiBitmapCtrl::sClassRep("GuiBitmapCtrl", "TypeGuiBitmapCtrl",
                                                          &GuiControl::sClassRep, "Gui Images",
                                                          kGuiBitmapCtrlDescription);
+std::int32_t TypeGuiBitmapCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiBitmapCtrl> gTypeGuiBitmapCtrlRef(&TypeGuiBitmapCtrlRef, "TypeGuiBitmapCtrlRef");
 
 const EngineTypeInfo* GuiBitmapCtrl::staticGetType()
 {

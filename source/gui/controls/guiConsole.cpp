@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiControlProfile.h"
@@ -25,6 +26,8 @@ String callbackArgText(ConsoleLogEntry::Level level)
 
 ConcreteClassRep<GuiConsole> GuiConsole::sClassRep("GuiConsole", "TypeGuiConsole", &GuiArrayCtrl::sClassRep,
                                                    "Gui Editor");
+std::int32_t TypeGuiConsoleRef = -1;
+SimObjectRefConsoleBaseType<GuiConsole> gTypeGuiConsoleRef(&TypeGuiConsoleRef, "TypeGuiConsoleRef");
 
 const EngineTypeInfo* GuiConsole::staticGetType()
 {

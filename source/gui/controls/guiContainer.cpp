@@ -10,6 +10,7 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {
@@ -46,6 +47,8 @@ EnumConsoleBaseType gTypeGuiDockingType(&TypeGuiDockingType, "TypeGuiDockingType
 
 ConcreteClassRep<GuiContainer> GuiContainer::sClassRep("GuiContainer", "TypeGuiContainer",
                                                        &GuiControl::sClassRep, "Gui Containers");
+std::int32_t TypeGuiContainerRef = -1;
+SimObjectRefConsoleBaseType<GuiContainer> gTypeGuiContainerRef(&TypeGuiContainerRef, "TypeGuiContainerRef");
 
 const EngineTypeInfo* GuiContainer::staticGetType()
 {

@@ -8,6 +8,7 @@
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {
@@ -19,6 +20,8 @@ std::int32_t fitTable(std::int64_t v)
 
 ConcreteClassRep<GuiControlArrayControl> GuiControlArrayControl::sClassRep(
     "GuiControlArrayControl", "TypeGuiControlArrayControl", &GuiControl::sClassRep, "Gui Containers");
+std::int32_t TypeGuiControlArrayControlRef = -1;
+SimObjectRefConsoleBaseType<GuiControlArrayControl> gTypeGuiControlArrayControlRef(&TypeGuiControlArrayControlRef, "TypeGuiControlArrayControlRef");
 
 const EngineTypeInfo* GuiControlArrayControl::staticGetType()
 {

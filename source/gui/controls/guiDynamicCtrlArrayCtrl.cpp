@@ -8,6 +8,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/core/guiExportCall.h"
 
 namespace
@@ -30,6 +31,8 @@ std::int32_t cellsThatFit(std::int64_t available, std::int32_t size, std::int32_
 
 ConcreteClassRep<GuiDynamicCtrlArrayControl> GuiDynamicCtrlArrayControl::sClassRep(
     "GuiDynamicCtrlArrayControl", "TypeGuiDynamicCtrlArrayControl", &GuiControl::sClassRep, "Gui Containers");
+std::int32_t TypeGuiDynamicCtrlArrayControlRef = -1;
+SimObjectRefConsoleBaseType<GuiDynamicCtrlArrayControl> gTypeGuiDynamicCtrlArrayControlRef(&TypeGuiDynamicCtrlArrayControlRef, "TypeGuiDynamicCtrlArrayControlRef");
 
 const EngineTypeInfo* GuiDynamicCtrlArrayControl::staticGetType()
 {

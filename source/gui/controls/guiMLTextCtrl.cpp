@@ -12,6 +12,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/strings/unicode.h"
 #include "gfx/gfxDrawUtil.h"
@@ -211,6 +212,8 @@ std::size_t mlCharacterBoundary(const char* text, std::size_t bytes)
 ConcreteClassRep<GuiMLTextCtrl> GuiMLTextCtrl::sClassRep("GuiMLTextCtrl", "TypeGuiMLTextCtrl",
                                                          &GuiControl::sClassRep, "Gui Text",
                                                          kGuiMLTextCtrlDoc);
+std::int32_t TypeGuiMLTextCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiMLTextCtrl> gTypeGuiMLTextCtrlRef(&TypeGuiMLTextCtrlRef, "TypeGuiMLTextCtrlRef");
 
 const EngineTypeInfo* GuiMLTextCtrl::staticGetType()
 {

@@ -8,6 +8,7 @@
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/strings/unicode.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiCanvas.h"
@@ -43,6 +44,8 @@ enum EditKey : std::uint32_t
 ConcreteClassRep<GuiMLTextEditCtrl> GuiMLTextEditCtrl::sClassRep("GuiMLTextEditCtrl", "TypeGuiMLTextEditCtrl",
                                                                  &GuiMLTextCtrl::sClassRep, "Gui Text",
                                                                  kGuiMLTextEditCtrlDoc);
+std::int32_t TypeGuiMLTextEditCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiMLTextEditCtrl> gTypeGuiMLTextEditCtrlRef(&TypeGuiMLTextEditCtrlRef, "TypeGuiMLTextEditCtrlRef");
 
 const EngineTypeInfo* GuiMLTextEditCtrl::staticGetType()
 {

@@ -4,6 +4,7 @@
 
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexLayout.h"
@@ -24,6 +25,8 @@ constexpr const char* kMaterialCtrlDoc = "Container for GuiMaterialPreview\n\nEd
 ConcreteClassRep<GuiMaterialCtrl> GuiMaterialCtrl::sClassRep("GuiMaterialCtrl", "TypeGuiMaterialCtrl",
                                                              &GuiContainer::sClassRep, "Gui Editor",
                                                              kMaterialCtrlDoc);
+std::int32_t TypeGuiMaterialCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiMaterialCtrl> gTypeGuiMaterialCtrlRef(&TypeGuiMaterialCtrlRef, "TypeGuiMaterialCtrlRef");
 
 const EngineTypeInfo* GuiMaterialCtrl::staticGetType()
 {

@@ -7,6 +7,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/immediatePrim.h"
@@ -46,6 +47,8 @@ enum PanePiece : std::uint32_t
 ConcreteClassRep<GuiPaneControl> GuiPaneControl::sClassRep("GuiPaneControl", "TypeGuiPaneControl",
                                                            &GuiControl::sClassRep, "Gui Containers",
                                                            kPaneDoc);
+std::int32_t TypeGuiPaneControlRef = -1;
+SimObjectRefConsoleBaseType<GuiPaneControl> gTypeGuiPaneControlRef(&TypeGuiPaneControlRef, "TypeGuiPaneControlRef");
 
 const EngineTypeInfo* GuiPaneControl::staticGetType()
 {
@@ -56,6 +59,8 @@ const EngineTypeInfo* GuiPaneControl::staticGetType()
 
 ConcreteClassRep<GuiPanel> GuiPanel::sClassRep("GuiPanel", "TypeGuiPanel", &GuiContainer::sClassRep,
                                                "Gui Containers", kPanelDoc);
+std::int32_t TypeGuiPanelRef = -1;
+SimObjectRefConsoleBaseType<GuiPanel> gTypeGuiPanelRef(&TypeGuiPanelRef, "TypeGuiPanelRef");
 
 const EngineTypeInfo* GuiPanel::staticGetType()
 {

@@ -10,6 +10,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/core/guiControlProfile.h"
 #include "math/mathTypes.h"
 #include "platform/platformTime.h"
@@ -71,6 +72,8 @@ EnumConsoleBaseType gTypeGuiScrollBarBehavior(&TypeGuiScrollBarBehavior, "TypeGu
 
 ConcreteClassRep<GuiScrollCtrl> GuiScrollCtrl::sClassRep("GuiScrollCtrl", "TypeGuiScrollCtrl",
                                                          &GuiContainer::sClassRep, "Gui Containers");
+std::int32_t TypeGuiScrollCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiScrollCtrl> gTypeGuiScrollCtrlRef(&TypeGuiScrollCtrlRef, "TypeGuiScrollCtrlRef");
 
 const EngineTypeInfo* GuiScrollCtrl::staticGetType()
 {

@@ -9,6 +9,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/core/guiExportCall.h"
 
 namespace
@@ -85,6 +86,8 @@ EnumConsoleBaseType gVertStackingType(&gTypeVertStacking, "TypeGuiVerticalStacki
 
 ConcreteClassRep<GuiStackControl> GuiStackControl::sClassRep("GuiStackControl", "TypeGuiStackControl",
                                                              &GuiControl::sClassRep, "Gui Containers");
+std::int32_t TypeGuiStackControlRef = -1;
+SimObjectRefConsoleBaseType<GuiStackControl> gTypeGuiStackControlRef(&TypeGuiStackControlRef, "TypeGuiStackControlRef");
 
 const EngineTypeInfo* GuiStackControl::staticGetType()
 {

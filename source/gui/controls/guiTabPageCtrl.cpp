@@ -4,6 +4,7 @@
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/containers/guiTabBookCtrl.h"
 #include "gui/core/guiExportCall.h"
 
@@ -15,6 +16,8 @@ constexpr const char* kTabPageDoc = "A page in a GuiTabBookCtrl.";
 ConcreteClassRep<GuiTabPageCtrl> GuiTabPageCtrl::sClassRep("GuiTabPageCtrl", "TypeGuiTabPageCtrl",
                                                            &GuiTextCtrl::sClassRep, "Gui Containers",
                                                            kTabPageDoc);
+std::int32_t TypeGuiTabPageCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiTabPageCtrl> gTypeGuiTabPageCtrlRef(&TypeGuiTabPageCtrlRef, "TypeGuiTabPageCtrlRef");
 
 const EngineTypeInfo* GuiTabPageCtrl::staticGetType()
 {

@@ -11,6 +11,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
@@ -24,6 +25,8 @@ constexpr const char* kTextCtrlDoc = "A control that displays a single line of t
 
 ConcreteClassRep<GuiTextCtrl> GuiTextCtrl::sClassRep("GuiTextCtrl", "TypeGuiTextCtrl",
                                                      &GuiContainer::sClassRep, "Gui Text", kTextCtrlDoc);
+std::int32_t TypeGuiTextCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiTextCtrl> gTypeGuiTextCtrlRef(&TypeGuiTextCtrlRef, "TypeGuiTextCtrlRef");
 
 const EngineTypeInfo* GuiTextCtrl::staticGetType()
 {

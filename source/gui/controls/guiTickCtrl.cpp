@@ -4,9 +4,12 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 
 ConcreteClassRep<GuiTickCtrl> GuiTickCtrl::sClassRep("GuiTickCtrl", "TypeGuiTickCtrl", &GuiControl::sClassRep,
                                                      "Gui Other");
+std::int32_t TypeGuiTickCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiTickCtrl> gTypeGuiTickCtrlRef(&TypeGuiTickCtrlRef, "TypeGuiTickCtrlRef");
 
 const EngineTypeInfo* GuiTickCtrl::staticGetType()
 {

@@ -5,6 +5,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/simObject.h"
 
 namespace
@@ -16,6 +17,8 @@ constexpr const char* kGuiWindowCtrlDoc =
 ConcreteClassRep<GuiWindowCtrl> GuiWindowCtrl::sClassRep("GuiWindowCtrl", "TypeGuiWindowCtrl",
                                                          &GuiControl::sClassRep, "Gui Containers",
                                                          kGuiWindowCtrlDoc);
+std::int32_t TypeGuiWindowCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiWindowCtrl> gTypeGuiWindowCtrlRef(&TypeGuiWindowCtrlRef, "TypeGuiWindowCtrlRef");
 
 const EngineTypeInfo* GuiWindowCtrl::staticGetType()
 {

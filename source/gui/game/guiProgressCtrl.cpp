@@ -10,6 +10,7 @@
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
@@ -72,6 +73,8 @@ constexpr const char* kProgressBitmapDoc = "A horizontal progress bar rendered f
 ConcreteClassRep<GuiProgressCtrl> GuiProgressCtrl::sClassRep("GuiProgressCtrl", "TypeGuiProgressCtrl",
                                                              &GuiTextCtrl::sClassRep, "Gui Values",
                                                              kProgressDoc);
+std::int32_t TypeGuiProgressCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiProgressCtrl> gTypeGuiProgressCtrlRef(&TypeGuiProgressCtrlRef, "TypeGuiProgressCtrlRef");
 
 const EngineTypeInfo* GuiProgressCtrl::staticGetType()
 {
@@ -108,6 +111,8 @@ ConcreteClassRep<GuiProgressBitmapCtrl> GuiProgressBitmapCtrl::sClassRep("GuiPro
                                                                          "TypeGuiProgressBitmapCtrl",
                                                                          &GuiTextCtrl::sClassRep,
                                                                          "Gui Values", kProgressBitmapDoc);
+std::int32_t TypeGuiProgressBitmapCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiProgressBitmapCtrl> gTypeGuiProgressBitmapCtrlRef(&TypeGuiProgressBitmapCtrlRef, "TypeGuiProgressBitmapCtrlRef");
 
 const EngineTypeInfo* GuiProgressBitmapCtrl::staticGetType()
 {

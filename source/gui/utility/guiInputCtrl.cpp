@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "gui/core/guiControlProfile.h"
 #include "platform/input/event.h"
@@ -34,6 +35,8 @@ std::string keyName(std::uint32_t code)
 ConcreteClassRep<GuiInputCtrl> GuiInputCtrl::sClassRep("GuiInputCtrl", "TypeGuiInputCtrl",
                                                        &GuiMouseEventCtrl::sClassRep, "Gui Other Script",
                                                        kInputDoc);
+std::int32_t TypeGuiInputCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiInputCtrl> gTypeGuiInputCtrlRef(&TypeGuiInputCtrlRef, "TypeGuiInputCtrlRef");
 
 const EngineTypeInfo* GuiInputCtrl::staticGetType()
 {

@@ -7,6 +7,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 
 namespace
 {
@@ -19,6 +20,8 @@ String callbackArgText(const Point2I& point);
 ConcreteClassRep<GuiMouseEventCtrl> GuiMouseEventCtrl::sClassRep("GuiMouseEventCtrl", "TypeGuiMouseEventCtrl",
                                                                  &GuiControl::sClassRep, "Gui Other Script",
                                                                  kMouseEventDoc);
+std::int32_t TypeGuiMouseEventCtrlRef = -1;
+SimObjectRefConsoleBaseType<GuiMouseEventCtrl> gTypeGuiMouseEventCtrlRef(&TypeGuiMouseEventCtrlRef, "TypeGuiMouseEventCtrlRef");
 
 const EngineTypeInfo* GuiMouseEventCtrl::staticGetType()
 {

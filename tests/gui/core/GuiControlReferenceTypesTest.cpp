@@ -1,0 +1,56 @@
+// Every control class registers, beside its class type, a reference type
+// that finds an object of that class by name or id when read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/engine/dynamicTypes.h"
+
+namespace
+{
+TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
+{
+    for (const char* name : {"GuiBackgroundCtrl",
+                             "GuiBitmapBorderCtrl",
+                             "GuiBitmapButtonCtrl",
+                             "GuiBitmapButtonTextCtrl",
+                             "GuiBitmapCtrl",
+                             "GuiBorderButtonCtrl",
+                             "GuiButtonBaseCtrl",
+                             "GuiButtonCtrl",
+                             "GuiCheckBoxCtrl",
+                             "GuiConsole",
+                             "GuiContainer",
+                             "GuiControlArrayControl",
+                             "GuiDynamicCtrlArrayControl",
+                             "GuiIconButtonCtrl",
+                             "GuiInputCtrl",
+                             "GuiMLTextCtrl",
+                             "GuiMLTextEditCtrl",
+                             "GuiMaterialCtrl",
+                             "GuiMouseEventCtrl",
+                             "GuiPaneControl",
+                             "GuiPanel",
+                             "GuiProgressBitmapCtrl",
+                             "GuiProgressCtrl",
+                             "GuiRadioCtrl",
+                             "GuiScrollCtrl",
+                             "GuiStackControl",
+                             "GuiSwatchButtonCtrl",
+                             "GuiTabBookCtrl",
+                             "GuiTabPageCtrl",
+                             "GuiTextCtrl",
+                             "GuiTickCtrl",
+                             "GuiToggleButtonCtrl",
+                             "GuiToolboxButtonCtrl",
+                             "GuiWindowCtrl"})
+    {
+        SCOPED_TRACE(name);
+        const std::string typeName = std::string("Type") + name;
+        ASSERT_NE(ConsoleBaseType::getTypeByName(typeName.c_str()), nullptr);
+        ConsoleBaseType* refType = ConsoleBaseType::getTypeByName((typeName + "Ref").c_str());
+        ASSERT_NE(refType, nullptr);
+        EXPECT_STREQ(refType->typeClassName(), name) << "the reference finds objects of its own class";
+    }
+}
+} // namespace
