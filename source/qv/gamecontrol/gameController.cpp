@@ -222,32 +222,6 @@ void CGC::removeKnownSchematic(std::int32_t id)
         mKnownSchematics.erase(found);
 }
 
-void CGC::setNextControlledChar()
-{
-    const CCharacterCommon* pc = nullptr;
-    for (const CCharacterCommon* character : mCharacters)
-        if (character->isPC())
-        {
-            pc = character;
-            break;
-        }
-    const CPartySystem* parties = CPartySystem::get();
-    if (!pc || pc->getPartyID() == -1 || !parties)
-        return;
-    const std::vector<std::int32_t> members = parties->getPartyMemberIDs(pc->getPartyID());
-    const auto current = std::find(members.begin(), members.end(), mControlledCharId);
-    const std::size_t start = current == members.end() ? 0 : std::size_t(current - members.begin()) + 1;
-    for (std::size_t step = 0; step < members.size(); ++step)
-    {
-        const std::int32_t id = members[(start + step) % members.size()];
-        if (getCharacter(id, CCharacterCommon::Alive))
-        {
-            mControlledCharId = id;
-            return;
-        }
-    }
-}
-
 bool CGC::nextCombatChar(bool reRankCurrent)
 {
     const std::int32_t previousId = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size()
