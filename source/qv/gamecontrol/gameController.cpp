@@ -55,12 +55,12 @@ void CGC::startGame()
         return;
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);
-    // The level's size: each side and the floor count within 1..1024.
-    const auto levelValue = [](const char* expression)
-    { return std::clamp(std::int32_t(Con::evaluateText(expression).getInt()), 1, 1024); };
-    const std::int32_t width = levelValue("return theLevelInfo.qel_w;");
-    const std::int32_t height = levelValue("return theLevelInfo.qel_h;");
-    const std::int32_t floors = levelValue("return theLevelInfo.qel_z;");
+    // The level's size, within what the map and the path search hold.
+    const auto levelValue = [](const char* expression, std::int32_t most)
+    { return std::clamp(std::int32_t(Con::evaluateText(expression).getInt()), 1, most); };
+    const std::int32_t width = levelValue("return theLevelInfo.qel_w;", CGameMap::MaxSide);
+    const std::int32_t height = levelValue("return theLevelInfo.qel_h;", CGameMap::MaxSide);
+    const std::int32_t floors = levelValue("return theLevelInfo.qel_z;", CGameMap::MaxFloors);
     if (gGameMap)
         gGameMap->Create(width, height, floors);
     // The population of every object list once the location is entered.
