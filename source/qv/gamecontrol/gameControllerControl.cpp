@@ -13,6 +13,7 @@
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
+#include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 

@@ -9,7 +9,9 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
+#include "console/sim/simGroup.h"
 #include "krn_common/mapObjectGame.h"
+#include "qnr/gamebase/loopbackGame.h"
 #include "qv/combat/combatSettings.h"
 
 namespace
@@ -237,4 +239,59 @@ TEST_F(CombatSettingsGame, ClientCopiesReceiveTheTextsAndTheFlag)
     EXPECT_STREQ(ghost->getTilesText().c_str(), "1,1,0;3,3,0;");
     EXPECT_TRUE(ghost->hasTile({3, 3, 0}));
     EXPECT_TRUE(ghost->isCombatActive());
+}
+
+namespace
+{
+/// A combat area's server copy and its ghost over the game connection on
+/// 127.0.0.1.
+class CombatSettingsLoopback : public test::MapObjectGame
+{
+protected:
+    CombatSettingsLoopback() : MapObjectGame("combatsettingsloopback")
+    {
+        Con::evaluateText("function GameConnection::onConnectRequest(%this, %address) { return \"\"; }");
+        mData = datablock<CombatSettingsData>("CombatSettingsLoopbackData", false);
+    }
+    ~CombatSettingsLoopback() override
+    {
+        if (SimObject* client = mClient.getPointer())
+            client->deleteObject();
+    }
+
+    test::LoopbackGame mLoop;
+    WeakRefPtr<GameConnection> mClient;
+    CombatSettingsData* mData = nullptr;
+};
+} // namespace
+
+TEST_F(CombatSettingsLoopback, AnUpdateCarriesBothTextsAndTheFlag)
+{
+    ASSERT_TRUE(mLoop.opened());
+    CombatSettings* server = place<CombatSettings>("LoopArea", mData, Point3F(0.0f, 0.0f, 0.0f),
+                                                   {{"tiles", "1,1,0;2,2,0;"}, {"tileLockedChars", "4=(2,2,0)"}});
+    mClient = mLoop.startClient();
+    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
+    ASSERT_NE(clients, nullptr);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
+    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    ASSERT_NE(toClient, nullptr);
+    toClient->activateGhosting();
+    mLoop.setSendPackets(true);
+    const auto ghost = [&]() -> CombatSettings*
+    {
+        const std::int32_t index = toClient->getGhostIndexOf(server);
+        return index < 0 ? nullptr : dynamic_cast<CombatSettings*>(mClient->localGhostAt(index));
+    };
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost() != nullptr && ghost()->getTiles().size() == 2; }));
+    CombatSettings* remote = ghost();
+    EXPECT_STREQ(remote->getTileLocksText().c_str(), "4=(2,2,0)");
+    EXPECT_TRUE(remote->hasTileLock(4));
+    EXPECT_FALSE(remote->isCombatActive());
+
+    server->setCombatActive(true);
+    EXPECT_TRUE(server->removeTiles({{1, 1, 0}}));
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->isCombatActive() && remote->getTiles().size() == 1; }));
+    EXPECT_STREQ(remote->getTilesText().c_str(), "2,2,0;");
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
