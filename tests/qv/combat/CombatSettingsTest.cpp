@@ -270,19 +270,9 @@ TEST_F(CombatSettingsLoopback, AnUpdateCarriesBothTextsAndTheFlag)
     ASSERT_TRUE(mLoop.opened());
     CombatSettings* server = place<CombatSettings>("LoopArea", mData, Point3F(0.0f, 0.0f, 0.0f),
                                                    {{"tiles", "1,1,0;2,2,0;"}, {"tileLockedChars", "4=(2,2,0)"}});
-    mClient = mLoop.startClient();
-    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
-    ASSERT_NE(clients, nullptr);
-    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
-    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    GameConnection* toClient = mLoop.startGhostingClient(mClient);
     ASSERT_NE(toClient, nullptr);
-    toClient->activateGhosting();
-    mLoop.setSendPackets(true);
-    const auto ghost = [&]() -> CombatSettings*
-    {
-        const std::int32_t index = toClient->getGhostIndexOf(server);
-        return index < 0 ? nullptr : dynamic_cast<CombatSettings*>(mClient->localGhostAt(index));
-    };
+    const auto ghost = [&] { return test::LoopbackGame::ghostOf<CombatSettings>(toClient, mClient.getPointer(), server); };
     ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost() != nullptr && ghost()->getTiles().size() == 2; }));
     CombatSettings* remote = ghost();
     EXPECT_STREQ(remote->getTileLocksText().c_str(), "4=(2,2,0)");
