@@ -2,7 +2,9 @@
 // local connection pair that holds two ghosted scene objects, so that mount
 // sections may name real ghosts, missing ones, the object itself or a mount
 // cycle. Bad bits must end in an error text, never a crash, a hang or a
-// cycle in the mount chain.
+// cycle in the mount chain. An odd second bit of the first byte feeds a
+// client copy of a combat area instead, whose tile texts must parse without
+// a crash whatever their length.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,11 +17,18 @@
 #include "fuzzReach.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "qv/combat/combatSettings.h"
 #include "scene/sceneObject.h"
 #include "sim/netConnection.h"
 
 namespace
 {
+class GhostCombatSettings : public CombatSettings
+{
+public:
+    GhostCombatSettings() { mNetFlags |= ClientGhost; }
+};
+
 struct SceneGhostFuzzPair
 {
     GameConnection* client = nullptr;
@@ -75,8 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> bytes(data + 1, data + size);
     bytes.resize(bytes.size() + 80, 0); // the reader may run past short inputs
     BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    SceneObject* target = pair->ghosts[data[0] & 1];
     NetConnection::setLastErrorText("%s", "");
+    if ((data[0] & 2) != 0)
+    {
+        GhostCombatSettings settings;
+        settings.unpackUpdate(pair->client, &stream);
+        NetConnection::setLastErrorText("%s", "");
+        fuzz::reachedReader();
+        return 0;
+    }
+    SceneObject* target = pair->ghosts[data[0] & 1];
     target->unpackUpdate(pair->client, &stream);
     NetConnection::setLastErrorText("%s", "");
     // Every chain must still end.

@@ -69,7 +69,7 @@ std::int32_t TypeVcoCursor = -1;
 const EngineTypeInfo& engineEnumType(VcoCursor)
 {
     static EngineSimpleTypeInfo<VcoCursor> sType("VcoCursor", &EngineExportScope::root(),
-                                                 "@brief The cursor shown over an interactive volume.\n\n",
+                                                 "Enumeration used to select cursor.",
                                                  EngineTypeKindEnum, &kCursorTable);
     return sType;
 }

@@ -270,18 +270,9 @@ TEST_F(ContainerLoopback, UpdatesCrossTheRealConnectionWhole)
     mMade.emplace_back(trapData);
     TrapObject* trap = place<TrapObject>("LoopTrap", trapData, Point3F(3.5f, 3.5f, 0.0f),
                                          {{"discoverRadius", "2"}, {"FindPerception", "8"}, {"trapScript", "$x = 3;"}});
-    mClient = mLoop.startClient();
-    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
-    ASSERT_NE(clients, nullptr);
-    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
-    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    GameConnection* toClient = mLoop.startGhostingClient(mClient);
     ASSERT_NE(toClient, nullptr);
-    toClient->activateGhosting();
-    mLoop.setSendPackets(true);
-    const auto remote = [&](NetObject* object) -> NetObject* {
-        const std::int32_t index = toClient->getGhostIndexOf(object);
-        return index < 0 ? nullptr : mClient->localGhostAt(index);
-    };
+    const auto remote = [&](NetObject* object) { return test::LoopbackGame::ghostOf(toClient, mClient.getPointer(), object); };
     ASSERT_TRUE(mLoop.pumpUntil([&] { return remote(chest) && remote(trap); }));
     auto* remoteChest = dynamic_cast<ItemContainer*>(remote(chest));
     auto* remoteTrap = dynamic_cast<TrapObject*>(remote(trap));

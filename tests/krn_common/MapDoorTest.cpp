@@ -347,19 +347,9 @@ TEST_F(MapDoorLoopback, AGhostReceivesTheDoorAndWritesIntoNoServerCopy)
                                             {"onOpenScript", "$loopOpened++;"},
                                             {"onCloseScript", "$loopClosed++;"},
                                             {"keyId", "77"}});
-    mClient = mLoop.startClient();
-    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
-    ASSERT_NE(clients, nullptr);
-    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
-    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    GameConnection* toClient = mLoop.startGhostingClient(mClient);
     ASSERT_NE(toClient, nullptr);
-    toClient->activateGhosting();
-    mLoop.setSendPackets(true);
-    const auto ghost = [&]() -> MapDoorQel*
-    {
-        const std::int32_t index = toClient->getGhostIndexOf(server);
-        return index < 0 ? nullptr : dynamic_cast<MapDoorQel*>(mClient->localGhostAt(index));
-    };
+    const auto ghost = [&] { return test::LoopbackGame::ghostOf<MapDoorQel>(toClient, mClient.getPointer(), server); };
     ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost() != nullptr && ghost()->mKeyId == 77; }));
     MapDoorQel* remote = ghost();
     EXPECT_EQ(remote->getServerObject(), nullptr);

@@ -207,18 +207,10 @@ TEST_F(VolumeLoopback, GhostReceivesTheBlocksAndRecomputesItsState)
                               {"interactDistance", "3"}, {"iconHeightOffset", "2.5"}});
     auto* gate = place<MapTeleporter>("LoopGate", mData, Point3F(1.5f, 0.5f, 0.0f),
                                       {{"srcTiles", "1,1,0;"}, {"destTiles", "3,4,0;;5,6,0"}});
-    mClient = mLoop.startClient();
-    auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
-    ASSERT_NE(clients, nullptr);
-    ASSERT_TRUE(mLoop.pumpUntil([&] { return mClient.getPointer() && clients->size() == 1; }));
-    auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+    GameConnection* toClient = mLoop.startGhostingClient(mClient);
     ASSERT_NE(toClient, nullptr);
-    toClient->activateGhosting();
-    mLoop.setSendPackets(true);
-    const auto ghost = [&]() -> VirtualObjectCollision* {
-        const std::int32_t index = toClient->getGhostIndexOf(server);
-        return index < 0 ? nullptr : dynamic_cast<VirtualObjectCollision*>(mClient->localGhostAt(index));
-    };
+    const auto ghost = [&]
+    { return test::LoopbackGame::ghostOf<VirtualObjectCollision>(toClient, mClient.getPointer(), server); };
     ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost() != nullptr && ghost()->mInteractDistance == 3; }));
     VirtualObjectCollision* remote = ghost();
     EXPECT_EQ(remote->mCursor, VcoCursorChest);

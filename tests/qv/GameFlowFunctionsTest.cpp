@@ -463,3 +463,26 @@ TEST_F(GameFlowFunctions, StartingPlayMakesTheClockOnce)
     Con::evaluateText("theLevelInfo.delete();");
     Con::evaluateText("deleteVariables(\"$REALTIME_MS_PER_COMBAT_TURN\");");
 }
+
+TEST_F(GameFlowFunctions, EnteringALocationClampsItsSizeToWhatTheMapHolds)
+{
+    const struct
+    {
+        const char* fields;
+        std::int32_t width, height, floors;
+    } cases[] = {
+        {"qel_w = 0; qel_h = 2000; qel_z = 9;", 1, 512, 5},
+        {"qel_w = \"abc\"; qel_h = 16; qel_z = 2;", 1, 16, 2},
+        {"qel_w = 16; qel_h = 12; qel_z = 0;", 16, 12, 1},
+    };
+    for (const auto& c : cases)
+    {
+        Con::evaluateText((std::string("new ScriptObject(theLevelInfo) { ") + c.fields + " };").c_str());
+        call("connectQelGame", {});
+        ASSERT_NE(gGameMap, nullptr);
+        EXPECT_EQ(gGameMap->getWidth(), c.width) << c.fields;
+        EXPECT_EQ(gGameMap->getHeight(), c.height) << c.fields;
+        EXPECT_EQ(gGameMap->getFloorCount(), c.floors) << c.fields;
+        Con::evaluateText("theLevelInfo.delete();");
+    }
+}

@@ -55,12 +55,12 @@ void CGC::startGame()
         return;
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);
-    // The level's size: each side and the floor count within 1..1024.
-    const auto levelValue = [](const char* expression)
-    { return std::clamp(std::int32_t(Con::evaluateText(expression).getInt()), 1, 1024); };
-    const std::int32_t width = levelValue("return theLevelInfo.qel_w;");
-    const std::int32_t height = levelValue("return theLevelInfo.qel_h;");
-    const std::int32_t floors = levelValue("return theLevelInfo.qel_z;");
+    // The level's size, within what the map and the path search hold.
+    const auto levelValue = [](const char* expression, std::int32_t most)
+    { return std::clamp(std::int32_t(Con::evaluateText(expression).getInt()), 1, most); };
+    const std::int32_t width = levelValue("return theLevelInfo.qel_w;", CGameMap::MaxSide);
+    const std::int32_t height = levelValue("return theLevelInfo.qel_h;", CGameMap::MaxSide);
+    const std::int32_t floors = levelValue("return theLevelInfo.qel_z;", CGameMap::MaxFloors);
     if (gGameMap)
         gGameMap->Create(width, height, floors);
     // The population of every object list once the location is entered.
@@ -220,32 +220,6 @@ void CGC::removeKnownSchematic(std::int32_t id)
     const auto found = std::find(mKnownSchematics.begin(), mKnownSchematics.end(), id);
     if (found != mKnownSchematics.end())
         mKnownSchematics.erase(found);
-}
-
-void CGC::setNextControlledChar()
-{
-    const CCharacterCommon* pc = nullptr;
-    for (const CCharacterCommon* character : mCharacters)
-        if (character->isPC())
-        {
-            pc = character;
-            break;
-        }
-    const CPartySystem* parties = CPartySystem::get();
-    if (!pc || pc->getPartyID() == -1 || !parties)
-        return;
-    const std::vector<std::int32_t> members = parties->getPartyMemberIDs(pc->getPartyID());
-    const auto current = std::find(members.begin(), members.end(), mControlledCharId);
-    const std::size_t start = current == members.end() ? 0 : std::size_t(current - members.begin()) + 1;
-    for (std::size_t step = 0; step < members.size(); ++step)
-    {
-        const std::int32_t id = members[(start + step) % members.size()];
-        if (getCharacter(id, CCharacterCommon::Alive))
-        {
-            mControlledCharId = id;
-            return;
-        }
-    }
 }
 
 bool CGC::nextCombatChar(bool reRankCurrent)

@@ -188,10 +188,19 @@ public:
     /// within 1..4; 0 (logged) without a player character.
     std::int32_t getMaxPcPartyMembers() const;
     std::vector<std::unique_ptr<CCharacterCommon>> mOwnedCharacters;
-    /// Gives control to the living member of the player character's party
-    /// after the controlled one in member order (the first when the
-    /// controlled one is no member); nothing without such a member.
-    void setNextControlledChar();
+    // ---- The controlled character and the cursor (gameControllerControl.cpp).
+    /// Stores the id; for a living character the party's formation, the
+    /// floors shown and the camera follow it. Out of combat with the party
+    /// following, the two swap tiles when both lie on the map.
+    void setControlledChar(std::int32_t id);
+    /// Gives control to the next living member of the player character's
+    /// party after the controlled one (before it when reverse), wrapping;
+    /// nothing in combat outside the placement phase.
+    void setNextControlledChar(bool reverse = false);
+    /// Shows cursor slot index on the canvas; an index outside the slots is
+    /// refused.
+    void setCursor(std::int32_t index);
+    // ---- End of the controlled character and the cursor.
     /// Passes the combat turn to the next living character of the turn
     /// order; a member of the player's party takes control. False, with
     /// the position left at the last entry, when nobody is left to act.

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
 #include "qnr/gamebase/gameConnection.h"
@@ -59,6 +61,31 @@ public:
             client->setJoinPassword(password);
         client->connect(serverAddress().c_str());
         return client;
+    }
+
+    /// Starts a client into client and returns the server's connection to
+    /// it, ghosting, with data packets sent from then on; null when the
+    /// client is not the only one joined in time.
+    GameConnection* startGhostingClient(WeakRefPtr<GameConnection>& client)
+    {
+        client = startClient();
+        auto* clients = dynamic_cast<SimGroup*>(Sim::lookupObject("ClientGroup"));
+        if (!clients || !pumpUntil([&] { return client.getPointer() && clients->size() == 1; }))
+            return nullptr;
+        auto* toClient = dynamic_cast<GameConnection*>(clients->at(0));
+        if (!toClient)
+            return nullptr;
+        toClient->activateGhosting();
+        setSendPackets(true);
+        return toClient;
+    }
+
+    /// The client's ghost of the server object, or null.
+    template <class T = NetObject>
+    static T* ghostOf(GameConnection* toClient, GameConnection* client, NetObject* object)
+    {
+        const std::int32_t index = toClient && client ? toClient->getGhostIndexOf(object) : -1;
+        return index < 0 ? nullptr : dynamic_cast<T*>(client->localGhostAt(index));
     }
 
     /// Whether every pass of pumpUntil also sends both sides' data packets,
