@@ -349,9 +349,16 @@ public:
     SimObjectPtr<SimObject> mCursors[CursorCount];
     /// Fills the slots from $krnCursor[0..18], warning once per empty slot.
     void initCursors();
-    /// Combat begins: the flag is set and the grid shows the combat overlay
-    /// when the play view exists. Nothing while a fight runs.
+    // ---- Starting and ending combat (gameControllerCombatTurn.cpp).
+    /// Starts a fight opened by the initiator; nothing while one runs or
+    /// without a living player character. withAutosave (outside ironman)
+    /// queues the statement that starts the same fight again on load.
     void startCombat(std::int32_t initiatorId, bool withAutosave, const String& combatSettingsName);
+    /// Ends the fight; during the placement phase only the placement ends.
+    void endCombat();
+    /// Statements run when a loaded game starts playing.
+    std::vector<String> mPendingStatements;
+    // ---- End of the combat start and end block.
 
 private:
     std::vector<String> mDeferredCommands;

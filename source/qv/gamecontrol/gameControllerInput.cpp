@@ -1,5 +1,5 @@
 // The game controller's side of player input: the cursor objects the
-// scripts name and the start of a fight as the tactical grid shows it.
+// scripts name.
 #include "qv/gamecontrol/gameController.h"
 
 #include "console/runtime/consoleEval.h"
@@ -21,16 +21,4 @@ void CGC::initCursors()
         if (!cursor)
             CIO::warning("%s - cursor not found.", "CGC::initCursors");
     }
-}
-
-void CGC::startCombat(std::int32_t initiatorId, bool /*withAutosave*/, const String& /*combatSettingsName*/)
-{
-    if (mInCombat)
-        return;
-    mCombatStarterId = initiatorId;
-    setInCombat(true);
-    if (!getPlayGui())
-        return;
-    if (auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName)))
-        grid->setGridMode(GridObject::DisplayGameGrid);
 }
