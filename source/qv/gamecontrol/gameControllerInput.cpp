@@ -6,8 +6,6 @@
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/virtualObjectCollision.h"
-#include "qv/gridObject.h"
-#include "qv/guiRTSTSCtrl.h"
 
 static_assert(CGC::CursorCount == VcoCursorCount, "one cursor slot per cursor kind");
 
