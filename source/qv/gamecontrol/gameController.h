@@ -194,10 +194,10 @@ public:
     void setNextControlledChar();
     /// Passes the combat turn to the next living character of the turn
     /// order; a member of the player's party takes control. False, with
-    /// the position left at the last entry, when nobody is left to act.
-    /// With reRankCurrent a dead previous character leaves the combat queue
-    /// strip (ranking the living one for the next turn comes with the
-    /// combat rules).
+    /// the position left at the last entry, when nobody is left to act or
+    /// nobody has an enemy left. With reRankCurrent the previous character
+    /// takes its place in the next turn's order, or leaves the combat queue
+    /// strip when dead.
     bool nextCombatChar(bool reRankCurrent);
     bool mInCombat = false;
     // ---- Combat start and end, for the map's interactive volumes.

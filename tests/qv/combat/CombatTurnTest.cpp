@@ -190,6 +190,7 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
     EXPECT_TRUE(controller().nextCombatChar(true));
     EXPECT_EQ(controller().mTurnPosition, 2) << "the dead one is skipped";
     EXPECT_TRUE(mWindows.mCalls.empty()) << "the previous character is alive";
+    EXPECT_EQ(turn().mNextTurnOrder, (std::vector<InitiativeEntry>{{1, 5}})) << "ranked for the next turn";
     EXPECT_FALSE(controller().nextCombatChar(true));
     EXPECT_EQ(controller().mTurnPosition, 2);
 
