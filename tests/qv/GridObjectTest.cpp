@@ -762,6 +762,8 @@ TEST(GridObjectCombat, CombatStartShowsTheOverlayWhenThePlayViewExists)
     game->mTurnOrder.clear();
     game->mTurnPosition = -1;
     game->mCombatTurnNumber = 0;
+    game->mCharacterMarkersMode = 2;
+    game->mQueueMarkersMode = 1;
     std::erase(game->mCharacters, &player);
 }
 

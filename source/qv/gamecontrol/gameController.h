@@ -358,6 +358,12 @@ public:
     void endCombat();
     /// Statements run when a loaded game starts playing.
     std::vector<String> mPendingStatements;
+    /// Every unit in combat shows the marker its character calls for now.
+    void refreshCombatMarkers();
+    void setCombatMarkersMode(std::int32_t mode);
+    /// True when the highlight under the mouse was just switched off; in
+    /// combat every highlighted unit then loses its highlight.
+    bool setCombatQueueMarkersMode(std::int32_t mode);
     // ---- End of the combat start and end block.
 
 private:

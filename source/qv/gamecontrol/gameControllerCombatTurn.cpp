@@ -9,6 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
+#include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gridObject.h"
@@ -43,7 +44,7 @@ void CGC::startCombat(std::int32_t initiatorId, bool withAutosave, const String&
         mPendingStatements.emplace_back(statement.c_str());
     }
     mCharacterMarkersMode = Con::getVariableInt("$pref::KRN::characterMarkers", 0);
-    mQueueMarkersMode = Con::getVariableInt("$pref::KRN::queueMarkers", 0);
+    setCombatQueueMarkersMode(Con::getVariableInt("$pref::KRN::queueMarkers", 0));
 
     // The flag also lets the map's volumes recompute what they hide in combat.
     setInCombat(true);
@@ -125,4 +126,41 @@ void CGC::endCombat()
     Con::evaluateText("onAnyEndCombat();");
     callScript("onEndCombat");
     CIO::test("%s - combat ended successfully.", "CGC::endCombat");
+}
+
+template <typename Visit> static void forEachFighterUnit(const CGC& controller, Visit&& visit)
+{
+    for (CCharacterCommon* common : controller.mCharacters)
+    {
+        auto* character = dynamic_cast<CCharacter*>(common);
+        if (!character || character->getLiveness() < 1 || !character->isInCombat())
+            continue;
+        if (RTSUnit* unit = character->getServerUnit(false))
+            visit(*character, *unit);
+    }
+}
+
+void CGC::refreshCombatMarkers()
+{
+    forEachFighterUnit(*this, [](CCharacter&, RTSUnit& unit) { unit.setCombatMarker(unit.getCombatMarkerType()); });
+}
+
+void CGC::setCombatMarkersMode(std::int32_t mode)
+{
+    mCharacterMarkersMode = mode;
+    if (mInCombat)
+        refreshCombatMarkers();
+}
+
+bool CGC::setCombatQueueMarkersMode(std::int32_t mode)
+{
+    const bool switchedOff = mQueueMarkersMode == 1 && mode == 0;
+    mQueueMarkersMode = mode;
+    if (switchedOff && mInCombat)
+        if (CWindowManager* windows = CWindowManager::get())
+            forEachFighterUnit(*this, [windows](CCharacter& character, RTSUnit& unit) {
+                if (unit.mCombatQueueMarker)
+                    windows->combatQueueUpdateMarker(character.getID(), false);
+            });
+    return switchedOff;
 }

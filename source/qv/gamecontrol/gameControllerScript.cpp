@@ -66,3 +66,15 @@ ConsoleFunction(isGameSoloMode, bool, 1, 1, "")
     const CGC* controller = CGC::get();
     return controller && controller->mSoloMode;
 }
+
+ConsoleFunction(setCombatMarkersMode, void, 2, 2, "")
+{
+    if (CGC* controller = CGC::get())
+        controller->setCombatMarkersMode(argv[1].getInt());
+}
+
+ConsoleFunction(setCombatQueueMarkersMode, void, 2, 2, "")
+{
+    if (CGC* controller = CGC::get())
+        controller->setCombatQueueMarkersMode(argv[1].getInt());
+}

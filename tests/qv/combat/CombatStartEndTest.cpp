@@ -43,6 +43,8 @@ protected:
         c.mCombatSettingsName = String();
         c.mIronMan = false;
         c.mIronManFailed = false;
+        c.mCharacterMarkersMode = 2;
+        c.mQueueMarkersMode = 1;
         CPartySystem::get()->setParties({});
     }
 

@@ -76,3 +76,19 @@ TEST_F(GameModeFunctions, ControlledIdAndCursorIndex)
     EXPECT_EQ(CGC::get()->mCurrentCursor, 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(GameModeFunctions, MarkerModesAreStoredAndSwitchingTheHighlightOffIsReported)
+{
+    CGC& c = *CGC::get();
+    Con::evaluateText("setCombatMarkersMode(0);");
+    EXPECT_EQ(c.mCharacterMarkersMode, 0);
+    c.mQueueMarkersMode = 1;
+    EXPECT_TRUE(c.setCombatQueueMarkersMode(0));
+    EXPECT_FALSE(c.setCombatQueueMarkersMode(0));
+    Con::evaluateText("setCombatQueueMarkersMode(1);");
+    EXPECT_EQ(c.mQueueMarkersMode, 1);
+    c.mCharacterMarkersMode = 2;
+}
+} // namespace
