@@ -737,6 +737,12 @@ TEST(GridObjectCombat, CombatStartShowsTheOverlayWhenThePlayViewExists)
     GridWorld w;
     ASSERT_TRUE(w.grid->assignName(GridObject::ObjectName));
     CGC* game = CGC::get();
+    // A fight needs a living player character.
+    CCharacter player;
+    player.setID(7);
+    player.setPC(true);
+    player.setHP(10);
+    game->mCharacters.push_back(&player);
     game->startCombat(7, false, String());
     EXPECT_TRUE(game->mInCombat);
     EXPECT_EQ(w.grid->getGridMode(), GridObject::DisplayOff) << "no play view";
@@ -753,6 +759,12 @@ TEST(GridObjectCombat, CombatStartShowsTheOverlayWhenThePlayViewExists)
         << "a second start while fighting changes nothing";
     game->mInCombat = false;
     game->mCombatStarterId = -1;
+    game->mTurnOrder.clear();
+    game->mTurnPosition = -1;
+    game->mCombatTurnNumber = 0;
+    game->mCharacterMarkersMode = 2;
+    game->mQueueMarkersMode = 1;
+    std::erase(game->mCharacters, &player);
 }
 
 TEST(GridObjectCombat, BlockedInputDrawsNothing)

@@ -1,6 +1,8 @@
-// The combat state record's own saved form. Antidotes are left out: they
-// only last within one fight.
+// The combat state record's stream form, as the character copy passes it on.
+// Antidotes are left out: the target keeps its own.
 #include "qv/character/combatState.h"
+
+#include <utility>
 
 #include "core/stream/stream.h"
 
@@ -29,7 +31,7 @@ bool readFlag(Stream& stream, bool& value)
 
 bool writeDamages(Stream& stream, const std::vector<TimedDamage>& list)
 {
-    bool ok = stream.write(std::int32_t(list.size()));
+    bool ok = stream.write(std::uint32_t(list.size()));
     for (const TimedDamage& entry : list)
         ok = ok && stream.write(entry.damage) && stream.write(entry.turns) && stream.write(entry.attackerId);
     return ok;
@@ -37,8 +39,8 @@ bool writeDamages(Stream& stream, const std::vector<TimedDamage>& list)
 
 bool readDamages(Stream& stream, std::vector<TimedDamage>& list)
 {
-    std::int32_t count = 0;
-    if (!stream.read(&count) || count < 0 || std::uint64_t(count) * 12 > combatBytesLeft(stream))
+    std::uint32_t count = 0;
+    if (!stream.read(&count) || std::uint64_t(count) * 12 > combatBytesLeft(stream))
         return false;
     list.assign(std::size_t(count), TimedDamage());
     for (TimedDamage& entry : list)
@@ -49,7 +51,7 @@ bool readDamages(Stream& stream, std::vector<TimedDamage>& list)
 
 bool writeAmounts(Stream& stream, const std::vector<TimedAmount>& list)
 {
-    bool ok = stream.write(std::int32_t(list.size()));
+    bool ok = stream.write(std::uint32_t(list.size()));
     for (const TimedAmount& entry : list)
         ok = ok && stream.write(entry.amount) && stream.write(entry.turns);
     return ok;
@@ -57,8 +59,8 @@ bool writeAmounts(Stream& stream, const std::vector<TimedAmount>& list)
 
 bool readAmounts(Stream& stream, std::vector<TimedAmount>& list)
 {
-    std::int32_t count = 0;
-    if (!stream.read(&count) || count < 0 || std::uint64_t(count) * 8 > combatBytesLeft(stream))
+    std::uint32_t count = 0;
+    if (!stream.read(&count) || std::uint64_t(count) * 8 > combatBytesLeft(stream))
         return false;
     list.assign(std::size_t(count), TimedAmount());
     for (TimedAmount& entry : list)
@@ -68,49 +70,52 @@ bool readAmounts(Stream& stream, std::vector<TimedAmount>& list)
 }
 } // namespace
 
+void CombatState::reset()
+{
+    const std::uint8_t keptKnockdownAnim = knockdownAnim;
+    std::vector<TimedAmount> keptAntidote = std::move(antidote);
+    *this = CombatState();
+    knockdownAnim = keptKnockdownAnim;
+    antidote = std::move(keptAntidote);
+}
+
 bool CombatState::saveToStream(Stream& stream) const
 {
-    bool ok = writeFlag(stream, inCombat) && stream.write(actedTurn) && writeFlag(stream, waitedThisTurn) &&
-              writeFlag(stream, actedThisTurn) && writeFlag(stream, followUpFlag) && stream.write(followUpKind) &&
-              stream.write(turnMark) && writeFlag(stream, lostTurn) && writeFlag(stream, bolasLegs) &&
+    bool ok = writeFlag(stream, inCombat) && stream.write(actedTurn) && writeFlag(stream, lostTurn) &&
+              writeFlag(stream, reactionPending) && stream.write(followUpKind) && writeFlag(stream, followUpFlag) &&
+              stream.write(savedUsageMode) && stream.write(savedActiveSlot) && writeFlag(stream, bolasLegs) &&
               writeFlag(stream, bolasHead) && writeDamages(stream, bleeding) && writeDamages(stream, poison);
-    for (std::int32_t value : {burnMin, burnMax, burnTurns, burnAttackerId, knockdownTurns})
-        ok = ok && stream.write(value);
-    ok = ok && stream.write(knockdownAnim);
-    for (std::int32_t value : {slowedTurns, crippledTurns, immobilizedTurns, chokingTurns, impaledTurns, nettedTurns})
+    for (std::int32_t value : {burnMin, burnMax, burnTurns, burnAttackerId, knockdownTurns, std::int32_t(knockdownAnim),
+                               slowedTurns, crippledTurns, immobilizedTurns, chokingTurns})
         ok = ok && stream.write(value);
     ok = ok && writeAmounts(stream, dodgePenalties) && writeAmounts(stream, blockPenalties) &&
-         writeAmounts(stream, thcPenalties);
+         writeAmounts(stream, thcPenalties) && stream.write(impaledTurns) && stream.write(nettedTurns);
     for (std::int32_t value : {berserkDamage, berserkDamage2, berserkReduction, berserkEndDamage, berserkTurns, neuroAp,
-                               neuroAp2, neuroTurns, apPenalty, attacksThisTurn, damageDealt, successfulDefences})
+                               neuroAp2, neuroTurns, apPenalty, successfulDefences, damageDealt})
         ok = ok && stream.write(value);
-    return ok;
+    return ok && writeFlag(stream, lastAttackAimed);
 }
 
 bool CombatState::loadFromStream(Stream& stream, std::uint32_t /*version*/)
 {
-    if (!readFlag(stream, inCombat) || !stream.read(&actedTurn) || !readFlag(stream, waitedThisTurn) ||
-        !readFlag(stream, actedThisTurn) || !readFlag(stream, followUpFlag) || !stream.read(&followUpKind) ||
-        !stream.read(&turnMark) || !readFlag(stream, lostTurn) || !readFlag(stream, bolasLegs) ||
+    if (!readFlag(stream, inCombat) || !stream.read(&actedTurn) || !readFlag(stream, lostTurn) ||
+        !readFlag(stream, reactionPending) || !stream.read(&followUpKind) || !readFlag(stream, followUpFlag) ||
+        !stream.read(&savedUsageMode) || !stream.read(&savedActiveSlot) || !readFlag(stream, bolasLegs) ||
         !readFlag(stream, bolasHead) || !readDamages(stream, bleeding) || !readDamages(stream, poison))
         return false;
-    for (std::int32_t* value : {&burnMin, &burnMax, &burnTurns, &burnAttackerId, &knockdownTurns})
-        if (!stream.read(value))
-            return false;
-    if (!stream.read(&knockdownAnim))
-        return false;
+    std::int32_t kind = 0;
     for (std::int32_t* value :
-         {&slowedTurns, &crippledTurns, &immobilizedTurns, &chokingTurns, &impaledTurns, &nettedTurns})
+         {&burnMin, &burnMax, &burnTurns, &burnAttackerId, &knockdownTurns, &kind, &slowedTurns, &crippledTurns,
+          &immobilizedTurns, &chokingTurns})
         if (!stream.read(value))
             return false;
+    knockdownAnim = std::uint8_t(kind);
     if (!readAmounts(stream, dodgePenalties) || !readAmounts(stream, blockPenalties) ||
-        !readAmounts(stream, thcPenalties))
+        !readAmounts(stream, thcPenalties) || !stream.read(&impaledTurns) || !stream.read(&nettedTurns))
         return false;
     for (std::int32_t* value : {&berserkDamage, &berserkDamage2, &berserkReduction, &berserkEndDamage, &berserkTurns,
-                                &neuroAp, &neuroAp2, &neuroTurns, &apPenalty, &attacksThisTurn, &damageDealt,
-                                &successfulDefences})
+                                &neuroAp, &neuroAp2, &neuroTurns, &apPenalty, &successfulDefences, &damageDealt})
         if (!stream.read(value))
             return false;
-    antidote.clear();
-    return true;
+    return readFlag(stream, lastAttackAimed);
 }

@@ -38,7 +38,14 @@ struct CombatState
     std::int32_t followUpKind = 0;
     std::uint8_t turnMark = 0;
 
+    /// The character's turn is over (set by its conditions and by the AI).
     bool lostTurn = false;
+    /// While the character reacts: the usage mode of its reaction's weapon
+    /// slot and the active slot from before the reaction; -1 and -11 none.
+    std::int32_t savedUsageMode = -1;
+    std::int32_t savedActiveSlot = -11;
+    /// The previous turn ended with one aimed attack.
+    bool lastAttackAimed = false;
     bool bolasLegs = false;
     bool bolasHead = false;
     std::vector<TimedDamage> bleeding;
@@ -73,8 +80,13 @@ struct CombatState
     std::int32_t damageDealt = 0;
     std::int32_t successfulDefences = 0;
 
-    void reset() { *this = CombatState(); }
+    /// Everything back to its start value except the knockdown kind and the
+    /// antidote protection, which outlast a fight.
+    void reset();
+    /// The form the character copy passes from one record to another; the
+    /// per-turn bookkeeping and the antidote protection stay out of it.
     bool saveToStream(Stream& stream) const;
     /// False on a truncated record or a list longer than the bytes left.
+    /// The antidote protection is left as it was.
     [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version);
 };

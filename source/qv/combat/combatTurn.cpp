@@ -11,6 +11,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/partySystem.h"
 
 void CombatTurn::resetTurnValues(CCharacter& character)
 {
@@ -27,7 +28,10 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
     character.setInCombat(true);
     character.refreshUnit();
     if (RTSUnit* unit = character.getServerUnit(false))
+    {
         unit->hideCarriedObject();
+        unit->setCombatMarker(unit->getCombatMarkerType());
+    }
     // The unit plays its combat stance and fits its bounds to it.
     character.addCmd(unitCmd(11, unitCmd::CategoryAnimation));
     character.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
@@ -38,6 +42,7 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
         if (std::find(order.begin(), order.end(), character.getID()) == order.end())
             order.push_back(character.getID());
     }
+    pullInAllies(character);
     if (updateQueue)
         if (CWindowManager* windows = CWindowManager::get())
             windows->combatQueueUpdateAll();
@@ -74,6 +79,148 @@ void CombatTurn::endTurn()
         Con::evaluateFormatted("onEndTurn(%d);", controller->mCombatTurnNumber);
 }
 
+namespace
+{
+bool sharesParty(const CCharacter& a, const CCharacter& b)
+{
+    return a.hasParty() && a.getPartyID() == b.getPartyID();
+}
+
+template <typename Visit> void forEachLiving(const CGC& controller, Visit&& visit)
+{
+    // A copy: joining a character may not disturb the walk, and visit may
+    // bring more characters into combat.
+    const std::vector<CCharacterCommon*> characters = controller.mCharacters;
+    for (CCharacterCommon* common : characters)
+        if (auto* character = dynamic_cast<CCharacter*>(common); character && character->isAlive())
+            visit(*character);
+}
+
+bool isEnemyOf(CPartySystem* parties, const CCharacter& of, const CCharacter& other)
+{
+    return parties && of.hasParty() && parties->isEnemyToParty(other.getID(), of.getPartyID());
+}
+
+void sortByInitiative(std::vector<InitiativeEntry>& order)
+{
+    std::stable_sort(order.begin(), order.end(),
+                     [](const InitiativeEntry& a, const InitiativeEntry& b) { return a.initiative > b.initiative; });
+}
+} // namespace
+
+void CombatTurn::pullInAllies(CCharacter& character)
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    forEachLiving(*controller, [&](CCharacter& other) {
+        if (&other != &character && !other.isInCombat() && sharesParty(other, character))
+            addCharacter(other, false);
+    });
+}
+
+bool CombatTurn::isCombatOver(bool logEnemies) const
+{
+    const CGC* controller = CGC::get();
+    if (!controller || controller->mTurnOrder.size() <= 1)
+        return true;
+    CPartySystem* parties = CPartySystem::get();
+    bool over = true;
+    forEachLiving(*controller, [&](CCharacter& fighter) {
+        if (!over || !fighter.isInCombat())
+            return;
+        // A non-fighter keeps no combat going while its party's fighters live.
+        if (fighter.hasParty() && parties && parties->partyFightersAlive(fighter.getPartyID()) &&
+            parties->getMemberPartyRole(fighter.getID(), fighter.getPartyID()) == 1)
+            return;
+        forEachLiving(*controller, [&](CCharacter& other) {
+            if (&other == &fighter || !isEnemyOf(parties, fighter, other))
+                return;
+            over = false;
+            if (logEnemies)
+                CIO::test("%s (%d) has an enemy %s (%d).", fighter.getName(), fighter.getID(), other.getName(),
+                          other.getID());
+        });
+    });
+    return over;
+}
+
+void CombatTurn::removeCharacter(CCharacter& character)
+{
+    CombatState& state = character.getCombatState();
+    const bool wasInCombat = state.inCombat;
+    if (character.isAlive())
+    {
+        if (wasInCombat)
+            character.ceaseActivity();
+        while (state.impaledTurns > 0)
+            character.processImpale();
+        while (state.immobilizedTurns > 0)
+            character.processImmobilize();
+        while (state.chokingTurns > 0)
+            character.processChoking();
+        while (state.nettedTurns > 0)
+        {
+            --state.nettedTurns;
+            CIO::test("%s (%d) is netted.", character.getName(), character.getID());
+            if (state.nettedTurns == 0)
+            {
+                if (CWindowManager* windows = CWindowManager::get())
+                    windows->combatQueueUpdateAll();
+                if (RTSUnit* unit = character.getServerUnit(false))
+                    unit->updateModel(false);
+            }
+        }
+        while (state.knockdownTurns > 0)
+        {
+            const std::int32_t before = state.knockdownTurns;
+            character.processKnockdown(false);
+            // A knockdown step that counts nothing down would loop for ever.
+            if (state.knockdownTurns >= before)
+                state.knockdownTurns = 0;
+        }
+        if (wasInCombat)
+            character.addCmd(unitCmd(12, unitCmd::CategoryAnimation));
+    }
+    character.mCombatTargetPriority = 0;
+    character.mPerTargetPriorities.clear();
+    if (RTSUnit* unit = character.getServerUnit(false); unit && unit->getCombatMarkerType() != 0)
+        unit->setCombatMarker(0);
+    character.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
+    if (!wasInCombat)
+        return;
+    state.inCombat = false;
+    if (!character.isRemoved())
+        character.refreshUnit();
+    state.reset();
+    if (!character.isDead())
+        character.setAP(character.getMaxAP());
+}
+
+void CombatTurn::setNextTurnInitiative(std::int32_t characterId, std::int32_t initiative)
+{
+    auto found = std::find_if(mNextTurnOrder.begin(), mNextTurnOrder.end(),
+                              [characterId](const InitiativeEntry& entry) { return entry.charId == characterId; });
+    if (found != mNextTurnOrder.end())
+        found->initiative = initiative;
+    else
+        mNextTurnOrder.push_back({characterId, initiative});
+    sortByInitiative(mNextTurnOrder);
+}
+
+bool CombatTurn::isInNextTurnOrder(std::int32_t characterId) const
+{
+    return std::any_of(mNextTurnOrder.begin(), mNextTurnOrder.end(),
+                       [characterId](const InitiativeEntry& entry) { return entry.charId == characterId; });
+}
+
+void CombatTurn::removeFromNextTurnOrder(std::int32_t characterId)
+{
+    std::erase_if(mNextTurnOrder, [characterId](const InitiativeEntry& entry) { return entry.charId == characterId; });
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->combatQueueRemoveChar(characterId);
+}
+
 void CombatTurn::start()
 {
     CGC* controller = CGC::get();
@@ -82,29 +229,61 @@ void CombatTurn::start()
     controller->ageGridFires();
     controller->mTurnOrder.clear();
     controller->mTurnPosition = -1;
+    const std::int32_t turnNumber = controller->mCombatTurnNumber;
 
-    std::vector<std::pair<std::int32_t, std::int32_t>> ranked; // id, initiative
-    for (CCharacterCommon* common : controller->mCharacters)
+    auto* initiator = dynamic_cast<CCharacter*>(controller->getCharacter(controller->mCombatStarterId,
+                                                                          CCharacterCommon::Alive));
+    auto* controlled = dynamic_cast<CCharacter*>(controller->getControlledChar());
+    // The one who started the fight opens it.
+    if (initiator && turnNumber == 0)
+        addCharacter(*initiator, false);
+
+    std::vector<InitiativeEntry> ranked;
+    // Those who joined through addCharacter (appended to the order unranked)
+    // take their place in the ranking, in the order they joined.
+    const auto rankNewcomers = [&] {
+        for (const std::int32_t id : controller->mTurnOrder)
+            if (std::none_of(ranked.begin(), ranked.end(), [id](const InitiativeEntry& e) { return e.charId == id; }))
+                if (auto* joined = dynamic_cast<CCharacter*>(controller->getCharacter(id, CCharacterCommon::Alive)))
+                    ranked.push_back({id, joined->calcInitiative(turnNumber)});
+    };
+    rankNewcomers();
+    forEachLiving(*controller, [&](CCharacter& character) {
+        if (!character.isInCombat())
+            return;
+        const std::int32_t id = character.getID();
+        if (std::none_of(ranked.begin(), ranked.end(), [id](const InitiativeEntry& e) { return e.charId == id; }))
+        {
+            ranked.push_back({id, character.calcInitiative(turnNumber)});
+            pullInAllies(character);
+            rankNewcomers();
+        }
+        resetTurnValues(character);
+    });
+    if (controlled && !controlled->isInCombat())
     {
-        auto* character = dynamic_cast<CCharacter*>(common);
-        if (!character || !character->isAlive() || !character->isInCombat())
-            continue;
-        const std::int32_t id = character->getID();
-        if (std::none_of(ranked.begin(), ranked.end(), [id](const auto& entry) { return entry.first == id; }))
-            ranked.emplace_back(id, character->calcInitiative(controller->mCombatTurnNumber));
-        resetTurnValues(*character);
+        addCharacter(*controlled, false);
+        rankNewcomers();
     }
-    std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (const auto& entry : ranked)
-        controller->mTurnOrder.push_back(entry.first);
 
+    sortByInitiative(ranked);
+    controller->mTurnOrder.clear();
+    for (const InitiativeEntry& entry : ranked)
+        controller->mTurnOrder.push_back(entry.charId);
+    mNextTurnOrder.clear();
+    controller->mTurnPosition = 0;
+
+    if (isCombatOver(false) && turnNumber != 0)
+    {
+        endTurn();
+        controller->endCombat();
+        return;
+    }
     if (!ranked.empty())
     {
-        controller->mTurnPosition = 0;
         const CCharacterCommon* current =
-            controller->getCharacter(ranked.front().first, CCharacterCommon::Alive);
-        if (current && current->isInPcParty())
+            controller->getCharacter(ranked.front().charId, CCharacterCommon::Alive);
+        if (current && current->isInPcParty() && current->getID() != controller->mControlledCharId)
             controller->mControlledCharId = current->getID();
     }
 
@@ -117,6 +296,7 @@ void CombatTurn::start()
     controller->updateInputState();
     CIO::test("%s - combat turn #%d has started%s", "CombatTurn::start", controller->mCombatTurnNumber,
               controller->mCombatTurnNumber != 0 ? ", because:" : ".");
+    isCombatOver(true);
     for (const std::int32_t id : controller->mTurnOrder)
         CIO::test("%d", id);
 }

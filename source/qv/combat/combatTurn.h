@@ -13,8 +13,16 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CCharacter;
+
+struct InitiativeEntry
+{
+    std::int32_t charId = -1;
+    std::int32_t initiative = 0;
+    bool operator==(const InitiativeEntry&) const = default;
+};
 
 class CombatTurn
 {
@@ -36,6 +44,27 @@ public:
     /// its initiative (highest first, ties in list order) and the first one
     /// acts; a member of the player's party whose turn it is takes control.
     void start();
+
+    /// Takes the character out of combat: its lasting conditions run out
+    /// step by step, its target priorities go, and a character that was in
+    /// combat gets a fresh combat record and full action points. Needs no
+    /// instance, so the end of a combat can call it for everyone.
+    static void removeCharacter(CCharacter& character);
+    /// Brings in the living characters out of combat that share a party
+    /// with the newcomer; they pull in their own allies in turn.
+    void pullInAllies(CCharacter& character);
+    /// True when nobody in combat has an enemy left (or at most one
+    /// character is in the order); with logEnemies each enemy pair that
+    /// keeps the combat going is logged.
+    bool isCombatOver(bool logEnemies) const;
+    /// Places the character in the next turn's order, highest initiative
+    /// first and ties in the order they came.
+    void setNextTurnInitiative(std::int32_t characterId, std::int32_t initiative);
+    void removeFromNextTurnOrder(std::int32_t characterId);
+    bool isInNextTurnOrder(std::int32_t characterId) const;
+    /// The order of the next turn, shown by the combat queue strip while the
+    /// current one runs.
+    std::vector<InitiativeEntry> mNextTurnOrder;
 
     /// Clears the values a character keeps for one turn.
     static void resetTurnValues(CCharacter& character);

@@ -13,6 +13,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
 
 const AttackData* CGC::getAttackData(std::int32_t index) const
@@ -224,6 +225,8 @@ void CGC::removeKnownSchematic(std::int32_t id)
 
 bool CGC::nextCombatChar(bool reRankCurrent)
 {
+    if (mCombatTurn.isCombatOver(false))
+        return false;
     const std::int32_t previousId = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size()
                                         ? mTurnOrder[std::size_t(mTurnPosition)]
                                         : -1;
@@ -236,8 +239,13 @@ bool CGC::nextCombatChar(bool reRankCurrent)
         next = getCharacter(mTurnOrder[std::size_t(mTurnPosition)], CCharacterCommon::Alive);
     }
     CWindowManager* windows = CWindowManager::get();
-    if (reRankCurrent && previousId != -1 && !getCharacter(previousId, CCharacterCommon::Alive) && windows)
-        windows->combatQueueRemoveChar(previousId);
+    if (reRankCurrent && previousId != -1)
+    {
+        if (auto* previous = dynamic_cast<CCharacter*>(getCharacter(previousId, CCharacterCommon::Alive)))
+            mCombatTurn.setNextTurnInitiative(previousId, previous->calcInitiative(mCombatTurnNumber + 1));
+        else if (!getCharacter(previousId, CCharacterCommon::Alive) && windows)
+            windows->combatQueueRemoveChar(previousId);
+    }
     if (next->isInPcParty())
     {
         mControlledCharId = next->getID();

@@ -203,10 +203,10 @@ public:
     // ---- End of the controlled character and the cursor.
     /// Passes the combat turn to the next living character of the turn
     /// order; a member of the player's party takes control. False, with
-    /// the position left at the last entry, when nobody is left to act.
-    /// With reRankCurrent a dead previous character leaves the combat queue
-    /// strip (ranking the living one for the next turn comes with the
-    /// combat rules).
+    /// the position left at the last entry, when nobody is left to act or
+    /// nobody has an enemy left. With reRankCurrent the previous character
+    /// takes its place in the next turn's order, or leaves the combat queue
+    /// strip when dead.
     bool nextCombatChar(bool reRankCurrent);
     bool mInCombat = false;
     // ---- Combat start and end, for the map's interactive volumes.
@@ -358,9 +358,22 @@ public:
     SimObjectPtr<SimObject> mCursors[CursorCount];
     /// Fills the slots from $krnCursor[0..18], warning once per empty slot.
     void initCursors();
-    /// Combat begins: the flag is set and the grid shows the combat overlay
-    /// when the play view exists. Nothing while a fight runs.
+    // ---- Starting and ending combat (gameControllerCombatTurn.cpp).
+    /// Starts a fight opened by the initiator; nothing while one runs or
+    /// without a living player character. withAutosave (outside ironman)
+    /// queues the statement that starts the same fight again on load.
     void startCombat(std::int32_t initiatorId, bool withAutosave, const String& combatSettingsName);
+    /// Ends the fight; during the placement phase only the placement ends.
+    void endCombat();
+    /// Statements run when a loaded game starts playing.
+    std::vector<String> mPendingStatements;
+    /// Every unit in combat shows the marker its character calls for now.
+    void refreshCombatMarkers();
+    void setCombatMarkersMode(std::int32_t mode);
+    /// True when the highlight under the mouse was just switched off; in
+    /// combat every highlighted unit then loses its highlight.
+    bool setCombatQueueMarkersMode(std::int32_t mode);
+    // ---- End of the combat start and end block.
 
 private:
     std::vector<String> mDeferredCommands;

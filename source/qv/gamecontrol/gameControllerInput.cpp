@@ -1,13 +1,11 @@
 // The game controller's side of player input: the cursor objects the
-// scripts name and the start of a fight as the tactical grid shows it.
+// scripts name.
 #include "qv/gamecontrol/gameController.h"
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/virtualObjectCollision.h"
-#include "qv/gridObject.h"
-#include "qv/guiRTSTSCtrl.h"
 
 static_assert(CGC::CursorCount == VcoCursorCount, "one cursor slot per cursor kind");
 
@@ -21,16 +19,4 @@ void CGC::initCursors()
         if (!cursor)
             CIO::warning("%s - cursor not found.", "CGC::initCursors");
     }
-}
-
-void CGC::startCombat(std::int32_t initiatorId, bool /*withAutosave*/, const String& /*combatSettingsName*/)
-{
-    if (mInCombat)
-        return;
-    mCombatStarterId = initiatorId;
-    setInCombat(true);
-    if (!getPlayGui())
-        return;
-    if (auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName)))
-        grid->setGridMode(GridObject::DisplayGameGrid);
 }

@@ -4,6 +4,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/partySystem.h"
 #include "support/logCapture.h"
 
 namespace
@@ -88,6 +89,10 @@ TEST_F(CharacterScript, WaitingNeedsALivingCharacterLaterInTheTurn)
 
 TEST_F(CharacterScript, WaitingMovesTheCharacterLastAndPassesTheTurn)
 {
+    // Parties 2 and 7 at war, so the turn passes on instead of the fight ending.
+    for (const char* name : {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7"})
+        CPartySystem::get()->addParty(name, 0);
+    CPartySystem::get()->addEnemyParty(7, 2);
     add(1, true, 2).setInCombat(true);
     CCharacter& member = add(2, false, 2);
     member.setInCombat(true);
@@ -121,6 +126,7 @@ TEST_F(CharacterScript, WaitingMovesTheCharacterLastAndPassesTheTurn)
     EXPECT_EQ(std::string(Con::getVariableText("$waitTestButtons")), "0");
     controller.mInCombat = false;
     controller.mTurnOrder.clear();
+    CPartySystem::get()->setParties({});
 }
 
 TEST_F(CharacterScript, StatsAndSkillsGoToTheSheetsObject)

@@ -241,8 +241,9 @@ TEST_F(PartyDuties, MembersThatSeeANewEnemyJoinTheRunningCombat)
     controller.mTurnOrder = {9};
     parties.addEnemyToParty(9, mParty);
     EXPECT_TRUE(watcher.isInCombat());
-    EXPECT_FALSE(blind.isInCombat()) << "the wall hides the enemy";
-    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{9, 1}));
+    // The wall hides the enemy, but a joining member brings its party along.
+    EXPECT_TRUE(blind.isInCombat());
+    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{9, 1, 2}));
     ASSERT_EQ(watcher.getCmdCount(), 2u);
     EXPECT_EQ(watcher.getCmd(0).getCategory(), unitCmd::CategoryAnimation);
     EXPECT_EQ(watcher.getCmd(1).getCode(), unitCmd::CodeUpdateBounds);

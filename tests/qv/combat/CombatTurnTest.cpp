@@ -8,6 +8,7 @@
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "qv/partySystem.h"
 #include "support/logCapture.h"
 
 namespace
@@ -36,11 +37,17 @@ protected:
     {
         // Initiative is the sword skill, so each test ranks characters as it likes.
         Con::evaluateText("function getInitiative() { return $calc_initiative::skills[1]; }");
+        // Parties 0..7, with 2 and 7 at war, so the fights below go on.
+        for (const char* name : {"P0", "P1", "P2", "P3", "P4", "P5", "P6", "P7"})
+            CPartySystem::get()->addParty(name, 0);
+        CPartySystem::get()->addEnemyParty(7, 2);
+        CPartySystem::get()->addEnemyParty(2, 7);
     }
     ~CombatTurnOrder() override
     {
         Con::evaluateText("deleteVariables(\"$turnTest*\");");
         CGC::get()->mTurnOrder.clear();
+        CPartySystem::get()->setParties({});
     }
 
     CCharacter& fighter(std::int32_t id, std::int32_t party, std::int32_t initiative, bool pc = false)
@@ -127,7 +134,7 @@ TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
 {
     CCharacter& pc = fighter(1, 2, 4, true);
     CCharacter& enemy = fighter(2, 7, 9);
-    add(3, false, 7); // not in combat
+    add(3, false, 7); // not in combat; its party brings it in
     fighter(4, 7, 20).setHP(0);
     fighter(5, 2, 9);
     pc.getCombatState().waitedThisTurn = true;
@@ -147,8 +154,8 @@ TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
     test::LogCapture log;
     turn().start();
     EXPECT_EQ(controller().mCombatTurnNumber, 4);
-    // Ties keep the order of the character list.
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{2, 5, 1}));
+    // Ties keep the order of the character list; 3 came in with its party.
+    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{2, 5, 1, 3}));
     EXPECT_EQ(controller().mTurnPosition, 0);
     EXPECT_EQ(controller().mControlledCharId, 1) << "the enemy acts first; control stays";
     EXPECT_FALSE(pc.getCombatState().waitedThisTurn);
@@ -160,7 +167,8 @@ TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
         lines.push_back(line.text);
     EXPECT_EQ(lines,
               (std::vector<std::string>{"Test: CombatTurn::start - combat turn #4 has started, because:",
-                                        "Test: 2", "Test: 5", "Test: 1"}));
+                                        "Test:  (1) has an enemy  (2).", "Test:  (1) has an enemy  (3).",
+                                        "Test: 2", "Test: 5", "Test: 1", "Test: 3"}));
 
     // Passing the turn on reaches the party member, who takes control.
     mWindows.mCalls.clear();
@@ -182,6 +190,7 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
     EXPECT_TRUE(controller().nextCombatChar(true));
     EXPECT_EQ(controller().mTurnPosition, 2) << "the dead one is skipped";
     EXPECT_TRUE(mWindows.mCalls.empty()) << "the previous character is alive";
+    EXPECT_EQ(turn().mNextTurnOrder, (std::vector<InitiativeEntry>{{1, 5}})) << "ranked for the next turn";
     EXPECT_FALSE(controller().nextCombatChar(true));
     EXPECT_EQ(controller().mTurnPosition, 2);
 

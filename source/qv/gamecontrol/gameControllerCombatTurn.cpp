@@ -1,0 +1,166 @@
+// The game controller's side of a fight: how it starts, how it ends, and
+// who gets control back afterwards.
+#include "qv/gamecontrol/gameController.h"
+
+#include <string>
+
+#include "console/compiler/scriptText.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "krn_common/gameIO.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "qv/gridObject.h"
+#include "qv/guiRTSTSCtrl.h"
+
+namespace
+{
+CCharacterCommon* findPlayerCharacter(const CGC& controller)
+{
+    for (CCharacterCommon* character : controller.mCharacters)
+        if (character && character->isPC())
+            return character;
+    return nullptr;
+}
+
+void callScript(const char* name)
+{
+    if (Con::functionExists(name))
+        Con::evaluateFormatted("%s();", name);
+}
+} // namespace
+
+void CGC::startCombat(std::int32_t initiatorId, bool withAutosave, const String& combatSettingsName)
+{
+    const CCharacterCommon* player = findPlayerCharacter(*this);
+    if (!player || player->isDead() || mInCombat)
+        return;
+    if (withAutosave && (!mIronMan || mIronManFailed))
+    {
+        const std::string statement =
+            "dlgStartCombat(" + std::to_string(initiatorId) + ", false, " + Con::quoteScriptString(combatSettingsName.c_str()).c_str() + ");";
+        mPendingStatements.emplace_back(statement.c_str());
+    }
+    mCharacterMarkersMode = Con::getVariableInt("$pref::KRN::characterMarkers", 0);
+    setCombatQueueMarkersMode(Con::getVariableInt("$pref::KRN::queueMarkers", 0));
+
+    // The flag also lets the map's volumes recompute what they hide in combat.
+    setInCombat(true);
+    for (CCharacterCommon* common : mCharacters)
+    {
+        if (!common || common->getLiveness() < 1)
+            continue;
+        common->ceaseActivity();
+        if (auto* character = dynamic_cast<CCharacter*>(common))
+            character->getCombatState().reset();
+        common->setAP(0);
+    }
+    mCombatSettingsName = combatSettingsName;
+    if (!combatSettingsName.isEmpty())
+        CIO::test("Combat settigs found.");
+
+    mCombatStarterId = initiatorId;
+    CIO::test("%s - combat initiator: %d", "CGC::startCombat", initiatorId);
+    if (mPreferredControlledCharId == -1)
+        mPreferredControlledCharId = mControlledCharId;
+
+    mCombatTurnNumber = 0;
+    mCombatTurn.start();
+    if (getPlayGui())
+        if (auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName)))
+            grid->setGridMode(GridObject::DisplayGameGrid);
+
+    Con::evaluateText("onAnyStartCombat();");
+    callScript("onStartCombat");
+    if (CWindowManager* windows = CWindowManager::get())
+    {
+        windows->updateInterface(true, true);
+        windows->closeAllScreens();
+    }
+    CIO::test("%s - combat started successfully.", "CGC::startCombat");
+}
+
+void CGC::endCombat()
+{
+    if (!mInCombat)
+        return;
+    CWindowManager* windows = CWindowManager::get();
+    if (mCombatPlacement)
+    {
+        // Only the placement ends; the fight begins.
+        const std::int32_t active = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size()
+                                        ? mTurnOrder[std::size_t(mTurnPosition)]
+                                        : -1;
+        mControlledCharId = active;
+        if (windows)
+            windows->updateInterface(true, true);
+        updateInputState();
+        mCombatSettingsName = String();
+        mCombatPlacement = false;
+        return;
+    }
+
+    setInCombat(false);
+    for (CCharacterCommon* common : mCharacters)
+        if (auto* character = dynamic_cast<CCharacter*>(common))
+            CombatTurn::removeCharacter(*character);
+    mCombatStarterId = -1;
+    mCombatTurn.endTurn();
+    removeAllGridFires();
+
+    const CCharacterCommon* preferred = getCharacter(mPreferredControlledCharId, CCharacterCommon::Alive);
+    if (preferred && preferred->isInPcParty() && preferred->getID() != mControlledCharId)
+        mControlledCharId = preferred->getID();
+    const CCharacterCommon* controlled = getControlledChar();
+    if (!controlled || !controlled->isInPcParty())
+        setNextControlledChar();
+
+    if (windows)
+    {
+        windows->updateInterface(true, true);
+        windows->combatQueueUpdateAll();
+    }
+    updateInputState();
+    Con::evaluateText("onAnyEndCombat();");
+    callScript("onEndCombat");
+    CIO::test("%s - combat ended successfully.", "CGC::endCombat");
+}
+
+template <typename Visit> static void forEachFighterUnit(const CGC& controller, Visit&& visit)
+{
+    for (CCharacterCommon* common : controller.mCharacters)
+    {
+        auto* character = dynamic_cast<CCharacter*>(common);
+        if (!character || character->getLiveness() < 1 || !character->isInCombat())
+            continue;
+        if (RTSUnit* unit = character->getServerUnit(false))
+            visit(*character, *unit);
+    }
+}
+
+void CGC::refreshCombatMarkers()
+{
+    forEachFighterUnit(*this, [](CCharacter&, RTSUnit& unit) { unit.setCombatMarker(unit.getCombatMarkerType()); });
+}
+
+void CGC::setCombatMarkersMode(std::int32_t mode)
+{
+    mCharacterMarkersMode = mode;
+    if (mInCombat)
+        refreshCombatMarkers();
+}
+
+bool CGC::setCombatQueueMarkersMode(std::int32_t mode)
+{
+    const bool switchedOff = mQueueMarkersMode == 1 && mode == 0;
+    mQueueMarkersMode = mode;
+    if (switchedOff && mInCombat)
+        if (CWindowManager* windows = CWindowManager::get())
+            forEachFighterUnit(*this, [windows](CCharacter& character, RTSUnit& unit) {
+                if (unit.mCombatQueueMarker)
+                    windows->combatQueueUpdateMarker(character.getID(), false);
+            });
+    return switchedOff;
+}
