@@ -18,6 +18,7 @@
 #include "qv/attackData.h"
 #include "qv/combat/combatProfile.h"
 #include "qv/combat/combatTurn.h"
+#include "qv/gamecontrol/savefileInfo.h"
 #include "qv/gameWorldState.h"
 #include "qv/publishedManager.h"
 #include "qv/timeObject.h"
@@ -352,6 +353,31 @@ public:
     /// Combat begins: the flag is set and the grid shows the combat overlay
     /// when the play view exists. Nothing while a fight runs.
     void startCombat(std::int32_t initiatorId, bool withAutosave, const String& combatSettingsName);
+
+    // ---- Saved games: file names and the travel and combat permissions
+    // (gameControllerSaveNames.cpp, gameControllerPermissions.cpp).
+    /// "quick", "auto" or "auto_combat", alone or with a trailing number,
+    /// compared without case.
+    static bool isReservedSlotName(const String& name);
+    /// The player character's name, the playthrough id and "_"; empty
+    /// without a player character or with playthrough id 0.
+    String makeSavePrefix() const;
+    /// The prefix and the slot name made a valid file name with ".sav"; a
+    /// typed reserved name gets "_custom". Empty (logged) when the folder and
+    /// prefix leave no room.
+    String makeSaveFileName(const String& slotName, bool isSlot) const;
+    /// The listed save's file name without ".sav" and without its own prefix.
+    static String getSaveSlotName(const SavefileInfo& info);
+    /// Each change refreshes the HUD buttons.
+    void setTravelingAllowed(bool allowed);
+    /// Adds a block for true, takes one away for false (no lower bound).
+    void blockTraveling(bool block);
+    /// Out of combat, allowed, and no block open.
+    bool canTravel() const;
+    void setCombatAllowed(bool allowed);
+    bool isCombatAllowed() const { return mCombatAllowed; }
+    /// The script's permission text: "true" in any case, or a non-zero number.
+    static bool readCombatAllowedArgument(const char* text);
 
 private:
     std::vector<String> mDeferredCommands;

@@ -1,0 +1,347 @@
+// Save descriptions, save file names and the travel and combat permissions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
+#include "console/simTestSupport.h"
+#include "core/stream/memStream.h"
+#include "platform/dialogs/platformMessageBox.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+
+namespace
+{
+Platform::NativeAnswer quietBox(const Platform::MessageBoxRequest&)
+{
+    return Platform::NativeAnswer::Ok;
+}
+
+class SaveNames : public ::testing::Test
+{
+protected:
+    SaveNames()
+    {
+        Platform::setMessageBoxResponder(quietBox);
+        Con::setUserDataPathForTesting(mFolder.path("user").c_str());
+        mSystems = std::make_unique<CGameSystems>();
+        Con::evaluateText("function updateButtons(%c) { $buttonsUpdated++; $buttonsCombat = %c; }");
+        Con::setVariableText("$buttonsUpdated", "0");
+    }
+    ~SaveNames() override
+    {
+        leavePc();
+        mSystems.reset();
+        Con::setUserDataPathForTesting(nullptr);
+        Platform::setMessageBoxResponder(nullptr);
+    }
+
+    /// Lists a player character of that name from outside the controller.
+    void listPc(const char* name)
+    {
+        mPc.setName(name);
+        mPc.setPC(true);
+        CGC::get()->mCharacters.push_back(&mPc);
+    }
+    void leavePc()
+    {
+        if (!mSystems)
+            return;
+        auto& list = CGC::get()->mCharacters;
+        list.erase(std::remove(list.begin(), list.end(), &mPc), list.end());
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::MountedFolder mFolder{"gamecontrolsavenames"};
+    std::unique_ptr<CGameSystems> mSystems;
+    CCharacter mPc;
+};
+
+SavefileInfo fullRecord()
+{
+    SavefileInfo info;
+    info.title = "Before the gate";
+    info.saveKind = 2;
+    info.playthroughId = 12345;
+    info.pcName = "Ann";
+    info.missionName = "town";
+    info.levelDescription = "The old town";
+    info.ironMan = true;
+    info.ironManFailed = true;
+    info.difficulty = 2;
+    info.soloMode = true;
+    info.gameDescription = "Easy, Ironman";
+    info.moduleIds = {String("core"), String("vorlith")};
+    return info;
+}
+
+std::vector<std::uint8_t> bytesOf(MemStream& stream)
+{
+    const auto* data = static_cast<const std::uint8_t*>(stream.getBuffer());
+    return std::vector<std::uint8_t>(data, data + stream.getPosition());
+}
+
+/// The record in the stream form of an older version, field by field.
+std::vector<std::uint8_t> olderRecord(const SavefileInfo& info, std::uint32_t version)
+{
+    MemStream out(256);
+    out.writeString(info.title.c_str());
+    if (version >= 96)
+    {
+        out.write(info.saveKind);
+        out.write(info.playthroughId);
+        out.writeString(info.pcName);
+    }
+    out.writeString(info.missionName.c_str());
+    if (version >= 217)
+        out.writeString(info.levelDescription);
+    out.write(std::uint8_t(0));
+    if (version >= 209)
+        out.write(std::uint8_t(info.ironMan));
+    if (version >= 211)
+        out.write(std::uint8_t(info.ironManFailed));
+    if (version >= 209)
+    {
+        out.write(info.difficulty);
+        out.write(std::uint8_t(info.soloMode));
+    }
+    if (version >= 217)
+        out.writeString(info.gameDescription);
+    return bytesOf(out);
+}
+
+void expectSameRecord(const SavefileInfo& a, const SavefileInfo& b)
+{
+    EXPECT_STREQ(a.title.c_str(), b.title.c_str());
+    EXPECT_EQ(a.saveKind, b.saveKind);
+    EXPECT_EQ(a.playthroughId, b.playthroughId);
+    EXPECT_STREQ(a.pcName.c_str(), b.pcName.c_str());
+    EXPECT_STREQ(a.missionName.c_str(), b.missionName.c_str());
+    EXPECT_STREQ(a.levelDescription.c_str(), b.levelDescription.c_str());
+    EXPECT_EQ(a.ironMan, b.ironMan);
+    EXPECT_EQ(a.ironManFailed, b.ironManFailed);
+    EXPECT_EQ(a.difficulty, b.difficulty);
+    EXPECT_EQ(a.soloMode, b.soloMode);
+    EXPECT_STREQ(a.gameDescription.c_str(), b.gameDescription.c_str());
+    EXPECT_EQ(a.moduleIds, b.moduleIds);
+}
+} // namespace
+
+TEST(SavefileInfoRecord, TheCurrentFormComesBackWhole)
+{
+    const SavefileInfo written = fullRecord();
+    MemStream out(256);
+    ASSERT_TRUE(written.saveToStream(out));
+    const std::uint32_t size = out.getPosition();
+    ASSERT_TRUE(out.setPosition(0));
+    SavefileInfo read;
+    ASSERT_TRUE(read.loadFromStream(out, 221));
+    EXPECT_EQ(out.getPosition(), size);
+    expectSameRecord(read, written);
+}
+
+TEST(SavefileInfoRecord, OlderVersionsReadTheirGatedFields)
+{
+    const SavefileInfo full = fullRecord();
+    const struct
+    {
+        std::uint32_t version;
+        bool hasDescriptions;
+        bool hasFailed;
+        bool hasGameFlags;
+    } rows[] = {{218, true, true, true}, {211, false, true, true}, {209, false, false, true},
+                {207, false, false, false}, {95, false, false, false}};
+    for (const auto& row : rows)
+    {
+        std::vector<std::uint8_t> bytes = olderRecord(full, row.version);
+        MemStream in(std::uint32_t(bytes.size()), bytes.data());
+        SavefileInfo read;
+        ASSERT_TRUE(read.loadFromStream(in, row.version)) << row.version;
+        EXPECT_EQ(in.getPosition(), bytes.size()) << row.version;
+        EXPECT_STREQ(read.title.c_str(), "Before the gate");
+        EXPECT_STREQ(read.missionName.c_str(), "town");
+        EXPECT_EQ(read.saveKind, row.version >= 96 ? 2 : 0) << row.version;
+        EXPECT_STREQ(read.levelDescription.c_str(), row.hasDescriptions ? "The old town" : "");
+        EXPECT_EQ(read.ironManFailed, row.hasFailed) << row.version;
+        EXPECT_EQ(read.ironMan, row.hasGameFlags) << row.version;
+        EXPECT_EQ(read.difficulty, row.hasGameFlags ? 2 : 0) << row.version;
+        EXPECT_TRUE(read.moduleIds.empty());
+    }
+}
+
+TEST(SavefileInfoRecord, ACutOrOverCountedRecordChangesNothing)
+{
+    MemStream out(256);
+    ASSERT_TRUE(fullRecord().saveToStream(out));
+    const std::vector<std::uint8_t> whole = bytesOf(out);
+    SavefileInfo kept;
+    kept.title = "kept";
+    kept.fileName = "kept.sav";
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+    {
+        std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        MemStream in(std::uint32_t(bytes.size()), bytes.data());
+        SavefileInfo read = kept;
+        EXPECT_FALSE(read.loadFromStream(in, 221)) << cut;
+        EXPECT_STREQ(read.title.c_str(), "kept") << cut;
+    }
+    // The module count is the record's last word before the ids.
+    SavefileInfo noModules = fullRecord();
+    noModules.moduleIds.clear();
+    MemStream counted(256);
+    ASSERT_TRUE(noModules.saveToStream(counted));
+    std::vector<std::uint8_t> bytes = bytesOf(counted);
+    std::memset(bytes.data() + bytes.size() - 4, 0xFF, 4);
+    MemStream in(std::uint32_t(bytes.size()), bytes.data());
+    SavefileInfo read = kept;
+    EXPECT_FALSE(read.loadFromStream(in, 221));
+    EXPECT_STREQ(read.fileName.c_str(), "kept.sav");
+    EXPECT_TRUE(read.moduleIds.empty());
+}
+
+TEST(SavefileInfoRecord, CompatibilityFollowsVersionAndModules)
+{
+    const std::vector<String> loaded = {String("vorlith"), String("core")};
+    const struct
+    {
+        std::uint32_t version;
+        std::vector<String> recorded;
+        std::int32_t state;
+    } rows[] = {
+        {218, {String("core"), String("vorlith")}, SavefileInfo::Old},
+        {221, {String("vorlith"), String("core")}, SavefileInfo::Current},
+        {221, {String("core")}, SavefileInfo::ModulesDiffer},
+        {218, {}, SavefileInfo::ModulesDiffer},
+    };
+    for (const auto& row : rows)
+    {
+        SavefileInfo info;
+        info.moduleIds = row.recorded;
+        info.computeCompatibility(row.version, loaded);
+        EXPECT_EQ(info.compatibility, row.state) << row.version;
+    }
+    SavefileInfo none;
+    none.computeCompatibility(218, {});
+    EXPECT_EQ(none.compatibility, SavefileInfo::Old) << "no modules before they were recorded";
+}
+
+TEST(SaveSlotNames, ReservedNamesAreTheGamesOwnSlots)
+{
+    const struct
+    {
+        const char* name;
+        bool reserved;
+    } rows[] = {{"quick", true},       {"QUICK2", true},     {"auto12", true},     {"auto_combat", true},
+                {"Auto_Combat3", true}, {"autosave", false},  {"quickly", false},   {"quick2x", false},
+                {"ironman", false},     {"", false},          {"qu", false},        {"auto_combatx", false}};
+    for (const auto& row : rows)
+        EXPECT_EQ(CGC::isReservedSlotName(String(row.name)), row.reserved) << row.name;
+}
+
+TEST_F(SaveNames, FileNamesCarryTheGamesPrefixAndAreValid)
+{
+    CGC& gc = *CGC::get();
+    gc.mPlaythroughId = 12345;
+    EXPECT_STREQ(gc.makeSaveFileName(String("quick2"), true).c_str(), "quick2.sav") << "no player character";
+    EXPECT_STREQ(gc.makeSaveFileName(String("con"), false).c_str(), "consave.sav");
+    listPc("Ann");
+    const struct
+    {
+        const char* slot;
+        bool isSlot;
+        const char* file;
+    } rows[] = {
+        {"quick2", true, "Ann12345_quick2.sav"},
+        {"Quick7", false, "Ann12345_Quick7_custom.sav"},
+        {"auto_combat", false, "Ann12345_auto_combat_custom.sav"},
+        {"autosave", false, "Ann12345_autosave.sav"},
+        {"a:b?c", false, "Ann12345_a_b_c.sav"},
+    };
+    for (const auto& row : rows)
+        EXPECT_STREQ(gc.makeSaveFileName(String(row.slot), row.isSlot).c_str(), row.file) << row.slot;
+    gc.mPlaythroughId = 0;
+    EXPECT_STREQ(gc.makeSaveFileName(String("quick2"), true).c_str(), "quick2.sav") << "no playthrough";
+    gc.mPlaythroughId = 7;
+    mPc.setName("A:n?");
+    EXPECT_STREQ(gc.makeSaveFileName(String("auto1"), true).c_str(), "A_n_7_auto1.sav");
+}
+
+TEST_F(SaveNames, APrefixTooLongForTheFolderGivesNoName)
+{
+    CGC& gc = *CGC::get();
+    gc.mPlaythroughId = 1;
+    listPc("Ann");
+    // The folder alone fits; with the prefix it reaches 255.
+    const std::string folder = "/" + std::string(248, 'u');
+    Con::setUserDataPathForTesting(folder.c_str());
+    test::LogCapture log;
+    EXPECT_STREQ(gc.makeSaveFileName(String("quick1"), true).c_str(), "");
+    EXPECT_TRUE(log.contains("Warning: CGC::makeSaveFileName - the path to save file is too long!"));
+    Con::setUserDataPathForTesting(("/" + std::string(247, 'u')).c_str());
+    EXPECT_STREQ(gc.makeSaveFileName(String("quick1"), true).c_str(), "Ann1_quick1.sav") << "254 fits";
+}
+
+TEST(SaveSlotNames, TheSlotNameDropsTheSavesOwnPrefix)
+{
+    SavefileInfo info;
+    info.pcName = "Ann";
+    info.playthroughId = 12345;
+    const struct
+    {
+        const char* file;
+        const char* slot;
+    } rows[] = {{"Ann12345_auto3.sav", "auto3"}, {"quick1.sav", "quick1"}, {"Bob9_quick1.sav", "Bob9_quick1"}};
+    for (const auto& row : rows)
+    {
+        info.fileName = row.file;
+        EXPECT_STREQ(CGC::getSaveSlotName(info).c_str(), row.slot) << row.file;
+    }
+}
+
+TEST_F(SaveNames, TravelNeedsEveryBlockTakenAwayAndNoCombat)
+{
+    CGC& gc = *CGC::get();
+    EXPECT_TRUE(gc.canTravel());
+    gc.blockTraveling(true);
+    gc.blockTraveling(true);
+    gc.blockTraveling(false);
+    EXPECT_FALSE(gc.canTravel()) << "one block still open";
+    gc.blockTraveling(false);
+    EXPECT_TRUE(gc.canTravel());
+    gc.blockTraveling(false);
+    EXPECT_FALSE(gc.canTravel()) << "a block taken away with none open counts below 0";
+    gc.blockTraveling(true);
+    gc.mInCombat = true;
+    EXPECT_FALSE(Con::evaluateText("return getTravelingAllowed();").getBool()) << "combat forbids travel";
+    gc.mInCombat = false;
+    EXPECT_TRUE(Con::evaluateText("return getTravelingAllowed();").getBool());
+    Con::evaluateText("setTravelingAllowed(false);");
+    EXPECT_FALSE(gc.canTravel());
+    EXPECT_STREQ(Con::getVariableText("$buttonsUpdated"), "7") << "every change refreshes the buttons";
+}
+
+TEST_F(SaveNames, TheCombatPermissionReadsTrueOrANonZeroNumber)
+{
+    const struct
+    {
+        const char* argument;
+        bool allowed;
+    } rows[] = {{"0", false}, {"\"false\"", false}, {"\"TRUE\"", true}, {"2", true}, {"\"\"", false}, {"0.5", true}};
+    for (const auto& row : rows)
+    {
+        Con::evaluateText((std::string("setCombatAllowed(") + row.argument + ");").c_str());
+        EXPECT_EQ(CGC::get()->isCombatAllowed(), row.allowed) << row.argument;
+        EXPECT_EQ(Con::evaluateText("return getCombatAllowed();").getBool(), row.allowed) << row.argument;
+    }
+    CGC::get()->mInCombat = true;
+    Con::evaluateText("setCombatAllowed(1);");
+    EXPECT_STREQ(Con::getVariableText("$buttonsCombat"), "1");
+    CGC::get()->mInCombat = false;
+}
