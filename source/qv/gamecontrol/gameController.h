@@ -368,6 +368,14 @@ public:
     String makeSaveFileName(const String& slotName, bool isSlot) const;
     /// The listed save's file name without ".sav" and without its own prefix.
     static String getSaveSlotName(const SavefileInfo& info);
+    /// Saves by playthrough id, each list newest first.
+    using SaveListing = std::map<std::int32_t, std::vector<SavefileInfo>>;
+    /// Fills the listing with every ".sav" file (any case) of the user data
+    /// folder, readable or not.
+    static void getAllSavefileInfos(SaveListing& listing);
+    /// Reads the save's description; false for a file that cannot be opened
+    /// (the record as it was) or read ("Incompatible savegame." in "Unknown lands.").
+    static bool getSavefileInfo(const String& fileName, SavefileInfo& info);
     /// Each change refreshes the HUD buttons.
     void setTravelingAllowed(bool allowed);
     /// Adds a block for true, takes one away for false (no lower bound).

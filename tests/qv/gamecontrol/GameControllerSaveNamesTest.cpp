@@ -1,8 +1,11 @@
 // Save descriptions, save file names and the travel and combat permissions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -344,4 +347,101 @@ TEST_F(SaveNames, TheCombatPermissionReadsTrueOrANonZeroNumber)
     Con::evaluateText("setCombatAllowed(1);");
     EXPECT_STREQ(Con::getVariableText("$buttonsCombat"), "1");
     CGC::get()->mInCombat = false;
+}
+
+namespace
+{
+/// A save's header and description as a file of that version holds them.
+std::string saveFileBytes(std::uint32_t version, const SavefileInfo& info)
+{
+    MemStream out(256);
+    out.write(version);
+    out.write(std::uint32_t(753));
+    out.write(std::uint32_t(23));
+    if (version == SavefileInfo::CurrentVersion)
+        info.saveToStream(out);
+    else
+    {
+        const std::vector<std::uint8_t> record = olderRecord(info, version);
+        out.write(std::uint32_t(record.size()), record.data());
+    }
+    const std::vector<std::uint8_t> bytes = bytesOf(out);
+    return std::string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
+{
+    SavefileInfo game = fullRecord();
+    game.moduleIds.clear();
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::int32_t playthrough;
+        std::int32_t state;
+        const char* title;
+    } rows[] = {
+        {"short.sav", std::string(10, '\x01'), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
+        {"older.SAV", saveFileBytes(199, game), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
+        {"newer.sav", saveFileBytes(222, game), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
+        {"old.sav", saveFileBytes(218, game), 12345, SavefileInfo::Old, "Before the gate"},
+        {"current.sav", saveFileBytes(221, game), 12345, SavefileInfo::Current, "Before the gate"},
+    };
+    for (const auto& row : rows)
+        mFolder.write(std::string("user/") + row.file, row.bytes);
+    mFolder.write("user/notes.txt", "not a save");
+    CGC::SaveListing listing;
+    CGC::getAllSavefileInfos(listing);
+    std::size_t listed = 0;
+    for (const auto& [id, saves] : listing)
+        listed += saves.size();
+    EXPECT_EQ(listed, std::size(rows));
+    for (const auto& row : rows)
+    {
+        SavefileInfo info;
+        const bool readable = CGC::getSavefileInfo(String(row.file), info);
+        EXPECT_EQ(readable, row.state != SavefileInfo::Unreadable) << row.file;
+        EXPECT_EQ(info.compatibility, row.state) << row.file;
+        EXPECT_STREQ(info.title.c_str(), row.title) << row.file;
+        EXPECT_EQ(info.playthroughId, row.playthrough) << row.file;
+        EXPECT_STREQ(info.fileName.c_str(), row.file);
+        if (!readable)
+        {
+            EXPECT_STREQ(info.missionName.c_str(), "Unknown lands.");
+            EXPECT_STREQ(info.levelDescription.c_str(), "Unknown lands.");
+        }
+        const auto& group = listing[row.playthrough];
+        EXPECT_TRUE(std::any_of(group.begin(), group.end(), [&](const SavefileInfo& listedInfo)
+                                { return listedInfo.fileName == String(row.file); }))
+            << row.file;
+    }
+    SavefileInfo kept;
+    kept.title = "kept";
+    test::LogCapture log;
+    EXPECT_FALSE(CGC::getSavefileInfo(String("missing.sav"), kept));
+    EXPECT_STREQ(kept.title.c_str(), "kept");
+}
+
+TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
+{
+    const SavefileInfo game = fullRecord();
+    const char* files[] = {"b.sav", "a.sav", "c.sav"};
+    const std::int64_t times[] = {1'700'000'100, 1'700'000'300, 1'700'000'200};
+    for (std::size_t i = 0; i < std::size(files); ++i)
+    {
+        mFolder.write(std::string("user/") + files[i], saveFileBytes(221, game));
+        std::filesystem::last_write_time(mFolder.native(std::string("user/") + files[i]),
+                                         std::filesystem::file_time_type::clock::from_sys(
+                                             std::chrono::sys_seconds(std::chrono::seconds(times[i]))));
+    }
+    CGC::SaveListing listing;
+    CGC::getAllSavefileInfos(listing);
+    ASSERT_EQ(listing.size(), 1u);
+    const auto& saves = listing[12345];
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_STREQ(saves[0].fileName.c_str(), "a.sav");
+    EXPECT_STREQ(saves[1].fileName.c_str(), "c.sav");
+    EXPECT_STREQ(saves[2].fileName.c_str(), "b.sav");
+    EXPECT_EQ(saves[0].fileTime, 1'700'000'300);
 }
