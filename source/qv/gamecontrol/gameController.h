@@ -376,6 +376,16 @@ public:
     /// Reads the save's description; false for a file that cannot be opened
     /// (the record as it was) or read ("Incompatible savegame." in "Unknown lands.").
     static bool getSavefileInfo(const String& fileName, SavefileInfo& info);
+    /// Writes the running game to the user data folder, whole or not at all
+    /// (the old file stays on any failure); false, logged, when not running
+    /// or when the write failed. Moves the combat restarts the save code
+    /// queued into the file; other deferred commands stay for gameplay.
+    bool writeSaveGame(const String& fileName, const String& title, std::int32_t saveKind);
+    /// Reads the save into the controller, its camera and the world state:
+    /// the file's version, or 0 (logged, nothing changed) for a file that
+    /// cannot be opened, is cut short, holds impossible counts or a version
+    /// newer than this build writes.
+    std::uint32_t readSaveGame(const String& fileName);
     /// Each change refreshes the HUD buttons.
     void setTravelingAllowed(bool allowed);
     /// Adds a block for true, takes one away for false (no lower bound).

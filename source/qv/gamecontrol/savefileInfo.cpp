@@ -10,7 +10,7 @@
 
 bool SaveFileHeader::read(Stream& stream)
 {
-    if (stream.getStreamSize() - std::min(stream.getStreamSize(), stream.getPosition()) < Size)
+    if (SaveStream::bytesLeft(stream) < Size)
         return false;
     SaveFileHeader words;
     if (!stream.read(&words.version) || !stream.read(&words.second) || !stream.read(&words.third))
@@ -24,19 +24,21 @@ bool SaveFileHeader::write(Stream& stream) const
     return stream.write(version) && stream.write(second) && stream.write(third);
 }
 
-namespace
-{
-/// A read or write that reached the end of the stream still succeeded.
-bool healthy(const Stream& stream)
+bool SaveStream::healthy(const Stream& stream)
 {
     return stream.getStatus() == Stream::Ok || stream.getStatus() == Stream::EOS;
 }
 
-std::uint32_t bytesLeft(Stream& stream)
+std::uint32_t SaveStream::bytesLeft(Stream& stream)
 {
     const std::uint32_t size = stream.getStreamSize();
     return size - std::min(size, stream.getPosition());
 }
+
+namespace
+{
+using SaveStream::bytesLeft;
+using SaveStream::healthy;
 
 bool readShortText(Stream& stream, String& out)
 {

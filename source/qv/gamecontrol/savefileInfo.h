@@ -10,6 +10,13 @@
 
 class Stream;
 
+namespace SaveStream
+{
+/// A read or write that reached the end of the stream still succeeded.
+bool healthy(const Stream& stream);
+std::uint32_t bytesLeft(Stream& stream);
+} // namespace SaveStream
+
 /// The three words every save begins with: its version and two words no
 /// reader gives a meaning.
 struct SaveFileHeader

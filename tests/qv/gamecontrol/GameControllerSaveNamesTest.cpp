@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -444,4 +446,173 @@ TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
     EXPECT_STREQ(saves[1].fileName.c_str(), "c.sav");
     EXPECT_STREQ(saves[2].fileName.c_str(), "b.sav");
     EXPECT_EQ(saves[0].fileTime, 1'700'000'300);
+}
+
+namespace
+{
+/// A game that runs, with a value in every field the file carries.
+void fillGame(CGC& gc)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    gc.mPlaythroughId = 4242;
+    gc.mDifficulty = 1;
+    gc.mDifficultyChangeCount = 3;
+    gc.mSoloMode = true;
+    gc.mControlledCharId = 5;
+    gc.mPreferredControlledCharId = 6;
+    gc.mCraftingTechniques[3] = 0;
+    gc.mHiddenAttacks = {4, 9};
+    gc.mKnownSchematics = {11};
+    gc.mVisitedLocations = {String("town"), String("harbour")};
+    gc.mRevealedMapLocations = {String("cave")};
+    gc.mBlockedMapLocations = {String("gate")};
+    gc.mTravelAllowed = false;
+    gc.mCombatAllowed = false;
+    gc.mReservedTextLists[4] = {String("r5")};
+    gc.mReservedIdList = {-1, 8};
+    gc.mJoinedCharacterIds = {21, 22};
+    gc.mGlobalStash.add(CInvItem(77, 2));
+    DistrictState harbour;
+    harbour.name = "harbour.mis";
+    gc.mWorldState.addDistrictState(harbour);
+    gc.add(String("dlgStartCombat(7, false, \"ambush\");"));
+    gc.add(String("echo(\"trap\");"));
+}
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t wordAt(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 4);
+    return word;
+}
+} // namespace
+
+TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
+{
+    fillGame(*CGC::get());
+    test::LogCapture log;
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("round.sav"), String("My save"), 1));
+    EXPECT_EQ(CGC::get()->getDeferredCommands(), std::vector<String>{String("echo(\"trap\");")})
+        << "the level's own statement stays for gameplay";
+    const std::string bytes = readBytes(mFolder.native("user/round.sav"));
+    ASSERT_GT(bytes.size(), 16u);
+    EXPECT_EQ(wordAt(bytes, 0), 221u);
+    EXPECT_EQ(wordAt(bytes, 4), 753u);
+    EXPECT_EQ(wordAt(bytes, 8), 23u);
+    SavefileInfo info;
+    ASSERT_TRUE(CGC::getSavefileInfo(String("round.sav"), info));
+    EXPECT_STREQ(info.title.c_str(), "My save");
+    EXPECT_EQ(info.saveKind, 1);
+    EXPECT_EQ(info.playthroughId, 4242);
+    MemStream record(256);
+    info.saveToStream(record);
+    EXPECT_EQ(wordAt(bytes, 12 + record.getPosition()), 1060057u);
+
+    mSystems.reset();
+    mSystems = std::make_unique<CGameSystems>();
+    CGC& gc = *CGC::get();
+    ASSERT_EQ(gc.readSaveGame(String("round.sav")), 221u);
+    EXPECT_EQ(gc.mPlaythroughId, 4242u);
+    EXPECT_EQ(gc.mDifficulty, 1);
+    EXPECT_EQ(gc.mDifficultyChangeCount, 3);
+    EXPECT_TRUE(gc.mSoloMode);
+    EXPECT_EQ(gc.mControlledCharId, 5);
+    EXPECT_EQ(gc.mPreferredControlledCharId, 6);
+    EXPECT_EQ(gc.mCraftingTechniques[3], 0);
+    EXPECT_EQ(gc.mCraftingTechniques[4], 1);
+    EXPECT_EQ(gc.mHiddenAttacks, (std::vector<std::int32_t>{4, 9}));
+    EXPECT_EQ(gc.mKnownSchematics, std::vector<std::int32_t>{11});
+    EXPECT_EQ(gc.mVisitedLocations, (std::vector<String>{String("town"), String("harbour")}));
+    EXPECT_EQ(gc.mRevealedMapLocations, std::vector<String>{String("cave")});
+    EXPECT_EQ(gc.mBlockedMapLocations, std::vector<String>{String("gate")});
+    EXPECT_FALSE(gc.mTravelAllowed);
+    EXPECT_FALSE(gc.mCombatAllowed);
+    EXPECT_EQ(gc.mReservedTextLists[4], std::vector<String>{String("r5")});
+    EXPECT_EQ(gc.mReservedIdList, (std::vector<std::int32_t>{-1, 8}));
+    EXPECT_EQ(gc.mJoinedCharacterIds, (std::vector<std::int32_t>{21, 22}));
+    ASSERT_EQ(gc.mGlobalStash.size(), 1u);
+    EXPECT_EQ(gc.mGlobalStash[0].id, 77u);
+    EXPECT_EQ(gc.mGlobalStash[0].count, 2);
+    EXPECT_NE(gc.mWorldState.getDistrictState(String("harbour.mis")), nullptr);
+    EXPECT_EQ(gc.getDeferredCommands(), std::vector<String>{String("dlgStartCombat(7, false, \"ambush\");")});
+}
+
+TEST_F(SaveNames, ASecondSaveCarriesNoRestartAndADamagedFileChangesNothing)
+{
+    fillGame(*CGC::get());
+    test::LogCapture log;
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("first.sav"), String("one"), 2));
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("second.sav"), String("two"), 2));
+    const std::string whole = readBytes(mFolder.native("user/second.sav"));
+
+    mSystems.reset();
+    mSystems = std::make_unique<CGameSystems>();
+    CGC& gc = *CGC::get();
+    ASSERT_EQ(gc.readSaveGame(String("second.sav")), 221u);
+    EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart went into the first file only";
+
+    gc.mPlaythroughId = 1;
+    gc.mVisitedLocations.clear();
+    for (std::size_t cut = 12; cut < whole.size(); cut += 3)
+    {
+        mFolder.write("user/cut.sav", whole.substr(0, cut));
+        EXPECT_EQ(gc.readSaveGame(String("cut.sav")), 0u) << cut;
+    }
+    std::string newer = whole;
+    newer[0] = char(222);
+    mFolder.write("user/newer.sav", newer);
+    EXPECT_EQ(gc.readSaveGame(String("newer.sav")), 0u);
+    EXPECT_EQ(gc.mPlaythroughId, 1u);
+    EXPECT_TRUE(gc.mVisitedLocations.empty());
+    EXPECT_EQ(gc.readSaveGame(String("missing.sav")), 0u);
+    EXPECT_TRUE(log.contains("Warning: CGC::readSaveGame - error opening save game file."));
+}
+
+TEST_F(SaveNames, OnlyWellFormedCombatRestartsAreKeptFromAFile)
+{
+    CGC& gc = *CGC::get();
+    Con::setVariableText("Qel::GameRunning", "1");
+    const struct
+    {
+        const char* queued;
+        bool written;
+    } rows[] = {{"dlgStartCombat(3, false, \"ambush\");", true},
+                {"dlgStartCombat(-2, false, \"\");", true},
+                {"dlgStartCombat(3, true, \"ambush\");", false},
+                {"dlgStartCombat(3, false, \"a\\\"b\");", false},
+                {"dlgStartCombat(3, false, \"a\");quit();", false},
+                {"dlgStartCombat(x, false, \"a\");", false}};
+    test::LogCapture log;
+    for (const auto& row : rows)
+    {
+        gc.add(String(row.queued));
+        ASSERT_TRUE(gc.writeSaveGame(String("restart.sav"), String("r"), 4));
+        const bool stayed = !gc.getDeferredCommands().empty();
+        EXPECT_EQ(stayed, !row.written) << row.queued;
+        while (!gc.getDeferredCommands().empty())
+            gc.startGameplay();
+        ASSERT_EQ(gc.readSaveGame(String("restart.sav")), 221u);
+        EXPECT_EQ(gc.getDeferredCommands().size(), row.written ? 1u : 0u) << row.queued;
+        if (row.written)
+        {
+            EXPECT_STREQ(gc.getDeferredCommands()[0].c_str(), row.queued);
+        }
+        while (!gc.getDeferredCommands().empty())
+            gc.startGameplay();
+    }
+}
+
+TEST_F(SaveNames, NothingIsWrittenWhileTheGameIsNotRunning)
+{
+    Con::setVariableText("Qel::GameRunning", "0");
+    test::LogCapture log;
+    EXPECT_FALSE(CGC::get()->writeSaveGame(String("idle.sav"), String("idle"), 1));
+    EXPECT_TRUE(log.contains("Warning: CGC::writeSaveGame - trying to save game while it's not running."));
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/idle.sav")));
 }
