@@ -289,8 +289,13 @@ public:
     /// the game variables, the modes. Keeps the item lists, the attack
     /// table, the profiles, the passive effects and the marker modes.
     void resetGame();
-    virtual void quickSave() {}
-    virtual void quickLoad() {}
+    /// The next quick save slot of this game ("Quicksave %d", kind 2); the
+    /// ironman save in an ironman game. Nothing while not running, in combat
+    /// or behind a game screen (the main menu and context menus aside).
+    virtual void quickSave();
+    /// Loads this game's newest loadable quick save; nothing in an ironman
+    /// game, while not running or behind a game screen.
+    virtual void quickLoad();
     /// Writes the container item lists that hold items to the level's
     /// container file, whole or not at all.
     virtual void saveContainerItems();
@@ -386,6 +391,16 @@ public:
     /// cannot be opened, is cut short, holds impossible counts or a version
     /// newer than this build writes.
     std::uint32_t readSaveGame(const String& fileName);
+    /// The next autosave slot ("Autosave %d", kind 3) when running out of combat.
+    void autoSave();
+    /// "auto_combat" (kind 4) with the queued combat restart; an ironman
+    /// game drops the restart and writes nothing.
+    void autoSaveCombat();
+    /// The one "ironman" file of an ironman game (kind 5).
+    void ironManSave();
+    /// Starts the level change into the save; a mission that is empty,
+    /// holds "/", "\" or "..", or names no level file is refused (logged).
+    void loadGame(const String& fileName, const String& missionName);
     /// Each change refreshes the HUD buttons.
     void setTravelingAllowed(bool allowed);
     /// Adds a block for true, takes one away for false (no lower bound).

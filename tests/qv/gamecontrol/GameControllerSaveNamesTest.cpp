@@ -43,6 +43,8 @@ protected:
     {
         leavePc();
         mSystems.reset();
+        Con::setVariableText("Qel::GameRunning", "");
+        Con::setVariableText("pref::KRN::quickSavesCount", "");
         Con::setUserDataPathForTesting(nullptr);
         Platform::setMessageBoxResponder(nullptr);
     }
@@ -615,4 +617,130 @@ TEST_F(SaveNames, NothingIsWrittenWhileTheGameIsNotRunning)
     EXPECT_FALSE(CGC::get()->writeSaveGame(String("idle.sav"), String("idle"), 1));
     EXPECT_TRUE(log.contains("Warning: CGC::writeSaveGame - trying to save game while it's not running."));
     EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/idle.sav")));
+}
+
+namespace
+{
+/// Quick saves of the game without a player character, slot n written at
+/// the n-th time given.
+void placeQuickSaves(const test::MountedFolder& folder, const std::vector<std::int64_t>& times)
+{
+    SavefileInfo save = fullRecord();
+    save.playthroughId = 0;
+    save.pcName = "";
+    save.moduleIds.clear();
+    for (std::size_t i = 0; i < times.size(); ++i)
+    {
+        const std::string file = "user/quick" + std::to_string(i + 1) + ".sav";
+        folder.write(file, saveFileBytes(221, save));
+        std::filesystem::last_write_time(folder.native(file),
+                                         std::filesystem::file_time_type::clock::from_sys(
+                                             std::chrono::sys_seconds(std::chrono::seconds(times[i]))));
+    }
+}
+
+/// The slot file written last (the newest time on disk).
+std::string newestFile(const test::MountedFolder& folder)
+{
+    std::string newest;
+    std::filesystem::file_time_type best{};
+    for (const auto& entry : std::filesystem::directory_iterator(folder.native("user")))
+        if (newest.empty() || entry.last_write_time() > best)
+        {
+            best = entry.last_write_time();
+            newest = entry.path().filename().string();
+        }
+    return newest;
+}
+} // namespace
+
+TEST_F(SaveNames, QuickSavesRotateOverTheGamesSlots)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    const struct
+    {
+        const char* count;
+        std::vector<std::int64_t> times;
+        const char* written;
+    } rows[] = {
+        {"3", {1'600'000'001, 1'600'000'002, 1'600'000'003}, "quick1.sav"},
+        {"3", {1'600'000'001, 1'600'000'003, 1'600'000'002}, "quick3.sav"},
+        {"", {1'600'000'001, 1'600'000'003}, "quick3.sav"},
+        {"0", {1'600'000'001, 1'600'000'003}, "quick1.sav"},
+        {"1", {1'600'000'003}, "quick1.sav"},
+        {"3", {}, "quick1.sav"},
+    };
+    test::LogCapture log;
+    for (const auto& row : rows)
+    {
+        std::filesystem::remove_all(mFolder.native("user"));
+        std::filesystem::create_directories(mFolder.native("user"));
+        placeQuickSaves(mFolder, row.times);
+        Con::setVariableText("pref::KRN::quickSavesCount", row.count);
+        CGC::get()->quickSave();
+        EXPECT_EQ(newestFile(mFolder), row.written) << row.count << " " << row.times.size();
+    }
+}
+
+TEST_F(SaveNames, QuickSavesGiveWayToGameScreensAndIronman)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    CGC& gc = *CGC::get();
+    CWindowManager& windows = *CWindowManager::get();
+    test::LogCapture log;
+    windows.setWindowState(WindowTable::InventoryScreen, true);
+    gc.quickSave();
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/quick1.sav"))) << "the inventory alone";
+    windows.setWindowState(WindowTable::MainMenuGui, true);
+    gc.quickSave();
+    EXPECT_TRUE(std::filesystem::exists(mFolder.native("user/quick1.sav"))) << "with the main menu";
+    windows.setWindowState(WindowTable::MainMenuGui, false);
+    windows.setWindowState(WindowTable::InventoryScreen, false);
+
+    gc.mIronMan = true;
+    gc.quickSave();
+    SavefileInfo ironman;
+    ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), ironman));
+    EXPECT_EQ(ironman.saveKind, 5);
+    gc.add(String("dlgStartCombat(3, false, \"ambush\");"));
+    gc.autoSaveCombat();
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/auto_combat.sav")));
+    EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart is dropped";
+    gc.mIronMan = false;
+    gc.add(String("dlgStartCombat(3, false, \"ambush\");"));
+    gc.autoSaveCombat();
+    SavefileInfo combat;
+    ASSERT_TRUE(CGC::getSavefileInfo(String("auto_combat.sav"), combat));
+    EXPECT_EQ(combat.saveKind, 4);
+    EXPECT_STREQ(combat.title.c_str(), "Last Combat Autosave");
+    gc.mInCombat = true;
+    gc.autoSave();
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/auto1.sav"))) << "never during a fight";
+    gc.mInCombat = false;
+}
+
+TEST_F(SaveNames, LoadingSetsTheFlagsAndStartsTheLevel)
+{
+    mFolder.write("levels/town.mis", "//level");
+    const std::string missions = mFolder.path("levels/");
+    Con::setVariableText("$Server::MissionsPath", missions.c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    Con::setVariableText("$startedLevel", "");
+    test::LogCapture log;
+    for (const char* bad : {"", "../town", "sub/town", "sub\\town", "nowhere"})
+    {
+        CGC::get()->loadGame(String("x.sav"), String(bad));
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "") << bad;
+    }
+    CGC::get()->loadGame(String("Ann1_quick2.sav"), String("town"));
+    EXPECT_STREQ(Con::getVariableText("$startedLevel"), (missions + "town.mis").c_str());
+    EXPECT_FALSE(Con::getVariableBool("$Qel::NewGame", true));
+    EXPECT_TRUE(Con::getVariableBool("$Qel::LoadedGame", false));
+    EXPECT_FALSE(Con::getVariableBool("$Qel::MissionSwitch", true));
+    EXPECT_TRUE(Con::getVariableBool("$Qel::NoAutoSave", false));
+    EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), "Ann1_quick2.sav");
+    Con::evaluateText("function StartLevel(%m) {}");
+    for (const char* name : {"$Server::MissionsPath", "$startedLevel", "$Qel::NewGame", "$Qel::LoadedGame",
+                             "$Qel::MissionSwitch", "$Qel::NoAutoSave", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
 }
