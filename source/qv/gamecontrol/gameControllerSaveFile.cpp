@@ -126,7 +126,8 @@ std::size_t parseCombatRestart(const char* text, std::int32_t& starter, String& 
     at += sizeof(kHead) - 1;
     char* end = nullptr;
     const long value = std::strtol(at, &end, 10);
-    if (end == at || !std::isdigit(static_cast<unsigned char>(end[-1])) || value < INT32_MIN || value > INT32_MAX)
+    if (end == at || !std::isdigit(static_cast<unsigned char>(end[-1])) || value < INT32_MIN ||
+        value > INT32_MAX)
         return 0;
     at = end;
     if (std::strncmp(at, kMiddle, sizeof(kMiddle) - 1) != 0)
@@ -151,7 +152,8 @@ std::size_t parseCombatRestart(const char* text, std::int32_t& starter, String& 
 
 String combatRestart(std::int32_t starter, const String& literal)
 {
-    return String::format("dlgStartCombat(%d, false, %s);", starter, Con::quoteScriptString(literal.c_str()).c_str());
+    return String::format("dlgStartCombat(%d, false, %s);", starter,
+                          Con::quoteScriptString(literal.c_str()).c_str());
 }
 
 /// The statements of a loaded pending text that restart a combat, quoted
@@ -167,7 +169,8 @@ std::vector<String> keepCombatRestarts(const String& text)
         const std::size_t used = parseCombatRestart(at, starter, literal);
         if (used == 0)
         {
-            CIO::warning("%s - dropped pending statements that do not restart a combat.", "CGC::readSaveGame");
+            CIO::warning("%s - dropped pending statements that do not restart a combat.",
+                         "CGC::readSaveGame");
             break;
         }
         kept.push_back(combatRestart(starter, literal));

@@ -63,7 +63,8 @@ void CGC::getAllSavefileInfos(SaveListing& listing)
         return;
     }
     Vector<String> found;
-    Quenor::FS::findByPattern(Quenor::Path(folder.isEmpty() ? String(".") : folder), String("*"), false, found);
+    Quenor::FS::findByPattern(Quenor::Path(folder.isEmpty() ? String(".") : folder), String("*"), false,
+                              found);
     for (const String& entry : found)
     {
         const Quenor::Path path(entry);
@@ -79,5 +80,6 @@ void CGC::getAllSavefileInfos(SaveListing& listing)
     }
     for (auto& [id, saves] : listing)
         std::stable_sort(saves.begin(), saves.end(),
-                         [](const SavefileInfo& a, const SavefileInfo& b) { return a.fileTime > b.fileTime; });
+                         [](const SavefileInfo& a, const SavefileInfo& b)
+                         { return a.fileTime > b.fileTime; });
 }

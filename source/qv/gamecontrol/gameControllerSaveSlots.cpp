@@ -26,7 +26,8 @@ bool screensAllow()
     for (std::int32_t id = 0; id < WindowTable::WindowCount; ++id)
         anyOpen = anyOpen || windows->getWindowState(id);
     return !anyOpen || windows->getWindowState(WindowTable::MainMenuGui) ||
-           windows->getWindowState(WindowTable::GameMenu) || windows->getWindowState(WindowTable::RightclickMenu);
+           windows->getWindowState(WindowTable::GameMenu) ||
+           windows->getWindowState(WindowTable::RightclickMenu);
 }
 
 /// The slot count a preference asks for: 3 when unset, 1 below 2.
@@ -80,8 +81,8 @@ void CGC::quickSave()
         return;
     }
     const std::int32_t slot = nextSlot(mPlaythroughId, 2, slotCount("pref::KRN::quickSavesCount"));
-    if (writeSaveGame(makeSaveFileName(String::format("quick%d", slot), true), String::format("Quicksave %d", slot),
-                      2))
+    if (writeSaveGame(makeSaveFileName(String::format("quick%d", slot), true),
+                      String::format("Quicksave %d", slot), 2))
         addTextboxVariable("$SL_msg_save");
 }
 
@@ -96,7 +97,8 @@ void CGC::autoSave()
         return;
     }
     const std::int32_t slot = nextSlot(mPlaythroughId, 3, slotCount("pref::KRN::autoSavesCount"));
-    if (writeSaveGame(makeSaveFileName(String::format("auto%d", slot), true), String::format("Autosave %d", slot), 3))
+    if (writeSaveGame(makeSaveFileName(String::format("auto%d", slot), true),
+                      String::format("Autosave %d", slot), 3))
         addTextboxVariable("$SL_msg_autosave");
 }
 

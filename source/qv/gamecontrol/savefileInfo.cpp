@@ -94,8 +94,8 @@ bool SavefileInfo::loadFromStream(Stream& stream, std::uint32_t version)
     std::uint8_t unused = 0;
     if (!readShortText(stream, read.title))
         return false;
-    if (version >= 96 && (!stream.read(&read.saveKind) || !stream.read(&read.playthroughId) ||
-                          !readText(stream, read.pcName)))
+    if (version >= 96 &&
+        (!stream.read(&read.saveKind) || !stream.read(&read.playthroughId) || !readText(stream, read.pcName)))
         return false;
     if (!readShortText(stream, read.missionName))
         return false;

@@ -163,8 +163,11 @@ TEST(SavefileInfoRecord, OlderVersionsReadTheirGatedFields)
         bool hasDescriptions;
         bool hasFailed;
         bool hasGameFlags;
-    } rows[] = {{218, true, true, true}, {211, false, true, true}, {209, false, false, true},
-                {207, false, false, false}, {95, false, false, false}};
+    } rows[] = {{218, true, true, true},
+                {211, false, true, true},
+                {209, false, false, true},
+                {207, false, false, false},
+                {95, false, false, false}};
     for (const auto& row : rows)
     {
         std::vector<std::uint8_t> bytes = olderRecord(full, row.version);
@@ -245,9 +248,9 @@ TEST(SaveSlotNames, ReservedNamesAreTheGamesOwnSlots)
     {
         const char* name;
         bool reserved;
-    } rows[] = {{"quick", true},       {"QUICK2", true},     {"auto12", true},     {"auto_combat", true},
-                {"Auto_Combat3", true}, {"autosave", false},  {"quickly", false},   {"quick2x", false},
-                {"ironman", false},     {"", false},          {"qu", false},        {"auto_combatx", false}};
+    } rows[] = {{"quick", true},        {"QUICK2", true},    {"auto12", true},   {"auto_combat", true},
+                {"Auto_Combat3", true}, {"autosave", false}, {"quickly", false}, {"quick2x", false},
+                {"ironman", false},     {"", false},         {"qu", false},      {"auto_combatx", false}};
     for (const auto& row : rows)
         EXPECT_EQ(CGC::isReservedSlotName(String(row.name)), row.reserved) << row.name;
 }
@@ -304,7 +307,8 @@ TEST(SaveSlotNames, TheSlotNameDropsTheSavesOwnPrefix)
     {
         const char* file;
         const char* slot;
-    } rows[] = {{"Ann12345_auto3.sav", "auto3"}, {"quick1.sav", "quick1"}, {"Bob9_quick1.sav", "Bob9_quick1"}};
+    } rows[] = {
+        {"Ann12345_auto3.sav", "auto3"}, {"quick1.sav", "quick1"}, {"Bob9_quick1.sav", "Bob9_quick1"}};
     for (const auto& row : rows)
     {
         info.fileName = row.file;
@@ -340,7 +344,8 @@ TEST_F(SaveNames, TheCombatPermissionReadsTrueOrANonZeroNumber)
     {
         const char* argument;
         bool allowed;
-    } rows[] = {{"0", false}, {"\"false\"", false}, {"\"TRUE\"", true}, {"2", true}, {"\"\"", false}, {"0.5", true}};
+    } rows[] = {{"0", false}, {"\"false\"", false}, {"\"TRUE\"", true},
+                {"2", true},  {"\"\"", false},      {"0.5", true}};
     for (const auto& row : rows)
     {
         Con::evaluateText((std::string("setCombatAllowed(") + row.argument + ");").c_str());
@@ -416,7 +421,8 @@ TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
             EXPECT_STREQ(info.levelDescription.c_str(), "Unknown lands.");
         }
         const auto& group = listing[row.playthrough];
-        EXPECT_TRUE(std::any_of(group.begin(), group.end(), [&](const SavefileInfo& listedInfo)
+        EXPECT_TRUE(std::any_of(group.begin(), group.end(),
+                                [&](const SavefileInfo& listedInfo)
                                 { return listedInfo.fileName == String(row.file); }))
             << row.file;
     }
@@ -584,12 +590,10 @@ TEST_F(SaveNames, OnlyWellFormedCombatRestartsAreKeptFromAFile)
     {
         const char* queued;
         bool written;
-    } rows[] = {{"dlgStartCombat(3, false, \"ambush\");", true},
-                {"dlgStartCombat(-2, false, \"\");", true},
-                {"dlgStartCombat(3, true, \"ambush\");", false},
-                {"dlgStartCombat(3, false, \"a\\\"b\");", false},
-                {"dlgStartCombat(3, false, \"a\");quit();", false},
-                {"dlgStartCombat(x, false, \"a\");", false}};
+    } rows[] = {
+        {"dlgStartCombat(3, false, \"ambush\");", true},    {"dlgStartCombat(-2, false, \"\");", true},
+        {"dlgStartCombat(3, true, \"ambush\");", false},    {"dlgStartCombat(3, false, \"a\\\"b\");", false},
+        {"dlgStartCombat(3, false, \"a\");quit();", false}, {"dlgStartCombat(x, false, \"a\");", false}};
     test::LogCapture log;
     for (const auto& row : rows)
     {
