@@ -61,12 +61,6 @@ std::int32_t intArg(ScriptValueRef* argv, std::int32_t argc, std::int32_t index,
     return index < argc ? static_cast<std::int32_t>(argv[index].getInt()) : fallback;
 }
 
-/// The travel controls follow every change of the travel state.
-void refreshTravelButtons(const CGC& controller)
-{
-    (void)Con::evaluateFormatted("updateButtons(%d);", controller.mInCombat ? 1 : 0);
-}
-
 /// Adds the name unless an equal one is listed (add), else removes the first
 /// equal entry; equal is byte for byte.
 void changeMapLocationList(std::vector<String>& list, const String& name, bool add)
@@ -279,8 +273,7 @@ ConsoleFunction(setTravelingAllowed, void, 2, 2, "(allowed)")
     CGC* controller = CGC::get();
     if (!controller)
         return;
-    controller->mTravelAllowed = argv[1].getBool();
-    refreshTravelButtons(*controller);
+    controller->setTravelingAllowed(argv[1].getBool());
 }
 
 ConsoleFunction(blockTraveling, void, 2, 2, "(block) Adds one block to travel, or takes one away.")
@@ -288,17 +281,13 @@ ConsoleFunction(blockTraveling, void, 2, 2, "(block) Adds one block to travel, o
     CGC* controller = CGC::get();
     if (!controller)
         return;
-    // Saturating: scripts that block in a loop must not wrap the count.
-    const std::int64_t count = std::int64_t(controller->mTravelBlockCount) + (argv[1].getBool() ? 1 : -1);
-    controller->mTravelBlockCount = std::int32_t(std::clamp<std::int64_t>(count, INT32_MIN, INT32_MAX));
-    refreshTravelButtons(*controller);
+    controller->blockTraveling(argv[1].getBool());
 }
 
 ConsoleFunction(getTravelingAllowed, bool, 1, 1, "()")
 {
     const CGC* controller = CGC::get();
-    return controller && !controller->mInCombat && controller->mTravelAllowed &&
-           controller->mTravelBlockCount == 0;
+    return controller && controller->canTravel();
 }
 
 ConsoleFunction(moveItemsToContainer, void, 3, 4, "(district, containerName[, charID])")

@@ -18,6 +18,7 @@
 #include "qv/attackData.h"
 #include "qv/combat/combatProfile.h"
 #include "qv/combat/combatTurn.h"
+#include "qv/gamecontrol/savefileInfo.h"
 #include "qv/gameWorldState.h"
 #include "qv/publishedManager.h"
 #include "qv/timeObject.h"
@@ -297,8 +298,13 @@ public:
     /// the game variables, the modes. Keeps the item lists, the attack
     /// table, the profiles, the passive effects and the marker modes.
     void resetGame();
-    virtual void quickSave() {}
-    virtual void quickLoad() {}
+    /// The next quick save slot of this game ("Quicksave %d", kind 2); the
+    /// ironman save in an ironman game. Nothing while not running, in combat
+    /// or behind a game screen (the main menu and context menus aside).
+    virtual void quickSave();
+    /// Loads this game's newest loadable quick save; nothing in an ironman
+    /// game, while not running or behind a game screen.
+    virtual void quickLoad();
     /// Writes the container item lists that hold items to the level's
     /// container file, whole or not at all.
     virtual void saveContainerItems();
@@ -374,6 +380,59 @@ public:
     /// combat every highlighted unit then loses its highlight.
     bool setCombatQueueMarkersMode(std::int32_t mode);
     // ---- End of the combat start and end block.
+
+    // ---- Saved games: file names and the travel and combat permissions
+    // (gameControllerSaveNames.cpp, gameControllerPermissions.cpp).
+    /// "quick", "auto" or "auto_combat", alone or with a trailing number,
+    /// compared without case.
+    static bool isReservedSlotName(const String& name);
+    /// The player character's name, the playthrough id and "_"; empty
+    /// without a player character or with playthrough id 0.
+    String makeSavePrefix() const;
+    /// The prefix and the slot name made a valid file name with ".sav"; a
+    /// typed reserved name gets "_custom". Empty (logged) when the folder and
+    /// prefix leave no room.
+    String makeSaveFileName(const String& slotName, bool isSlot) const;
+    /// The listed save's file name without ".sav" and without its own prefix.
+    static String getSaveSlotName(const SavefileInfo& info);
+    /// Saves by playthrough id, each list newest first.
+    using SaveListing = std::map<std::int32_t, std::vector<SavefileInfo>>;
+    /// Fills the listing with every ".sav" file (any case) of the user data
+    /// folder, readable or not.
+    static void getAllSavefileInfos(SaveListing& listing);
+    /// Reads the save's description; false for a file that cannot be opened
+    /// (the record as it was) or read ("Incompatible savegame." in "Unknown lands.").
+    static bool getSavefileInfo(const String& fileName, SavefileInfo& info);
+    /// Writes the running game to the user data folder, whole or not at all
+    /// (the old file stays on any failure); false, logged, when not running
+    /// or when the write failed. Moves the combat restarts the save code
+    /// queued into the file; other deferred commands stay for gameplay.
+    bool writeSaveGame(const String& fileName, const String& title, std::int32_t saveKind);
+    /// Reads the save into the controller, its camera and the world state:
+    /// the file's version, or 0 (logged, nothing changed) for a file that
+    /// cannot be opened, is cut short, holds impossible counts or a version
+    /// newer than this build writes.
+    std::uint32_t readSaveGame(const String& fileName);
+    /// The next autosave slot ("Autosave %d", kind 3) when running out of combat.
+    void autoSave();
+    /// "auto_combat" (kind 4) with the queued combat restart; an ironman
+    /// game drops the restart and writes nothing.
+    void autoSaveCombat();
+    /// The one "ironman" file of an ironman game (kind 5).
+    void ironManSave();
+    /// Starts the level change into the save; a mission that is empty,
+    /// holds "/", "\" or "..", or names no level file is refused (logged).
+    void loadGame(const String& fileName, const String& missionName);
+    /// Each change refreshes the HUD buttons.
+    void setTravelingAllowed(bool allowed);
+    /// Adds a block for true, takes one away for false (no lower bound).
+    void blockTraveling(bool block);
+    /// Out of combat, allowed, and no block open.
+    bool canTravel() const;
+    void setCombatAllowed(bool allowed);
+    bool isCombatAllowed() const { return mCombatAllowed; }
+    /// The script's permission text: "true" in any case, or a non-zero number.
+    static bool readCombatAllowedArgument(const char* text);
 
 private:
     std::vector<String> mDeferredCommands;

@@ -1,0 +1,486 @@
+// The saved game file: the description, the controller's own state, the
+// camera, the world's districts and the stash, as one flat run of fields.
+// A read is staged and committed whole, so a damaged file changes nothing.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+#include "console/compiler/scriptText.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simFieldDictionary.h"
+#include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
+#include "krn_common/gameIO.h"
+#include "qv/camera/cameraKRN.h"
+#include "qv/gameLanguage.h"
+#include "qv/gameSystems.h"
+#include "qv/gameWorld.h"
+
+namespace
+{
+constexpr std::uint32_t SectionMarker = 0x102CD9;
+constexpr std::uint32_t TechniqueCount = 16;
+
+using SaveStream::bytesLeft;
+using SaveStream::healthy;
+
+/// A count that the rest of the stream can hold at least minBytes per entry.
+bool readCount(Stream& stream, std::uint32_t minBytes, std::uint32_t& count)
+{
+    return stream.read(&count) && std::uint64_t(count) * minBytes <= bytesLeft(stream);
+}
+
+bool readIdList(Stream& stream, std::vector<std::int32_t>& out)
+{
+    std::uint32_t count = 0;
+    if (!readCount(stream, 4, count))
+        return false;
+    out.assign(count, 0);
+    for (std::int32_t& id : out)
+        if (!stream.read(&id))
+            return false;
+    return true;
+}
+
+void writeIdList(Stream& stream, const std::vector<std::int32_t>& list)
+{
+    stream.write(std::uint32_t(list.size()));
+    for (std::int32_t id : list)
+        stream.write(id);
+}
+
+bool readTextList(Stream& stream, std::vector<String>& out)
+{
+    std::uint32_t count = 0;
+    if (!readCount(stream, 1, count))
+        return false;
+    out.clear();
+    out.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        String text;
+        if (!stream.readString(text) || !healthy(stream))
+            return false;
+        out.push_back(text);
+    }
+    return true;
+}
+
+void writeTextList(Stream& stream, const std::vector<String>& list)
+{
+    stream.write(std::uint32_t(list.size()));
+    for (const String& text : list)
+        stream.writeString(text);
+}
+
+using VariableTable = std::vector<std::pair<String, String>>;
+
+void writeVariables(Stream& stream, const ScriptVarsContainer& vars, std::int32_t slot)
+{
+    const SimFieldDictionary* fields = vars.getVariables(slot);
+    VariableTable table;
+    if (fields)
+        for (SimFieldDictionaryIterator it(fields); *it; ++it)
+            table.emplace_back(String((*it)->slotName.c_str()), String((*it)->value ? (*it)->value : ""));
+    stream.write(std::uint32_t(table.size()));
+    for (const auto& [name, value] : table)
+    {
+        stream.writeString(name.c_str(), 255);
+        stream.writeString(value.c_str(), 255);
+    }
+}
+
+bool readVariables(Stream& stream, VariableTable& out)
+{
+    std::uint32_t count = 0;
+    if (!readCount(stream, 2, count))
+        return false;
+    out.clear();
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        char name[256];
+        char value[256];
+        if (!stream.readString(name) || !stream.readString(value) || !healthy(stream))
+            return false;
+        out.emplace_back(String(name), String(value));
+    }
+    return true;
+}
+
+/// One statement `dlgStartCombat(<int>, false, "<literal>");` at text,
+/// its starter id and literal taken out; the length read, or 0.
+std::size_t parseCombatRestart(const char* text, std::int32_t& starter, String& literal)
+{
+    static const char kHead[] = "dlgStartCombat(";
+    static const char kMiddle[] = ", false, \"";
+    static const char kTail[] = "\");";
+    const char* at = text;
+    if (std::strncmp(at, kHead, sizeof(kHead) - 1) != 0)
+        return 0;
+    at += sizeof(kHead) - 1;
+    char* end = nullptr;
+    const long value = std::strtol(at, &end, 10);
+    if (end == at || !std::isdigit(static_cast<unsigned char>(end[-1])) || value < INT32_MIN ||
+        value > INT32_MAX)
+        return 0;
+    at = end;
+    if (std::strncmp(at, kMiddle, sizeof(kMiddle) - 1) != 0)
+        return 0;
+    at += sizeof(kMiddle) - 1;
+    std::string raw;
+    while (*at && *at != '"')
+    {
+        // Only plain names pass; anything the script would read as an
+        // escape or an end of the literal is refused.
+        if (*at == '\\' || static_cast<unsigned char>(*at) < 0x20)
+            return 0;
+        raw += *at++;
+    }
+    if (std::strncmp(at, kTail, sizeof(kTail) - 1) != 0)
+        return 0;
+    at += sizeof(kTail) - 1;
+    starter = std::int32_t(value);
+    literal = String(raw.c_str());
+    return std::size_t(at - text);
+}
+
+String combatRestart(std::int32_t starter, const String& literal)
+{
+    return String::format("dlgStartCombat(%d, false, %s);", starter,
+                          Con::quoteScriptString(literal.c_str()).c_str());
+}
+
+/// The statements of a loaded pending text that restart a combat, quoted
+/// anew; everything else is dropped with a warning.
+std::vector<String> keepCombatRestarts(const String& text)
+{
+    std::vector<String> kept;
+    const char* at = text.c_str();
+    while (*at)
+    {
+        std::int32_t starter = 0;
+        String literal;
+        const std::size_t used = parseCombatRestart(at, starter, literal);
+        if (used == 0)
+        {
+            CIO::warning("%s - dropped pending statements that do not restart a combat.",
+                         "CGC::readSaveGame");
+            break;
+        }
+        kept.push_back(combatRestart(starter, literal));
+        at += used;
+    }
+    return kept;
+}
+
+String currentMissionBase()
+{
+    String base(Con::evaluateText("return fileBase($Server::MissionFile);").getText());
+    base = GameLanguage::stripLanguageFromFileName(base + ".mis", String());
+    std::string text = base.c_str();
+    for (std::size_t at = text.find(".mis"); at != std::string::npos; at = text.find(".mis"))
+        text.erase(at, 4);
+    return String(text.c_str());
+}
+
+/// Everything a save holds, read before any of it is used.
+struct StagedSave
+{
+    SavefileInfo info;
+    std::int32_t difficultyChangeCount = 0;
+    bool hasDifficultyChangeCount = false;
+    std::int32_t controlledCharId = -1;
+    std::int32_t preferredControlledCharId = -1;
+    std::vector<std::uint8_t> techniques;
+    std::vector<std::int32_t> hiddenAttacks;
+    std::vector<std::int32_t> knownSchematics;
+    VariableTable variables[2];
+    std::uint32_t cameraPosition = 0;
+    std::vector<String> visited, revealed, blocked;
+    GameWorldState world;
+    std::optional<bool> travelingAllowed;
+    std::optional<bool> combatAllowed;
+    std::vector<String> reservedText[5];
+    std::vector<std::int32_t> reservedIds;
+    String pending;
+    ItemList stash;
+    std::vector<std::int32_t> joined;
+    bool hasJoined = false;
+};
+
+bool readStaged(Stream& stream, std::uint32_t version, StagedSave& out, CameraKRN& scratchCamera)
+{
+    if (!out.info.loadFromStream(stream, version))
+        return false;
+    std::uint32_t marker = 0;
+    if (!stream.read(&marker))
+        return false;
+    if (version >= 210)
+    {
+        if (!stream.read(&out.difficultyChangeCount))
+            return false;
+        out.hasDifficultyChangeCount = true;
+    }
+    std::uint32_t techniques = 0;
+    if (!stream.read(&out.controlledCharId) || !stream.read(&out.preferredControlledCharId) ||
+        !readCount(stream, 1, techniques))
+        return false;
+    if (techniques != TechniqueCount)
+        CIO::warning("%s - techniques count mismatch!", "CGC::readSaveGame");
+    out.techniques.assign(techniques, 0);
+    if (techniques && !stream.read(techniques, out.techniques.data()))
+        return false;
+    if (!readIdList(stream, out.hiddenAttacks) || !readIdList(stream, out.knownSchematics))
+        return false;
+    if (version <= 201)
+    {
+        std::vector<std::int32_t> dropped;
+        if (!readIdList(stream, dropped))
+            return false;
+    }
+    if (!readVariables(stream, out.variables[0]) || !readVariables(stream, out.variables[1]))
+        return false;
+    out.cameraPosition = stream.getPosition();
+    if (!scratchCamera.loadFromStream(stream, version))
+        return false;
+    if (!readTextList(stream, out.visited) || !readTextList(stream, out.revealed) ||
+        !readTextList(stream, out.blocked) || !out.world.loadFromStream(stream, version))
+        return false;
+    std::uint8_t flag = 0;
+    if (stream.read(&flag))
+        out.travelingAllowed = flag != 0;
+    if (stream.read(&flag))
+        out.combatAllowed = flag != 0;
+    for (std::int32_t i = 0; i < 2; ++i)
+        if (!readTextList(stream, out.reservedText[i]))
+            return false;
+    if (!readIdList(stream, out.reservedIds))
+        return false;
+    for (std::int32_t i = 2; i < 5; ++i)
+        if (!readTextList(stream, out.reservedText[i]))
+            return false;
+    if (!stream.readString(out.pending) || !healthy(stream))
+        return false;
+    if (version <= 207)
+    {
+        std::uint32_t count = 0;
+        if (!readCount(stream, 6, count))
+            return false;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            String text;
+            std::uint8_t byte = 0;
+            std::uint32_t inner = 0;
+            if (!stream.readString(text) || !stream.read(&byte) || !readCount(stream, 5, inner))
+                return false;
+            for (std::uint32_t j = 0; j < inner; ++j)
+            {
+                std::uint32_t word = 0;
+                if (!stream.readString(text) || !stream.read(&word))
+                    return false;
+            }
+        }
+    }
+    if (!out.stash.loadFromStream(stream, false))
+        return false;
+    if (version >= 208)
+    {
+        if (!readIdList(stream, out.joined))
+            return false;
+        out.hasJoined = true;
+    }
+    return healthy(stream);
+}
+} // namespace
+
+bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_t saveKind)
+{
+    if (!Con::getVariableBool("Qel::GameRunning", false))
+    {
+        CIO::warning("%s - trying to save game while it's not running.", "CGC::writeSaveGame");
+        return false;
+    }
+    const String path = Con::getUserDataPath() + fileName;
+    CIO::info("%s - file path: %s", "CGC::writeSaveGame", path.c_str());
+    SafeFileWrite file(path);
+    if (fileName.isEmpty() || !file.open())
+    {
+        CIO::warning("%s - error opening save game file.", "CGC::writeSaveGame");
+        return false;
+    }
+    Stream& stream = file.stream();
+    SaveFileHeader{SavefileInfo::CurrentVersion, 753, 23}.write(stream);
+
+    SavefileInfo info;
+    info.recordLoadedModules();
+    info.title = title;
+    info.missionName = currentMissionBase();
+    if (Sim::lookupObject("theLevelInfo"))
+        info.levelDescription = String(Con::evaluateText("return theLevelInfo.desc0;").getText());
+    info.saveKind = saveKind;
+    if (const CCharacterCommon* pc = GetPC(false))
+        info.pcName = String(pc->getName());
+    info.playthroughId = std::int32_t(mPlaythroughId);
+    info.ironMan = mIronMan;
+    info.ironManFailed = mIronManFailed;
+    info.soloMode = mSoloMode;
+    info.difficulty = mDifficulty;
+    info.gameDescription =
+        String(Con::evaluateFormatted("return $SL_game_diff_info[%d];", mDifficulty).getText());
+    if (mIronMan)
+        info.gameDescription = info.gameDescription + ", " + Con::getVariableText("SL_game_ironman_info");
+    if (mSoloMode)
+        info.gameDescription = info.gameDescription + ", " + Con::getVariableText("SL_game_solo_info");
+    info.saveToStream(stream);
+
+    stream.write(SectionMarker);
+    stream.write(mDifficultyChangeCount);
+    stream.write(mControlledCharId);
+    stream.write(mPreferredControlledCharId);
+    stream.write(TechniqueCount);
+    stream.write(TechniqueCount, mCraftingTechniques);
+    writeIdList(stream, mHiddenAttacks);
+    writeIdList(stream, mKnownSchematics);
+    writeVariables(stream, mScriptVars, 0);
+    writeVariables(stream, mScriptVars, 1);
+    if (CameraKRN* camera = getGameCamera())
+        camera->saveToStream(stream);
+    else
+    {
+        // A file without the record could not be read back; a resting
+        // camera keeps its fields in step.
+        CameraKRN resting;
+        resting.saveToStream(stream);
+    }
+    writeTextList(stream, mVisitedLocations);
+    writeTextList(stream, mRevealedMapLocations);
+    writeTextList(stream, mBlockedMapLocations);
+
+    // An ironman game's world state moves only with play, never with a save.
+    const bool keepWorld = mIronMan && !mIronManFailed && mGameWorld;
+    const String district = keepWorld ? getCurrentDistrictName() : String();
+    std::optional<DistrictState> before;
+    if (keepWorld)
+        if (const DistrictState* held = mWorldState.getDistrictState(district))
+            before = *held;
+    (void)mWorldState.rememberDistrictState(DistrictCaptureFlags{});
+    mWorldState.saveToStream(stream);
+    if (keepWorld)
+    {
+        if (before)
+        {
+            if (DistrictState* stored = mWorldState.getDistrictState(district))
+                *stored = *before;
+        }
+        else
+            mWorldState.removeDistrictState(district);
+    }
+
+    stream.write(std::uint8_t(mTravelAllowed ? 1 : 0));
+    stream.write(std::uint8_t(mCombatAllowed ? 1 : 0));
+    writeTextList(stream, mReservedTextLists[0]);
+    writeTextList(stream, mReservedTextLists[1]);
+    writeIdList(stream, mReservedIdList);
+    writeTextList(stream, mReservedTextLists[2]);
+    writeTextList(stream, mReservedTextLists[3]);
+    writeTextList(stream, mReservedTextLists[4]);
+
+    // Only the combat restarts belong to the file: a level's own deferred
+    // commands must still run when this play starts.
+    String pending;
+    std::vector<String> stays;
+    for (const String& command : mDeferredCommands)
+    {
+        std::int32_t starter = 0;
+        String literal;
+        if (parseCombatRestart(command.c_str(), starter, literal) == command.length())
+            pending = pending + command;
+        else
+            stays.push_back(command);
+    }
+    stream.writeString(pending);
+    mGlobalStash.saveToStream(stream, false);
+    writeIdList(stream, mJoinedCharacterIds);
+    if (!file.commit())
+        return false;
+    mDeferredCommands = std::move(stays);
+    return true;
+}
+
+std::uint32_t CGC::readSaveGame(const String& fileName)
+{
+    const String path = Con::getUserDataPath() + fileName;
+    CIO::info("%s - file path: %s", "CGC::readSaveGame", path.c_str());
+    FileStream stream;
+    if (!stream.open(path, Quenor::FS::AccessMode::Read))
+    {
+        CIO::warning("%s - error opening save game file.", "CGC::readSaveGame");
+        return 0;
+    }
+    SaveFileHeader header;
+    if (!header.read(stream))
+        (void)stream.setPosition(0);
+    if (header.version > SavefileInfo::CurrentVersion)
+    {
+        CIO::warning("%s - the save game is newer than this game.", "CGC::readSaveGame");
+        return 0;
+    }
+    StagedSave staged;
+    CameraKRN scratchCamera;
+    if (!readStaged(stream, header.version, staged, scratchCamera))
+    {
+        CIO::warning("%s - the save game is damaged.", "CGC::readSaveGame");
+        return 0;
+    }
+    if (CameraKRN* camera = getGameCamera())
+    {
+        if (!stream.setPosition(staged.cameraPosition) || !camera->loadFromStream(stream, header.version))
+            return 0;
+    }
+
+    mPlaythroughId = std::uint32_t(staged.info.playthroughId);
+    mIronMan = staged.info.ironMan;
+    mIronManFailed = staged.info.ironManFailed;
+    mDifficulty = staged.info.difficulty;
+    mSoloMode = staged.info.soloMode;
+    if (staged.hasDifficultyChangeCount)
+        mDifficultyChangeCount = staged.difficultyChangeCount;
+    mControlledCharId = staged.controlledCharId;
+    mPreferredControlledCharId = staged.preferredControlledCharId;
+    std::copy_n(staged.techniques.begin(), std::min<std::size_t>(staged.techniques.size(), TechniqueCount),
+                mCraftingTechniques);
+    mHiddenAttacks = std::move(staged.hiddenAttacks);
+    mKnownSchematics = std::move(staged.knownSchematics);
+    for (std::int32_t slot = 0; slot < 2; ++slot)
+    {
+        const char* name = ScriptVarsContainer::getName(slot);
+        SimObject* object = name && name[0] ? Sim::lookupObject(name) : nullptr;
+        if (!object)
+            continue;
+        for (const auto& [field, value] : staged.variables[slot])
+            object->setDataField(StringTable::get().insert(field.c_str()), nullptr, value.c_str());
+    }
+    mVisitedLocations = std::move(staged.visited);
+    mRevealedMapLocations = std::move(staged.revealed);
+    mBlockedMapLocations = std::move(staged.blocked);
+    mWorldState = std::move(staged.world);
+    if (staged.travelingAllowed)
+        mTravelAllowed = *staged.travelingAllowed;
+    if (staged.combatAllowed)
+        mCombatAllowed = *staged.combatAllowed;
+    for (std::int32_t i = 0; i < 5; ++i)
+        mReservedTextLists[i] = std::move(staged.reservedText[i]);
+    mReservedIdList = std::move(staged.reservedIds);
+    for (const String& statement : keepCombatRestarts(staged.pending))
+        add(statement);
+    mGlobalStash.mItems = std::move(staged.stash.mItems);
+    if (staged.hasJoined)
+        mJoinedCharacterIds = std::move(staged.joined);
+    return header.version;
+}

@@ -1,0 +1,85 @@
+// The saves on disk as the save screen, the slot rotation and the quick load
+// see them: grouped by game, newest first.
+#include <strings.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/runtime/consolePaths.h"
+#include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
+#include "core/stream/fileStream.h"
+#include "core/util/timeClass.h"
+#include "krn_common/gameIO.h"
+#include "qv/gamecontrol/gameController.h"
+
+namespace
+{
+constexpr std::size_t MaxPatternLength = 260;
+
+bool hasSaveExtension(const String& name)
+{
+    return name.length() >= 4 && strcasecmp(name.c_str() + name.length() - 4, ".sav") == 0;
+}
+
+std::int64_t unixSeconds(const Time& time)
+{
+    return (time.getUnits() - Time::fromUnixSeconds(0).getUnits()) / Time::OneSecond;
+}
+} // namespace
+
+bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
+{
+    const String path = Con::getUserDataPath() + fileName;
+    FileStream stream;
+    if (!stream.open(path, Quenor::FS::AccessMode::Read))
+    {
+        CIO::warning("%s - error opening save game file %s.", "CGC::getSavefileInfo", path.c_str());
+        return false;
+    }
+    info.fileName = fileName;
+    SaveFileHeader header;
+    if (header.read(stream) && header.version >= SavefileInfo::OldestReadable &&
+        header.version <= SavefileInfo::CurrentVersion && info.loadFromStream(stream, header.version))
+    {
+        info.computeCompatibility(header.version, SavefileInfo::loadedModuleIds());
+        return true;
+    }
+    // A description cut short counts as unreadable too, rather than as a
+    // game the player could pick and fail to load.
+    info.title = "Incompatible savegame.";
+    info.missionName = "Unknown lands.";
+    info.levelDescription = "Unknown lands.";
+    info.compatibility = SavefileInfo::Unreadable;
+    return false;
+}
+
+void CGC::getAllSavefileInfos(SaveListing& listing)
+{
+    const String folder = Con::getUserDataPath();
+    if (folder.length() + std::strlen("*.sav") > MaxPatternLength)
+    {
+        CIO::warning("%s - filespec path is too long.", "CGC::getAllSavefileInfos");
+        return;
+    }
+    Vector<String> found;
+    Quenor::FS::findByPattern(Quenor::Path(folder.isEmpty() ? String(".") : folder), String("*"), false,
+                              found);
+    for (const String& entry : found)
+    {
+        const Quenor::Path path(entry);
+        const String name = path.getFullFileName();
+        if (!hasSaveExtension(name) || !Quenor::FS::isFile(path))
+            continue;
+        SavefileInfo info;
+        Quenor::FS::FileNodeInfo attributes;
+        if (Quenor::FS::getFileAttributes(path, &attributes))
+            info.fileTime = unixSeconds(attributes.modifiedTime);
+        (void)getSavefileInfo(name, info);
+        listing[info.playthroughId].push_back(std::move(info));
+    }
+    for (auto& [id, saves] : listing)
+        std::stable_sort(saves.begin(), saves.end(),
+                         [](const SavefileInfo& a, const SavefileInfo& b)
+                         { return a.fileTime > b.fileTime; });
+}

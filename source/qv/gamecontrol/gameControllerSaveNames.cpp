@@ -1,0 +1,74 @@
+// Save file names: slots of one game carry its player's name and playthrough
+// number, so two games never rotate over each other's quick saves.
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+
+#include "console/runtime/consolePaths.h"
+#include "krn_common/characterCommon.h"
+#include "krn_common/gameIO.h"
+#include "qv/gamecontrol/gameController.h"
+
+namespace
+{
+/// Every occurrence of what removed from text.
+String removeAll(const String& text, const String& what)
+{
+    if (what.isEmpty())
+        return text;
+    std::string out = text.c_str();
+    const std::string needle = what.c_str();
+    for (std::size_t at = out.find(needle); at != std::string::npos; at = out.find(needle, at))
+        out.erase(at, needle.size());
+    return String(out.c_str());
+}
+} // namespace
+
+bool CGC::isReservedSlotName(const String& name)
+{
+    static const char* const kWords[] = {"quick", "auto", "auto_combat"};
+    for (const char* word : kWords)
+    {
+        const std::size_t length = std::strlen(word);
+        if (name.length() < length || strncasecmp(name.c_str(), word, length) != 0)
+            continue;
+        if (name.length() == length)
+            return true;
+        std::int32_t number = -1;
+        const String rest = String::splitTrailingNumber(name, number);
+        if (rest.length() != name.length() && strcasecmp(rest.c_str(), word) == 0)
+            return true;
+    }
+    return false;
+}
+
+String CGC::makeSavePrefix() const
+{
+    const CCharacterCommon* pc = GetPC(false);
+    if (!pc || mPlaythroughId == 0)
+        return String();
+    return String::format("%s%u_", pc->getName(), mPlaythroughId);
+}
+
+String CGC::makeSaveFileName(const String& slotName, bool isSlot) const
+{
+    String slot = slotName;
+    if (!isSlot && isReservedSlotName(slot))
+        slot = slot + "_custom";
+    const String prefix = makeSavePrefix();
+    if (Con::getUserDataPath().length() + prefix.length() >= 255)
+    {
+        CIO::warning("%s - the path to save file is too long!", "CGC::makeSaveFileName");
+        return String();
+    }
+    String name = prefix + slot;
+    CIO::makeValidFileName(name);
+    return name + ".sav";
+}
+
+String CGC::getSaveSlotName(const SavefileInfo& info)
+{
+    const String prefix = String::format("%s%d_", info.pcName.c_str(), info.playthroughId);
+    return removeAll(removeAll(info.fileName, ".sav"), prefix);
+}

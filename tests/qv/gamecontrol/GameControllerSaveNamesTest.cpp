@@ -1,0 +1,750 @@
+// Save descriptions, save file names and the travel and combat permissions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
+#include "console/simTestSupport.h"
+#include "core/stream/memStream.h"
+#include "platform/dialogs/platformMessageBox.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+
+namespace
+{
+Platform::NativeAnswer quietBox(const Platform::MessageBoxRequest&)
+{
+    return Platform::NativeAnswer::Ok;
+}
+
+class SaveNames : public ::testing::Test
+{
+protected:
+    SaveNames()
+    {
+        Platform::setMessageBoxResponder(quietBox);
+        Con::setUserDataPathForTesting(mFolder.path("user").c_str());
+        mSystems = std::make_unique<CGameSystems>();
+        Con::evaluateText("function updateButtons(%c) { $buttonsUpdated++; $buttonsCombat = %c; }");
+        Con::setVariableText("$buttonsUpdated", "0");
+    }
+    ~SaveNames() override
+    {
+        leavePc();
+        mSystems.reset();
+        Con::setVariableText("Qel::GameRunning", "");
+        Con::setVariableText("pref::KRN::quickSavesCount", "");
+        Con::setUserDataPathForTesting(nullptr);
+        Platform::setMessageBoxResponder(nullptr);
+    }
+
+    /// Lists a player character of that name from outside the controller.
+    void listPc(const char* name)
+    {
+        mPc.setName(name);
+        mPc.setPC(true);
+        CGC::get()->mCharacters.push_back(&mPc);
+    }
+    void leavePc()
+    {
+        if (!mSystems)
+            return;
+        auto& list = CGC::get()->mCharacters;
+        list.erase(std::remove(list.begin(), list.end(), &mPc), list.end());
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::MountedFolder mFolder{"gamecontrolsavenames"};
+    std::unique_ptr<CGameSystems> mSystems;
+    CCharacter mPc;
+};
+
+SavefileInfo fullRecord()
+{
+    SavefileInfo info;
+    info.title = "Before the gate";
+    info.saveKind = 2;
+    info.playthroughId = 12345;
+    info.pcName = "Ann";
+    info.missionName = "town";
+    info.levelDescription = "The old town";
+    info.ironMan = true;
+    info.ironManFailed = true;
+    info.difficulty = 2;
+    info.soloMode = true;
+    info.gameDescription = "Easy, Ironman";
+    info.moduleIds = {String("core"), String("vorlith")};
+    return info;
+}
+
+std::vector<std::uint8_t> bytesOf(MemStream& stream)
+{
+    const auto* data = static_cast<const std::uint8_t*>(stream.getBuffer());
+    return std::vector<std::uint8_t>(data, data + stream.getPosition());
+}
+
+/// The record in the stream form of an older version, field by field.
+std::vector<std::uint8_t> olderRecord(const SavefileInfo& info, std::uint32_t version)
+{
+    MemStream out(256);
+    out.writeString(info.title.c_str());
+    if (version >= 96)
+    {
+        out.write(info.saveKind);
+        out.write(info.playthroughId);
+        out.writeString(info.pcName);
+    }
+    out.writeString(info.missionName.c_str());
+    if (version >= 217)
+        out.writeString(info.levelDescription);
+    out.write(std::uint8_t(0));
+    if (version >= 209)
+        out.write(std::uint8_t(info.ironMan));
+    if (version >= 211)
+        out.write(std::uint8_t(info.ironManFailed));
+    if (version >= 209)
+    {
+        out.write(info.difficulty);
+        out.write(std::uint8_t(info.soloMode));
+    }
+    if (version >= 217)
+        out.writeString(info.gameDescription);
+    return bytesOf(out);
+}
+
+void expectSameRecord(const SavefileInfo& a, const SavefileInfo& b)
+{
+    EXPECT_STREQ(a.title.c_str(), b.title.c_str());
+    EXPECT_EQ(a.saveKind, b.saveKind);
+    EXPECT_EQ(a.playthroughId, b.playthroughId);
+    EXPECT_STREQ(a.pcName.c_str(), b.pcName.c_str());
+    EXPECT_STREQ(a.missionName.c_str(), b.missionName.c_str());
+    EXPECT_STREQ(a.levelDescription.c_str(), b.levelDescription.c_str());
+    EXPECT_EQ(a.ironMan, b.ironMan);
+    EXPECT_EQ(a.ironManFailed, b.ironManFailed);
+    EXPECT_EQ(a.difficulty, b.difficulty);
+    EXPECT_EQ(a.soloMode, b.soloMode);
+    EXPECT_STREQ(a.gameDescription.c_str(), b.gameDescription.c_str());
+    EXPECT_EQ(a.moduleIds, b.moduleIds);
+}
+} // namespace
+
+TEST(SavefileInfoRecord, TheCurrentFormComesBackWhole)
+{
+    const SavefileInfo written = fullRecord();
+    MemStream out(256);
+    ASSERT_TRUE(written.saveToStream(out));
+    const std::uint32_t size = out.getPosition();
+    ASSERT_TRUE(out.setPosition(0));
+    SavefileInfo read;
+    ASSERT_TRUE(read.loadFromStream(out, 221));
+    EXPECT_EQ(out.getPosition(), size);
+    expectSameRecord(read, written);
+}
+
+TEST(SavefileInfoRecord, OlderVersionsReadTheirGatedFields)
+{
+    const SavefileInfo full = fullRecord();
+    const struct
+    {
+        std::uint32_t version;
+        bool hasDescriptions;
+        bool hasFailed;
+        bool hasGameFlags;
+    } rows[] = {{218, true, true, true},
+                {211, false, true, true},
+                {209, false, false, true},
+                {207, false, false, false},
+                {95, false, false, false}};
+    for (const auto& row : rows)
+    {
+        std::vector<std::uint8_t> bytes = olderRecord(full, row.version);
+        MemStream in(std::uint32_t(bytes.size()), bytes.data());
+        SavefileInfo read;
+        ASSERT_TRUE(read.loadFromStream(in, row.version)) << row.version;
+        EXPECT_EQ(in.getPosition(), bytes.size()) << row.version;
+        EXPECT_STREQ(read.title.c_str(), "Before the gate");
+        EXPECT_STREQ(read.missionName.c_str(), "town");
+        EXPECT_EQ(read.saveKind, row.version >= 96 ? 2 : 0) << row.version;
+        EXPECT_STREQ(read.levelDescription.c_str(), row.hasDescriptions ? "The old town" : "");
+        EXPECT_EQ(read.ironManFailed, row.hasFailed) << row.version;
+        EXPECT_EQ(read.ironMan, row.hasGameFlags) << row.version;
+        EXPECT_EQ(read.difficulty, row.hasGameFlags ? 2 : 0) << row.version;
+        EXPECT_TRUE(read.moduleIds.empty());
+    }
+}
+
+TEST(SavefileInfoRecord, ACutOrOverCountedRecordChangesNothing)
+{
+    MemStream out(256);
+    ASSERT_TRUE(fullRecord().saveToStream(out));
+    const std::vector<std::uint8_t> whole = bytesOf(out);
+    SavefileInfo kept;
+    kept.title = "kept";
+    kept.fileName = "kept.sav";
+    for (std::size_t cut = 0; cut < whole.size(); ++cut)
+    {
+        std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+        MemStream in(std::uint32_t(bytes.size()), bytes.data());
+        SavefileInfo read = kept;
+        EXPECT_FALSE(read.loadFromStream(in, 221)) << cut;
+        EXPECT_STREQ(read.title.c_str(), "kept") << cut;
+    }
+    // The module count is the record's last word before the ids.
+    SavefileInfo noModules = fullRecord();
+    noModules.moduleIds.clear();
+    MemStream counted(256);
+    ASSERT_TRUE(noModules.saveToStream(counted));
+    std::vector<std::uint8_t> bytes = bytesOf(counted);
+    std::memset(bytes.data() + bytes.size() - 4, 0xFF, 4);
+    MemStream in(std::uint32_t(bytes.size()), bytes.data());
+    SavefileInfo read = kept;
+    EXPECT_FALSE(read.loadFromStream(in, 221));
+    EXPECT_STREQ(read.fileName.c_str(), "kept.sav");
+    EXPECT_TRUE(read.moduleIds.empty());
+}
+
+TEST(SavefileInfoRecord, CompatibilityFollowsVersionAndModules)
+{
+    const std::vector<String> loaded = {String("vorlith"), String("core")};
+    const struct
+    {
+        std::uint32_t version;
+        std::vector<String> recorded;
+        std::int32_t state;
+    } rows[] = {
+        {218, {String("core"), String("vorlith")}, SavefileInfo::Old},
+        {221, {String("vorlith"), String("core")}, SavefileInfo::Current},
+        {221, {String("core")}, SavefileInfo::ModulesDiffer},
+        {218, {}, SavefileInfo::ModulesDiffer},
+    };
+    for (const auto& row : rows)
+    {
+        SavefileInfo info;
+        info.moduleIds = row.recorded;
+        info.computeCompatibility(row.version, loaded);
+        EXPECT_EQ(info.compatibility, row.state) << row.version;
+    }
+    SavefileInfo none;
+    none.computeCompatibility(218, {});
+    EXPECT_EQ(none.compatibility, SavefileInfo::Old) << "no modules before they were recorded";
+}
+
+TEST(SaveSlotNames, ReservedNamesAreTheGamesOwnSlots)
+{
+    const struct
+    {
+        const char* name;
+        bool reserved;
+    } rows[] = {{"quick", true},        {"QUICK2", true},    {"auto12", true},   {"auto_combat", true},
+                {"Auto_Combat3", true}, {"autosave", false}, {"quickly", false}, {"quick2x", false},
+                {"ironman", false},     {"", false},         {"qu", false},      {"auto_combatx", false}};
+    for (const auto& row : rows)
+        EXPECT_EQ(CGC::isReservedSlotName(String(row.name)), row.reserved) << row.name;
+}
+
+TEST_F(SaveNames, FileNamesCarryTheGamesPrefixAndAreValid)
+{
+    CGC& gc = *CGC::get();
+    gc.mPlaythroughId = 12345;
+    EXPECT_STREQ(gc.makeSaveFileName(String("quick2"), true).c_str(), "quick2.sav") << "no player character";
+    EXPECT_STREQ(gc.makeSaveFileName(String("con"), false).c_str(), "consave.sav");
+    listPc("Ann");
+    const struct
+    {
+        const char* slot;
+        bool isSlot;
+        const char* file;
+    } rows[] = {
+        {"quick2", true, "Ann12345_quick2.sav"},
+        {"Quick7", false, "Ann12345_Quick7_custom.sav"},
+        {"auto_combat", false, "Ann12345_auto_combat_custom.sav"},
+        {"autosave", false, "Ann12345_autosave.sav"},
+        {"a:b?c", false, "Ann12345_a_b_c.sav"},
+    };
+    for (const auto& row : rows)
+        EXPECT_STREQ(gc.makeSaveFileName(String(row.slot), row.isSlot).c_str(), row.file) << row.slot;
+    gc.mPlaythroughId = 0;
+    EXPECT_STREQ(gc.makeSaveFileName(String("quick2"), true).c_str(), "quick2.sav") << "no playthrough";
+    gc.mPlaythroughId = 7;
+    mPc.setName("A:n?");
+    EXPECT_STREQ(gc.makeSaveFileName(String("auto1"), true).c_str(), "A_n_7_auto1.sav");
+}
+
+TEST_F(SaveNames, APrefixTooLongForTheFolderGivesNoName)
+{
+    CGC& gc = *CGC::get();
+    gc.mPlaythroughId = 1;
+    listPc("Ann");
+    // The folder alone fits; with the prefix it reaches 255.
+    const std::string folder = "/" + std::string(248, 'u');
+    Con::setUserDataPathForTesting(folder.c_str());
+    test::LogCapture log;
+    EXPECT_STREQ(gc.makeSaveFileName(String("quick1"), true).c_str(), "");
+    EXPECT_TRUE(log.contains("Warning: CGC::makeSaveFileName - the path to save file is too long!"));
+    Con::setUserDataPathForTesting(("/" + std::string(247, 'u')).c_str());
+    EXPECT_STREQ(gc.makeSaveFileName(String("quick1"), true).c_str(), "Ann1_quick1.sav") << "254 fits";
+}
+
+TEST(SaveSlotNames, TheSlotNameDropsTheSavesOwnPrefix)
+{
+    SavefileInfo info;
+    info.pcName = "Ann";
+    info.playthroughId = 12345;
+    const struct
+    {
+        const char* file;
+        const char* slot;
+    } rows[] = {
+        {"Ann12345_auto3.sav", "auto3"}, {"quick1.sav", "quick1"}, {"Bob9_quick1.sav", "Bob9_quick1"}};
+    for (const auto& row : rows)
+    {
+        info.fileName = row.file;
+        EXPECT_STREQ(CGC::getSaveSlotName(info).c_str(), row.slot) << row.file;
+    }
+}
+
+TEST_F(SaveNames, TravelNeedsEveryBlockTakenAwayAndNoCombat)
+{
+    CGC& gc = *CGC::get();
+    EXPECT_TRUE(gc.canTravel());
+    gc.blockTraveling(true);
+    gc.blockTraveling(true);
+    gc.blockTraveling(false);
+    EXPECT_FALSE(gc.canTravel()) << "one block still open";
+    gc.blockTraveling(false);
+    EXPECT_TRUE(gc.canTravel());
+    gc.blockTraveling(false);
+    EXPECT_FALSE(gc.canTravel()) << "a block taken away with none open counts below 0";
+    gc.blockTraveling(true);
+    gc.mInCombat = true;
+    EXPECT_FALSE(Con::evaluateText("return getTravelingAllowed();").getBool()) << "combat forbids travel";
+    gc.mInCombat = false;
+    EXPECT_TRUE(Con::evaluateText("return getTravelingAllowed();").getBool());
+    Con::evaluateText("setTravelingAllowed(false);");
+    EXPECT_FALSE(gc.canTravel());
+    EXPECT_STREQ(Con::getVariableText("$buttonsUpdated"), "7") << "every change refreshes the buttons";
+}
+
+TEST_F(SaveNames, TheCombatPermissionReadsTrueOrANonZeroNumber)
+{
+    const struct
+    {
+        const char* argument;
+        bool allowed;
+    } rows[] = {{"0", false}, {"\"false\"", false}, {"\"TRUE\"", true},
+                {"2", true},  {"\"\"", false},      {"0.5", true}};
+    for (const auto& row : rows)
+    {
+        Con::evaluateText((std::string("setCombatAllowed(") + row.argument + ");").c_str());
+        EXPECT_EQ(CGC::get()->isCombatAllowed(), row.allowed) << row.argument;
+        EXPECT_EQ(Con::evaluateText("return getCombatAllowed();").getBool(), row.allowed) << row.argument;
+    }
+    CGC::get()->mInCombat = true;
+    Con::evaluateText("setCombatAllowed(1);");
+    EXPECT_STREQ(Con::getVariableText("$buttonsCombat"), "1");
+    CGC::get()->mInCombat = false;
+}
+
+namespace
+{
+/// A save's header and description as a file of that version holds them.
+std::string saveFileBytes(std::uint32_t version, const SavefileInfo& info)
+{
+    MemStream out(256);
+    out.write(version);
+    out.write(std::uint32_t(753));
+    out.write(std::uint32_t(23));
+    if (version == SavefileInfo::CurrentVersion)
+        info.saveToStream(out);
+    else
+    {
+        const std::vector<std::uint8_t> record = olderRecord(info, version);
+        out.write(std::uint32_t(record.size()), record.data());
+    }
+    const std::vector<std::uint8_t> bytes = bytesOf(out);
+    return std::string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
+{
+    SavefileInfo game = fullRecord();
+    game.moduleIds.clear();
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::int32_t playthrough;
+        std::int32_t state;
+        const char* title;
+    } rows[] = {
+        {"short.sav", std::string(10, '\x01'), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
+        {"older.SAV", saveFileBytes(199, game), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
+        {"newer.sav", saveFileBytes(222, game), 0, SavefileInfo::Unreadable, "Incompatible savegame."},
+        {"old.sav", saveFileBytes(218, game), 12345, SavefileInfo::Old, "Before the gate"},
+        {"current.sav", saveFileBytes(221, game), 12345, SavefileInfo::Current, "Before the gate"},
+    };
+    for (const auto& row : rows)
+        mFolder.write(std::string("user/") + row.file, row.bytes);
+    mFolder.write("user/notes.txt", "not a save");
+    CGC::SaveListing listing;
+    CGC::getAllSavefileInfos(listing);
+    std::size_t listed = 0;
+    for (const auto& [id, saves] : listing)
+        listed += saves.size();
+    EXPECT_EQ(listed, std::size(rows));
+    for (const auto& row : rows)
+    {
+        SavefileInfo info;
+        const bool readable = CGC::getSavefileInfo(String(row.file), info);
+        EXPECT_EQ(readable, row.state != SavefileInfo::Unreadable) << row.file;
+        EXPECT_EQ(info.compatibility, row.state) << row.file;
+        EXPECT_STREQ(info.title.c_str(), row.title) << row.file;
+        EXPECT_EQ(info.playthroughId, row.playthrough) << row.file;
+        EXPECT_STREQ(info.fileName.c_str(), row.file);
+        if (!readable)
+        {
+            EXPECT_STREQ(info.missionName.c_str(), "Unknown lands.");
+            EXPECT_STREQ(info.levelDescription.c_str(), "Unknown lands.");
+        }
+        const auto& group = listing[row.playthrough];
+        EXPECT_TRUE(std::any_of(group.begin(), group.end(),
+                                [&](const SavefileInfo& listedInfo)
+                                { return listedInfo.fileName == String(row.file); }))
+            << row.file;
+    }
+    SavefileInfo kept;
+    kept.title = "kept";
+    test::LogCapture log;
+    EXPECT_FALSE(CGC::getSavefileInfo(String("missing.sav"), kept));
+    EXPECT_STREQ(kept.title.c_str(), "kept");
+}
+
+TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
+{
+    const SavefileInfo game = fullRecord();
+    const char* files[] = {"b.sav", "a.sav", "c.sav"};
+    const std::int64_t times[] = {1'700'000'100, 1'700'000'300, 1'700'000'200};
+    for (std::size_t i = 0; i < std::size(files); ++i)
+    {
+        mFolder.write(std::string("user/") + files[i], saveFileBytes(221, game));
+        std::filesystem::last_write_time(mFolder.native(std::string("user/") + files[i]),
+                                         std::filesystem::file_time_type::clock::from_sys(
+                                             std::chrono::sys_seconds(std::chrono::seconds(times[i]))));
+    }
+    CGC::SaveListing listing;
+    CGC::getAllSavefileInfos(listing);
+    ASSERT_EQ(listing.size(), 1u);
+    const auto& saves = listing[12345];
+    ASSERT_EQ(saves.size(), 3u);
+    EXPECT_STREQ(saves[0].fileName.c_str(), "a.sav");
+    EXPECT_STREQ(saves[1].fileName.c_str(), "c.sav");
+    EXPECT_STREQ(saves[2].fileName.c_str(), "b.sav");
+    EXPECT_EQ(saves[0].fileTime, 1'700'000'300);
+}
+
+namespace
+{
+/// A game that runs, with a value in every field the file carries.
+void fillGame(CGC& gc)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    gc.mPlaythroughId = 4242;
+    gc.mDifficulty = 1;
+    gc.mDifficultyChangeCount = 3;
+    gc.mSoloMode = true;
+    gc.mControlledCharId = 5;
+    gc.mPreferredControlledCharId = 6;
+    gc.mCraftingTechniques[3] = 0;
+    gc.mHiddenAttacks = {4, 9};
+    gc.mKnownSchematics = {11};
+    gc.mVisitedLocations = {String("town"), String("harbour")};
+    gc.mRevealedMapLocations = {String("cave")};
+    gc.mBlockedMapLocations = {String("gate")};
+    gc.mTravelAllowed = false;
+    gc.mCombatAllowed = false;
+    gc.mReservedTextLists[4] = {String("r5")};
+    gc.mReservedIdList = {-1, 8};
+    gc.mJoinedCharacterIds = {21, 22};
+    gc.mGlobalStash.add(CInvItem(77, 2));
+    DistrictState harbour;
+    harbour.name = "harbour.mis";
+    gc.mWorldState.addDistrictState(harbour);
+    gc.add(String("dlgStartCombat(7, false, \"ambush\");"));
+    gc.add(String("echo(\"trap\");"));
+}
+
+std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint32_t wordAt(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 4);
+    return word;
+}
+} // namespace
+
+TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
+{
+    fillGame(*CGC::get());
+    test::LogCapture log;
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("round.sav"), String("My save"), 1));
+    EXPECT_EQ(CGC::get()->getDeferredCommands(), std::vector<String>{String("echo(\"trap\");")})
+        << "the level's own statement stays for gameplay";
+    const std::string bytes = readBytes(mFolder.native("user/round.sav"));
+    ASSERT_GT(bytes.size(), 16u);
+    EXPECT_EQ(wordAt(bytes, 0), 221u);
+    EXPECT_EQ(wordAt(bytes, 4), 753u);
+    EXPECT_EQ(wordAt(bytes, 8), 23u);
+    SavefileInfo info;
+    ASSERT_TRUE(CGC::getSavefileInfo(String("round.sav"), info));
+    EXPECT_STREQ(info.title.c_str(), "My save");
+    EXPECT_EQ(info.saveKind, 1);
+    EXPECT_EQ(info.playthroughId, 4242);
+    MemStream record(256);
+    info.saveToStream(record);
+    EXPECT_EQ(wordAt(bytes, 12 + record.getPosition()), 1060057u);
+
+    mSystems.reset();
+    mSystems = std::make_unique<CGameSystems>();
+    CGC& gc = *CGC::get();
+    ASSERT_EQ(gc.readSaveGame(String("round.sav")), 221u);
+    EXPECT_EQ(gc.mPlaythroughId, 4242u);
+    EXPECT_EQ(gc.mDifficulty, 1);
+    EXPECT_EQ(gc.mDifficultyChangeCount, 3);
+    EXPECT_TRUE(gc.mSoloMode);
+    EXPECT_EQ(gc.mControlledCharId, 5);
+    EXPECT_EQ(gc.mPreferredControlledCharId, 6);
+    EXPECT_EQ(gc.mCraftingTechniques[3], 0);
+    EXPECT_EQ(gc.mCraftingTechniques[4], 1);
+    EXPECT_EQ(gc.mHiddenAttacks, (std::vector<std::int32_t>{4, 9}));
+    EXPECT_EQ(gc.mKnownSchematics, std::vector<std::int32_t>{11});
+    EXPECT_EQ(gc.mVisitedLocations, (std::vector<String>{String("town"), String("harbour")}));
+    EXPECT_EQ(gc.mRevealedMapLocations, std::vector<String>{String("cave")});
+    EXPECT_EQ(gc.mBlockedMapLocations, std::vector<String>{String("gate")});
+    EXPECT_FALSE(gc.mTravelAllowed);
+    EXPECT_FALSE(gc.mCombatAllowed);
+    EXPECT_EQ(gc.mReservedTextLists[4], std::vector<String>{String("r5")});
+    EXPECT_EQ(gc.mReservedIdList, (std::vector<std::int32_t>{-1, 8}));
+    EXPECT_EQ(gc.mJoinedCharacterIds, (std::vector<std::int32_t>{21, 22}));
+    ASSERT_EQ(gc.mGlobalStash.size(), 1u);
+    EXPECT_EQ(gc.mGlobalStash[0].id, 77u);
+    EXPECT_EQ(gc.mGlobalStash[0].count, 2);
+    EXPECT_NE(gc.mWorldState.getDistrictState(String("harbour.mis")), nullptr);
+    EXPECT_EQ(gc.getDeferredCommands(), std::vector<String>{String("dlgStartCombat(7, false, \"ambush\");")});
+}
+
+TEST_F(SaveNames, ASecondSaveCarriesNoRestartAndADamagedFileChangesNothing)
+{
+    fillGame(*CGC::get());
+    test::LogCapture log;
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("first.sav"), String("one"), 2));
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("second.sav"), String("two"), 2));
+    const std::string whole = readBytes(mFolder.native("user/second.sav"));
+
+    mSystems.reset();
+    mSystems = std::make_unique<CGameSystems>();
+    CGC& gc = *CGC::get();
+    ASSERT_EQ(gc.readSaveGame(String("second.sav")), 221u);
+    EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart went into the first file only";
+
+    gc.mPlaythroughId = 1;
+    gc.mVisitedLocations.clear();
+    for (std::size_t cut = 12; cut < whole.size(); cut += 3)
+    {
+        mFolder.write("user/cut.sav", whole.substr(0, cut));
+        EXPECT_EQ(gc.readSaveGame(String("cut.sav")), 0u) << cut;
+    }
+    std::string newer = whole;
+    newer[0] = char(222);
+    mFolder.write("user/newer.sav", newer);
+    EXPECT_EQ(gc.readSaveGame(String("newer.sav")), 0u);
+    EXPECT_EQ(gc.mPlaythroughId, 1u);
+    EXPECT_TRUE(gc.mVisitedLocations.empty());
+    EXPECT_EQ(gc.readSaveGame(String("missing.sav")), 0u);
+    EXPECT_TRUE(log.contains("Warning: CGC::readSaveGame - error opening save game file."));
+}
+
+TEST_F(SaveNames, OnlyWellFormedCombatRestartsAreKeptFromAFile)
+{
+    CGC& gc = *CGC::get();
+    Con::setVariableText("Qel::GameRunning", "1");
+    const struct
+    {
+        const char* queued;
+        bool written;
+    } rows[] = {
+        {"dlgStartCombat(3, false, \"ambush\");", true},    {"dlgStartCombat(-2, false, \"\");", true},
+        {"dlgStartCombat(3, true, \"ambush\");", false},    {"dlgStartCombat(3, false, \"a\\\"b\");", false},
+        {"dlgStartCombat(3, false, \"a\");quit();", false}, {"dlgStartCombat(x, false, \"a\");", false}};
+    test::LogCapture log;
+    for (const auto& row : rows)
+    {
+        gc.add(String(row.queued));
+        ASSERT_TRUE(gc.writeSaveGame(String("restart.sav"), String("r"), 4));
+        const bool stayed = !gc.getDeferredCommands().empty();
+        EXPECT_EQ(stayed, !row.written) << row.queued;
+        while (!gc.getDeferredCommands().empty())
+            gc.startGameplay();
+        ASSERT_EQ(gc.readSaveGame(String("restart.sav")), 221u);
+        EXPECT_EQ(gc.getDeferredCommands().size(), row.written ? 1u : 0u) << row.queued;
+        if (row.written)
+        {
+            EXPECT_STREQ(gc.getDeferredCommands()[0].c_str(), row.queued);
+        }
+        while (!gc.getDeferredCommands().empty())
+            gc.startGameplay();
+    }
+}
+
+TEST_F(SaveNames, NothingIsWrittenWhileTheGameIsNotRunning)
+{
+    Con::setVariableText("Qel::GameRunning", "0");
+    test::LogCapture log;
+    EXPECT_FALSE(CGC::get()->writeSaveGame(String("idle.sav"), String("idle"), 1));
+    EXPECT_TRUE(log.contains("Warning: CGC::writeSaveGame - trying to save game while it's not running."));
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/idle.sav")));
+}
+
+namespace
+{
+/// Quick saves of the game without a player character, slot n written at
+/// the n-th time given.
+void placeQuickSaves(const test::MountedFolder& folder, const std::vector<std::int64_t>& times)
+{
+    SavefileInfo save = fullRecord();
+    save.playthroughId = 0;
+    save.pcName = "";
+    save.moduleIds.clear();
+    for (std::size_t i = 0; i < times.size(); ++i)
+    {
+        const std::string file = "user/quick" + std::to_string(i + 1) + ".sav";
+        folder.write(file, saveFileBytes(221, save));
+        std::filesystem::last_write_time(folder.native(file),
+                                         std::filesystem::file_time_type::clock::from_sys(
+                                             std::chrono::sys_seconds(std::chrono::seconds(times[i]))));
+    }
+}
+
+/// The slot file written last (the newest time on disk).
+std::string newestFile(const test::MountedFolder& folder)
+{
+    std::string newest;
+    std::filesystem::file_time_type best{};
+    for (const auto& entry : std::filesystem::directory_iterator(folder.native("user")))
+        if (newest.empty() || entry.last_write_time() > best)
+        {
+            best = entry.last_write_time();
+            newest = entry.path().filename().string();
+        }
+    return newest;
+}
+} // namespace
+
+TEST_F(SaveNames, QuickSavesRotateOverTheGamesSlots)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    const struct
+    {
+        const char* count;
+        std::vector<std::int64_t> times;
+        const char* written;
+    } rows[] = {
+        {"3", {1'600'000'001, 1'600'000'002, 1'600'000'003}, "quick1.sav"},
+        {"3", {1'600'000'001, 1'600'000'003, 1'600'000'002}, "quick3.sav"},
+        {"", {1'600'000'001, 1'600'000'003}, "quick3.sav"},
+        {"0", {1'600'000'001, 1'600'000'003}, "quick1.sav"},
+        {"1", {1'600'000'003}, "quick1.sav"},
+        {"3", {}, "quick1.sav"},
+    };
+    test::LogCapture log;
+    for (const auto& row : rows)
+    {
+        std::filesystem::remove_all(mFolder.native("user"));
+        std::filesystem::create_directories(mFolder.native("user"));
+        placeQuickSaves(mFolder, row.times);
+        Con::setVariableText("pref::KRN::quickSavesCount", row.count);
+        CGC::get()->quickSave();
+        EXPECT_EQ(newestFile(mFolder), row.written) << row.count << " " << row.times.size();
+    }
+}
+
+TEST_F(SaveNames, QuickSavesGiveWayToGameScreensAndIronman)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    CGC& gc = *CGC::get();
+    CWindowManager& windows = *CWindowManager::get();
+    test::LogCapture log;
+    windows.setWindowState(WindowTable::InventoryScreen, true);
+    gc.quickSave();
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/quick1.sav"))) << "the inventory alone";
+    windows.setWindowState(WindowTable::MainMenuGui, true);
+    gc.quickSave();
+    EXPECT_TRUE(std::filesystem::exists(mFolder.native("user/quick1.sav"))) << "with the main menu";
+    windows.setWindowState(WindowTable::MainMenuGui, false);
+    windows.setWindowState(WindowTable::InventoryScreen, false);
+
+    gc.mIronMan = true;
+    gc.quickSave();
+    SavefileInfo ironman;
+    ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), ironman));
+    EXPECT_EQ(ironman.saveKind, 5);
+    gc.add(String("dlgStartCombat(3, false, \"ambush\");"));
+    gc.autoSaveCombat();
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/auto_combat.sav")));
+    EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart is dropped";
+    gc.mIronMan = false;
+    gc.add(String("dlgStartCombat(3, false, \"ambush\");"));
+    gc.autoSaveCombat();
+    SavefileInfo combat;
+    ASSERT_TRUE(CGC::getSavefileInfo(String("auto_combat.sav"), combat));
+    EXPECT_EQ(combat.saveKind, 4);
+    EXPECT_STREQ(combat.title.c_str(), "Last Combat Autosave");
+    gc.mInCombat = true;
+    gc.autoSave();
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/auto1.sav"))) << "never during a fight";
+    gc.mInCombat = false;
+}
+
+TEST_F(SaveNames, LoadingSetsTheFlagsAndStartsTheLevel)
+{
+    mFolder.write("levels/town.mis", "//level");
+    const std::string missions = mFolder.path("levels/");
+    Con::setVariableText("$Server::MissionsPath", missions.c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    Con::setVariableText("$startedLevel", "");
+    test::LogCapture log;
+    for (const char* bad : {"", "../town", "sub/town", "sub\\town", "nowhere"})
+    {
+        CGC::get()->loadGame(String("x.sav"), String(bad));
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "") << bad;
+    }
+    CGC::get()->loadGame(String("Ann1_quick2.sav"), String("town"));
+    EXPECT_STREQ(Con::getVariableText("$startedLevel"), (missions + "town.mis").c_str());
+    EXPECT_FALSE(Con::getVariableBool("$Qel::NewGame", true));
+    EXPECT_TRUE(Con::getVariableBool("$Qel::LoadedGame", false));
+    EXPECT_FALSE(Con::getVariableBool("$Qel::MissionSwitch", true));
+    EXPECT_TRUE(Con::getVariableBool("$Qel::NoAutoSave", false));
+    EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), "Ann1_quick2.sav");
+    Con::evaluateText("function StartLevel(%m) {}");
+    for (const char* name : {"$Server::MissionsPath", "$startedLevel", "$Qel::NewGame", "$Qel::LoadedGame",
+                             "$Qel::MissionSwitch", "$Qel::NoAutoSave", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
+}
