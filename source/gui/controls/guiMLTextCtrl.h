@@ -219,6 +219,9 @@ protected:
     bool mDirty = true;
 
 private:
+    /// Asks a scroll-control parent to show rect, given in this control's
+    /// own coordinates.
+    void scrollParentToShow(const RectI& rect);
     struct LayoutState;
     friend struct LayoutState;
 
