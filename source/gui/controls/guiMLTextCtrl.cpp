@@ -21,11 +21,14 @@
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformClipboard.h"
+#include "windowmanager/platformCursorController.h"
+#include "windowmanager/platformWindow.h"
 #include "sfx/sfxSystem.h"
 #include "sfx/sfxTrack.h"
 
 namespace
 {
+constexpr std::int32_t kHandCursorShape = 9;
 bool isFieldEnd(char c)
 {
     return c == '\0' || c == '\n' || c == ':' || c == '>';
@@ -621,6 +624,32 @@ void GuiMLTextCtrl::setValue(const char* value)
 }
 
 // ---- Mouse and keys -------------------------------------------------------------------------
+
+void GuiMLTextCtrl::chooseCursor(GuiCursor*& cursor, bool& showCursor, const GuiInputEvent& lastEvent)
+{
+    if (!mUseURLMouseCursor)
+    {
+        Parent::chooseCursor(cursor, showCursor, lastEvent);
+        return;
+    }
+    GuiCanvas* root = getRoot();
+    if (!root)
+        return;
+    const Run* run = mEditVariant ? nullptr : findRunAt(toLocalCoord(lastEvent.mousePoint));
+    if (run && run->link)
+    {
+        // The canvas pops a shape it pushed before pushing the hand.
+        if (root->getPushedCursor() != kHandCursorShape)
+            root->setPlatformCursor(kHandCursorShape);
+        return;
+    }
+    if (root->getPushedCursor() == -1)
+        return;
+    if (PlatformWindow* window = root->getPlatformWindow())
+        if (PlatformCursorController* controller = window->getCursorController())
+            controller->popCursor();
+    root->setPushedCursor(-1);
+}
 
 void GuiMLTextCtrl::onMouseDown(const GuiInputEvent& event)
 {

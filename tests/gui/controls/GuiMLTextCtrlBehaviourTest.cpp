@@ -351,3 +351,42 @@ TEST_F(GuiMLTextCtrlBehaviourTest, ScrollRequestsMoveAScrollParentOnlyAsFarAsNee
     mView->keepCursorVisible();
     EXPECT_EQ(mView->getPosition(), Point2I(10, 20));
 }
+
+TEST_F(GuiMLTextCtrlBehaviourTest, TheHandCursorShowsOnlyOverLinksWhenAsked)
+{
+    ASSERT_NE(mView, nullptr);
+    mView->setText("ab<a:help:intro>link</a> cd");
+    mView->reflow();
+    GuiCursor* cursor = nullptr;
+    bool show = true;
+    const struct
+    {
+        bool useHand;
+        std::int32_t x, pushedBefore, pushedAfter;
+    } cases[] = {
+        // Off the link the hand (or any shape) is dropped; over it a pushed
+        // hand stays.
+        {true, 2, 9, -1},
+        {true, 200, 5, -1},
+        {true, 20, 9, 9},
+        // Without the flag a link is like any text: a shape below 100 goes.
+        {false, 20, 9, -1},
+        {false, 20, 120, 120},
+    };
+    for (const auto& c : cases)
+    {
+        Con::evaluateText(c.useHand ? "mlView.useURLMouseCursor = true;" : "mlView.useURLMouseCursor = false;");
+        mCanvas->setPushedCursor(c.pushedBefore);
+        mView->chooseCursor(cursor, show, onView(c.x));
+        EXPECT_EQ(mCanvas->getPushedCursor(), c.pushedAfter) << c.useHand << " " << c.x << " " << c.pushedBefore;
+    }
+    // The edit never shows the hand.
+    Con::evaluateText("mlEdit.useURLMouseCursor = true;");
+    mEdit->setText("<a:x>link</a>");
+    mEdit->reflow();
+    mCanvas->setPushedCursor(9);
+    GuiInputEvent overEdit = at(12, 205);
+    mEdit->chooseCursor(cursor, show, overEdit);
+    EXPECT_EQ(mCanvas->getPushedCursor(), -1);
+    mCanvas->setPushedCursor(-1);
+}
