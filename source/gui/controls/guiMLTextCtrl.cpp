@@ -16,15 +16,19 @@
 #include "console/sim/sim.h"
 #include "core/strings/unicode.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformClipboard.h"
+#include "windowmanager/platformCursorController.h"
+#include "windowmanager/platformWindow.h"
 #include "sfx/sfxSystem.h"
 #include "sfx/sfxTrack.h"
 
 namespace
 {
+constexpr std::int32_t kHandCursorShape = 9;
 bool isFieldEnd(char c)
 {
     return c == '\0' || c == '\n' || c == ':' || c == '>';
@@ -511,12 +515,49 @@ GuiMLTextCtrl::CursorPlace GuiMLTextCtrl::cursorGeometry()
     return place;
 }
 
-// Scrolling needs a scroll-control parent; until this engine has one the
-// requests have nowhere to go, which is also what a plain parent gets.
-void GuiMLTextCtrl::scrollToTag(std::int32_t) {}
-void GuiMLTextCtrl::scrollToTop() {}
-void GuiMLTextCtrl::scrollToBottom() {}
-void GuiMLTextCtrl::keepCursorVisible() {}
+// Scroll requests go to a scroll-control parent only; any other parent
+// keeps the whole text in view already.
+void GuiMLTextCtrl::scrollParentToShow(const RectI& rect)
+{
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(getParent());
+    if (!scroll)
+        return;
+    // The scroll control wants content coordinates, from the content area's
+    // corner with no scroll; this control's position already has the scroll
+    // offset taken off, so it is added back. Without that a second scroll to
+    // the bottom would scroll back up.
+    const Point2I origin = getPosition() - scroll->getContentPos() + scroll->getScrollOffset();
+    scroll->scrollToShowRect(RectI(rect.point + origin, rect.extent));
+}
+
+void GuiMLTextCtrl::scrollToTag(std::int32_t id)
+{
+    for (const ScrollTag& tag : mTags)
+        if (tag.id == id)
+        {
+            scrollParentToShow(RectI(0, tag.y, 1, 1));
+            return;
+        }
+    Con::warnLine("GuiMLTextCtrl::scrollToTag - tag id %d not found!", id);
+}
+
+void GuiMLTextCtrl::scrollToTop()
+{
+    scrollParentToShow(RectI(0, 0, 0, 0));
+}
+
+void GuiMLTextCtrl::scrollToBottom()
+{
+    scrollParentToShow(RectI(0, getExtent().y, 1, 1));
+}
+
+void GuiMLTextCtrl::keepCursorVisible()
+{
+    if (!dynamic_cast<GuiScrollCtrl*>(getParent()))
+        return;
+    const CursorPlace place = cursorGeometry();
+    scrollParentToShow(RectI(place.x, place.top, 1, place.bottom - place.top));
+}
 
 // ---- GuiControl -----------------------------------------------------------------------------
 
@@ -583,6 +624,32 @@ void GuiMLTextCtrl::setValue(const char* value)
 }
 
 // ---- Mouse and keys -------------------------------------------------------------------------
+
+void GuiMLTextCtrl::chooseCursor(GuiCursor*& cursor, bool& showCursor, const GuiInputEvent& lastEvent)
+{
+    if (!mUseURLMouseCursor)
+    {
+        Parent::chooseCursor(cursor, showCursor, lastEvent);
+        return;
+    }
+    GuiCanvas* root = getRoot();
+    if (!root)
+        return;
+    const Run* run = mEditVariant ? nullptr : findRunAt(toLocalCoord(lastEvent.mousePoint));
+    if (run && run->link)
+    {
+        // The canvas pops a shape it pushed before pushing the hand.
+        if (root->getPushedCursor() != kHandCursorShape)
+            root->setPlatformCursor(kHandCursorShape);
+        return;
+    }
+    if (root->getPushedCursor() == -1)
+        return;
+    if (PlatformWindow* window = root->getPlatformWindow())
+        if (PlatformCursorController* controller = window->getCursorController())
+            controller->popCursor();
+    root->setPushedCursor(-1);
+}
 
 void GuiMLTextCtrl::onMouseDown(const GuiInputEvent& event)
 {

@@ -178,6 +178,8 @@ public:
     bool onWake() override;
     void onSleep() override;
     void inspectPostApply() override;
+    /// The hand over links when useURLMouseCursor is set.
+    void chooseCursor(GuiCursor*& cursor, bool& showCursor, const GuiInputEvent& lastEvent) override;
     bool resize(const Point2I& position, const Point2I& extent) override;
     void onParentResized(const RectI& oldParentRect, const RectI& newParentRect) override;
     void beforeRender() override;
@@ -219,6 +221,9 @@ protected:
     bool mDirty = true;
 
 private:
+    /// Asks a scroll-control parent to show rect, given in this control's
+    /// own coordinates.
+    void scrollParentToShow(const RectI& rect);
     struct LayoutState;
     friend struct LayoutState;
 

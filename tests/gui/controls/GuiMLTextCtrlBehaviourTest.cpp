@@ -10,10 +10,12 @@
 #include "gfx/gfxInit.h"
 #include "gui/controls/guiMLTextCtrl.h"
 #include "gui/controls/guiMLTextEditCtrl.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiTestFont.h"
 #include "platform/platformClipboard.h"
 #include "support/headlessAdapters.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -281,3 +283,110 @@ TEST_F(GuiMLTextCtrlBehaviourTest, UpAndDownKeepTheRememberedColumn)
     EXPECT_EQ(mEdit->getCursorPosition(), 10);
 }
 } // namespace
+
+namespace
+{
+// Twenty 16-pixel lines in a 100-pixel window with a tag on line 12.
+GuiScrollCtrl* scrolledText()
+{
+    Con::evaluateText("new GuiScrollCtrl(mlScroll) { position = \"320 0\"; extent = \"200 100\";"
+                      "  hScrollBar = \"alwaysOff\"; vScrollBar = \"alwaysOff\";"
+                      "  new GuiMLTextCtrl(mlScrolled) { extent = \"200 16\"; lineSpacing = 0; }; };"
+                      "mlRoot.add(mlScroll);");
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("mlScroll"));
+    auto* text = dynamic_cast<GuiMLTextCtrl*>(Sim::lookupObject("mlScrolled"));
+    std::string body;
+    for (int line = 0; line < 20; ++line)
+        body += (line == 12 ? "<tag:7>line" : "line") + std::string(line < 19 ? "\n" : "");
+    text->setText(body.c_str());
+    text->reflow();
+    return scroll;
+}
+} // namespace
+
+TEST_F(GuiMLTextCtrlBehaviourTest, ScrollRequestsMoveAScrollParentOnlyAsFarAsNeeded)
+{
+    GuiScrollCtrl* scroll = scrolledText();
+    ASSERT_NE(scroll, nullptr);
+    auto* text = dynamic_cast<GuiMLTextCtrl*>(Sim::lookupObject("mlScrolled"));
+    const std::int32_t window = scroll->getContentSize().y;
+    const std::int32_t height = text->getExtent().y;
+    ASSERT_EQ(height, 320);
+    ASSERT_LT(window, 200);
+    ASSERT_EQ(text->getScrollTags().size(), 1u);
+    const std::int32_t tagY = text->getScrollTags()[0].y;
+    EXPECT_EQ(tagY, 12 * 16);
+
+    // A second request to the bottom stays there.
+    for (int i = 0; i < 2; ++i)
+    {
+        text->scrollToBottom();
+        EXPECT_EQ(scroll->getScrollOffset().y, height - window) << i;
+    }
+    // From the bottom the tag is above the window: it comes to the top edge;
+    // from the top it comes to the bottom edge.
+    text->scrollToTag(7);
+    EXPECT_EQ(scroll->getScrollOffset().y, tagY);
+    text->scrollToTop();
+    EXPECT_EQ(scroll->getScrollOffset().y, 0);
+    text->scrollToTag(7);
+    EXPECT_EQ(scroll->getScrollOffset().y, tagY + 1 - window);
+
+    test::LogCapture log;
+    text->scrollToTag(8);
+    EXPECT_TRUE(log.contains("GuiMLTextCtrl::scrollToTag - tag id 8 not found!"));
+    EXPECT_EQ(scroll->getScrollOffset().y, tagY + 1 - window);
+
+    // The cursor at the end of the text shows its whole line.
+    text->scrollToTop();
+    EXPECT_TRUE(text->setCursorPosition(static_cast<std::int32_t>(text->getTextLength()) + 5));
+    text->keepCursorVisible();
+    EXPECT_EQ(scroll->getScrollOffset().y, height - window);
+
+    // A plain parent gets no request and nothing breaks.
+    mView->setText("<tag:7>x");
+    mView->reflow();
+    mView->scrollToTag(7);
+    mView->scrollToBottom();
+    mView->keepCursorVisible();
+    EXPECT_EQ(mView->getPosition(), Point2I(10, 20));
+}
+
+TEST_F(GuiMLTextCtrlBehaviourTest, TheHandCursorShowsOnlyOverLinksWhenAsked)
+{
+    ASSERT_NE(mView, nullptr);
+    mView->setText("ab<a:help:intro>link</a> cd");
+    mView->reflow();
+    GuiCursor* cursor = nullptr;
+    bool show = true;
+    const struct
+    {
+        bool useHand;
+        std::int32_t x, pushedBefore, pushedAfter;
+    } cases[] = {
+        // Off the link the hand (or any shape) is dropped; over it a pushed
+        // hand stays.
+        {true, 2, 9, -1},
+        {true, 200, 5, -1},
+        {true, 20, 9, 9},
+        // Without the flag a link is like any text: a shape below 100 goes.
+        {false, 20, 9, -1},
+        {false, 20, 120, 120},
+    };
+    for (const auto& c : cases)
+    {
+        Con::evaluateText(c.useHand ? "mlView.useURLMouseCursor = true;" : "mlView.useURLMouseCursor = false;");
+        mCanvas->setPushedCursor(c.pushedBefore);
+        mView->chooseCursor(cursor, show, onView(c.x));
+        EXPECT_EQ(mCanvas->getPushedCursor(), c.pushedAfter) << c.useHand << " " << c.x << " " << c.pushedBefore;
+    }
+    // The edit never shows the hand.
+    Con::evaluateText("mlEdit.useURLMouseCursor = true;");
+    mEdit->setText("<a:x>link</a>");
+    mEdit->reflow();
+    mCanvas->setPushedCursor(9);
+    GuiInputEvent overEdit = at(12, 205);
+    mEdit->chooseCursor(cursor, show, overEdit);
+    EXPECT_EQ(mCanvas->getPushedCursor(), -1);
+    mCanvas->setPushedCursor(-1);
+}
