@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "gfx/bitmap/gBitmap.h"
 #include "math/mColor.h"
@@ -26,9 +27,9 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// The vertical scroll position echoed after "at " on the line starting with
-// the prefix; -1 when there is none.
-int echoedScrollY(const std::string& output, const std::string& prefix)
+// The scroll position echoed after "at " on the line starting with the
+// prefix; -1, -1 when there is none.
+std::pair<int, int> echoedScroll(const std::string& output, const std::string& prefix)
 {
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);)
@@ -38,9 +39,9 @@ int echoedScrollY(const std::string& output, const std::string& prefix)
             continue;
         int x = -1, y = -1;
         std::istringstream(line.substr(at + 4)) >> x >> y;
-        return y;
+        return {x, y};
     }
-    return -1;
+    return {-1, -1};
 }
 } // namespace
 
@@ -63,16 +64,14 @@ TEST(ScrollLogProgram, TheWheelScrollsTheLogAClickPicksARowAndTheShotShowsTheThu
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("scrollLog.cs '-USER_PATH=" + output.string() + "/'") +
+            "over_log() {\n"
+            "  for i in $(seq 10); do\n"
+            "    xdotool mousemove --window $w 200 150; sleep 0.1; xdotool click --window $w $2\n"
+            "    for j in $(seq 20); do grep -qs \"^$1\" out.txt && return; sleep 0.1; done\n"
+            "  done\n"
+            "}\n"
             "if [ -n \"$w\" ]; then\n"
-            "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w 200 150; sleep 0.1; xdotool click --window $w --repeat 3 5\n"
-            "    for j in $(seq 20); do grep -qs '^onScroll' out.txt && break 2; sleep 0.1; done\n"
-            "  done\n"
-            "  sleep 1\n"
-            "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w 200 150; sleep 0.1; xdotool click --window $w 1\n"
-            "    for j in $(seq 20); do grep -qs '^onMessageSelected' out.txt && break 2; sleep 0.1; done\n"
-            "  done\n"
+            "  over_log onScroll '--repeat 3 5'; sleep 1; over_log onMessageSelected 1\n"
             "fi\n"
             "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
             "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
@@ -83,7 +82,10 @@ TEST(ScrollLogProgram, TheWheelScrollsTheLogAClickPicksARowAndTheShotShowsTheThu
         GTEST_SKIP() << skip;
 
     EXPECT_NE(run.output.find("\nonScroll "), std::string::npos) << run.output;
-    EXPECT_GT(echoedScrollY(run.output, "onMessageSelected "), 0) << run.output;
+    // Picking a row in sight scrolls neither way.
+    const std::pair<int, int> picked = echoedScroll(run.output, "onMessageSelected ");
+    EXPECT_EQ(picked.first, 0) << run.output;
+    EXPECT_GT(picked.second, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "cells 0 0 100 0 200 30 0 32 0 104")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "status=0")) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
