@@ -110,8 +110,9 @@ void GuiArrayCtrl::scrollToCell(const Point2I& cell)
     auto fit = [](std::int64_t v) {
         return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     };
-    // The scroll container takes rectangles in its content's coordinates.
-    const Point2I& at = mBounds.point;
+    // The scroll container takes rectangles in its content's coordinates,
+    // which start inside its border, not at its own corner.
+    const Point2I at = mBounds.point - scroll->getContentPos();
     const Point2I& offset = scroll->getScrollOffset();
     scroll->scrollToShowRect(RectI(fit(x + at.x + offset.x), fit(y + at.y + offset.y), mCellSize.x, mCellSize.y));
 }

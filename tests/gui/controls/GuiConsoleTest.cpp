@@ -163,3 +163,16 @@ TEST_F(GuiConsoleTest, AHugeLineIsMeasuredOnce)
     EXPECT_GT(view()->getCellSize().x, 6);
     EXPECT_LE(view()->getCellSize().x, GuiControl::MaxCoordinate + 6);
 }
+
+TEST_F(GuiConsoleTest, SelectingAVisibleRowWiderThanTheWindowLeavesTheScrollAlone)
+{
+    // The view sits inside the scroll control's border: a row starting at
+    // the content's left edge and one fully in sight need no scroll.
+    Con::printLine("%s", std::string(80, 'W').c_str());
+    printLines(3);
+    walk();
+    ASSERT_GT(view()->getCellSize().x, scroll()->getContentSize().x);
+    scroll()->setScrollPosition(0, 0);
+    EXPECT_TRUE(view()->selectCell(Point2I(0, 1)));
+    EXPECT_EQ(scroll()->getScrollOffset(), Point2I(0, 0));
+}
