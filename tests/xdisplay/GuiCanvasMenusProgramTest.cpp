@@ -12,7 +12,7 @@
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
-#include "support/xdotoolDrive.h"
+#include "support/xdisplayProgram.h"
 
 TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
 {
@@ -48,9 +48,10 @@ TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
             "fi\n"
             "kill -INT $p; wait $p; echo status=$?\n"
             "cat out.txt\n");
-    const test::ProgramRun run = test::runXdotoolDrive(folder);
-    if (const std::string why = test::xdotoolDriveSkipReason(run); !why.empty())
-        GTEST_SKIP() << why;
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 180, skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
 
     EXPECT_TRUE(test::hasLine(run.output, "ready 800 600")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "selected 0 Open")) << run.output;

@@ -18,6 +18,7 @@
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "support/xdisplayProgram.h"
 
 namespace
 {
@@ -44,7 +45,6 @@ TEST(GuiMLTextProgram, LinkSelectionCopyAndTypingOnAVirtualDisplay)
     const std::string png = greenSquare();
     ASSERT_FALSE(png.empty());
     test::writeFile(folder / "pic.png", png);
-    test::writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
     const fs::path output = folder / "shots";
 
     // The link lies right of the bitmap (x 60 on) after "Press "; the drag
@@ -77,15 +77,10 @@ TEST(GuiMLTextProgram, LinkSelectionCopyAndTypingOnAVirtualDisplay)
             "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
             "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
             "cat out.txt\n");
-    const std::string command =
-        "cd '" + folder.string() +
-        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-        "timeout -k 10 240 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
-    const test::ProgramRun run = test::runCommand(command);
-    if (run.output.find("xvfb-run: error") != std::string::npos)
-        GTEST_SKIP() << "the virtual X display did not start:\n" << run.output;
-    if (run.output.find(" (D3D9)\n") == std::string::npos)
-        GTEST_SKIP() << "no OpenGL adapter for the Direct3D 9 device on the virtual display:\n" << run.output;
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
 
     EXPECT_TRUE(test::hasLine(run.output, "onURL help:intro")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "edit hi")) << run.output;

@@ -14,7 +14,7 @@
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
-#include "support/xdotoolDrive.h"
+#include "support/xdisplayProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -57,9 +57,10 @@ TEST(TextControlsProgram, LabelBarPageRegionCaptureAndPreviewOnAVirtualDisplay)
             "for i in $(seq 50); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
             "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
             "cat out.txt\n");
-    const test::ProgramRun run = test::runXdotoolDrive(folder);
-    if (const std::string why = test::xdotoolDriveSkipReason(run); !why.empty())
-        GTEST_SKIP() << why;
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 180, skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
 
     EXPECT_TRUE(test::hasLine(run.output, "ready")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "button clicked")) << run.output;
