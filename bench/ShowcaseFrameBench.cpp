@@ -62,9 +62,9 @@ double framesPerSecond(const std::string& output)
 
 void runFrames(benchmark::State& state, const std::string& prefix, const std::string& lighting)
 {
-    const std::string command = "cd '" + benchGameFolder().string() + "' && HOME='" + benchGameFolder().string() +
-                                "' " + prefix + "'" + bench::vorlithPath() + "' main.cs -lighting " + lighting +
-                                " -frames " + std::to_string(kFrames);
+    const std::string command = "cd '" + benchGameFolder().string() + "' && HOME='" +
+                                benchGameFolder().string() + "' " + prefix + "'" + bench::vorlithPath() +
+                                "' main.cs -lighting " + lighting + " -frames " + std::to_string(kFrames);
     for (auto _ : state)
     {
         const std::string output = outputOf(command);
