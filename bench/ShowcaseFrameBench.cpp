@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <string>
 
+#include "benchPaths.h"
+
 namespace fs = std::filesystem;
 
 namespace
@@ -26,7 +28,7 @@ const fs::path& benchGameFolder()
         const fs::path copy = fs::temp_directory_path() / "vorlith_showcase_bench";
         std::error_code error;
         fs::remove_all(copy, error);
-        fs::copy(QUENOR_BENCH_GAME_FOLDER, copy, fs::copy_options::recursive, error);
+        fs::copy(bench::gameFolder(), copy, fs::copy_options::recursive, error);
         return copy;
     }();
     return folder;
@@ -60,9 +62,9 @@ double framesPerSecond(const std::string& output)
 
 void runFrames(benchmark::State& state, const std::string& prefix, const std::string& lighting)
 {
-    const std::string command = "cd '" + benchGameFolder().string() + "' && HOME='" + benchGameFolder().string() +
-                                "' " + prefix + "'" + QUENOR_BENCH_VORLITH + "' main.cs -lighting " + lighting +
-                                " -frames " + std::to_string(kFrames);
+    const std::string command = "cd '" + benchGameFolder().string() + "' && HOME='" +
+                                benchGameFolder().string() + "' " + prefix + "'" + bench::vorlithPath() +
+                                "' main.cs -lighting " + lighting + " -frames " + std::to_string(kFrames);
     for (auto _ : state)
     {
         const std::string output = outputOf(command);

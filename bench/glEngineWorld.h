@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../tests/gfx/D3D9/recordedD3D9Window.h"
+#include "benchPaths.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -66,7 +67,7 @@ public:
         // Generated shaders include "shaders/common/...": the working folder
         // is the one that holds them.
         mSavedCwd = Quenor::FS::getMountSystem().getCwd();
-        mShaderFolder = new Quenor::Posix::PosixFileSystem(String(QUENOR_BENCH_SHADER_FOLDER));
+        mShaderFolder = new Quenor::Posix::PosixFileSystem(String(bench::shaderFolder()));
         Quenor::FS::getMountSystem().mount(String("benchshaders"), mShaderFolder);
         Quenor::FS::getMountSystem().setCwd(Quenor::Path("benchshaders:/"));
         mDevice->getDevice()->CreateQuery(D3DQUERYTYPE_EVENT, &mFence);

@@ -3,12 +3,20 @@
 # library's, GoogleTest's) are parsed once per batch instead of once per file.
 # A bounded batch keeps every unit small enough to compile in parallel and to
 # recompile quickly after an edit. Off by default so that the release build
-# keeps compiling every file on its own; the test build turns it on.
+# keeps compiling every engine file on its own; the test build turns it on.
+# The test programs are batched in every build (QUENOR_UNITY_TESTS): compiled
+# without optimisation, a test file spent two thirds of its time parsing the
+# engine's headers again. Their batches are the test build's, so the names
+# the batches share are checked there too.
 option(QUENOR_UNITY "Compile the engine and the tests in unity batches" OFF)
+option(QUENOR_UNITY_TESTS "Compile the test programs in unity batches even where the engine is not" ON)
 set(QUENOR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
+# quenor_unity_build(<target> [TEST_CODE]): batches the target's files when
+# unity builds are on for its kind of code.
 function(quenor_unity_build target)
-    if(QUENOR_UNITY)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_CODE" "" "")
+    if(QUENOR_UNITY OR (arg_TEST_CODE AND QUENOR_UNITY_TESTS))
         set_target_properties(${target} PROPERTIES
             UNITY_BUILD ON
             UNITY_BUILD_MODE BATCH

@@ -11,9 +11,12 @@ bash tools/install-deps.sh
 jobs=$(nproc)
 build=build/test
 configure_start=$SECONDS
+# Line tables only (-g1): the sanitizers' reports keep every frame's file and
+# line, inlined frames too, and writing the full debug information was a
+# quarter of compiling an engine file. Configure with -g to debug with locals.
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DQUENOR_SANITIZE=ON \
     -DQUENOR_WERROR=ON \
     -DQUENOR_UNITY=ON \

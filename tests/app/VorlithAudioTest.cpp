@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -127,6 +128,21 @@ Recording record(const fs::path& folder, const Device& device, const std::string
         splitStereo(bytes.data(), bytes.size(), recording);
     }
     return recording;
+}
+
+/// Runs script on every device at once, device i in folders[i]: each plays
+/// in real time and sleeps nearly all of it, so one after another they held
+/// a test program for most of its run.
+std::vector<Recording> recordOnEveryDevice(const std::vector<fs::path>& folders, const std::string& script)
+{
+    std::vector<std::future<Recording>> runs;
+    for (std::size_t i = 0; i < std::size(kDevices); ++i)
+        runs.push_back(std::async(std::launch::async, [&folders, &script, i]
+                                  { return record(folders[i], kDevices[i], script); }));
+    std::vector<Recording> recordings;
+    for (std::future<Recording>& run : runs)
+        recordings.push_back(run.get());
+    return recordings;
 }
 
 /// A stretch of sound between silences, in frames.
@@ -254,14 +270,19 @@ TEST(VorlithAudio, EveryDevicePlaysAScriptAsItIsHeard)
     {
         double quarter, right, left, fadeMean;
     };
-    std::vector<Heard> heard;
+    std::vector<fs::path> folders;
     for (const Device& device : kDevices)
     {
-        SCOPED_TRACE(device.provider);
-        const fs::path folder = test::freshFolder("vorlith_audio_heard");
-        writeBytes(folder / "tone.wav", test::wavFile(1, 16, 44100, sineBytes(0.5, 0.4)));
-        writeBytes(folder / "long.wav", test::wavFile(1, 16, 44100, sineBytes(1.5, 0.4)));
-        const Recording recording = record(folder, device, script);
+        folders.push_back(test::freshFolder(std::string("vorlith_audio_heard_") + device.provider));
+        writeBytes(folders.back() / "tone.wav", test::wavFile(1, 16, 44100, sineBytes(0.5, 0.4)));
+        writeBytes(folders.back() / "long.wav", test::wavFile(1, 16, 44100, sineBytes(1.5, 0.4)));
+    }
+    const std::vector<Recording> recordings = recordOnEveryDevice(folders, script);
+    std::vector<Heard> heard;
+    for (std::size_t d = 0; d < std::size(kDevices); ++d)
+    {
+        SCOPED_TRACE(kDevices[d].provider);
+        const Recording& recording = recordings[d];
         ASSERT_NE(recording.output.find("created: 1"), std::string::npos) << recording.output;
         const std::vector<Segment> segments = segmentsOf(recording);
         ASSERT_EQ(segments.size(), 5u) << recording.output;
@@ -300,7 +321,7 @@ TEST(VorlithAudio, EveryDevicePlaysAScriptAsItIsHeard)
         const Level fadeLevel = levelOf(recording, {fade.begin, fade.end});
         heard.push_back(
             {quarter.left - fullLevel.left, right.right, left.left, fadeLevel.left - fullLevel.left});
-        fs::remove_all(folder);
+        fs::remove_all(folders[d]);
     }
     // The same script is heard alike on every device: the placed sounds'
     // levels, and the quarter's and the fade's against the full sound.
@@ -318,10 +339,17 @@ TEST(VorlithAudio, EveryDevicePlaysAScriptAsItIsHeard)
 TEST(VorlithAudio, FilesOtherToolsWriteArePlayedOrRefusedWithTheReason)
 {
     const bool haveSox = test::runCommand("sox --version").status == 0;
+    std::vector<std::string> plays = {"sfxPlayOnce(Flat, \"tone.wav\");", "sfxPlayOnce(Flat, \"deep.wav\");"};
+    if (haveSox)
+    {
+        plays.push_back("sfxPlayOnce(Flat, \"sox24.wav\");");
+        plays.push_back("sfxPlayOnce(Flat, \"soxfloat.wav\");");
+    }
+    std::vector<fs::path> folders;
     for (const Device& device : kDevices)
     {
-        SCOPED_TRACE(device.provider);
-        const fs::path folder = test::freshFolder("vorlith_audio_files");
+        const fs::path folder = test::freshFolder(std::string("vorlith_audio_files_") + device.provider);
+        folders.push_back(folder);
         writeBytes(folder / "tone.wav", test::wavFile(1, 16, 44100, sineBytes(0.4, 0.4)));
         // 44 bytes: a header and a data chunk of 0 bytes.
         writeBytes(folder / "empty.wav", test::wavFile(1, 16, 44100, test::Bytes{}));
@@ -337,10 +365,7 @@ TEST(VorlithAudio, FilesOtherToolsWriteArePlayedOrRefusedWithTheReason)
             " for i in range(17640)))\n"
             "w.close()\"");
         ASSERT_EQ(python3.status, 0) << python3.output;
-        std::vector<std::string> plays = {"sfxPlayOnce(Flat, \"tone.wav\");",
-                                          "sfxPlayOnce(Flat, \"deep.wav\");"};
         if (haveSox)
-        {
             for (const char* made : {"-b 24 sox24.wav", "-b 32 -e floating-point soxfloat.wav"})
             {
                 const test::ProgramRun sox =
@@ -348,19 +373,21 @@ TEST(VorlithAudio, FilesOtherToolsWriteArePlayedOrRefusedWithTheReason)
                                      " synth 0.4 sine 440 vol 0.4");
                 ASSERT_EQ(sox.status, 0) << sox.output;
             }
-            plays.push_back("sfxPlayOnce(Flat, \"sox24.wav\");");
-            plays.push_back("sfxPlayOnce(Flat, \"soxfloat.wav\");");
-        }
-        const std::string script =
-            "new SFXDescription(Flat) { is3D = false; };\n"
-            "echo(\"empty: \" @ sfxPlayOnce(Flat, \"empty.wav\"));\n"
-            "echo(\"huge: \" @ sfxPlayOnce(Flat, \"huge.wav\"));\n"
-            "echo(\"sources after refusals: \" @ $SFX::numSources);\n"
-            "function countAfterOneUpdate() { echo(\"left after one update: \" @ $SFX::numSources @ \" \" @ "
-            "$SFX::Device::numVoices); }\n"
-            "schedule(100, 0, countAfterOneUpdate);\n" +
-            sequenceScript(plays, 800);
-        const Recording recording = record(folder, device, script);
+    }
+    const std::string script =
+        "new SFXDescription(Flat) { is3D = false; };\n"
+        "echo(\"empty: \" @ sfxPlayOnce(Flat, \"empty.wav\"));\n"
+        "echo(\"huge: \" @ sfxPlayOnce(Flat, \"huge.wav\"));\n"
+        "echo(\"sources after refusals: \" @ $SFX::numSources);\n"
+        "function countAfterOneUpdate() { echo(\"left after one update: \" @ $SFX::numSources @ \" \" @ "
+        "$SFX::Device::numVoices); }\n"
+        "schedule(100, 0, countAfterOneUpdate);\n" +
+        sequenceScript(plays, 800);
+    const std::vector<Recording> recordings = recordOnEveryDevice(folders, script);
+    for (std::size_t d = 0; d < std::size(kDevices); ++d)
+    {
+        SCOPED_TRACE(kDevices[d].provider);
+        const Recording& recording = recordings[d];
         const std::string& out = recording.output;
         ASSERT_NE(out.find("created: 1"), std::string::npos) << out;
         EXPECT_NE(out.find("empty: 0"), std::string::npos) << out;
@@ -387,6 +414,6 @@ TEST(VorlithAudio, FilesOtherToolsWriteArePlayedOrRefusedWithTheReason)
             EXPECT_NEAR(frequencyOf(recording.left, segments[i]), 440.0, 2.0);
             EXPECT_NEAR(levelOf(recording, segments[i]).left, reference.left, 1.0);
         }
-        fs::remove_all(folder);
+        fs::remove_all(folders[d]);
     }
 }

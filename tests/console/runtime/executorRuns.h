@@ -154,8 +154,8 @@ inline std::string runUnder(const Executors& executors, const std::string& text,
 /// its lines not kept) takes away what the scripts before it left that the
 /// script could see, so that it runs as in an engine of its own: starting
 /// the engine anew for each script cost most of a long run of scripts.
-inline std::vector<std::string> runEachUnder(const Executors& executors, const std::vector<std::string>& texts,
-                                             const std::string& reset)
+inline std::vector<std::string> runEachUnder(const Executors& executors,
+                                             const std::vector<std::string>& texts, const std::string& reset)
 {
     restartScriptEngine();
     std::vector<std::string> outputs;
