@@ -244,14 +244,7 @@ bool VirtualObjectCollision::showsIcon(const VirtualObjectCollision& volume)
     if (const CWindowManager* windows = CWindowManager::get(); windows && windows->isInDialogue())
         return false;
     const CGC* game = CGC::get();
-    const CCharacterCommon* player = nullptr;
-    if (game)
-        for (const CCharacterCommon* character : game->mCharacters)
-            if (character && character->isPC())
-            {
-                player = character;
-                break;
-            }
+    const CCharacterCommon* player = game ? game->GetPC(false) : nullptr;
     if (!player || !gGameMap || !gGameMap->isCreated())
         return true;
     const TilePoint tile = gGameMap->worldToTile(volume.getWorldBox().getCenter());

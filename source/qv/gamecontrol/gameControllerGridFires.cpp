@@ -37,10 +37,8 @@ void CGC::addGridFire(std::int32_t x, std::int32_t y, std::int32_t floor, const 
     // The engine's allocator ends the process when it runs out of memory.
     auto* prefab = new Prefab;
     prefab->setFile(prefabFile);
-    // The map's centre is the world's origin; a fire stands on its tile's centre.
-    const Point3F position(float(x - gGameMap->getWidth() / 2) + 0.5f, float(y - gGameMap->getHeight() / 2) + 0.5f,
-                           gGameMap->getTileHeight(tile));
-    prefab->setTransform(MatrixF(Point3F(0.0f, 0.0f, angle), position));
+    // A fire stands on its tile's centre.
+    prefab->setTransform(MatrixF(Point3F(0.0f, 0.0f, angle), gGameMap->gridToWorldCoord({x, y}, floor)));
     GridFireRecord record;
     record.tile = tile;
     record.turnsLeft = getGridFireDuration();
