@@ -150,7 +150,12 @@ void ItemlistDatabase::saveAllItemlists(const String& path)
         CIO::warning(kOpenFailed, "ItemlistDatabase::saveAllItemlists", path.c_str());
         return;
     }
-    Stream& stream = file.stream();
+    if (!writeDatabase(file.stream()) || !file.commit())
+        CIO::warning(kOpenFailed, "ItemlistDatabase::saveAllItemlists", path.c_str());
+}
+
+bool ItemlistDatabase::writeDatabase(Stream& stream) const
+{
     bool ok = stream.write(std::int32_t(mLists.size())) && stream.write(std::int32_t(ItemList::ItemRecordSize)) &&
               stream.write(std::int32_t(FileVersion));
     // The offsets follow from the sizes, so the file is written front to back.
@@ -164,8 +169,7 @@ void ItemlistDatabase::saveAllItemlists(const String& path)
     }
     for (const ItemList& list : mLists)
         ok = ok && list.saveToStream(stream, true);
-    if (!ok || !file.commit())
-        CIO::warning(kOpenFailed, "ItemlistDatabase::saveAllItemlists", path.c_str());
+    return ok;
 }
 
 std::size_t ItemlistDatabase::findList(const String& name) const

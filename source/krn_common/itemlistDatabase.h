@@ -42,6 +42,8 @@ public:
     /// Writes every list to a new file at path; the old file stays when any
     /// write fails.
     void saveAllItemlists(const String& path);
+    /// Writes the database in the file form; false when a write fails.
+    bool writeDatabase(Stream& stream) const;
 
     /// The first list named so (without case), or null.
     ItemList* getList(const String& name);

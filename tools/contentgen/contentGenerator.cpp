@@ -21,7 +21,6 @@
 #include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "krn_common/itemList.h"
 #include "krn_common/itemlistDatabase.h"
 #include "terrain/terrFile.h"
 #include "terrain/terrMaterial.h"
@@ -345,9 +344,7 @@ float hillHeight(float x, float y)
 void writeItemLists()
 {
     MemStream stream(ItemlistDatabase::HeaderSize);
-    const bool ok = stream.write(std::int32_t(0)) && stream.write(std::int32_t(ItemList::ItemRecordSize)) &&
-                    stream.write(std::int32_t(ItemlistDatabase::FileVersion));
-    if (!ok)
+    if (!ItemlistDatabase().writeDatabase(stream))
     {
         std::fprintf(stderr, "contentgen: cannot make the item-list database\n");
         ++gFailures;
