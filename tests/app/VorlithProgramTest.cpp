@@ -502,14 +502,15 @@ TEST(VorlithProgram, QuitSignalsEndIdleAndRunawayRuns)
         // Two signals pending at once arrive as one, so the second is sent
         // only once the kernel has handed the first to the program (its
         // bit has left the process's pending set, /proc's ShdPnd; SIGINT is
-        // bit 1). Bounded waits: 30 s for the ready line, 10 s for the
+        // bit 1). The last case's output goes first: its "ready" line would
+        // send the signal before the new run has even started. Bounded waits: 30 s for the ready line, 10 s for the
         // first signal to be taken, 60 s for the end.
         const std::string command =
             "taken() { for i in $(seq 1000); do "
             "v=$(sed -n 's/^ShdPnd:[[:space:]]*//p' /proc/$p/status 2>/dev/null); "
             "[ -n \"$v\" ] && [ $((0x$v & 2)) -eq 0 ] && return 0; sleep 0.01; done; }; "
             "cd '" +
-            folder.string() + "' || exit 9; SDL_VIDEODRIVER=dummy '" + test::vorlithPath() + "' " + c.script +
+            folder.string() + "' || exit 9; rm -f out.txt; SDL_VIDEODRIVER=dummy '" + test::vorlithPath() + "' " + c.script +
             " >out.txt 2>&1 & p=$!; "
             "for i in $(seq 600); do grep -qs '^ready$' out.txt && break; sleep 0.05; done; " +
             c.signals +
