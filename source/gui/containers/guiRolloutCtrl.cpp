@@ -143,18 +143,27 @@ bool GuiRolloutCtrl::resize(const Point2I& position, const Point2I& extent)
     updateHeights();
     if (!mCanResizeChild || empty())
         return false;
+    auto* child = dynamic_cast<GuiControl*>(at(0));
+    if (!child)
+        return false;
     const Point2I& e = getExtent();
+    // Folded or on the way, the rollout is shorter than its child: the
+    // child keeps its height, or unfolding could no longer fit it.
+    const bool settled = mExpanded && !mAnimating;
     mChildRect = RectI(mMargin.point.x, mHeader.extent.y + mMargin.point.y,
                        e.x - mMargin.point.x - mMargin.extent.x,
-                       e.y - mMargin.point.y - mMargin.extent.y - barHeight());
-    auto* child = dynamic_cast<GuiControl*>(at(0));
-    return child && child->resize(mChildRect.point, mChildRect.extent);
+                       settled ? e.y - mMargin.point.y - mMargin.extent.y - barHeight() : child->getExtent().y);
+    // The child answering this placement is not a child resizing itself.
+    mPlacingChild = true;
+    const bool resized = child->resize(mChildRect.point, mChildRect.extent);
+    mPlacingChild = false;
+    return resized;
 }
 
 void GuiRolloutCtrl::onChildResized(GuiControl*)
 {
     updateHeights();
-    if (mExpanded && !mAnimating)
+    if (mExpanded && !mAnimating && !mPlacingChild)
     {
         mCanResizeChild = false;
         instantExpand();
@@ -342,7 +351,7 @@ bool GuiRolloutCtrl::headerClick(const GuiInputEvent& event, bool requireLock)
     if (!mCanCollapse || !guiRectContains(mHeader, toLocalCoord(event.mousePoint)) || mAnimating ||
         (requireLock && !isMouseLocked()))
         return false;
-    const bool instantly = Con::getVariableFloat("timeScale", 1.0f) <= 0.0f;
+    const bool instantly = Con::getVariableFloat("$timeScale", 1.0f) <= 0.0f;
     const bool ctrl = (event.modifier & kRolloutCtrlKeys) != 0;
     const bool siblingRule = mAutoCollapseSiblings ? !mExpanded && !ctrl : ctrl;
     if (!siblingRule)

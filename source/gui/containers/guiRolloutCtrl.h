@@ -90,4 +90,5 @@ private:
     // Cleared while the rollout grows around a child that resized itself,
     // so the child is not resized back.
     bool mCanResizeChild = true;
+    bool mPlacingChild = false;
 };
