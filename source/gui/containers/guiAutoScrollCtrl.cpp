@@ -9,6 +9,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/simObject.h"
+#include "gui/containers/guiContainerTools.h"
 
 namespace
 {
@@ -32,10 +33,6 @@ float scrollSign(GuiAutoScrollDirection direction)
     return direction == autoScrollUp || direction == autoScrollLeft ? -1.0f : 1.0f;
 }
 
-std::int32_t fitScroll(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -GuiControl::MaxCoordinate, GuiControl::MaxCoordinate));
-}
 } // namespace
 
 const EngineTypeInfo& engineEnumType(GuiAutoScrollDirection)
@@ -50,13 +47,16 @@ const EngineTypeInfo& engineEnumType(GuiAutoScrollDirection)
 namespace
 {
 EnumConsoleBaseType gAutoScrollDirectionType(&gTypeAutoScrollDirection, "TypeGuiAutoScrollDirection",
-                                             "GuiAutoScrollDirection", &engineEnumType(GuiAutoScrollDirection{}));
+                                             "GuiAutoScrollDirection",
+                                             &engineEnumType(GuiAutoScrollDirection{}));
 } // namespace
 
-ConcreteClassRep<GuiAutoScrollCtrl> GuiAutoScrollCtrl::sClassRep(
-    "GuiAutoScrollCtrl", "TypeGuiAutoScrollCtrl", &GuiTickCtrl::sClassRep, "Gui Containers",
-    "A container that automatically scrolls its child control upwards.\nCan be used, for example, for credits "
-    "screens.");
+ConcreteClassRep<GuiAutoScrollCtrl>
+    GuiAutoScrollCtrl::sClassRep("GuiAutoScrollCtrl", "TypeGuiAutoScrollCtrl", &GuiTickCtrl::sClassRep,
+                                 "Gui Containers",
+                                 "A container that automatically scrolls its child control upwards.\nCan be "
+                                 "used, for example, for credits "
+                                 "screens.");
 std::int32_t TypeGuiAutoScrollCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiAutoScrollCtrl> gTypeGuiAutoScrollCtrlRef(&TypeGuiAutoScrollCtrlRef,
                                                                          "TypeGuiAutoScrollCtrlRef");
@@ -70,7 +70,8 @@ const EngineTypeInfo* GuiAutoScrollCtrl::staticGetType()
 }
 
 ENGINE_CALLBACK(GuiAutoScrollCtrl, onTick, void, "void onTick()", "Called every 32ms on the control.");
-ENGINE_CALLBACK(GuiAutoScrollCtrl, onStart, void, "void onStart()", "Called when the control starts to scroll.");
+ENGINE_CALLBACK(GuiAutoScrollCtrl, onStart, void, "void onStart()",
+                "Called when the control starts to scroll.");
 ENGINE_CALLBACK(GuiAutoScrollCtrl, onComplete, void, "void onComplete()",
                 "Called when the child control has been scrolled in entirety.");
 ENGINE_CALLBACK(GuiAutoScrollCtrl, onReset, void, "void onReset()",
@@ -87,18 +88,22 @@ void GuiAutoScrollCtrl::registerFields()
     beginFieldGroup("Scrolling");
     addTypedField("scrollDirection", gTypeAutoScrollDirection, fieldOffset(&C::mDirection),
                   "Direction in which the child control is moved.");
-    addTypedField("startDelay", TypeF32, fieldOffset(&C::mStartDelay), "Seconds to wait before starting to scroll.");
-    addTypedField("resetDelay", TypeF32, fieldOffset(&C::mResetDelay),
-                  "Seconds to wait after scrolling completes before resetting and starting over.\n\n@note Only "
-                  "takes effect if #isLooping is true.");
+    addTypedField("startDelay", TypeF32, fieldOffset(&C::mStartDelay),
+                  "Seconds to wait before starting to scroll.");
+    addTypedField(
+        "resetDelay", TypeF32, fieldOffset(&C::mResetDelay),
+        "Seconds to wait after scrolling completes before resetting and starting over.\n\n@note Only "
+        "takes effect if #isLooping is true.");
     addTypedField("childBorder", TypeS32, fieldOffset(&C::mChildBorder),
                   "Padding to put around child control (in pixels).");
-    addTypedField("scrollSpeed", TypeF32, fieldOffset(&C::mScrollSpeed), "Scrolling speed in pixels per second.");
+    addTypedField("scrollSpeed", TypeF32, fieldOffset(&C::mScrollSpeed),
+                  "Scrolling speed in pixels per second.");
     addTypedField("isLooping", TypeBool, fieldOffset(&C::mIsLooping),
                   "If true, the scrolling will reset to the beginning once completing a cycle.");
-    addTypedField("scrollOutOfSight", TypeBool, fieldOffset(&C::mScrollOutOfSight),
-                  "If true, the child control will be completely scrolled out of sight; otherwise it will only "
-                  "scroll until the other end becomes visible.");
+    addTypedField(
+        "scrollOutOfSight", TypeBool, fieldOffset(&C::mScrollOutOfSight),
+        "If true, the child control will be completely scrolled out of sight; otherwise it will only "
+        "scroll until the other end becomes visible.");
     endFieldGroup("Scrolling");
     Parent::registerFields();
 }
@@ -169,20 +174,21 @@ void GuiAutoScrollCtrl::resetChild(GuiControl* child)
     const std::int64_t border = mChildBorder;
     Point2I extent = child->getExtent();
     if (scrollsAlongY(mDirection))
-        extent.x = fitScroll(own.x - 2 * border);
+        extent.x = guiFitCoordinate(own.x - 2 * border);
     else
-        extent.y = fitScroll(own.y - 2 * border);
+        extent.y = guiFitCoordinate(own.y - 2 * border);
     Point2I position(mChildBorder, mChildBorder);
     if (mDirection == autoScrollRight)
-        position.x = fitScroll(own.x - border - extent.x);
+        position.x = guiFitCoordinate(own.x - border - extent.x);
     else if (mDirection == autoScrollDown)
-        position.y = fitScroll(own.y - border - extent.y);
+        position.y = guiFitCoordinate(own.y - border - extent.y);
     (void)child->setPosition(position);
     (void)child->setExtent(extent);
 
     mPhase = PhaseInitial;
     mElapsedTime = 0.0f;
-    mCurrentPosition = static_cast<float>(scrollsAlongY(mDirection) ? child->getPosition().y : child->getPosition().x);
+    mCurrentPosition =
+        static_cast<float>(scrollsAlongY(mDirection) ? child->getPosition().y : child->getPosition().x);
 }
 
 bool GuiAutoScrollCtrl::isScrollComplete()

@@ -15,6 +15,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gui/containers/guiContainerTools.h"
 #include "gui/core/guiDefaultControlRender.h"
 
 namespace
@@ -25,11 +26,6 @@ constexpr EnumTable::Value kFrameStateValues[] = {
     {GuiFrameSetCtrl::Dynamic, "dynamic", nullptr},
 };
 constexpr EnumTable kFrameStateTable{3, kFrameStateValues};
-
-std::int32_t frameFit(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -GuiControl::MaxCoordinate, GuiControl::MaxCoordinate));
-}
 
 std::int32_t frameFitFloat(float v)
 {
@@ -44,8 +40,8 @@ constexpr Point2I kOutOfSightExtent{64, 64};
 
 const EngineTypeInfo& engineEnumType(GuiFrameSetCtrl::FrameState)
 {
-    static EngineSimpleTypeInfo<GuiFrameSetCtrl::FrameState> sType("GuiFrameState", &EngineExportScope::root(), "",
-                                                                    EngineTypeKindEnum, &kFrameStateTable);
+    static EngineSimpleTypeInfo<GuiFrameSetCtrl::FrameState> sType(
+        "GuiFrameState", &EngineExportScope::root(), "", EngineTypeKindEnum, &kFrameStateTable);
     return sType;
 }
 
@@ -59,9 +55,11 @@ constexpr const char* kFrameSetDoc = "A container that allows to subdivide its s
 } // namespace
 
 ConcreteClassRep<GuiFrameSetCtrl> GuiFrameSetCtrl::sClassRep("GuiFrameSetCtrl", "TypeGuiFrameSetCtrl",
-                                                             &GuiContainer::sClassRep, "Gui Containers", kFrameSetDoc);
+                                                             &GuiContainer::sClassRep, "Gui Containers",
+                                                             kFrameSetDoc);
 std::int32_t TypeGuiFrameSetCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiFrameSetCtrl> gTypeGuiFrameSetCtrlRef(&TypeGuiFrameSetCtrlRef, "TypeGuiFrameSetCtrlRef");
+SimObjectRefConsoleBaseType<GuiFrameSetCtrl> gTypeGuiFrameSetCtrlRef(&TypeGuiFrameSetCtrlRef,
+                                                                     "TypeGuiFrameSetCtrlRef");
 
 const EngineTypeInfo* GuiFrameSetCtrl::staticGetType()
 {
@@ -85,9 +83,11 @@ void GuiFrameSetCtrl::registerFields()
                   "A vector of column offsets (determines the width of each column).");
     addTypedField("rows", TypeS32Vector, fieldOffset(&C::mRowOffsets),
                   "A vector of row offsets (determines the height of each row).");
-    addTypedField("borderWidth", TypeS32, defaults + static_cast<std::int32_t>(offsetof(FrameDetail, borderWidth)),
+    addTypedField("borderWidth", TypeS32,
+                  defaults + static_cast<std::int32_t>(offsetof(FrameDetail, borderWidth)),
                   "Width of interior borders between cells in pixels.");
-    addTypedField("borderColor", TypeColorI, defaults + static_cast<std::int32_t>(offsetof(FrameDetail, borderColor)),
+    addTypedField("borderColor", TypeColorI,
+                  defaults + static_cast<std::int32_t>(offsetof(FrameDetail, borderColor)),
                   "Color of interior borders between cells.");
     addTypedField("borderEnable", gTypeGuiFrameState,
                   defaults + static_cast<std::int32_t>(offsetof(FrameDetail, borderEnable)),
@@ -95,10 +95,12 @@ void GuiFrameSetCtrl::registerFields()
     addTypedField("borderMovable", gTypeGuiFrameState,
                   defaults + static_cast<std::int32_t>(offsetof(FrameDetail, borderMovable)),
                   "Whether borders can be dynamically repositioned with the mouse by the user.");
-    addTypedField("autoBalance", TypeBool, fieldOffset(&C::mAutoBalance),
-                  "If true, row and column offsets are automatically scaled to match the new extents when the "
-                  "control is resized.");
-    addTypedField("fudgeFactor", TypeS32, fieldOffset(&C::mFudgeFactor), "Offset for row and column dividers in pixels");
+    addTypedField(
+        "autoBalance", TypeBool, fieldOffset(&C::mAutoBalance),
+        "If true, row and column offsets are automatically scaled to match the new extents when the "
+        "control is resized.");
+    addTypedField("fudgeFactor", TypeS32, fieldOffset(&C::mFudgeFactor),
+                  "Offset for row and column dividers in pixels");
     Parent::registerFields();
 }
 
@@ -119,10 +121,12 @@ void GuiFrameSetCtrl::balanceOffsets()
     const auto bw = static_cast<float>(mDefaults.borderWidth);
     const auto balance = [bw](Vector<std::int32_t>& offsets, std::int32_t count, std::int32_t length)
     {
-        const float cell = (static_cast<float>(length) - bw * static_cast<float>(count - 1)) / static_cast<float>(count);
+        const float cell =
+            (static_cast<float>(length) - bw * static_cast<float>(count - 1)) / static_cast<float>(count);
         // Borders wider than the control would give offsets below 0.
         for (std::int32_t k = 0; k < count; ++k)
-            offsets[static_cast<std::uint32_t>(k)] = std::max(0, frameFitFloat(std::trunc(static_cast<float>(k) * (bw + cell))));
+            offsets[static_cast<std::uint32_t>(k)] =
+                std::max(0, frameFitFloat(std::trunc(static_cast<float>(k) * (bw + cell))));
     };
     balance(mColumnOffsets, columns, getExtent().x);
     balance(mRowOffsets, rows, getExtent().y);
@@ -134,8 +138,8 @@ void GuiFrameSetCtrl::fitOffsets()
     const std::int32_t rows = static_cast<std::int32_t>(mRowOffsets.size());
     // Pushes the last offsets back inside the control, each by what its
     // frame's minimum extent overruns the next offset (or the far edge).
-    const auto fit = [this](Vector<std::int32_t>& offsets, std::int32_t count, std::int32_t length, std::int32_t stride,
-                            bool alongX)
+    const auto fit = [this](Vector<std::int32_t>& offsets, std::int32_t count, std::int32_t length,
+                            std::int32_t stride, bool alongX)
     {
         if (count <= 1)
             return;
@@ -148,11 +152,13 @@ void GuiFrameSetCtrl::fitOffsets()
         std::int64_t over = minimum(i) + offsets[static_cast<std::uint32_t>(i)] - length;
         while (over > 0)
         {
-            offsets[static_cast<std::uint32_t>(i)] = frameFit(offsets[static_cast<std::uint32_t>(i)] - over);
+            offsets[static_cast<std::uint32_t>(i)] =
+                guiFitCoordinate(offsets[static_cast<std::uint32_t>(i)] - over);
             if (i == 0)
                 break;
             --i;
-            over = minimum(i) + offsets[static_cast<std::uint32_t>(i)] - offsets[static_cast<std::uint32_t>(i + 1)];
+            over = minimum(i) + offsets[static_cast<std::uint32_t>(i)] -
+                   offsets[static_cast<std::uint32_t>(i + 1)];
         }
     };
     fit(mColumnOffsets, columns, getExtent().x, 1, true);
@@ -165,7 +171,8 @@ void GuiFrameSetCtrl::computeSizes(bool balance)
     const std::int32_t rows = static_cast<std::int32_t>(mRowOffsets.size());
     if (balance && columns > 0 && rows > 0)
         balanceOffsets();
-    else if (!balance && mFrameDetails.size() == static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
+    else if (!balance &&
+             mFrameDetails.size() == static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows))
         fitOffsets();
 
     const std::int64_t bw = mDefaults.borderWidth;
@@ -178,8 +185,10 @@ void GuiFrameSetCtrl::computeSizes(bool balance)
                 (void)child->resize(extent, kOutOfSightExtent);
                 return true;
             }
-            const auto col = [&](std::int32_t k) -> std::int64_t { return mColumnOffsets[static_cast<std::uint32_t>(k)]; };
-            const auto row = [&](std::int32_t k) -> std::int64_t { return mRowOffsets[static_cast<std::uint32_t>(k)]; };
+            const auto col = [&](std::int32_t k) -> std::int64_t
+            { return mColumnOffsets[static_cast<std::uint32_t>(k)]; };
+            const auto row = [&](std::int32_t k) -> std::int64_t
+            { return mRowOffsets[static_cast<std::uint32_t>(k)]; };
             std::int64_t x = col(c);
             std::int64_t w = (c < columns - 1 ? col(c + 1) - bw : std::int64_t{extent.x}) - x;
             std::int64_t y = row(r);
@@ -192,7 +201,8 @@ void GuiFrameSetCtrl::computeSizes(bool balance)
                 w -= std::int64_t{padding.left} + padding.right;
                 h -= std::int64_t{padding.top} + padding.bottom;
             }
-            (void)child->resize(Point2I(frameFit(x), frameFit(y)), Point2I(frameFit(w), frameFit(h)));
+            (void)child->resize(Point2I(guiFitCoordinate(x), guiFitCoordinate(y)),
+                                Point2I(guiFitCoordinate(w), guiFitCoordinate(h)));
             return true;
         });
 }
@@ -284,7 +294,8 @@ void GuiFrameSetCtrl::drawBorders(const Point2I& offset)
     const std::int64_t w = getExtent().x, h = getExtent().y;
     const auto fill = [&](std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1)
     {
-        draw->fillRect(Point2I(frameFit(x0), frameFit(y0)), Point2I(frameFit(x1), frameFit(y1)), mDefaults.borderColor);
+        draw->fillRect(Point2I(guiFitCoordinate(x0), guiFitCoordinate(y0)),
+                       Point2I(guiFitCoordinate(x1), guiFitCoordinate(y1)), mDefaults.borderColor);
     };
     for (std::uint32_t k = 1; k < mColumnOffsets.size(); ++k)
     {
@@ -302,7 +313,8 @@ void GuiFrameSetCtrl::drawBorders(const Point2I& offset)
 
 GuiFrameSetCtrl::FrameDetail* GuiFrameSetCtrl::frameDetail(std::int32_t index)
 {
-    if (index < 0 || static_cast<std::uint32_t>(index) >= size() || !dynamic_cast<GuiControl*>(at(static_cast<std::uint32_t>(index))) ||
+    if (index < 0 || static_cast<std::uint32_t>(index) >= size() ||
+        !dynamic_cast<GuiControl*>(at(static_cast<std::uint32_t>(index))) ||
         static_cast<std::size_t>(index) >= mFrameDetails.size())
         return nullptr;
     return mFrameDetails[static_cast<std::size_t>(index)].get();
@@ -434,7 +446,8 @@ const char* frameGetPadding(GuiFrameSetCtrl* self, std::int32_t index)
     ConsoleBaseType* type = ConsoleBaseType::getType(TypeRectSpacingI);
     if (!type)
         return "0 0 0 0";
-    return EngineAPI::storeScriptResult(String(type->getData(detail ? &detail->padding : &kNone, nullptr, 0)));
+    return EngineAPI::storeScriptResult(
+        String(type->getData(detail ? &detail->padding : &kNone, nullptr, 0)));
 }
 void frameAddColumn(GuiFrameSetCtrl* self)
 {
@@ -496,8 +509,8 @@ ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, frameMinExtent, frameSetMinExtent,
 ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, framePadding, frameSetPadding,
                      "void framePadding( int index, RectSpacingI padding )",
                      "Set the padding (\"top bottom left right\") of the frame at index.");
-ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, getFramePadding, frameGetPadding, "RectSpacingI getFramePadding( int index )",
-                     "Get the padding of the frame at index.");
+ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, getFramePadding, frameGetPadding,
+                     "RectSpacingI getFramePadding( int index )", "Get the padding of the frame at index.");
 ENGINE_SCRIPT_METHOD0(GuiFrameSetCtrl, addColumn, frameAddColumn, "void addColumn()",
                       "Add a new column; every column and row becomes equal again.");
 ENGINE_SCRIPT_METHOD0(GuiFrameSetCtrl, addRow, frameAddRow, "void addRow()",
@@ -508,14 +521,16 @@ ENGINE_SCRIPT_METHOD0(GuiFrameSetCtrl, removeRow, frameRemoveRow, "void removeRo
                       "Remove the last row; every column and row becomes equal again.");
 ENGINE_SCRIPT_METHOD0(GuiFrameSetCtrl, getColumnCount, frameGetColumnCount, "int getColumnCount()",
                       "Get the number of columns.");
-ENGINE_SCRIPT_METHOD0(GuiFrameSetCtrl, getRowCount, frameGetRowCount, "int getRowCount()", "Get the number of rows.");
-ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, getColumnOffset, frameGetColumnOffset, "int getColumnOffset( int index )",
-                     "Get the offset of the column at index.");
+ENGINE_SCRIPT_METHOD0(GuiFrameSetCtrl, getRowCount, frameGetRowCount, "int getRowCount()",
+                      "Get the number of rows.");
+ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, getColumnOffset, frameGetColumnOffset,
+                     "int getColumnOffset( int index )", "Get the offset of the column at index.");
 ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, getRowOffset, frameGetRowOffset, "int getRowOffset( int index )",
                      "Get the offset of the row at index.");
 ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, setColumnOffset, frameSetColumnOffset,
-                     "void setColumnOffset( int index, int offset )", "Set the offset of the column at index.");
-ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, setRowOffset, frameSetRowOffset, "void setRowOffset( int index, int offset )",
-                     "Set the offset of the row at index.");
+                     "void setColumnOffset( int index, int offset )",
+                     "Set the offset of the column at index.");
+ENGINE_SCRIPT_METHOD(GuiFrameSetCtrl, setRowOffset, frameSetRowOffset,
+                     "void setRowOffset( int index, int offset )", "Set the offset of the row at index.");
 ENGINE_SCRIPT_METHOD0(GuiFrameSetCtrl, updateSizes, frameUpdateSizes, "void updateSizes()",
                       "Recalculate the sizes of the frames.");

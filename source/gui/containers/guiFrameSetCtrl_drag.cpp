@@ -86,7 +86,8 @@ bool GuiFrameSetCtrl::checkMovable()
         {
             if (r >= rows)
                 return false;
-            const FrameDetail* detail = position < mFrameDetails.size() ? mFrameDetails[position].get() : nullptr;
+            const FrameDetail* detail =
+                position < mFrameDetails.size() ? mFrameDetails[position].get() : nullptr;
             if (!detail || detail->borderMovable != AlwaysOff)
                 return true;
             const bool besideColumn = mHitColumn >= 0 && (c == mHitColumn - 1 || c == mHitColumn);
@@ -127,7 +128,8 @@ void GuiFrameSetCtrl::dragLimits(const Vector<std::int32_t>& offsets, std::int32
     const std::int64_t bw = mDefaults.borderWidth;
     const std::int32_t count = static_cast<std::int32_t>(offsets.size());
     const std::int64_t lo0 = k > 1 ? offsets[static_cast<std::uint32_t>(k - 1)] + bw : bw;
-    const std::int64_t hi0 = k < count - 1 ? offsets[static_cast<std::uint32_t>(k + 1)] - bw : std::int64_t{length};
+    const std::int64_t hi0 =
+        k < count - 1 ? offsets[static_cast<std::uint32_t>(k + 1)] - bw : std::int64_t{length};
     lo = lo0;
     hi = hi0;
     const std::size_t columnCount = mColumnOffsets.size(), rowCount = mRowOffsets.size();
@@ -178,8 +180,7 @@ void GuiFrameSetCtrl::onMouseDragged(const GuiInputEvent& event)
         const std::int64_t wanted = std::int64_t{pointer} - grab;
         // When the limits cross, the upper one wins.
         const std::int64_t at = std::min(std::max(wanted, lo), hi);
-        offsets[static_cast<std::uint32_t>(k)] =
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(at, -MaxCoordinate, MaxCoordinate));
+        offsets[static_cast<std::uint32_t>(k)] = guiFitCoordinate(at);
     };
     if (mHitRegion == ColumnBorder || mHitRegion == Crossing)
         follow(mColumnOffsets, mHitColumn, getExtent().x, true, local.x, mGrabOffset.x);

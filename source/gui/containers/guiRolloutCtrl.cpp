@@ -35,9 +35,11 @@ constexpr std::uint8_t kRolloutAltKeys = 0x10 | 0x20;
 } // namespace
 
 ConcreteClassRep<GuiRolloutCtrl> GuiRolloutCtrl::sClassRep("GuiRolloutCtrl", "TypeGuiRolloutCtrl",
-                                                           &GuiTickCtrl::sClassRep, "Gui Containers", kRolloutDoc);
+                                                           &GuiTickCtrl::sClassRep, "Gui Containers",
+                                                           kRolloutDoc);
 std::int32_t TypeGuiRolloutCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiRolloutCtrl> gTypeGuiRolloutCtrlRef(&TypeGuiRolloutCtrlRef, "TypeGuiRolloutCtrlRef");
+SimObjectRefConsoleBaseType<GuiRolloutCtrl> gTypeGuiRolloutCtrlRef(&TypeGuiRolloutCtrlRef,
+                                                                   "TypeGuiRolloutCtrlRef");
 
 const EngineTypeInfo* GuiRolloutCtrl::staticGetType()
 {
@@ -53,8 +55,10 @@ const EngineTypeInfo* GuiRolloutCtrl::staticGetType()
 ENGINE_CALLBACK(GuiRolloutCtrl, onHeaderRightClick, void, "void onHeaderRightClick()",
                 "Called when the user right-clicks on the rollout's header.  This is useful for implementing "
                 "context menus for rollouts.");
-ENGINE_CALLBACK(GuiRolloutCtrl, onExpanded, void, "void onExpanded()", "Called when the rollout is expanded.");
-ENGINE_CALLBACK(GuiRolloutCtrl, onCollapsed, void, "void onCollapsed()", "Called when the rollout is collapsed.");
+ENGINE_CALLBACK(GuiRolloutCtrl, onExpanded, void, "void onExpanded()",
+                "Called when the rollout is expanded.");
+ENGINE_CALLBACK(GuiRolloutCtrl, onCollapsed, void, "void onCollapsed()",
+                "Called when the rollout is collapsed.");
 
 GuiRolloutCtrl::GuiRolloutCtrl()
 {
@@ -77,24 +81,28 @@ void GuiRolloutCtrl::registerFields()
 {
     using C = GuiRolloutCtrl;
     beginFieldGroup("Rollout");
-    addTypedField("caption", TypeRealString, fieldOffset(&C::mCaption), "Text label to display on the rollout header.");
+    addTypedField("caption", TypeRealString, fieldOffset(&C::mCaption),
+                  "Text label to display on the rollout header.");
     addTypedField("margin", TypeRectI, fieldOffset(&C::mMargin), "Margin to put around child control.");
-    addTypedField("defaultHeight", TypeS32, fieldOffset(&C::mDefaultHeight),
-                  "Default height of the client area.  This is used when no child control has been added to the "
-                  "rollout.");
+    addTypedField(
+        "defaultHeight", TypeS32, fieldOffset(&C::mDefaultHeight),
+        "Default height of the client area.  This is used when no child control has been added to the "
+        "rollout.");
     addGuardedField("expanded", TypeBool, fieldOffset(&C::mExpanded), &setExpandedField, nullptr,
                     "The current rollout expansion state.");
     addTypedField("clickCollapse", TypeBool, fieldOffset(&C::mCanCollapse),
                   "Whether the rollout can be collapsed by clicking its header.");
-    addTypedField("hideHeader", TypeBool, fieldOffset(&C::mHideHeader),
-                  "Whether to render the rollout header.\n\n@note If this is false, the user cannot toggle the "
-                  "rollout state with the mouse.");
-    addTypedField("autoCollapseSiblings", TypeBool, fieldOffset(&C::mAutoCollapseSiblings),
-                  "Whether to automatically collapse sibling rollouts.\n\nIf this is true, the rollout will "
-                  "automatically collapse all sibling rollout controls when it is expanded.  If this is false, the "
-                  "auto-collapse behavior can be triggered by CTRL (CMD on MAC) clicking the rollout header.  "
-                  "CTRL/CMD clicking also works if this is false, in which case the auto-collapsing of sibling "
-                  "controls will be temporarily deactivated.");
+    addTypedField(
+        "hideHeader", TypeBool, fieldOffset(&C::mHideHeader),
+        "Whether to render the rollout header.\n\n@note If this is false, the user cannot toggle the "
+        "rollout state with the mouse.");
+    addTypedField(
+        "autoCollapseSiblings", TypeBool, fieldOffset(&C::mAutoCollapseSiblings),
+        "Whether to automatically collapse sibling rollouts.\n\nIf this is true, the rollout will "
+        "automatically collapse all sibling rollout controls when it is expanded.  If this is false, the "
+        "auto-collapse behavior can be triggered by CTRL (CMD on MAC) clicking the rollout header.  "
+        "CTRL/CMD clicking also works if this is false, in which case the auto-collapsing of sibling "
+        "controls will be temporarily deactivated.");
     endFieldGroup("Rollout");
     Parent::registerFields();
 }
@@ -116,15 +124,17 @@ std::int32_t GuiRolloutCtrl::barHeight() const
 void GuiRolloutCtrl::updateHeights()
 {
     const std::int32_t width = getExtent().x;
-    const std::int32_t headerHeight =
-        mHideHeader ? 0 : skinned() ? mProfile->getBitmapArrayRects()[kFoldedBar].extent.y : kPlainHeaderHeight;
+    const std::int32_t headerHeight = mHideHeader ? 0
+                                      : skinned() ? mProfile->getBitmapArrayRects()[kFoldedBar].extent.y
+                                                  : kPlainHeaderHeight;
     mHeader = RectI(0, 0, width, headerHeight);
     const std::int64_t client = empty() ? std::int64_t{mDefaultHeight}
                                         : std::int64_t{static_cast<GuiControl*>(at(0))->getExtent().y} +
                                               mMargin.point.y + mMargin.extent.y;
     const std::int64_t unfolded = std::int64_t{barHeight()} + client;
-    mExpandedRect = RectI(0, 0, width,
-                          static_cast<std::int32_t>(std::clamp<std::int64_t>(unfolded, -MaxCoordinate, MaxCoordinate)));
+    mExpandedRect =
+        RectI(0, 0, width,
+              static_cast<std::int32_t>(std::clamp<std::int64_t>(unfolded, -MaxCoordinate, MaxCoordinate)));
 }
 
 void GuiRolloutCtrl::sizeToContents()
@@ -150,9 +160,9 @@ bool GuiRolloutCtrl::resize(const Point2I& position, const Point2I& extent)
     // Folded or on the way, the rollout is shorter than its child: the
     // child keeps its height, or unfolding could no longer fit it.
     const bool settled = mExpanded && !mAnimating;
-    mChildRect = RectI(mMargin.point.x, mHeader.extent.y + mMargin.point.y,
-                       e.x - mMargin.point.x - mMargin.extent.x,
-                       settled ? e.y - mMargin.point.y - mMargin.extent.y - barHeight() : child->getExtent().y);
+    mChildRect =
+        RectI(mMargin.point.x, mHeader.extent.y + mMargin.point.y, e.x - mMargin.point.x - mMargin.extent.x,
+              settled ? e.y - mMargin.point.y - mMargin.extent.y - barHeight() : child->getExtent().y);
     // The child answering this placement is not a child resizing itself.
     mPlacingChild = true;
     const bool resized = child->resize(mChildRect.point, mChildRect.extent);
@@ -417,7 +427,8 @@ void GuiRolloutCtrl::onRender(const Point2I& offset, const RectI& updateRect)
         if (!mExpanded && !mAnimating)
             drawBitmapArrayFrame(*draw, bounds, 1, mProfile);
         else
-            drawBitmapArrayPanel(*draw, mHideHeader ? kHeaderlessFramePieces : kFramePieces, bounds, mProfile);
+            drawBitmapArrayPanel(*draw, mHideHeader ? kHeaderlessFramePieces : kFramePieces, bounds,
+                                 mProfile);
     }
     if (!(mExpanded && mHideHeader))
     {
@@ -477,9 +488,10 @@ void rolloutSizeToContents(GuiRolloutCtrl* self)
 
 ENGINE_EXPORT_CREATE(GuiRolloutCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiRolloutCtrl);
-ENGINE_SCRIPT_METHOD0(GuiRolloutCtrl, isExpanded, rolloutIsExpanded, "bool isExpanded()",
-                      "Determine whether the rollout is currently expanded, i.e. whether the child control is "
-                      "visible.");
+ENGINE_SCRIPT_METHOD0(
+    GuiRolloutCtrl, isExpanded, rolloutIsExpanded, "bool isExpanded()",
+    "Determine whether the rollout is currently expanded, i.e. whether the child control is "
+    "visible.");
 ENGINE_SCRIPT_METHOD0(GuiRolloutCtrl, collapse, rolloutCollapse, "void collapse()",
                       "Collapse the rollout if it is currently expanded.");
 ENGINE_SCRIPT_METHOD0(GuiRolloutCtrl, expand, rolloutExpand, "void expand()",

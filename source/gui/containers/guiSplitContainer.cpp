@@ -20,8 +20,10 @@
 namespace
 {
 constexpr EnumTable::Value kOrientationValues[] = {
-    {GuiSplitContainer::Vertical, "Vertical", "Divide vertically placing one child left and one child right."},
-    {GuiSplitContainer::Horizontal, "Horizontal", "Divide horizontally placing one child on top and one child below."},
+    {GuiSplitContainer::Vertical, "Vertical",
+     "Divide vertically placing one child left and one child right."},
+    {GuiSplitContainer::Horizontal, "Horizontal",
+     "Divide horizontally placing one child on top and one child below."},
 };
 constexpr EnumTable kOrientationTable{2, kOrientationValues};
 constexpr EnumTable::Value kFixedPanelValues[] = {
@@ -31,17 +33,13 @@ constexpr EnumTable::Value kFixedPanelValues[] = {
 };
 constexpr EnumTable kFixedPanelTable{3, kFixedPanelValues};
 
-std::int32_t splitFit(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, -GuiControl::MaxCoordinate, GuiControl::MaxCoordinate));
-}
 } // namespace
 
 const EngineTypeInfo& engineEnumType(GuiSplitContainer::Orientation)
 {
     static EngineSimpleTypeInfo<GuiSplitContainer::Orientation> sType(
-        "GuiSplitOrientation", &EngineExportScope::root(), "Axis along which to divide the container's space.",
-        EngineTypeKindEnum, &kOrientationTable);
+        "GuiSplitOrientation", &EngineExportScope::root(),
+        "Axis along which to divide the container's space.", EngineTypeKindEnum, &kOrientationTable);
     return sType;
 }
 
@@ -49,7 +47,8 @@ const EngineTypeInfo& engineEnumType(GuiSplitContainer::FixedPanel)
 {
     static EngineSimpleTypeInfo<GuiSplitContainer::FixedPanel> sType(
         "GuiSplitFixedPanel", &EngineExportScope::root(),
-        "Which side of the splitter to keep at a fixed size (if any).", EngineTypeKindEnum, &kFixedPanelTable);
+        "Which side of the splitter to keep at a fixed size (if any).", EngineTypeKindEnum,
+        &kFixedPanelTable);
     return sType;
 }
 
@@ -57,13 +56,16 @@ namespace
 {
 std::int32_t gTypeSplitOrientation = -1;
 std::int32_t gTypeSplitFixedPanel = -1;
-EnumConsoleBaseType gSplitOrientationType(&gTypeSplitOrientation, "TypeGuiSplitOrientation", "GuiSplitOrientation",
+EnumConsoleBaseType gSplitOrientationType(&gTypeSplitOrientation, "TypeGuiSplitOrientation",
+                                          "GuiSplitOrientation",
                                           &engineEnumType(GuiSplitContainer::Orientation{}));
-EnumConsoleBaseType gSplitFixedPanelType(&gTypeSplitFixedPanel, "TypeGuiSplitFixedPanel", "GuiSplitFixedPanel",
+EnumConsoleBaseType gSplitFixedPanelType(&gTypeSplitFixedPanel, "TypeGuiSplitFixedPanel",
+                                         "GuiSplitFixedPanel",
                                          &engineEnumType(GuiSplitContainer::FixedPanel{}));
 
 constexpr const char* kSplitDoc =
-    "A container that splits its area between two child controls.\nThe split ratio can be dynamically adjusted "
+    "A container that splits its area between two child controls.\nThe split ratio can be dynamically "
+    "adjusted "
     "with a handle control between the two children.\nSplitting can be either horizontal or vertical.";
 } // namespace
 
@@ -97,10 +99,13 @@ void GuiSplitContainer::registerFields()
 {
     using C = GuiSplitContainer;
     beginFieldGroup("Splitter", "Options to configure split panels contained by this control");
-    addTypedField("orientation", gTypeSplitOrientation, fieldOffset(&C::mOrientation),
-                  "Whether to split between top and bottom (horizontal) or between left and right (vertical).");
-    addTypedField("splitterSize", TypeS32, fieldOffset(&C::mSplitterSize), "Width of the splitter bar between panels.");
-    addTypedField("splitPoint", TypePoint2I, fieldOffset(&C::mSplitPoint), "Point on control through which the splitter goes.");
+    addTypedField(
+        "orientation", gTypeSplitOrientation, fieldOffset(&C::mOrientation),
+        "Whether to split between top and bottom (horizontal) or between left and right (vertical).");
+    addTypedField("splitterSize", TypeS32, fieldOffset(&C::mSplitterSize),
+                  "Width of the splitter bar between panels.");
+    addTypedField("splitPoint", TypePoint2I, fieldOffset(&C::mSplitPoint),
+                  "Point on control through which the splitter goes.");
     addTypedField("fixedPanel", gTypeSplitFixedPanel, fieldOffset(&C::mFixedPanel),
                   "Whether to make one of the panels fixed in size.");
     addTypedField("fixedSize", TypeS32, fieldOffset(&C::mFixedSize),
@@ -156,8 +161,8 @@ bool GuiSplitContainer::onWake()
             if (mFixedPanel == FirstPanel)
                 mSplitPoint = Point2I(mFixedSize, mFixedSize);
             else
-                mSplitPoint = Point2I(splitFit(std::int64_t{getExtent().x} - mFixedSize),
-                                      splitFit(std::int64_t{getExtent().y} - mFixedSize));
+                mSplitPoint = Point2I(guiFitCoordinate(std::int64_t{getExtent().x} - mFixedSize),
+                                      guiFitCoordinate(std::int64_t{getExtent().y} - mFixedSize));
         }
     }
     mUpdateLayout |= updateSelf;
@@ -172,7 +177,8 @@ void GuiSplitContainer::solvePanelConstraints(Point2I point, GuiContainer* panel
     if (!panel1 || !panel2)
         return;
     const bool v = vertical();
-    const std::int64_t half = static_cast<std::int64_t>(0.5f * static_cast<float>(v ? mSplitRect.extent.x : mSplitRect.extent.y));
+    const std::int64_t half =
+        static_cast<std::int64_t>(0.5f * static_cast<float>(v ? mSplitRect.extent.x : mSplitRect.extent.y));
     const std::int64_t length = v ? getExtent().x : getExtent().y;
     const std::int64_t wanted = v ? point.x : point.y;
     std::int64_t along = 0;
@@ -189,9 +195,11 @@ void GuiSplitContainer::solvePanelConstraints(Point2I point, GuiContainer* panel
     }
     std::int64_t x = v ? along : mSplitPoint.x;
     std::int64_t y = v ? mSplitPoint.y : along;
-    x = std::max(std::min(x, std::int64_t{clientRect.point.x} + clientRect.extent.x), std::int64_t{clientRect.point.x});
-    y = std::max(std::min(y, std::int64_t{clientRect.point.y} + clientRect.extent.y), std::int64_t{clientRect.point.y});
-    mSplitPoint = Point2I(splitFit(x), splitFit(y));
+    x = std::max(std::min(x, std::int64_t{clientRect.point.x} + clientRect.extent.x),
+                 std::int64_t{clientRect.point.x});
+    y = std::max(std::min(y, std::int64_t{clientRect.point.y} + clientRect.extent.y),
+                 std::int64_t{clientRect.point.y});
+    mSplitPoint = Point2I(guiFitCoordinate(x), guiFitCoordinate(y));
 }
 
 bool GuiSplitContainer::layoutControls(RectI clientRect)
@@ -209,7 +217,7 @@ bool GuiSplitContainer::layoutControls(RectI clientRect)
     // padding leaves the first panel clear of the bar.
     RectI first, bar, second;
     const auto rect = [](std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h)
-    { return RectI(splitFit(x), splitFit(y), splitFit(w), splitFit(h)); };
+    { return RectI(guiFitCoordinate(x), guiFitCoordinate(y), guiFitCoordinate(w), guiFitCoordinate(h)); };
     if (vertical())
     {
         first = rect(cx, cy, sp.x - ss - cx, ch);
@@ -240,8 +248,8 @@ Point2I GuiSplitContainer::getMinExtent() const
     const Point2I m1 = panel1->getMinExtent(), m2 = panel2->getMinExtent();
     const std::int64_t bar = 2 * std::int64_t{mSplitterSize};
     if (vertical())
-        return Point2I(splitFit(std::int64_t{m1.x} + m2.x + bar), std::max(m1.y, m2.y));
-    return Point2I(std::max(m1.x, m2.x), splitFit(std::int64_t{m1.y} + m2.y + bar));
+        return Point2I(guiFitCoordinate(std::int64_t{m1.x} + m2.x + bar), std::max(m1.y, m2.y));
+    return Point2I(std::max(m1.x, m2.x), guiFitCoordinate(std::int64_t{m1.y} + m2.y + bar));
 }
 
 bool GuiSplitContainer::resize(const Point2I& position, const Point2I& extent)
@@ -252,9 +260,9 @@ bool GuiSplitContainer::resize(const Point2I& position, const Point2I& extent)
     if (mFixedPanel == SecondPanel)
     {
         if (vertical())
-            mSplitPoint.x = splitFit(std::int64_t{mSplitPoint.x} + getExtent().x - old.x);
+            mSplitPoint.x = guiFitCoordinate(std::int64_t{mSplitPoint.x} + getExtent().x - old.x);
         else
-            mSplitPoint.y = splitFit(std::int64_t{mSplitPoint.y} + getExtent().y - old.y);
+            mSplitPoint.y = guiFitCoordinate(std::int64_t{mSplitPoint.y} + getExtent().y - old.y);
     }
     return true;
 }
@@ -331,7 +339,8 @@ void GuiSplitContainer::onMouseUp(const GuiInputEvent&)
         if (mFixedPanel == FirstPanel)
             mFixedSize = v ? sp.x : sp.y;
         else
-            mFixedSize = splitFit(v ? std::int64_t{getExtent().x} - sp.x : std::int64_t{getExtent().y} - sp.y);
+            mFixedSize =
+                guiFitCoordinate(v ? std::int64_t{getExtent().x} - sp.x : std::int64_t{getExtent().y} - sp.y);
         mUpdateLayout |= updateSelf;
     }
     mDragging = false;

@@ -34,7 +34,10 @@ protected:
         ITickable::resetTime();
     }
 
-    static GuiControl* control(const char* name) { return dynamic_cast<GuiControl*>(Sim::lookupObject(name)); }
+    static GuiControl* control(const char* name)
+    {
+        return dynamic_cast<GuiControl*>(Sim::lookupObject(name));
+    }
     static std::string log() { return Con::getVariableText("$asLog"); }
     /// A 400 x 300 control with one child of the given extent.
     static GuiAutoScrollCtrl* make(const std::string& fields, const char* childExtent)
@@ -74,7 +77,8 @@ TEST_F(GuiAutoScrollCtrlTest, AddingAChildFitsItAcrossAndPlacesItAtTheStartingEn
     };
     for (const auto& c : cases)
     {
-        GuiAutoScrollCtrl* scroll = make(std::string("scrollDirection = \"") + c.direction + "\";", c.childExtent);
+        GuiAutoScrollCtrl* scroll =
+            make(std::string("scrollDirection = \"") + c.direction + "\";", c.childExtent);
         ASSERT_NE(scroll, nullptr);
         EXPECT_EQ(control("asChild")->getBounds(), c.expected) << c.direction;
         EXPECT_EQ(scroll->getPhase(), GuiAutoScrollCtrl::PhaseInitial) << c.direction;
@@ -84,8 +88,9 @@ TEST_F(GuiAutoScrollCtrlTest, AddingAChildFitsItAcrossAndPlacesItAtTheStartingEn
 
 TEST_F(GuiAutoScrollCtrlTest, ScrollingDownMovesUntilTheChildReachesTheBorder)
 {
-    ASSERT_NE(make("scrollDirection = \"Down\"; startDelay = 0; scrollSpeed = 100; isLooping = false;", "100 1000"),
-              nullptr);
+    ASSERT_NE(
+        make("scrollDirection = \"Down\"; startDelay = 0; scrollSpeed = 100; isLooping = false;", "100 1000"),
+        nullptr);
     const std::vector<std::int32_t> at = steps(10);
     EXPECT_EQ(at, (std::vector<std::int32_t>{-610, -510, -410, -310, -210, -110, -10, 90, 90, 90}));
     EXPECT_EQ(log(), "start complete ");
@@ -110,8 +115,9 @@ TEST_F(GuiAutoScrollCtrlTest, AChildThatAlreadyFitsStartsAndCompletesInOneStepAf
 
 TEST_F(GuiAutoScrollCtrlTest, PositionsAreTruncatedAndWithoutLoopingTheCycleEndsOnce)
 {
-    ASSERT_NE(make("startDelay = 0; scrollSpeed = 0.75; isLooping = false; scrollOutOfSight = true;", "100 20"),
-              nullptr);
+    ASSERT_NE(
+        make("startDelay = 0; scrollSpeed = 0.75; isLooping = false; scrollOutOfSight = true;", "100 20"),
+        nullptr);
     // 10 - 0.75 per step, truncated toward zero: out of sight at y -20.
     const std::vector<std::int32_t> at = steps(44);
     EXPECT_EQ(at[0], 9);
@@ -126,7 +132,8 @@ TEST_F(GuiAutoScrollCtrlTest, SpeedsThatNeverArriveKeepTheChildInsideTheCoordina
 {
     for (const char* speed : {"0", "-5", "-1e30", "1e30"})
     {
-        GuiAutoScrollCtrl* scroll = make(std::string("startDelay = 0; scrollSpeed = ") + speed + ";", "100 1000");
+        GuiAutoScrollCtrl* scroll =
+            make(std::string("startDelay = 0; scrollSpeed = ") + speed + ";", "100 1000");
         ASSERT_NE(scroll, nullptr);
         for (int i = 0; i < 3; ++i)
             (void)ITickable::advanceAll(100000);

@@ -17,7 +17,8 @@ class GuiFrameSetCtrlTest : public test::GuiScreenTest
 protected:
     GuiFrameSetCtrlTest()
     {
-        Con::evaluateText("new GuiControlProfile(FsProfile) { fontType = \"GuiTest\"; fontSize = 16; border = 0; };");
+        Con::evaluateText(
+            "new GuiControlProfile(FsProfile) { fontType = \"GuiTest\"; fontSize = 16; border = 0; };");
     }
 
     static GuiInputEvent at(std::int32_t x, std::int32_t y)
@@ -34,7 +35,8 @@ protected:
         for (int i = 0; i < children; ++i)
             kids += "new GuiControl(fsC" + std::to_string(i) + ");";
         return onScreen<GuiFrameSetCtrl>(
-            "fsSet", "new GuiFrameSetCtrl(fsSet) { profile = FsProfile; extent = \"400 300\"; " + fields + kids + " };");
+            "fsSet", "new GuiFrameSetCtrl(fsSet) { profile = FsProfile; extent = \"400 300\"; " + fields +
+                         kids + " };");
     }
     static RectI child(int i) { return object<GuiControl>(("fsC" + std::to_string(i)).c_str())->getBounds(); }
     static std::string eval(const std::string& text) { return Con::evaluateText(text.c_str()).getText(); }
@@ -72,7 +74,8 @@ TEST_F(GuiFrameSetCtrlTest, AddingAColumnRebalancesTheGrid)
     EXPECT_EQ(rows(set), (std::vector<std::int32_t>{0, 152}));
     // Three children in two by two: the third bottom-left, the last frame empty.
     EXPECT_EQ(child(2), RectI(0, 152, 198, 148));
-    EXPECT_STREQ(Con::evaluateText("return fsSet.getColumnCount() SPC fsSet.getRowCount();").getText(), "2 2");
+    EXPECT_STREQ(Con::evaluateText("return fsSet.getColumnCount() SPC fsSet.getRowCount();").getText(),
+                 "2 2");
 }
 
 TEST_F(GuiFrameSetCtrlTest, RemovingEveryColumnHidesTheChildrenAndOneMoreIsAnError)
@@ -137,7 +140,8 @@ TEST_F(GuiFrameSetCtrlTest, ResizingScalesOffsetsWithAutoBalanceAndRebalancesWit
         {"autoBalance = true; extent = \"200 300\"; columns = \"0 100\";", Point2I(300, 300), {0, 150}},
         {"autoBalance = false; extent = \"200 300\"; columns = \"0 100\";", Point2I(300, 300), {0, 152}},
         // An axis without extent has nothing to scale by.
-        {"autoBalance = true; extent = \"0 300\"; minExtent = \"0 0\"; columns = \"0 100\";", Point2I(300, 300),
+        {"autoBalance = true; extent = \"0 300\"; minExtent = \"0 0\"; columns = \"0 100\";",
+         Point2I(300, 300),
          {0, 100}},
     };
     for (const auto& c : cases)
@@ -212,7 +216,8 @@ TEST_F(GuiFrameSetCtrlTest, ScriptTextThatIsNoOffsetListLeavesWhatItCouldRead)
 
 TEST_F(GuiFrameSetCtrlTest, BordersAreDrawnBetweenFramesUnlessSwitchedOff)
 {
-    GuiFrameSetCtrl* set = make("columns = \"0 100\"; rows = \"0 50\"; borderColor = \"9 8 7\"; fudgeFactor = 2;", 0);
+    GuiFrameSetCtrl* set =
+        make("columns = \"0 100\"; rows = \"0 50\"; borderColor = \"9 8 7\"; fudgeFactor = 2;", 0);
     ASSERT_NE(set, nullptr);
     const auto borders = [&]
     {

@@ -70,7 +70,8 @@ protected:
 
 TEST_F(GuiRolloutCtrlTest, AChildAddedToAFoldedRolloutUnfoldsItAtOnce)
 {
-    auto* rollout = onScreen<GuiRolloutCtrl>("roA", "new GuiRolloutCtrl(roA) { extent = \"100 60\"; margin = \"2 3 4 5\"; };");
+    auto* rollout = onScreen<GuiRolloutCtrl>(
+        "roA", "new GuiRolloutCtrl(roA) { extent = \"100 60\"; margin = \"2 3 4 5\"; };");
     ASSERT_NE(rollout, nullptr);
     EXPECT_FALSE(rollout->isExpanded());
     EXPECT_EQ(rollout->getExtent().y, 20);
@@ -111,8 +112,9 @@ TEST_F(GuiRolloutCtrlTest, AnimationsStepAThirdOfTheDistanceAndEndOnTheTarget)
     for (const Case& c : cases)
     {
         auto* rollout = onScreen<GuiRolloutCtrl>(
-            "roA", std::string("new GuiRolloutCtrl(roA) { extent = \"100 60\"; new GuiControl() { extent = \"") +
-                       c.childExtent + "\"; }; };");
+            "roA",
+            std::string("new GuiRolloutCtrl(roA) { extent = \"100 60\"; new GuiControl() { extent = \"") +
+                c.childExtent + "\"; }; };");
         ASSERT_NE(rollout, nullptr);
         if (!c.fold)
             rollout->instantCollapse();
@@ -147,7 +149,8 @@ TEST_F(GuiRolloutCtrlTest, FoldingAFoldedRolloutLeavesItFoldedAndRaisesNothing)
     ASSERT_NE(rollout, nullptr);
     Con::evaluateText("roA.instantCollapse();");
     clearLog();
-    for (const char* call : {"roA.collapse();", "roA.collapse();", "roA.toggleCollapse(); roA.instantCollapse();"})
+    for (const char* call :
+         {"roA.collapse();", "roA.collapse();", "roA.toggleCollapse(); roA.instantCollapse();"})
     {
         Con::evaluateText(call);
         (void)ITickable::advanceAll(ITickable::TickMs);
@@ -169,7 +172,8 @@ TEST_F(GuiRolloutCtrlTest, TheExpandedFieldSwitchesAtOnceAndIsNeverStoredAsText)
         const char* value;
         bool expanded;
         std::int32_t height;
-    } cases[] = {{"0", false, 20}, {"TRUE", true, 60}, {"abc", false, 20}, {"5", true, 60}, {"false", false, 20}};
+    } cases[] = {
+        {"0", false, 20}, {"TRUE", true, 60}, {"abc", false, 20}, {"5", true, 60}, {"false", false, 20}};
     for (const auto& c : cases)
     {
         Con::evaluateText((std::string("roA.expanded = \"") + c.value + "\";").c_str());
@@ -181,9 +185,9 @@ TEST_F(GuiRolloutCtrlTest, TheExpandedFieldSwitchesAtOnceAndIsNeverStoredAsText)
 
 TEST_F(GuiRolloutCtrlTest, HeaderClicksAnimateOrSwitchAtOnceWithoutTimeScale)
 {
-    auto* rollout = onScreen<GuiRolloutCtrl>(
-        "roA", "new GuiRolloutCtrl(roA) { position = \"10 10\"; extent = \"100 60\";"
-               " new GuiControl() { extent = \"10 40\"; }; };");
+    auto* rollout =
+        onScreen<GuiRolloutCtrl>("roA", "new GuiRolloutCtrl(roA) { position = \"10 10\"; extent = \"100 60\";"
+                                        " new GuiControl() { extent = \"10 40\"; }; };");
     ASSERT_NE(rollout, nullptr);
     clearLog();
     // Below the header the click is not taken.
@@ -221,16 +225,18 @@ TEST_F(GuiRolloutCtrlTest, SiblingsFoldByTheSiblingRuleUnlessCtrlSaysOtherwise)
         bool siblingExpanded;
     };
     // A is folded and clicked; B is its expanded sibling.
-    const Case cases[] = {{true, false, false}, {true, true, true}, {false, true, false}, {false, false, true}};
+    const Case cases[] = {
+        {true, false, false}, {true, true, true}, {false, true, false}, {false, false, true}};
     for (const Case& c : cases)
     {
         onScreen<GuiControl>(
-            "roParent", std::string("new GuiControl(roParent) { extent = \"200 300\";"
-                                    " new GuiRolloutCtrl(roA) { extent = \"100 60\"; autoCollapseSiblings = ") +
-                            (c.autoCollapse ? "1" : "0") +
-                            "; new GuiControl() { extent = \"10 40\"; }; };"
-                            " new GuiRolloutCtrl(roB) { position = \"0 100\"; extent = \"100 60\";"
-                            " new GuiControl() { extent = \"10 40\"; }; }; };");
+            "roParent",
+            std::string("new GuiControl(roParent) { extent = \"200 300\";"
+                        " new GuiRolloutCtrl(roA) { extent = \"100 60\"; autoCollapseSiblings = ") +
+                (c.autoCollapse ? "1" : "0") +
+                "; new GuiControl() { extent = \"10 40\"; }; };"
+                " new GuiRolloutCtrl(roB) { position = \"0 100\"; extent = \"100 60\";"
+                " new GuiControl() { extent = \"10 40\"; }; }; };");
         auto* a = object<GuiRolloutCtrl>("roA");
         auto* b = object<GuiRolloutCtrl>("roB");
         a->instantCollapse();
@@ -244,12 +250,13 @@ TEST_F(GuiRolloutCtrlTest, SiblingsFoldByTheSiblingRuleUnlessCtrlSaysOtherwise)
 TEST_F(GuiRolloutCtrlTest, AnimatingInAStackInAScrollControlKeepsTheRolloutInView)
 {
     auto* scroll = onScreen<GuiScrollCtrl>(
-        "roScroll", "new GuiScrollCtrl(roScroll) { extent = \"200 100\"; hScrollBar = \"alwaysOff\";"
-                    " vScrollBar = \"alwaysOff\";"
-                    " new GuiStackControl(roStack) { extent = \"200 10\";"
-                    "  new GuiControl(roTall) { extent = \"200 300\"; };"
-                    "  new GuiRolloutCtrl(roA) { extent = \"200 60\"; new GuiControl() { extent = \"10 100\"; }; };"
-                    " }; };");
+        "roScroll",
+        "new GuiScrollCtrl(roScroll) { extent = \"200 100\"; hScrollBar = \"alwaysOff\";"
+        " vScrollBar = \"alwaysOff\";"
+        " new GuiStackControl(roStack) { extent = \"200 10\";"
+        "  new GuiControl(roTall) { extent = \"200 300\"; };"
+        "  new GuiRolloutCtrl(roA) { extent = \"200 60\"; new GuiControl() { extent = \"10 100\"; }; };"
+        " }; };");
     ASSERT_NE(scroll, nullptr);
     auto* rollout = object<GuiRolloutCtrl>("roA");
     rollout->instantCollapse();
@@ -319,8 +326,9 @@ TEST_F(GuiRolloutCtrlTest, AHiddenHeaderWithATwelveEntrySkinDrawsNoFrameAndTakes
     for (const auto& c : cases)
     {
         auto* rollout = onScreen<GuiRolloutCtrl>(
-            "roA", std::string("new GuiRolloutCtrl(roA) { profile = RoSkin; extent = \"100 60\"; hideHeader = ") +
-                       (c.hideHeader ? "1" : "0") + "; new GuiControl() { extent = \"10 40\"; }; };");
+            "roA",
+            std::string("new GuiRolloutCtrl(roA) { profile = RoSkin; extent = \"100 60\"; hideHeader = ") +
+                (c.hideHeader ? "1" : "0") + "; new GuiControl() { extent = \"10 40\"; }; };");
         ASSERT_NE(rollout, nullptr);
         EXPECT_EQ(rollout->getExtent().y, c.height) << c.hideHeader;
         const std::size_t seen = mDevice->draws.size();

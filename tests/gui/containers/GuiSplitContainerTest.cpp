@@ -44,8 +44,8 @@ protected:
     GuiSplitContainer* make(const std::string& fields, const std::string& children = "")
     {
         auto* split = onScreen<GuiSplitContainer>(
-            "spSplit", "new GuiSplitContainer(spSplit) { profile = SpBarProfile; extent = \"400 300\"; " + fields +
-                           children + " };");
+            "spSplit", "new GuiSplitContainer(spSplit) { profile = SpBarProfile; extent = \"400 300\"; " +
+                           fields + children + " };");
         renderFrame();
         return split;
     }
