@@ -340,3 +340,43 @@ TEST_F(GuiRolloutCtrlTest, AHiddenHeaderWithATwelveEntrySkinDrawsNoFrameAndTakes
         rollout->deleteObject();
     }
 }
+
+TEST_F(GuiRolloutCtrlTest, ScriptMethodsFoldAtOnceOrByAnimation)
+{
+    auto* rollout = onScreen<GuiRolloutCtrl>(
+        "roA", "new GuiRolloutCtrl(roA) { extent = \"100 60\"; new GuiControl() { extent = \"10 40\"; }; };");
+    ASSERT_NE(rollout, nullptr);
+    const struct
+    {
+        const char* call;
+        bool animating;
+        bool expanded;
+        std::int32_t height;
+    } cases[] = {
+        {"roA.toggleExpanded(true);", false, false, 20},
+        {"roA.toggleExpanded(true);", false, true, 60},
+        {"roA.toggleExpanded();", true, true, 60},
+        {"roA.instantCollapse();", false, false, 20},
+        {"roA.toggleCollapse();", true, false, 20},
+        {"roA.instantExpand(); roA.sizeToContents();", false, true, 60},
+    };
+    for (const auto& c : cases)
+    {
+        Con::evaluateText(c.call);
+        EXPECT_EQ(rollout->isAnimating(), c.animating) << c.call;
+        EXPECT_EQ(rollout->isExpanded(), c.expanded) << c.call;
+        EXPECT_EQ(rollout->getExtent().y, c.height) << c.call;
+        (void)tickHeights(rollout, 4);
+    }
+}
+
+TEST_F(GuiRolloutCtrlTest, WhileTheGuiIsEditedOnlyAnAltClickFoldsTheRollout)
+{
+    auto* rollout = onScreen<GuiRolloutCtrl>(
+        "roA", "new GuiRolloutCtrl(roA) { extent = \"100 60\"; new GuiControl() { extent = \"10 40\"; }; };");
+    ASSERT_NE(rollout, nullptr);
+    EXPECT_FALSE(rollout->onMouseUpEditor(at(10, 5), Point2I(0, 0)));
+    EXPECT_FALSE(rollout->isAnimating());
+    EXPECT_TRUE(rollout->onMouseUpEditor(at(10, 5, 0x10), Point2I(0, 0)));
+    EXPECT_TRUE(rollout->isAnimating());
+}
