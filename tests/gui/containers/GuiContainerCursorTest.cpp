@@ -6,34 +6,22 @@
 #include <cstdint>
 
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consoleInit.h"
-#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gfx/Null/gfxNullDevice.h"
-#include "gfx/gfxAdapter.h"
-#include "gfx/gfxDevice.h"
-#include "gfx/gfxInit.h"
 #include "gui/containers/guiFrameSetCtrl.h"
 #include "gui/containers/guiSplitContainer.h"
-#include "gui/core/guiCanvas.h"
-#include "support/offscreenGL.h"
+#include "gui/windowedCanvasTest.h"
 #include "windowmanager/platformCursorController.h"
 #include "windowmanager/platformWindow.h"
-#include "windowmanager/platformWindowManager.h"
 
 namespace
 {
-class GuiContainerCursorTest : public ::testing::Test
+class GuiContainerCursorTest : public test::WindowedCanvasTest
 {
 protected:
     void SetUp() override
     {
-        Con::initScriptEngine();
-        Sim::init();
-        GFXInit::cleanup();
-        GFXInit::getRegisterDeviceSignal().subscribe(&GuiContainerCursorTest::addWindowAdapter, 0.1f);
-        Con::setVariable("$pref::Video::displayDevice", "");
-        Con::setVariable("$pref::Video::mode", "800 600 false 32 60 0");
+        startWindowedEngine("800 600 false 32 60 0");
         new GFXNullDevice;
         (void)Con::evaluateText(
             "new GuiControlProfile(GuiDefaultProfile) { modal = true; };"
@@ -46,30 +34,10 @@ protected:
             "   rows = \"0 100\"; }; };");
         ASSERT_NE(canvas(), nullptr);
         ASSERT_NE(canvas()->getPlatformWindow(), nullptr);
-        canvas()->setContent(dynamic_cast<GuiControl*>(Sim::lookupObject("ccRoot")));
+        canvas()->setContent(control<GuiControl>("ccRoot"));
         control<GuiControl>("ccSplit")->runBeforeRender();
     }
-    void TearDown() override
-    {
-        Sim::shutdown();
-        PlatformWindowManager::destroy();
-        GFXDevice::destroyDevice();
-        GFXInit::cleanup();
-        Con::removeVariable("$pref::Video::mode");
-        Con::shutdownScriptEngine();
-    }
 
-    test::VideoDriverScope mDriver{"offscreen"};
-
-    static void addWindowAdapter(Vector<GFXAdapter*>& adapters)
-    {
-        auto* adapter = new GFXAdapter();
-        adapter->setName("Cursor window adapter");
-        adapter->mType = OpenGL;
-        adapter->mShaderModel = 2.0f;
-        adapters.push_back(adapter);
-    }
-    static GuiCanvas* canvas() { return dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")); }
     template <class T>
     static T* control(const char* name)
     {
