@@ -233,6 +233,12 @@ void drawSizableBitmapFrameAt(GFXDrawHelper& draw, const RectI& bounds, std::int
     drawNinePieceFrame(draw, bounds, static_cast<std::uint32_t>(startIndex), profile);
 }
 
+void drawBitmapArrayPanel(GFXDrawHelper& draw, std::int32_t startEntry, const RectI& bounds,
+                          GuiControlProfile* profile)
+{
+    drawSizableBitmapFrameAt(draw, bounds, startEntry, profile);
+}
+
 void drawBitmapArrayFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                           GuiControlProfile* profile)
 {

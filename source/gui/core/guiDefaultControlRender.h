@@ -33,6 +33,10 @@ void drawSizableBitmapFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32
                             GuiControlProfile* profile);
 void drawSizableBitmapFrameAt(GFXDrawHelper& draw, const RectI& bounds, std::int32_t startIndex,
                               GuiControlProfile* profile);
+/// The nine pieces startEntry .. + 8 (the same frame as
+/// drawSizableBitmapFrameAt, in the argument order the rollout's skin uses).
+void drawBitmapArrayPanel(GFXDrawHelper& draw, std::int32_t startEntry, const RectI& bounds,
+                          GuiControlProfile* profile);
 /// The three pieces (multiplier - 1) * 3 .. + 2 as a bar of their own heights.
 void drawBitmapArrayFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                           GuiControlProfile* profile);

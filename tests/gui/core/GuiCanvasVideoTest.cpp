@@ -13,6 +13,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/windowedCanvasTest.h"
 #include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "support/offscreenGL.h"
@@ -50,19 +51,13 @@ public:
     }
 };
 
-// A canvas with a real (offscreen SDL) window over a headless device: an
-// adapter that is not the null one makes the canvas open its window.
-class GuiCanvasVideoTest : public ::testing::Test
+// The canvas's video modes over a device offering the listed modes.
+class GuiCanvasVideoTest : public test::WindowedCanvasTest
 {
 protected:
     void SetUp() override
     {
-        Con::initScriptEngine();
-        Sim::init();
-        GFXInit::cleanup();
-        GFXInit::getRegisterDeviceSignal().subscribe(&GuiCanvasVideoTest::addWindowAdapter, 0.1f);
-        Con::setVariable("$pref::Video::displayDevice", "");
-        Con::setVariable("$pref::Video::mode", "1000 700 false 32 60 0");
+        startWindowedEngine("1000 700 false 32 60 0");
         new CanvasModesDevice({videoMode(800, 600, 16), videoMode(1024, 768, 16), videoMode(1366, 768),
                                videoMode(1280, 720), videoMode(1920, 1080)});
         (void)Con::evaluateText("$cvFitted = \"\"; function loadResFittingGuis(%h) { $cvFitted = %h; }"
@@ -70,28 +65,7 @@ protected:
         ASSERT_NE(canvas(), nullptr);
         ASSERT_NE(window(), nullptr);
     }
-    void TearDown() override
-    {
-        Sim::shutdown();
-        PlatformWindowManager::destroy();
-        GFXDevice::destroyDevice();
-        GFXInit::cleanup();
-        Con::removeVariable("$pref::Video::mode");
-        Con::shutdownScriptEngine();
-    }
 
-    test::VideoDriverScope mDriver{"offscreen"};
-
-    static void addWindowAdapter(Vector<GFXAdapter*>& adapters)
-    {
-        auto* adapter = new GFXAdapter();
-        adapter->setName("Canvas window adapter");
-        adapter->mType = OpenGL;
-        adapter->mShaderModel = 2.0f;
-        adapters.push_back(adapter);
-    }
-
-    static GuiCanvas* canvas() { return dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")); }
     static PlatformWindow* window() { return canvas()->getPlatformWindow(); }
     static std::string value(const char* expression)
     {

@@ -10,7 +10,8 @@ namespace
 {
 TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
 {
-    for (const char* name : {"GuiBackgroundCtrl",
+    for (const char* name : {"GuiAutoScrollCtrl",
+                             "GuiBackgroundCtrl",
                              "GuiBitmapBorderCtrl",
                              "GuiBitmapButtonCtrl",
                              "GuiBitmapButtonTextCtrl",
@@ -23,6 +24,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiContainer",
                              "GuiControlArrayControl",
                              "GuiDynamicCtrlArrayControl",
+                             "GuiFrameSetCtrl",
                              "GuiIconButtonCtrl",
                              "GuiInputCtrl",
                              "GuiMLTextCtrl",
@@ -34,7 +36,9 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiProgressBitmapCtrl",
                              "GuiProgressCtrl",
                              "GuiRadioCtrl",
+                             "GuiRolloutCtrl",
                              "GuiScrollCtrl",
+                             "GuiSplitContainer",
                              "GuiStackControl",
                              "GuiSwatchButtonCtrl",
                              "GuiTabBookCtrl",
