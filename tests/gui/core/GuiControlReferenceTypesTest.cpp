@@ -22,6 +22,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiConsole",
                              "GuiContainer",
                              "GuiControlArrayControl",
+                             "GuiDragAndDropControl",
                              "GuiDynamicCtrlArrayControl",
                              "GuiIconButtonCtrl",
                              "GuiInputCtrl",
