@@ -39,10 +39,12 @@ protected:
     /// A carrier under the content control, picked up with the offset.
     GuiDragAndDropControl* carrier(const Point2I& offset, bool deleteOnMouseUp = false)
     {
-        Con::evaluateText(std::string("new GuiDragAndDropControl(dnCarrier) { extent = \"40 20\"; "
-                                      "deleteOnMouseUp = ") +
-                          (deleteOnMouseUp ? "true" : "false") +
-                          "; new GuiControl(dnPayload) { extent = \"40 20\"; }; }; dnContent.add(dnCarrier);");
+        const std::string script = std::string("new GuiDragAndDropControl(dnCarrier) { extent = \"40 20\"; "
+                                               "deleteOnMouseUp = ") +
+                                   (deleteOnMouseUp ? "true" : "false") +
+                                   "; new GuiControl(dnPayload) { extent = \"40 20\"; }; };"
+                                   "dnContent.add(dnCarrier);";
+        Con::evaluateText(script.c_str());
         auto* c = object<GuiDragAndDropControl>("dnCarrier");
         if (c)
             c->startDragging(offset);
