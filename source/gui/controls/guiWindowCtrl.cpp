@@ -43,27 +43,6 @@ enum WindowPiece : std::int32_t
     PieceBottom = 21,
     PieceBottomRight = 22,
 };
-
-// Stretched pieces leave out the separator pixel on each side.
-RectI insetAcross(RectI piece)
-{
-    piece.point.x += 1;
-    piece.extent.x -= 2;
-    return piece;
-}
-
-RectI insetAlong(RectI piece)
-{
-    piece.point.y += 1;
-    piece.extent.y -= 2;
-    return piece;
-}
-
-bool windowRectHolds(const RectI& rect, const Point2I& p)
-{
-    return p.x >= rect.point.x && p.y >= rect.point.y && p.x < rect.point.x + rect.extent.x &&
-           p.y < rect.point.y + rect.extent.y;
-}
 } // namespace
 
 ConcreteClassRep<GuiWindowCtrl> GuiWindowCtrl::sClassRep("GuiWindowCtrl", "TypeGuiWindowCtrl",
@@ -235,7 +214,7 @@ void GuiWindowCtrl::drawButton(const RectI& rect, const Point2I& offset, std::in
 {
     GFXDrawHelper* draw = guiDrawHelper();
     std::int32_t index = base;
-    if (windowRectHolds(rect, mHoverPoint))
+    if (rectHolds(rect, mHoverPoint))
         index += pressed ? 2 : 1;
     draw->clearBitmapModulation();
     draw->drawBitmapRegion(mTexture, offset + rect.point, piece(index));
@@ -272,18 +251,18 @@ void GuiWindowCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     draw->clearBitmapModulation();
     draw->drawBitmapRegion(mTexture, offset, t0);
     draw->drawBitmapRegion(mTexture, Point2I(offset.x + w - t1.extent.x, offset.y), t1);
-    stretch(RectI(offset.x + t0.extent.x, offset.y, w - t0.extent.x - t1.extent.x, t2.extent.y), insetAcross(t2));
+    stretch(RectI(offset.x + t0.extent.x, offset.y, w - t0.extent.x - t1.extent.x, t2.extent.y), guiTrimmedAcross(t2));
     stretch(RectI(offset.x, offset.y + t0.extent.y, left.extent.x, h - t0.extent.y - bottomLeft.extent.y),
-            insetAlong(left));
+            guiTrimmedAlong(left));
     stretch(RectI(offset.x + w - right.extent.x, offset.y + t1.extent.y, right.extent.x,
                   h - t1.extent.y - bottomRight.extent.y),
-            insetAlong(right));
+            guiTrimmedAlong(right));
     draw->drawBitmapRegion(mTexture, Point2I(offset.x, offset.y + h - bottomLeft.extent.y), bottomLeft);
     draw->drawBitmapRegion(mTexture, Point2I(offset.x + w - bottomRight.extent.x, offset.y + h - bottomRight.extent.y),
                            bottomRight);
     stretch(RectI(offset.x + bottomLeft.extent.x, offset.y + h - bottom.extent.y,
                   w - bottomLeft.extent.x - bottomRight.extent.x, bottom.extent.y),
-            insetAcross(bottom));
+            guiTrimmedAcross(bottom));
 
     draw->setModulationColor(mProfile->mFontColors[0]);
     const std::int32_t inner = w - left.extent.x - right.extent.x + 1;

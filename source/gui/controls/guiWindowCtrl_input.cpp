@@ -38,12 +38,6 @@ bool zonesMeet(const RectI& a, const RectI& b)
            a.point.y < b.point.y + b.extent.y && b.point.y < a.point.y + a.extent.y;
 }
 
-bool windowPointIn(const RectI& rect, const Point2I& p)
-{
-    return p.x >= rect.point.x && p.y >= rect.point.y && p.x < rect.point.x + rect.extent.x &&
-           p.y < rect.point.y + rect.extent.y;
-}
-
 bool undocked(const GuiContainer& control)
 {
     return control.getDocking() == Docking::dockNone || control.getDocking() == Docking::dockInvalid;
@@ -138,11 +132,11 @@ void GuiWindowCtrl::onMouseDown(const GuiInputEvent& event)
     const Point2I local = toLocalCoord(event.mousePoint);
     if (!(mResizeEdges & (EdgeTop | EdgeLeft | EdgeRight)) && local.y < mTitleHeight)
     {
-        if (mCanClose && windowPointIn(mCloseButton, local))
+        if (mCanClose && rectHolds(mCloseButton, local))
             mCloseButtonPressed = true;
-        else if (mCanMaximize && windowPointIn(mMaximizeButton, local))
+        else if (mCanMaximize && rectHolds(mMaximizeButton, local))
             mMaximizeButtonPressed = true;
-        else if (mCanMinimize && windowPointIn(mMinimizeButton, local))
+        else if (mCanMinimize && rectHolds(mMinimizeButton, local))
             mMinimizeButtonPressed = true;
         else
         {
@@ -320,26 +314,26 @@ void GuiWindowCtrl::onMouseUp(const GuiInputEvent& event)
         return;
     }
     const Point2I q = toLocalCoord(event.mousePoint);
-    if (closePressed && windowPointIn(mCloseButton, q))
+    if (closePressed && rectHolds(mCloseButton, q))
     {
         closeAction();
         return;
     }
-    if (maximizePressed && windowPointIn(mMaximizeButton, q))
+    if (maximizePressed && rectHolds(mMaximizeButton, q))
     {
         maximizeAction();
         return;
     }
-    if (minimizePressed && windowPointIn(mMinimizeButton, q))
+    if (minimizePressed && rectHolds(mMinimizeButton, q))
     {
         minimizeAction();
         return;
     }
     if (!(mResizeEdges & EdgeTop) && q.y < mTitleHeight && event.mousePoint == mMouseDownPoint)
     {
-        const bool onButton = (mCanClose && windowPointIn(mCloseButton, q)) ||
-                              (mCanMaximize && windowPointIn(mMaximizeButton, q)) ||
-                              (mCanMinimize && windowPointIn(mMinimizeButton, q));
+        const bool onButton = (mCanClose && rectHolds(mCloseButton, q)) ||
+                              (mCanMaximize && rectHolds(mMaximizeButton, q)) ||
+                              (mCanMinimize && rectHolds(mMinimizeButton, q));
         if (!onButton && mCanCollapse)
             toggleCollapse();
         return;
@@ -396,36 +390,30 @@ bool GuiWindowCtrl::onKeyDown(const GuiInputEvent& event)
     return Parent::onKeyDown(event);
 }
 
-GuiControl* GuiWindowCtrl::findNextTabStop(GuiControl* current, bool firstCall)
+GuiControl* GuiWindowCtrl::findTabStopWithin(GuiControl* current, bool firstCall, bool forward)
 {
     if (firstCall)
-        resetTabSearch(true);
+        resetTabSearch(forward);
     if (!current || !controlIsChild(current))
         return nullptr;
     GuiControl* found = nullptr;
     for (std::uint32_t i = 0; i < size() && !found; ++i)
         if (auto* child = dynamic_cast<GuiControl*>(at(i)))
-            found = child->findNextTabStop(current, false);
+            found = forward ? child->findNextTabStop(current, false) : child->findPrevTabStop(current, false);
     if (!found)
-        found = findFirstTabStop();
+        found = forward ? findFirstTabStop() : findLastTabStop();
     mFirstResponder = found;
     return found;
 }
 
+GuiControl* GuiWindowCtrl::findNextTabStop(GuiControl* current, bool firstCall)
+{
+    return findTabStopWithin(current, firstCall, true);
+}
+
 GuiControl* GuiWindowCtrl::findPrevTabStop(GuiControl* current, bool firstCall)
 {
-    if (firstCall)
-        resetTabSearch(false);
-    if (!current || !controlIsChild(current))
-        return nullptr;
-    GuiControl* found = nullptr;
-    for (std::uint32_t i = 0; i < size() && !found; ++i)
-        if (auto* child = dynamic_cast<GuiControl*>(at(i)))
-            found = child->findPrevTabStop(current, false);
-    if (!found)
-        found = findLastTabStop();
-    mFirstResponder = found;
-    return found;
+    return findTabStopWithin(current, firstCall, false);
 }
 
 // ---- Following the parent -----------------------------------------------------------------

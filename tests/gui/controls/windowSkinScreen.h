@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "gfx/D3D9/recordedD3D9Window.h"
 #include "gui/controls/guiWindowCtrl.h"
 #include "gui/guiScreenTest.h"
 #include "support/bitmapArraySkin.h"
 #include "support/mountedFolder.h"
 #include "windowmanager/platformCursorController.h"
-#include "windowmanager/platformWindow.h"
 
 namespace test
 {
@@ -59,44 +59,11 @@ public:
 };
 
 /// A window on no screen whose only use is its cursor controller.
-class CursorOnlyWindow : public PlatformWindow
+class CursorOnlyWindow : public RecordedD3D9Window
 {
 public:
     CursorOnlyWindow() { mCursorController = new RecordingCursorController; }
     RecordingCursorController* cursor() const { return static_cast<RecordingCursorController*>(mCursorController); }
-
-    void* getNativeHandle(std::int32_t) const override { return nullptr; }
-    GFXDevice* getDevice() override { return nullptr; }
-    GFXWindowTarget* getTarget() override { return nullptr; }
-    void setVideoMode(const GFXVideoMode& mode) override { mMode = mode; }
-    void setVideoModeFramed(const GFXVideoMode& mode, bool) override { mMode = mode; }
-    const GFXVideoMode& currentVideoMode() const override { return mMode; }
-    bool isFullscreen() const override { return false; }
-    void takeFocus() override {}
-    bool setTitle(const char*) override { return true; }
-    const char* getTitle() const override { return ""; }
-    void minimize() override {}
-    void maximize() override {}
-    void hide() override {}
-    void show() override {}
-    void restore() override {}
-    void resizeClientArea(const Point2I&) override {}
-    Point2I getClientSize() const override { return Point2I(1024, 768); }
-    void setWindowRect(const RectI&) override {}
-    RectI getWindowRect() const override { return RectI(0, 0, 1024, 768); }
-    void moveTo(const Point2I&) override {}
-    Point2I getWindowPosition() const override { return Point2I(0, 0); }
-    void centerOnMonitor() override {}
-    bool setClientSizeCentered(const Point2I&) override { return true; }
-    Point2I clientToScreen(const Point2I& point) const override { return point; }
-    Point2I screenToClient(const Point2I& point) const override { return point; }
-    bool isShowing() const override { return true; }
-    bool hasFocus() const override { return true; }
-    bool isMinimized() const override { return false; }
-    bool isMaximized() const override { return false; }
-    void lockMouse(bool) override {}
-
-    GFXVideoMode mMode;
 };
 
 class WindowSkinScreen : public GuiScreenTest
