@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gui/controls/guiWindowCtrl.h"
+#include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 #include "windowSkinScreen.h"
 
@@ -209,4 +210,54 @@ TEST_F(GuiWindowCtrlTest, SelectingAWindowBringsItToTheFront)
     Con::evaluateText("wcW0.selectWindow();");
     EXPECT_EQ(parent->last(), window(0));
     EXPECT_EQ(parent->first(), window(1));
+}
+
+TEST_F(GuiWindowCtrlTest, TheFrameTitleAndButtonsAreDrawnFromTheirPieces)
+{
+    auto* w = onScreen<GuiWindowCtrl>("wcDrawn", "new GuiWindowCtrl(wcDrawn) { profile = WsWindowProfile;"
+                                                 "  extent = \"300 200\"; text = \"A\"; };");
+    ASSERT_NE(w, nullptr);
+    const std::size_t first = mDevice->draws.size();
+    renderFrame();
+    // The skin is 260 x 22: piece i < 12 at x 15 i, the top pieces from 180
+    // (9 apart), the sides from 234 and the bottom pieces from 244 (5 apart).
+    EXPECT_EQ(test::drawsText(*mDevice, first, 260.0f, 22.0f),
+              "fill 4,20-296,195 20,30,40\n"
+              "bitmap (0,0,8,20) (180,1,8,20)\n"
+              "bitmap (292,0,8,20) (189,1,8,20)\n"
+              "bitmap (8,0,284,20) (199,1,6,20)\n"
+              "bitmap (0,20,4,176) (234,2,4,6)\n"
+              "bitmap (296,20,4,176) (239,2,4,6)\n"
+              "bitmap (0,196,4,4) (244,1,4,4)\n"
+              "bitmap (296,196,4,4) (254,1,4,4)\n"
+              "bitmap (4,196,292,4) (250,1,2,4)\n"
+              "text 1 at 6,2 200,10,20\n"
+              "bitmap (280,2,14,16) (0,1,14,16)\n"
+              "bitmap (264,2,14,16) (45,1,14,16)\n"
+              "bitmap (248,2,14,16) (135,1,14,16)\n");
+}
+
+TEST_F(GuiWindowCtrlTest, ButtonsFollowTheHoverAndTitlesWiderThanTheBarStartLeft)
+{
+    auto* w = onScreen<GuiWindowCtrl>("wcWideTitle", "new GuiWindowCtrl(wcWideTitle) { profile = WsRightProfile;"
+                                                     "  extent = \"100 100\"; };");
+    ASSERT_NE(w, nullptr);
+    // 20 letters of 7 are wider than the 93 pixels inside the sides.
+    w->setText("aaaaaaaaaaaaaaaaaaaa");
+    GuiInputEvent over;
+    over.mousePoint = w->getCloseButtonRect().point + Point2I(1, 1);
+    w->onMouseMove(over);
+    const std::size_t first = mDevice->draws.size();
+    renderFrame();
+    const std::string drawn = test::drawsText(*mDevice, first, 260.0f, 22.0f);
+    EXPECT_NE(drawn.find("text 20 at 6,2 "), std::string::npos) << drawn;
+    // The hovered close button shows piece 1.
+    EXPECT_NE(drawn.find("bitmap (6,2,14,16) (15,1,14,16)\n"), std::string::npos) << drawn;
+
+    // A short title is right-justified: 93 - 7 from the text offset.
+    w->setText("a");
+    const std::size_t second = mDevice->draws.size();
+    renderFrame();
+    const std::string shortTitle = test::drawsText(*mDevice, second, 260.0f, 22.0f);
+    EXPECT_NE(shortTitle.find("text 1 at 92,2 "), std::string::npos) << shortTitle;
 }
