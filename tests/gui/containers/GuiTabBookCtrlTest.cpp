@@ -8,6 +8,7 @@
 #include "gui/controls/guiTabPageCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
+#include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
 namespace
@@ -315,4 +316,25 @@ TEST_F(GuiTabBookCtrlTest, ARightClickOnATabIsReported)
     Con::evaluateText("$tbRight = \"\";");
     b->onRightMouseUp(event);
     EXPECT_EQ(std::string(Con::getVariableText("$tbRight")), "");
+}
+
+TEST_F(GuiTabBookCtrlTest, TabsAreFilledByTheirStateAndClippedToTheStrip)
+{
+    Con::evaluateText("new GuiControlProfile(TbTabs : GuiDefaultProfile) { fillColor = \"10 20 30\";"
+                      "  fillColorHL = \"40 50 60\"; fillColorNA = \"70 80 90\"; opaque = false; };");
+    GuiTabBookCtrl* b = book({"", "", ""}, "profile = TbTabs; tabHeight = 20; position = \"10 5\";");
+    ASSERT_NE(b, nullptr);
+    Con::evaluateText("tbBook.selectPage(1); tbP0.setVisible(false); tbP1.setVisible(false);");
+    GuiInputEvent over;
+    over.mousePoint = Point2I(10 + 160, 5 + 3);
+    b->onMouseMove(over);
+    // As the canvas does before drawing its children.
+    mDevice->setClipRect(RectI(0, 0, 1024, 768));
+    const std::size_t first = mDevice->draws.size();
+    renderFrame();
+    // Tabs of 78 (64 + 2 x 7): the others, the selected, the hovered one.
+    EXPECT_EQ(test::drawsText(*mDevice, first),
+              "fill 10,5-87,24 70,80,90\n"
+              "fill 88,5-165,24 10,20,30\n"
+              "fill 166,5-243,24 40,50,60\n");
 }
