@@ -165,8 +165,11 @@ void GuiTabBookCtrl::onChildRemoved(GuiControl* child)
 {
     Parent::onChildRemoved(child);
     auto* page = dynamic_cast<GuiTabPageCtrl*>(child);
-    if (const std::int32_t index = indexOf(page); index >= 0)
-        mPages.erase(static_cast<std::uint32_t>(index));
+    const std::int32_t index = indexOf(page);
+    // A plain control passing through on its way to a page changes no page.
+    if (!page || index < 0)
+        return;
+    mPages.erase(static_cast<std::uint32_t>(index));
     if (mActivePage.getPointer() == page)
         mActivePage = nullptr;
     if (mHoverPage.getPointer() == page)

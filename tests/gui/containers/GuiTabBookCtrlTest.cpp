@@ -239,7 +239,10 @@ TEST_F(GuiTabBookCtrlTest, APlainControlGoesToTheSelectedPage)
     GuiTabBookCtrl* b = book({"One", "Two"});
     ASSERT_NE(b, nullptr);
     test::LogCapture captured;
+    clearLog();
     Con::evaluateText("new GuiControl(tbStray); tbBook.add(tbStray);");
+    // Passing through the book selects nothing again.
+    EXPECT_EQ(log(), "");
     EXPECT_TRUE(captured.contains(ConsoleLogEntry::Warning,
                                   "GuiTabBookCtrl::onChildAdded - attempting to add NON GuiTabPageCtrl as child "
                                   "page"));
