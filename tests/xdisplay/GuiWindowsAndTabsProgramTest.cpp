@@ -81,10 +81,8 @@ TEST(GuiWindowsAndTabsProgram, WindowsSnapResizeAndMinimiseTabsSelectAndTheSwatc
             "  click 'onTabSelected 1' 167 312; wait_for 'shot touching'\n"
             "  drag 520 370 300 120; wait_for 'onControlDropped'\n"
             "  click 'onMinimize WinB' 555 60\n"
-            "fi\n"
-            "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
-            "cat out.txt\n");
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())
