@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
@@ -38,6 +39,14 @@ constexpr std::int32_t kTabSelected = 1;
 constexpr std::int32_t kTabNormal = 2;
 constexpr std::int32_t kTabHover = 3;
 constexpr std::int32_t kTabStripEnd = 4;
+
+// Script fields may hold any 32-bit value: tab arithmetic runs in 64 bits
+// and its results stay inside the range every control keeps to.
+std::int32_t tabCoordinate(std::int64_t value)
+{
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, -GuiControl::MaxCoordinate, GuiControl::MaxCoordinate));
+}
 
 bool tabRectHolds(const RectI& rect, const Point2I& p)
 {
@@ -79,7 +88,9 @@ const EngineTypeInfo* GuiTabBookCtrl::staticGetType()
 bool GuiTabBookCtrl::setSelectedPageField(void* object, const char*, const char* data)
 {
     // The selection alone changes the field.
-    static_cast<GuiTabBookCtrl*>(object)->selectPage(static_cast<std::int32_t>(std::strtol(data, nullptr, 10)));
+    const long index = std::strtol(data, nullptr, 10);
+    static_cast<GuiTabBookCtrl*>(object)->selectPage(
+        static_cast<std::int32_t>(std::clamp<long>(index, -1, std::numeric_limits<std::int32_t>::max())));
     return false;
 }
 
@@ -271,9 +282,10 @@ std::int32_t GuiTabBookCtrl::tabWidth(GuiTabPageCtrl* page) const
     if (!page->isActive())
         return 0;
     const char* text = page->getText();
+    const std::int64_t margins = 2 * std::int64_t{mTabMargin};
     if (text && text[0] && mProfile && !mProfile->mFont.isNull())
-        return std::max(mMinTabWidth, mProfile->getStringWidth(text) + 2 * mTabMargin);
-    return mMinTabWidth + 2 * mTabMargin;
+        return tabCoordinate(std::max<std::int64_t>(mMinTabWidth, mProfile->getStringWidth(text) + margins));
+    return tabCoordinate(mMinTabWidth + margins);
 }
 
 void GuiTabBookCtrl::spreadRow(std::int32_t row, std::int32_t rowEnd, std::int32_t width)
@@ -285,13 +297,13 @@ void GuiTabBookCtrl::spreadRow(std::int32_t row, std::int32_t rowEnd, std::int32
             ++count;
     if (count == 0)
         return;
-    const std::int32_t extra = (width - rowEnd) / count;
-    std::int32_t step = 0;
+    const std::int64_t extra = (std::int64_t{width} - rowEnd) / count;
+    std::int64_t step = 0;
     for (TabEntry& entry : mPages)
         if (entry.row == row)
         {
-            entry.rect.point.x += step * extra;
-            entry.rect.extent.x += extra;
+            entry.rect.point.x = tabCoordinate(entry.rect.point.x + step * extra);
+            entry.rect.extent.x = tabCoordinate(entry.rect.extent.x + extra);
             ++step;
         }
 }
@@ -306,25 +318,27 @@ void GuiTabBookCtrl::layoutTabs()
         return;
     }
     const std::int32_t oldStripHeight = mTabStripRect.extent.y;
+    const std::int32_t tabHeight = tabCoordinate(mTabHeight);
     std::int32_t row = 0;
-    std::int32_t x = mFrontTabPadding;
+    std::int32_t x = tabCoordinate(mFrontTabPadding);
     for (TabEntry& entry : mPages)
     {
         const std::int32_t width = tabWidth(entry.page);
         // A tab wider than the book opens a row of its own and stays wider;
         // the test runs once per tab, so the layout always ends.
-        if (w < x + width)
+        if (w < std::int64_t{x} + width)
         {
             spreadRow(row, x, w);
             ++row;
             x = 0;
         }
         entry.row = row;
-        const std::int32_t y = mTabPosition == AlignBottom ? h - (row + 1) * mTabHeight : row * mTabHeight;
-        entry.rect = RectI(x, y, width, mTabHeight);
-        x += width;
+        const std::int64_t y = mTabPosition == AlignBottom ? h - (row + std::int64_t{1}) * tabHeight
+                                                           : std::int64_t{row} * tabHeight;
+        entry.rect = RectI(x, tabCoordinate(y), width, tabHeight);
+        x = tabCoordinate(std::int64_t{x} + width);
     }
-    const std::int32_t strip = (row + 1) * mTabHeight;
+    const std::int32_t strip = tabCoordinate((row + std::int64_t{1}) * tabHeight);
     if (mTabPosition == AlignBottom)
     {
         mTabStripRect = RectI(0, h - strip, w, strip);

@@ -341,3 +341,28 @@ TEST_F(GuiTabBookCtrlTest, TabsAreFilledByTheirStateAndClippedToTheStrip)
               "fill 88,5-165,24 10,20,30\n"
               "fill 166,5-243,24 40,50,60\n");
 }
+
+TEST_F(GuiTabBookCtrlTest, ExtremeScriptValuesKeepTheLayoutInsideTheCoordinateRange)
+{
+    GuiTabBookCtrl* b = book({"One", "Two", "Three"});
+    ASSERT_NE(b, nullptr);
+    for (const char* fields :
+         {"tbBook.tabHeight = 2147483647; tbBook.tabMargin = 2147483647; tbBook.minTabWidth = 2147483647;",
+          "tbBook.tabMargin = -2147483648; tbBook.frontTabPadding = 2147483647;",
+          "tbBook.tabPosition = \"Bottom\"; tbBook.tabHeight = 1073741824; tbBook.minTabWidth = -2147483648;"})
+    {
+        SCOPED_TRACE(fields);
+        Con::evaluateText(fields);
+        b->layoutTabs();
+        for (const GuiTabBookCtrl::TabEntry& entry : b->getTabs())
+        {
+            EXPECT_LE(std::abs(entry.rect.point.x), GuiControl::MaxCoordinate);
+            EXPECT_LE(std::abs(entry.rect.point.y), GuiControl::MaxCoordinate);
+            EXPECT_LE(std::abs(entry.rect.extent.x), GuiControl::MaxCoordinate);
+        }
+        EXPECT_LE(std::abs(b->getTabStripRect().extent.y), GuiControl::MaxCoordinate);
+    }
+    // An index past the 32-bit range still means the last page.
+    Con::evaluateText("tbBook.selectPage(0); tbBook.selectedPage = 99999999999;");
+    EXPECT_EQ(b->getSelectedPageIndex(), 2);
+}
