@@ -593,9 +593,10 @@ void GuiTabBookCtrl::onTabRightClick(const char* text, std::uint32_t index)
 
 namespace
 {
-void exportTabBookAddPage(GuiTabBookCtrl* self, const char* title)
+// The host hands the title as UTF-16; the page keeps it as UTF-8.
+void exportTabBookAddPage(GuiTabBookCtrl* self, String title)
 {
-    guiExportDo(self, [&](GuiTabBookCtrl& c) { c.addPage(title); });
+    guiExportDo(self, [&](GuiTabBookCtrl& c) { c.addPage(title.c_str()); });
 }
 
 void exportTabBookSelectPage(GuiTabBookCtrl* self, std::int32_t index)

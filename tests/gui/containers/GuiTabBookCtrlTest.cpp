@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineAPI.h"
 #include "gui/containers/guiTabBookCtrl.h"
 #include "gui/controls/guiTabPageCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
+#include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
@@ -365,4 +367,61 @@ TEST_F(GuiTabBookCtrlTest, ExtremeScriptValuesKeepTheLayoutInsideTheCoordinateRa
     // An index past the 32-bit range still means the last page.
     Con::evaluateText("tbBook.selectPage(0); tbBook.selectedPage = 99999999999;");
     EXPECT_EQ(b->getSelectedPageIndex(), 2);
+}
+
+namespace
+{
+std::string gTabHookLog;
+
+void noteTabSelected(GuiTabBookCtrl*, const char* text, std::uint32_t index)
+{
+    gTabHookLog += std::string(text) + " " + std::to_string(index) + ";";
+}
+} // namespace
+
+extern "C" void set_cbGuiTabBookCtrl_onTabSelected(void (*hook)(GuiTabBookCtrl*, const char*, std::uint32_t));
+
+TEST_F(GuiTabBookCtrlTest, TheHostAddsAndSelectsPagesThroughTheEngineExports)
+{
+    const auto addPage =
+        test::exportedFunction<void (*)(GuiTabBookCtrl*, const char16_t*)>("fnGuiTabBookCtrl_addPage");
+    const auto selectPage =
+        test::exportedFunction<void (*)(GuiTabBookCtrl*, std::int32_t)>("fnGuiTabBookCtrl_selectPage");
+    const auto getSelected =
+        test::exportedFunction<std::int32_t (*)(GuiTabBookCtrl*)>("fnGuiTabBookCtrl_getSelectedPage");
+    ASSERT_TRUE(addPage && selectPage && getSelected);
+    for (const char* name : {"fnGuiTabBookCtrl_create", "fnGuiTabBookCtrl_staticGetType",
+                             "set_cbGuiTabBookCtrl_onTabRightClick", "fnGuiWindowCtrl_selectWindow",
+                             "set_cbGuiWindowCtrl_onWindowPosChanged", "fnGuiDragAndDropControl_startDragging",
+                             "fnGuiDragAndDropControl_create"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    GuiTabBookCtrl* b = book({"One"});
+    ASSERT_NE(b, nullptr);
+
+    test::LogCapture captured;
+    addPage(b, u"Host");
+    EXPECT_EQ(b->getTabs().size(), 1u);
+    EXPECT_EQ(getSelected(b), 0);
+    EXPECT_TRUE(captured.contains(ConsoleLogEntry::Error,
+                                  "EngineAPI: Engine not initialized when calling GuiTabBookCtrl::addPage"));
+
+    struct Running
+    {
+        Running() { EngineAPI::setEngineInitialized(true); }
+        ~Running()
+        {
+            EngineAPI::setEngineInitialized(false);
+            set_cbGuiTabBookCtrl_onTabSelected(nullptr);
+            gTabHookLog.clear();
+        }
+    } running;
+    set_cbGuiTabBookCtrl_onTabSelected(&noteTabSelected);
+    clearLog();
+    addPage(b, u"Hôte");
+    EXPECT_EQ(getSelected(b), 1);
+    selectPage(b, 0);
+    // The hook replaces the script callback.
+    EXPECT_EQ(gTabHookLog, "Hôte 1;One 0;");
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(getSelected(nullptr), -1);
 }
