@@ -261,3 +261,39 @@ TEST_F(GuiWindowCtrlTest, ButtonsFollowTheHoverAndTitlesWiderThanTheBarStartLeft
     const std::string shortTitle = test::drawsText(*mDevice, second, 260.0f, 22.0f);
     EXPECT_NE(shortTitle.find("text 1 at 92,2 "), std::string::npos) << shortTitle;
 }
+
+TEST_F(GuiWindowCtrlTest, AWindowRelativeWindowFollowsTheParentsFarSide)
+{
+    GuiControl* parent = parentWithWindows(Point2I(400, 300), 2);
+    ASSERT_NE(parent, nullptr);
+    Con::evaluateText("wcW0.horizSizing = \"windowRelative\"; wcW1.horizSizing = \"windowRelative\";");
+    (void)window(0)->resize(Point2I(250, 200), Point2I(100, 80));
+    (void)window(1)->resize(Point2I(50, 50), Point2I(100, 80));
+    (void)parent->resize(Point2I(0, 0), Point2I(500, 350));
+    // Past the middle: by the growth, one pixel less down.
+    EXPECT_EQ(window(0)->getBounds(), RectI(350, 249, 100, 80));
+    EXPECT_EQ(window(1)->getBounds(), RectI(50, 50, 100, 80));
+}
+
+namespace
+{
+int gMinimizeHooks = 0;
+void countMinimize(GuiWindowCtrl*)
+{
+    ++gMinimizeHooks;
+}
+} // namespace
+
+extern "C" void set_cbGuiWindowCtrl_onMinimize(void (*hook)(GuiWindowCtrl*));
+
+TEST_F(GuiWindowCtrlTest, ANativeHookReplacesTheScriptCallback)
+{
+    GuiControl* parent = parentWithWindows(Point2I(400, 300), 1);
+    ASSERT_NE(parent, nullptr);
+    set_cbGuiWindowCtrl_onMinimize(&countMinimize);
+    window(0)->minimizeAction();
+    set_cbGuiWindowCtrl_onMinimize(nullptr);
+    EXPECT_EQ(gMinimizeHooks, 1);
+    gMinimizeHooks = 0;
+    EXPECT_EQ(log(), "");
+}
