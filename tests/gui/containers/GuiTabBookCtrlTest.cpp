@@ -8,6 +8,7 @@
 #include "gui/containers/guiTabBookCtrl.h"
 #include "gui/controls/guiTabPageCtrl.h"
 #include "gui/core/guiControlProfile.h"
+#include "gui/controls/windowSkinScreen.h"
 #include "gui/guiScreenTest.h"
 #include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
@@ -424,4 +425,22 @@ TEST_F(GuiTabBookCtrlTest, TheHostAddsAndSelectsPagesThroughTheEngineExports)
     EXPECT_EQ(gTabHookLog, "Hôte 1;One 0;");
     EXPECT_EQ(log(), "");
     EXPECT_EQ(getSelected(nullptr), -1);
+}
+
+namespace
+{
+class GuiTabBookSkinTest : public test::WindowSkinScreen
+{
+};
+} // namespace
+
+TEST_F(GuiTabBookSkinTest, ASkinnedBookTakesItsTabHeightFromTheFirstPiece)
+{
+    auto* b = onScreen<GuiTabBookCtrl>("tbSkinned", "new GuiTabBookCtrl(tbSkinned) { profile = WsWindowProfile;"
+                                                    "  tabHeight = 30; new GuiTabPageCtrl(); };");
+    ASSERT_NE(b, nullptr);
+    // Piece 0 is 14 x 16; with more than 3 pieces the page area is the client area.
+    EXPECT_EQ(b->getTabHeight(), 16);
+    EXPECT_EQ(b->getPageRect(), RectI(0, 16, 400, 284));
+    EXPECT_EQ(b->getClientRect(), b->getPageRect());
 }
