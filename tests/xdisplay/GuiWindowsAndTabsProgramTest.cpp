@@ -32,9 +32,12 @@ std::string windowSkin()
 {
     std::vector<Point2I> sizes;
     for (int i = 0; i < 23; ++i)
-        sizes.push_back(i < 12 ? Point2I(14, 16) : i < 18 ? Point2I(8, 20) : i < 20 ? Point2I(4, 8) : Point2I(4, 4));
-    return test::bitmapArrayPng(sizes,
-                                [](std::int32_t entry) { return ColorI(std::uint8_t(entry * 10), 50, 200, 255); });
+        sizes.push_back(i < 12   ? Point2I(14, 16)
+                        : i < 18 ? Point2I(8, 20)
+                        : i < 20 ? Point2I(4, 8)
+                                 : Point2I(4, 4));
+    return test::bitmapArrayPng(sizes, [](std::int32_t entry)
+                                { return ColorI(std::uint8_t(entry * 10), 50, 200, 255); });
 }
 
 ColorI windowPiece(int index)
@@ -65,7 +68,8 @@ TEST(GuiWindowsAndTabsProgram, WindowsSnapResizeAndMinimiseTabsSelectAndTheSwatc
             "drag() {\n"
             "  xdotool mousemove --window $w $1 $2; sleep 0.3; xdotool mousedown --window $w 1; sleep 0.3\n"
             "  for k in 1 2 3 4 5; do\n"
-            "    xdotool mousemove --window $w $(($1 + ($3 - $1) * k / 5)) $(($2 + ($4 - $2) * k / 5)); sleep 0.15\n"
+            "    xdotool mousemove --window $w $(($1 + ($3 - $1) * k / 5)) $(($2 + ($4 - $2) * k / 5)); "
+            "sleep 0.15\n"
             "  done\n"
             "  sleep 0.2; xdotool mouseup --window $w 1; sleep 0.3\n"
             "}\n"
@@ -99,7 +103,8 @@ TEST(GuiWindowsAndTabsProgram, WindowsSnapResizeAndMinimiseTabsSelectAndTheSwatc
     ASSERT_NE(touching, nullptr) << run.output;
     test::expectCanvasPixel(*touching, 398, 120, windowPiece(19), "A's right side");
     test::expectCanvasPixel(*touching, 401, 120, windowPiece(18), "B's left side");
-    test::expectCanvasPixel(*touching, 500, 230, ColorI(220, 220, 220), "B's interior, grown by the edge drag");
+    test::expectCanvasPixel(*touching, 500, 230, ColorI(220, 220, 220),
+                            "B's interior, grown by the edge drag");
     test::expectCanvasPixel(*touching, 250, 450, ColorI(0, 160, 0), "the second page");
 
     const std::unique_ptr<GBitmap> minimised = test::readCanvasPicture(output / "minimised.png");
@@ -107,8 +112,8 @@ TEST(GuiWindowsAndTabsProgram, WindowsSnapResizeAndMinimiseTabsSelectAndTheSwatc
     test::expectCanvasPixel(*minimised, 500, 150, ColorI(40, 40, 40), "where B was");
     // The strip's title bar: the stretched top piece of a focused or an unfocused window.
     const RectI strip(25, 580, 25, 12);
-    const std::uint32_t title =
-        test::countCanvasPixels(*minimised, strip, windowPiece(14)) + test::countCanvasPixels(*minimised, strip, windowPiece(17));
+    const std::uint32_t title = test::countCanvasPixels(*minimised, strip, windowPiece(14)) +
+                                test::countCanvasPixels(*minimised, strip, windowPiece(17));
     EXPECT_GT(title, 250u) << run.output;
     fs::remove_all(folder);
 }

@@ -57,10 +57,10 @@ bool tabRectHolds(const RectI& rect, const Point2I& p)
 
 const EngineTypeInfo& engineEnumType(GuiTabPosition)
 {
-    static EngineSimpleTypeInfo<GuiTabPosition> sType(
-        "GuiTabPosition", &EngineExportScope::root(),
-        "Where the control should put the tab headers for selecting individual pages.\n\n@ingroup GuiContainers",
-        EngineTypeKindEnum, &kTabPositionTable);
+    static EngineSimpleTypeInfo<GuiTabPosition> sType("GuiTabPosition", &EngineExportScope::root(),
+                                                      "Where the control should put the tab headers for "
+                                                      "selecting individual pages.\n\n@ingroup GuiContainers",
+                                                      EngineTypeKindEnum, &kTabPositionTable);
     return sType;
 }
 
@@ -76,7 +76,8 @@ ConcreteClassRep<GuiTabBookCtrl> GuiTabBookCtrl::sClassRep("GuiTabBookCtrl", "Ty
                                                            &GuiContainer::sClassRep, "Gui Containers",
                                                            kTabBookDescription);
 std::int32_t TypeGuiTabBookCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiTabBookCtrl> gTypeGuiTabBookCtrlRef(&TypeGuiTabBookCtrlRef, "TypeGuiTabBookCtrlRef");
+SimObjectRefConsoleBaseType<GuiTabBookCtrl> gTypeGuiTabBookCtrlRef(&TypeGuiTabBookCtrlRef,
+                                                                   "TypeGuiTabBookCtrlRef");
 
 const EngineTypeInfo* GuiTabBookCtrl::staticGetType()
 {
@@ -163,8 +164,9 @@ void GuiTabBookCtrl::onChildAdded(GuiControl* child)
         active->addObject(child);
         return;
     }
-    Con::warnLine("GuiTabBookCtrl::onChildAdded - unable to find active page to reassign ownership of new child "
-                  "control to, placing on parent");
+    Con::warnLine(
+        "GuiTabBookCtrl::onChildAdded - unable to find active page to reassign ownership of new child "
+        "control to, placing on parent");
     if (GuiControl* parent = getParent())
         parent->addObject(child);
     else
@@ -451,7 +453,9 @@ void GuiTabBookCtrl::drawTab(const RectI& rect, GuiTabPageCtrl* page)
                                        : mProfile->mFillColorNA);
     ColorI text = mProfile->mFontColors[0];
     if (!mProfile->mDrawBackground)
-        text = selected ? mProfile->mFontColors[3] : hovered ? mProfile->mFontColors[1] : mProfile->mFontColors[0];
+        text = selected  ? mProfile->mFontColors[3]
+               : hovered ? mProfile->mFontColors[1]
+                         : mProfile->mFontColors[0];
     draw->setModulationColor(text);
     if (mTabPosition == AlignTop || mTabPosition == AlignBottom)
         drawJustifiedText(rect.point, rect.extent, page->getText());
@@ -572,14 +576,16 @@ bool GuiTabBookCtrl::onKeyDown(const GuiInputEvent& event)
 
 // ---- Script face -------------------------------------------------------------------------------
 
-ENGINE_CALLBACK(GuiTabBookCtrl, onTabSelected, void, "void onTabSelected( String text, U32 index )",
-                "Called when a new tab page is selected.\n\n@param text Text of the page header for the tab that "
-                "is being selected.\n@param index Index of the tab page being selected.",
-                String, std::uint32_t);
-ENGINE_CALLBACK(GuiTabBookCtrl, onTabRightClick, void, "void onTabRightClick( String text, U32 index )",
-                "Called when the user right-clicks on a tab page header.\n\n@param text Text of the page header for "
-                "the tab that is being selected.\n@param index Index of the tab page being selected.",
-                String, std::uint32_t);
+ENGINE_CALLBACK(
+    GuiTabBookCtrl, onTabSelected, void, "void onTabSelected( String text, U32 index )",
+    "Called when a new tab page is selected.\n\n@param text Text of the page header for the tab that "
+    "is being selected.\n@param index Index of the tab page being selected.",
+    String, std::uint32_t);
+ENGINE_CALLBACK(
+    GuiTabBookCtrl, onTabRightClick, void, "void onTabRightClick( String text, U32 index )",
+    "Called when the user right-clicks on a tab page header.\n\n@param text Text of the page header for "
+    "the tab that is being selected.\n@param index Index of the tab page being selected.",
+    String, std::uint32_t);
 
 void GuiTabBookCtrl::onTabSelected(const char* text, std::uint32_t index)
 {
@@ -613,9 +619,11 @@ std::int32_t exportTabBookGetSelectedPage(GuiTabBookCtrl* self)
 ENGINE_EXPORT_CREATE(GuiTabBookCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiTabBookCtrl);
 ENGINE_SCRIPT_METHOD(GuiTabBookCtrl, addPage, exportTabBookAddPage, "void addPage( const char* title )",
-                     "Add a new tab page to the control.\n\n@param title Title text for the tab page header.", "");
+                     "Add a new tab page to the control.\n\n@param title Title text for the tab page header.",
+                     "");
 ENGINE_SCRIPT_METHOD(GuiTabBookCtrl, selectPage, exportTabBookSelectPage, "void selectPage( S32 index )",
                      "Set the selected tab page.\n\n@param index Index of the tab page.");
-ENGINE_SCRIPT_METHOD0(GuiTabBookCtrl, getSelectedPage, exportTabBookGetSelectedPage, "S32 getSelectedPage()",
-                      "Get the index of the currently selected tab page.\n\n@return Index of the selected tab page or "
-                      "-1 if no tab page is selected.");
+ENGINE_SCRIPT_METHOD0(
+    GuiTabBookCtrl, getSelectedPage, exportTabBookGetSelectedPage, "S32 getSelectedPage()",
+    "Get the index of the currently selected tab page.\n\n@return Index of the selected tab page or "
+    "-1 if no tab page is selected.");

@@ -19,7 +19,8 @@
 
 namespace
 {
-constexpr const char* kGuiWindowCtrlDescription = "A control that shows an independent window inside the canvas.";
+constexpr const char* kGuiWindowCtrlDescription =
+    "A control that shows an independent window inside the canvas.";
 constexpr const char* kGuiWindowCtrlDoc =
     "@brief A window with a title bar and an optional set of buttons.\n\n"
     "The window can be freely placed, resized and maximized/minimized; it snaps to the edges of "
@@ -49,7 +50,8 @@ ConcreteClassRep<GuiWindowCtrl> GuiWindowCtrl::sClassRep("GuiWindowCtrl", "TypeG
                                                          &GuiContainer::sClassRep, "Gui Containers",
                                                          kGuiWindowCtrlDescription);
 std::int32_t TypeGuiWindowCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiWindowCtrl> gTypeGuiWindowCtrlRef(&TypeGuiWindowCtrlRef, "TypeGuiWindowCtrlRef");
+SimObjectRefConsoleBaseType<GuiWindowCtrl> gTypeGuiWindowCtrlRef(&TypeGuiWindowCtrlRef,
+                                                                 "TypeGuiWindowCtrlRef");
 
 const EngineTypeInfo* GuiWindowCtrl::staticGetType()
 {
@@ -135,7 +137,8 @@ bool GuiWindowCtrl::onWake()
     {
         mTabIndex = 0;
         for (std::uint32_t i = 0; i < parent->size() && parent->at(i) != this; ++i)
-            if (auto* sibling = dynamic_cast<GuiWindowCtrl*>(parent->at(i)); sibling && sibling->mFirstResponder)
+            if (auto* sibling = dynamic_cast<GuiWindowCtrl*>(parent->at(i));
+                sibling && sibling->mFirstResponder)
                 ++mTabIndex;
     }
     return true;
@@ -192,7 +195,8 @@ RectI GuiWindowCtrl::getClientRect()
                  e.y - piece(PieceFocusedTopLeft + 2).extent.y - piece(PieceBottom).extent.y);
 }
 
-GuiControl* GuiWindowCtrl::findHitControl(const Point2I& point, std::int32_t initialLayer, std::uint32_t eventMask)
+GuiControl* GuiWindowCtrl::findHitControl(const Point2I& point, std::int32_t initialLayer,
+                                          std::uint32_t eventMask)
 {
     if (mMinimized)
         return this;
@@ -241,24 +245,26 @@ void GuiWindowCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     const RectI& bottomRight = piece(PieceBottomRight);
     const auto stretch = [&](const RectI& destination, const RectI& source)
     {
-        draw->drawBitmapStretchRegion(mTexture, guiRectF(destination), guiRectF(source), GFXDrawHelper::FlipNone,
-                                      GFXTextureFilterPoint, true);
+        draw->drawBitmapStretchRegion(mTexture, guiRectF(destination), guiRectF(source),
+                                      GFXDrawHelper::FlipNone, GFXTextureFilterPoint, true);
     };
 
-    draw->fillRect(RectI(offset.x + left.extent.x, offset.y + t2.extent.y, w - left.extent.x - right.extent.x + 1,
-                         h - t2.extent.y - bottom.extent.y),
+    draw->fillRect(RectI(offset.x + left.extent.x, offset.y + t2.extent.y,
+                         w - left.extent.x - right.extent.x + 1, h - t2.extent.y - bottom.extent.y),
                    mProfile->mFillColor);
     draw->clearBitmapModulation();
     draw->drawBitmapRegion(mTexture, offset, t0);
     draw->drawBitmapRegion(mTexture, Point2I(offset.x + w - t1.extent.x, offset.y), t1);
-    stretch(RectI(offset.x + t0.extent.x, offset.y, w - t0.extent.x - t1.extent.x, t2.extent.y), guiTrimmedAcross(t2));
+    stretch(RectI(offset.x + t0.extent.x, offset.y, w - t0.extent.x - t1.extent.x, t2.extent.y),
+            guiTrimmedAcross(t2));
     stretch(RectI(offset.x, offset.y + t0.extent.y, left.extent.x, h - t0.extent.y - bottomLeft.extent.y),
             guiTrimmedAlong(left));
     stretch(RectI(offset.x + w - right.extent.x, offset.y + t1.extent.y, right.extent.x,
                   h - t1.extent.y - bottomRight.extent.y),
             guiTrimmedAlong(right));
     draw->drawBitmapRegion(mTexture, Point2I(offset.x, offset.y + h - bottomLeft.extent.y), bottomLeft);
-    draw->drawBitmapRegion(mTexture, Point2I(offset.x + w - bottomRight.extent.x, offset.y + h - bottomRight.extent.y),
+    draw->drawBitmapRegion(mTexture,
+                           Point2I(offset.x + w - bottomRight.extent.x, offset.y + h - bottomRight.extent.y),
                            bottomRight);
     stretch(RectI(offset.x + bottomLeft.extent.x, offset.y + h - bottom.extent.y,
                   w - bottomLeft.extent.x - bottomRight.extent.x, bottom.extent.y),
@@ -280,9 +286,11 @@ void GuiWindowCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     if (mCanClose)
         drawButton(mCloseButton, offset, PieceClose, mCloseButtonPressed);
     if (mCanMaximize)
-        drawButton(mMaximizeButton, offset, mMaximized ? PieceRestore : PieceMaximize, mMaximizeButtonPressed);
+        drawButton(mMaximizeButton, offset, mMaximized ? PieceRestore : PieceMaximize,
+                   mMaximizeButtonPressed);
     if (mCanMinimize)
-        drawButton(mMinimizeButton, offset, mMinimized ? PieceRestore : PieceMinimize, mMinimizeButtonPressed);
+        drawButton(mMinimizeButton, offset, mMinimized ? PieceRestore : PieceMinimize,
+                   mMinimizeButtonPressed);
 
     if (!mMinimized)
         renderChildren(offset, updateRect);
@@ -390,9 +398,12 @@ void GuiWindowCtrl::selectWindow()
 
 // ---- Script callbacks ----------------------------------------------------------------------
 
-ENGINE_CALLBACK(GuiWindowCtrl, onClose, void, "void onClose()", "Called when the close button has been pressed.");
-ENGINE_CALLBACK(GuiWindowCtrl, onMinimize, void, "void onMinimize()", "Called when the window has been minimized.");
-ENGINE_CALLBACK(GuiWindowCtrl, onMaximize, void, "void onMaximize()", "Called when the window has been maximized.");
+ENGINE_CALLBACK(GuiWindowCtrl, onClose, void, "void onClose()",
+                "Called when the close button has been pressed.");
+ENGINE_CALLBACK(GuiWindowCtrl, onMinimize, void, "void onMinimize()",
+                "Called when the window has been minimized.");
+ENGINE_CALLBACK(GuiWindowCtrl, onMaximize, void, "void onMaximize()",
+                "Called when the window has been maximized.");
 ENGINE_CALLBACK(GuiWindowCtrl, onCollapse, void, "void onCollapse()",
                 "Called when the window is collapsed by clicking its title bar.");
 ENGINE_CALLBACK(GuiWindowCtrl, onRestore, void, "void onRestore()",

@@ -147,7 +147,8 @@ void GuiWindowCtrl::onMouseDown(const GuiInputEvent& event)
         }
     }
 
-    if (mMovingWindow || mResizeEdges || mCloseButtonPressed || mMaximizeButtonPressed || mMinimizeButtonPressed)
+    if (mMovingWindow || mResizeEdges || mCloseButtonPressed || mMaximizeButtonPressed ||
+        mMinimizeButtonPressed)
     {
         lockMouse();
         return;
@@ -169,8 +170,8 @@ void GuiWindowCtrl::snapPosition(Point2I& position) const
     // Candidates and this window are compared in the parent's coordinates,
     // where the new position is given.
     const Point2I size = getExtent();
-    const RectI zone(position.x - kSnapSideDistance, position.y - kSnapSideDistance, size.x + 2 * kSnapSideDistance,
-                     size.y + 2 * kSnapSideDistance);
+    const RectI zone(position.x - kSnapSideDistance, position.y - kSnapSideDistance,
+                     size.x + 2 * kSnapSideDistance, size.y + 2 * kSnapSideDistance);
     Vector<GuiWindowCtrl*> candidates;
     collectSnapCandidates(candidates, false);
     const std::int32_t myLeft = position.x;
@@ -439,12 +440,14 @@ void GuiWindowCtrl::onParentResized(const RectI& oldParentRect, const RectI& new
     const Point2I minimum = getMinExtent();
     if (extent.x >= minimum.x && extent.y >= minimum.y)
     {
-        if (position.x + extent.x > newParentRect.extent.x + 4 && position.x + extent.x > getPosition().x + getExtent().x)
+        if (position.x + extent.x > newParentRect.extent.x + 4 &&
+            position.x + extent.x > getPosition().x + getExtent().x)
         {
             position.x = getPosition().x;
             extent.x = getExtent().x;
         }
-        if (position.y + extent.y > newParentRect.extent.y + 4 && position.y + extent.y > getPosition().y + getExtent().y)
+        if (position.y + extent.y > newParentRect.extent.y + 4 &&
+            position.y + extent.y > getPosition().y + getExtent().y)
         {
             position.y = getPosition().y;
             extent.y = getExtent().y;

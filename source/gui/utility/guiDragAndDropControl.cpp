@@ -12,7 +12,8 @@
 namespace
 {
 constexpr const char* kDragAndDropDescription =
-    "A special control that implements drag&drop behavior.\nThe control will notify other controls as it moves "
+    "A special control that implements drag&drop behavior.\nThe control will notify other controls as it "
+    "moves "
     "across the canvas.\nContent can be attached through dynamic fields or child objects.";
 } // namespace
 
@@ -21,22 +22,24 @@ ConcreteClassRep<GuiDragAndDropControl> GuiDragAndDropControl::sClassRep("GuiDra
                                                                          &GuiControl::sClassRep, "Gui Other",
                                                                          kDragAndDropDescription);
 std::int32_t TypeGuiDragAndDropControlRef = -1;
-SimObjectRefConsoleBaseType<GuiDragAndDropControl> gTypeGuiDragAndDropControlRef(&TypeGuiDragAndDropControlRef,
-                                                                                 "TypeGuiDragAndDropControlRef");
+SimObjectRefConsoleBaseType<GuiDragAndDropControl>
+    gTypeGuiDragAndDropControlRef(&TypeGuiDragAndDropControlRef, "TypeGuiDragAndDropControlRef");
 
 const EngineTypeInfo* GuiDragAndDropControl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiDragAndDropControl, _Private::_ConcreteClassBase<GuiDragAndDropControl>> sType(
-        "GuiDragAndDropControl", &EngineExportScope::root(), kDragAndDropDescription, GuiControl::staticGetType());
+    static EngineClassTypeInfo<GuiDragAndDropControl, _Private::_ConcreteClassBase<GuiDragAndDropControl>>
+        sType("GuiDragAndDropControl", &EngineExportScope::root(), kDragAndDropDescription,
+              GuiControl::staticGetType());
     return &sType;
 }
 
 void GuiDragAndDropControl::registerFields()
 {
-    addTypedField("deleteOnMouseUp", TypeBool, fieldOffset(&GuiDragAndDropControl::mDeleteOnMouseUp),
-                  "If true, the control deletes itself when the left mouse button is released.\n\nIf at this "
-                  "point, the drag&drop control still contains its payload, it will be deleted along with the "
-                  "control.");
+    addTypedField(
+        "deleteOnMouseUp", TypeBool, fieldOffset(&GuiDragAndDropControl::mDeleteOnMouseUp),
+        "If true, the control deletes itself when the left mouse button is released.\n\nIf at this "
+        "point, the drag&drop control still contains its payload, it will be deleted along with the "
+        "control.");
     Parent::registerFields();
 }
 
@@ -148,9 +151,9 @@ void exportStartDragging(GuiDragAndDropControl* self, std::int32_t x, std::int32
 
 ENGINE_EXPORT_CREATE(GuiDragAndDropControl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiDragAndDropControl);
-ENGINE_SCRIPT_METHOD(GuiDragAndDropControl, startDragging, exportStartDragging,
-                     "void startDragging( int x, int y )",
-                     "Start the drag operation.\n\n@param x X coordinate for the mouse pointer offset which the drag "
-                     "control should position itself.\n@param y Y coordinate for the mouse pointer offset which the "
-                     "drag control should position itself.",
-                     0, 0);
+ENGINE_SCRIPT_METHOD(
+    GuiDragAndDropControl, startDragging, exportStartDragging, "void startDragging( int x, int y )",
+    "Start the drag operation.\n\n@param x X coordinate for the mouse pointer offset which the drag "
+    "control should position itself.\n@param y Y coordinate for the mouse pointer offset which the "
+    "drag control should position itself.",
+    0, 0);

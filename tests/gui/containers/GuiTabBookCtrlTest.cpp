@@ -7,8 +7,8 @@
 #include "console/engine/engineAPI.h"
 #include "gui/containers/guiTabBookCtrl.h"
 #include "gui/controls/guiTabPageCtrl.h"
-#include "gui/core/guiControlProfile.h"
 #include "gui/controls/windowSkinScreen.h"
+#include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
 #include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
@@ -246,20 +246,22 @@ TEST_F(GuiTabBookCtrlTest, APlainControlGoesToTheSelectedPage)
     Con::evaluateText("new GuiControl(tbStray); tbBook.add(tbStray);");
     // Passing through the book selects nothing again.
     EXPECT_EQ(log(), "");
-    EXPECT_TRUE(captured.contains(ConsoleLogEntry::Warning,
-                                  "GuiTabBookCtrl::onChildAdded - attempting to add NON GuiTabPageCtrl as child "
-                                  "page"));
+    EXPECT_TRUE(
+        captured.contains(ConsoleLogEntry::Warning,
+                          "GuiTabBookCtrl::onChildAdded - attempting to add NON GuiTabPageCtrl as child "
+                          "page"));
     EXPECT_EQ(object<GuiControl>("tbStray")->getParent(), page(1));
     EXPECT_EQ(b->getTabs().size(), 2u);
 }
 
 TEST_F(GuiTabBookCtrlTest, APlainControlWithNoPageGoesToTheParentOrIsDeleted)
 {
-    const std::string noPage =
-        "GuiTabBookCtrl::onChildAdded - unable to find active page to reassign ownership of new child control to, "
-        "placing on parent";
+    const std::string noPage = "GuiTabBookCtrl::onChildAdded - unable to find active page to reassign "
+                               "ownership of new child control to, "
+                               "placing on parent";
     test::LogCapture captured;
-    auto* holder = onScreen<GuiControl>("tbHolder", "new GuiControl(tbHolder) { new GuiTabBookCtrl(tbEmpty); };");
+    auto* holder =
+        onScreen<GuiControl>("tbHolder", "new GuiControl(tbHolder) { new GuiTabBookCtrl(tbEmpty); };");
     ASSERT_NE(holder, nullptr);
     Con::evaluateText("new GuiControl(tbToParent); tbEmpty.add(tbToParent);");
     EXPECT_TRUE(captured.contains(ConsoleLogEntry::Warning, noPage));
@@ -276,9 +278,10 @@ TEST_F(GuiTabBookCtrlTest, APlainControlWithNoPageGoesToTheParentOrIsDeleted)
 TEST_F(GuiTabBookCtrlTest, ASelectionHandlerMayAddAndRemovePages)
 {
     // Raised once the pages' visibility is settled, the handler may change the list.
-    Con::evaluateText("function tbBook::onTabSelected(%this, %text, %index) {"
-                      "  $tbLog = $tbLog @ %text @ \";\";"
-                      "  if (%text $= \"Two\" && !$tbOnce) { $tbOnce = 1; tbP0.delete(); %this.addPage(\"Late\"); } }");
+    Con::evaluateText(
+        "function tbBook::onTabSelected(%this, %text, %index) {"
+        "  $tbLog = $tbLog @ %text @ \";\";"
+        "  if (%text $= \"Two\" && !$tbOnce) { $tbOnce = 1; tbP0.delete(); %this.addPage(\"Late\"); } }");
     GuiTabBookCtrl* b = book({"One"});
     ASSERT_NE(b, nullptr);
     Con::evaluateText("tbBook.addPage(\"Two\");");
@@ -339,10 +342,9 @@ TEST_F(GuiTabBookCtrlTest, TabsAreFilledByTheirStateAndClippedToTheStrip)
     const std::size_t first = mDevice->draws.size();
     renderFrame();
     // Tabs of 78 (64 + 2 x 7): the others, the selected, the hovered one.
-    EXPECT_EQ(test::drawsText(*mDevice, first),
-              "fill 10,5-87,24 70,80,90\n"
-              "fill 88,5-165,24 10,20,30\n"
-              "fill 166,5-243,24 40,50,60\n");
+    EXPECT_EQ(test::drawsText(*mDevice, first), "fill 10,5-87,24 70,80,90\n"
+                                                "fill 88,5-165,24 10,20,30\n"
+                                                "fill 166,5-243,24 40,50,60\n");
 }
 
 TEST_F(GuiTabBookCtrlTest, ExtremeScriptValuesKeepTheLayoutInsideTheCoordinateRange)
@@ -352,7 +354,8 @@ TEST_F(GuiTabBookCtrlTest, ExtremeScriptValuesKeepTheLayoutInsideTheCoordinateRa
     for (const char* fields :
          {"tbBook.tabHeight = 2147483647; tbBook.tabMargin = 2147483647; tbBook.minTabWidth = 2147483647;",
           "tbBook.tabMargin = -2147483648; tbBook.frontTabPadding = 2147483647;",
-          "tbBook.tabPosition = \"Bottom\"; tbBook.tabHeight = 1073741824; tbBook.minTabWidth = -2147483648;"})
+          "tbBook.tabPosition = \"Bottom\"; tbBook.tabHeight = 1073741824; tbBook.minTabWidth = "
+          "-2147483648;"})
     {
         SCOPED_TRACE(fields);
         Con::evaluateText(fields);
@@ -391,10 +394,10 @@ TEST_F(GuiTabBookCtrlTest, TheHostAddsAndSelectsPagesThroughTheEngineExports)
     const auto getSelected =
         test::exportedFunction<std::int32_t (*)(GuiTabBookCtrl*)>("fnGuiTabBookCtrl_getSelectedPage");
     ASSERT_TRUE(addPage && selectPage && getSelected);
-    for (const char* name : {"fnGuiTabBookCtrl_create", "fnGuiTabBookCtrl_staticGetType",
-                             "set_cbGuiTabBookCtrl_onTabRightClick", "fnGuiWindowCtrl_selectWindow",
-                             "set_cbGuiWindowCtrl_onWindowPosChanged", "fnGuiDragAndDropControl_startDragging",
-                             "fnGuiDragAndDropControl_create"})
+    for (const char* name :
+         {"fnGuiTabBookCtrl_create", "fnGuiTabBookCtrl_staticGetType", "set_cbGuiTabBookCtrl_onTabRightClick",
+          "fnGuiWindowCtrl_selectWindow", "set_cbGuiWindowCtrl_onWindowPosChanged",
+          "fnGuiDragAndDropControl_startDragging", "fnGuiDragAndDropControl_create"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
     GuiTabBookCtrl* b = book({"One"});
     ASSERT_NE(b, nullptr);
@@ -436,8 +439,9 @@ class GuiTabBookSkinTest : public test::WindowSkinScreen
 
 TEST_F(GuiTabBookSkinTest, ASkinnedBookTakesItsTabHeightFromTheFirstPiece)
 {
-    auto* b = onScreen<GuiTabBookCtrl>("tbSkinned", "new GuiTabBookCtrl(tbSkinned) { profile = WsWindowProfile;"
-                                                    "  tabHeight = 30; new GuiTabPageCtrl(); };");
+    auto* b =
+        onScreen<GuiTabBookCtrl>("tbSkinned", "new GuiTabBookCtrl(tbSkinned) { profile = WsWindowProfile;"
+                                              "  tabHeight = 30; new GuiTabPageCtrl(); };");
     ASSERT_NE(b, nullptr);
     // Piece 0 is 14 x 16; with more than 3 pieces the page area is the client area.
     EXPECT_EQ(b->getTabHeight(), 16);

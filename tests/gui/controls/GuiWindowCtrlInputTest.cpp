@@ -203,7 +203,8 @@ TEST_F(GuiWindowCtrlInputTest, TitleButtonsActOnAReleaseOverThePressedButton)
 
 TEST_F(GuiWindowCtrlInputTest, CtrlTabCyclesThroughTheWindowsByTabIndex)
 {
-    Con::evaluateText("new GuiControlProfile(WiFocus : GuiDefaultProfile) { tab = true; canKeyFocus = true; };");
+    Con::evaluateText(
+        "new GuiControlProfile(WiFocus : GuiDefaultProfile) { tab = true; canKeyFocus = true; };");
     std::string script = "new GuiControl(wiRing) { extent = \"1024 768\";";
     for (int i = 0; i < 3; ++i)
         script += " new GuiWindowCtrl(wiRing" + std::to_string(i) +

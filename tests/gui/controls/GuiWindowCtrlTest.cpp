@@ -14,11 +14,12 @@ class GuiWindowCtrlTest : public test::WindowSkinScreen
 protected:
     GuiWindowCtrlTest()
     {
-        Con::evaluateText("$wcLog = \"\";"
-                          "function GuiWindowCtrl::onMinimize(%this) { $wcLog = $wcLog @ %this.getName() @ \" min;\"; }"
-                          "function GuiWindowCtrl::onMaximize(%this) { $wcLog = $wcLog @ %this.getName() @ \" max;\"; }"
-                          "function GuiWindowCtrl::onRestore(%this) { $wcLog = $wcLog @ %this.getName() @ \" restore;\"; }"
-                          "function GuiWindowCtrl::onClose(%this) { $wcLog = $wcLog @ %this.getName() @ \" close;\"; }");
+        Con::evaluateText(
+            "$wcLog = \"\";"
+            "function GuiWindowCtrl::onMinimize(%this) { $wcLog = $wcLog @ %this.getName() @ \" min;\"; }"
+            "function GuiWindowCtrl::onMaximize(%this) { $wcLog = $wcLog @ %this.getName() @ \" max;\"; }"
+            "function GuiWindowCtrl::onRestore(%this) { $wcLog = $wcLog @ %this.getName() @ \" restore;\"; }"
+            "function GuiWindowCtrl::onClose(%this) { $wcLog = $wcLog @ %this.getName() @ \" close;\"; }");
     }
     ~GuiWindowCtrlTest() override { Con::evaluateText("$wcLog = \"\";"); }
 
@@ -65,8 +66,9 @@ TEST_F(GuiWindowCtrlTest, WakingLaysTheButtonsOutByThePieceAndTheJustification)
     for (const Case& c : {Case{"WsWindowProfile", 280, 264, 248}, Case{"WsRightProfile", 6, 38, 22}})
     {
         SCOPED_TRACE(c.profile);
-        auto* w = onScreen<GuiWindowCtrl>("wcSkinned", std::string("new GuiWindowCtrl(wcSkinned) { profile = ") +
-                                                           c.profile + "; extent = \"300 200\"; };");
+        auto* w =
+            onScreen<GuiWindowCtrl>("wcSkinned", std::string("new GuiWindowCtrl(wcSkinned) { profile = ") +
+                                                     c.profile + "; extent = \"300 200\"; };");
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(w->isAwake());
         EXPECT_EQ(w->getTitleHeight(), 20);
@@ -221,26 +223,26 @@ TEST_F(GuiWindowCtrlTest, TheFrameTitleAndButtonsAreDrawnFromTheirPieces)
     renderFrame();
     // The skin is 260 x 22: piece i < 12 at x 15 i, the top pieces from 180
     // (9 apart), the sides from 234 and the bottom pieces from 244 (5 apart).
-    EXPECT_EQ(test::drawsText(*mDevice, first, 260.0f, 22.0f),
-              "fill 4,20-296,195 20,30,40\n"
-              "bitmap (0,0,8,20) (180,1,8,20)\n"
-              "bitmap (292,0,8,20) (189,1,8,20)\n"
-              "bitmap (8,0,284,20) (199,1,6,20)\n"
-              "bitmap (0,20,4,176) (234,2,4,6)\n"
-              "bitmap (296,20,4,176) (239,2,4,6)\n"
-              "bitmap (0,196,4,4) (244,1,4,4)\n"
-              "bitmap (296,196,4,4) (254,1,4,4)\n"
-              "bitmap (4,196,292,4) (250,1,2,4)\n"
-              "text 1 at 6,2 200,10,20\n"
-              "bitmap (280,2,14,16) (0,1,14,16)\n"
-              "bitmap (264,2,14,16) (45,1,14,16)\n"
-              "bitmap (248,2,14,16) (135,1,14,16)\n");
+    EXPECT_EQ(test::drawsText(*mDevice, first, 260.0f, 22.0f), "fill 4,20-296,195 20,30,40\n"
+                                                               "bitmap (0,0,8,20) (180,1,8,20)\n"
+                                                               "bitmap (292,0,8,20) (189,1,8,20)\n"
+                                                               "bitmap (8,0,284,20) (199,1,6,20)\n"
+                                                               "bitmap (0,20,4,176) (234,2,4,6)\n"
+                                                               "bitmap (296,20,4,176) (239,2,4,6)\n"
+                                                               "bitmap (0,196,4,4) (244,1,4,4)\n"
+                                                               "bitmap (296,196,4,4) (254,1,4,4)\n"
+                                                               "bitmap (4,196,292,4) (250,1,2,4)\n"
+                                                               "text 1 at 6,2 200,10,20\n"
+                                                               "bitmap (280,2,14,16) (0,1,14,16)\n"
+                                                               "bitmap (264,2,14,16) (45,1,14,16)\n"
+                                                               "bitmap (248,2,14,16) (135,1,14,16)\n");
 }
 
 TEST_F(GuiWindowCtrlTest, ButtonsFollowTheHoverAndTitlesWiderThanTheBarStartLeft)
 {
-    auto* w = onScreen<GuiWindowCtrl>("wcWideTitle", "new GuiWindowCtrl(wcWideTitle) { profile = WsRightProfile;"
-                                                     "  extent = \"100 100\"; };");
+    auto* w =
+        onScreen<GuiWindowCtrl>("wcWideTitle", "new GuiWindowCtrl(wcWideTitle) { profile = WsRightProfile;"
+                                               "  extent = \"100 100\"; };");
     ASSERT_NE(w, nullptr);
     // 20 letters of 7 are wider than the 93 pixels inside the sides.
     w->setText("aaaaaaaaaaaaaaaaaaaa");

@@ -63,7 +63,10 @@ class CursorOnlyWindow : public RecordedD3D9Window
 {
 public:
     CursorOnlyWindow() { mCursorController = new RecordingCursorController; }
-    RecordingCursorController* cursor() const { return static_cast<RecordingCursorController*>(mCursorController); }
+    RecordingCursorController* cursor() const
+    {
+        return static_cast<RecordingCursorController*>(mCursorController);
+    }
 };
 
 class WindowSkinScreen : public GuiScreenTest

@@ -131,7 +131,8 @@ TEST_F(GuiDragAndDropControlTest, ReleasingWithDeleteOnMouseUpDeletesCarrierAndP
     // A handler that deletes the carrier itself, or takes the payload out.
     const Case cases[] = {
         {"", "drop dnB dnPayload 350 120;"},
-        {"function dnB::onControlDropped(%this, %c, %p) { dnNote(\"drop\", %this, %c, %p); dnCarrier.delete(); }",
+        {"function dnB::onControlDropped(%this, %c, %p) { dnNote(\"drop\", %this, %c, %p); "
+         "dnCarrier.delete(); }",
          "drop dnB dnPayload 350 120;"},
     };
     for (const Case& c : cases)
@@ -154,8 +155,9 @@ TEST_F(GuiDragAndDropControlTest, ReleasingWithDeleteOnMouseUpDeletesCarrierAndP
 
 TEST_F(GuiDragAndDropControlTest, StartingOutsideACanvasIsAnError)
 {
-    const std::string message = "GuiDragAndDropControl::startDragging - GuiDragAndDropControl wasn't added to the "
-                                "gui before the drag started.";
+    const std::string message =
+        "GuiDragAndDropControl::startDragging - GuiDragAndDropControl wasn't added to the "
+        "gui before the drag started.";
     test::LogCapture captured;
     Con::evaluateText("new GuiDragAndDropControl(dnLoose); dnLoose.startDragging(3, 4);");
     EXPECT_TRUE(captured.contains(ConsoleLogEntry::Error, message));
