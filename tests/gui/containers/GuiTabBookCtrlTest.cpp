@@ -97,6 +97,13 @@ TEST_F(GuiTabBookCtrlTest, TabsWrapIntoRowsAndEachFullRowIsSpread)
     EXPECT_EQ(b->getPageRect(), RectI(0, 48, 400, 252));
     // fitBook pages take the page area.
     EXPECT_EQ(page(3)->getBounds(), RectI(0, 48, 400, 252));
+
+    // A shorter label lays the tabs out again: row 0 ends at 242 and is
+    // spread by 158 / 3 = 52.
+    page(2)->setText(labelOfWidth(30).c_str());
+    EXPECT_EQ(tabs[1].rect, RectI(116, 0, 166, 24));
+    EXPECT_EQ(tabs[2].rect, RectI(282, 0, 116, 24));
+    EXPECT_EQ(tabs[3].rect, RectI(0, 24, 164, 24));
 }
 
 TEST_F(GuiTabBookCtrlTest, BottomTabsStackUpFromTheBottomEdge)
