@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "core/stream/memStream.h"
-#include "gfx/bitmap/gBitmap.h"
 #include "math/mColor.h"
+#include "support/bitmapArraySkin.h"
 
 namespace test
 {
@@ -28,16 +28,9 @@ inline ColorI scrollSkinColor(std::int32_t entry)
 /// The skin as PNG bytes; empty when it could not be encoded.
 inline std::string scrollSkinPng()
 {
-    GBitmap bitmap(39 * 17, 17, false, GFXFormatR8G8B8A8);
-    bitmap.fill(ColorI(255, 0, 255, 255));
+    std::vector<Point2I> sizes;
     for (std::int32_t entry = 0; entry < 39; ++entry)
-        for (std::int32_t y = 1; y < 1 + scrollSkinPieceHeight(entry); ++y)
-            for (std::int32_t x = entry * 17; x < entry * 17 + 16; ++x)
-                (void)bitmap.setPixel(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
-                                      scrollSkinColor(entry));
-    MemStream stream(65536);
-    if (!bitmap.writeBitmap("png", stream))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+        sizes.push_back(Point2I(16, scrollSkinPieceHeight(entry)));
+    return bitmapArrayPng(sizes, scrollSkinColor);
 }
 } // namespace test

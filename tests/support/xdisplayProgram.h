@@ -28,6 +28,16 @@ inline std::string xdisplayDriveStart(const std::string& programArguments)
            "echo \"window=$w\"\n";
 }
 
+/// The end of the drive script: waits up to ten seconds for the program to
+/// quit by itself, then interrupts it, echoes "status=<exit status>" and
+/// prints its output.
+inline std::string xdisplayDriveEnd()
+{
+    return "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
+           "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
+           "cat out.txt\n";
+}
+
 /// Runs drive.sh of the folder on a fresh virtual display (a number of its
 /// own, so that a server still going down is not taken), again when no
 /// window was found. The X libraries' own allocations, kept for the

@@ -77,10 +77,8 @@ TEST(GuiButtonsProgram, EachButtonClicksOnAVirtualDisplayAndTheShotShowsTheOnPie
             "if [ -n \"$w\" ]; then\n"
             "  click PushBtn 80 35; click ToggleBtn 80 75; click BorderBtn 80 115; click ToolBtn 184 44\n"
             "  click CheckBtn 100 165; click Radio1 100 205; click Radio2 100 245; click SwatchBtn 50 295\n"
-            "fi\n"
-            "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
-            "cat out.txt\n");
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

@@ -154,10 +154,8 @@ TEST(GuiImageControlsProgram, ButtonsTilesPaneAndPanelOnAVirtualDisplay)
             "  for i in $(seq 10); do xdotool mousemove --window $w 120 160; sleep 0.1; xdotool click "
             "--window $w 1; "
             "wait_for 'pane folded'; grep -qs '^pane folded' out.txt && break; done\n"
-            "fi\n"
-            "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
-            "cat out.txt\n");
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

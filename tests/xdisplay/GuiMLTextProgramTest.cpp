@@ -73,10 +73,8 @@ TEST(GuiMLTextProgram, LinkSelectionCopyAndTypingOnAVirtualDisplay)
             "  xdotool key --window $w ctrl+c; sleep 0.2\n"
             "  xdotool mousemove --window $w 100 310; sleep 0.1; xdotool click --window $w 1; sleep 0.2\n"
             "  xdotool type --window $w hi\n"
-            "fi\n"
-            "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
-            "cat out.txt\n");
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

@@ -72,10 +72,8 @@ TEST(ScrollLogProgram, TheWheelScrollsTheLogAClickPicksARowAndTheShotShowsTheThu
             "}\n"
             "if [ -n \"$w\" ]; then\n"
             "  over_log onScroll '--repeat 3 5'; sleep 1; over_log onMessageSelected 1\n"
-            "fi\n"
-            "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
-            "cat out.txt\n");
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

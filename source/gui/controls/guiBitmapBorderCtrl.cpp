@@ -21,20 +21,6 @@ constexpr const char* kBackgroundDoc =
     "@brief Renders a background, so you can have a backdrop for your GUI.\n\nDeprecated\n\n"
     "@ingroup GuiImages\n@internal";
 
-// The stretched edges leave out the separator colour beside each piece.
-RectI trimmedAcross(RectI piece)
-{
-    piece.point.x += 1;
-    piece.extent.x -= 2;
-    return piece;
-}
-
-RectI trimmedAlong(RectI piece)
-{
-    piece.point.y += 1;
-    piece.extent.y -= 2;
-    return piece;
-}
 } // namespace
 
 ConcreteClassRep<GuiBitmapBorderCtrl> GuiBitmapBorderCtrl::sClassRep("GuiBitmapBorderCtrl",
@@ -120,17 +106,17 @@ void GuiBitmapBorderCtrl::onRender(const Point2I& offset, const RectI& updateRec
     draw->drawBitmapRegion(mTexture, o, r[0]);
     stretch(RectI(o.x + e.x - r[1].extent.x, o.y, r[1].extent.x, r[1].extent.y), r[1]);
     stretch(RectI(o.x + r[0].extent.x, o.y, e.x - r[1].extent.x - r[0].extent.x, r[2].extent.y),
-            trimmedAcross(r[2]));
+            guiTrimmedAcross(r[2]));
     stretch(RectI(o.x, o.y + r[0].extent.y, r[3].extent.x, e.y - r[5].extent.y - r[0].extent.y),
-            trimmedAlong(r[3]));
+            guiTrimmedAlong(r[3]));
     stretch(RectI(o.x + e.x - r[4].extent.x, o.y + r[1].extent.y, r[4].extent.x,
                   e.y - r[7].extent.y - r[1].extent.y),
-            trimmedAlong(r[4]));
+            guiTrimmedAlong(r[4]));
     stretch(RectI(o.x, o.y + e.y - r[5].extent.y, r[5].extent.x, r[5].extent.y), r[5]);
     stretch(RectI(o.x + e.x - r[7].extent.x, o.y + e.y - r[7].extent.y, r[7].extent.x, r[7].extent.y), r[7]);
     stretch(RectI(o.x + r[5].extent.x, o.y + e.y - r[6].extent.y, e.x - r[7].extent.x - r[5].extent.x,
                   r[6].extent.y),
-            trimmedAcross(r[6]));
+            guiTrimmedAcross(r[6]));
 }
 
 GuiBackgroundCtrl::GuiBackgroundCtrl()

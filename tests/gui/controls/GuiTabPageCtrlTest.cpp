@@ -76,8 +76,9 @@ TEST_F(GuiTabPageCtrlTest, SelectReachesOnlyABook)
     ASSERT_NE(book, nullptr);
     EXPECT_EQ(book->getSelectedPage(), object<GuiTabPageCtrl>("tpInBook"));
 
-    // With fitBook an inspector edit snaps the page back to the page area.
+    // With fitBook an inspector edit snaps the page back to the page area,
+    // below the one row of tabs.
     object<GuiTabPageCtrl>("tpInBook")->inspectPostApply();
-    EXPECT_EQ(object<GuiTabPageCtrl>("tpInBook")->getExtent(), Point2I(400, 300));
+    EXPECT_EQ(object<GuiTabPageCtrl>("tpInBook")->getExtent(), Point2I(400, 276));
     EXPECT_EQ(object<GuiTabPageCtrl>("tpLoose")->getExtent(), Point2I(100, 200));
 }

@@ -23,6 +23,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiConsole",
                              "GuiContainer",
                              "GuiControlArrayControl",
+                             "GuiDragAndDropControl",
                              "GuiDynamicCtrlArrayControl",
                              "GuiFrameSetCtrl",
                              "GuiIconButtonCtrl",
