@@ -9,7 +9,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/simObject.h"
-#include "gui/containers/guiContainerTools.h"
+#include "gui/core/guiGeometry.h"
 
 namespace
 {

@@ -15,7 +15,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
-#include "gui/containers/guiContainerTools.h"
+#include "gui/core/guiGeometry.h"
 #include "gui/core/guiDefaultControlRender.h"
 
 namespace

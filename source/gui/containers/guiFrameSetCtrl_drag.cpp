@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gui/containers/guiContainerTools.h"
+#include "gui/core/guiCanvas.h"
+#include "gui/core/guiGeometry.h"
+#include "windowmanager/platformCursorController.h"
 #include "gui/containers/guiFrameSetCtrl.h"
 
 GuiFrameSetCtrl::Hit GuiFrameSetCtrl::hitTest(const Point2I& point) const
@@ -43,16 +45,16 @@ void GuiFrameSetCtrl::chooseCursor(GuiCursor*&, bool&, const GuiInputEvent& last
     switch (hitTest(toLocalCoord(lastEvent.mousePoint)).region)
     {
     case ColumnBorder:
-        guiShowControlCursor(*root, PlatformCursorController::curResizeVert);
+        root->setPlatformCursor(PlatformCursorController::curResizeVert);
         break;
     case RowBorder:
-        guiShowControlCursor(*root, PlatformCursorController::curResizeHorz);
+        root->setPlatformCursor(PlatformCursorController::curResizeHorz);
         break;
     case Crossing:
-        guiShowControlCursor(*root, PlatformCursorController::curResizeAll);
+        root->setPlatformCursor(PlatformCursorController::curResizeAll);
         break;
     case NoHit:
-        guiDropControlCursor(*root);
+        root->dropPlatformCursor();
         break;
     }
 }

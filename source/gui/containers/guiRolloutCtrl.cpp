@@ -11,7 +11,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
-#include "gui/containers/guiContainerTools.h"
+#include "gui/core/guiGeometry.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"

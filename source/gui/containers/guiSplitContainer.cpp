@@ -11,7 +11,9 @@
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
-#include "gui/containers/guiContainerTools.h"
+#include "gui/core/guiCanvas.h"
+#include "gui/core/guiGeometry.h"
+#include "windowmanager/platformCursorController.h"
 #include "gui/controls/guiPaneControl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
@@ -305,9 +307,9 @@ void GuiSplitContainer::chooseCursor(GuiCursor*&, bool&, const GuiInputEvent& la
     const std::int32_t shape =
         vertical() ? PlatformCursorController::curResizeVert : PlatformCursorController::curResizeHorz;
     if (mDragging || guiRectContains(mSplitRect, toLocalCoord(lastEvent.mousePoint)))
-        guiShowControlCursor(*root, shape);
+        root->setPlatformCursor(shape);
     else
-        guiDropControlCursor(*root);
+        root->dropPlatformCursor();
 }
 
 void GuiSplitContainer::onMouseDown(const GuiInputEvent& event)

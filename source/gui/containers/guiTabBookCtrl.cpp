@@ -17,6 +17,7 @@
 #include "gui/controls/guiTabPageCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiGeometry.h"
 #include "gui/core/guiExportCall.h"
 
 namespace
@@ -40,19 +41,6 @@ constexpr std::int32_t kTabNormal = 2;
 constexpr std::int32_t kTabHover = 3;
 constexpr std::int32_t kTabStripEnd = 4;
 
-// Script fields may hold any 32-bit value: tab arithmetic runs in 64 bits
-// and its results stay inside the range every control keeps to.
-std::int32_t tabCoordinate(std::int64_t value)
-{
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, -GuiControl::MaxCoordinate, GuiControl::MaxCoordinate));
-}
-
-bool tabRectHolds(const RectI& rect, const Point2I& p)
-{
-    return p.x >= rect.point.x && p.y >= rect.point.y && p.x < rect.point.x + rect.extent.x &&
-           p.y < rect.point.y + rect.extent.y;
-}
 } // namespace
 
 const EngineTypeInfo& engineEnumType(GuiTabPosition)
@@ -286,8 +274,8 @@ std::int32_t GuiTabBookCtrl::tabWidth(GuiTabPageCtrl* page) const
     const char* text = page->getText();
     const std::int64_t margins = 2 * std::int64_t{mTabMargin};
     if (text && text[0] && mProfile && !mProfile->mFont.isNull())
-        return tabCoordinate(std::max<std::int64_t>(mMinTabWidth, mProfile->getStringWidth(text) + margins));
-    return tabCoordinate(mMinTabWidth + margins);
+        return guiFitCoordinate(std::max<std::int64_t>(mMinTabWidth, mProfile->getStringWidth(text) + margins));
+    return guiFitCoordinate(mMinTabWidth + margins);
 }
 
 void GuiTabBookCtrl::spreadRow(std::int32_t row, std::int32_t rowEnd, std::int32_t width)
@@ -304,8 +292,8 @@ void GuiTabBookCtrl::spreadRow(std::int32_t row, std::int32_t rowEnd, std::int32
     for (TabEntry& entry : mPages)
         if (entry.row == row)
         {
-            entry.rect.point.x = tabCoordinate(entry.rect.point.x + step * extra);
-            entry.rect.extent.x = tabCoordinate(entry.rect.extent.x + extra);
+            entry.rect.point.x = guiFitCoordinate(entry.rect.point.x + step * extra);
+            entry.rect.extent.x = guiFitCoordinate(entry.rect.extent.x + extra);
             ++step;
         }
 }
@@ -320,9 +308,9 @@ void GuiTabBookCtrl::layoutTabs()
         return;
     }
     const std::int32_t oldStripHeight = mTabStripRect.extent.y;
-    const std::int32_t tabHeight = tabCoordinate(mTabHeight);
+    const std::int32_t tabHeight = guiFitCoordinate(mTabHeight);
     std::int32_t row = 0;
-    std::int32_t x = tabCoordinate(mFrontTabPadding);
+    std::int32_t x = guiFitCoordinate(mFrontTabPadding);
     for (TabEntry& entry : mPages)
     {
         const std::int32_t width = tabWidth(entry.page);
@@ -337,10 +325,10 @@ void GuiTabBookCtrl::layoutTabs()
         entry.row = row;
         const std::int64_t y = mTabPosition == AlignBottom ? h - (row + std::int64_t{1}) * tabHeight
                                                            : std::int64_t{row} * tabHeight;
-        entry.rect = RectI(x, tabCoordinate(y), width, tabHeight);
-        x = tabCoordinate(std::int64_t{x} + width);
+        entry.rect = RectI(x, guiFitCoordinate(y), width, tabHeight);
+        x = guiFitCoordinate(std::int64_t{x} + width);
     }
-    const std::int32_t strip = tabCoordinate((row + std::int64_t{1}) * tabHeight);
+    const std::int32_t strip = guiFitCoordinate((row + std::int64_t{1}) * tabHeight);
     if (mTabPosition == AlignBottom)
     {
         mTabStripRect = RectI(0, h - strip, w, strip);
@@ -394,7 +382,7 @@ GuiTabPageCtrl* GuiTabBookCtrl::tabAtPoint(const Point2I& point) const
     if (mPages.empty() || mTabHeight <= 0)
         return nullptr;
     for (const TabEntry& entry : mPages)
-        if (tabRectHolds(entry.rect, point))
+        if (guiRectContains(entry.rect, point))
             return entry.page;
     return nullptr;
 }
@@ -402,7 +390,7 @@ GuiTabPageCtrl* GuiTabBookCtrl::tabAtPoint(const Point2I& point) const
 GuiTabPageCtrl* GuiTabBookCtrl::stripTabAt(const Point2I& canvasPoint) const
 {
     const Point2I local = toLocalCoord(canvasPoint);
-    return tabRectHolds(mTabStripRect, local) ? tabAtPoint(local) : nullptr;
+    return guiRectContains(mTabStripRect, local) ? tabAtPoint(local) : nullptr;
 }
 
 // ---- Wake and drawing ------------------------------------------------------------------------
@@ -538,7 +526,7 @@ void GuiTabBookCtrl::onMouseDragged(const GuiInputEvent& event)
 void GuiTabBookCtrl::onMouseMove(const GuiInputEvent& event)
 {
     const Point2I local = toLocalCoord(event.mousePoint);
-    if (tabRectHolds(mTabStripRect, local))
+    if (guiRectContains(mTabStripRect, local))
         mHoverPage = tabAtPoint(local);
     if (isVisible() && isAwake())
         if (GuiControl* parent = getParent())

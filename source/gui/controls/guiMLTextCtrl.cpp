@@ -643,12 +643,7 @@ void GuiMLTextCtrl::chooseCursor(GuiCursor*& cursor, bool& showCursor, const Gui
             root->setPlatformCursor(kHandCursorShape);
         return;
     }
-    if (root->getPushedCursor() == -1)
-        return;
-    if (PlatformWindow* window = root->getPlatformWindow())
-        if (PlatformCursorController* controller = window->getCursorController())
-            controller->popCursor();
-    root->setPushedCursor(-1);
+    root->dropPlatformCursor();
 }
 
 void GuiMLTextCtrl::onMouseDown(const GuiInputEvent& event)

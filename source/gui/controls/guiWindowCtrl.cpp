@@ -15,6 +15,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "gui/core/guiGeometry.h"
 #include "gui/core/guiExportCall.h"
 
 namespace
@@ -218,7 +219,7 @@ void GuiWindowCtrl::drawButton(const RectI& rect, const Point2I& offset, std::in
 {
     GFXDrawHelper* draw = guiDrawHelper();
     std::int32_t index = base;
-    if (rectHolds(rect, mHoverPoint))
+    if (guiRectContains(rect, mHoverPoint))
         index += pressed ? 2 : 1;
     draw->clearBitmapModulation();
     draw->drawBitmapRegion(mTexture, offset + rect.point, piece(index));

@@ -137,12 +137,6 @@ private:
     bool takeBitmapArray();
     void drawButton(const RectI& rect, const Point2I& offset, std::int32_t base, bool pressed);
     bool inCollapseGroup() const { return mCollapseGroup >= 0; }
-    /// Left and top edges inside, right and bottom edges outside.
-    static bool rectHolds(const RectI& rect, const Point2I& p)
-    {
-        return p.x >= rect.point.x && p.y >= rect.point.y && p.x < rect.point.x + rect.extent.x &&
-               p.y < rect.point.y + rect.extent.y;
-    }
     /// The next (forward) or previous stop inside the window, wrapping; it
     /// becomes the window's remembered focus.
     GuiControl* findTabStopWithin(GuiControl* current, bool firstCall, bool forward);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "gui/controls/guiWindowCtrl.h"
+#include "gui/core/guiGeometry.h"
 #include "gui/core/guiCanvas.h"
 #include "windowmanager/platformCursorController.h"
 
@@ -132,11 +133,11 @@ void GuiWindowCtrl::onMouseDown(const GuiInputEvent& event)
     const Point2I local = toLocalCoord(event.mousePoint);
     if (!(mResizeEdges & (EdgeTop | EdgeLeft | EdgeRight)) && local.y < mTitleHeight)
     {
-        if (mCanClose && rectHolds(mCloseButton, local))
+        if (mCanClose && guiRectContains(mCloseButton, local))
             mCloseButtonPressed = true;
-        else if (mCanMaximize && rectHolds(mMaximizeButton, local))
+        else if (mCanMaximize && guiRectContains(mMaximizeButton, local))
             mMaximizeButtonPressed = true;
-        else if (mCanMinimize && rectHolds(mMinimizeButton, local))
+        else if (mCanMinimize && guiRectContains(mMinimizeButton, local))
             mMinimizeButtonPressed = true;
         else
         {
@@ -315,26 +316,26 @@ void GuiWindowCtrl::onMouseUp(const GuiInputEvent& event)
         return;
     }
     const Point2I q = toLocalCoord(event.mousePoint);
-    if (closePressed && rectHolds(mCloseButton, q))
+    if (closePressed && guiRectContains(mCloseButton, q))
     {
         closeAction();
         return;
     }
-    if (maximizePressed && rectHolds(mMaximizeButton, q))
+    if (maximizePressed && guiRectContains(mMaximizeButton, q))
     {
         maximizeAction();
         return;
     }
-    if (minimizePressed && rectHolds(mMinimizeButton, q))
+    if (minimizePressed && guiRectContains(mMinimizeButton, q))
     {
         minimizeAction();
         return;
     }
     if (!(mResizeEdges & EdgeTop) && q.y < mTitleHeight && event.mousePoint == mMouseDownPoint)
     {
-        const bool onButton = (mCanClose && rectHolds(mCloseButton, q)) ||
-                              (mCanMaximize && rectHolds(mMaximizeButton, q)) ||
-                              (mCanMinimize && rectHolds(mMinimizeButton, q));
+        const bool onButton = (mCanClose && guiRectContains(mCloseButton, q)) ||
+                              (mCanMaximize && guiRectContains(mMaximizeButton, q)) ||
+                              (mCanMinimize && guiRectContains(mMinimizeButton, q));
         if (!onButton && mCanCollapse)
             toggleCollapse();
         return;

@@ -262,6 +262,8 @@ public:
     /// holds the mouse locked.
     virtual void setCursorPos(const Point2I& point);
     virtual void setPlatformCursor(std::int32_t style);
+    /// Pops the shape a control pushed, when one is showing.
+    void dropPlatformCursor();
     virtual bool addPlatformCursor(const char* fileName, std::int32_t id);
     virtual bool hasPlatformCursor(std::int32_t id) const;
     virtual void enableKeyboardTranslation();

@@ -268,17 +268,28 @@ void GuiCanvas::setCursorPos(const Point2I& point)
 
 void GuiCanvas::setPlatformCursor(std::int32_t style)
 {
-    PlatformCursorController* controller = mPlatformWindow ? mPlatformWindow->getCursorController() : nullptr;
-    if (!controller)
-        return;
     // Style 1 of the cursor profiles is the cross shape.
     const std::int32_t shape = style == 1 ? PlatformCursorController::curPlus : style;
     if (shape == mPlatformCursorRecord)
         return;
-    if (mPlatformCursorRecord != -1)
-        controller->popCursor();
-    controller->pushCursorShape(static_cast<std::uint32_t>(shape));
+    // A canvas without a window keeps the record alone, as the controls
+    // read it to know what shows.
+    if (PlatformCursorController* controller = mPlatformWindow ? mPlatformWindow->getCursorController() : nullptr)
+    {
+        if (mPlatformCursorRecord != -1)
+            controller->popCursor();
+        controller->pushCursorShape(static_cast<std::uint32_t>(shape));
+    }
     mPlatformCursorRecord = shape;
+}
+
+void GuiCanvas::dropPlatformCursor()
+{
+    if (mPlatformCursorRecord == -1)
+        return;
+    if (PlatformCursorController* controller = mPlatformWindow ? mPlatformWindow->getCursorController() : nullptr)
+        controller->popCursor();
+    mPlatformCursorRecord = -1;
 }
 
 bool GuiCanvas::addPlatformCursor(const char* fileName, std::int32_t id)

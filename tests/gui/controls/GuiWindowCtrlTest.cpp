@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gui/controls/guiWindowCtrl.h"
+#include "gui/core/guiControlProfile.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 #include "windowSkinScreen.h"
