@@ -110,6 +110,12 @@ bool GuiTextEditSliderCtrl::setFormatField(void* object, const char*, const char
 
 void GuiTextEditSliderCtrl::registerFields()
 {
+    registerNumericFields();
+    Parent::registerFields();
+}
+
+void GuiTextEditSliderCtrl::registerNumericFields()
+{
     using C = GuiTextEditSliderCtrl;
     addGuardedField("format", TypeString, fieldOffset(&C::mFormat), &setFormatField, nullptr,
                     "Character format type to place in the control.\n");
@@ -118,7 +124,6 @@ void GuiTextEditSliderCtrl::registerFields()
     addTypedField("increment", TypeF32, fieldOffset(&C::mIncrement), "How far to increment the slider on each step.\n");
     addTypedField("focusOnMouseWheel", TypeBool, fieldOffset(&C::mFocusOnMouseWheel),
                   "If true, the control will accept giving focus to the user when the mouse wheel is used.\n");
-    Parent::registerFields();
 }
 
 // ---- The value -------------------------------------------------------------------------
@@ -181,7 +186,7 @@ void GuiTextEditSliderCtrl::stepBy(float direction)
 
 bool GuiTextEditSliderCtrl::onKeyDown(const GuiInputEvent& event)
 {
-    if (event.keyCode == kEditSliderReturn || event.keyCode == kEditSliderNumpadEnter)
+    if (mDrawnArrows && (event.keyCode == kEditSliderReturn || event.keyCode == kEditSliderNumpadEnter))
         mValue = clamped(parsedText());
     return Parent::onKeyDown(event);
 }
@@ -258,7 +263,7 @@ void GuiTextEditSliderCtrl::onMouseUp(const GuiInputEvent& event)
     }
     mStepVelocity = 0.0f;
     unlockMouse();
-    if (mPressState != PressIdle)
+    if (mDrawnArrows && mPressState != PressIdle)
     {
         mSelStart = 0;
         mSelEnd = getEditLength();
@@ -267,8 +272,11 @@ void GuiTextEditSliderCtrl::onMouseUp(const GuiInputEvent& event)
     textMouseUp();
     notifyEdit();
     (void)execAltCommand();
-    const std::int32_t index = indexAtPoint(event.mousePoint);
-    mCursorIndex = index == -1 ? 0 : index == -2 ? getEditLength() : index;
+    if (mDrawnArrows)
+    {
+        const std::int32_t index = indexAtPoint(event.mousePoint);
+        mCursorIndex = index == -1 ? 0 : index == -2 ? getEditLength() : index;
+    }
     mPressState = PressIdle;
 }
 
@@ -288,7 +296,7 @@ bool GuiTextEditSliderCtrl::wheel(const GuiInputEvent& event, float direction, b
         return true;
     }
     GuiControl* parent = getParent();
-    if (!parent)
+    if (!parent || !mDrawnArrows)
         return false;
     return up ? parent->onMouseWheelUp(event) : parent->onMouseWheelDown(event);
 }

@@ -60,6 +60,9 @@ protected:
         PressDownArrow = 3,
     };
 
+    /// The fields both numeric edits register ahead of the text edit's.
+    static void registerNumericFields();
+
     /// Writes the value through the format into the text; the cursor to the end.
     void updateTextFromValue();
     /// Steps by the held arrow or the drag's velocity; called each frame.
@@ -77,6 +80,9 @@ protected:
     std::uint32_t mPressTime = 0;
     bool mFocusOnMouseWheel = false;
     std::int32_t mPressState = PressIdle;
+    // The bitmap variant leaves Return to the text edit, selects nothing on
+    // release and reports an unfocused wheel unhandled.
+    bool mDrawnArrows = true;
 
 private:
     bool wheel(const GuiInputEvent& event, float direction, bool up);

@@ -4,6 +4,7 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
+#include "gui/controls/guiTextEditSliderBitmapCtrl.h"
 #include "gui/controls/guiTextEditSliderCtrl.h"
 #include "gui/guiScreenTest.h"
 #include "support/logCapture.h"
@@ -190,4 +191,35 @@ TEST_F(GuiTextEditSliderCtrlTest, DraggingAboveGivesAVelocityByDistance)
     n->onMouseDragged(mouseAt(120, 310));
     EXPECT_EQ(n->getPressState(), 0);
     n->onMouseUp(mouseAt(120, 310));
+}
+
+TEST_F(GuiTextEditSliderCtrlTest, TheBitmapVariantLeavesReturnReleaseAndAnUnfocusedWheelAlone)
+{
+    test::LogCapture log;
+    Con::evaluateText("new GuiTextEditSliderBitmapCtrl(nsBitmap) { profile = NsProfile; position = \"100 50\"; "
+                      "extent = \"100 20\"; range = \"0 10\"; bitmap = \"unused.png\"; };");
+    auto* n = object<GuiTextEditSliderBitmapCtrl>("nsBitmap");
+    ASSERT_NE(n, nullptr);
+    mCanvas->addObject(n);
+    EXPECT_TRUE(n->isMemberOfClass("GuiTextEditCtrl"));
+    EXPECT_FALSE(n->isMemberOfClass("GuiTextEditSliderCtrl"));
+    EXPECT_EQ(n->getArrowImageCount(), 0);
+    n->setText("4");
+    click(n, 190, 52);
+    EXPECT_STREQ(n->getEditText(), "5.00");
+    EXPECT_FALSE(n->isAllTextSelected());
+    n->setValue("99");
+    GuiInputEvent enter;
+    enter.keyCode = 3;
+    EXPECT_TRUE(n->onKeyDown(enter));
+    EXPECT_FLOAT_EQ(n->getNumericValue(), 5.0f);
+    n->clearFirstResponder();
+    EXPECT_FALSE(n->onMouseWheelUp(mouseAt(150, 60)));
+    log.clear();
+    frame(n);
+    frame(n);
+    std::size_t warnings = 0;
+    for (const auto& line : log.lines())
+        warnings += line.text == "No image provided for GuiTextEditSliderBitmapCtrl; do not render";
+    EXPECT_EQ(warnings, 2u);
 }
