@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 
+#include "console/engine/dynamicTypes.h"
 #include "console/runtime/consoleVariables.h"
 #include "gui/controls/guiTextEditCtrl.h"
 #include "gui/core/guiControlProfile.h"
@@ -240,4 +241,18 @@ TEST_F(GuiTextEditCtrlTest, ALongTextScrollsToKeepTheCursorInView)
     e->onRender(Point2I(100, 50), RectI(0, 0, 1024, 768));
     e->setCursorPos(0);
     e->onRender(Point2I(100, 50), RectI(0, 0, 1024, 768));
+}
+
+TEST(GuiTextEditReferenceTypes, TheEntryControlsHaveTheirReferenceTypes)
+{
+    for (const char* name :
+         {"GuiTextEditCtrl", "GuiTextEditSliderCtrl", "GuiTextEditSliderBitmapCtrl", "GuiSliderCtrl"})
+    {
+        SCOPED_TRACE(name);
+        const std::string typeName = std::string("Type") + name;
+        ASSERT_NE(ConsoleBaseType::getTypeByName(typeName.c_str()), nullptr);
+        ConsoleBaseType* refType = ConsoleBaseType::getTypeByName((typeName + "Ref").c_str());
+        ASSERT_NE(refType, nullptr);
+        EXPECT_STREQ(refType->typeClassName(), name);
+    }
 }
