@@ -3,10 +3,13 @@
 #include <string>
 
 #include "console/runtime/consoleVariables.h"
+#include "core/stream/memStream.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gui/controls/guiSliderCtrl.h"
 #include "gui/guiScreenTest.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
@@ -176,4 +179,45 @@ TEST_F(GuiSliderCtrlTest, BadFieldsAreRefusedOrBounded)
     EXPECT_FLOAT_EQ(s->getValue(), 2.0f);
     s->onMouseUp(mouseAt(109));
     EXPECT_EQ(s->effectiveTicks(), 0);
+}
+
+TEST_F(GuiSliderCtrlTest, FiveImagesDrawTheEndsTheTrackAndTheThumb)
+{
+    // Five 6 x 20 pieces in a row, each followed by a separator column.
+    test::MountedFolder folder{"sliderimages"};
+    GBitmap bitmap(5 * 7, 21, false, GFXFormatR8G8B8A8);
+    bitmap.fill(ColorI(255, 0, 255, 255));
+    for (std::uint32_t piece = 0; piece < 5; ++piece)
+        for (std::uint32_t y = 1; y < 21; ++y)
+            for (std::uint32_t x = 0; x < 6; ++x)
+                ASSERT_TRUE(bitmap.setPixel(piece * 7 + x, y, ColorI(9, 9, 9, 255)));
+    MemStream stream(1 << 16);
+    ASSERT_TRUE(bitmap.writeBitmap("png", stream));
+    folder.write("slider.png",
+                 std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
+    Con::evaluateText("new GuiControlProfile(SlPictures : SlProfile) { bitmap = \"sliderimages:/slider.png\"; "
+                      "hasBitmapArray = 1; };");
+    GuiSliderCtrl* s = slider("slImages", "profile = SlPictures; ticks = 0; value = 0.5;");
+    ASSERT_NE(s, nullptr);
+    const auto bitmaps = [&] {
+        const std::size_t first = mDevice->draws.size();
+        s->onRender(Point2I(100, 50), RectI(0, 0, 1024, 768));
+        std::string out;
+        for (std::size_t i = first; i < mDevice->draws.size(); ++i)
+        {
+            const std::string line = test::describeDraw(mDevice->draws[i], 35.0f, 21.0f);
+            if (line.rfind("bitmap", 0) == 0)
+                out += line + "\n";
+        }
+        return out;
+    };
+    // The thumb takes the fourth image's size: 6 wide, at 92 x 0.5 - 3 on the track.
+    EXPECT_EQ(s->getThumbRect(), RectI(43, 0, 6, 20));
+    EXPECT_EQ(bitmaps(), "bitmap (100,50,6,20) (0,1,6,20)\n"
+                         "bitmap (194,50,6,20) (14,1,6,20)\n"
+                         "bitmap (106,50,88,20) (8,1,4,20)\n"
+                         "bitmap (148,50,6,20) (21,1,6,20)\n");
+    s->onMouseEnter(mouseAt(150));
+    const std::string hovered = bitmaps();
+    EXPECT_NE(hovered.find("bitmap (148,50,6,20) (28,1,6,20)"), std::string::npos) << hovered;
 }
