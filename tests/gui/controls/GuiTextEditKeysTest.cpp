@@ -5,6 +5,7 @@
 
 #include "console/runtime/consoleVariables.h"
 #include "gui/controls/guiTextEditCtrl.h"
+#include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
 #include "platform/platformClipboard.h"
 #include "support/offscreenGL.h"
@@ -333,4 +334,46 @@ TEST_F(GuiTextEditKeysTest, BadPastesAreFilteredAndBounded)
         for (char ch : text)
             EXPECT_GE(static_cast<unsigned char>(ch), 10u);
     }
+}
+
+TEST_F(GuiTextEditKeysTest, ReturnWithReturnTabMovesTheFocusOn)
+{
+    Con::evaluateText("new GuiControlProfile(TkTabbing : TkProfile) { tab = true; };"
+                      "$tkAlt = \"\"; function tkFirst::onReturn(%this) { $tkAlt = $tkAlt @ \"r\"; }"
+                      "new GuiControl(tkForm) { profile = TkProfile; extent = \"400 100\";"
+                      "  new GuiTextEditCtrl(tkFirst) { profile = TkTabbing; extent = \"100 20\"; "
+                      "    altCommand = \"$tkAlt = $tkAlt @ \\\"a\\\";\"; };"
+                      "  new GuiTextEditCtrl(tkSecond) { profile = TkTabbing; position = \"0 30\"; "
+                      "    extent = \"100 20\"; };"
+                      "};");
+    auto* profile = object<GuiControlProfile>("TkTabbing");
+    auto* form = object<GuiControl>("tkForm");
+    auto* first = object<GuiTextEditCtrl>("tkFirst");
+    auto* second = object<GuiTextEditCtrl>("tkSecond");
+    ASSERT_TRUE(profile && form && first && second);
+    profile->mReturnTab = true;
+    mCanvas->addObject(form);
+    first->setFirstResponder();
+    ASSERT_TRUE(first->isFirstResponder());
+    EXPECT_TRUE(press(first, kReturn));
+    EXPECT_TRUE(second->isFirstResponder());
+    EXPECT_EQ(Con::getVariableText("$tkAlt"), std::string("ar"));
+    Con::removeVariable("$tkAlt");
+}
+
+TEST_F(GuiTextEditKeysTest, UndoWaitsWhileAMouseDragHoldsTheSelection)
+{
+    GuiTextEditCtrl* e = edit("tkDragUndo", "");
+    ASSERT_NE(e, nullptr);
+    e->setText("abc");
+    press(e, typed(u'd'));
+    GuiInputEvent mouse;
+    mouse.mousePoint = Point2I(5, 5);
+    mouse.mouseClickCount = 1;
+    e->onMouseDown(mouse);
+    press(e, kCtrlZ);
+    EXPECT_STREQ(e->getEditText(), "abcd");
+    e->onMouseUp(mouse);
+    press(e, kCtrlZ);
+    EXPECT_STREQ(e->getEditText(), "abc");
 }
