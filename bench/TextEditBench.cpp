@@ -32,9 +32,14 @@ constexpr std::int32_t kPointerX = 200;
 /// 1,024 UTF-16 units of mixed-script words (every character here is one unit).
 std::string mixedLine()
 {
-    static const char* kWords[] = {"quick ", "br\xc3\xbcn ", "\xce\xb1\xce\xbb\xcf\x86\xce\xb1 ",
-                                   "\xd0\xbc\xd0\xb8\xd1\x80 ", "na\xc3\xafve ", "Vorlith ",
-                                   "\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 ", "\xd0\xb4\xd0\xbe\xd0\xbc "};
+    static const char* kWords[] = {"quick ",
+                                   "br\xc3\xbcn ",
+                                   "\xce\xb1\xce\xbb\xcf\x86\xce\xb1 ",
+                                   "\xd0\xbc\xd0\xb8\xd1\x80 ",
+                                   "na\xc3\xafve ",
+                                   "Vorlith ",
+                                   "\xce\xbb\xcf\x8c\xce\xb3\xce\xbf\xcf\x82 ",
+                                   "\xd0\xb4\xd0\xbe\xd0\xbc "};
     std::string text;
     for (std::size_t i = 0; WideTextBuffer(text.c_str()).length() < kUnits; ++i)
         text += kWords[(i * 5) % (sizeof(kWords) / sizeof(kWords[0]))];
@@ -52,9 +57,10 @@ public:
         Sim::init();
         Con::setVariable("$pref::GUI::disableFontCache", "1");
         GFont::refreshPreferences();
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
-                          "new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiTextEditCtrl(BenchEdit) { extent = \"400 24\"; maxLength = 2048; };");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiTextEditCtrl(BenchEdit) { extent = \"400 24\"; maxLength = 2048; };");
         edit = dynamic_cast<GuiTextEditCtrl*>(Sim::lookupObject("BenchEdit"));
         if (!edit)
             return;
@@ -69,7 +75,10 @@ public:
     EditScene(const EditScene&) = delete;
     EditScene& operator=(const EditScene&) = delete;
 
-    bool ready() const { return edit && edit->isAwake() && edit->getEditLength() == static_cast<std::int32_t>(kUnits); }
+    bool ready() const
+    {
+        return edit && edit->isAwake() && edit->getEditLength() == static_cast<std::int32_t>(kUnits);
+    }
 
     GFXNullDevice device;
     GuiTextEditCtrl* edit = nullptr;

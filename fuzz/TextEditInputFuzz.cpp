@@ -31,9 +31,9 @@ struct FuzzKey
 
 // Bytes 1 .. 31 pick these; the paste byte starts a paste instead.
 constexpr FuzzKey kFuzzKeys[] = {
-    {1, 0},  {21, 0}, {15, 0}, {17, 0}, {15, 1}, {17, 1}, {15, 5}, {17, 5}, {15, 4}, {17, 4}, {13, 0},
-    {14, 0}, {13, 1}, {14, 1}, {33, 4}, {58, 4}, {21, 4}, {3, 0},  {3, 1},  {16, 0}, {18, 0}, {20, 0},
-    {2, 0},  {2, 1},  {9, 0},  {87, 0}, {86, 0}, {56, 4}, {35, 4}, {0, 0},
+    {1, 0},  {21, 0}, {15, 0}, {17, 0}, {15, 1}, {17, 1}, {15, 5}, {17, 5}, {15, 4}, {17, 4},
+    {13, 0}, {14, 0}, {13, 1}, {14, 1}, {33, 4}, {58, 4}, {21, 4}, {3, 0},  {3, 1},  {16, 0},
+    {18, 0}, {20, 0}, {2, 0},  {2, 1},  {9, 0},  {87, 0}, {86, 0}, {56, 4}, {35, 4}, {0, 0},
 };
 constexpr char kPasteByte = 0x1F;
 
@@ -45,7 +45,8 @@ GuiControl* startEdits()
     GFont::refreshPreferences();
     (void)PlatformFont::setFactory(&test::GuiTestFont::make);
     Con::evaluateText(
-        "new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 14; canKeyFocus = true; };"
+        "new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 14; canKeyFocus = "
+        "true; };"
         "new GuiControlProfile(GuiTooltipProfile);"
         "new GuiControlProfile(FuzzNumbers : GuiDefaultProfile) { numbersOnly = true; };"
         "new GuiControl(fuzzEditRoot) { extent = \"400 200\";"

@@ -22,8 +22,8 @@
 
 namespace
 {
-constexpr const char* kSliderDoc =
-    "A control that implements a horizontal or vertical slider to\nselect/represent values in a certain range.";
+constexpr const char* kSliderDoc = "A control that implements a horizontal or vertical slider "
+                                   "to\nselect/represent values in a certain range.";
 constexpr std::uint8_t kSliderShift = 1 | 2;
 const ColorI kSliderBlack(0, 0, 0, 255);
 const ColorI kSliderGrey(229, 229, 229, 255);
@@ -32,7 +32,8 @@ const ColorI kSliderGrey(229, 229, 229, 255);
 ConcreteClassRep<GuiSliderCtrl> GuiSliderCtrl::sClassRep("GuiSliderCtrl", "TypeGuiSliderCtrl",
                                                          &GuiControl::sClassRep, "Gui Values", kSliderDoc);
 std::int32_t TypeGuiSliderCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiSliderCtrl> gTypeGuiSliderCtrlRef(&TypeGuiSliderCtrlRef, "TypeGuiSliderCtrlRef");
+SimObjectRefConsoleBaseType<GuiSliderCtrl> gTypeGuiSliderCtrlRef(&TypeGuiSliderCtrlRef,
+                                                                 "TypeGuiSliderCtrlRef");
 
 const EngineTypeInfo* GuiSliderCtrl::staticGetType()
 {
@@ -128,8 +129,9 @@ void GuiSliderCtrl::applyValue(float value, bool snap, bool wakeRefresh, bool do
                            mThumbExtent.y);
     }
     else
-        mThumbRect = RectI(m / 2 - mThumbExtent.y / 2, static_cast<std::int32_t>(h * frac) - mThumbExtent.x / 2,
-                           mThumbExtent.y, mThumbExtent.x);
+        mThumbRect =
+            RectI(m / 2 - mThumbExtent.y / 2, static_cast<std::int32_t>(h * frac) - mThumbExtent.x / 2,
+                  mThumbExtent.y, mThumbExtent.x);
     if (mConsoleVariable && *mConsoleVariable.c_str())
         setVariableFloat(mValue);
     invalidate();
@@ -177,8 +179,9 @@ bool GuiSliderCtrl::onWake()
         mValue = mRange.x;
     mValue = std::clamp(mValue, std::min(mRange.x, mRange.y), std::max(mRange.x, mRange.y));
     mWheelStep = (mRange.y - mRange.x) * 0.05f;
-    mShowValueText = !mProfile->mFont.isNull() &&
-                     static_cast<std::int32_t>(mProfile->mFont->getHeight()) + mThumbExtent.y - 4 <= getExtent().y;
+    mShowValueText =
+        !mProfile->mFont.isNull() &&
+        static_cast<std::int32_t>(mProfile->mFont->getHeight()) + mThumbExtent.y - 4 <= getExtent().y;
     applyValue(mValue, mSnap, true);
     return true;
 }
@@ -306,15 +309,17 @@ void GuiSliderCtrl::renderImages(const RectI& rect)
     {
         for (std::int32_t i = 0; i <= ticks + 1; ++i)
         {
-            const std::int32_t xi = x0 + 1 + static_cast<std::int32_t>(static_cast<float>(length + 1) /
-                                                                       static_cast<float>(ticks + 1) * i);
+            const std::int32_t xi =
+                x0 + 1 +
+                static_cast<std::int32_t>(static_cast<float>(length + 1) / static_cast<float>(ticks + 1) * i);
             draw->drawLine(Point2I(xi, y + h / 2 + mTrackInset), Point2I(xi, y + h / 2 + 2 * mTrackInset + 2),
                            kSliderBlack);
         }
         for (std::int32_t i = 0; i <= ticks + 1; ++i)
         {
-            const std::int32_t xi = x0 + 1 + static_cast<std::int32_t>(static_cast<float>(length + 1) /
-                                                                       static_cast<float>(ticks + 1) * i);
+            const std::int32_t xi =
+                x0 + 1 +
+                static_cast<std::int32_t>(static_cast<float>(length + 1) / static_cast<float>(ticks + 1) * i);
             draw->drawLine(Point2I(xi + 1, y + h / 2 + 1 + mTrackInset),
                            Point2I(xi + 1, y + h / 2 + 2 * mTrackInset + 4), kSliderGrey);
         }
@@ -328,9 +333,9 @@ void GuiSliderCtrl::renderImages(const RectI& rect)
     draw->drawBitmapRegion(texture, Point2I(x, y), left);
     draw->drawBitmapRegion(texture, Point2I(x + w - right.extent.x, y), right);
     const RectI middleSource(middle.point.x + 1, middle.point.y, middle.extent.x - 2, middle.extent.y);
-    draw->drawBitmapStretchRegion(texture,
-                                  RectI(x + left.extent.x, y, w - left.extent.x - right.extent.x, middle.extent.y),
-                                  middleSource);
+    draw->drawBitmapStretchRegion(
+        texture, RectI(x + left.extent.x, y, w - left.extent.x - right.extent.x, middle.extent.y),
+        middleSource);
     draw->drawBitmapRegion(texture, Point2I(x0 + mThumbRect.point.x, y), thumb);
 }
 
@@ -348,7 +353,8 @@ void GuiSliderCtrl::renderLines(const RectI& rect)
         {
             const std::int32_t xi = x0 + static_cast<std::int32_t>(static_cast<float>(length - 1) /
                                                                    static_cast<float>(ticks + 1) * i);
-            draw->drawLine(Point2I(xi, y + mid - mTrackInset), Point2I(xi, y + mid + mTrackInset), kSliderBlack);
+            draw->drawLine(Point2I(xi, y + mid - mTrackInset), Point2I(xi, y + mid + mTrackInset),
+                           kSliderBlack);
         }
     }
     else
@@ -359,11 +365,13 @@ void GuiSliderCtrl::renderLines(const RectI& rect)
         {
             const std::int32_t yi =
                 y + static_cast<std::int32_t>(static_cast<float>(h - 1) / static_cast<float>(ticks + 1) * i);
-            draw->drawLine(Point2I(x0 + mx - mTrackInset, yi), Point2I(x0 + mx + mTrackInset, yi), kSliderBlack);
+            draw->drawLine(Point2I(x0 + mx - mTrackInset, yi), Point2I(x0 + mx + mTrackInset, yi),
+                           kSliderBlack);
         }
         mShowValueText = false;
     }
-    const RectI box(x0 + mThumbRect.point.x, y + mThumbRect.point.y, mThumbRect.extent.x, mThumbRect.extent.y);
+    const RectI box(x0 + mThumbRect.point.x, y + mThumbRect.point.y, mThumbRect.extent.x,
+                    mThumbRect.extent.y);
     drawRaisedBox(*draw, box, mProfile);
     if (!mShowValueText || mProfile->mFont.isNull())
         return;
@@ -417,7 +425,8 @@ ENGINE_EXPORT_CREATE(GuiSliderCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiSliderCtrl);
 ENGINE_SCRIPT_METHOD0(GuiSliderCtrl, getValue, exportSliderGetValue, "float getValue()",
                       "Get the current value of the slider based on the position of the thumb.");
-ENGINE_SCRIPT_METHOD(GuiSliderCtrl, setValue, exportSliderSetValue, "void setValue( float pos, bool doCallback )",
+ENGINE_SCRIPT_METHOD(GuiSliderCtrl, setValue, exportSliderSetValue,
+                     "void setValue( float pos, bool doCallback )",
                      "Set position of the thumb on the slider.", false);
 ENGINE_SCRIPT_METHOD0(GuiSliderCtrl, isThumbBeingDragged, exportSliderIsThumbBeingDragged,
                       "bool isThumbBeingDragged()",

@@ -33,7 +33,8 @@ constexpr std::uint32_t kBlinkMilliseconds = 500;
 } // namespace
 
 ConcreteClassRep<GuiTextEditCtrl> GuiTextEditCtrl::sClassRep("GuiTextEditCtrl", "TypeGuiTextEditCtrl",
-                                                             &GuiTextCtrl::sClassRep, "Gui Text", kTextEditDoc);
+                                                             &GuiTextCtrl::sClassRep, "Gui Text",
+                                                             kTextEditDoc);
 std::int32_t TypeGuiTextEditCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiTextEditCtrl> gTypeGuiTextEditCtrlRef(&TypeGuiTextEditCtrlRef,
                                                                      "TypeGuiTextEditCtrlRef");
@@ -515,7 +516,8 @@ void GuiTextEditCtrl::renderEditText(const RectI& rect, bool focused)
 
     const ColorI* colors = mProfile->mFontColors;
     Point2I pen(originX, originY);
-    auto drawPiece = [&](std::int32_t start, std::int32_t count, const ColorI& color) {
+    auto drawPiece = [&](std::int32_t start, std::int32_t count, const ColorI& color)
+    {
         draw->setModulationColor(color);
         (void)draw->drawTextN(font, pen, display + start, static_cast<std::uint32_t>(count), colors,
                               GuiControlProfile::FontColorCount - 1);
@@ -526,7 +528,8 @@ void GuiTextEditCtrl::renderEditText(const RectI& rect, bool focused)
     if (mSelEnd > 0)
     {
         const std::int32_t selWidth = displayWidth(display, mSelStart, mSelEnd - mSelStart);
-        draw->fillRect(Point2I(pen.x, rect.point.y), Point2I(pen.x + selWidth, rect.point.y + rect.extent.y - 1),
+        draw->fillRect(Point2I(pen.x, rect.point.y),
+                       Point2I(pen.x + selWidth, rect.point.y + rect.extent.y - 1),
                        mProfile->mFontColors[kFontColorSEL]);
         drawPiece(mSelStart, mSelEnd - mSelStart, mProfile->mFontColors[kFontColorHL]);
     }
@@ -551,11 +554,13 @@ namespace
 {
 String exportEditGetText(GuiTextEditCtrl* self)
 {
-    return guiExportCall(self, String(), [](GuiTextEditCtrl& c) {
-        char buffer[GuiTextCtrl::MaxTextBytes + 1];
-        c.getText(buffer);
-        return String(buffer);
-    });
+    return guiExportCall(self, String(),
+                         [](GuiTextEditCtrl& c)
+                         {
+                             char buffer[GuiTextCtrl::MaxTextBytes + 1];
+                             c.getText(buffer);
+                             return String(buffer);
+                         });
 }
 
 void exportEditSetText(GuiTextEditCtrl* self, String text)
@@ -596,17 +601,20 @@ void exportEditForceValidateText(GuiTextEditCtrl* self)
 
 ENGINE_EXPORT_CREATE(GuiTextEditCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiTextEditCtrl);
-ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, getText, exportEditGetText, "String getText()",
-                      "@brief Acquires the current text displayed in this control.\n\n@return The current text "
-                      "within the control.\n\n");
+ENGINE_SCRIPT_METHOD0(
+    GuiTextEditCtrl, getText, exportEditGetText, "String getText()",
+    "@brief Acquires the current text displayed in this control.\n\n@return The current text "
+    "within the control.\n\n");
 ENGINE_SCRIPT_METHOD(GuiTextEditCtrl, setText, exportEditSetText, "void setText( const char* text )",
                      "@brief Sets the text in the control.\n\n@param text Text to place in the control.\n\n");
 ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, getCursorPos, exportEditGetCursorPos, "int getCursorPos()",
                       "Returns the current position of the text cursor in the control.\n\n");
-ENGINE_SCRIPT_METHOD(GuiTextEditCtrl, setCursorPos, exportEditSetCursorPos, "void setCursorPos( int position )",
+ENGINE_SCRIPT_METHOD(GuiTextEditCtrl, setCursorPos, exportEditSetCursorPos,
+                     "void setCursorPos( int position )",
                      "Sets the text cursor at the defined position within the control.\n\n");
 ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, isAllTextSelected, exportEditIsAllTextSelected,
-                      "bool isAllTextSelected()", "Checks to see if all text in the control has been selected.\n\n");
+                      "bool isAllTextSelected()",
+                      "Checks to see if all text in the control has been selected.\n\n");
 ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, selectAllText, exportEditSelectAllText, "void selectAllText()",
                       "Selects all text within the control.\n\n");
 ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, clearSelectedText, exportEditClearSelectedText,

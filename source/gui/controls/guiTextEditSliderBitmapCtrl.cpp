@@ -18,16 +18,18 @@ constexpr const char* kEditSliderBitmapDoc =
 } // namespace
 
 // Registered under the text edit, as the numeric edit with drawn arrows is.
-ConcreteClassRep<GuiTextEditSliderBitmapCtrl> GuiTextEditSliderBitmapCtrl::sClassRep(
-    "GuiTextEditSliderBitmapCtrl", "TypeGuiTextEditSliderBitmapCtrl", &GuiTextEditCtrl::sClassRep, "Gui Values",
-    kEditSliderBitmapDoc);
+ConcreteClassRep<GuiTextEditSliderBitmapCtrl>
+    GuiTextEditSliderBitmapCtrl::sClassRep("GuiTextEditSliderBitmapCtrl", "TypeGuiTextEditSliderBitmapCtrl",
+                                           &GuiTextEditCtrl::sClassRep, "Gui Values", kEditSliderBitmapDoc);
 std::int32_t TypeGuiTextEditSliderBitmapCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiTextEditSliderBitmapCtrl>
-    gTypeGuiTextEditSliderBitmapCtrlRef(&TypeGuiTextEditSliderBitmapCtrlRef, "TypeGuiTextEditSliderBitmapCtrlRef");
+    gTypeGuiTextEditSliderBitmapCtrlRef(&TypeGuiTextEditSliderBitmapCtrlRef,
+                                        "TypeGuiTextEditSliderBitmapCtrlRef");
 
 const EngineTypeInfo* GuiTextEditSliderBitmapCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTextEditSliderBitmapCtrl, _Private::_ConcreteClassBase<GuiTextEditSliderBitmapCtrl>>
+    static EngineClassTypeInfo<GuiTextEditSliderBitmapCtrl,
+                               _Private::_ConcreteClassBase<GuiTextEditSliderBitmapCtrl>>
         sType("GuiTextEditSliderBitmapCtrl", &EngineExportScope::root(), kEditSliderBitmapDoc,
               GuiTextEditCtrl::staticGetType());
     return &sType;

@@ -48,13 +48,14 @@ ConcreteClassRep<GuiTextEditSliderCtrl> GuiTextEditSliderCtrl::sClassRep("GuiTex
                                                                          &GuiTextEditCtrl::sClassRep,
                                                                          "Gui Values", kEditSliderDoc);
 std::int32_t TypeGuiTextEditSliderCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiTextEditSliderCtrl> gTypeGuiTextEditSliderCtrlRef(&TypeGuiTextEditSliderCtrlRef,
-                                                                                 "TypeGuiTextEditSliderCtrlRef");
+SimObjectRefConsoleBaseType<GuiTextEditSliderCtrl>
+    gTypeGuiTextEditSliderCtrlRef(&TypeGuiTextEditSliderCtrlRef, "TypeGuiTextEditSliderCtrlRef");
 
 const EngineTypeInfo* GuiTextEditSliderCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiTextEditSliderCtrl, _Private::_ConcreteClassBase<GuiTextEditSliderCtrl>> sType(
-        "GuiTextEditSliderCtrl", &EngineExportScope::root(), kEditSliderDoc, GuiTextEditCtrl::staticGetType());
+    static EngineClassTypeInfo<GuiTextEditSliderCtrl, _Private::_ConcreteClassBase<GuiTextEditSliderCtrl>>
+        sType("GuiTextEditSliderCtrl", &EngineExportScope::root(), kEditSliderDoc,
+              GuiTextEditCtrl::staticGetType());
     return &sType;
 }
 
@@ -121,9 +122,11 @@ void GuiTextEditSliderCtrl::registerNumericFields()
                     "Character format type to place in the control.\n");
     addTypedField("range", TypePoint2F, fieldOffset(&C::mRange),
                   "Maximum vertical and horizontal range to allow in the control.\n");
-    addTypedField("increment", TypeF32, fieldOffset(&C::mIncrement), "How far to increment the slider on each step.\n");
-    addTypedField("focusOnMouseWheel", TypeBool, fieldOffset(&C::mFocusOnMouseWheel),
-                  "If true, the control will accept giving focus to the user when the mouse wheel is used.\n");
+    addTypedField("increment", TypeF32, fieldOffset(&C::mIncrement),
+                  "How far to increment the slider on each step.\n");
+    addTypedField(
+        "focusOnMouseWheel", TypeBool, fieldOffset(&C::mFocusOnMouseWheel),
+        "If true, the control will accept giving focus to the user when the mouse wheel is used.\n");
 }
 
 // ---- The value -------------------------------------------------------------------------
@@ -155,7 +158,8 @@ void GuiTextEditSliderCtrl::updateTextFromValue()
         format = kDefaultFormat;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    const int needed = integer ? std::snprintf(nullptr, 0, "%.0f", value) : std::snprintf(nullptr, 0, format, value);
+    const int needed =
+        integer ? std::snprintf(nullptr, 0, "%.0f", value) : std::snprintf(nullptr, 0, format, value);
     std::vector<char> text(static_cast<std::size_t>(std::max(needed, 0)) + 1, '\0');
     if (integer)
         std::snprintf(text.data(), text.size(), "%.0f", value);
@@ -243,13 +247,15 @@ void GuiTextEditSliderCtrl::onMouseDragged(const GuiInputEvent& event)
         return;
     }
     if (y < top)
-        mStepVelocity = top <= 0 ? 1.0f : static_cast<float>(top - y) / static_cast<float>(std::min(top, 100));
+        mStepVelocity =
+            top <= 0 ? 1.0f : static_cast<float>(top - y) / static_cast<float>(std::min(top, 100));
     else
     {
         const GuiCanvas* canvas = getRoot();
         const std::int32_t space = (canvas ? canvas->getExtent().y : 0) - height - top;
-        mStepVelocity = space <= 0 ? -1.0f
-                                   : -(static_cast<float>(y - height - top) / static_cast<float>(std::min(space, 100)));
+        mStepVelocity =
+            space <= 0 ? -1.0f
+                       : -(static_cast<float>(y - height - top) / static_cast<float>(std::min(space, 100)));
     }
     mStepVelocity = std::clamp(mStepVelocity, -1.0f, 1.0f);
 }
@@ -323,7 +329,8 @@ void GuiTextEditSliderCtrl::stepAtRenderTime()
     if (mPressState != PressValueDrag)
     {
         const float n = static_cast<float>(elapsed / kRepeatMilliseconds);
-        mStepVelocity = std::clamp(n * (mPressState == PressUpArrow ? kArrowVelocity : -kArrowVelocity), -1.0f, 1.0f);
+        mStepVelocity =
+            std::clamp(n * (mPressState == PressUpArrow ? kArrowVelocity : -kArrowVelocity), -1.0f, 1.0f);
     }
     mStepAccum += mStepVelocity;
     if (mStepAccum >= 1.0f || mStepAccum <= -1.0f)

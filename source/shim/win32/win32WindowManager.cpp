@@ -41,7 +41,8 @@ bool startVideo()
         SDL_StopTextInput();
         return true;
     }
-    if (!std::getenv("SDL_VIDEODRIVER") && SDL_VideoInit("offscreen") == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    if (!std::getenv("SDL_VIDEODRIVER") && SDL_VideoInit("offscreen") == 0 &&
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
     {
         SDL_StopTextInput();
         return true;

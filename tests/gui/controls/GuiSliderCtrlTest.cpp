@@ -162,9 +162,10 @@ TEST_F(GuiSliderCtrlTest, BadFieldsAreRefusedOrBounded)
         log.clear();
         Con::evaluateFormatted("slBad.range = \"%s\";", range);
         EXPECT_EQ(s->getRange(), Point2F(2.0f, 4.0f)) << range;
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, std::string("GuiSliderCtrl::range - '") + range +
-                                                             "' is not a range of two different finite values; "
-                                                             "keeping the old range"))
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error, std::string("GuiSliderCtrl::range - '") + range +
+                                                     "' is not a range of two different finite values; "
+                                                     "keeping the old range"))
             << range;
     }
     // As many marks as the track has pixels, never more.
@@ -195,11 +196,13 @@ TEST_F(GuiSliderCtrlTest, FiveImagesDrawTheEndsTheTrackAndTheThumb)
     ASSERT_TRUE(bitmap.writeBitmap("png", stream));
     folder.write("slider.png",
                  std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize()));
-    Con::evaluateText("new GuiControlProfile(SlPictures : SlProfile) { bitmap = \"sliderimages:/slider.png\"; "
-                      "hasBitmapArray = 1; };");
+    Con::evaluateText(
+        "new GuiControlProfile(SlPictures : SlProfile) { bitmap = \"sliderimages:/slider.png\"; "
+        "hasBitmapArray = 1; };");
     GuiSliderCtrl* s = slider("slImages", "profile = SlPictures; ticks = 0; value = 0.5;");
     ASSERT_NE(s, nullptr);
-    const auto bitmaps = [&] {
+    const auto bitmaps = [&]
+    {
         const std::size_t first = mDevice->draws.size();
         s->onRender(Point2I(100, 50), RectI(0, 0, 1024, 768));
         std::string out;

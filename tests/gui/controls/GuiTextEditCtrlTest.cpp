@@ -159,7 +159,8 @@ TEST_F(GuiTextEditCtrlTest, ScriptTextReachesTheEditTheBaseAndTheVariable)
 
 TEST_F(GuiTextEditCtrlTest, APasswordDrawsTheMaskOncePerCharacter)
 {
-    const auto glyphSources = [this](GuiTextEditCtrl* e) {
+    const auto glyphSources = [this](GuiTextEditCtrl* e)
+    {
         const std::size_t before = mDevice->draws.size();
         e->onRender(e->getPosition(), RectI(0, 0, 1024, 768));
         std::vector<float> sources;
@@ -203,7 +204,8 @@ TEST_F(GuiTextEditCtrlTest, AFocusedEditShowsItsSelectionAndBlinkingCursor)
     ASSERT_EQ(e->getSelStart(), 1);
     ASSERT_EQ(e->getSelEnd(), 3);
     // A toggle needs more than 500 ms and more than three frames since the last.
-    const auto blink = [e] {
+    const auto blink = [e]
+    {
         for (int frame = 0; frame < 5; ++frame)
             e->beforeRender();
         Platform::advanceTime(501);

@@ -113,6 +113,8 @@ TEST_F(GuiTextEditKeysTest, KeysEditTheTextAsTheTableSays)
         const char* expectedSelection;
         const char* expectedClipboard;
     };
+    // One row a case, as the key table reads.
+    // clang-format off
     const Case cases[] = {
         {"type over a selection", "", "xabcx", 1, 1, 4, "", {typed(u'a')}, "xax", 2, "", nullptr},
         {"undo restores it selected", "", "xabcx", 1, 1, 4, "", {typed(u'a'), kCtrlZ}, "xabcx", 4, "abc",
@@ -166,6 +168,7 @@ TEST_F(GuiTextEditKeysTest, KeysEditTheTextAsTheTableSays)
         {"ctrl delete undone", "", "hello", 2, 1, 3, "", {kCtrlDelete, kCtrlZ}, "hello", 3, "el", nullptr},
         {"typing at maxLength", "maxLength = 3;", "abc", 3, 0, 0, "", {typed(u'd')}, "abc", 3, "", nullptr},
     };
+    // clang-format on
     int serial = 0;
     for (const Case& c : cases)
     {
@@ -264,10 +267,17 @@ TEST_F(GuiTextEditKeysTest, CommandsRunForEditsOnly)
         TextKey key;
         std::int32_t commands;
     } steps[] = {
-        {"typing", typed(u'x'), 1},       {"left", kLeft, 1},         {"backspace", kBackspace, 2},
-        {"home", kHome, 2},               {"backspace at 0", kBackspace, 2}, {"shift end", kShiftEnd, 2},
-        {"cut", kCtrlX, 2},               {"undo", kCtrlZ, 2},        {"paste", kCtrlV, 3},
-        {"delete at the end", kDelete, 3}, {"ctrl delete", kCtrlDelete, 4},
+        {"typing", typed(u'x'), 1},
+        {"left", kLeft, 1},
+        {"backspace", kBackspace, 2},
+        {"home", kHome, 2},
+        {"backspace at 0", kBackspace, 2},
+        {"shift end", kShiftEnd, 2},
+        {"cut", kCtrlX, 2},
+        {"undo", kCtrlZ, 2},
+        {"paste", kCtrlV, 3},
+        {"delete at the end", kDelete, 3},
+        {"ctrl delete", kCtrlDelete, 4},
     };
     for (const auto& step : steps)
     {
@@ -286,13 +296,15 @@ TEST_F(GuiTextEditKeysTest, CommandsRunForEditsOnly)
 
 TEST_F(GuiTextEditKeysTest, TabEscapeAndUnknownKeysReachTheParentUnlessTaken)
 {
-    Con::evaluateText("$tkTabbed = \"\"; function tkTab::onTabComplete(%this, %v) { $tkTabbed = $tkTabbed @ %v; }");
+    Con::evaluateText(
+        "$tkTabbed = \"\"; function tkTab::onTabComplete(%this, %v) { $tkTabbed = $tkTabbed @ %v; }");
     GuiTextEditCtrl* plain = edit("tkPlain", "");
     GuiTextEditCtrl* tab = edit("tkTab", "tabComplete = true; sinkAllKeyEvents = true; "
                                          "escapeCommand = \"$tkTabbed = $tkTabbed @ \\\"e\\\";\";");
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(tab, nullptr);
-    const TextKey tabKey{0, 0, 2}, shiftTab{0, kShift, 2}, ctrlTab{0, kCtrl, 2}, escape{0, 0, 9}, f1{0, 0, 87};
+    const TextKey tabKey{0, 0, 2}, shiftTab{0, kShift, 2}, ctrlTab{0, kCtrl, 2}, escape{0, 0, 9},
+        f1{0, 0, 87};
     EXPECT_FALSE(press(plain, tabKey));
     EXPECT_FALSE(press(plain, escape));
     EXPECT_FALSE(press(plain, f1));

@@ -41,10 +41,7 @@ protected:
         n->onMouseDown(mouseAt(x, y));
         n->onMouseUp(mouseAt(x, y));
     }
-    void frame(GuiTextEditSliderCtrl* n)
-    {
-        n->onRender(n->getPosition(), RectI(0, 0, 1024, 768));
-    }
+    void frame(GuiTextEditSliderCtrl* n) { n->onRender(n->getPosition(), RectI(0, 0, 1024, 768)); }
 };
 } // namespace
 
@@ -196,8 +193,9 @@ TEST_F(GuiTextEditSliderCtrlTest, DraggingAboveGivesAVelocityByDistance)
 TEST_F(GuiTextEditSliderCtrlTest, TheBitmapVariantLeavesReturnReleaseAndAnUnfocusedWheelAlone)
 {
     test::LogCapture log;
-    Con::evaluateText("new GuiTextEditSliderBitmapCtrl(nsBitmap) { profile = NsProfile; position = \"100 50\"; "
-                      "extent = \"100 20\"; range = \"0 10\"; bitmap = \"unused.png\"; };");
+    Con::evaluateText(
+        "new GuiTextEditSliderBitmapCtrl(nsBitmap) { profile = NsProfile; position = \"100 50\"; "
+        "extent = \"100 20\"; range = \"0 10\"; bitmap = \"unused.png\"; };");
     auto* n = object<GuiTextEditSliderBitmapCtrl>("nsBitmap");
     ASSERT_NE(n, nullptr);
     mCanvas->addObject(n);

@@ -56,8 +56,10 @@ protected:
             "new GuiControlProfile(TiProfile) { fontType = \"GuiTest\"; fontSize = 16; canKeyFocus = true; "
             "modal = true; };"
             "new GuiControl(tiRoot) { profile = TiProfile; extent = \"640 480\"; "
-            "  new GuiTextEditCtrl(tiEdit) { profile = TiProfile; position = \"10 10\"; extent = \"200 20\"; };"
-            "  new GuiTextEditCtrl(tiOther) { profile = TiProfile; position = \"10 40\"; extent = \"200 20\"; };"
+            "  new GuiTextEditCtrl(tiEdit) { profile = TiProfile; position = \"10 10\"; extent = \"200 20\"; "
+            "};"
+            "  new GuiTextEditCtrl(tiOther) { profile = TiProfile; position = \"10 40\"; extent = \"200 "
+            "20\"; };"
             "  new GuiControl(tiPlain) { profile = TiProfile; position = \"10 70\"; extent = \"200 20\"; };"
             "};"
             "Canvas.setContent(tiRoot);");
