@@ -1,7 +1,9 @@
 // A text edit, a numeric edit and a slider on the canvas of the adapter the
-// program finds. It says "ready" once a frame has been drawn. The slider's
-// release (its command) reports the edit's text, the clipboard, the number
-// and the slider's value, takes "entry.png" and quits.
+// program finds. It says "ready" once a frame has been drawn, "focused" when
+// the edit takes the focus, "typed=<text>" at every edit and "stepped=<text>"
+// at every arrow release of the number. The slider's release (its command)
+// reports the edit's text, the clipboard, the number and the slider's
+// value, takes "entry.png" and quits.
 $pref::Video::displayDevice = "D3D9";
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
@@ -23,13 +25,16 @@ initRenderManager();
 new GuiControl(EntryRoot)
 {
    extent = "800 600";
-   new GuiTextEditCtrl(Entry) { profile = EntryProfile; position = "20 20"; extent = "400 40"; };
+   new GuiTextEditCtrl(Entry) { profile = EntryProfile; position = "20 20"; extent = "400 40";
+      command = "echo(\"typed=\" @ Entry.getText());"; };
    new GuiTextEditSliderCtrl(Number) { profile = EntryProfile; position = "20 100"; extent = "140 40";
-      range = "0 10"; increment = 1; text = "3"; };
+      range = "0 10"; increment = 1; text = "3"; altCommand = "echo(\"stepped=\" @ Number.getText());"; };
    new GuiSliderCtrl(Slider) { profile = ThumbProfile; position = "20 200"; extent = "400 30"; range = "0 1";
       value = 0; ticks = 0; command = "schedule(300, 0, report);"; };
 };
 Canvas.setContent(EntryRoot);
+
+function Entry::onGainFirstResponder(%this) { echo("focused"); }
 
 function report()
 {
