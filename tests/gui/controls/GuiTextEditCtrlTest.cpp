@@ -258,3 +258,34 @@ TEST(GuiTextEditReferenceTypes, TheEntryControlsHaveTheirReferenceTypes)
         EXPECT_STREQ(refType->typeClassName(), name);
     }
 }
+
+TEST_F(GuiTextEditCtrlTest, PaddingAndJustifyPlaceTheText)
+{
+    const struct
+    {
+        const char* profile;
+        const char* text;
+        const char* drawn;
+    } cases[] = {
+        {"textOffset = \"0 0\";", "abc", "text 3 at 103,52 200,10,20"},
+        {"textOffset = \"5 2\";", "abc", "text 3 at 105,52 200,10,20"},
+        {"justify = \"right\";", "abc", "text 3 at 276,52 200,10,20"},
+        {"justify = \"center\";", "abc", "text 3 at 189,52 200,10,20"},
+        // Wider than the control and unfocused: centred, over both edges.
+        {"justify = \"center\";", "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx", "text 40 at 60,52 200,10,20"},
+    };
+    int serial = 0;
+    for (const auto& c : cases)
+    {
+        const std::string profile = "TePad" + std::to_string(serial);
+        const std::string name = "tePad" + std::to_string(serial) + "Edit";
+        ++serial;
+        Con::evaluateText(("new GuiControlProfile(" + profile + " : TeProfile) { " + c.profile + " };").c_str());
+        GuiTextEditCtrl* e = edit(name.c_str(), "profile = " + profile + "; text = \"" + c.text + "\";");
+        ASSERT_NE(e, nullptr) << c.profile;
+        const std::size_t first = mDevice->draws.size();
+        e->onRender(Point2I(100, 50), RectI(0, 0, 1024, 768));
+        const std::string drawn = test::drawsText(*mDevice, first);
+        EXPECT_EQ(drawn.substr(0, drawn.find('\n')), c.drawn) << c.profile;
+    }
+}
