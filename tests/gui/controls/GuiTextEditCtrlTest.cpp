@@ -280,7 +280,8 @@ TEST_F(GuiTextEditCtrlTest, PaddingAndJustifyPlaceTheText)
         const std::string profile = "TePad" + std::to_string(serial);
         const std::string name = "tePad" + std::to_string(serial) + "Edit";
         ++serial;
-        Con::evaluateText(("new GuiControlProfile(" + profile + " : TeProfile) { " + c.profile + " };").c_str());
+        Con::evaluateText(
+            ("new GuiControlProfile(" + profile + " : TeProfile) { " + c.profile + " };").c_str());
         GuiTextEditCtrl* e = edit(name.c_str(), "profile = " + profile + "; text = \"" + c.text + "\";");
         ASSERT_NE(e, nullptr) << c.profile;
         const std::size_t first = mDevice->draws.size();
