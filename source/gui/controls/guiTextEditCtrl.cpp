@@ -389,7 +389,7 @@ void GuiTextEditCtrl::onGainFirstResponder()
     setCanvasTextEntry(*this, true);
 }
 
-void GuiTextEditCtrl::loseFocusSteps()
+void GuiTextEditCtrl::runFocusLoss()
 {
     forceValidateText();
     onValidate();
@@ -399,7 +399,7 @@ void GuiTextEditCtrl::loseFocusSteps()
 void GuiTextEditCtrl::onLoseFirstResponder()
 {
     setCanvasTextEntry(*this, false);
-    loseFocusSteps();
+    runFocusLoss();
 }
 
 // ---- Blink and drag scroll --------------------------------------------------------------

@@ -101,8 +101,8 @@ protected:
     void blinkAndScroll();
     /// Runs command, then writes the text to the bound variable.
     void notifyEdit();
-    /// The focus-loss steps: validate, onValidate, redraw, the base callback.
-    void loseFocusSteps();
+    /// What losing the focus runs: validate, onValidate, redraw, the base callback.
+    void runFocusLoss();
     bool hasSelection() const { return mSelEnd > 0; }
     void clearSelection() { mSelStart = mSelEnd = 0; }
 

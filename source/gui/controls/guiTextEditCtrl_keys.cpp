@@ -363,7 +363,7 @@ void GuiTextEditCtrl::returnAction(bool loseFocus)
 {
     const bool returnTab = mProfile && mProfile->mReturnTab;
     if (returnTab)
-        loseFocusSteps();
+        runFocusLoss();
     // A password is never kept where Up could show it again.
     if (!mPassword)
         pushHistory(mEditText.getPtr(), true);
