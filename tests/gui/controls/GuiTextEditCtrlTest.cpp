@@ -4,12 +4,15 @@
 #include <string>
 
 #include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
 #include "gui/controls/guiTextEditCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
 #include "platform/platformTime.h"
+#include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -289,4 +292,44 @@ TEST_F(GuiTextEditCtrlTest, PaddingAndJustifyPlaceTheText)
         const std::string drawn = test::drawsText(*mDevice, first);
         EXPECT_EQ(drawn.substr(0, drawn.find('\n')), c.drawn) << c.profile;
     }
+}
+
+TEST_F(GuiTextEditCtrlTest, ExportsRefuseUntilTheEngineRunsAndHooksReplaceCallbacks)
+{
+    GuiTextEditCtrl* e = edit("teExports", "text = \"abcd\";");
+    ASSERT_NE(e, nullptr);
+    for (const char* name : {"fnGuiTextEditCtrl_create", "fnGuiTextEditCtrl_staticGetType",
+                             "fnGuiTextEditCtrl_getText", "fnGuiTextEditCtrl_setText",
+                             "fnGuiTextEditCtrl_isAllTextSelected", "fnGuiTextEditCtrl_selectAllText",
+                             "fnGuiTextEditCtrl_clearSelectedText", "fnGuiTextEditCtrl_forceValidateText",
+                             "fnGuiTextEditSliderCtrl_create", "fnGuiTextEditSliderBitmapCtrl_staticGetType",
+                             "fnGuiSliderCtrl_getValue", "fnGuiSliderCtrl_setValue",
+                             "fnGuiSliderCtrl_isThumbBeingDragged", "set_cbGuiSliderCtrl_onMouseDragged"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    using SetCursor = void (*)(GuiTextEditCtrl*, std::int32_t);
+    const auto setCursor = test::exportedFunction<SetCursor>("fnGuiTextEditCtrl_setCursorPos");
+    ASSERT_NE(setCursor, nullptr);
+    {
+        test::LogCapture log;
+        setCursor(e, 1);
+        EXPECT_TRUE(
+            log.contains("EngineAPI: Engine not initialized when calling GuiTextEditCtrl::setCursorPos"));
+    }
+    EXPECT_EQ(e->getCursorPos(), 4);
+    EngineAPI::setEngineInitialized(true);
+    setCursor(e, 1);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(e->getCursorPos(), 1);
+
+    // A hook set by the host takes onValidate instead of the script.
+    using Hook = void (*)(GuiTextEditCtrl*);
+    using SetHook = void (*)(Hook);
+    const auto setValidateHook = test::exportedFunction<SetHook>("set_cbGuiTextEditCtrl_onValidate");
+    ASSERT_NE(setValidateHook, nullptr);
+    static GuiTextEditCtrl* hooked = nullptr;
+    setValidateHook([](GuiTextEditCtrl* control) { hooked = control; });
+    e->onValidate();
+    setValidateHook(nullptr);
+    EXPECT_EQ(hooked, e);
+    hooked = nullptr;
 }
