@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "core/strings/unicode.h"
 #include "gui/controls/guiTextEditCtrl.h"

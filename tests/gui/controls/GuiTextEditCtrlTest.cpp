@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
