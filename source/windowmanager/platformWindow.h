@@ -120,7 +120,8 @@ public:
     /// Offscreen: true.
     virtual bool isMaximized() const = 0;
 
-    void setTextInput(bool textInput) { mTextInput = textInput; }
+    /// Whether key presses also produce characters (typed and composed text).
+    virtual void setTextInput(bool textInput) { mTextInput = textInput; }
     bool isTextInput() const { return mTextInput; }
     /// Whether the first active action map binds the key on the keyboard.
     virtual bool isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const;

@@ -410,6 +410,17 @@ void Win32Window::applySizeLimits()
     SDL_SetWindowMaximumSize(mWindowHandle, largest.x > 0 ? largest.x : 1, largest.y > 0 ? largest.y : 1);
 }
 
+void Win32Window::setTextInput(bool textInput)
+{
+    PlatformWindow::setTextInput(textInput);
+    if (!mWindowHandle)
+        return;
+    if (textInput)
+        SDL_StartTextInput();
+    else
+        SDL_StopTextInput();
+}
+
 void Win32Window::lockMouse(bool lock)
 {
     if (mOffscreen)

@@ -84,6 +84,9 @@ public:
     bool isMinimized() const override;
     bool isMaximized() const override;
     void lockMouse(bool lock) override;
+    /// Also switches SDL's text input, which makes the characters of
+    /// presses and of input methods arrive.
+    void setTextInput(bool textInput) override;
 
     void setMinimumSize(const Point2I& size) override;
     void setSizeLocked(bool locked) override;

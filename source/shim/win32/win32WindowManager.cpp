@@ -34,10 +34,19 @@ bool startVideo()
     const bool headless = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
     if (headless && !std::getenv("SDL_VIDEODRIVER"))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    // SDL starts with text input on; it stays off until a window asks for
+    // it (a text field takes the focus), so that plain keys are only keys.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    {
+        SDL_StopTextInput();
         return true;
-    if (!std::getenv("SDL_VIDEODRIVER") && SDL_VideoInit("offscreen") == 0)
-        return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!std::getenv("SDL_VIDEODRIVER") && SDL_VideoInit("offscreen") == 0 &&
+        SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+    {
+        SDL_StopTextInput();
+        return true;
+    }
     Con::errorLine("Win32WindowManager - cannot start the video system: %s", SDL_GetError());
     return false;
 }
