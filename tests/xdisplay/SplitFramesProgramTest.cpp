@@ -54,10 +54,8 @@ TEST(SplitFramesProgram, DragsAndAClickReshapeThePanelsAndTheShotShowsThem)
             "}\n"
             "if [ -n \"$w\" ]; then\n"
             "  drag 'column 132' 321 100 361; drag 'split 299' 219 300 319; click onCollapsed 60 30\n"
-            "fi\n"
-            "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
-            "cat out.txt\n");
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

@@ -53,10 +53,8 @@ TEST(TextControlsProgram, LabelBarPageRegionCaptureAndPreviewOnAVirtualDisplay)
             "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w shift+a\n"
             "    for j in $(seq 10); do grep -qs 'lshift' out.txt && break 2; sleep 0.1; done\n"
             "  done\n"
-            "fi\n"
-            "for i in $(seq 50); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
-            "cat out.txt\n");
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 180, skip);
     if (!skip.empty())

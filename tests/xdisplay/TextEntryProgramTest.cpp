@@ -56,10 +56,8 @@ TEST(TextEntryProgram, TypingCopyingSteppingAndSlidingOnAVirtualDisplay)
             "    xdotool mouseup 1\n"
             "    for j in $(seq 20); do grep -qs '^slider=' out.txt && break 2; sleep 0.1; done\n"
             "  done\n"
-            "fi\n"
-            "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
-            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
-            "cat out.txt\n");
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 180, skip);
     if (!skip.empty())
