@@ -80,7 +80,8 @@ public:
     /// A new line of the active text box; the text is taken literally: after
     /// a dash, "<nl>" breaks the line, "<nlo>" is a blank, the player
     /// character's text variables are replaced, and quotes and backslashes
-    /// arrive as they are (qv/windowManagerTextbox.cpp).
+    /// arrive as they are (qv/windowManagerTextbox.cpp). While the dialogue
+    /// screen is open the dialogue manager keeps the line too.
     virtual void addTextboxMessage(const String& text);
     virtual void closeAllScreens() {}
     /// Hides the play view's context menu and restores the movement keys.
@@ -94,6 +95,13 @@ public:
     ItemList* mEditedItemList = nullptr;
     virtual void ToggleLootScreen() {}
     virtual void ToggleVirtualItemListScreen(bool /*mode*/) {}
+    /// The two lists the loot screen moves items between (the looted
+    /// character's or container's, and the taker's); null when unset.
+    ItemList* mLootSources[2] = {};
+
+    // ---- The play view's context menu.
+    /// The simulation id of the object the menu was opened on; 0 for none.
+    std::uint32_t mContextTarget = 0;
 
 private:
     bool mWindowOpen[WindowTable::WindowCount] = {};
@@ -121,6 +129,10 @@ private:
 };
 class CDialogueManager : public PublishedManager<CDialogueManager>
 {
+public:
+    /// The text box lines added while the dialogue screen is open, in order,
+    /// as the box got them.
+    std::vector<String> mTextboxLines;
 };
 class CCraftManager : public PublishedManager<CCraftManager>
 {

@@ -30,7 +30,7 @@ std::int64_t unixSeconds(const Time& time)
 
 bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
 {
-    const String path = Con::getUserDataPath() + fileName;
+    const String path = userDataFile(fileName);
     FileStream stream;
     if (!stream.open(path, Quenor::FS::AccessMode::Read))
     {
@@ -56,12 +56,12 @@ bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
 
 void CGC::getAllSavefileInfos(SaveListing& listing)
 {
-    const String folder = Con::getUserDataPath();
-    if (folder.length() + std::strlen("*.sav") > MaxPatternLength)
+    if (Con::getUserDataPath().length() + std::strlen("*.sav") > MaxPatternLength)
     {
         CIO::warning("%s - filespec path is too long.", "CGC::getAllSavefileInfos");
         return;
     }
+    const String folder = userDataFile(String());
     Vector<String> found;
     Quenor::FS::findByPattern(Quenor::Path(folder.isEmpty() ? String(".") : folder), String("*"), false,
                               found);
