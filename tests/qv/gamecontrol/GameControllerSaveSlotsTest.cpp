@@ -348,3 +348,27 @@ TEST_F(SaveSlots, OlderFilesReadTheFieldsTheirVersionHolds)
         gc.mTravelAllowed = true;
     }
 }
+
+TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessage)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    Con::setVariableText("Qel::GameRunning", "1");
+    Con::setVariableText("pref::KRN::quickSavesCount", "1");
+    mFolder.write("user/quick1.sav", "old bytes");
+    std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_read);
+    gc.quickSave();
+    EXPECT_EQ(mFolder.read("user/quick1.sav"), "old bytes");
+    EXPECT_EQ(lines(), "") << "a failed write shows nothing";
+    std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_all);
+    gc.quickSave();
+    EXPECT_EQ(lines(), " - Saved.|");
+
+    Con::setVariableText("$slotsLines", "");
+    gc.mIronMan = true;
+    gc.quickSave();
+    SavefileInfo ironman;
+    ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), ironman));
+    EXPECT_EQ(ironman.saveKind, 5);
+    EXPECT_EQ(lines(), "") << "the ironman save shows no message";
+}
