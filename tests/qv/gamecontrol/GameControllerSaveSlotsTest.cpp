@@ -2,9 +2,11 @@
 // save carries, continuing the newest game, and whole files of older versions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -252,29 +254,44 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
 
 namespace
 {
-/// A whole save of an older version, written field by field as that
-/// version's game wrote it, with an empty world and one visited location.
-std::string olderSaveFile(std::uint32_t version)
+/// A whole save of a version, written field by field as that version's game
+/// wrote it, with an empty world and one visited location; the offsets of
+/// its counts are noted.
+struct WholeSave
 {
+    std::string bytes;
+    std::vector<std::uint32_t> countAt;
+};
+
+WholeSave wholeSaveFile(std::uint32_t version, std::uint32_t techniques = 16)
+{
+    WholeSave made;
     MemStream out(512);
+    auto count = [&](std::uint32_t value)
+    {
+        made.countAt.push_back(out.getPosition());
+        out.write(value);
+    };
     out.write(version);
     out.write(std::uint32_t(753));
     out.write(std::uint32_t(23));
-    const std::vector<std::uint8_t> record = saveTest::olderRecord(saveTest::fullRecord(), version);
+    const std::string record = recordBytes(saveTest::fullRecord(), version);
     out.write(std::uint32_t(record.size()), record.data());
     out.write(std::uint32_t(0x102CD9));
     if (version >= 210)
         out.write(std::int32_t(4));
     out.write(std::int32_t(5));
     out.write(std::int32_t(-1));
-    out.write(std::uint32_t(16));
-    for (int i = 0; i < 16; ++i)
-        out.write(std::uint8_t(i == 2 ? 0 : 1));
-    out.write(std::uint32_t(1));
+    count(techniques);
+    for (std::uint32_t i = 0; i < techniques; ++i)
+        out.write(std::uint8_t(i == 2 || i == 15 ? 0 : 1));
+    count(1);
     out.write(std::int32_t(33));
-    out.write(std::uint32_t(0));
-    out.write(std::uint32_t(0));
-    out.write(std::uint32_t(0));
+    count(0);
+    count(1);
+    out.writeString("gold");
+    out.writeString("12");
+    count(0);
     for (float value : {0.5f, 0.25f, 1.0f, 2.0f, 3.0f})
         out.write(value);
     if (version >= CameraKRN::ZoomSaveVersion)
@@ -283,33 +300,36 @@ std::string olderSaveFile(std::uint32_t version)
         out.write(1.0f);
         out.write(std::uint8_t(0));
     }
-    out.write(std::uint32_t(1));
+    count(1);
     out.writeString("town");
-    out.write(std::uint32_t(0));
-    out.write(std::uint32_t(0));
+    count(0);
+    count(0);
+    made.countAt.push_back(out.getPosition());
     GameWorldState().saveToStream(out);
     out.write(std::uint8_t(0));
     out.write(std::uint8_t(1));
     for (int list = 0; list < 6; ++list)
-        out.write(std::uint32_t(0));
+        count(0);
     out.writeString("");
     if (version <= 207)
     {
-        out.write(std::uint32_t(1));
+        count(1);
         out.writeString("old");
         out.write(std::uint8_t(1));
-        out.write(std::uint32_t(1));
+        count(1);
         out.writeString("inner");
         out.write(std::uint32_t(9));
     }
+    made.countAt.push_back(out.getPosition());
     ItemList().saveToStream(out, false);
     if (version >= 208)
     {
-        out.write(std::uint32_t(1));
+        count(1);
         out.write(std::int32_t(44));
     }
     const std::vector<std::uint8_t> bytes = saveTest::bytesOf(out);
-    return std::string(bytes.begin(), bytes.end());
+    made.bytes.assign(bytes.begin(), bytes.end());
+    return made;
 }
 } // namespace
 
@@ -333,7 +353,7 @@ TEST_F(SaveSlots, OlderFilesReadTheFieldsTheirVersionHolds)
         gc.mDifficultyChangeCount = 9;
         gc.mJoinedCharacterIds = {99};
         gc.mIronMan = false;
-        mFolder.write("user/older.sav", olderSaveFile(row.version));
+        mFolder.write("user/older.sav", wholeSaveFile(row.version).bytes);
         ASSERT_EQ(gc.readSaveGame(String("older.sav")), row.version);
         EXPECT_EQ(gc.mDifficultyChangeCount, row.changeCount) << row.version;
         EXPECT_EQ(gc.mJoinedCharacterIds, row.joined) << row.version;
@@ -371,4 +391,104 @@ TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessage)
     ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), ironman));
     EXPECT_EQ(ironman.saveKind, 5);
     EXPECT_EQ(lines(), "") << "the ironman save shows no message";
+}
+
+TEST_F(SaveSlots, ATechniqueCountOtherThan16WarnsAndTheFirst16Count)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    for (std::uint32_t techniques : {15u, 17u})
+    {
+        std::fill(std::begin(gc.mCraftingTechniques), std::end(gc.mCraftingTechniques), std::uint8_t(7));
+        mFolder.write("user/techniques.sav", wholeSaveFile(221, techniques).bytes);
+        log.clear();
+        ASSERT_EQ(gc.readSaveGame(String("techniques.sav")), 221u) << techniques;
+        EXPECT_TRUE(log.contains("Warning: CGC::readSaveGame - techniques count mismatch!"));
+        EXPECT_EQ(gc.mCraftingTechniques[1], 1);
+        EXPECT_EQ(gc.mCraftingTechniques[2], 0);
+        EXPECT_EQ(gc.mCraftingTechniques[15], techniques == 15 ? 7 : 0) << techniques;
+        EXPECT_EQ(gc.mHiddenAttacks, std::vector<std::int32_t>{33}) << "the fields after them read on";
+    }
+}
+
+TEST_F(SaveSlots, AnyCountAtItsLargestIsRefusedAndChangesNothing)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    for (std::uint32_t version : {221u, 207u})
+    {
+        const WholeSave good = wholeSaveFile(version);
+        mFolder.write("user/good.sav", good.bytes);
+        ASSERT_EQ(gc.readSaveGame(String("good.sav")), version);
+        for (std::uint32_t at : good.countAt)
+        {
+            std::string bytes = good.bytes;
+            bytes.replace(at, 4, std::string(4, '\xff'));
+            mFolder.write("user/huge.sav", bytes);
+            gc.mPlaythroughId = 1;
+            gc.mVisitedLocations.clear();
+            EXPECT_EQ(gc.readSaveGame(String("huge.sav")), 0u) << version << " at " << at;
+            EXPECT_EQ(gc.mPlaythroughId, 1u) << version << " at " << at;
+            EXPECT_TRUE(gc.mVisitedLocations.empty()) << version << " at " << at;
+        }
+    }
+}
+
+TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
+{
+    CGC& gc = *CGC::get();
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    test::LogCapture log;
+    SavefileInfo save = saveTest::fullRecord();
+    save.playthroughId = 0;
+    save.moduleIds = SavefileInfo::loadedModuleIds();
+    SavefileInfo legacy = save;
+    legacy.saveKind = 0;
+    SavefileInfo otherModules = save;
+    otherModules.moduleIds.push_back(String("extra"));
+    SavefileInfo autosave = save;
+    autosave.saveKind = 3;
+    const struct
+    {
+        const char* file;
+        const SavefileInfo& info;
+        std::int64_t time;
+    } files[] = {
+        {"quick.sav", legacy, 1'700'000'100},
+        {"quick3.sav", otherModules, 1'700'000'300},
+        {"auto1.sav", autosave, 1'700'000'400},
+        {"old.sav", legacy, 1'700'000'500},
+    };
+    for (const auto& f : files)
+    {
+        mFolder.write(std::string("user/") + f.file, saveTest::saveFileBytes(221, f.info));
+        std::filesystem::last_write_time(mFolder.native(std::string("user/") + f.file),
+                                         std::filesystem::file_time_type::clock::from_sys(
+                                             std::chrono::sys_seconds(std::chrono::seconds(f.time))));
+    }
+    const auto refused = [&](const char* why)
+    {
+        Con::setVariableText("$startedLevel", "");
+        gc.quickLoad();
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "") << why;
+    };
+    Con::setVariableText("Qel::GameRunning", "0");
+    refused("not running");
+    Con::setVariableText("Qel::GameRunning", "1");
+    gc.mIronMan = true;
+    refused("an ironman game");
+    gc.mIronMan = false;
+    CWindowManager::get()->setWindowState(WindowTable::InventoryScreen, true);
+    refused("behind the inventory");
+    CWindowManager::get()->setWindowState(WindowTable::InventoryScreen, false);
+
+    gc.quickLoad();
+    EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), "quick.sav");
+    EXPECT_STREQ(Con::getVariableText("$startedLevel"), mFolder.path("levels/town.mis").c_str());
+    EXPECT_TRUE(log.contains("Test: Quick load..."));
+    Con::evaluateText("function StartLevel(%m) {}");
+    for (const char* name : {"$Qel::NewGame", "$Qel::LoadedGame", "$Qel::MissionSwitch", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
 }
