@@ -80,8 +80,7 @@ public:
     /// A new line of the active text box; the text is taken literally: after
     /// a dash, "<nl>" breaks the line, "<nlo>" is a blank, the player
     /// character's text variables are replaced, and quotes and backslashes
-    /// arrive as they are (qv/windowManagerTextbox.cpp). While the dialogue
-    /// screen is open the dialogue manager keeps the line too.
+    /// arrive as they are (qv/windowManagerTextbox.cpp).
     virtual void addTextboxMessage(const String& text);
     virtual void closeAllScreens() {}
     /// Hides the play view's context menu and restores the movement keys.
@@ -131,7 +130,7 @@ class CDialogueManager : public PublishedManager<CDialogueManager>
 {
 public:
     /// The text box lines added while the dialogue screen is open, in order,
-    /// as the box got them.
+    /// as the box got them (CWindowManager::addTextboxMessage keeps them).
     std::vector<String> mTextboxLines;
 };
 class CCraftManager : public PublishedManager<CCraftManager>

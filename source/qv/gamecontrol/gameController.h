@@ -289,9 +289,8 @@ public:
     // ---- Deferred commands: script texts that wait for gameplay to start.
     /// Appends the text; an empty one is ignored.
     void add(const String& command);
-    /// Sets "Qel::GameRunning" to "1", autosaves unless "Qel::NoAutoSave"
-    /// is set (a level's own texts stay out of the file), then evaluates the
-    /// waiting texts in order and clears the list. The first call creates the game clock;
+    /// Sets "Qel::GameRunning" to "1", then evaluates the waiting texts in
+    /// order and clears the list. The first call creates the game clock;
     /// later ones set its turn mark to 0.
     void startGameplay();
     const std::vector<String>& getDeferredCommands() const { return mDeferredCommands; }

@@ -154,9 +154,10 @@ TEST_F(SaveSlots, ALoadedCombatAutosaveStartsThatFight)
     CGC& gc = *CGC::get();
     test::LogCapture log;
     Con::setVariableText("Qel::GameRunning", "1");
-    gc.add(String("dlgStartCombat(7, false, \"ambush\");"));
+    gc.mPendingStatements.push_back(String("dlgStartCombat(7, false, \"ambush\");"));
     gc.autoSaveCombat();
     EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart went into the file";
+    EXPECT_TRUE(gc.mPendingStatements.empty());
     EXPECT_EQ(lines(), "") << "the combat autosave shows no message";
 
     mSystems.reset();
