@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -308,10 +307,7 @@ TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
     const std::int64_t times[] = {1'700'000'100, 1'700'000'300, 1'700'000'200};
     for (std::size_t i = 0; i < std::size(files); ++i)
     {
-        mFolder.write(std::string("user/") + files[i], saveFileBytes(221, game));
-        std::filesystem::last_write_time(mFolder.native(std::string("user/") + files[i]),
-                                         std::filesystem::file_time_type::clock::from_sys(
-                                             std::chrono::sys_seconds(std::chrono::seconds(times[i]))));
+        placeSave(mFolder, files[i], saveFileBytes(221, game), times[i]);
     }
     CGC::SaveListing listing;
     CGC::getAllSavefileInfos(listing);
@@ -458,11 +454,7 @@ void placeQuickSaves(const test::MountedFolder& folder, const std::vector<std::i
     save.moduleIds.clear();
     for (std::size_t i = 0; i < times.size(); ++i)
     {
-        const std::string file = "user/quick" + std::to_string(i + 1) + ".sav";
-        folder.write(file, saveFileBytes(221, save));
-        std::filesystem::last_write_time(folder.native(file),
-                                         std::filesystem::file_time_type::clock::from_sys(
-                                             std::chrono::sys_seconds(std::chrono::seconds(times[i]))));
+        placeSave(folder, "quick" + std::to_string(i + 1) + ".sav", saveFileBytes(221, save), times[i]);
     }
 }
 

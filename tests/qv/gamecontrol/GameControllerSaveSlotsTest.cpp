@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -229,10 +228,7 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
     };
     for (const auto& f : files)
     {
-        mFolder.write(std::string("user/") + f.file, f.bytes);
-        std::filesystem::last_write_time(mFolder.native(std::string("user/") + f.file),
-                                         std::filesystem::file_time_type::clock::from_sys(
-                                             std::chrono::sys_seconds(std::chrono::seconds(f.time))));
+        placeSave(mFolder, f.file, f.bytes, f.time);
     }
     EXPECT_STREQ(Con::evaluateText("return canContinueGame();").getText(), "1");
     Con::evaluateText("continueGame();");
@@ -240,10 +236,7 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
     EXPECT_STREQ(Con::getVariableText("$startedLevel"), mFolder.path("levels/town.mis").c_str());
 
     // Newest of all, though no game can load it.
-    mFolder.write("user/broken.sav", "0123456789");
-    std::filesystem::last_write_time(mFolder.native("user/broken.sav"),
-                                     std::filesystem::file_time_type::clock::from_sys(
-                                         std::chrono::sys_seconds(std::chrono::seconds(1'700'000'900))));
+    placeSave(mFolder, "broken.sav", "0123456789", 1'700'000'900);
     SavefileInfo newest;
     ASSERT_TRUE(CGC::findNewestSave(&newest));
     EXPECT_STREQ(newest.fileName.c_str(), "broken.sav");
@@ -464,10 +457,7 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
     };
     for (const auto& f : files)
     {
-        mFolder.write(std::string("user/") + f.file, saveTest::saveFileBytes(221, f.info));
-        std::filesystem::last_write_time(mFolder.native(std::string("user/") + f.file),
-                                         std::filesystem::file_time_type::clock::from_sys(
-                                             std::chrono::sys_seconds(std::chrono::seconds(f.time))));
+        placeSave(mFolder, f.file, saveTest::saveFileBytes(221, f.info), f.time);
     }
     const auto refused = [&](const char* why)
     {

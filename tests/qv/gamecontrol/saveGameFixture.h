@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,17 @@ namespace saveTest
 inline Platform::NativeAnswer quietBox(const Platform::MessageBoxRequest&)
 {
     return Platform::NativeAnswer::Ok;
+}
+
+/// Writes a file of the user data folder, modified at the second given
+/// (the listing orders saves by it).
+inline void placeSave(const test::MountedFolder& folder, const std::string& file, const std::string& bytes,
+                      std::int64_t seconds)
+{
+    folder.write("user/" + file, bytes);
+    std::filesystem::last_write_time(folder.native("user/" + file),
+                                     std::filesystem::file_time_type::clock::from_sys(
+                                         std::chrono::sys_seconds(std::chrono::seconds(seconds))));
 }
 
 class SaveGame : public ::testing::Test
