@@ -483,3 +483,31 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
     for (const char* name : {"$Qel::NewGame", "$Qel::LoadedGame", "$Qel::MissionSwitch", "$Qel::Savefile"})
         Con::setVariableText(name, "");
 }
+
+TEST_F(SaveSlots, TheGameAndDialogueVariablesComeBackCutTo255)
+{
+    test::LogCapture log;
+    Con::setVariableText("Qel::GameRunning", "1");
+    Con::setVariableText("$scriptVarName", "SlotsVars");
+    const std::string longValue(300, 'v');
+    {
+        CGC& gc = *CGC::get();
+        gc.mScriptVars.create(ScriptVarsGame);
+        gc.mScriptVars.create(ScriptVarsDialogue);
+        Con::evaluateText(
+            ("SlotsVars.gold = 12; SlotsVars.note = \"" + longValue + "\"; dlg.asked = \"yes\";").c_str());
+        ASSERT_TRUE(gc.writeSaveGame(String("vars.sav"), String("v"), 1));
+        gc.mScriptVars.destroyAll();
+    }
+    mSystems.reset();
+    mSystems = std::make_unique<CGameSystems>();
+    CGC& gc = *CGC::get();
+    gc.mScriptVars.create(ScriptVarsGame);
+    gc.mScriptVars.create(ScriptVarsDialogue);
+    ASSERT_EQ(gc.readSaveGame(String("vars.sav")), 221u);
+    EXPECT_STREQ(Con::evaluateText("return SlotsVars.gold;").getText(), "12");
+    EXPECT_EQ(std::string(Con::evaluateText("return SlotsVars.note;").getText()), longValue.substr(0, 255));
+    EXPECT_STREQ(Con::evaluateText("return dlg.asked;").getText(), "yes");
+    gc.mScriptVars.destroyAll();
+    Con::setVariableText("$scriptVarName", "");
+}
