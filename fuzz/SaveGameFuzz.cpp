@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a saved game file: its description as the save
-// listing reads it, and the whole file as loading a game reads it. Damaged
+// listing reads it, the whole file as loading a game reads it, and the
+// ironman file as a lost ironman game rewrites it. Damaged
 // input must be refused cleanly, without allocating or looping beyond what
 // the bytes hold, and leave the controller as it was.
 #include <cstddef>
@@ -35,13 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Con::setUserDataPathForTesting("savefuzz:/");
         systems = std::make_unique<CGameSystems>();
     }
+    for (const char* name : {"fuzz.sav", "ironman.sav"})
     {
-        std::ofstream out(folder / "fuzz.sav", std::ios::binary | std::ios::trunc);
+        std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
     SavefileInfo info;
     (void)CGC::getSavefileInfo(String("fuzz.sav"), info);
     (void)CGC::get()->readSaveGame(String("fuzz.sav"));
+    CGC::get()->ironManSaveGameFailed();
     fuzz::reachedReader();
     return 0;
 }

@@ -94,6 +94,13 @@ public:
     ItemList* mEditedItemList = nullptr;
     virtual void ToggleLootScreen() {}
     virtual void ToggleVirtualItemListScreen(bool /*mode*/) {}
+    /// The two lists the loot screen moves items between (the looted
+    /// character's or container's, and the taker's); null when unset.
+    ItemList* mLootSources[2] = {};
+
+    // ---- The play view's context menu.
+    /// The simulation id of the object the menu was opened on; 0 for none.
+    std::uint32_t mContextTarget = 0;
 
 private:
     bool mWindowOpen[WindowTable::WindowCount] = {};
@@ -121,6 +128,10 @@ private:
 };
 class CDialogueManager : public PublishedManager<CDialogueManager>
 {
+public:
+    /// The text box lines added while the dialogue screen is open, in order,
+    /// as the box got them (CWindowManager::addTextboxMessage keeps them).
+    std::vector<String> mTextboxLines;
 };
 class CCraftManager : public PublishedManager<CCraftManager>
 {

@@ -15,7 +15,10 @@ void CWindowManager::addTextboxMessage(const String& message)
     constexpr char kBreak = '\x01';
     text.replace(String("<nl>"), String(&kBreak, 1));
     text.replace(String("<nlo>"), String(" "));
-    if (const CConverter* converter = CConverter::get())
+    // Without a player character the converter gives back nothing; the
+    // message itself (a save's confirmation) must still show.
+    const CGC* controller = CGC::get();
+    if (const CConverter* converter = CConverter::get(); converter && controller && controller->GetPC(false))
         text = converter->replaceCharTextVariables(text.c_str());
 
     std::string escaped;
@@ -42,4 +45,9 @@ void CWindowManager::addTextboxMessage(const String& message)
     }
     const std::string command = "$activeTextBox.addline(\" - " + escaped + "\");";
     Con::evaluateText(command.c_str());
+    if (CDialogueManager* dialogue = CDialogueManager::get(); dialogue && isInDialogue())
+    {
+        text.replace(String(&kBreak, 1), String("\n"));
+        dialogue->mTextboxLines.push_back(String(" - ") + text);
+    }
 }

@@ -37,6 +37,8 @@ protected:
     {
         mSavedServer = gServerProcessList;
         gServerProcessList = &mServer;
+        // Gameplay starts here without a save folder to write to.
+        Con::setVariableText("Qel::NoAutoSave", "1");
     }
     ~GameClock() override
     {
@@ -45,6 +47,7 @@ protected:
             clock->deleteObject();
         gServerProcessList = mSavedServer;
         Con::evaluateText("deleteVariables(\"$REALTIME_MS_PER_COMBAT_TURN\");");
+        Con::setVariableText("Qel::NoAutoSave", "");
     }
 
     TimeObject& start(const char* msPerTurn)

@@ -83,6 +83,9 @@ void CGC::endGame()
 void CGC::startGameplay()
 {
     Con::setVariableText("Qel::GameRunning", "1");
+    // A loaded game starts where its file left it: no autosave over it.
+    if (!Con::getVariableBool("Qel::NoAutoSave", false))
+        autoSave();
     if (TimeObject* clock = mGameClock)
         clock->mTurnMark = 0;
     else

@@ -85,8 +85,11 @@ public:
         addGridFire(tile.x, tile.y, tile.floor, prefab, rotation);
     }
 
-    /// Rewrites the ironman save as a failed game.
-    virtual void ironManSaveGameFailed() {}
+    /// Rewrites the ironman save as a failed game (gameControllerSaveSlots.cpp):
+    /// its title and failed flag change, every other byte stays, and the
+    /// record keeps the form of the file's version. A missing file becomes
+    /// three zero words and the record; a damaged one is left as it was.
+    virtual void ironManSaveGameFailed();
 
     bool mIronMan = false;
     bool mIronManFailed = false;
@@ -393,6 +396,8 @@ public:
     /// typed reserved name gets "_custom". Empty (logged) when the folder and
     /// prefix leave no room.
     String makeSaveFileName(const String& slotName, bool isSlot) const;
+    /// The file's path in the user data folder, as the mount system names it.
+    static String userDataFile(const String& name);
     /// The listed save's file name without ".sav" and without its own prefix.
     static String getSaveSlotName(const SavefileInfo& info);
     /// Saves by playthrough id, each list newest first.
@@ -423,6 +428,11 @@ public:
     /// Starts the level change into the save; a mission that is empty,
     /// holds "/", "\" or "..", or names no level file is refused (logged).
     void loadGame(const String& fileName, const String& missionName);
+    /// The newest save on disk (the newest of the game whose newest save is
+    /// newest), whatever its game or state; false when there is none.
+    static bool findNewestSave(SavefileInfo* newest = nullptr);
+    /// Loads the newest save on disk; nothing when there is none.
+    void continueGame();
     /// Each change refreshes the HUD buttons.
     void setTravelingAllowed(bool allowed);
     /// Adds a block for true, takes one away for false (no lower bound).

@@ -1,5 +1,4 @@
 // The game controller's start-up check of the folders the game writes into.
-#include "console/runtime/consolePaths.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/dialogs/platformMessageBox.h"
@@ -25,11 +24,7 @@ bool folderWritable(const String& testFile)
 
 void CGC::checkWritableFolders()
 {
-    // A native absolute folder (the player's documents) lies on the native
-    // drive, which the mount system knows as "C:".
-    String userFile = Con::getUserDataPath() + "test.dat";
-    if (Quenor::Path(userFile).getRoot() == String("/"))
-        userFile = String("C:") + userFile;
+    const String userFile = userDataFile(String("test.dat"));
     const struct
     {
         String testFile;

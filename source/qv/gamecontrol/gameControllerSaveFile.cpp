@@ -10,7 +10,6 @@
 
 #include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consolePaths.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFieldDictionary.h"
@@ -306,7 +305,7 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
         CIO::warning("%s - trying to save game while it's not running.", "CGC::writeSaveGame");
         return false;
     }
-    const String path = Con::getUserDataPath() + fileName;
+    const String path = userDataFile(fileName);
     CIO::info("%s - file path: %s", "CGC::writeSaveGame", path.c_str());
     SafeFileWrite file(path);
     if (fileName.isEmpty() || !file.open())
@@ -369,7 +368,10 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     if (keepWorld)
         if (const DistrictState* held = mWorldState.getDistrictState(district))
             before = *held;
-    (void)mWorldState.rememberDistrictState(DistrictCaptureFlags{});
+    // Without a world object there is no district to store, and asking for
+    // one is a fatal error.
+    if (mGameWorld)
+        (void)mWorldState.rememberDistrictState(DistrictCaptureFlags{});
     mWorldState.saveToStream(stream);
     if (keepWorld)
     {
@@ -415,7 +417,7 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
 
 std::uint32_t CGC::readSaveGame(const String& fileName)
 {
-    const String path = Con::getUserDataPath() + fileName;
+    const String path = userDataFile(fileName);
     CIO::info("%s - file path: %s", "CGC::readSaveGame", path.c_str());
     FileStream stream;
     if (!stream.open(path, Quenor::FS::AccessMode::Read))

@@ -1,7 +1,5 @@
 // The saves on disk as the save screen, the slot rotation and the quick load
 // see them: grouped by game, newest first.
-#include <strings.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -17,11 +15,6 @@ namespace
 {
 constexpr std::size_t MaxPatternLength = 260;
 
-bool hasSaveExtension(const String& name)
-{
-    return name.length() >= 4 && strcasecmp(name.c_str() + name.length() - 4, ".sav") == 0;
-}
-
 std::int64_t unixSeconds(const Time& time)
 {
     return (time.getUnits() - Time::fromUnixSeconds(0).getUnits()) / Time::OneSecond;
@@ -30,7 +23,7 @@ std::int64_t unixSeconds(const Time& time)
 
 bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
 {
-    const String path = Con::getUserDataPath() + fileName;
+    const String path = userDataFile(fileName);
     FileStream stream;
     if (!stream.open(path, Quenor::FS::AccessMode::Read))
     {
@@ -56,26 +49,27 @@ bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
 
 void CGC::getAllSavefileInfos(SaveListing& listing)
 {
-    const String folder = Con::getUserDataPath();
-    if (folder.length() + std::strlen("*.sav") > MaxPatternLength)
+    if (Con::getUserDataPath().length() + std::strlen("*.sav") > MaxPatternLength)
     {
         CIO::warning("%s - filespec path is too long.", "CGC::getAllSavefileInfos");
         return;
     }
+    const String folder = userDataFile(String());
     Vector<String> found;
-    Quenor::FS::findByPattern(Quenor::Path(folder.isEmpty() ? String(".") : folder), String("*"), false,
+    // The pattern is matched without case, as the names of saves copied
+    // from another system may be written.
+    Quenor::FS::findByPattern(Quenor::Path(folder.isEmpty() ? String(".") : folder), String("*.sav"), false,
                               found);
     for (const String& entry : found)
     {
         const Quenor::Path path(entry);
-        const String name = path.getFullFileName();
-        if (!hasSaveExtension(name) || !Quenor::FS::isFile(path))
+        Quenor::FS::FileNodeInfo attributes;
+        if (!Quenor::FS::getFileAttributes(path, &attributes) ||
+            (attributes.flags & Quenor::FS::NodeAttributes::File) == 0)
             continue;
         SavefileInfo info;
-        Quenor::FS::FileNodeInfo attributes;
-        if (Quenor::FS::getFileAttributes(path, &attributes))
-            info.fileTime = unixSeconds(attributes.modifiedTime);
-        (void)getSavefileInfo(name, info);
+        info.fileTime = unixSeconds(attributes.modifiedTime);
+        (void)getSavefileInfo(path.getFullFileName(), info);
         listing[info.playthroughId].push_back(std::move(info));
     }
     for (auto& [id, saves] : listing)

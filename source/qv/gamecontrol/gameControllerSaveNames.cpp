@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/runtime/consolePaths.h"
+#include "core/util/path.h"
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qv/gamecontrol/gameController.h"
@@ -71,4 +72,12 @@ String CGC::getSaveSlotName(const SavefileInfo& info)
 {
     const String prefix = String::format("%s%d_", info.pcName.c_str(), info.playthroughId);
     return removeAll(removeAll(info.fileName, ".sav"), prefix);
+}
+
+String CGC::userDataFile(const String& name)
+{
+    // A native absolute folder (the player's documents) lies on the native
+    // drive, which the mount system knows as "C:".
+    const String path = Con::getUserDataPath() + name;
+    return Quenor::Path(path).getRoot() == String("/") ? String("C:") + path : path;
 }

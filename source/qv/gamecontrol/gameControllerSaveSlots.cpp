@@ -1,11 +1,17 @@
 // The game's own save slots (quick saves and autosaves rotating per game, the
 // combat autosave, the ironman file) and the loads that start a level change.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "console/compiler/scriptText.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
+#include "core/stream/fileStream.h"
+#include "core/stream/memStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
 
@@ -106,6 +112,11 @@ void CGC::autoSaveCombat()
 {
     if (!running())
         return;
+    // The combat start may queue its restart on the statement list of its
+    // own; the file and gameplay start read the deferred commands.
+    for (const String& statement : mPendingStatements)
+        add(statement);
+    mPendingStatements.clear();
     if (mIronMan && !mIronManFailed)
     {
         mDeferredCommands.clear();
@@ -122,6 +133,76 @@ void CGC::ironManSave()
     CIO::test("Iron Man save.");
     (void)writeSaveGame(makeSaveFileName(String("ironman"), true),
                         String(Con::getVariableText("SL_ironman_game_name")), 5);
+}
+
+namespace
+{
+/// Larger than any save the game writes; a file beyond it is not held in memory.
+constexpr std::uint32_t MaxRewrittenSave = 256u << 20;
+
+/// The whole file, or false when it cannot be opened or is too large.
+bool readWholeFile(const String& path, std::vector<std::uint8_t>& bytes, bool& tooLarge)
+{
+    tooLarge = false;
+    if (!Quenor::FS::isFile(Quenor::Path(path)))
+        return true;
+    FileStream stream;
+    if (!stream.open(path, Quenor::FS::AccessMode::Read))
+        return false;
+    const std::uint32_t size = stream.getStreamSize();
+    if (size > MaxRewrittenSave)
+    {
+        tooLarge = true;
+        return false;
+    }
+    bytes.resize(size);
+    return size == 0 || stream.read(size, bytes.data());
+}
+} // namespace
+
+void CGC::ironManSaveGameFailed()
+{
+    const char* origin = "CGC::ironManSaveGameFailed";
+    const String fileName = makeSaveFileName(String("ironman"), true);
+    const String path = userDataFile(fileName);
+    std::vector<std::uint8_t> bytes;
+    bool tooLarge = false;
+    if (fileName.isEmpty() || !readWholeFile(path, bytes, tooLarge))
+    {
+        CIO::warning(tooLarge ? "%s - failed to allocate memory!" : "%s - error opening save game file.",
+                     origin);
+        return;
+    }
+    MemStream in(std::uint32_t(bytes.size()), bytes.data(), true, false);
+    SaveFileHeader header;
+    if (!header.read(in))
+        (void)in.setPosition(0);
+    SavefileInfo info;
+    // Rewriting a record that cannot be read would destroy the game it
+    // describes; a file still empty has none to read.
+    if (!bytes.empty() && !info.loadFromStream(in, header.version))
+    {
+        CIO::warning("%s - the save game is damaged.", origin);
+        return;
+    }
+    info.title = Con::getVariableText("SL_ironman_failed_game_name");
+    info.ironManFailed = true;
+    const std::uint32_t rest =
+        std::uint32_t(bytes.size()) - std::min(std::uint32_t(bytes.size()), in.getPosition());
+
+    SafeFileWrite file(path);
+    if (!file.open())
+    {
+        CIO::warning("%s - error opening save game file.", origin);
+        return;
+    }
+    Stream& out = file.stream();
+    header.write(out);
+    info.saveToStream(out, header.version);
+    if (rest)
+        out.write(rest, bytes.data() + in.getPosition());
+    if (file.commit())
+        addTextboxVariable("$SL_msg_save");
 }
 
 void CGC::loadGame(const String& fileName, const String& missionName)
@@ -169,4 +250,38 @@ void CGC::quickLoad()
             return;
         }
     }
+}
+
+bool CGC::findNewestSave(SavefileInfo* newest)
+{
+    SaveListing listing;
+    getAllSavefileInfos(listing);
+    // Each game's list is newest first, so the newest of their heads is the
+    // newest group's newest save.
+    const SavefileInfo* best = nullptr;
+    for (const auto& [id, saves] : listing)
+        if (!saves.empty() && (!best || saves.front().fileTime > best->fileTime))
+            best = &saves.front();
+    if (best && newest)
+        *newest = *best;
+    return best != nullptr;
+}
+
+void CGC::continueGame()
+{
+    CIO::test("Continue game...");
+    SavefileInfo newest;
+    if (findNewestSave(&newest))
+        loadGame(newest.fileName, newest.missionName);
+}
+
+ConsoleFunction(continueGame, void, 1, 1, "() Loads the newest save on disk.")
+{
+    if (CGC* controller = CGC::get())
+        controller->continueGame();
+}
+
+ConsoleFunction(canContinueGame, bool, 1, 1, "() Whether any save is on disk, loadable or not.")
+{
+    return CGC::findNewestSave();
 }

@@ -64,23 +64,37 @@ bool readFlag(Stream& stream, bool& out)
 }
 } // namespace
 
-bool SavefileInfo::saveToStream(Stream& stream) const
+bool SavefileInfo::saveToStream(Stream& stream, std::uint32_t version) const
 {
+    // The gates are those of loadFromStream, field by field.
     stream.writeString(title.c_str(), 255);
-    stream.write(saveKind);
-    stream.write(playthroughId);
-    stream.writeString(pcName);
+    if (version >= 96)
+    {
+        stream.write(saveKind);
+        stream.write(playthroughId);
+        stream.writeString(pcName);
+    }
     stream.writeString(missionName.c_str(), 255);
-    stream.writeString(levelDescription);
+    if (version >= 217)
+        stream.writeString(levelDescription);
     stream.write(std::uint8_t(0));
-    stream.write(std::uint8_t(ironMan ? 1 : 0));
-    stream.write(std::uint8_t(ironManFailed ? 1 : 0));
-    stream.write(difficulty);
-    stream.write(std::uint8_t(soloMode ? 1 : 0));
-    stream.writeString(gameDescription);
-    stream.write(std::uint32_t(moduleIds.size()));
-    for (const String& id : moduleIds)
-        stream.writeString(id);
+    if (version >= 209)
+        stream.write(std::uint8_t(ironMan ? 1 : 0));
+    if (version >= 211)
+        stream.write(std::uint8_t(ironManFailed ? 1 : 0));
+    if (version >= 209)
+    {
+        stream.write(difficulty);
+        stream.write(std::uint8_t(soloMode ? 1 : 0));
+    }
+    if (version >= 217)
+        stream.writeString(gameDescription);
+    if (version >= 221)
+    {
+        stream.write(std::uint32_t(moduleIds.size()));
+        for (const String& id : moduleIds)
+            stream.writeString(id);
+    }
     return healthy(stream);
 }
 

@@ -66,7 +66,9 @@ struct SavefileInfo
     String fileName;
     std::int32_t compatibility = Unreadable;
 
-    bool saveToStream(Stream& stream) const;
+    /// The record in the form of that save version: an older file rewritten
+    /// in place keeps the layout the rest of it is read with.
+    bool saveToStream(Stream& stream, std::uint32_t version = CurrentVersion) const;
     /// The record in the form of that save version. False for a record cut
     /// short or holding a count the stream cannot hold; this record is then
     /// as it was.

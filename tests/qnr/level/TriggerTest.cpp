@@ -74,6 +74,8 @@ protected:
         ASSERT_TRUE(mData->addToSim());
         Con::setVariableText("$tt::log", "");
         Con::setVariableText("Qel::GameRunning", "1");
+        // Gameplay starts here without a save folder to write to.
+        Con::setVariableText("Qel::NoAutoSave", "1");
         for (const char* callback : {"onEnterTrigger", "onLeaveTrigger"})
             Con::evaluateText(("function " + mDataName + "::" + callback +
                                "(%this, %trigger, %obj) { $tt::log = "
@@ -91,6 +93,7 @@ protected:
                 (*it)->deleteObject();
         mData->deleteObject();
         Con::setVariableText("Qel::GameRunning", "");
+        Con::setVariableText("Qel::NoAutoSave", "");
     }
 
     Trigger* trigger(const char* polyhedron = "-1 -1 -1 2 0 0 0 2 0 0 0 2",

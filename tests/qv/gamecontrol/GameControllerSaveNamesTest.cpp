@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -18,127 +17,16 @@
 #include "platform/dialogs/platformMessageBox.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "saveGameFixture.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 
 namespace
 {
-Platform::NativeAnswer quietBox(const Platform::MessageBoxRequest&)
+using namespace saveTest;
+class SaveNames : public SaveGame
 {
-    return Platform::NativeAnswer::Ok;
-}
-
-class SaveNames : public ::testing::Test
-{
-protected:
-    SaveNames()
-    {
-        Platform::setMessageBoxResponder(quietBox);
-        Con::setUserDataPathForTesting(mFolder.path("user").c_str());
-        mSystems = std::make_unique<CGameSystems>();
-        Con::evaluateText("function updateButtons(%c) { $buttonsUpdated++; $buttonsCombat = %c; }");
-        Con::setVariableText("$buttonsUpdated", "0");
-    }
-    ~SaveNames() override
-    {
-        leavePc();
-        mSystems.reset();
-        Con::setVariableText("Qel::GameRunning", "");
-        Con::setVariableText("pref::KRN::quickSavesCount", "");
-        Con::setUserDataPathForTesting(nullptr);
-        Platform::setMessageBoxResponder(nullptr);
-    }
-
-    /// Lists a player character of that name from outside the controller.
-    void listPc(const char* name)
-    {
-        mPc.setName(name);
-        mPc.setPC(true);
-        CGC::get()->mCharacters.push_back(&mPc);
-    }
-    void leavePc()
-    {
-        if (!mSystems)
-            return;
-        auto& list = CGC::get()->mCharacters;
-        list.erase(std::remove(list.begin(), list.end(), &mPc), list.end());
-    }
-
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
-    test::MountedFolder mFolder{"gamecontrolsavenames"};
-    std::unique_ptr<CGameSystems> mSystems;
-    CCharacter mPc;
 };
-
-SavefileInfo fullRecord()
-{
-    SavefileInfo info;
-    info.title = "Before the gate";
-    info.saveKind = 2;
-    info.playthroughId = 12345;
-    info.pcName = "Ann";
-    info.missionName = "town";
-    info.levelDescription = "The old town";
-    info.ironMan = true;
-    info.ironManFailed = true;
-    info.difficulty = 2;
-    info.soloMode = true;
-    info.gameDescription = "Easy, Ironman";
-    info.moduleIds = {String("core"), String("vorlith")};
-    return info;
-}
-
-std::vector<std::uint8_t> bytesOf(MemStream& stream)
-{
-    const auto* data = static_cast<const std::uint8_t*>(stream.getBuffer());
-    return std::vector<std::uint8_t>(data, data + stream.getPosition());
-}
-
-/// The record in the stream form of an older version, field by field.
-std::vector<std::uint8_t> olderRecord(const SavefileInfo& info, std::uint32_t version)
-{
-    MemStream out(256);
-    out.writeString(info.title.c_str());
-    if (version >= 96)
-    {
-        out.write(info.saveKind);
-        out.write(info.playthroughId);
-        out.writeString(info.pcName);
-    }
-    out.writeString(info.missionName.c_str());
-    if (version >= 217)
-        out.writeString(info.levelDescription);
-    out.write(std::uint8_t(0));
-    if (version >= 209)
-        out.write(std::uint8_t(info.ironMan));
-    if (version >= 211)
-        out.write(std::uint8_t(info.ironManFailed));
-    if (version >= 209)
-    {
-        out.write(info.difficulty);
-        out.write(std::uint8_t(info.soloMode));
-    }
-    if (version >= 217)
-        out.writeString(info.gameDescription);
-    return bytesOf(out);
-}
-
-void expectSameRecord(const SavefileInfo& a, const SavefileInfo& b)
-{
-    EXPECT_STREQ(a.title.c_str(), b.title.c_str());
-    EXPECT_EQ(a.saveKind, b.saveKind);
-    EXPECT_EQ(a.playthroughId, b.playthroughId);
-    EXPECT_STREQ(a.pcName.c_str(), b.pcName.c_str());
-    EXPECT_STREQ(a.missionName.c_str(), b.missionName.c_str());
-    EXPECT_STREQ(a.levelDescription.c_str(), b.levelDescription.c_str());
-    EXPECT_EQ(a.ironMan, b.ironMan);
-    EXPECT_EQ(a.ironManFailed, b.ironManFailed);
-    EXPECT_EQ(a.difficulty, b.difficulty);
-    EXPECT_EQ(a.soloMode, b.soloMode);
-    EXPECT_STREQ(a.gameDescription.c_str(), b.gameDescription.c_str());
-    EXPECT_EQ(a.moduleIds, b.moduleIds);
-}
 } // namespace
 
 TEST(SavefileInfoRecord, TheCurrentFormComesBackWhole)
@@ -358,27 +246,6 @@ TEST_F(SaveNames, TheCombatPermissionReadsTrueOrANonZeroNumber)
     CGC::get()->mInCombat = false;
 }
 
-namespace
-{
-/// A save's header and description as a file of that version holds them.
-std::string saveFileBytes(std::uint32_t version, const SavefileInfo& info)
-{
-    MemStream out(256);
-    out.write(version);
-    out.write(std::uint32_t(753));
-    out.write(std::uint32_t(23));
-    if (version == SavefileInfo::CurrentVersion)
-        info.saveToStream(out);
-    else
-    {
-        const std::vector<std::uint8_t> record = olderRecord(info, version);
-        out.write(std::uint32_t(record.size()), record.data());
-    }
-    const std::vector<std::uint8_t> bytes = bytesOf(out);
-    return std::string(bytes.begin(), bytes.end());
-}
-} // namespace
-
 TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
 {
     SavefileInfo game = fullRecord();
@@ -440,10 +307,7 @@ TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
     const std::int64_t times[] = {1'700'000'100, 1'700'000'300, 1'700'000'200};
     for (std::size_t i = 0; i < std::size(files); ++i)
     {
-        mFolder.write(std::string("user/") + files[i], saveFileBytes(221, game));
-        std::filesystem::last_write_time(mFolder.native(std::string("user/") + files[i]),
-                                         std::filesystem::file_time_type::clock::from_sys(
-                                             std::chrono::sys_seconds(std::chrono::seconds(times[i]))));
+        placeSave(mFolder, files[i], saveFileBytes(221, game), times[i]);
     }
     CGC::SaveListing listing;
     CGC::getAllSavefileInfos(listing);
@@ -455,51 +319,6 @@ TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
     EXPECT_STREQ(saves[2].fileName.c_str(), "b.sav");
     EXPECT_EQ(saves[0].fileTime, 1'700'000'300);
 }
-
-namespace
-{
-/// A game that runs, with a value in every field the file carries.
-void fillGame(CGC& gc)
-{
-    Con::setVariableText("Qel::GameRunning", "1");
-    gc.mPlaythroughId = 4242;
-    gc.mDifficulty = 1;
-    gc.mDifficultyChangeCount = 3;
-    gc.mSoloMode = true;
-    gc.mControlledCharId = 5;
-    gc.mPreferredControlledCharId = 6;
-    gc.mCraftingTechniques[3] = 0;
-    gc.mHiddenAttacks = {4, 9};
-    gc.mKnownSchematics = {11};
-    gc.mVisitedLocations = {String("town"), String("harbour")};
-    gc.mRevealedMapLocations = {String("cave")};
-    gc.mBlockedMapLocations = {String("gate")};
-    gc.mTravelAllowed = false;
-    gc.mCombatAllowed = false;
-    gc.mReservedTextLists[4] = {String("r5")};
-    gc.mReservedIdList = {-1, 8};
-    gc.mJoinedCharacterIds = {21, 22};
-    gc.mGlobalStash.add(CInvItem(77, 2));
-    DistrictState harbour;
-    harbour.name = "harbour.mis";
-    gc.mWorldState.addDistrictState(harbour);
-    gc.add(String("dlgStartCombat(7, false, \"ambush\");"));
-    gc.add(String("echo(\"trap\");"));
-}
-
-std::string readBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::uint32_t wordAt(const std::string& bytes, std::size_t at)
-{
-    std::uint32_t word = 0;
-    std::memcpy(&word, bytes.data() + at, 4);
-    return word;
-}
-} // namespace
 
 TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
 {
@@ -635,11 +454,7 @@ void placeQuickSaves(const test::MountedFolder& folder, const std::vector<std::i
     save.moduleIds.clear();
     for (std::size_t i = 0; i < times.size(); ++i)
     {
-        const std::string file = "user/quick" + std::to_string(i + 1) + ".sav";
-        folder.write(file, saveFileBytes(221, save));
-        std::filesystem::last_write_time(folder.native(file),
-                                         std::filesystem::file_time_type::clock::from_sys(
-                                             std::chrono::sys_seconds(std::chrono::seconds(times[i]))));
+        placeSave(folder, "quick" + std::to_string(i + 1) + ".sav", saveFileBytes(221, save), times[i]);
     }
 }
 

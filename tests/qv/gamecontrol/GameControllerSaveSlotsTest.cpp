@@ -1,0 +1,513 @@
+// The ironman rewrite, the autosave at gameplay start, the combat restart a
+// save carries, continuing the newest game, and whole files of older versions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "core/stream/memStream.h"
+#include "qv/camera/cameraKRN.h"
+#include "qv/gameSystems.h"
+#include "qv/gameWorld.h"
+#include "saveGameFixture.h"
+#include "support/logCapture.h"
+
+namespace
+{
+/// A save game fixture whose text box records its lines.
+class SaveSlots : public saveTest::SaveGame
+{
+protected:
+    SaveSlots()
+    {
+        Con::evaluateText(
+            "new ScriptObject(SlotsTextBox); $activeTextBox = \"SlotsTextBox\"; $slotsLines = \"\";"
+            "function SlotsTextBox::addline(%this, %text) { $slotsLines = $slotsLines @ %text @ \"|\"; }"
+            "$SL_msg_save = \"Saved.\"; $SL_msg_autosave = \"Autosaved.\";"
+            "$SL_ironman_failed_game_name = \"Fallen\";");
+    }
+    ~SaveSlots() override
+    {
+        Con::evaluateText(
+            "SlotsTextBox.delete(); deleteVariables(\"$slotsLines\"); deleteVariables(\"$SL_*\");"
+            "$activeTextBox = \"\";");
+        for (const char* name : {"Qel::NoAutoSave", "$Server::MissionFile", "$Server::MissionsPath",
+                                 "$slotsMark", "$slotsFight", "$startedLevel"})
+            Con::setVariableText(name, "");
+    }
+    static std::string lines() { return Con::getVariableText("$slotsLines"); }
+};
+
+std::string headerBytes(std::uint32_t version, std::uint32_t second, std::uint32_t third)
+{
+    MemStream out(16);
+    out.write(version);
+    out.write(second);
+    out.write(third);
+    const std::vector<std::uint8_t> bytes = saveTest::bytesOf(out);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string recordBytes(const SavefileInfo& info, std::uint32_t version)
+{
+    if (version == SavefileInfo::CurrentVersion)
+    {
+        MemStream out(256);
+        info.saveToStream(out);
+        const std::vector<std::uint8_t> bytes = saveTest::bytesOf(out);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    const std::vector<std::uint8_t> bytes = saveTest::olderRecord(info, version);
+    return std::string(bytes.begin(), bytes.end());
+}
+} // namespace
+
+TEST(SavefileInfoRecord, EachVersionIsWrittenInTheFormItIsReadIn)
+{
+    const SavefileInfo info = saveTest::fullRecord();
+    for (std::uint32_t version : {0u, 95u, 96u, 208u, 209u, 210u, 211u, 216u, 217u, 218u})
+    {
+        MemStream out(256);
+        ASSERT_TRUE(info.saveToStream(out, version));
+        EXPECT_EQ(saveTest::bytesOf(out), saveTest::olderRecord(info, version)) << version;
+    }
+}
+
+TEST_F(SaveSlots, TheIronmanRewriteKeepsEveryByteButTitleAndFlag)
+{
+    const std::string rest("\x59\x2c\x10\x00 the game itself \x01\x02", 22);
+    SavefileInfo before = saveTest::fullRecord();
+    before.ironManFailed = false;
+    SavefileInfo after = before;
+    after.title = "Fallen";
+    after.ironManFailed = true;
+    test::LogCapture log;
+    for (std::uint32_t version : {221u, 218u, 211u, 209u})
+    {
+        mFolder.write("user/ironman.sav",
+                      headerBytes(version, 753, 23) + recordBytes(before, version) + rest);
+        Con::setVariableText("$slotsLines", "");
+        CGC::get()->ironManSaveGameFailed();
+        EXPECT_EQ(mFolder.read("user/ironman.sav"),
+                  headerBytes(version, 753, 23) + recordBytes(after, version) + rest)
+            << version;
+        SavefileInfo listed;
+        ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), listed)) << version;
+        EXPECT_STREQ(listed.title.c_str(), "Fallen");
+        EXPECT_EQ(listed.ironManFailed, version >= 211) << version;
+        EXPECT_EQ(lines(), " - Saved.|");
+    }
+}
+
+TEST_F(SaveSlots, TheIronmanRewriteMakesAMissingFileAndLeavesADamagedOne)
+{
+    test::LogCapture log;
+    CGC::get()->ironManSaveGameFailed();
+    SavefileInfo fallen;
+    fallen.title = "Fallen";
+    EXPECT_EQ(mFolder.read("user/ironman.sav"), headerBytes(0, 0, 0) + recordBytes(fallen, 0));
+
+    const std::string damaged = headerBytes(221, 753, 23) + std::string("\x07"
+                                                                        "abc",
+                                                                        4);
+    mFolder.write("user/ironman.sav", damaged);
+    Con::setVariableText("$slotsLines", "");
+    CGC::get()->ironManSaveGameFailed();
+    EXPECT_EQ(mFolder.read("user/ironman.sav"), damaged);
+    EXPECT_TRUE(log.contains("Warning: CGC::ironManSaveGameFailed - the save game is damaged."));
+    EXPECT_EQ(lines(), "") << "no message without a write";
+}
+
+TEST_F(SaveSlots, GameplayStartAutosavesBeforeTheLevelsOwnStatements)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    Con::setVariableText("Qel::GameRunning", "0");
+    const std::string autoFile = mFolder.path("user/auto1.sav");
+    gc.add(String(("$slotsMark = isFile(\"" + autoFile + "\");").c_str()));
+    gc.startGameplay();
+    EXPECT_STREQ(Con::getVariableText("$slotsMark"), "1") << "the statement ran after the autosave";
+    EXPECT_EQ(lines(), " - Autosaved.|");
+    EXPECT_TRUE(gc.getDeferredCommands().empty());
+
+    mSystems.reset();
+    mSystems = std::make_unique<CGameSystems>();
+    ASSERT_EQ(CGC::get()->readSaveGame(String("auto1.sav")), 221u);
+    EXPECT_TRUE(CGC::get()->getDeferredCommands().empty()) << "the level's statement is not in the file";
+
+    std::filesystem::remove(mFolder.native("user/auto1.sav"));
+    Con::setVariableText("Qel::NoAutoSave", "1");
+    CGC::get()->startGameplay();
+    EXPECT_FALSE(std::filesystem::exists(mFolder.native("user/auto1.sav")))
+        << "a loaded game is not autosaved";
+}
+
+TEST_F(SaveSlots, ALoadedCombatAutosaveStartsThatFight)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    Con::setVariableText("Qel::GameRunning", "1");
+    gc.mPendingStatements.push_back(String("dlgStartCombat(7, false, \"ambush\");"));
+    gc.autoSaveCombat();
+    EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart went into the file";
+    EXPECT_TRUE(gc.mPendingStatements.empty());
+    EXPECT_EQ(lines(), "") << "the combat autosave shows no message";
+
+    mSystems.reset();
+    mSystems = std::make_unique<CGameSystems>();
+    Con::evaluateText("function dlgStartCombat(%id, %now, %name) { $slotsFight = %id SPC %now SPC %name; }");
+    ASSERT_EQ(CGC::get()->readSaveGame(String("auto_combat.sav")), 221u);
+    Con::setVariableText("Qel::NoAutoSave", "1");
+    CGC::get()->startGameplay();
+    EXPECT_STREQ(Con::getVariableText("$slotsFight"), "7 0 ambush");
+    Con::evaluateText("function dlgStartCombat(%id, %now, %name) {}");
+}
+
+TEST_F(SaveSlots, AnIronmanSaveLeavesTheWorldStateAsItWas)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    Con::setVariableText("Qel::GameRunning", "1");
+    Con::setVariableText("$Server::MissionFile", "levels/harbour.mis");
+    auto* world = new GameWorld;
+    ASSERT_TRUE(world->addToSim());
+    ASSERT_EQ(gc.mGameWorld, world);
+
+    gc.mIronMan = true;
+    ASSERT_TRUE(gc.writeSaveGame(String("ironman.sav"), String("i"), 5));
+    EXPECT_EQ(gc.mWorldState.getDistrictState(String("harbour.mis")), nullptr) << "no record appended";
+    DistrictState kept;
+    kept.name = "harbour.mis";
+    kept.blockedTiles.resize(3);
+    gc.mWorldState.addDistrictState(kept);
+    ASSERT_TRUE(gc.writeSaveGame(String("ironman.sav"), String("i"), 5));
+    ASSERT_NE(gc.mWorldState.getDistrictState(String("harbour.mis")), nullptr);
+    EXPECT_EQ(gc.mWorldState.getDistrictState(String("harbour.mis"))->blockedTiles.size(), 3u)
+        << "the held record is put back";
+
+    gc.mWorldState.removeDistrictState(String("harbour.mis"));
+    gc.mIronMan = false;
+    ASSERT_TRUE(gc.writeSaveGame(String("plain.sav"), String("p"), 1));
+    EXPECT_NE(gc.mWorldState.getDistrictState(String("harbour.mis")), nullptr)
+        << "an ordinary save stores it";
+    world->deleteObject();
+}
+
+TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
+{
+    mFolder.write("levels/town.mis", "//level");
+    mFolder.write("levels/cave.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    test::LogCapture log;
+    EXPECT_FALSE(CGC::findNewestSave());
+    EXPECT_STREQ(Con::evaluateText("return canContinueGame();").getText(), "0");
+    Con::evaluateText("continueGame();");
+    EXPECT_STREQ(Con::getVariableText("$startedLevel"), "");
+
+    SavefileInfo game = saveTest::fullRecord();
+    game.moduleIds = SavefileInfo::loadedModuleIds();
+    SavefileInfo other = game;
+    other.playthroughId = 7;
+    other.missionName = "cave";
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+        std::int64_t time;
+    } files[] = {
+        {"a.sav", saveTest::saveFileBytes(221, game), 1'700'000'100},
+        {"b.sav", saveTest::saveFileBytes(221, game), 1'700'000'400},
+        {"c.sav", saveTest::saveFileBytes(221, other), 1'700'000'300},
+    };
+    for (const auto& f : files)
+    {
+        placeSave(mFolder, f.file, f.bytes, f.time);
+    }
+    EXPECT_STREQ(Con::evaluateText("return canContinueGame();").getText(), "1");
+    Con::evaluateText("continueGame();");
+    EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), "b.sav");
+    EXPECT_STREQ(Con::getVariableText("$startedLevel"), mFolder.path("levels/town.mis").c_str());
+
+    // Newest of all, though no game can load it.
+    placeSave(mFolder, "broken.sav", "0123456789", 1'700'000'900);
+    SavefileInfo newest;
+    ASSERT_TRUE(CGC::findNewestSave(&newest));
+    EXPECT_STREQ(newest.fileName.c_str(), "broken.sav");
+    EXPECT_TRUE(log.contains("Test: Continue game..."));
+    Con::evaluateText("function StartLevel(%m) {}");
+    for (const char* name : {"$Qel::NewGame", "$Qel::LoadedGame", "$Qel::MissionSwitch", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
+}
+
+namespace
+{
+/// A whole save of a version, written field by field as that version's game
+/// wrote it, with an empty world and one visited location; the offsets of
+/// its counts are noted.
+struct WholeSave
+{
+    std::string bytes;
+    std::vector<std::uint32_t> countAt;
+};
+
+WholeSave wholeSaveFile(std::uint32_t version, std::uint32_t techniques = 16)
+{
+    WholeSave made;
+    MemStream out(512);
+    auto count = [&](std::uint32_t value)
+    {
+        made.countAt.push_back(out.getPosition());
+        out.write(value);
+    };
+    out.write(version);
+    out.write(std::uint32_t(753));
+    out.write(std::uint32_t(23));
+    const std::string record = recordBytes(saveTest::fullRecord(), version);
+    out.write(std::uint32_t(record.size()), record.data());
+    out.write(std::uint32_t(0x102CD9));
+    if (version >= 210)
+        out.write(std::int32_t(4));
+    out.write(std::int32_t(5));
+    out.write(std::int32_t(-1));
+    count(techniques);
+    for (std::uint32_t i = 0; i < techniques; ++i)
+        out.write(std::uint8_t(i == 2 || i == 15 ? 0 : 1));
+    count(1);
+    out.write(std::int32_t(33));
+    count(0);
+    count(1);
+    out.writeString("gold");
+    out.writeString("12");
+    count(0);
+    for (float value : {0.5f, 0.25f, 1.0f, 2.0f, 3.0f})
+        out.write(value);
+    if (version >= CameraKRN::ZoomSaveVersion)
+    {
+        out.write(1.0f);
+        out.write(1.0f);
+        out.write(std::uint8_t(0));
+    }
+    count(1);
+    out.writeString("town");
+    count(0);
+    count(0);
+    made.countAt.push_back(out.getPosition());
+    GameWorldState().saveToStream(out);
+    out.write(std::uint8_t(0));
+    out.write(std::uint8_t(1));
+    for (int list = 0; list < 6; ++list)
+        count(0);
+    out.writeString("");
+    if (version <= 207)
+    {
+        count(1);
+        out.writeString("old");
+        out.write(std::uint8_t(1));
+        count(1);
+        out.writeString("inner");
+        out.write(std::uint32_t(9));
+    }
+    made.countAt.push_back(out.getPosition());
+    ItemList().saveToStream(out, false);
+    if (version >= 208)
+    {
+        count(1);
+        out.write(std::int32_t(44));
+    }
+    const std::vector<std::uint8_t> bytes = saveTest::bytesOf(out);
+    made.bytes.assign(bytes.begin(), bytes.end());
+    return made;
+}
+} // namespace
+
+TEST_F(SaveSlots, OlderFilesReadTheFieldsTheirVersionHolds)
+{
+    const struct
+    {
+        std::uint32_t version;
+        std::int32_t changeCount;
+        std::vector<std::int32_t> joined;
+        bool ironMan;
+    } rows[] = {
+        {207, 9, {99}, false},
+        {209, 9, {44}, true},
+        {218, 4, {44}, true},
+    };
+    test::LogCapture log;
+    for (const auto& row : rows)
+    {
+        CGC& gc = *CGC::get();
+        gc.mDifficultyChangeCount = 9;
+        gc.mJoinedCharacterIds = {99};
+        gc.mIronMan = false;
+        mFolder.write("user/older.sav", wholeSaveFile(row.version).bytes);
+        ASSERT_EQ(gc.readSaveGame(String("older.sav")), row.version);
+        EXPECT_EQ(gc.mDifficultyChangeCount, row.changeCount) << row.version;
+        EXPECT_EQ(gc.mJoinedCharacterIds, row.joined) << row.version;
+        EXPECT_EQ(gc.mIronMan, row.ironMan) << row.version;
+        EXPECT_EQ(gc.mPlaythroughId, 12345u);
+        EXPECT_EQ(gc.mControlledCharId, 5);
+        EXPECT_EQ(gc.mCraftingTechniques[2], 0);
+        EXPECT_EQ(gc.mHiddenAttacks, std::vector<std::int32_t>{33});
+        EXPECT_EQ(gc.mVisitedLocations, std::vector<String>{String("town")});
+        EXPECT_FALSE(gc.mTravelAllowed);
+        EXPECT_TRUE(gc.mCombatAllowed);
+        gc.mTravelAllowed = true;
+    }
+}
+
+TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessage)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    Con::setVariableText("Qel::GameRunning", "1");
+    Con::setVariableText("pref::KRN::quickSavesCount", "1");
+    mFolder.write("user/quick1.sav", "old bytes");
+    std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_read);
+    gc.quickSave();
+    EXPECT_EQ(mFolder.read("user/quick1.sav"), "old bytes");
+    EXPECT_EQ(lines(), "") << "a failed write shows nothing";
+    std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_all);
+    gc.quickSave();
+    EXPECT_EQ(lines(), " - Saved.|");
+
+    Con::setVariableText("$slotsLines", "");
+    gc.mIronMan = true;
+    gc.quickSave();
+    SavefileInfo ironman;
+    ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), ironman));
+    EXPECT_EQ(ironman.saveKind, 5);
+    EXPECT_EQ(lines(), "") << "the ironman save shows no message";
+}
+
+TEST_F(SaveSlots, ATechniqueCountOtherThan16WarnsAndTheFirst16Count)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    for (std::uint32_t techniques : {15u, 17u})
+    {
+        std::fill(std::begin(gc.mCraftingTechniques), std::end(gc.mCraftingTechniques), std::uint8_t(7));
+        mFolder.write("user/techniques.sav", wholeSaveFile(221, techniques).bytes);
+        log.clear();
+        ASSERT_EQ(gc.readSaveGame(String("techniques.sav")), 221u) << techniques;
+        EXPECT_TRUE(log.contains("Warning: CGC::readSaveGame - techniques count mismatch!"));
+        EXPECT_EQ(gc.mCraftingTechniques[1], 1);
+        EXPECT_EQ(gc.mCraftingTechniques[2], 0);
+        EXPECT_EQ(gc.mCraftingTechniques[15], techniques == 15 ? 7 : 0) << techniques;
+        EXPECT_EQ(gc.mHiddenAttacks, std::vector<std::int32_t>{33}) << "the fields after them read on";
+    }
+}
+
+TEST_F(SaveSlots, AnyCountAtItsLargestIsRefusedAndChangesNothing)
+{
+    CGC& gc = *CGC::get();
+    test::LogCapture log;
+    for (std::uint32_t version : {221u, 207u})
+    {
+        const WholeSave good = wholeSaveFile(version);
+        mFolder.write("user/good.sav", good.bytes);
+        ASSERT_EQ(gc.readSaveGame(String("good.sav")), version);
+        for (std::uint32_t at : good.countAt)
+        {
+            std::string bytes = good.bytes;
+            bytes.replace(at, 4, std::string(4, '\xff'));
+            mFolder.write("user/huge.sav", bytes);
+            gc.mPlaythroughId = 1;
+            gc.mVisitedLocations.clear();
+            EXPECT_EQ(gc.readSaveGame(String("huge.sav")), 0u) << version << " at " << at;
+            EXPECT_EQ(gc.mPlaythroughId, 1u) << version << " at " << at;
+            EXPECT_TRUE(gc.mVisitedLocations.empty()) << version << " at " << at;
+        }
+    }
+}
+
+TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
+{
+    CGC& gc = *CGC::get();
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
+    test::LogCapture log;
+    SavefileInfo save = saveTest::fullRecord();
+    save.playthroughId = 0;
+    save.moduleIds = SavefileInfo::loadedModuleIds();
+    SavefileInfo legacy = save;
+    legacy.saveKind = 0;
+    SavefileInfo otherModules = save;
+    otherModules.moduleIds.push_back(String("extra"));
+    SavefileInfo autosave = save;
+    autosave.saveKind = 3;
+    const struct
+    {
+        const char* file;
+        const SavefileInfo& info;
+        std::int64_t time;
+    } files[] = {
+        {"quick.sav", legacy, 1'700'000'100},
+        {"quick3.sav", otherModules, 1'700'000'300},
+        {"auto1.sav", autosave, 1'700'000'400},
+        {"old.sav", legacy, 1'700'000'500},
+    };
+    for (const auto& f : files)
+    {
+        placeSave(mFolder, f.file, saveTest::saveFileBytes(221, f.info), f.time);
+    }
+    const auto refused = [&](const char* why)
+    {
+        Con::setVariableText("$startedLevel", "");
+        gc.quickLoad();
+        EXPECT_STREQ(Con::getVariableText("$startedLevel"), "") << why;
+    };
+    Con::setVariableText("Qel::GameRunning", "0");
+    refused("not running");
+    Con::setVariableText("Qel::GameRunning", "1");
+    gc.mIronMan = true;
+    refused("an ironman game");
+    gc.mIronMan = false;
+    CWindowManager::get()->setWindowState(WindowTable::InventoryScreen, true);
+    refused("behind the inventory");
+    CWindowManager::get()->setWindowState(WindowTable::InventoryScreen, false);
+
+    gc.quickLoad();
+    EXPECT_STREQ(Con::getVariableText("$Qel::Savefile"), "quick.sav");
+    EXPECT_STREQ(Con::getVariableText("$startedLevel"), mFolder.path("levels/town.mis").c_str());
+    EXPECT_TRUE(log.contains("Test: Quick load..."));
+    Con::evaluateText("function StartLevel(%m) {}");
+    for (const char* name : {"$Qel::NewGame", "$Qel::LoadedGame", "$Qel::MissionSwitch", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
+}
+
+TEST_F(SaveSlots, TheGameAndDialogueVariablesComeBackCutTo255)
+{
+    test::LogCapture log;
+    Con::setVariableText("Qel::GameRunning", "1");
+    Con::setVariableText("$scriptVarName", "SlotsVars");
+    const std::string longValue(300, 'v');
+    {
+        CGC& gc = *CGC::get();
+        gc.mScriptVars.create(ScriptVarsGame);
+        gc.mScriptVars.create(ScriptVarsDialogue);
+        Con::evaluateText(
+            ("SlotsVars.gold = 12; SlotsVars.note = \"" + longValue + "\"; dlg.asked = \"yes\";").c_str());
+        ASSERT_TRUE(gc.writeSaveGame(String("vars.sav"), String("v"), 1));
+        gc.mScriptVars.destroyAll();
+    }
+    mSystems.reset();
+    mSystems = std::make_unique<CGameSystems>();
+    CGC& gc = *CGC::get();
+    gc.mScriptVars.create(ScriptVarsGame);
+    gc.mScriptVars.create(ScriptVarsDialogue);
+    ASSERT_EQ(gc.readSaveGame(String("vars.sav")), 221u);
+    EXPECT_STREQ(Con::evaluateText("return SlotsVars.gold;").getText(), "12");
+    EXPECT_EQ(std::string(Con::evaluateText("return SlotsVars.note;").getText()), longValue.substr(0, 255));
+    EXPECT_STREQ(Con::evaluateText("return dlg.asked;").getText(), "yes");
+    gc.mScriptVars.destroyAll();
+    Con::setVariableText("$scriptVarName", "");
+}

@@ -1,0 +1,216 @@
+// The saved-game tests' shared ground: a fresh user data folder and game
+// systems per test, a filled game, and save bytes built field by field.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
+#include "console/simTestSupport.h"
+#include "core/stream/memStream.h"
+#include "platform/dialogs/platformMessageBox.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "support/mountedFolder.h"
+
+namespace saveTest
+{
+inline Platform::NativeAnswer quietBox(const Platform::MessageBoxRequest&)
+{
+    return Platform::NativeAnswer::Ok;
+}
+
+/// Writes a file of the user data folder, modified at the second given
+/// (the listing orders saves by it).
+inline void placeSave(const test::MountedFolder& folder, const std::string& file, const std::string& bytes,
+                      std::int64_t seconds)
+{
+    folder.write("user/" + file, bytes);
+    std::filesystem::last_write_time(folder.native("user/" + file),
+                                     std::filesystem::file_time_type::clock::from_sys(
+                                         std::chrono::sys_seconds(std::chrono::seconds(seconds))));
+}
+
+class SaveGame : public ::testing::Test
+{
+protected:
+    SaveGame()
+    {
+        Platform::setMessageBoxResponder(quietBox);
+        Con::setUserDataPathForTesting(mFolder.path("user").c_str());
+        mSystems = std::make_unique<CGameSystems>();
+        Con::evaluateText("function updateButtons(%c) { $buttonsUpdated++; $buttonsCombat = %c; }");
+        Con::setVariableText("$buttonsUpdated", "0");
+    }
+    ~SaveGame() override
+    {
+        leavePc();
+        mSystems.reset();
+        Con::setVariableText("Qel::GameRunning", "");
+        Con::setVariableText("pref::KRN::quickSavesCount", "");
+        Con::setUserDataPathForTesting(nullptr);
+        Platform::setMessageBoxResponder(nullptr);
+    }
+
+    /// Lists a player character of that name from outside the controller.
+    void listPc(const char* name)
+    {
+        mPc.setName(name);
+        mPc.setPC(true);
+        CGC::get()->mCharacters.push_back(&mPc);
+    }
+    void leavePc()
+    {
+        if (!mSystems)
+            return;
+        auto& list = CGC::get()->mCharacters;
+        list.erase(std::remove(list.begin(), list.end(), &mPc), list.end());
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::MountedFolder mFolder{"gamecontrolsavenames"};
+    std::unique_ptr<CGameSystems> mSystems;
+    CCharacter mPc;
+};
+
+inline SavefileInfo fullRecord()
+{
+    SavefileInfo info;
+    info.title = "Before the gate";
+    info.saveKind = 2;
+    info.playthroughId = 12345;
+    info.pcName = "Ann";
+    info.missionName = "town";
+    info.levelDescription = "The old town";
+    info.ironMan = true;
+    info.ironManFailed = true;
+    info.difficulty = 2;
+    info.soloMode = true;
+    info.gameDescription = "Easy, Ironman";
+    info.moduleIds = {String("core"), String("vorlith")};
+    return info;
+}
+
+inline std::vector<std::uint8_t> bytesOf(MemStream& stream)
+{
+    const auto* data = static_cast<const std::uint8_t*>(stream.getBuffer());
+    return std::vector<std::uint8_t>(data, data + stream.getPosition());
+}
+
+/// The record in the stream form of an older version, field by field.
+inline std::vector<std::uint8_t> olderRecord(const SavefileInfo& info, std::uint32_t version)
+{
+    MemStream out(256);
+    out.writeString(info.title.c_str());
+    if (version >= 96)
+    {
+        out.write(info.saveKind);
+        out.write(info.playthroughId);
+        out.writeString(info.pcName);
+    }
+    out.writeString(info.missionName.c_str());
+    if (version >= 217)
+        out.writeString(info.levelDescription);
+    out.write(std::uint8_t(0));
+    if (version >= 209)
+        out.write(std::uint8_t(info.ironMan));
+    if (version >= 211)
+        out.write(std::uint8_t(info.ironManFailed));
+    if (version >= 209)
+    {
+        out.write(info.difficulty);
+        out.write(std::uint8_t(info.soloMode));
+    }
+    if (version >= 217)
+        out.writeString(info.gameDescription);
+    return bytesOf(out);
+}
+
+inline void expectSameRecord(const SavefileInfo& a, const SavefileInfo& b)
+{
+    EXPECT_STREQ(a.title.c_str(), b.title.c_str());
+    EXPECT_EQ(a.saveKind, b.saveKind);
+    EXPECT_EQ(a.playthroughId, b.playthroughId);
+    EXPECT_STREQ(a.pcName.c_str(), b.pcName.c_str());
+    EXPECT_STREQ(a.missionName.c_str(), b.missionName.c_str());
+    EXPECT_STREQ(a.levelDescription.c_str(), b.levelDescription.c_str());
+    EXPECT_EQ(a.ironMan, b.ironMan);
+    EXPECT_EQ(a.ironManFailed, b.ironManFailed);
+    EXPECT_EQ(a.difficulty, b.difficulty);
+    EXPECT_EQ(a.soloMode, b.soloMode);
+    EXPECT_STREQ(a.gameDescription.c_str(), b.gameDescription.c_str());
+    EXPECT_EQ(a.moduleIds, b.moduleIds);
+}
+
+/// A save's header and description as a file of that version holds them.
+inline std::string saveFileBytes(std::uint32_t version, const SavefileInfo& info)
+{
+    MemStream out(256);
+    out.write(version);
+    out.write(std::uint32_t(753));
+    out.write(std::uint32_t(23));
+    if (version == SavefileInfo::CurrentVersion)
+        info.saveToStream(out);
+    else
+    {
+        const std::vector<std::uint8_t> record = olderRecord(info, version);
+        out.write(std::uint32_t(record.size()), record.data());
+    }
+    const std::vector<std::uint8_t> bytes = bytesOf(out);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+/// A game that runs, with a value in every field the file carries.
+inline void fillGame(CGC& gc)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    gc.mPlaythroughId = 4242;
+    gc.mDifficulty = 1;
+    gc.mDifficultyChangeCount = 3;
+    gc.mSoloMode = true;
+    gc.mControlledCharId = 5;
+    gc.mPreferredControlledCharId = 6;
+    gc.mCraftingTechniques[3] = 0;
+    gc.mHiddenAttacks = {4, 9};
+    gc.mKnownSchematics = {11};
+    gc.mVisitedLocations = {String("town"), String("harbour")};
+    gc.mRevealedMapLocations = {String("cave")};
+    gc.mBlockedMapLocations = {String("gate")};
+    gc.mTravelAllowed = false;
+    gc.mCombatAllowed = false;
+    gc.mReservedTextLists[4] = {String("r5")};
+    gc.mReservedIdList = {-1, 8};
+    gc.mJoinedCharacterIds = {21, 22};
+    gc.mGlobalStash.add(CInvItem(77, 2));
+    DistrictState harbour;
+    harbour.name = "harbour.mis";
+    gc.mWorldState.addDistrictState(harbour);
+    gc.add(String("dlgStartCombat(7, false, \"ambush\");"));
+    gc.add(String("echo(\"trap\");"));
+}
+
+inline std::string readBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::uint32_t wordAt(const std::string& bytes, std::size_t at)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes.data() + at, 4);
+    return word;
+}
+} // namespace saveTest
