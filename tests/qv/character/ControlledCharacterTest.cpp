@@ -1,5 +1,6 @@
 // The character the player acts through: switching it along the party, the
-// tile swap of a following party, the cursor slots and their enumeration.
+// tile swap of a following party, what the new one exports, whether the
+// player may act, and the cursor slots and their enumeration.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,9 +9,11 @@
 #include "characterFixture.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/core/guiCursor.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/unitCmd.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
@@ -166,4 +169,92 @@ TEST_F(ControlledCharacter, TheCursorEnumerationReadsAndWritesNames)
     EXPECT_STREQ(type->getData(&stairs, nullptr, 0), "Stairs");
     std::int32_t outside = 19;
     EXPECT_STREQ(type->getData(&outside, nullptr, 0), "");
+}
+
+TEST_F(ControlledCharacter, TheInputStateFollowsTheTurnAndTheControlledCharacter)
+{
+    const struct
+    {
+        const char* why;
+        bool running;
+        std::int32_t controlled;
+        bool dead, inCombat, placement;
+        std::int32_t turn, position;
+        bool queued;
+        std::int32_t knockdown, impaled, choking;
+        std::int32_t state;
+    } rows[] = {
+        {"not running", false, -1, false, false, false, 0, 0, false, 0, 0, 0, 0},
+        {"nobody controlled", true, -1, false, false, false, 0, 0, false, 0, 0, 0, 1},
+        {"out of combat, busy", true, 1, false, false, false, 0, 0, true, 0, 0, 0, 0},
+        {"controlled is dead", true, 1, true, false, false, 0, 0, false, 0, 0, 0, 1},
+        {"its own turn", true, 1, false, true, false, 1, 1, false, 0, 0, 0, 0},
+        {"another's turn", true, 1, false, true, false, 1, 0, false, 0, 0, 0, 1},
+        {"no turn yet", true, 1, false, true, false, 0, 1, false, 0, 0, 0, 1},
+        {"placement", true, 1, false, true, true, 0, 0, false, 0, 0, 0, 0},
+        {"own turn, busy", true, 1, false, true, false, 1, 1, true, 0, 0, 0, 1},
+        {"knocked down", true, 1, false, true, false, 1, 1, false, -1, 0, 0, 1},
+        {"impaled", true, 1, false, true, false, 1, 1, false, 0, 2, 0, 1},
+        {"impalement over", true, 1, false, true, false, 1, 1, false, 0, -1, 0, 0},
+        {"choking", true, 1, false, true, false, 1, 1, false, 0, 0, 1, 1},
+    };
+    for (const auto& row : rows)
+    {
+        CCharacter& hero = character(1);
+        hero.setHP(row.dead ? 0 : 10);
+        hero.clearCmds();
+        if (row.queued)
+            hero.addCmdOfType(unitCmd::CodeRotate, unitCmd::CategoryMovement);
+        hero.setKnockdownTurns(row.knockdown);
+        hero.setImpaledTurns(row.impaled);
+        hero.setChokingTurns(row.choking);
+        Con::setVariableText("Qel::GameRunning", row.running ? "1" : "0");
+        controller.mControlledCharId = row.controlled;
+        controller.mInCombat = row.inCombat;
+        controller.mCombatPlacement = row.placement;
+        controller.mCombatTurnNumber = row.turn;
+        controller.mTurnOrder = {2, 1};
+        controller.mTurnPosition = row.position;
+        controller.mCurrentCursor = 5;
+        controller.updateInputState();
+        EXPECT_EQ(controller.mInputState, row.state) << row.why;
+        // Blocked shows the loading cursor while someone is controlled; free
+        // input away from the play view the default one.
+        const bool loading = row.state == CGC::InputBlocked && row.controlled != -1 && !row.dead;
+        EXPECT_EQ(controller.mCurrentCursor, loading ? 3 : 0) << row.why;
+    }
+    character(1).clearCmds();
+    controller.mTurnOrder.clear();
+    controller.mCombatTurnNumber = 0;
+    controller.mTurnPosition = 0;
+    Con::setVariableText("Qel::GameRunning", "");
+}
+
+TEST_F(ControlledCharacter, AnUnknownInputStateIsRefused)
+{
+    controller.mControlledCharId = 1;
+    controller.setInputState(CGC::InputBlocked);
+    EXPECT_EQ(controller.mInputState, CGC::InputBlocked);
+    EXPECT_EQ(controller.mCurrentCursor, 3);
+    test::LogCapture log;
+    controller.setInputState(2);
+    EXPECT_TRUE(log.contains("Warning: CGC::setInputState - unknown input state."));
+    EXPECT_EQ(controller.mInputState, CGC::InputBlocked);
+    controller.setInputState(CGC::InputFree);
+    EXPECT_EQ(controller.mCurrentCursor, 0);
+}
+
+TEST_F(ControlledCharacter, TheNewControlledCharacterIsExportedWithItsPrefix)
+{
+    Con::setVariableText("$scriptVarName", "ControlledCharacterVars");
+    controller.setControlledChar(2);
+    EXPECT_STREQ(Con::evaluateText("return isObject(ControlledCharacterVars);").getText(), "0")
+        << "no game variables, nothing to write into";
+    controller.mScriptVars.create(ScriptVarsGame);
+    character(3).setBodySetting(0, 1);
+    controller.setControlledChar(3);
+    EXPECT_STREQ(Con::evaluateText("return ControlledCharacterVars.c_gender;").getText(), "1");
+    EXPECT_STRNE(Con::evaluateText("return ControlledCharacterVars.c_stats[0];").getText(), "");
+    controller.mScriptVars.destroyAll();
+    (void)Con::evaluateText("deleteVariables(\"$scriptVarName\");");
 }

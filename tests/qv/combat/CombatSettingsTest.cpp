@@ -13,6 +13,7 @@
 #include "krn_common/mapObjectGame.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/combat/combatSettings.h"
+#include "qv/gridEditor.h"
 
 namespace
 {
@@ -162,6 +163,31 @@ TEST_F(CombatSettingsGame, OverlongTextsAreRefusedWhereSet)
         many.push_back({i, i, i});
     EXPECT_FALSE(settings->addTiles(many));
     EXPECT_EQ(settings->getTiles().size(), 1u);
+}
+
+TEST_F(CombatSettingsGame, AnInspectorEditOfATextMarksTheGridEditorModified)
+{
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+    for (const char* profile : {"GuiDefaultProfile", "GuiTooltipProfile"})
+        mMade.emplace_back(Sim::lookupObject(profile));
+    auto* editor = new GridEditor;
+    ASSERT_TRUE(editor->addToSim(GridEditor::ControlName));
+    mMade.emplace_back(editor);
+    CombatSettings* edited = area("1,2,3");
+    const struct
+    {
+        const char* field;
+        const char* value;
+        bool modified;
+    } cases[] = {{"tiles", "1,2,3", false}, {"tiles", "4,5,6", true}, {"tileLockedChars", "5=1,2,3", true}};
+    for (const auto& c : cases)
+    {
+        editor->setModified(false);
+        edited->inspectPreApply();
+        edited->setDataField(StringTable::get().insert(c.field), nullptr, c.value);
+        edited->inspectPostApply();
+        EXPECT_EQ(editor->isModified(), c.modified) << c.field << " " << c.value;
+    }
 }
 
 TEST_F(CombatSettingsGame, TheBoxEnclosesTheTilesOnTheMap)
