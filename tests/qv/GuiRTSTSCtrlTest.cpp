@@ -50,4 +50,36 @@ TEST(GuiRTSTSCtrl, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"12", "7", "hint 2"}));
 }
+
+TEST(GuiRTSTSCtrl, OverheadTextsReplaceEachOtherAndGoWithTheLocation)
+{
+    camtest::CameraWorld world(8, 8);
+    RTSUnit* server = world.character(1, 2, 2).getClientUnit(false);
+    RTSUnit* client = world.character(2, 3, 3).getClientUnit(false);
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(client, nullptr);
+    client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
+    GuiRTSTSCtrl view;
+    test::LogCapture log;
+    view.setOverheadText(nullptr, String("x"));
+    view.setOverheadText(server, String("x"));
+    EXPECT_TRUE(log.contains("Warning: GuiRTSTSCtrl::setOverheadText - tried to do this for NULL object."));
+    EXPECT_TRUE(log.contains(
+        "Warning: GuiRTSTSCtrl::setOverheadText - tried to do this for a server unit, use clients only."));
+    EXPECT_TRUE(view.getOverheadInfos().empty());
+
+    view.addDamageLine(damageLine("12", false), client);
+    view.setOverheadText(client, String("Halt!"));
+    view.setOverheadText(client, String("Who goes there?"));
+    ASSERT_EQ(view.getOverheadInfos().size(), 1u);
+    EXPECT_STREQ(view.getOverheadInfos()[0].text.c_str(), "Who goes there?");
+    EXPECT_EQ(view.getOverheadInfos()[0].damageLines.size(), 1u) << "a text leaves the lines alone";
+
+    view.mActive = true;
+    view.hoveredUnitId = client->getId();
+    view.clearLocationState();
+    EXPECT_TRUE(view.getOverheadInfos().empty());
+    EXPECT_EQ(view.hoveredUnitId, 0u);
+    EXPECT_FALSE(view.mActive);
+}
 } // namespace gui_rts_ts_ctrl_test
