@@ -17,15 +17,29 @@ DamageLineInfo damageLine(const char* text, bool shortLived)
     return line;
 }
 
-TEST(GuiRTSTSCtrl, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
+/// A play view over two units of an 8 x 8 world, the second one marked as a
+/// client copy.
+struct ViewOverUnits
 {
-    camtest::CameraWorld world(8, 8);
+    ViewOverUnits()
+    {
+        if (client)
+            client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
+    }
+    camtest::CameraWorld world{8, 8};
     RTSUnit* server = world.character(1, 2, 2).getClientUnit(false);
     RTSUnit* client = world.character(2, 3, 3).getClientUnit(false);
-    ASSERT_NE(client, nullptr);
-    ASSERT_NE(server, nullptr);
-    client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
     GuiRTSTSCtrl view;
+};
+
+TEST(GuiRTSTSCtrl, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
+{
+    ViewOverUnits units;
+    RTSUnit* server = units.server;
+    RTSUnit* client = units.client;
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(client, nullptr);
+    GuiRTSTSCtrl& view = units.view;
     test::LogCapture log;
 
     view.addDamageLine(damageLine("x", false), nullptr);
@@ -53,13 +67,12 @@ TEST(GuiRTSTSCtrl, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
 
 TEST(GuiRTSTSCtrl, OverheadTextsReplaceEachOtherAndGoWithTheLocation)
 {
-    camtest::CameraWorld world(8, 8);
-    RTSUnit* server = world.character(1, 2, 2).getClientUnit(false);
-    RTSUnit* client = world.character(2, 3, 3).getClientUnit(false);
+    ViewOverUnits units;
+    RTSUnit* server = units.server;
+    RTSUnit* client = units.client;
     ASSERT_NE(server, nullptr);
     ASSERT_NE(client, nullptr);
-    client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
-    GuiRTSTSCtrl view;
+    GuiRTSTSCtrl& view = units.view;
     test::LogCapture log;
     view.setOverheadText(nullptr, String("x"));
     view.setOverheadText(server, String("x"));
