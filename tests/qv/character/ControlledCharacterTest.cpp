@@ -3,6 +3,7 @@
 // player may act, and the cursor slots and their enumeration.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/core/guiCursor.h"
+#include "krn_common/gameBuilding.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
 #include "krn_common/virtualObjectCollision.h"
@@ -257,4 +259,69 @@ TEST_F(ControlledCharacter, TheNewControlledCharacterIsExportedWithItsPrefix)
     EXPECT_STRNE(Con::evaluateText("return ControlledCharacterVars.c_stats[0];").getText(), "");
     controller.mScriptVars.destroyAll();
     (void)Con::evaluateText("deleteVariables(\"$scriptVarName\");");
+}
+
+namespace
+{
+/// A character whose building the test sets, counting the recomputations
+/// of its building state.
+class HousedCharacter : public CCharacter
+{
+public:
+    void enter(GameBuilding* building) { mBuilding = building; }
+    void updateBuildingState(bool) override { ++updates; }
+    std::int32_t updates = 0;
+};
+} // namespace
+
+TEST_F(ControlledCharacter, ASwitchAcrossABuildingsWallRecomputesWhatIsShown)
+{
+    Con::evaluateText("$ccBuilding = \"\"; function onPcInBuildingStateChanged(%inside) "
+                      "{ $ccBuilding = $ccBuilding @ %inside; }");
+    std::unique_ptr<GameBuilding> houses[2] = {std::make_unique<GameBuilding>(),
+                                              std::make_unique<GameBuilding>()};
+    const struct
+    {
+        const char* why;
+        bool oldExists;
+        std::int32_t oldBuilding, newBuilding; // -1 outside
+        std::int32_t newFloor;
+        std::int32_t oldUpdates, newUpdates;
+        const char* heard;
+    } rows[] = {
+        {"walks in", true, -1, 0, 0, 1, 1, "1"},
+        {"walks out", true, 0, -1, 0, 1, 1, "0"},
+        {"same house, same floor", true, 0, 0, 0, 0, 0, ""},
+        {"same house, upstairs", true, 0, 0, 1, 1, 1, ""},
+        {"next house", true, 0, 1, 0, 1, 1, ""},
+        {"both outside", true, -1, -1, 1, 0, 0, ""},
+        {"nobody before", false, -1, 0, 0, 0, 1, "1"},
+    };
+    controller.mPartyFollowMode = false;
+    for (const auto& row : rows)
+    {
+        controller.mCharacters.clear();
+        HousedCharacter before;
+        HousedCharacter after;
+        before.setID(11);
+        after.setID(12);
+        for (HousedCharacter* each : {&before, &after})
+            each->setHP(10);
+        before.setGridPosRaw({1, 1, 0});
+        after.setGridPosRaw({2, 2, row.newFloor});
+        before.enter(row.oldBuilding < 0 ? nullptr : houses[row.oldBuilding].get());
+        after.enter(row.newBuilding < 0 ? nullptr : houses[row.newBuilding].get());
+        controller.mCharacters = {&before, &after};
+        controller.mControlledCharId = row.oldExists ? 11 : -1;
+        Con::setVariableText("$ccBuilding", "");
+        controller.setControlledChar(12);
+        EXPECT_EQ(before.updates, row.oldUpdates) << row.why;
+        EXPECT_EQ(after.updates, row.newUpdates) << row.why;
+        EXPECT_STREQ(Con::getVariableText("$ccBuilding"), row.heard) << row.why;
+        before.enter(nullptr);
+        after.enter(nullptr);
+    }
+    controller.mCharacters.clear();
+    for (auto& owned : mOwned)
+        controller.mCharacters.push_back(owned.get());
 }
