@@ -17,6 +17,7 @@
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/mapObjectGame.h"
 #include "krn_common/trapObject.h"
+#include "krn_common/virtualObjectCollision.h"
 #include "qnr/level/levelInfo.h"
 #include "qnr/level/trigger.h"
 #include "qnr/shapes/spawnSphere.h"
@@ -394,6 +395,43 @@ TEST_F(Locations, ReEnteringPutsBackDoorsContainersAndTraps)
     left.containers.push_back(box);
     left.traps.push_back({trap->getPersistentIntId(), true, false});
     left.traps.push_back({123456, true, true});
+    left.blockedTiles.push_back({3, 4, 1});
+    auto* lever = place<VirtualObjectCollision>("LocLever", volumeData, Point3F(3.5f, 0.5f, 0.0f));
+    auto* sign = place<VirtualObjectCollision>("LocSign", volumeData, Point3F(4.5f, 0.5f, 0.0f));
+    VocState leverState;
+    leverState.persistentId = lever->getPersistentIntId();
+    leverState.active = false;
+    leverState.cursorSaved = true;
+    leverState.cursor = VcoCursorGear;
+    leverState.cursorTextId = 4;
+    left.vocs.push_back(leverState);
+    VocState signState = leverState;
+    signState.persistentId = sign->getPersistentIntId();
+    signState.active = true;
+    signState.cursorText = "Read the sign";
+    left.vocs.push_back(signState);
+    // Items sent while the party was away: one more kind, one coin fewer,
+    // and "no item" entries that take nothing.
+    ContainerDeposit sent;
+    sent.containerName = "LocChest";
+    CInvItem gem;
+    gem.id = 9;
+    gem.count = 1;
+    (void)sent.itemsToAdd.addInvItem(gem);
+    for (std::uint32_t none : {0u, 10500u, 7u})
+    {
+        CInvItem taken;
+        taken.id = none;
+        taken.count = 1;
+        sent.itemsToRemove.mItems.push_back(taken);
+    }
+    left.deposits.push_back(sent);
+    auto* furniture = new SimGroup;
+    ASSERT_TRUE(furniture->addToSim("LocFurniture"));
+    mMade.emplace_back(furniture);
+    auto* table = place<MapDoorQel>("LocTable", doorData, Point3F(5.5f, 0.5f, 0.0f));
+    furniture->addObject(table);
+    left.objectRenderStates[String("LocFurniture")] = false;
     controller.mWorldState.addDistrictState(left);
 
     test::LogCapture entering;
@@ -413,11 +451,25 @@ TEST_F(Locations, ReEnteringPutsBackDoorsContainersAndTraps)
     EXPECT_TRUE(chest->mStoredFlag);
     const ItemList* contents = controller.getContainerItemlist(chest);
     ASSERT_NE(contents, nullptr);
-    ASSERT_EQ(contents->mItems.size(), 1u);
-    EXPECT_EQ(contents->mItems[0].id, 7u);
-    EXPECT_EQ(contents->mItems[0].count, 3);
+    const auto countOf = [contents](std::uint32_t id)
+    {
+        std::int32_t count = 0;
+        for (const CInvItem& item : contents->mItems)
+            count += item.id == id ? item.count : 0;
+        return count;
+    };
+    EXPECT_EQ(contents->mItems.size(), 2u);
+    EXPECT_EQ(countOf(7), 2);
+    EXPECT_EQ(countOf(9), 1);
+    EXPECT_TRUE(controller.mWorldState.getDistrictState(String("t.mis"))->deposits.empty()) << "delivered once";
     EXPECT_TRUE(trap->mTrap.isTrapDiscovered);
     EXPECT_FALSE(trap->mTrap.isTrapped);
+    EXPECT_EQ(gGameMap->getTileOccupantId(3, 4, 1), CGameMap::ScriptBlockedId);
+    EXPECT_FALSE(lever->mActive);
+    EXPECT_EQ(lever->getCursorIndex(), VcoCursorGear);
+    EXPECT_EQ(lever->getCursorTextId(), 4);
+    EXPECT_STREQ(sign->mCursorTextOverride.c_str(), "Read the sign") << "a text the language does not hold";
+    EXPECT_FALSE(table->isRenderEnabled()) << "a hidden group hides its members";
 }
 
 TEST_F(Locations, AFirstVisitCallsItsCallbackAndReadsTheContainerFile)
