@@ -484,3 +484,54 @@ TEST_F(Locations, AFirstVisitCallsItsCallbackAndReadsTheContainerFile)
         readContainers = readContainers || line.text.find(".citems") != std::string::npos;
     EXPECT_TRUE(readContainers) << "the level has no container file, and says so";
 }
+
+TEST_F(Locations, TheGameFlagsOnlyWarnAndALoadedGameHearsItsSaveVersion)
+{
+    const struct
+    {
+        const char* newGame;
+        const char* loadedGame;
+        bool visited;
+        const char* heard;
+        std::vector<const char*> warnings;
+    } rows[] = {
+        {"", "", false, "init;load;buttons0;", {}},
+        {"", "1",
+         false,
+         "init;loaded0;load;buttons0;",
+         {"Warning: CGC::startGame - both new game and loaded game. Nonsense.",
+          "Warning: Loaded game and you haven't been here before? No way."}},
+        {"1", "0", true, "load;buttons0;", {"Warning: A new game and you've been here before? No way."}},
+        {"0", "1", true, "loaded0;load;buttons0;", {}},
+    };
+    for (const auto& row : rows)
+    {
+        CGC::get()->mVisitedLocations.clear();
+        if (row.visited)
+            CGC::get()->mVisitedLocations.push_back(String("t.mis"));
+        Con::evaluateText("deleteVariables(\"$Qel::NewGame\"); deleteVariables(\"$Qel::LoadedGame\");");
+        if (*row.newGame)
+            Con::setVariableText("Qel::NewGame", row.newGame);
+        if (*row.loadedGame)
+            Con::setVariableText("Qel::LoadedGame", row.loadedGame);
+        // A save that cannot be read still enters the location.
+        Con::setVariableText("Qel::Savefile", "locations_missing.sav");
+        Con::setVariableText("$locLog", "");
+        test::LogCapture messages;
+        CGC::get()->startGame();
+        EXPECT_EQ(log(), row.heard) << row.newGame << row.loadedGame << row.visited;
+        for (const char* warning : row.warnings)
+            EXPECT_TRUE(messages.contains(warning)) << warning;
+        for (const char* flagWarning : {"Nonsense.", "No way."})
+        {
+            bool expected = false;
+            for (const char* warning : row.warnings)
+                expected = expected || std::string(warning).find(flagWarning) != std::string::npos;
+            bool seen = false;
+            for (const auto& line : messages.lines())
+                seen = seen || line.text.find(flagWarning) != std::string::npos;
+            EXPECT_EQ(seen, expected) << flagWarning << " " << row.newGame << row.loadedGame << row.visited;
+        }
+        gGameMap->Destroy();
+    }
+}
