@@ -42,14 +42,14 @@ constexpr std::int32_t kHeldFollowerKey = 32;
 /// The item ids that stand for "no item" in a removal list.
 constexpr std::uint32_t kNoItemIds[] = {0, 10500};
 
-void callIfDefined(const char* function)
+void callLocationCallback(const char* function)
 {
     if (Con::functionExists(function))
         (void)Con::evaluateFormatted("%s();", function);
 }
 
 /// The mission the world is in; empty, with the error, without a world.
-String currentDistrict(const CGC& controller)
+String currentDistrictOf(const CGC& controller)
 {
     if (!controller.mGameWorld)
     {
@@ -59,7 +59,7 @@ String currentDistrict(const CGC& controller)
     return getCurrentDistrictName();
 }
 
-bool visited(const std::vector<String>& names, const String& name)
+bool wasVisited(const std::vector<String>& names, const String& name)
 {
     return std::any_of(names.begin(), names.end(),
                        [&name](const String& each) { return each.equal(name, String::NoCase); });
@@ -89,8 +89,7 @@ void restoreVolumes(const std::vector<VocState>& states)
     const GameLanguage* language = GameLanguage::get();
     for (const VocState& state : states)
     {
-        auto* volume =
-            findPersistent<VirtualObjectCollision>(state.persistentId, "VCO", "a VCO");
+        auto* volume = findPersistent<VirtualObjectCollision>(state.persistentId, "VCO", "a VCO");
         if (!volume)
             continue;
         volume->setActive(state.active);
@@ -141,8 +140,7 @@ void restoreContainers(const std::vector<ContainerState>& states, ItemlistDataba
 {
     for (const ContainerState& state : states)
     {
-        auto* container =
-            findPersistent<ItemContainer>(state.persistentId, "container", "a container");
+        auto* container = findPersistent<ItemContainer>(state.persistentId, "container", "a container");
         if (!container)
             continue;
         container->setActive(state.active);
@@ -284,7 +282,8 @@ SpawnSphere* chooseSpawnSphere()
 }
 
 /// A character listed, placed on the tile and facing the way asked.
-void place(CGC& controller, CCharacterCommon& character, const TilePos& tile, bool hasFacing, float degrees)
+void placeCharacter(CGC& controller, CCharacterCommon& character, const TilePos& tile, bool hasFacing,
+                    float degrees)
 {
     character.setGridPosRaw(tile);
     (void)controller.addCharacter(character, false);
@@ -323,7 +322,7 @@ std::vector<CCharacterCommon*> livingPcParty(const CGC& controller)
     return party;
 }
 
-bool contains(const std::vector<std::int32_t>& ids, std::int32_t id)
+bool containsId(const std::vector<std::int32_t>& ids, std::int32_t id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -361,8 +360,8 @@ void CGC::startGame()
     std::uint32_t saveVersion = 0;
     if (loadedGame)
         saveVersion = readSaveGame(String(Con::getVariableText("Qel::Savefile")));
-    const String district = currentDistrict(*this);
-    const bool firstVisit = district.isEmpty() || !visited(mVisitedLocations, district);
+    const String district = currentDistrictOf(*this);
+    const bool firstVisit = district.isEmpty() || !wasVisited(mVisitedLocations, district);
     if (district.isEmpty())
         CIO::warning("%s - couldn't determine current mission file.", kStartGame);
     if (newGame && loadedGame)
@@ -371,7 +370,7 @@ void CGC::startGame()
     {
         if (loadedGame)
             CIO::warning("%s", "Loaded game and you haven't been here before? No way.");
-        callIfDefined("onInitLocation");
+        callLocationCallback("onInitLocation");
         mVisitedLocations.push_back(district);
         loadContainerItems();
     }
@@ -400,7 +399,7 @@ void CGC::startGame()
             gGameMap->showFloorObjects(chosen->getFloor(), -1);
         }
     }
-    callIfDefined("onLoadLocation");
+    callLocationCallback("onLoadLocation");
     if (GuiRTSTSCtrl* view = getPlayGui())
         view->mActive = true;
     for (CombatSettings* settings : KrnRegistry::getTypedVec<CombatSettings>())
@@ -421,7 +420,7 @@ void CGC::startGame()
 
 void CGC::populateGame()
 {
-    const String district = currentDistrict(*this);
+    const String district = currentDistrictOf(*this);
     if (district.isEmpty())
     {
         CIO::warning("%s - couldn't determine current district.", kPopulateGame);
@@ -469,14 +468,15 @@ void CGC::populateGame()
         }
         else
             CIO::warning("%s - spawn point wasn't found, creating PC at (0;0)", kPopulateGame);
-        place(*this, *pc, tile, hasFacing, facing);
+        placeCharacter(*this, *pc, tile, hasFacing, facing);
         if (parties)
             parties->addMemberToParty(pc->getID(), pcParty, 0);
         if (!members.empty())
         {
             const std::vector<TilePoint> free =
-                gGameMap ? gGameMap->findConnectedFreeTiles(pc->getGridPos(), std::uint32_t(members.size() + 1))
-                         : std::vector<TilePoint>();
+                gGameMap
+                    ? gGameMap->findConnectedFreeTiles(pc->getGridPos(), std::uint32_t(members.size() + 1))
+                    : std::vector<TilePoint>();
             for (std::size_t i = 0; i < members.size(); ++i)
             {
                 if (i >= free.size())
@@ -487,7 +487,7 @@ void CGC::populateGame()
                     break;
                 }
                 CCharacterCommon& member = *members[i];
-                place(*this, member, {free[i].x, free[i].y, pc->getFloor()}, hasFacing, facing);
+                placeCharacter(*this, member, {free[i].x, free[i].y, pc->getFloor()}, hasFacing, facing);
                 if (parties)
                     parties->addMemberToParty(member.getID(), pcParty, 0);
                 // Listing it offered the unit to the triggers; only its absence is told.
@@ -501,8 +501,9 @@ void CGC::populateGame()
     if (saved)
         for (CharacterState& state : saved->characters)
         {
-            const bool member = std::any_of(members.begin(), members.end(), [&state](const CCharacterCommon* each)
-                                            { return each->getID() == state.charId; });
+            const bool member =
+                std::any_of(members.begin(), members.end(),
+                            [&state](const CCharacterCommon* each) { return each->getID() == state.charId; });
             if (getCharacter(state.charId, CCharacterCommon::Removed) || member)
                 continue;
             spawned.push_back(state.charId);
@@ -515,8 +516,8 @@ void CGC::populateGame()
         if (!marker->isProperlyAdded() || marker->isClientObject())
             continue;
         const std::int32_t id = marker->mGameId;
-        if (contains(spawned, id) || (marker->mIsPC && pc) || getCharacter(id, CCharacterCommon::Present) ||
-            !marker->mConstructOnLevelStart || contains(mJoinedCharacterIds, id))
+        if (containsId(spawned, id) || (marker->mIsPC && pc) || getCharacter(id, CCharacterCommon::Present) ||
+            !marker->mConstructOnLevelStart || containsId(mJoinedCharacterIds, id))
             continue;
         if (CCharacter* made = marker->construct())
         {
@@ -528,7 +529,7 @@ void CGC::populateGame()
     if (pc && parties && pc->getPartyID() != pcParty)
         parties->addMemberToParty(pc->getID(), pcParty, 0);
     for (CCharacterCommon* member : members)
-        if (!contains(spawned, member->getID()))
+        if (!containsId(spawned, member->getID()))
         {
             CIO::warning("%s - ally character %d wasn't spawned!", kPopulateGame, member->getID());
             std::erase(mCharacters, member);
@@ -546,13 +547,13 @@ void CGC::startGameplay()
             for (CCharacterCommon* member :
                  parties->getPartyMembers(controlled->getPartyID(), CCharacterCommon::Alive, false))
                 if (member != controlled)
-                    if (unitCmd* follow = member->findCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement,
-                                                          kHeldFollowerKey))
+                    if (unitCmd* follow = member->findCmd(unitCmd::CodeShadowFollow,
+                                                          unitCmd::CategoryMovement, kHeldFollowerKey))
                         follow->removeParam(kHeldFollowerKey);
     if (!Con::getVariableBool("Qel::NoAutoSave", false))
         autoSave();
-    callIfDefined("globalOnGameplayStart");
-    callIfDefined("onGameplayStart");
+    callLocationCallback("globalOnGameplayStart");
+    callLocationCallback("onGameplayStart");
     if (TimeObject* clock = mGameClock)
         clock->mTurnMark = 0;
     else
@@ -579,7 +580,7 @@ void CGC::endGame()
     CIO::info("%s", "CGC::endGame");
     mInCombat = false;
     KrnRegistry::printStats();
-    callIfDefined("onLeaveLocation");
+    callLocationCallback("onLeaveLocation");
     if (CAudioSystem* audio = CAudioSystem::get())
         audio->stopMusic(-1.0f);
     clearLocation(Con::getVariableBool("Qel::MissionSwitch", false));

@@ -279,7 +279,7 @@ TEST_F(ControlledCharacter, ASwitchAcrossABuildingsWallRecomputesWhatIsShown)
     Con::evaluateText("$ccBuilding = \"\"; function onPcInBuildingStateChanged(%inside) "
                       "{ $ccBuilding = $ccBuilding @ %inside; }");
     std::unique_ptr<GameBuilding> houses[2] = {std::make_unique<GameBuilding>(),
-                                              std::make_unique<GameBuilding>()};
+                                               std::make_unique<GameBuilding>()};
     const struct
     {
         const char* why;

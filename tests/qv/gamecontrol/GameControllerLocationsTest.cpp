@@ -25,12 +25,12 @@
 #include "qnr/units/unitBodies.h"
 #include "qnr/units/unitGame.h"
 #include "qv/character/character.h"
+#include "qv/fatalRecorder.h"
 #include "qv/gameWorld.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/partySystem.h"
-#include "qv/fatalRecorder.h"
-#include "support/characterDatabaseFile.h"
 #include "qv/testWorld.h"
+#include "support/characterDatabaseFile.h"
 
 namespace
 {
@@ -104,7 +104,8 @@ protected:
         }
         MemStream bytes(1 << 16);
         gGameMap->writeGridData(bytes);
-        mFolder.write("t.grid", std::string(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getPosition()));
+        mFolder.write("t.grid",
+                      std::string(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getPosition()));
         gGameMap->Destroy();
     }
 
@@ -124,7 +125,8 @@ protected:
         return character;
     }
 
-    CharMarker* marker(const char* name, const Point3F& at, std::vector<std::pair<const char*, const char*>> fields)
+    CharMarker* marker(const char* name, const Point3F& at,
+                       std::vector<std::pair<const char*, const char*>> fields)
     {
         return place<CharMarker>(name, mMarkerData, at, fields);
     }
@@ -198,7 +200,8 @@ TEST_F(Locations, ALocalPairEntersTheLevelSpawnsItsCharactersAndStartsPlay)
     marker("LocTam", Point3F(-6.5f, -4.5f, 0.0f), {{"dbID", "4"}, {"gameID", "2"}});
     marker("LocSecondHero", Point3F(-5.5f, -4.5f, 0.0f), {{"dbID", "3"}, {"gameID", "9"}, {"isPC", "1"}});
     marker("LocJoined", Point3F(-4.5f, -4.5f, 0.0f), {{"dbID", "3"}, {"gameID", "5"}});
-    marker("LocLater", Point3F(-3.5f, -4.5f, 0.0f), {{"dbID", "3"}, {"gameID", "6"}, {"constructOnLevelStart", "0"}});
+    marker("LocLater", Point3F(-3.5f, -4.5f, 0.0f),
+           {{"dbID", "3"}, {"gameID", "6"}, {"constructOnLevelStart", "0"}});
     controller.mJoinedCharacterIds = {5};
     Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
     for (const char* profile : {"GuiDefaultProfile", "GuiTooltipProfile"})
@@ -221,8 +224,9 @@ TEST_F(Locations, ALocalPairEntersTheLevelSpawnsItsCharactersAndStartsPlay)
     EXPECT_EQ(gGameMap->getFloorCount(), 2);
     // The sphere at x 2.5 on a map 16 wide: tile 8 + 2; y 1.5 on 12: 6 + 1.
     EXPECT_EQ(hero.getGridPos(), (TilePos{10, 7, 0}));
-    EXPECT_EQ(listedIds(), (std::vector<std::int32_t>{1, 2})) << "markers of the hero, of joined ids and of later "
-                                                                  "spawns make nobody";
+    EXPECT_EQ(listedIds(), (std::vector<std::int32_t>{1, 2}))
+        << "markers of the hero, of joined ids and of later "
+           "spawns make nobody";
     EXPECT_EQ(controller.mControlledCharId, 1);
     EXPECT_TRUE(view->mActive);
     EXPECT_EQ(log(), "init;load;buttons0;");
@@ -264,7 +268,7 @@ TEST_F(Locations, TheSpawnSphereIsChosenByNameThenConditionThenPlainness)
     {
         const char* use;
         std::vector<std::vector<const char*>> spheres; // name, condition
-        std::int32_t chosen;                          // -1: none, tile (0, 0)
+        std::int32_t chosen;                           // -1: none, tile (0, 0)
     } rows[] = {
         {"locgate", {{"LocGate", ""}, {"", ""}, {"LocGate", ""}, {"LocOther", ""}}, 2},
         {"", {{"LocGate", ""}, {"", "false"}, {"", "true"}, {"", "true"}}, 2},
@@ -314,8 +318,9 @@ TEST_F(Locations, TheLevelsSizeIsKeptToWhatTheMapHolds)
     };
     for (const auto& row : rows)
     {
-        Con::evaluateFormatted("theLevelInfo.qel_w = \"%s\"; theLevelInfo.qel_h = \"%s\"; theLevelInfo.qel_z = \"%s\";",
-                               row.w, row.h, row.z);
+        Con::evaluateFormatted(
+            "theLevelInfo.qel_w = \"%s\"; theLevelInfo.qel_h = \"%s\"; theLevelInfo.qel_z = \"%s\";", row.w,
+            row.h, row.z);
         test::LogCapture log;
         CGC::get()->startGame();
         EXPECT_EQ(gGameMap->getWidth(), row.width) << row.w;
@@ -335,7 +340,8 @@ TEST_F(Locations, AMissionSwitchKeepsTheLivingPartyAndPlacesItAgain)
     hero.setPartyID(0);
     ally.setPartyID(0);
     dropPoints({sphere(nullptr, 2.5f)});
-    CharMarker* stranger = marker("LocStranger", Point3F(-6.5f, -4.5f, 0.0f), {{"dbID", "4"}, {"gameID", "3"}});
+    CharMarker* stranger =
+        marker("LocStranger", Point3F(-6.5f, -4.5f, 0.0f), {{"dbID", "4"}, {"gameID", "3"}});
     Con::evaluateText("connectQelGame(); startQelGameplay();");
     ASSERT_EQ(listedIds(), (std::vector<std::int32_t>{1, 2, 3}));
     CPartySystem* parties = CPartySystem::get();
@@ -362,7 +368,8 @@ TEST_F(Locations, AMissionSwitchKeepsTheLivingPartyAndPlacesItAgain)
     const TilePos allyTile = ally.getGridPos();
     EXPECT_EQ(std::abs(allyTile.x - 10) + std::abs(allyTile.y - 7), 1) << "the nearest free tile";
     EXPECT_EQ(listedIds(), (std::vector<std::int32_t>{1, 2}));
-    EXPECT_EQ(parties->getPartyMemberIDs(parties->getPartyIDByName("PC_party")), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(parties->getPartyMemberIDs(parties->getPartyIDByName("PC_party")),
+              (std::vector<std::int32_t>{1, 2}));
     EXPECT_NE(ally.getServerUnit(false), nullptr);
     EXPECT_FALSE(entering.contains("Warning: CGC::startGame - both new game and loaded game. Nonsense."));
 }
@@ -461,7 +468,8 @@ TEST_F(Locations, ReEnteringPutsBackDoorsContainersAndTraps)
     EXPECT_EQ(contents->mItems.size(), 2u);
     EXPECT_EQ(countOf(7), 2);
     EXPECT_EQ(countOf(9), 1);
-    EXPECT_TRUE(controller.mWorldState.getDistrictState(String("t.mis"))->deposits.empty()) << "delivered once";
+    EXPECT_TRUE(controller.mWorldState.getDistrictState(String("t.mis"))->deposits.empty())
+        << "delivered once";
     EXPECT_TRUE(trap->mTrap.isTrapDiscovered);
     EXPECT_FALSE(trap->mTrap.isTrapped);
     EXPECT_EQ(gGameMap->getTileOccupantId(3, 4, 1), CGameMap::ScriptBlockedId);
@@ -496,7 +504,8 @@ TEST_F(Locations, TheGameFlagsOnlyWarnAndALoadedGameHearsItsSaveVersion)
         std::vector<const char*> warnings;
     } rows[] = {
         {"", "", false, "init;load;buttons0;", {}},
-        {"", "1",
+        {"",
+         "1",
          false,
          "init;loaded0;load;buttons0;",
          {"Warning: CGC::startGame - both new game and loaded game. Nonsense.",
