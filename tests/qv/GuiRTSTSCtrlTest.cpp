@@ -19,29 +19,24 @@ DamageLineInfo damageLine(const char* text, bool shortLived)
 
 /// A play view over two units of an 8 x 8 world, the second one marked as a
 /// client copy.
-struct ViewOverUnits
+class PlayViewOverUnits : public ::testing::Test
 {
-    ViewOverUnits()
+protected:
+    void SetUp() override
     {
-        if (client)
-            client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
+        ASSERT_NE(server, nullptr);
+        ASSERT_NE(client, nullptr);
+        client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
     }
     camtest::CameraWorld world{8, 8};
     RTSUnit* server = world.character(1, 2, 2).getClientUnit(false);
     RTSUnit* client = world.character(2, 3, 3).getClientUnit(false);
     GuiRTSTSCtrl view;
+    test::LogCapture log;
 };
 
-TEST(GuiRTSTSCtrl, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
+TEST_F(PlayViewOverUnits, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
 {
-    ViewOverUnits units;
-    RTSUnit* server = units.server;
-    RTSUnit* client = units.client;
-    ASSERT_NE(server, nullptr);
-    ASSERT_NE(client, nullptr);
-    GuiRTSTSCtrl& view = units.view;
-    test::LogCapture log;
-
     view.addDamageLine(damageLine("x", false), nullptr);
     EXPECT_TRUE(log.contains("Warning: GuiRTSTSCtrl::addDamageLine - tried to do this for NULL object."));
     view.addDamageLine(damageLine("x", false), server);
@@ -65,15 +60,8 @@ TEST(GuiRTSTSCtrl, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
     EXPECT_EQ(texts, (std::vector<std::string>{"12", "7", "hint 2"}));
 }
 
-TEST(GuiRTSTSCtrl, OverheadTextsReplaceEachOtherAndGoWithTheLocation)
+TEST_F(PlayViewOverUnits, OverheadTextsReplaceEachOtherAndGoWithTheLocation)
 {
-    ViewOverUnits units;
-    RTSUnit* server = units.server;
-    RTSUnit* client = units.client;
-    ASSERT_NE(server, nullptr);
-    ASSERT_NE(client, nullptr);
-    GuiRTSTSCtrl& view = units.view;
-    test::LogCapture log;
     view.setOverheadText(nullptr, String("x"));
     view.setOverheadText(server, String("x"));
     EXPECT_TRUE(log.contains("Warning: GuiRTSTSCtrl::setOverheadText - tried to do this for NULL object."));
