@@ -82,6 +82,9 @@ public:
     bool mRandomizeItemlist = false;
     String mVisibilityObjects;
     TrapRecord mTrap;
+    /// A state byte the district records keep for the container; no rule
+    /// reads it.
+    bool mStoredFlag = false;
 
 private:
     ItemContainer* serverContainer();

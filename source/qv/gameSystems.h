@@ -82,7 +82,8 @@ public:
     /// character's text variables are replaced, and quotes and backslashes
     /// arrive as they are (qv/windowManagerTextbox.cpp).
     virtual void addTextboxMessage(const String& text);
-    virtual void closeAllScreens() {}
+    /// Closes every game screen: no managed screen stays marked open.
+    virtual void closeAllScreens();
     /// Hides the play view's context menu and restores the movement keys.
     virtual void closeGameContextMenu() {}
 

@@ -50,8 +50,12 @@ public:
     void setCurrentFloor(std::int32_t floor) { mCurrentFloor = floor; }
     GridSelection& getSelection() { return mSelection; }
     const GridSelection& getSelection() const { return mSelection; }
+    /// The level's tiles were edited since the editor last saved them.
+    bool isModified() const { return mModified; }
+    void setModified(bool modified) { mModified = modified; }
 
 private:
     std::int32_t mCurrentFloor = 0;
+    bool mModified = false;
     GridSelection mSelection;
 };

@@ -46,30 +46,35 @@ GuiRTSTSCtrl::~GuiRTSTSCtrl()
     gLivePlayViews = std::max(gLivePlayViews, 0);
 }
 
-void GuiRTSTSCtrl::addDamageLine(const DamageLineInfo& line, const RTSUnit* unit)
+OverheadInfo* GuiRTSTSCtrl::overheadFor(const RTSUnit* unit, const char* origin)
 {
-    static constexpr const char* Origin = "GuiRTSTSCtrl::addDamageLine";
     if (!unit)
     {
-        CIO::warning("%s - tried to do this for NULL object.", Origin);
-        return;
+        CIO::warning("%s - tried to do this for NULL object.", origin);
+        return nullptr;
     }
     if (!unit->isClientObject())
     {
-        CIO::warning("%s - tried to do this for a server unit, use clients only.", Origin);
-        return;
+        CIO::warning("%s - tried to do this for a server unit, use clients only.", origin);
+        return nullptr;
     }
-    DamageLineInfo added = line;
-    added.timeAdded = Sim::getCurrentTime();
     const auto found =
         std::find_if(mOverheadInfos.begin(), mOverheadInfos.end(),
                      [unit](const OverheadInfo& info) { return info.unitId == unit->getId(); });
-    if (found == mOverheadInfos.end())
-    {
-        mOverheadInfos.push_back(OverheadInfo{unit->getId(), {added}});
+    if (found != mOverheadInfos.end())
+        return &*found;
+    mOverheadInfos.push_back(OverheadInfo{unit->getId(), {}, String()});
+    return &mOverheadInfos.back();
+}
+
+void GuiRTSTSCtrl::addDamageLine(const DamageLineInfo& line, const RTSUnit* unit)
+{
+    OverheadInfo* info = overheadFor(unit, "GuiRTSTSCtrl::addDamageLine");
+    if (!info)
         return;
-    }
-    std::vector<DamageLineInfo>& lines = found->damageLines;
+    DamageLineInfo added = line;
+    added.timeAdded = Sim::getCurrentTime();
+    std::vector<DamageLineInfo>& lines = info->damageLines;
     if (added.shortLived)
     {
         const auto older = std::find_if(lines.begin(), lines.end(),
@@ -78,6 +83,19 @@ void GuiRTSTSCtrl::addDamageLine(const DamageLineInfo& line, const RTSUnit* unit
             lines.erase(older);
     }
     lines.push_back(added);
+}
+
+void GuiRTSTSCtrl::setOverheadText(const RTSUnit* unit, const String& text)
+{
+    if (OverheadInfo* info = overheadFor(unit, "GuiRTSTSCtrl::setOverheadText"))
+        info->text = text;
+}
+
+void GuiRTSTSCtrl::clearLocationState()
+{
+    mOverheadInfos.clear();
+    hoveredUnitId = 0;
+    mActive = false;
 }
 
 GuiRTSTSCtrl* getPlayGui()

@@ -40,6 +40,8 @@ struct OverheadInfo
     std::uint32_t unitId = 0;
     /// Oldest first.
     std::vector<DamageLineInfo> damageLines;
+    /// A spoken line over the unit; empty for none.
+    String text;
 };
 
 class GuiRTSTSCtrl : public GuiTSCtrl
@@ -58,6 +60,11 @@ public:
 
     /// Object id of the unit under the cursor, 0 for none.
     std::uint32_t hoveredUnitId = 0;
+    /// A location is being played through the view: set when one is
+    /// entered, cleared when it is left.
+    bool mActive = false;
+    /// Game-clock time of the last click in the view.
+    std::uint32_t mLastClickTime = 0;
     /// The map tile under the cursor; -1 each when none.
     struct CursorTile
     {
@@ -70,6 +77,12 @@ public:
     /// simulation time. A null or server-side unit is refused with a message.
     void addDamageLine(const DamageLineInfo& line, const RTSUnit* unit);
     const std::vector<OverheadInfo>& getOverheadInfos() const { return mOverheadInfos; }
+    /// Shows the text over a client unit, replacing its former text; the
+    /// same refusals as addDamageLine.
+    void setOverheadText(const RTSUnit* unit, const String& text);
+    /// What a left location leaves: no overhead texts or lines, nothing
+    /// hovered, inactive.
+    void clearLocationState();
 
     /// The next two renders pick the object and tile under the cursor again:
     /// the view moved under a still mouse.
@@ -81,6 +94,9 @@ public:
     float mForcedFov = 0.0f;
 
 private:
+    /// The overhead entry of the client unit, made when it has none; null,
+    /// with the message naming the caller, for a null or server-side unit.
+    OverheadInfo* overheadFor(const RTSUnit* unit, const char* origin);
     std::int32_t mCursorRefreshCountdown = 0;
     std::vector<OverheadInfo> mOverheadInfos;
 };

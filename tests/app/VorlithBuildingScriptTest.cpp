@@ -17,6 +17,7 @@ TEST(VorlithBuildingScript, ALevelScriptSetsRenderStatesAndBlocksTiles)
 {
     const fs::path folder = test::freshFolder("vorlith_building_script");
     test::writeFile(folder / "t.cs", "new LevelInfo(theLevelInfo) { qel_w = 10; qel_h = 10; qel_z = 2; };\n"
+                                     "new GameWorld(TheWorld) { new Location(Here) { districts[0] = \"t.mis\"; }; };\n"
                                      "$Server::MissionFile = \"levels/t.mis\";\n"
                                      "connectQelGame();\n"
                                      "new SimGroup(Furniture);\n"

@@ -16,6 +16,7 @@ TEST(VorlithGameMap, EnteringALocationWithoutAGridFileGeneratesTheMap)
 {
     const fs::path folder = test::freshFolder("vorlith_game_map");
     test::writeFile(folder / "t.cs", "new LevelInfo(theLevelInfo) { qel_w = 10; qel_h = 10; qel_z = 2; };\n"
+                                     "new GameWorld(TheWorld) { new Location(Here) { districts[0] = \"t.mis\"; }; };\n"
                                      "$Server::MissionFile = \"levels/t.mis\";\n"
                                      "connectQelGame();\n"
                                      "echo(isObject(theGridObject));\n");

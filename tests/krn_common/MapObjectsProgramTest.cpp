@@ -33,6 +33,8 @@ TEST(MapObjectsProgram, AScriptUsesADoorByNameAndSpawnsAMarkersCharacter)
                     "datablock CharMarkerData(ProgMarkerData) { category = \"Markers\"; };\n"
                     "new ScriptObject(theLevelInfo) { qel_w = 10; qel_h = 10; qel_z = 1; };\n"
                     "new SimGroup(MissionCleanup);\n"
+                    "new GameWorld(TheWorld) { new Location(Here) { districts[0] = \"t.mis\"; }; };\n"
+                    "$Server::MissionFile = \"levels/t.mis\";\n"
                     "connectQelGame();\n"
                     "new MapDoorQel(Door1) { dataBlock = ProgDoorData; position = \"0.5 0.5 0\";\n"
                     "   tiles = \"5,5,0;\"; tilesOpenState = \"6,5,0;\"; };\n"

@@ -17,17 +17,26 @@ DamageLineInfo damageLine(const char* text, bool shortLived)
     return line;
 }
 
-TEST(GuiRTSTSCtrl, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
+/// A play view over two units of an 8 x 8 world, the second one marked as a
+/// client copy.
+class PlayViewOverUnits : public ::testing::Test
 {
-    camtest::CameraWorld world(8, 8);
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(server, nullptr);
+        ASSERT_NE(client, nullptr);
+        client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
+    }
+    camtest::CameraWorld world{8, 8};
     RTSUnit* server = world.character(1, 2, 2).getClientUnit(false);
     RTSUnit* client = world.character(2, 3, 3).getClientUnit(false);
-    ASSERT_NE(client, nullptr);
-    ASSERT_NE(server, nullptr);
-    client->setNetFlags(client->getNetFlags() | NetObject::ClientGhost);
     GuiRTSTSCtrl view;
     test::LogCapture log;
+};
 
+TEST_F(PlayViewOverUnits, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
+{
     view.addDamageLine(damageLine("x", false), nullptr);
     EXPECT_TRUE(log.contains("Warning: GuiRTSTSCtrl::addDamageLine - tried to do this for NULL object."));
     view.addDamageLine(damageLine("x", false), server);
@@ -49,5 +58,29 @@ TEST(GuiRTSTSCtrl, DamageLinesGoOverClientUnitsAndAShortLivedOneReplacesTheLast)
         EXPECT_EQ(line.timeAdded, Sim::getCurrentTime());
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"12", "7", "hint 2"}));
+}
+
+TEST_F(PlayViewOverUnits, OverheadTextsReplaceEachOtherAndGoWithTheLocation)
+{
+    view.setOverheadText(nullptr, String("x"));
+    view.setOverheadText(server, String("x"));
+    EXPECT_TRUE(log.contains("Warning: GuiRTSTSCtrl::setOverheadText - tried to do this for NULL object."));
+    EXPECT_TRUE(log.contains(
+        "Warning: GuiRTSTSCtrl::setOverheadText - tried to do this for a server unit, use clients only."));
+    EXPECT_TRUE(view.getOverheadInfos().empty());
+
+    view.addDamageLine(damageLine("12", false), client);
+    view.setOverheadText(client, String("Halt!"));
+    view.setOverheadText(client, String("Who goes there?"));
+    ASSERT_EQ(view.getOverheadInfos().size(), 1u);
+    EXPECT_STREQ(view.getOverheadInfos()[0].text.c_str(), "Who goes there?");
+    EXPECT_EQ(view.getOverheadInfos()[0].damageLines.size(), 1u) << "a text leaves the lines alone";
+
+    view.mActive = true;
+    view.hoveredUnitId = client->getId();
+    view.clearLocationState();
+    EXPECT_TRUE(view.getOverheadInfos().empty());
+    EXPECT_EQ(view.hoveredUnitId, 0u);
+    EXPECT_FALSE(view.mActive);
 }
 } // namespace gui_rts_ts_ctrl_test

@@ -76,3 +76,14 @@ TEST(WindowTable, OneOpenStatePerWindow)
     EXPECT_FALSE(windows.getWindowState(18));
     EXPECT_FALSE(windows.getWindowState(-1));
 }
+
+TEST(WindowTable, ClosingAllScreensLeavesNoneOpen)
+{
+    CWindowManager windows;
+    for (std::int32_t id : {0, 5, 17})
+        windows.setWindowState(id, true);
+    windows.closeAllScreens();
+    for (std::int32_t id = 0; id < WindowTable::WindowCount; ++id)
+        EXPECT_FALSE(windows.getWindowState(id)) << id;
+    EXPECT_FALSE(windows.isInDialogue());
+}

@@ -24,6 +24,7 @@
 #include "krn_common/mapObjectDrawing.h"
 #include "math/mBox.h"
 #include "qv/gameSystems.h"
+#include "qv/gridEditor.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
 #include "scene/simPath.h"
@@ -252,7 +253,11 @@ void CombatSettings::inspectPostApply()
     if (locksChanged)
         parseTileLocks();
     if (tilesChanged || locksChanged)
+    {
+        if (GridEditor* editor = GridEditor::find())
+            editor->setModified(true);
         markDirtyBits(TilesMask);
+    }
     Parent::inspectPostApply();
 }
 

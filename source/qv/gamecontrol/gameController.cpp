@@ -50,59 +50,6 @@ void CGC::add(const String& command)
         mDeferredCommands.push_back(command);
 }
 
-void CGC::startGame()
-{
-    if (Con::getVariableBool("Qel::GameRunning", false))
-        return;
-    if (CAudioSystem* audio = CAudioSystem::get())
-        audio->stopMusic(-1.0f);
-    // The level's size, within what the map and the path search hold.
-    const auto levelValue = [](const char* expression, std::int32_t most)
-    { return std::clamp(std::int32_t(Con::evaluateText(expression).getInt()), 1, most); };
-    const std::int32_t width = levelValue("return theLevelInfo.qel_w;", CGameMap::MaxSide);
-    const std::int32_t height = levelValue("return theLevelInfo.qel_h;", CGameMap::MaxSide);
-    const std::int32_t floors = levelValue("return theLevelInfo.qel_z;", CGameMap::MaxFloors);
-    if (gGameMap)
-        gGameMap->Create(width, height, floors);
-    // The population of every object list once the location is entered.
-    KrnRegistry::printStats();
-}
-
-void CGC::endGame()
-{
-    if (!Con::getVariableBool("Qel::GameRunning", false))
-        return;
-    // The fires' prefabs belong to the level being left.
-    removeAllGridFires();
-    KrnRegistry::printStats();
-    if (CAudioSystem* audio = CAudioSystem::get())
-        audio->stopMusic(-1.0f);
-    Con::setVariableText("Qel::GameRunning", "0");
-}
-
-void CGC::startGameplay()
-{
-    Con::setVariableText("Qel::GameRunning", "1");
-    // A loaded game starts where its file left it: no autosave over it.
-    if (!Con::getVariableBool("Qel::NoAutoSave", false))
-        autoSave();
-    if (TimeObject* clock = mGameClock)
-        clock->mTurnMark = 0;
-    else
-    {
-        auto* created = new TimeObject;
-        if (created->addToSim())
-            mGameClock = created;
-        else
-            delete created;
-    }
-    // Taken out first: a text that queues another cannot grow the walk.
-    std::vector<String> commands;
-    commands.swap(mDeferredCommands);
-    for (const String& command : commands)
-        (void)Con::evaluateText(command.c_str(), false, nullptr);
-}
-
 CGC::CGC()
 {
     checkWritableFolders();

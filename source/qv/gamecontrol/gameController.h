@@ -138,9 +138,12 @@ public:
     /// Counts attacks started, for the attack numbers of the logs.
     std::uint32_t mAttackCounter = 0;
 
-    /// Recomputes what the player may do now (the controlled character's
-    /// queue changed).
-    void updateInputState() { ++mInputStateUpdates; }
+    /// Recomputes whether the player may act now (free out of combat with a
+    /// living controlled character; in combat only on its own turn or in
+    /// the placement phase, with nothing queued and no disabling
+    /// condition), then the cursor.
+    void updateInputState();
+    /// Counts recomputations, for the callers' tests.
     std::uint32_t mInputStateUpdates = 0;
 
     /// The first character of the list with that id and at least that
@@ -275,23 +278,32 @@ public:
     /// stat and skill names ($stat<Name>, $statName[i], $skill<Name>, $skillName[i]).
     void exportStatSkillNames();
 
-    // ---- Locations.
+    // ---- Locations (gameControllerLocations.cpp).
     /// Enters the current location; nothing while "Qel::GameRunning" is
-    /// set. The music of the previous one stops at once; the game map is
-    /// made with the level's size (theLevelInfo's qel_w, qel_h and qel_z,
-    /// each within 1..1024).
+    /// set. The map takes the level's size (theLevelInfo's qel_w and qel_h
+    /// within 1..512, qel_z within 1..5), a district left earlier is put
+    /// back as it was, the location is populated and the controlled
+    /// character chosen. A loaded game reads its save first.
     void startGame();
     /// Leaves the location; nothing unless "Qel::GameRunning" is set. The
-    /// grid fires go, the music stops at once and "Qel::GameRunning"
-    /// becomes "0".
+    /// location is cleared ("Qel::MissionSwitch" keeps the party), every
+    /// screen closes and "Qel::GameRunning" becomes "0".
     void endGame();
+    /// Deletes the location's characters (on a mission switch the living
+    /// party stays listed, reset for travel) and empties the per-location
+    /// state: map, parties, grid fires, container lists, persistent ids.
+    void clearLocation(bool missionSwitch);
+    /// Places the player character at its spawn sphere and its party
+    /// around it, then the district's saved characters and the markers'.
+    void populateGame();
 
     // ---- Deferred commands: script texts that wait for gameplay to start.
     /// Appends the text; an empty one is ignored.
     void add(const String& command);
-    /// Sets "Qel::GameRunning" to "1", then evaluates the waiting texts in
-    /// order and clears the list. The first call creates the game clock;
-    /// later ones set its turn mark to 0.
+    /// Sets "Qel::GameRunning" to "1", lets the followers held for the
+    /// start go, autosaves unless "Qel::NoAutoSave", then evaluates the
+    /// waiting texts in order and clears the list. The first call creates
+    /// the game clock; later ones set its turn mark to 0.
     void startGameplay();
     const std::vector<String>& getDeferredCommands() const { return mDeferredCommands; }
     TimeObject* getGameClock() const { return mGameClock; }
@@ -367,6 +379,17 @@ public:
     SimObjectPtr<SimObject> mCursors[CursorCount];
     /// Fills the slots from $krnCursor[0..18], warning once per empty slot.
     void initCursors();
+    /// The values of mInputState.
+    static constexpr std::int32_t InputFree = 0;
+    static constexpr std::int32_t InputBlocked = 1;
+    /// Stores the state and shows its cursor; a state other than the two is
+    /// refused with a warning.
+    void setInputState(std::int32_t state);
+    /// Free input over the play view lets the view pick its cursor, over
+    /// anything else shows the default one; blocked input shows the loading
+    /// cursor while a controlled character lives.
+    void updateCursor();
+    bool controlledCharMayAct() const;
     // ---- Starting and ending combat (gameControllerCombatTurn.cpp).
     /// Starts a fight opened by the initiator; nothing while one runs or
     /// without a living player character. withAutosave (outside ironman)

@@ -13,6 +13,7 @@
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
+#include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
@@ -43,6 +44,22 @@ void stopShadowFollowing(CCharacterCommon& member)
             break;
     }
 }
+/// The buildings the two stand in decide what is shown: a switch between
+/// them, or to another floor, recomputes both, and the scripts hear when the
+/// player went in or out.
+void updateBuildingStates(CCharacterCommon* previous, CCharacterCommon& next, bool sameFloor)
+{
+    const GameBuilding* previousBuilding = previous ? previous->getMyBuilding(true) : nullptr;
+    const GameBuilding* nextBuilding = next.getMyBuilding(true);
+    if ((previousBuilding == nextBuilding && sameFloor) || (!previousBuilding && !nextBuilding))
+        return;
+    if (previous)
+        previous->updateBuildingState(true);
+    next.updateBuildingState(true);
+    const bool changedSides = (previousBuilding != nullptr) != (nextBuilding != nullptr);
+    if ((!previous || changedSides) && Con::functionExists("onPcInBuildingStateChanged"))
+        (void)Con::evaluateFormatted("onPcInBuildingStateChanged(%d);", nextBuilding ? 1 : 0);
+}
 } // namespace
 
 void CGC::setControlledChar(std::int32_t id)
@@ -52,7 +69,11 @@ void CGC::setControlledChar(std::int32_t id)
     CCharacterCommon* next = getCharacter(id, CCharacterCommon::Alive);
     if (!next)
         return;
+    auto* nextCharacter = dynamic_cast<CCharacter*>(next);
+    if (nextCharacter && mScriptVars.exists(ScriptVarsGame))
+        nextCharacter->exportToScriptObjectC();
     const bool sameFloor = previous && previous->getFloor() == next->getFloor();
+    updateBuildingStates(previous, *next, sameFloor);
     if (mPartyFollowMode)
     {
         CPartySystem* parties = CPartySystem::get();

@@ -1,11 +1,16 @@
-// The game controller's side of player input: the cursor objects the
-// scripts name.
+// The game controller's side of player input: whether the player may act
+// now, and the cursor that tells it, from the cursor objects the scripts
+// name.
 #include "qv/gamecontrol/gameController.h"
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "gui/core/guiCanvas.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/virtualObjectCollision.h"
+#include "qv/character/character.h"
+#include "qv/guiRTSTSCtrl.h"
 
 static_assert(CGC::CursorCount == VcoCursorCount, "one cursor slot per cursor kind");
 
@@ -19,4 +24,62 @@ void CGC::initCursors()
         if (!cursor)
             CIO::warning("%s - cursor not found.", "CGC::initCursors");
     }
+}
+
+bool CGC::controlledCharMayAct() const
+{
+    const CCharacterCommon* controlled = getControlledChar();
+    if (!controlled)
+        return false;
+    if (!mInCombat)
+        return true;
+    // The acting character is the one at the turn's position: an
+    // interrupting character does not take that place yet.
+    const bool ownTurn = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size() &&
+                         mTurnOrder[std::size_t(mTurnPosition)] == controlled->getID();
+    if (!mCombatPlacement && !(mCombatTurnNumber != 0 && ownTurn))
+        return false;
+    if (controlled->getCmdCount() != 0)
+        return false;
+    const auto* character = dynamic_cast<const CCharacter*>(controlled);
+    return !character || (!character->isKnockedDown() && !character->isImpaled() && !character->isChoking());
+}
+
+void CGC::updateInputState()
+{
+    ++mInputStateUpdates;
+    if (!Con::getVariableBool("Qel::GameRunning", false))
+        mInputState = InputFree;
+    else
+        mInputState = controlledCharMayAct() ? InputFree : InputBlocked;
+    updateCursor();
+}
+
+void CGC::setInputState(std::int32_t state)
+{
+    if (state != InputFree && state != InputBlocked)
+    {
+        CIO::warning("%s - unknown input state.", "CGC::setInputState");
+        return;
+    }
+    mInputState = state;
+    updateCursor();
+}
+
+void CGC::updateCursor()
+{
+    auto* canvas = dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas"));
+    if (mInputState == InputFree)
+    {
+        GuiControl* under = canvas ? canvas->findHitControl(canvas->getRealCursorPos()) : nullptr;
+        // Over the world the play view picks its own cursor on its next update.
+        if (auto* view = dynamic_cast<GuiRTSTSCtrl*>(under))
+            view->requestCursorRefresh();
+        else
+            setCursor(VcoCursorDefault);
+    }
+    else if (mInputState == InputBlocked)
+        setCursor(getControlledChar() ? VcoCursorLoading : VcoCursorDefault);
+    else
+        CIO::warning("%s - unknown input state.", "CGC::updateCursor");
 }

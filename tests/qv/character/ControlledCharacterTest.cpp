@@ -1,16 +1,21 @@
 // The character the player acts through: switching it along the party, the
-// tile swap of a following party, the cursor slots and their enumeration.
+// tile swap of a following party, what the new one exports, whether the
+// player may act, and the cursor slots and their enumeration.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "characterFixture.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/core/guiCursor.h"
+#include "krn_common/gameBuilding.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/unitCmd.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
@@ -166,4 +171,157 @@ TEST_F(ControlledCharacter, TheCursorEnumerationReadsAndWritesNames)
     EXPECT_STREQ(type->getData(&stairs, nullptr, 0), "Stairs");
     std::int32_t outside = 19;
     EXPECT_STREQ(type->getData(&outside, nullptr, 0), "");
+}
+
+TEST_F(ControlledCharacter, TheInputStateFollowsTheTurnAndTheControlledCharacter)
+{
+    const struct
+    {
+        const char* why;
+        bool running;
+        std::int32_t controlled;
+        bool dead, inCombat, placement;
+        std::int32_t turn, position;
+        bool queued;
+        std::int32_t knockdown, impaled, choking;
+        std::int32_t state;
+    } rows[] = {
+        {"not running", false, -1, false, false, false, 0, 0, false, 0, 0, 0, 0},
+        {"nobody controlled", true, -1, false, false, false, 0, 0, false, 0, 0, 0, 1},
+        {"out of combat, busy", true, 1, false, false, false, 0, 0, true, 0, 0, 0, 0},
+        {"controlled is dead", true, 1, true, false, false, 0, 0, false, 0, 0, 0, 1},
+        {"its own turn", true, 1, false, true, false, 1, 1, false, 0, 0, 0, 0},
+        {"another's turn", true, 1, false, true, false, 1, 0, false, 0, 0, 0, 1},
+        {"no turn yet", true, 1, false, true, false, 0, 1, false, 0, 0, 0, 1},
+        {"placement", true, 1, false, true, true, 0, 0, false, 0, 0, 0, 0},
+        {"own turn, busy", true, 1, false, true, false, 1, 1, true, 0, 0, 0, 1},
+        {"knocked down", true, 1, false, true, false, 1, 1, false, -1, 0, 0, 1},
+        {"impaled", true, 1, false, true, false, 1, 1, false, 0, 2, 0, 1},
+        {"impalement over", true, 1, false, true, false, 1, 1, false, 0, -1, 0, 0},
+        {"choking", true, 1, false, true, false, 1, 1, false, 0, 0, 1, 1},
+    };
+    for (const auto& row : rows)
+    {
+        CCharacter& hero = character(1);
+        hero.setHP(row.dead ? 0 : 10);
+        hero.clearCmds();
+        if (row.queued)
+            hero.addCmdOfType(unitCmd::CodeRotate, unitCmd::CategoryMovement);
+        hero.setKnockdownTurns(row.knockdown);
+        hero.setImpaledTurns(row.impaled);
+        hero.setChokingTurns(row.choking);
+        Con::setVariableText("Qel::GameRunning", row.running ? "1" : "0");
+        controller.mControlledCharId = row.controlled;
+        controller.mInCombat = row.inCombat;
+        controller.mCombatPlacement = row.placement;
+        controller.mCombatTurnNumber = row.turn;
+        controller.mTurnOrder = {2, 1};
+        controller.mTurnPosition = row.position;
+        controller.mCurrentCursor = 5;
+        controller.updateInputState();
+        EXPECT_EQ(controller.mInputState, row.state) << row.why;
+        // Blocked shows the loading cursor while someone is controlled; free
+        // input away from the play view the default one.
+        const bool loading = row.state == CGC::InputBlocked && row.controlled != -1 && !row.dead;
+        EXPECT_EQ(controller.mCurrentCursor, loading ? 3 : 0) << row.why;
+    }
+    character(1).clearCmds();
+    controller.mTurnOrder.clear();
+    controller.mCombatTurnNumber = 0;
+    controller.mTurnPosition = 0;
+    Con::setVariableText("Qel::GameRunning", "");
+}
+
+TEST_F(ControlledCharacter, AnUnknownInputStateIsRefused)
+{
+    controller.mControlledCharId = 1;
+    controller.setInputState(CGC::InputBlocked);
+    EXPECT_EQ(controller.mInputState, CGC::InputBlocked);
+    EXPECT_EQ(controller.mCurrentCursor, 3);
+    test::LogCapture log;
+    controller.setInputState(2);
+    EXPECT_TRUE(log.contains("Warning: CGC::setInputState - unknown input state."));
+    EXPECT_EQ(controller.mInputState, CGC::InputBlocked);
+    controller.setInputState(CGC::InputFree);
+    EXPECT_EQ(controller.mCurrentCursor, 0);
+}
+
+TEST_F(ControlledCharacter, TheNewControlledCharacterIsExportedWithItsPrefix)
+{
+    Con::setVariableText("$scriptVarName", "ControlledCharacterVars");
+    controller.setControlledChar(2);
+    EXPECT_STREQ(Con::evaluateText("return isObject(ControlledCharacterVars);").getText(), "0")
+        << "no game variables, nothing to write into";
+    controller.mScriptVars.create(ScriptVarsGame);
+    character(3).setBodySetting(0, 1);
+    controller.setControlledChar(3);
+    EXPECT_STREQ(Con::evaluateText("return ControlledCharacterVars.c_gender;").getText(), "1");
+    EXPECT_STRNE(Con::evaluateText("return ControlledCharacterVars.c_stats[0];").getText(), "");
+    controller.mScriptVars.destroyAll();
+    (void)Con::evaluateText("deleteVariables(\"$scriptVarName\");");
+}
+
+namespace
+{
+/// A character whose building the test sets, counting the recomputations
+/// of its building state.
+class HousedCharacter : public CCharacter
+{
+public:
+    void enter(GameBuilding* building) { mBuilding = building; }
+    void updateBuildingState(bool) override { ++updates; }
+    std::int32_t updates = 0;
+};
+} // namespace
+
+TEST_F(ControlledCharacter, ASwitchAcrossABuildingsWallRecomputesWhatIsShown)
+{
+    Con::evaluateText("$ccBuilding = \"\"; function onPcInBuildingStateChanged(%inside) "
+                      "{ $ccBuilding = $ccBuilding @ %inside; }");
+    std::unique_ptr<GameBuilding> houses[2] = {std::make_unique<GameBuilding>(),
+                                               std::make_unique<GameBuilding>()};
+    const struct
+    {
+        const char* why;
+        bool oldExists;
+        std::int32_t oldBuilding, newBuilding; // -1 outside
+        std::int32_t newFloor;
+        std::int32_t oldUpdates, newUpdates;
+        const char* heard;
+    } rows[] = {
+        {"walks in", true, -1, 0, 0, 1, 1, "1"},
+        {"walks out", true, 0, -1, 0, 1, 1, "0"},
+        {"same house, same floor", true, 0, 0, 0, 0, 0, ""},
+        {"same house, upstairs", true, 0, 0, 1, 1, 1, ""},
+        {"next house", true, 0, 1, 0, 1, 1, ""},
+        {"both outside", true, -1, -1, 1, 0, 0, ""},
+        {"nobody before", false, -1, 0, 0, 0, 1, "1"},
+    };
+    controller.mPartyFollowMode = false;
+    for (const auto& row : rows)
+    {
+        controller.mCharacters.clear();
+        HousedCharacter before;
+        HousedCharacter after;
+        before.setID(11);
+        after.setID(12);
+        for (HousedCharacter* each : {&before, &after})
+            each->setHP(10);
+        before.setGridPosRaw({1, 1, 0});
+        after.setGridPosRaw({2, 2, row.newFloor});
+        before.enter(row.oldBuilding < 0 ? nullptr : houses[row.oldBuilding].get());
+        after.enter(row.newBuilding < 0 ? nullptr : houses[row.newBuilding].get());
+        controller.mCharacters = {&before, &after};
+        controller.mControlledCharId = row.oldExists ? 11 : -1;
+        Con::setVariableText("$ccBuilding", "");
+        controller.setControlledChar(12);
+        EXPECT_EQ(before.updates, row.oldUpdates) << row.why;
+        EXPECT_EQ(after.updates, row.newUpdates) << row.why;
+        EXPECT_STREQ(Con::getVariableText("$ccBuilding"), row.heard) << row.why;
+        before.enter(nullptr);
+        after.enter(nullptr);
+    }
+    controller.mCharacters.clear();
+    for (auto& owned : mOwned)
+        controller.mCharacters.push_back(owned.get());
 }

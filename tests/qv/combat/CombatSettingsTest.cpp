@@ -10,9 +10,11 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
 #include "console/sim/simGroup.h"
+#include "core/stream/bitStream.h"
 #include "krn_common/mapObjectGame.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/combat/combatSettings.h"
+#include "qv/gridEditor.h"
 
 namespace
 {
@@ -164,6 +166,31 @@ TEST_F(CombatSettingsGame, OverlongTextsAreRefusedWhereSet)
     EXPECT_EQ(settings->getTiles().size(), 1u);
 }
 
+TEST_F(CombatSettingsGame, AnInspectorEditOfATextMarksTheGridEditorModified)
+{
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+    for (const char* profile : {"GuiDefaultProfile", "GuiTooltipProfile"})
+        mMade.emplace_back(Sim::lookupObject(profile));
+    auto* editor = new GridEditor;
+    ASSERT_TRUE(editor->addToSim(GridEditor::ControlName));
+    mMade.emplace_back(editor);
+    CombatSettings* edited = area("1,2,3");
+    const struct
+    {
+        const char* field;
+        const char* value;
+        bool modified;
+    } cases[] = {{"tiles", "1,2,3", false}, {"tiles", "4,5,6", true}, {"tileLockedChars", "5=1,2,3", true}};
+    for (const auto& c : cases)
+    {
+        editor->setModified(false);
+        edited->inspectPreApply();
+        edited->setDataField(StringTable::get().insert(c.field), nullptr, c.value);
+        edited->inspectPostApply();
+        EXPECT_EQ(editor->isModified(), c.modified) << c.field << " " << c.value;
+    }
+}
+
 TEST_F(CombatSettingsGame, TheBoxEnclosesTheTilesOnTheMap)
 {
     // The 10 x 10 map of one floor: tile (x, y) is centred on (x - 4.5, y - 4.5).
@@ -239,6 +266,37 @@ TEST_F(CombatSettingsGame, ClientCopiesReceiveTheTextsAndTheFlag)
     EXPECT_STREQ(ghost->getTilesText().c_str(), "1,1,0;3,3,0;");
     EXPECT_TRUE(ghost->hasTile({3, 3, 0}));
     EXPECT_TRUE(ghost->isCombatActive());
+}
+
+TEST_F(CombatSettingsGame, TheLongestTextsAndCutUpdatesReachAClientCopySafely)
+{
+    CombatSettings* shown = area("2,2,0");
+    connect();
+    CombatSettings* ghost = ghostOf(shown);
+    ASSERT_NE(ghost, nullptr);
+    const std::string longest = "1,1,0" + std::string(65535 - 5, ';');
+    CombatSettings* settings = area(longest.c_str(), longest.c_str());
+    ASSERT_EQ(settings->getTilesText().length(), 65535u) << "the longest text is taken";
+
+    std::vector<std::uint8_t> bytes(140000, 0);
+    BitStream whole(bytes.data(), std::int32_t(bytes.size()));
+    (void)settings->packUpdate(mPair.server, CombatSettings::TilesMask, &whole);
+    ASSERT_FALSE(whole.hasError());
+    const std::int32_t written = whole.getPosition();
+    // Cut updates change nothing and are reported.
+    for (std::int32_t cut : {1, 8, 40, written / 2, written - 1})
+    {
+        NetConnection::setLastErrorText("%s", "");
+        BitStream part(bytes.data(), cut);
+        ghost->unpackUpdate(mPair.client, &part);
+        EXPECT_EQ(ghost->getTiles(), std::vector<Point3I>({{2, 2, 0}})) << cut;
+    }
+    NetConnection::setLastErrorText("%s", "");
+    BitStream full(bytes.data(), written);
+    ghost->unpackUpdate(mPair.client, &full);
+    EXPECT_EQ(ghost->getTilesText().length(), 65535u);
+    EXPECT_EQ(ghost->getTiles(), std::vector<Point3I>({{1, 1, 0}}));
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
 
 namespace
