@@ -40,9 +40,12 @@ inline std::string xdisplayDriveEnd()
 
 /// Runs drive.sh of the folder on a fresh virtual display (a number of its
 /// own, so that a server still going down is not taken), again when no
-/// window was found. The X libraries' own allocations, kept for the
-/// connection until the process ends, are not reported as leaks. skipReason is set when there is no display
-/// or no OpenGL adapter for the Direct3D 9 device.
+/// window was found or when the program's only fault was the leak checker's
+/// own tracer crashing at exit (now and then the GL driver's threads are
+/// still going down then; it says nothing of the program). The X libraries'
+/// own allocations, kept for the connection until the process ends, are not
+/// reported as leaks. skipReason is set when there is no display or no
+/// OpenGL adapter for the Direct3D 9 device.
 inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int seconds,
                                       std::string& skipReason)
 {
@@ -53,7 +56,9 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int s
         std::to_string(seconds) +
         " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
     ProgramRun run = runCommand(command);
-    for (int again = 0; again < 2 && hasLine(run.output, "window="); ++again)
+    for (int again = 0;
+         again < 2 && (hasLine(run.output, "window=") || run.output.find("Tracer caught signal") != std::string::npos);
+         ++again)
         run = runCommand(command);
     if (run.output.find("xvfb-run: error") != std::string::npos)
         skipReason = "the virtual X display did not start:\n" + run.output;
