@@ -120,6 +120,8 @@ public:
     /// A copy of the weapon the attack is made with.
     CInvItem mWeapon;
     std::int32_t mTargetTile[3] = {-1, -1, 0};
+    /// The direction code 0..7 a directed area attack is turned by.
+    std::int32_t mTargetAngle = 0;
     /// The character the attack was aimed at, and the one it strikes now
     /// (an area attack moves the second over its victims).
     CCharacter* mPrimaryTarget = nullptr;
