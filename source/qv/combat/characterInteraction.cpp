@@ -425,7 +425,20 @@ void CCharacter::moveToInteract(SimObject* object)
     };
     if (objectId != 0 && sameInteraction())
     {
-        setRunning(true);
+        // A second order for the same object while walking to it: the
+        // player asks for haste. The play view keeps no click times, so
+        // every repeated order counts.
+        if (isControlled())
+        {
+            setRunning(true);
+            if (getCmdCount() > 0 && getCmd(0).getCode() == unitCmd::CodeMove)
+            {
+                if (RTSUnit* unit = getClientUnit(false))
+                    unit->setMoveState(0.0f);
+                else
+                    CIO::warning("%s - client unit for char %d not found.", Origin, getID());
+            }
+        }
         return;
     }
     removeCmdsOfType(unitCmd::CodeInteract, unitCmd::CategoryOther);

@@ -339,7 +339,7 @@ void CCharacter::combatThinkEvents()
     const std::int32_t kind = found->kind;
     found->enemyId = -1;
     if (kind == MovementEvent::KindInterrupt)
-        StopMove(1);
+        StopMove(0);
     else if (kind == MovementEvent::KindOpportunity)
     {
         if (mSmoothPath.empty() || !(mSmoothPath.front() == here))

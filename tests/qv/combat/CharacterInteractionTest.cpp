@@ -8,6 +8,7 @@
 #include "console/sim/simGroup.h"
 #include "krn_common/itemContainer.h"
 #include "krn_common/mapDoorQel.h"
+#include "krn_common/mapTeleporter.h"
 #include "krn_common/trapRecord.h"
 #include "qnr/level/trigger.h"
 #include "support/testDoors.h"
@@ -257,5 +258,50 @@ TEST_F(CharacterInteraction, AContainerOpensTheLootScreenWithItsClosing)
     EXPECT_EQ(mWindows.mCalls, CallLog{"loot"});
     EXPECT_EQ(std::string(mWindows.mLootCloseCommand.c_str()), std::string(chest->getIdString()) + ".close();");
     chest->deleteObject();
+}
+TEST_F(CharacterInteraction, ATeleporterWithoutAFreeDestinationCostsAndMovesNobody)
+{
+    auto* data = new TriggerData();
+    ASSERT_TRUE(data->assignId() && data->addToSim());
+    Sim::getDataBlockGroup()->addObject(data);
+    auto* gate = new MapTeleporter();
+    gate->mSrcTilesText = "20,20,0;";
+    gate->mDestTilesText = "25,20,0;";
+    ASSERT_TRUE(gate->setDataBlock(data));
+    ASSERT_TRUE(gate->addToSim());
+    Sim::getRootGroup()->addObject(gate);
+    gGameMap->setTilePassable(25, 20, 0, false);
+    CGC::get()->mInCombat = true;
+    struct Case
+    {
+        std::int32_t ap;
+        std::int32_t apAfter;
+        const char* line;
+    };
+    for (const Case& c : {Case{3, 3, "line msg_no_ap"}, Case{6, 2, nullptr}})
+    {
+        SCOPED_TRACE(c.ap);
+        mWindows.mCalls.clear();
+        mUser.setAP(c.ap);
+        mUser.doInteract(gate);
+        EXPECT_EQ(mUser.getAP(), c.apAfter);
+        EXPECT_EQ(mUser.getGridPos(), (TilePos{20, 20, 0}));
+        if (c.line)
+        {
+            EXPECT_EQ(mWindows.mCalls, CallLog{c.line});
+        }
+    }
+    EXPECT_TRUE(mLog.contains("Warning: MapTeleporter::TeleportToAnyDest - no free dest tile found!"));
+    gate->deleteObject();
+}
+
+TEST_F(CharacterInteraction, AnUnknownObjectIsRefused)
+{
+    auto* other = new SimObject();
+    ASSERT_TRUE(other->addToSim());
+    mUser.doInteract(other);
+    EXPECT_TRUE(mLog.contains("Warning: CCharacter::doInteract - unknown object type."));
+    EXPECT_EQ(mUser.getCmdCount(), 0u);
+    other->deleteObject();
 }
 } // namespace interaction_test

@@ -210,4 +210,52 @@ TEST_F(CharacterReactions, AnAreaAttackAimsAtTheCharacterOfEachTile)
     EXPECT_EQ(attack.mMultiPenIndex, 0) << "a letter reads as 0";
     attacker.setCurrentAttack(nullptr);
 }
+TEST_F(CharacterReactions, AHitSequenceComesOnlyFromAFunctionByName)
+{
+    CCharacter& attacker = fighter(5, {30, 30, 0}, KitSword);
+    fighter(6, {31, 30, 0}, KitSword);
+    CGC::get()->mAttacks[KitBurst].attackType = 2;
+    AttackObject attack;
+    attack.mAttackIndex = KitBurst;
+    attacker.setCurrentAttack(&attack);
+    Con::evaluateText((std::string("function PenData_() { return \"") + std::string(200, '3') + "\"; }").c_str());
+    attacker.setAreaAttackVictim(1);
+    EXPECT_EQ(attack.mMultiPenIndex, 3);
+    // An animation name that is no script name calls nothing.
+    CGC::get()->mAttacks[KitBurst].animations[String("")] = String("x();quit");
+    attack.mMultiPenIndex = 5;
+    attacker.setAreaAttackVictim(1);
+    EXPECT_EQ(attack.mMultiPenIndex, 5);
+    EXPECT_TRUE(mLog.contains("Warning: CCharacter::setAreaAttackVictim - \"PenData_x();quit\" is not a script "
+                              "function name."));
+    attacker.setCurrentAttack(nullptr);
+}
+
+TEST_F(CharacterReactions, ACounterattackNeedsAFittingAttack)
+{
+    CCharacter& sword = enemy(2, {21, 20, 0}, KitSword);
+    sword.setName("Sword");
+    sword.setAP(7);
+    sword.counterAttack(mWalker);
+    EXPECT_EQ(sword.getAP(), 7);
+    EXPECT_FALSE(sword.getCombatState().reactionPending);
+    EXPECT_TRUE(mLog.contains("Warning: Sword (2) failed to counterattack, the weapon doesn't support required "
+                              "attack mode."));
+}
+
+TEST_F(CharacterReactions, AWaitingCharacterKeepsItsPointsForLater)
+{
+    CCharacter& spear = enemy(2, {20, 23, 0}, KitSpear);
+    spear.setAP(8);
+    spear.mWaitingTurn = true;
+    spear.mReactionKind = MovementEvent::KindInterrupt;
+    spear.getCombatState().reactionPending = true;
+    CGC::get()->mCombatTurnNumber = 3;
+    spear.getCombatState().actedTurn = 3;
+    ASSERT_TRUE(spear.startReaction(mWalker));
+    EXPECT_EQ(spear.mSavedAP, 8);
+    EXPECT_EQ(spear.getAP(), 2);
+    EXPECT_EQ(spear.getCombatState().actedTurn, 2) << "its turn start runs again";
+    CGC::get()->mCombatTurnNumber = 0;
+}
 } // namespace reactions_test
