@@ -54,6 +54,9 @@ public:
     };
 
     virtual ~AttackObject() = default;
+    /// A draw of the random system's named deck of 1..100 (made on first use
+    /// with the sub-ranges given); preview peeks at it. 100 without the system.
+    static std::int32_t drawPercent(const char* name, std::int32_t subranges, bool preview);
     /// A copy of the same class: a projectile keeps its own attack, which
     /// must roll as the original would.
     virtual std::unique_ptr<AttackObject> clone() const { return std::make_unique<AttackObject>(*this); }

@@ -202,9 +202,10 @@ void CCharacter::combatAttack(bool& attacked)
         return;
     }
     const bool pushOrFeint = data->hasTag(AttackData::TagPush) || data->hasTag(AttackData::TagFeint);
-    const bool projectile = weaponCopy.isValid() &&
-                            (((weaponCopy.isWeaponRanged() || weaponCopy.isWeaponThrowing()) && !pushOrFeint) ||
-                             (weaponCopy.isWeaponMelee() && data->hasTag(AttackData::TagForceRanged)));
+    const bool projectile =
+        weaponCopy.isValid() &&
+        (((weaponCopy.isWeaponRanged() || weaponCopy.isWeaponThrowing()) && !pushOrFeint) ||
+         (weaponCopy.isWeaponMelee() && data->hasTag(AttackData::TagForceRanged)));
     bool attackerFound = false;
     const Point3F attackerPos = unitPositionOf(*this, attackerFound);
 
@@ -216,7 +217,8 @@ void CCharacter::combatAttack(bool& attacked)
         const auto faceAttacker = [&]() { victim->rotateTo(attackerPos.x, attackerPos.y); };
         if (data->hasTag(AttackData::TagImpale))
             faceAttacker();
-        if (data->hasTag(AttackData::TagFeint) && victim->creatureIsAttackEffectApplicable(AttackData::EffectFeint))
+        if (data->hasTag(AttackData::TagFeint) &&
+            victim->creatureIsAttackEffectApplicable(AttackData::EffectFeint))
         {
             feint = true;
             faceAttacker();
@@ -231,7 +233,8 @@ void CCharacter::combatAttack(bool& attacked)
         else
         {
             const AttackObject::Attempt preview = attack.tryToHit(victim, true);
-            const bool blocked = preview.result == AttackObject::HitShield || preview.result == AttackObject::Block;
+            const bool blocked =
+                preview.result == AttackObject::HitShield || preview.result == AttackObject::Block;
             if (blocked)
                 faceAttacker();
             if ((preview.result == AttackObject::Hit || preview.result == AttackObject::HitShield) &&

@@ -42,7 +42,8 @@ bool isPotionOf(const CInvItem& item, std::int32_t effect)
 }
 bool isAlchemicalBomb(const CInvItem& item)
 {
-    return isUsableWeapon(item) && (item.isAcidWeapon() || item.isLiquidFireWeapon() || item.isBlackPowderWeapon());
+    return isUsableWeapon(item) &&
+           (item.isAcidWeapon() || item.isLiquidFireWeapon() || item.isBlackPowderWeapon());
 }
 bool isNetWeapon(const CInvItem& item)
 {
@@ -59,7 +60,8 @@ namespace combatKit
 std::int32_t openingAttack(const CInvItem& weapon)
 {
     const CGC* controller = CGC::get();
-    const std::int32_t fast = controller ? controller->getFirstAttackWithTag(AttackData::TagFast, &weapon) : -1;
+    const std::int32_t fast =
+        controller ? controller->getFirstAttackWithTag(AttackData::TagFast, &weapon) : -1;
     return fast != -1 ? fast : weapon.getFirstAllowedAttack();
 }
 
@@ -96,7 +98,8 @@ std::int32_t CCharacter::findBestWeapon(const WeaponQuery& query)
             return;
         const bool ranged = item.isWeaponRanged();
         if ((query.meleeOnly && !item.isWeaponMelee()) || (query.rangedOnly && !ranged) ||
-            (query.throwingOnly && !item.isWeaponThrowing()) || (query.noSpecialItems && item.isSpecialWeapon()))
+            (query.throwingOnly && !item.isWeaponThrowing()) ||
+            (query.noSpecialItems && item.isSpecialWeapon()))
             return;
         if (ranged)
         {
@@ -118,7 +121,8 @@ std::int32_t CCharacter::findBestWeapon(const WeaponQuery& query)
         }
         const std::int32_t attack = item.getFirstAllowedAttack();
         const std::int32_t range = item.getAttackRange(attack);
-        if ((query.minRange != -1 && range < query.minRange) || (query.maxRange != -1 && range > query.maxRange))
+        if ((query.minRange != -1 && range < query.minRange) ||
+            (query.maxRange != -1 && range > query.maxRange))
             return;
         const std::int32_t weaponClass = item.getWeaponClass();
         const std::int32_t skill = weaponClass >= 0 && weaponClass < SkillCount ? getSkill(weaponClass) : 0;
@@ -142,23 +146,21 @@ std::int32_t CCharacter::findBestWeapon(const WeaponQuery& query)
             mainBest = extIndex;
     };
 
-    for (std::size_t slot = 0; slot < mEquipment.size() && slot < std::size_t(EquipmentSlots); ++slot)
-        consider(mEquipment[slot], -1 - std::int32_t(slot), std::int32_t(slot));
+    combatKit::forEachEquipped(*this, consider);
     if (query.equipmentFirst && mainBest != NoItem)
         return mainBest;
-    const ItemList& inventory = *getInventoryConst();
-    for (std::size_t index = 0; index < inventory.size(); ++index)
-        consider(inventory[index], std::int32_t(index), -1);
+    combatKit::forEachInInventory(*this, consider);
     return mainBest != NoItem ? mainBest : alternative;
 }
 
 std::int32_t CCharacter::findBestHelmet() const
 {
-    const CInvItem& armour = mEquipment.size() > std::size_t(ArmourSlot) ? mEquipment[ArmourSlot] : CInvItem();
+    const CInvItem& armour =
+        mEquipment.size() > std::size_t(ArmourSlot) ? mEquipment[ArmourSlot] : CInvItem();
     const std::int32_t wanted = armour.isValid() ? std::max(0, armour.getDamageReduction(true) - 2) : 0;
     std::int32_t best = NoItem;
     std::int32_t bestGap = 0;
-    const auto consider = [&](const CInvItem& item, std::int32_t extIndex)
+    const auto consider = [&](const CInvItem& item, std::int32_t extIndex, std::int32_t)
     {
         if (!item.isValid() || item.getType() != ItemType::Helmet)
             return;
@@ -169,11 +171,8 @@ std::int32_t CCharacter::findBestHelmet() const
             bestGap = gap;
         }
     };
-    for (std::size_t slot = 0; slot < mEquipment.size() && slot < std::size_t(EquipmentSlots); ++slot)
-        consider(mEquipment[slot], -1 - std::int32_t(slot));
-    const ItemList& inventory = *getInventoryConst();
-    for (std::size_t index = 0; index < inventory.size(); ++index)
-        consider(inventory[index], std::int32_t(index));
+    combatKit::forEachEquipped(*this, consider);
+    combatKit::forEachInInventory(*this, consider);
     return best;
 }
 

@@ -124,7 +124,8 @@ void interactWithDoor(CCharacter& character, MapDoor& base)
     auto* door = dynamic_cast<MapDoorQel*>(&base);
     if (!door)
     {
-        CIO::warning("%s - object is of map_objtype_door, but not of MapDoor class!", "CCharacter::doInteract");
+        CIO::warning("%s - object is of map_objtype_door, but not of MapDoor class!",
+                     "CCharacter::doInteract");
         return;
     }
     const bool combat = inCombat();
@@ -165,7 +166,8 @@ void interactWithDoor(CCharacter& character, MapDoor& base)
     {
         const bool hasKey = door->mKeyId != MapDoorQel::NoKey;
         const bool pickable = door->mLockpickSkillReq != -1;
-        const char* key = !pickable ? (hasKey ? "$door_locked_key_needed" : "$door_locked_barred") : "msg_door_locked";
+        const char* key =
+            !pickable ? (hasKey ? "$door_locked_key_needed" : "$door_locked_barred") : "msg_door_locked";
         if (CWindowManager* windows = CWindowManager::get())
             windows->addTextboxMessage(combatKit::messageText(key));
     }
@@ -326,7 +328,8 @@ void CCharacter::handleTrap(TrapRecord& trap, SimObject* owner)
         {
             combatKit::narrate(combatKit::messageText("msg_trap_disarm_success"));
             const String bonusText = combatKit::messageText("sp_unlock_bonus");
-            const std::int32_t bonus = bonusText.isEmpty() ? 1 : std::int32_t(Con::getVariableInt("$sp_unlock_bonus", 1));
+            const std::int32_t bonus =
+                bonusText.isEmpty() ? 1 : std::int32_t(Con::getVariableInt("$sp_unlock_bonus", 1));
             addSkillPoints(bonus);
             char amount[32];
             std::snprintf(amount, sizeof(amount), "%d%s", bonus, bonus == 1 ? "!" : "s!");
@@ -417,9 +420,10 @@ void CCharacter::moveToInteract(SimObject* object)
         for (std::uint32_t i = 0; i < getCmdCount(); ++i)
         {
             const unitCmd& command = getCmd(i);
-            interact |= command.getCode() == unitCmd::CodeInteract && command.getCategory() == unitCmd::CategoryOther &&
-                        command.getParam(20) == objectId;
-            move |= command.getCode() == unitCmd::CodeMove && command.getCategory() == unitCmd::CategoryMovement;
+            interact |= command.getCode() == unitCmd::CodeInteract &&
+                        command.getCategory() == unitCmd::CategoryOther && command.getParam(20) == objectId;
+            move |=
+                command.getCode() == unitCmd::CodeMove && command.getCategory() == unitCmd::CategoryMovement;
         }
         return interact && move;
     };
@@ -461,7 +465,8 @@ void CCharacter::moveToInteract(SimObject* object)
             const std::int32_t answer = finder->FindPath(*this, tile, true, options);
             if (answer != 1 && answer != 3)
                 continue;
-            const std::int32_t cost = CPathfinder::getPathCost(getGridPos2D(), mMovePath, getMoveCostFactor());
+            const std::int32_t cost =
+                CPathfinder::getPathCost(getGridPos2D(), mMovePath, getMoveCostFactor());
             if (cost < best)
             {
                 best = cost;

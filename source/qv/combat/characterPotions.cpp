@@ -24,7 +24,8 @@ constexpr std::int32_t kDrinkAction = 3;
 
 std::int32_t firstPotion(const CCharacter& character, std::int32_t effect)
 {
-    return character.findItem([effect](const CInvItem& item) { return combatItems::isPotionOf(item, effect); });
+    return character.findItem([effect](const CInvItem& item)
+                              { return combatItems::isPotionOf(item, effect); });
 }
 } // namespace
 

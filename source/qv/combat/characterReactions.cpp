@@ -15,13 +15,12 @@
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "krn_common/randomSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/combat/combatKitScript.h"
 #include "qv/factionSystem.h"
-#include "qv/gamecontrol/combatLog.h"
 #include "qv/gameSystems.h"
+#include "qv/gamecontrol/combatLog.h"
 #include "qv/partySystem.h"
 
 namespace
@@ -58,7 +57,8 @@ bool mayReactAgainst(CCharacter& candidate, const CCharacter& walker)
 
 /// The characters around the tile (5 x 5, x then y ascending) on the floor
 /// that may react against the walker.
-std::vector<CCharacter*> reactionCandidates(const TilePoint& around, std::int32_t floor, const CCharacter& walker)
+std::vector<CCharacter*> reactionCandidates(const TilePoint& around, std::int32_t floor,
+                                            const CCharacter& walker)
 {
     std::vector<CCharacter*> found;
     if (!gGameMap)
@@ -81,22 +81,6 @@ std::vector<CCharacter*> reactionCandidates(const TilePoint& around, std::int32_
 std::int32_t gridDistance(const TilePos& a, const TilePoint& b)
 {
     return std::abs(a.x - b.x) + std::abs(a.y - b.y);
-}
-
-/// A roll of the named deck of 1..100, made on first use.
-std::int32_t reactionRoll(const char* deck, std::int32_t subranges)
-{
-    CRandomSystem* random = CRandomSystem::get();
-    if (!random)
-        return 100;
-    const String key(deck);
-    if (!random->hasRNG(key))
-    {
-        RandomDeckParams params;
-        params.subrangeCount = subranges;
-        random->addRNG(key, RandomDeck(1.0f, 100.0f, 100.0f, DeckInt, &params));
-    }
-    return random->getInt(key, false);
 }
 
 /// The roll's verdict, or the front of the forced queue (taken) instead.
@@ -175,7 +159,7 @@ std::int32_t CCharacter::opportunityOdds(CCharacter& victim, const TilePoint& ti
     (void)Con::evaluateText("deleteVariables(\"$oa_victim::*\");");
     if (preview)
         return chance;
-    const std::int32_t roll = reactionRoll("opportunityAttack", 5);
+    const std::int32_t roll = AttackObject::drawPercent("opportunityAttack", 5, false);
     CIO::test("%s has opportunity attack odds: roll=%d, chance=%d", getName(), roll, chance);
     return decideReaction(mNextOpportunity, roll, chance);
 }
@@ -194,7 +178,7 @@ std::int32_t CCharacter::interruptOdds(CCharacter& victim, const TilePoint& tile
     const std::int32_t chance = getChanceToWeaponPassiveEffect(attack, weapon);
     if (preview)
         return chance;
-    const std::int32_t roll = reactionRoll("interruptAttack", 10);
+    const std::int32_t roll = AttackObject::drawPercent("interruptAttack", 10, false);
     CIO::test("%s has interruption odds: roll=%d, chance=%d", getName(), roll, chance);
     return decideReaction(mNextWeaponPassive, roll, chance);
 }
@@ -203,7 +187,8 @@ void CCharacter::scanPathForInterrupts()
 {
     if (isRemoved())
     {
-        CIO::warning("%s - executing for a deleted character (%d).", "CCharacter::scanPathForInterrupts", getID());
+        CIO::warning("%s - executing for a deleted character (%d).", "CCharacter::scanPathForInterrupts",
+                     getID());
         return;
     }
     mMovementEvents.clear();
@@ -237,11 +222,13 @@ void CCharacter::scanPathForInterrupts()
             const std::int32_t opportunity =
                 controller && weapon ? controller->getFirstAttackWithTag(AttackData::TagAoO, weapon) : -1;
             if (!candidate->reachesWithWeapon({next.x, next.y, getFloor()}, opportunity) &&
-                gridDistance(at, here) < gridDistance(at, next) && candidate->opportunityOdds(*this, here, false) > 0)
+                gridDistance(at, here) < gridDistance(at, next) &&
+                candidate->opportunityOdds(*this, here, false) > 0)
             {
-                mMovementEvents.push_back({here.x, here.y, candidate->getID(), MovementEvent::KindOpportunity});
-                CIO::test("%s should do an attack of opportunity to %s at (%d;%d)", candidate->getName(), getName(),
-                          here.x, here.y);
+                mMovementEvents.push_back(
+                    {here.x, here.y, candidate->getID(), MovementEvent::KindOpportunity});
+                CIO::test("%s should do an attack of opportunity to %s at (%d;%d)", candidate->getName(),
+                          getName(), here.x, here.y);
             }
         }
         if (!interrupter)
@@ -255,12 +242,14 @@ void CCharacter::scanPathForInterrupts()
                                                     other.kind == MovementEvent::KindOpportunity;
                                          });
         mMovementEvents.insert(before, event);
-        CIO::test("%s should interrupt %s with spear at (%d;%d)", interrupter->getName(), getName(), here.x, here.y);
+        CIO::test("%s should interrupt %s with spear at (%d;%d)", interrupter->getName(), getName(), here.x,
+                  here.y);
         break;
     }
 }
 
-PossibleInterrupts CCharacter::getPossibleInterruptTiles(const TilePoint& start, const std::vector<TilePoint>& path)
+PossibleInterrupts CCharacter::getPossibleInterruptTiles(const TilePoint& start,
+                                                         const std::vector<TilePoint>& path)
 {
     PossibleInterrupts found;
     if (isRemoved())
@@ -381,7 +370,8 @@ bool CCharacter::startReaction(CCharacter& victim)
     {
         phrase = "phrase_DamageLine_AoO";
         tag = AttackData::TagAoO;
-        CIO::test("%s (%d) opportunity-attacks %s (%d).", getName(), getID(), victim.getName(), victim.getID());
+        CIO::test("%s (%d) opportunity-attacks %s (%d).", getName(), getID(), victim.getName(),
+                  victim.getID());
     }
     else
         CIO::test("%s (%d) counter-attacks %s (%d).", getName(), getID(), victim.getName(), victim.getID());
@@ -392,8 +382,8 @@ bool CCharacter::startReaction(CCharacter& victim)
     const std::int32_t attack = controller->getFirstAttackWithTag(tag, weapon);
     if (attack == -1)
     {
-        CIO::warning("%s (%d) failed to counterattack, the weapon doesn't support required attack mode.", getName(),
-                     getID());
+        CIO::warning("%s (%d) failed to counterattack, the weapon doesn't support required attack mode.",
+                     getName(), getID());
         return false;
     }
     if (victim.isPC() || victim.isInPcParty())

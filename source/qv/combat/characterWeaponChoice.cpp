@@ -17,7 +17,8 @@ namespace
 /// What readying an item from the inventory costs.
 constexpr std::int32_t kEquipAp = 4;
 
-WeaponQuery weaponQuery(bool preferLowCost, bool meleeOnly, bool rangedOnly, bool throwingOnly, bool equipmentFirst)
+WeaponQuery weaponQuery(bool preferLowCost, bool meleeOnly, bool rangedOnly, bool throwingOnly,
+                        bool equipmentFirst)
 {
     WeaponQuery query;
     query.preferLowCost = preferLowCost;
@@ -37,12 +38,6 @@ bool handPoisons(const CInvItem& item)
     if (item.getAmmoKind() != 0 && loaded.isSet() && loaded.count > 0)
         return loaded.properties[CInvItem::PropCoatingCharges] > 0;
     return item.properties[CInvItem::PropCoatingCharges] > 0;
-}
-
-/// The target's own weapon: its active slot's, else the first weapon slot's.
-const CInvItem* ownWeapon(CCharacter& character)
-{
-    return character.getFightingWeapon();
 }
 } // namespace
 
@@ -69,8 +64,8 @@ std::int32_t CCharacter::combatChooseWeapon()
         const std::int32_t other = ready == 6 ? 7 : 6;
         const bool otherValid = handItem(other).isValid();
         const std::int32_t opening = handItem(ready).getFirstAllowedAttack();
-        const bool struck = std::find(mAttacksThisTurn.begin(), mAttacksThisTurn.end(), opening) !=
-                            mAttacksThisTurn.end();
+        const bool struck =
+            std::find(mAttacksThisTurn.begin(), mAttacksThisTurn.end(), opening) != mAttacksThisTurn.end();
         if (target && !target->isPoisoned() && target->creatureIsPoisonApplicable() && !struck)
             return -1 - ready;
         if (otherValid)
@@ -109,17 +104,17 @@ std::int32_t CCharacter::combatChooseWeapon()
             return NoItem;
         const CInvItem loaded = switched->getLoadedAmmo();
         const std::int32_t switchedAttack = combatKit::openingAttack(*switched);
-        const std::int32_t switchCost = (range >= 0 ? kEquipAp : 0) +
-                                        (loaded.id == 0 || loaded.isEmpty() || loaded.count < 1
-                                             ? switched->getReloadApCost()
-                                             : 0) +
-                                        switched->getAttackApCost(switchedAttack, true);
+        const std::int32_t switchCost =
+            (range >= 0 ? kEquipAp : 0) +
+            (loaded.id == 0 || loaded.isEmpty() || loaded.count < 1 ? switched->getReloadApCost() : 0) +
+            switched->getAttackApCost(switchedAttack, true);
         bool dangerous = false;
-        if (const CInvItem* theirs = ownWeapon(*target); theirs && theirs->isWeaponMelee())
+        if (const CInvItem* theirs = target->getFightingWeapon(); theirs && theirs->isWeaponMelee())
         {
             const std::int32_t theirAttack = combatKit::openingAttack(*theirs);
             std::int32_t theirCost = 0;
-            const std::int32_t answer = combatKit::pathToReach(*target, *this, *theirs, theirAttack, theirCost);
+            const std::int32_t answer =
+                combatKit::pathToReach(*target, *this, *theirs, theirAttack, theirCost);
             dangerous = (answer == CPathfinder2::Found || answer == CPathfinder2::SameTile) &&
                         theirCost + theirs->getAttackApCost(theirAttack, true) <= target->getMaxAP();
         }
@@ -303,7 +298,7 @@ void CCharacter::combatSelectArmor(bool& ok, bool& apPending)
     const std::int32_t blockSkill = block ? block->level : 0;
     std::int32_t best = NoItem;
     std::int32_t bestBlock = 0;
-    const auto consider = [&](const CInvItem& item, std::int32_t extIndex)
+    const auto consider = [&](const CInvItem& item, std::int32_t extIndex, std::int32_t)
     {
         if (!combatItems::isShield(item))
             return;
@@ -317,11 +312,8 @@ void CCharacter::combatSelectArmor(bool& ok, bool& apPending)
             bestBlock = value;
         }
     };
-    for (std::size_t slot = 0; slot < mEquipment.size() && slot < std::size_t(EquipmentSlots); ++slot)
-        consider(mEquipment[slot], -1 - std::int32_t(slot));
-    const ItemList& inventory = *getInventoryConst();
-    for (std::size_t index = 0; index < inventory.size(); ++index)
-        consider(inventory[index], std::int32_t(index));
+    combatKit::forEachEquipped(*this, consider);
+    combatKit::forEachInInventory(*this, consider);
 
     if (best == NoItem || best == -1 - 6 || best == -1 - 7)
     {

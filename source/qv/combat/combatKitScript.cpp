@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/compiler/scriptText.h"
-#include "console/runtime/consoleVariables.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
 

@@ -14,7 +14,8 @@
 ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
 {
     CGC* controller = CGC::get();
-    CCharacter* controlled = controller ? dynamic_cast<CCharacter*>(controller->getControlledChar()) : nullptr;
+    CCharacter* controlled =
+        controller ? dynamic_cast<CCharacter*>(controller->getControlledChar()) : nullptr;
     if (!controlled)
     {
         CIO::warning("%s - controlled char not found.", "capmsToggleCombat");
@@ -32,9 +33,10 @@ ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
         controller->endCombat();
         return;
     }
-    const bool ownTurn = controller->mTurnPosition >= 0 &&
-                         std::size_t(controller->mTurnPosition) < controller->mTurnOrder.size() &&
-                         controller->mTurnOrder[std::size_t(controller->mTurnPosition)] == controlled->getID();
+    const bool ownTurn =
+        controller->mTurnPosition >= 0 &&
+        std::size_t(controller->mTurnPosition) < controller->mTurnOrder.size() &&
+        controller->mTurnOrder[std::size_t(controller->mTurnPosition)] == controlled->getID();
     if (controller->mCombatTurnNumber != 0 && ownTurn && controlled->getCmdCount() == 0)
         controlled->getCombatState().lostTurn = true;
 }

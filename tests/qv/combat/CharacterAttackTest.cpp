@@ -114,8 +114,8 @@ TEST_F(CharacterAttack, TheCostIsPaidToTheLastPoint)
         EXPECT_EQ(attacked, c.attacked);
         EXPECT_EQ(mAttacker.getAP(), c.apAfter);
         EXPECT_EQ(animation(mAttacker), c.animated ? "5/1" : "");
-        EXPECT_EQ(mAttacker.mAttacksThisTurn, c.animated ? std::vector<std::int32_t>{KitRegular}
-                                                         : std::vector<std::int32_t>{});
+        EXPECT_EQ(mAttacker.mAttacksThisTurn,
+                  c.animated ? std::vector<std::int32_t>{KitRegular} : std::vector<std::int32_t>{});
     }
     CGC::get()->mControlledCharId = -1;
 }

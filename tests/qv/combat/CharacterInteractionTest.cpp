@@ -21,7 +21,10 @@ using namespace test;
 class InteractionWindows : public WindowsDouble
 {
 public:
-    void addTextboxMessage(const String& text) override { mCalls.push_back("box " + std::string(text.c_str())); }
+    void addTextboxMessage(const String& text) override
+    {
+        mCalls.push_back("box " + std::string(text.c_str()));
+    }
     void ToggleLootScreen() override { mCalls.push_back("loot"); }
 };
 
@@ -33,9 +36,10 @@ protected:
         useKitAttacks();
         for (const char* key : kMessages)
             Con::setVariableText((std::string("$") + key).c_str(), key);
-        Con::evaluateText("function narratePhrase(%text) { $kitNarrated = $kitNarrated @ \"[\" @ %text @ \"]\"; }"
-                          "function startConversationWithChar(%dialogue, %id)"
-                          "{ $kitTalk = %dialogue @ \"/\" @ %id; }");
+        Con::evaluateText(
+            "function narratePhrase(%text) { $kitNarrated = $kitNarrated @ \"[\" @ %text @ \"]\"; }"
+            "function startConversationWithChar(%dialogue, %id)"
+            "{ $kitTalk = %dialogue @ \"/\" @ %id; }");
         mUser.setAP(3);
     }
     ~CharacterInteraction() override
@@ -66,10 +70,14 @@ protected:
     }
     void setCrafting(std::int32_t level) { mUser.getSkillEntry(11)->setRaw(level - 1); }
 
-    static constexpr const char* kMessages[] = {
-        "msg_door_lockpick_combat", "msg_no_ap",        "msg_door_blocked",          "msg_door_unlocked_key",
-        "msg_trap_disarm_success",  "msg_sp_gained_disarm", "msg_container_lockpick_combat",
-        "msg_trap_discovered_per"};
+    static constexpr const char* kMessages[] = {"msg_door_lockpick_combat",
+                                                "msg_no_ap",
+                                                "msg_door_blocked",
+                                                "msg_door_unlocked_key",
+                                                "msg_trap_disarm_success",
+                                                "msg_sp_gained_disarm",
+                                                "msg_container_lockpick_combat",
+                                                "msg_trap_discovered_per"};
 
     ControllerDouble mController;
     InteractionWindows mWindows;
@@ -200,7 +208,8 @@ TEST_F(CharacterInteraction, ATalkGoesToTheDialogueByArgument)
         mUser.doInteract(body);
         EXPECT_STREQ(Con::getVariableText("$kitTalk"), c.talk);
     }
-    EXPECT_TRUE(mLog.contains("Warning: CCharacter::doInteract - \"x\"); quit(); (\"\" is not a dialogue name."));
+    EXPECT_TRUE(
+        mLog.contains("Warning: CCharacter::doInteract - \"x\"); quit(); (\"\" is not a dialogue name."));
 }
 
 TEST_F(CharacterInteraction, ABarkFunctionMustBeAScriptName)
@@ -219,7 +228,8 @@ TEST_F(CharacterInteraction, ABarkFunctionMustBeAScriptName)
     const Case cases[] = {
         {"kitBark", "2", nullptr},
         {"kitMissingBark", "", "Warning: CCharacter::doInteract - bark function kitMissingBark not found."},
-        {"kitBark(1);quit", "", "Warning: CCharacter::doInteract - \"kitBark(1);quit\" is not a script function name."},
+        {"kitBark(1);quit", "",
+         "Warning: CCharacter::doInteract - \"kitBark(1);quit\" is not a script function name."},
     };
     for (const Case& c : cases)
     {
@@ -256,7 +266,8 @@ TEST_F(CharacterInteraction, AContainerOpensTheLootScreenWithItsClosing)
     mWindows.mCalls.clear();
     mUser.doInteract(chest);
     EXPECT_EQ(mWindows.mCalls, CallLog{"loot"});
-    EXPECT_EQ(std::string(mWindows.mLootCloseCommand.c_str()), std::string(chest->getIdString()) + ".close();");
+    EXPECT_EQ(std::string(mWindows.mLootCloseCommand.c_str()),
+              std::string(chest->getIdString()) + ".close();");
     chest->deleteObject();
 }
 TEST_F(CharacterInteraction, ATeleporterWithoutAFreeDestinationCostsAndMovesNobody)

@@ -218,16 +218,21 @@ TEST_F(CharacterReactions, AHitSequenceComesOnlyFromAFunctionByName)
     AttackObject attack;
     attack.mAttackIndex = KitBurst;
     attacker.setCurrentAttack(&attack);
-    Con::evaluateText((std::string("function PenData_() { return \"") + std::string(200, '3') + "\"; }").c_str());
+    Con::evaluateText(
+        (std::string("function PenData_() { return \"") + std::string(200, '3') + "\"; }").c_str());
     attacker.setAreaAttackVictim(1);
     EXPECT_EQ(attack.mMultiPenIndex, 3);
+    Con::evaluateText("function PenData_() { return \"\"; }");
+    attacker.setAreaAttackVictim(1);
+    EXPECT_EQ(attack.mMultiPenIndex, 3) << "an empty answer changes nothing";
     // An animation name that is no script name calls nothing.
     CGC::get()->mAttacks[KitBurst].animations[String("")] = String("x();quit");
     attack.mMultiPenIndex = 5;
     attacker.setAreaAttackVictim(1);
     EXPECT_EQ(attack.mMultiPenIndex, 5);
-    EXPECT_TRUE(mLog.contains("Warning: CCharacter::setAreaAttackVictim - \"PenData_x();quit\" is not a script "
-                              "function name."));
+    EXPECT_TRUE(
+        mLog.contains("Warning: CCharacter::setAreaAttackVictim - \"PenData_x();quit\" is not a script "
+                      "function name."));
     attacker.setCurrentAttack(nullptr);
 }
 
@@ -239,8 +244,9 @@ TEST_F(CharacterReactions, ACounterattackNeedsAFittingAttack)
     sword.counterAttack(mWalker);
     EXPECT_EQ(sword.getAP(), 7);
     EXPECT_FALSE(sword.getCombatState().reactionPending);
-    EXPECT_TRUE(mLog.contains("Warning: Sword (2) failed to counterattack, the weapon doesn't support required "
-                              "attack mode."));
+    EXPECT_TRUE(
+        mLog.contains("Warning: Sword (2) failed to counterattack, the weapon doesn't support required "
+                      "attack mode."));
 }
 
 TEST_F(CharacterReactions, AWaitingCharacterKeepsItsPointsForLater)

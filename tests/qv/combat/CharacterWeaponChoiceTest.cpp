@@ -131,7 +131,8 @@ TEST_F(CharacterWeaponChoice, AShieldChoiceThatCannotBeMadeEndsTheChoice)
     bool pending = false;
     mFighter.combatSelectArmor(ok, pending);
     EXPECT_TRUE(mFighter.mActionArmorSelected);
-    EXPECT_TRUE(mLog.contains("Warning: CCharacter::combatSelectArmor - a weapon should be chosen before the shield."));
+    EXPECT_TRUE(mLog.contains(
+        "Warning: CCharacter::combatSelectArmor - a weapon should be chosen before the shield."));
 
     mFighter.mActionArmorSelected = false;
     mFighter.getEquipment()[6] = CInvItem(KitSword, 1);
@@ -140,8 +141,9 @@ TEST_F(CharacterWeaponChoice, AShieldChoiceThatCannotBeMadeEndsTheChoice)
     mFighter.combatSelectArmor(ok, pending);
     EXPECT_TRUE(mFighter.mActionArmorSelected);
     EXPECT_FALSE(pending);
-    EXPECT_TRUE(mLog.contains("Warning: CCharacter::combatSelectArmor - weapon is already equipped... just not in the "
-                              "hands. Don't know what to do, call programmer."));
+    EXPECT_TRUE(mLog.contains(
+        "Warning: CCharacter::combatSelectArmor - weapon is already equipped... just not in the "
+        "hands. Don't know what to do, call programmer."));
 }
 
 TEST_F(CharacterWeaponChoice, ANettedHumanNeverTakesABomb)

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "../character/sightScene.h"
 #include "../character/characterFixture.h"
 #include "../character/combatDoubles.h"
+#include "../character/sightScene.h"
 #include "../items/itemFixtures.h"
 #include "console/runtime/consoleEval.h"
 #include "core/stream/memStream.h"
@@ -61,8 +61,8 @@ class CombatKitGame : public CharacterGame
 protected:
     CombatKitGame()
     {
-        const auto weapon = [](std::uint32_t id, std::int16_t weaponClass, std::int16_t range, std::uint64_t attacks,
-                               std::uint32_t flags = 0)
+        const auto weapon = [](std::uint32_t id, std::int16_t weaponClass, std::int16_t range,
+                               std::uint64_t attacks, std::uint32_t flags = 0)
         {
             InvItemInfo info = makeItemInfo(std::int32_t(id), ItemType::Weapon);
             info.weaponClass = weaponClass;
@@ -105,7 +105,8 @@ protected:
             weapon(KitClaw, 0, 1, bit(KitRegular)),
             weapon(KitDagger, 0, 1, bit(KitFast)),
         };
-        for (const auto& [id, effect] : {std::pair{KitAntidote, 3}, std::pair{KitHealing, 0}, std::pair{KitBerserk, 1}})
+        for (const auto& [id, effect] :
+             {std::pair{KitAntidote, 3}, std::pair{KitHealing, 0}, std::pair{KitBerserk, 1}})
         {
             InvItemInfo potion = kind(id, ItemType::Alchemy);
             potion.alchemyKind = std::int16_t(effect);
