@@ -378,7 +378,7 @@ bool CCharacter::isReachingToInteract(SimObject* object, const Point3F& point)
                 return false;
             }
             const Box3F box = volume->getWorldBox();
-            const Point3F hand = unit->getPosition();
+            const Point3F hand = unit->getNodePosition(4);
             const Point3F nearest(std::clamp(hand.x, box.minExtents.x, box.maxExtents.x),
                                   std::clamp(hand.y, box.minExtents.y, box.maxExtents.y),
                                   std::clamp(hand.z, box.minExtents.z, box.maxExtents.z));

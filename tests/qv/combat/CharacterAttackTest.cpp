@@ -151,6 +151,14 @@ TEST_F(CharacterAttack, AKillingBlowNeedsAVictimStanding)
         bool attacked = false;
         mAttacker.combatAttack(attacked);
         EXPECT_EQ(animation(mAttacker), knockedDown ? "5/1" : "6/1");
+        // At exactly the attack's range the blow needs no approach; the
+        // attacker slides back to where it stood afterwards.
+        const unitCmd& last = mAttacker.getCmd(mAttacker.getCmdCount() - 1);
+        if (!knockedDown)
+        {
+            EXPECT_EQ(last.getCode(), unitCmd::CodeMoveNoMech);
+            EXPECT_EQ(last.getParam(8), 1);
+        }
     }
 }
 

@@ -77,7 +77,9 @@ protected:
                                                 "msg_trap_disarm_success",
                                                 "msg_sp_gained_disarm",
                                                 "msg_container_lockpick_combat",
-                                                "msg_trap_discovered_per"};
+                                                "msg_trap_discovered_per",
+                                                "msg_container_locked",
+                                                "msg_container_lockpick_failure"};
 
     ControllerDouble mController;
     InteractionWindows mWindows;
@@ -258,6 +260,17 @@ TEST_F(CharacterInteraction, AContainerOpensTheLootScreenWithItsClosing)
     list.setName(chest->getListKey());
     list.add(CInvItem(KitArrow, 3));
     CGC::get()->mContainerItemlists.addList(list);
+
+    // A lock too hard to pick keeps the chest shut.
+    chest->mContainerLocked = true;
+    chest->mLockpickSkillReq = 99;
+    mUser.doInteract(chest);
+    EXPECT_EQ(mWindows.mCalls, CallLog{"line msg_container_locked"});
+    EXPECT_STREQ(Con::getVariableText("$kitNarrated"), "[msg_container_lockpick_failure]");
+    ASSERT_EQ(mAudio.mCalls.size(), 1u);
+    EXPECT_EQ(mAudio.mCalls[0].substr(0, 14), "audio 8 {9 0 0");
+    chest->mContainerLocked = false;
+    mWindows.mCalls.clear();
 
     CGC::get()->mInCombat = true;
     mUser.doInteract(chest);

@@ -208,4 +208,44 @@ TEST_F(CharacterWeaponChoice, TheHelmetFollowsTheArmour)
     mFighter.getInventory().mItems.clear();
     EXPECT_EQ(mFighter.findBestHelmet(), CCharacter::NoItem);
 }
+TEST_F(CharacterWeaponChoice, AWeaponIsReadiedFromItsSlotOrTheInventory)
+{
+    // Another hand slot becomes the active one at no cost.
+    mFighter.getEquipment()[7] = CInvItem(KitDagger, 1);
+    bool ok = false;
+    bool pending = true;
+    mFighter.mActionArmorSelected = true;
+    mFighter.combatEquipWeapon(-8, ok, pending);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(pending);
+    EXPECT_EQ(mFighter.getActiveWeaponSlot(), 7);
+    EXPECT_TRUE(mFighter.mActionWeaponSelected);
+    EXPECT_FALSE(mFighter.mActionArmorSelected);
+
+    // From the inventory it takes an equip command and 4 points later.
+    mFighter.getInventory().add(CInvItem(KitAxe, 1));
+    mFighter.combatEquipWeapon(0, ok, pending);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(pending);
+    EXPECT_EQ(equipCommand(mFighter), (std::vector<std::int32_t>{0, 7}))
+        << "a two-handed weapon goes to slot 7";
+    EXPECT_EQ(mFighter.mKeptTargetId, 2);
+    mFighter.clearCmds();
+    mFighter.setAP(3);
+    mFighter.combatEquipWeapon(0, ok, pending);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(equipCommand(mFighter).empty());
+}
+
+TEST_F(CharacterWeaponChoice, TheChoiceFollowsTheBestSkill)
+{
+    mFighter.getEquipment()[7] = CInvItem(KitBow, 1);
+    mFighter.getInventory().add(CInvItem(KitArrow, 5));
+    mFighter.getSkillEntry(5)->setRaw(8);
+    EXPECT_EQ(mFighter.combatChooseWeapon(), -8) << "a marksman takes the bow";
+    mFighter.getSkillEntry(5)->setRaw(0);
+    mFighter.getSkillEntry(1)->setRaw(8);
+    EXPECT_EQ(mFighter.combatChooseWeapon(), -7) << "a swordsman who reaches the target this turn";
+    EXPECT_FALSE(mFighter.mActionWeaponNotAvailable);
+}
 } // namespace weapon_choice_test
