@@ -11,6 +11,7 @@
 #include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/simObject.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/itemContainer.h"
@@ -141,20 +142,32 @@ void interactWithDoor(CCharacter& character, MapDoor& base)
         if (door->isLocked())
             return;
     }
+    // The trap's effect, the narration and the HUD run script, which may
+    // delete the door.
+    const SimObjectPtr<MapDoorQel> alive(door);
     if (door->mTrap.isTrapped)
     {
         character.handleTrap(door->mTrap, door);
-        door->syncTraps();
+        if (alive)
+            door->syncTraps();
         return;
     }
-    if (door->isLocked() &&
-        tryUnlock(character, door->mKeyId, door->mLockpickSkillReq, "msg_door_unlocked_key",
-                  "msg_door_lockpick_success", "msg_door_lockpick_failure"))
-        door->setDoorLocked(false);
+    if (door->isLocked())
+    {
+        const bool unlocked =
+            tryUnlock(character, door->mKeyId, door->mLockpickSkillReq, "msg_door_unlocked_key",
+                      "msg_door_lockpick_success", "msg_door_lockpick_failure");
+        if (!alive)
+            return;
+        if (unlocked)
+            door->setDoorLocked(false);
+    }
     if (combat)
     {
         character.spendAP(kInteractionAp);
         refreshHint(character);
+        if (!alive)
+            return;
     }
     if (!door->isOpen() && door->tilesFree())
         door->open();
@@ -180,16 +193,23 @@ void interactWithContainer(CCharacter& character, ItemContainer& container)
         combatKit::showMessage("msg_container_lockpick_combat");
         return;
     }
+    // As for doors: script may delete the container meanwhile.
+    const SimObjectPtr<ItemContainer> alive(&container);
     if (container.mTrap.isTrapped)
     {
         character.handleTrap(container.mTrap, &container);
-        container.syncTraps();
+        if (alive)
+            container.syncTraps();
         return;
     }
     if (container.isLocked())
     {
-        if (tryUnlock(character, container.mKeyId, container.mLockpickSkillReq, "msg_container_unlocked_key",
-                      "msg_container_lockpick_success", "msg_container_lockpick_failure"))
+        const bool unlocked =
+            tryUnlock(character, container.mKeyId, container.mLockpickSkillReq, "msg_container_unlocked_key",
+                      "msg_container_lockpick_success", "msg_container_lockpick_failure");
+        if (!alive)
+            return;
+        if (unlocked)
             container.unlock();
         if (container.isLocked())
         {
@@ -205,7 +225,8 @@ void interactWithContainer(CCharacter& character, ItemContainer& container)
             const MatrixF at = container.getTransform();
             (void)audio->playAudio(request, &at, 0.0f);
         }
-    container.open();
+    if (alive)
+        container.open();
 }
 
 void interactWithCharacter(CCharacter& character, RTSUnit& unit)
@@ -279,8 +300,10 @@ void CCharacter::doInteract(SimObject* target)
         {
             if (trap->mTrap.isTrapped)
             {
+                const SimObjectPtr<TrapObject> alive(trap);
                 handleTrap(trap->mTrap, trap);
-                trap->syncTraps();
+                if (alive)
+                    trap->syncTraps();
             }
         }
         else
@@ -297,8 +320,10 @@ void CCharacter::handleTrap(TrapRecord& trap, SimObject* owner)
     const auto fire = [&trap]()
     {
         trap.isTrapped = false;
-        if (!trap.trapScript.isEmpty())
-            (void)Con::evaluateText(trap.trapScript.c_str());
+        // A copy: the statement may delete the trap's owner, and the record with it.
+        const String effect = trap.trapScript;
+        if (!effect.isEmpty())
+            (void)Con::evaluateText(effect.c_str());
     };
     if (!trap.isTrapDiscovered)
     {

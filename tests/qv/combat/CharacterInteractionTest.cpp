@@ -328,4 +328,16 @@ TEST_F(CharacterInteraction, AnUnknownObjectIsRefused)
     EXPECT_EQ(mUser.getCmdCount(), 0u);
     other->deleteObject();
 }
+TEST_F(CharacterInteraction, ATrapMayDeleteItsDoor)
+{
+    MapDoorQel* trapped = door("21,20,0;", false);
+    ASSERT_NE(trapped, nullptr);
+    trapped->assignName("KitTrappedDoor");
+    trapped->mTrap = trap(9, 9, false);
+    trapped->mTrap.trapScript = "KitTrappedDoor.delete();";
+    mUser.getStatEntry(CCharacter::StatPer)->current = 1;
+    const SimObjectPtr<MapDoorQel> watched(trapped);
+    mUser.doInteract(trapped);
+    EXPECT_FALSE(watched);
+}
 } // namespace interaction_test
