@@ -510,7 +510,13 @@ void CCharacter::moveToInteract(SimObject* object)
         options.first = volume ? volume->getReach() : 2;
         options.second = 1000;
         options.targetObject = static_cast<GameBase*>(scene);
+        // The object's own tile is no place to stand: the walk ends within reach.
+        const bool marked = gGameMap->getPassability(tile.x, tile.y, tile.floor);
+        if (marked)
+            gGameMap->setTileOccupant(tile, CGameMap::OccupantNone, CGameMap::ScriptBlockedId);
         walking = MoveTo(tile, options);
+        if (marked)
+            gGameMap->clearTileOccupant(tile);
     }
     if (!walking)
         return;
