@@ -161,15 +161,7 @@ protected:
         character.setInCombat(true);
         for (std::int32_t skill = 0; skill < CCharacter::SkillCount; ++skill)
             character.getSkillEntry(skill)->setRaw(4);
-        character.setPos(tile, false);
-        mBodies.push_back(std::make_unique<SightBody>());
-        SightBody& body = *mBodies.back();
-        body.standOn(tile);
-        character.setID(CCharacterCommon::NoProxyId);
-        character.setServerUnit(&body);
-        character.setID(id);
-        character.setClientUnit(&body);
-        mScene.mObjects.push_back(&body);
+        embodyOnTile(character, tile, mBodies, mScene);
         if (weapon != 0)
             character.getEquipment()[6] = CInvItem(weapon, 1);
         return character;
