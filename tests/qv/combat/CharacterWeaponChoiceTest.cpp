@@ -248,4 +248,18 @@ TEST_F(CharacterWeaponChoice, TheChoiceFollowsTheBestSkill)
     EXPECT_EQ(mFighter.combatChooseWeapon(), -7) << "a swordsman who reaches the target this turn";
     EXPECT_FALSE(mFighter.mActionWeaponNotAvailable);
 }
+TEST_F(CharacterWeaponChoice, AQuickerFighterTakesItsCheapestWeaponAgainstAnArcher)
+{
+    // The axe hits harder but its attack costs 3, the sword's opening one 1.
+    mFighter.getEquipment()[6] = CInvItem(KitAxe, 1);
+    mFighter.getEquipment()[7] = CInvItem(KitSword, 1);
+    mFighter.mTargetHasRanged = true;
+    mFighter.setMaxApMod(12);
+    mTarget.setMaxApMod(2);
+    EXPECT_EQ(mFighter.combatChooseWeapon(), -8);
+    // Not quicker, the reach test decides: the cheapest weapon still reaches
+    // the target after one step this turn.
+    mTarget.setMaxApMod(20);
+    EXPECT_EQ(mFighter.combatChooseWeapon(), -8);
+}
 } // namespace weapon_choice_test
