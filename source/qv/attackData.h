@@ -66,9 +66,12 @@ struct AttackData
         TagForceRanged = 8,
         TagReroll = 9,
         TagPush = 10,
+        TagInterrupt = 11,
         TagBolasHead = 12,
         TagBolasLegs = 13,
         TagFlurry = 14,
+        /// The attack of opportunity.
+        TagAoO = 15,
         /// A feint: no weapon effects.
         TagFeint = 16,
         TagCsBleeding = 17,

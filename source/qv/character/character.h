@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -19,10 +20,12 @@
 #include "krn_common/characterCommon.h"
 #include "qv/attackData.h"
 #include "qv/character/combatState.h"
+#include "qv/combat/combatKit.h"
 #include "qv/fullMapPath.h"
 #include "qv/moveOptions.h"
 
 class AttackObject;
+struct TrapRecord;
 class Stream;
 
 /// One skill: the level every rule reads, the stored database value and the
@@ -310,16 +313,15 @@ public:
     void rotateTo(float worldX, float worldY);
 
     // ---- Walking hooks of the combat rules --------------------------------------------
-    /// True when an event on the character's tile takes over the walk. No
-    /// tile events exist yet.
-    bool checkTileEvents() { return false; }
-    /// The combat step after a walk ended; nothing to do yet.
-    void combatThinkEvents() {}
+    /// True when a reaction the walk drew waits at the character's tile.
+    bool checkTileEvents() { return hasMovementEventHere(); }
+    /// Handles the first reaction waiting at the character's tile.
+    void combatThinkEvents();
     /// The enemy that threatens the character most; none yet.
     CCharacter* combatGetThreat() const { return nullptr; }
-    /// Uses a map object or meets a character's unit; no interactions
-    /// exist yet.
-    virtual void doInteract(SimObject* target) { (void)target; }
+    /// Uses a map object or meets a character's unit now: doors,
+    /// teleporters, containers, traps and characters.
+    virtual void doInteract(SimObject* target);
     /// The smooth path from the tile path: the tiles where the walking
     /// direction turns, the kept tiles walked over, and the last tile.
     void buildSmoothPath();
@@ -514,11 +516,11 @@ public:
     /// Knocks the character down for the turns, away from the origin;
     /// nothing while it lies already.
     void Knockdown(const Point3F& origin, bool fromFront, std::int32_t distance, std::int32_t turns);
-    /// Strikes back at attacker with the active weapon after a dodge. The
-    /// combat rules supply the counter-attack; until then nothing follows.
+    /// Strikes back at attacker with the active weapon after a dodge: the
+    /// character becomes the acting one for one counterattack.
     void counterAttack(CCharacter& attacker);
-    /// Aims the current area attack at its victim number victimIndex. The
-    /// area rules supply the choice; until then the attack keeps its target.
+    /// Aims the current area attack at the character on its tile number
+    /// victimIndex; no victim when the tile holds none.
     void setAreaAttackVictim(std::int32_t victimIndex);
     /// The attack this character is carrying out, or null; not owned.
     AttackObject* getCurrentAttack() const { return mCurrentAttack; }
@@ -595,6 +597,94 @@ public:
     std::int32_t mTargetArmourDR = 0;
     /// Set when the AI found no ammunition to load.
     bool mOutOfAmmo = false;
+
+    // ---- Attacks carried out, reactions, interaction and the AI's kit
+    // (qv/combat/characterAttack.cpp, characterReactions.cpp,
+    // characterInteraction.cpp, characterBestWeapon.cpp,
+    // characterWeaponChoice.cpp, characterPotions.cpp).
+    /// Pays for and queues the chosen attack on combatTarget (or targetTile).
+    /// attacked is false only when the attack cannot be paid or is unknown
+    /// for a character that is not controlled.
+    void combatAttack(bool& attacked);
+    /// The active weapon goes into the inventory, the AI chooses again.
+    void dropActiveWeapon();
+    /// Sets currentAttack: a reaction's attack, or the controlled
+    /// character's slot usage mode. False without a weapon; the AI's own
+    /// choice for other characters is the tactics'.
+    bool combatSelectAttackMode();
+    /// The attack a reaction of reactionKind makes with the weapon; -1 none.
+    std::int32_t getReactionAttack(const CInvItem& weapon) const;
+    /// No combat target, no target tile, area direction 0.
+    void clearCombatTarget();
+    /// The chance of this character's attack of opportunity on the victim
+    /// leaving tile; 0 none. Without preview the roll decides (chance or 0)
+    /// and the count of attacks on the victim rises.
+    std::int32_t opportunityOdds(CCharacter& victim, const TilePoint& tile, bool preview);
+    /// The chance of this spear holder's interrupt on the victim entering tile.
+    std::int32_t interruptOdds(CCharacter& victim, const TilePoint& tile, bool preview);
+    /// Rolls the reactions of the current path into mMovementEvents.
+    void scanPathForInterrupts();
+    /// The same rules as a preview that rolls nothing.
+    PossibleInterrupts getPossibleInterruptTiles(const TilePoint& start, const std::vector<TilePoint>& path);
+    bool hasMovementEventHere();
+    /// This character reacts on the victim: it becomes the acting combat
+    /// character with exactly its attack's action points. False without a
+    /// weapon or a fitting attack.
+    bool startReaction(CCharacter& victim);
+    /// Whether the object can be used from where the character stands;
+    /// point is the clicked point unless every coordinate is FLT_MIN.
+    bool isReachingToInteract(SimObject* object, const Point3F& point);
+    /// Walks to where the object can be used and queues the use on arrival.
+    void moveToInteract(SimObject* object);
+    /// The trap of a door, container or trap object: found, fired or disarmed.
+    void handleTrap(TrapRecord& trap, SimObject* owner);
+    /// The best weapon under the query as an extended index; NoItem none.
+    std::int32_t findBestWeapon(const WeaponQuery& query);
+    /// The helmet whose protection is closest to the body armour's less 2.
+    std::int32_t findBestHelmet() const;
+    /// The living enemies within the distance the weapon in hand reaches.
+    std::int32_t countEnemiesInReach(std::int32_t maxDistance);
+    std::int32_t combatChooseWeapon();
+    std::int32_t combatSelectSpecWeapon(std::int32_t choice);
+    void combatEquipWeapon(std::int32_t extIndex, bool& ok, bool& apPending);
+    void combatSelectArmor(bool& ok, bool& apPending);
+    /// Queues at most one potion: antidote, healing, berserk, neurostimulant.
+    bool combatUsePoiton();
+    bool combatQueuePotion(std::int32_t extIndex);
+    bool combatPotionPaysOff(std::int32_t extIndex);
+    /// The active slot's weapon, else the first weapon of the weapon slots.
+    CInvItem* getFightingWeapon(std::int32_t* slotOut = nullptr);
+    /// Lines of fire aim by the item database's record of the weapon: its
+    /// class, its first allowed attack and its animation and model words.
+    bool getWeaponAim(const CInvItem& weapon, WeaponAim& aim) const override;
+
+    std::int32_t mCurrentAttackIndex = -1;
+    TilePos mTargetTile{-1, -1, -1};
+    std::int32_t mAreaAttackDir = 0;
+    std::int32_t mAreaVictimCount = 0;
+    std::vector<std::int32_t> mAttacksThisTurn;
+    bool mSpecialWeaponUsed = false;
+    bool mActionWeaponSelected = false;
+    bool mActionArmorSelected = false;
+    bool mActionWeaponNotAvailable = false;
+    bool mTargetChosen = false;
+    std::int32_t mKeptTargetId = -1;
+    /// What the tactics found out about the target before the choice.
+    bool mCornered = false;
+    bool mTargetHasRanged = false;
+    std::int32_t mTargetDistance = 0;
+    std::vector<MovementEvent> mMovementEvents;
+    /// Attacks of opportunity rolled against each victim (by id) this turn.
+    std::vector<std::pair<std::int32_t, std::int32_t>> mOpportunityCounts;
+    /// 1 interrupt, 2 attack of opportunity, else a counterattack.
+    std::int32_t mReactionKind = 0;
+    bool mAiEventFlag = false;
+    bool mWaitingTurn = false;
+    std::int32_t mSavedAP = 0;
+    bool mSteppedBack = false;
+    /// The attack this character prepares and its unit plays out.
+    std::shared_ptr<AttackObject> mOwnAttack;
+    // ---- End of attacks carried out, reactions, interaction and the AI's kit.
 
 private:
     void exportToScriptObjectAs(const char* prefix) const;

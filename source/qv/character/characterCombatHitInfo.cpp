@@ -1,7 +1,6 @@
 // The hit record of this character as the victim of an attack in progress:
 // the attack works out the impact, the character adds who struck from where
-// and what its protection sounds like. Also the attack's choice of victim
-// and the victim's answer to a dodged blow.
+// and what its protection sounds like.
 #include <cstdint>
 
 #include "krn_common/gameIO.h"
@@ -57,14 +56,4 @@ void CCharacter::gatherHitInfo(HitData& hit, AttackObject& attack)
     if (weapon.isValid() &&
         (weapon.isAcidWeapon() || weapon.isLiquidFireWeapon() || weapon.isBlackPowderWeapon()))
         hit.materialKind = 0;
-}
-
-void CCharacter::counterAttack(CCharacter& attacker)
-{
-    (void)attacker;
-}
-
-void CCharacter::setAreaAttackVictim(std::int32_t victimIndex)
-{
-    (void)victimIndex;
 }

@@ -19,6 +19,9 @@ bool CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)
     unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
     // Walks in combat pay for every tile entered.
     const CGC* controller = CGC::get();
+    // The reactions a combat walk draws are decided when it is planned.
+    if (controller && controller->mInCombat)
+        scanPathForInterrupts();
     move.setParam(unitCmd::KeySettlingMove, controller && controller->mInCombat ? 1 : 0);
     addCmd(move);
     return true;

@@ -28,22 +28,6 @@ std::int32_t roundHalfAway(double value)
     return std::int32_t(std::clamp(rounded, -2147483648.0, 2147483647.0));
 }
 
-/// A named deck of 1..100, made on first use.
-std::int32_t drawPercent(const char* name, std::int32_t subranges, bool preview)
-{
-    CRandomSystem* random = CRandomSystem::get();
-    if (!random)
-        return 100;
-    const String key(name);
-    if (!random->hasRNG(key))
-    {
-        RandomDeckParams params;
-        params.subrangeCount = subranges;
-        random->addRNG(key, RandomDeck(1.0f, 100.0f, 100.0f, DeckInt, &params));
-    }
-    return random->getInt(key, preview);
-}
-
 const AttackData* attackRecord(std::int32_t attackIndex)
 {
     const CGC* controller = CGC::get();
@@ -54,17 +38,7 @@ const AttackData* attackRecord(std::int32_t attackIndex)
 /// weapon of the weapon slots.
 const CInvItem* victimWeapon(CCharacter& victim)
 {
-    if (const CInvItem* active = victim.getActiveWeapon(false))
-        if (active->isValid() && active->isWeapon())
-            return active;
-    for (const std::int32_t slot : CCharacter::getWeaponSlots())
-        if (std::size_t(slot) < victim.getEquipment().size())
-        {
-            const CInvItem& item = victim.getEquipment()[std::size_t(slot)];
-            if (item.isValid() && item.isWeapon())
-                return &item;
-        }
-    return nullptr;
+    return victim.getFightingWeapon();
 }
 
 /// Whether the attack reaches its victim from afar: a ranged weapon used
@@ -157,6 +131,21 @@ std::int32_t expertBlockBase()
     return base;
 }
 } // namespace
+
+std::int32_t AttackObject::drawPercent(const char* name, std::int32_t subranges, bool preview)
+{
+    CRandomSystem* random = CRandomSystem::get();
+    if (!random)
+        return 100;
+    const String key(name);
+    if (!random->hasRNG(key))
+    {
+        RandomDeckParams params;
+        params.subrangeCount = subranges;
+        random->addRNG(key, RandomDeck(1.0f, 100.0f, 100.0f, DeckInt, &params));
+    }
+    return random->getInt(key, preview);
+}
 
 void AttackObject::init(CCharacter* attacker, CCharacter* target)
 {
@@ -398,7 +387,7 @@ bool forcedOr(std::deque<bool>& forced, bool preview, const char* message, bool 
 /// The victim of a knockdown flies this far, by the "flyLen" deck.
 std::int32_t flyLength(bool preview)
 {
-    const std::int32_t roll = drawPercent("flyLen", 1, preview);
+    const std::int32_t roll = AttackObject::drawPercent("flyLen", 1, preview);
     if (roll < 50)
         return 0;
     if (roll < 75)

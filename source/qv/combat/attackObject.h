@@ -54,6 +54,9 @@ public:
     };
 
     virtual ~AttackObject() = default;
+    /// A draw of the random system's named deck of 1..100 (made on first use
+    /// with the sub-ranges given); preview peeks at it. 100 without the system.
+    static std::int32_t drawPercent(const char* name, std::int32_t subranges, bool preview);
     /// A copy of the same class: a projectile keeps its own attack, which
     /// must roll as the original would.
     virtual std::unique_ptr<AttackObject> clone() const { return std::make_unique<AttackObject>(*this); }
@@ -120,6 +123,8 @@ public:
     /// A copy of the weapon the attack is made with.
     CInvItem mWeapon;
     std::int32_t mTargetTile[3] = {-1, -1, 0};
+    /// The direction code 0..7 a directed area attack is turned by.
+    std::int32_t mTargetAngle = 0;
     /// The character the attack was aimed at, and the one it strikes now
     /// (an area attack moves the second over its victims).
     CCharacter* mPrimaryTarget = nullptr;

@@ -407,6 +407,13 @@ public:
     bool setCombatQueueMarkersMode(std::int32_t mode);
     // ---- End of the combat start and end block.
 
+    // ---- Attacks carried out and reactions (qv/combat/characterReactions.cpp).
+    /// The character that acts now out of the turn order (a reaction); -1
+    /// none. The input state follows.
+    std::int32_t mActiveCombatCharId = -1;
+    void setActiveCombatChar(std::int32_t id) { mActiveCombatCharId = id; }
+    // ---- End of attacks carried out and reactions.
+
     // ---- Saved games: file names and the travel and combat permissions
     // (gameControllerSaveNames.cpp, gameControllerPermissions.cpp).
     /// "quick", "auto" or "auto_combat", alone or with a trailing number,

@@ -3,6 +3,7 @@
 // nodes at fixed heights above their position.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "krn_common/characterCommon.h"
@@ -65,4 +66,23 @@ public:
 
     RTSUnitData mData;
 };
+
+/// A new body in the scene standing on the character's tile (set first),
+/// the character's server and client unit at once; the bodies own it.
+inline SightBody& embodyOnTile(CCharacterCommon& character, const TilePos& tile,
+                               std::vector<std::unique_ptr<SightBody>>& bodies, BoxSightScene& scene)
+{
+    character.setPos(tile, false);
+    bodies.push_back(std::make_unique<SightBody>());
+    SightBody& body = *bodies.back();
+    body.standOn(tile);
+    // Without an id for a moment, so that no script object is made for it.
+    const std::int32_t id = character.getID();
+    character.setID(CCharacterCommon::NoProxyId);
+    character.setServerUnit(&body);
+    character.setID(id);
+    character.setClientUnit(&body);
+    scene.mObjects.push_back(&body);
+    return body;
+}
 } // namespace test

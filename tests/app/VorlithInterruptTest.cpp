@@ -1,0 +1,145 @@
+// A fight as a new player meets it in the built program: "vorlith run.cs"
+// with its own characters, spear and attack table starts combat with the
+// combat button and walks the player character past a hostile spearman.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "qv/character/character.h"
+#include "qv/items/invItemInfo.h"
+#include "qv/items/itemFixtures.h"
+#include "support/characterDatabaseFile.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/tsShapeFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr std::uint32_t kSpear = 40;
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+/// A level's grid file of one floor whose tiles are all passable and flat,
+/// without teleporters: the header words, the flags, the heights and three
+/// empty graph lists.
+std::string flatGridBytes(std::int32_t width, std::int32_t height)
+{
+    std::string bytes;
+    const auto put = [&bytes](std::int32_t value)
+    {
+        for (std::int32_t shift = 0; shift < 32; shift += 8)
+            bytes.push_back(char((std::uint32_t(value) >> shift) & 0xFF));
+    };
+    for (const std::int32_t word : {0, 0, 0, 3, width, height, 1})
+        put(word);
+    for (std::int32_t tile = 0; tile < width * height; ++tile)
+        put(1);
+    for (std::int32_t tile = 0; tile < width * height; ++tile)
+        put(0);
+    for (std::int32_t list = 0; list < 3; ++list)
+        put(0);
+    return bytes;
+}
+} // namespace
+
+TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
+{
+    const fs::path folder = test::freshFolder("vorlith_interrupt");
+    const fs::path scripts = folder / "scripts";
+    ASSERT_TRUE(test::writeSampleShapeFile((scripts / "art/body.dts").string()));
+
+    InvItemInfo spear = test::makeItemInfo(std::int32_t(kSpear), ItemType::Weapon);
+    spear.weaponClass = 4;
+    spear.range = 2;
+    spear.allowedAttacks = 1;
+    spear.passiveChance = 100;
+    writeBytes(scripts / "items.dat", test::itemsFile({spear}));
+
+    CCharacter hero;
+    hero.setName("Hero");
+    hero.setHP(20);
+    CCharacter guard;
+    guard.setName("Guard");
+    guard.setHP(20);
+    guard.getEquipment()[6] = CInvItem(kSpear, 1);
+    const std::string database = test::characterDatabaseBytes({{1, &hero}, {2, &guard}});
+    ASSERT_FALSE(database.empty());
+    writeBytes(scripts / "chars.dat", database);
+    writeBytes(folder / "levels" / "fight.grid", flatGridBytes(20, 20));
+
+    // Tile (x, y) of the 20 x 20 map is the world point (x - 9.5, y - 9.5).
+    test::writeFile(
+        scripts / "run.cs",
+        "addItemsDbPath(\"scripts/items.dat\");\n"
+        "new AttackConstructor(SpearThrust) { nameIndex = 1; tags = \"interrupt\"; };\n"
+        "addCharactersDbPath(\"scripts/chars.dat\");\n"
+        "addCreatureType(0, \"Human\", \"ProgUnitData\");\n"
+        "datablock RTSUnitData(ProgUnitData) { shapeFile = \"./art/body.dts\"; };\n"
+        "datablock CharMarkerData(ProgMarkerData) { category = \"Markers\"; };\n"
+        "new ScriptObject(theLevelInfo) { qel_w = 20; qel_h = 20; qel_z = 1; };\n"
+        "$Server::MissionFile = \"levels/fight.mis\";\n"
+        "new SimGroup(MissionCleanup);\n"
+        "connectQelGame();\n"
+        "new ScriptObject(KitBox);\n"
+        "$activeTextBox = KitBox;\n"
+        "function KitBox::addline(%this, %text) { echo(\"box\" @ %text); $interrupted = true; }\n"
+        "$msg_npc_interrupts_pc0 = \"The guard's spear stops you.\";\n"
+        "function GameConnection::onDataBlocksDone(%this, %sequence)\n"
+        "{ if (%this != ServerConnection.getId()) %this.activateGhosting(); }\n"
+        "%client = new GameConnection(ServerConnection);\n"
+        "echo(\"connect '\" @ %client.connectLocal() @ \"'\");\n"
+        "ClientGroup.getObject(0).transmitDataBlocks(1);\n"
+        "schedule(50, 0, \"setUp\");\n"
+        "function setUp() {\n"
+        "   new CharMarker(HeroMarker) { dataBlock = ProgMarkerData; position = \"-4.5 -4.5 0\";\n"
+        "      dbID = 1; gameID = 1; };\n"
+        "   new CharMarker(GuardMarker) { dataBlock = ProgMarkerData; position = \"-4.5 -0.5 0\";\n"
+        "      dbID = 2; gameID = 2; };\n"
+        "   echo(\"spawned \" @ createByCharMarker(\"HeroMarker\") SPC "
+        "createByCharMarker(\"GuardMarker\"));\n"
+        "   apmsSetPC(1);\n"
+        "   addParty(\"Guards\", 0);\n"
+        "   addCharToParty(2, \"Guards\", \"fighter\");\n"
+        "   addEnemyToParty(1, \"Guards\");\n"
+        "   schedule(100, 0, \"waitForBodies\", 0);\n"
+        "}\n"
+        "function waitForBodies(%tries) {\n"
+        "   %server = ClientGroup.getObject(0);\n"
+        "   if ((%server.getGhostID(sc1.getId()) == -1 || %server.getGhostID(sc2.getId()) == -1) && %tries < "
+        "200)\n"
+        "      return schedule(100, 0, \"waitForBodies\", %tries + 1);\n"
+        "   schedule(500, 0, \"fight\");\n"
+        "}\n"
+        "function fight() {\n"
+        "   apmsToggleCombat();\n"
+        "   forceToCombat(2);\n"
+        "   echo(\"combat \" @ isInCombat());\n"
+        "   apmsPcGoToPosition(-4.5, 2.5);\n"
+        "   schedule(100, 0, \"waitForInterrupt\", 0);\n"
+        "}\n"
+        "function waitForInterrupt(%tries) {\n"
+        "   if (!$interrupted && %tries < 200)\n"
+        "      return schedule(100, 0, \"waitForInterrupt\", %tries + 1);\n"
+        "   schedule(1000, 0, \"finish\");\n"
+        "}\n"
+        "function finish() {\n"
+        "   echo(\"hero at \" @ worldToGridCoord(sc1.getPosition()));\n"
+        "   quit();\n"
+        "}\n");
+    const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
+    const std::string& output = run.output;
+    EXPECT_EQ(run.status, 0) << output;
+    for (const char* line : {"spawned 1 1", "combat 1", "box - The guard's spear stops you.", "hero at 5 7"})
+        EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
+    fs::remove_all(folder);
+}

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "combatKitGame.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simGroup.h"
+#include "krn_common/itemContainer.h"
+#include "krn_common/mapDoorQel.h"
+#include "krn_common/mapTeleporter.h"
+#include "krn_common/trapRecord.h"
+#include "qnr/level/trigger.h"
+#include "support/testDoors.h"
+
+namespace interaction_test
+{
+using namespace test;
+
+/// The text box's and the loot screen's calls as well.
+class InteractionWindows : public WindowsDouble
+{
+public:
+    void addTextboxMessage(const String& text) override
+    {
+        mCalls.push_back("box " + std::string(text.c_str()));
+    }
+    void ToggleLootScreen() override { mCalls.push_back("loot"); }
+};
+
+class CharacterInteraction : public CombatKitGame
+{
+protected:
+    CharacterInteraction()
+    {
+        useKitAttacks();
+        for (const char* key : kMessages)
+            Con::setVariableText((std::string("$") + key).c_str(), key);
+        Con::evaluateText(
+            "function narratePhrase(%text) { $kitNarrated = $kitNarrated @ \"[\" @ %text @ \"]\"; }"
+            "function startConversationWithChar(%dialogue, %id)"
+            "{ $kitTalk = %dialogue @ \"/\" @ %id; }");
+        mUser.setAP(3);
+    }
+    ~CharacterInteraction() override
+    {
+        for (const char* key : kMessages)
+            Con::setVariableText((std::string("$") + key).c_str(), "");
+        for (const char* name : {"$kitNarrated", "$kitTalk", "$kitTrapFired", "$QelScheduledEnding",
+                                 "$sp_unlock_bonus", "$kitBarked"})
+            Con::setVariableText(name, "");
+        CGC::get()->mInCombat = false;
+    }
+
+    MapDoorQel* door(const char* openTiles, bool locked)
+    {
+        MapDoorQel* made = addTestDoorOf<MapDoorQel, MapDoorQelData>("KitDoorData", openTiles, locked);
+        EXPECT_NE(made, nullptr);
+        return made;
+    }
+    static TrapRecord trap(std::int32_t detection, std::int32_t disarm, bool discovered)
+    {
+        TrapRecord made;
+        made.isTrapped = true;
+        made.isTrapDiscovered = discovered;
+        made.findPerception = detection;
+        made.disarmTraps = disarm;
+        made.trapScript = "$kitTrapFired = 1;";
+        return made;
+    }
+    void setCrafting(std::int32_t level) { mUser.getSkillEntry(11)->setRaw(level - 1); }
+
+    static constexpr const char* kMessages[] = {"msg_door_lockpick_combat",
+                                                "msg_no_ap",
+                                                "msg_door_blocked",
+                                                "msg_door_unlocked_key",
+                                                "msg_trap_disarm_success",
+                                                "msg_sp_gained_disarm",
+                                                "msg_container_lockpick_combat",
+                                                "msg_trap_discovered_per",
+                                                "msg_container_locked",
+                                                "msg_container_lockpick_failure"};
+
+    ControllerDouble mController;
+    InteractionWindows mWindows;
+    AudioDouble mAudio;
+    CCharacter& mUser = fighter(1, {20, 20, 0}, KitSword, true);
+};
+
+TEST_F(CharacterInteraction, PerceptionAtTheDetectionValueFindsTheTrap)
+{
+    struct Case
+    {
+        std::int32_t perception;
+        bool discovered;
+        bool armed;
+        bool fired;
+    };
+    const Case cases[] = {{6, true, true, false}, {5, false, false, true}, {9, true, true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.perception);
+        Con::setVariableText("$kitTrapFired", "");
+        mUser.getStatEntry(CCharacter::StatPer)->current = c.perception;
+        TrapRecord found = trap(6, 3, false);
+        mUser.handleTrap(found, nullptr);
+        EXPECT_EQ(found.isTrapDiscovered, c.discovered);
+        EXPECT_EQ(found.isTrapped, c.armed);
+        EXPECT_EQ(std::string(Con::getVariableText("$kitTrapFired")) == "1", c.fired);
+    }
+}
+
+TEST_F(CharacterInteraction, ADiscoveredTrapEndsDisarmedOrFired)
+{
+    Con::setVariableText("$sp_unlock_bonus", "2");
+    struct Case
+    {
+        std::int32_t skill;
+        bool fired;
+    };
+    for (const Case& c : {Case{4, false}, Case{3, true}})
+    {
+        SCOPED_TRACE(c.skill);
+        setCrafting(c.skill);
+        Con::setVariableText("$kitTrapFired", "");
+        mWindows.mCalls.clear();
+        mAudio.mCalls.clear();
+        const std::int32_t points = mUser.getSkillPoints();
+        TrapRecord found = trap(1, 4, true);
+        mUser.handleTrap(found, nullptr);
+        EXPECT_FALSE(found.isTrapped);
+        EXPECT_EQ(std::string(Con::getVariableText("$kitTrapFired")) == "1", c.fired);
+        EXPECT_EQ(mUser.getSkillPoints() - points, c.fired ? 0 : 2);
+        if (!c.fired)
+        {
+            EXPECT_EQ(mWindows.mCalls, CallLog{"line msg_sp_gained_disarm2s!"});
+            EXPECT_STREQ(Con::getVariableText("$kitNarrated"), "[msg_trap_disarm_success]");
+            ASSERT_EQ(mAudio.mCalls.size(), 1u);
+            EXPECT_EQ(mAudio.mCalls[0].substr(0, 15), "audio 8 {10 0 0");
+        }
+    }
+}
+
+TEST_F(CharacterInteraction, ALockedDoorInCombatIsRefusedAtNoCost)
+{
+    CGC::get()->mInCombat = true;
+    MapDoorQel* locked = door("21,20,0;", true);
+    ASSERT_NE(locked, nullptr);
+    mUser.doInteract(locked);
+    EXPECT_EQ(mWindows.mCalls, (CallLog{"line msg_door_lockpick_combat", "line msg_no_ap"}));
+    EXPECT_EQ(mUser.getAP(), 3);
+    EXPECT_TRUE(locked->isLocked());
+    EXPECT_FALSE(locked->isOpen());
+}
+
+TEST_F(CharacterInteraction, AnUnlockedBlockedDoorInCombatStillCosts)
+{
+    CGC::get()->mInCombat = true;
+    CGC::get()->mControlledCharId = 1;
+    mUser.setAP(6);
+    MapDoorQel* blocked = door("21,20,0;", false);
+    ASSERT_NE(blocked, nullptr);
+    fighter(2, {21, 20, 0}, KitSword);
+    mUser.doInteract(blocked);
+    EXPECT_EQ(mUser.getAP(), 2);
+    EXPECT_FALSE(blocked->isOpen());
+    EXPECT_EQ(mWindows.mCalls, (CallLog{"hint", "line msg_door_blocked"}));
+    CGC::get()->mControlledCharId = -1;
+}
+
+TEST_F(CharacterInteraction, ACarriedKeyOpensAtOnce)
+{
+    MapDoorQel* locked = door("21,20,0;", true);
+    ASSERT_NE(locked, nullptr);
+    locked->mKeyId = std::int32_t(KitBomb);
+    locked->mLockpickSkillReq = 99;
+    mUser.getInventory().add(CInvItem(KitBomb, 1));
+    mUser.doInteract(locked);
+    EXPECT_FALSE(locked->isLocked());
+    EXPECT_TRUE(locked->isOpen());
+    EXPECT_EQ(mWindows.mCalls, CallLog{"line msg_door_unlocked_key"});
+    ASSERT_EQ(mAudio.mCalls.size(), 1u);
+    EXPECT_EQ(mAudio.mCalls[0].substr(0, 14), "audio 8 {8 0 0");
+}
+
+TEST_F(CharacterInteraction, ATalkGoesToTheDialogueByArgument)
+{
+    CCharacter& other = fighter(2, {21, 20, 0}, 0);
+    other.setInCombat(false);
+    RTSUnit* body = other.getServerUnit(false);
+    ASSERT_NE(body, nullptr);
+    body->mCharId = other.getID();
+    struct Case
+    {
+        const char* dialogue;
+        const char* ending;
+        const char* talk;
+    };
+    const Case cases[] = {
+        {"smithTalk", "", "smithTalk/2"},
+        {"smithTalk", "1", ""},
+        {"x\"); quit(); (\"", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dialogue);
+        Con::setVariableText("$kitTalk", "");
+        Con::setVariableText("$QelScheduledEnding", c.ending);
+        other.setDialogueName(String(c.dialogue));
+        mUser.doInteract(body);
+        EXPECT_STREQ(Con::getVariableText("$kitTalk"), c.talk);
+    }
+    EXPECT_TRUE(
+        mLog.contains("Warning: CCharacter::doInteract - \"x\"); quit(); (\"\" is not a dialogue name."));
+}
+
+TEST_F(CharacterInteraction, ABarkFunctionMustBeAScriptName)
+{
+    CCharacter& other = fighter(2, {21, 20, 0}, 0);
+    RTSUnit* body = other.getServerUnit(false);
+    ASSERT_NE(body, nullptr);
+    body->mCharId = other.getID();
+    Con::evaluateText("function kitBark(%id) { $kitBarked = %id; }");
+    struct Case
+    {
+        const char* bark;
+        const char* barked;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"kitBark", "2", nullptr},
+        {"kitMissingBark", "", "Warning: CCharacter::doInteract - bark function kitMissingBark not found."},
+        {"kitBark(1);quit", "",
+         "Warning: CCharacter::doInteract - \"kitBark(1);quit\" is not a script function name."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bark);
+        Con::setVariableText("$kitBarked", "");
+        other.setBarkName(String(c.bark));
+        mUser.doInteract(body);
+        EXPECT_STREQ(Con::getVariableText("$kitBarked"), c.barked);
+        if (c.warning)
+        {
+            EXPECT_TRUE(mLog.contains(c.warning));
+        }
+    }
+}
+
+TEST_F(CharacterInteraction, AContainerOpensTheLootScreenWithItsClosing)
+{
+    auto* data = new TriggerData();
+    ASSERT_TRUE(data->assignId() && data->addToSim());
+    Sim::getDataBlockGroup()->addObject(data);
+    auto* chest = new ItemContainer();
+    ASSERT_TRUE(chest->setDataBlock(data));
+    ASSERT_TRUE(chest->addToSim());
+    Sim::getRootGroup()->addObject(chest);
+    ItemList list;
+    list.setName(chest->getListKey());
+    list.add(CInvItem(KitArrow, 3));
+    CGC::get()->mContainerItemlists.addList(list);
+
+    // A lock too hard to pick keeps the chest shut.
+    chest->mContainerLocked = true;
+    chest->mLockpickSkillReq = 99;
+    mUser.doInteract(chest);
+    EXPECT_EQ(mWindows.mCalls, CallLog{"line msg_container_locked"});
+    EXPECT_STREQ(Con::getVariableText("$kitNarrated"), "[msg_container_lockpick_failure]");
+    ASSERT_EQ(mAudio.mCalls.size(), 1u);
+    EXPECT_EQ(mAudio.mCalls[0].substr(0, 14), "audio 8 {9 0 0");
+    chest->mContainerLocked = false;
+    mWindows.mCalls.clear();
+
+    CGC::get()->mInCombat = true;
+    mUser.doInteract(chest);
+    EXPECT_EQ(mWindows.mCalls, CallLog{"line msg_container_lockpick_combat"});
+    CGC::get()->mInCombat = false;
+    mWindows.mCalls.clear();
+    mUser.doInteract(chest);
+    EXPECT_EQ(mWindows.mCalls, CallLog{"loot"});
+    EXPECT_EQ(std::string(mWindows.mLootCloseCommand.c_str()),
+              std::string(chest->getIdString()) + ".close();");
+    chest->deleteObject();
+}
+TEST_F(CharacterInteraction, ATeleporterWithoutAFreeDestinationCostsAndMovesNobody)
+{
+    auto* data = new TriggerData();
+    ASSERT_TRUE(data->assignId() && data->addToSim());
+    Sim::getDataBlockGroup()->addObject(data);
+    auto* gate = new MapTeleporter();
+    gate->mSrcTilesText = "20,20,0;";
+    gate->mDestTilesText = "25,20,0;";
+    ASSERT_TRUE(gate->setDataBlock(data));
+    ASSERT_TRUE(gate->addToSim());
+    Sim::getRootGroup()->addObject(gate);
+    gGameMap->setTilePassable(25, 20, 0, false);
+    CGC::get()->mInCombat = true;
+    struct Case
+    {
+        std::int32_t ap;
+        std::int32_t apAfter;
+        const char* line;
+    };
+    for (const Case& c : {Case{3, 3, "line msg_no_ap"}, Case{6, 2, nullptr}})
+    {
+        SCOPED_TRACE(c.ap);
+        mWindows.mCalls.clear();
+        mUser.setAP(c.ap);
+        mUser.doInteract(gate);
+        EXPECT_EQ(mUser.getAP(), c.apAfter);
+        EXPECT_EQ(mUser.getGridPos(), (TilePos{20, 20, 0}));
+        if (c.line)
+        {
+            EXPECT_EQ(mWindows.mCalls, CallLog{c.line});
+        }
+    }
+    EXPECT_TRUE(mLog.contains("Warning: MapTeleporter::TeleportToAnyDest - no free dest tile found!"));
+    gate->deleteObject();
+}
+
+TEST_F(CharacterInteraction, AnUnknownObjectIsRefused)
+{
+    auto* other = new SimObject();
+    ASSERT_TRUE(other->addToSim());
+    mUser.doInteract(other);
+    EXPECT_TRUE(mLog.contains("Warning: CCharacter::doInteract - unknown object type."));
+    EXPECT_EQ(mUser.getCmdCount(), 0u);
+    other->deleteObject();
+}
+TEST_F(CharacterInteraction, ATrapMayDeleteItsDoor)
+{
+    MapDoorQel* trapped = door("21,20,0;", false);
+    ASSERT_NE(trapped, nullptr);
+    trapped->assignName("KitTrappedDoor");
+    trapped->mTrap = trap(9, 9, false);
+    trapped->mTrap.trapScript = "KitTrappedDoor.delete();";
+    mUser.getStatEntry(CCharacter::StatPer)->current = 1;
+    const SimObjectPtr<MapDoorQel> watched(trapped);
+    mUser.doInteract(trapped);
+    EXPECT_FALSE(watched);
+}
+} // namespace interaction_test

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "combatKitGame.h"
+#include "console/runtime/consoleVariables.h"
+#include "qv/combat/attackObject.h"
+
+namespace reactions_test
+{
+using namespace test;
+
+/// Records the text box's lines as well.
+class TextboxWindows : public WindowsDouble
+{
+public:
+    void addTextboxMessage(const String& text) override { mLines.push_back(text.c_str()); }
+    std::vector<std::string> mLines;
+};
+
+class CharacterReactions : public CombatKitGame
+{
+protected:
+    CharacterReactions()
+    {
+        useKitAttacks();
+        Con::evaluateText("function getOAC() { return 50; }");
+        CGC::get()->mControlledCharId = 1;
+    }
+    ~CharacterReactions() override
+    {
+        Con::evaluateText("function getOAC() { return 50; }");
+        Con::setVariableText("$msg_npc_aoo_pc0", "");
+        Con::setVariableText("$msg_npc_interrupts_pc0", "");
+    }
+
+    /// An enemy of the walker in combat with the weapon, its reactions forced
+    /// to succeed.
+    CCharacter& enemy(std::int32_t id, const TilePos& tile, std::uint32_t weapon)
+    {
+        CCharacter& made = fighter(id, tile, weapon);
+        hostile(made, mWalker);
+        made.mNextOpportunity = {true, true, true};
+        made.mNextWeaponPassive = {true, true, true};
+        return made;
+    }
+    void walk(std::vector<TilePoint> path)
+    {
+        mWalker.getMovePath() = std::move(path);
+        mWalker.scanPathForInterrupts();
+    }
+
+    ControllerDouble mController;
+    TextboxWindows mWindows;
+    CCharacter& mWalker = fighter(1, {20, 20, 0}, KitSword, true);
+};
+
+TEST_F(CharacterReactions, LeavingTwoReachesAtOneTileDrawsTwoAttacksInTileOrder)
+{
+    enemy(3, {21, 20, 0}, KitSword);
+    enemy(2, {19, 20, 0}, KitSword);
+    walk({{20, 21}, {20, 22}});
+    const std::vector<MovementEvent> expected = {{20, 20, 2, MovementEvent::KindOpportunity},
+                                                 {20, 20, 3, MovementEvent::KindOpportunity}};
+    EXPECT_EQ(mWalker.mMovementEvents, expected);
+}
+
+TEST_F(CharacterReactions, AFirstStepIntoASpearsReachIsInterruptedOnce)
+{
+    enemy(2, {20, 23, 0}, KitSpear);
+    walk({{20, 21}, {20, 22}, {21, 22}});
+    const std::vector<MovementEvent> expected = {{20, 21, 2, MovementEvent::KindInterrupt}};
+    EXPECT_EQ(mWalker.mMovementEvents, expected);
+
+    // The preview finds the same tile without rolling anything.
+    CCharacter& spear = *findCharacter(2, CCharacterCommon::Alive);
+    spear.mNextWeaponPassive.clear();
+    const PossibleInterrupts preview = mWalker.getPossibleInterruptTiles({20, 20}, {{20, 21}, {20, 22}});
+    ASSERT_EQ(preview.tiles.size(), 1u);
+    EXPECT_EQ(preview.tiles[0], (TilePoint{20, 21}));
+    EXPECT_EQ(preview.kinds[0], MovementEvent::KindInterrupt);
+    EXPECT_GT(preview.chances[0], 0);
+}
+
+TEST_F(CharacterReactions, AnInterruptEndsTheScanBeforeLaterAttacks)
+{
+    // The sword's attack of opportunity at the first tile comes first; the
+    // spear's interrupt at the second ends the walk's reactions.
+    enemy(2, {19, 20, 0}, KitSword);
+    enemy(3, {20, 23, 0}, KitSpear);
+    enemy(4, {21, 22, 0}, KitSword);
+    walk({{20, 21}, {20, 22}, {20, 23}});
+    ASSERT_FALSE(mWalker.mMovementEvents.empty());
+    EXPECT_EQ(mWalker.mMovementEvents.back(), (MovementEvent{20, 21, 3, MovementEvent::KindInterrupt}));
+    for (const MovementEvent& event : mWalker.mMovementEvents)
+        EXPECT_NE(event.enemyId, 4) << "nothing after the interrupt";
+}
+
+TEST_F(CharacterReactions, DownedChokingAndImpaledEnemiesNeverReact)
+{
+    struct Case
+    {
+        const char* what;
+        void (*disable)(CCharacter&);
+    };
+    const Case cases[] = {
+        {"knocked down", [](CCharacter& c) { c.setKnockdownTurns(1); }},
+        {"choking", [](CCharacter& c) { c.setChokingTurns(1); }},
+        {"impaled", [](CCharacter& c) { c.setImpaledTurns(1); }},
+    };
+    CCharacter& sword = enemy(2, {21, 20, 0}, KitSword);
+    CCharacter& spear = enemy(3, {20, 23, 0}, KitSpear);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (CCharacter* each : {&sword, &spear})
+        {
+            each->setKnockdownTurns(0);
+            each->setChokingTurns(0);
+            each->setImpaledTurns(0);
+            c.disable(*each);
+        }
+        walk({{20, 21}, {20, 22}});
+        EXPECT_TRUE(mWalker.mMovementEvents.empty());
+        EXPECT_EQ(sword.opportunityOdds(mWalker, {20, 20}, true), 0);
+        EXPECT_EQ(spear.interruptOdds(mWalker, {20, 21}, true), 0);
+    }
+}
+
+TEST_F(CharacterReactions, TheEnemyActsAtTheTileWithJustTheAttacksPoints)
+{
+    CCharacter& sword = enemy(2, {21, 20, 0}, KitSword);
+    sword.setAP(9);
+    Con::setVariableText("$msg_npc_aoo_pc0", "strikes as you pass");
+    walk({{20, 21}, {20, 22}});
+    ASSERT_TRUE(mWalker.hasMovementEventHere());
+    mWalker.combatThinkEvents();
+    EXPECT_TRUE(sword.getCombatState().reactionPending);
+    EXPECT_EQ(sword.mReactionKind, MovementEvent::KindOpportunity);
+    EXPECT_EQ(sword.getAP(), 2);
+    EXPECT_EQ(CGC::get()->mActiveCombatCharId, 2);
+    EXPECT_EQ(sword.getCombatTarget(), &mWalker);
+    EXPECT_TRUE(mWalker.mAiEventFlag);
+    EXPECT_EQ(mWindows.mLines, std::vector<std::string>{"strikes as you pass"});
+    EXPECT_TRUE(mWalker.mMovementEvents.empty()) << "every event handled";
+    EXPECT_FALSE(mWalker.hasMovementEventHere());
+}
+
+TEST_F(CharacterReactions, TheOpportunityChanceIsTheScriptsNumber)
+{
+    CCharacter& sword = enemy(2, {21, 20, 0}, KitSword);
+    struct Case
+    {
+        const char* body;
+        std::int32_t chance;
+    };
+    const Case cases[] = {
+        {"return 37;", 37},
+        {"return \"nan\";", 0},
+        {"return \"abc\";", 0},
+        {"return;", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.body);
+        Con::evaluateText((std::string("function getOAC() { ") + c.body + " }").c_str());
+        EXPECT_EQ(sword.opportunityOdds(mWalker, {20, 20}, true), c.chance);
+    }
+    // Each roll counts the attacks on the victim for the script to see.
+    Con::evaluateText("function getOAC() { $seen = $seen @ $oa_attacker::numAttacksPerformed; return 50; }");
+    Con::setVariableText("$seen", "");
+    sword.mNextOpportunity = {false, true};
+    EXPECT_EQ(sword.opportunityOdds(mWalker, {20, 20}, false), 0);
+    EXPECT_EQ(sword.opportunityOdds(mWalker, {20, 20}, false), 50);
+    EXPECT_STREQ(Con::getVariableText("$seen"), "01");
+    Con::setVariableText("$seen", "");
+}
+
+TEST_F(CharacterReactions, AnAreaAttackAimsAtTheCharacterOfEachTile)
+{
+    CCharacter& attacker = fighter(5, {30, 30, 0}, KitSword);
+    CCharacter& target = fighter(6, {31, 30, 0}, KitSword);
+    CGC::get()->mAttacks[KitBurst].attackType = 2;
+    Con::evaluateText("function PenData_() { return \"x7a\"; }");
+    AttackObject attack;
+    attack.mAttackIndex = KitBurst;
+    attack.mTarget = &mWalker;
+    attack.mMultiPenIndex = 4;
+    attacker.setCurrentAttack(&attack);
+    struct Case
+    {
+        std::int32_t index;
+        CCharacter* victim;
+        std::int32_t sequence;
+    };
+    // Tiles (0,0), (1,0), (0,1) of the attacker; the hit sequence is the
+    // digit at the index of the script's answer.
+    const Case cases[] = {{0, &attacker, 4}, {1, &target, 7}, {2, nullptr, 7}, {3, nullptr, 7}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.index);
+        attacker.setAreaAttackVictim(c.index);
+        EXPECT_EQ(attack.mTarget, c.victim);
+        EXPECT_EQ(attack.mMultiPenIndex, c.sequence);
+    }
+    EXPECT_TRUE(mLog.contains("Warning: CCharacter::setAreaAttackVictim - tile num does not fit."));
+    Con::evaluateText("function PenData_() { return \"ab\"; }");
+    attacker.setAreaAttackVictim(1);
+    EXPECT_EQ(attack.mMultiPenIndex, 0) << "a letter reads as 0";
+    attacker.setCurrentAttack(nullptr);
+}
+TEST_F(CharacterReactions, AHitSequenceComesOnlyFromAFunctionByName)
+{
+    CCharacter& attacker = fighter(5, {30, 30, 0}, KitSword);
+    fighter(6, {31, 30, 0}, KitSword);
+    CGC::get()->mAttacks[KitBurst].attackType = 2;
+    AttackObject attack;
+    attack.mAttackIndex = KitBurst;
+    attacker.setCurrentAttack(&attack);
+    Con::evaluateText(
+        (std::string("function PenData_() { return \"") + std::string(200, '3') + "\"; }").c_str());
+    attacker.setAreaAttackVictim(1);
+    EXPECT_EQ(attack.mMultiPenIndex, 3);
+    Con::evaluateText("function PenData_() { return \"\"; }");
+    attacker.setAreaAttackVictim(1);
+    EXPECT_EQ(attack.mMultiPenIndex, 3) << "an empty answer changes nothing";
+    // An animation name that is no script name calls nothing.
+    CGC::get()->mAttacks[KitBurst].animations[String("")] = String("x();quit");
+    attack.mMultiPenIndex = 5;
+    attacker.setAreaAttackVictim(1);
+    EXPECT_EQ(attack.mMultiPenIndex, 5);
+    EXPECT_TRUE(
+        mLog.contains("Warning: CCharacter::setAreaAttackVictim - \"PenData_x();quit\" is not a script "
+                      "function name."));
+    attacker.setCurrentAttack(nullptr);
+}
+
+TEST_F(CharacterReactions, ACounterattackNeedsAFittingAttack)
+{
+    CCharacter& sword = enemy(2, {21, 20, 0}, KitSword);
+    sword.setName("Sword");
+    sword.setAP(7);
+    sword.counterAttack(mWalker);
+    EXPECT_EQ(sword.getAP(), 7);
+    EXPECT_FALSE(sword.getCombatState().reactionPending);
+    EXPECT_TRUE(
+        mLog.contains("Warning: Sword (2) failed to counterattack, the weapon doesn't support required "
+                      "attack mode."));
+}
+
+TEST_F(CharacterReactions, AWaitingCharacterKeepsItsPointsForLater)
+{
+    CCharacter& spear = enemy(2, {20, 23, 0}, KitSpear);
+    spear.setAP(8);
+    spear.mWaitingTurn = true;
+    spear.mReactionKind = MovementEvent::KindInterrupt;
+    spear.getCombatState().reactionPending = true;
+    CGC::get()->mCombatTurnNumber = 3;
+    spear.getCombatState().actedTurn = 3;
+    ASSERT_TRUE(spear.startReaction(mWalker));
+    EXPECT_EQ(spear.mSavedAP, 8);
+    EXPECT_EQ(spear.getAP(), 2);
+    EXPECT_EQ(spear.getCombatState().actedTurn, 2) << "its turn start runs again";
+    CGC::get()->mCombatTurnNumber = 0;
+}
+} // namespace reactions_test

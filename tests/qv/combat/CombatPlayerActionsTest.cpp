@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "combatKitGame.h"
+#include "console/runtime/consoleEval.h"
+#include "qv/pathfinder2.h"
+
+namespace player_actions_test
+{
+using namespace test;
+
+class CombatPlayerActions : public CombatKitGame
+{
+protected:
+    CombatPlayerActions()
+    {
+        useKitAttacks();
+        CPathfinder2::get()->init(64, 64);
+    }
+    ~CombatPlayerActions() override
+    {
+        CGC::get()->mInCombat = false;
+        CGC::get()->mControlledCharId = -1;
+        CGC::get()->mTurnOrder.clear();
+        CGC::get()->mCombatTurnNumber = 0;
+    }
+
+    ControllerDouble mController;
+    WindowsDouble mWindows;
+};
+
+TEST_F(CombatPlayerActions, ActionsWithoutTheirCharacterAreWarned)
+{
+    Con::evaluateText("apmsToggleCombat();");
+    Con::evaluateText("apmsPcGoToPosition(1, 2);");
+    EXPECT_TRUE(mLog.contains("Warning: capmsToggleCombat - controlled char not found."));
+    EXPECT_TRUE(mLog.contains("Warning: capmsPcGoToPosition - pc not found."));
+}
+
+TEST_F(CombatPlayerActions, TheButtonEndsOnlyTheControlledCharactersOwnIdleTurn)
+{
+    CCharacter& pc = fighter(1, {20, 20, 0}, KitSword, true);
+    CGC* controller = CGC::get();
+    controller->mControlledCharId = 1;
+    controller->mInCombat = true;
+    controller->mCombatTurnNumber = 1;
+    controller->mTurnOrder = {2, 1};
+    controller->mTurnPosition = 0;
+    Con::evaluateText("apmsToggleCombat();");
+    EXPECT_FALSE(pc.getCombatState().lostTurn) << "another's turn";
+    controller->mTurnPosition = 1;
+    pc.addCmd(unitCmd(unitCmd::CodeRotate, unitCmd::CategoryMovement));
+    Con::evaluateText("apmsToggleCombat();");
+    EXPECT_FALSE(pc.getCombatState().lostTurn) << "still busy";
+    pc.clearCmds();
+    Con::evaluateText("apmsToggleCombat();");
+    EXPECT_TRUE(pc.getCombatState().lostTurn);
+}
+
+TEST_F(CombatPlayerActions, AWalkInCombatIsScannedForReactions)
+{
+    CCharacter& pc = fighter(1, {20, 20, 0}, KitSword, true);
+    CCharacter& spear = fighter(2, {20, 24, 0}, KitSpear);
+    hostile(spear, pc);
+    spear.mNextWeaponPassive = {true};
+    CGC::get()->mInCombat = true;
+    // The world point of tile (20, 26) on the 64 x 64 map.
+    Con::evaluateText("apmsPcGoToPosition(-11.5, -5.5);");
+    ASSERT_FALSE(pc.getMovePath().empty());
+    const std::vector<MovementEvent> expected = {{20, 22, 2, MovementEvent::KindInterrupt}};
+    EXPECT_EQ(pc.mMovementEvents, expected);
+}
+} // namespace player_actions_test
