@@ -87,6 +87,7 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         "datablock RTSUnitData(ProgUnitData) { shapeFile = \"./art/body.dts\"; };\n"
         "datablock CharMarkerData(ProgMarkerData) { category = \"Markers\"; };\n"
         "new ScriptObject(theLevelInfo) { qel_w = 20; qel_h = 20; qel_z = 1; };\n"
+        "new GameWorld(TheWorld) { new Location(Here) { districts[0] = \"fight.mis\"; }; };\n"
         "$Server::MissionFile = \"levels/fight.mis\";\n"
         "new SimGroup(MissionCleanup);\n"
         "connectQelGame();\n"

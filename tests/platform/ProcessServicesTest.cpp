@@ -59,8 +59,11 @@ TEST(TimeManager, TicksComeAtLeastTheIntervalApart)
     ASSERT_EQ(ticks.elapsed.size(), 2u);
     // Measured between the two ticks themselves: the time the first tick
     // takes to return (long on a loaded machine) is part of the interval.
+    // Each stamp is taken in the callback, after the manager read its
+    // clock, so a first stamp taken late on a loaded machine shortens the
+    // gap by that delay: the manager's own count, checked next, is exact.
     const auto took = ticks.at[1] - ticks.at[0];
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 199);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 190);
     EXPECT_GE(ticks.elapsed[1], 200);
 
     // Out of focus the background sleep paces instead.
