@@ -82,7 +82,7 @@ void CCharacter::SayPhraseType(const char* phraseType)
                                                   Con::quoteScriptString(phraseType).c_str(),
                                                   Con::quoteScriptString(creature->name.c_str()).c_str(),
                                                   getID(), Con::quoteScriptString(party).c_str(),
-                                                  Con::quoteScriptString("").c_str())
+                                                  Con::quoteScriptString(getBarkName().c_str()).c_str())
                                .getText());
     // The answer is read back as "<name><index>" by evaluation: only a
     // global's name may go there.
@@ -96,6 +96,14 @@ void CCharacter::SayPhraseType(const char* phraseType)
     CWindowManager* windows = CWindowManager::get();
     if (windows && getClientUnit(false))
         windows->showBark(*this, text, isCombatBark(phraseType));
+}
+
+bool CCharacter::barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType)
+{
+    if (!CRandomSystem::testChance(float(barkSetting(chanceName, fallback)), 0.0f, 100.0f))
+        return false;
+    SayPhraseType(phraseType);
+    return true;
 }
 
 void CCharacter::sayHitBarks(const HitData& hit)

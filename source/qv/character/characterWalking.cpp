@@ -1,27 +1,172 @@
 // A character ordered to walk to a tile: the path search, then the walk
 // queued for its unit.
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 #include "krn_common/gameIO.h"
 #include "krn_common/unitCmd.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "krn_common/gameMap.h"
 #include "qv/pathfinder.h"
+#include "qv/pathfinder2.h"
 
-bool CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)
+namespace
 {
+bool leadsWithMove(const CCharacterCommon& character)
+{
+    for (std::uint32_t i = 0; i < character.getCmdCount(); ++i)
+        if (character.getCmd(i).getCode() == unitCmd::CodeMove &&
+            character.getCmd(i).getCategory() == unitCmd::CategoryMovement)
+            return true;
+    return false;
+}
+
+/// An order that ends without a walk leaves the options as every order
+/// expects to find them.
+void resetOrderOptions(CCharacter& character)
+{
+    character.mCutPathToAP = true;
+    character.mAvoidInterrupts = true;
+    character.mWalkBackwards = false;
+}
+} // namespace
+
+bool CCharacter::isWalkRefusedOutOfTurn() const
+{
+    const CGC* controller = CGC::get();
+    if (!controller || !controller->mInCombat || controller->getControlledChar() != this)
+        return false;
+    if (controller->mCombatTurnNumber == 0)
+        return true;
+    const std::vector<std::int32_t>& order = controller->mTurnOrder;
+    const std::int32_t position = controller->mTurnPosition;
+    const std::int32_t current =
+        position >= 0 && std::size_t(position) < order.size() ? order[std::size_t(position)] : -1;
+    return current != -1 && current != getID();
+}
+
+std::vector<TilePoint> CCharacter::getPossibleInterruptTiles(const std::vector<TilePoint>& path) const
+{
+    (void)path;
+    return {};
+}
+
+bool CCharacter::secureCombatPath()
+{
+    if (mCutPathToAP)
+        truncatePathByAP(mMovePath);
+    std::vector<TilePoint> best = mMovePath;
+    const TilePoint own = getGridPos2D();
+    const std::int32_t factor = getMoveCostFactor();
+    struct Mark
+    {
+        TilePos tile;
+        std::int32_t type;
+        std::int32_t id;
+    };
+    std::vector<Mark> marks;
+    CPathfinder2* finder = CPathfinder2::get();
+    while (!best.empty() && mAvoidInterrupts && gGameMap && finder)
+    {
+        const std::vector<TilePoint> dangers = getPossibleInterruptTiles(best);
+        const auto danger = std::find_if(dangers.begin(), dangers.end(), [&](const TilePoint& tile) {
+            return !(tile == own) && !(tile == best.back());
+        });
+        if (danger == dangers.end())
+            break;
+        const TilePos tile{danger->x, danger->y, getFloor()};
+        marks.push_back({tile, gGameMap->getTileOccupantType(tile.x, tile.y, tile.floor),
+                         gGameMap->getTileOccupantId(tile.x, tile.y, tile.floor)});
+        gGameMap->setTileOccupant(tile, 0, 0);
+        if (finder->FindPath(*this, {best.back().x, best.back().y, getFloor()}, true, MoveOptions()) != 1 ||
+            CPathfinder::getPathCost(own, mMovePath, factor) > CPathfinder::getPathCost(own, best, factor))
+            break;
+        best = mMovePath;
+    }
+    // The detour marks were only for the searches above.
+    for (auto mark = marks.rbegin(); mark != marks.rend(); ++mark)
+        gGameMap->setTileOccupant(mark->tile, mark->type, mark->id);
+    mMovePath = best;
+    if (!best.empty() && mAvoidInterrupts)
+        scanPathForInterrupts();
+    resetOrderOptions(*this);
+    if (mMovePath.empty())
+        return false;
+    buildSmoothPath();
+    CCharacter* enemy = getCombatTarget();
+    if (!enemy)
+        enemy = combatGetThreat();
+    if (enemy && !mKeepTileCentre && mMovePath.size() < 3 && getTileDistToChar(*enemy) < 6 &&
+        isTileBehind({mMovePath.front().x, mMovePath.front().y, getFloor()}) && isFrontChar(*enemy))
+        mWalkBackwards = true;
+    return true;
+}
+
+std::int32_t CCharacter::MoveTo(float worldX, float worldY)
+{
+    const std::int32_t width = gGameMap ? gGameMap->getWidth() : 0;
+    const std::int32_t height = gGameMap ? gGameMap->getHeight() : 0;
+    return MoveTo(TilePos{std::int32_t(std::floor(worldX)) + width / 2, std::int32_t(std::floor(worldY)) + height / 2,
+                          getFloor()});
+}
+
+std::int32_t CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)
+{
+    const bool moving = leadsWithMove(*this);
+    const TilePoint goal{tile.x, tile.y};
+    const TilePoint next = mMovePath.empty() ? getGridPos2D() : mMovePath.front();
+    if (moving && next == goal)
+    {
+        // Already stepping onto it: the walk just ends there.
+        if (mDebugMovement)
+            CIO::test("%s - clearing smooth path.", "CCharacter::MoveTo");
+        mMovePath.assign(1, goal);
+        mSmoothPath.assign(1, goal);
+        removeCmdsOfType(unitCmd::CodeInteract, unitCmd::CategoryOther);
+        return 1;
+    }
+    if (!options.ignoreCombatTurn && isWalkRefusedOutOfTurn())
+    {
+        resetOrderOptions(*this);
+        return 0;
+    }
     CPathfinder2* finder = CPathfinder2::get();
     if (!finder)
-        return false;
-    const std::int32_t result = finder->FindPath(*this, tile, false, options);
-    if ((result != 1 && result != 3) || mSmoothPath.empty())
-        return false;
+    {
+        resetOrderOptions(*this);
+        return 0;
+    }
+    const CGC* controller = CGC::get();
+    const bool inCombat = controller && controller->mInCombat;
+    std::int32_t result = finder->FindPath(*this, tile, false, options);
+    if (result < -1 || result > 3)
+    {
+        CIO::error("%s - CPathfider::FindPath returned unknown value.", "CCharacter::MoveTo");
+        return result;
+    }
+    if (result != 1 && result != 2)
+    {
+        resetOrderOptions(*this);
+        return result;
+    }
+    if (!inCombat)
+        resetOrderOptions(*this);
+    else if (!secureCombatPath())
+        return result;
+    if (moving)
+    {
+        removeCmdsOfType(unitCmd::CodeInteract, unitCmd::CategoryOther);
+        return result;
+    }
+    if (mDebugMovement)
+        CIO::test("%s - adding movement cmd.", "CCharacter::MoveTo");
     unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
     // Walks in combat pay for every tile entered.
-    const CGC* controller = CGC::get();
-    move.setParam(unitCmd::KeySettlingMove, controller && controller->mInCombat ? 1 : 0);
+    move.setParam(unitCmd::KeySettlingMove, inCombat ? 1 : 0);
     addCmd(move);
-    return true;
+    return result;
 }
 
 void CCharacter::buildSmoothPath()

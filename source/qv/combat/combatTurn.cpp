@@ -2,6 +2,7 @@
 #include "qv/combat/combatTurn.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -96,9 +97,17 @@ template <typename Visit> void forEachLiving(const CGC& controller, Visit&& visi
             visit(*character);
 }
 
-bool isEnemyOf(CPartySystem* parties, const CCharacter& of, const CCharacter& other)
+/// Friendly toward the newcomer, not friendly toward its target, and
+/// within ten tiles of it: such a bystander takes the newcomer's side.
+bool isNearFriend(const CCharacter& other, const CCharacter& newcomer)
 {
-    return parties && of.hasParty() && parties->isEnemyToParty(other.getID(), of.getPartyID());
+    if (other.getFactionRelationsWith(newcomer) != 1)
+        return false;
+    if (const CCharacter* target = newcomer.getCombatTarget(); target && other.getFactionRelationsWith(*target) == 1)
+        return false;
+    const double dx = double(other.getGridPos().x - newcomer.getGridPos().x);
+    const double dy = double(other.getGridPos().y - newcomer.getGridPos().y);
+    return std::sqrt(dx * dx + dy * dy) <= 10.0;
 }
 
 void sortByInitiative(std::vector<InitiativeEntry>& order)
@@ -114,7 +123,8 @@ void CombatTurn::pullInAllies(CCharacter& character)
     if (!controller)
         return;
     forEachLiving(*controller, [&](CCharacter& other) {
-        if (&other != &character && !other.isInCombat() && sharesParty(other, character))
+        if (&other != &character && !other.isInCombat() &&
+            (isNearFriend(other, character) || sharesParty(other, character)))
             addCharacter(other, false);
     });
 }
@@ -134,7 +144,7 @@ bool CombatTurn::isCombatOver(bool logEnemies) const
             parties->getMemberPartyRole(fighter.getID(), fighter.getPartyID()) == 1)
             return;
         forEachLiving(*controller, [&](CCharacter& other) {
-            if (&other == &fighter || !isEnemyOf(parties, fighter, other))
+            if (!fighter.combatIsEnemy(&other))
                 return;
             over = false;
             if (logEnemies)

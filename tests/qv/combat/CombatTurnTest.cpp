@@ -8,6 +8,7 @@
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "qv/factionSystem.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
 
@@ -42,6 +43,10 @@ protected:
             CPartySystem::get()->addParty(name, 0);
         CPartySystem::get()->addEnemyParty(7, 2);
         CPartySystem::get()->addEnemyParty(2, 7);
+        // Everyone is of the one neutral faction.
+        CFactionSystem::get()->startFactionsInit();
+        CFactionSystem::get()->addFaction("Folk");
+        CFactionSystem::get()->endFactionsInit();
     }
     ~CombatTurnOrder() override
     {
