@@ -211,3 +211,47 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
     EXPECT_EQ(controller().mTurnPosition, -1);
 }
 } // namespace
+
+namespace combat_turn_allies
+{
+class CombatTurnAllies : public CombatTurnOrder
+{
+};
+
+TEST_F(CombatTurnAllies, FriendsWithinTenTilesJoinTheNewcomer)
+{
+    struct Case
+    {
+        TilePos friendTile;
+        std::int32_t attitude;
+        std::int32_t targetAttitude;
+        bool joins;
+    };
+    // Attitude 3 makes a friend (relation 1); 8 an ally (2), who stays out
+    // unless of the same party; a friend of the newcomer's target stays out.
+    const Case cases[] = {
+        {{10, 0, 0}, 3, 0, true},  {{10, 1, 0}, 3, 0, false}, {{0, 10, 0}, 3, 0, true},
+        {{6, 8, 0}, 3, 0, true},   {{2, 2, 0}, 8, 0, false},  {{2, 2, 0}, 3, 3, false},
+        {{2, 2, 0}, 3, -3, true},  {{2, 2, 0}, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        controller().mCharacters.clear();
+        controller().mTurnOrder.clear();
+        CCharacter& newcomer = add(1, false, -1);
+        newcomer.setPos({0, 0, 0}, false);
+        CCharacter& target = add(3, false, -1);
+        target.setPos({30, 30, 0}, false);
+        newcomer.setCombatTarget(3);
+        CCharacter& bystander = add(2, false, -1);
+        bystander.setPos(c.friendTile, false);
+        bystander.setAttitude(1, c.attitude);
+        bystander.setAttitude(3, c.targetAttitude);
+        turn().addCharacter(newcomer, false);
+        EXPECT_EQ(bystander.isInCombat(), c.joins) << c.friendTile.x << "," << c.friendTile.y << " " << c.attitude;
+        EXPECT_FALSE(target.isInCombat());
+        for (CCharacter* character : {&newcomer, &target, &bystander})
+            character->setInCombat(false);
+    }
+}
+} // namespace combat_turn_allies
