@@ -294,7 +294,7 @@ void CombatTurn::start()
         const CCharacterCommon* current =
             controller->getCharacter(ranked.front().charId, CCharacterCommon::Alive);
         if (current && current->isInPcParty() && current->getID() != controller->mControlledCharId)
-            controller->mControlledCharId = current->getID();
+            controller->setControlledChar(current->getID());
     }
 
     ++controller->mCombatTurnNumber;

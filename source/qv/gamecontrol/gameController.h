@@ -26,7 +26,9 @@
 class CCharacter;
 class GameBase;
 class GameWorld;
+class CombatSettings;
 class Prefab;
+class StaticShape;
 class RTSUnit;
 class Stream;
 
@@ -371,6 +373,22 @@ public:
     void startCombat(std::int32_t initiatorId, bool withAutosave, const String& combatSettingsName);
     /// Ends the fight; during the placement phase only the placement ends.
     void endCombat();
+    /// The combat area the fight's settings name, or null.
+    CombatSettings* findCombatSettings() const;
+    /// Moves the player's party onto the area's nearest free tiles and the
+    /// locked characters onto theirs (tiles off the map are skipped with a
+    /// warning), and opens the placement phase.
+    void placeInCombatArea(CombatSettings& area);
+    /// Sets the placement phase: the placement marker is no longer drawn,
+    /// and the placement text shows while it lasts.
+    void setPlacementMode(bool on);
+    /// The "CombatPosMarker" shape, made first when asked; null when none.
+    StaticShape* createPlacementMarker(bool create);
+    /// The id of the character at the turn position; -1, warned, out of range.
+    std::int32_t getCombatActiveCharOrdered() const;
+    /// While control returns at the end of a fight, a following party does
+    /// not swap tiles with the character that takes control.
+    static bool smSuppressPartySwap;
     /// Statements run when a loaded game starts playing.
     std::vector<String> mPendingStatements;
     /// Every unit in combat shows the marker its character calls for now.
