@@ -143,8 +143,7 @@ void CCharacter::rotateTo(float worldX, float worldY, std::int32_t mode)
     unitCmd rotate(unitCmd::CodeRotate, unitCmd::CategoryMovement);
     rotate.setParamF(unitCmd::KeyRotateX, worldX);
     rotate.setParamF(unitCmd::KeyRotateY, worldY);
-    const bool walking = getCmdCount() > 0 && getCmd(0).getCode() == unitCmd::CodeMove &&
-                         getCmd(0).getCategory() == unitCmd::CategoryMovement;
+    const bool walking = isWalking();
     if (mode == 0)
     {
         if (walking)

@@ -7,7 +7,6 @@
 
 #include "krn_common/gameIO.h"
 #include "krn_common/randomSystem.h"
-#include "krn_common/unitCmd.h"
 #include "platform/platformTime.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
@@ -125,10 +124,7 @@ void CCharacter::feelProximity()
     query.checkLOS = true;
     query.losOnlyInDistance = true;
     const viewResult view = charInView(intruder, query);
-    const std::int32_t movement = intruder->getCmdCount() > 0 && intruder->getCmd(0).getCode() == unitCmd::CodeMove &&
-                                          intruder->getCmd(0).getCategory() == unitCmd::CategoryMovement
-                                      ? intruder->getMovementState()
-                                      : -1;
+    const std::int32_t movement = intruder->isWalking() ? intruder->getMovementState() : -1;
     const bool seen = view.inSightDistance && view.inViewCone && view.onLOS;
     std::int32_t points = detectionPoints(seen, distance, sight, movement, view.onLOS);
     if (points == 0)

@@ -7,7 +7,6 @@
 #include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/modulePath.h"
-#include "krn_common/unitCmd.h"
 #include "qv/camera/rtsCamera.h"
 #include "qv/gameSystems.h"
 
@@ -27,9 +26,7 @@ void switchControlledChar(bool reverse)
     CGC* controller = CGC::get();
     if (!controller)
         return;
-    if (const CCharacterCommon* controlled = controller->getControlledChar();
-        controlled && controlled->getCmdCount() > 0 && controlled->getCmd(0).getCode() == unitCmd::CodeMove &&
-        controlled->getCmd(0).getCategory() == unitCmd::CategoryMovement)
+    if (const CCharacterCommon* controlled = controller->getControlledChar(); controlled && controlled->isWalking())
     {
         if (CWindowManager* windows = CWindowManager::get())
             windows->addTextboxMessage(String(Con::getVariableText("$msg_cant_switch_char_on_move")));

@@ -36,15 +36,8 @@ protected:
     CCharacter& embodied(std::int32_t id, bool pc, std::int32_t party, const TilePos& tile)
     {
         CCharacter& character = add(id, pc, party);
-        character.setPos(tile, false);
         mBodies.push_back(std::make_unique<test::SightBody>());
-        test::SightBody& body = *mBodies.back();
-        body.standOn(tile);
-        character.setID(CCharacterCommon::NoProxyId);
-        character.setServerUnit(&body);
-        character.setID(id);
-        character.setClientUnit(&body);
-        mScene.mObjects.push_back(&body);
+        test::embody(character, *mBodies.back(), tile, mScene);
         return character;
     }
 

@@ -56,15 +56,8 @@ protected:
     CCharacter& embodied(std::int32_t id, bool pc, const TilePos& tile)
     {
         CCharacter& character = add(id, pc, -1);
-        character.setPos(tile, false);
         mBodies.push_back(std::make_unique<test::SightBody>());
-        test::SightBody& body = *mBodies.back();
-        body.standOn(tile);
-        character.setID(CCharacterCommon::NoProxyId);
-        character.setServerUnit(&body);
-        character.setID(id);
-        character.setClientUnit(&body);
-        mScene.mObjects.push_back(&body);
+        test::embody(character, *mBodies.back(), tile, mScene);
         return character;
     }
 

@@ -65,4 +65,18 @@ public:
 
     RTSUnitData mData;
 };
+
+/// Stands the character and its body (server and client unit both) on the
+/// tile, the body seen by the scene's rays.
+inline void embody(CCharacterCommon& character, SightBody& body, const TilePos& tile, BoxSightScene& scene)
+{
+    const std::int32_t id = character.getID();
+    character.setPos(tile, false);
+    body.standOn(tile);
+    character.setID(CCharacterCommon::NoProxyId);
+    character.setServerUnit(&body);
+    character.setID(id);
+    character.setClientUnit(&body);
+    scene.mObjects.push_back(&body);
+}
 } // namespace test
