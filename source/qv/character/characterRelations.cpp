@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "console/runtime/consoleEval.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/randomSystem.h"
 #include "platform/platformTime.h"

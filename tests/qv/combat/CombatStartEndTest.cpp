@@ -8,6 +8,8 @@
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "krn_common/gameMap.h"
+#include "qv/combat/combatSettings.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
@@ -250,5 +252,50 @@ TEST_F(CombatStartEnd, EndingThePlacementKeepsTheFight)
     EXPECT_FALSE(controller().mCombatPlacement);
     EXPECT_TRUE(controller().mCombatSettingsName.isEmpty());
     EXPECT_EQ(controller().mControlledCharId, 2) << "the active character";
+}
+
+TEST_F(CombatStartEnd, TheAreaTakesThePartyToItsNearestFreeTiles)
+{
+    gGameMap->setGridSize(16, 16, 1);
+    gGameMap->fillPassable(0, true);
+    gGameMap->setTilePassable(2, 0, 0, false);
+    CCharacter& pc = member(1, mHeroes, 5, true);
+    pc.setPos({0, 0, 0}, false);
+    CCharacter& onTile = member(2, mHeroes, 5);
+    onTile.setPos({9, 9, 0}, false);
+    CCharacter& far = member(3, mHeroes, 5);
+    far.setPos({15, 15, 0}, false);
+    CCharacter& locked = member(4, mBandits, 5);
+    locked.setPos({1, 12, 0}, false);
+
+    CombatSettings area;
+    // (2, 0) is blocked and (40, 0) off the map; (0, 3) and (3, 0) tie for
+    // the player character, and the first listed wins.
+    ASSERT_TRUE(area.addTiles({{2, 0, 0}, {40, 0, 0}, {0, 3, 0}, {3, 0, 0}, {9, 9, 0}, {12, 12, 0}}));
+    area.setDataField(StringTable::get().insert("tileLockedChars"), nullptr, "4=(6,7,0);9=(1,1,0);4=(70,1,0)");
+    area.parseTileLocks();
+    ASSERT_EQ(area.getTileLocks().size(), 3u);
+
+    test::LogCapture log;
+    controller().placeInCombatArea(area);
+    EXPECT_TRUE(controller().mCombatPlacement);
+    EXPECT_TRUE(area.isCombatActive());
+    EXPECT_EQ(pc.getGridPos(), (TilePos{0, 3, 0}));
+    EXPECT_EQ(onTile.getGridPos(), (TilePos{9, 9, 0}));
+    EXPECT_EQ(far.getGridPos(), (TilePos{12, 12, 0}));
+    EXPECT_EQ(locked.getGridPos(), (TilePos{6, 7, 0})) << "the lock off the map is passed over";
+    EXPECT_TRUE(log.contains("Test:  has found a CS tile to move to: 0 3"));
+    EXPECT_TRUE(log.contains("Warning: CGC::startCombat - the area tile 40 0 0 lies off the map and is skipped."));
+    EXPECT_TRUE(log.contains("Warning: CGC::startCombat - the lock tile 70 1 0 lies off the map and is skipped."));
+
+    // Without a free tile on the map nobody moves.
+    CombatSettings blocked;
+    ASSERT_TRUE(blocked.addTiles({{2, 0, 0}, {-1, 4, 0}}));
+    pc.setPos({5, 5, 0}, false);
+    controller().placeInCombatArea(blocked);
+    EXPECT_EQ(pc.getGridPos(), (TilePos{5, 5, 0}));
+    EXPECT_TRUE(log.contains("Test:  has NOT found a CS tile to move to"));
+    controller().setPlacementMode(false);
+    EXPECT_FALSE(controller().mCombatPlacement);
 }
 } // namespace
