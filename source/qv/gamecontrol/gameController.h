@@ -369,7 +369,8 @@ public:
     // ---- Starting and ending combat (gameControllerCombatTurn.cpp).
     /// Starts a fight opened by the initiator; nothing while one runs or
     /// without a living player character. withAutosave (outside ironman)
-    /// queues the statement that starts the same fight again on load.
+    /// defers the statement that starts the same fight again and makes the
+    /// combat autosave, which keeps it for a load.
     void startCombat(std::int32_t initiatorId, bool withAutosave, const String& combatSettingsName);
     /// Ends the fight; during the placement phase only the placement ends.
     void endCombat();
@@ -389,8 +390,6 @@ public:
     /// While control returns at the end of a fight, a following party does
     /// not swap tiles with the character that takes control.
     static bool smSuppressPartySwap;
-    /// Statements run when a loaded game starts playing.
-    std::vector<String> mPendingStatements;
     /// Every unit in combat shows the marker its character calls for now.
     void refreshCombatMarkers();
     void setCombatMarkersMode(std::int32_t mode);

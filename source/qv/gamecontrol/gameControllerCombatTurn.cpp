@@ -42,7 +42,7 @@ void CGC::startCombat(std::int32_t initiatorId, bool withAutosave, const String&
     {
         const std::string statement =
             "dlgStartCombat(" + std::to_string(initiatorId) + ", false, " + Con::quoteScriptString(combatSettingsName.c_str()).c_str() + ");";
-        mPendingStatements.emplace_back(statement.c_str());
+        add(String(statement.c_str()));
         autoSaveCombat();
     }
     mCharacterMarkersMode = Con::getVariableInt("$pref::KRN::characterMarkers", 0);

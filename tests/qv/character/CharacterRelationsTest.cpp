@@ -50,7 +50,6 @@ protected:
         Con::evaluateText("deleteVariables(\"$relTest::*\"); deleteVariables(\"$AI_*\");");
         CGC::get()->mControlledCharId = -1;
         CGC::get()->mInCombat = false;
-        CGC::get()->mPendingStatements.clear();
     }
 
     CCharacter& embodied(std::int32_t id, bool pc, const TilePos& tile)

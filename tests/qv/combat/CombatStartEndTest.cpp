@@ -41,7 +41,6 @@ protected:
         c.mCombatStarterId = -1;
         c.mControlledCharId = -1;
         c.mPreferredControlledCharId = -1;
-        c.mPendingStatements.clear();
         c.mCombatSettingsName = String();
         c.mIronMan = false;
         c.mIronManFailed = false;
@@ -171,7 +170,7 @@ TEST_F(CombatStartEnd, StartingTwiceOrWithoutALivingPlayerChangesNothing)
     EXPECT_EQ(controller().mTurnOrder, order);
     EXPECT_EQ(controller().mCombatStarterId, 1);
     EXPECT_EQ(pc.getAP(), 7);
-    EXPECT_TRUE(controller().mPendingStatements.empty());
+    EXPECT_TRUE(controller().getDeferredCommands().empty());
 }
 
 TEST_F(CombatStartEnd, TheAutosaveStatementQuotesTheAreaAndIronmanSkipsIt)
@@ -194,15 +193,15 @@ TEST_F(CombatStartEnd, TheAutosaveStatementQuotesTheAreaAndIronmanSkipsIt)
     {
         controller().mIronMan = c.ironMan;
         controller().mIronManFailed = c.ironManFailed;
+        const std::size_t before = controller().getDeferredCommands().size();
         controller().startCombat(1, true, c.area);
         std::vector<std::string> statements;
-        for (const String& statement : controller().mPendingStatements)
-            statements.emplace_back(statement.c_str());
+        for (std::size_t i = before; i < controller().getDeferredCommands().size(); ++i)
+            statements.emplace_back(controller().getDeferredCommands()[i].c_str());
         EXPECT_EQ(statements, c.statements) << c.area << c.ironMan;
         EXPECT_EQ(std::string(controller().mCombatSettingsName.c_str()), c.area);
         controller().mCombatPlacement = false;
         controller().endCombat();
-        controller().mPendingStatements.clear();
     }
 }
 
