@@ -231,10 +231,7 @@ void RTSUnit::processTick(const Move* move)
                     rules->mLastAiTime = now;
                 }
             }
-            else if (controller->mInCombat && !controller->mTurnOrder.empty() &&
-                     controller->mTurnPosition >= 0 &&
-                     std::size_t(controller->mTurnPosition) < controller->mTurnOrder.size() &&
-                     controller->mTurnOrder[std::size_t(controller->mTurnPosition)] == character->getID() &&
+            else if (controller->mInCombat && controller->mCombatTurn.isTurnOf(character->getID()) &&
                      !controller->nextCombatChar(true))
             {
                 controller->mCombatTurn.endTurn();

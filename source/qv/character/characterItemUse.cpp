@@ -199,8 +199,7 @@ bool CCharacter::onPotionUsed(const CInvItem& given, CInvItem* target)
             windows->updateInterface(false, true);
         const CGC* controller = CGC::get();
         if (windows && controller &&
-            std::find(controller->mTurnOrder.begin(), controller->mTurnOrder.end(), getID()) !=
-                controller->mTurnOrder.end())
+            controller->mCombatTurn.hasInitiative(getID()))
             windows->combatQueueUpdateCharHP(getID(), mHitPoints, maximum);
         return true;
     };

@@ -124,7 +124,7 @@ void CCharacter::combatSetEnemyPriorities(bool forThreats)
     const CGC* controller = CGC::get();
     exportStatsAndSkills("pri_attacker");
     setFact("$pri_attacker::forThreats", forThreats ? 1 : 0);
-    setFact("$pri_attacker::turnNumber", controller ? controller->mCombatTurnNumber : 0);
+    setFact("$pri_attacker::turnNumber", controller ? controller->mCombatTurn.mTurnNumber : 0);
     CInvItem* weapon = getActiveWeapon(false);
     setFact("$pri_attacker::weaponAvailable", weapon ? 1 : 0);
     const bool melee = weapon && weapon->isWeaponMelee();

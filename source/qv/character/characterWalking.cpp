@@ -38,13 +38,11 @@ bool CCharacter::isWalkRefusedOutOfTurn() const
     const CGC* controller = CGC::get();
     if (!controller || !controller->mInCombat || controller->getControlledChar() != this)
         return false;
-    if (controller->mCombatTurnNumber == 0)
+    const CombatTurn& turn = controller->mCombatTurn;
+    if (turn.mTurnNumber == 0)
         return true;
-    const std::vector<std::int32_t>& order = controller->mTurnOrder;
-    const std::int32_t position = controller->mTurnPosition;
-    const std::int32_t current =
-        position >= 0 && std::size_t(position) < order.size() ? order[std::size_t(position)] : -1;
-    return current != -1 && current != getID();
+    const std::int32_t ordered = turn.getOrderedActiveId();
+    return turn.mCurrentCharId != getID() && turn.mCurrentCharId == ordered && ordered != -1;
 }
 
 std::vector<TilePoint> CCharacter::getPossibleInterruptTiles(const std::vector<TilePoint>& path) const

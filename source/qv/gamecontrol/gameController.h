@@ -219,12 +219,8 @@ public:
     /// The combat's placement phase: the party is being set on its tiles.
     bool mCombatPlacement = false;
     std::int32_t mCombatStarterId = -1;
-    /// The combat turn: its number, its order of character ids, the
-    /// position of the character whose turn it is, and whether the
-    /// controller is busy with an action.
-    std::int32_t mCombatTurnNumber = 0;
-    std::vector<std::int32_t> mTurnOrder;
-    std::int32_t mTurnPosition = 0;
+    /// The combat turn (its order, its number, whose turn it is), and
+    /// whether the controller is busy with an action.
     CombatTurn mCombatTurn;
     bool mBusy = false;
     /// The cheat under which the player's party spends no action points.
@@ -387,6 +383,9 @@ public:
     StaticShape* createPlacementMarker(bool create);
     /// The id of the character at the turn position; -1, warned, out of range.
     std::int32_t getCombatActiveCharOrdered() const;
+    /// Makes the character the one whose turn it is: the previous one's
+    /// marker is recomputed, the new one shows the active marker.
+    void setActiveCombatChar(std::int32_t id);
     /// While control returns at the end of a fight, a following party does
     /// not swap tiles with the character that takes control.
     static bool smSuppressPartySwap;

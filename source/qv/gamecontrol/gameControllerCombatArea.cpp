@@ -108,10 +108,9 @@ void CGC::placeInCombatArea(CombatSettings& area)
 
 std::int32_t CGC::getCombatActiveCharOrdered() const
 {
-    if (mTurnPosition < 0 || std::size_t(mTurnPosition) >= mTurnOrder.size())
-    {
-        CIO::warning("%s - active char index is out of range (%d)", "CGC::getCombatActiveCharOrdered", mTurnPosition);
-        return -1;
-    }
-    return mTurnOrder[std::size_t(mTurnPosition)];
+    const std::int32_t id = mCombatTurn.getOrderedActiveId();
+    if (id == -1)
+        CIO::warning("%s - active char index is out of range (%d)", "CGC::getCombatActiveCharOrdered",
+                     mCombatTurn.mActiveIndex);
+    return id;
 }

@@ -72,7 +72,7 @@ void CGC::startCombat(std::int32_t initiatorId, bool withAutosave, const String&
     if (mPreferredControlledCharId == -1)
         mPreferredControlledCharId = mControlledCharId;
 
-    mCombatTurnNumber = 0;
+    mCombatTurn.mTurnNumber = 0;
     mCombatTurn.start();
     if (getPlayGui())
         if (auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName)))

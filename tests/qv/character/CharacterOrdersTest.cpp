@@ -4,6 +4,7 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/unitCmd.h"
 #include "qv/pathfinder2.h"
+#include "support/turnOrder.h"
 
 namespace orders_test
 {
@@ -32,8 +33,8 @@ protected:
         CGC& controller = *CGC::get();
         controller.mControlledCharId = -1;
         controller.mInCombat = false;
-        controller.mTurnOrder.clear();
-        controller.mCombatTurnNumber = 0;
+        controller.mCombatTurn.mInitiativeOrder.clear();
+        controller.mCombatTurn.mTurnNumber = 0;
     }
 
     CCharacter& mWalker = add(1, true);
@@ -56,9 +57,10 @@ TEST_F(CharacterOrders, TheControlledCharacterWaitsForItsTurn)
     controller.mInCombat = true;
     for (const Case& c : cases)
     {
-        controller.mCombatTurnNumber = c.turnNumber;
-        controller.mTurnOrder = {c.current, 3 - c.current};
-        controller.mTurnPosition = 0;
+        controller.mCombatTurn.mTurnNumber = c.turnNumber;
+        test::setInitiativeIds(controller.mCombatTurn, {c.current, 3 - c.current});
+        controller.mCombatTurn.mActiveIndex = 0;
+        controller.mCombatTurn.mCurrentCharId = c.current;
         mWalker.clearCmds();
         mWalker.setAP(20);
         mWalker.mCutPathToAP = false;

@@ -32,7 +32,7 @@ protected:
     ~CharacterThreat() override
     {
         Con::evaluateText("deleteVariables(\"$thrTest::*\"); deleteVariables(\"$pri_*\");");
-        CGC::get()->mTurnOrder.clear();
+        CGC::get()->mCombatTurn.mInitiativeOrder.clear();
     }
 
     CCharacter& enemy(std::int32_t id, std::int32_t priorityIndex, std::int32_t floor = 0)
@@ -170,7 +170,7 @@ TEST_F(CharacterThreat, BeingHitOutsideCombatMakesAnEnemyAndJoins)
     EXPECT_TRUE(CPartySystem::get()->isEnemyToParty(7, mWatch));
     mFighter->onAttacked(&stranger);
     EXPECT_EQ(mFighter->getAttitude(7), -10);
-    EXPECT_EQ(CGC::get()->mTurnOrder, (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(CGC::get()->mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1}));
 
     // Party members, the never-hostile and the invincible shrug it off.
     struct Case

@@ -35,9 +35,9 @@ protected:
         CGC& c = controller();
         c.mInCombat = false;
         c.mCombatPlacement = false;
-        c.mTurnOrder.clear();
-        c.mTurnPosition = -1;
-        c.mCombatTurnNumber = 0;
+        c.mCombatTurn.mInitiativeOrder.clear();
+        c.mCombatTurn.mActiveIndex = -1;
+        c.mCombatTurn.mTurnNumber = 0;
         c.mCombatStarterId = -1;
         c.mControlledCharId = -1;
         c.mPreferredControlledCharId = -1;
@@ -77,16 +77,16 @@ TEST_F(CombatStartEnd, TheInitiatorOpensAndTiesKeepListOrder)
     controller().mCombatTurn.start();
     // 4 ranks above all; 3 started the fight so leads the equal fives,
     // then the list order. 4 came in with 3's party.
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{4, 3, 1, 2}));
-    EXPECT_EQ(controller().mTurnPosition, 0);
-    EXPECT_EQ(controller().mCombatTurnNumber, 1);
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{4, 3, 1, 2}));
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 0);
+    EXPECT_EQ(controller().mCombatTurn.mTurnNumber, 1);
     EXPECT_EQ(controller().mCombatStarterId, 3);
 
     // Someone joining mid-turn acts after everyone listed.
     CCharacter& late = add(9, false, -1);
     late.getSkillEntry(1)->level = 50;
     controller().mCombatTurn.addCharacter(late, false);
-    EXPECT_EQ(controller().mTurnOrder.back(), 9);
+    EXPECT_EQ(controller().mCombatTurn.mInitiativeOrder.back().charId, 9);
 }
 
 TEST_F(CombatStartEnd, MissingOrNonNumericInitiativeCountsZero)
@@ -130,7 +130,7 @@ TEST_F(CombatStartEnd, EnemiesKeepTheFightGoingAndAreLogged)
     controller().mCombatTurn.endTurn();
     controller().mCombatTurn.start();
     EXPECT_TRUE(controller().mInCombat);
-    EXPECT_EQ(controller().mCombatTurnNumber, 2);
+    EXPECT_EQ(controller().mCombatTurn.mTurnNumber, 2);
     EXPECT_TRUE(log.contains("Test:  (1) has an enemy  (2)."));
 }
 
@@ -142,14 +142,14 @@ TEST_F(CombatStartEnd, PartyMembersArePulledIn)
     CCharacter& stranger = add(4, false, -1);
     controller().mControlledCharId = 1;
     controller().startCombat(1, false, "");
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2}));
     EXPECT_FALSE(bandit.isInCombat());
     EXPECT_FALSE(stranger.isInCombat());
 
     // A bandit joining brings its whole party along.
     member(5, mBandits, 9);
     controller().mCombatTurn.addCharacter(bandit, true);
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2, 3, 5}));
 }
 
 TEST_F(CombatStartEnd, StartingTwiceOrWithoutALivingPlayerChangesNothing)
@@ -165,9 +165,9 @@ TEST_F(CombatStartEnd, StartingTwiceOrWithoutALivingPlayerChangesNothing)
 
     controller().startCombat(1, false, "");
     pc.setAP(7);
-    const std::vector<std::int32_t> order = controller().mTurnOrder;
+    const std::vector<std::int32_t> order = controller().mCombatTurn.getInitiativeIds();
     controller().startCombat(2, true, "Other");
-    EXPECT_EQ(controller().mTurnOrder, order);
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), order);
     EXPECT_EQ(controller().mCombatStarterId, 1);
     EXPECT_EQ(pc.getAP(), 7);
     EXPECT_TRUE(controller().getDeferredCommands().empty());
@@ -223,7 +223,7 @@ TEST_F(CombatStartEnd, CallbacksComeInOrderAndControlReturnsToThePreferred)
     EXPECT_FALSE(controller().mInCombat);
     EXPECT_EQ(controller().mControlledCharId, 1);
     EXPECT_EQ(controller().mCombatStarterId, -1);
-    EXPECT_TRUE(controller().mTurnOrder.empty());
+    EXPECT_TRUE(controller().mCombatTurn.mInitiativeOrder.empty());
     EXPECT_EQ(var("$startEndTest"), "onAnyStartCombat onStartCombat onAnyEndCombat onEndCombat ");
     EXPECT_FALSE(pc.isInCombat());
     EXPECT_EQ(pc.getAP(), pc.getMaxAP());
@@ -244,7 +244,7 @@ TEST_F(CombatStartEnd, EndingThePlacementKeepsTheFight)
     controller().mControlledCharId = 1;
     controller().startCombat(1, false, "CS_Arena");
     controller().mCombatTurn.addCharacter(bandit, false);
-    controller().mTurnPosition = 1;
+    controller().mCombatTurn.mActiveIndex = 1;
     controller().mCombatPlacement = true;
     controller().endCombat();
     EXPECT_TRUE(controller().mInCombat);

@@ -11,6 +11,7 @@
 #include "qv/factionSystem.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
+#include "support/turnOrder.h"
 
 namespace
 {
@@ -51,7 +52,7 @@ protected:
     ~CombatTurnOrder() override
     {
         Con::evaluateText("deleteVariables(\"$turnTest*\");");
-        CGC::get()->mTurnOrder.clear();
+        CGC::get()->mCombatTurn.mInitiativeOrder.clear();
         CPartySystem::get()->setParties({});
     }
 
@@ -72,7 +73,7 @@ TEST_F(CombatTurnOrder, ANewcomerActsLastWithItsTurnValuesCleared)
 {
     fighter(1, 2, 5);
     fighter(2, 7, 5);
-    controller().mTurnOrder = {1, 2};
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2});
     CCharacter& newcomer = add(3, false, 7);
     newcomer.getCombatState().waitedThisTurn = true;
     newcomer.getCombatState().actedThisTurn = true;
@@ -80,7 +81,7 @@ TEST_F(CombatTurnOrder, ANewcomerActsLastWithItsTurnValuesCleared)
 
     turn().addCharacter(newcomer, true);
     EXPECT_TRUE(newcomer.isInCombat());
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_FALSE(newcomer.getCombatState().waitedThisTurn);
     EXPECT_FALSE(newcomer.getCombatState().actedThisTurn);
     EXPECT_EQ(newcomer.getCombatState().attacksThisTurn, 0);
@@ -95,11 +96,11 @@ TEST_F(CombatTurnOrder, ANewcomerActsLastWithItsTurnValuesCleared)
     turn().addCharacter(newcomer, true);
     EXPECT_TRUE(newcomer.getCombatState().waitedThisTurn);
     EXPECT_EQ(newcomer.getCmdCount(), 2u);
-    EXPECT_EQ(controller().mTurnOrder.size(), 3u);
+    EXPECT_EQ(controller().mCombatTurn.mInitiativeOrder.size(), 3u);
 
     CCharacter& quiet = add(4, false, 7);
     turn().addCharacter(quiet, false);
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(mWindows.mCalls.size(), 1u);
 }
 
@@ -119,13 +120,13 @@ TEST_F(CombatTurnOrder, MovingToTheEndKeepsTheCurrentCharacter)
     };
     for (const Case& c : cases)
     {
-        controller().mTurnOrder = {1, 2, 3, 4};
-        controller().mTurnPosition = c.position;
+        test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3, 4});
+        controller().mCombatTurn.mActiveIndex = c.position;
         mWindows.mCalls.clear();
         test::LogCapture log;
         turn().moveInitiativeToEnd(c.moved);
-        EXPECT_EQ(controller().mTurnOrder, c.order) << c.moved;
-        EXPECT_EQ(controller().mTurnPosition, c.newPosition) << c.moved;
+        EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), c.order) << c.moved;
+        EXPECT_EQ(controller().mCombatTurn.mActiveIndex, c.newPosition) << c.moved;
         EXPECT_EQ(log.contains(ConsoleLogEntry::Warning,
                                "Warning: CombatTurn::moveInitiativeToEnd - a character "
                                "who already had his turn is moved to an end."),
@@ -144,28 +145,29 @@ TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
     fighter(5, 2, 9);
     pc.getCombatState().waitedThisTurn = true;
     enemy.getCombatState().actedThisTurn = true;
-    controller().mTurnOrder = {1, 2};
-    controller().mTurnPosition = 1;
-    controller().mCombatTurnNumber = 3;
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2});
+    controller().mCombatTurn.mActiveIndex = 1;
+    controller().mCombatTurn.mTurnNumber = 3;
     controller().mControlledCharId = 1;
 
     Con::evaluateText("function onEndTurn(%turn) { $turnTestEnded = %turn; }");
     turn().endTurn();
-    EXPECT_TRUE(controller().mTurnOrder.empty());
-    EXPECT_EQ(controller().mTurnPosition, -1);
+    EXPECT_TRUE(controller().mCombatTurn.mInitiativeOrder.empty());
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, -1);
     EXPECT_EQ(std::string(Con::getVariableText("$turnTestEnded")), "3");
 
     const std::uint32_t inputUpdates = controller().mInputStateUpdates;
     test::LogCapture log;
     turn().start();
-    EXPECT_EQ(controller().mCombatTurnNumber, 4);
+    EXPECT_EQ(controller().mCombatTurn.mTurnNumber, 4);
     // Ties keep the order of the character list; 3 came in with its party.
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{2, 5, 1, 3}));
-    EXPECT_EQ(controller().mTurnPosition, 0);
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{2, 5, 1, 3}));
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 0);
     EXPECT_EQ(controller().mControlledCharId, 1) << "the enemy acts first; control stays";
     EXPECT_FALSE(pc.getCombatState().waitedThisTurn);
     EXPECT_FALSE(enemy.getCombatState().actedThisTurn);
-    EXPECT_EQ(controller().mInputStateUpdates, inputUpdates + 1);
+    // Once for the new current character, once for the new turn.
+    EXPECT_EQ(controller().mInputStateUpdates, inputUpdates + 2);
     EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"interface 1 1", "queueAll"}));
     std::vector<std::string> lines;
     for (const auto& line : log.lines())
@@ -178,7 +180,7 @@ TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
     // Passing the turn on reaches the party member, who takes control.
     mWindows.mCalls.clear();
     EXPECT_TRUE(controller().nextCombatChar(false));
-    EXPECT_EQ(controller().mTurnPosition, 1);
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 1);
     EXPECT_EQ(controller().mControlledCharId, 5);
     EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"interface 1 1"}));
 }
@@ -188,27 +190,30 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
     fighter(1, 2, 5, true);
     CCharacter& second = fighter(2, 7, 5);
     fighter(3, 7, 5);
-    controller().mTurnOrder = {1, 2, 3};
-    controller().mTurnPosition = 0;
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3});
+    controller().mCombatTurn.mActiveIndex = 0;
+    controller().mCombatTurn.mCurrentCharId = 1;
     second.setHP(0);
 
     EXPECT_TRUE(controller().nextCombatChar(true));
-    EXPECT_EQ(controller().mTurnPosition, 2) << "the dead one is skipped";
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 2) << "the dead one is skipped";
     EXPECT_TRUE(mWindows.mCalls.empty()) << "the previous character is alive";
     EXPECT_EQ(turn().mNextTurnOrder, (std::vector<InitiativeEntry>{{1, 5}})) << "ranked for the next turn";
     EXPECT_FALSE(controller().nextCombatChar(true));
-    EXPECT_EQ(controller().mTurnPosition, 2);
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 2);
 
     // A dead previous character leaves the queue strip when re-ranking.
-    controller().mTurnPosition = 1;
-    controller().mTurnOrder = {1, 2, 3};
+    controller().mCombatTurn.mActiveIndex = 1;
+    controller().mCombatTurn.mCurrentCharId = 2;
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3});
     EXPECT_TRUE(controller().nextCombatChar(true));
+    EXPECT_EQ(controller().mCombatTurn.mCurrentCharId, 3);
     EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueRemove 2"}));
 
-    controller().mTurnOrder.clear();
-    controller().mTurnPosition = -1;
+    controller().mCombatTurn.mInitiativeOrder.clear();
+    controller().mCombatTurn.mActiveIndex = -1;
     EXPECT_FALSE(controller().nextCombatChar(false));
-    EXPECT_EQ(controller().mTurnPosition, -1);
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, -1);
 }
 } // namespace
 
@@ -237,7 +242,7 @@ TEST_F(CombatTurnAllies, FriendsWithinTenTilesJoinTheNewcomer)
     for (const Case& c : cases)
     {
         controller().mCharacters.clear();
-        controller().mTurnOrder.clear();
+        controller().mCombatTurn.mInitiativeOrder.clear();
         CCharacter& newcomer = add(1, false, -1);
         newcomer.setPos({0, 0, 0}, false);
         CCharacter& target = add(3, false, -1);
