@@ -233,10 +233,7 @@ void RTSUnit::processTick(const Move* move)
             }
             else if (controller->mInCombat && controller->mCombatTurn.isTurnOf(character->getID()) &&
                      !controller->nextCombatChar(true))
-            {
-                controller->mCombatTurn.endTurn();
-                controller->mCombatTurn.start();
-            }
+                controller->restartCombatTurn();
         }
         if (mAmbientDeniedWhileAiCmds && character->getAiCmdCount() == 0)
             mAmbientDeniedWhileAiCmds = false;

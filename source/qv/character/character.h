@@ -590,6 +590,12 @@ public:
     void markSpoken();
     /// A random phrase of the type, as a bark over the character's unit.
     void SayPhraseType(const char* phraseType);
+    /// A random entry of the phrase array (a "$" is put in front when
+    /// missing) over the character's unit; an empty array is reported.
+    void SayPhrase(const char* phraseName);
+    /// The text over the character's unit and, as "<name> says: "<text>"",
+    /// in the text box.
+    void sayLine(const char* text);
     /// SayPhraseType when the chance (a percentage in the named global,
     /// else fallback) comes up; whether it did.
     bool barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType);

@@ -98,6 +98,35 @@ void CCharacter::SayPhraseType(const char* phraseType)
         windows->showBark(*this, text, isCombatBark(phraseType));
 }
 
+void CCharacter::SayPhrase(const char* phraseName)
+{
+    const String name = phraseName && *phraseName == '$' ? String(phraseName) : String("$") + String(phraseName ? phraseName : "");
+    CIO* io = CIO::get();
+    // Only a global's name may be read back by evaluation.
+    const std::int32_t count = io && isGlobalName(name.c_str()) ? io->getScriptArraySize(name.c_str()) : 0;
+    if (count < 1)
+    {
+        CIO::warning("CCharacter::SayPhrase() - there are no phrases of type %s in game DB.", name.c_str());
+        return;
+    }
+    const String text = io->getRandomScriptArrayEntry(name.c_str(), count);
+    CWindowManager* windows = CWindowManager::get();
+    if (windows && getClientUnit(false))
+        windows->showBark(*this, text, false);
+}
+
+void CCharacter::sayLine(const char* text)
+{
+    CWindowManager* windows = CWindowManager::get();
+    if (!windows)
+        return;
+    const String line(text ? text : "");
+    if (getClientUnit(false))
+        windows->showBark(*this, line, false);
+    windows->addTextboxMessage(String::format("%s %s: \"%s\"", getName(), Con::getVariableText("$msg_says"),
+                                              line.c_str()));
+}
+
 bool CCharacter::barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType)
 {
     if (!CRandomSystem::testChance(float(barkSetting(chanceName, fallback)), 0.0f, 100.0f))

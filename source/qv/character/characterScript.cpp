@@ -140,10 +140,7 @@ void CCharacter::waitTurn()
     controller->mCombatTurn.moveInitiativeToEnd(mId);
     --controller->mCombatTurn.mActiveIndex;
     if (!controller->nextCombatChar(false))
-    {
-        controller->mCombatTurn.endTurn();
-        controller->mCombatTurn.start();
-    }
+        controller->restartCombatTurn();
     mCombatState.waitedThisTurn = true;
     const char* buttons[] = {GameScript::name(GameScript::UpdateButtons), "1"};
     (void)Con::executeFunctionTexts(2, buttons);

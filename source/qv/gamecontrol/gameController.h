@@ -383,6 +383,10 @@ public:
     StaticShape* createPlacementMarker(bool create);
     /// The id of the character at the turn position; -1, warned, out of range.
     std::int32_t getCombatActiveCharOrdered() const;
+    /// A character acts out of the order (a reaction) in a running turn.
+    bool isInterruptActing() const;
+    /// Closes the used-up turn and opens the next.
+    void restartCombatTurn();
     /// Makes the character the one whose turn it is: the previous one's
     /// marker is recomputed, the new one shows the active marker.
     void setActiveCombatChar(std::int32_t id);

@@ -114,3 +114,14 @@ std::int32_t CGC::getCombatActiveCharOrdered() const
                      mCombatTurn.mActiveIndex);
     return id;
 }
+
+bool CGC::isInterruptActing() const
+{
+    return mCombatTurn.mTurnNumber != 0 && mCombatTurn.mCurrentCharId != getCombatActiveCharOrdered();
+}
+
+void CGC::restartCombatTurn()
+{
+    mCombatTurn.endTurn();
+    mCombatTurn.start();
+}
