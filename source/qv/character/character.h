@@ -347,6 +347,18 @@ public:
     /// The world point's tile on the character's floor.
     std::int32_t MoveTo(float worldX, float worldY);
     static bool isWalkAnswer(std::int32_t answer) { return answer == 1 || answer == 2; }
+    /// Walks the given tile path; true when a walk was queued or the one
+    /// under way redirected. In combat a walk under way is not redirected.
+    bool MoveByPath(const std::vector<TilePoint>& path);
+    /// Turns toward the angle (degrees from +y about the vertical axis), or
+    /// by the angle from the unit's facing; both stop a walk first.
+    void rotateToAngle(float degrees);
+    void rotateBy(float degrees);
+    /// Walks or runs by the conditions, the run switch and the fight; a
+    /// knockdown's fixed move state stays.
+    void updateMoveState();
+    /// While above 0 the character only walks.
+    std::int32_t mForcedWalkCounter = 0;
     /// Whether a walk of the controlled character must wait: combat runs
     /// and its turn has not begun or belongs to another.
     bool isWalkRefusedOutOfTurn() const;

@@ -9,11 +9,18 @@
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "krn_common/gameMap.h"
+#include "math/mathUtils.h"
+#include "qnr/units/rtsUnit.h"
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"
 
 namespace
 {
+/// The doings of category 4 a new walk makes pointless: interacting, bashing
+/// a door, using an item, attacking. A redirected walk keeps a door's bash.
+constexpr std::int32_t kShortenedWalkDrops[] = {unitCmd::CodeInteract, 18, 19, 22};
+constexpr std::int32_t kRedirectedWalkDrops[] = {unitCmd::CodeInteract, 19, 22};
+
 bool leadsWithMove(const CCharacterCommon& character)
 {
     for (std::uint32_t i = 0; i < character.getCmdCount(); ++i)
@@ -165,6 +172,84 @@ std::int32_t CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)
     move.setParam(unitCmd::KeySettlingMove, inCombat ? 1 : 0);
     addCmd(move);
     return result;
+}
+
+bool CCharacter::MoveByPath(const std::vector<TilePoint>& path)
+{
+    if (path.empty())
+        return false;
+    const CGC* controller = CGC::get();
+    const bool inCombat = controller && controller->mInCombat;
+    const bool moving = leadsWithMove(*this);
+    if (moving && inCombat)
+        return false;
+    const TilePoint next = mMovePath.empty() ? getGridPos2D() : mMovePath.front();
+    if (moving && next == path.back())
+    {
+        if (mDebugMovement)
+            CIO::test("%s - clearing smooth path.", "CCharacter::MoveByPath");
+        mMovePath.assign(1, path.back());
+        mSmoothPath.assign(1, path.back());
+        for (const std::int32_t code : kShortenedWalkDrops)
+            removeCmdsOfType(code, unitCmd::CategoryOther);
+        return true;
+    }
+    if (isWalkRefusedOutOfTurn())
+    {
+        resetOrderOptions(*this);
+        return false;
+    }
+    mMovePath = path;
+    buildSmoothPath();
+    if (inCombat && !secureCombatPath())
+        return false;
+    if (moving)
+    {
+        for (const std::int32_t code : kRedirectedWalkDrops)
+            removeCmdsOfType(code, unitCmd::CategoryOther);
+        return true;
+    }
+    if (mDebugMovement)
+        CIO::test("%s - adding movement cmd.", "CCharacter::MoveByPath");
+    unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
+    move.setParam(unitCmd::KeySettlingMove, inCombat ? 1 : 0);
+    addCmd(move);
+    return true;
+}
+
+void CCharacter::rotateToAngle(float degrees)
+{
+    Point3F direction(0.0f, 1.0f, 0.0f);
+    MathUtils::rotateAroundZ(direction, degrees);
+    const Point3F centre = getTileCentre();
+    rotateTo(centre.x + direction.x, centre.y + direction.y, 0);
+}
+
+void CCharacter::rotateBy(float degrees)
+{
+    const RTSUnit* unit = getServerUnit(true);
+    if (!unit)
+    {
+        CIO::warning("%s - no unit is attached to character %d", "CCharacterCommon::getAnyUnit", getID());
+        return;
+    }
+    Point3F direction(0.0f, 1.0f, 0.0f);
+    unit->getTransform().mulV(direction);
+    MathUtils::rotateAroundZ(direction, degrees);
+    const Point3F position = unit->getPosition();
+    rotateTo(position.x + direction.x, position.y + direction.y, 0);
+}
+
+void CCharacter::updateMoveState()
+{
+    if (mMoveState == MoveStateFixed)
+        return;
+    const CGC* controller = CGC::get();
+    const bool walksOnly = mForcedWalkCounter > 0 || mCombatState.crippledTurns > 0 ||
+                           mCombatState.nettedTurns > 0 || mWalkBackwards || mKeepTileCentre ||
+                           creatureIsWalkingOnly();
+    const bool runs = (controller && controller->mInCombat) || isRunning();
+    mMoveState = !walksOnly && runs ? 1 : 0;
 }
 
 void CCharacter::buildSmoothPath()

@@ -123,3 +123,95 @@ TEST_F(CharacterOrders, TurnsFollowTheirModeAndPlantsNeverTurn)
     }
 }
 } // namespace orders_test
+
+namespace orders_path_test
+{
+using orders_test::countCmds;
+
+class CharacterPathOrders : public orders_test::CharacterOrders
+{
+};
+
+TEST_F(CharacterPathOrders, AGivenPathIsWalkedOrShortensTheWalkUnderWay)
+{
+    EXPECT_FALSE(mWalker.MoveByPath({}));
+    EXPECT_TRUE(mWalker.MoveByPath({{11, 10}, {12, 10}}));
+    EXPECT_EQ(countCmds(mWalker, unitCmd::CodeMove), 1u);
+    EXPECT_EQ(mWalker.getMovePath().size(), 2u);
+
+    // The walk under way ends on the tile it steps onto; its doings go.
+    mWalker.getMovePath() = {{11, 10}, {12, 10}};
+    for (const std::int32_t code : {std::int32_t(unitCmd::CodeInteract), 18, 19, 22})
+        mWalker.addCmdOfType(code, unitCmd::CategoryOther);
+    EXPECT_TRUE(mWalker.MoveByPath({{11, 10}}));
+    EXPECT_EQ(mWalker.getCmdCount(), 1u);
+    EXPECT_EQ(mWalker.getMovePath(), (std::vector<TilePoint>{{11, 10}}));
+
+    // Elsewhere: the new path is taken, the walk goes on with one Move.
+    mWalker.addCmdOfType(18, unitCmd::CategoryOther);
+    EXPECT_TRUE(mWalker.MoveByPath({{10, 11}, {10, 12}}));
+    EXPECT_EQ(countCmds(mWalker, unitCmd::CodeMove), 1u);
+    EXPECT_EQ(countCmds(mWalker, 18), 1u) << "a door being bashed stays";
+    EXPECT_EQ(mWalker.getMovePath().back(), (TilePoint{10, 12}));
+
+    // In combat a walk under way is not redirected.
+    CGC::get()->mInCombat = true;
+    EXPECT_FALSE(mWalker.MoveByPath({{11, 11}}));
+}
+
+TEST_F(CharacterPathOrders, TheMoveStateFollowsConditionsAndTheFight)
+{
+    struct Case
+    {
+        bool inCombat;
+        bool runSwitch;
+        std::int32_t crippled;
+        std::int32_t forcedWalk;
+        std::int32_t creatureType;
+        bool inParty;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {false, false, 0, 0, 0, true, 0}, {false, true, 0, 0, 0, true, 1}, {true, false, 0, 0, 0, true, 1},
+        {true, true, 2, 0, 0, true, 0},   {true, true, 0, 1, 0, true, 0},  {true, true, 0, 0, 3, true, 0},
+        {true, true, 0, 0, 1, true, 1},   {true, true, 0, 0, 1, false, 0},
+    };
+    CConverter::get()->addCreatureType(0, "Human", "humanoid");
+    CCharacter& other = add(5, false, -1);
+    for (const Case& c : cases)
+    {
+        CCharacter& who = c.inParty ? mWalker : other;
+        CGC::get()->mInCombat = c.inCombat;
+        who.setRunning(c.runSwitch);
+        who.setCrippledTurns(c.crippled);
+        who.mForcedWalkCounter = c.forcedWalk;
+        who.setCreatureType(c.creatureType);
+        who.setMovementState(3);
+        who.updateMoveState();
+        EXPECT_EQ(who.getMoveState(), c.expected) << c.inCombat << c.runSwitch << c.crippled << c.forcedWalk
+                                                  << c.creatureType << c.inParty;
+    }
+    mWalker.setMovementState(CCharacter::MoveStateFixed);
+    mWalker.updateMoveState();
+    EXPECT_EQ(mWalker.getMoveState(), CCharacter::MoveStateFixed);
+}
+
+TEST_F(CharacterPathOrders, AnAngleIsMeasuredFromPlusY)
+{
+    // The walker's tile (10, 10) has its centre at (-5.5, -5.5) on this map.
+    struct Case
+    {
+        float degrees;
+        float x;
+        float y;
+    };
+    for (const Case c : {Case{0.0f, -5.5f, -4.5f}, Case{180.0f, -5.5f, -6.5f}})
+    {
+        mWalker.clearCmds();
+        mWalker.rotateToAngle(c.degrees);
+        ASSERT_EQ(mWalker.getCmdCount(), 1u);
+        EXPECT_NEAR(mWalker.getCmd(0).getParamF(unitCmd::KeyRotateX), c.x, 1e-4f) << c.degrees;
+        EXPECT_NEAR(mWalker.getCmd(0).getParamF(unitCmd::KeyRotateY), c.y, 1e-4f) << c.degrees;
+    }
+}
+} // namespace orders_path_test
