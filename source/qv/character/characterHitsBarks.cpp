@@ -100,7 +100,8 @@ void CCharacter::SayPhraseType(const char* phraseType)
 
 void CCharacter::SayPhrase(const char* phraseName)
 {
-    const String name = phraseName && *phraseName == '$' ? String(phraseName) : String("$") + String(phraseName ? phraseName : "");
+    const String name = phraseName && *phraseName == '$' ? String(phraseName)
+                                                         : String("$") + String(phraseName ? phraseName : "");
     CIO* io = CIO::get();
     // Only a global's name may be read back by evaluation.
     const std::int32_t count = io && isGlobalName(name.c_str()) ? io->getScriptArraySize(name.c_str()) : 0;
@@ -123,8 +124,8 @@ void CCharacter::sayLine(const char* text)
     const String line(text ? text : "");
     if (getClientUnit(false))
         windows->showBark(*this, line, false);
-    windows->addTextboxMessage(String::format("%s %s: \"%s\"", getName(), Con::getVariableText("$msg_says"),
-                                              line.c_str()));
+    windows->addTextboxMessage(
+        String::format("%s %s: \"%s\"", getName(), Con::getVariableText("$msg_says"), line.c_str()));
 }
 
 bool CCharacter::barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType)

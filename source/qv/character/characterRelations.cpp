@@ -42,8 +42,8 @@ std::int32_t detectionPoints(bool seen, std::int32_t distance, std::int32_t sigh
     const ScriptValueRef answer =
         seen ? Con::evaluateFormatted("return getAiDetectionPointsSeen(%d, %d, %d, 0);", distance, sight,
                                       movement)
-             : Con::evaluateFormatted("return getAiDetectionPointsUnseen(%d, %d, %d, %d, 0);", distance, sight,
-                                      movement, onLOS ? 1 : 0);
+             : Con::evaluateFormatted("return getAiDetectionPointsUnseen(%d, %d, %d, %d, 0);", distance,
+                                      sight, movement, onLOS ? 1 : 0);
     const float points = answer.getFloat();
     if (!std::isfinite(points))
         return 0;
@@ -187,8 +187,9 @@ void CCharacter::feelProximity()
     if (mCivilAi.value < 70 || !view.onLOS || mCivilAi.civilBehaviour < 1 || mCivilAi.civilBehaviour > 4 ||
         now - mLastNoticeTime <= 10000 || !canSpeak())
         return;
-    const float moved = std::hypot(intruderPosition.x - mCivilAi.lastSeen[0], intruderPosition.y - mCivilAi.lastSeen[1],
-                                   intruderPosition.z - mCivilAi.lastSeen[2]);
+    const float moved =
+        std::hypot(intruderPosition.x - mCivilAi.lastSeen[0], intruderPosition.y - mCivilAi.lastSeen[1],
+                   intruderPosition.z - mCivilAi.lastSeen[2]);
     if (moved > 1.0f)
     {
         mCivilAi.idleCounter = 187;
@@ -199,6 +200,7 @@ void CCharacter::feelProximity()
         mLastNoticeTime = now;
     }
     if (mCivilAi.value == 100 && mCivilAi.civilBehaviour != 1 && mSpeechMode != 1 &&
-        barkWithChance("$AI_phraseGreetingChance", 25, relation == 1 ? "friendly_greeting" : "neutral_greeting"))
+        barkWithChance("$AI_phraseGreetingChance", 25,
+                       relation == 1 ? "friendly_greeting" : "neutral_greeting"))
         markSpoken();
 }

@@ -127,7 +127,8 @@ bool CCharacter::isWaitAllowed() const
     if (!isInPcParty() || mCombatState.waitedThisTurn || mCombatState.actedThisTurn)
         return false;
     return std::any_of(order.begin() + position + 1, order.end(),
-                       [](const InitiativeEntry& entry) { return findCharacter(entry.charId, Alive) != nullptr; });
+                       [](const InitiativeEntry& entry)
+                       { return findCharacter(entry.charId, Alive) != nullptr; });
 }
 
 void CCharacter::waitTurn()

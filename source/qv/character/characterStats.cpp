@@ -74,8 +74,7 @@ void CCharacter::refreshStats()
     if (isControlled())
         exportToScriptObjectC();
     CGC* controller = CGC::get();
-    if (controller && controller->mInCombat &&
-        controller->mCombatTurn.hasInitiative(mId))
+    if (controller && controller->mInCombat && controller->mCombatTurn.hasInitiative(mId))
         calcInitiative(controller->mCombatTurn.mTurnNumber + 1);
 }
 

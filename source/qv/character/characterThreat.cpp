@@ -55,7 +55,8 @@ std::int32_t planCost(const CCharacter& character, const FullMapPath& plan, bool
             std::size_t(chunk.index) < plan.straightChunks.size())
         {
             const FullMapPath::StraightChunk& walk = plan.straightChunks[std::size_t(chunk.index)];
-            cost += CPathfinder::getPathCost({walk.startX, walk.startY}, walk.tiles, character.getMoveCostFactor());
+            cost += CPathfinder::getPathCost({walk.startX, walk.startY}, walk.tiles,
+                                             character.getMoveCostFactor());
             if (wary)
                 cost += PassageCost * std::int32_t(character.getPossibleInterruptTiles(walk.tiles).size());
         }
@@ -99,7 +100,8 @@ std::int32_t CCharacter::countEnemies(bool log) const
         {
             ++count;
             if (log)
-                CIO::test("%s (%d) has an enemy %s (%d).", getName(), getID(), other->getName(), other->getID());
+                CIO::test("%s (%d) has an enemy %s (%d).", getName(), getID(), other->getName(),
+                          other->getID());
         }
     return count;
 }
@@ -145,10 +147,12 @@ void CCharacter::combatSetEnemyPriorities(bool forThreats)
         if (weapon)
         {
             const std::int32_t floorsAbove = std::clamp(getFloor() - victim->getFloor(), 0, 5);
-            const std::int32_t range = weapon->getAttackRange(weapon->getFirstAllowedAttack()) + 5 * floorsAbove;
+            const std::int32_t range =
+                weapon->getAttackRange(weapon->getFirstAllowedAttack()) + 5 * floorsAbove;
             setFact("$pri_attacker::weaponRange", range);
-            setFact("$pri_attacker::gridDistanceToEnemy", std::abs(getGridPos().x - victim->getGridPos().x) +
-                                                              std::abs(getGridPos().y - victim->getGridPos().y));
+            setFact("$pri_attacker::gridDistanceToEnemy",
+                    std::abs(getGridPos().x - victim->getGridPos().x) +
+                        std::abs(getGridPos().y - victim->getGridPos().y));
             if (melee)
             {
                 setFact("$pri_attacker::weaponReachesDist",
@@ -159,7 +163,8 @@ void CCharacter::combatSetEnemyPriorities(bool forThreats)
                 {
                     CPathfinder2* finder = CPathfinder2::get();
                     FullMapPath plan;
-                    found = finder && finder->FindFullPathToClosestAttackPos(*this, *victim, range, plan, weapon) == 1;
+                    found = finder &&
+                            finder->FindFullPathToClosestAttackPos(*this, *victim, range, plan, weapon) == 1;
                     if (found)
                         cost = planCost(*this, plan, mMoveInterruptState != 0);
                 }
@@ -170,9 +175,11 @@ void CCharacter::combatSetEnemyPriorities(bool forThreats)
         setFact("$pri_victim::inflictedDamage", victim->getCombatState().damageDealt);
         if (weapon)
         {
-            setFact("$pri_attacker::weaponReachesDistCol", reachesWithWeaponDistCol(victim, getGridPos(), -1) ? 1 : 0);
+            setFact("$pri_attacker::weaponReachesDistCol",
+                    reachesWithWeaponDistCol(victim, getGridPos(), -1) ? 1 : 0);
             setFact("$pri_victim::HP", victim->getHP());
-            std::int32_t attack = controller ? controller->getFirstAttackWithTag(AttackData::TagRegular, weapon) : -1;
+            std::int32_t attack =
+                controller ? controller->getFirstAttackWithTag(AttackData::TagRegular, weapon) : -1;
             if (attack == -1)
                 attack = weapon->getFirstAllowedAttack();
             std::int32_t chance = 0;
@@ -220,8 +227,9 @@ bool CCharacter::combatChooseTarget()
         setCombatTarget(livingCharacter(mKeptTargetId) ? mKeptTargetId : -1);
     if (const CCharacter* target = getCombatTarget(); target && !target->isAlive())
     {
-        const auto found = std::find_if(mEnemyList.begin(), mEnemyList.end(),
-                                        [id = target->getID()](const EnemyEntry& e) { return e.charId == id; });
+        const auto found =
+            std::find_if(mEnemyList.begin(), mEnemyList.end(),
+                         [id = target->getID()](const EnemyEntry& e) { return e.charId == id; });
         if (found != mEnemyList.end())
             mEnemyList.erase(found);
         mUnreachableTargets.clear();

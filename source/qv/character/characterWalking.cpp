@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "krn_common/gameIO.h"
-#include "krn_common/unitCmd.h"
-#include "qv/character/character.h"
-#include "qv/gameSystems.h"
 #include "krn_common/gameMap.h"
+#include "krn_common/unitCmd.h"
 #include "math/mathUtils.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"
 
@@ -76,9 +76,9 @@ bool CCharacter::secureCombatPath()
     while (!best.empty() && mAvoidInterrupts && gGameMap && finder)
     {
         const std::vector<TilePoint> dangers = getPossibleInterruptTiles(best);
-        const auto danger = std::find_if(dangers.begin(), dangers.end(), [&](const TilePoint& tile) {
-            return !(tile == own) && !(tile == best.back());
-        });
+        const auto danger =
+            std::find_if(dangers.begin(), dangers.end(),
+                         [&](const TilePoint& tile) { return !(tile == own) && !(tile == best.back()); });
         if (danger == dangers.end())
             break;
         const TilePos tile{danger->x, danger->y, getFloor()};
@@ -113,8 +113,8 @@ std::int32_t CCharacter::MoveTo(float worldX, float worldY)
 {
     const std::int32_t width = gGameMap ? gGameMap->getWidth() : 0;
     const std::int32_t height = gGameMap ? gGameMap->getHeight() : 0;
-    return MoveTo(TilePos{std::int32_t(std::floor(worldX)) + width / 2, std::int32_t(std::floor(worldY)) + height / 2,
-                          getFloor()});
+    return MoveTo(TilePos{std::int32_t(std::floor(worldX)) + width / 2,
+                          std::int32_t(std::floor(worldY)) + height / 2, getFloor()});
 }
 
 std::int32_t CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)

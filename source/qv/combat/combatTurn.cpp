@@ -12,6 +12,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/items/invItem.h"
 #include "qv/partySystem.h"
 
 void CombatTurn::resetTurnValues(CCharacter& character)
@@ -30,6 +31,10 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
     character.refreshUnit();
     if (RTSUnit* unit = character.getServerUnit(false))
     {
+        // A fighter on its feet draws its weapon.
+        if (const CInvItem* weapon = character.getActiveWeapon(false);
+            weapon && character.getCombatState().knockdownTurns == 0)
+            unit->showWeaponMeshes(*weapon, weapon->getFirstAllowedAttack());
         unit->hideCarriedObject();
         unit->setCombatMarker(unit->getCombatMarkerType());
     }
@@ -48,8 +53,9 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
 
 void CombatTurn::moveInitiativeToEnd(std::int32_t characterId)
 {
-    const auto found = std::find_if(mInitiativeOrder.begin(), mInitiativeOrder.end(),
-                                    [characterId](const InitiativeEntry& entry) { return entry.charId == characterId; });
+    const auto found =
+        std::find_if(mInitiativeOrder.begin(), mInitiativeOrder.end(),
+                     [characterId](const InitiativeEntry& entry) { return entry.charId == characterId; });
     if (found == mInitiativeOrder.end())
         return;
     if (found - mInitiativeOrder.begin() < mActiveIndex)
@@ -138,7 +144,8 @@ bool isNearFriend(const CCharacter& other, const CCharacter& newcomer)
 {
     if (other.getFactionRelationsWith(newcomer) != 1)
         return false;
-    if (const CCharacter* target = newcomer.getCombatTarget(); target && other.getFactionRelationsWith(*target) == 1)
+    if (const CCharacter* target = newcomer.getCombatTarget();
+        target && other.getFactionRelationsWith(*target) == 1)
         return false;
     const double dx = double(other.getGridPos().x - newcomer.getGridPos().x);
     const double dy = double(other.getGridPos().y - newcomer.getGridPos().y);
@@ -157,11 +164,13 @@ void CombatTurn::pullInAllies(CCharacter& character)
     CGC* controller = CGC::get();
     if (!controller)
         return;
-    forEachLiving(*controller, [&](CCharacter& other) {
-        if (&other != &character && !other.isInCombat() &&
-            (isNearFriend(other, character) || sharesParty(other, character)))
-            addCharacter(other, false);
-    });
+    forEachLiving(*controller,
+                  [&](CCharacter& other)
+                  {
+                      if (&other != &character && !other.isInCombat() &&
+                          (isNearFriend(other, character) || sharesParty(other, character)))
+                          addCharacter(other, false);
+                  });
 }
 
 bool CombatTurn::isCombatOver(bool logEnemies) const
@@ -178,14 +187,16 @@ bool CombatTurn::isCombatOver(bool logEnemies) const
         if (fighter.hasParty() && parties && parties->partyFightersAlive(fighter.getPartyID()) &&
             parties->getMemberPartyRole(fighter.getID(), fighter.getPartyID()) == 1)
             return;
-        forEachLiving(*controller, [&](CCharacter& other) {
-            if (!fighter.combatIsEnemy(&other))
-                return;
-            over = false;
-            if (logEnemies)
-                CIO::test("%s (%d) has an enemy %s (%d).", fighter.getName(), fighter.getID(), other.getName(),
-                          other.getID());
-        });
+        forEachLiving(*controller,
+                      [&](CCharacter& other)
+                      {
+                          if (!fighter.combatIsEnemy(&other))
+                              return;
+                          over = false;
+                          if (logEnemies)
+                              CIO::test("%s (%d) has an enemy %s (%d).", fighter.getName(), fighter.getID(),
+                                        other.getName(), other.getID());
+                      });
     });
     return over;
 }

@@ -66,7 +66,10 @@ public:
     /// The id of the entry at the active index; -1 outside the order.
     std::int32_t getOrderedActiveId() const;
     /// Whether it is the character's turn by the order.
-    bool isTurnOf(std::int32_t characterId) const { return characterId != -1 && getOrderedActiveId() == characterId; }
+    bool isTurnOf(std::int32_t characterId) const
+    {
+        return characterId != -1 && getOrderedActiveId() == characterId;
+    }
 
     /// This turn's acting order.
     std::vector<InitiativeEntry> mInitiativeOrder;

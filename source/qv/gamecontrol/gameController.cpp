@@ -242,7 +242,8 @@ bool CGC::nextCombatChar(bool reRankCurrent)
     if (reRankCurrent && previousId != -1)
     {
         if (auto* previous = dynamic_cast<CCharacter*>(getCharacter(previousId, CCharacterCommon::Alive)))
-            mCombatTurn.setNextTurnInitiative(previousId, previous->calcInitiative(mCombatTurn.mTurnNumber + 1));
+            mCombatTurn.setNextTurnInitiative(previousId,
+                                              previous->calcInitiative(mCombatTurn.mTurnNumber + 1));
         else if (windows)
             windows->combatQueueRemoveChar(previousId);
     }

@@ -26,8 +26,8 @@ bool areaTileOnMap(const TilePos& tile, const char* what)
 {
     if (gGameMap && gGameMap->isTileInside(tile))
         return true;
-    CIO::warning("%s - the %s %d %d %d lies off the map and is skipped.", "CGC::startCombat", what, tile.x, tile.y,
-                 tile.floor);
+    CIO::warning("%s - the %s %d %d %d lies off the map and is skipped.", "CGC::startCombat", what, tile.x,
+                 tile.y, tile.floor);
     return false;
 }
 } // namespace
@@ -82,7 +82,8 @@ void CGC::placeInCombatArea(CombatSettings& area)
             if (!areaTileOnMap({tile.x, tile.y, tile.z}, "area tile") ||
                 !gGameMap->getPassability(tile.x, tile.y, tile.z))
                 continue;
-            const std::int64_t distance = std::llabs(std::int64_t(tile.x) - at.x) + std::llabs(std::int64_t(tile.y) - at.y);
+            const std::int64_t distance =
+                std::llabs(std::int64_t(tile.x) - at.x) + std::llabs(std::int64_t(tile.y) - at.y);
             if (distance < bestDistance)
             {
                 best = &tile;

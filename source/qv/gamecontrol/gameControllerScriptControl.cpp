@@ -26,7 +26,8 @@ void switchControlledChar(bool reverse)
     CGC* controller = CGC::get();
     if (!controller)
         return;
-    if (const CCharacterCommon* controlled = controller->getControlledChar(); controlled && controlled->isWalking())
+    if (const CCharacterCommon* controlled = controller->getControlledChar();
+        controlled && controlled->isWalking())
     {
         if (CWindowManager* windows = CWindowManager::get())
             windows->addTextboxMessage(String(Con::getVariableText("$msg_cant_switch_char_on_move")));

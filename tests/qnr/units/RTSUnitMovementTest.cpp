@@ -36,8 +36,8 @@
 #include "support/mountedFolder.h"
 #include "support/testDoors.h"
 #include "support/tsShapeFixture.h"
-#include "ts/tsShape.h"
 #include "support/turnOrder.h"
+#include "ts/tsShape.h"
 
 namespace unit_movement_test
 {

@@ -40,9 +40,9 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
+#include "support/turnOrder.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
-#include "support/turnOrder.h"
 
 namespace unit_projectiles_test
 {

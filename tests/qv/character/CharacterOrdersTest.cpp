@@ -50,7 +50,10 @@ TEST_F(CharacterOrders, TheControlledCharacterWaitsForItsTurn)
         bool refused;
     };
     const Case cases[] = {
-        {1, 2, false, true}, {0, 1, false, true}, {1, 1, false, false}, {1, 2, true, false},
+        {1, 2, false, true},
+        {0, 1, false, true},
+        {1, 1, false, false},
+        {1, 2, true, false},
     };
     CGC& controller = *CGC::get();
     add(2, false, -1);
@@ -108,8 +111,9 @@ TEST_F(CharacterOrders, TurnsFollowTheirModeAndPlantsNeverTurn)
         std::uint32_t moves;
     };
     const Case cases[] = {
-        {0, false, 0, 1, 0}, {0, true, 0, 1, 0}, {0, true, 1, 1, 1}, {0, true, 2, 0, 1}, {0, false, 2, 1, 0},
-        {0, false, 7, 0, 0}, {6, false, 0, 0, 0}, {6, false, 1, 0, 0}, {6, true, 2, 0, 1},
+        {0, false, 0, 1, 0}, {0, true, 0, 1, 0},  {0, true, 1, 1, 1},
+        {0, true, 2, 0, 1},  {0, false, 2, 1, 0}, {0, false, 7, 0, 0},
+        {6, false, 0, 0, 0}, {6, false, 1, 0, 0}, {6, true, 2, 0, 1},
     };
     for (const Case& c : cases)
     {
@@ -188,8 +192,8 @@ TEST_F(CharacterPathOrders, TheMoveStateFollowsConditionsAndTheFight)
         who.setCreatureType(c.creatureType);
         who.setMovementState(3);
         who.updateMoveState();
-        EXPECT_EQ(who.getMoveState(), c.expected) << c.inCombat << c.runSwitch << c.crippled << c.forcedWalk
-                                                  << c.creatureType << c.inParty;
+        EXPECT_EQ(who.getMoveState(), c.expected)
+            << c.inCombat << c.runSwitch << c.crippled << c.forcedWalk << c.creatureType << c.inParty;
     }
     mWalker.setMovementState(CCharacter::MoveStateFixed);
     mWalker.updateMoveState();

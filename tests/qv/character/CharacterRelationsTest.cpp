@@ -71,7 +71,8 @@ protected:
 
     static void seenPoints(const char* answer)
     {
-        Con::evaluateFormatted("function getAiDetectionPointsSeen(%%d, %%s, %%m, %%x) { return %s; }", answer);
+        Con::evaluateFormatted("function getAiDetectionPointsSeen(%%d, %%s, %%m, %%x) { return %s; }",
+                               answer);
     }
     static std::string said() { return Con::getVariableText("$relTest::said"); }
 
@@ -204,7 +205,8 @@ TEST_F(CharacterRelations, GreetingsWaitForSpeechAndBehaviour)
         mWatcher->setProximity(60);
         mWatcher->feelProximity();
         EXPECT_EQ(said(), c.said) << c.behaviour << " " << c.speechMode;
-        const bool turned = mWatcher->getCmdCount() == 1 && mWatcher->getCmd(0).getCode() == unitCmd::CodeRotate;
+        const bool turned =
+            mWatcher->getCmdCount() == 1 && mWatcher->getCmd(0).getCode() == unitCmd::CodeRotate;
         EXPECT_EQ(turned, c.turned) << c.behaviour << " " << c.speechMode;
     }
 }

@@ -52,9 +52,11 @@ protected:
 TEST_F(CharacterSpeech, SaidLinesGoOverTheUnitAndIntoTheTextBox)
 {
     test::LogCapture log;
-    Con::evaluateText("sayPhrase(2, \"Halt, \\\"stranger\\\"!\"); sayPhrase(7, \"x\"); narratePhrase(\"Night falls.\");");
+    Con::evaluateText(
+        "sayPhrase(2, \"Halt, \\\"stranger\\\"!\"); sayPhrase(7, \"x\"); narratePhrase(\"Night falls.\");");
     EXPECT_EQ(mWindows.mShown, (std::vector<std::string>{"2:Halt, \"stranger\"!", "1:Night falls."}));
-    EXPECT_EQ(mWindows.mTextbox, (std::vector<std::string>{"Bo says: \"Halt, \"stranger\"!\"", "Night falls."}));
+    EXPECT_EQ(mWindows.mTextbox,
+              (std::vector<std::string>{"Bo says: \"Halt, \"stranger\"!\"", "Night falls."}));
     EXPECT_TRUE(log.contains("Warning: sayPhrase() - character 7 not found."));
 }
 
@@ -65,8 +67,10 @@ TEST_F(CharacterSpeech, PhraseArraysAreNamedWithOrWithoutTheDollar)
     Con::evaluateText("sayPhraseVar(2, \"barks\"); sayPhraseVar(2, \"$barks\"); sayPhraseVar(2, \"nothing\");"
                       "sayPhraseVar(2, \"a; quit();\"); sayPhraseVar(9, \"barks\");");
     EXPECT_EQ(mWindows.mShown, (std::vector<std::string>{"2:Hm.", "2:Hm."}));
-    EXPECT_TRUE(log.contains("Warning: CCharacter::SayPhrase() - there are no phrases of type $nothing in game DB."));
-    EXPECT_TRUE(log.contains("Warning: CCharacter::SayPhrase() - there are no phrases of type $a; quit(); in game DB."));
+    EXPECT_TRUE(
+        log.contains("Warning: CCharacter::SayPhrase() - there are no phrases of type $nothing in game DB."));
+    EXPECT_TRUE(log.contains(
+        "Warning: CCharacter::SayPhrase() - there are no phrases of type $a; quit(); in game DB."));
     EXPECT_TRUE(log.contains("Warning: csayPhraseVar - character 9 not found."));
     EXPECT_TRUE(mWindows.mTextbox.empty());
 }

@@ -27,7 +27,8 @@ protected:
         mFighter = &add(1, false, mWatch);
         CPartySystem::get()->addMemberToParty(1, mWatch, 0);
         mFighter->setPos({10, 10, 0}, false);
-        Con::evaluateText("function getEnemyPriority() { return $thrTest::p[$pri_victim::designerPriority]; }");
+        Con::evaluateText(
+            "function getEnemyPriority() { return $thrTest::p[$pri_victim::designerPriority]; }");
     }
     ~CharacterThreat() override
     {
@@ -58,11 +59,15 @@ TEST_F(CharacterThreat, TheScriptSeesOnlyTheFactsOfItsBranch)
     Con::evaluateText(
         "function getEnemyPriority() {"
         "  $thrTest::seen = \"\";"
-        "  foreach$ (%n in \"forThreats turnNumber weaponAvailable weaponMelee weaponRange gridDistanceToEnemy "
-        "weaponReachesDist pathCostToEnemyWithDangers pathToEnemyExists weaponReachesDistCol thc stats0 skills12\")"
+        "  foreach$ (%n in \"forThreats turnNumber weaponAvailable weaponMelee weaponRange "
+        "gridDistanceToEnemy "
+        "weaponReachesDist pathCostToEnemyWithDangers pathToEnemyExists weaponReachesDistCol thc stats0 "
+        "skills12\")"
         "    $thrTest::seen = $thrTest::seen @ (isDefined(\"$pri_attacker::\" @ %n) ? %n @ \" \" : \"\");"
-        "  foreach$ (%n in \"inflictedDamage HP designerPriority perTargetPriority isCurrentEnemy stats5 skills0\")"
-        "    $thrTest::seen = $thrTest::seen @ (isDefined(\"$pri_victim::\" @ %n) ? \"v.\" @ %n @ \" \" : \"\");"
+        "  foreach$ (%n in \"inflictedDamage HP designerPriority perTargetPriority isCurrentEnemy stats5 "
+        "skills0\")"
+        "    $thrTest::seen = $thrTest::seen @ (isDefined(\"$pri_victim::\" @ %n) ? \"v.\" @ %n @ \" \" : "
+        "\"\");"
         "  return $pri_victim::perTargetPriority + $pri_attacker::forThreats;"
         "}");
     enemy(2, 0);
@@ -88,8 +93,13 @@ TEST_F(CharacterThreat, TheTargetIsTheHighestPriorityTiesTakingTheFirstPushed)
     };
     // Enemies 2, 3, 4 get the priorities in order.
     const Case cases[] = {
-        {{"1", "1", "1"}, 2},     {{"1", "2", "2"}, 3}, {{"3", "1", "3"}, 2},  {{"0", "5", "4"}, 3},
-        {{"\"inf\"", "1", "0"}, 3}, {{"\"nan\"", "0", "-1"}, 2}, {{"\"abc\"", "\"\"", "0.5"}, 4},
+        {{"1", "1", "1"}, 2},
+        {{"1", "2", "2"}, 3},
+        {{"3", "1", "3"}, 2},
+        {{"0", "5", "4"}, 3},
+        {{"\"inf\"", "1", "0"}, 3},
+        {{"\"nan\"", "0", "-1"}, 2},
+        {{"\"abc\"", "\"\"", "0.5"}, 4},
     };
     enemy(2, 0);
     enemy(3, 1);
@@ -102,7 +112,8 @@ TEST_F(CharacterThreat, TheTargetIsTheHighestPriorityTiesTakingTheFirstPushed)
         mFighter->combatSetEnemyPriorities(false);
         ASSERT_TRUE(mFighter->combatChooseTarget());
         ASSERT_NE(mFighter->getCombatTarget(), nullptr);
-        EXPECT_EQ(mFighter->getCombatTarget()->getID(), c.chosen) << c.priorities[0] << " " << c.priorities[1];
+        EXPECT_EQ(mFighter->getCombatTarget()->getID(), c.chosen)
+            << c.priorities[0] << " " << c.priorities[1];
     }
 
     // Unreachable ones are passed over while others remain.
@@ -124,7 +135,8 @@ TEST_F(CharacterThreat, TheTopThreatTakesTheFirstOfTheHighestAndSkipsOtherFloors
         std::int32_t threat;
     };
     const Case cases[] = {
-        {"2.7", "2.2", 0, 2}, {"2.2", "2.7", 0, 3}, {"-3", "-1", 0, -1}, {"-1", "90", 1, -1}, {"0", "90", 1, 2},
+        {"2.7", "2.2", 0, 2}, {"2.2", "2.7", 0, 3}, {"-3", "-1", 0, -1},
+        {"-1", "90", 1, -1},  {"0", "90", 1, 2},
     };
     CCharacter& first = enemy(2, 0);
     CCharacter& second = enemy(3, 1);

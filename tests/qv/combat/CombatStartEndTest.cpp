@@ -271,7 +271,8 @@ TEST_F(CombatStartEnd, TheAreaTakesThePartyToItsNearestFreeTiles)
     // (2, 0) is blocked and (40, 0) off the map; (0, 3) and (3, 0) tie for
     // the player character, and the first listed wins.
     ASSERT_TRUE(area.addTiles({{2, 0, 0}, {40, 0, 0}, {0, 3, 0}, {3, 0, 0}, {9, 9, 0}, {12, 12, 0}}));
-    area.setDataField(StringTable::get().insert("tileLockedChars"), nullptr, "4=(6,7,0);9=(1,1,0);4=(70,1,0)");
+    area.setDataField(StringTable::get().insert("tileLockedChars"), nullptr,
+                      "4=(6,7,0);9=(1,1,0);4=(70,1,0)");
     area.parseTileLocks();
     ASSERT_EQ(area.getTileLocks().size(), 3u);
 
@@ -284,8 +285,10 @@ TEST_F(CombatStartEnd, TheAreaTakesThePartyToItsNearestFreeTiles)
     EXPECT_EQ(far.getGridPos(), (TilePos{12, 12, 0}));
     EXPECT_EQ(locked.getGridPos(), (TilePos{6, 7, 0})) << "the lock off the map is passed over";
     EXPECT_TRUE(log.contains("Test:  has found a CS tile to move to: 0 3"));
-    EXPECT_TRUE(log.contains("Warning: CGC::startCombat - the area tile 40 0 0 lies off the map and is skipped."));
-    EXPECT_TRUE(log.contains("Warning: CGC::startCombat - the lock tile 70 1 0 lies off the map and is skipped."));
+    EXPECT_TRUE(
+        log.contains("Warning: CGC::startCombat - the area tile 40 0 0 lies off the map and is skipped."));
+    EXPECT_TRUE(
+        log.contains("Warning: CGC::startCombat - the lock tile 70 1 0 lies off the map and is skipped."));
 
     // Without a free tile on the map nobody moves.
     CombatSettings blocked;

@@ -235,9 +235,9 @@ TEST_F(CombatTurnAllies, FriendsWithinTenTilesJoinTheNewcomer)
     // Attitude 3 makes a friend (relation 1); 8 an ally (2), who stays out
     // unless of the same party; a friend of the newcomer's target stays out.
     const Case cases[] = {
-        {{10, 0, 0}, 3, 0, true},  {{10, 1, 0}, 3, 0, false}, {{0, 10, 0}, 3, 0, true},
-        {{6, 8, 0}, 3, 0, true},   {{2, 2, 0}, 8, 0, false},  {{2, 2, 0}, 3, 3, false},
-        {{2, 2, 0}, 3, -3, true},  {{2, 2, 0}, 0, 0, false},
+        {{10, 0, 0}, 3, 0, true}, {{10, 1, 0}, 3, 0, false}, {{0, 10, 0}, 3, 0, true},
+        {{6, 8, 0}, 3, 0, true},  {{2, 2, 0}, 8, 0, false},  {{2, 2, 0}, 3, 3, false},
+        {{2, 2, 0}, 3, -3, true}, {{2, 2, 0}, 0, 0, false},
     };
     for (const Case& c : cases)
     {
@@ -253,7 +253,8 @@ TEST_F(CombatTurnAllies, FriendsWithinTenTilesJoinTheNewcomer)
         bystander.setAttitude(1, c.attitude);
         bystander.setAttitude(3, c.targetAttitude);
         turn().addCharacter(newcomer, false);
-        EXPECT_EQ(bystander.isInCombat(), c.joins) << c.friendTile.x << "," << c.friendTile.y << " " << c.attitude;
+        EXPECT_EQ(bystander.isInCombat(), c.joins)
+            << c.friendTile.x << "," << c.friendTile.y << " " << c.attitude;
         EXPECT_FALSE(target.isInCombat());
         for (CCharacter* character : {&newcomer, &target, &bystander})
             character->setInCombat(false);

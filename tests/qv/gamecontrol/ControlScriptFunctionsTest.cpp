@@ -57,7 +57,8 @@ TEST_F(ControlScriptFunctions, SetControlledCharTakesOnlyLivingPartyMembersOutOf
     const Case cases[] = {
         {"setControlledChar(2);", true, 1, nullptr},
         {"setControlledChar(3);", false, 1, nullptr},
-        {"setControlledChar(9);", false, 1, "Warning: csetControlledChar - character 9 doesn't exist or dead"},
+        {"setControlledChar(9);", false, 1,
+         "Warning: csetControlledChar - character 9 doesn't exist or dead"},
         {"setControlledChar(2);", false, 2, nullptr},
     };
     for (const Case& c : cases)
