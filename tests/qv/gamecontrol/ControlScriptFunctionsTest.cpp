@@ -93,14 +93,11 @@ TEST_F(ControlScriptFunctions, NoSwitchWhileTheControlledCharacterWalks)
     EXPECT_EQ(controlled(), 1) << "not in combat outside the placement";
 }
 
-TEST_F(ControlScriptFunctions, TheCameraNeedsACharacterAndIronmanSavesNeedAnIronmanGame)
+TEST_F(ControlScriptFunctions, TheCameraNeedsACharacter)
 {
     test::LogCapture log;
     Con::evaluateText("rtsCamLookAtChar(42);");
     EXPECT_TRUE(log.contains("Warning: rtsCamLookAtChar - Character not found: 42"));
-    // Not an ironman game: nothing is written, nothing reported.
-    Con::evaluateText("ironManSave();");
-    EXPECT_FALSE(log.contains("Error"));
 }
 
 TEST_F(ControlScriptFunctions, AnItemListPathIsAddedOnce)

@@ -778,4 +778,26 @@ TEST_F(SaveNames, TheCombatAutosaveStartsTheFightAgainInItsArea)
     gc.endCombat();
     EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart went into the file";
 }
+TEST_F(SaveNames, TheIronmanScriptSaveWaitsForAnIronmanGameOutOfCombat)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    listPc("Hero");
+    mPc.setHP(10);
+    CGC& gc = *CGC::get();
+    const std::string file = mFolder.native("user/ironman.sav");
+    struct Case
+    {
+        bool ironMan;
+        bool inCombat;
+        bool saved;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}})
+    {
+        gc.mIronMan = c.ironMan;
+        gc.mInCombat = c.inCombat;
+        Con::evaluateText("ironManSave();");
+        EXPECT_EQ(std::filesystem::exists(file), c.saved) << c.ironMan << c.inCombat;
+    }
+    gc.mIronMan = false;
+}
 } // namespace combat_autosave_test
