@@ -300,4 +300,30 @@ TEST_F(CombatStartEnd, TheAreaTakesThePartyToItsNearestFreeTiles)
     controller().setPlacementMode(false);
     EXPECT_FALSE(controller().mCombatPlacement);
 }
+
+TEST_F(CombatStartEnd, ControlReturnsWithoutTheFollowingPartySwappingTiles)
+{
+    gGameMap->Create(16, 16, 1);
+    gGameMap->fillPassable(0, true);
+    CCharacter& pc = member(1, mHeroes, 5, true);
+    CCharacter& fast = member(2, mHeroes, 9);
+    member(3, mBandits, 1);
+    pc.setPos({2, 2, 0}, false);
+    fast.setPos({4, 4, 0}, false);
+    controller().mControlledCharId = 1;
+    controller().mPartyFollowMode = true;
+    controller().startCombat(1, false, "");
+    ASSERT_EQ(controller().mControlledCharId, 2);
+
+    controller().endCombat();
+    EXPECT_EQ(controller().mControlledCharId, 1);
+    EXPECT_EQ(pc.getGridPos(), (TilePos{2, 2, 0}));
+    EXPECT_EQ(fast.getGridPos(), (TilePos{4, 4, 0}));
+    EXPECT_FALSE(CGC::smSuppressPartySwap);
+
+    // Out of combat the same change of control swaps them.
+    controller().setControlledChar(2);
+    EXPECT_EQ(pc.getGridPos(), (TilePos{4, 4, 0}));
+    controller().mPartyFollowMode = false;
+}
 } // namespace
