@@ -177,8 +177,7 @@ void leftPcParty(std::int32_t charId, std::int32_t partyId)
     CWindowManager* windows = CWindowManager::get();
     if (controller->mInCombat)
     {
-        const auto& order = controller->mTurnOrder;
-        if (windows && std::find(order.begin(), order.end(), charId) != order.end())
+        if (windows && controller->mCombatTurn.hasInitiative(charId))
             windows->combatQueueRemoveChar(charId);
     }
     else if (controller->mControlledCharId == charId)

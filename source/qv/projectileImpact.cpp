@@ -379,7 +379,7 @@ void Projectile::applyAreaEffects(const Point3F& point)
             options.second = 1000;
             options.searchSameTile = true;
             options.ignoreCombatTurn = true;
-            bool moved = character->MoveTo(character->getGridPos(), options);
+            bool moved = CCharacter::isWalkAnswer(character->MoveTo(character->getGridPos(), options));
             if (!moved && gGameMap)
             {
                 character->setMovingBackwards(false);
@@ -389,7 +389,7 @@ void Projectile::applyAreaEffects(const Point3F& point)
                 const std::int32_t mode = gGameMap->getPassabilityTestingMode();
                 gGameMap->setPassabilityTestingMode(kPassTestIgnorePrefabs);
                 options.avoidPrefabTiles = true;
-                moved = character->MoveTo(character->getGridPos(), options);
+                moved = CCharacter::isWalkAnswer(character->MoveTo(character->getGridPos(), options));
                 gGameMap->setPassabilityTestingMode(mode);
             }
             if (moved && gGameMap)

@@ -284,7 +284,7 @@ TEST_F(GameFlowFunctions, ForcingIntoCombatTakesOnlyTheLivingDuringCombat)
     mController.mInCombat = true;
     call("forceToCombat", {"5"});
     EXPECT_TRUE(living.isInCombat());
-    EXPECT_EQ(mController.mTurnOrder, (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(mController.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{5}));
 
     add(6).setHP(0);
     for (const char* id : {"6", "0", "-1", "99"})
@@ -293,7 +293,7 @@ TEST_F(GameFlowFunctions, ForcingIntoCombatTakesOnlyTheLivingDuringCombat)
         EXPECT_TRUE(log.contains(std::string("Warning: cforceToCombat - character ") + id +
                                  " is dead or not found."));
     }
-    EXPECT_EQ(mController.mTurnOrder, (std::vector<std::int32_t>{5}));
+    EXPECT_EQ(mController.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{5}));
 }
 
 TEST_F(GameFlowFunctions, CharacterModelRenderingAndDialogue)

@@ -759,9 +759,9 @@ TEST(GridObjectCombat, CombatStartShowsTheOverlayWhenThePlayViewExists)
         << "a second start while fighting changes nothing";
     game->mInCombat = false;
     game->mCombatStarterId = -1;
-    game->mTurnOrder.clear();
-    game->mTurnPosition = -1;
-    game->mCombatTurnNumber = 0;
+    game->mCombatTurn.mInitiativeOrder.clear();
+    game->mCombatTurn.mActiveIndex = -1;
+    game->mCombatTurn.mTurnNumber = 0;
     game->mCharacterMarkersMode = 2;
     game->mQueueMarkersMode = 1;
     std::erase(game->mCharacters, &player);

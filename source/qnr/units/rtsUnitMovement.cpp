@@ -79,9 +79,7 @@ bool foundPath(std::int32_t result)
 bool isCombatTurnOf(const CCharacterCommon& character)
 {
     const CGC* controller = CGC::get();
-    return controller && controller->mTurnPosition >= 0 &&
-           std::size_t(controller->mTurnPosition) < controller->mTurnOrder.size() &&
-           controller->mTurnOrder[std::size_t(controller->mTurnPosition)] == character.getID();
+    return controller && controller->mCombatTurn.isTurnOf(character.getID());
 }
 
 bool gameInCombat()

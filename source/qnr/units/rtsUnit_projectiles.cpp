@@ -397,10 +397,7 @@ std::int32_t RTSUnit::getCombatMarkerType() const
     const CGC* controller = CGC::get();
     if (!controller)
         return 3;
-    const std::vector<std::int32_t>& order = controller->mTurnOrder;
-    const std::int32_t position = controller->mTurnPosition;
-    if (position >= 0 && std::size_t(position) < order.size() &&
-        order[std::size_t(position)] == character->getID())
+    if (controller->mCombatTurn.isTurnOf(character->getID()))
         return 1;
     const auto player = std::find_if(controller->mCharacters.begin(), controller->mCharacters.end(),
                                      [](const CCharacterCommon* c) { return c && c->isPC(); });

@@ -231,15 +231,9 @@ void RTSUnit::processTick(const Move* move)
                     rules->mLastAiTime = now;
                 }
             }
-            else if (controller->mInCombat && !controller->mTurnOrder.empty() &&
-                     controller->mTurnPosition >= 0 &&
-                     std::size_t(controller->mTurnPosition) < controller->mTurnOrder.size() &&
-                     controller->mTurnOrder[std::size_t(controller->mTurnPosition)] == character->getID() &&
+            else if (controller->mInCombat && controller->mCombatTurn.isTurnOf(character->getID()) &&
                      !controller->nextCombatChar(true))
-            {
-                controller->mCombatTurn.endTurn();
-                controller->mCombatTurn.start();
-            }
+                controller->restartCombatTurn();
         }
         if (mAmbientDeniedWhileAiCmds && character->getAiCmdCount() == 0)
             mAmbientDeniedWhileAiCmds = false;

@@ -64,6 +64,18 @@ struct CivilAiAwareness
     float lastSeen[3] = {-1.0f, -1.0f, -1.0f};
     std::int32_t stateValues[2] = {};
     bool flag = false;
+    /// The civil AI's idle count, 0..1000, and its behaviour: 0 funny,
+    /// 1 serious, 2 passive, 3 watching, 4 talkative, 5 and 6 guards.
+    std::int32_t idleCounter = 0;
+    std::int32_t civilBehaviour = 0;
+};
+
+/// One hostile character and how much this character wants to fight it.
+struct EnemyEntry
+{
+    std::int32_t charId = -1;
+    float priority = 0.0f;
+    bool operator==(const EnemyEntry&) const = default;
 };
 
 /// The combat AI's working state for one character.
@@ -309,25 +321,59 @@ public:
     /// The character the combat AI aims at now, or null.
     CCharacter* getCombatTarget() const;
     void setCombatTarget(std::int32_t characterId) { mCombatAi.plannedTargetId = characterId; }
-    /// Queues a turn toward the world point; nothing for a dead character.
-    void rotateTo(float worldX, float worldY);
+    /// A turn toward the world point: mode 0 stops a walk first (the
+    /// character stays on its tile), 1 always queues it, 2 only when no walk
+    /// leads the queue; another mode queues nothing. Plants and the dead
+    /// never turn.
+    void rotateTo(float worldX, float worldY, std::int32_t mode = 1);
 
     // ---- Walking hooks of the combat rules --------------------------------------------
     /// True when a reaction the walk drew waits at the character's tile.
     bool checkTileEvents() { return hasMovementEventHere(); }
     /// Handles the first reaction waiting at the character's tile.
     void combatThinkEvents();
-    /// The enemy that threatens the character most; none yet.
-    CCharacter* combatGetThreat() const { return nullptr; }
+    /// The enemy that threatens the character most (the threat list is
+    /// rebuilt and ranked first); null when none ranks above -1.
+    CCharacter* combatGetThreat();
     /// Uses a map object or meets a character's unit now: doors,
     /// teleporters, containers, traps and characters.
     virtual void doInteract(SimObject* target);
     /// The smooth path from the tile path: the tiles where the walking
     /// direction turns, the kept tiles walked over, and the last tile.
     void buildSmoothPath();
-    /// Searches a path to the tile and queues the walk along it; false when
-    /// no path was found.
-    bool MoveTo(const TilePos& tile, const MoveOptions& options);
+    /// Searches a path to the tile and queues the walk along it. The path
+    /// search's answer: 1 or 2 a walk was set (2 ends near the tile), 3
+    /// already there, 0 or -1 none; 0 also for a walk refused out of turn.
+    std::int32_t MoveTo(const TilePos& tile, const MoveOptions& options);
+    std::int32_t MoveTo(const TilePos& tile) { return MoveTo(tile, MoveOptions()); }
+    /// The world point's tile on the character's floor.
+    std::int32_t MoveTo(float worldX, float worldY);
+    static bool isWalkAnswer(std::int32_t answer) { return answer == 1 || answer == 2; }
+    /// Walks the given tile path; true when a walk was queued or the one
+    /// under way redirected. In combat a walk under way is not redirected.
+    bool MoveByPath(const std::vector<TilePoint>& path);
+    /// Turns toward the angle (degrees from +y about the vertical axis), or
+    /// by the angle from the unit's facing; both stop a walk first.
+    void rotateToAngle(float degrees);
+    void rotateBy(float degrees);
+    /// Walks or runs by the conditions, the run switch and the fight; a
+    /// knockdown's fixed move state stays.
+    void updateMoveState();
+    /// While above 0 the character only walks.
+    std::int32_t mForcedWalkCounter = 0;
+    /// Whether a walk of the controlled character must wait: combat runs
+    /// and its turn has not begun or belongs to another.
+    bool isWalkRefusedOutOfTurn() const;
+    /// Cleared by a caller right before one order that wants an uncut path
+    /// or no steering around interrupts; every order sets them again.
+    bool mCutPathToAP = true;
+    bool mAvoidInterrupts = true;
+    bool mWalkBackwards = false;
+    bool mKeepTileCentre = false;
+    /// A combat walk's path cut to the action points and steered around
+    /// interrupt tiles while no detour costs more; false when nothing is
+    /// left to walk.
+    bool secureCombatPath();
     std::vector<std::int32_t> getCombatTargetIds() const;
     void removeCombatTarget(std::int32_t characterId);
     std::vector<std::pair<std::int32_t, std::int32_t>>& getCombatTargets() { return mCombatTargets; }
@@ -553,11 +599,67 @@ public:
     void markSpoken();
     /// A random phrase of the type, as a bark over the character's unit.
     void SayPhraseType(const char* phraseType);
+    /// A random entry of the phrase array (a "$" is put in front when
+    /// missing) over the character's unit; an empty array is reported.
+    void SayPhrase(const char* phraseName);
+    /// The text over the character's unit and, as "<name> says: "<text>"",
+    /// in the text box.
+    void sayLine(const char* text);
+    /// SayPhraseType when the chance (a percentage in the named global,
+    /// else fallback) comes up; whether it did.
+    bool barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType);
     /// The good-attack and pain barks of a landed hit.
     void sayHitBarks(const HitData& hit);
     /// The clock of the last speech; speech mode 1 keeps the character silent.
     std::uint32_t mLastSpeechTime = 0;
     std::int32_t mSpeechMode = 0;
+
+    // ---- Relations, detection and the enemy lists --------------------------------
+    /// -2 hostile, -1 unfriendly, 0 neutral, 1 friendly, 2 allied: the
+    /// factions (not counted for the player's party) plus the personal
+    /// attitude, hostile outright for an enemy of this character's party.
+    std::int32_t getFactionRelationsWith(const CCharacter& other) const;
+    /// Attitudes lie in -10..10; an entry of 0 is removed.
+    void setAttitude(std::int32_t characterId, std::int32_t value);
+    /// Down by 10 (a new entry starts at -10); an entry of exactly 10 goes.
+    void lowerAttitude(std::int32_t characterId);
+    std::int32_t getAttitude(std::int32_t characterId) const;
+    /// The civil AI's look at the controlled character: detection points
+    /// from the scripts raise or lower the proximity; a hostile at 100
+    /// starts combat, others turn toward and greet the intruder.
+    void feelProximity();
+    std::int32_t getProximity() const { return mCivilAi.value; }
+    void setProximity(std::int32_t value) { mCivilAi.value = value; }
+
+    /// Not null, not this one, and an enemy of this character's party or
+    /// hostile by relation.
+    bool combatIsEnemy(const CCharacter* other) const;
+    /// Rebuilds the enemy list (a master whose fighters live has none) or
+    /// the threat list from the living characters, priorities 0.
+    void combatUpdateEnemies(bool forThreats);
+    /// Each entry's priority from the script's getEnemyPriority, which reads
+    /// the $pri_attacker:: and $pri_victim:: facts set for it; an answer
+    /// that is no finite number counts 0. A threat on another floor loses 100.
+    void combatSetEnemyPriorities(bool forThreats);
+    /// Sets the combat target: a kept one, else the living enemy of highest
+    /// priority not known unreachable (ties: the first pushed), else the
+    /// first unreachable one on this floor (not for plants).
+    bool combatChooseTarget();
+    /// How many living characters are enemies; 0 for a master whose party's
+    /// fighters live. With log each is reported.
+    std::int32_t countEnemies(bool log) const;
+    /// The victim's side of an attack: outside combat its attitude toward
+    /// the attacker falls and it joins combat; its party marks the attacker.
+    void onAttacked(CCharacter* attacker);
+    std::vector<EnemyEntry> mEnemyList;
+    std::vector<EnemyEntry> mThreatList;
+    std::vector<std::int32_t> mUnreachableTargets;
+    std::int32_t mKeptTargetId = -1;
+    bool mApproachDirect = false;
+    /// The time stamps of the last turn toward an intruder and the last walk
+    /// toward it (game clock, ms).
+    std::uint32_t mLastNoticeTime = 0;
+    std::uint32_t mLastApproachTime = 0;
 
 private:
     bool hasItemOfKind(bool (*kind)(const CInvItem&)) const;
@@ -668,7 +770,6 @@ public:
     bool mActionArmorSelected = false;
     bool mActionWeaponNotAvailable = false;
     bool mTargetChosen = false;
-    std::int32_t mKeptTargetId = -1;
     /// What the tactics found out about the target before the choice.
     bool mCornered = false;
     bool mTargetHasRanged = false;

@@ -135,14 +135,23 @@ CCharacter* CCharacter::getCombatTarget() const
     return mCombatAi.plannedTargetId == -1 ? nullptr : findCharacter(mCombatAi.plannedTargetId, Present);
 }
 
-void CCharacter::rotateTo(float worldX, float worldY)
+void CCharacter::rotateTo(float worldX, float worldY, std::int32_t mode)
 {
-    if (isDead())
+    // Plants (creature type 6) stay as they grew.
+    if (isDead() || mCreatureType == 6)
         return;
     unitCmd rotate(unitCmd::CodeRotate, unitCmd::CategoryMovement);
     rotate.setParamF(unitCmd::KeyRotateX, worldX);
     rotate.setParamF(unitCmd::KeyRotateY, worldY);
-    addCmd(rotate);
+    const bool walking = isWalking();
+    if (mode == 0)
+    {
+        if (walking)
+            TeleportTo(getGridPos());
+        addCmd(rotate);
+    }
+    else if (mode == 1 || (mode == 2 && !walking))
+        addCmd(rotate);
 }
 
 std::vector<std::int32_t> CCharacter::getCombatTargetIds() const

@@ -118,8 +118,7 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
             controller->reportBleedingDeath(*this);
         else if (hit.attacker)
             controller->reportDeath(*hit.attacker, *this);
-        const bool inTurnOrder = std::find(controller->mTurnOrder.begin(), controller->mTurnOrder.end(),
-                                           getID()) != controller->mTurnOrder.end();
+        const bool inTurnOrder = controller->mCombatTurn.hasInitiative(getID());
         if (inTurnOrder)
             if (CWindowManager* windows = CWindowManager::get())
                 windows->combatQueueRemoveChar(getID());

@@ -584,8 +584,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
     {
         if (isInPcParty())
             windows->updateInterface(false, true);
-        if (controller && std::find(controller->mTurnOrder.begin(), controller->mTurnOrder.end(), getID()) !=
-                              controller->mTurnOrder.end())
+        if (controller && controller->mCombatTurn.hasInitiative(getID()))
             windows->combatQueueUpdateCharHP(getID(), mHitPoints, getMaxHP());
     }
 

@@ -82,7 +82,7 @@ void CCharacter::SayPhraseType(const char* phraseType)
                                                   Con::quoteScriptString(phraseType).c_str(),
                                                   Con::quoteScriptString(creature->name.c_str()).c_str(),
                                                   getID(), Con::quoteScriptString(party).c_str(),
-                                                  Con::quoteScriptString("").c_str())
+                                                  Con::quoteScriptString(getBarkName().c_str()).c_str())
                                .getText());
     // The answer is read back as "<name><index>" by evaluation: only a
     // global's name may go there.
@@ -96,6 +96,44 @@ void CCharacter::SayPhraseType(const char* phraseType)
     CWindowManager* windows = CWindowManager::get();
     if (windows && getClientUnit(false))
         windows->showBark(*this, text, isCombatBark(phraseType));
+}
+
+void CCharacter::SayPhrase(const char* phraseName)
+{
+    const String name = phraseName && *phraseName == '$' ? String(phraseName)
+                                                         : String("$") + String(phraseName ? phraseName : "");
+    CIO* io = CIO::get();
+    // Only a global's name may be read back by evaluation.
+    const std::int32_t count = io && isGlobalName(name.c_str()) ? io->getScriptArraySize(name.c_str()) : 0;
+    if (count < 1)
+    {
+        CIO::warning("CCharacter::SayPhrase() - there are no phrases of type %s in game DB.", name.c_str());
+        return;
+    }
+    const String text = io->getRandomScriptArrayEntry(name.c_str(), count);
+    CWindowManager* windows = CWindowManager::get();
+    if (windows && getClientUnit(false))
+        windows->showBark(*this, text, false);
+}
+
+void CCharacter::sayLine(const char* text)
+{
+    CWindowManager* windows = CWindowManager::get();
+    if (!windows)
+        return;
+    const String line(text ? text : "");
+    if (getClientUnit(false))
+        windows->showBark(*this, line, false);
+    windows->addTextboxMessage(
+        String::format("%s %s: \"%s\"", getName(), Con::getVariableText("$msg_says"), line.c_str()));
+}
+
+bool CCharacter::barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType)
+{
+    if (!CRandomSystem::testChance(float(barkSetting(chanceName, fallback)), 0.0f, 100.0f))
+        return false;
+    SayPhraseType(phraseType);
+    return true;
 }
 
 void CCharacter::sayHitBarks(const HitData& hit)

@@ -198,9 +198,7 @@ bool CCharacter::onPotionUsed(const CInvItem& given, CInvItem* target)
         if (windows && isInPcParty())
             windows->updateInterface(false, true);
         const CGC* controller = CGC::get();
-        if (windows && controller &&
-            std::find(controller->mTurnOrder.begin(), controller->mTurnOrder.end(), getID()) !=
-                controller->mTurnOrder.end())
+        if (windows && controller && controller->mCombatTurn.hasInitiative(getID()))
             windows->combatQueueUpdateCharHP(getID(), mHitPoints, maximum);
         return true;
     };

@@ -94,7 +94,7 @@ void CCharacter::Knockdown(const Point3F& origin, bool fromFront, std::int32_t d
     getSmoothPath().push_back(landing);
 
     if (CGC* controller = CGC::get())
-        if (controller->mCombatTurnNumber != mCombatState.actedTurn)
+        if (controller->mCombatTurn.mTurnNumber != mCombatState.actedTurn)
             controller->mCombatTurn.moveInitiativeToEnd(getID());
 
     const std::uint8_t kind = fromFront ? 1 : 0;

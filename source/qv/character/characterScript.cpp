@@ -119,14 +119,16 @@ bool CCharacter::isWaitAllowed() const
     const CGC* controller = CGC::get();
     if (!controller || !controller->mInCombat || controller->mBusy)
         return false;
-    const auto& order = controller->mTurnOrder;
-    const auto position = controller->mTurnPosition;
-    if (position < 0 || std::size_t(position) >= order.size() || order[std::size_t(position)] != mId)
+    const CombatTurn& turn = controller->mCombatTurn;
+    if (!turn.isTurnOf(mId))
         return false;
+    const std::vector<InitiativeEntry>& order = turn.mInitiativeOrder;
+    const auto position = turn.mActiveIndex;
     if (!isInPcParty() || mCombatState.waitedThisTurn || mCombatState.actedThisTurn)
         return false;
     return std::any_of(order.begin() + position + 1, order.end(),
-                       [](std::int32_t id) { return findCharacter(id, Alive) != nullptr; });
+                       [](const InitiativeEntry& entry)
+                       { return findCharacter(entry.charId, Alive) != nullptr; });
 }
 
 void CCharacter::waitTurn()
@@ -137,12 +139,9 @@ void CCharacter::waitTurn()
     if (!controller || !isWaitAllowed())
         return;
     controller->mCombatTurn.moveInitiativeToEnd(mId);
-    --controller->mTurnPosition;
+    --controller->mCombatTurn.mActiveIndex;
     if (!controller->nextCombatChar(false))
-    {
-        controller->mCombatTurn.endTurn();
-        controller->mCombatTurn.start();
-    }
+        controller->restartCombatTurn();
     mCombatState.waitedThisTurn = true;
     const char* buttons[] = {GameScript::name(GameScript::UpdateButtons), "1"};
     (void)Con::executeFunctionTexts(2, buttons);

@@ -74,9 +74,8 @@ void CCharacter::refreshStats()
     if (isControlled())
         exportToScriptObjectC();
     CGC* controller = CGC::get();
-    if (controller && controller->mInCombat &&
-        std::find(controller->mTurnOrder.begin(), controller->mTurnOrder.end(), mId) != controller->mTurnOrder.end())
-        calcInitiative(controller->mCombatTurnNumber + 1);
+    if (controller && controller->mInCombat && controller->mCombatTurn.hasInitiative(mId))
+        calcInitiative(controller->mCombatTurn.mTurnNumber + 1);
 }
 
 void CCharacter::setSkillValue(std::int32_t skill, std::int32_t value)

@@ -18,41 +18,17 @@
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/combat/combatKitScript.h"
-#include "qv/factionSystem.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/combatLog.h"
-#include "qv/partySystem.h"
 
 namespace
 {
-/// How one character stands toward another, -2 hostile .. 2 allied, from
-/// the factions, the personal attitude and the party's enemies.
-std::int32_t reactionRelation(const CCharacter& self, const CCharacter& other)
-{
-    const std::int32_t selfFaction = self.isInPcParty() ? -1 : self.getFactionId();
-    const std::int32_t otherFaction = other.isInPcParty() ? -1 : other.getFactionId();
-    std::int32_t total = 0;
-    const CFactionSystem* factions = CFactionSystem::get();
-    if (factions && selfFaction >= 0 && otherFaction >= 0 && selfFaction < factions->getFactionCount() &&
-        otherFaction < factions->getFactionCount())
-        total = factions->getFactionRelations(selfFaction, otherFaction) * 10;
-    for (const auto& [id, value] : const_cast<CCharacter&>(self).getPersonalRelations())
-        if (id == other.getID())
-            total += value;
-    CPartySystem* parties = CPartySystem::get();
-    if (parties && self.hasParty() && parties->isEnemyToParty(other.getID(), self.getPartyID()))
-        return -2;
-    if (total <= -6)
-        return -2;
-    return total < 0 ? -1 : total == 0 ? 0 : total <= 5 ? 1 : 2;
-}
-
 /// Whether candidate may react against the walker at all.
 bool mayReactAgainst(CCharacter& candidate, const CCharacter& walker)
 {
     return &candidate != &walker && candidate.isAlive() && candidate.isInCombat() &&
            candidate.getActiveWeapon(false) != nullptr &&
-           (reactionRelation(candidate, walker) == -2 || reactionRelation(walker, candidate) == -2);
+           (candidate.getFactionRelationsWith(walker) == -2 || walker.getFactionRelationsWith(candidate) == -2);
 }
 
 /// The characters around the tile (5 x 5, x then y ascending) on the floor
@@ -396,7 +372,7 @@ bool CCharacter::startReaction(CCharacter& victim)
     controller->updateInputState();
     mCombatState.reactionPending = true;
     setCombatTarget(victim.getID());
-    if (mCombatState.actedTurn == controller->mCombatTurnNumber)
+    if (mCombatState.actedTurn == controller->mCombatTurn.mTurnNumber)
         --mCombatState.actedTurn;
     return true;
 }

@@ -33,11 +33,8 @@ ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
         controller->endCombat();
         return;
     }
-    const bool ownTurn =
-        controller->mTurnPosition >= 0 &&
-        std::size_t(controller->mTurnPosition) < controller->mTurnOrder.size() &&
-        controller->mTurnOrder[std::size_t(controller->mTurnPosition)] == controlled->getID();
-    if (controller->mCombatTurnNumber != 0 && ownTurn && controlled->getCmdCount() == 0)
+    if (controller->mCombatTurn.mTurnNumber != 0 && controller->mCombatTurn.isTurnOf(controlled->getID()) &&
+        controlled->getCmdCount() == 0)
         controlled->getCombatState().lostTurn = true;
 }
 

@@ -2,6 +2,7 @@
 #include "qv/combat/combatTurn.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/items/invItem.h"
 #include "qv/partySystem.h"
 
 void CombatTurn::resetTurnValues(CCharacter& character)
@@ -29,6 +31,10 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
     character.refreshUnit();
     if (RTSUnit* unit = character.getServerUnit(false))
     {
+        // A fighter on its feet draws its weapon.
+        if (const CInvItem* weapon = character.getActiveWeapon(false);
+            weapon && character.getCombatState().knockdownTurns == 0)
+            unit->showWeaponMeshes(*weapon, weapon->getFirstAllowedAttack());
         unit->hideCarriedObject();
         unit->setCombatMarker(unit->getCombatMarkerType());
     }
@@ -36,12 +42,9 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
     character.addCmd(unitCmd(11, unitCmd::CategoryAnimation));
     character.addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
     resetTurnValues(character);
-    if (CGC* controller = CGC::get())
-    {
-        std::vector<std::int32_t>& order = controller->mTurnOrder;
-        if (std::find(order.begin(), order.end(), character.getID()) == order.end())
-            order.push_back(character.getID());
-    }
+    // A newcomer acts after everyone already listed; the next turn ranks it.
+    if (!hasInitiative(character.getID()))
+        mInitiativeOrder.push_back({character.getID(), character.calcInitiative(mTurnNumber)});
     pullInAllies(character);
     if (updateQueue)
         if (CWindowManager* windows = CWindowManager::get())
@@ -50,20 +53,18 @@ void CombatTurn::addCharacter(CCharacter& character, bool updateQueue)
 
 void CombatTurn::moveInitiativeToEnd(std::int32_t characterId)
 {
-    CGC* controller = CGC::get();
-    if (!controller)
+    const auto found =
+        std::find_if(mInitiativeOrder.begin(), mInitiativeOrder.end(),
+                     [characterId](const InitiativeEntry& entry) { return entry.charId == characterId; });
+    if (found == mInitiativeOrder.end())
         return;
-    std::vector<std::int32_t>& order = controller->mTurnOrder;
-    const auto found = std::find(order.begin(), order.end(), characterId);
-    if (found == order.end())
-        return;
-    if (found - order.begin() < controller->mTurnPosition)
+    if (found - mInitiativeOrder.begin() < mActiveIndex)
     {
         CIO::warning("%s - a character who already had his turn is moved to an end.",
                      "CombatTurn::moveInitiativeToEnd");
-        --controller->mTurnPosition;
+        --mActiveIndex;
     }
-    std::rotate(found, found + 1, order.end());
+    std::rotate(found, found + 1, mInitiativeOrder.end());
     if (CWindowManager* windows = CWindowManager::get())
         windows->combatQueueUpdateAll();
 }
@@ -71,12 +72,53 @@ void CombatTurn::moveInitiativeToEnd(std::int32_t characterId)
 void CombatTurn::endTurn()
 {
     CGC* controller = CGC::get();
-    if (!controller)
-        return;
-    controller->mTurnOrder.clear();
-    controller->mTurnPosition = -1;
+    RTSUnit* currentUnit = nullptr;
+    if (controller)
+        if (CCharacterCommon* current = controller->getCharacter(mCurrentCharId, CCharacterCommon::Alive))
+            currentUnit = current->getServerUnit(false);
+    mInitiativeOrder.clear();
+    mCurrentCharId = -1;
+    mActiveIndex = -1;
+    // Its marker no longer shows whose turn it is.
+    if (currentUnit)
+        currentUnit->setCombatMarker(currentUnit->getCombatMarkerType());
     if (Con::functionExists("onEndTurn"))
-        Con::evaluateFormatted("onEndTurn(%d);", controller->mCombatTurnNumber);
+        Con::evaluateFormatted("onEndTurn(%d);", mTurnNumber);
+}
+
+bool CombatTurn::hasInitiative(std::int32_t characterId) const
+{
+    return std::any_of(mInitiativeOrder.begin(), mInitiativeOrder.end(),
+                       [characterId](const InitiativeEntry& entry) { return entry.charId == characterId; });
+}
+
+std::int32_t CombatTurn::getOrderedActiveId() const
+{
+    return mActiveIndex >= 0 && std::size_t(mActiveIndex) < mInitiativeOrder.size()
+               ? mInitiativeOrder[std::size_t(mActiveIndex)].charId
+               : -1;
+}
+
+namespace
+{
+std::vector<std::int32_t> idsOf(const std::vector<InitiativeEntry>& order)
+{
+    std::vector<std::int32_t> ids;
+    for (const InitiativeEntry& entry : order)
+        if (entry.charId > 0)
+            ids.push_back(entry.charId);
+    return ids;
+}
+} // namespace
+
+std::vector<std::int32_t> CombatTurn::getInitiativeIds() const
+{
+    return idsOf(mInitiativeOrder);
+}
+
+std::vector<std::int32_t> CombatTurn::getNextTurnIds() const
+{
+    return idsOf(mNextTurnOrder);
 }
 
 namespace
@@ -96,9 +138,18 @@ template <typename Visit> void forEachLiving(const CGC& controller, Visit&& visi
             visit(*character);
 }
 
-bool isEnemyOf(CPartySystem* parties, const CCharacter& of, const CCharacter& other)
+/// Friendly toward the newcomer, not friendly toward its target, and
+/// within ten tiles of it: such a bystander takes the newcomer's side.
+bool isNearFriend(const CCharacter& other, const CCharacter& newcomer)
 {
-    return parties && of.hasParty() && parties->isEnemyToParty(other.getID(), of.getPartyID());
+    if (other.getFactionRelationsWith(newcomer) != 1)
+        return false;
+    if (const CCharacter* target = newcomer.getCombatTarget();
+        target && other.getFactionRelationsWith(*target) == 1)
+        return false;
+    const double dx = double(other.getGridPos().x - newcomer.getGridPos().x);
+    const double dy = double(other.getGridPos().y - newcomer.getGridPos().y);
+    return std::sqrt(dx * dx + dy * dy) <= 10.0;
 }
 
 void sortByInitiative(std::vector<InitiativeEntry>& order)
@@ -113,16 +164,19 @@ void CombatTurn::pullInAllies(CCharacter& character)
     CGC* controller = CGC::get();
     if (!controller)
         return;
-    forEachLiving(*controller, [&](CCharacter& other) {
-        if (&other != &character && !other.isInCombat() && sharesParty(other, character))
-            addCharacter(other, false);
-    });
+    forEachLiving(*controller,
+                  [&](CCharacter& other)
+                  {
+                      if (&other != &character && !other.isInCombat() &&
+                          (isNearFriend(other, character) || sharesParty(other, character)))
+                          addCharacter(other, false);
+                  });
 }
 
 bool CombatTurn::isCombatOver(bool logEnemies) const
 {
     const CGC* controller = CGC::get();
-    if (!controller || controller->mTurnOrder.size() <= 1)
+    if (!controller || mInitiativeOrder.size() <= 1)
         return true;
     CPartySystem* parties = CPartySystem::get();
     bool over = true;
@@ -133,14 +187,16 @@ bool CombatTurn::isCombatOver(bool logEnemies) const
         if (fighter.hasParty() && parties && parties->partyFightersAlive(fighter.getPartyID()) &&
             parties->getMemberPartyRole(fighter.getID(), fighter.getPartyID()) == 1)
             return;
-        forEachLiving(*controller, [&](CCharacter& other) {
-            if (&other == &fighter || !isEnemyOf(parties, fighter, other))
-                return;
-            over = false;
-            if (logEnemies)
-                CIO::test("%s (%d) has an enemy %s (%d).", fighter.getName(), fighter.getID(), other.getName(),
-                          other.getID());
-        });
+        forEachLiving(*controller,
+                      [&](CCharacter& other)
+                      {
+                          if (!fighter.combatIsEnemy(&other))
+                              return;
+                          over = false;
+                          if (logEnemies)
+                              CIO::test("%s (%d) has an enemy %s (%d).", fighter.getName(), fighter.getID(),
+                                        other.getName(), other.getID());
+                      });
     });
     return over;
 }
@@ -227,76 +283,55 @@ void CombatTurn::start()
     if (!controller)
         return;
     controller->ageGridFires();
-    controller->mTurnOrder.clear();
-    controller->mTurnPosition = -1;
-    const std::int32_t turnNumber = controller->mCombatTurnNumber;
+    mInitiativeOrder.clear();
+    mCurrentCharId = -1;
+    mActiveIndex = -1;
 
     auto* initiator = dynamic_cast<CCharacter*>(controller->getCharacter(controller->mCombatStarterId,
                                                                           CCharacterCommon::Alive));
     auto* controlled = dynamic_cast<CCharacter*>(controller->getControlledChar());
     // The one who started the fight opens it.
-    if (initiator && turnNumber == 0)
+    if (initiator && mTurnNumber == 0)
         addCharacter(*initiator, false);
-
-    std::vector<InitiativeEntry> ranked;
-    // Those who joined through addCharacter (appended to the order unranked)
-    // take their place in the ranking, in the order they joined.
-    const auto rankNewcomers = [&] {
-        for (const std::int32_t id : controller->mTurnOrder)
-            if (std::none_of(ranked.begin(), ranked.end(), [id](const InitiativeEntry& e) { return e.charId == id; }))
-                if (auto* joined = dynamic_cast<CCharacter*>(controller->getCharacter(id, CCharacterCommon::Alive)))
-                    ranked.push_back({id, joined->calcInitiative(turnNumber)});
-    };
-    rankNewcomers();
     forEachLiving(*controller, [&](CCharacter& character) {
         if (!character.isInCombat())
             return;
-        const std::int32_t id = character.getID();
-        if (std::none_of(ranked.begin(), ranked.end(), [id](const InitiativeEntry& e) { return e.charId == id; }))
+        if (!hasInitiative(character.getID()))
         {
-            ranked.push_back({id, character.calcInitiative(turnNumber)});
+            mInitiativeOrder.push_back({character.getID(), character.calcInitiative(mTurnNumber)});
             pullInAllies(character);
-            rankNewcomers();
         }
         resetTurnValues(character);
     });
     if (controlled && !controlled->isInCombat())
-    {
         addCharacter(*controlled, false);
-        rankNewcomers();
-    }
 
-    sortByInitiative(ranked);
-    controller->mTurnOrder.clear();
-    for (const InitiativeEntry& entry : ranked)
-        controller->mTurnOrder.push_back(entry.charId);
+    sortByInitiative(mInitiativeOrder);
     mNextTurnOrder.clear();
-    controller->mTurnPosition = 0;
+    mActiveIndex = 0;
+    if (!mInitiativeOrder.empty())
+        controller->setActiveCombatChar(mInitiativeOrder.front().charId);
 
-    if (isCombatOver(false) && turnNumber != 0)
+    if (isCombatOver(false) && mTurnNumber != 0)
     {
         endTurn();
         controller->endCombat();
         return;
     }
-    if (!ranked.empty())
-    {
-        const CCharacterCommon* current =
-            controller->getCharacter(ranked.front().charId, CCharacterCommon::Alive);
-        if (current && current->isInPcParty() && current->getID() != controller->mControlledCharId)
-            controller->mControlledCharId = current->getID();
-    }
+    if (const CCharacterCommon* current = controller->getCharacter(mCurrentCharId, CCharacterCommon::Alive);
+        current && current->isInPcParty() && current->getID() != controller->mControlledCharId)
+        controller->setControlledChar(current->getID());
 
-    ++controller->mCombatTurnNumber;
+    ++mTurnNumber;
     if (CWindowManager* windows = CWindowManager::get())
     {
         windows->updateInterface(true, true);
         windows->combatQueueUpdateAll();
     }
     controller->updateInputState();
-    CIO::test("%s - combat turn #%d has started%s", "CombatTurn::start", controller->mCombatTurnNumber,
-              controller->mCombatTurnNumber != 0 ? ", because:" : ".");
+    CIO::test("%s - combat turn #%d has started%s", "CombatTurn::start", mTurnNumber,
+              mTurnNumber != 0 ? ", because:" : ".");
     isCombatOver(true);
-    for (const std::int32_t id : controller->mTurnOrder)
-        CIO::test("%d", id);
+    for (const InitiativeEntry& entry : mInitiativeOrder)
+        CIO::test("%d", entry.charId);
 }

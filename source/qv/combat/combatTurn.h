@@ -5,10 +5,6 @@
 // the next turn, the allies a newcomer pulls in and the end of combat come
 // with the rest of the combat rules.
 //
-// The order itself (character ids), the position of the character whose
-// turn it is and the turn number live with the game controller
-// (CGC::mTurnOrder, mTurnPosition, mCombatTurnNumber).
-//
 // Contract: the game controller owns the one instance. Main thread only.
 #pragma once
 
@@ -62,9 +58,30 @@ public:
     void setNextTurnInitiative(std::int32_t characterId, std::int32_t initiative);
     void removeFromNextTurnOrder(std::int32_t characterId);
     bool isInNextTurnOrder(std::int32_t characterId) const;
+    /// Whether this turn's order holds the id.
+    bool hasInitiative(std::int32_t characterId) const;
+    /// The ids above 0 of this turn's order and of the next turn's, in order.
+    std::vector<std::int32_t> getInitiativeIds() const;
+    std::vector<std::int32_t> getNextTurnIds() const;
+    /// The id of the entry at the active index; -1 outside the order.
+    std::int32_t getOrderedActiveId() const;
+    /// Whether it is the character's turn by the order.
+    bool isTurnOf(std::int32_t characterId) const
+    {
+        return characterId != -1 && getOrderedActiveId() == characterId;
+    }
+
+    /// This turn's acting order.
+    std::vector<InitiativeEntry> mInitiativeOrder;
     /// The order of the next turn, shown by the combat queue strip while the
     /// current one runs.
     std::vector<InitiativeEntry> mNextTurnOrder;
+    /// The character whose turn it is and its place in the order; -1 none.
+    /// They differ only while a reaction acts out of order.
+    std::int32_t mCurrentCharId = -1;
+    std::int32_t mActiveIndex = -1;
+    /// Turns started since the combat began.
+    std::int32_t mTurnNumber = 0;
 
     /// Clears the values a character keeps for one turn.
     static void resetTurnValues(CCharacter& character);

@@ -177,33 +177,47 @@ bool CGC::nextCombatChar(bool reRankCurrent)
 {
     if (mCombatTurn.isCombatOver(false))
         return false;
-    const std::int32_t previousId = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size()
-                                        ? mTurnOrder[std::size_t(mTurnPosition)]
-                                        : -1;
+    std::vector<InitiativeEntry>& order = mCombatTurn.mInitiativeOrder;
+    std::int32_t& index = mCombatTurn.mActiveIndex;
     const CCharacterCommon* next = nullptr;
     while (!next)
     {
-        if (mTurnPosition >= std::int32_t(mTurnOrder.size()) - 1)
+        if (index >= std::int32_t(order.size()) - 1)
             return false;
-        mTurnPosition = mTurnPosition < 0 ? 0 : mTurnPosition + 1;
-        next = getCharacter(mTurnOrder[std::size_t(mTurnPosition)], CCharacterCommon::Alive);
+        index = index < 0 ? 0 : index + 1;
+        next = getCharacter(order[std::size_t(index)].charId, CCharacterCommon::Alive);
     }
     CWindowManager* windows = CWindowManager::get();
+    const std::int32_t previousId = mCombatTurn.mCurrentCharId;
     if (reRankCurrent && previousId != -1)
     {
         if (auto* previous = dynamic_cast<CCharacter*>(getCharacter(previousId, CCharacterCommon::Alive)))
-            mCombatTurn.setNextTurnInitiative(previousId, previous->calcInitiative(mCombatTurnNumber + 1));
-        else if (!getCharacter(previousId, CCharacterCommon::Alive) && windows)
+            mCombatTurn.setNextTurnInitiative(previousId,
+                                              previous->calcInitiative(mCombatTurn.mTurnNumber + 1));
+        else if (windows)
             windows->combatQueueRemoveChar(previousId);
     }
+    setActiveCombatChar(next->getID());
     if (next->isInPcParty())
     {
-        mControlledCharId = next->getID();
+        setControlledChar(next->getID());
         if (windows)
             windows->updateInterface(true, true);
     }
     updateInputState();
     return true;
+}
+
+void CGC::setActiveCombatChar(std::int32_t id)
+{
+    CCharacterCommon* previous = getCharacter(mCombatTurn.mCurrentCharId, CCharacterCommon::Present);
+    mCombatTurn.mCurrentCharId = id;
+    updateInputState();
+    if (RTSUnit* unit = previous ? previous->getServerUnit(false) : nullptr)
+        unit->setCombatMarker(unit->getCombatMarkerType());
+    if (CCharacterCommon* current = getCharacter(id, CCharacterCommon::Alive))
+        if (RTSUnit* unit = current->getServerUnit(false))
+            unit->setCombatMarker(1);
 }
 
 // ---- Spawning units ------------------------------------------------------------------

@@ -26,7 +26,9 @@
 class CCharacter;
 class GameBase;
 class GameWorld;
+class CombatSettings;
 class Prefab;
+class StaticShape;
 class RTSUnit;
 class Stream;
 
@@ -223,12 +225,8 @@ public:
     /// The combat's placement phase: the party is being set on its tiles.
     bool mCombatPlacement = false;
     std::int32_t mCombatStarterId = -1;
-    /// The combat turn: its number, its order of character ids, the
-    /// position of the character whose turn it is, and whether the
-    /// controller is busy with an action.
-    std::int32_t mCombatTurnNumber = 0;
-    std::vector<std::int32_t> mTurnOrder;
-    std::int32_t mTurnPosition = 0;
+    /// The combat turn (its order, its number, whose turn it is), and
+    /// whether the controller is busy with an action.
     CombatTurn mCombatTurn;
     bool mBusy = false;
     /// The cheat under which the player's party spends no action points.
@@ -393,12 +391,34 @@ public:
     // ---- Starting and ending combat (gameControllerCombatTurn.cpp).
     /// Starts a fight opened by the initiator; nothing while one runs or
     /// without a living player character. withAutosave (outside ironman)
-    /// queues the statement that starts the same fight again on load.
+    /// defers the statement that starts the same fight again and makes the
+    /// combat autosave, which keeps it for a load.
     void startCombat(std::int32_t initiatorId, bool withAutosave, const String& combatSettingsName);
     /// Ends the fight; during the placement phase only the placement ends.
     void endCombat();
-    /// Statements run when a loaded game starts playing.
-    std::vector<String> mPendingStatements;
+    /// The combat area the fight's settings name, or null.
+    CombatSettings* findCombatSettings() const;
+    /// Moves the player's party onto the area's nearest free tiles and the
+    /// locked characters onto theirs (tiles off the map are skipped with a
+    /// warning), and opens the placement phase.
+    void placeInCombatArea(CombatSettings& area);
+    /// Sets the placement phase: the placement marker is no longer drawn,
+    /// and the placement text shows while it lasts.
+    void setPlacementMode(bool on);
+    /// The "CombatPosMarker" shape, made first when asked; null when none.
+    StaticShape* createPlacementMarker(bool create);
+    /// The id of the character at the turn position; -1, warned, out of range.
+    std::int32_t getCombatActiveCharOrdered() const;
+    /// A character acts out of the order (a reaction) in a running turn.
+    bool isInterruptActing() const;
+    /// Closes the used-up turn and opens the next.
+    void restartCombatTurn();
+    /// Makes the character the one whose turn it is: the previous one's
+    /// marker is recomputed, the new one shows the active marker.
+    void setActiveCombatChar(std::int32_t id);
+    /// While control returns at the end of a fight, a following party does
+    /// not swap tiles with the character that takes control.
+    static bool smSuppressPartySwap;
     /// Every unit in combat shows the marker its character calls for now.
     void refreshCombatMarkers();
     void setCombatMarkersMode(std::int32_t mode);
@@ -406,13 +426,6 @@ public:
     /// combat every highlighted unit then loses its highlight.
     bool setCombatQueueMarkersMode(std::int32_t mode);
     // ---- End of the combat start and end block.
-
-    // ---- Attacks carried out and reactions (qv/combat/characterReactions.cpp).
-    /// The character that acts now out of the turn order (a reaction); -1
-    /// none. The input state follows.
-    std::int32_t mActiveCombatCharId = -1;
-    void setActiveCombatChar(std::int32_t id) { mActiveCombatCharId = id; }
-    // ---- End of attacks carried out and reactions.
 
     // ---- Saved games: file names and the travel and combat permissions
     // (gameControllerSaveNames.cpp, gameControllerPermissions.cpp).

@@ -11,6 +11,7 @@
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
+#include "qv/combat/combatSettings.h"
 #include "qv/gameSystems.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
@@ -41,7 +42,8 @@ void CGC::startCombat(std::int32_t initiatorId, bool withAutosave, const String&
     {
         const std::string statement =
             "dlgStartCombat(" + std::to_string(initiatorId) + ", false, " + Con::quoteScriptString(combatSettingsName.c_str()).c_str() + ");";
-        mPendingStatements.emplace_back(statement.c_str());
+        add(String(statement.c_str()));
+        autoSaveCombat();
     }
     mCharacterMarkersMode = Con::getVariableInt("$pref::KRN::characterMarkers", 0);
     setCombatQueueMarkersMode(Con::getVariableInt("$pref::KRN::queueMarkers", 0));
@@ -59,14 +61,18 @@ void CGC::startCombat(std::int32_t initiatorId, bool withAutosave, const String&
     }
     mCombatSettingsName = combatSettingsName;
     if (!combatSettingsName.isEmpty())
+    {
         CIO::test("Combat settigs found.");
+        if (CombatSettings* area = findCombatSettings())
+            placeInCombatArea(*area);
+    }
 
     mCombatStarterId = initiatorId;
     CIO::test("%s - combat initiator: %d", "CGC::startCombat", initiatorId);
     if (mPreferredControlledCharId == -1)
         mPreferredControlledCharId = mControlledCharId;
 
-    mCombatTurnNumber = 0;
+    mCombatTurn.mTurnNumber = 0;
     mCombatTurn.start();
     if (getPlayGui())
         if (auto* grid = dynamic_cast<GridObject*>(Sim::lookupObject(GridObject::ObjectName)))
@@ -90,15 +96,15 @@ void CGC::endCombat()
     if (mCombatPlacement)
     {
         // Only the placement ends; the fight begins.
-        const std::int32_t active = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size()
-                                        ? mTurnOrder[std::size_t(mTurnPosition)]
-                                        : -1;
-        mControlledCharId = active;
+        setControlledChar(getCombatActiveCharOrdered());
         if (windows)
             windows->updateInterface(true, true);
         updateInputState();
+        if (CombatSettings* area = findCombatSettings())
+            area->setCombatActive(false);
         mCombatSettingsName = String();
-        mCombatPlacement = false;
+        setPlacementMode(false);
+        refreshCombatMarkers();
         return;
     }
 
@@ -110,12 +116,14 @@ void CGC::endCombat()
     mCombatTurn.endTurn();
     removeAllGridFires();
 
+    smSuppressPartySwap = true;
     const CCharacterCommon* preferred = getCharacter(mPreferredControlledCharId, CCharacterCommon::Alive);
     if (preferred && preferred->isInPcParty() && preferred->getID() != mControlledCharId)
-        mControlledCharId = preferred->getID();
+        setControlledChar(preferred->getID());
     const CCharacterCommon* controlled = getControlledChar();
     if (!controlled || !controlled->isInPcParty())
         setNextControlledChar();
+    smSuppressPartySwap = false;
 
     if (windows)
     {
@@ -125,6 +133,9 @@ void CGC::endCombat()
     updateInputState();
     Con::evaluateText("onAnyEndCombat();");
     callScript("onEndCombat");
+    // Out-of-combat turns count from the end of the fight.
+    if (TimeObject* clock = getGameClock())
+        clock->mTurnMark = Sim::getCurrentTime();
     CIO::test("%s - combat ended successfully.", "CGC::endCombat");
 }
 

@@ -81,8 +81,8 @@ void CGC::setControlledChar(std::int32_t id)
         std::vector<CCharacterCommon*> members;
         if (parties && leader->getPartyID() != -1)
             members = parties->getPartyMembers(leader->getPartyID(), CCharacterCommon::Alive, false);
-        if (previous && previous != next && !mInCombat && tileOnMap(previous->getGridPos()) &&
-            tileOnMap(next->getGridPos()))
+        if (previous && previous != next && !mInCombat && !smSuppressPartySwap &&
+            tileOnMap(previous->getGridPos()) && tileOnMap(next->getGridPos()))
         {
             const TilePos previousTile = previous->getGridPos();
             const TilePos nextTile = next->getGridPos();

@@ -35,9 +35,7 @@ bool CGC::controlledCharMayAct() const
         return true;
     // The acting character is the one at the turn's position: an
     // interrupting character does not take that place yet.
-    const bool ownTurn = mTurnPosition >= 0 && std::size_t(mTurnPosition) < mTurnOrder.size() &&
-                         mTurnOrder[std::size_t(mTurnPosition)] == controlled->getID();
-    if (!mCombatPlacement && !(mCombatTurnNumber != 0 && ownTurn))
+    if (!mCombatPlacement && !(mCombatTurn.mTurnNumber != 0 && mCombatTurn.isTurnOf(controlled->getID())))
         return false;
     if (controlled->getCmdCount() != 0)
         return false;

@@ -610,7 +610,6 @@ void CGC::clearLocation(bool missionSwitch)
         marker->setRenderEnabled(false);
     if (auto* text = dynamic_cast<GuiControl*>(Sim::lookupObject("PG_PlacementText")))
         text->setVisible(false);
-    mPendingStatements.clear();
     removeAllGridFires();
     mContainerItemlists.clear();
     if (RayCastState* casts = RayCastState::get())

@@ -112,11 +112,6 @@ void CGC::autoSaveCombat()
 {
     if (!running())
         return;
-    // The combat start may queue its restart on the statement list of its
-    // own; the file and gameplay start read the deferred commands.
-    for (const String& statement : mPendingStatements)
-        add(statement);
-    mPendingStatements.clear();
     if (mIronMan && !mIronManFailed)
     {
         mDeferredCommands.clear();

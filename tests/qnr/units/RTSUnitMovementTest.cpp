@@ -36,6 +36,7 @@
 #include "support/mountedFolder.h"
 #include "support/testDoors.h"
 #include "support/tsShapeFixture.h"
+#include "support/turnOrder.h"
 #include "ts/tsShape.h"
 
 namespace unit_movement_test
@@ -330,8 +331,8 @@ TEST_F(UnitMovement, EachTileEnteredCostsActionPoints)
         walker.setInCombat(true);
         walker.setAP(c.ap);
         walker.setCrippledTurns(c.slowed ? 2 : 0);
-        CGC::get()->mTurnOrder = {id};
-        CGC::get()->mTurnPosition = 0;
+        test::setInitiativeIds(CGC::get()->mCombatTurn, {id});
+        CGC::get()->mCombatTurn.mActiveIndex = 0;
         test::BodyUnit* ghost = ghostOf(walker);
         walker.getMovePath() = c.path;
         walker.getSmoothPath() = {c.path.back()};
@@ -349,7 +350,7 @@ TEST_F(UnitMovement, EachTileEnteredCostsActionPoints)
         ASSERT_EQ(walker.getCmdCount(), 1u);
         walker.clearCmds();
     }
-    CGC::get()->mTurnOrder.clear();
+    CGC::get()->mCombatTurn.mInitiativeOrder.clear();
 }
 
 TEST_F(UnitMovement, OutOfCombatAClosedTileOnTheWaySendsANewSearch)

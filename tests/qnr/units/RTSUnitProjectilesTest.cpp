@@ -40,6 +40,7 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tsShapeFixture.h"
+#include "support/turnOrder.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 
@@ -197,7 +198,7 @@ protected:
         CRandomSystem::setSource(nullptr);
         CGC::get()->mCharacters.clear();
         CGC::get()->mAttacks.clear();
-        CGC::get()->mTurnOrder.clear();
+        CGC::get()->mCombatTurn.mInitiativeOrder.clear();
         for (const auto& made : mCharacters)
             if (SimObject* proxy = made->getScriptObject())
                 proxy->deleteObject();
@@ -648,8 +649,8 @@ TEST_F(UnitProjectiles, TheMarkerKindFollowsTurnPartyAndNeutrality)
     EXPECT_EQ(otherUnit->getCombatMarkerType(), 0) << "not in combat";
     hero.setInCombat(true);
     other.setInCombat(true);
-    CGC::get()->mTurnOrder = {410, 411};
-    CGC::get()->mTurnPosition = 0;
+    test::setInitiativeIds(CGC::get()->mCombatTurn, {410, 411});
+    CGC::get()->mCombatTurn.mActiveIndex = 0;
     EXPECT_EQ(heroUnit->getCombatMarkerType(), 1);
     EXPECT_EQ(otherUnit->getCombatMarkerType(), 3);
     other.setNeverHostile(true);
@@ -657,7 +658,7 @@ TEST_F(UnitProjectiles, TheMarkerKindFollowsTurnPartyAndNeutrality)
     hero.setPartyID(3);
     other.setPartyID(3);
     EXPECT_EQ(otherUnit->getCombatMarkerType(), 2);
-    CGC::get()->mTurnPosition = 1;
+    CGC::get()->mCombatTurn.mActiveIndex = 1;
     EXPECT_EQ(heroUnit->getCombatMarkerType(), 2) << "the player character itself";
     NotedWindows windows;
     otherUnit->setCombatQueueMarker(true);

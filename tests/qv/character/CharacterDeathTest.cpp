@@ -4,6 +4,7 @@
 #include "combatFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "support/turnOrder.h"
 
 namespace death_test
 {
@@ -155,7 +156,7 @@ TEST_F(CharacterDeath, TheDeathIsReportedByItsCause)
 
 TEST_F(CharacterDeath, TheDeadLeaveTheirTileAndTheQueue)
 {
-    CGC::get()->mTurnOrder = {1, CCharacterCommon::NoProxyId};
+    test::setInitiativeIds(CGC::get()->mCombatTurn, {1, CCharacterCommon::NoProxyId});
     gGameMap->setGridSize(10, 10, 1);
     gGameMap->setOccupant(5, 6, 0, {CGameMap::OccupantCharacter, CCharacterCommon::NoProxyId});
     HitData hit = killingHit(CombatSword, 1);

@@ -5,6 +5,7 @@
 
 #include "combatDoubles.h"
 #include "combatFixture.h"
+#include "support/turnOrder.h"
 
 namespace knockdown_test
 {
@@ -84,9 +85,9 @@ TEST_F(CharacterKnockdown, TheFlightStopsAtTheFirstBlockedTile)
 TEST_F(CharacterKnockdown, AFallClearsTheOrdersAndQueuesTheFlight)
 {
     CGC& controller = *CGC::get();
-    controller.mCombatTurnNumber = 2;
-    controller.mTurnOrder = {5, 1, 3};
-    controller.mTurnPosition = 1;
+    controller.mCombatTurn.mTurnNumber = 2;
+    test::setInitiativeIds(controller.mCombatTurn, {5, 1, 3});
+    controller.mCombatTurn.mActiveIndex = 1;
     mVictim.setCombatTarget(1);
     mVictim.getMovePath() = {{8, 8}};
     mVictim.addCmdOfType(16, unitCmd::CategoryOther);
@@ -109,8 +110,8 @@ TEST_F(CharacterKnockdown, AFallClearsTheOrdersAndQueuesTheFlight)
     EXPECT_EQ(queuedCommands(mVictim), (CallLog{"0/1 p0=1", "12/4"}));
     EXPECT_EQ(body.mCalls, CallLog{"hideWeapon 200"});
     // It had not acted yet: it acts last, and the one acting keeps its turn.
-    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{1, 3, 5}));
-    EXPECT_EQ(controller.mTurnPosition, 0);
+    EXPECT_EQ(controller.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 3, 5}));
+    EXPECT_EQ(controller.mCombatTurn.mActiveIndex, 0);
     EXPECT_TRUE(
         mLog.contains("Warning: CombatTurn::moveInitiativeToEnd - a character who already had his turn is "
                       "moved to an end."));
@@ -126,12 +127,12 @@ TEST_F(CharacterKnockdown, AFallClearsTheOrdersAndQueuesTheFlight)
 TEST_F(CharacterKnockdown, OneWhoActedThisTurnKeepsItsPlace)
 {
     CGC& controller = *CGC::get();
-    controller.mCombatTurnNumber = 3;
-    controller.mTurnOrder = {5, 1};
-    controller.mTurnPosition = 1;
+    controller.mCombatTurn.mTurnNumber = 3;
+    test::setInitiativeIds(controller.mCombatTurn, {5, 1});
+    controller.mCombatTurn.mActiveIndex = 1;
     mVictim.getCombatState().actedTurn = 3;
     mVictim.Knockdown(centre(5, 5), false, 0, 2);
-    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{5, 1}));
+    EXPECT_EQ(controller.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{5, 1}));
     EXPECT_EQ(mVictim.getCombatState().knockdownTurns, 2);
     EXPECT_EQ(mVictim.getCombatState().knockdownAnim, 0);
     EXPECT_EQ(queuedCommands(mVictim), (CallLog{"0/1 p0=0", "12/4"}));

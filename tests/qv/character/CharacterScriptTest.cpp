@@ -6,6 +6,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
+#include "support/turnOrder.h"
 
 namespace
 {
@@ -71,8 +72,8 @@ TEST_F(CharacterScript, WaitingNeedsALivingCharacterLaterInTheTurn)
     controller.mControlledCharId = 2;
     EXPECT_FALSE(Con::evaluateText("return isWaitCmdAllowed();").getBool()) << "not in combat";
     controller.mInCombat = true;
-    controller.mTurnOrder = {1, 2, 3};
-    controller.mTurnPosition = 1;
+    test::setInitiativeIds(controller.mCombatTurn, {1, 2, 3});
+    controller.mCombatTurn.mActiveIndex = 1;
     EXPECT_TRUE(Con::evaluateText("return isWaitCmdAllowed();").getBool());
     enemy.setHP(0);
     EXPECT_FALSE(Con::evaluateText("return isWaitCmdAllowed();").getBool()) << "the last living character";
@@ -83,7 +84,7 @@ TEST_F(CharacterScript, WaitingNeedsALivingCharacterLaterInTheTurn)
     controller.mBusy = true;
     EXPECT_FALSE(member.isWaitAllowed());
     controller.mBusy = false;
-    controller.mTurnPosition = 0;
+    controller.mCombatTurn.mActiveIndex = 0;
     EXPECT_FALSE(member.isWaitAllowed()) << "not this character's turn";
 }
 
@@ -99,20 +100,20 @@ TEST_F(CharacterScript, WaitingMovesTheCharacterLastAndPassesTheTurn)
     add(3, false, 7).setInCombat(true);
     CGC& controller = *CGC::get();
     controller.mControlledCharId = 2;
-    controller.mTurnOrder = {1, 2, 3};
-    controller.mTurnPosition = 1;
+    test::setInitiativeIds(controller.mCombatTurn, {1, 2, 3});
+    controller.mCombatTurn.mActiveIndex = 1;
     Con::evaluateText("function updateButtons(%enabled) { $waitTestButtons = %enabled; }");
 
     test::LogCapture log;
     Con::evaluateText("apmsWaitCmd();");
     EXPECT_TRUE(log.lines().empty()) << "not in combat: nothing happens";
-    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(controller.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_FALSE(member.getCombatState().waitedThisTurn);
 
     controller.mInCombat = true;
     Con::evaluateText("apmsWaitCmd();");
-    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{1, 3, 2}));
-    EXPECT_EQ(controller.mTurnPosition, 1) << "the enemy's turn now";
+    EXPECT_EQ(controller.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(controller.mCombatTurn.mActiveIndex, 1) << "the enemy's turn now";
     EXPECT_TRUE(member.getCombatState().waitedThisTurn);
     EXPECT_EQ(std::string(Con::getVariableText("$waitTestButtons")), "1");
     EXPECT_EQ(controller.mControlledCharId, 2);
@@ -121,11 +122,11 @@ TEST_F(CharacterScript, WaitingMovesTheCharacterLastAndPassesTheTurn)
     // Not its turn any more: a second wait changes nothing.
     Con::evaluateText("$waitTestButtons = 0;");
     Con::evaluateText("apmsWaitCmd();");
-    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{1, 3, 2}));
-    EXPECT_EQ(controller.mTurnPosition, 1);
+    EXPECT_EQ(controller.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 3, 2}));
+    EXPECT_EQ(controller.mCombatTurn.mActiveIndex, 1);
     EXPECT_EQ(std::string(Con::getVariableText("$waitTestButtons")), "0");
     controller.mInCombat = false;
-    controller.mTurnOrder.clear();
+    controller.mCombatTurn.mInitiativeOrder.clear();
     CPartySystem::get()->setParties({});
 }
 

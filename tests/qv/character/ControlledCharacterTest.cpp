@@ -19,6 +19,7 @@
 #include "krn_common/virtualObjectCollision.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
+#include "support/turnOrder.h"
 
 namespace
 {
@@ -214,9 +215,9 @@ TEST_F(ControlledCharacter, TheInputStateFollowsTheTurnAndTheControlledCharacter
         controller.mControlledCharId = row.controlled;
         controller.mInCombat = row.inCombat;
         controller.mCombatPlacement = row.placement;
-        controller.mCombatTurnNumber = row.turn;
-        controller.mTurnOrder = {2, 1};
-        controller.mTurnPosition = row.position;
+        controller.mCombatTurn.mTurnNumber = row.turn;
+        test::setInitiativeIds(controller.mCombatTurn, {2, 1});
+        controller.mCombatTurn.mActiveIndex = row.position;
         controller.mCurrentCursor = 5;
         controller.updateInputState();
         EXPECT_EQ(controller.mInputState, row.state) << row.why;
@@ -226,9 +227,9 @@ TEST_F(ControlledCharacter, TheInputStateFollowsTheTurnAndTheControlledCharacter
         EXPECT_EQ(controller.mCurrentCursor, loading ? 3 : 0) << row.why;
     }
     character(1).clearCmds();
-    controller.mTurnOrder.clear();
-    controller.mCombatTurnNumber = 0;
-    controller.mTurnPosition = 0;
+    controller.mCombatTurn.mInitiativeOrder.clear();
+    controller.mCombatTurn.mTurnNumber = 0;
+    controller.mCombatTurn.mActiveIndex = -1;
     Con::setVariableText("Qel::GameRunning", "");
 }
 

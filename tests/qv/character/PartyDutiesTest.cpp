@@ -12,6 +12,7 @@
 #include "qv/items/itemDatabaseQel.h"
 #include "sightScene.h"
 #include "support/logCapture.h"
+#include "support/turnOrder.h"
 
 namespace
 {
@@ -171,7 +172,7 @@ TEST_F(PartyDuties, JoiningAndLeavingThePlayersPartyUpdateTheHud)
     // In combat, a member in the turn order leaves the combat queue.
     parties.addMemberToParty(2, mParty, CPartySystem::Fighter);
     controller.mInCombat = true;
-    controller.mTurnOrder = {3, 1};
+    test::setInitiativeIds(controller.mCombatTurn, {3, 1});
     parties.removeMemberFromParty(2);
     parties.removeMemberFromParty(3);
     EXPECT_EQ(windows.mRemoved, std::vector<std::int32_t>{3});
@@ -238,12 +239,12 @@ TEST_F(PartyDuties, MembersThatSeeANewEnemyJoinTheRunningCombat)
     parties.removeEnemyFromParty(9, mParty);
 
     controller.mInCombat = true;
-    controller.mTurnOrder = {9};
+    test::setInitiativeIds(controller.mCombatTurn, {9});
     parties.addEnemyToParty(9, mParty);
     EXPECT_TRUE(watcher.isInCombat());
     // The wall hides the enemy, but a joining member brings its party along.
     EXPECT_TRUE(blind.isInCombat());
-    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{9, 1, 2}));
+    EXPECT_EQ(controller.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{9, 1, 2}));
     ASSERT_EQ(watcher.getCmdCount(), 2u);
     EXPECT_EQ(watcher.getCmd(0).getCategory(), unitCmd::CategoryAnimation);
     EXPECT_EQ(watcher.getCmd(1).getCode(), unitCmd::CodeUpdateBounds);
@@ -256,7 +257,7 @@ TEST_F(PartyDuties, MembersThatSeeANewEnemyJoinTheRunningCombat)
     scene.mObjects.pop_back();
     parties.addEnemyParty(raiders, mParty);
     EXPECT_TRUE(blind.isInCombat());
-    EXPECT_EQ(controller.mTurnOrder, (std::vector<std::int32_t>{9, 1, 2}));
+    EXPECT_EQ(controller.mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{9, 1, 2}));
     EXPECT_EQ(watcher.getCmdCount(), 2u);
 
     for (CCharacter* character : {&watcher, &blind, &enemy})

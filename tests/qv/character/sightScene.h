@@ -67,22 +67,28 @@ public:
     RTSUnitData mData;
 };
 
-/// A new body in the scene standing on the character's tile (set first),
-/// the character's server and client unit at once; the bodies own it.
-inline SightBody& embodyOnTile(CCharacterCommon& character, const TilePos& tile,
-                               std::vector<std::unique_ptr<SightBody>>& bodies, BoxSightScene& scene)
+/// Stands the character and its body (server and client unit both) on the
+/// tile, the body seen by the scene's rays.
+inline void embody(CCharacterCommon& character, SightBody& body, const TilePos& tile, BoxSightScene& scene)
 {
+    const std::int32_t id = character.getID();
     character.setPos(tile, false);
-    bodies.push_back(std::make_unique<SightBody>());
-    SightBody& body = *bodies.back();
     body.standOn(tile);
     // Without an id for a moment, so that no script object is made for it.
-    const std::int32_t id = character.getID();
     character.setID(CCharacterCommon::NoProxyId);
     character.setServerUnit(&body);
     character.setID(id);
     character.setClientUnit(&body);
     scene.mObjects.push_back(&body);
-    return body;
+}
+
+/// A new body in the scene standing on the character's tile, the
+/// character's server and client unit at once; the bodies own it.
+inline SightBody& embodyOnTile(CCharacterCommon& character, const TilePos& tile,
+                               std::vector<std::unique_ptr<SightBody>>& bodies, BoxSightScene& scene)
+{
+    bodies.push_back(std::make_unique<SightBody>());
+    embody(character, *bodies.back(), tile, scene);
+    return *bodies.back();
 }
 } // namespace test

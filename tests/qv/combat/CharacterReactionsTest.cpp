@@ -139,7 +139,7 @@ TEST_F(CharacterReactions, TheEnemyActsAtTheTileWithJustTheAttacksPoints)
     EXPECT_TRUE(sword.getCombatState().reactionPending);
     EXPECT_EQ(sword.mReactionKind, MovementEvent::KindOpportunity);
     EXPECT_EQ(sword.getAP(), 2);
-    EXPECT_EQ(CGC::get()->mActiveCombatCharId, 2);
+    EXPECT_EQ(CGC::get()->mCombatTurn.mCurrentCharId, 2);
     EXPECT_EQ(sword.getCombatTarget(), &mWalker);
     EXPECT_TRUE(mWalker.mAiEventFlag);
     EXPECT_EQ(mWindows.mLines, std::vector<std::string>{"strikes as you pass"});
@@ -256,12 +256,12 @@ TEST_F(CharacterReactions, AWaitingCharacterKeepsItsPointsForLater)
     spear.mWaitingTurn = true;
     spear.mReactionKind = MovementEvent::KindInterrupt;
     spear.getCombatState().reactionPending = true;
-    CGC::get()->mCombatTurnNumber = 3;
+    CGC::get()->mCombatTurn.mTurnNumber = 3;
     spear.getCombatState().actedTurn = 3;
     ASSERT_TRUE(spear.startReaction(mWalker));
     EXPECT_EQ(spear.mSavedAP, 8);
     EXPECT_EQ(spear.getAP(), 2);
     EXPECT_EQ(spear.getCombatState().actedTurn, 2) << "its turn start runs again";
-    CGC::get()->mCombatTurnNumber = 0;
+    CGC::get()->mCombatTurn.mTurnNumber = 0;
 }
 } // namespace reactions_test

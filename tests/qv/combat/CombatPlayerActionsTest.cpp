@@ -5,6 +5,7 @@
 #include "combatKitGame.h"
 #include "console/runtime/consoleEval.h"
 #include "qv/pathfinder2.h"
+#include "support/turnOrder.h"
 
 namespace player_actions_test
 {
@@ -22,8 +23,9 @@ protected:
     {
         CGC::get()->mInCombat = false;
         CGC::get()->mControlledCharId = -1;
-        CGC::get()->mTurnOrder.clear();
-        CGC::get()->mCombatTurnNumber = 0;
+        CGC::get()->mCombatTurn.mInitiativeOrder.clear();
+        CGC::get()->mCombatTurn.mActiveIndex = -1;
+        CGC::get()->mCombatTurn.mTurnNumber = 0;
     }
 
     ControllerDouble mController;
@@ -44,12 +46,12 @@ TEST_F(CombatPlayerActions, TheButtonEndsOnlyTheControlledCharactersOwnIdleTurn)
     CGC* controller = CGC::get();
     controller->mControlledCharId = 1;
     controller->mInCombat = true;
-    controller->mCombatTurnNumber = 1;
-    controller->mTurnOrder = {2, 1};
-    controller->mTurnPosition = 0;
+    controller->mCombatTurn.mTurnNumber = 1;
+    test::setInitiativeIds(controller->mCombatTurn, {2, 1});
+    controller->mCombatTurn.mActiveIndex = 0;
     Con::evaluateText("apmsToggleCombat();");
     EXPECT_FALSE(pc.getCombatState().lostTurn) << "another's turn";
-    controller->mTurnPosition = 1;
+    controller->mCombatTurn.mActiveIndex = 1;
     pc.addCmd(unitCmd(unitCmd::CodeRotate, unitCmd::CategoryMovement));
     Con::evaluateText("apmsToggleCombat();");
     EXPECT_FALSE(pc.getCombatState().lostTurn) << "still busy";

@@ -8,6 +8,8 @@
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "krn_common/gameMap.h"
+#include "qv/combat/combatSettings.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
@@ -33,13 +35,12 @@ protected:
         CGC& c = controller();
         c.mInCombat = false;
         c.mCombatPlacement = false;
-        c.mTurnOrder.clear();
-        c.mTurnPosition = -1;
-        c.mCombatTurnNumber = 0;
+        c.mCombatTurn.mInitiativeOrder.clear();
+        c.mCombatTurn.mActiveIndex = -1;
+        c.mCombatTurn.mTurnNumber = 0;
         c.mCombatStarterId = -1;
         c.mControlledCharId = -1;
         c.mPreferredControlledCharId = -1;
-        c.mPendingStatements.clear();
         c.mCombatSettingsName = String();
         c.mIronMan = false;
         c.mIronManFailed = false;
@@ -76,16 +77,16 @@ TEST_F(CombatStartEnd, TheInitiatorOpensAndTiesKeepListOrder)
     controller().mCombatTurn.start();
     // 4 ranks above all; 3 started the fight so leads the equal fives,
     // then the list order. 4 came in with 3's party.
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{4, 3, 1, 2}));
-    EXPECT_EQ(controller().mTurnPosition, 0);
-    EXPECT_EQ(controller().mCombatTurnNumber, 1);
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{4, 3, 1, 2}));
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 0);
+    EXPECT_EQ(controller().mCombatTurn.mTurnNumber, 1);
     EXPECT_EQ(controller().mCombatStarterId, 3);
 
     // Someone joining mid-turn acts after everyone listed.
     CCharacter& late = add(9, false, -1);
     late.getSkillEntry(1)->level = 50;
     controller().mCombatTurn.addCharacter(late, false);
-    EXPECT_EQ(controller().mTurnOrder.back(), 9);
+    EXPECT_EQ(controller().mCombatTurn.mInitiativeOrder.back().charId, 9);
 }
 
 TEST_F(CombatStartEnd, MissingOrNonNumericInitiativeCountsZero)
@@ -129,7 +130,7 @@ TEST_F(CombatStartEnd, EnemiesKeepTheFightGoingAndAreLogged)
     controller().mCombatTurn.endTurn();
     controller().mCombatTurn.start();
     EXPECT_TRUE(controller().mInCombat);
-    EXPECT_EQ(controller().mCombatTurnNumber, 2);
+    EXPECT_EQ(controller().mCombatTurn.mTurnNumber, 2);
     EXPECT_TRUE(log.contains("Test:  (1) has an enemy  (2)."));
 }
 
@@ -141,14 +142,14 @@ TEST_F(CombatStartEnd, PartyMembersArePulledIn)
     CCharacter& stranger = add(4, false, -1);
     controller().mControlledCharId = 1;
     controller().startCombat(1, false, "");
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2}));
     EXPECT_FALSE(bandit.isInCombat());
     EXPECT_FALSE(stranger.isInCombat());
 
     // A bandit joining brings its whole party along.
     member(5, mBandits, 9);
     controller().mCombatTurn.addCharacter(bandit, true);
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2, 3, 5}));
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2, 3, 5}));
 }
 
 TEST_F(CombatStartEnd, StartingTwiceOrWithoutALivingPlayerChangesNothing)
@@ -164,12 +165,12 @@ TEST_F(CombatStartEnd, StartingTwiceOrWithoutALivingPlayerChangesNothing)
 
     controller().startCombat(1, false, "");
     pc.setAP(7);
-    const std::vector<std::int32_t> order = controller().mTurnOrder;
+    const std::vector<std::int32_t> order = controller().mCombatTurn.getInitiativeIds();
     controller().startCombat(2, true, "Other");
-    EXPECT_EQ(controller().mTurnOrder, order);
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), order);
     EXPECT_EQ(controller().mCombatStarterId, 1);
     EXPECT_EQ(pc.getAP(), 7);
-    EXPECT_TRUE(controller().mPendingStatements.empty());
+    EXPECT_TRUE(controller().getDeferredCommands().empty());
 }
 
 TEST_F(CombatStartEnd, TheAutosaveStatementQuotesTheAreaAndIronmanSkipsIt)
@@ -192,15 +193,15 @@ TEST_F(CombatStartEnd, TheAutosaveStatementQuotesTheAreaAndIronmanSkipsIt)
     {
         controller().mIronMan = c.ironMan;
         controller().mIronManFailed = c.ironManFailed;
+        const std::size_t before = controller().getDeferredCommands().size();
         controller().startCombat(1, true, c.area);
         std::vector<std::string> statements;
-        for (const String& statement : controller().mPendingStatements)
-            statements.emplace_back(statement.c_str());
+        for (std::size_t i = before; i < controller().getDeferredCommands().size(); ++i)
+            statements.emplace_back(controller().getDeferredCommands()[i].c_str());
         EXPECT_EQ(statements, c.statements) << c.area << c.ironMan;
         EXPECT_EQ(std::string(controller().mCombatSettingsName.c_str()), c.area);
         controller().mCombatPlacement = false;
         controller().endCombat();
-        controller().mPendingStatements.clear();
     }
 }
 
@@ -222,7 +223,7 @@ TEST_F(CombatStartEnd, CallbacksComeInOrderAndControlReturnsToThePreferred)
     EXPECT_FALSE(controller().mInCombat);
     EXPECT_EQ(controller().mControlledCharId, 1);
     EXPECT_EQ(controller().mCombatStarterId, -1);
-    EXPECT_TRUE(controller().mTurnOrder.empty());
+    EXPECT_TRUE(controller().mCombatTurn.mInitiativeOrder.empty());
     EXPECT_EQ(var("$startEndTest"), "onAnyStartCombat onStartCombat onAnyEndCombat onEndCombat ");
     EXPECT_FALSE(pc.isInCombat());
     EXPECT_EQ(pc.getAP(), pc.getMaxAP());
@@ -243,12 +244,86 @@ TEST_F(CombatStartEnd, EndingThePlacementKeepsTheFight)
     controller().mControlledCharId = 1;
     controller().startCombat(1, false, "CS_Arena");
     controller().mCombatTurn.addCharacter(bandit, false);
-    controller().mTurnPosition = 1;
+    controller().mCombatTurn.mActiveIndex = 1;
     controller().mCombatPlacement = true;
     controller().endCombat();
     EXPECT_TRUE(controller().mInCombat);
     EXPECT_FALSE(controller().mCombatPlacement);
     EXPECT_TRUE(controller().mCombatSettingsName.isEmpty());
     EXPECT_EQ(controller().mControlledCharId, 2) << "the active character";
+}
+
+TEST_F(CombatStartEnd, TheAreaTakesThePartyToItsNearestFreeTiles)
+{
+    gGameMap->setGridSize(16, 16, 1);
+    gGameMap->fillPassable(0, true);
+    gGameMap->setTilePassable(2, 0, 0, false);
+    CCharacter& pc = member(1, mHeroes, 5, true);
+    pc.setPos({0, 0, 0}, false);
+    CCharacter& onTile = member(2, mHeroes, 5);
+    onTile.setPos({9, 9, 0}, false);
+    CCharacter& far = member(3, mHeroes, 5);
+    far.setPos({15, 15, 0}, false);
+    CCharacter& locked = member(4, mBandits, 5);
+    locked.setPos({1, 12, 0}, false);
+
+    CombatSettings area;
+    // (2, 0) is blocked and (40, 0) off the map; (0, 3) and (3, 0) tie for
+    // the player character, and the first listed wins.
+    ASSERT_TRUE(area.addTiles({{2, 0, 0}, {40, 0, 0}, {0, 3, 0}, {3, 0, 0}, {9, 9, 0}, {12, 12, 0}}));
+    area.setDataField(StringTable::get().insert("tileLockedChars"), nullptr,
+                      "4=(6,7,0);9=(1,1,0);4=(70,1,0)");
+    area.parseTileLocks();
+    ASSERT_EQ(area.getTileLocks().size(), 3u);
+
+    test::LogCapture log;
+    controller().placeInCombatArea(area);
+    EXPECT_TRUE(controller().mCombatPlacement);
+    EXPECT_TRUE(area.isCombatActive());
+    EXPECT_EQ(pc.getGridPos(), (TilePos{0, 3, 0}));
+    EXPECT_EQ(onTile.getGridPos(), (TilePos{9, 9, 0}));
+    EXPECT_EQ(far.getGridPos(), (TilePos{12, 12, 0}));
+    EXPECT_EQ(locked.getGridPos(), (TilePos{6, 7, 0})) << "the lock off the map is passed over";
+    EXPECT_TRUE(log.contains("Test:  has found a CS tile to move to: 0 3"));
+    EXPECT_TRUE(
+        log.contains("Warning: CGC::startCombat - the area tile 40 0 0 lies off the map and is skipped."));
+    EXPECT_TRUE(
+        log.contains("Warning: CGC::startCombat - the lock tile 70 1 0 lies off the map and is skipped."));
+
+    // Without a free tile on the map nobody moves.
+    CombatSettings blocked;
+    ASSERT_TRUE(blocked.addTiles({{2, 0, 0}, {-1, 4, 0}}));
+    pc.setPos({5, 5, 0}, false);
+    controller().placeInCombatArea(blocked);
+    EXPECT_EQ(pc.getGridPos(), (TilePos{5, 5, 0}));
+    EXPECT_TRUE(log.contains("Test:  has NOT found a CS tile to move to"));
+    controller().setPlacementMode(false);
+    EXPECT_FALSE(controller().mCombatPlacement);
+}
+
+TEST_F(CombatStartEnd, ControlReturnsWithoutTheFollowingPartySwappingTiles)
+{
+    gGameMap->Create(16, 16, 1);
+    gGameMap->fillPassable(0, true);
+    CCharacter& pc = member(1, mHeroes, 5, true);
+    CCharacter& fast = member(2, mHeroes, 9);
+    member(3, mBandits, 1);
+    pc.setPos({2, 2, 0}, false);
+    fast.setPos({4, 4, 0}, false);
+    controller().mControlledCharId = 1;
+    controller().mPartyFollowMode = true;
+    controller().startCombat(1, false, "");
+    ASSERT_EQ(controller().mControlledCharId, 2);
+
+    controller().endCombat();
+    EXPECT_EQ(controller().mControlledCharId, 1);
+    EXPECT_EQ(pc.getGridPos(), (TilePos{2, 2, 0}));
+    EXPECT_EQ(fast.getGridPos(), (TilePos{4, 4, 0}));
+    EXPECT_FALSE(CGC::smSuppressPartySwap);
+
+    // Out of combat the same change of control swaps them.
+    controller().setControlledChar(2);
+    EXPECT_EQ(pc.getGridPos(), (TilePos{4, 4, 0}));
+    controller().mPartyFollowMode = false;
 }
 } // namespace

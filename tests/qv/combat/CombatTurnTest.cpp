@@ -8,8 +8,10 @@
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "qv/factionSystem.h"
 #include "qv/partySystem.h"
 #include "support/logCapture.h"
+#include "support/turnOrder.h"
 
 namespace
 {
@@ -42,11 +44,15 @@ protected:
             CPartySystem::get()->addParty(name, 0);
         CPartySystem::get()->addEnemyParty(7, 2);
         CPartySystem::get()->addEnemyParty(2, 7);
+        // Everyone is of the one neutral faction.
+        CFactionSystem::get()->startFactionsInit();
+        CFactionSystem::get()->addFaction("Folk");
+        CFactionSystem::get()->endFactionsInit();
     }
     ~CombatTurnOrder() override
     {
         Con::evaluateText("deleteVariables(\"$turnTest*\");");
-        CGC::get()->mTurnOrder.clear();
+        CGC::get()->mCombatTurn.mInitiativeOrder.clear();
         CPartySystem::get()->setParties({});
     }
 
@@ -67,7 +73,7 @@ TEST_F(CombatTurnOrder, ANewcomerActsLastWithItsTurnValuesCleared)
 {
     fighter(1, 2, 5);
     fighter(2, 7, 5);
-    controller().mTurnOrder = {1, 2};
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2});
     CCharacter& newcomer = add(3, false, 7);
     newcomer.getCombatState().waitedThisTurn = true;
     newcomer.getCombatState().actedThisTurn = true;
@@ -75,7 +81,7 @@ TEST_F(CombatTurnOrder, ANewcomerActsLastWithItsTurnValuesCleared)
 
     turn().addCharacter(newcomer, true);
     EXPECT_TRUE(newcomer.isInCombat());
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2, 3}));
     EXPECT_FALSE(newcomer.getCombatState().waitedThisTurn);
     EXPECT_FALSE(newcomer.getCombatState().actedThisTurn);
     EXPECT_EQ(newcomer.getCombatState().attacksThisTurn, 0);
@@ -90,11 +96,11 @@ TEST_F(CombatTurnOrder, ANewcomerActsLastWithItsTurnValuesCleared)
     turn().addCharacter(newcomer, true);
     EXPECT_TRUE(newcomer.getCombatState().waitedThisTurn);
     EXPECT_EQ(newcomer.getCmdCount(), 2u);
-    EXPECT_EQ(controller().mTurnOrder.size(), 3u);
+    EXPECT_EQ(controller().mCombatTurn.mInitiativeOrder.size(), 3u);
 
     CCharacter& quiet = add(4, false, 7);
     turn().addCharacter(quiet, false);
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{1, 2, 3, 4}));
     EXPECT_EQ(mWindows.mCalls.size(), 1u);
 }
 
@@ -114,13 +120,13 @@ TEST_F(CombatTurnOrder, MovingToTheEndKeepsTheCurrentCharacter)
     };
     for (const Case& c : cases)
     {
-        controller().mTurnOrder = {1, 2, 3, 4};
-        controller().mTurnPosition = c.position;
+        test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3, 4});
+        controller().mCombatTurn.mActiveIndex = c.position;
         mWindows.mCalls.clear();
         test::LogCapture log;
         turn().moveInitiativeToEnd(c.moved);
-        EXPECT_EQ(controller().mTurnOrder, c.order) << c.moved;
-        EXPECT_EQ(controller().mTurnPosition, c.newPosition) << c.moved;
+        EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), c.order) << c.moved;
+        EXPECT_EQ(controller().mCombatTurn.mActiveIndex, c.newPosition) << c.moved;
         EXPECT_EQ(log.contains(ConsoleLogEntry::Warning,
                                "Warning: CombatTurn::moveInitiativeToEnd - a character "
                                "who already had his turn is moved to an end."),
@@ -139,28 +145,29 @@ TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
     fighter(5, 2, 9);
     pc.getCombatState().waitedThisTurn = true;
     enemy.getCombatState().actedThisTurn = true;
-    controller().mTurnOrder = {1, 2};
-    controller().mTurnPosition = 1;
-    controller().mCombatTurnNumber = 3;
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2});
+    controller().mCombatTurn.mActiveIndex = 1;
+    controller().mCombatTurn.mTurnNumber = 3;
     controller().mControlledCharId = 1;
 
     Con::evaluateText("function onEndTurn(%turn) { $turnTestEnded = %turn; }");
     turn().endTurn();
-    EXPECT_TRUE(controller().mTurnOrder.empty());
-    EXPECT_EQ(controller().mTurnPosition, -1);
+    EXPECT_TRUE(controller().mCombatTurn.mInitiativeOrder.empty());
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, -1);
     EXPECT_EQ(std::string(Con::getVariableText("$turnTestEnded")), "3");
 
     const std::uint32_t inputUpdates = controller().mInputStateUpdates;
     test::LogCapture log;
     turn().start();
-    EXPECT_EQ(controller().mCombatTurnNumber, 4);
+    EXPECT_EQ(controller().mCombatTurn.mTurnNumber, 4);
     // Ties keep the order of the character list; 3 came in with its party.
-    EXPECT_EQ(controller().mTurnOrder, (std::vector<std::int32_t>{2, 5, 1, 3}));
-    EXPECT_EQ(controller().mTurnPosition, 0);
+    EXPECT_EQ(controller().mCombatTurn.getInitiativeIds(), (std::vector<std::int32_t>{2, 5, 1, 3}));
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 0);
     EXPECT_EQ(controller().mControlledCharId, 1) << "the enemy acts first; control stays";
     EXPECT_FALSE(pc.getCombatState().waitedThisTurn);
     EXPECT_FALSE(enemy.getCombatState().actedThisTurn);
-    EXPECT_EQ(controller().mInputStateUpdates, inputUpdates + 1);
+    // Once for the new current character, once for the new turn.
+    EXPECT_EQ(controller().mInputStateUpdates, inputUpdates + 2);
     EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"interface 1 1", "queueAll"}));
     std::vector<std::string> lines;
     for (const auto& line : log.lines())
@@ -173,7 +180,7 @@ TEST_F(CombatTurnOrder, TurnsEndAndStartRankedByInitiative)
     // Passing the turn on reaches the party member, who takes control.
     mWindows.mCalls.clear();
     EXPECT_TRUE(controller().nextCombatChar(false));
-    EXPECT_EQ(controller().mTurnPosition, 1);
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 1);
     EXPECT_EQ(controller().mControlledCharId, 5);
     EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"interface 1 1"}));
 }
@@ -183,26 +190,74 @@ TEST_F(CombatTurnOrder, PassingTheTurnSkipsTheDeadAndStopsAtTheEnd)
     fighter(1, 2, 5, true);
     CCharacter& second = fighter(2, 7, 5);
     fighter(3, 7, 5);
-    controller().mTurnOrder = {1, 2, 3};
-    controller().mTurnPosition = 0;
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3});
+    controller().mCombatTurn.mActiveIndex = 0;
+    controller().mCombatTurn.mCurrentCharId = 1;
     second.setHP(0);
 
     EXPECT_TRUE(controller().nextCombatChar(true));
-    EXPECT_EQ(controller().mTurnPosition, 2) << "the dead one is skipped";
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 2) << "the dead one is skipped";
     EXPECT_TRUE(mWindows.mCalls.empty()) << "the previous character is alive";
     EXPECT_EQ(turn().mNextTurnOrder, (std::vector<InitiativeEntry>{{1, 5}})) << "ranked for the next turn";
     EXPECT_FALSE(controller().nextCombatChar(true));
-    EXPECT_EQ(controller().mTurnPosition, 2);
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, 2);
 
     // A dead previous character leaves the queue strip when re-ranking.
-    controller().mTurnPosition = 1;
-    controller().mTurnOrder = {1, 2, 3};
+    controller().mCombatTurn.mActiveIndex = 1;
+    controller().mCombatTurn.mCurrentCharId = 2;
+    test::setInitiativeIds(controller().mCombatTurn, {1, 2, 3});
     EXPECT_TRUE(controller().nextCombatChar(true));
+    EXPECT_EQ(controller().mCombatTurn.mCurrentCharId, 3);
     EXPECT_EQ(mWindows.mCalls, (std::vector<std::string>{"queueRemove 2"}));
 
-    controller().mTurnOrder.clear();
-    controller().mTurnPosition = -1;
+    controller().mCombatTurn.mInitiativeOrder.clear();
+    controller().mCombatTurn.mActiveIndex = -1;
     EXPECT_FALSE(controller().nextCombatChar(false));
-    EXPECT_EQ(controller().mTurnPosition, -1);
+    EXPECT_EQ(controller().mCombatTurn.mActiveIndex, -1);
 }
 } // namespace
+
+namespace combat_turn_allies
+{
+class CombatTurnAllies : public CombatTurnOrder
+{
+};
+
+TEST_F(CombatTurnAllies, FriendsWithinTenTilesJoinTheNewcomer)
+{
+    struct Case
+    {
+        TilePos friendTile;
+        std::int32_t attitude;
+        std::int32_t targetAttitude;
+        bool joins;
+    };
+    // Attitude 3 makes a friend (relation 1); 8 an ally (2), who stays out
+    // unless of the same party; a friend of the newcomer's target stays out.
+    const Case cases[] = {
+        {{10, 0, 0}, 3, 0, true}, {{10, 1, 0}, 3, 0, false}, {{0, 10, 0}, 3, 0, true},
+        {{6, 8, 0}, 3, 0, true},  {{2, 2, 0}, 8, 0, false},  {{2, 2, 0}, 3, 3, false},
+        {{2, 2, 0}, 3, -3, true}, {{2, 2, 0}, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        controller().mCharacters.clear();
+        controller().mCombatTurn.mInitiativeOrder.clear();
+        CCharacter& newcomer = add(1, false, -1);
+        newcomer.setPos({0, 0, 0}, false);
+        CCharacter& target = add(3, false, -1);
+        target.setPos({30, 30, 0}, false);
+        newcomer.setCombatTarget(3);
+        CCharacter& bystander = add(2, false, -1);
+        bystander.setPos(c.friendTile, false);
+        bystander.setAttitude(1, c.attitude);
+        bystander.setAttitude(3, c.targetAttitude);
+        turn().addCharacter(newcomer, false);
+        EXPECT_EQ(bystander.isInCombat(), c.joins)
+            << c.friendTile.x << "," << c.friendTile.y << " " << c.attitude;
+        EXPECT_FALSE(target.isInCombat());
+        for (CCharacter* character : {&newcomer, &target, &bystander})
+            character->setInCombat(false);
+    }
+}
+} // namespace combat_turn_allies

@@ -563,3 +563,56 @@ TEST_F(SaveNames, LoadingSetsTheFlagsAndStartsTheLevel)
                              "$Qel::MissionSwitch", "$Qel::NoAutoSave", "$Qel::Savefile"})
         Con::setVariableText(name, "");
 }
+
+namespace combat_autosave_test
+{
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SaveNames, TheCombatAutosaveStartsTheFightAgainInItsArea)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    listPc("Hero");
+    mPc.setID(1);
+    mPc.setHP(10);
+    CGC& gc = *CGC::get();
+    const std::string file = mFolder.native("user/auto_combat.sav");
+
+    gc.mIronMan = true;
+    gc.startCombat(1, true, String("CS_Arena"));
+    EXPECT_FALSE(std::filesystem::exists(file)) << "an ironman game saves nothing";
+    gc.endCombat();
+
+    gc.mIronMan = false;
+    gc.startCombat(1, true, String("CS_Arena"));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(fileBytes(file).find("dlgStartCombat(1, false, \"CS_Arena\");"), std::string::npos);
+    gc.endCombat();
+    EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart went into the file";
+}
+TEST_F(SaveNames, TheIronmanScriptSaveWaitsForAnIronmanGameOutOfCombat)
+{
+    Con::setVariableText("Qel::GameRunning", "1");
+    listPc("Hero");
+    mPc.setHP(10);
+    CGC& gc = *CGC::get();
+    const std::string file = mFolder.native("user/ironman.sav");
+    struct Case
+    {
+        bool ironMan;
+        bool inCombat;
+        bool saved;
+    };
+    for (const Case c : {Case{false, false, false}, Case{true, true, false}, Case{true, false, true}})
+    {
+        gc.mIronMan = c.ironMan;
+        gc.mInCombat = c.inCombat;
+        Con::evaluateText("ironManSave();");
+        EXPECT_EQ(std::filesystem::exists(file), c.saved) << c.ironMan << c.inCombat;
+    }
+    gc.mIronMan = false;
+}
+} // namespace combat_autosave_test

@@ -153,10 +153,9 @@ TEST_F(SaveSlots, ALoadedCombatAutosaveStartsThatFight)
     CGC& gc = *CGC::get();
     test::LogCapture log;
     Con::setVariableText("Qel::GameRunning", "1");
-    gc.mPendingStatements.push_back(String("dlgStartCombat(7, false, \"ambush\");"));
+    gc.add(String("dlgStartCombat(7, false, \"ambush\");"));
     gc.autoSaveCombat();
     EXPECT_TRUE(gc.getDeferredCommands().empty()) << "the restart went into the file";
-    EXPECT_TRUE(gc.mPendingStatements.empty());
     EXPECT_EQ(lines(), "") << "the combat autosave shows no message";
 
     mSystems.reset();
@@ -228,7 +227,7 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
     };
     for (const auto& f : files)
     {
-        placeSave(mFolder, f.file, f.bytes, f.time);
+        saveTest::placeSave(mFolder, f.file, f.bytes, f.time);
     }
     EXPECT_STREQ(Con::evaluateText("return canContinueGame();").getText(), "1");
     Con::evaluateText("continueGame();");
@@ -236,7 +235,7 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
     EXPECT_STREQ(Con::getVariableText("$startedLevel"), mFolder.path("levels/town.mis").c_str());
 
     // Newest of all, though no game can load it.
-    placeSave(mFolder, "broken.sav", "0123456789", 1'700'000'900);
+    saveTest::placeSave(mFolder, "broken.sav", "0123456789", 1'700'000'900);
     SavefileInfo newest;
     ASSERT_TRUE(CGC::findNewestSave(&newest));
     EXPECT_STREQ(newest.fileName.c_str(), "broken.sav");
@@ -457,7 +456,7 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
     };
     for (const auto& f : files)
     {
-        placeSave(mFolder, f.file, saveTest::saveFileBytes(221, f.info), f.time);
+        saveTest::placeSave(mFolder, f.file, saveTest::saveFileBytes(221, f.info), f.time);
     }
     const auto refused = [&](const char* why)
     {

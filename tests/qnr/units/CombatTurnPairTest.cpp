@@ -1,0 +1,114 @@
+// The combat turn as the game plays it: characters whose units are ghosted
+// over a local game connection pair, the game's initiative formula as a
+// script, and fights started and joined through the controller.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "qnr/gamebase/gameBaseTestSupport.h"
+#include "qnr/units/unitGame.h"
+#include "qv/factionSystem.h"
+#include "qv/partySystem.h"
+#include "support/logCapture.h"
+
+namespace combat_turn_pair_test
+{
+/// Initiative is the sword skill. The heroes (with the player character 1)
+/// and the bandits are at war; everyone is of the one faction.
+class CombatTurnPair : public test::UnitGame
+{
+protected:
+    CombatTurnPair() : UnitGame("combatturnpair", "TurnPairBody", test::unitShapeBytes("obj_", {}))
+    {
+        Con::evaluateText("function getInitiative() { return $calc_initiative::skills[1]; }");
+        CFactionSystem::get()->startFactionsInit();
+        CFactionSystem::get()->addFaction("Folk");
+        CFactionSystem::get()->endFactionsInit();
+        mHeroes = CPartySystem::get()->addParty("Heroes", 0);
+        mBandits = CPartySystem::get()->addParty("Bandits", 0);
+        CPartySystem::get()->addEnemyParty(mBandits, mHeroes);
+        CPartySystem::get()->addEnemyParty(mHeroes, mBandits);
+    }
+
+    /// A character of the party (-1 none) with the initiative on the tile,
+    /// its unit spawned and ghosted to the client.
+    CCharacter& fighter(std::int32_t id, std::int32_t party, std::int32_t initiative, const TilePos& tile)
+    {
+        CCharacter& made = character(id, tile);
+        made.setPartyID(party);
+        if (party != -1)
+            CPartySystem::get()->addMemberToParty(id, party, 0);
+        made.getSkillEntry(1)->level = initiative;
+        RTSUnit* server = nullptr;
+        RTSUnit* ghost = nullptr;
+        mBodies.spawnOverPair(mPair, made, server, ghost);
+        EXPECT_NE(ghost, nullptr) << id;
+        return made;
+    }
+
+    CGC& controller() { return *CGC::get(); }
+    std::vector<std::int32_t> order() { return controller().mCombatTurn.getInitiativeIds(); }
+
+    test::GamePair mPair;
+    std::int32_t mHeroes = -1;
+    std::int32_t mBandits = -1;
+};
+
+TEST_F(CombatTurnPair, TheInitiatorOpensTiesKeepListOrderAndJoinersActLast)
+{
+    ASSERT_NE(mData, nullptr);
+    ASSERT_TRUE(mPair.connect());
+    CCharacter& pc = fighter(1, mHeroes, 5, {10, 10, 0});
+    pc.setPC(true);
+    fighter(2, mBandits, 5, {12, 10, 0});
+    fighter(3, mBandits, 5, {13, 10, 0});
+    fighter(4, mHeroes, 9, {10, 12, 0});
+    controller().mControlledCharId = 1;
+
+    test::LogCapture log;
+    controller().startCombat(3, false, String());
+    // 4 ranks highest; the initiator leads the equal fives and brings its
+    // party member 2 in before the list is walked.
+    EXPECT_EQ(order(), (std::vector<std::int32_t>{4, 3, 2, 1}));
+    EXPECT_EQ(controller().mCombatTurn.mCurrentCharId, 4);
+    EXPECT_EQ(controller().mControlledCharId, 4) << "the party member whose turn it is takes control";
+    EXPECT_TRUE(log.contains("Test: CombatTurn::start - combat turn #1 has started, because:"));
+
+    // A latecomer acts after everyone of this turn, then takes its rank.
+    CCharacter& late = fighter(5, mBandits, 50, {14, 10, 0});
+    controller().mCombatTurn.addCharacter(late, true);
+    EXPECT_EQ(order(), (std::vector<std::int32_t>{4, 3, 2, 1, 5}));
+    // From the second turn on equal initiatives follow the character list.
+    controller().restartCombatTurn();
+    EXPECT_EQ(order(), (std::vector<std::int32_t>{5, 4, 1, 2, 3}));
+    EXPECT_EQ(controller().mCombatTurn.mTurnNumber, 2);
+    mPair.step(2);
+    controller().endCombat();
+    EXPECT_EQ(controller().mControlledCharId, 1) << "control returns to the one who had it";
+}
+
+TEST_F(CombatTurnPair, FriendsWithinTenTilesComeAndALoneFighterStillGetsItsTurn)
+{
+    ASSERT_NE(mData, nullptr);
+    ASSERT_TRUE(mPair.connect());
+    CCharacter& pc = fighter(1, -1, 5, {0, 0, 0});
+    pc.setPC(true);
+    controller().mControlledCharId = 1;
+    CCharacter& near = fighter(2, -1, 5, {10, 0, 0});
+    CCharacter& far = fighter(3, -1, 5, {10, 1, 0});
+    near.setAttitude(1, 3);
+    far.setAttitude(1, 3);
+
+    test::LogCapture log;
+    controller().startCombat(1, false, String());
+    EXPECT_TRUE(near.isInCombat());
+    EXPECT_FALSE(far.isInCombat());
+    EXPECT_EQ(order(), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_TRUE(log.contains("Test: CombatTurn::start - combat turn #1 has started, because:"));
+    EXPECT_TRUE(controller().mCombatTurn.isCombatOver(false)) << "nobody has an enemy";
+    controller().endCombat();
+    EXPECT_FALSE(near.isInCombat());
+}
+} // namespace combat_turn_pair_test
