@@ -515,6 +515,9 @@ private:
     std::uint32_t ghostLookupBucket(NetObject* object) const;
     /// The bytes a packet body may fill before writers stop adding entries.
     std::uint32_t getSoftPacketBytes() const;
+    /// For an update the ghost part had no room for: it waits for a later
+    /// packet; one that had a whole packet's room is reported once.
+    void holdBackGhostUpdate(GhostRecord* record, bool hadWholePacket);
     static std::int32_t* netGhostUpdatesVariable();
     friend class NetObject;
 

@@ -439,6 +439,7 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
                      static_cast<std::int32_t>(GhostIndexWidthBits));
 
     const std::int32_t softBits = static_cast<std::int32_t>(getSoftPacketBytes() * 8);
+    bool wroteEntry = false;
     for (std::uint32_t i = mGhostZeroUpdateIndex; i-- > 0;)
     {
         if (stream->getBitPosition() > softBits)
@@ -459,8 +460,33 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
             continue;
         }
 
+        // An entry is written whole before anything is booked for it, so
+        // one that does not fit can be taken back as if never tried.
+        const BitStream::WriteMark entryStart = stream->markWrite();
         stream->writeFlag(true);
         stream->writeInt(static_cast<std::int32_t>(record->index), static_cast<std::int32_t>(indexWidth));
+        const bool kill = (record->flags & GhostRecord::Kill) != 0;
+        stream->writeFlag(kill);
+        std::uint32_t remaining = 0;
+        if (!kill)
+        {
+            NetObject* object = record->object;
+            if (record->flags & GhostRecord::NotSent)
+                stream->writeClassId(
+                    static_cast<std::uint32_t>(object->getClassRep()->getClassId(mClassGroup)),
+                    AbstractClassRep::NetObjectKind, mClassGroup);
+            remaining = object->packUpdate(this, record->updateMask, stream);
+            writeGhostExtra(object, stream);
+        }
+        // The part's closing flag must still fit behind the entry.
+        if (stream->hasError() || stream->getWriteBitsLeft() < 1)
+        {
+            stream->rewindWrite(entryStart);
+            holdBackGhostUpdate(record, !wroteEntry && !note->eventList && !entryStart.error);
+            continue;
+        }
+        wroteEntry = true;
+        record->flags &= ~static_cast<std::uint32_t>(GhostRecord::ReportedTooBig);
 
         auto* update = new GhostUpdateNote();
         update->record = record;
@@ -469,7 +495,7 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
         update->nextInChain = record->updateChain;
         record->updateChain = update;
 
-        if (record->flags & GhostRecord::Kill)
+        if (kill)
         {
             record->flags =
                 (record->flags & ~static_cast<std::uint32_t>(GhostRecord::Kill)) | GhostRecord::Killing;
@@ -477,24 +503,16 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
             record->updateMask = 0;
             ghostPushToZero(record);
             update->flags = GhostRecord::Killing;
-            stream->writeFlag(true);
         }
         else
         {
-            stream->writeFlag(false);
-            NetObject* object = record->object;
             if (record->flags & GhostRecord::NotSent)
             {
-                stream->writeClassId(
-                    static_cast<std::uint32_t>(object->getClassRep()->getClassId(mClassGroup)),
-                    AbstractClassRep::NetObjectKind, mClassGroup);
                 record->flags = (record->flags & ~static_cast<std::uint32_t>(GhostRecord::NotSent)) |
                                 GhostRecord::Creating;
                 update->flags = GhostRecord::Creating;
             }
             const std::uint32_t sentMask = record->updateMask;
-            const std::uint32_t remaining = object->packUpdate(this, sentMask, stream);
-            writeGhostExtra(object, stream);
             record->updateMask = remaining;
             if (!remaining)
                 ghostPushToZero(record);
@@ -506,6 +524,27 @@ void NetConnection::writeGhostStream(BitStream* stream, PacketNote* note)
         record->skipStamp = mGhostPacketCount;
     }
     stream->writeFlag(false);
+}
+
+void NetConnection::holdBackGhostUpdate(GhostRecord* record, bool hadWholePacket)
+{
+    // It keeps its mask and its growing skip count: it ranks higher in the
+    // next packet, where it may find the room this one lacked.
+    mGhostOrderValid = false;
+    if (!hadWholePacket || (record->flags & GhostRecord::ReportedTooBig))
+        return;
+    // It had all the room a packet gives ghost updates: it goes out once it
+    // shrinks. Said once, not at every packet it is tried in.
+    record->flags |= GhostRecord::ReportedTooBig;
+    NetObject* object = record->object;
+    if (!object)
+        return; // a deletion is a few bits: it always fits
+    const InternedString name = object->getName();
+    Con::errorLine(
+        "NetConnection::writeGhostStream - the update of object %u (%s, class %s) does not fit in a "
+        "packet of %u bytes; it is held back",
+        object->getId(), name.isNull() || !name.c_str()[0] ? "unnamed" : name.c_str(), object->getClassName(),
+        BitStream::PacketBufferSize);
 }
 
 // ---- Reading -------------------------------------------------------------------

@@ -46,6 +46,8 @@ struct GhostRecord
         Killing = 0x40,
         SentByEvent = 0x80,
         ForcedScope = 0x100,
+        /// Its update was found too big for any packet and said so.
+        ReportedTooBig = 0x200,
         /// The client does not hold the ghost (yet, or any more).
         NotHeld = NotSent | Creating | Kill | Killing,
     };
@@ -118,6 +120,8 @@ public:
         return static_cast<float>(updateSkips) * 0.1f;
     }
     /// Writes the state of the mask's bits; returns the bits still to send.
+    /// An update that does not fit the packet is taken back and asked again
+    /// with the same mask in a later one.
     virtual std::uint32_t packUpdate(NetConnection*, std::uint32_t, BitStream*) { return 0; }
     /// Reads what packUpdate of the same class wrote.
     virtual void unpackUpdate(NetConnection*, BitStream*) {}

@@ -5,7 +5,8 @@
 //
 // Contract: a read or write past its limit never touches memory outside the
 // buffer; it transfers nothing and sets the error flag, which stays set until
-// the stream is given a buffer again. Owners check the flag after a packet.
+// the stream is given a buffer again or rewound to a mark taken before it was
+// set. Owners check the flag after a packet.
 // Bit n of the stream is bit n % 8 of byte n / 8, least significant first.
 // The packet stream and the Huffman tables are shared: one thread only.
 #pragma once
@@ -100,6 +101,25 @@ public:
     std::int32_t getReadByteSize() const { return (mMaxReadBitNum >> 3) - std::int32_t(getPosition()); }
     std::int32_t getWriteByteSize() const { return (mMaxWriteBitNum >> 3) - std::int32_t(getPosition()); }
     bool hasError() const { return mError; }
+    /// Bits a writer may still add before the write limit.
+    std::int32_t getWriteBitsLeft() const { return mMaxWriteBitNum - mBitNum; }
+
+    /// A place a writer can come back to, dropping what it wrote since: the
+    /// bit position, the error flag and the compression point return to what
+    /// they were (an attached string buffer is not covered).
+    struct WriteMark
+    {
+        std::int32_t bitPosition = 0;
+        bool error = false;
+        Point3F compressionPoint = Point3F(0.0f, 0.0f, 0.0f);
+    };
+    WriteMark markWrite() const { return {mBitNum, mError, mCompressionPoint}; }
+    void rewindWrite(const WriteMark& mark)
+    {
+        mBitNum = mark.bitPosition;
+        mError = mark.error;
+        mCompressionPoint = mark.compressionPoint;
+    }
     /// Marks the stream bad, as a failed read does (for readers that find a
     /// value out of range).
     void setError() { mError = true; }

@@ -491,3 +491,42 @@ TEST(BitStream, EveryFloatReadIsFiniteOrMarksThePacketBad)
             EXPECT_TRUE(std::isfinite(value));
     }
 }
+
+// A writer that ran out of room comes back to its mark: what it wrote since
+// is dropped, the overflow forgotten, and the compression point as it was; a
+// mark taken after an overflow keeps it.
+TEST(BitStream, RewindingToAMarkTakesBackAWriteThatDidNotFit)
+{
+    std::uint8_t buffer[16] = {};
+    BitStream stream(buffer, sizeof(buffer));
+    stream.writeInt(0x5, 3);
+    stream.setCompressionPoint(Point3F(1.0f, 2.0f, 3.0f));
+    const BitStream::WriteMark mark = stream.markWrite();
+    EXPECT_EQ(stream.getWriteBitsLeft(), 125);
+
+    stream.setCompressionPoint(Point3F(9.0f, 9.0f, 9.0f));
+    const std::uint8_t ones[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_TRUE(stream.write(12, ones));
+    EXPECT_FALSE(stream.write(4, ones));
+    ASSERT_TRUE(stream.hasError());
+    stream.rewindWrite(mark);
+    EXPECT_FALSE(stream.hasError());
+    EXPECT_EQ(stream.getBitPosition(), 3);
+    stream.writeInt(0x2, 2);
+    EXPECT_EQ(bitsOf(stream), field(0x5, 3) + field(0x2, 2));
+    // The restored point is what the next compressed point is relative to.
+    stream.writeCompressedPoint(Point3F(1.0f, 2.0f, 3.0f));
+    std::uint8_t expectedBytes[16] = {};
+    BitStream expected(expectedBytes, sizeof(expectedBytes));
+    expected.writeInt(0x5, 3);
+    expected.writeInt(0x2, 2);
+    expected.setCompressionPoint(Point3F(1.0f, 2.0f, 3.0f));
+    expected.writeCompressedPoint(Point3F(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(bitsOf(stream), bitsOf(expected));
+
+    EXPECT_FALSE(stream.write(16, ones));
+    ASSERT_TRUE(stream.hasError());
+    const BitStream::WriteMark late = stream.markWrite();
+    stream.rewindWrite(late);
+    EXPECT_TRUE(stream.hasError());
+}

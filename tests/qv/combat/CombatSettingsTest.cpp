@@ -3,6 +3,7 @@
 // and the texts and flag a client copy receives.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/combat/combatSettings.h"
 #include "qv/gridEditor.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -341,5 +343,62 @@ TEST_F(CombatSettingsLoopback, AnUpdateCarriesBothTextsAndTheFlag)
     EXPECT_TRUE(server->removeTiles({{1, 1, 0}}));
     ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->isCombatActive() && remote->getTiles().size() == 1; }));
     EXPECT_STREQ(remote->getTilesText().c_str(), "2,2,0;");
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
+
+namespace
+{
+/// count tiles of two-digit coordinates: eight characters each in the text.
+std::vector<Point3I> twoDigitTiles(std::int32_t first, std::int32_t count)
+{
+    std::vector<Point3I> tiles;
+    for (std::int32_t n = first; n < first + count; ++n)
+        tiles.push_back({10 + n % 90, 10 + n / 90, 0});
+    return tiles;
+}
+} // namespace
+
+// A tile text of a few kilobytes travels in one packet; one longer than any
+// packet is held back with one error line, the connection stays up, and the
+// area's next update that fits goes out.
+TEST_F(CombatSettingsLoopback, ATileTextLongerThanAPacketIsHeldBackAndReportedOnce)
+{
+    ASSERT_TRUE(mLoop.opened());
+    CombatSettings* server =
+        place<CombatSettings>("LoopBigArea", mData, Point3F(0.0f, 0.0f, 0.0f), {{"tiles", "1,1,0;"}});
+    GameConnection* toClient = mLoop.startGhostingClient(mClient);
+    ASSERT_NE(toClient, nullptr);
+    const auto ghost = [&]
+    { return test::LoopbackGame::ghostOf<CombatSettings>(toClient, mClient.getPointer(), server); };
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost() != nullptr; }));
+    CombatSettings* remote = ghost();
+
+    ASSERT_TRUE(server->addTiles(twoDigitTiles(0, 350)));
+    ASSERT_GT(server->getTilesText().length(), 2800u);
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->getTiles().size() == 351; }));
+    EXPECT_STREQ(remote->getTilesText().c_str(), server->getTilesText().c_str());
+
+    test::LogCapture log;
+    ASSERT_TRUE(server->addTiles(twoDigitTiles(350, 1150)));
+    ASSERT_GT(server->getTilesText().length(), 11000u);
+    server->setCombatActive(true);
+    mLoop.pumpUntil([] { return false; }, std::chrono::milliseconds(400));
+    std::vector<std::string> reports;
+    for (const auto& line : log.lines())
+        if (line.text.find("does not fit in a packet") != std::string::npos)
+            reports.push_back(line.text);
+    EXPECT_EQ(reports, std::vector<std::string>({"NetConnection::writeGhostStream - the update of object " +
+                                                 std::to_string(server->getId()) +
+                                                 " (LoopBigArea, class CombatSettings) does not fit in a "
+                                                 "packet of 10000 bytes; it is held back"}));
+    ASSERT_NE(mClient.getPointer(), nullptr);
+    EXPECT_TRUE(mClient->isEstablished());
+    EXPECT_EQ(ghost(), remote);
+    EXPECT_EQ(remote->getTiles().size(), 351u) << "the client keeps the last text that fitted";
+    EXPECT_FALSE(remote->isCombatActive()) << "the held-back update carries the flag too";
+
+    ASSERT_TRUE(server->removeTiles(twoDigitTiles(350, 1150)));
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return remote->isCombatActive(); }));
+    EXPECT_STREQ(remote->getTilesText().c_str(), server->getTilesText().c_str());
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
