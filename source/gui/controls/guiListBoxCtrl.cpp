@@ -557,9 +557,10 @@ InternedString GuiListBoxCtrl::mirrorItemName(SimObject* object)
         name = object->getName() ? object->getName() : StringTable::get().insert("");
     else
     {
-        Con::setVariable("$ThisControl", String::format("%u", getId()).c_str());
+        // "$ThisControl" is bound to the running control: it names this list
+        // only while the snippet runs, so it never outlives the list.
         Con::setVariable("$ThisObject", String::format("%u", object->getId()).c_str());
-        const String result(Con::evaluateText(mMakeNameCallback.c_str()).getText());
+        const String result = evaluateAsThisControl(mMakeNameCallback.c_str());
         name = StringTable::get().insert(result.c_str(), true);
     }
     if (!name || !*name.c_str())

@@ -73,6 +73,7 @@ TEST_F(GuiDirectoryFileListCtrlTest, FoldersOutsideOrMissingListNothing)
     test::LogCapture log;
     auto* list = onScreen<GuiDirectoryFileListCtrl>("dflFolders", "new GuiDirectoryFileListCtrl(dflFolders);");
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(std::string(Con::evaluateText("return getMainDotCsDir();").getText()), mRoot.string());
     // The main script folder itself: files only, never the folders.
     list->setPath("", "");
     EXPECT_EQ(names(list), (std::set<std::string>{"outside.dts"}));

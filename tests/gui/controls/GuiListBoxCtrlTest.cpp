@@ -312,6 +312,14 @@ TEST_F(GuiListBoxCtrlTest, MirrorScriptsThatChangeTheListEndSafely)
     EXPECT_LE(list->getItemCount(), 4);
     for (std::int32_t i = 0; i < list->getItemCount(); ++i)
         EXPECT_STREQ(list->getItemText(i), "n");
+    // The naming script sees the list and the object.
+    Con::evaluateText("lbChurn.makeNameCallback = \"return $ThisControl.getName() @ \\\"/\\\" @ "
+                      "($ThisObject == lbChurnSet.getObject(0));\";");
+    list->clearItems();
+    list->refreshMirror();
+    ASSERT_GT(list->getItemCount(), 0);
+    EXPECT_STREQ(list->getItemText(0), "lbChurn/1");
+    EXPECT_EQ(GuiControl::getThisControl(), nullptr);
     // Naming a non-set does nothing.
     list->setMirrorSet("lbChurn");
     list->refreshMirror();
