@@ -117,7 +117,8 @@ TEST(GuiListsAndChatProgram, SelectionsAFileAndALinkOnAVirtualDisplay)
             "  xdotool keydown shift sleep 0.2 click 1 sleep 0.2 keyup shift; wait_for 'sel=1 3 4 5 6 |'\n"
             "  xdotool mousemove --window $w $fx $(( fy + fh / 2 )); sleep 0.2; "
             "xdotool click --repeat 2 --delay 80 --window $w 1; wait_for 'file='\n"
-            "  xdotool mousemove --window $w $cx $cy; sleep 0.2; xdotool click --window $w 1; wait_for 'shot lists'\n"
+            "  xdotool mousemove --window $w $cx $cy; sleep 0.2; xdotool click --window $w 1; wait_for 'shot "
+            "lists'\n"
             "fi\n" +
             test::xdisplayDriveEnd());
     std::string skip;
@@ -125,9 +126,8 @@ TEST(GuiListsAndChatProgram, SelectionsAFileAndALinkOnAVirtualDisplay)
     if (!skip.empty())
         GTEST_SKIP() << skip;
 
-    for (const char* line :
-         {"sel=1|", "sel=1 3 |", "sel=1 3 4 5 6 |", "file=rock.dts", "url=http://quenor.example/docs", "shot lists",
-          "status=0"})
+    for (const char* line : {"sel=1|", "sel=1 3 |", "sel=1 3 4 5 6 |", "file=rock.dts",
+                             "url=http://quenor.example/docs", "shot lists", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
 
@@ -141,11 +141,13 @@ TEST(GuiListsAndChatProgram, SelectionsAFileAndALinkOnAVirtualDisplay)
     const auto rowY = [&](int row) { return static_cast<std::uint32_t>(ly + row * lh + lh / 2); };
     const auto x = static_cast<std::uint32_t>(lx + 180);
     for (int row : {1, 3, 4, 5, 6})
-        test::expectCanvasPixel(*picture, x, rowY(row), kSelected, ("selected row " + std::to_string(row)).c_str());
+        test::expectCanvasPixel(*picture, x, rowY(row), kSelected,
+                                ("selected row " + std::to_string(row)).c_str());
     for (int row : {0, 2, 7})
         test::expectCanvasPixel(*picture, x, rowY(row), kBackground, ("row " + std::to_string(row)).c_str());
     // The double-clicked file is selected too (its row is as wide as its name).
-    const RectI fileRow(static_cast<std::int32_t>(fx), static_cast<std::int32_t>(fy), 200, static_cast<std::int32_t>(fh));
+    const RectI fileRow(static_cast<std::int32_t>(fx), static_cast<std::int32_t>(fy), 200,
+                        static_cast<std::int32_t>(fh));
     EXPECT_GT(test::countCanvasPixels(*picture, fileRow, kSelected), 50u) << run.output;
     // The match is drawn in the match colour (pure blue text and underline).
     const RectI chatRow(static_cast<std::int32_t>(cx), static_cast<std::int32_t>(cy), 250,

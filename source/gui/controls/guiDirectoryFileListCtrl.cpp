@@ -38,12 +38,13 @@ ConcreteClassRep<GuiDirectoryFileListCtrl> GuiDirectoryFileListCtrl::sClassRep(
     "GuiDirectoryFileListCtrl", "TypeGuiDirectoryFileListCtrl", &GuiListBoxCtrl::sClassRep, "Gui Lists",
     "A control that displays a list of files from within a single\ndirectory in the game file system.");
 std::int32_t TypeGuiDirectoryFileListCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiDirectoryFileListCtrl> gTypeGuiDirectoryFileListCtrlRef(
-    &TypeGuiDirectoryFileListCtrlRef, "TypeGuiDirectoryFileListCtrlRef");
+SimObjectRefConsoleBaseType<GuiDirectoryFileListCtrl>
+    gTypeGuiDirectoryFileListCtrlRef(&TypeGuiDirectoryFileListCtrlRef, "TypeGuiDirectoryFileListCtrlRef");
 
 const EngineTypeInfo* GuiDirectoryFileListCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiDirectoryFileListCtrl, _Private::_ConcreteClassBase<GuiDirectoryFileListCtrl>>
+    static EngineClassTypeInfo<GuiDirectoryFileListCtrl,
+                               _Private::_ConcreteClassBase<GuiDirectoryFileListCtrl>>
         sType("GuiDirectoryFileListCtrl", &EngineExportScope::root(), kFileListDoc,
               GuiListBoxCtrl::staticGetType());
     return &sType;
@@ -205,7 +206,8 @@ ENGINE_SCRIPT_METHOD(GuiDirectoryFileListCtrl, setPath, fileListSetPath,
 ENGINE_SCRIPT_METHOD0(GuiDirectoryFileListCtrl, getSelectedFiles, fileListGetSelectedFiles,
                       "virtual const char* getSelectedFiles()",
                       "Get the list of selected files.\n\n@return A space separated list of selected files");
-ENGINE_SCRIPT_METHOD0(GuiDirectoryFileListCtrl, getSelectedFile, fileListGetSelectedFile,
-                      "virtual const char* getSelectedFile()",
-                      "Get the currently selected filename.\n\n@return The filename of the currently selected "
-                      "file");
+ENGINE_SCRIPT_METHOD0(
+    GuiDirectoryFileListCtrl, getSelectedFile, fileListGetSelectedFile,
+    "virtual const char* getSelectedFile()",
+    "Get the currently selected filename.\n\n@return The filename of the currently selected "
+    "file");

@@ -61,7 +61,8 @@ std::uint32_t listWordCount(const char* text)
 ConcreteClassRep<GuiListBoxCtrl> GuiListBoxCtrl::sClassRep("GuiListBoxCtrl", "TypeGuiListBoxCtrl",
                                                            &GuiControl::sClassRep, "Gui Lists", kListBoxDoc);
 std::int32_t TypeGuiListBoxCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiListBoxCtrl> gTypeGuiListBoxCtrlRef(&TypeGuiListBoxCtrlRef, "TypeGuiListBoxCtrlRef");
+SimObjectRefConsoleBaseType<GuiListBoxCtrl> gTypeGuiListBoxCtrlRef(&TypeGuiListBoxCtrlRef,
+                                                                   "TypeGuiListBoxCtrlRef");
 
 const EngineTypeInfo* GuiListBoxCtrl::staticGetType()
 {
@@ -778,7 +779,8 @@ void GuiListBoxCtrl::onRender(const Point2I& offset, const RectI& updateRect)
             const float bx = static_cast<float>(offset.x + t + 1);
             const float by = static_cast<float>(y + 6);
             draw->fillRect(Point2F(bx, by), Point2F(bx + 4.0f, by + 4.0f), listColorBytes(item.color));
-            draw->outlineRect(Point2F(bx - 1.0f, by - 1.0f), Point2F(bx + 5.0f, by + 5.0f), ColorI(0, 0, 0, 255));
+            draw->outlineRect(Point2F(bx - 1.0f, by - 1.0f), Point2F(bx + 5.0f, by + 5.0f),
+                              ColorI(0, 0, 0, 255));
             x += 9;
         }
         renderItem(RectI(x, y, mItemSize.x, h), item);
@@ -795,7 +797,8 @@ void GuiListBoxCtrl::renderItem(const RectI& rect, const ListBoxItem& item)
     if (item.selected)
         draw->fillRect(rect, mProfile->mFillColorSEL);
     draw->setModulationColor(item.hasColor ? listColorBytes(item.color) : mProfile->mFontColors[0]);
-    drawJustifiedText(Point2I(rect.point.x + 2, rect.point.y), rect.extent, item.text ? item.text.c_str() : "");
+    drawJustifiedText(Point2I(rect.point.x + 2, rect.point.y), rect.extent,
+                      item.text ? item.text.c_str() : "");
 }
 
 bool GuiListBoxCtrl::renderItemTooltip(const Point2I& hoverPos, const Point2I& cursorPos, const char* text)
@@ -917,12 +920,14 @@ void listRemoveFilteredItem(LB* self, String text)
 
 ENGINE_EXPORT_CREATE(GuiListBoxCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiListBoxCtrl);
-ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, addItem, listAddItem, "S32 addItem( const char* newItem, const char* color )",
+ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, addItem, listAddItem,
+                     "S32 addItem( const char* newItem, const char* color )",
                      "Adds an item to the end of the list with an optional color.\n\n@param newItem New item "
                      "to add to the list.\n@param color Optional color parameter to add to the new item.\n\n"
                      "@return The index position of the new item.\n",
                      "");
-ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, insertItem, listInsertItem, "void insertItem( const char* text, S32 index )",
+ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, insertItem, listInsertItem,
+                     "void insertItem( const char* text, S32 index )",
                      "Inserts an item into the list at the specified index.\n");
 ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, deleteItem, listDeleteItem, "void deleteItem( S32 itemIndex )",
                      "Removes the list entry at the requested index id from the control.\n");
@@ -932,11 +937,14 @@ ENGINE_SCRIPT_METHOD0(GuiListBoxCtrl, getItemCount, listGetItemCount, "S32 getIt
                       "Returns the number of items in the list.\n");
 ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, getItemText, listGetItemText, "const char* getItemText( S32 index )",
                      "Returns the text of the item at the specified index.\n");
-ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setItemText, listSetItemText, "void setItemText( S32 index, const char* newtext )",
+ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setItemText, listSetItemText,
+                     "void setItemText( S32 index, const char* newtext )",
                      "Sets the items text at the specified index.\n");
-ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, getItemObject, listGetItemObject, "const char* getItemObject( S32 index )",
+ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, getItemObject, listGetItemObject,
+                     "const char* getItemObject( S32 index )",
                      "Returns the object associated with an item.\n");
-ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setItemColor, listSetItemColor, "void setItemColor( S32 index, ColorF color )",
+ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setItemColor, listSetItemColor,
+                     "void setItemColor( S32 index, ColorF color )",
                      "Sets the color of a single list entry at the specified index id.\n");
 ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, clearItemColor, listClearItemColor, "void clearItemColor( S32 index )",
                      "Removes any custom coloring from an item at the defined index id in the list.\n");
@@ -946,7 +954,8 @@ ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setItemTooltip, listSetItemTooltip,
 ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, findItemText, listFindItemText,
                      "S32 findItemText( const char* findText, bool bCaseSensitive )",
                      "Returns index of item with matching text or -1 if none found.\n", false);
-ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setSelected, listSetSelected, "void setSelected( S32 index, bool setSelected )",
+ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setSelected, listSetSelected,
+                     "void setSelected( S32 index, bool setSelected )",
                      "Sets the item at the index specified to selected or not.\n", true);
 ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setCurSel, listSetCurSel, "void setCurSel( S32 indexId )",
                      "Sets the currently selected item at the specified index.\n");
@@ -959,7 +968,8 @@ ENGINE_SCRIPT_METHOD0(GuiListBoxCtrl, getSelCount, listGetSelCount, "S32 getSelC
                       "Returns the number of items currently selected.\n");
 ENGINE_SCRIPT_METHOD0(GuiListBoxCtrl, getSelectedItem, listGetSelectedItem, "S32 getSelectedItem()",
                       "Returns the selected items index or -1 if none selected.\n");
-ENGINE_SCRIPT_METHOD0(GuiListBoxCtrl, getSelectedItems, listGetSelectedItems, "const char* getSelectedItems()",
+ENGINE_SCRIPT_METHOD0(GuiListBoxCtrl, getSelectedItems, listGetSelectedItems,
+                      "const char* getSelectedItems()",
                       "Returns a space delimited list of the selected items indexes in the list.\n");
 ENGINE_SCRIPT_METHOD0(GuiListBoxCtrl, getLastClickItem, listGetLastClickItem, "S32 getLastClickItem()",
                       "Request the item index for the item that was last clicked.\n");
@@ -968,7 +978,8 @@ ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, setMultipleSelection, listSetMultipleSelect
                      "Enable or disable multiple selections for this list box.\n");
 ENGINE_SCRIPT_METHOD0(GuiListBoxCtrl, doMirror, listDoMirror, "void doMirror()",
                       "Informs the list box to mirror the contents of its mirror set.\n");
-ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, addFilteredItem, listAddFilteredItem, "void addFilteredItem( const char* newItem )",
+ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, addFilteredItem, listAddFilteredItem,
+                     "void addFilteredItem( const char* newItem )",
                      "Checks if there is an item with the exact text of what is passed in, and if so the "
                      "item is removed from the list and adds that item's data to the filtered list.\n");
 ENGINE_SCRIPT_METHOD(GuiListBoxCtrl, removeFilteredItem, listRemoveFilteredItem,

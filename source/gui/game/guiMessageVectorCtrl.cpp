@@ -57,15 +57,16 @@ struct ChatWideText
 
 ConcreteClassRep<GuiMessageVectorCtrl> GuiMessageVectorCtrl::sClassRep("GuiMessageVectorCtrl",
                                                                        "TypeGuiMessageVectorCtrl",
-                                                                       &GuiControl::sClassRep, "Gui Game", kChatDoc);
+                                                                       &GuiControl::sClassRep, "Gui Game",
+                                                                       kChatDoc);
 std::int32_t TypeGuiMessageVectorCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiMessageVectorCtrl> gTypeGuiMessageVectorCtrlRef(&TypeGuiMessageVectorCtrlRef,
                                                                                "TypeGuiMessageVectorCtrlRef");
 
 const EngineTypeInfo* GuiMessageVectorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMessageVectorCtrl, _Private::_ConcreteClassBase<GuiMessageVectorCtrl>> sType(
-        "GuiMessageVectorCtrl", &EngineExportScope::root(), kChatDoc, GuiControl::staticGetType());
+    static EngineClassTypeInfo<GuiMessageVectorCtrl, _Private::_ConcreteClassBase<GuiMessageVectorCtrl>>
+        sType("GuiMessageVectorCtrl", &EngineExportScope::root(), kChatDoc, GuiControl::staticGetType());
     return &sType;
 }
 
@@ -101,9 +102,8 @@ GuiMessageVectorCtrl::~GuiMessageVectorCtrl()
 
 std::int32_t GuiMessageVectorCtrl::getRowHeight() const
 {
-    const std::int32_t font = mProfile && !mProfile->mFont.isNull()
-                                  ? static_cast<std::int32_t>(mProfile->mFont->getHeight())
-                                  : 0;
+    const std::int32_t font =
+        mProfile && !mProfile->mFont.isNull() ? static_cast<std::int32_t>(mProfile->mFont->getHeight()) : 0;
     return font + mLineSpacing;
 }
 
@@ -204,7 +204,8 @@ void GuiMessageVectorCtrl::renumber()
 void GuiMessageVectorCtrl::fitHeight()
 {
     const std::int64_t height = std::int64_t{getRowHeight()} * std::max<std::uint32_t>(mRowCount, 1);
-    (void)setExtent(Point2I(getExtent().x, static_cast<std::int32_t>(std::min<std::int64_t>(height, INT_MAX))));
+    (void)setExtent(
+        Point2I(getExtent().x, static_cast<std::int32_t>(std::min<std::int64_t>(height, INT_MAX))));
 }
 
 void GuiMessageVectorCtrl::onLineAdded(std::uint32_t index)
@@ -321,8 +322,8 @@ void GuiMessageVectorCtrl::wrapLine(const std::u16string& text, LineLayout& layo
     const auto widthOf = [&](std::int32_t first, std::int32_t n)
     {
         const std::int32_t last = first + n - 1;
-        return advanceBefore[static_cast<std::size_t>(last)] - advanceBefore[static_cast<std::size_t>(first)] +
-               lastWidth[static_cast<std::size_t>(last)];
+        return advanceBefore[static_cast<std::size_t>(last)] -
+               advanceBefore[static_cast<std::size_t>(first)] + lastWidth[static_cast<std::size_t>(last)];
     };
 
     // Limits compare as unsigned: a control narrower than the indent never
@@ -421,7 +422,8 @@ void GuiMessageVectorCtrl::onRender(const Point2I& offset, const RectI& updateRe
     const std::int32_t bottom = updateRect.point.y + updateRect.extent.y;
     ColorI current = fontColor;
     std::int64_t rowIndex = 0;
-    const std::uint32_t lines = std::min<std::uint32_t>(mVector->getNumLines(), static_cast<std::uint32_t>(mLines.size()));
+    const std::uint32_t lines =
+        std::min<std::uint32_t>(mVector->getNumLines(), static_cast<std::uint32_t>(mLines.size()));
     for (std::uint32_t l = 0; l < lines; ++l)
     {
         const LineLayout& layout = mLines[l];
@@ -457,8 +459,8 @@ void GuiMessageVectorCtrl::onRender(const Point2I& offset, const RectI& updateRe
                     stop = draw->drawTextN(font, at, text + run.first, units, nullptr, 9);
                     draw->setModulationColor(current);
                     const std::int32_t underline = y + static_cast<std::int32_t>(font->getBaseline()) + 1;
-                    draw->drawLine(Point2I(at.x, underline), Point2I(static_cast<std::int32_t>(stop), underline),
-                                   mMatchColor);
+                    draw->drawLine(Point2I(at.x, underline),
+                                   Point2I(static_cast<std::int32_t>(stop), underline), mMatchColor);
                 }
                 pen += static_cast<std::int32_t>(stop) - at.x;
             }
@@ -474,8 +476,8 @@ void GuiMessageVectorCtrl::hitTestMatch(const Point2I& local, std::int32_t& line
     line = -1;
     match = -1;
     const std::int32_t rowHeight = getRowHeight();
-    if (!mVector || mLines.empty() || rowHeight <= 0 || local.x < 0 || local.y < 0 || local.x >= getExtent().x ||
-        local.y >= getExtent().y)
+    if (!mVector || mLines.empty() || rowHeight <= 0 || local.x < 0 || local.y < 0 ||
+        local.x >= getExtent().x || local.y >= getExtent().y)
         return;
     const auto row = static_cast<std::uint32_t>(local.y / rowHeight);
     std::size_t l = mLines.size() - 1;
@@ -501,8 +503,8 @@ void GuiMessageVectorCtrl::hitTestMatch(const Point2I& local, std::int32_t& line
     {
         if (run.first > run.last)
             return;
-        pen += static_cast<std::int32_t>(
-            font.measureText(wide.text.c_str() + run.first, static_cast<std::uint32_t>(run.last - run.first + 1)));
+        pen += static_cast<std::int32_t>(font.measureText(
+            wide.text.c_str() + run.first, static_cast<std::uint32_t>(run.last - run.first + 1)));
         if (local.x < pen)
         {
             if (run.match >= 0)
@@ -556,7 +558,8 @@ bool chatAttach(GuiMessageVectorCtrl* self, String vectorName)
     return guiExportCall(self, false,
                          [&](GuiMessageVectorCtrl& c)
                          {
-                             auto* vector = dynamic_cast<MessageVector*>(Sim::lookupObject(vectorName.c_str()));
+                             auto* vector =
+                                 dynamic_cast<MessageVector*>(Sim::lookupObject(vectorName.c_str()));
                              if (!vector)
                              {
                                  Con::errorLine("Could not find MessageVector: %s", vectorName.c_str());

@@ -19,7 +19,8 @@ constexpr const char* kMessageVectorDoc = "Store a list of chat messages.";
 ConcreteClassRep<MessageVector> MessageVector::sClassRep("MessageVector", "TypeMessageVector",
                                                          &SimObject::sClassRep, "", kMessageVectorDoc);
 std::int32_t TypeMessageVectorRef = -1;
-SimObjectRefConsoleBaseType<MessageVector> gTypeMessageVectorRef(&TypeMessageVectorRef, "TypeMessageVectorRef");
+SimObjectRefConsoleBaseType<MessageVector> gTypeMessageVectorRef(&TypeMessageVectorRef,
+                                                                 "TypeMessageVectorRef");
 
 const EngineTypeInfo* MessageVector::staticGetType()
 {
@@ -120,7 +121,8 @@ void MessageVector::unregisterSpectator(void* user)
             }
         return;
     }
-    Con::errorLine("MessageVector::unregisterSpectator: tried to unregister a spectator that isn't subscribed!");
+    Con::errorLine(
+        "MessageVector::unregisterSpectator: tried to unregister a spectator that isn't subscribed!");
 }
 
 void MessageVector::onRemove()
@@ -269,15 +271,17 @@ std::int32_t vectorGetLineIndexByTag(MessageVector* self, std::int32_t tag)
 
 ENGINE_EXPORT_CREATE(MessageVector);
 ENGINE_EXPORT_STATIC_GET_TYPE(MessageVector);
-ENGINE_SCRIPT_METHOD0(MessageVector, clear, vectorClear, "virtual void clear()", "Clear all messages in the vector");
+ENGINE_SCRIPT_METHOD0(MessageVector, clear, vectorClear, "virtual void clear()",
+                      "Clear all messages in the vector");
 ENGINE_SCRIPT_METHOD(MessageVector, pushBackLine, vectorPushBackLine,
                      "virtual void pushBackLine( const char* msg, S32 tag )",
                      "Push a line onto the back of the list.\n\n@param msg Text that makes up the message\n"
                      "@param tag Numerical value associated with this message, useful for searching.\n");
-ENGINE_SCRIPT_METHOD(MessageVector, pushFrontLine, vectorPushFrontLine,
-                     "virtual void pushFrontLine( const char* msg, S32 tag )",
-                     "Push a line onto the front of the vector.\n\n@param msg Text that makes up the message\n"
-                     "@param tag Numerical value associated with this message, useful for searching.\n");
+ENGINE_SCRIPT_METHOD(
+    MessageVector, pushFrontLine, vectorPushFrontLine,
+    "virtual void pushFrontLine( const char* msg, S32 tag )",
+    "Push a line onto the front of the vector.\n\n@param msg Text that makes up the message\n"
+    "@param tag Numerical value associated with this message, useful for searching.\n");
 ENGINE_SCRIPT_METHOD0(MessageVector, popBackLine, vectorPopBackLine, "virtual bool popBackLine()",
                       "Pop a line from the back of the list; destroys the line.\n\n@return False if "
                       "there are no lines to pop (underflow), true otherwise\n");
@@ -296,10 +300,11 @@ ENGINE_SCRIPT_METHOD(MessageVector, deleteLine, vectorDeleteLine, "virtual bool 
                      "number of lines in the current vector\n");
 ENGINE_SCRIPT_METHOD0(MessageVector, getNumLines, vectorGetNumLines, "virtual S32 getNumLines()",
                       "Get the number of lines in the vector.\n");
-ENGINE_SCRIPT_METHOD(MessageVector, getLineText, vectorGetLineText, "virtual const char* getLineText( S32 pos)",
-                     "Get the text at a specified line.\n\n@param pos Position in vector to grab text from\n\n"
-                     "@return Text at specified line, if the position is greater than the number of lines "
-                     "return \"\"\n");
+ENGINE_SCRIPT_METHOD(
+    MessageVector, getLineText, vectorGetLineText, "virtual const char* getLineText( S32 pos)",
+    "Get the text at a specified line.\n\n@param pos Position in vector to grab text from\n\n"
+    "@return Text at specified line, if the position is greater than the number of lines "
+    "return \"\"\n");
 ENGINE_SCRIPT_METHOD(MessageVector, getLineTag, vectorGetLineTag, "virtual S32 getLineTag( S32 pos)",
                      "Get the tag of a specified line.\n\n@param pos Position in vector to grab tag from\n\n"
                      "@return Tag value of a given line, if the position is greater than the number of "

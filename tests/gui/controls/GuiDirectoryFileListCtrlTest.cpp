@@ -45,8 +45,8 @@ protected:
 
 TEST_F(GuiDirectoryFileListCtrlTest, PatternsPickTheListedNames)
 {
-    auto* list = onScreen<GuiDirectoryFileListCtrl>("dflPatterns",
-                                                    "new GuiDirectoryFileListCtrl(dflPatterns) { filePath = \"art/\"; };");
+    auto* list = onScreen<GuiDirectoryFileListCtrl>(
+        "dflPatterns", "new GuiDirectoryFileListCtrl(dflPatterns) { filePath = \"art/\"; };");
     ASSERT_NE(list, nullptr);
     EXPECT_STREQ(list->getFilePath(), "art");
     const struct
@@ -71,7 +71,8 @@ TEST_F(GuiDirectoryFileListCtrlTest, PatternsPickTheListedNames)
 TEST_F(GuiDirectoryFileListCtrlTest, FoldersOutsideOrMissingListNothing)
 {
     test::LogCapture log;
-    auto* list = onScreen<GuiDirectoryFileListCtrl>("dflFolders", "new GuiDirectoryFileListCtrl(dflFolders);");
+    auto* list =
+        onScreen<GuiDirectoryFileListCtrl>("dflFolders", "new GuiDirectoryFileListCtrl(dflFolders);");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(std::string(Con::evaluateText("return getMainDotCsDir();").getText()), mRoot.string());
     // The main script folder itself: files only, never the folders.
@@ -94,11 +95,12 @@ TEST_F(GuiDirectoryFileListCtrlTest, FoldersOutsideOrMissingListNothing)
 
 TEST_F(GuiDirectoryFileListCtrlTest, SelectedNamesComeInItemOrder)
 {
-    const std::string longName(250, 'n');
+    const std::string longName(254, 'n');
     test::writeFile(mRoot / "long" / (longName + "1"), "x");
     test::writeFile(mRoot / "long" / (longName + "2"), "x");
     test::writeFile(mRoot / "long" / "dfl bytes \x01\xff", "x");
-    auto* list = onScreen<GuiDirectoryFileListCtrl>("dflSelected", "new GuiDirectoryFileListCtrl(dflSelected);");
+    auto* list =
+        onScreen<GuiDirectoryFileListCtrl>("dflSelected", "new GuiDirectoryFileListCtrl(dflSelected);");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->setPath("long", ""));
     ASSERT_EQ(list->getItemCount(), 3);
@@ -117,8 +119,9 @@ TEST_F(GuiDirectoryFileListCtrlTest, SelectedNamesComeInItemOrder)
 TEST_F(GuiDirectoryFileListCtrlTest, ADoubleClickIsToldByBothClasses)
 {
     auto* list = onScreen<GuiDirectoryFileListCtrl>(
-        "dflDouble", "new GuiDirectoryFileListCtrl(dflDouble) { filePath = \"art\"; allowMultipleSelections = 0; };"
-                     "function dflDouble::onDoubleClick(%this) { $dflDoubles++; }");
+        "dflDouble",
+        "new GuiDirectoryFileListCtrl(dflDouble) { filePath = \"art\"; allowMultipleSelections = 0; };"
+        "function dflDouble::onDoubleClick(%this) { $dflDoubles++; }");
     ASSERT_NE(list, nullptr);
     Con::setVariable("$dflDoubles", "0");
     GuiInputEvent event;

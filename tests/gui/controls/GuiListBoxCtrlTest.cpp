@@ -20,12 +20,12 @@ class GuiListBoxCtrlTest : public test::GuiScreenTest
 protected:
     GuiListBoxCtrl* makeList(const char* name, bool multiple, std::int32_t rows)
     {
-        std::string script = std::string("new GuiListBoxCtrl(") + name + ") { allowMultipleSelections = " +
-                             (multiple ? "1" : "0") + "; };";
+        std::string script = std::string("new GuiListBoxCtrl(") + name +
+                             ") { allowMultipleSelections = " + (multiple ? "1" : "0") + "; };";
         // Every callback adds a word to $lbLog.
         for (const char* callback : {"onSelect", "onUnSelect"})
-            script += std::string("function ") + name + "::" + callback + "(%this, %i, %t) { $lbLog = $lbLog @ \"" +
-                      callback + " \" @ %i @ \";\"; }";
+            script += std::string("function ") + name + "::" + callback +
+                      "(%this, %i, %t) { $lbLog = $lbLog @ \"" + callback + " \" @ %i @ \";\"; }";
         for (const char* callback : {"onClearSelection", "onDoubleClick", "onDeleteKey"})
             script += std::string("function ") + name + "::" + callback + "(%this) { $lbLog = $lbLog @ \"" +
                       callback + ";\"; }";
@@ -41,7 +41,8 @@ protected:
         Con::setVariable("$lbLog", "");
         return text;
     }
-    static void click(GuiListBoxCtrl* list, std::int32_t row, std::uint8_t modifier = 0, std::uint8_t count = 1)
+    static void click(GuiListBoxCtrl* list, std::int32_t row, std::uint8_t modifier = 0,
+                      std::uint8_t count = 1)
     {
         GuiInputEvent event;
         event.mousePoint = Point2I(5, row * 18 + 5);
@@ -63,8 +64,10 @@ TEST_F(GuiListBoxCtrlTest, AddingItemsAndTheirColours)
     {
         const char* call;
         const char* result;
-    } fresh[] = {{"lbAdd.getItemCount()", "0"},      {"lbAdd.getSelCount()", "0"},
-                 {"lbAdd.getSelectedItem()", "-1"},  {"lbAdd.getSelectedItems()", "-1"},
+    } fresh[] = {{"lbAdd.getItemCount()", "0"},
+                 {"lbAdd.getSelCount()", "0"},
+                 {"lbAdd.getSelectedItem()", "-1"},
+                 {"lbAdd.getSelectedItems()", "-1"},
                  {"lbAdd.getLastClickItem()", "-1"}};
     for (const auto& c : fresh)
         EXPECT_EQ(eval(c.call), c.result) << c.call;
@@ -79,8 +82,10 @@ TEST_F(GuiListBoxCtrlTest, AddingItemsAndTheirColours)
         {"lbAdd.addItem(\"Alpha\")", "0", nullptr},
         {"lbAdd.addItem(\"Beta\", \"1 0 0\")", "1", nullptr},
         {"lbAdd.addItem(\"Gamma\", \"42\")", "2", nullptr},
-        {"lbAdd.addItem(\"Delta\", \"1 0\")", "-1", "GuiListBoxCtrl::addItem() - Invalid number of parameters for the color!"},
-        {"lbAdd.addItem(\"Eps\", \"   \")", "-1", "GuiListBoxCtrl::addItem() - Invalid number of parameters for the color!"},
+        {"lbAdd.addItem(\"Delta\", \"1 0\")", "-1",
+         "GuiListBoxCtrl::addItem() - Invalid number of parameters for the color!"},
+        {"lbAdd.addItem(\"Eps\", \"   \")", "-1",
+         "GuiListBoxCtrl::addItem() - Invalid number of parameters for the color!"},
         {"lbAdd.addItem(\"Zeta\", \"-1 -1 -1\")", "-1", "GuiListBoxCtrl::insertItem - cannot add NULL color"},
     };
     for (const auto& c : adds)
@@ -234,7 +239,8 @@ TEST_F(GuiListBoxCtrlTest, FindingDeletingAndFiltering)
     EXPECT_EQ(eval("lbFind.findItemText(\"beta\", true)"), "-1");
     test::LogCapture warnings;
     EXPECT_EQ(eval("lbFind.findItemText(\"\")"), "-1");
-    EXPECT_TRUE(warnings.contains(ConsoleLogEntry::Warning, "GuiListBoxCtrl::findItemText - No Text Specified!"));
+    EXPECT_TRUE(
+        warnings.contains(ConsoleLogEntry::Warning, "GuiListBoxCtrl::findItemText - No Text Specified!"));
 
     Con::evaluateText("lbFind.addFilteredItem(\"Beta\");");
     EXPECT_EQ(list->getItemCount(), 2);
@@ -299,14 +305,16 @@ TEST_F(GuiListBoxCtrlTest, MirroringFollowsTheSetAtEachDraw)
 
 TEST_F(GuiListBoxCtrlTest, MirrorScriptsThatChangeTheListEndSafely)
 {
-    Con::evaluateText("new SimSet(lbChurnSet); for (%i = 0; %i < 4; %i++) lbChurnSet.add(new ScriptObject());");
+    Con::evaluateText(
+        "new SimSet(lbChurnSet); for (%i = 0; %i < 4; %i++) lbChurnSet.add(new ScriptObject());");
     GuiListBoxCtrl* list = makeList("lbChurn", true, 0);
     list->setMirrorSet("lbChurnSet");
     list->refreshMirror();
     ASSERT_EQ(list->getItemCount(), 4);
     // Naming clears the list and deletes members as it goes.
-    Con::evaluateText("lbChurn.makeNameCallback = \"lbChurn.clearItems(); "
-                      "if (lbChurnSet.getCount() > 1) lbChurnSet.getObject(0).delete(); return \\\"n\\\";\";");
+    Con::evaluateText(
+        "lbChurn.makeNameCallback = \"lbChurn.clearItems(); "
+        "if (lbChurnSet.getCount() > 1) lbChurnSet.getObject(0).delete(); return \\\"n\\\";\";");
     list->refreshMirror();
     list->refreshMirror();
     EXPECT_LE(list->getItemCount(), 4);

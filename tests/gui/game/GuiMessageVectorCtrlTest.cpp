@@ -19,10 +19,10 @@ class GuiMessageVectorCtrlTest : public test::GuiScreenTest
 protected:
     GuiMessageVectorCtrl* makeChat(const char* name, std::int32_t width, const std::string& fields = "")
     {
-        const std::string script = std::string("new MessageVector(") + name + "Lines);" +
-                                   "new GuiMessageVectorCtrl(" + name + ") { extent = \"" + std::to_string(width) +
-                                   " 16\"; " + fields + " };" + "function " + name +
-                                   "::urlClickCallback(%this, %text) { $chatClicks = $chatClicks @ \"[\" @ %text @ \"]\"; }";
+        const std::string script =
+            std::string("new MessageVector(") + name + "Lines);" + "new GuiMessageVectorCtrl(" + name +
+            ") { extent = \"" + std::to_string(width) + " 16\"; " + fields + " };" + "function " + name +
+            "::urlClickCallback(%this, %text) { $chatClicks = $chatClicks @ \"[\" @ %text @ \"]\"; }";
         auto* chat = onScreen<GuiMessageVectorCtrl>(name, script);
         Con::evaluateText((std::string(name) + ".attach(" + name + "Lines);").c_str());
         Con::setVariable("$chatClicks", "");
@@ -115,8 +115,9 @@ TEST_F(GuiMessageVectorCtrlTest, AnUnbrokenLineOfTwentyThousandCharactersWrapsQu
 {
     GuiMessageVectorCtrl* chat = makeChat("chatLong", 100);
     const auto start = std::chrono::steady_clock::now();
-    Con::evaluateText("$chatLong = \"\"; for (%i = 0; %i < 2000; %i++) $chatLong = $chatLong @ \"0123456789\";"
-                      "chatLongLines.pushBackLine($chatLong, 0);");
+    Con::evaluateText(
+        "$chatLong = \"\"; for (%i = 0; %i < 2000; %i++) $chatLong = $chatLong @ \"0123456789\";"
+        "chatLongLines.pushBackLine($chatLong, 0);");
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // 14 glyphs fit the first row, 13 every later one.
     EXPECT_EQ(chat->getRowCount(), 1u + (20000u - 14u + 12u) / 13u);
@@ -125,8 +126,9 @@ TEST_F(GuiMessageVectorCtrlTest, AnUnbrokenLineOfTwentyThousandCharactersWrapsQu
 
 TEST_F(GuiMessageVectorCtrlTest, PatternsMatchLowerCasedText)
 {
-    GuiMessageVectorCtrl* chat = makeChat("chatMatch", 500, "allowedMatches[0] = \"http\"; allowedMatches[1] = \"HTTP\";"
-                                                            "allowedMatches[2] = \"ht\";");
+    GuiMessageVectorCtrl* chat = makeChat("chatMatch", 500,
+                                          "allowedMatches[0] = \"http\"; allowedMatches[1] = \"HTTP\";"
+                                          "allowedMatches[2] = \"ht\";");
     push("chatMatchLines", "see HTTP://Quenor.example, now");
     const auto& matches = chat->getLayouts().back().matches;
     ASSERT_EQ(matches.size(), 1u);
@@ -177,7 +179,8 @@ TEST_F(GuiMessageVectorCtrlTest, MatchesBehindNonAsciiTextHitTheirCharacters)
 
 TEST_F(GuiMessageVectorCtrlTest, AColourCodeCarriesIntoLaterMessages)
 {
-    Con::evaluateText("new GuiControlProfile(ChatColourProfile : GuiDefaultProfile) { fontColors[1] = \"0 200 0\"; };");
+    Con::evaluateText(
+        "new GuiControlProfile(ChatColourProfile : GuiDefaultProfile) { fontColors[1] = \"0 200 0\"; };");
     GuiMessageVectorCtrl* chat = makeChat("chatColour", 300, "profile = ChatColourProfile;");
     push("chatColourLines", "plain");
     push("chatColourLines", "\\c1green");
@@ -189,7 +192,8 @@ TEST_F(GuiMessageVectorCtrlTest, AColourCodeCarriesIntoLaterMessages)
 
 TEST_F(GuiMessageVectorCtrlTest, ANewLineScrollsOnlyAViewAtTheBottom)
 {
-    auto* scroll = onScreen<GuiScrollCtrl>("chatScroll", "new GuiScrollCtrl(chatScroll) { extent = \"200 64\"; };");
+    auto* scroll =
+        onScreen<GuiScrollCtrl>("chatScroll", "new GuiScrollCtrl(chatScroll) { extent = \"200 64\"; };");
     Con::evaluateText("new MessageVector(chatScrollLines);"
                       "new GuiMessageVectorCtrl(chatScrolled) { extent = \"150 16\"; };");
     auto* chat = dynamic_cast<GuiMessageVectorCtrl*>(Sim::lookupObject("chatScrolled"));
@@ -213,7 +217,8 @@ TEST_F(GuiMessageVectorCtrlTest, AttachAndDetachReportMisuse)
     push("chatMisuseLines", "kept");
     test::LogCapture log;
     Con::evaluateText("chatMisuse.attach(chatMisuseLines);");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "GuiMessageVectorCtrl::attach: overriding attachment"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning, "GuiMessageVectorCtrl::attach: overriding attachment"));
     EXPECT_EQ(chat->getRowCount(), 1u);
     EXPECT_EQ(std::string(Con::evaluateText("return chatMisuse.attach(noSuchVector);").getText()), "0");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Could not find MessageVector: noSuchVector"));

@@ -76,8 +76,8 @@ TEST_F(MessageVectorTest, InsertAndDeleteCheckTheirBounds)
         std::uint32_t linesAfter;
     } cases[] = {
         {"mvBounds.insertLine(0, \"first\", 1)", "1", 1},
-        {"mvBounds.insertLine(1, \"second\", 2)", "1", 2},  // at the count: appends
-        {"mvBounds.insertLine(3, \"far\", 3)", "0", 2},     // count + 1
+        {"mvBounds.insertLine(1, \"second\", 2)", "1", 2}, // at the count: appends
+        {"mvBounds.insertLine(3, \"far\", 3)", "0", 2},    // count + 1
         {"mvBounds.insertLine(-1, \"neg\", 3)", "0", 2},
         {"mvBounds.deleteLine(-1)", "0", 2},
         {"mvBounds.deleteLine(2)", "0", 2},
@@ -184,9 +184,18 @@ TEST_F(MessageVectorTest, ADumpThatCannotOpenItsFileIsLogged)
     test::LogCapture log;
     eval("mvDumpFail.dump(\"taken\");");
     EXPECT_TRUE(log.contains("Dumping message vector mvDumpFail to taken..."));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "MessageVector::dump - cannot open \"taken\" for writing"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "MessageVector::dump - cannot open \"taken\" for writing"));
     log.clear();
     eval("mvDumpFail.dump(\"/etc/passwd-of-nobody/x.txt\");");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "MessageVector::dump - cannot open \"/etc/passwd-of-nobody/x.txt\" for writing"));
+    // A file that opens but takes no bytes.
+    if (std::filesystem::exists("/dev/full"))
+    {
+        log.clear();
+        eval("mvDumpFail.pushBackLine(\"x\", 1); mvDumpFail.dump(\"/dev/full\");");
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "MessageVector::dump - writing \"/dev/full\" failed"))
+            << (log.lines().empty() ? "" : log.lines().back().text);
+    }
 }
