@@ -29,7 +29,7 @@ packages=(
     # tools the tests compare against
     zip unzip libxml2-utils python3 time xdotool imagemagick sox
     # tools the benchmarks compare against
-    lua5.4 luajit libpango1.0-dev libglib2.0-dev
+    lua5.4 luajit libpango1.0-dev libglib2.0-dev libgtk-3-dev
 )
 
 missing=()

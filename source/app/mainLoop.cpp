@@ -113,6 +113,7 @@ bool runScript(const char* scriptArgument)
         Con::errorLine("vorlith - cannot enter the folder %s", fullPath);
         return false;
     }
+    Con::setMainScriptFolder(fullPath);
 
     // The script runs through exec, as any script would, so it gets its
     // compiled ".dso" and its error reports.

@@ -365,14 +365,7 @@ const char* concatPath(const char* path, const char* file)
 
 const char* mainDotCsDir()
 {
-    static String folder;
-    static bool fetched = false;
-    if (!fetched)
-    {
-        folder = String(static_cast<const char*>(Platform::getExecutableDirectory()));
-        fetched = true;
-    }
-    return Con::copyStringToScratchText(folder);
+    return Con::copyStringToScratchText(Con::getMainScriptFolder());
 }
 
 const ConsoleExportHeader<const char*(const char*, bool)> kPatternRecurse{
@@ -584,7 +577,8 @@ ConsoleFunction(getExecutableName, const char*, 0, 0, "() The executable's file 
     return Con::copyToScratchText(Platform::getExecutableName());
 }
 
-ConsoleFunction(getMainDotCsDir, const char*, 0, 0, "() The executable's folder.", Exported,
+ConsoleFunction(getMainDotCsDir, const char*, 0, 0,
+                "() The main script's folder; the executable's when start-up recorded none.", Exported,
                 &kNoArgumentsText)
 {
     return mainDotCsDir();

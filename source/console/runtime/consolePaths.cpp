@@ -149,6 +149,34 @@ bool startsWithFolder(const char* path, const char* prefix)
 
 namespace Con
 {
+// ---- Main script folder -------------------------------------------------------------
+
+namespace
+{
+String& recordedMainScriptFolder()
+{
+    static String folder;
+    return folder;
+}
+} // namespace
+
+void setMainScriptFolder(const char* folder)
+{
+    String recorded(folder ? folder : "");
+    // The folder is kept without a trailing slash, as scripts join "%s/%s".
+    while (recorded.length() > 1 && recorded.c_str()[recorded.length() - 1] == '/')
+        recorded = String(recorded.c_str(), recorded.length() - 1);
+    recordedMainScriptFolder() = recorded;
+}
+
+String getMainScriptFolder()
+{
+    if (!recordedMainScriptFolder().isEmpty())
+        return recordedMainScriptFolder();
+    static const String executableFolder(static_cast<const char*>(Platform::getExecutableDirectory()));
+    return executableFolder;
+}
+
 // ---- User data folder -------------------------------------------------------------
 
 void setUserDataPathOverride(const String& folder)

@@ -60,6 +60,14 @@ bool isScriptPathExpando(const char* name);
 /// Empties the table (program exit, tests).
 void clearPathExpandos();
 
+// ---- Main script folder -------------------------------------------------------
+
+/// Start-up records the folder of the main script (absolute, '/' separated,
+/// no trailing '/'); null or empty forgets it.
+void setMainScriptFolder(const char* folder);
+/// The recorded folder; the executable's folder when none was recorded.
+String getMainScriptFolder();
+
 // ---- Running script ---------------------------------------------------------
 
 /// The names of the script file whose code is running: its name as loaded,

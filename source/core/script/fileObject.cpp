@@ -182,6 +182,14 @@ void FileObject::writeLine(const char* text)
     mWriteStream->writeText("\r\n");
 }
 
+bool FileObject::flushWrites()
+{
+    if (!mWriteStream)
+        return false;
+    const bool flushed = mWriteStream->flush();
+    return flushed && mWriteStream->getStatus() == Stream::Ok;
+}
+
 void FileObject::writeObject(SimObject* object, const char* prepend)
 {
     if (!object)

@@ -46,6 +46,9 @@ public:
     const char* peekLine();
     /// The text, then CR LF.
     void writeLine(const char* text);
+    /// Writes out what is buffered; false when the file is not open for
+    /// writing or any write since the open failed.
+    [[nodiscard]] bool flushWrites();
     /// prepend (CR LF when empty), then the object's text definition.
     void writeObject(SimObject* object, const char* prepend);
 
