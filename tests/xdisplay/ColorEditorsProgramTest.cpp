@@ -37,8 +37,8 @@ std::vector<ReportedPick> reportedPicks(const std::string& output)
     for (std::string line; std::getline(lines, line);)
     {
         ReportedPick pick{};
-        if (std::sscanf(line.c_str(), "pick=%d %d %f %f %f %f", &pick.selector.x, &pick.selector.y, &pick.rgba[0],
-                        &pick.rgba[1], &pick.rgba[2], &pick.rgba[3]) == 6)
+        if (std::sscanf(line.c_str(), "pick=%d %d %f %f %f %f", &pick.selector.x, &pick.selector.y,
+                        &pick.rgba[0], &pick.rgba[1], &pick.rgba[2], &pick.rgba[3]) == 6)
             picks.push_back(pick);
     }
     return picks;
@@ -77,14 +77,16 @@ TEST(ColorEditorsProgram, ConsoleDecoyPickerAndGradientOnAVirtualDisplay)
             "  done\n"
             // Two moves over the decoy: the first records the button beneath, the second enters it.
             "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w 500 35; sleep 0.2; xdotool mousemove --window $w 505 40; sleep 0.2\n"
+            "    xdotool mousemove --window $w 500 35; sleep 0.2; xdotool mousemove --window $w 505 40; "
+            "sleep 0.2\n"
             "    xdotool click 1\n"
             "    for j in $(seq 10); do grep -qs '^onClick' out.txt && break 2; sleep 0.1; done\n"
             "  done\n"
             "  for x in 470 545; do\n"
             "    for i in $(seq 10); do\n"
             "      xdotool mousemove --window $w $x 115; sleep 0.2; xdotool click 1\n"
-            "      for j in $(seq 10); do grep -qs \"^pick=$((x - 450)) 15 \" out.txt && break 2; sleep 0.1; done\n"
+            "      for j in $(seq 10); do grep -qs \"^pick=$((x - 450)) 15 \" out.txt && break 2; sleep 0.1; "
+            "done\n"
             "    done\n"
             "  done\n"
             "  for i in $(seq 10); do\n"
@@ -119,14 +121,16 @@ TEST(ColorEditorsProgram, ConsoleDecoyPickerAndGradientOnAVirtualDisplay)
                 last = &pick;
         ASSERT_NE(last, nullptr) << run.output;
         EXPECT_EQ(last->rgba[3], 1.0f);
-        expectNearPixel(*shot, Point2I(450 + x + 1, 100 + 15 + 1), {last->rgba[0], last->rgba[1], last->rgba[2]});
+        expectNearPixel(*shot, Point2I(450 + x + 1, 100 + 15 + 1),
+                        {last->rgba[0], last->rgba[1], last->rgba[2]});
     }
 
     // The new stop has the colour shown where the gradient was pressed.
     const std::size_t at = run.output.find("\nstop=");
     ASSERT_NE(at, std::string::npos) << run.output;
     float stop[4] = {};
-    ASSERT_EQ(std::sscanf(run.output.c_str() + at + 6, "%f %f %f %f", &stop[0], &stop[1], &stop[2], &stop[3]), 4);
+    ASSERT_EQ(std::sscanf(run.output.c_str() + at + 6, "%f %f %f %f", &stop[0], &stop[1], &stop[2], &stop[3]),
+              4);
     EXPECT_EQ(stop[3], 1.0f);
     expectNearPixel(*shot, Point2I(510, 190), {stop[0], stop[1], stop[2]});
 

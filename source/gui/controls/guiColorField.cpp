@@ -6,11 +6,11 @@
 
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxTarget.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gfx/immediatePrim.h"
-#include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiDefaultControlRender.h"
 
@@ -30,7 +30,8 @@ namespace GuiColorField
 {
 ColorI toBytes(const ColorF& color)
 {
-    const auto channel = [](float c) {
+    const auto channel = [](float c)
+    {
         // Held to a byte so that out-of-range script colours cannot wrap.
         const float scaled = std::trunc(c * 255.0f + 0.5f);
         return static_cast<std::uint8_t>(scaled >= 255.0f ? 255 : (scaled > 0.0f ? scaled : 0));
@@ -91,12 +92,13 @@ bool readFramePixel(GuiCanvas* root, const Point2I& canvasPoint, ColorF& out)
         return false;
     flushHeldDraws(*device);
     target->resolveTo(texture);
-    GBitmap copy(static_cast<std::uint32_t>(texture->getWidth()), static_cast<std::uint32_t>(texture->getHeight()),
-                 false, GFXFormatR8G8B8);
+    GBitmap copy(static_cast<std::uint32_t>(texture->getWidth()),
+                 static_cast<std::uint32_t>(texture->getHeight()), false, GFXFormatR8G8B8);
     if (copy.getByteSize() == 0 || !texture->copyToBitmap(&copy))
         return false;
     ColorI pixel;
-    if (!copy.getPixel(static_cast<std::uint32_t>(canvasPoint.x), static_cast<std::uint32_t>(canvasPoint.y), pixel))
+    if (!copy.getPixel(static_cast<std::uint32_t>(canvasPoint.x), static_cast<std::uint32_t>(canvasPoint.y),
+                       pixel))
         return false;
     constexpr float kByteToUnit = 0.003921569f;
     out = ColorF(pixel.red * kByteToUnit, pixel.green * kByteToUnit, pixel.blue * kByteToUnit,

@@ -18,7 +18,8 @@
 
 namespace
 {
-constexpr const char* kPickerDoc = "@brief Editor GUI used for picking a ColorF from a palette.\n\n@note Editor use only.\n\n@internal";
+constexpr const char* kPickerDoc =
+    "@brief Editor GUI used for picking a ColorF from a palette.\n\n@note Editor use only.\n\n@internal";
 
 constexpr EnumTable::Value kPickModeValues[] = {
     {GuiColorPickerCtrl::pPallete, "Pallete", ""},
@@ -38,8 +39,8 @@ constexpr ColorF kPickerWhite(1.0f, 1.0f, 1.0f, 1.0f);
 constexpr ColorF kPickerClear(0.0f, 0.0f, 0.0f, 0.0f);
 
 // Red, magenta, blue, cyan, green, yellow and red again.
-constexpr ColorI kHueStops[7] = {{255, 0, 0, 255},   {255, 0, 255, 255}, {0, 0, 255, 255}, {0, 255, 255, 255},
-                                 {0, 255, 0, 255},   {255, 255, 0, 255}, {255, 0, 0, 255}};
+constexpr ColorI kHueStops[7] = {{255, 0, 0, 255}, {255, 0, 255, 255}, {0, 0, 255, 255}, {0, 255, 255, 255},
+                                 {0, 255, 0, 255}, {255, 255, 0, 255}, {255, 0, 0, 255}};
 
 Point2F pickerPoint(std::int32_t x, std::int32_t y)
 {
@@ -74,8 +75,10 @@ EnumConsoleBaseType gTypeGuiColorPickMode(&TypeGuiColorPickMode, "TypeGuiColorPi
                                           &engineEnumType(GuiColorPickerCtrl::PickMode{}));
 } // namespace
 
-ConcreteClassRep<GuiColorPickerCtrl> GuiColorPickerCtrl::sClassRep("GuiColorPickerCtrl", "TypeGuiColorPickerCtrl",
-                                                                   &GuiControl::sClassRep, "Gui Editor", kPickerDoc);
+ConcreteClassRep<GuiColorPickerCtrl> GuiColorPickerCtrl::sClassRep("GuiColorPickerCtrl",
+                                                                   "TypeGuiColorPickerCtrl",
+                                                                   &GuiControl::sClassRep, "Gui Editor",
+                                                                   kPickerDoc);
 std::int32_t TypeGuiColorPickerCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiColorPickerCtrl> gTypeGuiColorPickerCtrlRef(&TypeGuiColorPickerCtrlRef,
                                                                            "TypeGuiColorPickerCtrlRef");
@@ -147,7 +150,8 @@ void GuiColorPickerCtrl::drawHueBands(const RectI& area, bool across)
     const std::int32_t top = area.point.y;
     const std::int32_t right = area.point.x + area.extent.x + 4;
     const std::int32_t bottom = area.point.y + area.extent.y + 4;
-    const auto step = static_cast<std::int32_t>(std::floor(static_cast<float>((across ? area.extent.x : area.extent.y) + 4) / 6.0f));
+    const auto step = static_cast<std::int32_t>(
+        std::floor(static_cast<float>((across ? area.extent.x : area.extent.y) + 4) / 6.0f));
     for (std::int32_t i = 0; i < 6; ++i)
     {
         const ColorI colors[4] = {kHueStops[i], kHueStops[i], kHueStops[i + 1], kHueStops[i + 1]};
@@ -155,42 +159,45 @@ void GuiColorPickerCtrl::drawHueBands(const RectI& area, bool across)
         {
             const std::int32_t start = left + i * step;
             const std::int32_t end = left + (i + 1) * step;
-            const Point2F corners[4] = {pickerPoint(start, top), pickerPoint(start, bottom), pickerPoint(end, bottom),
-                                        pickerPoint(end, top)};
+            const Point2F corners[4] = {pickerPoint(start, top), pickerPoint(start, bottom),
+                                        pickerPoint(end, bottom), pickerPoint(end, top)};
             GuiColorField::drawFan(mStateBlock, corners, colors);
         }
         else
         {
             const std::int32_t start = top + i * step;
             const std::int32_t end = top + (i + 1) * step;
-            const Point2F corners[4] = {pickerPoint(left, start), pickerPoint(right, start), pickerPoint(right, end),
-                                        pickerPoint(left, end)};
+            const Point2F corners[4] = {pickerPoint(left, start), pickerPoint(right, start),
+                                        pickerPoint(right, end), pickerPoint(left, end)};
             GuiColorField::drawFan(mStateBlock, corners, colors);
         }
     }
 }
 
-void GuiColorPickerCtrl::drawCornerGradient(const RectI& area, const ColorF& upperLeft, const ColorF& upperRight,
-                                            const ColorF& lowerRight, const ColorF& lowerLeft)
+void GuiColorPickerCtrl::drawCornerGradient(const RectI& area, const ColorF& upperLeft,
+                                            const ColorF& upperRight, const ColorF& lowerRight,
+                                            const ColorF& lowerLeft)
 {
     using GuiColorField::toBytes;
     const std::int32_t left = area.point.x;
     const std::int32_t top = area.point.y;
     const std::int32_t right = area.point.x + area.extent.x;
     const std::int32_t bottom = area.point.y + area.extent.y;
-    const bool threeLayers = upperLeft == kPickerWhite && lowerRight == kPickerClear && lowerLeft == kPickerBlack;
+    const bool threeLayers =
+        upperLeft == kPickerWhite && lowerRight == kPickerClear && lowerLeft == kPickerBlack;
     if (!threeLayers)
     {
-        const Point2F corners[4] = {pickerPoint(left, top), pickerPoint(right, top), pickerPoint(right, bottom),
-                                    pickerPoint(left, bottom)};
-        const ColorI colors[4] = {toBytes(upperLeft), toBytes(upperRight), toBytes(lowerRight), toBytes(lowerLeft)};
+        const Point2F corners[4] = {pickerPoint(left, top), pickerPoint(right, top),
+                                    pickerPoint(right, bottom), pickerPoint(left, bottom)};
+        const ColorI colors[4] = {toBytes(upperLeft), toBytes(upperRight), toBytes(lowerRight),
+                                  toBytes(lowerLeft)};
         GuiColorField::drawFan(mStateBlock, corners, colors);
         return;
     }
     // The base colour, white fading out to the right over it, and black
     // rising from the bottom over both.
-    const Point2F corners[4] = {pickerPoint(right, top), pickerPoint(right, bottom), pickerPoint(left, bottom),
-                                pickerPoint(left, top)};
+    const Point2F corners[4] = {pickerPoint(right, top), pickerPoint(right, bottom),
+                                pickerPoint(left, bottom), pickerPoint(left, top)};
     const ColorI base = toBytes(upperRight);
     GuiColorField::drawFan(mStateBlock, corners, {base, base, base, base});
     const ColorI fadedWhite = toBytes(ColorF(1.0f, 1.0f, 1.0f, 0.0f));
@@ -210,7 +217,8 @@ void GuiColorPickerCtrl::drawReticle(const RectI& area, const Point2I& selector,
         return;
     const std::int32_t gap = static_cast<std::uint16_t>(2 * mSelectorGap);
     const ColorI color = GuiColorField::toBytes(ColorF(1.0f, 1.0f, 1.0f, 0.75f));
-    const auto line = [&](std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) {
+    const auto line = [&](std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2)
+    {
         draw->drawLine(static_cast<float>(x1), static_cast<float>(y1), 0.0f, static_cast<float>(x2),
                        static_cast<float>(y2), 0.0f, color);
     };
@@ -256,8 +264,8 @@ void GuiColorPickerCtrl::drawField(const RectI& bounds)
         break;
     case pHorizColorBrightnessRange:
         drawHueBands(area, true);
-        drawCornerGradient(RectI(area.point.x, area.point.y + 1, area.extent.x, area.extent.y - 2), kPickerClear,
-                           kPickerClear, kPickerBlack, kPickerBlack);
+        drawCornerGradient(RectI(area.point.x, area.point.y + 1, area.extent.x, area.extent.y - 2),
+                           kPickerClear, kPickerClear, kPickerBlack, kPickerBlack);
         draw->outlineRect(pickerPoint(area.point.x, bottom - 2), pickerPoint(right - 1, bottom - 1),
                           ColorI(0, 0, 0, 255));
         drawReticle(area, selector, true);

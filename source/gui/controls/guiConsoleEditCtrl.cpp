@@ -42,14 +42,14 @@ std::string utf8Of(const char16_t* units, std::uint32_t count)
 std::u16string utf16Of(const std::string& text)
 {
     std::u16string out(text.size() + 1, u'\0');
-    const std::uint32_t units =
-        utf8ToUtf16(text.c_str(), out.data(), static_cast<std::uint32_t>(out.size()));
+    const std::uint32_t units = utf8ToUtf16(text.c_str(), out.data(), static_cast<std::uint32_t>(out.size()));
     out.resize(units);
     return out;
 }
 } // namespace
 
-ConcreteClassRep<GuiConsoleEditCtrl> GuiConsoleEditCtrl::sClassRep("GuiConsoleEditCtrl", "TypeGuiConsoleEditCtrl",
+ConcreteClassRep<GuiConsoleEditCtrl> GuiConsoleEditCtrl::sClassRep("GuiConsoleEditCtrl",
+                                                                   "TypeGuiConsoleEditCtrl",
                                                                    &GuiTextEditCtrl::sClassRep, "Gui Editor");
 std::int32_t TypeGuiConsoleEditCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiConsoleEditCtrl> gTypeGuiConsoleEditCtrlRef(&TypeGuiConsoleEditCtrlRef,
@@ -98,7 +98,8 @@ void GuiConsoleEditCtrl::completeAtCursor(bool forward)
     head.copy(buffer.data(), head.size());
     const std::uint32_t end = Con::tabComplete(buffer.data(), static_cast<std::uint32_t>(head.size()),
                                                static_cast<std::uint32_t>(buffer.size()), forward);
-    const std::u16string completed = utf16Of(std::string(buffer.data(), std::min<std::size_t>(end, buffer.size())));
+    const std::u16string completed =
+        utf16Of(std::string(buffer.data(), std::min<std::size_t>(end, buffer.size())));
     setText((completed + tail).c_str());
     setCursorPos(static_cast<std::int32_t>(completed.size()));
 }

@@ -22,7 +22,8 @@ constexpr const char* kConsoleTextStatementHead = "$guiConsoleTextCtrlTemp = ";
 constexpr const char* kConsoleTextResultVariable = "$guiConsoleTextCtrlTemp";
 } // namespace
 
-ConcreteClassRep<GuiConsoleTextCtrl> GuiConsoleTextCtrl::sClassRep("GuiConsoleTextCtrl", "TypeGuiConsoleTextCtrl",
+ConcreteClassRep<GuiConsoleTextCtrl> GuiConsoleTextCtrl::sClassRep("GuiConsoleTextCtrl",
+                                                                   "TypeGuiConsoleTextCtrl",
                                                                    &GuiControl::sClassRep, "Gui Editor",
                                                                    kConsoleTextDoc);
 std::int32_t TypeGuiConsoleTextCtrlRef = -1;
@@ -91,8 +92,9 @@ void GuiConsoleTextCtrl::beforeRender()
     {
         const std::size_t length = std::strlen(kConsoleTextStatementHead) + mExpression.length() + 1;
         if (length > MaxStatementBytes)
-            Con::errorLine("GuiConsoleTextCtrl::beforeRender - expression of %u bytes is too long to evaluate",
-                           static_cast<unsigned>(mExpression.length()));
+            Con::errorLine(
+                "GuiConsoleTextCtrl::beforeRender - expression of %u bytes is too long to evaluate",
+                static_cast<unsigned>(mExpression.length()));
         else
         {
             const String statement = String(kConsoleTextStatementHead) + mExpression + ";";
@@ -117,7 +119,8 @@ void GuiConsoleTextCtrl::calcResize()
         widest = std::max(widest, mFont->measureText(mResult.c_str() + mLineStarts[i], mLineLengths[i]));
     const std::int64_t height = std::int64_t{mLineStarts.size()} * mFont->getHeight();
     const Point2I textOffset = mProfile ? mProfile->mTextOffset : Point2I(0, 0);
-    const auto bounded = [](std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, MaxCoordinate)); };
+    const auto bounded = [](std::int64_t v)
+    { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, MaxCoordinate)); };
     (void)setExtent(Point2I(bounded(std::int64_t{widest} + 2 * std::int64_t{textOffset.x}),
                             bounded(height + 2 * std::int64_t{textOffset.y})));
 }
@@ -138,9 +141,11 @@ void GuiConsoleTextCtrl::onRender(const Point2I& offset, const RectI& updateRect
             const Point2I& textOffset = mProfile->mTextOffset;
             const auto rowHeight = static_cast<std::int32_t>(mFont->getHeight());
             for (std::uint32_t i = 0; i < mLineStarts.size(); ++i)
-                (void)draw->drawTextN(mFont, Point2I(offset.x + textOffset.x,
-                                                     offset.y + static_cast<std::int32_t>(i) * rowHeight + textOffset.y),
-                                      mResult.c_str() + mLineStarts[i], mLineLengths[i], mProfile->mFontColors, 9);
+                (void)draw->drawTextN(
+                    mFont,
+                    Point2I(offset.x + textOffset.x,
+                            offset.y + static_cast<std::int32_t>(i) * rowHeight + textOffset.y),
+                    mResult.c_str() + mLineStarts[i], mLineLengths[i], mProfile->mFontColors, 9);
         }
     }
     renderChildren(offset, updateRect);

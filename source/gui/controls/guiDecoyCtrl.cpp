@@ -13,8 +13,8 @@ constexpr const char* kDecoyDoc =
     "control palette to pass mouse events to the buttons beneath.\n\n@internal";
 } // namespace
 
-ConcreteClassRep<GuiDecoyCtrl> GuiDecoyCtrl::sClassRep("GuiDecoyCtrl", "TypeGuiDecoyCtrl", &GuiControl::sClassRep,
-                                                       "Gui Other");
+ConcreteClassRep<GuiDecoyCtrl> GuiDecoyCtrl::sClassRep("GuiDecoyCtrl", "TypeGuiDecoyCtrl",
+                                                       &GuiControl::sClassRep, "Gui Other");
 std::int32_t TypeGuiDecoyCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiDecoyCtrl> gTypeGuiDecoyCtrlRef(&TypeGuiDecoyCtrlRef, "TypeGuiDecoyCtrlRef");
 

@@ -19,11 +19,12 @@
 
 namespace
 {
-constexpr const char* kGradientDoc =
-    "@brief Visual representation of color box used with the GuiColorPickerCtrl\n\nEditor use only.\n\n@internal";
+constexpr const char* kGradientDoc = "@brief Visual representation of color box used with the "
+                                     "GuiColorPickerCtrl\n\nEditor use only.\n\n@internal";
 constexpr const char* kGradientSwatchDoc =
     "@brief Swatch selector that appears inside the GuiGradientCtrl object. These objects are automatically "
-    "created by GuiGradientCtrl. \n\nCurrently only appears to be editor specific\n\n@see GuiSwatchButtonCtrl\n"
+    "created by GuiGradientCtrl. \n\nCurrently only appears to be editor specific\n\n@see "
+    "GuiSwatchButtonCtrl\n"
     "@see GuiGradientCtrl\n\n@ingroup GuiCore\n@internal";
 
 constexpr EnumTable::Value kGradientModeValues[] = {
@@ -55,8 +56,8 @@ Point2F gradientPoint(std::int32_t x, std::int32_t y)
 const EngineTypeInfo& engineEnumType(GuiGradientCtrl::PickMode)
 {
     static EngineSimpleTypeInfo<GuiGradientCtrl::PickMode> sType(
-        "GuiGradientPickMode", &EngineExportScope::root(), "\n\n@ingroup GuiCore@internal", EngineTypeKindEnum,
-        &kGradientModeTable);
+        "GuiGradientPickMode", &EngineExportScope::root(), "\n\n@ingroup GuiCore@internal",
+        EngineTypeKindEnum, &kGradientModeTable);
     return sType;
 }
 
@@ -65,7 +66,8 @@ std::int32_t TypeGuiGradientPickMode = -1;
 namespace
 {
 EnumConsoleBaseType gTypeGuiGradientPickMode(&TypeGuiGradientPickMode, "TypeGuiGradientPickMode",
-                                             "GuiGradientPickMode", &engineEnumType(GuiGradientCtrl::PickMode{}));
+                                             "GuiGradientPickMode",
+                                             &engineEnumType(GuiGradientCtrl::PickMode{}));
 } // namespace
 
 ConcreteClassRep<GuiGradientSwatchCtrl> GuiGradientSwatchCtrl::sClassRep("GuiGradientSwatchCtrl",
@@ -73,19 +75,20 @@ ConcreteClassRep<GuiGradientSwatchCtrl> GuiGradientSwatchCtrl::sClassRep("GuiGra
                                                                          &GuiSwatchButtonCtrl::sClassRep,
                                                                          "Gui Buttons", kGradientSwatchDoc);
 std::int32_t TypeGuiGradientSwatchCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiGradientSwatchCtrl> gTypeGuiGradientSwatchCtrlRef(&TypeGuiGradientSwatchCtrlRef,
-                                                                                 "TypeGuiGradientSwatchCtrlRef");
+SimObjectRefConsoleBaseType<GuiGradientSwatchCtrl>
+    gTypeGuiGradientSwatchCtrlRef(&TypeGuiGradientSwatchCtrlRef, "TypeGuiGradientSwatchCtrlRef");
 
 const EngineTypeInfo* GuiGradientSwatchCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiGradientSwatchCtrl, _Private::_ConcreteClassBase<GuiGradientSwatchCtrl>> sType(
-        "GuiGradientSwatchCtrl", &EngineExportScope::root(), kGradientSwatchDoc,
-        GuiSwatchButtonCtrl::staticGetType());
+    static EngineClassTypeInfo<GuiGradientSwatchCtrl, _Private::_ConcreteClassBase<GuiGradientSwatchCtrl>>
+        sType("GuiGradientSwatchCtrl", &EngineExportScope::root(), kGradientSwatchDoc,
+              GuiSwatchButtonCtrl::staticGetType());
     return &sType;
 }
 
 ConcreteClassRep<GuiGradientCtrl> GuiGradientCtrl::sClassRep("GuiGradientCtrl", "TypeGuiGradientCtrl",
-                                                             &GuiControl::sClassRep, "Gui Editor", kGradientDoc);
+                                                             &GuiControl::sClassRep, "Gui Editor",
+                                                             kGradientDoc);
 std::int32_t TypeGuiGradientCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiGradientCtrl> gTypeGuiGradientCtrlRef(&TypeGuiGradientCtrlRef,
                                                                      "TypeGuiGradientCtrlRef");
@@ -102,16 +105,18 @@ ENGINE_EXPORT_STATIC_GET_TYPE(GuiGradientCtrl);
 ENGINE_EXPORT_CREATE(GuiGradientSwatchCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiGradientSwatchCtrl);
 
-ENGINE_CALLBACK(GuiGradientSwatchCtrl, onMouseDown, void, "void onMouseDown()",
-                "@brief Called whenever the left mouse button has entered the down state while in this control.\n\n"
-                "@tsexample\n// The left mouse button is down on the control\nGuiGradientSwatchCtrl::onMouseDown(%this)\n"
-                "{\n   // Code to run when the left mouse button is down\n};\n@endtsexample\n\n"
-                "@see GuiControl\n@see GuiSwatchButtonCtrl\n\n@internal");
-ENGINE_CALLBACK(GuiGradientSwatchCtrl, onDoubleClick, void, "void onDoubleClick()",
-                "@brief Called whenever the left mouse button performs a double click while in this control.\n\n"
-                "@tsexample\n// The left mouse button has performed a double click on the control\n"
-                "GuiGradientSwatchCtrl::onDoubleClick(%this)\n{\n   // Code to run when the left mouse button "
-                "performs a double click\n};\n@endtsexample\n\n@see GuiControl\n@see GuiSwatchButtonCtrl\n\n@internal");
+ENGINE_CALLBACK(
+    GuiGradientSwatchCtrl, onMouseDown, void, "void onMouseDown()",
+    "@brief Called whenever the left mouse button has entered the down state while in this control.\n\n"
+    "@tsexample\n// The left mouse button is down on the control\nGuiGradientSwatchCtrl::onMouseDown(%this)\n"
+    "{\n   // Code to run when the left mouse button is down\n};\n@endtsexample\n\n"
+    "@see GuiControl\n@see GuiSwatchButtonCtrl\n\n@internal");
+ENGINE_CALLBACK(
+    GuiGradientSwatchCtrl, onDoubleClick, void, "void onDoubleClick()",
+    "@brief Called whenever the left mouse button performs a double click while in this control.\n\n"
+    "@tsexample\n// The left mouse button has performed a double click on the control\n"
+    "GuiGradientSwatchCtrl::onDoubleClick(%this)\n{\n   // Code to run when the left mouse button "
+    "performs a double click\n};\n@endtsexample\n\n@see GuiControl\n@see GuiSwatchButtonCtrl\n\n@internal");
 
 // ---- Swatch ---------------------------------------------------------------------------
 
@@ -339,7 +344,8 @@ std::int32_t GuiGradientCtrl::getColorCount() const
 
 ColorF GuiGradientCtrl::getColor(std::int32_t index) const
 {
-    if (mDisplayMode != pHorizColorRange || index < 0 || index >= static_cast<std::int32_t>(mColorRange.size()))
+    if (mDisplayMode != pHorizColorRange || index < 0 ||
+        index >= static_cast<std::int32_t>(mColorRange.size()))
         return kGradientNoColor;
     return stopColor(mColorRange[static_cast<std::uint32_t>(index)]);
 }
@@ -355,7 +361,8 @@ void GuiGradientCtrl::drawBlendRange(const RectI& bounds)
     const std::int32_t bottom = bounds.point.y + bounds.extent.y - s;
     if (mProfile && mProfile->mBorder != 0)
         if (GFXDrawHelper* draw = guiDrawHelper())
-            draw->outlineRect(gradientPoint(left, top), gradientPoint(right - 1, bottom - 1), mProfile->mBorderColor);
+            draw->outlineRect(gradientPoint(left, top), gradientPoint(right - 1, bottom - 1),
+                              mProfile->mBorderColor);
     mBlendRangeStart = toLocalCoord(Point2I(left, top));
     mBlendRangeEnd = toLocalCoord(Point2I(right, bottom));
 
@@ -363,9 +370,10 @@ void GuiGradientCtrl::drawBlendRange(const RectI& bounds)
     const StopList stops = currentList();
     if (stops.empty())
         return;
-    const auto quad = [&](std::int32_t x0, const ColorI& c0, std::int32_t x1, const ColorI& c1) {
-        const Point2F corners[4] = {gradientPoint(x0, top), gradientPoint(x0, bottom), gradientPoint(x1, bottom),
-                                    gradientPoint(x1, top)};
+    const auto quad = [&](std::int32_t x0, const ColorI& c0, std::int32_t x1, const ColorI& c1)
+    {
+        const Point2F corners[4] = {gradientPoint(x0, top), gradientPoint(x0, bottom),
+                                    gradientPoint(x1, bottom), gradientPoint(x1, top)};
         GuiColorField::drawFan(mStateBlock, corners, {c0, c0, c1, c1});
     };
     const ColorI first = GuiColorField::toBytes(stopColor(stops[0]));
@@ -434,5 +442,6 @@ const char* gradientGetColor(SimObject* object, std::int32_t argc, ScriptValueRe
 
 ConsoleConstructor gGradientGetColorCount("GuiGradientCtrl", "getColorCount", gradientGetColorCount,
                                           "Get color count", 2, 2);
-ConsoleConstructor gGradientGetColor("GuiGradientCtrl", "getColor", gradientGetColor, "Get color value", 3, 3);
+ConsoleConstructor gGradientGetColor("GuiGradientCtrl", "getColor", gradientGetColor, "Get color value", 3,
+                                     3);
 } // namespace

@@ -102,7 +102,10 @@ public:
     void rebuildSwatches();
 
     StopList& currentList() { return mDisplayMode == pHorizAlphaRange ? mAlphaRange : mColorRange; }
-    const StopList& currentList() const { return mDisplayMode == pHorizAlphaRange ? mAlphaRange : mColorRange; }
+    const StopList& currentList() const
+    {
+        return mDisplayMode == pHorizAlphaRange ? mAlphaRange : mColorRange;
+    }
     const Point2I& getBlendStart() const { return mBlendRangeStart; }
     const Point2I& getBlendEnd() const { return mBlendRangeEnd; }
     std::int32_t getSwatchFactor() const { return mSwatchFactor; }

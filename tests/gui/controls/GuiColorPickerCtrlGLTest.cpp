@@ -27,16 +27,17 @@ protected:
         Sim::init();
         GFXInit::cleanup();
         Con::setVariable("$pref::Video::displayDevice", "D3D9");
-        (void)Con::evaluateText("new GuiControlProfile(GuiDefaultProfile);"
-                                "new GuiControlProfile(GuiTooltipProfile);"
-                                "new GuiControlProfile(CpGLProfile) { border = 0; };"
-                                "new GuiCanvas(cpGLWindowCanvas);"
-                                "new GuiOffscreenCanvas(cpGLCanvas) { targetName = \"cpGLTarget\"; };"
-                                // The canvas sizes its own children to itself: the picker sits in a screen.
-                                "new GuiControl(cpGLScreen) { profile = CpGLProfile;"
-                                "  new GuiColorPickerCtrl(cpGLPicker) { profile = CpGLProfile; position = \"10 10\";"
-                                "    extent = \"140 30\"; }; };"
-                                "cpGLCanvas.add(cpGLScreen);");
+        (void)Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile);"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiControlProfile(CpGLProfile) { border = 0; };"
+            "new GuiCanvas(cpGLWindowCanvas);"
+            "new GuiOffscreenCanvas(cpGLCanvas) { targetName = \"cpGLTarget\"; };"
+            // The canvas sizes its own children to itself: the picker sits in a screen.
+            "new GuiControl(cpGLScreen) { profile = CpGLProfile;"
+            "  new GuiColorPickerCtrl(cpGLPicker) { profile = CpGLProfile; position = \"10 10\";"
+            "    extent = \"140 30\"; }; };"
+            "cpGLCanvas.add(cpGLScreen);");
         GFXDevice* device = GFXDevice::get();
         if (!device || device->adapterType() == NullDevice)
             GTEST_SKIP() << "no Direct3D 9 device over OpenGL (SDL offscreen, EGL)";
@@ -67,8 +68,8 @@ protected:
     ColorI framePixel(const Point2I& at)
     {
         GFXTextureObject* texture = mCanvas->getTargetTexture();
-        GBitmap copy(static_cast<std::uint32_t>(texture->getWidth()), static_cast<std::uint32_t>(texture->getHeight()),
-                     false, GFXFormatR8G8B8);
+        GBitmap copy(static_cast<std::uint32_t>(texture->getWidth()),
+                     static_cast<std::uint32_t>(texture->getHeight()), false, GFXFormatR8G8B8);
         ColorI pixel(1, 2, 3, 4);
         EXPECT_TRUE(texture->copyToBitmap(&copy));
         EXPECT_TRUE(copy.getPixel(static_cast<std::uint32_t>(at.x), static_cast<std::uint32_t>(at.y), pixel));

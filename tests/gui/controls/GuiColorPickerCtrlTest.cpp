@@ -16,8 +16,9 @@ class GuiColorPickerCtrlTest : public test::ColorFieldScreen
 protected:
     GuiColorPickerCtrlTest()
     {
-        Con::evaluateText("$cpActions = 0; $cpAlts = 0;"
-                          "new GuiControlProfile(CpProfile) { fontType = \"GuiTest\"; fontSize = 16; border = 0; };");
+        Con::evaluateText(
+            "$cpActions = 0; $cpAlts = 0;"
+            "new GuiControlProfile(CpProfile) { fontType = \"GuiTest\"; fontSize = 16; border = 0; };");
     }
     ~GuiColorPickerCtrlTest() override
     {
@@ -27,9 +28,10 @@ protected:
 
     GuiColorPickerCtrl* picker(const std::string& fields)
     {
-        return onScreen<GuiColorPickerCtrl>("CpPicker", "new GuiColorPickerCtrl(CpPicker) { profile = CpProfile; "
-                                                        "command = \"$cpActions++;\"; altCommand = \"$cpAlts++;\"; " +
-                                                            fields + " };");
+        return onScreen<GuiColorPickerCtrl>("CpPicker",
+                                            "new GuiColorPickerCtrl(CpPicker) { profile = CpProfile; "
+                                            "command = \"$cpActions++;\"; altCommand = \"$cpAlts++;\"; " +
+                                                fields + " };");
     }
     static GuiInputEvent at(std::int32_t x, std::int32_t y)
     {
@@ -51,8 +53,8 @@ TEST_F(GuiColorPickerCtrlTest, TheSelectorStaysInsideTheField)
         const char* stored;
     };
     const Case cases[] = {
-        {"Pallete", "0 0", "1 1"},      {"Pallete", "500 500", "137 28"}, {"Pallete", "-4 10", "1 10"},
-        {"HorizColor", "60 12", "60 12"}, {"Dropper", "0 0", "0 0"},    {"Dropper", "500 500", "139 29"},
+        {"Pallete", "0 0", "1 1"},        {"Pallete", "500 500", "137 28"}, {"Pallete", "-4 10", "1 10"},
+        {"HorizColor", "60 12", "60 12"}, {"Dropper", "0 0", "0 0"},        {"Dropper", "500 500", "139 29"},
         {"Dropper", "-4 10", "0 10"},
     };
     GuiColorPickerCtrl* p = picker("");
@@ -157,8 +159,8 @@ TEST_F(GuiColorPickerCtrlTest, FieldsAreDrawnAsTheModeSays)
         std::size_t fans;
     };
     // Hue bands are six fans, a corner gradient one, the blend square three.
-    const Case cases[] = {{"HorizColor", 6}, {"VertColor", 6}, {"HorizAlpha", 1}, {"VertAlpha", 1},
-                          {"BlendColor", 3}, {"VertBrightnessColor", 7}};
+    const Case cases[] = {{"HorizColor", 6}, {"VertColor", 6},  {"HorizAlpha", 1},
+                          {"VertAlpha", 1},  {"BlendColor", 3}, {"VertBrightnessColor", 7}};
     GuiColorPickerCtrl* p = picker("showReticle = false;");
     for (const Case& c : cases)
     {

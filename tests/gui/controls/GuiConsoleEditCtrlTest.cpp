@@ -30,7 +30,8 @@ protected:
             "  new GuiControl(CePane) { profile = CeProfile; extent = \"600 360\";"
             "    new GuiScrollCtrl(CeScroll) { profile = CeProfile; extent = \"600 360\";"
             "      new GuiConsole(CeLog) { profile = CeProfile; }; }; };"
-            "  new GuiConsoleEditCtrl(CeEntry) { profile = CeProfile; position = \"0 370\"; extent = \"600 20\";"
+            "  new GuiConsoleEditCtrl(CeEntry) { profile = CeProfile; position = \"0 370\"; extent = \"600 "
+            "20\";"
             "    altCommand = \"$ceRan = CeEntry.getValue();\"; maxLength = 4000; historySize = 40; }; };");
         mCanvas->addObject(object<GuiControl>("CeDialog"));
         mEntry = object<GuiConsoleEditCtrl>("CeEntry");
@@ -78,7 +79,8 @@ TEST_F(GuiConsoleEditCtrlTest, TabCompletesTheWordBeforeTheCursorAndKeepsTheTail
     ASSERT_TRUE(key(kCeTab));
     const std::string second = mEntry->getEditText();
     EXPECT_NE(first, second);
-    EXPECT_TRUE((first == "ceTabAlpha" && second == "ceTabBeta") || (first == "ceTabBeta" && second == "ceTabAlpha"))
+    EXPECT_TRUE((first == "ceTabAlpha" && second == "ceTabBeta") ||
+                (first == "ceTabBeta" && second == "ceTabAlpha"))
         << first << " / " << second;
     ASSERT_TRUE(key(kCeTab, kCeShift));
     EXPECT_EQ(std::string(mEntry->getEditText()), first) << "Shift+Tab steps back";
@@ -111,15 +113,11 @@ TEST_F(GuiConsoleEditCtrlTest, ShiftEnterWrapsTheLineInAnEchoWithinTheByteLimit)
     };
     const std::u16string fits(1017, u'x');
     const std::u16string tooLong(1018, u'x');
-    const std::u16string wideFits(508, u'\u00e9');   // 1,016 bytes
+    const std::u16string wideFits(508, u'\u00e9');    // 1,016 bytes
     const std::u16string wideTooLong(509, u'\u00e9'); // 1,018 bytes
     const Case cases[] = {
-        {u"a;b", u"echo(ab);"},
-        {u"", u"echo();"},
-        {u";;", u"echo();"},
-        {fits, u"echo(" + fits + u");"},
-        {tooLong, tooLong},
-        {wideFits, u"echo(" + wideFits + u");"},
+        {u"a;b", u"echo(ab);"},          {u"", u"echo();"},  {u";;", u"echo();"},
+        {fits, u"echo(" + fits + u");"}, {tooLong, tooLong}, {wideFits, u"echo(" + wideFits + u");"},
         {wideTooLong, wideTooLong},
     };
     for (const Case& c : cases)

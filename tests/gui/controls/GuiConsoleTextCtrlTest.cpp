@@ -91,8 +91,9 @@ TEST_F(GuiConsoleTextCtrlTest, AnExpressionTooLongToEvaluateWholeIsRefused)
     mText->setValue(expression.c_str());
     test::LogCapture log;
     renderFrame();
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "GuiConsoleTextCtrl::beforeRender - expression of 5019 bytes "
-                                                     "is too long to evaluate"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "GuiConsoleTextCtrl::beforeRender - expression of 5019 bytes "
+                             "is too long to evaluate"));
     EXPECT_STREQ(Con::getVariableText("$ctCount"), "0");
 }
 } // namespace

@@ -17,9 +17,10 @@ class GuiGradientCtrlTest : public test::ColorFieldScreen
 protected:
     GuiGradientCtrlTest()
     {
-        Con::evaluateText("new GuiControlProfile(GcProfile) { fontType = \"GuiTest\"; fontSize = 16; border = 0; };"
-                          "new GuiControlProfile(GuiInspectorSwatchButtonProfile) { fontType = \"GuiTest\"; "
-                          "fontSize = 16; };");
+        Con::evaluateText(
+            "new GuiControlProfile(GcProfile) { fontType = \"GuiTest\"; fontSize = 16; border = 0; };"
+            "new GuiControlProfile(GuiInspectorSwatchButtonProfile) { fontType = \"GuiTest\"; "
+            "fontSize = 16; };");
         mGradient = onScreen<GuiGradientCtrl>("GcGradient",
                                               "new GuiGradientCtrl(GcGradient) { profile = GcProfile; };");
         renderFrame();
@@ -174,7 +175,8 @@ TEST_F(GuiGradientCtrlTest, ADoubleClickRaisesItsCallbackThenAsksForAColour)
     s->onMouseDown(at(5, 20, 2));
     const std::string id = std::to_string(s->getId());
     // The dialog gets the colour field's own text and the setter of this swatch.
-    EXPECT_EQ(std::string(Con::getVariableText("$gcOrder")), "dg:" + script((id + ".color").c_str()) + ":" + id + ".setColor");
+    EXPECT_EQ(std::string(Con::getVariableText("$gcOrder")),
+              "dg:" + script((id + ".color").c_str()) + ":" + id + ".setColor");
     s->onMouseUp(at(5, 20));
 }
 } // namespace
