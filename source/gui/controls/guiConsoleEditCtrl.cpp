@@ -3,14 +3,15 @@
 #include "gui/controls/guiConsoleEditCtrl.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
-#include <vector>
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/simSet.h"
+#include "core/strings/frameScratchBuffer.h"
 #include "core/strings/stringTable.h"
 #include "core/strings/unicode.h"
 #include "gui/controls/guiScrollCtrl.h"
@@ -94,12 +95,13 @@ void GuiConsoleEditCtrl::completeAtCursor(bool forward)
     const std::string head = utf8Of(units, cursor);
     const std::u16string tail(units + cursor, mEditText.length() - cursor);
 
-    std::vector<char> buffer(head.size() + kCompletionRoom + 1, '\0');
-    head.copy(buffer.data(), head.size());
-    const std::uint32_t end = Con::tabComplete(buffer.data(), static_cast<std::uint32_t>(head.size()),
-                                               static_cast<std::uint32_t>(buffer.size()), forward);
-    const std::u16string completed =
-        utf16Of(std::string(buffer.data(), std::min<std::size_t>(end, buffer.size())));
+    const auto size = static_cast<std::uint32_t>(head.size() + kCompletionRoom + 1);
+    FrameScratchTemp<char> buffer(size);
+    std::memset(buffer.get(), 0, size);
+    head.copy(buffer.get(), head.size());
+    const std::uint32_t end =
+        Con::tabComplete(buffer.get(), static_cast<std::uint32_t>(head.size()), size, forward);
+    const std::u16string completed = utf16Of(std::string(buffer.get(), std::min(end, size - 1)));
     setText((completed + tail).c_str());
     setCursorPos(static_cast<std::int32_t>(completed.size()));
 }
