@@ -1,7 +1,6 @@
 // The colour editors' fans and the one-pixel read-back of the frame.
 #include "gui/controls/guiColorField.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "gfx/bitmap/gBitmap.h"
@@ -77,14 +76,9 @@ bool readFramePixel(GuiCanvas* root, const Point2I& canvasPoint, ColorF& out)
     GFXTarget* target = device->getActiveRenderTarget();
     if (!target)
         return false;
-    // The copy is as large as the frame itself, whatever the canvas's own
-    // extent (an offscreen canvas draws into a target of its own size), so
-    // that it is never scaled and the pixel lies where it was drawn.
-    const Point2I extent = target->getSize();
-    const Point2I client = root->getWindowClientExtent();
-    // A point off the canvas or the frame is refused before anything is copied.
-    if (canvasPoint.x < 0 || canvasPoint.y < 0 || canvasPoint.x >= std::min(extent.x, client.x) ||
-        canvasPoint.y >= std::min(extent.y, client.y))
+    const Point2I extent = root->getExtent();
+    // A point off the canvas is refused before a whole frame is copied.
+    if (canvasPoint.x < 0 || canvasPoint.y < 0 || canvasPoint.x >= extent.x || canvasPoint.y >= extent.y)
         return false;
     GFXTexHandle texture;
     if (!texture.allocate(static_cast<std::uint32_t>(extent.x), static_cast<std::uint32_t>(extent.y),
