@@ -142,6 +142,26 @@ GFXFence* GFXNullDevice::createFence()
     return fence;
 }
 
+bool GFXNullTextureObject::copyToBitmap(GBitmap* bitmap)
+{
+    const GBitmap* image = getBitmap();
+    if (!bitmap || !image)
+        return false;
+    for (const GFXFormat format : {image->getFormat(), bitmap->getFormat()})
+        if (format != GFXFormatR8G8B8 && format != GFXFormatR8G8B8A8)
+            return false;
+    const std::uint32_t width = image->getWidth();
+    const std::uint32_t height = image->getHeight();
+    if (bitmap->getWidth() < width || bitmap->getHeight() < height)
+        return false;
+    ColorI pixel;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x)
+            if (image->getPixel(x, y, pixel))
+                (void)bitmap->setPixel(x, y, pixel);
+    return true;
+}
+
 GFXTextureObject* GFXNullTextureManager::createTextureObject(std::uint32_t height, std::uint32_t width,
                                                              std::uint32_t depth, GFXFormat, GFXTexProfile* profile,
                                                              std::uint32_t, bool, std::int32_t,

@@ -32,7 +32,9 @@ public:
     using GFXTextureObject::GFXTextureObject;
     LockedRect* lock(std::uint32_t) override { return nullptr; }
     void unlock(std::uint32_t) override {}
-    bool copyToBitmap(GBitmap*) override { return false; }
+    /// The backing image, pixel by pixel, into a bitmap at least as large;
+    /// false without one or for formats other than 8-bit RGB(A).
+    bool copyToBitmap(GBitmap* bitmap) override;
     void releaseForReset() override {}
     void resurrect() override {}
 };

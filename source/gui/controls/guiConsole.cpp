@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
@@ -86,16 +88,20 @@ bool GuiConsole::onWake()
 
 std::int32_t GuiConsole::measureWidestEntry(std::int32_t first, std::int32_t last)
 {
-    LockedLog log;
-    if (first < 0 || first > last || !log.at(last) || !mFont)
-        return 0;
-    std::uint32_t widest = 0;
-    for (std::int64_t i = first; i <= last; ++i)
+    // Measuring can load glyphs, and a failure there logs a line, which may
+    // move the entries: the texts are copied out before any is measured.
+    std::vector<std::string> texts;
     {
-        const char* text = log.at(i)->mText;
-        if (text && *text)
-            widest = std::max(widest, mFont->measureText(text));
+        LockedLog log;
+        if (first < 0 || first > last || !log.at(last) || !mFont)
+            return 0;
+        for (std::int64_t i = first; i <= last; ++i)
+            if (const char* text = log.at(i)->mText; text && *text)
+                texts.emplace_back(text);
     }
+    std::uint32_t widest = 0;
+    for (const std::string& text : texts)
+        widest = std::max(widest, mFont->measureText(text.c_str()));
     return static_cast<std::int32_t>(std::min<std::uint32_t>(widest, GuiControl::MaxCoordinate)) + 6;
 }
 
@@ -136,18 +142,26 @@ void GuiConsole::renderCell(const Point2I& offset, const Point2I& cell, bool, bo
     GFXDrawHelper* draw = guiDrawHelper();
     if (!draw || !mProfile || !mFont)
         return;
-    LockedLog log;
-    const ConsoleLogEntry* entry = log.at(cell.y);
-    if (!entry || !entry->mText)
-        return;
-    switch (entry->mLevel)
+    // Drawing can load glyphs and log a failure, which may move the
+    // entries: the text is copied first.
+    ConsoleLogEntry::Level level = ConsoleLogEntry::Normal;
+    String text;
+    {
+        LockedLog log;
+        const ConsoleLogEntry* entry = log.at(cell.y);
+        if (!entry || !entry->mText)
+            return;
+        level = static_cast<ConsoleLogEntry::Level>(entry->mLevel);
+        text = entry->mText;
+    }
+    switch (level)
     {
     case ConsoleLogEntry::Normal: draw->setModulationColor(mProfile->mFontColors[0]); break;
     case ConsoleLogEntry::Warning: draw->setModulationColor(mProfile->mFontColors[1]); break;
     case ConsoleLogEntry::Error: draw->setModulationColor(mProfile->mFontColors[2]); break;
     default: break;
     }
-    (void)draw->drawText(mFont, Point2I(offset.x + 3, offset.y), entry->mText, mProfile->mFontColors);
+    (void)draw->drawText(mFont, Point2I(offset.x + 3, offset.y), text.c_str(), mProfile->mFontColors);
 }
 
 void GuiConsole::notifyCellSelected(const Point2I& cell)

@@ -106,6 +106,9 @@ protected:
     void runFocusLoss();
     bool hasSelection() const { return mSelEnd > 0; }
     void clearSelection() { mSelStart = mSelEnd = 0; }
+    /// Enter: the history, altCommand, onReturn; then the focus moves on
+    /// (returnTab) or, with loseFocus, is given up.
+    void returnAction(bool loseFocus);
 
     WideTextBuffer mEditText;
     std::int32_t mCursorIndex = 0;
@@ -127,7 +130,6 @@ private:
     void pasteClipboard();
     void pushHistory(const char16_t* line, bool resetBrowse);
     void historyStep(bool back);
-    void returnAction(bool loseFocus);
     std::int32_t prevWordStart() const;
     std::int32_t nextWordStart() const;
     void refuseInput();
