@@ -6,6 +6,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/controls/guiMLTextCtrl.h"
+#include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
 #include "gui/utility/guiBubbleTextCtrl.h"
 
