@@ -110,6 +110,7 @@ const GuiTextListCtrl::Entry* GuiTextListCtrl::row(std::int32_t index) const
 void GuiTextListCtrl::addEntry(std::int32_t id, const char* text)
 {
     mRows.push_back(Entry{text ? text : "", id, true});
+    noteAddedRow(mRows.back());
     refreshLayout();
 }
 
@@ -117,7 +118,8 @@ void GuiTextListCtrl::insertEntry(std::int32_t id, const char* text, std::int32_
 {
     // A negative index cannot name a place above a row: it appends.
     const std::size_t at = index < 0 ? mRows.size() : std::min<std::size_t>(static_cast<std::size_t>(index), mRows.size());
-    mRows.insert(mRows.begin() + static_cast<std::ptrdiff_t>(at), Entry{text ? text : "", id, true});
+    const auto placed = mRows.insert(mRows.begin() + static_cast<std::ptrdiff_t>(at), Entry{text ? text : "", id, true});
+    noteAddedRow(*placed);
     refreshLayout();
 }
 
@@ -126,6 +128,7 @@ void GuiTextListCtrl::removeEntryByIndex(std::int32_t index)
     if (!row(index))
         return;
     mRows.erase(mRows.begin() + index);
+    forgetWidestRow();
     refreshLayout();
     (void)selectCell(Point2I(-1, -1));
 }
@@ -137,8 +140,11 @@ void GuiTextListCtrl::removeEntry(std::int32_t id)
 
 void GuiTextListCtrl::clear()
 {
-    while (!mRows.empty())
-        removeEntryByIndex(0);
+    // All rows go at once: one by one from the top would take time
+    // quadratic in the row count.
+    mRows.clear();
+    forgetWidestRow();
+    refreshLayout();
     mMouseOverCell = Point2I(-1, -1);
     (void)selectCell(Point2I(-1, -1));
 }
@@ -151,6 +157,7 @@ void GuiTextListCtrl::setEntry(std::int32_t id, const char* text)
     else
     {
         mRows[static_cast<std::size_t>(index)].text = text ? text : "";
+        forgetWidestRow();
         refreshLayout();
     }
     invalidate();
@@ -229,12 +236,30 @@ std::int32_t GuiTextListCtrl::rowWidth(const Entry& entry) const
     return static_cast<std::int32_t>(std::min<std::int64_t>(width, INT32_MAX - 8));
 }
 
-std::int32_t GuiTextListCtrl::widestRow() const
+std::int32_t GuiTextListCtrl::widestRow()
 {
-    std::int32_t widest = 1;
-    for (const Entry& entry : mRows)
-        widest = std::max(widest, rowWidth(entry));
-    return widest;
+    const void* font = mProfile->mFont.getPointer();
+    bool same = mWidestValid && font == mWidestFont && mWidestColumns.size() == mColumns.size();
+    for (std::uint32_t i = 0; same && i < mColumns.size(); ++i)
+        same = mWidestColumns[i] == mColumns[i];
+    if (!same)
+    {
+        mWidest = 1;
+        for (const Entry& entry : mRows)
+            mWidest = std::max(mWidest, rowWidth(entry));
+        mWidestColumns = mColumns;
+        mWidestFont = font;
+        mWidestValid = true;
+    }
+    return mWidest;
+}
+
+void GuiTextListCtrl::noteAddedRow(const Entry& entry)
+{
+    if (mWidestValid && mProfile && mProfile->mFont.getPointer() == mWidestFont)
+        mWidest = std::max(mWidest, rowWidth(entry));
+    else
+        forgetWidestRow();
 }
 
 void GuiTextListCtrl::setGridSize(const Point2I& size)
@@ -263,6 +288,7 @@ bool GuiTextListCtrl::onWake()
 {
     if (!Parent::onWake())
         return false;
+    forgetWidestRow();
     setGridSize(mGridSize);
     return true;
 }

@@ -87,7 +87,12 @@ public:
 private:
     void refreshLayout() { setGridSize(Point2I(1, rowCount())); }
     /// The width of the widest row as the columns measure it (at least 1).
-    std::int32_t widestRow() const;
+    /// Kept between calls while the columns and the font stay the same:
+    /// adding a row measures that row alone, so fills grow linearly.
+    std::int32_t widestRow();
+    /// A new row joins the kept widest row; other changes forget it.
+    void noteAddedRow(const Entry& entry);
+    void forgetWidestRow() { mWidestValid = false; }
     /// Pixel width the row's columns take, at least 1.
     std::int32_t rowWidth(const Entry& entry) const;
     void scrollParentBy(std::int32_t step);
@@ -99,4 +104,9 @@ private:
     Vector<std::int32_t> mColumns;
     bool mFitParentWidth = true;
     bool mClipColumnText = false;
+
+    std::int32_t mWidest = 1;
+    bool mWidestValid = false;
+    Vector<std::int32_t> mWidestColumns;
+    const void* mWidestFont = nullptr;
 };

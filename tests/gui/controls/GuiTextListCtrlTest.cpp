@@ -311,3 +311,23 @@ TEST_F(GuiTextListCtrlTest, TheHostCallsThroughTheExportsAndHooksTheCallbacks)
     EXPECT_EQ(gTextListHookLog, "3:t\xC3\xA9xt\tx;");
     EXPECT_EQ(std::string(Con::getVariableText("$tlHostScript")), "0");
 }
+
+TEST_F(GuiTextListCtrlTest, TheWidestRowFollowsRemovalsTextsAndColumns)
+{
+    GuiTextListCtrl* l = list("tlWidest", "fitParentWidth = false;");
+    l->addEntry(1, "aaaa");
+    l->addEntry(2, "aa");
+    EXPECT_EQ(l->getCellSize().x, 8 + 4 * 7);
+    l->removeEntryByIndex(0);
+    EXPECT_EQ(l->getCellSize().x, 8 + 2 * 7);
+    l->setEntry(2, "a\tbbb");
+    EXPECT_EQ(l->getCellSize().x, 8 + 1 * 7);
+    eval("tlWidest.columns = \"0 50\";");
+    l->addEntry(3, "c");
+    EXPECT_EQ(l->getCellSize().x, 8 + 50 + 3 * 7);
+    l->insertEntry(4, "\t12345", 0);
+    EXPECT_EQ(l->getCellSize().x, 8 + 50 + 5 * 7);
+    l->clear();
+    EXPECT_EQ(l->getCellSize().x, 9);
+    EXPECT_EQ(l->getGridSize(), Point2I(1, 0));
+}
