@@ -8,6 +8,8 @@
 #include "gui/controls/guiTextCtrl.h"
 #include "gui/guiScreenTest.h"
 #include "krn_common/fbSaveItemCtrl.h"
+#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "support/gfxDrawText.h"
 
 namespace
@@ -136,4 +138,43 @@ TEST_F(FbSaveItemCtrlTest, SelectingCopiesTheTitleOnceAndMovesTheSelection)
     Con::evaluateText("siB.delete();");
     EXPECT_EQ(fbSaveItemCtrl::selectedItem(), nullptr);
     EXPECT_EQ(fbSaveItemCtrl::selectedInfo(), nullptr);
+}
+
+TEST_F(FbSaveItemCtrlTest, InARunningIronmanGameOnlyTheLoadButtonFollows)
+{
+    CGameSystems systems;
+    CGC::get()->mIronMan = true;
+    CGC::get()->mPlaythroughId = 77;
+    Con::evaluateText("new GuiControl(SL_button_load);");
+    auto* load = object<GuiControl>("SL_button_load");
+    const struct
+    {
+        bool ironman;
+        std::int32_t gameId;
+        bool failed;
+        bool loadActive;
+        const char* saveName;
+    } cases[] = {
+        {true, 77, false, false, "start"},
+        {true, 5, false, true, "start"},
+        {false, 77, false, true, "start"},
+        // A failed ironman game is no running one: the title is copied and
+        // the button left alone.
+        {true, 77, true, false, "slot"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        CGC::get()->mIronManFailed = c.failed;
+        Con::evaluateText("SL_save_name.setText(\"start\"); SL_button_load.setActive(false);");
+        const std::string name = "siIron" + std::to_string(n++);
+        fbSaveItemCtrl* control = item(name.c_str(), "slot");
+        SavefileInfo info = control->getInfo();
+        info.ironMan = c.ironman;
+        info.gameId = c.gameId;
+        control->setInfo(info, false, false);
+        control->onMouseDown(GuiInputEvent{});
+        EXPECT_EQ(load->isActive(), c.loadActive) << name;
+        EXPECT_EQ(saveName(), c.saveName) << name;
+    }
 }
