@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <numeric>
+#include <utility>
 
 #include "console/engine/consoleTypes.h"
 #include "gfx/gFont.h"
@@ -401,72 +401,55 @@ bool GuiTextListCtrl::onKeyDown(const GuiInputEvent& event)
 
 // ---- Sorting ---------------------------------------------------------------------------------------
 
-template <class Compare>
-void GuiTextListCtrl::sortRows(std::int32_t column, bool increasing, Compare&& compare)
+template <class MakeKey, class Compare>
+void GuiTextListCtrl::sortRows(std::int32_t column, bool increasing, MakeKey&& makeKey, Compare&& compare)
 {
     if (mRows.size() < 2)
         return;
     gTextListSortColumn = column;
     gTextListSortIncreasing = increasing;
-    std::vector<std::string> keys;
-    keys.reserve(mRows.size());
+    std::vector<std::string> fields;
+    fields.reserve(mRows.size());
     for (const Entry& entry : mRows)
-        keys.push_back(textListSortKey(entry.text, gTextListSortColumn));
-    std::vector<std::size_t> order(mRows.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    // A merge sort stays inside the rows even when the comparison is not a
-    // strict order (a key that reads as no number compares equal to all).
-    compare.prepare(keys);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b)
-                     {
-                         const int c = compare(a, b);
-                         return gTextListSortIncreasing ? c < 0 : c > 0;
-                     });
+        fields.push_back(textListSortKey(entry.text, gTextListSortColumn));
+    // Each key travels with its row number, so the comparisons read no
+    // second array.
+    using Key = decltype(makeKey(fields.front()));
+    std::vector<std::pair<Key, std::size_t>> order;
+    order.reserve(mRows.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        order.emplace_back(makeKey(fields[i]), i);
+    // Both comparisons are strict weak orders (keys that read as no number
+    // are 0, and infinities compare equal to themselves), as std::sort needs.
+    std::sort(order.begin(), order.end(),
+              [&](const auto& a, const auto& b)
+              {
+                  const int c = compare(a.first, b.first);
+                  return gTextListSortIncreasing ? c < 0 : c > 0;
+              });
     std::vector<Entry> sorted;
     sorted.reserve(mRows.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(mRows[i]));
+    for (const auto& item : order)
+        sorted.push_back(std::move(mRows[item.second]));
     mRows = std::move(sorted);
 }
 
-namespace
-{
-struct TextListNaturalOrder
-{
-    const std::vector<std::string>* keys = nullptr;
-    void prepare(const std::vector<std::string>& k) { keys = &k; }
-    int operator()(std::size_t a, std::size_t b) const
-    {
-        return compareNatural((*keys)[a].c_str(), (*keys)[b].c_str(), true);
-    }
-};
-
-struct TextListNumericOrder
-{
-    std::vector<float> values;
-    void prepare(const std::vector<std::string>& keys)
-    {
-        values.reserve(keys.size());
-        for (const std::string& key : keys)
-            values.push_back(textListNumber(key));
-    }
-    int operator()(std::size_t a, std::size_t b) const
-    {
-        const float difference = values[a] - values[b];
-        return difference < 0.0f ? -1 : difference > 0.0f ? 1 : 0;
-    }
-};
-} // namespace
-
 void GuiTextListCtrl::sort(std::int32_t column, bool increasing)
 {
-    sortRows(column, increasing, TextListNaturalOrder{});
+    sortRows(
+        column, increasing, [](const std::string& field) { return field.c_str(); },
+        [](const char* a, const char* b) { return compareNatural(a, b, true); });
 }
 
 void GuiTextListCtrl::sortNumerical(std::int32_t column, bool increasing)
 {
-    sortRows(column, increasing, TextListNumericOrder{});
+    sortRows(
+        column, increasing, [](const std::string& field) { return textListNumber(field); },
+        [](float a, float b)
+        {
+            const float difference = a - b;
+            return difference < 0.0f ? -1 : difference > 0.0f ? 1 : 0;
+        });
 }
 
 // ---- Drawing -----------------------------------------------------------------------------------------

@@ -96,8 +96,8 @@ private:
     /// Pixel width the row's columns take, at least 1.
     std::int32_t rowWidth(const Entry& entry) const;
     void scrollParentBy(std::int32_t step);
-    template <class Compare>
-    void sortRows(std::int32_t column, bool increasing, Compare&& compare);
+    template <class MakeKey, class Compare>
+    void sortRows(std::int32_t column, bool increasing, MakeKey&& makeKey, Compare&& compare);
 
     std::vector<Entry> mRows;
     Vector<std::int32_t> mColumnsAlignment;
