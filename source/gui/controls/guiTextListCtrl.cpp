@@ -413,7 +413,7 @@ void GuiTextListCtrl::sortRows(std::int32_t column, bool increasing, MakeKey&& m
     for (const Entry& entry : mRows)
         fields.push_back(textListSortKey(entry.text, gTextListSortColumn));
     // Each key travels with its row number, so the comparisons read no
-    // second array.
+    // second array. Keys may point into the fields, which stay in place.
     using Key = decltype(makeKey(fields.front()));
     std::vector<std::pair<Key, std::size_t>> order;
     order.reserve(mRows.size());
@@ -436,15 +436,23 @@ void GuiTextListCtrl::sortRows(std::int32_t column, bool increasing, MakeKey&& m
 
 void GuiTextListCtrl::sort(std::int32_t column, bool increasing)
 {
+    // Upper-casing each key once and comparing with case gives the order
+    // the case-blind comparison gives, without upper-casing at every step.
     sortRows(
-        column, increasing, [](const std::string& field) { return field.c_str(); },
-        [](const char* a, const char* b) { return compareNatural(a, b, true); });
+        column, increasing,
+        [](std::string& field)
+        {
+            for (char& c : field)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            return field.c_str();
+        },
+        [](const char* a, const char* b) { return compareNatural(a, b, false); });
 }
 
 void GuiTextListCtrl::sortNumerical(std::int32_t column, bool increasing)
 {
     sortRows(
-        column, increasing, [](const std::string& field) { return textListNumber(field); },
+        column, increasing, [](std::string& field) { return textListNumber(field); },
         [](float a, float b)
         {
             const float difference = a - b;
