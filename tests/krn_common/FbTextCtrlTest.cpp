@@ -90,3 +90,28 @@ TEST_F(FbTextCtrlTest, AutoResizeFitsTheTextWithoutTheMargin)
     Con::evaluateText("fbtAuto.setText(\"t\xC3\xA9\tx\");");
     EXPECT_GT(c->getExtent().x, 0);
 }
+
+namespace
+{
+fbTextCtrl* gFbTextHooked = nullptr;
+void noteFbTextDown(fbTextCtrl* control)
+{
+    gFbTextHooked = control;
+}
+} // namespace
+
+extern "C" void set_cbfbTextCtrl_onMouseDown(void (*hook)(fbTextCtrl*));
+
+TEST_F(FbTextCtrlTest, AHostsSlotTakesTheCallbackInsteadOfTheScript)
+{
+    fbTextCtrl* c = text("fbtHook", "");
+    Con::evaluateText("function fbtHook::onMouseDown(%this) { $fbTextLog = \"script\"; }");
+    gFbTextHooked = nullptr;
+    set_cbfbTextCtrl_onMouseDown(&noteFbTextDown);
+    c->onMouseDown(GuiInputEvent{});
+    set_cbfbTextCtrl_onMouseDown(nullptr);
+    EXPECT_EQ(gFbTextHooked, c);
+    EXPECT_EQ(log(), "");
+    c->onMouseDown(GuiInputEvent{});
+    EXPECT_EQ(log(), "script");
+}
