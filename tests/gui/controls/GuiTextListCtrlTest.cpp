@@ -331,3 +331,25 @@ TEST_F(GuiTextListCtrlTest, TheWidestRowFollowsRemovalsTextsAndColumns)
     EXPECT_EQ(l->getCellSize().x, 9);
     EXPECT_EQ(l->getGridSize(), Point2I(1, 0));
 }
+
+TEST_F(GuiTextListCtrlTest, EveryScriptMethodIsAlsoAnExportWithItsBounds)
+{
+    list("tlBounds");
+    for (const char* method :
+         {"addRow", "setRowById", "removeRow", "removeRowById", "clear", "rowCount", "getRowId", "getRowText",
+          "getRowTextById", "getRowNumById", "findTextIndex", "getSelectedId", "getSelectedRow", "setSelectedRow",
+          "setSelectedById", "clearSelection", "scrollVisible", "sort", "sortNumerical", "setRowActive",
+          "isRowActive"})
+    {
+        const std::string symbol = std::string("fnGuiTextListCtrl_") + method;
+        EXPECT_NE(test::exportedFunction<void (*)()>(symbol.c_str()), nullptr) << symbol;
+        EXPECT_EQ(eval(std::string("return tlBounds.isMethod(\"") + method + "\");"), "1") << method;
+    }
+    // Calls outside the bounds are refused and change nothing.
+    test::LogCapture captured;
+    eval("tlBounds.addRow(1, \"a\", 0, 9);");
+    eval("tlBounds.setRowById(1);");
+    eval("tlBounds.sort();");
+    EXPECT_EQ(eval("return tlBounds.rowCount();"), "0");
+    EXPECT_GE(captured.lines().size(), 3u);
+}
