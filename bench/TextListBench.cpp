@@ -51,10 +51,11 @@ public:
         Con::initScriptEngine();
         Sim::init();
         mDevice = new test::GFXRecordingDevice;
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
-                          "new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiControl(TextListBenchRoot) { extent = \"300 400\";"
-                          "  new GuiTextListCtrl(TextListBench) { fitParentWidth = false; columns = \"0 120\"; }; };");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile) { fontType = \"DejaVu Sans\"; fontSize = 14; };"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiControl(TextListBenchRoot) { extent = \"300 400\";"
+            "  new GuiTextListCtrl(TextListBench) { fitParentWidth = false; columns = \"0 120\"; }; };");
         mList = dynamic_cast<GuiTextListCtrl*>(Sim::lookupObject("TextListBench"));
         if (mList && mList->getControlProfile())
             (void)mList->getControlProfile()->loadFont();
@@ -129,7 +130,8 @@ void StdSortStrverscmp(benchmark::State& state)
         std::vector<std::string> work = keys;
         state.ResumeTiming();
         std::sort(work.begin(), work.end(),
-                  [](const std::string& a, const std::string& b) { return strverscmp(a.c_str(), b.c_str()) < 0; });
+                  [](const std::string& a, const std::string& b)
+                  { return strverscmp(a.c_str(), b.c_str()) < 0; });
         benchmark::DoNotOptimize(work.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(keys.size()));

@@ -8,7 +8,8 @@
 ConcreteClassRep<fbCmdLayerCtrl> fbCmdLayerCtrl::sClassRep("fbCmdLayerCtrl", "TypefbCmdLayerCtrl",
                                                            &GuiControl::sClassRep, "Gui KRN");
 std::int32_t TypefbCmdLayerCtrlRef = -1;
-SimObjectRefConsoleBaseType<fbCmdLayerCtrl> gTypefbCmdLayerCtrlRef(&TypefbCmdLayerCtrlRef, "TypefbCmdLayerCtrlRef");
+SimObjectRefConsoleBaseType<fbCmdLayerCtrl> gTypefbCmdLayerCtrlRef(&TypefbCmdLayerCtrlRef,
+                                                                   "TypefbCmdLayerCtrlRef");
 
 const EngineTypeInfo* fbCmdLayerCtrl::staticGetType()
 {
@@ -25,7 +26,8 @@ void fbCmdLayerCtrl::registerFields()
     addTypedField("dragValues", TypePoint2I, fieldOffset(&C::mDragValues),
                   "Movement of the mouse since the previous stored event, set by each drag.");
     addTypedField("mousePos", TypePoint2I,
-                  fieldOffset(&C::mLastEvent) + static_cast<std::int32_t>(offsetof(GuiInputEvent, mousePoint)),
+                  fieldOffset(&C::mLastEvent) +
+                      static_cast<std::int32_t>(offsetof(GuiInputEvent, mousePoint)),
                   "Mouse point of the last event, in canvas coordinates.");
     endFieldGroup("Cmd Layer");
     Parent::registerFields();

@@ -17,7 +17,8 @@
 ConcreteClassRep<fbHLMLTextCtrl> fbHLMLTextCtrl::sClassRep("fbHLMLTextCtrl", "TypefbHLMLTextCtrl",
                                                            &GuiMLTextCtrl::sClassRep, "Gui Text");
 std::int32_t TypefbHLMLTextCtrlRef = -1;
-SimObjectRefConsoleBaseType<fbHLMLTextCtrl> gTypefbHLMLTextCtrlRef(&TypefbHLMLTextCtrlRef, "TypefbHLMLTextCtrlRef");
+SimObjectRefConsoleBaseType<fbHLMLTextCtrl> gTypefbHLMLTextCtrlRef(&TypefbHLMLTextCtrlRef,
+                                                                   "TypefbHLMLTextCtrlRef");
 
 const EngineTypeInfo* fbHLMLTextCtrl::staticGetType()
 {

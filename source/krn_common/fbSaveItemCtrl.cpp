@@ -16,7 +16,8 @@
 ConcreteClassRep<fbSaveItemCtrl> fbSaveItemCtrl::sClassRep("fbSaveItemCtrl", "TypefbSaveItemCtrl",
                                                            &GuiControl::sClassRep, "Gui KRN");
 std::int32_t TypefbSaveItemCtrlRef = -1;
-SimObjectRefConsoleBaseType<fbSaveItemCtrl> gTypefbSaveItemCtrlRef(&TypefbSaveItemCtrlRef, "TypefbSaveItemCtrlRef");
+SimObjectRefConsoleBaseType<fbSaveItemCtrl> gTypefbSaveItemCtrlRef(&TypefbSaveItemCtrlRef,
+                                                                   "TypefbSaveItemCtrlRef");
 
 fbSaveItemCtrl* fbSaveItemCtrl::sSelectedItem = nullptr;
 
@@ -66,7 +67,8 @@ void fbSaveItemCtrl::setSelected(bool on)
         (void)Con::evaluateText(statement.c_str());
         return;
     }
-    const bool ownSave = mInfo.ironMan && static_cast<std::uint32_t>(mInfo.gameId) == controller->mPlaythroughId;
+    const bool ownSave =
+        mInfo.ironMan && static_cast<std::uint32_t>(mInfo.gameId) == controller->mPlaythroughId;
     const String statement = String::format("SL_button_load.setActive(%d);", ownSave ? 0 : 1);
     (void)Con::evaluateText(statement.c_str());
 }
@@ -80,8 +82,8 @@ String fbSaveItemCtrl::dateLine(const SavefileInfo& info)
     auto lead = [](int value) { return value < 10 ? "0" : ""; };
     const int day = local.tm_mday, month = local.tm_mon + 1, year = local.tm_year % 100;
     const int hour = local.tm_hour, minute = local.tm_min;
-    String line = String::format("%s%d/%s%d/%s%d  %s%d:%s%d", lead(day), day, lead(month), month, lead(year), year,
-                                 lead(hour), hour, lead(minute), minute);
+    String line = String::format("%s%d/%s%d/%s%d  %s%d:%s%d", lead(day), day, lead(month), month, lead(year),
+                                 year, lead(hour), hour, lead(minute), minute);
     if (!info.gameDescription.isEmpty())
         line += String(", ") + info.gameDescription;
     return line;
@@ -120,7 +122,8 @@ void fbSaveItemCtrl::onRender(const Point2I& offset, const RectI& updateRect)
         if (ColorI fill; fillColor(fill))
             draw->fillRect(Point2I(x + 1, y + 1), Point2I(x + w - 2, y + h - 2), fill);
         draw->setModulationColor(mProfile->mFontColors[0]);
-        const std::int32_t f = mProfile->mFont.isNull() ? 0 : static_cast<std::int32_t>(mProfile->mFont->getHeight());
+        const std::int32_t f =
+            mProfile->mFont.isNull() ? 0 : static_cast<std::int32_t>(mProfile->mFont->getHeight());
         const String level = mInfo.description.isEmpty() ? mInfo.missionFile : mInfo.description;
         const String lines[3] = {mInfo.title, dateLine(mInfo), level};
         const double steps[3] = {0.25, 0.5, 0.75};

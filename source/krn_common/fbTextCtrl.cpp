@@ -41,8 +41,10 @@ void fbTextCtrl::registerFields()
 }
 
 ENGINE_CALLBACK(fbTextCtrl, onMouseDown, void, "void onMouseDown()", "Called when the control is clicked.");
-ENGINE_CALLBACK(fbTextCtrl, onMouseEnter, void, "void onMouseEnter()", "Called when the mouse enters the control.");
-ENGINE_CALLBACK(fbTextCtrl, onMouseLeave, void, "void onMouseLeave()", "Called when the mouse leaves the control.");
+ENGINE_CALLBACK(fbTextCtrl, onMouseEnter, void, "void onMouseEnter()",
+                "Called when the mouse enters the control.");
+ENGINE_CALLBACK(fbTextCtrl, onMouseLeave, void, "void onMouseLeave()",
+                "Called when the mouse leaves the control.");
 
 void fbTextCtrl::callOnMouseDown()
 {
@@ -184,7 +186,8 @@ std::uint8_t fbTextChannel(ScriptValueRef& value)
 void fbTextScriptSetColor(SimObject* object, std::int32_t, ScriptValueRef* argv)
 {
     if (fbTextCtrl* self = fbTextSelf(object))
-        self->setTextColor(ColorI(fbTextChannel(argv[2]), fbTextChannel(argv[3]), fbTextChannel(argv[4]), 255));
+        self->setTextColor(
+            ColorI(fbTextChannel(argv[2]), fbTextChannel(argv[3]), fbTextChannel(argv[4]), 255));
 }
 
 void fbTextScriptHighlight(SimObject* object, std::int32_t, ScriptValueRef* argv)
@@ -200,10 +203,11 @@ void fbTextScriptForceHighlight(SimObject* object, std::int32_t, ScriptValueRef*
 }
 
 ConsoleConstructor gFbTextSetText("fbTextCtrl", "setText", fbTextScriptSetText, "(string text)", 3, 3);
-ConsoleConstructor gFbTextSetColor("fbTextCtrl", "setColor", fbTextScriptSetColor, "(int r, int g, int b)", 5, 5);
+ConsoleConstructor gFbTextSetColor("fbTextCtrl", "setColor", fbTextScriptSetColor, "(int r, int g, int b)", 5,
+                                   5);
 ConsoleConstructor gFbTextHighlight("fbTextCtrl", "Highlight", fbTextScriptHighlight, "(bool on)", 3, 3);
-ConsoleConstructor gFbTextForceHighlight("fbTextCtrl", "ForceHighlight", fbTextScriptForceHighlight, "(bool on)", 3,
-                                         3);
+ConsoleConstructor gFbTextForceHighlight("fbTextCtrl", "ForceHighlight", fbTextScriptForceHighlight,
+                                         "(bool on)", 3, 3);
 } // namespace
 
 ENGINE_EXPORT_CREATE(fbTextCtrl);

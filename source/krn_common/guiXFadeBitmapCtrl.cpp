@@ -13,7 +13,8 @@
 #include "gui/core/guiDefaultControlRender.h"
 #include "platform/platformTime.h"
 
-ConcreteClassRep<GuiXFadeBitmapCtrl> GuiXFadeBitmapCtrl::sClassRep("GuiXFadeBitmapCtrl", "TypeGuiXFadeBitmapCtrl",
+ConcreteClassRep<GuiXFadeBitmapCtrl> GuiXFadeBitmapCtrl::sClassRep("GuiXFadeBitmapCtrl",
+                                                                   "TypeGuiXFadeBitmapCtrl",
                                                                    &GuiBitmapCtrl::sClassRep, "Gui Images");
 std::int32_t TypeGuiXFadeBitmapCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiXFadeBitmapCtrl> gTypeGuiXFadeBitmapCtrlRef(&TypeGuiXFadeBitmapCtrlRef,

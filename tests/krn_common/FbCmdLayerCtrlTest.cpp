@@ -20,9 +20,11 @@ GuiInputEvent cmdLayerEvent(std::int32_t x, std::int32_t y)
 TEST_F(FbCmdLayerCtrlTest, DragsMeasureFromTheLastStoredEventAndRunNoCommand)
 {
     auto* layer = onScreen<fbCmdLayerCtrl>(
-        "cmdLayer", "$cmdLayerLog = \"\"; new fbCmdLayerCtrl(cmdLayer) { command = \"$cmdLayerLog = \\\"ran\\\";\"; };"
-                    "function cmdLayer::OnMouseDragged(%this) { $cmdLayerLog = $cmdLayerLog @ %this.dragValues @ \";\"; }"
-                    "function cmdLayer::OnMouseDown(%this) { $cmdLayerLog = $cmdLayerLog @ \"down \" @ %this.mousePos @ \";\"; }");
+        "cmdLayer",
+        "$cmdLayerLog = \"\"; new fbCmdLayerCtrl(cmdLayer) { command = \"$cmdLayerLog = \\\"ran\\\";\"; };"
+        "function cmdLayer::OnMouseDragged(%this) { $cmdLayerLog = $cmdLayerLog @ %this.dragValues @ \";\"; }"
+        "function cmdLayer::OnMouseDown(%this) { $cmdLayerLog = $cmdLayerLog @ \"down \" @ %this.mousePos @ "
+        "\";\"; }");
     ASSERT_NE(layer, nullptr);
     // A drag before any other event measures from (0, 0).
     layer->onMouseDragged(cmdLayerEvent(3, 4));
@@ -42,9 +44,12 @@ TEST_F(FbCmdLayerCtrlTest, DragsMeasureFromTheLastStoredEventAndRunNoCommand)
         void (fbCmdLayerCtrl::*handler)(const GuiInputEvent&);
         const char* name;
     } others[] = {
-        {&fbCmdLayerCtrl::onMouseMove, "move"},         {&fbCmdLayerCtrl::onMouseEnter, "enter"},
-        {&fbCmdLayerCtrl::onMouseLeave, "leave"},       {&fbCmdLayerCtrl::onMouseUp, "up"},
-        {&fbCmdLayerCtrl::onRightMouseDown, "right down"}, {&fbCmdLayerCtrl::onRightMouseUp, "right up"},
+        {&fbCmdLayerCtrl::onMouseMove, "move"},
+        {&fbCmdLayerCtrl::onMouseEnter, "enter"},
+        {&fbCmdLayerCtrl::onMouseLeave, "leave"},
+        {&fbCmdLayerCtrl::onMouseUp, "up"},
+        {&fbCmdLayerCtrl::onRightMouseDown, "right down"},
+        {&fbCmdLayerCtrl::onRightMouseUp, "right up"},
     };
     for (const auto& other : others)
     {

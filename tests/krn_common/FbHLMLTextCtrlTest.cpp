@@ -25,7 +25,8 @@ protected:
     fbHLMLTextCtrl* markup(const char* name, const std::string& fields)
     {
         return onScreen<fbHLMLTextCtrl>(name, "new fbHLMLTextCtrl(" + std::string(name) +
-                                                  ") { extent = \"200 40\"; text = \"hello\"; " + fields + "};");
+                                                  ") { extent = \"200 40\"; text = \"hello\"; " + fields +
+                                                  "};");
     }
     static std::string log() { return Con::getVariableText("$hlLog"); }
 };
@@ -33,8 +34,9 @@ protected:
 
 TEST_F(FbHLMLTextCtrlTest, EnterLightsItselfAndTheLinkedTextEvenWhenInactive)
 {
-    fbHLMLTextCtrl* m = markup("hlMain", "overActionOn = true; overActionCmd = \"$hlLog = $hlLog @ \\\"over;\\\";\";"
-                                         "outActionCmd = \"$hlLog = $hlLog @ \\\"out;\\\";\";");
+    fbHLMLTextCtrl* m =
+        markup("hlMain", "overActionOn = true; overActionCmd = \"$hlLog = $hlLog @ \\\"over;\\\";\";"
+                         "outActionCmd = \"$hlLog = $hlLog @ \\\"out;\\\";\";");
     auto* linked = object<fbTextCtrl>("hlLinkedText");
     Con::evaluateText("hlMain.setCoHL(hlLinkedText);");
     EXPECT_EQ(m->getLinkedCtrl(), linked);

@@ -12,14 +12,11 @@ namespace
 class FbTextCtrlTest : public test::GuiScreenTest
 {
 protected:
-    FbTextCtrlTest()
-    {
-        Con::evaluateText("GuiDefaultProfile.fontColorHL = \"0 250 0\"; $fbTextLog = \"\";");
-    }
+    FbTextCtrlTest() { Con::evaluateText("GuiDefaultProfile.fontColorHL = \"0 250 0\"; $fbTextLog = \"\";"); }
     fbTextCtrl* text(const char* name, const std::string& fields)
     {
-        return onScreen<fbTextCtrl>(name, "new fbTextCtrl(" + std::string(name) + ") { extent = \"100 20\"; " +
-                                              fields + "};");
+        return onScreen<fbTextCtrl>(name, "new fbTextCtrl(" + std::string(name) +
+                                              ") { extent = \"100 20\"; " + fields + "};");
     }
     std::string drawn(fbTextCtrl* control)
     {

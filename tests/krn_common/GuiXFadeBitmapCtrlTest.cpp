@@ -24,8 +24,8 @@ protected:
     GuiXFadeBitmapCtrl* fade(const char* name, const std::string& fields, std::uint32_t wakeAt = 0)
     {
         gXFadeNow = wakeAt;
-        return onScreen<GuiXFadeBitmapCtrl>(name, "new GuiXFadeBitmapCtrl(" + std::string(name) + ") {" + fields +
-                                                      "};");
+        return onScreen<GuiXFadeBitmapCtrl>(name, "new GuiXFadeBitmapCtrl(" + std::string(name) + ") {" +
+                                                      fields + "};");
     }
 };
 } // namespace

@@ -79,7 +79,8 @@ TEST(TextListProgram, AClickSelectsDownMovesAndHoverLightsBothTexts)
     const ColorI fillHL(0, 0, 220);
     const RectI row4(left + 2, top + 4 * rowHeight - scrolled + 1, 200, rowHeight - 2);
     const RectI row3(left + 2, top + 3 * rowHeight - scrolled + 2, 200, rowHeight - 4);
-    EXPECT_GT(test::countCanvasPixels(*picture, row4, fillHL, 30), 100u * static_cast<std::uint32_t>(rowHeight - 2));
+    EXPECT_GT(test::countCanvasPixels(*picture, row4, fillHL, 30),
+              100u * static_cast<std::uint32_t>(rowHeight - 2));
     EXPECT_EQ(test::countCanvasPixels(*picture, row3, fillHL, 30), 0u);
     // Both texts in fontColorHL: the hovered markup and the one linked to it.
     const ColorI fontHL(255, 220, 0);

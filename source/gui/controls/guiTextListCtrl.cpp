@@ -12,13 +12,13 @@
 #include <utility>
 
 #include "console/engine/consoleTypes.h"
+#include "core/strings/stringFunctions.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
-#include "core/strings/stringFunctions.h"
 
 namespace
 {
@@ -117,8 +117,10 @@ void GuiTextListCtrl::addEntry(std::int32_t id, const char* text)
 void GuiTextListCtrl::insertEntry(std::int32_t id, const char* text, std::int32_t index)
 {
     // A negative index cannot name a place above a row: it appends.
-    const std::size_t at = index < 0 ? mRows.size() : std::min<std::size_t>(static_cast<std::size_t>(index), mRows.size());
-    const auto placed = mRows.insert(mRows.begin() + static_cast<std::ptrdiff_t>(at), Entry{text ? text : "", id, true});
+    const std::size_t at =
+        index < 0 ? mRows.size() : std::min<std::size_t>(static_cast<std::size_t>(index), mRows.size());
+    const auto placed =
+        mRows.insert(mRows.begin() + static_cast<std::ptrdiff_t>(at), Entry{text ? text : "", id, true});
     noteAddedRow(*placed);
     refreshLayout();
 }
@@ -473,8 +475,8 @@ void GuiTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell, boo
         colour = mProfile->mFontColors[2];
     else if (selected || (mouseOver && mProfile->mMouseOverSelected))
     {
-        drawFilledFrame(*draw, RectI(offset.x, offset.y - 1, mCellSize.x, mCellSize.y + 2), mProfile->mBorderColorHL,
-                        mProfile->mFillColorHL, 1);
+        drawFilledFrame(*draw, RectI(offset.x, offset.y - 1, mCellSize.x, mCellSize.y + 2),
+                        mProfile->mBorderColorHL, mProfile->mFillColorHL, 1);
         colour = mProfile->mFontColors[1];
     }
     else if (mouseOver)
@@ -507,7 +509,8 @@ void GuiTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell, boo
                     clipped = true;
                 }
             }
-            drawJustifiedText(at, Point2I(width, fontHeight), field.c_str(), textListAlignment(mColumnsAlignment, i));
+            drawJustifiedText(at, Point2I(width, fontHeight), field.c_str(),
+                              textListAlignment(mColumnsAlignment, i));
             if (clipped)
                 device->setClipRect(saved);
         }

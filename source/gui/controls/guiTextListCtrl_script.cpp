@@ -20,7 +20,8 @@ const EngineTypeInfo* GuiTextListCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiTextListCtrl, _Private::_ConcreteClassBase<GuiTextListCtrl>> sType(
         "GuiTextListCtrl", &EngineExportScope::root(),
-        "@brief GUI control that displays a list of text. Text items in the list can be individually selected.",
+        "@brief GUI control that displays a list of text. Text items in the list can be individually "
+        "selected.",
         GuiArrayCtrl::staticGetType());
     return &sType;
 }
@@ -31,9 +32,10 @@ void GuiTextListCtrl::registerFields()
     addTypedField("columns", TypeS32Vector, fieldOffset(&C::mColumns),
                   "A vector of column offsets.  The number of values determines the number of columns in the "
                   "table.\n");
-    addTypedField("columnsAlignment", TypeS32Vector, fieldOffset(&C::mColumnsAlignment),
-                  "A vector of column alignments. 0 - left(default), 1 - right, 2 - center, 3 - top, 4 - bottom "
-                  ".\n");
+    addTypedField(
+        "columnsAlignment", TypeS32Vector, fieldOffset(&C::mColumnsAlignment),
+        "A vector of column alignments. 0 - left(default), 1 - right, 2 - center, 3 - top, 4 - bottom "
+        ".\n");
     addTypedField("fitParentWidth", TypeBool, fieldOffset(&C::mFitParentWidth),
                   "If true, the width of this control will match the width of its parent.\n");
     addTypedField("clipColumnText", TypeBool, fieldOffset(&C::mClipColumnText),
@@ -41,13 +43,15 @@ void GuiTextListCtrl::registerFields()
     Parent::registerFields();
 }
 
-ENGINE_CALLBACK(GuiTextListCtrl, onSelect, void, "virtual void onSelect(S32 cellid, const char* text)",
-                "Called whenever an item in the list is selected.\n\n@param cellid The ID of the cell that was "
-                "selected\n@param text The text in the selected cel\n",
-                std::int32_t, String);
-ENGINE_CALLBACK(GuiTextListCtrl, onDeleteKey, void, "virtual void onDeleteKey( S32 id )",
-                "Called when the delete key has been pressed.\n\n@param id Id of the selected item in the list\n",
-                std::int32_t);
+ENGINE_CALLBACK(
+    GuiTextListCtrl, onSelect, void, "virtual void onSelect(S32 cellid, const char* text)",
+    "Called whenever an item in the list is selected.\n\n@param cellid The ID of the cell that was "
+    "selected\n@param text The text in the selected cel\n",
+    std::int32_t, String);
+ENGINE_CALLBACK(
+    GuiTextListCtrl, onDeleteKey, void, "virtual void onDeleteKey( S32 id )",
+    "Called when the delete key has been pressed.\n\n@param id Id of the selected item in the list\n",
+    std::int32_t);
 
 void GuiTextListCtrl::callOnSelect(std::int32_t id, const char* text)
 {

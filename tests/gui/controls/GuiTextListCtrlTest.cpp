@@ -36,7 +36,8 @@ protected:
     TextListClipDevice* mClipDevice = nullptr;
     GuiTextListCtrl* list(const char* name, const std::string& fields = "")
     {
-        return onScreen<GuiTextListCtrl>(name, "new GuiTextListCtrl(" + std::string(name) + ") {" + fields + "};");
+        return onScreen<GuiTextListCtrl>(name,
+                                         "new GuiTextListCtrl(" + std::string(name) + ") {" + fields + "};");
     }
     static std::vector<std::string> texts(const GuiTextListCtrl& l)
     {
@@ -96,10 +97,14 @@ TEST_F(GuiTextListCtrlTest, OutOfRangeRowsAndIdsAreRefusedSilently)
         const char* script;
         const char* answer;
     } cases[] = {
-        {"return tlRange.getRowId(-1);", "-1"},       {"return tlRange.getRowId(2);", "-1"},
-        {"return tlRange.getRowText(2);", ""},        {"return tlRange.getRowText(-2147483648);", ""},
-        {"return tlRange.getRowTextById(9);", ""},    {"return tlRange.getRowNumById(9);", "-1"},
-        {"return tlRange.isRowActive(9);", "0"},      {"tlRange.removeRow(-1); return tlRange.rowCount();", "2"},
+        {"return tlRange.getRowId(-1);", "-1"},
+        {"return tlRange.getRowId(2);", "-1"},
+        {"return tlRange.getRowText(2);", ""},
+        {"return tlRange.getRowText(-2147483648);", ""},
+        {"return tlRange.getRowTextById(9);", ""},
+        {"return tlRange.getRowNumById(9);", "-1"},
+        {"return tlRange.isRowActive(9);", "0"},
+        {"tlRange.removeRow(-1); return tlRange.rowCount();", "2"},
         {"tlRange.removeRow(2); return tlRange.rowCount();", "2"},
         {"tlRange.setSelectedRow(7); return tlRange.getSelectedRow();", "1"},
         {"tlRange.setSelectedById(9); return tlRange.getSelectedRow();", "1"},
@@ -148,7 +153,8 @@ TEST_F(GuiTextListCtrlTest, ArrowKeysMoveTheRowWithoutSelectingAndDeleteReportsI
     GuiTextListCtrl* l = list("tlKeys");
     eval("tlKeys.addRow(10, \"a\"); tlKeys.addRow(11, \"b\");"
          "$tlKeysLog = \"\";"
-         "function tlKeys::onSelect(%this, %id, %text) { $tlKeysLog = $tlKeysLog @ \"select \" @ %id @ \";\"; }"
+         "function tlKeys::onSelect(%this, %id, %text) { $tlKeysLog = $tlKeysLog @ \"select \" @ %id @ "
+         "\";\"; }"
          "function tlKeys::onDeleteKey(%this, %id) { $tlKeysLog = $tlKeysLog @ \"delete \" @ %id @ \";\"; }");
     ASSERT_TRUE(l->onKeyDown(key(18)));
     EXPECT_EQ(l->getSelectedRow(), 0);
@@ -170,7 +176,8 @@ TEST_F(GuiTextListCtrlTest, MouseReleaseSelectsActiveRowsOnly)
     GuiTextListCtrl* l = list("tlMouse", "position = \"0 0\";");
     eval("tlMouse.addRow(1, \"a\"); tlMouse.addRow(2, \"b\"); tlMouse.setRowActive(2, false);"
          "$tlMouseLog = \"\";"
-         "function tlMouse::onSelect(%this, %id, %text) { $tlMouseLog = $tlMouseLog @ %id @ \" \" @ %text @ \";\"; }");
+         "function tlMouse::onSelect(%this, %id, %text) { $tlMouseLog = $tlMouseLog @ %id @ \" \" @ %text @ "
+         "\";\"; }");
     const std::int32_t h = l->getCellSize().y;
     ASSERT_EQ(h, 18);
     l->onMouseUp(at(Point2I(5, h + 3)));
@@ -257,8 +264,9 @@ TEST_F(GuiTextListCtrlTest, FitParentWidthTakesTheScrollControlsContentWidth)
 TEST_F(GuiTextListCtrlTest, SelectedRowsDrawInTheHighlightColours)
 {
     GuiTextListCtrl* l = list("tlDraw");
-    Con::evaluateText("GuiDefaultProfile.fillColorHL = \"0 0 200\"; GuiDefaultProfile.borderColorHL = \"9 9 9\";"
-                      "GuiDefaultProfile.fontColorHL = \"250 250 0\"; GuiDefaultProfile.fontColorNA = \"90 90 90\";");
+    Con::evaluateText(
+        "GuiDefaultProfile.fillColorHL = \"0 0 200\"; GuiDefaultProfile.borderColorHL = \"9 9 9\";"
+        "GuiDefaultProfile.fontColorHL = \"250 250 0\"; GuiDefaultProfile.fontColorNA = \"90 90 90\";");
     l->addEntry(1, "a");
     l->addEntry(2, "b");
     l->setEntryActive(2, false);
@@ -283,19 +291,20 @@ TEST_F(GuiTextListCtrlTest, TheHostCallsThroughTheExportsAndHooksTheCallbacks)
         std::int32_t index;
     };
 #pragma pack(pop)
-    const auto addRow =
-        test::exportedFunction<std::int32_t (*)(GuiTextListCtrl*, const AddRowRecord*)>("fnGuiTextListCtrl_addRow");
+    const auto addRow = test::exportedFunction<std::int32_t (*)(GuiTextListCtrl*, const AddRowRecord*)>(
+        "fnGuiTextListCtrl_addRow");
     ASSERT_NE(addRow, nullptr);
-    for (const char* name : {"fnGuiTextListCtrl_create", "fnGuiTextListCtrl_staticGetType", "fnGuiTextListCtrl_sort",
-                             "set_cbGuiTextListCtrl_onDeleteKey"})
+    for (const char* name : {"fnGuiTextListCtrl_create", "fnGuiTextListCtrl_staticGetType",
+                             "fnGuiTextListCtrl_sort", "set_cbGuiTextListCtrl_onDeleteKey"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
     const AddRowRecord record{3, u"t\u00e9xt\tx", -1};
     {
         test::LogCapture captured;
         EXPECT_EQ(addRow(l, &record), 0);
         EXPECT_EQ(l->rowCount(), 0);
-        EXPECT_TRUE(captured.contains(ConsoleLogEntry::Error,
-                                      "EngineAPI: Engine not initialized when calling GuiTextListCtrl::addRow"));
+        EXPECT_TRUE(
+            captured.contains(ConsoleLogEntry::Error,
+                              "EngineAPI: Engine not initialized when calling GuiTextListCtrl::addRow"));
     }
     EngineAPI::setEngineInitialized(true);
     EXPECT_EQ(addRow(l, &record), 0);
@@ -336,9 +345,10 @@ TEST_F(GuiTextListCtrlTest, EveryScriptMethodIsAlsoAnExportWithItsBounds)
 {
     list("tlBounds");
     for (const char* method :
-         {"addRow", "setRowById", "removeRow", "removeRowById", "clear", "rowCount", "getRowId", "getRowText",
-          "getRowTextById", "getRowNumById", "findTextIndex", "getSelectedId", "getSelectedRow", "setSelectedRow",
-          "setSelectedById", "clearSelection", "scrollVisible", "sort", "sortNumerical", "setRowActive",
+         {"addRow",         "setRowById",    "removeRow",      "removeRowById",  "clear",
+          "rowCount",       "getRowId",      "getRowText",     "getRowTextById", "getRowNumById",
+          "findTextIndex",  "getSelectedId", "getSelectedRow", "setSelectedRow", "setSelectedById",
+          "clearSelection", "scrollVisible", "sort",           "sortNumerical",  "setRowActive",
           "isRowActive"})
     {
         const std::string symbol = std::string("fnGuiTextListCtrl_") + method;
