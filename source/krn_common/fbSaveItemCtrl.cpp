@@ -1,7 +1,8 @@
 // The save slot item: class record, selection and drawing.
 #include "krn_common/fbSaveItemCtrl.h"
 
-#include <ctime>
+#include <climits>
+#include <cstdint>
 
 #include "console/compiler/scriptText.h"
 #include "console/engine/engineAPI.h"
@@ -11,6 +12,7 @@
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
+#include "platform/platformTime.h"
 #include "qv/gamecontrol/gameController.h"
 
 ConcreteClassRep<fbSaveItemCtrl> fbSaveItemCtrl::sClassRep("fbSaveItemCtrl", "TypefbSaveItemCtrl",
@@ -75,13 +77,17 @@ void fbSaveItemCtrl::setSelected(bool on)
 
 String fbSaveItemCtrl::dateLine(const SavefileInfo& info)
 {
-    const std::time_t seconds = static_cast<std::time_t>(info.time);
-    std::tm local{};
-    if (!localtime_r(&seconds, &local))
-        local = std::tm{};
+    // The platform converts file times (100 ns since 1601) to local time; a
+    // save time outside that range reads as the zero date.
+    constexpr std::int64_t kSecondsBefore1970 = 11644473600LL;
+    constexpr std::int64_t kUnitsPerSecond = 10000000LL;
+    Platform::LocalTime local;
+    if (info.time >= -kSecondsBefore1970 && info.time < INT64_MAX / kUnitsPerSecond - kSecondsBefore1970)
+        Platform::fileTimeToLocalTime(
+            static_cast<std::uint64_t>(info.time + kSecondsBefore1970) * kUnitsPerSecond, &local);
     auto lead = [](int value) { return value < 10 ? "0" : ""; };
-    const int day = local.tm_mday, month = local.tm_mon + 1, year = local.tm_year % 100;
-    const int hour = local.tm_hour, minute = local.tm_min;
+    const int day = local.monthday, month = local.month + 1, year = local.year % 100;
+    const int hour = local.hour, minute = local.min;
     String line = String::format("%s%d/%s%d/%s%d  %s%d:%s%d", lead(day), day, lead(month), month, lead(year),
                                  year, lead(hour), hour, lead(minute), minute);
     if (!info.gameDescription.isEmpty())

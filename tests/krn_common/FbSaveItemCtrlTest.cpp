@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -72,6 +73,9 @@ TEST_F(FbSaveItemCtrlTest, TheDateLineReadsDayMonthYearAndTime)
         {1262303940, "Normal", "31/12/09  23:59, Normal"},
         {1614935220, "", "05/03/21  09:07"},
         {0, "Hard, ironman", "01/01/70  00:00, Hard, ironman"},
+        // Times no calendar holds read as the zero date rather than wrapping.
+        {INT64_MAX, "", "00/01/00  00:00"},
+        {INT64_MIN, "", "00/01/00  00:00"},
     };
     for (const auto& c : cases)
     {
