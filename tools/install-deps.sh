@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build ccache pkg-config clang lld
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # glibc's strverscmp, the text list benchmark's anchor
+    libc6-dev
     # libraries the benchmarks compare against
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev

@@ -11,6 +11,7 @@
 namespace
 {
 std::atomic<std::uint32_t> gVirtualMilliseconds{0};
+std::atomic<Platform::MillisecondsSource> gRealMillisecondsSource{nullptr};
 
 // Seconds from 1601-01-01 (file-time epoch) to 1970-01-01 (Unix epoch).
 constexpr std::int64_t kFileTimeEpochOffset = 11644473600LL;
@@ -38,8 +39,15 @@ void sleep(std::uint32_t ms)
     }
 }
 
+void setRealMillisecondsSource(MillisecondsSource source)
+{
+    gRealMillisecondsSource.store(source, std::memory_order_release);
+}
+
 std::uint32_t getRealMilliseconds()
 {
+    if (MillisecondsSource source = gRealMillisecondsSource.load(std::memory_order_acquire))
+        return source();
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u);

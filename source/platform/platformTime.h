@@ -27,6 +27,10 @@ void sleep(std::uint32_t ms);
 
 /// Milliseconds since boot; wraps every 49.7 days, so only differences are meaningful.
 std::uint32_t getRealMilliseconds();
+/// Replaces the clock that getRealMilliseconds reads (tests drive time
+/// through it); null restores the system clock. Main thread, outside frames.
+using MillisecondsSource = std::uint32_t (*)();
+void setRealMillisecondsSource(MillisecondsSource source);
 
 /// The simulation clock. Any thread may read it; only the main thread advances it.
 std::uint32_t getVirtualMilliseconds();

@@ -774,7 +774,7 @@ void GuiMLTextCtrl::drawRunText(bool selected, std::uint32_t first, std::uint32_
                          static_cast<std::int32_t>(
                              font->measureText(mText.c_str() + run.textIndex, first - run.textIndex)),
                      offset.y + run.y);
-    ColorI colour = run.style->color;
+    ColorI colour = mOverrideTextColor ? mTextOverrideColor : run.style->color;
     if (run.link)
         colour = run.link->pressed          ? run.style->linkColorHL
                  : run.link == mHoveredLink ? run.style->linkColorHover

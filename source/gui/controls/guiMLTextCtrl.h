@@ -152,6 +152,14 @@ public:
     /// Frees every font and texture and forgets the layout.
     void releaseResources();
 
+    /// While on, every text run that is not a link draws in colour.
+    void setTextColorOverride(bool on, const ColorI& colour)
+    {
+        mOverrideTextColor = on;
+        mTextOverrideColor = colour;
+    }
+    bool isTextColorOverridden() const { return mOverrideTextColor; }
+
     const std::vector<Line>& getLines() const { return mLines; }
     const std::vector<PlacedBitmap>& getBitmaps() const { return mPlaced; }
     const std::vector<ScrollTag>& getScrollTags() const { return mTags; }
@@ -219,6 +227,8 @@ protected:
     Link* mHoveredLink = nullptr;
     bool mEditVariant = false;
     bool mDirty = true;
+    bool mOverrideTextColor = false;
+    ColorI mTextOverrideColor{0, 0, 0, 255};
 
 private:
     /// Asks a scroll-control parent to show rect, given in this control's

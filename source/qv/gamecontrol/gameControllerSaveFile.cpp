@@ -319,13 +319,13 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     SavefileInfo info;
     info.recordLoadedModules();
     info.title = title;
-    info.missionName = currentMissionBase();
+    info.missionFile = currentMissionBase();
     if (Sim::lookupObject("theLevelInfo"))
-        info.levelDescription = String(Con::evaluateText("return theLevelInfo.desc0;").getText());
+        info.description = String(Con::evaluateText("return theLevelInfo.desc0;").getText());
     info.saveKind = saveKind;
     if (const CCharacterCommon* pc = GetPC(false))
         info.pcName = String(pc->getName());
-    info.playthroughId = std::int32_t(mPlaythroughId);
+    info.gameId = std::int32_t(mPlaythroughId);
     info.ironMan = mIronMan;
     info.ironManFailed = mIronManFailed;
     info.soloMode = mSoloMode;
@@ -446,7 +446,7 @@ std::uint32_t CGC::readSaveGame(const String& fileName)
             return 0;
     }
 
-    mPlaythroughId = std::uint32_t(staged.info.playthroughId);
+    mPlaythroughId = std::uint32_t(staged.info.gameId);
     mIronMan = staged.info.ironMan;
     mIronManFailed = staged.info.ironManFailed;
     mDifficulty = staged.info.difficulty;

@@ -41,9 +41,9 @@ bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
     // A description cut short counts as unreadable too, rather than as a
     // game the player could pick and fail to load.
     info.title = "Incompatible savegame.";
-    info.missionName = "Unknown lands.";
-    info.levelDescription = "Unknown lands.";
-    info.compatibility = SavefileInfo::Unreadable;
+    info.missionFile = "Unknown lands.";
+    info.description = "Unknown lands.";
+    info.status = SavefileInfo::Unreadable;
     return false;
 }
 
@@ -68,12 +68,12 @@ void CGC::getAllSavefileInfos(SaveListing& listing)
             (attributes.flags & Quenor::FS::NodeAttributes::File) == 0)
             continue;
         SavefileInfo info;
-        info.fileTime = unixSeconds(attributes.modifiedTime);
+        info.time = unixSeconds(attributes.modifiedTime);
         (void)getSavefileInfo(path.getFullFileName(), info);
-        listing[info.playthroughId].push_back(std::move(info));
+        listing[info.gameId].push_back(std::move(info));
     }
     for (auto& [id, saves] : listing)
         std::stable_sort(saves.begin(), saves.end(),
                          [](const SavefileInfo& a, const SavefileInfo& b)
-                         { return a.fileTime > b.fileTime; });
+                         { return a.time > b.time; });
 }

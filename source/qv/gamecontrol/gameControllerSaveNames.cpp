@@ -70,7 +70,7 @@ String CGC::makeSaveFileName(const String& slotName, bool isSlot) const
 
 String CGC::getSaveSlotName(const SavefileInfo& info)
 {
-    const String prefix = String::format("%s%d_", info.pcName.c_str(), info.playthroughId);
+    const String prefix = String::format("%s%d_", info.pcName.c_str(), info.gameId);
     return removeAll(removeAll(info.fileName, ".sav"), prefix);
 }
 

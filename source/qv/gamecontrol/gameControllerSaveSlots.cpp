@@ -236,12 +236,12 @@ void CGC::quickLoad()
     for (const SavefileInfo& save : group->second)
     {
         const bool quick = save.saveKind == 2 || (save.saveKind == 0 && save.fileName == String("quick.sav"));
-        const bool loadable = save.compatibility != SavefileInfo::Unreadable &&
-                              save.compatibility != SavefileInfo::Old &&
-                              save.compatibility != SavefileInfo::ModulesDiffer;
+        const bool loadable = save.status != SavefileInfo::Unreadable &&
+                              save.status != SavefileInfo::Old &&
+                              save.status != SavefileInfo::ModulesDiffer;
         if (quick && loadable)
         {
-            loadGame(save.fileName, save.missionName);
+            loadGame(save.fileName, save.missionFile);
             return;
         }
     }
@@ -255,7 +255,7 @@ bool CGC::findNewestSave(SavefileInfo* newest)
     // newest group's newest save.
     const SavefileInfo* best = nullptr;
     for (const auto& [id, saves] : listing)
-        if (!saves.empty() && (!best || saves.front().fileTime > best->fileTime))
+        if (!saves.empty() && (!best || saves.front().time > best->time))
             best = &saves.front();
     if (best && newest)
         *newest = *best;
@@ -267,7 +267,7 @@ void CGC::continueGame()
     CIO::test("Continue game...");
     SavefileInfo newest;
     if (findNewestSave(&newest))
-        loadGame(newest.fileName, newest.missionName);
+        loadGame(newest.fileName, newest.missionFile);
 }
 
 ConsoleFunction(continueGame, void, 1, 1, "() Loads the newest save on disk.")

@@ -71,12 +71,12 @@ bool SavefileInfo::saveToStream(Stream& stream, std::uint32_t version) const
     if (version >= 96)
     {
         stream.write(saveKind);
-        stream.write(playthroughId);
+        stream.write(gameId);
         stream.writeString(pcName);
     }
-    stream.writeString(missionName.c_str(), 255);
+    stream.writeString(missionFile.c_str(), 255);
     if (version >= 217)
-        stream.writeString(levelDescription);
+        stream.writeString(description);
     stream.write(std::uint8_t(0));
     if (version >= 209)
         stream.write(std::uint8_t(ironMan ? 1 : 0));
@@ -102,18 +102,18 @@ bool SavefileInfo::loadFromStream(Stream& stream, std::uint32_t version)
 {
     // Staged, so that a record cut short leaves this one whole.
     SavefileInfo read;
-    read.fileTime = fileTime;
+    read.time = time;
     read.fileName = fileName;
-    read.compatibility = compatibility;
+    read.status = status;
     std::uint8_t unused = 0;
     if (!readShortText(stream, read.title))
         return false;
     if (version >= 96 &&
-        (!stream.read(&read.saveKind) || !stream.read(&read.playthroughId) || !readText(stream, read.pcName)))
+        (!stream.read(&read.saveKind) || !stream.read(&read.gameId) || !readText(stream, read.pcName)))
         return false;
-    if (!readShortText(stream, read.missionName))
+    if (!readShortText(stream, read.missionFile))
         return false;
-    if (version >= 217 && !readText(stream, read.levelDescription))
+    if (version >= 217 && !readText(stream, read.description))
         return false;
     if (!stream.read(&unused))
         return false;
@@ -163,12 +163,12 @@ void SavefileInfo::recordLoadedModules()
 
 void SavefileInfo::computeCompatibility(std::uint32_t version, const std::vector<String>& loadedModules)
 {
-    compatibility = version <= 218 ? Old : Current;
+    status = version <= 218 ? Old : Current;
     std::vector<String> recorded = moduleIds;
     std::vector<String> loaded = loadedModules;
     auto byText = [](const String& a, const String& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; };
     std::sort(recorded.begin(), recorded.end(), byText);
     std::sort(loaded.begin(), loaded.end(), byText);
     if (recorded != loaded)
-        compatibility = ModulesDiffer;
+        status = ModulesDiffer;
 }

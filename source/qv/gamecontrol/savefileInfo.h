@@ -50,10 +50,10 @@ struct SavefileInfo
 
     String title;
     std::int32_t saveKind = 0;
-    std::int32_t playthroughId = 0;
+    std::int32_t gameId = 0;
     String pcName;
-    String missionName;
-    String levelDescription;
+    String missionFile;
+    String description;
     bool ironMan = false;
     bool ironManFailed = false;
     std::int32_t difficulty = 0;
@@ -62,9 +62,9 @@ struct SavefileInfo
     std::vector<String> moduleIds;
 
     // Not in the stream.
-    std::int64_t fileTime = 0;
+    std::int64_t time = 0;
     String fileName;
-    std::int32_t compatibility = Unreadable;
+    std::int32_t status = Unreadable;
 
     /// The record in the form of that save version: an older file rewritten
     /// in place keeps the layout the rest of it is read with.

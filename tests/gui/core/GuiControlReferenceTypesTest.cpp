@@ -54,10 +54,16 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiTabBookCtrl",
                              "GuiTabPageCtrl",
                              "GuiTextCtrl",
+                             "GuiTextListCtrl",
                              "GuiTickCtrl",
                              "GuiToggleButtonCtrl",
                              "GuiToolboxButtonCtrl",
-                             "GuiWindowCtrl"})
+                             "GuiWindowCtrl",
+                             "GuiXFadeBitmapCtrl",
+                             "fbCmdLayerCtrl",
+                             "fbHLMLTextCtrl",
+                             "fbSaveItemCtrl",
+                             "fbTextCtrl"})
     {
         SCOPED_TRACE(name);
         const std::string typeName = std::string("Type") + name;

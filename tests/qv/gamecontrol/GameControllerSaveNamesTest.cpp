@@ -64,9 +64,9 @@ TEST(SavefileInfoRecord, OlderVersionsReadTheirGatedFields)
         ASSERT_TRUE(read.loadFromStream(in, row.version)) << row.version;
         EXPECT_EQ(in.getPosition(), bytes.size()) << row.version;
         EXPECT_STREQ(read.title.c_str(), "Before the gate");
-        EXPECT_STREQ(read.missionName.c_str(), "town");
+        EXPECT_STREQ(read.missionFile.c_str(), "town");
         EXPECT_EQ(read.saveKind, row.version >= 96 ? 2 : 0) << row.version;
-        EXPECT_STREQ(read.levelDescription.c_str(), row.hasDescriptions ? "The old town" : "");
+        EXPECT_STREQ(read.description.c_str(), row.hasDescriptions ? "The old town" : "");
         EXPECT_EQ(read.ironManFailed, row.hasFailed) << row.version;
         EXPECT_EQ(read.ironMan, row.hasGameFlags) << row.version;
         EXPECT_EQ(read.difficulty, row.hasGameFlags ? 2 : 0) << row.version;
@@ -123,11 +123,11 @@ TEST(SavefileInfoRecord, CompatibilityFollowsVersionAndModules)
         SavefileInfo info;
         info.moduleIds = row.recorded;
         info.computeCompatibility(row.version, loaded);
-        EXPECT_EQ(info.compatibility, row.state) << row.version;
+        EXPECT_EQ(info.status, row.state) << row.version;
     }
     SavefileInfo none;
     none.computeCompatibility(218, {});
-    EXPECT_EQ(none.compatibility, SavefileInfo::Old) << "no modules before they were recorded";
+    EXPECT_EQ(none.status, SavefileInfo::Old) << "no modules before they were recorded";
 }
 
 TEST(SaveSlotNames, ReservedNamesAreTheGamesOwnSlots)
@@ -190,7 +190,7 @@ TEST(SaveSlotNames, TheSlotNameDropsTheSavesOwnPrefix)
 {
     SavefileInfo info;
     info.pcName = "Ann";
-    info.playthroughId = 12345;
+    info.gameId = 12345;
     const struct
     {
         const char* file;
@@ -278,14 +278,14 @@ TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
         SavefileInfo info;
         const bool readable = CGC::getSavefileInfo(String(row.file), info);
         EXPECT_EQ(readable, row.state != SavefileInfo::Unreadable) << row.file;
-        EXPECT_EQ(info.compatibility, row.state) << row.file;
+        EXPECT_EQ(info.status, row.state) << row.file;
         EXPECT_STREQ(info.title.c_str(), row.title) << row.file;
-        EXPECT_EQ(info.playthroughId, row.playthrough) << row.file;
+        EXPECT_EQ(info.gameId, row.playthrough) << row.file;
         EXPECT_STREQ(info.fileName.c_str(), row.file);
         if (!readable)
         {
-            EXPECT_STREQ(info.missionName.c_str(), "Unknown lands.");
-            EXPECT_STREQ(info.levelDescription.c_str(), "Unknown lands.");
+            EXPECT_STREQ(info.missionFile.c_str(), "Unknown lands.");
+            EXPECT_STREQ(info.description.c_str(), "Unknown lands.");
         }
         const auto& group = listing[row.playthrough];
         EXPECT_TRUE(std::any_of(group.begin(), group.end(),
@@ -317,7 +317,7 @@ TEST_F(SaveNames, EachGamesSavesComeNewestFirst)
     EXPECT_STREQ(saves[0].fileName.c_str(), "a.sav");
     EXPECT_STREQ(saves[1].fileName.c_str(), "c.sav");
     EXPECT_STREQ(saves[2].fileName.c_str(), "b.sav");
-    EXPECT_EQ(saves[0].fileTime, 1'700'000'300);
+    EXPECT_EQ(saves[0].time, 1'700'000'300);
 }
 
 TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
@@ -336,7 +336,7 @@ TEST_F(SaveNames, ASavedGameComesBackIntoAFreshController)
     ASSERT_TRUE(CGC::getSavefileInfo(String("round.sav"), info));
     EXPECT_STREQ(info.title.c_str(), "My save");
     EXPECT_EQ(info.saveKind, 1);
-    EXPECT_EQ(info.playthroughId, 4242);
+    EXPECT_EQ(info.gameId, 4242);
     MemStream record(256);
     info.saveToStream(record);
     EXPECT_EQ(wordAt(bytes, 12 + record.getPosition()), 1060057u);
@@ -449,7 +449,7 @@ namespace
 void placeQuickSaves(const test::MountedFolder& folder, const std::vector<std::int64_t>& times)
 {
     SavefileInfo save = fullRecord();
-    save.playthroughId = 0;
+    save.gameId = 0;
     save.pcName = "";
     save.moduleIds.clear();
     for (std::size_t i = 0; i < times.size(); ++i)

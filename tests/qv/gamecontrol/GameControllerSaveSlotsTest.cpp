@@ -213,8 +213,8 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
     SavefileInfo game = saveTest::fullRecord();
     game.moduleIds = SavefileInfo::loadedModuleIds();
     SavefileInfo other = game;
-    other.playthroughId = 7;
-    other.missionName = "cave";
+    other.gameId = 7;
+    other.missionFile = "cave";
     const struct
     {
         const char* file;
@@ -435,7 +435,7 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
     Con::evaluateText("function StartLevel(%m) { $startedLevel = %m; }");
     test::LogCapture log;
     SavefileInfo save = saveTest::fullRecord();
-    save.playthroughId = 0;
+    save.gameId = 0;
     save.moduleIds = SavefileInfo::loadedModuleIds();
     SavefileInfo legacy = save;
     legacy.saveKind = 0;

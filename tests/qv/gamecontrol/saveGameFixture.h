@@ -90,10 +90,10 @@ inline SavefileInfo fullRecord()
     SavefileInfo info;
     info.title = "Before the gate";
     info.saveKind = 2;
-    info.playthroughId = 12345;
+    info.gameId = 12345;
     info.pcName = "Ann";
-    info.missionName = "town";
-    info.levelDescription = "The old town";
+    info.missionFile = "town";
+    info.description = "The old town";
     info.ironMan = true;
     info.ironManFailed = true;
     info.difficulty = 2;
@@ -117,12 +117,12 @@ inline std::vector<std::uint8_t> olderRecord(const SavefileInfo& info, std::uint
     if (version >= 96)
     {
         out.write(info.saveKind);
-        out.write(info.playthroughId);
+        out.write(info.gameId);
         out.writeString(info.pcName);
     }
-    out.writeString(info.missionName.c_str());
+    out.writeString(info.missionFile.c_str());
     if (version >= 217)
-        out.writeString(info.levelDescription);
+        out.writeString(info.description);
     out.write(std::uint8_t(0));
     if (version >= 209)
         out.write(std::uint8_t(info.ironMan));
@@ -142,10 +142,10 @@ inline void expectSameRecord(const SavefileInfo& a, const SavefileInfo& b)
 {
     EXPECT_STREQ(a.title.c_str(), b.title.c_str());
     EXPECT_EQ(a.saveKind, b.saveKind);
-    EXPECT_EQ(a.playthroughId, b.playthroughId);
+    EXPECT_EQ(a.gameId, b.gameId);
     EXPECT_STREQ(a.pcName.c_str(), b.pcName.c_str());
-    EXPECT_STREQ(a.missionName.c_str(), b.missionName.c_str());
-    EXPECT_STREQ(a.levelDescription.c_str(), b.levelDescription.c_str());
+    EXPECT_STREQ(a.missionFile.c_str(), b.missionFile.c_str());
+    EXPECT_STREQ(a.description.c_str(), b.description.c_str());
     EXPECT_EQ(a.ironMan, b.ironMan);
     EXPECT_EQ(a.ironManFailed, b.ironManFailed);
     EXPECT_EQ(a.difficulty, b.difficulty);
