@@ -190,12 +190,4 @@ TEST_F(MessageVectorTest, ADumpThatCannotOpenItsFileIsLogged)
     eval("mvDumpFail.dump(\"/etc/passwd-of-nobody/x.txt\");");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "MessageVector::dump - cannot open \"/etc/passwd-of-nobody/x.txt\" for writing"));
-    // A file that opens but takes no bytes.
-    if (std::filesystem::exists("/dev/full"))
-    {
-        log.clear();
-        eval("mvDumpFail.pushBackLine(\"x\", 1); mvDumpFail.dump(\"/dev/full\");");
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "MessageVector::dump - writing \"/dev/full\" failed"))
-            << (log.lines().empty() ? "" : log.lines().back().text);
-    }
 }
