@@ -29,6 +29,8 @@ public:
     void process(NetConnection* connection) override;
 
     std::uint32_t getGhostIndex() const { return mIndex; }
+    /// The server object it carries (sending side).
+    SimObjectId getObjectId() const { return mObjectId; }
     bool isValid() const { return mValid; }
 
 private:

@@ -15,6 +15,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
 #include "core/util/wrapOrder.h"
@@ -22,6 +23,7 @@
 #include "platform/platformNet.h"
 #include "platform/platformTime.h"
 #include "sim/connectionStringTable.h"
+#include "sim/ghostAlwaysObjectEvent.h"
 #include "sim/netInterface.h"
 #include "sim/netNotePool.h"
 #include "sim/netObject.h"
@@ -595,27 +597,44 @@ bool NetConnection::queueNetEvent(NetEvent* event)
 
 void NetConnection::writeEventStream(BitStream* stream, PacketNote* note)
 {
-    const std::uint32_t softBytes = mCurRate.packetSize ? mCurRate.packetSize : BitStream::PacketBufferSize;
-    const std::int32_t softBits =
-        static_cast<std::int32_t>(std::min(softBytes, BitStream::PacketBufferSize) * 8);
+    const std::int32_t softBits = static_cast<std::int32_t>(getSoftPacketBytes() * 8);
     EventNote** packetTail = &note->eventList;
     while (*packetTail)
         packetTail = &(*packetTail)->next;
+    // Each event is written whole before it is taken from its queue, so one
+    // that leaves no room for what must follow it (the closing flags of the
+    // event lists and the opening of the ghost stream) is taken back as if
+    // never tried, and waits at the head of its queue for the next packet.
+    std::int32_t ghostOpeningBits = 0;
+    if (mGhostSending)
+        ghostOpeningBits = mGhosting ? 2 + static_cast<std::int32_t>(GhostIndexWidthBits) : 1;
+    bool wroteEvent = note->eventList != nullptr;
 
     while (mUnorderedSendEventQueueHead && stream->getBitPosition() <= softBits)
     {
         EventNote* entry = mUnorderedSendEventQueueHead;
+        const BitStream::WriteMark entryStart = stream->markWrite();
+        stream->writeFlag(true);
+        writeEventBody(entry->event, stream);
+        if (stream->hasError() || stream->getWriteBitsLeft() < 2 + ghostOpeningBits)
+        {
+            stream->rewindWrite(entryStart);
+            if (wroteEvent || entryStart.error)
+                break;
+            // Not even a packet of its own holds it.
+            mUnorderedSendEventQueueHead = entry->next;
+            if (!mUnorderedSendEventQueueHead)
+                mUnorderedSendEventQueueTail = nullptr;
+            dropOversizeEvent(entry);
+            continue;
+        }
         mUnorderedSendEventQueueHead = entry->next;
         if (!mUnorderedSendEventQueueHead)
             mUnorderedSendEventQueueTail = nullptr;
-        stream->writeFlag(true);
-        const std::int32_t classId = entry->event->getClassRep()->getClassId(mClassGroup);
-        stream->writeClassId(static_cast<std::uint32_t>(classId), AbstractClassRep::NetEventKind,
-                             mClassGroup);
-        entry->event->pack(this, stream);
         entry->next = nullptr;
         *packetTail = entry;
         packetTail = &entry->next;
+        wroteEvent = true;
     }
     stream->writeFlag(false);
 
@@ -625,24 +644,96 @@ void NetConnection::writeEventStream(BitStream* stream, PacketNote* note)
         EventNote* entry = mSendEventQueueHead;
         if (entry->sequence > mLastAckedEventSeq + OrderedWindow)
             break;
+        const BitStream::WriteMark entryStart = stream->markWrite();
+        stream->writeFlag(true);
+        if (!stream->writeFlag(entry->sequence == previous + 1))
+            stream->writeInt(entry->sequence & 0x7F, 7);
+        writeEventBody(entry->event, stream);
+        if (stream->hasError() || stream->getWriteBitsLeft() < 1 + ghostOpeningBits)
+        {
+            stream->rewindWrite(entryStart);
+            // The events behind it wait too: they keep their order.
+            if (wroteEvent || entryStart.error || !dropOversizeOrderedEvent(entry))
+                break;
+            continue;
+        }
         mSendEventQueueHead = entry->next;
         if (!mSendEventQueueHead)
             mSendEventQueueTail = nullptr;
-        stream->writeFlag(true);
         entry->next = nullptr;
         *packetTail = entry;
         packetTail = &entry->next;
-        if (!stream->writeFlag(entry->sequence == previous + 1))
-            stream->writeInt(entry->sequence & 0x7F, 7);
         previous = entry->sequence;
-        const std::int32_t classId = entry->event->getClassRep()->getClassId(mClassGroup);
-        stream->writeClassId(static_cast<std::uint32_t>(classId), AbstractClassRep::NetEventKind,
-                             mClassGroup);
-        entry->event->pack(this, stream);
+        mHighestSentEventSeq = std::max(mHighestSentEventSeq, entry->sequence);
+        wroteEvent = true;
     }
     for (EventNote* walk = note->eventList; walk; walk = walk->next)
         walk->event->notifySent(this);
     stream->writeFlag(false);
+}
+
+void NetConnection::writeEventBody(NetEvent* event, BitStream* stream)
+{
+    const std::int32_t classId = event->getClassRep()->getClassId(mClassGroup);
+    stream->writeClassId(static_cast<std::uint32_t>(classId), AbstractClassRep::NetEventKind, mClassGroup);
+    event->pack(this, stream);
+}
+
+bool NetConnection::dropOversizeOrderedEvent(EventNote* entry)
+{
+    // Its sequence can go to the events behind it only while none of them
+    // has been on the wire; one that fitted before and grew since waits
+    // (with everything behind it) until it shrinks.
+    if (entry->sequence <= mHighestSentEventSeq)
+    {
+        if (!entry->reportedTooBig)
+        {
+            entry->reportedTooBig = true;
+            Con::errorLine(
+                "NetConnection::writeEventStream - an event of class %s does not fit in a packet of "
+                "%u bytes; it is held back",
+                entry->event->getClassName(), BitStream::PacketBufferSize);
+        }
+        return false;
+    }
+    mSendEventQueueHead = entry->next;
+    if (!mSendEventQueueHead)
+        mSendEventQueueTail = nullptr;
+    for (EventNote* walk = mSendEventQueueHead; walk; walk = walk->next)
+        --walk->sequence;
+    --mNextSendEventSeq;
+    dropOversizeEvent(entry);
+    return true;
+}
+
+void NetConnection::dropOversizeEvent(EventNote* entry)
+{
+    auto* ghostAlways = dynamic_cast<GhostAlwaysObjectEvent*>(entry->event);
+    NetObject* object =
+        ghostAlways ? dynamic_cast<NetObject*>(Sim::lookupObjectById(ghostAlways->getObjectId())) : nullptr;
+    if (object)
+    {
+        // The object is left to the ghost stream, which creates it on the
+        // client once its state fits a packet; the indices of the others
+        // stay as they are.
+        const InternedString name = object->getName();
+        Con::errorLine(
+            "NetConnection::writeEventStream - the GhostAlwaysObjectEvent of object %u (%s, class %s) "
+            "does not fit in a packet of %u bytes; the object is held back",
+            object->getId(), name.isNull() || !name.c_str()[0] ? "unnamed" : name.c_str(),
+            object->getClassName(), BitStream::PacketBufferSize);
+        holdBackGhostAlwaysObject(object, ghostAlways->getGhostIndex());
+    }
+    else
+    {
+        Con::errorLine(
+            "NetConnection::writeEventStream - an event of class %s does not fit in a packet of %u "
+            "bytes; it is dropped",
+            entry->event->getClassName(), BitStream::PacketBufferSize);
+    }
+    entry->event->notifyDelivered(this, false);
+    entry->event->release();
+    EventNote::free(entry);
 }
 
 void NetConnection::readEventStream(BitStream* stream)

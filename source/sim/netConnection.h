@@ -136,6 +136,16 @@ public:
     void notifyEventsDelivered(PacketNote* note);
     void requeueLostEvents(PacketNote* note);
     void clearEventQueues();
+    /// An event's class id and body.
+    void writeEventBody(NetEvent* event, BitStream* stream);
+    /// For the ordered event at the head of its queue that a packet with no
+    /// other event could not hold: dropped, its sequence going to the events
+    /// behind it, when none of those has been sent; otherwise it stays and
+    /// is reported once. True when it was dropped.
+    bool dropOversizeOrderedEvent(EventNote* entry);
+    /// Reports an event too big for any packet and lets it go as undelivered;
+    /// a ghost-always object's first state is left to the ghost stream.
+    void dropOversizeEvent(EventNote* entry);
 
     // ---- Local pairs and lifecycle ---------------------------------------
 
@@ -453,6 +463,8 @@ private:
     std::int32_t mNextSendEventSeq = 0;
     std::int32_t mNextRecvEventSeq = 0;
     std::int32_t mLastAckedEventSeq = -1;
+    /// The highest ordered sequence written to any packet.
+    std::int32_t mHighestSentEventSeq = -1;
 
     bool mRemoving = false;
     bool mTranslatesStrings = false;
@@ -518,6 +530,9 @@ private:
     /// For an update the ghost part had no room for: it waits for a later
     /// packet; one that had a whole packet's room is reported once.
     void holdBackGhostUpdate(GhostRecord* record, bool hadWholePacket);
+    /// For a ghost-always object whose first state no packet can carry: its
+    /// record goes back to the ghost stream as not yet sent, already reported.
+    void holdBackGhostAlwaysObject(NetObject* object, std::uint32_t index);
     static std::int32_t* netGhostUpdatesVariable();
     friend class NetObject;
 

@@ -68,6 +68,8 @@ struct EventNote
     /// -1 for events that are not ordered.
     std::int32_t sequence = -1;
     EventNote* next = nullptr;
+    /// It was found too big for any packet and said so.
+    bool reportedTooBig = false;
 
     /// A zeroed entry from the free list (refilled in blocks).
     static EventNote* alloc();

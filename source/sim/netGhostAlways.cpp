@@ -159,6 +159,23 @@ void NetConnection::activateGhosting()
     sendConnectionMessage(MsgGhostAlwaysSent, mGhostingSequence, 0);
 }
 
+void NetConnection::holdBackGhostAlwaysObject(NetObject* object, std::uint32_t index)
+{
+    GhostRecord* record = findGhostRecord(object);
+    if (!record || record->index != index || (record->flags & GhostRecord::Kill) ||
+        !(record->flags & GhostRecord::SentByEvent))
+        return;
+    record->flags = (record->flags & ~static_cast<std::uint32_t>(GhostRecord::SentByEvent)) |
+                    GhostRecord::NotSent | GhostRecord::ReportedTooBig;
+    if (record->updateMask)
+    {
+        record->updateMask = 0xFFFFFFFFu;
+        return;
+    }
+    record->updateMask = 0xFFFFFFFFu;
+    ghostPushNonZero(record);
+}
+
 // ---- Client ------------------------------------------------------------------
 
 void NetConnection::queueGhostAlwaysObject(NetObject* object, std::uint32_t index)

@@ -402,3 +402,51 @@ TEST_F(CombatSettingsLoopback, ATileTextLongerThanAPacketIsHeldBackAndReportedOn
     EXPECT_STREQ(remote->getTilesText().c_str(), server->getTilesText().c_str());
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
+
+// An area in scope everywhere whose tile text no packet holds, there when a
+// client joins: its first state is held back with one error line, the
+// connection stays up, a small area in scope everywhere arrives, and the big
+// one follows as an ordinary ghost once it fits.
+TEST_F(CombatSettingsLoopback, AnAreaInScopeEverywhereTooBigToJoinWithIsHeldBackAndReportedOnce)
+{
+    ASSERT_TRUE(mLoop.opened());
+    CombatSettings* big = place<CombatSettings>("LoopJoinArea", mData, Point3F(0.0f, 0.0f, 0.0f), {});
+    ASSERT_TRUE(big->addTiles(twoDigitTiles(0, 1500)));
+    ASSERT_GT(big->getTilesText().length(), 11000u);
+    big->setScopeAlways();
+    CombatSettings* small =
+        place<CombatSettings>("LoopJoinSmallArea", mData, Point3F(0.0f, 0.0f, 0.0f), {{"tiles", "3,3,0;"}});
+    small->setScopeAlways();
+
+    test::LogCapture log;
+    GameConnection* toClient = mLoop.startGhostingClient(mClient);
+    ASSERT_NE(toClient, nullptr);
+    const auto ghost = [&](CombatSettings* server)
+    { return test::LoopbackGame::ghostOf<CombatSettings>(toClient, mClient.getPointer(), server); };
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost(small) != nullptr; }));
+    EXPECT_STREQ(ghost(small)->getTilesText().c_str(), "3,3,0;");
+    // The ghost stream tries the big one in many more packets.
+    mLoop.pumpUntil([] { return false; }, std::chrono::milliseconds(400));
+
+    std::vector<std::string> reports;
+    for (const auto& line : log.lines())
+        if (line.text.find("does not fit in a packet") != std::string::npos)
+            reports.push_back(line.text);
+    EXPECT_EQ(reports,
+              std::vector<std::string>({"NetConnection::writeEventStream - the GhostAlwaysObjectEvent "
+                                        "of object " +
+                                        std::to_string(big->getId()) +
+                                        " (LoopJoinArea, class CombatSettings) does not fit in a "
+                                        "packet of 10000 bytes; the object is held back"}));
+    EXPECT_EQ(ghost(big), nullptr);
+    ASSERT_NE(mClient.getPointer(), nullptr);
+    EXPECT_TRUE(mClient->isEstablished());
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+
+    ASSERT_TRUE(big->removeTiles(twoDigitTiles(100, 1400)));
+    ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost(big) != nullptr; }));
+    EXPECT_EQ(ghost(big)->getTiles().size(), 100u);
+    EXPECT_STREQ(ghost(big)->getTilesText().c_str(), big->getTilesText().c_str());
+    EXPECT_TRUE(mClient->isEstablished());
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+}
