@@ -280,24 +280,24 @@ TEST_F(GuiListBoxCtrlTest, KeysAndMouseUp)
 
 TEST_F(GuiListBoxCtrlTest, MirroringFollowsTheSetAtEachDraw)
 {
-    Con::evaluateText("new SimSet(lbMirrorSet); new ScriptObject(a); lbMirrorSet.add(a);"
+    Con::evaluateText("new SimSet(lbMirrorSet); new ScriptObject(lbMirrored); lbMirrorSet.add(lbMirrored);"
                       "lbMirrorSet.add(new ScriptObject());");
     GuiListBoxCtrl* list = makeList("lbMirror", true, 0);
     (void)list->insertItem(0, "script row");
     list->setMirrorSet("lbMirrorSet");
     list->onRender(list->getPosition(), RectI(0, 0, 1024, 768));
     ASSERT_EQ(list->getItemCount(), 2);
-    EXPECT_STREQ(list->getItemText(0), "a");
+    EXPECT_STREQ(list->getItemText(0), "lbMirrored");
     EXPECT_STREQ(list->getItemText(1), "(no name)");
 
-    Con::evaluateText("lbMirrorSet.remove(a);");
+    Con::evaluateText("lbMirrorSet.remove(lbMirrored);");
     list->onRender(list->getPosition(), RectI(0, 0, 1024, 768));
     ASSERT_EQ(list->getItemCount(), 1);
     EXPECT_STREQ(list->getItemText(0), "(no name)");
 
     // A filter method keeps an object out.
-    Con::evaluateText("lbMirrorSet.add(a); function lbMirror::isObjectMirrored(%this, %id) "
-                      "{ return %id != a.getId(); }");
+    Con::evaluateText("lbMirrorSet.add(lbMirrored); function lbMirror::isObjectMirrored(%this, %id) "
+                      "{ return %id != lbMirrored.getId(); }");
     list->refreshMirror();
     ASSERT_EQ(list->getItemCount(), 1);
     EXPECT_STREQ(list->getItemText(0), "(no name)");
