@@ -68,6 +68,9 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
     CCharacter hero;
     hero.setName("Hero");
     hero.setHP(20);
+    // The level has no stat tables, so the hero's turn's action points are
+    // its modifier: enough for the whole walk.
+    hero.setMaxApMod(20);
     CCharacter guard;
     guard.setName("Guard");
     guard.setHP(20);
@@ -112,6 +115,8 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         "   addParty(\"Guards\", 0);\n"
         "   addCharToParty(2, \"Guards\", \"fighter\");\n"
         "   addEnemyToParty(1, \"Guards\");\n"
+        "   $Qel::NoAutoSave = 1;\n"
+        "   startQelGameplay();\n"
         "   schedule(100, 0, \"waitForBodies\", 0);\n"
         "}\n"
         "function waitForBodies(%tries) {\n"
@@ -125,6 +130,9 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         "   apmsToggleCombat();\n"
         "   forceToCombat(2);\n"
         "   echo(\"combat \" @ isInCombat());\n"
+        "   schedule(1000, 0, \"walk\");\n"
+        "}\n"
+        "function walk() {\n"
         "   apmsPcGoToPosition(-4.5, 2.5);\n"
         "   schedule(100, 0, \"waitForInterrupt\", 0);\n"
         "}\n"
@@ -137,10 +145,13 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         "   echo(\"hero at \" @ worldToGridCoord(sc1.getPosition()));\n"
         "   quit();\n"
         "}\n");
+    // The straight walk would meet the spear at (5, 7); the walk steers
+    // round that tile onto an equally long path and is interrupted at (6, 8),
+    // where every way round costs more.
     const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
-    for (const char* line : {"spawned 1 1", "combat 1", "box - The guard's spear stops you.", "hero at 5 7"})
+    for (const char* line : {"spawned 1 1", "combat 1", "box - The guard's spear stops you.", "hero at 6 8"})
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     fs::remove_all(folder);
 }

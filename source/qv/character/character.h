@@ -681,7 +681,13 @@ public:
     /// behind the controlled character without a civil AI of its own gets
     /// a follow command queued.
     void civilAiUpdate();
-    void combatAiUpdate() {}
+    /// In combat only the character whose turn it is steps. So far the step
+    /// only opens the character's turn the first time it runs in a combat
+    /// turn: a waiting character whose moved turn has come gets its kept
+    /// action points back, any other its full action points; a reacting
+    /// one keeps what its reaction gave it. The tactics and the passing
+    /// of the turn are still to come.
+    void combatAiUpdate();
     /// Simulation time (ms) of the last AI step.
     std::uint32_t mLastAiTime = 0;
     /// While above 0 an effect keeps the character's weapons put away.

@@ -195,11 +195,9 @@ bool CCharacter::MoveByPath(const std::vector<TilePoint>& path)
     }
     mMovePath = path;
     buildSmoothPath();
+    // The path safety also decides the reactions the walk draws.
     if (inCombat && !secureCombatPath())
         return false;
-    // The reactions a combat walk draws are decided when it is planned.
-    if (inCombat)
-        scanPathForInterrupts();
     if (moving)
     {
         for (const std::int32_t code : kRedirectedWalkDrops)

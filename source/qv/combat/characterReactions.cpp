@@ -222,6 +222,11 @@ void CCharacter::scanPathForInterrupts()
                   here.y);
         break;
     }
+    // The unit looks for events where a stretch of its smooth path ends, so
+    // every event tile becomes such an end when the smooth path is rebuilt.
+    mKeptTiles.clear();
+    for (const MovementEvent& event : mMovementEvents)
+        mKeptTiles.push_back({event.x, event.y});
 }
 
 PossibleInterrupts CCharacter::getPossibleInterruptTiles(const TilePoint& start,

@@ -25,6 +25,7 @@ protected:
         CGC::get()->mControlledCharId = -1;
         CGC::get()->mCombatTurn.mInitiativeOrder.clear();
         CGC::get()->mCombatTurn.mActiveIndex = -1;
+        CGC::get()->mCombatTurn.mCurrentCharId = -1;
         CGC::get()->mCombatTurn.mTurnNumber = 0;
     }
 
@@ -66,11 +67,22 @@ TEST_F(CombatPlayerActions, AWalkInCombatIsScannedForReactions)
     CCharacter& spear = fighter(2, {20, 24, 0}, KitSpear);
     hostile(spear, pc);
     spear.mNextWeaponPassive = {true};
-    CGC::get()->mInCombat = true;
+    // The player character's own turn, opened by its first combat step.
+    CGC* controller = CGC::get();
+    controller->mControlledCharId = 1;
+    controller->mInCombat = true;
+    controller->mCombatTurn.mTurnNumber = 1;
+    test::setInitiativeIds(controller->mCombatTurn, {1, 2});
+    controller->mCombatTurn.mActiveIndex = 0;
+    controller->mCombatTurn.mCurrentCharId = 1;
+    pc.combatAiUpdate();
+    ASSERT_EQ(pc.getAP(), pc.getMaxAP());
     // The world point of tile (20, 26) on the 64 x 64 map.
     Con::evaluateText("apmsPcGoToPosition(-11.5, -5.5);");
     ASSERT_FALSE(pc.getMovePath().empty());
-    const std::vector<MovementEvent> expected = {{20, 22, 2, MovementEvent::KindInterrupt}};
+    // The walk steers round (20, 22), where the spear would interrupt it
+    // first, onto an equally long path; round (21, 23) every way costs more.
+    const std::vector<MovementEvent> expected = {{21, 23, 2, MovementEvent::KindInterrupt}};
     EXPECT_EQ(pc.mMovementEvents, expected);
 }
 } // namespace player_actions_test
