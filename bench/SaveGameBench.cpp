@@ -45,10 +45,10 @@ struct SaveFolder
             SavefileInfo info;
             info.title = String::format("Quicksave %d", i % 3 + 1);
             info.saveKind = 2;
-            info.playthroughId = i % 7;
+            info.gameId = i % 7;
             info.pcName = "Ann";
-            info.missionName = "town";
-            info.levelDescription = "The old town";
+            info.missionFile = "town";
+            info.description = "The old town";
             info.gameDescription = "Normal";
             MemStream out(512);
             out.write(SavefileInfo::CurrentVersion);
