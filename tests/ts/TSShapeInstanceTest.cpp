@@ -550,13 +550,24 @@ TEST(TSNodeAnimationTest, TransitionCrossFadesFromTheCapturedPose)
     TSShapeInstance instance(rig.shape.get(), false);
     TSThread* thread = play(instance, rest, 0.0f);
     instance.animateSubtrees();
+    // Plain playing claims no nodes: the instance holds no node sets yet.
+    EXPECT_FALSE(instance.hasNodeSets());
     instance.transitionThreadToSequence(thread, away, 0.0f, 1.0f, true);
+    EXPECT_TRUE(instance.nodeSets().transitionRotation.test(0));
+    EXPECT_TRUE(instance.nodeSets().transitionTranslation.test(0));
     thread->advanceTime(0.25f);
     instance.animateSubtrees();
 
     QuaternionF expected;
     interpolateRotation(aboutZ(0), aboutZ(kPi / 2), 0.25f, expected);
     expectMatrixNear(instance.getNodeTransforms()[0], poseMatrix(expected, Point3F(2.5f, 0, 0)));
+
+    // The finished transition gives its nodes back.
+    thread->advanceTime(1.0f);
+    instance.animateSubtrees();
+    EXPECT_FALSE(instance.nodeSets().transitionRotation.testAll());
+    EXPECT_FALSE(instance.nodeSets().transitionTranslation.testAll());
+    expectMatrixNear(instance.getNodeTransforms()[0], poseMatrix(aboutZ(kPi / 2), Point3F(10, 0, 0)));
 }
 
 TEST(TSNodeAnimationTest, InterpolateRotationOfOppositeQuaternions)
