@@ -2,12 +2,15 @@
 // 20,000 StaticShapes on one datablock, made in a loop and then deleted,
 // against the same counts of ScriptObject (objects with no scene, datablock
 // or ticking). The cost per shape should not grow with the count: the time
-// of 20,000 is meant to stay within four times that of 5,000.
+// of 20,000 is meant to stay within four times that of 5,000. The heap a
+// live object holds is reported beside the times (heap_bytes_per_object):
+// levels of thousands of shapes outgrow the caches by it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 
@@ -47,9 +50,17 @@ void world()
             std::abort();
         Con::evaluateText("function levelBenchRun(%class, %count)\n"
                           "{\n"
+                          "   levelBenchMake(%class, %count);\n"
+                          "   levelBenchDelete(%count);\n"
+                          "}\n"
+                          "function levelBenchMake(%class, %count)\n"
+                          "{\n"
                           "   for (%i = 0; %i < %count; %i++)\n"
                           "      $levelBench[%i] = %class $= \"StaticShape\" ?\n"
                           "         new StaticShape() { dataBlock = LevelBenchBox; } : new ScriptObject();\n"
+                          "}\n"
+                          "function levelBenchDelete(%count)\n"
+                          "{\n"
                           "   for (%i = 0; %i < %count; %i++)\n"
                           "      $levelBench[%i].delete();\n"
                           "}\n");
@@ -62,8 +73,20 @@ void world()
 void runLevel(benchmark::State& state, const char* className)
 {
     world();
-    const std::string call =
-        std::string("levelBenchRun(\"") + className + "\", " + std::to_string(state.range(0)) + ");";
+    const std::string count = std::to_string(state.range(0));
+    const std::string call = std::string("levelBenchRun(\"") + className + "\", " + count + ");";
+    // Outside the timing: what the live objects hold on the heap, made a
+    // second time so that the script's array of them already exists.
+    const std::string make = std::string("levelBenchMake(\"") + className + "\", " + count + ");";
+    const std::string remove = "levelBenchDelete(" + count + ");";
+    Con::evaluateText(make.c_str());
+    Con::evaluateText(remove.c_str());
+    const std::size_t heapBefore = mallinfo2().uordblks;
+    Con::evaluateText(make.c_str());
+    const std::size_t heapMade = mallinfo2().uordblks;
+    Con::evaluateText(remove.c_str());
+    state.counters["heap_bytes_per_object"] =
+        (static_cast<double>(heapMade) - static_cast<double>(heapBefore)) / static_cast<double>(state.range(0));
     for (auto _ : state)
         Con::evaluateText(call.c_str());
     state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -66,11 +66,7 @@ const CubeReflector::FaceView& CubeReflector::getFaceView(std::uint32_t face)
     return kFaceViews[face % GFXCubemap::FaceCount];
 }
 
-CubeReflector::CubeReflector()
-{
-    for (std::uint32_t face = 0; face < GFXCubemap::FaceCount; ++face)
-        mFaces[face] = std::make_unique<CubeFaceReflector>(this, face);
-}
+CubeReflector::CubeReflector() = default;
 
 CubeReflector::~CubeReflector()
 {
@@ -79,6 +75,19 @@ CubeReflector::~CubeReflector()
     mDepthTarget.free();
     for (auto& face : mFaces)
         face.reset();
+}
+
+CubeFaceReflector& CubeReflector::getFace(std::uint32_t face)
+{
+    face %= GFXCubemap::FaceCount;
+    if (!mFaces[face])
+        mFaces[face] = std::make_unique<CubeFaceReflector>(this, face);
+    return *mFaces[face];
+}
+
+std::uint32_t CubeReflector::getFaceCount() const
+{
+    return static_cast<std::uint32_t>(std::count_if(mFaces.begin(), mFaces.end(), [](const auto& f) { return f != nullptr; }));
 }
 
 void CubeReflector::updateReflection(const ReflectParams& params)

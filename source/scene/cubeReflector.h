@@ -56,7 +56,11 @@ public:
 
     GFXCubemap* getCubemap() const { return mCubemap.getPointer(); }
     std::int32_t getLastTexSize() const { return mLastTexSize; }
-    CubeFaceReflector& getFace(std::uint32_t face) { return *mFaces[face % GFXCubemap::FaceCount]; }
+    /// The face's own reflector, made when first asked for: most cubes are
+    /// scored and rendered whole and never need one.
+    CubeFaceReflector& getFace(std::uint32_t face);
+    /// How many of the six face reflectors have been made.
+    std::uint32_t getFaceCount() const;
 
 private:
     friend class CubeFaceReflector;

@@ -42,6 +42,15 @@ TSShapeInstance::TSShapeInstance(TSShape* shape, bool loadMaterials) : mShape(sh
     buildInstanceData(loadMaterials);
 }
 
+const TSShapeInstance::NodeSets TSShapeInstance::kNoNodeSets{};
+
+TSShapeInstance::NodeSets& TSShapeInstance::editNodeSets()
+{
+    if (!mNodeSets)
+        mNodeSets = std::make_unique<NodeSets>();
+    return *mNodeSets;
+}
+
 TSShapeInstance::~TSShapeInstance()
 {
     mMeshObjects.clear();

@@ -416,16 +416,26 @@ public:
     float mAlphaAlwaysValue = 1.0f;
     std::vector<TSThread*> mThreadList;
     std::vector<TSThread*> mTransitionThreads;
-    TSIndexSet mTransitionRotationNodes;
-    TSIndexSet mTransitionTranslationNodes;
-    TSIndexSet mTransitionScaleNodes;
-    TSIndexSet mMaskRotationNodes;
-    TSIndexSet mMaskPosXNodes;
-    TSIndexSet mMaskPosYNodes;
-    TSIndexSet mMaskPosZNodes;
-    TSIndexSet mDisableBlendNodes;
-    TSIndexSet mHandsOffNodes;
-    TSIndexSet mCallbackNodes;
+    /// The nodes that transitions, masks, hands-off and callbacks claim. An
+    /// instance that is never animated never changes them, and they are a
+    /// quarter of a kilobyte each, so they live apart and are made on the
+    /// first change; until then every set reads as empty.
+    struct NodeSets
+    {
+        TSIndexSet transitionRotation;
+        TSIndexSet transitionTranslation;
+        TSIndexSet transitionScale;
+        TSIndexSet maskRotation;
+        TSIndexSet maskPosX;
+        TSIndexSet maskPosY;
+        TSIndexSet maskPosZ;
+        TSIndexSet disableBlend;
+        TSIndexSet handsOff;
+        TSIndexSet callback;
+    };
+    const NodeSets& nodeSets() const { return mNodeSets ? *mNodeSets : kNoNodeSets; }
+    NodeSets& editNodeSets();
+    bool hasNodeSets() const { return mNodeSets != nullptr; }
     std::vector<NodeCallback> mNodeCallbacks;
     std::uint32_t mTriggerStates = 0;
     std::int32_t mTriggerStateFiredCounts[MaxTriggerNumbers] = {};
@@ -437,6 +447,8 @@ protected:
     TSShapeInstance() = default;
 
 private:
+    static const NodeSets kNoNodeSets;
+    std::unique_ptr<NodeSets> mNodeSets;
     enum class ReTexture
     {
         Mesh,

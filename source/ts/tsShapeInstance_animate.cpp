@@ -188,15 +188,15 @@ void TSShapeInstance::animateNodes(std::int32_t ss)
         scaleDone.takeAway(sequence.scaleNodes);
     }
 
-    rotationDone.takeAway(mCallbackNodes);
-    rotationDone.takeAway(mHandsOffNodes);
-    rotationDone.overlap(mMaskRotationNodes);
-    TSIndexSet maskPosition = mMaskPosXNodes;
-    maskPosition.overlap(mMaskPosYNodes);
-    maskPosition.overlap(mMaskPosZNodes);
+    rotationDone.takeAway(nodeSets().callback);
+    rotationDone.takeAway(nodeSets().handsOff);
+    rotationDone.overlap(nodeSets().maskRotation);
+    TSIndexSet maskPosition = nodeSets().maskPosX;
+    maskPosition.overlap(nodeSets().maskPosY);
+    maskPosition.overlap(nodeSets().maskPosZ);
     translationDone.overlap(maskPosition);
-    translationDone.takeAway(mCallbackNodes);
-    translationDone.takeAway(mHandsOffNodes);
+    translationDone.takeAway(nodeSets().callback);
+    translationDone.takeAway(nodeSets().handsOff);
 
     for (std::int32_t i = a; i < b; ++i)
     {
@@ -212,11 +212,11 @@ void TSShapeInstance::animateNodes(std::int32_t ss)
         }
     }
 
-    rotationDone.overlap(mHandsOffNodes);
-    rotationDone.overlap(mCallbackNodes);
+    rotationDone.overlap(nodeSets().handsOff);
+    rotationDone.overlap(nodeSets().callback);
     translationDone.takeAway(maskPosition);
-    translationDone.overlap(mHandsOffNodes);
-    translationDone.overlap(mCallbackNodes);
+    translationDone.overlap(nodeSets().handsOff);
+    translationDone.overlap(nodeSets().callback);
 
     if (mScaleCurrentlyAnimated)
         defaultScales(a, b, scaleDone);
@@ -253,11 +253,11 @@ void TSShapeInstance::animateNodes(std::int32_t ss)
             Point3F& current = s.translations[std::size_t(i)];
             if (maskPosition.test(i))
             {
-                if (!mMaskPosXNodes.test(i))
+                if (!nodeSets().maskPosX.test(i))
                     current.x = value.x;
-                if (!mMaskPosYNodes.test(i))
+                if (!nodeSets().maskPosY.test(i))
                     current.y = value.y;
-                if (!mMaskPosZNodes.test(i))
+                if (!nodeSets().maskPosZ.test(i))
                     current.z = value.z;
             }
             else
@@ -276,7 +276,7 @@ void TSShapeInstance::animateNodes(std::int32_t ss)
     for (std::int32_t i = a; i < b; ++i)
     {
         MatrixF& local = s.localTransforms[std::size_t(i)];
-        if (mHandsOffNodes.test(i))
+        if (nodeSets().handsOff.test(i))
             local = mNodeTransforms[std::size_t(i)];
         else
         {
@@ -287,8 +287,8 @@ void TSShapeInstance::animateNodes(std::int32_t ss)
         }
     }
 
-    const std::int32_t lo = std::max(mCallbackNodes.start(), a);
-    const std::int32_t hi = std::min(mCallbackNodes.end(), b);
+    const std::int32_t lo = std::max(nodeSets().callback.start(), a);
+    const std::int32_t hi = std::min(nodeSets().callback.end(), b);
     for (const NodeCallback& record : mNodeCallbacks)
     {
         if (record.nodeIndex < lo || record.nodeIndex >= hi || !record.callback)
@@ -321,8 +321,8 @@ void TSShapeInstance::defaultScales(std::int32_t a, std::int32_t b, TSIndexSet& 
     AnimationScratch& s = scratch();
     const ScaleKind kind = shapeScaleKind(*mShape);
     sizeScaleArrays(s, kind, mShape->nodes.size());
-    scaleDone.takeAway(mCallbackNodes);
-    scaleDone.takeAway(mHandsOffNodes);
+    scaleDone.takeAway(nodeSets().callback);
+    scaleDone.takeAway(nodeSets().handsOff);
     for (std::int32_t i = a; i < b; ++i)
     {
         if (!scaleDone.test(i))
@@ -335,8 +335,8 @@ void TSShapeInstance::defaultScales(std::int32_t a, std::int32_t b, TSIndexSet& 
             s.arbitraryScales[std::size_t(i)] = ArbitraryScaleValue();
         s.scaleThreads[std::size_t(i)] = nullptr;
     }
-    scaleDone.overlap(mHandsOffNodes);
-    scaleDone.overlap(mCallbackNodes);
+    scaleDone.overlap(nodeSets().handsOff);
+    scaleDone.overlap(nodeSets().callback);
 }
 
 void TSShapeInstance::animateScales(TSThread* thread, std::int32_t a, std::int32_t b, TSIndexSet& scaleDone)
@@ -406,7 +406,7 @@ void TSShapeInstance::blendAnimation(TSThread* thread, std::int32_t a, std::int3
         const bool rotates = sequence.rotationNodes.test(i);
         const bool translates = sequence.translationNodes.test(i);
         const bool scales = sequence.scaleNodes.test(i);
-        if (i < a || mDisableBlendNodes.test(i) || mHandsOffNodes.test(i))
+        if (i < a || nodeSets().disableBlend.test(i) || nodeSets().handsOff.test(i))
         {
             jr += rotates;
             jt += translates;
@@ -463,10 +463,10 @@ void TSShapeInstance::blendAnimation(TSThread* thread, std::int32_t a, std::int3
 void TSShapeInstance::refreshTransitionPose(TSIndexSet& set)
 {
     AnimationScratch& s = scratch();
-    set = mTransitionRotationNodes;
-    set.overlap(mTransitionTranslationNodes);
-    set.overlap(mTransitionScaleNodes);
-    set.takeAway(mHandsOffNodes);
+    set = nodeSets().transitionRotation;
+    set.overlap(nodeSets().transitionTranslation);
+    set.overlap(nodeSets().transitionScale);
+    set.takeAway(nodeSets().handsOff);
     const std::int32_t count = std::int32_t(std::min(s.localTransforms.size(), mShape->nodes.size()));
     for (std::int32_t i = set.start(); i < count; set.next(i))
     {
@@ -484,22 +484,22 @@ void TSShapeInstance::transitionBlend(std::int32_t a, std::int32_t b)
     refreshTransitionPose(working);
     const auto inRange = [&](std::int32_t i) { return std::size_t(i) < mNodeReferenceRotations.size(); };
 
-    for (std::int32_t i = std::max(mTransitionRotationNodes.start(), a); i < b;
-         mTransitionRotationNodes.next(i))
+    for (std::int32_t i = std::max(nodeSets().transitionRotation.start(), a); i < b;
+         nodeSets().transitionRotation.next(i))
     {
         TSThread* thread =
             controllingThread(s.rotationThreads[std::size_t(i)], mTransitionThreads, i,
                               &TSThread::TransitionData::oldRotationNodes, &TSShape::Sequence::rotationNodes);
-        if (!thread || !inRange(i) || !mTransitionRotationNodes.test(i))
+        if (!thread || !inRange(i) || !nodeSets().transitionRotation.test(i))
             continue;
         QuaternionF& current = s.rotations[std::size_t(i)];
         interpolateRotation(mNodeReferenceRotations[std::size_t(i)].getQuatF(), current,
                             thread->mTransition.pos, current);
     }
-    for (std::int32_t i = std::max(mTransitionTranslationNodes.start(), a); i < b;
-         mTransitionTranslationNodes.next(i))
+    for (std::int32_t i = std::max(nodeSets().transitionTranslation.start(), a); i < b;
+         nodeSets().transitionTranslation.next(i))
     {
-        if (!mTransitionTranslationNodes.test(i) || std::size_t(i) >= mNodeReferenceTranslations.size())
+        if (!nodeSets().transitionTranslation.test(i) || std::size_t(i) >= mNodeReferenceTranslations.size())
             continue;
         TSThread* thread = controllingThread(s.translationThreads[std::size_t(i)], mTransitionThreads, i,
                                              &TSThread::TransitionData::oldTranslationNodes,
@@ -512,10 +512,10 @@ void TSShapeInstance::transitionBlend(std::int32_t a, std::int32_t b)
     const ScaleKind kind = shapeScaleKind(*mShape);
     if (mScaleCurrentlyAnimated)
     {
-        for (std::int32_t i = std::max(mTransitionScaleNodes.start(), a); i < b;
-             mTransitionScaleNodes.next(i))
+        for (std::int32_t i = std::max(nodeSets().transitionScale.start(), a); i < b;
+             nodeSets().transitionScale.next(i))
         {
-            if (!mTransitionScaleNodes.test(i))
+            if (!nodeSets().transitionScale.test(i))
                 continue;
             TSThread* thread =
                 controllingThread(s.scaleThreads[std::size_t(i)], mTransitionThreads, i,
@@ -563,11 +563,11 @@ void TSShapeInstance::updateTransitions()
     growTo(s.translations, count);
     mNodeReferenceRotations.resize(count);
     mNodeReferenceTranslations.resize(count, Point3F(0.0f, 0.0f, 0.0f));
-    for (std::int32_t i = mTransitionRotationNodes.start(); std::size_t(i) < count;
-         mTransitionRotationNodes.next(i))
+    for (std::int32_t i = nodeSets().transitionRotation.start(); std::size_t(i) < count;
+         nodeSets().transitionRotation.next(i))
         mNodeReferenceRotations[std::size_t(i)].set(s.rotations[std::size_t(i)]);
-    for (std::int32_t i = mTransitionTranslationNodes.start(); std::size_t(i) < count;
-         mTransitionTranslationNodes.next(i))
+    for (std::int32_t i = nodeSets().transitionTranslation.start(); std::size_t(i) < count;
+         nodeSets().transitionTranslation.next(i))
         mNodeReferenceTranslations[std::size_t(i)] = s.translations[std::size_t(i)];
 
     if (mShape->flags & TSShape::AnyScale)
@@ -580,8 +580,8 @@ void TSShapeInstance::updateTransitions()
             mNodeReferenceScaleFactors.resize(count, Point3F(1.0f, 1.0f, 1.0f));
         if (kind == ScaleKind::Arbitrary)
             mNodeReferenceArbitraryScaleRots.resize(count);
-        for (std::int32_t i = mTransitionScaleNodes.start(); std::size_t(i) < count;
-             mTransitionScaleNodes.next(i))
+        for (std::int32_t i = nodeSets().transitionScale.start(); std::size_t(i) < count;
+             nodeSets().transitionScale.next(i))
         {
             const std::size_t n = std::size_t(i);
             if (kind == ScaleKind::Uniform)

@@ -418,12 +418,13 @@ void TSShapeInstance::transitionThreadToSequence(TSThread* thread, std::int32_t 
 void TSShapeInstance::addTransitionNodes(const TSThread& thread)
 {
     const TSShape::Sequence& data = thread.getSequenceData();
-    mTransitionRotationNodes.overlap(thread.mTransition.oldRotationNodes);
-    mTransitionRotationNodes.overlap(data.rotationNodes);
-    mTransitionTranslationNodes.overlap(thread.mTransition.oldTranslationNodes);
-    mTransitionTranslationNodes.overlap(data.translationNodes);
-    mTransitionScaleNodes.overlap(thread.mTransition.oldScaleNodes);
-    mTransitionScaleNodes.overlap(data.scaleNodes);
+    NodeSets& sets = editNodeSets();
+    sets.transitionRotation.overlap(thread.mTransition.oldRotationNodes);
+    sets.transitionRotation.overlap(data.rotationNodes);
+    sets.transitionTranslation.overlap(thread.mTransition.oldTranslationNodes);
+    sets.transitionTranslation.overlap(data.translationNodes);
+    sets.transitionScale.overlap(thread.mTransition.oldScaleNodes);
+    sets.transitionScale.overlap(data.scaleNodes);
 }
 
 void TSShapeInstance::clearTransition(TSThread* thread)
@@ -435,9 +436,12 @@ void TSShapeInstance::clearTransition(TSThread* thread)
     thread->mTransition.inTransition = false;
     mTransitionThreads.erase(std::remove(mTransitionThreads.begin(), mTransitionThreads.end(), thread),
                              mTransitionThreads.end());
-    mTransitionRotationNodes.clearAll();
-    mTransitionTranslationNodes.clearAll();
-    mTransitionScaleNodes.clearAll();
+    if (mNodeSets)
+    {
+        mNodeSets->transitionRotation.clearAll();
+        mNodeSets->transitionTranslation.clearAll();
+        mNodeSets->transitionScale.clearAll();
+    }
     for (const TSThread* other : mTransitionThreads)
         addTransitionNodes(*other);
     setDirty(ThreadDirty);

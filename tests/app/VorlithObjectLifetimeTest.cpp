@@ -217,10 +217,12 @@ TEST(VorlithObjectLifetime, AServerDeletingAConnectionInItsCommandTakesTheNextCl
                        port));
     test::writeFile(client / "run.cs", test::withPort("setNetPort(0);\n"
                                                       "new GameConnection(LifeToServer);\n"
+                                                      "function LifeToServer::onConnectionAccepted(%this) { "
+                                                      "commandToServer('Leave'); }\n"
+                                                      "function LifeToServer::onConnectionDropped(%this) { "
+                                                      "quit(); }\n"
                                                       "LifeToServer.connect(\"127.0.0.1:PORT\");\n"
-                                                      "function leave() { commandToServer('Leave'); }\n"
-                                                      "schedule(700, 0, \"leave\");\n"
-                                                      "schedule(2000, 0, \"quit\");\n",
+                                                      "schedule(5000, 0, \"quit\");\n",
                                                       port));
     test::ProgramRun serverRun;
     std::thread serverThread([&] { serverRun = test::runProgram(server, "run.cs"); });

@@ -673,12 +673,15 @@ TEST(VorlithProgram, AHandshakeFloodLeavesTheServerWholeAndOpen)
                         "}\n"
                         "watch();\n"
                         "schedule(120000, 0, quit);\n");
+    // The client stays long enough for the server's watch to count it, then
+    // quits, saying goodbye.
     test::writeFile(clientFolder / "run.cs", "setNetPort(0);\n"
+                                             "function Link::onConnectionAccepted(%this) { schedule(500, 0, quit); }\n"
                                              "%c = new GameConnection(Link);\n"
                                              "%c.connect(\"IP:127.0.0.1:" +
                                                  std::to_string(port) +
                                                  "\");\n"
-                                                 "schedule(4000, 0, quit);\n");
+                                                 "schedule(20000, 0, quit);\n");
     std::string report;
     test::ProgramRun client;
     std::thread peer(

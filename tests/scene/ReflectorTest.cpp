@@ -218,6 +218,8 @@ TEST_F(ReflectorTest, CubeFacesRenderAroundTheObjectAtTheirClampedSize)
         EXPECT_EQ(mDevice.clears[0].color, gCanvasClearColor);
         EXPECT_EQ(mDevice.clears[0].flags, 7u);
         EXPECT_FALSE(cube.isRendering());
+        // Rendered whole, the cube needs no reflector per face.
+        EXPECT_EQ(cube.getFaceCount(), 0u);
     }
     // Six faces, each drawing only the types of the description, with the
     // scene's view distance cut to the description's far distance.
@@ -236,8 +238,14 @@ TEST_F(ReflectorTest, CubeFacesScoreByWhereTheCameraLooks)
     ReflectedBox owner(Point3F(0, 10, 0), StaticShapeObjectType);
     CubeReflector cube;
     cube.registerReflector(&owner, &mDesc);
+    // A face's reflector is made when it is first asked for, once.
+    EXPECT_EQ(cube.getFaceCount(), 0u);
     cube.getFace(2).registerReflector(&owner, &mDesc);
     cube.getFace(3).registerReflector(&owner, &mDesc);
+    EXPECT_EQ(cube.getFaceCount(), 2u);
+    EXPECT_EQ(&cube.getFace(2), &cube.getFace(2 + GFXCubemap::FaceCount));
+    EXPECT_EQ(cube.getFace(3).getFaceIndex(), 3u);
+    EXPECT_EQ(cube.getFaceCount(), 2u);
     mDesc.mMaxRateMs = 100;
     // 1000 ms since the last update at a rate of 100: a base score of 9.
     const ReflectParams params = reflectParamsAt(Point3F(0, 0, 0), 1000);

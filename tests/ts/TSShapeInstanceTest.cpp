@@ -469,7 +469,7 @@ TEST(TSNodeAnimationTest, MasksHandsOffAndBlendsAgainstHandComputedMatrices)
     TSThread* blend = play(instance, push, 0.0f);
 
     // Masked x keeps the default x.
-    instance.mMaskPosXNodes.set(0);
+    instance.editNodeSets().maskPosX.set(0);
     instance.animateSubtrees();
     expectPointNear(nodePosition(instance, 0), Point3F(1, 6, 7));
     // The blend multiplies node 1's local transform (1, 0, 0) on the right.
@@ -484,8 +484,8 @@ TEST(TSNodeAnimationTest, MasksHandsOffAndBlendsAgainstHandComputedMatrices)
     expectMatrixNear(instance.getNodeTransforms()[1], root * poseMatrix(QuaternionF(), Point3F(1, 0, 0)));
 
     // A hands-off node keeps what the owner wrote; its child follows it.
-    instance.mMaskPosXNodes.clearAll();
-    instance.mHandsOffNodes.set(0);
+    instance.editNodeSets().maskPosX.clearAll();
+    instance.editNodeSets().handsOff.set(0);
     const MatrixF owner = poseMatrix(aboutZ(kPi / 3), Point3F(-4, 0, 9));
     instance.getNodeTransforms()[0] = owner;
     instance.animateSubtrees();
@@ -494,7 +494,7 @@ TEST(TSNodeAnimationTest, MasksHandsOffAndBlendsAgainstHandComputedMatrices)
 
     // Blend-disabled nodes are left alone by blends too.
     blend->mBlendDisabled = false;
-    instance.mDisableBlendNodes.set(1);
+    instance.editNodeSets().disableBlend.set(1);
     instance.animateSubtrees();
     expectMatrixNear(instance.getNodeTransforms()[1], owner * poseMatrix(QuaternionF(), Point3F(1, 0, 0)));
 }
@@ -550,13 +550,24 @@ TEST(TSNodeAnimationTest, TransitionCrossFadesFromTheCapturedPose)
     TSShapeInstance instance(rig.shape.get(), false);
     TSThread* thread = play(instance, rest, 0.0f);
     instance.animateSubtrees();
+    // Plain playing claims no nodes: the instance holds no node sets yet.
+    EXPECT_FALSE(instance.hasNodeSets());
     instance.transitionThreadToSequence(thread, away, 0.0f, 1.0f, true);
+    EXPECT_TRUE(instance.nodeSets().transitionRotation.test(0));
+    EXPECT_TRUE(instance.nodeSets().transitionTranslation.test(0));
     thread->advanceTime(0.25f);
     instance.animateSubtrees();
 
     QuaternionF expected;
     interpolateRotation(aboutZ(0), aboutZ(kPi / 2), 0.25f, expected);
     expectMatrixNear(instance.getNodeTransforms()[0], poseMatrix(expected, Point3F(2.5f, 0, 0)));
+
+    // The finished transition gives its nodes back.
+    thread->advanceTime(1.0f);
+    instance.animateSubtrees();
+    EXPECT_FALSE(instance.nodeSets().transitionRotation.testAll());
+    EXPECT_FALSE(instance.nodeSets().transitionTranslation.testAll());
+    expectMatrixNear(instance.getNodeTransforms()[0], poseMatrix(aboutZ(kPi / 2), Point3F(10, 0, 0)));
 }
 
 TEST(TSNodeAnimationTest, InterpolateRotationOfOppositeQuaternions)

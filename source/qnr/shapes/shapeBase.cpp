@@ -34,6 +34,7 @@
 #include "qnr/fx/explosion.h"
 #include "qnr/gamebase/dataBlockId.h"
 #include "qnr/gamebase/moveManager.h"
+#include "scene/cubeReflector.h"
 #include "scene/reflectorDesc.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneObject.h"
@@ -726,7 +727,8 @@ void ShapeBase::onRemove()
         markDirtyBits(SoundBit << i);
         updateSlotAudio(slot);
     }
-    mCubeReflector.unregisterReflector();
+    if (mCubeReflector)
+        mCubeReflector->unregisterReflector();
 }
 
 bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
@@ -765,9 +767,15 @@ bool ShapeBase::onNewDataBlock(GameBaseData* data, bool reload)
     mCameraFov = mShapeData->cameraDefaultFov;
     if (isClientObject())
     {
-        mCubeReflector.unregisterReflector();
         if (mShapeData->reflectorDesc)
-            mCubeReflector.registerReflector(this, mShapeData->reflectorDesc);
+        {
+            if (!mCubeReflector)
+                mCubeReflector = std::make_unique<CubeReflector>();
+            mCubeReflector->unregisterReflector();
+            mCubeReflector->registerReflector(this, mShapeData->reflectorDesc);
+        }
+        else
+            mCubeReflector.reset();
     }
     return true;
 }

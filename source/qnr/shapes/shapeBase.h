@@ -21,7 +21,6 @@
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/shapeBaseCollision.h"
 #include "qnr/shapes/shapeImage.h"
-#include "scene/cubeReflector.h"
 #include "sim/netStringTable.h"
 #include "ts/tsShape.h"
 
@@ -30,6 +29,7 @@ class Material;
 class SceneRenderState;
 struct ShapeRenderState;
 class ExplosionData;
+class CubeReflector;
 class ReflectorDesc;
 class SceneObject;
 class ShapeBase;
@@ -482,7 +482,9 @@ public:
                             bool render, bool invertEyeMount, MatrixF* out);
     /// Called once everything is submitted.
     virtual void onRenderPrepared() {}
-    const CubeReflector& getCubeReflector() const { return mCubeReflector; }
+    /// The cube reflection, null unless this is a client object whose
+    /// datablock has a reflector description.
+    const CubeReflector* getCubeReflector() const { return mCubeReflector.get(); }
     /// Cloak and fade together: 0 invisible .. 1 opaque.
     float getRenderTranslucency() const { return (1.0f - mCloakLevel) * mFadeVal; }
     /// The client's control object, and what it is mounted on, draw at the
@@ -625,8 +627,9 @@ protected:
     float mFadeTime = 1.0f;
     float mFadeDelay = 0.0f;
     /// The dynamic cube reflection of a client object whose datablock has
-    /// a reflector description.
-    CubeReflector mCubeReflector;
+    /// a reflector description; made only then, since most shapes never
+    /// reflect and a level holds thousands of them.
+    std::unique_ptr<CubeReflector> mCubeReflector;
     ShapeBaseConvexList mConvexList;
     CollisionTimeoutList mTimeoutList;
 

@@ -13,6 +13,7 @@
 #include "qnr/shapes/shapeBase.h"
 #include "qnr/shapes/shapeImage.h"
 #include "renderInstance/renderPassManager.h"
+#include "scene/cubeReflector.h"
 #include "scene/sceneRenderState.h"
 #include "ts/tsRenderState.h"
 #include "ts/tsShapeInstance.h"
@@ -47,7 +48,7 @@ void ShapeBase::prepareShapeRender(SceneRenderState* state, bool renderSelf, boo
     if (state->isShadowPass() && !renderSelf)
         return;
     // The object does not appear in its own reflection.
-    if (mCubeReflector.isRendering())
+    if (mCubeReflector && mCubeReflector->isRendering())
         return;
     if (!mShapeInstance)
         return;
@@ -103,8 +104,8 @@ void ShapeBase::submitBatchRender(SceneRenderState* state, std::int32_t imageSlo
     SceneLightQuery lights(kRenderLights);
     lights.initFromSphere(getWorldSphereCenter(), getWorldSphereRadius());
     bundle.lightQuery = &lights;
-    if (mCubeReflector.isEnabled())
-        bundle.cubemap = mCubeReflector.getCubemap();
+    if (mCubeReflector && mCubeReflector->isEnabled())
+        bundle.cubemap = mCubeReflector->getCubemap();
 
     if (imageSlot == -1)
     {
@@ -112,13 +113,13 @@ void ShapeBase::submitBatchRender(SceneRenderState* state, std::int32_t imageSlo
         world.scale(getScale());
         device->setWorldMatrix(world);
         RenderPassManager* pass = state->getRenderPass();
-        if (state->isDiffusePass() && pass && mCubeReflector.isEnabled() &&
-            mCubeReflector.getOcclusionQuery())
+        if (state->isDiffusePass() && pass && mCubeReflector && mCubeReflector->isEnabled() &&
+            mCubeReflector->getOcclusionQuery())
         {
             // The reflection is updated only while its object's box is seen.
             auto* occluder = pass->allocInst<OcclusionQueryRenderInst>();
             occluder->setType(RenderPassManager::RIT_Occluder);
-            occluder->query = mCubeReflector.getOcclusionQuery();
+            occluder->query = mCubeReflector->getOcclusionQuery();
             occluder->query2 = nullptr;
             occluder->isSphere = false;
             Point3F center = getObjBox().getCenter();

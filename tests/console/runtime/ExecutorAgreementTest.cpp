@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -12,6 +14,25 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/scriptRunBudget.h"
 #include "executorRuns.h"
+
+namespace
+{
+// What the scripts below leave that a later one could see: their globals,
+// all named "$ea...". (A script that redefines a native keeps to the end of
+// its list.) Each executor runs a list in one engine start, which cost most
+// of these tests when it was made anew for every script.
+const char* const kAgreementReset = "deleteVariables(\"$ea*\");";
+
+/// Each script's lines, [executor][script], the executors in allExecutors' order.
+std::vector<std::vector<std::string>> runUnderEveryExecutor(const std::vector<std::string>& scripts,
+                                                            const std::function<void()>& beforeEach = {})
+{
+    std::vector<std::vector<std::string>> outputs;
+    for (const test::Executors& executors : test::allExecutors())
+        outputs.push_back(test::runEachUnder(executors, scripts, kAgreementReset, beforeEach));
+    return outputs;
+}
+} // namespace
 
 TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
 {
@@ -99,10 +120,14 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
          "echo(call(\"eaByName\", \"5\"));",
          "6\n5\n"},
     };
+    std::vector<std::string> scripts;
     for (const Case& c : cases)
-        for (const test::Executors& executors : test::allExecutors())
-            EXPECT_EQ(test::runUnder(executors, c.script), c.expected)
-                << c.script << " (" << executors.describe() << ")";
+        scripts.push_back(c.script);
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
+    for (std::size_t e = 0; e < executors.size(); ++e)
+        for (std::size_t i = 0; i < scripts.size(); ++i)
+            EXPECT_EQ(outputs[e][i], cases[i].expected) << scripts[i] << " (" << executors[e].describe() << ")";
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
@@ -184,17 +209,15 @@ TEST(ExecutorAgreement, FusedLoopStepsGiveThePlainResult)
         "if (%j == 0) eval(\"function mAbs(%v) { return %v * 2; }\"); } return %s; } "
         "echo(eaNativeShadowed());",
     };
-    for (const char* script : scripts)
+    const std::vector<test::Executors> executors = test::allExecutors();
+    const std::vector<std::vector<std::string>> outputs =
+        runUnderEveryExecutor(std::vector<std::string>(std::begin(scripts), std::end(scripts)));
+    for (std::size_t i = 0; i < std::size(scripts); ++i)
     {
-        std::string plain;
-        for (const test::Executors& executors : test::allExecutors())
-        {
-            const std::string output = test::runUnder(executors, script);
-            if (plain.empty())
-                plain = output;
-            EXPECT_EQ(output, plain) << script << " (" << executors.describe() << ")";
-        }
-        EXPECT_FALSE(plain.empty()) << script;
+        const std::string& plain = outputs[0][i];
+        EXPECT_FALSE(plain.empty()) << scripts[i];
+        for (std::size_t e = 1; e < executors.size(); ++e)
+            EXPECT_EQ(outputs[e][i], plain) << scripts[i] << " (" << executors[e].describe() << ")";
     }
     EXPECT_EQ(test::runUnder({}, scripts[0]), "996985 2000\n0 0\n0 0\n");
     Sim::shutdown();
@@ -329,21 +352,18 @@ TEST(ExecutorAgreement, ABoundedRunEndsAtTheSameTurnUnderEveryExecutor)
     const std::string ended =
         "CodeBlock::execute - the script run took more loop turns and calls than allowed; the "
         "script run ends\n";
-    for (const char* script : scripts)
+    const std::vector<test::Executors> executors = test::allExecutors();
+    // The bound is of turns in all: each script gets it anew.
+    const std::vector<std::vector<std::string>> outputs =
+        runUnderEveryExecutor(std::vector<std::string>(std::begin(scripts), std::end(scripts)),
+                              [] { ScriptRunBudget::setTurns(1000); });
+    ScriptRunBudget::setTurns(0);
+    for (std::size_t i = 0; i < std::size(scripts); ++i)
     {
-        std::string plain;
-        for (const test::Executors& executors : test::allExecutors())
-        {
-            ScriptRunBudget::setTurns(1000);
-            const std::string output = test::runUnder(executors, script);
-            ScriptRunBudget::setTurns(0);
-            if (plain.empty())
-            {
-                plain = output;
-                EXPECT_NE(plain.find(ended), std::string::npos) << script << "\n" << plain;
-            }
-            EXPECT_EQ(output, plain) << script << " (" << executors.describe() << ")";
-        }
+        const std::string& plain = outputs[0][i];
+        EXPECT_NE(plain.find(ended), std::string::npos) << scripts[i] << "\n" << plain;
+        for (std::size_t e = 1; e < executors.size(); ++e)
+            EXPECT_EQ(outputs[e][i], plain) << scripts[i] << " (" << executors[e].describe() << ")";
     }
     // Unbounded again, a run goes on as long as it needs.
     EXPECT_EQ(test::runUnder({}, "for (%i = 0; %i < 5000; %i++) %s += 1; echo(%s);"), "5000\n");
@@ -374,16 +394,16 @@ TEST(ExecutorAgreement, AFilterOfNativesKeepsRunsToScriptUnderEveryExecutor)
          "[0] \n"},
         {"echo(\"[\" @ call(\"strlen\", \"abcd\") @ eval(\"echo(1);\") @ \"]\");", "[]\n"},
     };
+    std::vector<std::string> scripts;
     for (const auto& c : cases)
-    {
-        for (const test::Executors& executors : test::allExecutors())
-        {
-            ScriptRunBudget::setNativeFilter(filter);
-            const std::string output = test::runUnder(executors, c.script);
-            ScriptRunBudget::setNativeFilter(nullptr);
-            EXPECT_EQ(output, c.printed) << c.script << " (" << executors.describe() << ")";
-        }
-    }
+        scripts.push_back(c.script);
+    ScriptRunBudget::setNativeFilter(filter);
+    const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
+    ScriptRunBudget::setNativeFilter(nullptr);
+    const std::vector<test::Executors> executors = test::allExecutors();
+    for (std::size_t e = 0; e < executors.size(); ++e)
+        for (std::size_t i = 0; i < scripts.size(); ++i)
+            EXPECT_EQ(outputs[e][i], cases[i].printed) << scripts[i] << " (" << executors[e].describe() << ")";
     // Without a filter every native runs again.
     EXPECT_EQ(test::runUnder({}, "echo(getWordCount(\"a b c\"));"), "3\n");
     Sim::shutdown();

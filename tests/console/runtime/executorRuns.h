@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,13 +155,17 @@ inline std::string runUnder(const Executors& executors, const std::string& text,
 /// its lines not kept) takes away what the scripts before it left that the
 /// script could see, so that it runs as in an engine of its own: starting
 /// the engine anew for each script cost most of a long run of scripts.
+/// beforeEach, when given, runs ahead of each reset (to set a bound anew).
 inline std::vector<std::string> runEachUnder(const Executors& executors,
-                                             const std::vector<std::string>& texts, const std::string& reset)
+                                             const std::vector<std::string>& texts, const std::string& reset,
+                                             const std::function<void()>& beforeEach = {})
 {
     restartScriptEngine();
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < texts.size(); ++i)
     {
+        if (beforeEach)
+            beforeEach();
         {
             const LogCapture quiet;
             Con::evaluateText(reset.c_str(), false, "reset.cs");

@@ -13,6 +13,7 @@
 #include "qnr/shapes/shapeBase.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderPassManager.h"
+#include "scene/cubeReflector.h"
 #include "scene/reflectorDesc.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
@@ -65,7 +66,7 @@ class SelectableShape : public ShapeBase
 {
 public:
     void makeGhost() { mNetFlags |= ClientGhost; }
-    void setReflectionRendering(bool rendering) { ReflectorRendering::set(mCubeReflector, rendering); }
+    void setReflectionRendering(bool rendering) { ReflectorRendering::set(*mCubeReflector, rendering); }
 };
 
 struct SelectionWorld
@@ -117,10 +118,15 @@ TEST(ShapeSelection, AReflectingShapeSkipsItsOwnReflectionAndDrawsItsBoxIntoTheQ
     world.data->reflectorDesc = desc;
     ShapeBase* server = world.shape(false);
     ShapeBase* client = world.shape(true);
-    EXPECT_FALSE(server->getCubeReflector().isEnabled());
-    ASSERT_TRUE(client->getCubeReflector().isEnabled());
-    ASSERT_NE(client->getCubeReflector().getOcclusionQuery(), nullptr);
-    EXPECT_FALSE(client->getCubeReflector().isRendering());
+    // Only a client object has a reflection to render.
+    EXPECT_EQ(server->getCubeReflector(), nullptr);
+    const CubeReflector* reflector = client->getCubeReflector();
+    ASSERT_NE(reflector, nullptr);
+    ASSERT_TRUE(reflector->isEnabled());
+    EXPECT_EQ(reflector->getDesc(), desc);
+    EXPECT_EQ(reflector->getObject(), client);
+    ASSERT_NE(reflector->getOcclusionQuery(), nullptr);
+    EXPECT_FALSE(reflector->isRendering());
     MatrixF at(true);
     at.setPosition(Point3F(3, 0, 0));
     client->setTransform(at);
@@ -146,7 +152,7 @@ TEST(ShapeSelection, AReflectingShapeSkipsItsOwnReflectionAndDrawsItsBoxIntoTheQ
     }
     ASSERT_EQ(occluders->kept.size(), 1u);
     const auto* occluder = static_cast<const OcclusionQueryRenderInst*>(occluders->kept[0]);
-    EXPECT_EQ(occluder->query, client->getCubeReflector().getOcclusionQuery());
+    EXPECT_EQ(occluder->query, reflector->getOcclusionQuery());
     EXPECT_FALSE(occluder->isSphere);
     Point3F center = client->getObjBox().getCenter() + Point3F(3, 0, 0);
     EXPECT_LT((occluder->position - center).length(), 1e-4f);
@@ -157,7 +163,7 @@ TEST(ShapeSelection, AReflectingShapeSkipsItsOwnReflectionAndDrawsItsBoxIntoTheQ
     client->removeFromScene();
     world.data->reflectorDesc = nullptr;
     ASSERT_TRUE(client->onNewDataBlock(world.data, false));
-    EXPECT_FALSE(client->getCubeReflector().isEnabled());
+    EXPECT_EQ(client->getCubeReflector(), nullptr);
     delete pass;
     desc->deleteObject();
 }
