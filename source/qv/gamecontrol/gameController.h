@@ -231,6 +231,10 @@ public:
     bool mBusy = false;
     /// The cheat under which the player's party spends no action points.
     bool mFreeActionPoints = false;
+    /// Debug switches: no character's AI steps, or no civil (out-of-combat)
+    /// AI steps.
+    bool aiDisabled = false;
+    bool civilAiDisabled = false;
     /// 0 normal, 1 easy, 2 very easy.
     std::int32_t mDifficulty = 0;
     /// Party members follow the controlled character as it walks.
