@@ -20,7 +20,7 @@
 #include "materials/baseMatInstance.h"
 #include "materials/material.h"
 #include "qv/gameSystems.h"
-#include "qv/windowTable.h"
+#include "qv/screens/windowTable.h"
 #include "testCharacter.h"
 
 namespace

@@ -18,7 +18,7 @@
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/gameSystems.h"
-#include "qv/windowTable.h"
+#include "qv/screens/windowTable.h"
 #include "testCharacter.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "qv/windowTable.h"
+#include "qv/screens/windowTable.h"
 
 #include <algorithm>
 #include <cstring>
