@@ -1,0 +1,72 @@
+// What the generator's parts share: the recipes as read and checked, and one
+// maker per kind of file. Makers only run when every recipe was sound, and
+// put their files into the output; a maker that cannot make a file reports
+// it there.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "contentOutput.h"
+#include "recipeTable.h"
+
+namespace contentgen
+{
+/// A level's tile layout: one character per tile, row 0 the first line.
+struct LevelLayout
+{
+    std::string name;
+    std::vector<std::string> rows;
+    std::int32_t width() const { return rows.empty() ? 0 : std::int32_t(rows[0].size()); }
+    std::int32_t height() const { return std::int32_t(rows.size()); }
+};
+
+struct Recipes
+{
+    std::string folder;
+    RecipeTable items;
+    RecipeTable characters;
+    RecipeTable itemLists;
+    RecipeTable pictures;
+    RecipeTable sounds;
+    std::vector<LevelLayout> levels;
+    /// Item ids the items recipe defines, for the other recipes' checks.
+    std::set<std::int64_t> itemIds;
+};
+
+/// Reads every recipe of the folder and checks it; the errors are printed.
+void readRecipes(const std::string& folder, Recipes& recipes, RecipeErrors& errors);
+
+// Each part: its recipe's columns, its checks beyond one cell, its maker.
+std::vector<Column> itemColumns();
+void checkItems(Recipes& recipes, RecipeErrors& errors);
+void makeItems(const Recipes& recipes, ContentOutput& out);
+
+std::vector<Column> characterColumns();
+void checkCharacters(const Recipes& recipes, RecipeErrors& errors);
+void makeCharacters(const Recipes& recipes, ContentOutput& out);
+
+std::vector<Column> itemListColumns();
+void checkItemLists(const Recipes& recipes, RecipeErrors& errors);
+void makeItemLists(const Recipes& recipes, ContentOutput& out);
+
+void readLevelLayout(const std::string& path, const std::string& shownName, Recipes& recipes,
+                     RecipeErrors& errors);
+void makeLevels(const Recipes& recipes, ContentOutput& out);
+
+std::vector<Column> pictureColumns();
+void checkPictures(const Recipes& recipes, RecipeErrors& errors);
+void makePictures(const Recipes& recipes, ContentOutput& out);
+
+std::vector<Column> soundColumns();
+void checkSounds(const Recipes& recipes, RecipeErrors& errors);
+void makeSounds(const Recipes& recipes, ContentOutput& out);
+
+void makeShapes(const Recipes& recipes, ContentOutput& out);
+void makeTerrain(ContentOutput& out);
+
+/// Reports a second row of a table that repeats a key column's value.
+void checkUniqueKey(const RecipeTable& table, const std::string& column, RecipeErrors& errors);
+} // namespace contentgen

@@ -1,0 +1,97 @@
+// The item-list databases: the game's named lists, and each level's
+// container contents, one list per container named by the container's
+// persistent id (the "%u" of the id its UUID gives).
+#include <map>
+
+#include "contentParts.h"
+#include "core/stream/memStream.h"
+#include "core/util/uuid.h"
+#include "krn_common/itemlistDatabase.h"
+#include "qnr/gamebase/gameBase.h"
+
+namespace contentgen
+{
+namespace
+{
+constexpr const char* kGameLists = "core";
+
+std::string itemListPath(const std::string& file)
+{
+    return file == kGameLists ? std::string("scripts/data/core/itemlists.dat") : "levels/" + file + ".citems";
+}
+
+/// The list's name in its file: a level's containers are found by the id
+/// of their UUID.
+std::string listName(const RecipeRow& row)
+{
+    if (row.text("file") == kGameLists)
+        return row.text("list");
+    Quenor::UUID uuid;
+    Quenor::UUID::fromString(row.text("list").c_str(), uuid);
+    return std::to_string(std::uint32_t(GameBase::persistentIntIdOf(uuid)));
+}
+} // namespace
+
+std::vector<Column> itemListColumns()
+{
+    return {
+        textColumn("file", 64, false),
+        textColumn("list", 255, false),
+        int32Column("item", false),
+        rangeColumn("count", 1, INT32_MAX, true, "1"),
+    };
+}
+
+void checkItemLists(const Recipes& recipes, RecipeErrors& errors)
+{
+    const RecipeTable& table = recipes.itemLists;
+    for (const RecipeRow& row : table.rows)
+    {
+        const std::string& file = row.text("file");
+        bool known = file == kGameLists;
+        for (const LevelLayout& level : recipes.levels)
+            known = known || level.name == file;
+        if (!known)
+            errors.report(table.file, row.line, "file \"" + file + "\" is neither core nor a level");
+        Quenor::UUID uuid;
+        if (known && file != kGameLists && Quenor::UUID::fromString(row.text("list").c_str(), uuid) != 0)
+            errors.report(table.file, row.line, "a container's list is named by its UUID, not \"" + row.text("list") + "\"");
+        if (!recipes.itemIds.count(row.integer("item")))
+            errors.report(table.file, row.line, "unknown item " + row.text("item"));
+    }
+}
+
+void makeItemLists(const Recipes& recipes, ContentOutput& out)
+{
+    // Every level gets its file, empty or not, so that entering it finds one.
+    std::map<std::string, ItemlistDatabase> databases;
+    databases[kGameLists];
+    for (const LevelLayout& level : recipes.levels)
+        databases[level.name];
+    for (const RecipeRow& row : recipes.itemLists.rows)
+    {
+        ItemlistDatabase& database = databases[row.text("file")];
+        const String name(listName(row).c_str());
+        ItemList* list = database.getList(name);
+        if (!list)
+        {
+            ItemList made;
+            made.setName(name);
+            database.addList(made);
+            list = database.getList(name);
+        }
+        // In recipe order: the lists keep the order a designer wrote.
+        list->add(CInvItem(std::uint32_t(row.integer("item")), std::int32_t(row.integer("count"))));
+    }
+    for (const auto& [file, database] : databases)
+    {
+        MemStream stream(4096);
+        if (!database.writeDatabase(stream))
+        {
+            out.fail("cannot make " + itemListPath(file));
+            continue;
+        }
+        out.add(itemListPath(file), stream);
+    }
+}
+} // namespace contentgen
