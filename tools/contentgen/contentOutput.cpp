@@ -43,8 +43,11 @@ bool holdsBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
     std::ifstream old(path, std::ios::binary);
     if (!old)
         return false;
-    const std::vector<char> held((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    return held.size() == bytes.size() && std::equal(held.begin(), held.end(), bytes.begin());
+    const std::string held((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+    // Compared as bytes: a plain char is signed here.
+    return held.size() == bytes.size() &&
+           std::equal(held.begin(), held.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
 }
 
 bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& bytes)

@@ -24,7 +24,6 @@ void readLevelLayout(const std::string& path, const std::string& shownName, Reci
         return;
     }
     bool hasSpawn = false;
-    const std::size_t before = std::size_t(errors.count());
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         const std::string& line = lines[i];
@@ -45,8 +44,9 @@ void readLevelLayout(const std::string& path, const std::string& shownName, Reci
         errors.report(shownName, 1, "a layout larger than " + std::to_string(CGameMap::MaxSide) + " tiles a side");
     else if (!hasSpawn)
         errors.report(shownName, int(lines.size()), "no spawn tile 'S'");
-    if (std::size_t(errors.count()) == before)
-        recipes.levels.push_back(std::move(level));
+    // Kept when faulty too, so that rows naming the level are not reported
+    // again; nothing is made after an error.
+    recipes.levels.push_back(std::move(level));
 }
 
 namespace

@@ -1,0 +1,232 @@
+// The generated game folder: what the build assembled reads back whole
+// through the engine's readers, runs are repeatable, the formats' sizes
+// hold, bad recipes stop the run, and damaged files are caught by name.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gameContentCheck.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint32_t wordAt(const std::string& bytes, std::size_t offset)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value |= std::uint32_t(std::uint8_t(bytes.at(offset + i))) << (8 * i);
+    return value;
+}
+
+/// Every file under the folder with its bytes.
+std::map<std::string, std::string> folderBytes(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).generic_string()] = readAll(entry.path());
+    return files;
+}
+
+test::ProgramRun generate(const fs::path& recipes, const fs::path& into)
+{
+    return test::runCommand("'" + test::contentGeneratorPath().string() + "' '" + recipes.string() + "' '" +
+                            into.string() + "'");
+}
+
+/// A copy of the checkout's recipes to change.
+fs::path recipeCopy(const std::string& tag)
+{
+    const fs::path folder = test::freshFolder(tag);
+    fs::copy(test::contentRecipeFolder(), folder, fs::copy_options::recursive);
+    return folder;
+}
+
+std::string faultsText(const std::vector<std::string>& faults)
+{
+    std::string text;
+    for (const std::string& fault : faults)
+        text += fault + "\n";
+    return text;
+}
+} // namespace
+
+TEST(GameContentFiles, TheBuiltFolderReadsBackWholeThroughTheEngine)
+{
+    const std::vector<std::string> faults =
+        test::checkGameContent(test::builtGameFolder(), test::contentRecipeFolder(), test::gameFolder());
+    EXPECT_TRUE(faults.empty()) << faultsText(faults);
+}
+
+TEST(GameContentFiles, RunsGiveTheSameBytesAndARerunRewritesNothing)
+{
+    const fs::path first = test::freshFolder("contentRunA");
+    const fs::path second = test::freshFolder("contentRunB");
+    ASSERT_EQ(generate(test::contentRecipeFolder(), first).status, 0);
+    ASSERT_EQ(generate(test::contentRecipeFolder(), second).status, 0);
+    const auto bytes = folderBytes(first);
+    EXPECT_EQ(bytes, folderBytes(second));
+    EXPECT_GT(bytes.size(), 40u);
+    // The build's folder holds the same content as a fresh run.
+    for (const auto& [relative, content] : bytes)
+        EXPECT_EQ(readAll(fs::path(test::builtGameFolder()) / relative), content) << relative;
+
+    std::map<std::string, fs::file_time_type> times;
+    for (const auto& [relative, content] : bytes)
+        times[relative] = fs::last_write_time(first / relative);
+    // File times have a coarse grain on some file systems: an age makes a
+    // rewrite show.
+    for (auto& [relative, time] : times)
+    {
+        time -= std::chrono::seconds(10);
+        fs::last_write_time(first / relative, time);
+    }
+    ASSERT_EQ(generate(test::contentRecipeFolder(), first).status, 0);
+    for (const auto& [relative, time] : times)
+        EXPECT_EQ(fs::last_write_time(first / relative), time) << relative << " was rewritten";
+    EXPECT_TRUE(fs::is_directory(first / "shaders/procedural"));
+    EXPECT_TRUE(fs::is_directory(first / "core/fonts"));
+    fs::remove_all(first);
+    fs::remove_all(second);
+}
+
+TEST(GameContentFiles, FileSizesFollowTheirFormats)
+{
+    const std::string items = readAll(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat");
+    ASSERT_GE(items.size(), 8u);
+    EXPECT_EQ(wordAt(items, 0), 753u);
+    EXPECT_EQ(wordAt(items, 4), 9u);
+    EXPECT_EQ(items.size(), 8u + 753u * wordAt(items, 4));
+
+    // One plain character and no lists give the formats' smallest files.
+    const fs::path recipes = recipeCopy("contentSmallRecipes");
+    test::writeFile(recipes / "characters.txt", "id | name\n1 | A\n");
+    test::writeFile(recipes / "itemlists.txt", "file | list | item | count\n");
+    const fs::path into = test::freshFolder("contentSmall");
+    const test::ProgramRun run = generate(recipes, into);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string characters = readAll(into / "scripts/data/core/chars.dat");
+    ASSERT_EQ(characters.size(), 1559u);
+    EXPECT_EQ(wordAt(characters, 0), 23u);
+    EXPECT_EQ(wordAt(characters, 4), 1u);
+    EXPECT_EQ(wordAt(characters, 8), 1u) << "the index names the record's id";
+    EXPECT_EQ(wordAt(characters, 12), 16u) << "and points at its first byte";
+    EXPECT_EQ(wordAt(characters, 16), 1u);
+    const std::string lists = readAll(into / "scripts/data/core/itemlists.dat");
+    EXPECT_EQ(lists, std::string("\0\0\0\0\x88\0\0\0\x01\0\0\0", 12));
+    EXPECT_EQ(readAll(into / "levels/crypt.citems"), lists) << "a level without container lists";
+    fs::remove_all(recipes);
+    fs::remove_all(into);
+}
+
+TEST(GameContentFiles, ABadRecipeStopsTheRunNamingItsLineAndWritesNothing)
+{
+    struct Case
+    {
+        std::string file;
+        std::string text;
+        std::string message;
+    };
+    const std::string longIcon(128, 'i');
+    const Case cases[] = {
+        {"items.txt", "id | icon | type | colourful\n1 | a.png | 1 | 2\n", "items.txt:1: unknown column \"colourful\""},
+        {"items.txt", "id | icon | type | range\n1 | a.png | 1 | 40000\n",
+         "items.txt:2: column \"range\": \"40000\" is not a whole number in -32768..32767"},
+        {"items.txt", "id | icon | type\n1 | " + longIcon + " | 1\n",
+         "items.txt:2: column \"icon\": a text of 128 characters, at most 127 fit"},
+        {"items.txt", "id | icon | type\n# the same id again\n2001 | a.png | 1\n2001 | b.png | 1\n",
+         "items.txt:4: id 2001 is used twice"},
+        {"itemlists.txt", "file | list | item\ncore | loot | 999\n", "itemlists.txt:2: unknown item 999"},
+        {"levels/crypt.layout", "#####\n#S..#\n#...\n#####\n", "levels/crypt.layout:3: a row of 4 tiles, the first has 5"},
+        {"levels/crypt.layout", "#####\n#...#\n#####\n", "levels/crypt.layout:3: no spawn tile 'S'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        const fs::path recipes = recipeCopy("contentBadRecipe");
+        // The other recipes must stay sound with a replaced items table.
+        if (c.file == "items.txt")
+        {
+            test::writeFile(recipes / "characters.txt", "id | name\n1 | A\n");
+            test::writeFile(recipes / "itemlists.txt", "file | list | item\n");
+        }
+        test::writeFile(recipes / c.file, c.text);
+        const fs::path into = test::freshFolder("contentBadRun");
+        const test::ProgramRun run = generate(recipes, into);
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.output.find("contentgen: " + c.message + "\n"), std::string::npos) << run.output;
+        EXPECT_TRUE(fs::is_empty(into)) << "nothing is written";
+        fs::remove_all(recipes);
+        fs::remove_all(into);
+    }
+}
+
+TEST(GameContentFiles, DamagedFilesAreCaughtByName)
+{
+    struct Case
+    {
+        const char* file;
+        std::function<void(const fs::path&)> damage;
+    };
+    const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
+        std::string bytes = readAll(path);
+        change(bytes);
+        test::writeFile(path, bytes);
+    };
+    const Case cases[] = {
+        {"scripts/data/core/items.dat",
+         [&](const fs::path& p) { rewrite(p, [](std::string& b) { b.pop_back(); }); }},
+        {"scripts/data/core/chars.dat",
+         [&](const fs::path& p) { rewrite(p, [](std::string& b) { b[12] = char(b[12] + 1); }); }},
+        {"art/gui/hud/attack.png",
+         [&](const fs::path& p) { rewrite(p, [](std::string& b) { b[29] = char(b[29] ^ 0x55); }); }},
+        {"art/shapes/crate.dts",
+         [&](const fs::path& p) { rewrite(p, [](std::string& b) { b.resize(b.size() / 2); }); }},
+        {"art/gui/inv/sword.png", [](const fs::path& p) { fs::remove(p); }},
+        {"scripts/data/core/itemlists.dat",
+         [&](const fs::path& p) {
+             // The first list's first item: header 12, the directory, the
+             // long-string name and the count.
+             rewrite(p, [](std::string& b) {
+                 std::size_t at = 12;
+                 const std::uint32_t lists = wordAt(b, 0);
+                 for (std::uint32_t i = 0; i < lists; ++i)
+                     at += 1 + std::uint8_t(b[at]) + 4;
+                 at += 1 + std::uint8_t(b[at]) + 4;
+                 b[at] = char(0x7f);
+                 b[at + 1] = char(0x7f);
+             });
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const fs::path copy = test::freshFolder("contentDamaged");
+        fs::copy(test::builtGameFolder(), copy, fs::copy_options::recursive);
+        c.damage(copy / c.file);
+        const std::vector<std::string> faults =
+            test::checkGameContent(copy, test::contentRecipeFolder(), test::gameFolder());
+        bool named = false;
+        for (const std::string& fault : faults)
+            named = named || fault.find(c.file) != std::string::npos ||
+                    (std::string(c.file) == "art/gui/inv/sword.png" && fault.find("sword.png") != std::string::npos);
+        EXPECT_TRUE(named) << faultsText(faults);
+        fs::remove_all(copy);
+    }
+}
