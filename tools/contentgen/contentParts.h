@@ -31,6 +31,8 @@ struct Recipes
     RecipeTable itemLists;
     RecipeTable pictures;
     RecipeTable sounds;
+    RecipeTable humanMeshes;
+    RecipeTable humanSequences;
     std::vector<LevelLayout> levels;
     /// Item ids the items recipe defines, for the other recipes' checks.
     std::set<std::int64_t> itemIds;
@@ -64,6 +66,9 @@ std::vector<Column> soundColumns();
 void checkSounds(const Recipes& recipes, RecipeErrors& errors);
 void makeSounds(const Recipes& recipes, ContentOutput& out);
 
+std::vector<Column> humanMeshColumns();
+std::vector<Column> humanSequenceColumns();
+void checkHuman(const Recipes& recipes, RecipeErrors& errors);
 void makeShapes(const Recipes& recipes, ContentOutput& out);
 void makeTerrain(ContentOutput& out);
 

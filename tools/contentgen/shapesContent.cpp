@@ -1,99 +1,195 @@
-// The game's shapes, built mesh by mesh and written by the shape writer:
-// the showcase level's crates and pillar.
+// The game's shapes: each level's walls and floor from its layout, the
+// door, chest and trap plate, the combat marker tile, the mission markers,
+// the showcase's crate and pillar, and the human rig whose skin meshes and
+// sequences the human recipes list.
 #include <cmath>
-#include <memory>
 
 #include "contentParts.h"
-#include "core/stream/memStream.h"
-#include "ts/tsMaterialList.h"
+#include "shapeBuilder.h"
 #include "ts/tsMesh.h"
-#include "ts/tsShape.h"
+#include "ts/tsSkinMesh.h"
 
 namespace contentgen
 {
 namespace
 {
-/// A box of six faces, four corners each with the face's normal, centred on
-/// x and y and standing on z = 0, its texture once across every face.
-TSMesh* makeBoxMesh(const Point3F& half, std::uint32_t material)
+constexpr float kWallHeight = 3.0f;
+
+/// A box prop standing on the origin: its visible box and, for props that
+/// block, the same box as collision.
+void makeBoxShape(ContentOutput& out, const std::string& relative, const std::string& objectName,
+                  const Point3F& half, const char* material, bool collides)
 {
-    auto* mesh = new TSMesh;
-    struct Face
-    {
-        Point3F normal, right, up;
-    };
-    const Face faces[6] = {
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
-        {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {1, 0, 0}, {0, -1, 0}},
-    };
-    const Point3F centre(0.0f, 0.0f, half.z);
-    for (const Face& face : faces)
-    {
-        const auto scaled = [&half](const Point3F& p) { return Point3F(p.x * half.x, p.y * half.y, p.z * half.z); };
-        const std::int32_t first = std::int32_t(mesh->positions.size());
-        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto& c : corners)
-        {
-            mesh->positions.push_back(centre + scaled(face.normal + face.right * c[0] + face.up * c[1]));
-            mesh->normals.push_back(face.normal);
-            mesh->texCoords.push_back(Point2F((c[0] + 1.0f) * 0.5f, 1.0f - (c[1] + 1.0f) * 0.5f));
-        }
-        // Shape files wind a face so that (c - a) x (b - a) points out.
-        for (const std::int32_t i : {0, 2, 1, 0, 3, 2})
-            mesh->indices.push_back(std::uint32_t(first + i));
-    }
-    mesh->primitives.push_back({0, std::int32_t(mesh->indices.size()), material | MeshPrimitive::Triangles});
-    mesh->frameVertexCount = std::int32_t(mesh->positions.size());
-    mesh->frameCount = 1;
-    mesh->matFrameCount = 1;
-    mesh->buildTangents(mesh->positions, mesh->normals);
-    mesh->updateBounds();
-    return mesh;
+    ShapeBuilder shape(collides);
+    const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
+    MeshGeometry geometry;
+    geometry.box(Point3F(0, 0, 0), half);
+    const std::uint32_t materialIndex = shape.material(material);
+    shape.object(objectName, root, geometry.rigid(materialIndex));
+    if (collides)
+        shape.object("Colbox", root, nullptr, geometry.rigid(materialIndex));
+    shape.write(out, relative);
 }
 
-/// A shape of one box object at one detail level, its material named
-/// material; objects collide with its bounds.
-void makeBoxShape(ContentOutput& out, const std::string& relative, const Point3F& half, const char* material)
+/// The walls and floor of a level on the tile grid the map uses: tile (x,
+/// y) is centred on (x - w/2 + 0.5, y - h/2 + 0.5). The same geometry is
+/// the collision mesh.
+void makeLevelShape(const LevelLayout& level, ContentOutput& out)
 {
-    TSShape shape;
-    for (const char* name : {"Root", "Box", "detail2"})
-        shape.names.push_back(String(name));
-    shape.nodes = {{0, -1}};
-    shape.defaultRotations = {Quat16()};
-    shape.defaultTranslations = {Point3F(0, 0, 0)};
-    shape.objects = {{1, 1, 0, 0}};
-    shape.objectStates.assign(1, TSShape::ObjectState());
-    shape.subShapeFirstNode = {0};
-    shape.subShapeNumNodes = {1};
-    shape.subShapeFirstObject = {0};
-    shape.subShapeNumObjects = {1};
-    shape.meshes.push_back(makeBoxMesh(half, 0));
+    ShapeBuilder shape(true);
+    const std::int32_t root = shape.node("Root", -1, Point3F(0, 0, 0));
+    MeshGeometry walls;
+    MeshGeometry ground;
+    for (std::int32_t y = 0; y < level.height(); ++y)
+        for (std::int32_t x = 0; x < level.width(); ++x)
+        {
+            const float cx = float(x - level.width() / 2) + 0.5f;
+            const float cy = float(y - level.height() / 2) + 0.5f;
+            if (level.rows[std::size_t(y)][std::size_t(x)] == '#')
+                walls.box(Point3F(cx, cy, 0), Point3F(0.5f, 0.5f, kWallHeight * 0.5f));
+            else
+                ground.floor(cx - 0.5f, cy - 0.5f, cx + 0.5f, cy + 0.5f, 0.0f);
+        }
+    const std::uint32_t wallMaterial = shape.material("cryptWall");
+    const std::uint32_t floorMaterial = shape.material("cryptFloor");
+    shape.object("walls", root, walls.rigid(wallMaterial));
+    shape.object("floor", root, ground.rigid(floorMaterial));
+    shape.object("Colmesh", root, nullptr, walls.rigid(wallMaterial));
+    shape.object("Colmesh_floor", root, nullptr, ground.rigid(floorMaterial));
+    shape.write(out, "levels/" + level.name + ".dts");
+}
 
-    TSShape::Detail visible;
-    visible.nameIndex = 2;
-    visible.size = 2.0f;
-    shape.details.push_back(visible);
+// ---------------------------------------------------------------------------
+// The human rig
 
-    shape.materialList = std::make_unique<TSMaterialList>();
-    shape.materialList->push_back(material, TSMaterialList::S_Wrap | TSMaterialList::T_Wrap);
-    const float radius = std::ceil(std::sqrt(half.x * half.x + half.y * half.y + half.z * half.z));
-    shape.radius = radius;
-    shape.tubeRadius = std::ceil(std::fmax(half.x, half.y));
-    shape.center = Point3F(0, 0, half.z);
-    shape.bounds = Box3F(-half.x, -half.y, 0.0f, half.x, half.y, 2.0f * half.z);
-    shape.updateDetailLookup();
-    shape.rebuildTables();
+struct Bone
+{
+    const char* name;
+    const char* parent;
+    Point3F at;
+};
 
-    MemStream stream(4096);
-    shape.write(stream);
-    out.add(relative, stream);
+// Standing on the origin facing +y, about 1.8 high. The six sight nodes
+// are the ones the unit datablock looks up.
+const Bone kBones[] = {
+    {"Root", nullptr, {0, 0, 0}},
+    {"Bip01_Pelvis", "Root", {0, 0, 1.0f}},
+    {"Bip01_Spine", "Bip01_Pelvis", {0, 0, 0.3f}},
+    {"Bip01_Head", "Bip01_Spine", {0, 0, 0.45f}},
+    {"Bip01_L_Hand", "Bip01_Spine", {-0.45f, 0.1f, -0.2f}},
+    {"Bip01_R_Hand", "Bip01_Spine", {0.45f, 0.1f, -0.2f}},
+    {"Bip01_L_Foot", "Bip01_Pelvis", {-0.15f, 0, -0.9f}},
+    {"Bip01_R_Foot", "Bip01_Pelvis", {0.15f, 0, -0.9f}},
+    {"los_eyeNode", "Bip01_Head", {0, 0.1f, 0.1f}},
+    {"los_headNode", "Bip01_Head", {0, 0, 0.1f}},
+    {"los_lhandNode", "Bip01_L_Hand", {0, 0, 0}},
+    {"los_rhandNode", "Bip01_R_Hand", {0, 0, 0}},
+    {"los_torsoNode", "Bip01_Spine", {0, 0, 0.15f}},
+    {"los_groinNode", "Bip01_Pelvis", {0, 0, -0.05f}},
+    {"penNode", "Bip01_R_Hand", {0, 0.9f, 0}},
+};
+
+std::int32_t boneIndex(const std::string& name)
+{
+    for (std::size_t i = 0; i < std::size(kBones); ++i)
+        if (name == kBones[i].name)
+            return std::int32_t(i);
+    return -1;
+}
+
+/// "3@40 4@60": trigger 3 at 40 % of the sequence, trigger 4 at 60 %.
+bool parseTriggers(const std::string& cell, std::vector<ShapeBuilder::Key>& keys)
+{
+    for (const std::string& word : splitWords(cell))
+    {
+        const std::size_t at = word.find('@');
+        std::int64_t trigger = 0;
+        std::int64_t percent = 0;
+        if (at == std::string::npos || !parseInteger(word.substr(0, at), 1, 30, trigger) ||
+            !parseInteger(word.substr(at + 1), 0, 100, percent))
+            return false;
+        keys.push_back({float(percent) / 100.0f, std::int32_t(trigger)});
+    }
+    return true;
+}
+
+void makeHuman(const Recipes& recipes, ContentOutput& out)
+{
+    ShapeBuilder shape(false);
+    for (const Bone& bone : kBones)
+        shape.node(bone.name, bone.parent ? boneIndex(bone.parent) : -1, bone.at);
+    const std::uint32_t skinMaterial = shape.material("body_male_light_a");
+    for (const RecipeRow& row : recipes.humanMeshes.rows)
+    {
+        const std::int32_t bone = boneIndex(row.text("bone"));
+        const Point3F half(float(row.integer("halfX")) / 100.0f, float(row.integer("halfY")) / 100.0f,
+                           float(row.integer("halfZ")) / 100.0f);
+        const Point3F at = shape.nodePosition(bone);
+        MeshGeometry geometry;
+        geometry.box(at - Point3F(0, 0, half.z), half);
+        shape.object(row.text("mesh"), bone, geometry.skin(skinMaterial, bone, at));
+    }
+    for (const RecipeRow& row : recipes.humanSequences.rows)
+    {
+        std::vector<ShapeBuilder::Key> keys;
+        parseTriggers(row.text("triggers"), keys);
+        shape.sequence(row.text("sequence"), float(row.integer("milliseconds")) / 1000.0f, row.integer("cyclic") != 0,
+                       boneIndex("Bip01_Spine"), 0.3f, keys);
+    }
+    shape.write(out, "art/shapes/characters/human.dts");
 }
 } // namespace
 
-void makeShapes(const Recipes&, ContentOutput& out)
+std::vector<Column> humanMeshColumns()
 {
-    makeBoxShape(out, "art/shapes/crate.dts", Point3F(0.5f, 0.5f, 0.5f), "crate");
-    makeBoxShape(out, "art/shapes/pillar.dts", Point3F(0.4f, 0.4f, 2.0f), "stone");
+    return {
+        textColumn("mesh", 64, false),
+        textColumn("bone", 32, false),
+        rangeColumn("halfX", 1, 200, false),
+        rangeColumn("halfY", 1, 200, false),
+        rangeColumn("halfZ", 1, 200, false),
+    };
+}
+
+std::vector<Column> humanSequenceColumns()
+{
+    return {
+        textColumn("sequence", 128, false),
+        rangeColumn("milliseconds", 100, 10000, false),
+        rangeColumn("cyclic", 0, 1),
+        Column{"triggers", Column::Text, 0, 200, true, ""},
+    };
+}
+
+void checkHuman(const Recipes& recipes, RecipeErrors& errors)
+{
+    for (const RecipeRow& row : recipes.humanMeshes.rows)
+        if (boneIndex(row.text("bone")) < 0)
+            errors.report(recipes.humanMeshes.file, row.line, "unknown bone \"" + row.text("bone") + "\"");
+    for (const RecipeRow& row : recipes.humanSequences.rows)
+    {
+        std::vector<ShapeBuilder::Key> keys;
+        if (!parseTriggers(row.text("triggers"), keys))
+            errors.report(recipes.humanSequences.file, row.line,
+                          "triggers \"" + row.text("triggers") + "\" are not number@percent words");
+    }
+}
+
+void makeShapes(const Recipes& recipes, ContentOutput& out)
+{
+    makeBoxShape(out, "art/shapes/crate.dts", "Box", Point3F(0.5f, 0.5f, 0.5f), "crate", false);
+    makeBoxShape(out, "art/shapes/pillar.dts", "Box", Point3F(0.4f, 0.4f, 2.0f), "stone", false);
+    for (const LevelLayout& level : recipes.levels)
+        makeLevelShape(level, out);
+    makeBoxShape(out, "art/shapes/door.dts", "door", Point3F(0.5f, 0.08f, 1.1f), "doorWood", true);
+    makeBoxShape(out, "art/shapes/chest.dts", "chest", Point3F(0.45f, 0.3f, 0.3f), "chestWood", true);
+    makeBoxShape(out, "art/shapes/trapPlate.dts", "plate", Point3F(0.45f, 0.45f, 0.02f), "trapIron", false);
+    // The combat marker re-textures its mesh "obj_" by the marker's kind.
+    makeBoxShape(out, "art/shapes/markerTile.dts", "obj_", Point3F(0.48f, 0.48f, 0.01f), "tile_active_DIF", false);
+    makeBoxShape(out, "art/shapes/markers/spawnMarker.dts", "marker", Point3F(0.25f, 0.25f, 0.5f), "markerSpawn",
+                 false);
+    makeBoxShape(out, "art/shapes/markers/exitMarker.dts", "marker", Point3F(0.25f, 0.25f, 0.5f), "markerExit",
+                 false);
+    makeHuman(recipes, out);
 }
 } // namespace contentgen

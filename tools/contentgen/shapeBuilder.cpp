@@ -1,0 +1,231 @@
+// Building shapes for the shape writer.
+#include "shapeBuilder.h"
+
+#include <cmath>
+#include <memory>
+
+#include "core/stream/memStream.h"
+#include "math/mQuat.h"
+#include "ts/tsMaterialList.h"
+#include "ts/tsMesh.h"
+#include "ts/tsSkinMesh.h"
+
+namespace contentgen
+{
+void MeshGeometry::face(const Point3F& centre, const Point3F& normal, const Point3F& right, const Point3F& up)
+{
+    const std::uint32_t first = std::uint32_t(mPositions.size());
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& c : corners)
+    {
+        mPositions.push_back(centre + right * c[0] + up * c[1]);
+        mNormals.push_back(normal);
+        mTexCoords.push_back(Point2F((c[0] + 1.0f) * 0.5f, 1.0f - (c[1] + 1.0f) * 0.5f));
+    }
+    // Shape files wind a face so that (c - a) x (b - a) points out.
+    for (const std::uint32_t i : {0u, 2u, 1u, 0u, 3u, 2u})
+        mIndices.push_back(first + i);
+}
+
+void MeshGeometry::box(const Point3F& base, const Point3F& half)
+{
+    const Point3F centre = base + Point3F(0, 0, half.z);
+    const Point3F x(half.x, 0, 0), y(0, half.y, 0), z(0, 0, half.z);
+    face(centre + x, Point3F(1, 0, 0), y, z);
+    face(centre - x, Point3F(-1, 0, 0), -y, z);
+    face(centre + y, Point3F(0, 1, 0), -x, z);
+    face(centre - y, Point3F(0, -1, 0), x, z);
+    face(centre + z, Point3F(0, 0, 1), x, y);
+    face(centre - z, Point3F(0, 0, -1), x, -y);
+}
+
+void MeshGeometry::floor(float x0, float y0, float x1, float y1, float z)
+{
+    const Point3F centre((x0 + x1) * 0.5f, (y0 + y1) * 0.5f, z);
+    face(centre, Point3F(0, 0, 1), Point3F((x1 - x0) * 0.5f, 0, 0), Point3F(0, (y1 - y0) * 0.5f, 0));
+}
+
+TSMesh* MeshGeometry::rigid(std::uint32_t material) const
+{
+    auto* mesh = new TSMesh;
+    mesh->positions = mPositions;
+    mesh->normals = mNormals;
+    mesh->texCoords = mTexCoords;
+    mesh->indices = mIndices;
+    mesh->primitives.push_back({0, std::int32_t(mIndices.size()), material | MeshPrimitive::Triangles});
+    mesh->frameVertexCount = std::int32_t(mPositions.size());
+    mesh->frameCount = 1;
+    mesh->matFrameCount = 1;
+    mesh->buildTangents(mesh->positions, mesh->normals);
+    mesh->updateBounds();
+    return mesh;
+}
+
+TSSkinMesh* MeshGeometry::skin(std::uint32_t material, std::int32_t node, const Point3F& bindAt) const
+{
+    auto* mesh = new TSSkinMesh;
+    mesh->batchData.initialPositions = mPositions;
+    mesh->batchData.initialNormals = mNormals;
+    mesh->texCoords = mTexCoords;
+    mesh->indices = mIndices;
+    mesh->primitives.push_back({0, std::int32_t(mIndices.size()), material | MeshPrimitive::Triangles});
+    mesh->frameVertexCount = std::int32_t(mPositions.size());
+    MatrixF inverseBind(true);
+    inverseBind.setPosition(-bindAt);
+    mesh->batchData.initialTransforms = {inverseBind};
+    mesh->batchData.nodeIndices = {node};
+    for (std::int32_t v = 0; v < std::int32_t(mPositions.size()); ++v)
+    {
+        mesh->vertexIndices.push_back(v);
+        mesh->boneIndices.push_back(0);
+        mesh->weights.push_back(1.0f);
+    }
+    mesh->frameCount = 1;
+    mesh->matFrameCount = 1;
+    mesh->buildTangents(mesh->batchData.initialPositions, mesh->batchData.initialNormals);
+    mesh->updateBounds();
+    return mesh;
+}
+
+ShapeBuilder::ShapeBuilder(bool collision) : mCollision(collision)
+{
+    mShape.materialList = std::make_unique<TSMaterialList>();
+}
+
+std::int32_t ShapeBuilder::name(const std::string& text)
+{
+    for (std::size_t i = 0; i < mShape.names.size(); ++i)
+        if (text == mShape.names[i].c_str())
+            return std::int32_t(i);
+    mShape.names.push_back(String(text.c_str()));
+    return std::int32_t(mShape.names.size() - 1);
+}
+
+std::int32_t ShapeBuilder::node(const std::string& nodeName, std::int32_t parent, const Point3F& translation)
+{
+    TSShape::Node made;
+    made.nameIndex = name(nodeName);
+    made.parentIndex = parent;
+    mShape.nodes.push_back(made);
+    mShape.defaultRotations.push_back(Quat16());
+    mShape.defaultTranslations.push_back(translation);
+    return std::int32_t(mShape.nodes.size() - 1);
+}
+
+Point3F ShapeBuilder::nodePosition(std::int32_t index) const
+{
+    Point3F at(0, 0, 0);
+    for (; index >= 0; index = mShape.nodes[std::size_t(index)].parentIndex)
+        at += mShape.defaultTranslations[std::size_t(index)];
+    return at;
+}
+
+void ShapeBuilder::object(const std::string& objectName, std::int32_t nodeIndex, TSMesh* visible, TSMesh* collision)
+{
+    TSShape::Object made;
+    made.nameIndex = name(objectName);
+    made.nodeIndex = nodeIndex;
+    mShape.objects.push_back(made);
+    mVisible.push_back(visible);
+    mCollisionMeshes.push_back(collision);
+    mObjectNodes.push_back(nodeIndex);
+}
+
+std::uint32_t ShapeBuilder::material(const std::string& materialName)
+{
+    for (std::uint32_t i = 0; i < mShape.materialList->size(); ++i)
+        if (materialName == mShape.materialList->getMaterialName(i).c_str())
+            return i;
+    mShape.materialList->push_back(materialName.c_str(), TSMaterialList::S_Wrap | TSMaterialList::T_Wrap);
+    return mShape.materialList->size() - 1;
+}
+
+void ShapeBuilder::sequence(const std::string& sequenceName, float duration, bool cyclic, std::int32_t nodeIndex,
+                            float angle, const std::vector<Key>& triggers)
+{
+    TSShape::Sequence made;
+    made.nameIndex = name(sequenceName);
+    made.numKeyframes = 2;
+    made.duration = duration;
+    made.flags = cyclic ? std::uint32_t(TSShape::Cyclic) : 0u;
+    made.rotationNodes.set(nodeIndex);
+    made.baseRotation = std::int32_t(mShape.nodeRotations.size());
+    made.baseTranslation = std::int32_t(mShape.nodeTranslations.size());
+    made.baseObjectState = 0;
+    made.firstTrigger = std::int32_t(mShape.triggers.size());
+    made.numTriggers = std::int32_t(triggers.size());
+    made.sourceData.end = 1;
+    made.sourceData.total = 2;
+    for (const float turn : {0.0f, angle})
+    {
+        QuaternionF q;
+        q.setFromAxisAngle(Point3F(0, 0, 1), turn);
+        Quat16 packed;
+        packed.set(q);
+        mShape.nodeRotations.push_back(packed);
+    }
+    for (const Key& key : triggers)
+        mShape.triggers.push_back({1u << (key.trigger - 1), key.pos});
+    made.computeDirtyFlags();
+    mShape.sequences.push_back(made);
+}
+
+void ShapeBuilder::write(ContentOutput& out, const std::string& relative)
+{
+    // Objects in one sub-shape; each holds a slot per detail.
+    for (std::size_t i = 0; i < mShape.objects.size(); ++i)
+    {
+        mShape.objects[i].startMeshIndex = std::int32_t(mShape.meshes.size());
+        mShape.meshes.push_back(mVisible[i]);
+        if (mCollision)
+            mShape.meshes.push_back(mCollisionMeshes[i]);
+        mShape.objects[i].numMeshes = mCollision ? 2 : 1;
+    }
+    mShape.objectStates.assign(mShape.objects.size(), TSShape::ObjectState());
+    mShape.subShapeFirstNode = {0};
+    mShape.subShapeNumNodes = {std::int32_t(mShape.nodes.size())};
+    mShape.subShapeFirstObject = {0};
+    mShape.subShapeNumObjects = {std::int32_t(mShape.objects.size())};
+    TSShape::Detail visible;
+    visible.nameIndex = name("detail2");
+    visible.size = 2.0f;
+    mShape.details.push_back(visible);
+    if (mCollision)
+    {
+        TSShape::Detail collision;
+        collision.nameIndex = name("Collision-1");
+        collision.objectDetailNum = 1;
+        collision.size = -1.0f;
+        mShape.details.push_back(collision);
+    }
+
+    Box3F bounds(Point3F(1e9f, 1e9f, 1e9f), Point3F(-1e9f, -1e9f, -1e9f));
+    for (std::size_t i = 0; i < mVisible.size(); ++i)
+    {
+        if (!mVisible[i])
+            continue;
+        const bool skinned = dynamic_cast<TSSkinMesh*>(mVisible[i]) != nullptr;
+        const Point3F offset = skinned ? Point3F(0, 0, 0) : nodePosition(mObjectNodes[i]);
+        const std::vector<Point3F>& points =
+            skinned ? static_cast<TSSkinMesh*>(mVisible[i])->batchData.initialPositions : mVisible[i]->positions;
+        for (const Point3F& p : points)
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                bounds.minExtents[axis] = std::fmin(bounds.minExtents[axis], p[axis] + offset[axis]);
+                bounds.maxExtents[axis] = std::fmax(bounds.maxExtents[axis], p[axis] + offset[axis]);
+            }
+    }
+    mShape.bounds = bounds;
+    mShape.center = (bounds.minExtents + bounds.maxExtents) * 0.5f;
+    const Point3F half = (bounds.maxExtents - bounds.minExtents) * 0.5f;
+    // The file keeps radii whole.
+    mShape.radius = std::ceil(half.length());
+    mShape.tubeRadius = std::ceil(std::fmax(half.x, half.y));
+    mShape.updateDetailLookup();
+    mShape.rebuildTables();
+
+    MemStream stream(16 * 1024);
+    mShape.write(stream);
+    out.add(relative, stream);
+}
+} // namespace contentgen

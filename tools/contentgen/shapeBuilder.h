@@ -1,0 +1,75 @@
+// Putting a shape together object by object for the shape writer: names,
+// a node tree, objects with one mesh slot per detail (a visible detail and,
+// where asked, a collision detail), materials, sequences with triggers.
+// Rigid meshes lie in their node's space; skin meshes in the shape's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "contentOutput.h"
+#include "math/mPoint3.h"
+#include "ts/tsShape.h"
+
+class TSMesh;
+class TSSkinMesh;
+
+namespace contentgen
+{
+/// Boxes and quads gathered into one mesh, finished with one primitive.
+class MeshGeometry
+{
+public:
+    /// A box standing on base (its bottom centre) with half extents.
+    void box(const Point3F& base, const Point3F& half);
+    /// A quad facing up at height z from (x0, y0) to (x1, y1).
+    void floor(float x0, float y0, float x1, float y1, float z);
+    TSMesh* rigid(std::uint32_t material) const;
+    /// Every vertex bound wholly to the node; bindAt is the node's
+    /// position in the shape when bound.
+    TSSkinMesh* skin(std::uint32_t material, std::int32_t node, const Point3F& bindAt) const;
+    bool empty() const { return mPositions.empty(); }
+
+private:
+    void face(const Point3F& centre, const Point3F& normal, const Point3F& right, const Point3F& up);
+    std::vector<Point3F> mPositions, mNormals;
+    std::vector<Point2F> mTexCoords;
+    std::vector<std::uint32_t> mIndices;
+};
+
+class ShapeBuilder
+{
+public:
+    /// With collision the shape gets the detail "Collision-1" beside its
+    /// visible one, and every object a slot for it.
+    explicit ShapeBuilder(bool collision);
+
+    std::int32_t name(const std::string& text);
+    std::int32_t node(const std::string& nodeName, std::int32_t parent, const Point3F& translation);
+    /// The node's position in the shape at rest.
+    Point3F nodePosition(std::int32_t node) const;
+    /// Takes the meshes, one per detail (null for none).
+    void object(const std::string& objectName, std::int32_t node, TSMesh* visible, TSMesh* collision = nullptr);
+    std::uint32_t material(const std::string& materialName);
+
+    struct Key
+    {
+        float pos;
+        std::int32_t trigger;
+    };
+    /// A sequence of two keyframes turning the node about z by angle
+    /// radians, with triggers at positions 0..1.
+    void sequence(const std::string& sequenceName, float duration, bool cyclic, std::int32_t node, float angle,
+                  const std::vector<Key>& triggers);
+
+    /// Finishes the shape (bounds, tables) and adds its file.
+    void write(ContentOutput& out, const std::string& relative);
+
+private:
+    TSShape mShape;
+    bool mCollision;
+    std::vector<TSMesh*> mVisible, mCollisionMeshes;
+    std::vector<std::int32_t> mObjectNodes;
+};
+} // namespace contentgen
