@@ -36,6 +36,21 @@ fs::path contentRecipeFolder()
     return fs::path(gameFolder()).parent_path() / "tools/contentgen/recipes";
 }
 
+std::vector<CCharacterCommon::LoadedCharacter> loadCharacterRecords()
+{
+    std::vector<CCharacterCommon::LoadedCharacter> loaded;
+    CCharacterCommon::loadAll(loaded, [](Stream& stream, std::uint32_t version,
+                                         CCharacterCommon::LoadedCharacter& out) {
+        auto character = std::make_unique<CCharacter>();
+        if (!character->loadBaseRecord(stream, version))
+            return false;
+        out.databaseId = character->getDbId();
+        out.character = std::move(character);
+        return true;
+    });
+    return loaded;
+}
+
 fs::path contentGeneratorPath()
 {
     return fs::path(builtGameFolder()).parent_path() / "contentgen";
@@ -54,59 +69,41 @@ std::string lowered(std::string text)
 const char* const kExitTilesReminder =
     "Warning: CGameMap::updateExitTiles - visual representation of exit tiles should be re-implemented.";
 
-/// The game folder as a volume that notes every file looked up in it, so
-/// that the check knows which files a reader or a reference reached.
-class RecordingVolume : public Quenor::Posix::PosixFileSystem
+} // namespace
+
+RecordingVolume::RecordingVolume(const String& folder) : PosixFileSystem(folder) {}
+
+Quenor::FS::FileNodeRef RecordingVolume::resolve(const Quenor::Path& path)
 {
-public:
-    explicit RecordingVolume(const String& folder) : PosixFileSystem(folder) {}
-    Quenor::FS::FileNodeRef resolve(const Quenor::Path& path) override
+    Quenor::FS::FileNodeRef node = PosixFileSystem::resolve(path);
+    if (node)
     {
-        Quenor::FS::FileNodeRef node = PosixFileSystem::resolve(path);
-        if (node)
-        {
-            std::string name = path.getFullPathWithoutRoot().c_str();
-            while (!name.empty() && name[0] == '/')
-                name.erase(0, 1);
-            mResolved.insert(lowered(name));
-        }
-        return node;
+        std::string name = path.getFullPathWithoutRoot().c_str();
+        while (!name.empty() && name[0] == '/')
+            name.erase(0, 1);
+        mResolved.insert(lowered(name));
     }
-    std::set<std::string> mResolved;
-};
+    return node;
+}
 
-/// The volume mounted as the current folder for the length of one check;
-/// each check mounts under a root of its own so that no cached resource of
-/// an earlier folder answers.
-class MountedGame
+MountedGameFolder::MountedGameFolder(const fs::path& folder)
+    : mRoot("gamecheck" + std::to_string(++sCount)), mSavedCwd(Quenor::FS::getMountSystem().getCwd()),
+      mVolume(new RecordingVolume(String(folder.string().c_str()))), mRef(mVolume)
 {
-public:
-    explicit MountedGame(const fs::path& folder)
-        : mRoot("gamecheck" + std::to_string(++sCount)), mSavedCwd(Quenor::FS::getMountSystem().getCwd()),
-          mVolume(new RecordingVolume(String(folder.string().c_str()))), mRef(mVolume)
-    {
-        Quenor::FS::getMountSystem().mount(String(mRoot.c_str()), mRef);
-        Quenor::FS::getMountSystem().setCwd(Quenor::Path(String((mRoot + ":/").c_str())));
-    }
-    ~MountedGame()
-    {
-        Quenor::FS::getMountSystem().unmountFileSystem(mRef);
-        Quenor::FS::getMountSystem().setCwd(mSavedCwd);
-    }
-    MountedGame(const MountedGame&) = delete;
-    MountedGame& operator=(const MountedGame&) = delete;
+    Quenor::FS::getMountSystem().mount(String(mRoot.c_str()), mRef);
+    Quenor::FS::getMountSystem().setCwd(Quenor::Path(String((mRoot + ":/").c_str())));
+}
 
-    const std::set<std::string>& resolved() const { return mVolume->mResolved; }
-    std::string path(const std::string& relative) const { return mRoot + ":/" + relative; }
+MountedGameFolder::~MountedGameFolder()
+{
+    Quenor::FS::getMountSystem().unmountFileSystem(mRef);
+    Quenor::FS::getMountSystem().setCwd(mSavedCwd);
+}
 
-private:
-    static inline int sCount = 0;
-    std::string mRoot;
-    Quenor::Path mSavedCwd;
-    RecordingVolume* mVolume;
-    Quenor::FS::FileSystemRef mRef;
-};
+int MountedGameFolder::sCount = 0;
 
+namespace
+{
 class Checker
 {
 public:
@@ -144,7 +141,7 @@ private:
     void checkItemList(const std::string& relative, bool containers);
     void checkLevels();
     void checkGeneric(const std::string& relative);
-    void checkAllReached(const MountedGame& game);
+    void checkAllReached(const MountedGameFolder& game);
     bool itemKnown(std::uint32_t id) const { return ItemDatabaseQel::get()->getInfo(std::int32_t(id), false); }
 
     fs::path mFolder, mRecipes, mTexts;
@@ -187,15 +184,7 @@ void Checker::checkCharacters()
     paths = {String(file.c_str())};
     std::vector<CCharacterCommon::LoadedCharacter> loaded;
     read(file, [&](std::string& failure) {
-        CCharacterCommon::loadAll(loaded, [](Stream& stream, std::uint32_t version,
-                                             CCharacterCommon::LoadedCharacter& out) {
-            auto character = std::make_unique<CCharacter>();
-            if (!character->loadBaseRecord(stream, version))
-                return false;
-            out.databaseId = character->getDbId();
-            out.character = std::move(character);
-            return true;
-        });
+        loaded = loadCharacterRecords();
         if (loaded.empty())
             failure = "no character was read";
     });
@@ -355,7 +344,7 @@ void Checker::checkGeneric(const std::string& relative)
     });
 }
 
-void Checker::checkAllReached(const MountedGame& game)
+void Checker::checkAllReached(const MountedGameFolder& game)
 {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mFolder))
     {
@@ -374,7 +363,7 @@ std::vector<std::string> Checker::run()
 {
     ScriptEngine engine;
     SimKernel kernel;
-    MountedGame game(mFolder);
+    MountedGameFolder game(mFolder);
     {
         // The game's start reads the items file and the game's item lists.
         LogCapture log;

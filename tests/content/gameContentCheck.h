@@ -6,8 +6,13 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
+
+#include "core/mountSystem.h"
+#include "krn_common/characterCommon.h"
+#include "platform/posixVolume.h"
 
 namespace test
 {
@@ -17,6 +22,44 @@ namespace test
 /// whose files are not generated.
 std::vector<std::string> checkGameContent(const std::filesystem::path& folder, const std::filesystem::path& recipes,
                                           const std::filesystem::path& texts);
+
+/// A native folder as a volume that notes every file looked up in it, so
+/// that a check knows which files a reader or a reference reached.
+class RecordingVolume : public Quenor::Posix::PosixFileSystem
+{
+public:
+    explicit RecordingVolume(const String& folder);
+    Quenor::FS::FileNodeRef resolve(const Quenor::Path& path) override;
+    /// Paths inside the folder, lower case.
+    std::set<std::string> mResolved;
+};
+
+/// A game folder mounted as the current folder for the length of a test;
+/// each mount has a root of its own so that no cached resource of an
+/// earlier folder answers.
+class MountedGameFolder
+{
+public:
+    explicit MountedGameFolder(const std::filesystem::path& folder);
+    ~MountedGameFolder();
+    MountedGameFolder(const MountedGameFolder&) = delete;
+    MountedGameFolder& operator=(const MountedGameFolder&) = delete;
+
+    const std::set<std::string>& resolved() const { return mVolume->mResolved; }
+    /// The engine path of a file of the folder.
+    std::string path(const std::string& relative) const { return mRoot + ":/" + relative; }
+
+private:
+    static int sCount;
+    std::string mRoot;
+    Quenor::Path mSavedCwd;
+    RecordingVolume* mVolume;
+    Quenor::FS::FileSystemRef mRef;
+};
+
+/// Every record of the registered character databases, read in a row as
+/// game characters.
+std::vector<CCharacterCommon::LoadedCharacter> loadCharacterRecords();
 
 /// The generator's recipes in the checkout.
 std::filesystem::path contentRecipeFolder();

@@ -1,0 +1,274 @@
+// The human shape the generator makes, against the unit code that uses it:
+// every animation name the recipe characters reach is a sequence of the
+// shape, the datablock finds its sight nodes and death sequences, the
+// model finds every mesh, and the sequences raise their triggers in order.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/runtime/consoleEval.h"
+#include "console/simTestSupport.h"
+#include "core/resourceManager.h"
+#include "gameContentCheck.h"
+#include "qnr/units/rtsUnit.h"
+#include "qnr/units/rtsUnitData.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+#include "support/logCapture.h"
+#include "support/testPaths.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeInstance.h"
+
+namespace
+{
+constexpr const char* kHumanShape = "art/shapes/characters/human.dts";
+
+/// A unit whose ghost side the test sets itself.
+class HumanUnit : public RTSUnit
+{
+public:
+    void makeGhost() { mNetFlags |= ClientGhost; }
+};
+
+/// The game on the built folder: its items and characters, the animation
+/// schemes and appearance options the game's scripts give with the stems
+/// and option texts the human recipes name, and the human datablock.
+class HumanShape : public ::testing::Test
+{
+protected:
+    HumanShape()
+    {
+        Con::evaluateText(
+            "function AnimScheme_default(%v) {"
+            "  switch$ (%v) {"
+            "  case \"Ambient\": return \"ambient\"; case \"Combat\": return \"combat\";"
+            "  case \"Walk\": return \"walk\"; case \"WalkBack\": return \"walkback\";"
+            "  case \"WalkPushed\": return \"walkpushed\"; case \"Run\": return \"run\";"
+            "  case \"Block\": return \"block\"; case \"Dodge\": return \"dodge\";"
+            "  case \"WasHit\": return \"washit\"; case \"Death\": return \"death\";"
+            "  case \"GetReady\": return \"getready\"; case \"Relax\": return \"relax\";"
+            "  case \"Getup\": return \"getup\"; case \"Knockdown\": return \"knockdown\"; }"
+            "  return \"\"; }"
+            "function AnimScheme_melee(%v) {"
+            "  switch$ (%v) {"
+            "  case \"Ambient\": return \"melee_ambient\"; case \"Combat\": return \"melee_combat\";"
+            "  case \"Walk\": return \"melee_walk\"; case \"WalkBack\": return \"melee_walkback\";"
+            "  case \"Run\": return \"melee_run\"; case \"Block\": return \"melee_block\";"
+            "  case \"GetReady\": return \"melee_getready\"; case \"Relax\": return \"melee_relax\"; }"
+            "  return AnimScheme_default(%v); }"
+            "loadAnimScheme(\"default\"); loadAnimScheme(\"melee\");");
+        for (const char* option : {"bald", "short", "long"})
+            CConverter::get()->addAppearanceOption(3, option, false);
+        for (const char* option : {"short", "long", "braid"})
+            CConverter::get()->addAppearanceOption(4, option, false);
+        for (const char* option : {"none", "full", "goatee"})
+            CConverter::get()->addAppearanceOption(6, option, false);
+        CConverter::get()->addCreatureType(0, "Human", "HumanShapeBody");
+        // The attacks the demo's weapons use, by scheme.
+        for (const auto& [scheme, stem] : std::vector<std::pair<const char*, const char*>>{
+                 {"melee", "attack_slash"}, {"melee", "attack_thrust"}, {"default", "attack_shoot"}})
+        {
+            AttackData attack;
+            attack.animations[String(scheme)] = String(stem);
+            CGC::get()->mAttacks.push_back(attack);
+        }
+        Con::evaluateFormatted("datablock RTSUnitData(HumanShapeBody) { shapeFile = \"%s\"; };",
+                               mGame.path(kHumanShape).c_str());
+        mData = dynamic_cast<RTSUnitData*>(Sim::lookupObject("HumanShapeBody"));
+        String error;
+        if (mData)
+            mPreloaded = mData->preload(true, error);
+
+        auto& paths = CCharacterCommon::characterDbPaths();
+        mSavedPaths = paths;
+        paths = {String(CCharacterCommon::DefaultCharacterDb)};
+        for (CCharacterCommon::LoadedCharacter& entry : test::loadCharacterRecords())
+        {
+            auto* character = static_cast<CCharacter*>(entry.character.release());
+            character->setID(entry.databaseId);
+            character->setHP(10);
+            mCharacters.emplace_back(character);
+            CGC::get()->mCharacters.push_back(character);
+        }
+    }
+    ~HumanShape() override
+    {
+        for (SimObjectPtr<SimObject>& unit : mUnits)
+            if (unit)
+                unit->deleteObject();
+        if (mData)
+            mData->deleteObject();
+        CGC::get()->mCharacters.clear();
+        CGC::get()->mAttacks.clear();
+        CCharacterCommon::characterDbPaths() = mSavedPaths;
+    }
+
+    HumanUnit* unitOf(const CCharacter& character, bool ghost)
+    {
+        auto* unit = new HumanUnit;
+        if (ghost)
+        {
+            unit->makeGhost();
+            EXPECT_TRUE(unit->onNewDataBlock(mData, false));
+        }
+        else
+            EXPECT_TRUE(unit->setDataBlock(mData));
+        EXPECT_TRUE(unit->addToSim());
+        unit->mCharId = character.getID();
+        mUnits.emplace_back(unit);
+        return unit;
+    }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    test::MountedGameFolder mGame{test::builtGameFolder()};
+    CGameSystems mSystems;
+    RTSUnitData* mData = nullptr;
+    bool mPreloaded = false;
+    std::vector<std::unique_ptr<CCharacter>> mCharacters;
+    std::vector<SimObjectPtr<SimObject>> mUnits;
+    std::vector<String> mSavedPaths;
+};
+
+TEST_F(HumanShape, TheDatablockFindsTheSightNodesAndBothDeathDirections)
+{
+    ASSERT_NE(mData, nullptr);
+    ASSERT_TRUE(mPreloaded);
+    for (std::int32_t kind = 0; kind < 6; ++kind)
+        EXPECT_GE(mData->losNodeIndex[kind], 0) << RTSUnitData::getLosNodeName(kind);
+    EXPECT_GE(mData->deathForwardAnimCount, 1);
+    EXPECT_GE(mData->deathBackAnimCount, 1);
+}
+
+TEST_F(HumanShape, EveryStateTheCharactersReachNamesASequence)
+{
+    ASSERT_TRUE(mPreloaded);
+    ASSERT_FALSE(mCharacters.empty());
+    // (state, param) as the demo plays them: standing, in combat, walking
+    // three ways, running, sneaking, blocking, dodging, hit, dying, getting
+    // ready and relaxing, getting up, knocked down, idling.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> states = {
+        {0, 0},  {1, 0},  {2, 0},  {2, 1},  {2, 2},  {3, 0},  {4, 0},   {7, 0},   {8, -1},  {8, -2},
+        {9, 0},  {9, 1},  {10, 0}, {10, 1}, {11, 0}, {12, 0}, {14, 0},  {14, 1},  {15, 0},  {15, 1},
+        {16, 0}, {16, 100}, {16, 200}};
+    for (bool withShield : {true, false})
+        for (const std::unique_ptr<CCharacter>& character : mCharacters)
+        {
+            if (!withShield)
+                for (std::size_t slot = 6; slot < 10; ++slot)
+                    if (CInvItem& item = character->getEquipment()[slot];
+                        !item.isEmpty() && item.getInfo(false) && item.getInfo(false)->type == ItemType::Shield)
+                        item = CInvItem();
+            HumanUnit* unit = unitOf(*character, false);
+            std::vector<std::pair<std::int32_t, std::int32_t>> reached = states;
+            const CInvItem* weapon = character->getActiveWeapon(false);
+            ASSERT_NE(weapon, nullptr) << character->getName();
+            // The demo's attacks: the melee weapons slash and thrust, the bow
+            // shoots and is reloaded.
+            if (weapon->isWeaponRanged())
+            {
+                reached.push_back({5, 2});
+                reached.push_back({13, 0});
+            }
+            else
+            {
+                reached.push_back({5, 0});
+                reached.push_back({5, 1});
+            }
+            for (const auto& [state, param] : reached)
+            {
+                test::LogCapture log;
+                const String name = unit->buildAnimationName(state, param);
+                EXPECT_TRUE(mData->hasSequence(name.c_str()))
+                    << character->getName() << (withShield ? "" : " without a shield") << ", state " << state
+                    << " param " << param << ": \"" << name.c_str() << "\"";
+                for (const test::LoggedLine& line : log.lines())
+                    ADD_FAILURE() << character->getName() << ", state " << state << ": " << line.text;
+            }
+        }
+}
+
+TEST_F(HumanShape, TheModelFindsEveryMeshOfTheCharacters)
+{
+    ASSERT_TRUE(mPreloaded);
+    for (const std::unique_ptr<CCharacter>& character : mCharacters)
+    {
+        HumanUnit* unit = unitOf(*character, true);
+        test::LogCapture log;
+        unit->updateModel(true);
+        for (const test::LoggedLine& line : log.lines())
+            EXPECT_EQ(line.text.find("mesh was not found"), std::string::npos) << character->getName() << ": "
+                                                                               << line.text;
+        // Hands and shields are shown without a report when their mesh is
+        // missing: every equipped item's mesh is an object of the shape in
+        // one of the forms the model tries.
+        const TSShape* shape = unit->getShapeInstance()->getShape();
+        const auto hasObject = [shape](const std::string& name) {
+            for (const TSShape::Object& object : shape->objects)
+                if (name == shape->getName(object.nameIndex).c_str())
+                    return true;
+            return false;
+        };
+        const std::string gender = character->isMale() ? "m_" : "f_";
+        for (std::size_t slot = 0; slot < 10; ++slot)
+        {
+            const CInvItem& item = character->getEquipment()[slot];
+            const InvItemInfo* info = item.isEmpty() ? nullptr : item.getInfo(false);
+            if (!info || !info->meshKind)
+                continue;
+            const std::string mesh = info->meshName;
+            EXPECT_TRUE(hasObject(mesh) || hasObject("e_" + mesh) || hasObject(gender + mesh))
+                << character->getName() << ": no object for " << mesh;
+        }
+    }
+}
+
+TEST_F(HumanShape, AttacksStrikeBeforeTheyHitAndFeetStepOnTheGround)
+{
+    Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(String(mGame.path(kHumanShape).c_str())));
+    ASSERT_TRUE(bool(shape));
+    TSShapeInstance instance(shape, false);
+    std::int32_t attacks = 0;
+    std::int32_t steps = 0;
+    for (std::size_t s = 0; s < shape->sequences.size(); ++s)
+    {
+        const std::string name = shape->getName(shape->sequences[s].nameIndex).c_str();
+        const bool melee = name.rfind("anim_attack_slash", 0) == 0 || name.rfind("anim_attack_thrust", 0) == 0;
+        const bool walking = name.rfind("anim_walk", 0) == 0 || name.rfind("anim_run", 0) == 0 ||
+                             name.rfind("anim_melee_walk", 0) == 0 || name.rfind("anim_melee_run", 0) == 0;
+        if (!melee && !walking)
+            continue;
+        TSThread* thread = instance.createThread();
+        instance.setThreadSequence(thread, std::int32_t(s), 0.0f);
+        // The order the triggers are raised in, sampled in small steps
+        // through one play of the sequence.
+        std::vector<std::int32_t> raised;
+        const float step = shape->sequences[s].duration / 50.0f;
+        for (std::int32_t i = 0; i < 50; ++i)
+        {
+            instance.advanceTime(step, thread);
+            for (std::int32_t trigger : {3, 4, 7})
+                if (instance.getTriggerState(trigger, true))
+                    raised.push_back(trigger);
+        }
+        instance.destroyThread(thread);
+        if (melee)
+        {
+            ++attacks;
+            EXPECT_EQ(raised, (std::vector<std::int32_t>{3, 4})) << name;
+        }
+        else
+        {
+            ++steps;
+            EXPECT_FALSE(raised.empty()) << name << " raises no footstep";
+            for (std::int32_t trigger : raised)
+                EXPECT_EQ(trigger, 7) << name;
+        }
+    }
+    EXPECT_GE(attacks, 4);
+    EXPECT_GE(steps, 8);
+}
+} // namespace
