@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace contentgen
 {
 void RecipeErrors::report(const std::string& file, int line, const std::string& reason)
 {
-    std::fprintf(stderr, "contentgen: %s:%d: %s\n", file.c_str(), line, reason.c_str());
+    if (!mQuiet)
+        std::fprintf(stderr, "contentgen: %s:%d: %s\n", file.c_str(), line, reason.c_str());
     ++mCount;
 }
 
@@ -145,32 +147,53 @@ std::vector<std::string> splitWords(const std::string& text)
     return words;
 }
 
+std::vector<std::string> splitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
 bool readLines(const std::string& path, std::vector<std::string>& lines)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    lines = splitLines(text);
     return true;
 }
 
 RecipeTable readRecipeTable(const std::string& path, const std::string& shownName, const std::vector<Column>& columns,
                             RecipeErrors& errors)
 {
-    RecipeTable table;
-    table.file = shownName;
     std::vector<std::string> lines;
     if (!readLines(path, lines))
     {
         errors.report(shownName, 0, "cannot read the recipe");
+        RecipeTable table;
+        table.file = shownName;
         return table;
     }
+    return readRecipeLines(lines, shownName, columns, errors);
+}
+
+RecipeTable readRecipeLines(const std::vector<std::string>& lines, const std::string& shownName,
+                            const std::vector<Column>& columns, RecipeErrors& errors)
+{
+    RecipeTable table;
+    table.file = shownName;
     std::vector<const Column*> header;
     int headerLine = 0;
     for (std::size_t i = 0; i < lines.size(); ++i)

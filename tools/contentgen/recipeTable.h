@@ -22,9 +22,12 @@ class RecipeErrors
 public:
     void report(const std::string& file, int line, const std::string& reason);
     int count() const { return mCount; }
+    /// Counts without printing.
+    void setQuiet(bool quiet) { mQuiet = quiet; }
 
 private:
     int mCount = 0;
+    bool mQuiet = false;
 };
 
 struct Column
@@ -71,6 +74,9 @@ struct RecipeTable
     std::vector<RecipeRow> rows;
 };
 
+/// Checks a table given as its lines.
+RecipeTable readRecipeLines(const std::vector<std::string>& lines, const std::string& shownName,
+                            const std::vector<Column>& columns, RecipeErrors& errors);
 /// Reads and checks a table; a missing file is an error of its own.
 RecipeTable readRecipeTable(const std::string& path, const std::string& shownName,
                             const std::vector<Column>& columns, RecipeErrors& errors);
@@ -83,4 +89,6 @@ bool parseInteger(const std::string& text, std::int64_t min, std::int64_t max, s
 /// The lines of a text file without their line ends; false when it cannot be
 /// read.
 bool readLines(const std::string& path, std::vector<std::string>& lines);
+/// The same of a text in memory.
+std::vector<std::string> splitLines(const std::string& text);
 } // namespace contentgen
