@@ -74,6 +74,43 @@ TEST(GameContentFiles, TheBuiltFolderReadsBackWholeThroughTheEngine)
     EXPECT_TRUE(faults.empty()) << faultsText(faults);
 }
 
+// Readers of other makers take the pictures and sounds as the engine does:
+// ImageMagick with its warnings made errors (a bad chunk CRC among them),
+// sox for the sample format and length.
+TEST(GameContentFiles, ImageMagickAndSoxReadThePicturesAndSounds)
+{
+    if (test::runCommand("command -v identify && command -v soxi").status != 0)
+        GTEST_SKIP() << "identify or soxi missing (tools/install-deps.sh installs them)";
+    const fs::path folder = test::builtGameFolder();
+    std::int32_t pictures = 0;
+    std::int32_t sounds = 0;
+    for (const auto& [relative, content] : folderBytes(folder))
+    {
+        const std::string quoted = "'" + (folder / relative).string() + "'";
+        const std::string extension = fs::path(relative).extension().string();
+        if (extension == ".png")
+        {
+            const test::ProgramRun run = test::runCommand("identify -regard-warnings -format '%w %h' " + quoted);
+            EXPECT_EQ(run.status, 0) << relative << ": " << run.output;
+            EXPECT_EQ(run.output.find(" 0"), std::string::npos) << relative << ": " << run.output;
+            ++pictures;
+        }
+        else if (extension == ".wav")
+        {
+            const test::ProgramRun rate = test::runCommand("soxi -r " + quoted);
+            const test::ProgramRun channels = test::runCommand("soxi -c " + quoted);
+            const test::ProgramRun samples = test::runCommand("soxi -s " + quoted);
+            EXPECT_EQ(rate.output, "22050\n") << relative;
+            EXPECT_EQ(channels.output, "1\n") << relative;
+            // 16-bit samples behind the 44 bytes of the RIFF, format and data headers.
+            EXPECT_EQ(samples.output, std::to_string((content.size() - 44) / 2) + "\n") << relative;
+            ++sounds;
+        }
+    }
+    EXPECT_GT(pictures, 30);
+    EXPECT_GT(sounds, 5);
+}
+
 TEST(GameContentFiles, RunsGiveTheSameBytesAndARerunRewritesNothing)
 {
     const fs::path first = test::freshFolder("contentRunA");
