@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "../console/simTestSupport.h"
+#include "core/resourceManager.h"
 #include "gameContentCheck.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "ts/tsMesh.h"
+#include "ts/tsShape.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +113,44 @@ TEST(GameContentFiles, ImageMagickAndSoxReadThePicturesAndSounds)
     }
     EXPECT_GT(pictures, 30);
     EXPECT_GT(sounds, 5);
+}
+
+// The level's walls and floor and the props that stand in the way carry a
+// collision detail whose meshes hold geometry; the flat ones carry none.
+TEST(GameContentFiles, TheLevelAndBlockingPropsCarryCollision)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    test::MountedGameFolder game(test::builtGameFolder());
+    struct Case
+    {
+        const char* shape;
+        bool collides;
+    };
+    for (const Case& c : {Case{"levels/crypt.dts", true}, Case{"art/shapes/door.dts", true},
+                          Case{"art/shapes/chest.dts", true}, Case{"art/shapes/trapPlate.dts", false},
+                          Case{"art/shapes/markerTile.dts", false}})
+    {
+        Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(String(game.path(c.shape).c_str())));
+        ASSERT_TRUE(bool(shape)) << c.shape;
+        std::vector<std::int32_t> details;
+        shape->findColDetails(false, details, nullptr);
+        ASSERT_EQ(details.size(), c.collides ? 1u : 0u) << c.shape;
+        if (!c.collides)
+            continue;
+        const TSShape::Detail& detail = shape->details[std::size_t(details[0])];
+        std::size_t vertices = 0;
+        for (const TSShape::Object& object : shape->objects)
+            if (const TSMesh* mesh = shape->meshes[std::size_t(object.startMeshIndex + detail.objectDetailNum)])
+                vertices += std::size_t(mesh->frameVertexCount);
+        EXPECT_GT(vertices, 0u) << c.shape;
+    }
+    // The crypt's walls stand on its 14 x 9 tiles, three high.
+    Resource<TSShape> crypt = ResourceManager::get().load(Quenor::Path(String(game.path("levels/crypt.dts").c_str())));
+    ASSERT_TRUE(bool(crypt));
+    EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.x - crypt->bounds.minExtents.x, 14.0f);
+    EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.y - crypt->bounds.minExtents.y, 9.0f);
+    EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.z, 3.0f);
 }
 
 TEST(GameContentFiles, RunsGiveTheSameBytesAndARerunRewritesNothing)

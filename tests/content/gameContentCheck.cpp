@@ -176,6 +176,26 @@ void Checker::checkItems()
     }
 }
 
+/// The stored fields of two characters' base records agree.
+bool sameRecord(const CCharacter& a, const CCharacter& b)
+{
+    bool same = a.getDbId() == b.getDbId() && std::string(a.getName()) == b.getName() &&
+                std::string(a.getPortrait()) == b.getPortrait() && a.getCreatureType() == b.getCreatureType();
+    for (std::int32_t i = 0; i < CCharacter::BodySettingCount; ++i)
+        same = same && a.getBodySetting(i) == b.getBodySetting(i);
+    for (std::int32_t i = 0; i < CCharacter::StatCount; ++i)
+        same = same && a.getStatEntry(i)->base == b.getStatEntry(i)->base;
+    for (std::int32_t i = 0; i < CCharacter::SkillCount; ++i)
+        same = same && a.getSkillEntry(i)->raw == b.getSkillEntry(i)->raw;
+    const auto sameList = [](const ItemList& x, const ItemList& y) {
+        bool equal = x.size() == y.size();
+        for (std::size_t i = 0; equal && i < x.size(); ++i)
+            equal = x[i].count == y[i].count && x[i].sameItem(y[i]);
+        return equal;
+    };
+    return same && sameList(a.getEquipment(), b.getEquipment()) && sameList(a.getInventory(), b.getInventory());
+}
+
 void Checker::checkCharacters()
 {
     const std::string file = CCharacterCommon::DefaultCharacterDb;
@@ -195,9 +215,7 @@ void Checker::checkCharacters()
         read(file, [&](std::string& failure) {
             if (!byIndex.loadBaseFromDB(entry.databaseId))
                 failure = "character " + std::to_string(entry.databaseId) + " is not found through the index";
-            else if (std::string(byIndex.getName()) != inRow.getName() ||
-                     byIndex.getInventory().size() != inRow.getInventory().size() ||
-                     std::string(byIndex.getPortrait()) != inRow.getPortrait())
+            else if (!sameRecord(byIndex, inRow))
                 failure = "character " + std::to_string(entry.databaseId) + " reads otherwise through the index";
         });
         for (const ItemList* list : {&inRow.getEquipment(), &inRow.getInventory()})
