@@ -232,6 +232,11 @@ TEST(GameContentFiles, ABadRecipeStopsTheRunNamingItsLineAndWritesNothing)
         {"items.txt", "id | icon | type\n# the same id again\n2001 | a.png | 1\n2001 | b.png | 1\n",
          "items.txt:4: id 2001 is used twice"},
         {"itemlists.txt", "file | list | item\ncore | loot | 999\n", "itemlists.txt:2: unknown item 999"},
+        {"itemlists.txt",
+         "file | list | item\ncrypt | 00000001-0000-0000-0000-000000000000 | 2001\n"
+         "crypt | 00000000-0001-0000-0000-000000000000 | 2001\n",
+         "itemlists.txt:3: the UUIDs 00000001-0000-0000-0000-000000000000 and "
+         "00000000-0001-0000-0000-000000000000 give the same container id 1"},
         {"levels/crypt.layout", "#####\n#S..#\n#...\n#####\n", "levels/crypt.layout:3: a row of 4 tiles, the first has 5"},
         {"levels/crypt.layout", "#####\n#...#\n#####\n", "levels/crypt.layout:3: no spawn tile 'S'"},
     };

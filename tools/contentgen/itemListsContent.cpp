@@ -45,6 +45,8 @@ std::vector<Column> itemListColumns()
 void checkItemLists(const Recipes& recipes, RecipeErrors& errors)
 {
     const RecipeTable& table = recipes.itemLists;
+    // Containers are told apart by the id of their UUID alone.
+    std::map<std::string, std::string> uuidOfId;
     for (const RecipeRow& row : table.rows)
     {
         const std::string& file = row.text("file");
@@ -56,6 +58,16 @@ void checkItemLists(const Recipes& recipes, RecipeErrors& errors)
         Quenor::UUID uuid;
         if (known && file != kGameLists && Quenor::UUID::fromString(row.text("list").c_str(), uuid) != 0)
             errors.report(table.file, row.line, "a container's list is named by its UUID, not \"" + row.text("list") + "\"");
+        else if (known && file != kGameLists)
+        {
+            const std::string key = file + "/" + listName(row);
+            const std::string text = uuid.toString().c_str();
+            const auto [seen, added] = uuidOfId.emplace(key, text);
+            if (!added && seen->second != text)
+                errors.report(table.file, row.line,
+                              "the UUIDs " + seen->second + " and " + text + " give the same container id " +
+                                  listName(row));
+        }
         if (!recipes.itemIds.count(row.integer("item")))
             errors.report(table.file, row.line, "unknown item " + row.text("item"));
     }
