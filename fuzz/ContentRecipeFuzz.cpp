@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     using namespace contentgen;
     const std::vector<Column> columns = {
-        int32Column("id", false), textColumn("icon", 16, false), int16Column("range"), realColumn("weight"),
-        rangeColumn("flag", 0, 1, true, "1"),
+        int32Column("id", false), textColumn("icon", 16, false),        int16Column("range"),
+        realColumn("weight"),     rangeColumn("flag", 0, 1, true, "1"),
     };
     RecipeErrors errors;
     errors.setQuiet(true);

@@ -94,7 +94,8 @@ TEST(GameContentFiles, ImageMagickAndSoxReadThePicturesAndSounds)
         const std::string extension = fs::path(relative).extension().string();
         if (extension == ".png")
         {
-            const test::ProgramRun run = test::runCommand("identify -regard-warnings -format '%w %h' " + quoted);
+            const test::ProgramRun run =
+                test::runCommand("identify -regard-warnings -format '%w %h' " + quoted);
             EXPECT_EQ(run.status, 0) << relative << ": " << run.output;
             EXPECT_EQ(run.output.find(" 0"), std::string::npos) << relative << ": " << run.output;
             ++pictures;
@@ -131,7 +132,8 @@ TEST(GameContentFiles, TheLevelAndBlockingPropsCarryCollision)
                           Case{"art/shapes/chest.dts", true}, Case{"art/shapes/trapPlate.dts", false},
                           Case{"art/shapes/markerTile.dts", false}})
     {
-        Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(String(game.path(c.shape).c_str())));
+        Resource<TSShape> shape =
+            ResourceManager::get().load(Quenor::Path(String(game.path(c.shape).c_str())));
         ASSERT_TRUE(bool(shape)) << c.shape;
         std::vector<std::int32_t> details;
         shape->findColDetails(false, details, nullptr);
@@ -141,12 +143,14 @@ TEST(GameContentFiles, TheLevelAndBlockingPropsCarryCollision)
         const TSShape::Detail& detail = shape->details[std::size_t(details[0])];
         std::size_t vertices = 0;
         for (const TSShape::Object& object : shape->objects)
-            if (const TSMesh* mesh = shape->meshes[std::size_t(object.startMeshIndex + detail.objectDetailNum)])
+            if (const TSMesh* mesh =
+                    shape->meshes[std::size_t(object.startMeshIndex + detail.objectDetailNum)])
                 vertices += std::size_t(mesh->frameVertexCount);
         EXPECT_GT(vertices, 0u) << c.shape;
     }
     // The crypt's walls stand on its 14 x 9 tiles, three high.
-    Resource<TSShape> crypt = ResourceManager::get().load(Quenor::Path(String(game.path("levels/crypt.dts").c_str())));
+    Resource<TSShape> crypt =
+        ResourceManager::get().load(Quenor::Path(String(game.path("levels/crypt.dts").c_str())));
     ASSERT_TRUE(bool(crypt));
     EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.x - crypt->bounds.minExtents.x, 14.0f);
     EXPECT_FLOAT_EQ(crypt->bounds.maxExtents.y - crypt->bounds.minExtents.y, 9.0f);
@@ -224,7 +228,8 @@ TEST(GameContentFiles, ABadRecipeStopsTheRunNamingItsLineAndWritesNothing)
     };
     const std::string longIcon(128, 'i');
     const Case cases[] = {
-        {"items.txt", "id | icon | type | colourful\n1 | a.png | 1 | 2\n", "items.txt:1: unknown column \"colourful\""},
+        {"items.txt", "id | icon | type | colourful\n1 | a.png | 1 | 2\n",
+         "items.txt:1: unknown column \"colourful\""},
         {"items.txt", "id | icon | type | range\n1 | a.png | 1 | 40000\n",
          "items.txt:2: column \"range\": \"40000\" is not a whole number in -32768..32767"},
         {"items.txt", "id | icon | type\n1 | " + longIcon + " | 1\n",
@@ -237,7 +242,8 @@ TEST(GameContentFiles, ABadRecipeStopsTheRunNamingItsLineAndWritesNothing)
          "crypt | 00000000-0001-0000-0000-000000000000 | 2001\n",
          "itemlists.txt:3: the UUIDs 00000001-0000-0000-0000-000000000000 and "
          "00000000-0001-0000-0000-000000000000 give the same container id 1"},
-        {"levels/crypt.layout", "#####\n#S..#\n#...\n#####\n", "levels/crypt.layout:3: a row of 4 tiles, the first has 5"},
+        {"levels/crypt.layout", "#####\n#S..#\n#...\n#####\n",
+         "levels/crypt.layout:3: a row of 4 tiles, the first has 5"},
         {"levels/crypt.layout", "#####\n#...#\n#####\n", "levels/crypt.layout:3: no spawn tile 'S'"},
     };
     for (const Case& c : cases)
@@ -268,7 +274,8 @@ TEST(GameContentFiles, DamagedFilesAreCaughtByName)
         const char* file;
         std::function<void(const fs::path&)> damage;
     };
-    const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
+    const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change)
+    {
         std::string bytes = readAll(path);
         change(bytes);
         test::writeFile(path, bytes);
@@ -284,18 +291,21 @@ TEST(GameContentFiles, DamagedFilesAreCaughtByName)
          [&](const fs::path& p) { rewrite(p, [](std::string& b) { b.resize(b.size() / 2); }); }},
         {"art/gui/inv/sword.png", [](const fs::path& p) { fs::remove(p); }},
         {"scripts/data/core/itemlists.dat",
-         [&](const fs::path& p) {
+         [&](const fs::path& p)
+         {
              // The first list's first item: header 12, the directory, the
              // long-string name and the count.
-             rewrite(p, [](std::string& b) {
-                 std::size_t at = 12;
-                 const std::uint32_t lists = wordAt(b, 0);
-                 for (std::uint32_t i = 0; i < lists; ++i)
-                     at += 1 + std::uint8_t(b[at]) + 4;
-                 at += 1 + std::uint8_t(b[at]) + 4;
-                 b[at] = char(0x7f);
-                 b[at + 1] = char(0x7f);
-             });
+             rewrite(p,
+                     [](std::string& b)
+                     {
+                         std::size_t at = 12;
+                         const std::uint32_t lists = wordAt(b, 0);
+                         for (std::uint32_t i = 0; i < lists; ++i)
+                             at += 1 + std::uint8_t(b[at]) + 4;
+                         at += 1 + std::uint8_t(b[at]) + 4;
+                         b[at] = char(0x7f);
+                         b[at + 1] = char(0x7f);
+                     });
          }},
     };
     for (const Case& c : cases)
@@ -309,7 +319,8 @@ TEST(GameContentFiles, DamagedFilesAreCaughtByName)
         bool named = false;
         for (const std::string& fault : faults)
             named = named || fault.find(c.file) != std::string::npos ||
-                    (std::string(c.file) == "art/gui/inv/sword.png" && fault.find("sword.png") != std::string::npos);
+                    (std::string(c.file) == "art/gui/inv/sword.png" &&
+                     fault.find("sword.png") != std::string::npos);
         EXPECT_TRUE(named) << faultsText(faults);
         fs::remove_all(copy);
     }

@@ -151,16 +151,17 @@ TEST_F(HumanShape, EveryStateTheCharactersReachNamesASequence)
     // three ways, running, sneaking, blocking, dodging, hit, dying, getting
     // ready and relaxing, getting up, knocked down, idling.
     const std::vector<std::pair<std::int32_t, std::int32_t>> states = {
-        {0, 0},  {1, 0},  {2, 0},  {2, 1},  {2, 2},  {3, 0},  {4, 0},   {7, 0},   {8, -1},  {8, -2},
-        {9, 0},  {9, 1},  {10, 0}, {10, 1}, {11, 0}, {12, 0}, {14, 0},  {14, 1},  {15, 0},  {15, 1},
-        {16, 0}, {16, 100}, {16, 200}};
+        {0, 0},  {1, 0},  {2, 0},  {2, 1},  {2, 2},  {3, 0},    {4, 0},   {7, 0},
+        {8, -1}, {8, -2}, {9, 0},  {9, 1},  {10, 0}, {10, 1},   {11, 0},  {12, 0},
+        {14, 0}, {14, 1}, {15, 0}, {15, 1}, {16, 0}, {16, 100}, {16, 200}};
     for (bool withShield : {true, false})
         for (const std::unique_ptr<CCharacter>& character : mCharacters)
         {
             if (!withShield)
                 for (std::size_t slot = 6; slot < 10; ++slot)
                     if (CInvItem& item = character->getEquipment()[slot];
-                        !item.isEmpty() && item.getInfo(false) && item.getInfo(false)->type == ItemType::Shield)
+                        !item.isEmpty() && item.getInfo(false) &&
+                        item.getInfo(false)->type == ItemType::Shield)
                         item = CInvItem();
             HumanUnit* unit = unitOf(*character, false);
             std::vector<std::pair<std::int32_t, std::int32_t>> reached = states;
@@ -200,13 +201,14 @@ TEST_F(HumanShape, TheModelFindsEveryMeshOfTheCharacters)
         test::LogCapture log;
         unit->updateModel(true);
         for (const test::LoggedLine& line : log.lines())
-            EXPECT_EQ(line.text.find("mesh was not found"), std::string::npos) << character->getName() << ": "
-                                                                               << line.text;
+            EXPECT_EQ(line.text.find("mesh was not found"), std::string::npos)
+                << character->getName() << ": " << line.text;
         // Hands and shields are shown without a report when their mesh is
         // missing: every equipped item's mesh is an object of the shape in
         // one of the forms the model tries.
         const TSShape* shape = unit->getShapeInstance()->getShape();
-        const auto hasObject = [shape](const std::string& name) {
+        const auto hasObject = [shape](const std::string& name)
+        {
             for (const TSShape::Object& object : shape->objects)
                 if (name == shape->getName(object.nameIndex).c_str())
                     return true;
@@ -228,7 +230,8 @@ TEST_F(HumanShape, TheModelFindsEveryMeshOfTheCharacters)
 
 TEST_F(HumanShape, AttacksStrikeBeforeTheyHitAndFeetStepOnTheGround)
 {
-    Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(String(mGame.path(kHumanShape).c_str())));
+    Resource<TSShape> shape =
+        ResourceManager::get().load(Quenor::Path(String(mGame.path(kHumanShape).c_str())));
     ASSERT_TRUE(bool(shape));
     TSShapeInstance instance(shape, false);
     std::int32_t attacks = 0;
@@ -236,7 +239,8 @@ TEST_F(HumanShape, AttacksStrikeBeforeTheyHitAndFeetStepOnTheGround)
     for (std::size_t s = 0; s < shape->sequences.size(); ++s)
     {
         const std::string name = shape->getName(shape->sequences[s].nameIndex).c_str();
-        const bool melee = name.rfind("anim_attack_slash", 0) == 0 || name.rfind("anim_attack_thrust", 0) == 0;
+        const bool melee =
+            name.rfind("anim_attack_slash", 0) == 0 || name.rfind("anim_attack_thrust", 0) == 0;
         const bool walking = name.rfind("anim_walk", 0) == 0 || name.rfind("anim_run", 0) == 0 ||
                              name.rfind("anim_melee_walk", 0) == 0 || name.rfind("anim_melee_run", 0) == 0;
         if (!melee && !walking)

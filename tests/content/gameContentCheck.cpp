@@ -39,15 +39,17 @@ fs::path contentRecipeFolder()
 std::vector<CCharacterCommon::LoadedCharacter> loadCharacterRecords()
 {
     std::vector<CCharacterCommon::LoadedCharacter> loaded;
-    CCharacterCommon::loadAll(loaded, [](Stream& stream, std::uint32_t version,
-                                         CCharacterCommon::LoadedCharacter& out) {
-        auto character = std::make_unique<CCharacter>();
-        if (!character->loadBaseRecord(stream, version))
-            return false;
-        out.databaseId = character->getDbId();
-        out.character = std::move(character);
-        return true;
-    });
+    CCharacterCommon::loadAll(
+        loaded,
+        [](Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out)
+        {
+            auto character = std::make_unique<CCharacter>();
+            if (!character->loadBaseRecord(stream, version))
+                return false;
+            out.databaseId = character->getDbId();
+            out.character = std::move(character);
+            return true;
+        });
     return loaded;
 }
 
@@ -60,7 +62,8 @@ namespace
 {
 std::string lowered(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -129,7 +132,10 @@ private:
         if (!failure.empty())
             fault(relative, failure);
     }
-    void fault(const std::string& relative, const std::string& text) { mFaults.push_back(relative + ": " + text); }
+    void fault(const std::string& relative, const std::string& text)
+    {
+        mFaults.push_back(relative + ": " + text);
+    }
     std::unique_ptr<FileStream> open(const std::string& relative)
     {
         return std::unique_ptr<FileStream>(
@@ -142,7 +148,10 @@ private:
     void checkLevels();
     void checkGeneric(const std::string& relative);
     void checkAllReached(const MountedGameFolder& game);
-    bool itemKnown(std::uint32_t id) const { return ItemDatabaseQel::get()->getInfo(std::int32_t(id), false); }
+    bool itemKnown(std::uint32_t id) const
+    {
+        return ItemDatabaseQel::get()->getInfo(std::int32_t(id), false);
+    }
 
     fs::path mFolder, mRecipes, mTexts;
     std::vector<std::string> mFaults;
@@ -165,10 +174,12 @@ void Checker::checkItems()
     for (std::size_t i = 0; i < all.size(); ++i)
     {
         const CInvItem item(all[i].id, 1);
-        read(file, [&](std::string& failure) {
-            if (!database.getInfo(std::int32_t(item.id), true))
-                failure = "no record of item " + std::to_string(item.id);
-        });
+        read(file,
+             [&](std::string& failure)
+             {
+                 if (!database.getInfo(std::int32_t(item.id), true))
+                     failure = "no record of item " + std::to_string(item.id);
+             });
         // The icon resolves by the item's own rule, through the mounted folder.
         const String icon = item.getImagePath(true);
         if (!Quenor::FS::getMountSystem().isFile(Quenor::Path(icon)))
@@ -187,13 +198,15 @@ bool sameRecord(const CCharacter& a, const CCharacter& b)
         same = same && a.getStatEntry(i)->base == b.getStatEntry(i)->base;
     for (std::int32_t i = 0; i < CCharacter::SkillCount; ++i)
         same = same && a.getSkillEntry(i)->raw == b.getSkillEntry(i)->raw;
-    const auto sameList = [](const ItemList& x, const ItemList& y) {
+    const auto sameList = [](const ItemList& x, const ItemList& y)
+    {
         bool equal = x.size() == y.size();
         for (std::size_t i = 0; equal && i < x.size(); ++i)
             equal = x[i].count == y[i].count && x[i].sameItem(y[i]);
         return equal;
     };
-    return same && sameList(a.getEquipment(), b.getEquipment()) && sameList(a.getInventory(), b.getInventory());
+    return same && sameList(a.getEquipment(), b.getEquipment()) &&
+           sameList(a.getInventory(), b.getInventory());
 }
 
 void Checker::checkCharacters()
@@ -203,21 +216,27 @@ void Checker::checkCharacters()
     const std::vector<String> saved = paths;
     paths = {String(file.c_str())};
     std::vector<CCharacterCommon::LoadedCharacter> loaded;
-    read(file, [&](std::string& failure) {
-        loaded = loadCharacterRecords();
-        if (loaded.empty())
-            failure = "no character was read";
-    });
+    read(file,
+         [&](std::string& failure)
+         {
+             loaded = loadCharacterRecords();
+             if (loaded.empty())
+                 failure = "no character was read";
+         });
     for (const CCharacterCommon::LoadedCharacter& entry : loaded)
     {
         const auto& inRow = static_cast<const CCharacter&>(*entry.character);
         CCharacter byIndex;
-        read(file, [&](std::string& failure) {
-            if (!byIndex.loadBaseFromDB(entry.databaseId))
-                failure = "character " + std::to_string(entry.databaseId) + " is not found through the index";
-            else if (!sameRecord(byIndex, inRow))
-                failure = "character " + std::to_string(entry.databaseId) + " reads otherwise through the index";
-        });
+        read(file,
+             [&](std::string& failure)
+             {
+                 if (!byIndex.loadBaseFromDB(entry.databaseId))
+                     failure =
+                         "character " + std::to_string(entry.databaseId) + " is not found through the index";
+                 else if (!sameRecord(byIndex, inRow))
+                     failure = "character " + std::to_string(entry.databaseId) +
+                               " reads otherwise through the index";
+             });
         for (const ItemList* list : {&inRow.getEquipment(), &inRow.getInventory()})
             for (std::size_t i = 0; i < list->size(); ++i)
                 if (!(*list)[i].isEmpty() && !itemKnown((*list)[i].id))
@@ -227,7 +246,8 @@ void Checker::checkCharacters()
         {
             const String portrait = inRow.getPortraitPath() + ".png";
             if (!Quenor::FS::getMountSystem().isFile(Quenor::Path(portrait)))
-                fault(file, "character " + std::to_string(entry.databaseId) + " has no portrait " + portrait.c_str());
+                fault(file, "character " + std::to_string(entry.databaseId) + " has no portrait " +
+                                portrait.c_str());
         }
     }
     paths = saved;
@@ -236,14 +256,18 @@ void Checker::checkCharacters()
 void Checker::checkItemList(const std::string& relative, bool containers)
 {
     ItemlistDatabase database;
-    read(relative, [&](std::string& failure) {
-        database.openItemlistFile(String(relative.c_str()));
-        if (database.getLists().empty() && fs::file_size(mFolder / relative) != ItemlistDatabase::HeaderSize)
-            failure = "no list was read";
-    });
+    read(relative,
+         [&](std::string& failure)
+         {
+             database.openItemlistFile(String(relative.c_str()));
+             if (database.getLists().empty() &&
+                 fs::file_size(mFolder / relative) != ItemlistDatabase::HeaderSize)
+                 failure = "no list was read";
+         });
     for (const ItemList& list : database.getLists())
     {
-        if (containers && std::string(list.getName().c_str()).find_first_not_of("0123456789") != std::string::npos)
+        if (containers &&
+            std::string(list.getName().c_str()).find_first_not_of("0123456789") != std::string::npos)
             fault(relative, std::string("list ") + list.getName().c_str() + " is no container id");
         for (std::size_t i = 0; i < list.size(); ++i)
             if (!itemKnown(list[i].id))
@@ -289,31 +313,36 @@ void Checker::checkLevels()
         const std::string grid = "levels/" + level + ".grid";
         CGameMap map;
         map.setGridSize(std::int32_t(rows[0].size()), std::int32_t(rows.size()), 1);
-        read(grid, [&](std::string& failure) {
-            std::unique_ptr<FileStream> stream = open(grid);
-            if (!stream || !map.loadGridData(*stream) || map.getGridVersion() != 3)
-            {
-                failure = "not a version 3 grid of the layout's size";
-                return;
-            }
-            for (std::int32_t y = 0; y < std::int32_t(rows.size()); ++y)
-                for (std::int32_t x = 0; x < std::int32_t(rows[0].size()); ++x)
-                {
-                    const char tile = rows[std::size_t(y)][std::size_t(x)];
-                    const TilePoint point{x, y};
-                    if (map.isTilePassable(point, 0) == (tile == '#' || tile == 'C') ||
-                        map.isSpawnTile(point, 0) != (tile == 'S') || map.isExitTile(point, 0) != (tile == 'X'))
-                        failure = "tile " + std::to_string(x) + "," + std::to_string(y) + " is not its layout's '" +
-                                  tile + "'";
-                }
-        });
+        read(grid,
+             [&](std::string& failure)
+             {
+                 std::unique_ptr<FileStream> stream = open(grid);
+                 if (!stream || !map.loadGridData(*stream) || map.getGridVersion() != 3)
+                 {
+                     failure = "not a version 3 grid of the layout's size";
+                     return;
+                 }
+                 for (std::int32_t y = 0; y < std::int32_t(rows.size()); ++y)
+                     for (std::int32_t x = 0; x < std::int32_t(rows[0].size()); ++x)
+                     {
+                         const char tile = rows[std::size_t(y)][std::size_t(x)];
+                         const TilePoint point{x, y};
+                         if (map.isTilePassable(point, 0) == (tile == '#' || tile == 'C') ||
+                             map.isSpawnTile(point, 0) != (tile == 'S') ||
+                             map.isExitTile(point, 0) != (tile == 'X'))
+                             failure = "tile " + std::to_string(x) + "," + std::to_string(y) +
+                                       " is not its layout's '" + tile + "'";
+                     }
+             });
         const std::string decals = "levels/" + level + ".mis.decals";
-        read(decals, [&](std::string& failure) {
-            std::unique_ptr<FileStream> stream = open(decals);
-            DecalDataFile file;
-            if (!stream || !file.read(*stream))
-                failure = "not a decal file";
-        });
+        read(decals,
+             [&](std::string& failure)
+             {
+                 std::unique_ptr<FileStream> stream = open(decals);
+                 DecalDataFile file;
+                 if (!stream || !file.read(*stream))
+                     failure = "not a decal file";
+             });
         checkItemList("levels/" + level + ".citems", true);
     }
 }
@@ -321,45 +350,49 @@ void Checker::checkLevels()
 void Checker::checkGeneric(const std::string& relative)
 {
     const std::string extension = fs::path(relative).extension().string();
-    read(relative, [&](std::string& failure) {
-        if (extension == ".dts")
-        {
-            Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(String(relative.c_str())));
-            if (!shape)
-                failure = "not a shape";
-            return;
-        }
-        std::unique_ptr<FileStream> stream = open(relative);
-        if (!stream)
-        {
-            failure = "cannot be opened";
-            return;
-        }
-        if (extension == ".png")
-        {
-            GBitmap bitmap;
-            if (!bitmap.readBitmap(String("png"), *stream) || bitmap.getWidth() == 0)
-                failure = "not a PNG picture";
-        }
-        else if (extension == ".wav")
-        {
-            std::unique_ptr<SFXWavStream> sound(SFXWavStream::create(stream.release()));
-            std::vector<std::uint8_t> samples(4096);
-            std::uint32_t total = 0;
-            for (std::uint32_t got = 0; sound && (got = sound->read(samples.data(), 4096)) > 0;)
-                total += got;
-            if (!sound || total == 0)
-                failure = "not a RIFF WAVE sound";
-        }
-        else if (extension == ".ter")
-        {
-            std::unique_ptr<TerrainFile> terrain(TerrainFile::load(*stream, Quenor::Path(String(relative.c_str()))));
-            if (!terrain)
-                failure = "not a terrain";
-        }
-        else
-            failure = "of no kind the check knows";
-    });
+    read(relative,
+         [&](std::string& failure)
+         {
+             if (extension == ".dts")
+             {
+                 Resource<TSShape> shape =
+                     ResourceManager::get().load(Quenor::Path(String(relative.c_str())));
+                 if (!shape)
+                     failure = "not a shape";
+                 return;
+             }
+             std::unique_ptr<FileStream> stream = open(relative);
+             if (!stream)
+             {
+                 failure = "cannot be opened";
+                 return;
+             }
+             if (extension == ".png")
+             {
+                 GBitmap bitmap;
+                 if (!bitmap.readBitmap(String("png"), *stream) || bitmap.getWidth() == 0)
+                     failure = "not a PNG picture";
+             }
+             else if (extension == ".wav")
+             {
+                 std::unique_ptr<SFXWavStream> sound(SFXWavStream::create(stream.release()));
+                 std::vector<std::uint8_t> samples(4096);
+                 std::uint32_t total = 0;
+                 for (std::uint32_t got = 0; sound && (got = sound->read(samples.data(), 4096)) > 0;)
+                     total += got;
+                 if (!sound || total == 0)
+                     failure = "not a RIFF WAVE sound";
+             }
+             else if (extension == ".ter")
+             {
+                 std::unique_ptr<TerrainFile> terrain(
+                     TerrainFile::load(*stream, Quenor::Path(String(relative.c_str()))));
+                 if (!terrain)
+                     failure = "not a terrain";
+             }
+             else
+                 failure = "of no kind the check knows";
+         });
 }
 
 void Checker::checkAllReached(const MountedGameFolder& game)
@@ -411,7 +444,8 @@ std::vector<std::string> Checker::run()
 }
 } // namespace
 
-std::vector<std::string> checkGameContent(const fs::path& folder, const fs::path& recipes, const fs::path& texts)
+std::vector<std::string> checkGameContent(const fs::path& folder, const fs::path& recipes,
+                                          const fs::path& texts)
 {
     return Checker(folder, recipes, texts).run();
 }

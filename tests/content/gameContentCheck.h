@@ -20,7 +20,8 @@ namespace test
 /// for a sound folder. recipes is the generator's recipe folder (the levels'
 /// layouts and the containers' UUIDs); texts is the checkout's game/ folder,
 /// whose files are not generated.
-std::vector<std::string> checkGameContent(const std::filesystem::path& folder, const std::filesystem::path& recipes,
+std::vector<std::string> checkGameContent(const std::filesystem::path& folder,
+                                          const std::filesystem::path& recipes,
                                           const std::filesystem::path& texts);
 
 /// A native folder as a volume that notes every file looked up in it, so

@@ -13,7 +13,8 @@ namespace
 {
 const char* const kStatNames[CCharacter::StatCount] = {"str", "dex", "con", "per", "int", "cha"};
 // The appearance block's words the recipe names, by index.
-const char* const kBodyNames[] = {"gender", "skin", "face", "hair", "hairColour", "beard", "beardColour", "decor"};
+const char* const kBodyNames[] = {"gender",     "skin",  "face",        "hair",
+                                  "hairColour", "beard", "beardColour", "decor"};
 constexpr std::int32_t kEquipmentSlots = 10;
 
 struct ItemWord
@@ -41,7 +42,8 @@ bool parseItemWords(const std::string& cell, char separator, bool slotFirst, std
                    parseInteger(word.substr(at + 1), 0, INT32_MAX, second);
         if (!good || (slotFirst && first >= kEquipmentSlots) || (!slotFirst && second < 1))
         {
-            reason = "\"" + word + "\" is not " + (slotFirst ? "slot:item with a slot 0..9" : "item or item*count");
+            reason = "\"" + word + "\" is not " +
+                     (slotFirst ? "slot:item with a slot 0..9" : "item or item*count");
             return false;
         }
         item.id = slotFirst ? second : first;
@@ -112,7 +114,8 @@ void checkCharacters(const Recipes& recipes, RecipeErrors& errors)
             for (std::size_t j = 0; j < i; ++j)
                 if (equipment[i].slotOrCount == equipment[j].slotOrCount)
                     errors.report(table.file, row.line,
-                                  "equipment slot " + std::to_string(equipment[i].slotOrCount) + " filled twice");
+                                  "equipment slot " + std::to_string(equipment[i].slotOrCount) +
+                                      " filled twice");
     }
 }
 

@@ -57,7 +57,8 @@ void checkItemLists(const Recipes& recipes, RecipeErrors& errors)
             errors.report(table.file, row.line, "file \"" + file + "\" is neither core nor a level");
         Quenor::UUID uuid;
         if (known && file != kGameLists && Quenor::UUID::fromString(row.text("list").c_str(), uuid) != 0)
-            errors.report(table.file, row.line, "a container's list is named by its UUID, not \"" + row.text("list") + "\"");
+            errors.report(table.file, row.line,
+                          "a container's list is named by its UUID, not \"" + row.text("list") + "\"");
         else if (known && file != kGameLists)
         {
             const std::string key = file + "/" + listName(row);

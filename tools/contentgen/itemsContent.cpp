@@ -66,7 +66,7 @@ void checkItems(Recipes& recipes, RecipeErrors& errors)
     {
         recipes.itemIds.insert(row.integer("id"));
         const std::string& icon = row.text("icon");
-        if (icon.size() < 5 || icon.compare(icon.size() - 4, 4, ".png") != 0 || icon.find('/') != std::string::npos)
+        if (!isGameFileName(icon, ".png") || icon.find('/') != std::string::npos)
             errors.report(recipes.items.file, row.line, "icon \"" + icon + "\" is not a plain .png name");
     }
 }
@@ -121,7 +121,8 @@ InvItemInfo itemRecord(const RecipeRow& row)
     // Made of no material: nothing to decompose, no metal icon variant.
     const std::int32_t noMaterial = -1;
     for (std::int32_t slot = 0; slot < InvItemInfo::MaterialSlots; ++slot)
-        std::memcpy(reinterpret_cast<char*>(&info) + offsetof(InvItemInfo, materials) + slot * sizeof(std::int32_t),
+        std::memcpy(reinterpret_cast<char*>(&info) + offsetof(InvItemInfo, materials) +
+                        slot * sizeof(std::int32_t),
                     &noMaterial, sizeof(noMaterial));
     return info;
 }
@@ -130,7 +131,8 @@ InvItemInfo itemRecord(const RecipeRow& row)
 void makeItems(const Recipes& recipes, ContentOutput& out)
 {
     MemStream stream(ItemDatabaseQel::RecordSize * 16);
-    bool ok = stream.write(ItemDatabaseQel::RecordSize) && stream.write(std::uint32_t(recipes.items.rows.size()));
+    bool ok =
+        stream.write(ItemDatabaseQel::RecordSize) && stream.write(std::uint32_t(recipes.items.rows.size()));
     for (const RecipeRow& row : recipes.items.rows)
     {
         const InvItemInfo info = itemRecord(row);

@@ -13,7 +13,8 @@
 
 namespace contentgen
 {
-void readLevelLayout(const std::string& path, const std::string& shownName, Recipes& recipes, RecipeErrors& errors)
+void readLevelLayout(const std::string& path, const std::string& shownName, Recipes& recipes,
+                     RecipeErrors& errors)
 {
     LevelLayout level;
     level.name = std::filesystem::path(path).stem().string();
@@ -41,7 +42,8 @@ void readLevelLayout(const std::string& path, const std::string& shownName, Reci
     if (level.rows.empty() || level.rows[0].empty())
         errors.report(shownName, 1, "an empty layout");
     else if (level.width() > CGameMap::MaxSide || level.height() > CGameMap::MaxSide)
-        errors.report(shownName, 1, "a layout larger than " + std::to_string(CGameMap::MaxSide) + " tiles a side");
+        errors.report(shownName, 1,
+                      "a layout larger than " + std::to_string(CGameMap::MaxSide) + " tiles a side");
     else if (!hasSpawn)
         errors.report(shownName, int(lines.size()), "no spawn tile 'S'");
     // Kept when faulty too, so that rows naming the level are not reported

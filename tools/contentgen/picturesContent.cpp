@@ -95,8 +95,8 @@ struct PictureStyle
 };
 
 const PictureStyle kStyles[] = {
-    {"icon", shadeIcon, true},       {"portrait", shadePortrait, false}, {"cursor", shadeCursor, true},
-    {"hud", shadeHud, true},         {"skin", shadeSkin, false},
+    {"icon", shadeIcon, true}, {"portrait", shadePortrait, false}, {"cursor", shadeCursor, true},
+    {"hud", shadeHud, true},   {"skin", shadeSkin, false},
 };
 
 const PictureStyle* findStyle(const std::string& name)
@@ -107,8 +107,8 @@ const PictureStyle* findStyle(const std::string& name)
     return nullptr;
 }
 
-void drawStyled(ContentOutput& out, const std::string& relative, const PictureStyle& style, std::uint32_t width,
-                std::uint32_t height, const Rgba& colour)
+void drawStyled(ContentOutput& out, const std::string& relative, const PictureStyle& style,
+                std::uint32_t width, std::uint32_t height, const Rgba& colour)
 {
     drawPicture(out, relative, width, height, style.alpha,
                 [&](float u, float v, std::uint32_t, std::uint32_t) { return style.shade(colour, u, v); });
@@ -117,8 +117,8 @@ void drawStyled(ContentOutput& out, const std::string& relative, const PictureSt
 /// A colour of the item's kind, so that icons of one kind look alike.
 Rgba itemColour(std::int64_t type)
 {
-    static const Rgba colours[] = {{0.8f, 0.7f, 0.3f, 1}, {0.75f, 0.78f, 0.82f, 1}, {0.6f, 0.45f, 0.3f, 1},
-                                   {0.5f, 0.35f, 0.2f, 1}, {0.7f, 0.7f, 0.7f, 1},   {0.8f, 0.2f, 0.2f, 1}};
+    static const Rgba colours[] = {{0.8f, 0.7f, 0.3f, 1},  {0.75f, 0.78f, 0.82f, 1}, {0.6f, 0.45f, 0.3f, 1},
+                                   {0.5f, 0.35f, 0.2f, 1}, {0.7f, 0.7f, 0.7f, 1},    {0.8f, 0.2f, 0.2f, 1}};
     return colours[std::size_t(type) % std::size(colours)];
 }
 
@@ -154,93 +154,94 @@ void drawTextures(ContentOutput& out)
 {
     // The texture shown where one is missing: magenta and black squares.
     drawPicture(out, "core/art/warnmat.png", 64, 64, false,
-                 [](float, float, std::uint32_t x, std::uint32_t y)
-                 {
-                     const bool on = ((x / 16) + (y / 16)) % 2 == 0;
-                     return on ? Rgba{1.0f, 0.0f, 1.0f, 1.0f} : Rgba{0.0f, 0.0f, 0.0f, 1.0f};
-                 });
+                [](float, float, std::uint32_t x, std::uint32_t y)
+                {
+                    const bool on = ((x / 16) + (y / 16)) % 2 == 0;
+                    return on ? Rgba{1.0f, 0.0f, 1.0f, 1.0f} : Rgba{0.0f, 0.0f, 0.0f, 1.0f};
+                });
 
     const std::vector<float> grass = grainField(128, 11);
     drawPicture(out, "art/terrain/grass.png", 128, 128, false,
-                 [&](float, float, std::uint32_t x, std::uint32_t y)
-                 {
-                     const float g = grass[x + y * 128];
-                     return Rgba{0.30f + 0.15f * g, 0.55f + 0.25f * g, 0.20f + 0.10f * g, 1.0f};
-                 });
+                [&](float, float, std::uint32_t x, std::uint32_t y)
+                {
+                    const float g = grass[x + y * 128];
+                    return Rgba{0.30f + 0.15f * g, 0.55f + 0.25f * g, 0.20f + 0.10f * g, 1.0f};
+                });
     const std::vector<float> rock = grainField(128, 23);
     drawPicture(out, "art/terrain/rock.png", 128, 128, false,
-                 [&](float, float, std::uint32_t x, std::uint32_t y)
-                 {
-                     const float g = rock[x + y * 128];
-                     return Rgba{0.55f + 0.25f * g, 0.52f + 0.25f * g, 0.48f + 0.25f * g, 1.0f};
-                 });
+                [&](float, float, std::uint32_t x, std::uint32_t y)
+                {
+                    const float g = rock[x + y * 128];
+                    return Rgba{0.55f + 0.25f * g, 0.52f + 0.25f * g, 0.48f + 0.25f * g, 1.0f};
+                });
 
     // Planks with dark seams and a frame, the crates' wood.
     drawPicture(out, "art/shapes/crate.png", 128, 128, false,
-                 [](float u, float v, std::uint32_t, std::uint32_t)
-                 {
-                     const bool frame = u < 0.08f || u > 0.92f || v < 0.08f || v > 0.92f;
-                     const bool seam = std::fmod(v * 4.0f, 1.0f) < 0.04f;
-                     const float grain = 0.9f + 0.1f * std::sin(u * 60.0f + std::sin(v * 9.0f) * 2.0f);
-                     const float shade = frame ? 0.7f : seam ? 0.45f : grain;
-                     return Rgba{0.75f * shade, 0.55f * shade, 0.32f * shade, 1.0f};
-                 });
+                [](float u, float v, std::uint32_t, std::uint32_t)
+                {
+                    const bool frame = u < 0.08f || u > 0.92f || v < 0.08f || v > 0.92f;
+                    const bool seam = std::fmod(v * 4.0f, 1.0f) < 0.04f;
+                    const float grain = 0.9f + 0.1f * std::sin(u * 60.0f + std::sin(v * 9.0f) * 2.0f);
+                    const float shade = frame ? 0.7f : seam ? 0.45f : grain;
+                    return Rgba{0.75f * shade, 0.55f * shade, 0.32f * shade, 1.0f};
+                });
     const std::vector<float> stone = grainField(64, 37);
     drawPicture(out, "art/shapes/stone.png", 64, 64, false,
-                 [&](float, float, std::uint32_t x, std::uint32_t y)
-                 {
-                     const float g = stone[x + y * 64];
-                     return Rgba{0.70f + 0.2f * g, 0.70f + 0.2f * g, 0.72f + 0.2f * g, 1.0f};
-                 });
+                [&](float, float, std::uint32_t x, std::uint32_t y)
+                {
+                    const float g = stone[x + y * 64];
+                    return Rgba{0.70f + 0.2f * g, 0.70f + 0.2f * g, 0.72f + 0.2f * g, 1.0f};
+                });
 
     // A ring of dark scorch with soft edges.
     drawPicture(out, "art/decals/scorch.png", 64, 64, true,
-                 [](float u, float v, std::uint32_t, std::uint32_t)
-                 {
-                     const float d = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
-                     const float a = std::fmax(0.0f, 1.0f - d) * 1.5f;
-                     return Rgba{0.35f, 0.18f, 0.08f, std::fmin(a, 1.0f)};
-                 });
+                [](float u, float v, std::uint32_t, std::uint32_t)
+                {
+                    const float d = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+                    const float a = std::fmax(0.0f, 1.0f - d) * 1.5f;
+                    return Rgba{0.35f, 0.18f, 0.08f, std::fmin(a, 1.0f)};
+                });
     // A round soft puff for the smoke particles.
     drawPicture(out, "art/particles/smoke.png", 64, 64, true,
-                 [](float u, float v, std::uint32_t, std::uint32_t)
-                 {
-                     const float d = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
-                     const float a = std::fmax(0.0f, 1.0f - d * d);
-                     return Rgba{1.0f, 1.0f, 1.0f, a};
-                 });
+                [](float u, float v, std::uint32_t, std::uint32_t)
+                {
+                    const float d = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+                    const float a = std::fmax(0.0f, 1.0f - d * d);
+                    return Rgba{1.0f, 1.0f, 1.0f, a};
+                });
     // Three blades of grass on clear ground, for the ground cover billboards.
     drawPicture(out, "art/foliage/grassBlades.png", 64, 64, true,
-                 [](float u, float v, std::uint32_t, std::uint32_t)
-                 {
-                     const float height = 1.0f - v;
-                     float a = 0.0f;
-                     for (const float base : {0.3f, 0.5f, 0.7f})
-                     {
-                         const float centre = base + (base - 0.5f) * height * 0.5f;
-                         const float width = 0.06f * (1.0f - height * 0.8f);
-                         if (std::fabs(u - centre) < width && height < 0.9f)
-                             a = 1.0f;
-                     }
-                     return Rgba{0.25f + 0.2f * height, 0.5f + 0.3f * height, 0.15f, a};
-                 });
+                [](float u, float v, std::uint32_t, std::uint32_t)
+                {
+                    const float height = 1.0f - v;
+                    float a = 0.0f;
+                    for (const float base : {0.3f, 0.5f, 0.7f})
+                    {
+                        const float centre = base + (base - 0.5f) * height * 0.5f;
+                        const float width = 0.06f * (1.0f - height * 0.8f);
+                        if (std::fabs(u - centre) < width && height < 0.9f)
+                            a = 1.0f;
+                    }
+                    return Rgba{0.25f + 0.2f * height, 0.5f + 0.3f * height, 0.15f, a};
+                });
     // Streaks of rain: the precipitation's four drop pictures in a 2 x 2 sheet.
     drawPicture(out, "art/weather/rain.png", 64, 64, true,
-                 [](float u, float, std::uint32_t x, std::uint32_t)
-                 {
-                     const float cell = std::fmod(u * 2.0f, 1.0f);
-                     const float a = std::fabs(cell - 0.5f) < 0.06f ? 0.8f : 0.0f;
-                     (void)x;
-                     return Rgba{0.8f, 0.85f, 1.0f, a};
-                 });
+                [](float u, float, std::uint32_t x, std::uint32_t)
+                {
+                    const float cell = std::fmod(u * 2.0f, 1.0f);
+                    const float a = std::fabs(cell - 0.5f) < 0.06f ? 0.8f : 0.0f;
+                    (void)x;
+                    return Rgba{0.8f, 0.85f, 1.0f, a};
+                });
     // A drop's splash: a thin ring, the same in each cell of the 2 x 2 sheet.
     drawPicture(out, "art/weather/splash.png", 64, 64, true,
-                 [](float u, float v, std::uint32_t, std::uint32_t)
-                 {
-                     const float d = std::hypot(std::fmod(u * 2.0f, 1.0f) - 0.5f, std::fmod(v * 2.0f, 1.0f) - 0.5f);
-                     const float a = std::fmax(0.0f, 1.0f - std::fabs(d - 0.3f) * 12.0f) * 0.7f;
-                     return Rgba{0.8f, 0.85f, 1.0f, a};
-                 });
+                [](float u, float v, std::uint32_t, std::uint32_t)
+                {
+                    const float d =
+                        std::hypot(std::fmod(u * 2.0f, 1.0f) - 0.5f, std::fmod(v * 2.0f, 1.0f) - 0.5f);
+                    const float a = std::fmax(0.0f, 1.0f - std::fabs(d - 0.3f) * 12.0f) * 0.7f;
+                    return Rgba{0.8f, 0.85f, 1.0f, a};
+                });
 }
 
 } // namespace
@@ -266,8 +267,9 @@ void checkPictures(const Recipes& recipes, RecipeErrors& errors)
         if (colour.size() != 6 || colour.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
             errors.report(recipes.pictures.file, row.line, "colour \"" + colour + "\" is not rrggbb");
         const std::string& path = row.text("path");
-        if (path.size() < 5 || path.compare(path.size() - 4, 4, ".png") != 0 || path.find("..") != std::string::npos)
-            errors.report(recipes.pictures.file, row.line, "path \"" + path + "\" is not a .png inside the game");
+        if (!isGameFileName(path, ".png"))
+            errors.report(recipes.pictures.file, row.line,
+                          "path \"" + path + "\" is not a .png inside the game");
     }
 }
 

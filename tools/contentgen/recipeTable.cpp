@@ -18,14 +18,15 @@ void RecipeErrors::report(const std::string& file, int line, const std::string& 
     ++mCount;
 }
 
-Column rangeColumn(const std::string& name, std::int64_t min, std::int64_t max, bool optional, const char* fallback)
+Column rangeColumn(const std::string& name, std::int64_t min, std::int64_t max, bool optional,
+                   const char* fallback)
 {
     return Column{name, Column::Integer, min, max, optional, fallback};
 }
 Column int16Column(const std::string& name, bool optional, const char* fallback)
 {
-    return rangeColumn(name, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max(),
-                       optional, fallback);
+    return rangeColumn(name, std::numeric_limits<std::int16_t>::min(),
+                       std::numeric_limits<std::int16_t>::max(), optional, fallback);
 }
 Column uint16Column(const std::string& name, bool optional, const char* fallback)
 {
@@ -33,8 +34,8 @@ Column uint16Column(const std::string& name, bool optional, const char* fallback
 }
 Column int32Column(const std::string& name, bool optional, const char* fallback)
 {
-    return rangeColumn(name, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                       optional, fallback);
+    return rangeColumn(name, std::numeric_limits<std::int32_t>::min(),
+                       std::numeric_limits<std::int32_t>::max(), optional, fallback);
 }
 Column textColumn(const std::string& name, std::int64_t size, bool optional)
 {
@@ -74,7 +75,8 @@ std::vector<std::string> splitCells(const std::string& line)
     for (;;)
     {
         const std::size_t bar = line.find('|', start);
-        cells.push_back(trimmed(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
+        cells.push_back(
+            trimmed(line.substr(start, bar == std::string::npos ? std::string::npos : bar - start)));
         if (bar == std::string::npos)
             return cells;
         start = bar + 1;
@@ -147,6 +149,13 @@ std::vector<std::string> splitWords(const std::string& text)
     return words;
 }
 
+bool isGameFileName(const std::string& name, const std::string& extension)
+{
+    return name.size() > extension.size() &&
+           name.compare(name.size() - extension.size(), extension.size(), extension) == 0 && name[0] != '/' &&
+           name.find("..") == std::string::npos;
+}
+
 std::vector<std::string> splitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -175,8 +184,8 @@ bool readLines(const std::string& path, std::vector<std::string>& lines)
     return true;
 }
 
-RecipeTable readRecipeTable(const std::string& path, const std::string& shownName, const std::vector<Column>& columns,
-                            RecipeErrors& errors)
+RecipeTable readRecipeTable(const std::string& path, const std::string& shownName,
+                            const std::vector<Column>& columns, RecipeErrors& errors)
 {
     std::vector<std::string> lines;
     if (!readLines(path, lines))

@@ -86,6 +86,10 @@ std::vector<std::string> splitWords(const std::string& text);
 /// A whole decimal integer within min..max; false otherwise.
 bool parseInteger(const std::string& text, std::int64_t min, std::int64_t max, std::int64_t& out);
 
+/// A relative file name inside the game folder with the extension (".png"):
+/// no "..", no leading '/', and a name before the extension.
+bool isGameFileName(const std::string& name, const std::string& extension);
+
 /// The lines of a text file without their line ends; false when it cannot be
 /// read.
 bool readLines(const std::string& path, std::vector<std::string>& lines);

@@ -120,7 +120,8 @@ Point3F ShapeBuilder::nodePosition(std::int32_t index) const
     return at;
 }
 
-void ShapeBuilder::object(const std::string& objectName, std::int32_t nodeIndex, TSMesh* visible, TSMesh* collision)
+void ShapeBuilder::object(const std::string& objectName, std::int32_t nodeIndex, TSMesh* visible,
+                          TSMesh* collision)
 {
     TSShape::Object made;
     made.nameIndex = name(objectName);
@@ -140,8 +141,8 @@ std::uint32_t ShapeBuilder::material(const std::string& materialName)
     return mShape.materialList->size() - 1;
 }
 
-void ShapeBuilder::sequence(const std::string& sequenceName, float duration, bool cyclic, std::int32_t nodeIndex,
-                            float angle, const std::vector<Key>& triggers)
+void ShapeBuilder::sequence(const std::string& sequenceName, float duration, bool cyclic,
+                            std::int32_t nodeIndex, float angle, const std::vector<Key>& triggers)
 {
     TSShape::Sequence made;
     made.nameIndex = name(sequenceName);
@@ -207,7 +208,8 @@ void ShapeBuilder::write(ContentOutput& out, const std::string& relative)
         const bool skinned = dynamic_cast<TSSkinMesh*>(mVisible[i]) != nullptr;
         const Point3F offset = skinned ? Point3F(0, 0, 0) : nodePosition(mObjectNodes[i]);
         const std::vector<Point3F>& points =
-            skinned ? static_cast<TSSkinMesh*>(mVisible[i])->batchData.initialPositions : mVisible[i]->positions;
+            skinned ? static_cast<TSSkinMesh*>(mVisible[i])->batchData.initialPositions
+                    : mVisible[i]->positions;
         for (const Point3F& p : points)
             for (int axis = 0; axis < 3; ++axis)
             {

@@ -50,7 +50,8 @@ public:
     /// The node's position in the shape at rest.
     Point3F nodePosition(std::int32_t node) const;
     /// Takes the meshes, one per detail (null for none).
-    void object(const std::string& objectName, std::int32_t node, TSMesh* visible, TSMesh* collision = nullptr);
+    void object(const std::string& objectName, std::int32_t node, TSMesh* visible,
+                TSMesh* collision = nullptr);
     std::uint32_t material(const std::string& materialName);
 
     struct Key
@@ -60,8 +61,8 @@ public:
     };
     /// A sequence of two keyframes turning the node about z by angle
     /// radians, with triggers at positions 0..1.
-    void sequence(const std::string& sequenceName, float duration, bool cyclic, std::int32_t node, float angle,
-                  const std::vector<Key>& triggers);
+    void sequence(const std::string& sequenceName, float duration, bool cyclic, std::int32_t node,
+                  float angle, const std::vector<Key>& triggers);
 
     /// Finishes the shape (bounds, tables) and adds its file.
     void write(ContentOutput& out, const std::string& relative);

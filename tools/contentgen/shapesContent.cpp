@@ -133,8 +133,8 @@ void makeHuman(const Recipes& recipes, ContentOutput& out)
     {
         std::vector<ShapeBuilder::Key> keys;
         parseTriggers(row.text("triggers"), keys);
-        shape.sequence(row.text("sequence"), float(row.integer("milliseconds")) / 1000.0f, row.integer("cyclic") != 0,
-                       boneIndex("Bip01_Spine"), 0.3f, keys);
+        shape.sequence(row.text("sequence"), float(row.integer("milliseconds")) / 1000.0f,
+                       row.integer("cyclic") != 0, boneIndex("Bip01_Spine"), 0.3f, keys);
     }
     shape.write(out, "art/shapes/characters/human.dts");
 }
@@ -143,10 +143,8 @@ void makeHuman(const Recipes& recipes, ContentOutput& out)
 std::vector<Column> humanMeshColumns()
 {
     return {
-        textColumn("mesh", 64, false),
-        textColumn("bone", 32, false),
-        rangeColumn("halfX", 1, 200, false),
-        rangeColumn("halfY", 1, 200, false),
+        textColumn("mesh", 64, false),       textColumn("bone", 32, false),
+        rangeColumn("halfX", 1, 200, false), rangeColumn("halfY", 1, 200, false),
         rangeColumn("halfZ", 1, 200, false),
     };
 }
@@ -185,11 +183,12 @@ void makeShapes(const Recipes& recipes, ContentOutput& out)
     makeBoxShape(out, "art/shapes/chest.dts", "chest", Point3F(0.45f, 0.3f, 0.3f), "chestWood", true);
     makeBoxShape(out, "art/shapes/trapPlate.dts", "plate", Point3F(0.45f, 0.45f, 0.02f), "trapIron", false);
     // The combat marker re-textures its mesh "obj_" by the marker's kind.
-    makeBoxShape(out, "art/shapes/markerTile.dts", "obj_", Point3F(0.48f, 0.48f, 0.01f), "tile_active_DIF", false);
-    makeBoxShape(out, "art/shapes/markers/spawnMarker.dts", "marker", Point3F(0.25f, 0.25f, 0.5f), "markerSpawn",
+    makeBoxShape(out, "art/shapes/markerTile.dts", "obj_", Point3F(0.48f, 0.48f, 0.01f), "tile_active_DIF",
                  false);
-    makeBoxShape(out, "art/shapes/markers/exitMarker.dts", "marker", Point3F(0.25f, 0.25f, 0.5f), "markerExit",
-                 false);
+    makeBoxShape(out, "art/shapes/markers/spawnMarker.dts", "marker", Point3F(0.25f, 0.25f, 0.5f),
+                 "markerSpawn", false);
+    makeBoxShape(out, "art/shapes/markers/exitMarker.dts", "marker", Point3F(0.25f, 0.25f, 0.5f),
+                 "markerExit", false);
     makeHuman(recipes, out);
 }
 } // namespace contentgen

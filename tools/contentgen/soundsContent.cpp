@@ -54,8 +54,9 @@ void checkSounds(const Recipes& recipes, RecipeErrors& errors)
         if (!known)
             errors.report(recipes.sounds.file, row.line, "unknown wave \"" + row.text("wave") + "\"");
         const std::string& path = row.text("path");
-        if (path.size() < 5 || path.compare(path.size() - 4, 4, ".wav") != 0 || path.find("..") != std::string::npos)
-            errors.report(recipes.sounds.file, row.line, "path \"" + path + "\" is not a .wav inside the game");
+        if (!isGameFileName(path, ".wav"))
+            errors.report(recipes.sounds.file, row.line,
+                          "path \"" + path + "\" is not a .wav inside the game");
     }
 }
 
@@ -71,16 +72,20 @@ void makeSounds(const Recipes& recipes, ContentOutput& out)
         const float frequency = float(row.integer("frequency"));
         const std::uint32_t dataSize = count * 2;
         MemStream stream(dataSize + 64);
-        bool ok = stream.write(4, "RIFF") && stream.write(std::uint32_t(36 + dataSize)) && stream.write(4, "WAVE");
+        bool ok =
+            stream.write(4, "RIFF") && stream.write(std::uint32_t(36 + dataSize)) && stream.write(4, "WAVE");
         // The format chunk: PCM, one channel, 16 bits.
-        ok = ok && stream.write(4, "fmt ") && stream.write(std::uint32_t(16)) && stream.write(std::uint16_t(1)) &&
-             stream.write(std::uint16_t(1)) && stream.write(kSampleRate) && stream.write(kSampleRate * 2) &&
-             stream.write(std::uint16_t(2)) && stream.write(std::uint16_t(16));
+        ok = ok && stream.write(4, "fmt ") && stream.write(std::uint32_t(16)) &&
+             stream.write(std::uint16_t(1)) && stream.write(std::uint16_t(1)) && stream.write(kSampleRate) &&
+             stream.write(kSampleRate * 2) && stream.write(std::uint16_t(2)) &&
+             stream.write(std::uint16_t(16));
         ok = ok && stream.write(4, "data") && stream.write(dataSize);
         for (std::uint32_t i = 0; i < count && ok; ++i)
         {
-            const float sample = volume * waveSample(row.text("wave"), frequency, float(i) / kSampleRate, length, noise);
-            ok = stream.write(std::int16_t(std::lround(std::fmax(-1.0f, std::fmin(1.0f, sample)) * 32767.0f)));
+            const float sample =
+                volume * waveSample(row.text("wave"), frequency, float(i) / kSampleRate, length, noise);
+            ok =
+                stream.write(std::int16_t(std::lround(std::fmax(-1.0f, std::fmin(1.0f, sample)) * 32767.0f)));
         }
         if (!ok)
         {

@@ -46,7 +46,8 @@ void makeTerrain(ContentOutput& out)
         }
     MemStream heightStream(64 * 1024);
     MemStream layerStream(64 * 1024);
-    if (!heights.writeBitmap(String("png"), heightStream) || !layerPicture.writeBitmap(String("png"), layerStream))
+    if (!heights.writeBitmap(String("png"), heightStream) ||
+        !layerPicture.writeBitmap(String("png"), layerStream))
     {
         out.fail("cannot encode the terrain pictures");
         return;
