@@ -120,6 +120,10 @@ public:
         /// The length composeLabel writes into a large enough buffer.
         std::uint32_t labelLength() const;
         std::int32_t labelWidth(GFont* font) const;
+        /// An object item whose owner defines "GetTooltip" + the object's class.
+        bool hasTooltipMethod() const;
+        /// The label, then "\n" and that method's answer when there is one.
+        void composeInspectorTooltip(char (&buffer)[2048]) const;
 
         Item* findChildByText(const char* childText) const;
         Item* findChildByObject(const SimObject* shown) const;

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "console/console.h"
+#include "console/engine/engineAPI.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "core/strings/frameScratchBuffer.h"
@@ -330,6 +331,39 @@ std::int32_t TreeViewItem::labelWidth(GFont* font) const
     FrameScratchTemp<char> label(length + 1);
     composeLabel(label, length + 1);
     return static_cast<std::int32_t>(font->measureText(label, length));
+}
+
+namespace treeViewItems
+{
+String tooltipMethodName(const SimObject& shown)
+{
+    return String::format("GetTooltip%s", shown.getClassName());
+}
+} // namespace treeViewItems
+
+bool TreeViewItem::hasTooltipMethod() const
+{
+    SimObject* shown = liveObject();
+    return shown && owner->isMethod(tooltipMethodName(*shown).c_str());
+}
+
+void TreeViewItem::composeInspectorTooltip(char (&buffer)[2048]) const
+{
+    LabelWriter out{buffer, sizeof(buffer)};
+    out.length = composeLabel(buffer, sizeof(buffer));
+    SimObject* shown = liveObject();
+    if (!shown)
+        return;
+    const String method = tooltipMethodName(*shown);
+    if (!owner->isMethod(method.c_str()))
+        return;
+    const String argument(shown->getIdString());
+    const String answer =
+        EngineAPI::raiseScriptCallback(StringTable::get().insert(method.c_str()), owner, 1, &argument);
+    if (answer.isEmpty())
+        return;
+    out.append("\n");
+    out.append(answer.c_str());
 }
 
 TreeViewItem* TreeViewItem::findChildByText(const char* childText) const

@@ -45,6 +45,18 @@ protected:
     static std::int32_t id(const SimObject* o) { return static_cast<std::int32_t>(o->getId()); }
 };
 
+/// The tree's top-level list as the head sortSiblings relinks.
+struct TreeSortHead
+{
+    GuiTreeViewCtrl* tree;
+    Item* head = nullptr;
+    Item*& get()
+    {
+        head = tree->firstRootItem();
+        return head;
+    }
+};
+
 // ---- Items -------------------------------------------------------------------------------
 
 TEST_F(GuiTreeViewCtrlTest, ReleasedIdIsReusedBeforeTheTableGrows)
@@ -175,6 +187,67 @@ TEST_F(GuiTreeViewCtrlTest, WrongKindOperationsLogAndChangeNothing)
     EXPECT_EQ(plain->getNormalImage(), 1);
     EXPECT_EQ(plain->getObject(), nullptr);
     EXPECT_EQ(inspector->getObject(), nullptr);
+}
+
+TEST_F(GuiTreeViewCtrlTest, SortUsesNaturalOrderWithOrWithoutCase)
+{
+    GuiTreeViewCtrl* t = tree("tvSort");
+    for (const char* text : {"item10", "item2", "Item3"})
+        t->insertItem(0, text, "", "", 0, 0);
+    auto roots = [&]
+    {
+        std::string out;
+        for (const Item* item = t->firstRootItem(); item; item = item->nextSibling)
+            out += label(item) + " ";
+        return out;
+    };
+    TreeSortHead head{t};
+    t->sortSiblings(head.get(), true, false, false);
+    EXPECT_EQ(roots(), "Item3 item2 item10 ");
+    t->sortSiblings(head.get(), false, false, false);
+    EXPECT_EQ(roots(), "item2 Item3 item10 ");
+    EXPECT_EQ(t->firstRootItem()->prevSibling, nullptr);
+}
+
+TEST_F(GuiTreeViewCtrlTest, InspectorTooltipAsksTheClassMethod)
+{
+    eval("function tvTip::GetTooltipScriptObject(%this, %id) { return \"tip of \" @ %id.getName(); }");
+    GuiTreeViewCtrl* t = tree("tvTip", "showObjectIds = false; showClassNames = false;");
+    SimObject* o = Sim::lookupObject(eval("return new ScriptObject(tvTipped);").c_str());
+    Item* objectItem = t->itemById(t->insertObject(0, o, false));
+    Item* groupItem = t->itemById(t->insertObject(0, group("return new SimGroup(tvTipGroup);"), false));
+    char buffer[2048];
+    EXPECT_TRUE(objectItem->hasTooltipMethod());
+    objectItem->composeInspectorTooltip(buffer);
+    EXPECT_EQ(std::string(buffer), "tvTipped\ntip of tvTipped");
+    EXPECT_FALSE(groupItem->hasTooltipMethod());
+    groupItem->composeInspectorTooltip(buffer);
+    EXPECT_EQ(std::string(buffer), "tvTipGroup");
+}
+
+TEST_F(GuiTreeViewCtrlTest, NamePresetsChooseTheLabelParts)
+{
+    struct Case
+    {
+        const char* fields;
+        const char* expected;
+    } cases[] = {
+        {"internalNamesOnly = true;", "door"},
+        {"objectNamesOnly = 1;", "tvPresetDoor"},
+        {"internalNamesOnly = true; objectNamesOnly = true;", "tvPresetDoor"},
+        {"internalNamesOnly = 0;", "ScriptObject - tvPresetDoor [door]"},
+    };
+    SimObject* door = Sim::lookupObject(eval("return new ScriptObject(tvPresetDoor) { internalName = door; };").c_str());
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "tvPreset" + std::to_string(n++);
+        GuiTreeViewCtrl* t = tree(name.c_str(), c.fields);
+        std::string expected = c.expected;
+        if (expected.rfind("ScriptObject", 0) == 0)
+            expected = std::to_string(id(door)) + ": " + expected;
+        EXPECT_EQ(label(t->itemById(t->insertObject(0, door, false))), expected) << c.fields;
+    }
 }
 
 // ---- Control -----------------------------------------------------------------------------
