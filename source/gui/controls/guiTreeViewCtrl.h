@@ -289,6 +289,8 @@ private:
     /// tree's first links on the first of the two.
     void swapWithNext(Item* item);
     void appendChild(Item* parent, Item* item);
+    /// addObjectItem with the parent's last child known (null: none).
+    Item* addObjectItemAfter(Item* parent, Item* tail, SimObject* shown);
     void freeRecords();
     /// The label when it contains the filter text (ignoring case).
     bool labelMatchesFilter(const Item* item) const;

@@ -15,6 +15,7 @@
 #include "core/strings/frameScratchBuffer.h"
 #include "core/strings/stringFunctions.h"
 #include "core/strings/stringTable.h"
+#include "core/strings/unicode.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/controls/guiScrollCtrl.h"
@@ -44,6 +45,26 @@ struct LabelWriter
         buffer[length] = '\0';
     }
 };
+
+/// The decimal digits of value into text (at least 12 bytes); their count.
+std::uint32_t decimalText(std::int32_t value, char* text)
+{
+    char digits[12];
+    std::uint32_t count = 0;
+    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    do
+    {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude);
+    std::uint32_t length = 0;
+    if (value < 0)
+        text[length++] = '-';
+    while (count)
+        text[length++] = digits[--count];
+    text[length] = '\0';
+    return length;
+}
 
 bool hasText(InternedString text)
 {
@@ -262,9 +283,10 @@ std::uint32_t TreeViewItem::composeLabel(char* buffer, std::uint32_t size) const
     }
     if (has(LabelObjectId))
     {
-        char idText[24];
-        std::snprintf(idText, sizeof(idText), "%d: ", static_cast<std::int32_t>(shown->getId()));
+        char idText[16];
+        decimalText(static_cast<std::int32_t>(shown->getId()), idText);
         out.append(idText);
+        out.append(": ");
     }
     if (has(LabelClassName))
     {
@@ -308,9 +330,8 @@ std::uint32_t TreeViewItem::labelLength() const
     std::uint32_t length = 0;
     if (has(LabelObjectId))
     {
-        char idText[24];
-        length += static_cast<std::uint32_t>(
-            std::snprintf(idText, sizeof(idText), "%d", static_cast<std::int32_t>(shown->getId())) + 2);
+        char idText[16];
+        length += decimalText(static_cast<std::int32_t>(shown->getId()), idText) + 2;
     }
     if (has(LabelClassName))
         length += classLength + ((nameLength && has(LabelObjectName)) ? 3 : 0);
@@ -330,7 +351,18 @@ std::int32_t TreeViewItem::labelWidth(GFont* font) const
         return 0;
     FrameScratchTemp<char> label(length + 1);
     composeLabel(label, length + 1);
-    return static_cast<std::int32_t>(font->measureText(label, length));
+    // Converted here, in scratch space: every built row is measured, and the
+    // font's own conversion of UTF-8 goes through the heap.
+    FrameScratchTemp<char16_t> wide(length + 1);
+    std::uint32_t count = 0;
+    while (count < length && static_cast<unsigned char>(label[count]) < 0x80)
+    {
+        wide[count] = static_cast<char16_t>(label[count]);
+        ++count;
+    }
+    if (count < length)
+        count = utf8ToUtf16(label, wide, length + 1);
+    return static_cast<std::int32_t>(font->measureText(wide.get(), count));
 }
 
 namespace treeViewItems

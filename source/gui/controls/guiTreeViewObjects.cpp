@@ -1,12 +1,54 @@
 // Object hierarchies in the tree: object items, bringing a set's children in
 // line with its members, and finding (and opening the way to) an object's
 // item.
+#include <algorithm>
+#include <functional>
+#include <optional>
+
 #include "console/console.h"
+#include "core/strings/frameScratchBuffer.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "gui/controls/guiTreeViewCtrl.h"
 
 using TreeViewObjectItem = GuiTreeViewCtrl::Item;
+
+namespace treeViewObjects
+{
+/// A direct child that shows an object, with its place among the children.
+struct ShownChild
+{
+    const SimObject* object;
+    TreeViewObjectItem* item;
+    std::uint32_t order;
+
+    static bool before(const ShownChild& a, const ShownChild& b)
+    {
+        if (a.object != b.object)
+            return std::less<>()(a.object, b.object);
+        return a.order < b.order;
+    }
+};
+
+std::uint32_t countDescendants(const TreeViewObjectItem* item)
+{
+    std::uint32_t count = 0;
+    for (const TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
+        count += 1 + countDescendants(child);
+    return count;
+}
+
+void listDescendantObjects(const TreeViewObjectItem* item, const SimObject** out, std::uint32_t& count)
+{
+    for (const TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
+    {
+        if (const SimObject* shown = child->liveObject())
+            out[count++] = shown;
+        listDescendantObjects(child, out, count);
+    }
+}
+} // namespace treeViewObjects
+using namespace treeViewObjects;
 
 GuiTreeViewCtrl::Item* GuiTreeViewCtrl::showObjectTree(SimObject* shown, bool okToEdit)
 {
@@ -36,6 +78,14 @@ std::int32_t GuiTreeViewCtrl::insertObject(std::int32_t parentId, SimObject* sho
 
 GuiTreeViewCtrl::Item* GuiTreeViewCtrl::addObjectItem(Item* parent, SimObject* shown)
 {
+    TreeViewObjectItem* tail = parent ? parent->firstChild : nullptr;
+    while (tail && tail->nextSibling)
+        tail = tail->nextSibling;
+    return addObjectItemAfter(parent, tail, shown);
+}
+
+GuiTreeViewCtrl::Item* GuiTreeViewCtrl::addObjectItemAfter(Item* parent, Item* tail, SimObject* shown)
+{
     TreeViewObjectItem* item = allocateItem(-1);
     if (!item)
     {
@@ -52,7 +102,14 @@ GuiTreeViewCtrl::Item* GuiTreeViewCtrl::addObjectItem(Item* parent, SimObject* s
     item->set(Item::VirtualParent, dynamic_cast<SimSet*>(shown) != nullptr);
     item->setObject(shown);
     if (parent)
-        appendChild(parent, item);
+    {
+        item->parent = parent;
+        item->prevSibling = tail;
+        if (tail)
+            tail->nextSibling = item;
+        else
+            parent->firstChild = item;
+    }
     else
     {
         item->nextSibling = mFirstRoot;
@@ -81,17 +138,55 @@ bool GuiTreeViewCtrl::syncInspectorChildren(Item* item, bool force)
     auto* set = dynamic_cast<SimSet*>(shown);
     if (!set)
         return true;
+    // Sorted lookups in scratch space: a set of n members is brought in
+    // line in n log n steps, without heap allocation.
+    std::uint32_t childCount = 0;
+    TreeViewObjectItem* tail = nullptr;
+    for (TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
+    {
+        ++childCount;
+        tail = child;
+    }
+    FrameScratchTemp<ShownChild> children(childCount);
+    std::uint32_t shownCount = 0;
+    for (TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
+        if (child->isInspector())
+        {
+            children[shownCount] = {child->object.getPointer(), child, shownCount};
+            ++shownCount;
+        }
+    std::sort(children.get(), children.get() + shownCount, ShownChild::before);
+    // Objects shown deeper, listed only when some member has no direct child.
+    std::optional<FrameScratchTemp<const SimObject*>> deeper;
+    std::uint32_t deeperCount = 0;
     for (SimObject* member : *set)
     {
-        if (TreeViewObjectItem* child = item->findChildByObject(member))
-            child->set(Item::SeenInSync, true);
-        else if (subtreeLacksObject(item, member))
+        const ShownChild key{member, nullptr, 0};
+        ShownChild* found = std::lower_bound(children.get(), children.get() + shownCount, key, ShownChild::before);
+        // The first of several children showing the member, as a walk would find.
+        if (found != children.get() + shownCount && found->object == member)
         {
-            if (mDebugTrace)
-                Con::printLine("adding object %i to item %i", static_cast<std::int32_t>(member->getId()),
-                               item->id);
-            if (TreeViewObjectItem* added = addObjectItem(item, member))
-                added->set(Item::SeenInSync, true);
+            found->item->set(Item::SeenInSync, true);
+            continue;
+        }
+        if (!deeper)
+        {
+            std::uint32_t belowChildren = 0;
+            for (TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
+                belowChildren += countDescendants(child);
+            deeper.emplace(belowChildren);
+            for (TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
+                listDescendantObjects(child, deeper->get(), deeperCount);
+            std::sort(deeper->get(), deeper->get() + deeperCount);
+        }
+        if (std::binary_search(deeper->get(), deeper->get() + deeperCount, static_cast<const SimObject*>(member)))
+            continue;
+        if (mDebugTrace)
+            Con::printLine("adding object %i to item %i", static_cast<std::int32_t>(member->getId()), item->id);
+        if (TreeViewObjectItem* added = addObjectItemAfter(item, tail, member))
+        {
+            added->set(Item::SeenInSync, true);
+            tail = added;
         }
     }
     for (TreeViewObjectItem* child = item->firstChild; child;)
