@@ -126,19 +126,26 @@ gboolean countNode(GNode* node, gpointer count)
     return FALSE;
 }
 
+/// The world's groups and their members as GNodes over the same objects.
+GNode* gnodeHierarchy(SimGroup* world)
+{
+    GNode* root = g_node_new(world);
+    for (SimObject* member : *world)
+    {
+        GNode* groupNode = g_node_append_data(root, member);
+        for (SimObject* leaf : *static_cast<SimGroup*>(member))
+            (void)g_node_append_data(groupNode, leaf);
+    }
+    return root;
+}
+
 void BM_GNodeBuildTraverse(benchmark::State& state)
 {
     TreeScene& s = scene();
     std::uint64_t visited = 0;
     for (auto _ : state)
     {
-        GNode* root = g_node_new(s.world);
-        for (SimObject* member : *s.world)
-        {
-            GNode* groupNode = g_node_append_data(root, member);
-            for (SimObject* leaf : *static_cast<SimGroup*>(member))
-                (void)g_node_append_data(groupNode, leaf);
-        }
+        GNode* root = gnodeHierarchy(s.world);
         std::uint64_t count = 0;
         g_node_traverse(root, G_PRE_ORDER, G_TRAVERSE_ALL, -1, &countNode, &count);
         visited = count;
@@ -152,13 +159,7 @@ BENCHMARK(BM_GNodeBuildTraverse)->Unit(benchmark::kMillisecond);
 void BM_GNodeTraverse(benchmark::State& state)
 {
     TreeScene& s = scene();
-    GNode* root = g_node_new(s.world);
-    for (SimObject* member : *s.world)
-    {
-        GNode* groupNode = g_node_append_data(root, member);
-        for (SimObject* leaf : *static_cast<SimGroup*>(member))
-            (void)g_node_append_data(groupNode, leaf);
-    }
+    GNode* root = gnodeHierarchy(s.world);
     std::uint64_t visited = 0;
     for (auto _ : state)
     {

@@ -129,6 +129,9 @@ public:
         Item* findChildByObject(const SimObject* shown) const;
 
     private:
+        /// True, after the kind error naming the action, for the other kind.
+        bool refusedAsInspector(const char* action) const;
+        bool refusedAsPlain(const char* action) const;
         void refreshWidth();
         void stopListening();
         void onSetChanged(SimSet::SetModification, SimSet*, SimObject*);

@@ -86,45 +86,49 @@ void TreeViewItem::refreshWidth()
     textWidth = labelWidth(profile ? profile->mFont.getPointer() : nullptr);
 }
 
-void TreeViewItem::setText(InternedString newText)
+bool TreeViewItem::refusedAsInspector(const char* action) const
+{
+    if (!isInspector())
+        return false;
+    Con::errorLine("Tried to %s for item %d, which is InspectorData!", action, id);
+    return true;
+}
+
+bool TreeViewItem::refusedAsPlain(const char* action) const
 {
     if (isInspector())
-    {
-        Con::errorLine("Tried to set text for item %d, which is InspectorData!", id);
+        return false;
+    Con::errorLine("Tried to %s for item %d, which is not InspectorData!", action, id);
+    return true;
+}
+
+void TreeViewItem::setText(InternedString newText)
+{
+    if (refusedAsInspector("set text"))
         return;
-    }
     text = newText;
     refreshWidth();
 }
 
 void TreeViewItem::setValue(InternedString newValue)
 {
-    if (isInspector())
-    {
-        Con::errorLine("Tried to set value for item %d, which is InspectorData!", id);
+    if (refusedAsInspector("set value"))
         return;
-    }
     value = newValue;
     refreshWidth();
 }
 
 const char* TreeViewItem::getText() const
 {
-    if (isInspector())
-    {
-        Con::errorLine("Tried to get the text for item %d, which is InspectorData!", id);
+    if (refusedAsInspector("get the text"))
         return nullptr;
-    }
     return textOrEmpty(text);
 }
 
 const char* TreeViewItem::getValue() const
 {
-    if (isInspector())
-    {
-        Con::errorLine("Tried to get the value for item %d, which is InspectorData!", id);
+    if (refusedAsInspector("get the value"))
         return nullptr;
-    }
     return textOrEmpty(value);
 }
 
@@ -150,21 +154,15 @@ void TreeViewItem::setExpandedImage(std::int8_t image)
 
 std::int8_t TreeViewItem::getNormalImage() const
 {
-    if (isInspector())
-    {
-        Con::errorLine("Tried to get the normal image for item %d, which is InspectorData!", id);
+    if (refusedAsInspector("get the normal image"))
         return 0;
-    }
     return normalImage;
 }
 
 std::int8_t TreeViewItem::getExpandedImage() const
 {
-    if (isInspector())
-    {
-        Con::errorLine("Tried to get the expanded image for item %d, which is InspectorData!", id);
+    if (refusedAsInspector("get the expanded image"))
         return 0;
-    }
     return expandedImage;
 }
 
@@ -184,11 +182,8 @@ void TreeViewItem::onSetChanged(SimSet::SetModification, SimSet*, SimObject*)
 
 void TreeViewItem::setObject(SimObject* newObject)
 {
-    if (!isInspector())
-    {
-        Con::errorLine("Tried to set the object for item %d, which is not InspectorData!", id);
+    if (refusedAsPlain("set the object"))
         return;
-    }
     stopListening();
     object = newObject;
     if (auto* set = dynamic_cast<SimSet*>(newObject))
@@ -202,11 +197,8 @@ void TreeViewItem::setObject(SimObject* newObject)
 
 SimObject* TreeViewItem::getObject() const
 {
-    if (!isInspector())
-    {
-        Con::errorLine("Tried to get the object for item %d, which is not InspectorData!", id);
+    if (refusedAsPlain("get the object"))
         return nullptr;
-    }
     return object.getPointer();
 }
 

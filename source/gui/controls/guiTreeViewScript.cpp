@@ -338,7 +338,8 @@ String treeSelectedObjectList(Tree* self)
                          });
 }
 
-std::int32_t treeFindItemByName(Tree* self, String text)
+/// The first plain item in id order whose text (or value) is exactly wanted; 0 when none.
+std::int32_t findPlainItem(Tree* self, InternedString TreeItem::*field, const char* wanted)
 {
     return guiExportCall(self, 0,
                          [&](Tree& t)
@@ -346,28 +347,24 @@ std::int32_t treeFindItemByName(Tree* self, String text)
                              for (std::int32_t id = 1; id <= t.tableSize(); ++id)
                              {
                                  TreeItem* item = t.itemById(id);
-                                 if (item && !item->isInspector() &&
-                                     std::strcmp(item->text.isNull() ? "" : item->text.c_str(), text.c_str()) == 0)
+                                 if (!item || item->isInspector())
+                                     continue;
+                                 const InternedString text = item->*field;
+                                 if (std::strcmp(text.isNull() ? "" : text.c_str(), wanted) == 0)
                                      return id;
                              }
                              return 0;
                          });
 }
 
+std::int32_t treeFindItemByName(Tree* self, String text)
+{
+    return findPlainItem(self, &TreeItem::text, text.c_str());
+}
+
 std::int32_t treeFindItemByValue(Tree* self, String value)
 {
-    return guiExportCall(self, 0,
-                         [&](Tree& t)
-                         {
-                             for (std::int32_t id = 1; id <= t.tableSize(); ++id)
-                             {
-                                 TreeItem* item = t.itemById(id);
-                                 if (item && !item->isInspector() &&
-                                     std::strcmp(item->value.isNull() ? "" : item->value.c_str(), value.c_str()) == 0)
-                                     return id;
-                             }
-                             return 0;
-                         });
+    return findPlainItem(self, &TreeItem::value, value.c_str());
 }
 
 std::int32_t treeFindChildItemByName(Tree* self, std::int32_t parentId, String childName)
