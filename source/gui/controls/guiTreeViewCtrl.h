@@ -224,6 +224,10 @@ public:
     SimSet* nearestInspectorSet(const Item* item) const;
     /// Removes the member so that the others keep their order.
     static void detachFromSet(SimSet* set, SimObject* member);
+    /// Moves the objects of the object items from first on, down through plain
+    /// items but not into object items, from oldSet to newSet; the walk ends
+    /// at top's next sibling. Nothing moves without both sets.
+    void transferSubtreeObjects(Item* first, Item* top, SimSet* oldSet, SimSet* newSet);
 
     // ---- Callback raisers and hooks, in slot order (guiTreeViewScript.cpp) -----
 

@@ -264,3 +264,30 @@ void GuiTreeViewCtrl::detachFromSet(SimSet* set, SimObject* member)
     if (last && last != member && set->isMember(last))
         (void)set->reorder(last, nullptr);
 }
+
+void GuiTreeViewCtrl::transferSubtreeObjects(Item* first, Item* top, SimSet* oldSet, SimSet* newSet)
+{
+    if (!oldSet || !newSet)
+        return;
+    TreeViewObjectItem* stop = top ? top->nextSibling : nullptr;
+    for (TreeViewObjectItem* at = first; at && at != stop;)
+    {
+        if (!at->isInspector())
+        {
+            // Plain items hold object items of the same set: go down.
+            at = at->firstChild ? at->firstChild : at->nextSibling;
+            continue;
+        }
+        if (SimObject* moved = at->liveObject())
+        {
+            detachFromSet(oldSet, moved);
+            newSet->addObject(moved);
+        }
+        if (at->nextSibling)
+            at = at->nextSibling;
+        else if (!at->parent || at->parent == top)
+            break;
+        else
+            at = at->parent->nextSibling;
+    }
+}

@@ -434,6 +434,44 @@ TEST_F(GuiTreeViewCtrlTest, VanishedSetDropsItsItemsAndSparesItsMembers)
     eval("tvVm1.delete(); tvVm2.delete();");
 }
 
+TEST_F(GuiTreeViewCtrlTest, SetOperationsKeepTheOtherMembersInOrder)
+{
+    GuiTreeViewCtrl* t = tree("tvSets");
+    eval("new SimSet(tvOld); new SimSet(tvNew); new SimSet(tvInner);"
+         "foreach$ (%n in \"tvS1 tvS2 tvS3 tvS4\") { new ScriptObject(%n); tvOld.add(%n); }"
+         "tvInner.add(new ScriptObject(tvS5)); tvOld.add(tvInner);");
+    auto* oldSet = dynamic_cast<SimSet*>(Sim::lookupObject("tvOld"));
+    auto* newSet = dynamic_cast<SimSet*>(Sim::lookupObject("tvNew"));
+    auto names = [](SimSet* set)
+    {
+        std::string out;
+        for (SimObject* member : *set)
+            out += std::string(member->getName().c_str()) + " ";
+        return out;
+    };
+    GuiTreeViewCtrl::detachFromSet(oldSet, Sim::lookupObject("tvS2"));
+    EXPECT_EQ(names(oldSet), "tvS1 tvS3 tvS4 tvInner ");
+
+    // A plain folder holding object items, one of them under a plain sub-folder,
+    // and an object item whose own members stay in its set.
+    const std::int32_t folder = t->insertItem(0, "folder", "", "", 0, 0);
+    const std::int32_t sub = t->insertItem(folder, "sub", "", "", 0, 0);
+    t->insertObject(sub, Sim::lookupObject("tvS3"), false);
+    const std::int32_t inner = t->insertObject(folder, Sim::lookupObject("tvInner"), false);
+    t->insertObject(inner, Sim::lookupObject("tvS5"), false);
+    t->insertObject(folder, Sim::lookupObject("tvS1"), false);
+    const std::int32_t after = t->insertItem(0, "after", "", "", 0, 0);
+    t->insertObject(after, Sim::lookupObject("tvS4"), false);
+    Item* top = t->itemById(folder);
+    t->transferSubtreeObjects(top->firstChild, top, oldSet, newSet);
+    EXPECT_EQ(names(newSet), "tvS3 tvInner tvS1 ");
+    EXPECT_EQ(names(oldSet), "tvS4 ");
+    EXPECT_EQ(names(dynamic_cast<SimSet*>(Sim::lookupObject("tvInner"))), "tvS5 ");
+    t->transferSubtreeObjects(top->firstChild, top, nullptr, newSet);
+    t->transferSubtreeObjects(top->firstChild, top, newSet, nullptr);
+    EXPECT_EQ(names(newSet), "tvS3 tvInner tvS1 ");
+}
+
 // ---- Selection and callbacks -----------------------------------------------------------------------
 
 TEST_F(GuiTreeViewCtrlTest, SingleSelectionRaisesItsCallbacksInOrder)
