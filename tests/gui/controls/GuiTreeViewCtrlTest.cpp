@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "console/engine/engineAPI.h"
+#include "core/stream/memStream.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "console/sim/simGroup.h"
 #include "gui/controls/guiTreeViewCtrl.h"
 #include "gui/guiScreenTest.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace treeViewTest
 {
@@ -341,6 +344,41 @@ TEST_F(GuiTreeViewCtrlTest, ExpandingADeepItemOpensItsAncestors)
     ASSERT_TRUE(t->setItemExpanded(b, false));
     EXPECT_TRUE(t->itemById(a)->isExpanded() && t->itemById(c)->isExpanded());
     EXPECT_FALSE(t->itemById(b)->isExpanded());
+}
+
+TEST_F(GuiTreeViewCtrlTest, IconListSetsAndClearsByPosition)
+{
+    test::MountedFolder folder("tvicons");
+    GBitmap bitmap(4, 4, false, GFXFormatR8G8B8A8);
+    bitmap.fill(ColorI(10, 20, 30, 255));
+    MemStream stream(4096);
+    ASSERT_TRUE(bitmap.writeBitmap("png", stream));
+    const std::string png(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+    folder.write("a.png", png);
+    folder.write("bad.png", "not an image");
+    GuiTreeViewCtrl* t = tree("tvIcons");
+    auto loaded = [&]
+    {
+        std::string out;
+        for (std::int32_t i = 0; i < 8; ++i)
+            out += t->icon(i).getPointer() ? '1' : '0';
+        return out;
+    };
+    // Names are found in the current folder, as script gives them (without
+    // extension); "x" names no file.
+    EXPECT_TRUE(t->buildIconTable("a:a:a:x:a:a"));
+    EXPECT_EQ(loaded(), "11101100");
+    // An empty entry clears; an unreadable file leaves its icon empty; icons
+    // past the last entry keep theirs; the text after a tab is not read.
+    EXPECT_TRUE(t->buildIconTable("a::bad\ta:a"));
+    EXPECT_EQ(loaded(), "10001100");
+    // Forty entries: the table holds the first thirty-two, unreadable ones stay empty.
+    std::string forty;
+    for (int i = 0; i < 40; ++i)
+        forty += (i % 2 ? "missing" + std::to_string(i) + ".png" : std::string("a")) + ":";
+    EXPECT_TRUE(t->buildIconTable(forty.c_str()));
+    EXPECT_EQ(loaded(), "10101010");
+    EXPECT_TRUE(t->icon(30).getPointer() && !t->icon(31).getPointer());
 }
 
 // ---- Object hierarchies ------------------------------------------------------------------------
