@@ -3,6 +3,7 @@
 // filters through the tree view's methods; wrong ids and arguments are
 // refused with their messages and zero answers.
 new GuiControlProfile(GuiDefaultProfile);
+new GuiControlProfile(GuiTooltipProfile);
 // Inside a scroll control, as selecting scrolls the item into view.
 new GuiScrollCtrl(TvScroll) {
    new GuiTreeViewCtrl(TvTree);
