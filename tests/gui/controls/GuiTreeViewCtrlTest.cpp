@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "console/sim/simGroup.h"
@@ -561,6 +562,107 @@ TEST_F(GuiTreeViewCtrlTest, RebuildRestoresTheSelectionSilently)
     EXPECT_TRUE(t->isItemSelected(leaf));
     EXPECT_TRUE(t->itemById(leaf)->has(Item::IsSelected));
     EXPECT_EQ(std::string(Con::getVariableText("$tvRestore")), std::string("2"));
+}
+
+TEST_F(GuiTreeViewCtrlTest, MultipleSelectionRaisesOnlyTheAdditionForLaterItems)
+{
+    eval("$tvMulti = \"\";"
+         "function tvMulti::onSelect(%this, %id) { $tvMulti = $tvMulti @ \"select \" @ %id @ \";\"; }"
+         "function tvMulti::onAddSelection(%this, %id, %l) { $tvMulti = $tvMulti @ \"add \" @ %id @ \";\"; }");
+    GuiTreeViewCtrl* t = tree("tvMulti");
+    const std::int32_t a = t->insertItem(0, "a", "", "", 0, 0);
+    const std::int32_t b = t->insertItem(0, "b", "", "", 0, 0);
+    t->addSelection(a, false, true);
+    t->addSelection(b, false, true);
+    EXPECT_EQ(std::string(Con::getVariableText("$tvMulti")),
+              "select " + std::to_string(a) + ";add " + std::to_string(a) + ";add " + std::to_string(b) + ";");
+    eval("$tvMulti = \"\";");
+    EXPECT_TRUE(t->setItemSelected(b, true));
+    EXPECT_EQ(std::string(Con::getVariableText("$tvMulti")), "");
+    EXPECT_EQ(t->getSelectedItem(0), b);
+    EXPECT_EQ(t->getSelectedItem(-1), -1);
+}
+
+TEST_F(GuiTreeViewCtrlTest, SelectionCommandsActOnTheSelectedObjects)
+{
+    GuiTreeViewCtrl* t = tree("tvCommands");
+    SimObject* o = Sim::lookupObject(eval("return new ScriptObject(tvCommanded);").c_str());
+    const std::int32_t objectItem = t->insertObject(0, o, false);
+    const std::int32_t plain = t->insertItem(0, "plain", "", "", 0, 0);
+    t->addSelection(objectItem, false, true);
+    t->addSelection(plain, false, true);
+    t->lockSelection(true);
+    t->hideSelection(true);
+    EXPECT_TRUE(o->isLocked() && o->isHidden());
+    t->toggleLockSelection();
+    EXPECT_FALSE(o->isLocked());
+    t->toggleHideSelection();
+    t->lockSelection(false);
+    EXPECT_FALSE(o->isHidden() || o->isLocked());
+}
+
+TEST_F(GuiTreeViewCtrlTest, DeletingKeptIdsAsksEachObject)
+{
+    eval("function tvKeptIds::onDeleteObject(%this, %obj) { return %obj.getName() $= \"tvSpared\"; }");
+    GuiTreeViewCtrl* t = tree("tvKeptIds");
+    SimObjectPtr<SimObject> spared(Sim::lookupObject(eval("return new ScriptObject(tvSpared);").c_str()));
+    SimObjectPtr<SimObject> doomed(Sim::lookupObject(eval("return new ScriptObject(tvDoomed);").c_str()));
+    // Objects without items: their ids are kept though nothing is selected.
+    EXPECT_FALSE(t->setItemSelected(id(spared), true));
+    EXPECT_FALSE(t->setItemSelected(id(doomed), true));
+    ASSERT_EQ(t->selectedIds().size(), 2u);
+    ASSERT_EQ(t->selectedCount(), 0);
+    t->deleteSelection();
+    EXPECT_NE(spared.getPointer(), nullptr);
+    EXPECT_EQ(doomed.getPointer(), nullptr);
+    EXPECT_TRUE(t->selectedIds().empty());
+    EXPECT_EQ(t->lastSelectedId(), 0);
+}
+
+TEST_F(GuiTreeViewCtrlTest, ScrollingNeedsAScrollParentAndAListedRow)
+{
+    eval("new GuiScrollCtrl(tvScroller) { extent = \"100 40\"; new GuiTreeViewCtrl(tvScrolled); };");
+    auto* inside = object<GuiTreeViewCtrl>("tvScrolled");
+    GuiTreeViewCtrl* alone = tree("tvAlone");
+    for (GuiTreeViewCtrl* t : {inside, alone})
+    {
+        const std::int32_t root = t->insertItem(0, "root", "", "", 0, 0);
+        for (int i = 0; i < 10; ++i)
+            t->insertItem(root, ("row" + std::to_string(i)).c_str(), "", "", 0, 0);
+    }
+    test::LogCapture log;
+    EXPECT_FALSE(alone->scrollVisible(alone->itemById(11)));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "GuiTreeViewCtrl::scrollVisible - parent control is not a GuiScrollCtrl!"));
+    // The ancestors open, so the last row is listed and scrolled to.
+    EXPECT_TRUE(inside->scrollVisible(inside->itemById(11)));
+    EXPECT_TRUE(inside->itemById(1)->isExpanded());
+    EXPECT_EQ(inside->visibleItems().size(), 11u);
+    inside->setFilterText("row3");
+    EXPECT_FALSE(inside->scrollVisible(inside->itemById(11)));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "GuiTreeViewCtrl::scrollVisible - was unable to find specified item in visible list!"));
+}
+
+TEST_F(GuiTreeViewCtrlTest, TraceLinesNeedTheDebugSwitch)
+{
+    GuiTreeViewCtrl* t = tree("tvTrace");
+    const std::int32_t a = t->insertItem(0, "a", "", "", 0, 0);
+    for (const bool debug : {false, true})
+    {
+        t->setDebugTrace(debug);
+        test::LogCapture log;
+        t->buildVisibleTree(false);
+        t->addSelection(a, false, true);
+        (void)t->removeSelection(a);
+        t->clearSelection();
+        const std::vector<std::string> expected = {"Rebuilding visible tree", "addSelection " + std::to_string(a),
+                                                   "removeSelection " + std::to_string(a), "clearSelection called"};
+        std::vector<std::string> lines;
+        for (const auto& line : log.lines())
+            lines.push_back(line.text);
+        EXPECT_EQ(lines, debug ? expected : std::vector<std::string>{}) << debug;
+    }
 }
 
 std::string gTreeHookLog;
