@@ -162,7 +162,13 @@ public:
     Item* itemForObject(const SimObject* shown) const;
     void sortSiblings(Item*& head, bool caseSensitive, bool recursive, bool parentsFirst);
     void releaseItem(Item* item, bool deleteObject);
+    /// Releases item, its next siblings up to stop and all their descendants,
+    /// children before their parents.
     void releaseSubtree(Item* item, Item* stop, bool deleteObjects);
+    /// The item after at in a depth-first walk of root's descendants; null at
+    /// the end. The walks go without recursion: a chain may be as deep as
+    /// the table is long.
+    static Item* nextBelow(const Item* at, const Item* root);
     void clearAllItems();
 
     std::int32_t insertItem(std::int32_t parentId, const char* text, const char* value, const char* icon,
@@ -291,7 +297,9 @@ protected:
     bool mRenameInternal = false;
 
 private:
-    void collectVisible(Item* item, std::uint32_t depth, bool force);
+    /// Visits one item of the build; true when its children are visited.
+    bool collectVisible(Item* item, std::uint32_t depth, bool force);
+    void sortOneList(Item*& head, bool caseSensitive, bool parentsFirst);
     /// Exchanges item with its next sibling, keeping the parent's and the
     /// tree's first links on the first of the two.
     void swapWithNext(Item* item);
@@ -303,6 +311,18 @@ private:
     bool labelMatchesFilter(const Item* item) const;
     bool isSelectedKey(std::int32_t key) const;
     void applyPresets();
+
+    /// A sibling list the build is walking: the next item to visit and the
+    /// parent (with its id, to see that it is still there).
+    struct BuildFrame
+    {
+        Item* next;
+        std::uint32_t depth;
+        Item* parent;
+        std::int32_t parentId;
+    };
+    /// Kept between builds, so that a build allocates nothing.
+    std::vector<BuildFrame> mBuildFrames;
 
     std::vector<Item*> mItemTable;
     Item* mFreeItems = nullptr;

@@ -492,17 +492,30 @@ void GuiTreeViewCtrl::releaseItem(TreeViewItem* item, bool deleteObject)
     --mItemCount;
 }
 
+GuiTreeViewCtrl::Item* GuiTreeViewCtrl::nextBelow(const Item* at, const Item* root)
+{
+    if (at->firstChild)
+        return at->firstChild;
+    for (; at && at != root; at = at->parent)
+        if (at->nextSibling)
+            return at->nextSibling;
+    return nullptr;
+}
+
 void GuiTreeViewCtrl::releaseSubtree(TreeViewItem* item, TreeViewItem* stop, bool deleteObjects)
 {
-    // Iterative over siblings, recursive over depth only.
-    while (item && item != stop && itemById(item->id) == item)
+    std::vector<TreeViewItem*> doomed;
+    for (TreeViewItem* sibling = item; sibling && sibling != stop; sibling = sibling->nextSibling)
     {
-        if (item->isParent() && item->firstChild)
-            releaseSubtree(item->firstChild, item, deleteObjects);
-        TreeViewItem* next = item->nextSibling;
-        releaseItem(item, deleteObjects);
-        item = next;
+        doomed.push_back(sibling);
+        for (TreeViewItem* below = sibling->firstChild; below; below = nextBelow(below, sibling))
+            doomed.push_back(below);
     }
+    // Backwards: every item after its descendants.
+    for (auto at = doomed.rbegin(); at != doomed.rend(); ++at)
+        // A callback of an earlier release may have taken it already.
+        if (itemById((*at)->id) == *at)
+            releaseItem(*at, deleteObjects);
 }
 
 void GuiTreeViewCtrl::freeRecords()
@@ -533,6 +546,26 @@ void GuiTreeViewCtrl::clearAllItems()
 }
 
 void GuiTreeViewCtrl::sortSiblings(TreeViewItem*& head, bool caseSensitive, bool recursive, bool parentsFirst)
+{
+    sortOneList(head, caseSensitive, parentsFirst);
+    if (!recursive || !head)
+        return;
+    std::vector<TreeViewItem*> parents;
+    for (TreeViewItem* item = head; item; item = item->nextSibling)
+        if (item->firstChild)
+            parents.push_back(item);
+    while (!parents.empty())
+    {
+        TreeViewItem* parent = parents.back();
+        parents.pop_back();
+        sortOneList(parent->firstChild, caseSensitive, parentsFirst);
+        for (TreeViewItem* item = parent->firstChild; item; item = item->nextSibling)
+            if (item->firstChild)
+                parents.push_back(item);
+    }
+}
+
+void GuiTreeViewCtrl::sortOneList(TreeViewItem*& head, bool caseSensitive, bool parentsFirst)
 {
     if (!head)
         return;
@@ -584,10 +617,6 @@ void GuiTreeViewCtrl::sortSiblings(TreeViewItem*& head, bool caseSensitive, bool
         parent->firstChild = head;
     else
         mFirstRoot = head;
-    if (recursive)
-        for (TreeViewItem* item = head; item; item = item->nextSibling)
-            if (item->firstChild)
-                sortSiblings(item->firstChild, caseSensitive, true, parentsFirst);
 }
 
 // ---- Structural edits -----------------------------------------------------------------------
@@ -864,18 +893,18 @@ bool GuiTreeViewCtrl::labelMatchesFilter(const TreeViewItem* item) const
     return findNoCase(label, mFilterText.c_str()) != nullptr;
 }
 
-void GuiTreeViewCtrl::collectVisible(TreeViewItem* item, std::uint32_t depth, bool force)
+bool GuiTreeViewCtrl::collectVisible(TreeViewItem* item, std::uint32_t depth, bool force)
 {
     if (!isVisible() || !isActive() || !mProfile)
-        return;
+        return false;
     if (item->isInspector() && !item->object.getPointer())
     {
         // The object is gone; its children's objects stay where they are.
         (void)removeItem(item->id, false);
-        return;
+        return false;
     }
     if (item->has(TreeViewItem::VirtualParent) && !syncInspectorChildren(item, force))
-        return;
+        return false;
     if (mFilterText.isEmpty())
         item->set(TreeViewItem::FilteredOut, false);
     else
@@ -883,7 +912,7 @@ void GuiTreeViewCtrl::collectVisible(TreeViewItem* item, std::uint32_t depth, bo
         const bool matches = labelMatchesFilter(item);
         item->set(TreeViewItem::FilteredOut, !matches);
         if (!matches && !item->isParent())
-            return;
+            return false;
     }
     const bool hiddenRoot = item == mFirstRoot && !mShowRoot;
     if (!item->has(TreeViewItem::FilteredOut) && !hiddenRoot)
@@ -902,17 +931,7 @@ void GuiTreeViewCtrl::collectVisible(TreeViewItem* item, std::uint32_t depth, bo
             width += rects[static_cast<std::uint32_t>(image)].extent.x;
         mMaxRowWidth = std::max(mMaxRowWidth, width);
     }
-    if (item->isExpanded() || force || hiddenRoot)
-    {
-        const std::int32_t id = item->id;
-        for (TreeViewItem* child = item->firstChild; child && itemById(id) == item;)
-        {
-            // Visiting may release the child; its next sibling stays.
-            TreeViewItem* next = child->nextSibling;
-            collectVisible(child, depth + 1, force);
-            child = next;
-        }
-    }
+    return item->isExpanded() || force || hiddenRoot;
 }
 
 void GuiTreeViewCtrl::buildVisibleTree(bool force)
@@ -926,11 +945,22 @@ void GuiTreeViewCtrl::buildVisibleTree(bool force)
     mVisibleItems.clear();
     mTreeFlags &= ~RebuildPending;
     const bool visitAll = mFilterText.isEmpty() ? force : true;
-    for (TreeViewItem* item = mFirstRoot; item;)
+    mBuildFrames.clear();
+    mBuildFrames.push_back({mFirstRoot, 0, nullptr, 0});
+    while (!mBuildFrames.empty())
     {
-        TreeViewItem* next = item->nextSibling;
-        collectVisible(item, 0, visitAll);
-        item = next;
+        BuildFrame& frame = mBuildFrames.back();
+        TreeViewItem* item = frame.next;
+        if (!item || (frame.parent && itemById(frame.parentId) != frame.parent))
+        {
+            mBuildFrames.pop_back();
+            continue;
+        }
+        // Taken before the visit, which may release the item.
+        frame.next = item->nextSibling;
+        const std::uint32_t depth = frame.depth;
+        if (collectVisible(item, depth, visitAll) && item->firstChild)
+            mBuildFrames.push_back({item->firstChild, depth + 1, item, item->id});
     }
     mCellSize.set(mTextOffset + mMaxRowWidth, mItemHeight);
     setGridSize(Point2I(1, static_cast<std::int32_t>(mVisibleItems.size())));

@@ -33,19 +33,16 @@ struct ShownChild
 std::uint32_t countDescendants(const TreeViewObjectItem* item)
 {
     std::uint32_t count = 0;
-    for (const TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
-        count += 1 + countDescendants(child);
+    for (const TreeViewObjectItem* below = item->firstChild; below; below = GuiTreeViewCtrl::nextBelow(below, item))
+        ++count;
     return count;
 }
 
 void listDescendantObjects(const TreeViewObjectItem* item, const SimObject** out, std::uint32_t& count)
 {
-    for (const TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
-    {
-        if (const SimObject* shown = child->liveObject())
+    for (const TreeViewObjectItem* below = item->firstChild; below; below = GuiTreeViewCtrl::nextBelow(below, item))
+        if (const SimObject* shown = below->liveObject())
             out[count++] = shown;
-        listDescendantObjects(child, out, count);
-    }
 }
 } // namespace treeViewObjects
 using namespace treeViewObjects;
@@ -208,13 +205,9 @@ bool GuiTreeViewCtrl::syncInspectorChildren(Item* item, bool force)
 
 bool GuiTreeViewCtrl::subtreeLacksObject(const Item* item, const SimObject* shown) const
 {
-    for (const TreeViewObjectItem* child = item->firstChild; child; child = child->nextSibling)
-    {
-        if (child->isInspector() && child->object.getPointer() == shown)
+    for (const TreeViewObjectItem* below = item->firstChild; below; below = nextBelow(below, item))
+        if (below->isInspector() && below->object.getPointer() == shown)
             return false;
-        if (!subtreeLacksObject(child, shown))
-            return false;
-    }
     return true;
 }
 

@@ -95,6 +95,22 @@ TEST_F(GuiTreeViewCtrlTest, FullTableRefusesTheNextRecord)
     EXPECT_EQ(t->insertItem(1, "z", "", "", 0, 0), GuiTreeViewCtrl::MaxRecords);
 }
 
+TEST_F(GuiTreeViewCtrlTest, DeepestChainIsListedSortedAndReleased)
+{
+    GuiTreeViewCtrl* t = tree("tvChain");
+    for (int i = 0; i < GuiTreeViewCtrl::MaxRecords; ++i)
+        ASSERT_EQ(t->insertItem(i, "x", "", "", 0, 0), i + 1);
+    ASSERT_TRUE(t->setItemExpanded(GuiTreeViewCtrl::MaxRecords, true));
+    t->setFilterText("x");
+    t->buildVisibleTree(false);
+    EXPECT_EQ(t->visibleItems().size(), static_cast<std::size_t>(GuiTreeViewCtrl::MaxRecords));
+    EXPECT_EQ(t->visibleItems().back()->depth, GuiTreeViewCtrl::MaxRecords - 1);
+    Item* head = t->firstRootItem();
+    t->sortSiblings(head, true, true, true);
+    ASSERT_TRUE(t->removeItem(1, false));
+    EXPECT_EQ(t->getItemCount(), 0);
+}
+
 TEST_F(GuiTreeViewCtrlTest, ObjectLabelsFollowTheirFlags)
 {
     GuiTreeViewCtrl* t = tree("tvLabels");
