@@ -777,7 +777,8 @@ TEST_F(GuiTreeViewCtrlTest, ExportRefusesBeforeStartUp)
 // ---- Model check --------------------------------------------------------------------------------
 
 /// The structural promises that must hold after any operation.
-void expectSound(const GuiTreeViewCtrl& t, int step)
+/// checkSets: only after a forced build, which brings every set's items in line.
+void expectSound(const GuiTreeViewCtrl& t, int step, bool checkSets)
 {
     std::int32_t live = 0;
     for (std::int32_t id = 1; id <= t.tableSize(); ++id)
@@ -805,7 +806,8 @@ void expectSound(const GuiTreeViewCtrl& t, int step)
         }
         for (const Item* child = item->firstChild; child; child = child->nextSibling)
             ASSERT_EQ(child->parent, item) << step;
-        if (SimObject* shown = item->liveObject())
+        SimObject* shown = item->liveObject();
+        if (shown && checkSets)
         {
             const Item* owner = item->parent;
             while (owner && !owner->isInspector())
@@ -842,7 +844,8 @@ TEST_F(GuiTreeViewCtrlTest, RandomEditsKeepTheModelSound)
     test::LogCapture quiet;
     for (int step = 0; step < 4000; ++step)
     {
-        switch (pick(12))
+        bool forcedBuild = false;
+        switch (pick(13))
         {
         case 0:
         case 1:
@@ -889,8 +892,22 @@ TEST_F(GuiTreeViewCtrlTest, RandomEditsKeepTheModelSound)
         case 9:
             if (pick(4) == 0)
                 t->setFilterText(pick(2) ? "p1" : "");
-            t->buildVisibleTree(pick(2) == 0);
+            forcedBuild = pick(2) == 0;
+            t->buildVisibleTree(forcedBuild);
             break;
+        case 11:
+        {
+            // An object moves to another group (a group into itself is refused).
+            std::vector<SimGroup*> groups;
+            for (auto& o : objects)
+                if (auto* g = dynamic_cast<SimGroup*>(o.getPointer()))
+                    groups.push_back(g);
+            if (groups.empty() || objects.empty())
+                break;
+            if (SimObject* o = objects[static_cast<std::size_t>(pick(static_cast<std::int32_t>(objects.size())))])
+                groups[static_cast<std::size_t>(pick(static_cast<std::int32_t>(groups.size())))]->addObject(o);
+            break;
+        }
         case 10:
             if (pick(3) == 0)
                 t->deleteSelection();
@@ -905,7 +922,7 @@ TEST_F(GuiTreeViewCtrlTest, RandomEditsKeepTheModelSound)
         }
         if (t->firstRootItem() == nullptr || !world.getPointer())
             reopen();
-        expectSound(*t, step);
+        expectSound(*t, step, forcedBuild && t->firstRootItem() && t->firstRootItem()->liveObject() == world);
         if (HasFatalFailure())
             return;
     }
