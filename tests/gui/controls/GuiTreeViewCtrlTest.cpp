@@ -171,11 +171,12 @@ TEST_F(GuiTreeViewCtrlTest, VirtualParentOfAnEmptySetIsNoParent)
 TEST_F(GuiTreeViewCtrlTest, WrongKindOperationsLogAndChangeNothing)
 {
     GuiTreeViewCtrl* t = tree("tvKinds");
-    const std::int32_t plainId = t->insertItem(0, "a", "v", "", 1, 2);
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         t->insertItem(0, "pad", "", "", 0, 0);
+    const std::int32_t plainId = t->insertItem(0, "a", "v", "", 1, 2);
     const std::int32_t objectId = t->insertObject(0, t, false);
-    ASSERT_EQ(objectId, 4);
+    ASSERT_EQ(plainId, 4);
+    ASSERT_EQ(objectId, 5);
     Item* plain = t->itemById(plainId);
     Item* inspector = t->itemById(objectId);
     test::LogCapture log;
@@ -189,14 +190,14 @@ TEST_F(GuiTreeViewCtrlTest, WrongKindOperationsLogAndChangeNothing)
     plain->setObject(t);
     inspector->setObject(nullptr);
     const std::vector<std::string> expected = {
-        "Tried to get the object for item 1, which is not InspectorData!",
-        "Tried to get the text for item 4, which is InspectorData!",
-        "Tried to get the value for item 4, which is InspectorData!",
-        "Tried to get the normal image for item 4, which is InspectorData!",
-        "Tried to get the expanded image for item 4, which is InspectorData!",
-        "Tried to set text for item 4, which is InspectorData!",
-        "Tried to set normal image -3 for item 4, which is InspectorData!",
-        "Tried to set the object for item 1, which is not InspectorData!",
+        "Tried to get the object for item 4, which is not InspectorData!",
+        "Tried to get the text for item 5, which is InspectorData!",
+        "Tried to get the value for item 5, which is InspectorData!",
+        "Tried to get the normal image for item 5, which is InspectorData!",
+        "Tried to get the expanded image for item 5, which is InspectorData!",
+        "Tried to set text for item 5, which is InspectorData!",
+        "Tried to set normal image -3 for item 5, which is InspectorData!",
+        "Tried to set the object for item 4, which is not InspectorData!",
     };
     ASSERT_EQ(log.lines().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
