@@ -255,7 +255,8 @@ public:
     virtual void callOnRightMouseUp(std::int32_t itemId, const Point2I& mousePos, SimObject* shown);
     virtual void callOnBeginReparenting();
     virtual void callOnEndReparenting();
-    virtual void callOnReparent(std::int32_t itemOrObjectId, std::int32_t oldParentId, std::int32_t newParentId);
+    virtual void callOnReparent(std::int32_t itemOrObjectId, std::int32_t oldParentId,
+                                std::int32_t newParentId);
     virtual void callOnDragDropped();
     virtual void callOnAddMultipleSelectionBegin();
     virtual void callOnAddMultipleSelectionEnd();

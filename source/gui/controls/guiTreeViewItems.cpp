@@ -51,7 +51,8 @@ std::uint32_t decimalText(std::int32_t value, char* text)
 {
     char digits[12];
     std::uint32_t count = 0;
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     do
     {
         digits[count++] = static_cast<char>('0' + magnitude % 10);
@@ -259,7 +260,8 @@ std::uint32_t TreeViewItem::composeLabel(char* buffer, std::uint32_t size) const
     const InternedString name = shown->getName();
     const InternedString internal = shown->getInternalName();
     const char* className = shown->getClassName();
-    const std::uint32_t labelBits = flags & (LabelObjectId | LabelClassName | LabelObjectName | LabelInternalName);
+    const std::uint32_t labelBits =
+        flags & (LabelObjectId | LabelClassName | LabelObjectName | LabelInternalName);
     if (labelBits == LabelInternalName)
     {
         out.append(hasText(internal) ? internal.c_str() : "(none)");
@@ -313,8 +315,10 @@ std::uint32_t TreeViewItem::labelLength() const
     const InternedString internal = shown->getInternalName();
     const auto classLength = static_cast<std::uint32_t>(std::strlen(shown->getClassName()));
     const auto nameLength = hasText(name) ? static_cast<std::uint32_t>(std::strlen(name.c_str())) : 0u;
-    const auto internalLength = hasText(internal) ? static_cast<std::uint32_t>(std::strlen(internal.c_str())) : 0u;
-    const std::uint32_t labelBits = flags & (LabelObjectId | LabelClassName | LabelObjectName | LabelInternalName);
+    const auto internalLength =
+        hasText(internal) ? static_cast<std::uint32_t>(std::strlen(internal.c_str())) : 0u;
+    const std::uint32_t labelBits =
+        flags & (LabelObjectId | LabelClassName | LabelObjectName | LabelInternalName);
     if (labelBits == LabelInternalName)
         return internalLength ? internalLength : 6;
     if (labelBits == LabelObjectName)
@@ -473,7 +477,8 @@ void GuiTreeViewCtrl::releaseItem(TreeViewItem* item, bool deleteObject)
     item->object = nullptr;
     if (item->id == mLastSelectedId)
         mLastSelectedId = 0;
-    mSelectedItems.erase(std::remove(mSelectedItems.begin(), mSelectedItems.end(), item), mSelectedItems.end());
+    mSelectedItems.erase(std::remove(mSelectedItems.begin(), mSelectedItems.end(), item),
+                         mSelectedItems.end());
     if (item->prevSibling)
         item->prevSibling->nextSibling = item->nextSibling;
     else if (item->parent && item->parent->firstChild == item)
@@ -858,9 +863,9 @@ void GuiTreeViewCtrl::setFilterText(const char* pattern)
 bool GuiTreeViewCtrl::buildIconTable(const char* icons)
 {
     const char* end = icons ? std::strchr(icons, '\t') : nullptr;
-    const std::string list = icons ? std::string(icons, end ? static_cast<std::size_t>(end - icons)
-                                                             : std::strlen(icons))
-                                   : std::string();
+    const std::string list =
+        icons ? std::string(icons, end ? static_cast<std::size_t>(end - icons) : std::strlen(icons))
+              : std::string();
     std::size_t start = 0;
     for (std::int32_t index = 0; index < IconCount && start <= list.size(); ++index)
     {
@@ -920,7 +925,8 @@ bool GuiTreeViewCtrl::collectVisible(TreeViewItem* item, std::uint32_t depth, bo
         item->depth = static_cast<std::uint16_t>(depth);
         mVisibleItems.push_back(item);
         GFont* font = mProfile->mFont.getPointer();
-        std::int32_t width = mTabSize * static_cast<std::int32_t>(depth) + mTextOffset + item->labelWidth(font);
+        std::int32_t width =
+            mTabSize * static_cast<std::int32_t>(depth) + mTextOffset + item->labelWidth(font);
         std::int32_t image;
         if (item->isInspector())
             image = item->isExpanded() ? 3 : 7;
@@ -996,7 +1002,8 @@ bool GuiTreeViewCtrl::scrollVisible(TreeViewItem* item)
     }
     const auto row = static_cast<std::int32_t>(found - mVisibleItems.begin());
     const std::int32_t left = scroll->getScrollOffset().x;
-    scroll->scrollToShowRect(RectI(Point2I(left, row * mItemHeight), Point2I(mMaxRowWidth - left, mItemHeight)));
+    scroll->scrollToShowRect(
+        RectI(Point2I(left, row * mItemHeight), Point2I(mMaxRowWidth - left, mItemHeight)));
     return true;
 }
 

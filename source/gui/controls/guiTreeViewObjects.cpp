@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "console/console.h"
-#include "core/strings/frameScratchBuffer.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
+#include "core/strings/frameScratchBuffer.h"
 #include "gui/controls/guiTreeViewCtrl.h"
 
 using TreeViewObjectItem = GuiTreeViewCtrl::Item;
@@ -33,14 +33,16 @@ struct ShownChild
 std::uint32_t countDescendants(const TreeViewObjectItem* item)
 {
     std::uint32_t count = 0;
-    for (const TreeViewObjectItem* below = item->firstChild; below; below = GuiTreeViewCtrl::nextBelow(below, item))
+    for (const TreeViewObjectItem* below = item->firstChild; below;
+         below = GuiTreeViewCtrl::nextBelow(below, item))
         ++count;
     return count;
 }
 
 void listDescendantObjects(const TreeViewObjectItem* item, const SimObject** out, std::uint32_t& count)
 {
-    for (const TreeViewObjectItem* below = item->firstChild; below; below = GuiTreeViewCtrl::nextBelow(below, item))
+    for (const TreeViewObjectItem* below = item->firstChild; below;
+         below = GuiTreeViewCtrl::nextBelow(below, item))
         if (const SimObject* shown = below->liveObject())
             out[count++] = shown;
 }
@@ -159,7 +161,8 @@ bool GuiTreeViewCtrl::syncInspectorChildren(Item* item, bool force)
     for (SimObject* member : *set)
     {
         const ShownChild key{member, nullptr, 0};
-        ShownChild* found = std::lower_bound(children.get(), children.get() + shownCount, key, ShownChild::before);
+        ShownChild* found =
+            std::lower_bound(children.get(), children.get() + shownCount, key, ShownChild::before);
         // The first of several children showing the member, as a walk would find.
         if (found != children.get() + shownCount && found->object == member)
         {
@@ -176,10 +179,12 @@ bool GuiTreeViewCtrl::syncInspectorChildren(Item* item, bool force)
                 listDescendantObjects(child, deeper->get(), deeperCount);
             std::sort(deeper->get(), deeper->get() + deeperCount);
         }
-        if (std::binary_search(deeper->get(), deeper->get() + deeperCount, static_cast<const SimObject*>(member)))
+        if (std::binary_search(deeper->get(), deeper->get() + deeperCount,
+                               static_cast<const SimObject*>(member)))
             continue;
         if (mDebugTrace)
-            Con::printLine("adding object %i to item %i", static_cast<std::int32_t>(member->getId()), item->id);
+            Con::printLine("adding object %i to item %i", static_cast<std::int32_t>(member->getId()),
+                           item->id);
         if (TreeViewObjectItem* added = addObjectItemAfter(item, tail, member))
         {
             added->set(Item::SeenInSync, true);

@@ -17,9 +17,11 @@
 #include "gui/controls/guiTreeViewCtrl.h"
 #include "gui/core/guiExportCall.h"
 
-ConcreteClassRep<GuiTreeViewCtrl> GuiTreeViewCtrl::sClassRep(
-    "GuiTreeViewCtrl", "TypeGuiTreeViewCtrl", &GuiArrayCtrl::sClassRep, "Gui Lists",
-    "Hierarchical list of text items with optional icons.\nCan also be used to inspect SimObject hierarchies.");
+ConcreteClassRep<GuiTreeViewCtrl>
+    GuiTreeViewCtrl::sClassRep("GuiTreeViewCtrl", "TypeGuiTreeViewCtrl", &GuiArrayCtrl::sClassRep,
+                               "Gui Lists",
+                               "Hierarchical list of text items with optional icons.\nCan also be used to "
+                               "inspect SimObject hierarchies.");
 std::int32_t TypeGuiTreeViewCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiTreeViewCtrl> gTypeGuiTreeViewCtrlRef(&TypeGuiTreeViewCtrlRef,
                                                                      "TypeGuiTreeViewCtrlRef");
@@ -30,17 +32,20 @@ const EngineTypeInfo* GuiTreeViewCtrl::staticGetType()
         "GuiTreeViewCtrl", &EngineExportScope::root(),
         "@brief Hierarchical list of text items with optional icons.\n\n"
         "Can also be used to inspect SimObject hierarchies, primarily within editors.\n\n"
-        "GuiTreeViewCtrls can either display arbitrary user-defined trees or can be used to display SimObject "
+        "GuiTreeViewCtrls can either display arbitrary user-defined trees or can be used to display "
+        "SimObject "
         "hierarchies where each parent node in the tree is a SimSet or SimGroup and each leaf node is a "
         "SimObject.\n\n"
-        "Each item in the tree has a text and a value. For trees that display SimObject hierarchies, the text "
+        "Each item in the tree has a text and a value. For trees that display SimObject hierarchies, the "
+        "text "
         "for each item is automatically derived from objects while the value for each item is the ID of the "
         "respective SimObject. For trees that are not tied to SimObjects, both text and value of each item "
         "are set by the user.\n\n"
         "Additionally, items in the tree can have icons.\n\n"
         "Each item in the tree has a distinct numeric ID that is unique within its tree.  The ID of the root "
         "item, which is always present on a tree, is 0.\n\n"
-        "@tsexample\nnew GuiTreeViewCtrl(DatablockEditorTree)\n{\n\ttabSize = \"16\";\n\ttextOffset = \"2\";\n"
+        "@tsexample\nnew GuiTreeViewCtrl(DatablockEditorTree)\n{\n\ttabSize = \"16\";\n\ttextOffset = "
+        "\"2\";\n"
         "\tfullRowSelect = \"0\";\n\titemHeight = \"21\";\n\tdestroyTreeOnSleep = \"0\";\n"
         "\tMouseDragging = \"0\";\n\tMultipleSelections = \"1\";\n\tDeleteObjectAllowed = \"1\";\n"
         "\tDragToItemAllowed = \"0\";\n\tClearAllOnSingleSelection = \"1\";\n\tshowRoot = \"1\";\n"
@@ -73,7 +78,8 @@ void GuiTreeViewCtrl::registerFields()
                   "Dropping onto an item without children makes the dragged items its children.");
     addTypedField("clearAllOnSingleSelection", TypeBool, fieldOffset(&C::mClearAllOnSingleSelection),
                   "A plain click clears the selection before selecting.");
-    addTypedField("showRoot", TypeBool, fieldOffset(&C::mShowRoot), "If true, the root item is shown in the tree.");
+    addTypedField("showRoot", TypeBool, fieldOffset(&C::mShowRoot),
+                  "If true, the root item is shown in the tree.");
     addTypedField("useInspectorTooltips", TypeBool, fieldOffset(&C::mUseInspectorTooltips),
                   "Tooltips of object items come from their labels and a script method.");
     addTypedField("tooltipOnWidthOnly", TypeBool, fieldOffset(&C::mTooltipOnWidthOnly),
@@ -92,9 +98,10 @@ void GuiTreeViewCtrl::registerFields()
                   "If true, class names will be used as object names for unnamed objects.");
     addTypedField("compareToObjectID", TypeBool, fieldOffset(&C::mCompareToObjectId),
                   "Selected ids are also matched against the objects' ids.");
-    addTypedField("canRenameObjects", TypeBool, fieldOffset(&C::mCanRenameObjects),
-                  "If true clicking on a selected item ( that is an object and not the root ) will allow you to "
-                  "rename it.");
+    addTypedField(
+        "canRenameObjects", TypeBool, fieldOffset(&C::mCanRenameObjects),
+        "If true clicking on a selected item ( that is an object and not the root ) will allow you to "
+        "rename it.");
     addTypedField("renameInternal", TypeBool, fieldOffset(&C::mRenameInternal),
                   "If true then object renaming operates on the internalName rather than the object name.");
     endFieldGroup("Inspector Trees");
@@ -206,7 +213,8 @@ void GuiTreeViewCtrl::callOnEndReparenting()
 {
     GuiTreeViewCtrl_onEndReparenting_callback.raise(this);
 }
-void GuiTreeViewCtrl::callOnReparent(std::int32_t itemOrObjectId, std::int32_t oldParentId, std::int32_t newParentId)
+void GuiTreeViewCtrl::callOnReparent(std::int32_t itemOrObjectId, std::int32_t oldParentId,
+                                     std::int32_t newParentId)
 {
     GuiTreeViewCtrl_onReparent_callback.raise(this, itemOrObjectId, oldParentId, newParentId);
 }
@@ -270,7 +278,8 @@ String treeTextToRoot(Tree* self, std::int32_t itemId, String delimiter)
                          {
                              if (delimiter.isEmpty())
                              {
-                                 Con::warnLine("GuiTreeViewCtrl::getTextToRoot - Invalid number of arguments!");
+                                 Con::warnLine(
+                                     "GuiTreeViewCtrl::getTextToRoot - Invalid number of arguments!");
                                  return String();
                              }
                              TreeItem* item = t.itemById(itemId);
@@ -307,7 +316,8 @@ String idList(const Ids& ids)
     {
         if (kResultLimit <= out.size())
         {
-            Con::errorLine("GuiTreeViewCtrl::getSelectedItemList - Not enough room to return our object list");
+            Con::errorLine(
+                "GuiTreeViewCtrl::getSelectedItemList - Not enough room to return our object list");
             break;
         }
         std::string entry = std::to_string(id) + " ";
@@ -369,29 +379,29 @@ std::int32_t treeFindItemByValue(Tree* self, String value)
 
 std::int32_t treeFindChildItemByName(Tree* self, std::int32_t parentId, String childName)
 {
-    return guiExportCall(self, 0,
-                         [&](Tree& t)
-                         {
-                             if (parentId == 0)
-                             {
-                                 for (TreeItem* item = t.firstRootItem(); item; item = item->nextSibling)
-                                 {
-                                     const char* text = item->getText();
-                                     if (text && strcasecmp(text, childName.c_str()) == 0)
-                                         return static_cast<std::int32_t>(item->id);
-                                 }
-                                 return 0;
-                             }
-                             TreeItem* parent = t.itemById(parentId);
-                             if (!parent)
-                             {
-                                 Con::errorLine("GuiTreeViewCtrl.findChildItemByName - invalid parent ID '%i'",
-                                                parentId);
-                                 return 0;
-                             }
-                             TreeItem* child = parent->findChildByText(childName.c_str());
-                             return child ? static_cast<std::int32_t>(child->id) : 0;
-                         });
+    return guiExportCall(
+        self, 0,
+        [&](Tree& t)
+        {
+            if (parentId == 0)
+            {
+                for (TreeItem* item = t.firstRootItem(); item; item = item->nextSibling)
+                {
+                    const char* text = item->getText();
+                    if (text && strcasecmp(text, childName.c_str()) == 0)
+                        return static_cast<std::int32_t>(item->id);
+                }
+                return 0;
+            }
+            TreeItem* parent = t.itemById(parentId);
+            if (!parent)
+            {
+                Con::errorLine("GuiTreeViewCtrl.findChildItemByName - invalid parent ID '%i'", parentId);
+                return 0;
+            }
+            TreeItem* child = parent->findChildByText(childName.c_str());
+            return child ? static_cast<std::int32_t>(child->id) : 0;
+        });
 }
 
 std::int32_t treeFindItemByObjectId(Tree* self, std::int32_t objectId)
@@ -419,7 +429,8 @@ std::int32_t scrollToObject(Tree& t, std::int32_t objectId)
         SimGroup* group = shown ? shown->getGroup() : nullptr;
         if (!group || scrollToObject(t, static_cast<std::int32_t>(group->getId())) == 0)
             return 0;
-        if (TreeItem* groupItem = t.itemById(treeFindItemByObjectId(&t, static_cast<std::int32_t>(group->getId()))))
+        if (TreeItem* groupItem =
+                t.itemById(treeFindItemByObjectId(&t, static_cast<std::int32_t>(group->getId()))))
             groupItem->setExpandedState(true);
         t.buildVisibleTree(false);
         id = treeFindItemByObjectId(&t, objectId);
@@ -493,7 +504,8 @@ TreeItem* childByValue(Tree& t, std::int32_t parentId, const char* value)
 {
     TreeItem* parent = t.itemById(parentId);
     for (TreeItem* child = parent ? parent->firstChild : nullptr; child; child = child->nextSibling)
-        if (!child->isInspector() && strcasecmp(child->value.isNull() ? "" : child->value.c_str(), value) == 0)
+        if (!child->isInspector() &&
+            strcasecmp(child->value.isNull() ? "" : child->value.c_str(), value) == 0)
             return child;
     return nullptr;
 }
@@ -566,7 +578,8 @@ bool treeSetItemTooltip(Tree* self, std::int32_t itemId, String tooltip)
                              TreeItem* item = t.itemById(itemId);
                              if (!item)
                              {
-                                 Con::errorLine("GuiTreeViewCtrl::setTooltip() - invalid item id '%i'", itemId);
+                                 Con::errorLine("GuiTreeViewCtrl::setTooltip() - invalid item id '%i'",
+                                                itemId);
                                  return false;
                              }
                              item->tooltip = tooltip;
@@ -600,7 +613,8 @@ bool treeIsParentItem(Tree* self, std::int32_t itemId)
                              TreeItem* item = t.itemById(itemId);
                              if (!item)
                              {
-                                 Con::errorLine("GuiTreeViewCtrl::isParentItem - invalid item id '%i'", itemId);
+                                 Con::errorLine("GuiTreeViewCtrl::isParentItem - invalid item id '%i'",
+                                                itemId);
                                  return false;
                              }
                              return item->isParent();
@@ -733,7 +747,8 @@ std::int32_t treeGetSelectedObject(Tree* self, std::int32_t index)
                          {
                              if (index < 0 || index >= t.selectedCount())
                                  return -1;
-                             SimObject* shown = t.selectedItems()[static_cast<std::size_t>(index)]->liveObject();
+                             SimObject* shown =
+                                 t.selectedItems()[static_cast<std::size_t>(index)]->liveObject();
                              return shown ? static_cast<std::int32_t>(shown->getId()) : -1;
                          });
 }
@@ -753,7 +768,8 @@ void treeMoveItemDown(Tree* self, std::int32_t itemId)
     guiExportDo(self, [&](Tree& t) { t.moveItemDown(itemId); });
 }
 
-void treeSort(Tree* self, std::int32_t parentId, bool traverseHierarchy, bool parentsFirst, bool caseSensitive)
+void treeSort(Tree* self, std::int32_t parentId, bool traverseHierarchy, bool parentsFirst,
+              bool caseSensitive)
 {
     guiExportDo(self,
                 [&](Tree& t)

@@ -32,8 +32,8 @@ void forgetSelectedId(std::vector<std::int32_t>& ids, const TreeViewItem* item, 
 {
     SimObject* shown = item ? item->liveObject() : nullptr;
     const auto objectId = shown ? static_cast<std::int32_t>(shown->getId()) : itemId;
-    const auto found = std::find_if(ids.begin(), ids.end(),
-                                    [&](std::int32_t id) { return id == itemId || id == objectId; });
+    const auto found =
+        std::find_if(ids.begin(), ids.end(), [&](std::int32_t id) { return id == itemId || id == objectId; });
     if (found != ids.end())
         ids.erase(found);
 }
@@ -189,8 +189,8 @@ void GuiTreeViewCtrl::restoreSelection()
         SimObject* shown = row->liveObject();
         for (const std::int32_t entry : mSelectedIds)
         {
-            const bool matches = entry == row->id ||
-                                 (mCompareToObjectId && shown && entry == static_cast<std::int32_t>(shown->getId()));
+            const bool matches = entry == row->id || (mCompareToObjectId && shown &&
+                                                      entry == static_cast<std::int32_t>(shown->getId()));
             if (!matches)
                 continue;
             if (!isSelectedKey(entry) && !contains(mSelectedItems, row))

@@ -7,9 +7,9 @@
 
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/simGroup.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "console/sim/simGroup.h"
 #include "gui/controls/guiTreeViewCtrl.h"
 #include "gui/guiScreenTest.h"
 #include "support/exportedFunction.h"
@@ -114,7 +114,8 @@ TEST_F(GuiTreeViewCtrlTest, DeepestChainIsListedSortedAndReleased)
 TEST_F(GuiTreeViewCtrlTest, ObjectLabelsFollowTheirFlags)
 {
     GuiTreeViewCtrl* t = tree("tvLabels");
-    SimObject* door = Sim::lookupObject(eval("return new ScriptObject() { internalName = \"door\"; };").c_str());
+    SimObject* door =
+        Sim::lookupObject(eval("return new ScriptObject() { internalName = \"door\"; };").c_str());
     SimObject* named = Sim::lookupObject(eval("return new ScriptObject(tvLamp);").c_str());
     ASSERT_TRUE(door && named);
     const std::string d = std::to_string(id(door));
@@ -258,7 +259,8 @@ TEST_F(GuiTreeViewCtrlTest, NamePresetsChooseTheLabelParts)
         {"internalNamesOnly = true; objectNamesOnly = true;", "tvPresetDoor"},
         {"internalNamesOnly = 0;", "ScriptObject - tvPresetDoor [door]"},
     };
-    SimObject* door = Sim::lookupObject(eval("return new ScriptObject(tvPresetDoor) { internalName = door; };").c_str());
+    SimObject* door =
+        Sim::lookupObject(eval("return new ScriptObject(tvPresetDoor) { internalName = door; };").c_str());
     int n = 0;
     for (const Case& c : cases)
     {
@@ -337,7 +339,8 @@ TEST_F(GuiTreeViewCtrlTest, MovesKeepTheLinksAndRefuseTheImpossible)
     t->moveItemUp(c1);
     t->moveItemUp(top2);
     EXPECT_EQ(log.lines().size(), 2u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "GuiTreeViewCtrl::moveItemUp: Unable to move item up, bad data!"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "GuiTreeViewCtrl::moveItemUp: Unable to move item up, bad data!"));
     EXPECT_EQ(t->itemById(top1)->firstChild->id, c1);
     t->moveItemUp(c2);
     EXPECT_EQ(t->itemById(top1)->firstChild->id, c2);
@@ -536,14 +539,25 @@ TEST_F(GuiTreeViewCtrlTest, SingleSelectionRaisesItsCallbacksInOrder)
     {
         const std::string name = withRemoveMethod ? "tvSelR" : "tvSelU";
         eval("$tvLog = \"\";"
-             "function " + name + "::onUnselect(%this, %id) { $tvLog = $tvLog @ \"unselect \" @ %id @ \";\"; }"
-             "function " + name + "::onClearSelection(%this) { $tvLog = $tvLog @ \"clear;\"; }"
-             "function " + name + "::onSelect(%this, %id) { $tvLog = $tvLog @ \"select \" @ %id @ \";\"; }"
-             "function " + name + "::onInspect(%this, %id) { $tvLog = $tvLog @ \"inspect \" @ %id @ \";\"; }"
-             "function " + name + "::onAddSelection(%this, %id, %last) "
+             "function " +
+             name +
+             "::onUnselect(%this, %id) { $tvLog = $tvLog @ \"unselect \" @ %id @ \";\"; }"
+             "function " +
+             name +
+             "::onClearSelection(%this) { $tvLog = $tvLog @ \"clear;\"; }"
+             "function " +
+             name +
+             "::onSelect(%this, %id) { $tvLog = $tvLog @ \"select \" @ %id @ \";\"; }"
+             "function " +
+             name +
+             "::onInspect(%this, %id) { $tvLog = $tvLog @ \"inspect \" @ %id @ \";\"; }"
+             "function " +
+             name +
+             "::onAddSelection(%this, %id, %last) "
              "{ $tvLog = $tvLog @ \"add \" @ %id @ \" \" @ %last @ \";\"; }");
         if (withRemoveMethod)
-            eval("function " + name + "::onRemoveSelection(%this, %id) { $tvLog = $tvLog @ \"remove \" @ %id @ \";\"; }");
+            eval("function " + name +
+                 "::onRemoveSelection(%this, %id) { $tvLog = $tvLog @ \"remove \" @ %id @ \";\"; }");
         GuiTreeViewCtrl* t = tree(name.c_str(), "multipleSelections = false;");
         const std::int32_t a = t->insertItem(0, "A", "", "", 0, 0);
         const std::int32_t b = t->insertItem(0, "B", "", "", 0, 0);
@@ -551,9 +565,9 @@ TEST_F(GuiTreeViewCtrlTest, SingleSelectionRaisesItsCallbacksInOrder)
         eval("$tvLog = \"\";");
         t->addSelection(b, false, true);
         const std::string first = withRemoveMethod ? "remove " : "unselect ";
-        EXPECT_EQ(std::string(Con::getVariableText("$tvLog")), first + std::to_string(a) + ";clear;select " + std::to_string(b) +
-                                                  ";inspect " + std::to_string(b) + ";add " + std::to_string(b) +
-                                                  " 1;");
+        EXPECT_EQ(std::string(Con::getVariableText("$tvLog")),
+                  first + std::to_string(a) + ";clear;select " + std::to_string(b) + ";inspect " +
+                      std::to_string(b) + ";add " + std::to_string(b) + " 1;");
         EXPECT_EQ(t->getSelectedItem(0), b);
         EXPECT_EQ(t->getSelectedItem(1), -1);
     }
@@ -583,16 +597,18 @@ TEST_F(GuiTreeViewCtrlTest, RebuildRestoresTheSelectionSilently)
 
 TEST_F(GuiTreeViewCtrlTest, MultipleSelectionRaisesOnlyTheAdditionForLaterItems)
 {
-    eval("$tvMulti = \"\";"
-         "function tvMulti::onSelect(%this, %id) { $tvMulti = $tvMulti @ \"select \" @ %id @ \";\"; }"
-         "function tvMulti::onAddSelection(%this, %id, %l) { $tvMulti = $tvMulti @ \"add \" @ %id @ \";\"; }");
+    eval(
+        "$tvMulti = \"\";"
+        "function tvMulti::onSelect(%this, %id) { $tvMulti = $tvMulti @ \"select \" @ %id @ \";\"; }"
+        "function tvMulti::onAddSelection(%this, %id, %l) { $tvMulti = $tvMulti @ \"add \" @ %id @ \";\"; }");
     GuiTreeViewCtrl* t = tree("tvMulti");
     const std::int32_t a = t->insertItem(0, "a", "", "", 0, 0);
     const std::int32_t b = t->insertItem(0, "b", "", "", 0, 0);
     t->addSelection(a, false, true);
     t->addSelection(b, false, true);
-    EXPECT_EQ(std::string(Con::getVariableText("$tvMulti")),
-              "select " + std::to_string(a) + ";add " + std::to_string(a) + ";add " + std::to_string(b) + ";");
+    EXPECT_EQ(std::string(Con::getVariableText("$tvMulti")), "select " + std::to_string(a) + ";add " +
+                                                                 std::to_string(a) + ";add " +
+                                                                 std::to_string(b) + ";");
     eval("$tvMulti = \"\";");
     EXPECT_TRUE(t->setItemSelected(b, true));
     EXPECT_EQ(std::string(Con::getVariableText("$tvMulti")), "");
@@ -657,8 +673,9 @@ TEST_F(GuiTreeViewCtrlTest, ScrollingNeedsAScrollParentAndAListedRow)
     EXPECT_EQ(inside->visibleItems().size(), 11u);
     inside->setFilterText("row3");
     EXPECT_FALSE(inside->scrollVisible(inside->itemById(11)));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                             "GuiTreeViewCtrl::scrollVisible - was unable to find specified item in visible list!"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error,
+                     "GuiTreeViewCtrl::scrollVisible - was unable to find specified item in visible list!"));
 }
 
 TEST_F(GuiTreeViewCtrlTest, TraceLinesNeedTheDebugSwitch)
@@ -673,8 +690,9 @@ TEST_F(GuiTreeViewCtrlTest, TraceLinesNeedTheDebugSwitch)
         t->addSelection(a, false, true);
         (void)t->removeSelection(a);
         t->clearSelection();
-        const std::vector<std::string> expected = {"Rebuilding visible tree", "addSelection " + std::to_string(a),
-                                                   "removeSelection " + std::to_string(a), "clearSelection called"};
+        const std::vector<std::string> expected = {
+            "Rebuilding visible tree", "addSelection " + std::to_string(a),
+            "removeSelection " + std::to_string(a), "clearSelection called"};
         std::vector<std::string> lines;
         for (const auto& line : log.lines())
             lines.push_back(line.text);
@@ -759,7 +777,8 @@ TEST_F(GuiTreeViewCtrlTest, ExportRefusesBeforeStartUp)
 {
     GuiTreeViewCtrl* t = tree("tvExport");
     t->insertItem(0, "a", "", "", 0, 0);
-    auto markItem = test::exportedFunction<bool (*)(GuiTreeViewCtrl*, MarkItemArgs)>("fnGuiTreeViewCtrl_markItem");
+    auto markItem =
+        test::exportedFunction<bool (*)(GuiTreeViewCtrl*, MarkItemArgs)>("fnGuiTreeViewCtrl_markItem");
     ASSERT_NE(markItem, nullptr);
     test::LogCapture log;
     EXPECT_FALSE(markItem(t, {1, true}));
@@ -839,7 +858,8 @@ TEST_F(GuiTreeViewCtrlTest, RandomEditsKeepTheModelSound)
     };
     std::mt19937 random(182);
     std::vector<SimObjectPtr<SimObject>> objects;
-    auto pick = [&](std::int32_t bound) { return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(bound)); };
+    auto pick = [&](std::int32_t bound)
+    { return static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(bound)); };
     auto anyId = [&] { return t->tableSize() ? 1 + pick(t->tableSize()) : 0; };
     reopen();
     test::LogCapture quiet;
@@ -887,7 +907,8 @@ TEST_F(GuiTreeViewCtrlTest, RandomEditsKeepTheModelSound)
         }
         case 8:
             if (!objects.empty())
-                if (SimObject* o = objects[static_cast<std::size_t>(pick(static_cast<std::int32_t>(objects.size())))])
+                if (SimObject* o =
+                        objects[static_cast<std::size_t>(pick(static_cast<std::int32_t>(objects.size())))])
                     o->deleteObject();
             break;
         case 9:
@@ -905,8 +926,10 @@ TEST_F(GuiTreeViewCtrlTest, RandomEditsKeepTheModelSound)
                     groups.push_back(g);
             if (groups.empty() || objects.empty())
                 break;
-            if (SimObject* o = objects[static_cast<std::size_t>(pick(static_cast<std::int32_t>(objects.size())))])
-                groups[static_cast<std::size_t>(pick(static_cast<std::int32_t>(groups.size())))]->addObject(o);
+            if (SimObject* o =
+                    objects[static_cast<std::size_t>(pick(static_cast<std::int32_t>(objects.size())))])
+                groups[static_cast<std::size_t>(pick(static_cast<std::int32_t>(groups.size())))]->addObject(
+                    o);
             break;
         }
         case 10:
@@ -917,7 +940,8 @@ TEST_F(GuiTreeViewCtrlTest, RandomEditsKeepTheModelSound)
             break;
         default:
             if (!objects.empty())
-                if (SimObject* o = objects[static_cast<std::size_t>(pick(static_cast<std::int32_t>(objects.size())))])
+                if (SimObject* o =
+                        objects[static_cast<std::size_t>(pick(static_cast<std::int32_t>(objects.size())))])
                     (void)t->resolveItemOrObject(id(o), true);
             break;
         }
