@@ -271,6 +271,23 @@ std::string itemTextOf(const TreeItem& item)
     return text ? text : "";
 }
 
+/// use(item) for a valid item id; else the message (one error line) and fallback.
+template <class R, class Use>
+R withItem(Tree* self, std::int32_t itemId, R fallback, const char* message, Use&& use)
+{
+    return guiExportCall(self, fallback,
+                         [&](Tree& t)
+                         {
+                             TreeItem* item = t.itemById(itemId);
+                             if (!item)
+                             {
+                                 Con::errorLine("%s", message);
+                                 return fallback;
+                             }
+                             return use(*item);
+                         });
+}
+
 String treeTextToRoot(Tree* self, std::int32_t itemId, String delimiter)
 {
     return guiExportCall(self, String(),
@@ -623,37 +640,20 @@ bool treeIsParentItem(Tree* self, std::int32_t itemId)
 
 String treeGetItemText(Tree* self, std::int32_t itemId)
 {
-    return guiExportCall(self, String(),
-                         [&](Tree& t)
-                         {
-                             TreeItem* item = t.itemById(itemId);
-                             if (!item)
-                             {
-                                 Con::errorLine("GuiTreeViewCtrl::getItemText: invalid item id!");
-                                 return String();
-                             }
-                             return String(itemTextOf(*item).c_str());
-                         });
+    return withItem(self, itemId, String(), "GuiTreeViewCtrl::getItemText: invalid item id!",
+                    [](TreeItem& item) { return String(itemTextOf(item).c_str()); });
 }
 
 String treeGetItemValue(Tree* self, std::int32_t itemId)
 {
-    return guiExportCall(self, String(),
-                         [&](Tree& t)
-                         {
-                             TreeItem* item = t.itemById(itemId);
-                             if (!item)
-                             {
-                                 Con::errorLine("GuiTreeViewCtrl::getItemValue: invalid item id!");
-                                 return String();
-                             }
-                             if (item->isInspector())
-                             {
-                                 SimObject* shown = item->liveObject();
-                                 return shown ? String(shown->getIdString()) : String();
-                             }
-                             return String(item->getValue());
-                         });
+    return withItem(self, itemId, String(), "GuiTreeViewCtrl::getItemValue: invalid item id!",
+                    [](TreeItem& item)
+                    {
+                        if (!item.isInspector())
+                            return String(item.getValue());
+                        SimObject* shown = item.liveObject();
+                        return shown ? String(shown->getIdString()) : String();
+                    });
 }
 
 bool treeEditItem(Tree* self, std::int32_t itemId, String newText, String newValue)
@@ -687,18 +687,12 @@ std::int32_t treeGetFirstRootItem(Tree* self)
 template <class Link>
 std::int32_t linkedId(Tree* self, std::int32_t itemId, const char* message, Link&& link)
 {
-    return guiExportCall(self, 0,
-                         [&](Tree& t)
-                         {
-                             TreeItem* item = t.itemById(itemId);
-                             if (!item)
-                             {
-                                 Con::errorLine("%s", message);
-                                 return 0;
-                             }
-                             TreeItem* linked = link(*item);
-                             return linked ? std::int32_t{linked->id} : 0;
-                         });
+    return withItem(self, itemId, 0, message,
+                    [&](TreeItem& item)
+                    {
+                        TreeItem* linked = link(item);
+                        return linked ? std::int32_t{linked->id} : 0;
+                    });
 }
 
 std::int32_t treeGetChild(Tree* self, std::int32_t itemId)
