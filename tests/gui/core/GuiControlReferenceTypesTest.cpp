@@ -58,6 +58,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiTickCtrl",
                              "GuiToggleButtonCtrl",
                              "GuiToolboxButtonCtrl",
+                             "GuiTreeViewCtrl",
                              "GuiWindowCtrl",
                              "GuiXFadeBitmapCtrl",
                              "fbCmdLayerCtrl",
