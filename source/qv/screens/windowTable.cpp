@@ -1,8 +1,6 @@
 #include "qv/screens/windowTable.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
@@ -74,9 +72,4 @@ void CWindowManager::setWindowState(std::int32_t id, bool open)
 bool CWindowManager::getWindowState(std::int32_t id) const
 {
     return id >= 0 && id < WindowTable::WindowCount && mWindowOpen[id];
-}
-
-void CWindowManager::closeAllScreens()
-{
-    std::fill(std::begin(mWindowOpen), std::end(mWindowOpen), false);
 }
