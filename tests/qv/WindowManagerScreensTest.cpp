@@ -90,6 +90,30 @@ TEST_F(WindowManagerScreens, OpeningPushesTheScreenAndMarksItEvenWhenTheScreenIs
     EXPECT_TRUE(log.contains("Warning: CWindowManager::setWindowState() - wrong ID."));
 }
 
+TEST_F(WindowManagerScreens, AScreenComingUpShowsTheDefaultCursor)
+{
+    CGC& controller = *CGC::get();
+    const struct
+    {
+        const char* what;
+        void (*open)(CWindowManager&);
+    } cases[] = {
+        {"open", [](CWindowManager& w) { (void)w.ManagedScreenOpen(10, false); }},
+        {"state", [](CWindowManager& w) { w.setWindowState(10, true); }},
+        {"wrong id", [](CWindowManager& w) { w.setWindowState(18, true); }},
+    };
+    for (const auto& c : cases)
+    {
+        controller.mCurrentCursor = 5;
+        c.open(*mWindows);
+        EXPECT_EQ(controller.mCurrentCursor, 0) << c.what;
+    }
+    controller.mCurrentCursor = 5;
+    mWindows->setWindowState(10, false);
+    EXPECT_EQ(controller.mCurrentCursor, 5) << "closing leaves the cursor";
+    controller.mCurrentCursor = 0;
+}
+
 TEST_F(WindowManagerScreens, ClosingAllUsesEachScreensCloseInOrderAndLeavesThreeOpen)
 {
     for (std::int32_t id = 0; id < WindowTable::WindowCount; ++id)
