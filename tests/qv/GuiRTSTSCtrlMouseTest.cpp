@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "console/simTestSupport.h"
 #include "qv/guiRTSTSCtrl.h"
 
@@ -85,5 +87,27 @@ TEST_F(PlayViewMouse, AWorkersReportWaitsForTheMainThreadsResult)
     worker.join();
     EXPECT_EQ(result, "drag seen");
     EXPECT_STREQ(Con::getVariableText("$pvDrag"), "3|4|5");
+}
+TEST_F(PlayViewMouse, AWaitingWorkerIsReleasedEmptyWhenTheSimulationEnds)
+{
+    ASSERT_FALSE(Sim::hasQueuedEvents());
+    std::atomic<bool> done{false};
+    std::string result = "unset";
+    std::thread worker(
+        [&]
+        {
+            result = mView->raiseOnMouseUp(1, Point3F(0, 0, 0)).c_str();
+            done = true;
+        });
+    for (int i = 0; i < 5000 && !Sim::hasQueuedEvents(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(Sim::hasQueuedEvents()) << "the worker's report was not posted";
+    // The queue goes without running the report; the worker gets nothing.
+    Sim::shutdown();
+    Sim::init();
+    worker.join();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(result, "");
+    EXPECT_STREQ(Con::getVariableText("$pvUp"), "");
 }
 } // namespace gui_rts_ts_ctrl_mouse_test
