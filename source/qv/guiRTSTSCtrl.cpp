@@ -34,6 +34,8 @@ const EngineTypeInfo* GuiRTSTSCtrl::staticGetType()
 }
 
 GuiRTSTSCtrl::GuiRTSTSCtrl()
+    : mOnMouseUpName(StringTable::get().insert("OnMouseUp")),
+      mOnMouseDraggedName(StringTable::get().insert("OnMouseDragged"))
 {
     ++gLivePlayViews;
 }

@@ -12,6 +12,7 @@
 
 #include "core/util/str.h"
 #include "gui/3d/guiTSControl.h"
+#include "math/mPoint3.h"
 
 class RTSUnit;
 
@@ -93,7 +94,33 @@ public:
     float getFov() const { return mForcedFov != 0.0f ? mForcedFov : getCameraQuery().fov; }
     float mForcedFov = 0.0f;
 
+    // ---- Screens over the view and the mouse reports to script
+    // (qv/guiRTSTSCtrlMouse.cpp).
+    /// Cleared while a screen covers the whole view: the world behind it
+    /// need not be drawn.
+    bool mRenderWorld = true;
+    /// The world point under the cursor; the smallest normal float in each
+    /// coordinate while nothing lies there.
+    Point3F mCursorWorldPoint = noWorldPoint();
+    static Point3F noWorldPoint();
+    /// Raises OnMouseUp on the view's script namespace with the object under
+    /// the cursor and the world point. From another thread the call is
+    /// handed to the main thread and waited for. The script's result; empty
+    /// when the view is not registered or the method is missing.
+    String raiseOnMouseUp(std::int32_t objectId, const Point3F& worldPoint);
+    /// Raises OnMouseDragged with the world point, like raiseOnMouseUp.
+    String raiseOnMouseDragged(const Point3F& worldPoint);
+    /// Each reports the release or the drag over the view to script, with
+    /// what lies under the cursor (-1 for no object).
+    void onMouseUp(const GuiInputEvent& event) override;
+    void onMouseDragged(const GuiInputEvent& event) override;
+    // ---- End of the mouse reports.
+
 private:
+    /// Interned on the main thread when the view is made: a worker raising
+    /// a report must not touch the string table.
+    InternedString mOnMouseUpName;
+    InternedString mOnMouseDraggedName;
     /// The overhead entry of the client unit, made when it has none; null,
     /// with the message naming the caller, for a null or server-side unit.
     OverheadInfo* overheadFor(const RTSUnit* unit, const char* origin);

@@ -22,14 +22,15 @@ protected:
     WindowManagerTextbox()
     {
         Con::evaluateText("new ScriptObject(HudTextBox); $activeTextBox = \"HudTextBox\"; $hudLine = \"\";"
-                          "function HudTextBox::addline(%this, %text) { $hudLine = %text; }");
+                          "$hudCalls = 0;"
+                          "function HudTextBox::addline(%this, %text) { $hudLine = %text; $hudCalls++; }");
     }
     ~WindowManagerTextbox() override
     {
         auto& list = CGC::get()->mCharacters;
         list.erase(std::remove(list.begin(), list.end(), &mPc), list.end());
         mSystems.reset();
-        Con::evaluateText("HudTextBox.delete(); $activeTextBox = \"\"; $hudLine = \"\";");
+        Con::evaluateText("HudTextBox.delete(); $activeTextBox = \"\"; $hudLine = \"\"; $hudCalls = \"\";");
     }
     void listPc(const char* name)
     {
@@ -87,5 +88,56 @@ TEST_F(WindowManagerTextbox, TheDialogueKeepsTheLinesAddedWhileItIsOpen)
     CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, false);
     (void)line("after");
     EXPECT_EQ(dialogue.mTextboxLines, std::vector<String>{String(" - Ann got\na key")});
+}
+TEST_F(WindowManagerTextbox, EachMessageIsOneCallWhoseTextRunsNothing)
+{
+    listPc("O'Neil \"Back\\slash\"");
+    EXPECT_EQ(line("<pc_name> said<nl>\"hi\"'); $wmRan = 1; ('"), " - O'Neil \"Back\\slash\" said\n\"hi\"'); $wmRan = 1; ('");
+    EXPECT_STREQ(Con::getVariableText("$hudCalls"), "1");
+    EXPECT_STREQ(Con::getVariableText("$wmRan"), "");
+
+    // The longest message the box takes arrives whole, however many quotes.
+    const std::string quotes(4095, '"');
+    EXPECT_EQ(line(quotes.c_str()), " - " + quotes);
+    EXPECT_EQ(line((quotes + "x").c_str()), " - " + quotes) << "longer ones are cut";
+}
+
+TEST_F(WindowManagerTextbox, MessageVariablesArriveAsTheyStandButForTheSkillPointMarks)
+{
+    Con::evaluateText("$msg_sp_gained = \"Gained <sp> point<s!> (<sp>)\";"
+                      "$msg_no_ap = \"No <sp> AP<s!>\";"
+                      "$msg_quoted = \"\\\"'); $wmRanVar = 1; ('\";"
+                      "new ScriptObject(WmTexts) { greeting = \"Hello <sp>\"; };");
+    auto shown = [](const char* id, const char* amount, const char* ending)
+    {
+        CWindowManager::get()->addTextboxMessageVar(id, amount, ending);
+        return std::string(Con::getVariableText("$hudLine"));
+    };
+    EXPECT_EQ(shown("msg_sp_gained", "1", "!"), " - Gained 1 point! (1)");
+    EXPECT_EQ(shown("msg_sp_gained", nullptr, nullptr), " - Gained  point ()");
+    EXPECT_EQ(shown("msg_no_ap", "1", "!"), " - No <sp> AP<s!>");
+    EXPECT_EQ(shown("msg_quoted", nullptr, nullptr), " - \"'); $wmRanVar = 1; ('");
+    EXPECT_STREQ(Con::getVariableText("$wmRanVar"), "");
+    EXPECT_EQ(shown("WmTexts.greeting", "2", "s!"), " - Hello <sp>");
+    EXPECT_EQ(shown("msg_never_set", nullptr, nullptr), " - ");
+
+    const std::string quotes(4096, '\'');
+    Con::setVariable("$msg_long", quotes.c_str());
+    EXPECT_EQ(shown("msg_long", nullptr, nullptr), " - " + quotes);
+    Con::evaluateText("WmTexts.delete(); $msg_long = \"\";");
+}
+
+TEST_F(WindowManagerTextbox, AMissingBoxIsReportedAndNothingRuns)
+{
+    test::LogCapture log;
+    for (const char* box : {"", "NoSuchBox"})
+    {
+        Con::setVariable("$activeTextBox", box);
+        CWindowManager::get()->addTextboxMessage(String("lost"));
+        const std::string expected = std::string("Warning: CWindowManager::addTextboxMessage - Unable to find "
+                                                 "object: '") + box + "' attempting to call function 'addline'";
+        EXPECT_TRUE(log.contains(expected)) << box;
+    }
+    EXPECT_STREQ(Con::getVariableText("$hudCalls"), "0");
 }
 } // namespace window_manager_textbox_test

@@ -77,13 +77,13 @@ TEST(WindowTable, OneOpenStatePerWindow)
     EXPECT_FALSE(windows.getWindowState(-1));
 }
 
-TEST(WindowTable, ClosingAllScreensLeavesNoneOpen)
+TEST(WindowTable, ClosingAllScreensLeavesOnlyTheMainMenuOpen)
 {
     CWindowManager windows;
     for (std::int32_t id : {0, 5, 17})
         windows.setWindowState(id, true);
     windows.closeAllScreens();
     for (std::int32_t id = 0; id < WindowTable::WindowCount; ++id)
-        EXPECT_FALSE(windows.getWindowState(id)) << id;
+        EXPECT_EQ(windows.getWindowState(id), id == 0) << id;
     EXPECT_FALSE(windows.isInDialogue());
 }

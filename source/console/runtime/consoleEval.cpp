@@ -217,27 +217,33 @@ ScriptCallbackCall::ScriptCallbackCall(SimObject* object, InternedString callbac
 
 void ScriptCallbackCall::invoke()
 {
-    run(Added::None, nullptr, 0);
+    run(Added::None, nullptr, 0, 0);
 }
 
 void ScriptCallbackCall::invokeWithText(const char* text)
 {
-    run(Added::Text, text, 0);
+    run(Added::Text, &text, 1, 0);
 }
 
 void ScriptCallbackCall::invokeWithInt(std::int32_t value)
 {
-    run(Added::Int, nullptr, value);
+    run(Added::Int, nullptr, 0, value);
 }
 
-void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
+String ScriptCallbackCall::invokeWithTexts(std::initializer_list<const char*> texts)
 {
-    const std::int32_t count = mArgc + (added != Added::None ? 1 : 0);
+    return run(Added::Text, texts.begin(), static_cast<std::int32_t>(texts.size()), 0);
+}
+
+String ScriptCallbackCall::run(Added added, const char* const* texts, std::int32_t textCount, std::int32_t value)
+{
+    const std::int32_t addedCount = added == Added::Text ? textCount : added == Added::Int ? 1 : 0;
+    const std::int32_t count = mArgc + addedCount;
     if (count > MaxSlots)
     {
         Con::errorLine("ScriptCallbackCall::run - %s: more than %d arguments", mCallbackName.c_str(),
                        MaxSlots);
-        return;
+        return String();
     }
     auto fill = [&](ScriptValueRef* slots)
     {
@@ -245,11 +251,13 @@ void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
         if (mObject)
             slots[1]->setText(mObject->getIdString());
         if (added == Added::Text)
-            slots[mArgc]->setText(text ? text : "");
+            for (std::int32_t i = 0; i < textCount; ++i)
+                slots[mArgc + i]->setText(texts[i] ? texts[i] : "");
         else if (added == Added::Int)
             slots[mArgc]->setSignedInt(value);
     };
 
+    String resultText;
     if (!Con::isMainThread())
     {
         // The posted event copies the argument texts before this returns.
@@ -260,11 +268,11 @@ void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
         ScriptValueRef result =
             mObject ? Con::execute(mObject, count, mArgv, false) : Con::executeFunction(count, mArgv);
         if (!result.isNull())
-            (void)result.getText();
+            resultText = result.getText();
         for (ScriptValueRef& slot : mArgv)
             slot = ScriptValueRef();
         mArgc = mInitialArgc;
-        return;
+        return resultText;
     }
 
     ScriptStackFrameSaver saver;
@@ -273,7 +281,7 @@ void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
     {
         Con::errorLine("ScriptCallbackCall::run - %s: the script value stack is full", mCallbackName.c_str());
         mArgc = mInitialArgc;
-        return;
+        return String();
     }
     fill(mArgv);
     mArgc = count;
@@ -286,9 +294,10 @@ void ScriptCallbackCall::run(Added added, const char* text, std::int32_t value)
         gScriptStringStack.clearReturnText();
     mArgc = mInitialArgc;
     if (!result.isNull())
-        (void)result.getText();
+        resultText = result.getText();
     for (ScriptValueRef& slot : mArgv)
         slot = ScriptValueRef();
+    return resultText;
 }
 
 // ---------------------------------------------------------------------------

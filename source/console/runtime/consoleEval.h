@@ -22,12 +22,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptValue.h"
 #include "core/strings/stringTable.h"
 #include "core/util/journal/journaledSignal.h"
 #include "core/util/rawData.h"
+#include "core/util/str.h"
 #include "core/util/tSignal.h"
 
 class Namespace;
@@ -119,6 +121,10 @@ public:
     void invoke();
     void invokeWithText(const char* text);
     void invokeWithInt(std::int32_t value);
+    /// Runs the call with the texts as its arguments (null counts as empty)
+    /// and gives back the script's result text, also when the call was
+    /// handed to the main thread; empty when nothing ran.
+    String invokeWithTexts(std::initializer_list<const char*> texts);
 
     std::int32_t getArgumentCount() const { return mArgc; }
 
@@ -129,7 +135,7 @@ private:
         Text,
         Int,
     };
-    void run(Added added, const char* text, std::int32_t value);
+    String run(Added added, const char* const* texts, std::int32_t textCount, std::int32_t value);
 
     SimObject* mObject;
     std::int32_t mInitialArgc;

@@ -39,6 +39,8 @@ public:
     bool getWrap() const { return mWrap; }
     void setWrap(bool wrap) { mWrap = wrap; }
     const Point2I& getStartPoint() const { return mStartPoint; }
+    /// Places the tiles from code, unwrapped (setValue keeps 0..255).
+    void setStartPoint(const Point2I& point) { mStartPoint = point; }
 
     void inspectPostApply() override;
     void onRender(const Point2I& offset, const RectI& updateRect) override;

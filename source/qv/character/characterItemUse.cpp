@@ -34,10 +34,7 @@ void showMessage(const CCharacter& character, const char* key)
     CWindowManager* windows = CWindowManager::get();
     if (!windows)
         return;
-    char name[64];
-    std::snprintf(name, sizeof(name), "$%s", key);
-    const char* text = Con::getVariableText(name);
-    windows->reportSkillPointsGained(String(" - ") + String(text ? text : ""));
+    windows->addTextboxMessageVar(key, nullptr, nullptr);
 }
 
 void useRefreshIcons(CCharacter& character)

@@ -356,9 +356,9 @@ void CCharacter::handleTrap(TrapRecord& trap, SimObject* owner)
             const std::int32_t bonus =
                 bonusText.isEmpty() ? 1 : std::int32_t(Con::getVariableInt("$sp_unlock_bonus", 1));
             addSkillPoints(bonus);
-            char amount[32];
-            std::snprintf(amount, sizeof(amount), "%d%s", bonus, bonus == 1 ? "!" : "s!");
-            combatKit::showText(combatKit::messageText("msg_sp_gained_disarm") + String(amount));
+            char amount[16];
+            std::snprintf(amount, sizeof(amount), "%d", bonus);
+            combatKit::showMessage("msg_sp_gained_disarm", amount, bonus == 1 ? "!" : "s!");
             playInterfaceSound(10);
         }
     }

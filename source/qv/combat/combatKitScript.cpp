@@ -21,15 +21,10 @@ String messageText(const char* key)
     return String(text ? text : "");
 }
 
-void showText(const String& text)
+void showMessage(const char* key, const char* amount, const char* ending)
 {
     if (CWindowManager* windows = CWindowManager::get())
-        windows->reportSkillPointsGained(text);
-}
-
-void showMessage(const char* key)
-{
-    showText(messageText(key));
+        windows->addTextboxMessageVar(key, amount, ending);
 }
 
 void narrate(const String& text)

@@ -14,10 +14,9 @@ namespace combatKit
 /// The text the message key names ("$" is put in front when missing); empty
 /// when no such variable exists.
 String messageText(const char* key);
-/// The key's text as a new line of the text box.
-void showMessage(const char* key);
-/// The text shown as a line of the text box, as it stands.
-void showText(const String& text);
+/// The key's text as a new line of the text box; a skill-point message
+/// takes the amount and the ending ("!" or "s!") in its marks.
+void showMessage(const char* key, const char* amount = nullptr, const char* ending = nullptr);
 /// Narration: the script's narratePhrase with the text as its argument.
 void narrate(const String& text);
 /// Whether name is a script name of a defined function; a name that is

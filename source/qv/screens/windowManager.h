@@ -4,18 +4,51 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "qv/publishedManager.h"
 #include "qv/screens/windowTable.h"
 
 class CCharacterCommon;
+class GuiCanvas;
 class ItemList;
 
 class CWindowManager : public PublishedManager<CWindowManager>
 {
 public:
+    /// Binds the action labels $usage_string_reload and $usage_string_drink
+    /// (game-wide texts, kept when the manager goes).
+    CWindowManager();
     virtual ~CWindowManager() = default;
+
+    // ---- Managed screens (qv/screens/windowManagerScreens.cpp).
+    /// Pushes the id's screen on the canvas as a dialog and marks the id
+    /// open, also when the screen object is missing (reported). False for a
+    /// missing screen or an id outside the table (reported, nothing changed).
+    /// coversWorld stops the play view drawing the world behind it.
+    bool ManagedScreenOpen(std::int32_t id, bool coversWorld);
+    /// Pops the id's screen and marks it closed; coversWorld lets the play
+    /// view draw the world again.
+    void ManagedScreenClose(std::int32_t id, bool coversWorld);
+    /// Whether the id's screen may be opened now; an id the rules do not
+    /// know is reported and never available.
+    bool isWindowAvailable(std::int32_t id);
+    bool isAnyWindowOpen() const;
+    /// True when some open id is not among the given ones.
+    bool isAnyWindowOpenExcept(std::vector<std::int32_t> ids) const;
+    /// A fade or splash screen is up (asked of the script objects).
+    bool isBlackScreenAwake() const;
+    /// Shows the in-game main menu as the canvas content, or brings back the
+    /// content it replaced; nothing during a dialogue or a black screen.
+    void ToggleMainMenu();
+    /// The canvas named "Canvas", found once and kept; null (reported) when
+    /// there is none.
+    GuiCanvas* getCanvas();
+    /// Closes the id's screen through its own close path.
+    void closeScreen(std::int32_t id);
+    // ---- End of managed screens.
 
     /// The id of the managed window of that name (exact), or -1: an empty
     /// name is always reported, an unknown one when asked.
@@ -40,8 +73,10 @@ public:
     }
     /// The play view's hint position follows the controlled character.
     virtual void refreshHintPosition() {}
-    /// Adds a line to the active text box.
-    virtual void reportSkillPointsGained(const String& /*line*/) {}
+    /// Adds the text of the script variable named by the message id to the
+    /// active text box; the skill-point ids put amount and ending in place
+    /// of "<sp>" and "<s!>" (null counts as empty).
+    virtual void addTextboxMessageVar(const char* messageId, const char* amount, const char* ending);
     /// A spoken line over the character's unit: a floating damage line for
     /// the combat barks, otherwise its overhead text.
     virtual void showBark(CCharacterCommon& /*character*/, const String& /*text*/, bool /*asDamageLine*/) {}
@@ -51,7 +86,8 @@ public:
     /// character's text variables are replaced, and quotes and backslashes
     /// arrive as they are (qv/screens/windowManagerTextbox.cpp).
     virtual void addTextboxMessage(const String& text);
-    /// Closes every game screen: no managed screen stays marked open.
+    /// Closes every open screen through its own close path, in a fixed
+    /// order; the main menu, character creation and the options stay.
     virtual void closeAllScreens();
     /// Hides the play view's context menu and restores the movement keys.
     virtual void closeGameContextMenu() {}
@@ -73,5 +109,12 @@ public:
     std::uint32_t mContextTarget = 0;
 
 private:
+    /// Puts the game cursor back to the default one.
+    void resetGameCursor();
+
     bool mWindowOpen[WindowTable::WindowCount] = {};
+    /// A safe reference: a canvas deleted later is looked up again.
+    SimObjectPtr<SimObject> mCanvas;
+    /// The name of the canvas content the main menu replaced.
+    String mSavedContentName;
 };

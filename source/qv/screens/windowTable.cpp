@@ -1,8 +1,6 @@
 #include "qv/screens/windowTable.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 #include "krn_common/gameIO.h"
 #include "qv/gameSystems.h"
@@ -64,19 +62,15 @@ void CWindowManager::setWindowState(std::int32_t id, bool open)
 {
     // A negative id is as wrong as one past the table.
     if (id < 0 || id >= WindowTable::WindowCount)
-    {
         CIO::warning("%s", "CWindowManager::setWindowState() - wrong ID.");
-        return;
-    }
-    mWindowOpen[id] = open;
+    else
+        mWindowOpen[id] = open;
+    // A screen coming up shows the plain cursor, whatever the id.
+    if (open)
+        resetGameCursor();
 }
 
 bool CWindowManager::getWindowState(std::int32_t id) const
 {
     return id >= 0 && id < WindowTable::WindowCount && mWindowOpen[id];
-}
-
-void CWindowManager::closeAllScreens()
-{
-    std::fill(std::begin(mWindowOpen), std::end(mWindowOpen), false);
 }

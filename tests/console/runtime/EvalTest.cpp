@@ -254,6 +254,23 @@ TEST_F(Eval, CallbacksPassTheirArguments)
     object->deleteObject();
 }
 
+TEST_F(Eval, CallbacksWithSeveralTextsGiveBackTheResult)
+{
+    Con::evaluateText("function SimObject::onJoin(%this, %a, %b, %c) { return %a @ \"+\" @ %b @ \"+\" @ %c; }"
+                      "function onCount(%a, %b) { return %a + %b; }");
+    ScriptCallbackCall count(nullptr, StringTable::get().insert("onCount"));
+    EXPECT_EQ(std::string(count.invokeWithTexts({"2", "40"}).c_str()), "42");
+
+    SimObject* object = new SimObject();
+    ASSERT_TRUE(object->addToSim());
+    ScriptCallbackCall join(object, StringTable::get().insert("onJoin"));
+    EXPECT_EQ(std::string(join.invokeWithTexts({"a", nullptr, "c"}).c_str()), "a++c");
+    EXPECT_EQ(join.getArgumentCount(), 2) << "the block is ready for the next call";
+    // More arguments than the block holds: refused, nothing runs.
+    EXPECT_TRUE(join.invokeWithTexts({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}).isEmpty());
+    object->deleteObject();
+}
+
 TEST_F(Eval, ValueMarshalling)
 {
     ScriptValue value;

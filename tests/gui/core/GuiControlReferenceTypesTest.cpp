@@ -63,7 +63,9 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiXFadeBitmapCtrl",
                              "fbCmdLayerCtrl",
                              "fbHLMLTextCtrl",
+                             "fbItemBitmapCtrl",
                              "fbSaveItemCtrl",
+                             "fbScriptLayerCtrl",
                              "fbTextCtrl"})
     {
         SCOPED_TRACE(name);

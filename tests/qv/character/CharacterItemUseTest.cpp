@@ -115,7 +115,7 @@ TEST_F(CharacterItemUse, ASecondBerserkPotionIsNotConsumed)
     EXPECT_EQ(mUser.getCombatState().berserkDamage, 50);
     EXPECT_EQ(mUser.useItem(0), 0);
     EXPECT_EQ(mUser.getInventory()[0].count, 1);
-    EXPECT_EQ(mWindows.mCalls.back(), "line  - Nothing happens.");
+    EXPECT_EQ(mWindows.mCalls.back(), "line Nothing happens.");
 }
 
 TEST_F(CharacterItemUse, CreaturesUseOnlyPoisonCoatings)

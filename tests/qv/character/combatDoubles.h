@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/runtime/consoleVariables.h"
 #include "krn_common/randomSystem.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
@@ -99,7 +100,13 @@ public:
         mCalls.push_back(callLine("interface %d %d", first, second));
     }
     void refreshHintPosition() override { mCalls.push_back("hint"); }
-    void reportSkillPointsGained(const String& line) override { mCalls.push_back(callLine("line %s", line.c_str())); }
+    // The message's text, then the amount and ending of a skill-point one.
+    void addTextboxMessageVar(const char* id, const char* amount, const char* ending) override
+    {
+        const String name = String("$") + String(id ? id : "");
+        mCalls.push_back(callLine("line %s%s%s", Con::getVariableText(name.c_str()), amount ? amount : "",
+                                  ending ? ending : ""));
+    }
     void showBark(CCharacterCommon& character, const String& text, bool asDamageLine) override
     {
         mCalls.push_back(callLine("bark %d %s %d", character.getID(), text.c_str(), asDamageLine));
