@@ -117,7 +117,11 @@ TEST_F(ScriptPlayerActions, ACallOutsideTheLimitsIsRefusedBeforeTheBody)
     EXPECT_FALSE(CGC::get()->mFreeActionPoints);
     EXPECT_FALSE(CGC::get()->aiDisabled);
     EXPECT_FALSE(CGC::get()->mCheatImmortal);
+    // Limits of 0 are not checked: the loot menu takes whatever it is given.
+    Con::evaluateText("startLootMenu(1, 2, 3);");
     const auto& lines = mLog.lines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const LoggedLine& line)
+                             { return line.text.find("startLootMenu") != std::string::npos; }));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LoggedLine& line)
                             { return line.text.find("cheatFlash - wrong number of arguments") != std::string::npos; }));
 }
