@@ -288,34 +288,30 @@ ConsoleFunction(dlgStopCombat, void, 1, 1, "")
     CPartySystem* parties = CPartySystem::get();
     if (!controller)
         return;
-    const std::vector<CCharacterCommon*> listed = controller->mCharacters;
-    for (CCharacterCommon* entry : listed)
-    {
-        auto* character = dynamic_cast<CCharacter*>(entry);
-        if (!character || !character->isAlive() || !character->isInCombat())
-            continue;
-        character->combatUpdateEnemies(false);
-        std::vector<std::int32_t> enemyIds;
-        for (const EnemyEntry& enemy : character->mEnemyList)
-            enemyIds.push_back(enemy.charId);
-        for (const std::int32_t enemyId : enemyIds)
+    forEachFighter(
+        [parties](CCharacter& character)
         {
-            const CCharacter* enemy = aliveChar(enemyId);
-            if (!enemy)
+            std::vector<std::int32_t> enemyIds;
+            for (const EnemyEntry& enemy : character.mEnemyList)
+                enemyIds.push_back(enemy.charId);
+            for (const std::int32_t enemyId : enemyIds)
             {
-                CIO::warning("%s - char with ID %d is not found.", "cdlgStopCombat", enemyId);
-                continue;
+                const CCharacter* enemy = aliveChar(enemyId);
+                if (!enemy)
+                {
+                    CIO::warning("%s - char with ID %d is not found.", "cdlgStopCombat", enemyId);
+                    continue;
+                }
+                if (enemy->isInCombat())
+                    character.setAttitude(enemyId, 0);
+                if (!character.hasParty() || !parties)
+                    continue;
+                const std::int32_t party = character.getPartyID();
+                if (parties->isEnemyToParty(enemyId, party))
+                    parties->removeEnemyFromParty(enemyId, party);
+                parties->removeEnemyParty(enemy->getPartyID(), party);
             }
-            if (enemy->isInCombat())
-                character->setAttitude(enemyId, 0);
-            if (!character->hasParty() || !parties)
-                continue;
-            const std::int32_t party = character->getPartyID();
-            if (parties->isEnemyToParty(enemyId, party))
-                parties->removeEnemyFromParty(enemyId, party);
-            parties->removeEnemyParty(enemy->getPartyID(), party);
-        }
-    }
+        });
     controller->endCombat();
 }
 

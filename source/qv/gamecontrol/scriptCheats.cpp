@@ -136,26 +136,19 @@ ConsoleFunction(cheatUnstats, void, 1, 1, "")
 
 ConsoleFunction(cheatKillEnemies, void, 1, 1, "")
 {
-    const CGC* controller = CGC::get();
-    if (!controller)
-        return;
-    // A copy: a death may change the controller's list.
-    const std::vector<CCharacterCommon*> listed = controller->mCharacters;
-    for (CCharacterCommon* entry : listed)
-    {
-        auto* character = dynamic_cast<CCharacter*>(entry);
-        if (!character || !character->isAlive() || !character->isInCombat())
-            continue;
-        character->combatUpdateEnemies(false);
-        const bool hatesPc = std::any_of(character->mEnemyList.begin(), character->mEnemyList.end(),
-                                         [](const EnemyEntry& enemy) { return enemy.charId == PlayerCharacterId; });
-        if (!hatesPc)
-            continue;
-        character->setHP(0);
-        HitData hit;
-        hit.reportWithoutAttacker = true;
-        character->onDeath(hit, true, String());
-    }
+    forEachFighter(
+        [](CCharacter& character)
+        {
+            const std::vector<EnemyEntry>& enemies = character.mEnemyList;
+            if (std::none_of(enemies.begin(), enemies.end(),
+                             [](const EnemyEntry& enemy) { return enemy.charId == PlayerCharacterId; }))
+                return;
+            character.setHP(0);
+            // Reported as a death by bleeding: nobody struck the blow.
+            HitData hit;
+            hit.reportWithoutAttacker = true;
+            character.onDeath(hit, true, String());
+        });
 }
 
 ConsoleFunction(disableAI, void, 2, 2, "(switch)")

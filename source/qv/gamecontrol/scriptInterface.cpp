@@ -2,6 +2,7 @@
 // script functions.
 #include "qv/gamecontrol/scriptInterface.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -117,6 +118,26 @@ std::int32_t playerCharId()
 {
     const CCharacter* pc = playerChar();
     return pc ? pc->getID() : -1;
+}
+
+void forEachFighter(const std::function<void(CCharacter&)>& visit)
+{
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    // A copy: a death or a script may change the controller's list.
+    const std::vector<CCharacterCommon*> listed = controller->mCharacters;
+    for (CCharacterCommon* entry : listed)
+    {
+        const auto& now = controller->mCharacters;
+        if (std::find(now.begin(), now.end(), entry) == now.end())
+            continue;
+        auto* character = dynamic_cast<CCharacter*>(entry);
+        if (!character || !character->isAlive() || !character->isInCombat())
+            continue;
+        character->combatUpdateEnemies(false);
+        visit(*character);
+    }
 }
 
 std::int32_t pcPartyId()

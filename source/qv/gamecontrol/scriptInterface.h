@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "console/runtime/scriptValue.h"
 #include "core/util/str.h"
@@ -60,6 +61,11 @@ RTSUnit* contextUnit();
 CCharacter* unitChar(const RTSUnit* unit);
 /// The id of the player character (-1 without one).
 std::int32_t playerCharId();
+
+/// Calls visit for every alive character in combat, in list order, right
+/// after rebuilding its enemy list. One that has left the list or died since
+/// the walk began is passed over.
+void forEachFighter(const std::function<void(CCharacter&)>& visit);
 
 // ---- The player's party.
 /// Its id; -1 without the party or the party system.

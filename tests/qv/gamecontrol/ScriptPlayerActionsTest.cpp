@@ -9,6 +9,7 @@
 #include "../fatalRecorder.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "qv/partySystem.h"
 #include "qv/pathfinder2.h"
 #include "support/consoleFunctionCall.h"
 #include "support/turnOrder.h"
@@ -205,6 +206,29 @@ TEST_F(ScriptPlayerActions, KillEnemiesSparesThoseOutsideCombat)
     EXPECT_TRUE(pc.isAlive());
     EXPECT_NE(std::find(mController.mCalls.begin(), mController.mCalls.end(), "bleedingDeath 2"),
               mController.mCalls.end());
+}
+
+TEST_F(ScriptPlayerActions, StopCombatMakesPeaceBetweenTheFighters)
+{
+    CPartySystem* parties = CPartySystem::get();
+    const std::int32_t heroes = parties->addParty("StopHeroes", 0);
+    const std::int32_t bandits = parties->addParty("StopBandits", 0);
+    CCharacter& pc = fighter(1, {10, 10, 0}, KitSword, true);
+    CCharacter& bandit = fighter(2, {12, 10, 0}, KitSword);
+    pc.setPartyID(heroes);
+    bandit.setPartyID(bandits);
+    parties->addMemberToParty(1, heroes, 0);
+    parties->addMemberToParty(2, bandits, 0);
+    parties->addEnemyParty(bandits, heroes);
+    parties->addEnemyToParty(2, heroes);
+    hostile(bandit, pc);
+    hostile(pc, bandit);
+    CGC::get()->mInCombat = true;
+    Con::evaluateText("dlgStopCombat();");
+    EXPECT_EQ(bandit.getAttitude(1), 0);
+    EXPECT_EQ(pc.getAttitude(2), 0);
+    EXPECT_FALSE(parties->isEnemyToParty(2, heroes));
+    EXPECT_FALSE(CGC::get()->mInCombat);
 }
 
 TEST_F(ScriptPlayerActions, ReloadInCombatShortOfActionPointsOnlyTellsThePlayer)
