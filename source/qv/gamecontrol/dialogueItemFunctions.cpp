@@ -147,12 +147,11 @@ void refreshControlledHud(const CCharacter& character)
 }
 
 /// The giving of dlgAddItem; false (warned) for an item the game does not know.
-bool giveItem(CCharacter& character, std::uint32_t itemId, std::int32_t count)
+bool giveItem(CCharacter& character, CInvItem item)
 {
-    CInvItem item(itemId, count);
     if (!item.isValid())
     {
-        CIO::warning("%s item with ID: %d is not exist.", "cdlgAddItem", static_cast<std::int32_t>(itemId));
+        CIO::warning("%s item with ID: %d is not exist.", "cdlgAddItem", static_cast<std::int32_t>(item.id));
         return false;
     }
     if (item.hasColourVariants())
@@ -167,7 +166,7 @@ ConsoleFunction(dlgAddItem, void, 2, 4, "(itemId, [count], [characterId])")
 {
     CCharacter* character = presentOrWarn(intArg(argc, argv, 3, playerCharId()), "cdlgAddItem");
     if (character)
-        (void)giveItem(*character, itemIdArg(argc, argv, 1), intArg(argc, argv, 2, 1));
+        (void)giveItem(*character, CInvItem(itemIdArg(argc, argv, 1), intArg(argc, argv, 2, 1)));
 }
 
 ConsoleFunction(dlgAddItemlist, void, 2, 3, "(itemlistName, [characterId])")
@@ -186,7 +185,7 @@ ConsoleFunction(dlgAddItemlist, void, 2, 3, "(itemlistName, [characterId])")
     // A copy: the character's own list could be the one named.
     const ItemList items = *list;
     for (std::size_t i = 0; i < items.size(); ++i)
-        (void)giveItem(*character, items[i].id, items[i].count);
+        (void)giveItem(*character, items[i]);
 }
 
 ConsoleFunction(dlgRemoveItem, void, 3, 7, "(itemId, count, [tag], [characterId], [propertyIndex, propertyValue])")

@@ -164,6 +164,24 @@ TEST_F(DialogueCharacterFunctions, HiddenAttacksAndSchematicsAreKeptOnce)
     EXPECT_TRUE(controller->mKnownSchematics.empty());
 }
 
+TEST_F(DialogueCharacterFunctions, ADialogueKeepsItsTextBoxLinesAndEndsWithAFight)
+{
+    CDialogueManager* dialogue = CDialogueManager::get();
+    CWindowManager* windows = CWindowManager::get();
+    dialogue->StartDialogue(String(), nullptr, String());
+    EXPECT_FALSE(windows->isInDialogue());
+    dialogue->StartDialogue(String("dlgTestTalk"), nullptr, String());
+    ASSERT_TRUE(windows->isInDialogue());
+    Con::evaluateText("dlgAddTextBoxMessage(\"You hear a bell.\");");
+    EXPECT_EQ(dialogue->mTextboxLines, std::vector<String>{String(" - You hear a bell.")});
+    // Without a living player character no fight starts, but the dialogue ends.
+    Con::evaluateText("dlgStartCombat(1, false, \"CS_Nowhere\");");
+    EXPECT_FALSE(windows->isInDialogue());
+    EXPECT_FALSE(CGC::get()->mInCombat);
+    Con::evaluateText("dlgAddTextBoxMessage(\"Later.\");");
+    EXPECT_EQ(dialogue->mTextboxLines.size(), 1u);
+}
+
 TEST_F(DialogueCharacterFunctions, DeletedCharactersAreNoLongerFound)
 {
     CCharacter& a = add(4);

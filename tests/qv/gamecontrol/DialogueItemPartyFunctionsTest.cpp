@@ -88,6 +88,46 @@ TEST_F(DialogueItemPartyFunctions, GivingAndAskingAboutItems)
     EXPECT_TRUE(mLog.contains("Warning: cdlgUnequipSlot - invalid slot 10."));
 }
 
+TEST_F(DialogueItemPartyFunctions, AnItemListIsGivenWithItsProperties)
+{
+    CCharacter& pc = add(1, true);
+    ItemList gift;
+    gift.setName(String("DlgGift"));
+    CInvItem sharp(KitDagger, 2);
+    sharp.properties[CInvItem::PropMasterwork] = 1;
+    gift.add(sharp);
+    gift.add(CInvItem(10500, 1));
+    CGC::get()->mItemlistDatabase.addList(gift);
+    Con::evaluateText("dlgAddItemlist(\"dlggift\"); dlgAddItemlist(\"DlgNoSuchList\");");
+    EXPECT_EQ(pc.getInventory().getItemCount(sharp), 2);
+    EXPECT_TRUE(mLog.contains("Warning: cdlgAddItemlist - itemlist not found: DlgNoSuchList"));
+    EXPECT_TRUE(mLog.contains("Warning: cdlgAddItem item with ID: 10500 is not exist."));
+}
+
+TEST_F(DialogueItemPartyFunctions, CraftingIsClearedAcrossThePartyAndTheStash)
+{
+    const std::int32_t party = pcParty();
+    CCharacter& pc = add(1, true, party);
+    CPartySystem::get()->addMemberToParty(1, party, 0);
+    CInvItem upgraded(KitSword, 1);
+    for (const std::uint32_t property : {CInvItem::PropMetal, CInvItem::PropMasterwork, CInvItem::PropHardened,
+                                         CInvItem::PropThirdUpgrade, CInvItem::PropEdge, CInvItem::PropReinforced,
+                                         CInvItem::PropSharpenBonus})
+        upgraded.properties[property] = 3;
+    pc.getEquipment()[6] = upgraded;
+    CGC::get()->mGlobalStash.add(upgraded);
+    Con::evaluateText("clearPartyOwnedItemCrafting(300);");
+    for (const CInvItem* item : {&pc.getEquipment()[6], &CGC::get()->mGlobalStash[0]})
+    {
+        EXPECT_EQ(item->properties[CInvItem::PropMetal], 3);
+        EXPECT_EQ(item->properties[CInvItem::PropSharpenBonus], 3);
+        for (const std::uint32_t property : {CInvItem::PropMasterwork, CInvItem::PropHardened,
+                                             CInvItem::PropThirdUpgrade, CInvItem::PropEdge,
+                                             CInvItem::PropReinforced})
+            EXPECT_EQ(item->properties[property], 0) << property;
+    }
+}
+
 TEST_F(DialogueItemPartyFunctions, RobbingMovesTheVictimsItems)
 {
     CCharacter& robber = add(1, true);

@@ -102,6 +102,31 @@ TEST_F(DialogueStagingFunctions, AnAnimationCommandCarriesItsHoldAndBlendTime)
     EXPECT_FLOAT_EQ(second.getParamF(23), 0.5f);
 }
 
+TEST_F(DialogueStagingFunctions, TheAmbientAnimationEndsAHeldOne)
+{
+    CCharacter& actor = add(1, true);
+    unitCmd held(-1, unitCmd::CategoryAnimation);
+    held.setParamS(22, String("kneel"));
+    actor.addCmd(held);
+    actor.addCmd(unitCmd(unitCmd::CodeWaitTime, unitCmd::CategoryOther));
+    Con::evaluateText("dlgSetAmbientAnimation();");
+    ASSERT_EQ(actor.getCmdCount(), 1u);
+    EXPECT_EQ(actor.getCmd(0).getCode(), unitCmd::CodeWaitTime);
+    Con::evaluateText("dlgSetAmbientAnimation();");
+    EXPECT_EQ(actor.getCmdCount(), 1u);
+}
+
+TEST_F(DialogueStagingFunctions, WalkingToAnotherSetsTheRunFlag)
+{
+    CCharacter& walker = fighter(1, {10, 10, 0}, 0, true);
+    fighter(2, {16, 10, 0}, 0);
+    walker.setRunning(false);
+    Con::evaluateText("dlgMoveToChar(true, 2, 1); dlgMoveToChar(true, 9, 1); dlgRotateToChar(9, 1);");
+    EXPECT_TRUE(walker.isRunning());
+    EXPECT_TRUE(mLog.contains("Warning: cdlgMoveToChar - character 9 not found."));
+    EXPECT_TRUE(mLog.contains("Warning: dlgRotateToChar() - character not found."));
+}
+
 TEST_F(DialogueStagingFunctions, TeleportPlacesAndTurnsTheCharacter)
 {
     CCharacter& walker = add(4);
