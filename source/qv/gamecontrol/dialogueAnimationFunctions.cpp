@@ -339,7 +339,8 @@ ConsoleFunction(dlgTeleportToMarker, void, 2, 3, "(markerName, [characterId])")
     const TilePos tile{spot.x, spot.y, floorAtHeight(place, spot)};
     if (!gGameMap->isOnGrid(tile.x, tile.y, tile.floor))
     {
-        CIO::warning("%s - tile (%d, %d, %d) is off the map.", "cdlgTeleportToMarker", tile.x, tile.y, tile.floor);
+        CIO::warning("%s - tile (%d, %d, %d) is off the map.", "cdlgTeleportToMarker", tile.x, tile.y,
+                     tile.floor);
         return;
     }
     character->TeleportTo(tile);

@@ -87,9 +87,9 @@ ConsoleFunction(dlgCreateCharacter, void, 8, 8, "(name, dbId, newId, x, y, floor
     CGC* controller = CGC::get();
     const String name = fieldName(textArg(argc, argv, 1));
     CCharacter* character =
-        controller ? controller->createCharacter(name.c_str(), intArg(argc, argv, 2, 0), intArg(argc, argv, 3, 0),
-                                                 intArg(argc, argv, 4, 0), intArg(argc, argv, 5, 0),
-                                                 intArg(argc, argv, 6, 0))
+        controller ? controller->createCharacter(name.c_str(), intArg(argc, argv, 2, 0),
+                                                 intArg(argc, argv, 3, 0), intArg(argc, argv, 4, 0),
+                                                 intArg(argc, argv, 5, 0), intArg(argc, argv, 6, 0))
                    : nullptr;
     if (!character)
     {
@@ -200,7 +200,8 @@ ConsoleFunction(dlgChangeMaxHP, void, 2, 3, "(change, [characterId])")
         CIO::warning("%s - character %d not found or dead.", "cdlgChangeMaxHP", id);
         return;
     }
-    character->setMaxHpMod(saturateToInt32(std::int64_t(character->getMaxHpMod()) + intArg(argc, argv, 1, 0)));
+    character->setMaxHpMod(
+        saturateToInt32(std::int64_t(character->getMaxHpMod()) + intArg(argc, argv, 1, 0)));
     character->setHP(std::max(1, std::min(character->getHP(), character->getMaxHP())));
     refreshHitPointViews(*character);
 }
@@ -214,7 +215,8 @@ ConsoleFunction(dlgChangeMaxAP, void, 2, 3, "(change, [characterId])")
         CIO::warning("%s - character %d not found or dead.", "cdlgChangeMaxAP", id);
         return;
     }
-    character->setMaxApMod(saturateToInt32(std::int64_t(character->getMaxApMod()) + intArg(argc, argv, 1, 0)));
+    character->setMaxApMod(
+        saturateToInt32(std::int64_t(character->getMaxApMod()) + intArg(argc, argv, 1, 0)));
     character->setAP(std::max(1, std::min(character->getAP(), character->getMaxAP())));
 }
 
@@ -277,7 +279,8 @@ ConsoleFunction(dlgStartCombat, void, 1, 4, "([initiatorId], [combatAutosave], [
     CGC* controller = CGC::get();
     if (!controller)
         return;
-    controller->startCombat(idArg(argc, argv, 1), boolArg(argc, argv, 2, true), String(textArg(argc, argv, 3)));
+    controller->startCombat(idArg(argc, argv, 1), boolArg(argc, argv, 2, true),
+                            String(textArg(argc, argv, 3)));
     if (CDialogueManager* dialogue = CDialogueManager::get())
         dialogue->FinishDialogue(false);
 }

@@ -96,7 +96,8 @@ void unequipFirst(CCharacter& character, std::uint32_t itemId, Test test)
 {
     if (!character.getClientUnit(false))
     {
-        queueEquipmentCommand(character, unitCmd::CodeUnequipItem, KeyItemId, static_cast<std::int32_t>(itemId));
+        queueEquipmentCommand(character, unitCmd::CodeUnequipItem, KeyItemId,
+                              static_cast<std::int32_t>(itemId));
         return;
     }
     const std::int32_t slot = findSlot(character, test);
@@ -116,7 +117,8 @@ void equipBest(std::int32_t argc, ScriptValueRef* argv, const char* origin, bool
         CIO::warning("%s - character not found.", origin);
         return;
     }
-    const std::int32_t extIndex = helmet ? character->findBestHelmet() : character->findBestWeapon(WeaponQuery{});
+    const std::int32_t extIndex =
+        helmet ? character->findBestHelmet() : character->findBestWeapon(WeaponQuery{});
     if (extIndex < 0)
         return;
     if (const CInvItem* item = character->extIndexToItem(extIndex))
@@ -127,7 +129,8 @@ void equipBest(std::int32_t argc, ScriptValueRef* argv, const char* origin, bool
 }
 
 /// Moves the items of the slots to the robber and empties the slots.
-void robSlots(CCharacter& victim, CCharacter& robber, std::initializer_list<std::int32_t> slots, bool clearModes)
+void robSlots(CCharacter& victim, CCharacter& robber, std::initializer_list<std::int32_t> slots,
+              bool clearModes)
 {
     for (const std::int32_t slot : slots)
         if (const CInvItem* item = equipmentSlot(victim, slot); item && item->isSet())
@@ -188,7 +191,8 @@ ConsoleFunction(dlgAddItemlist, void, 2, 3, "(itemlistName, [characterId])")
         (void)giveItem(*character, items[i]);
 }
 
-ConsoleFunction(dlgRemoveItem, void, 3, 7, "(itemId, count, [tag], [characterId], [propertyIndex, propertyValue])")
+ConsoleFunction(dlgRemoveItem, void, 3, 7,
+                "(itemId, count, [tag], [characterId], [propertyIndex, propertyValue])")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 4), "cdlgRemoveItem");
     if (!character)
@@ -298,7 +302,8 @@ ConsoleFunction(dlgUnequipSlot, void, 2, 3, "(slot, [characterId])")
     if (!item || !item->isValid())
         return;
     const CInvItem unequipped = *item;
-    unequipFirst(*character, unequipped.id, [&](const CInvItem& other) { return other.sameItem(unequipped); });
+    unequipFirst(*character, unequipped.id,
+                 [&](const CInvItem& other) { return other.sameItem(unequipped); });
 }
 
 ConsoleFunction(dlgEquipBestWeapon, void, 1, 2, "([characterId])")
@@ -317,7 +322,8 @@ ConsoleFunction(dlgIsEquippedItem, bool, 2, 3, "(itemId, [characterId])")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 2), "cdlgIsEquippedItem");
     const std::uint32_t itemId = itemIdArg(argc, argv, 1);
-    return character && findSlot(*character, [itemId](const CInvItem& item) { return item.id == itemId; }) >= 0;
+    return character &&
+           findSlot(*character, [itemId](const CInvItem& item) { return item.id == itemId; }) >= 0;
 }
 
 ConsoleFunction(dlgIsNude, bool, 1, 2, "([characterId])")
@@ -341,7 +347,8 @@ ConsoleFunction(dlgOwnsItem, bool, 2, 3, "(itemId, [characterId])")
     return character && character->hasItem(itemIdArg(argc, argv, 1));
 }
 
-ConsoleFunction(dlgGetItemsCount, std::int32_t, 2, 5, "(itemId, [characterId], [propertyIndex, propertyValue])")
+ConsoleFunction(dlgGetItemsCount, std::int32_t, 2, 5,
+                "(itemId, [characterId], [propertyIndex, propertyValue])")
 {
     CCharacter* character = presentOrWarn(idArg(argc, argv, 2), "cdlgGetItemsCount");
     if (!character)

@@ -48,8 +48,8 @@ void moveToPartyInventory(CCharacter& joiner, CCharacter& pc)
         if (items[i].isValid())
             pc.addInvItem(items[i]);
         else
-            CIO::warning("%s - invalid item %d skipped while moving to party inventory.", "cconfirmJoinPcParty",
-                         static_cast<std::int32_t>(items[i].id));
+            CIO::warning("%s - invalid item %d skipped while moving to party inventory.",
+                         "cconfirmJoinPcParty", static_cast<std::int32_t>(items[i].id));
     }
     joiner.getInventory().resize(0);
 }

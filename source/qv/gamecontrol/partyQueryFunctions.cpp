@@ -66,7 +66,8 @@ std::int32_t partyBest(const QueryKind& kind, const String& name, const char* or
         return kind.value(*pc, id);
     std::int32_t best = 0;
     bool any = false;
-    for (const CCharacterCommon* member : parties->getPartyMembers(pc->getPartyID(), CCharacterCommon::Alive, false))
+    for (const CCharacterCommon* member :
+         parties->getPartyMembers(pc->getPartyID(), CCharacterCommon::Alive, false))
         if (const auto* character = dynamic_cast<const CCharacter*>(member))
         {
             const std::int32_t value = kind.value(*character, id);
@@ -76,7 +77,8 @@ std::int32_t partyBest(const QueryKind& kind, const String& name, const char* or
     return best;
 }
 
-std::int32_t charValue(const QueryKind& kind, const String& name, std::int32_t characterId, const char* origin)
+std::int32_t charValue(const QueryKind& kind, const String& name, std::int32_t characterId,
+                       const char* origin)
 {
     const std::int32_t id = queryId(kind, name, origin);
     if (id < 0)

@@ -110,9 +110,9 @@ TEST_F(DialogueItemPartyFunctions, CraftingIsClearedAcrossThePartyAndTheStash)
     CCharacter& pc = add(1, true, party);
     CPartySystem::get()->addMemberToParty(1, party, 0);
     CInvItem upgraded(KitSword, 1);
-    for (const std::uint32_t property : {CInvItem::PropMetal, CInvItem::PropMasterwork, CInvItem::PropHardened,
-                                         CInvItem::PropThirdUpgrade, CInvItem::PropEdge, CInvItem::PropReinforced,
-                                         CInvItem::PropSharpenBonus})
+    for (const std::uint32_t property :
+         {CInvItem::PropMetal, CInvItem::PropMasterwork, CInvItem::PropHardened, CInvItem::PropThirdUpgrade,
+          CInvItem::PropEdge, CInvItem::PropReinforced, CInvItem::PropSharpenBonus})
         upgraded.properties[property] = 3;
     pc.getEquipment()[6] = upgraded;
     CGC::get()->mGlobalStash.add(upgraded);
@@ -121,9 +121,9 @@ TEST_F(DialogueItemPartyFunctions, CraftingIsClearedAcrossThePartyAndTheStash)
     {
         EXPECT_EQ(item->properties[CInvItem::PropMetal], 3);
         EXPECT_EQ(item->properties[CInvItem::PropSharpenBonus], 3);
-        for (const std::uint32_t property : {CInvItem::PropMasterwork, CInvItem::PropHardened,
-                                             CInvItem::PropThirdUpgrade, CInvItem::PropEdge,
-                                             CInvItem::PropReinforced})
+        for (const std::uint32_t property :
+             {CInvItem::PropMasterwork, CInvItem::PropHardened, CInvItem::PropThirdUpgrade,
+              CInvItem::PropEdge, CInvItem::PropReinforced})
             EXPECT_EQ(item->properties[property], 0) << property;
     }
 }

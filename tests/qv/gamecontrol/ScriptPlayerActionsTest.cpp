@@ -9,6 +9,7 @@
 #include "../fatalRecorder.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "qv/gamecontrol/scriptInterface.h"
 #include "qv/partySystem.h"
 #include "qv/pathfinder2.h"
 #include "support/consoleFunctionCall.h"
@@ -27,40 +28,115 @@ struct Limits
 
 // The engine counts the function's own name as the first argument.
 const Limits kLimits[] = {
-    {"apmsToggleCombat", 1, 1}, {"apmsPcGoToPosition", 3, 3}, {"apsmRotateFromContext", 1, 1},
-    {"apmsSetPcFromContextMenu", 1, 1}, {"setPreferredControlledChar", 2, 2}, {"apmsTalkToTarget", 1, 1},
-    {"apmsAnalyzeAI", 1, 2}, {"debugCombatAI", 2, 2}, {"apmsCloseAIAnalyzer", 1, 1}, {"apmsLoot", 1, 2},
-    {"apmsLootItemlist", 2, 2}, {"openGlobalStash", 1, 1}, {"apmsGetPcPosition", 1, 1}, {"cheatHP", 1, 2},
-    {"cheatAP", 1, 2}, {"cheatFlash", 1, 1}, {"cheatImmortal", 1, 2}, {"cheatAllImmortal", 1, 2},
-    {"cheatSkills", 1, 1}, {"cheatUnskills", 1, 1}, {"cheatStats", 1, 1}, {"cheatUnstats", 1, 1},
-    {"cheatKillEnemies", 1, 1}, {"disableAI", 2, 2}, {"disableCivilAI", 2, 2}, {"setCharacterInvincible", 3, 3},
-    {"setCharacterNeverHostile", 3, 3}, {"trapOnHit", 2, 2}, {"trapDeath", 1, 2}, {"reloadLastAmmo", 1, 1},
+    {"apmsToggleCombat", 1, 1},
+    {"apmsPcGoToPosition", 3, 3},
+    {"apsmRotateFromContext", 1, 1},
+    {"apmsSetPcFromContextMenu", 1, 1},
+    {"setPreferredControlledChar", 2, 2},
+    {"apmsTalkToTarget", 1, 1},
+    {"apmsAnalyzeAI", 1, 2},
+    {"debugCombatAI", 2, 2},
+    {"apmsCloseAIAnalyzer", 1, 1},
+    {"apmsLoot", 1, 2},
+    {"apmsLootItemlist", 2, 2},
+    {"openGlobalStash", 1, 1},
+    {"apmsGetPcPosition", 1, 1},
+    {"cheatHP", 1, 2},
+    {"cheatAP", 1, 2},
+    {"cheatFlash", 1, 1},
+    {"cheatImmortal", 1, 2},
+    {"cheatAllImmortal", 1, 2},
+    {"cheatSkills", 1, 1},
+    {"cheatUnskills", 1, 1},
+    {"cheatStats", 1, 1},
+    {"cheatUnstats", 1, 1},
+    {"cheatKillEnemies", 1, 1},
+    {"disableAI", 2, 2},
+    {"disableCivilAI", 2, 2},
+    {"setCharacterInvincible", 3, 3},
+    {"setCharacterNeverHostile", 3, 3},
+    {"trapOnHit", 2, 2},
+    {"trapDeath", 1, 2},
+    {"reloadLastAmmo", 1, 1},
     // Character state.
-    {"dlgCreateCharacter", 8, 8}, {"dlgKillCharacter", 2, 2}, {"dlgDeleteCharacter", 2, 3},
-    {"dlgDeleteDeadCharacters", 1, 1}, {"dlgKnockdownCharacter", 2, 2}, {"dlgSetCharacterHP", 2, 3},
-    {"dlgChangeCharacterHP", 2, 3}, {"dlgChangeMaxHP", 2, 3}, {"dlgChangeMaxAP", 2, 3}, {"dlgGetCharacterHP", 1, 2},
-    {"dlgGetMaxHP", 1, 2}, {"dlgGetPercentageHP", 1, 2}, {"dlgGetMaxAP", 2, 2}, {"dlgStartCombat", 1, 4},
-    {"dlgStopCombat", 1, 1}, {"dlgAddSkillPoints", 2, 2}, {"dlgChangeSkill", 3, 4}, {"dlgChangeTraining", 3, 4},
-    {"dlgCureStat", 2, 3}, {"dlgGetCureStatPrice", 2, 3}, {"dlgIsStatDamaged", 2, 3}, {"dlgChangeStat", 3, 4},
-    {"dlgAddStatPenalty", 3, 4}, {"dlgSetCharacterTags", 2, 3}, {"dlgSetAttitude", 4, 4},
-    {"assignCombatScheme", 2, 3}, {"dlgHideAttack", 2, 2}, {"dlgUnhideAttack", 2, 2}, {"dlgAddSchematics", 2, 2},
+    {"dlgCreateCharacter", 8, 8},
+    {"dlgKillCharacter", 2, 2},
+    {"dlgDeleteCharacter", 2, 3},
+    {"dlgDeleteDeadCharacters", 1, 1},
+    {"dlgKnockdownCharacter", 2, 2},
+    {"dlgSetCharacterHP", 2, 3},
+    {"dlgChangeCharacterHP", 2, 3},
+    {"dlgChangeMaxHP", 2, 3},
+    {"dlgChangeMaxAP", 2, 3},
+    {"dlgGetCharacterHP", 1, 2},
+    {"dlgGetMaxHP", 1, 2},
+    {"dlgGetPercentageHP", 1, 2},
+    {"dlgGetMaxAP", 2, 2},
+    {"dlgStartCombat", 1, 4},
+    {"dlgStopCombat", 1, 1},
+    {"dlgAddSkillPoints", 2, 2},
+    {"dlgChangeSkill", 3, 4},
+    {"dlgChangeTraining", 3, 4},
+    {"dlgCureStat", 2, 3},
+    {"dlgGetCureStatPrice", 2, 3},
+    {"dlgIsStatDamaged", 2, 3},
+    {"dlgChangeStat", 3, 4},
+    {"dlgAddStatPenalty", 3, 4},
+    {"dlgSetCharacterTags", 2, 3},
+    {"dlgSetAttitude", 4, 4},
+    {"assignCombatScheme", 2, 3},
+    {"dlgHideAttack", 2, 2},
+    {"dlgUnhideAttack", 2, 2},
+    {"dlgAddSchematics", 2, 2},
     {"dlgDelSchematics", 2, 2},
     // Items and the party.
-    {"dlgAddItem", 2, 4}, {"dlgAddItemlist", 2, 3}, {"dlgRemoveItem", 3, 7}, {"dlgEquipItem", 2, 4},
-    {"dlgUnequipItem", 2, 3}, {"dlgUnequipSlot", 2, 3}, {"dlgIsEquippedItem", 2, 3}, {"dlgIsNude", 1, 2},
-    {"dlgEquipBestWeapon", 1, 2}, {"dlgEquipBestHelmet", 1, 2}, {"dlgIsInventoryItem", 2, 3},
-    {"dlgOwnsItem", 2, 3}, {"dlgGetItemsCount", 2, 5}, {"dlgRobCharacter", 4, 6}, {"dlgLoadWeapon", 1, 2},
-    {"dlgUnloadWeapon", 1, 2}, {"dlgJoinPcParty", 2, 2}, {"confirmJoinPcParty", 2, 2}, {"dlgLeavePcParty", 2, 2},
-    {"IsInParty", 2, 2}, {"getPcPartyCharIDs", 1, 1}, {"dlgGetPcPartySize", 1, 1}, {"dlgGetMaxPcPartySize", 1, 1},
+    {"dlgAddItem", 2, 4},
+    {"dlgAddItemlist", 2, 3},
+    {"dlgRemoveItem", 3, 7},
+    {"dlgEquipItem", 2, 4},
+    {"dlgUnequipItem", 2, 3},
+    {"dlgUnequipSlot", 2, 3},
+    {"dlgIsEquippedItem", 2, 3},
+    {"dlgIsNude", 1, 2},
+    {"dlgEquipBestWeapon", 1, 2},
+    {"dlgEquipBestHelmet", 1, 2},
+    {"dlgIsInventoryItem", 2, 3},
+    {"dlgOwnsItem", 2, 3},
+    {"dlgGetItemsCount", 2, 5},
+    {"dlgRobCharacter", 4, 6},
+    {"dlgLoadWeapon", 1, 2},
+    {"dlgUnloadWeapon", 1, 2},
+    {"dlgJoinPcParty", 2, 2},
+    {"confirmJoinPcParty", 2, 2},
+    {"dlgLeavePcParty", 2, 2},
+    {"IsInParty", 2, 2},
+    {"getPcPartyCharIDs", 1, 1},
+    {"dlgGetPcPartySize", 1, 1},
+    {"dlgGetMaxPcPartySize", 1, 1},
     {"dlgIsPcPartyFull", 1, 1},
     // Engine functions.
-    {"getLevelUpCost", 2, 2}, {"getPartyStat", 2, 2}, {"getPartySkill", 2, 2}, {"getCharStat", 3, 3},
-    {"getCharSkill", 3, 3}, {"startLootMenu", 0, 0}, {"clearPartyOwnedItemCrafting", 2, 2},
+    {"getLevelUpCost", 2, 2},
+    {"getPartyStat", 2, 2},
+    {"getPartySkill", 2, 2},
+    {"getCharStat", 3, 3},
+    {"getCharSkill", 3, 3},
+    {"startLootMenu", 0, 0},
+    {"clearPartyOwnedItemCrafting", 2, 2},
     // Animation, placement and the camera.
-    {"dlgSetAnimation", 3, 6}, {"dlgSetAmbientAnimation", 1, 2}, {"dlgSetCombatAnimation", 1, 2},
-    {"dlgSetWalkAnimation", 1, 2}, {"dlgSetRunAnimation", 1, 2}, {"dlgHideWeapons", 1, 2},
-    {"dlgShowWeapons", 1, 2}, {"dlgRotateToChar", 2, 3}, {"dlgMoveToChar", 3, 4}, {"dlgTeleportTo", 5, 6},
-    {"dlgTeleportToMarker", 2, 3}, {"dlgSetZoom", 2, 2}, {"dlgHideNPCs", 1, 1}, {"dlgShowNPCs", 1, 1},
+    {"dlgSetAnimation", 3, 6},
+    {"dlgSetAmbientAnimation", 1, 2},
+    {"dlgSetCombatAnimation", 1, 2},
+    {"dlgSetWalkAnimation", 1, 2},
+    {"dlgSetRunAnimation", 1, 2},
+    {"dlgHideWeapons", 1, 2},
+    {"dlgShowWeapons", 1, 2},
+    {"dlgRotateToChar", 2, 3},
+    {"dlgMoveToChar", 3, 4},
+    {"dlgTeleportTo", 5, 6},
+    {"dlgTeleportToMarker", 2, 3},
+    {"dlgSetZoom", 2, 2},
+    {"dlgHideNPCs", 1, 1},
+    {"dlgShowNPCs", 1, 1},
     {"dlgAddTextBoxMessage", 2, 2},
 };
 
@@ -73,6 +149,14 @@ TEST(GameScriptFunctions, EveryFunctionIsRegisteredWithItsLimits)
         EXPECT_EQ(record->mMinArgs, limits.minArgs) << limits.name;
         EXPECT_EQ(record->mMaxArgs, limits.maxArgs) << limits.name;
     }
+}
+
+TEST(GameScriptFunctions, NamesAreCutToTheirField)
+{
+    const std::string longName(40, 'n');
+    EXPECT_EQ(std::string(GameScript::fieldName(longName.c_str()).c_str()), std::string(31, 'n'));
+    EXPECT_STREQ(GameScript::fieldName("Ann").c_str(), "Ann");
+    EXPECT_TRUE(GameScript::fieldName(nullptr).isEmpty());
 }
 
 enum KitReloadItem : std::uint32_t
@@ -121,10 +205,14 @@ TEST_F(ScriptPlayerActions, ACallOutsideTheLimitsIsRefusedBeforeTheBody)
     // Limits of 0 are not checked: the loot menu takes whatever it is given.
     Con::evaluateText("startLootMenu(1, 2, 3);");
     const auto& lines = mLog.lines();
-    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const LoggedLine& line)
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const LoggedLine& line)
                              { return line.text.find("startLootMenu") != std::string::npos; }));
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LoggedLine& line)
-                            { return line.text.find("cheatFlash - wrong number of arguments") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const LoggedLine& line) {
+                                return line.text.find("cheatFlash - wrong number of arguments") !=
+                                       std::string::npos;
+                            }));
 }
 
 TEST_F(ScriptPlayerActions, TheCombatButtonWaitsWhileInputIsBlocked)
@@ -154,8 +242,9 @@ TEST_F(ScriptPlayerActions, SwitchesReadTheirTextAsTrueOrANumber)
         const char* call;
         bool on;
     } cases[] = {
-        {"cheatImmortal(\"false\");", false}, {"cheatImmortal(\"0\");", false}, {"cheatImmortal();", true},
-        {"cheatImmortal(\"TRUE\");", true},   {"cheatImmortal(2);", true},      {"cheatImmortal(\"abc\");", false},
+        {"cheatImmortal(\"false\");", false}, {"cheatImmortal(\"0\");", false},
+        {"cheatImmortal();", true},           {"cheatImmortal(\"TRUE\");", true},
+        {"cheatImmortal(2);", true},          {"cheatImmortal(\"abc\");", false},
         {"cheatImmortal(\"0.0001\");", true},
     };
     for (const auto& c : cases)
