@@ -149,6 +149,46 @@ TEST_F(DialogueItemPartyFunctions, RobbingMovesTheVictimsItems)
     EXPECT_TRUE(mLog.contains("Warning: dlgRobCharacter() - victim and bandit are the same character."));
 }
 
+TEST_F(DialogueItemPartyFunctions, WithoutAClientUnitEquippingIsQueued)
+{
+    CCharacter& pc = add(1, true);
+    pc.getInventory().addInvItem(CInvItem(KitDagger, 1));
+    Con::evaluateText("dlgEquipItem(316); dlgUnequipItem(316); dlgEquipItem(999);");
+    ASSERT_EQ(pc.getCmdCount(), 2u);
+    EXPECT_EQ(pc.getCmd(0).getCode(), unitCmd::CodeEquipItem);
+    EXPECT_EQ(pc.getCmd(0).getCategory(), unitCmd::CategoryEquipment);
+    EXPECT_EQ(pc.getCmd(0).getParam(5), 0);
+    EXPECT_EQ(pc.getCmd(1).getCode(), unitCmd::CodeUnequipItem);
+    EXPECT_EQ(pc.getCmd(1).getParam(20), 316);
+    EXPECT_TRUE(mLog.contains("Warning: cdlgEquipItem - item with id:999 not found"));
+}
+
+TEST_F(DialogueItemPartyFunctions, UnloadingABowGivesBackItsArrows)
+{
+    CCharacter& archer = add(3);
+    CInvItem bow(KitBow, 1);
+    bow.setLoadedAmmo(CInvItem(KitArrow, 3));
+    archer.getEquipment()[6] = bow;
+    archer.setActiveWeaponSlot(6);
+    Con::evaluateText("dlgUnloadWeapon(3);");
+    for (std::uint32_t property = CInvItem::PropAmmoCount; property <= CInvItem::PropAmmoSharpenBonus;
+         ++property)
+        EXPECT_EQ(archer.getEquipment()[6].properties[property], 0) << property;
+    EXPECT_EQ(archer.getItemCount(KitArrow), 3);
+}
+
+TEST_F(DialogueItemPartyFunctions, LeavingNeedsTheClientUnit)
+{
+    const std::int32_t party = pcParty();
+    add(1, true, party);
+    add(4, false, party);
+    for (std::int32_t id : {1, 4})
+        CPartySystem::get()->addMemberToParty(id, party, 0);
+    Con::evaluateText("dlgLeavePcParty(4);");
+    EXPECT_TRUE(mLog.contains("Warning: cdlgLeavePcParty - can't find client unit for char 4."));
+    EXPECT_EQ(evalText("getPcPartyCharIDs()"), "1 4");
+}
+
 TEST_F(DialogueItemPartyFunctions, PartyMembersInOrder)
 {
     const std::int32_t party = pcParty();
