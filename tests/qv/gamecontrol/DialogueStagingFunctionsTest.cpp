@@ -131,7 +131,9 @@ TEST_F(DialogueStagingFunctions, TeleportPlacesAndTurnsTheCharacter)
 {
     CCharacter& walker = add(4);
     walker.setGridPosRaw({3, 3, 0});
-    Con::evaluateText("dlgTeleportTo(10, 12, 0, \"E\", 4);");
+    // Without an id the controlled character goes.
+    CGC::get()->mControlledCharId = 4;
+    Con::evaluateText("dlgTeleportTo(10, 12, 0, \"E\");");
     EXPECT_EQ(walker.getGridPos(), (TilePos{10, 12, 0}));
     ASSERT_EQ(walker.getCmdCount(), 1u);
     const unitCmd& turn = walker.getCmd(0);
