@@ -78,12 +78,12 @@ void writeTextList(Stream& stream, const std::vector<String>& list)
         stream.writeString(text);
 }
 
-using VariableTable = std::vector<std::pair<String, String>>;
+using SavedVariableList = std::vector<std::pair<String, String>>;
 
 void writeVariables(Stream& stream, const ScriptVarsContainer& vars, std::int32_t slot)
 {
     const SimFieldDictionary* fields = vars.getVariables(slot);
-    VariableTable table;
+    SavedVariableList table;
     if (fields)
         for (SimFieldDictionaryIterator it(fields); *it; ++it)
             table.emplace_back(String((*it)->slotName.c_str()), String((*it)->value ? (*it)->value : ""));
@@ -95,7 +95,7 @@ void writeVariables(Stream& stream, const ScriptVarsContainer& vars, std::int32_
     }
 }
 
-bool readVariables(Stream& stream, VariableTable& out)
+bool readVariables(Stream& stream, SavedVariableList& out)
 {
     std::uint32_t count = 0;
     if (!readCount(stream, 2, count))
@@ -199,7 +199,7 @@ struct StagedSave
     std::vector<std::uint8_t> techniques;
     std::vector<std::int32_t> hiddenAttacks;
     std::vector<std::int32_t> knownSchematics;
-    VariableTable variables[2];
+    SavedVariableList variables[2];
     std::uint32_t cameraPosition = 0;
     std::vector<String> visited, revealed, blocked;
     GameWorldState world;

@@ -108,6 +108,20 @@ public:
     /// The simulation id of the object the menu was opened on; 0 for none.
     std::uint32_t mContextTarget = 0;
 
+    // ---- The loot menu the game's scripts open over the characters near
+    // the controlled one.
+    struct LootMenuEntry
+    {
+        String text;
+        String command;
+    };
+    /// Shows the entries at the canvas point; choosing one evaluates its
+    /// command. Without a play view there is nothing to show.
+    virtual void showLootMenu(const LootMenuEntry* /*entries*/, std::int32_t /*count*/, std::int32_t /*x*/,
+                              std::int32_t /*y*/)
+    {
+    }
+
 private:
     /// Puts the game cursor back to the default one.
     void resetGameCursor();

@@ -7,6 +7,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/dynamicTypes.h"
+#include "console/engine/stringRange.h"
 #include "console/engine/engineTypeInfo.h"
 #include "console/runtime/scriptValue.h"
 #include "console/sim/consoleTypesSim.h"
@@ -513,3 +514,52 @@ TEST(ConsoleTypes, EveryTypeSurvivesHostileTexts)
         type->deleteNativeValue(value);
     }
 }
+
+// ---- The text helpers over script arguments and ranges of String
+
+namespace string_range_test
+{
+std::vector<std::string> texts(const String* begin, const String* end)
+{
+    std::vector<std::string> out;
+    for (const String* at = begin; at != end; ++at)
+        out.emplace_back(at->c_str());
+    return out;
+}
+
+TEST(StringRange, ScriptArgumentsBecomeStrings)
+{
+    test::ScriptEngine engine;
+    EXPECT_STREQ(Con::consoleArgToString("a \"quoted\" text").c_str(), "a \"quoted\" text");
+    EXPECT_TRUE(Con::consoleArgToString(nullptr).isEmpty());
+}
+
+TEST(StringRange, FindAndRemoveKeepTheOrder)
+{
+    std::vector<String> list = {String("b"), String("a"), String("b"), String("c"), String("b")};
+    String* begin = list.data();
+    String* end = begin + list.size();
+    EXPECT_EQ(Con::findStringInRange(begin, end, String("c")), begin + 3);
+    EXPECT_EQ(Con::findStringInRange(begin, end, String("z")), end);
+    String* kept = Con::removeStringFromRange(begin, end, String("b"));
+    EXPECT_EQ(texts(begin, kept), (std::vector<std::string>{"a", "c"}));
+    // The texts behind the new end are released.
+    EXPECT_EQ(texts(kept, end), (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(Con::removeStringFromRange(begin, begin, String("a")), begin);
+}
+
+TEST(StringRange, GrowingTakesHalfAgainTheCapacity)
+{
+    std::vector<String> list;
+    list.reserve(4);
+    list.resize(4, String("x"));
+    Con::resizeStringVector(list, 5);
+    EXPECT_EQ(list.size(), 5u);
+    EXPECT_EQ(list.capacity(), 6u);
+    EXPECT_TRUE(list[4].isEmpty());
+    Con::resizeStringVector(list, 20);
+    EXPECT_EQ(list.capacity(), 20u);
+    Con::resizeStringVector(list, 2);
+    EXPECT_EQ(texts(list.data(), list.data() + list.size()), (std::vector<std::string>{"x", "x"}));
+}
+} // namespace string_range_test
