@@ -60,6 +60,15 @@ void resetCharacterBuildingChecks(bool forget)
 
 // ---- Class records ---------------------------------------------------------------
 
+std::int32_t TypeBuildingObjectsRef = -1;
+std::int32_t TypeBuildingFloorObjectsRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<BuildingObjects> gTypeBuildingObjectsRef(&TypeBuildingObjectsRef, "TypeBuildingObjectsRef");
+SimObjectRefConsoleBaseType<BuildingFloorObjects> gTypeBuildingFloorObjectsRef(&TypeBuildingFloorObjectsRef, "TypeBuildingFloorObjectsRef");
+} // namespace
+
 ConcreteClassRep<GameBuilding> GameBuilding::sClassRep("GameBuilding", "TypeGameBuilding",
                                                        &StaticShape::sClassRep, "", "",
                                                        AbstractClassRep::GameGroupMask,
@@ -86,8 +95,12 @@ void GameBuilding::initPersistFields()
     endFieldGroup("Virtual Collision");
 }
 
+// Numbered as network objects of the game group although the groups are
+// never sent: the class tables of both ends must match.
 ConcreteClassRep<BuildingObjects> BuildingObjects::sClassRep("BuildingObjects", "TypeBuildingObjects",
-                                                             &SimGroup::sClassRep);
+                                                             &SimGroup::sClassRep, "", nullptr,
+                                                             AbstractClassRep::GameGroupMask,
+                                                             AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* BuildingObjects::staticGetType()
 {
@@ -102,7 +115,8 @@ const EngineTypeInfo* BuildingObjects::getType() const
 }
 
 ConcreteClassRep<BuildingFloorObjects>
-    BuildingFloorObjects::sClassRep("BuildingFloorObjects", "TypeBuildingFloorObjects", &SimGroup::sClassRep);
+    BuildingFloorObjects::sClassRep("BuildingFloorObjects", "TypeBuildingFloorObjects", &SimGroup::sClassRep, "",
+                                    nullptr, AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* BuildingFloorObjects::staticGetType()
 {
@@ -518,3 +532,10 @@ ConsoleMethod(BuildingObjects, setBuilding, void, 3, 3, "(building)")
     static_cast<BuildingObjects*>(object)->setBuilding(
         dynamic_cast<GameBuilding*>(Sim::lookupObject(argv[2].getText())));
 }
+
+ENGINE_EXPORT_CREATE(GameBuilding);
+ENGINE_EXPORT_STATIC_GET_TYPE(GameBuilding);
+ENGINE_EXPORT_CREATE(BuildingObjects);
+ENGINE_EXPORT_STATIC_GET_TYPE(BuildingObjects);
+ENGINE_EXPORT_CREATE(BuildingFloorObjects);
+ENGINE_EXPORT_STATIC_GET_TYPE(BuildingFloorObjects);

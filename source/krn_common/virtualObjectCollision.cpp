@@ -14,6 +14,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/gameIO.h"
@@ -73,6 +74,13 @@ const EngineTypeInfo& engineEnumType(VcoCursor)
                                                  EngineTypeKindEnum, &kCursorTable);
     return sType;
 }
+
+std::int32_t TypeVirtualObjectCollisionRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<VirtualObjectCollision> gTypeVirtualObjectCollisionRef(&TypeVirtualObjectCollisionRef, "TypeVirtualObjectCollisionRef");
+} // namespace
 
 ConcreteClassRep<VirtualObjectCollision> VirtualObjectCollision::sClassRep(
     "VirtualObjectCollision", "TypeVirtualObjectCollision", &Trigger::sClassRep, "", kVolumeDoc,
@@ -411,3 +419,6 @@ ConsoleMethod(VirtualObjectCollision, isCursorTextDefault, bool, 2, 2, "")
 {
     return static_cast<VirtualObjectCollision*>(object)->getCursorTextId() == 0;
 }
+
+ENGINE_EXPORT_CREATE(VirtualObjectCollision);
+ENGINE_EXPORT_STATIC_GET_TYPE(VirtualObjectCollision);

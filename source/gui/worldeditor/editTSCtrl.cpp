@@ -34,3 +34,78 @@ ConsoleMethod(EditTSCtrl, toggleGrid, void, 2, 2, "() Hides a shown tactical gri
 
 ENGINE_EXPORT_CREATE(EditTSCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(EditTSCtrl);
+
+Editor3DMouseEvent EditTSCtrl::make3DMouseEvent(const GuiInputEvent& event) const
+{
+    Editor3DMouseEvent made;
+    static_cast<GuiInputEvent&>(made) = event;
+    const ViewCameraQuery& camera = getCameraQuery();
+    const float x = float(event.mousePoint.x);
+    const float y = float(event.mousePoint.y);
+    Point3F world(0.0f, 0.0f, 0.0f);
+    if (camera.ortho)
+    {
+        (void)unproject(Point3F(x, y, 0.0f), &world);
+        made.pos = world;
+        made.vec = camera.cameraMatrix.getColumn3F(1);
+        return made;
+    }
+    (void)unproject(Point3F(x, y, 1.0f), &world);
+    made.pos = camera.cameraMatrix.getPosition();
+    made.vec = world - made.pos;
+    if (made.vec.length() > 1e-4f)
+        made.vec.normalize();
+    return made;
+}
+
+const Editor3DMouseEvent& EditTSCtrl::store3DEvent(const GuiInputEvent& event)
+{
+    mLast3DEvent = make3DMouseEvent(event);
+    return mLast3DEvent;
+}
+
+void EditTSCtrl::onMouseUp(const GuiInputEvent& event)
+{
+    on3DMouseUp(store3DEvent(event));
+}
+
+void EditTSCtrl::onMouseDown(const GuiInputEvent& event)
+{
+    on3DMouseDown(store3DEvent(event));
+    setFirstResponder();
+}
+
+void EditTSCtrl::onMouseMove(const GuiInputEvent& event)
+{
+    on3DMouseMove(store3DEvent(event));
+}
+
+void EditTSCtrl::onMouseDragged(const GuiInputEvent& event)
+{
+    on3DMouseDragged(store3DEvent(event));
+}
+
+void EditTSCtrl::onMouseEnter(const GuiInputEvent& event)
+{
+    on3DMouseEnter(store3DEvent(event));
+}
+
+void EditTSCtrl::onMouseLeave(const GuiInputEvent& event)
+{
+    on3DMouseLeave(store3DEvent(event));
+}
+
+void EditTSCtrl::onRightMouseDown(const GuiInputEvent& event)
+{
+    on3DRightMouseDown(store3DEvent(event));
+}
+
+void EditTSCtrl::onRightMouseUp(const GuiInputEvent& event)
+{
+    on3DRightMouseUp(store3DEvent(event));
+}
+
+void EditTSCtrl::onRightMouseDragged(const GuiInputEvent& event)
+{
+    on3DRightMouseDragged(store3DEvent(event));
+}
