@@ -487,8 +487,8 @@ void GameBuilding::releaseExcludedIds(const BuildingObjects* group)
 
 // ---- Script methods ------------------------------------------------------------------
 
-ConsoleMethod(GameBuilding, showFloor, void, 3, 3,
-              "(floor) Shows the building up to the floor; -1 all of it.")
+// Shows the building up to the floor; -1 all of it.
+ConsoleMethod(GameBuilding, showFloor, void, 3, 3, "")
 {
     auto* building = static_cast<GameBuilding*>(object);
     const std::int32_t floor = static_cast<std::int32_t>(argv[2].getInt());
@@ -498,7 +498,7 @@ ConsoleMethod(GameBuilding, showFloor, void, 3, 3,
         building->showFloor(floor);
 }
 
-ConsoleMethod(GameBuilding, setInteriorObjectsGroup, void, 3, 3, "(group)")
+ConsoleMethod(GameBuilding, setInteriorObjectsGroup, void, 3, 3, "")
 {
     auto* group = dynamic_cast<BuildingObjects*>(Sim::lookupObject(argv[2].getText()));
     if (!group)
@@ -506,7 +506,7 @@ ConsoleMethod(GameBuilding, setInteriorObjectsGroup, void, 3, 3, "(group)")
     static_cast<GameBuilding*>(object)->setInteriorObjectsGroup(group);
 }
 
-ConsoleMethod(GameBuilding, setExteriorObjectsGroup, void, 3, 3, "(group)")
+ConsoleMethod(GameBuilding, setExteriorObjectsGroup, void, 3, 3, "")
 {
     auto* group = dynamic_cast<BuildingObjects*>(Sim::lookupObject(argv[2].getText()));
     if (!group)
@@ -514,12 +514,12 @@ ConsoleMethod(GameBuilding, setExteriorObjectsGroup, void, 3, 3, "(group)")
     static_cast<GameBuilding*>(object)->setExteriorObjectsGroup(group);
 }
 
-ConsoleMethod(GameBuilding, markFloorDirty, void, 3, 3, "(floor)")
+ConsoleMethod(GameBuilding, markFloorDirty, void, 3, 3, "")
 {
     static_cast<GameBuilding*>(object)->markFloorDirty(static_cast<std::int32_t>(argv[2].getInt()));
 }
 
-ConsoleMethod(GameBuilding, refreshFloorObjects, void, 2, 2, "()")
+ConsoleMethod(GameBuilding, refreshFloorObjects, void, 2, 2, "")
 {
     auto* building = static_cast<GameBuilding*>(object);
     building->markAllFloorsDirty();
@@ -527,7 +527,7 @@ ConsoleMethod(GameBuilding, refreshFloorObjects, void, 2, 2, "()")
     building->updateExteriorObjects();
 }
 
-ConsoleMethod(BuildingObjects, setBuilding, void, 3, 3, "(building)")
+ConsoleMethod(BuildingObjects, setBuilding, void, 3, 3, "")
 {
     static_cast<BuildingObjects*>(object)->setBuilding(
         dynamic_cast<GameBuilding*>(Sim::lookupObject(argv[2].getText())));

@@ -12,5 +12,8 @@ std::string scriptStringLiteral(const char* text)
     // The escaped form takes at most four characters per character.
     std::vector<char> escaped(std::strlen(source) * 4 + 1);
     expandEscapes(escaped.data(), source);
-    return "\"" + std::string(escaped.data()) + "\"";
+    std::string literal(1, '"');
+    literal.append(escaped.data());
+    literal.push_back('"');
+    return literal;
 }

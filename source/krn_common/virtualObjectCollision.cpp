@@ -404,10 +404,9 @@ ConsoleMethod(VirtualObjectCollision, setCursor, void, 3, 3, "")
     static_cast<VirtualObjectCollision*>(object)->setCursor(argv[2].getText());
 }
 
-ConsoleMethod(VirtualObjectCollision, setCursorText, void, 2, 3, "")
+ConsoleMethod(VirtualObjectCollision, setCursorText, void, 3, 3, "")
 {
-    static_cast<VirtualObjectCollision*>(object)->setCursorTextId(
-        argc > 2 ? std::int32_t(std::atoi(argv[2].getText())) : 0);
+    static_cast<VirtualObjectCollision*>(object)->setCursorTextId(std::int32_t(std::atoi(argv[2].getText())));
 }
 
 ConsoleMethod(VirtualObjectCollision, getCursorTextID, std::int32_t, 2, 2, "")

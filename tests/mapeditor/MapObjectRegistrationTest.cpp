@@ -248,8 +248,46 @@ TEST_F(MapObjectRegistration, ScriptFunctionsRefuseAWrongCount)
                                      std::to_string(row.args + 1) + " and max " +
                                      std::to_string(row.args + 1) + ").";
         EXPECT_TRUE(loggedPart(log, expected)) << call;
-        EXPECT_TRUE(loggedPart(log, ": usage: ")) << call;
+        const std::string usage = std::string(row.name) == "getMapObjIds"
+                                      ? "Get space-separater list of all building IDs in the level"
+                                      : "";
+        EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(),
+                                [&usage](const test::LoggedLine& line)
+                                {
+                                    const std::size_t at = line.text.find(": usage: ");
+                                    return at != std::string::npos && line.text.substr(at + 9) == usage;
+                                }))
+            << call;
     }
+}
+
+TEST_F(MapObjectRegistration, ScriptMethodsRefuseAWrongCount)
+{
+    auto* doorData = datablock<MapDoorData>("CountDoorData");
+    place<MapDoor>("CountDoor", doorData, Point3F(0.5f, 0.5f, 0.0f));
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
+                      "new GridEditor(CountEditor);");
+    for (const char* name : {"GuiDefaultProfile", "GuiTooltipProfile", "CountEditor"})
+        mMade.emplace_back(Sim::lookupObject(name));
+    const struct
+    {
+        const char* object;
+        const char* className;
+        const char* method;
+    } rows[] = {
+        {"CountDoor", "MapDoor", "open"},   {"CountDoor", "MapDoor", "close"},
+        {"CountDoor", "MapDoor", "toggle"}, {"CountDoor", "MapDoor", "lock"},
+        {"CountDoor", "MapDoor", "unlock"}, {"CountEditor", "GridEditor", "saveGridData"},
+    };
+    for (const auto& row : rows)
+    {
+        test::LogCapture log;
+        Con::evaluateFormatted("%s.%s(1);", row.object, row.method);
+        const std::string expected = std::string(row.className) + "::" + row.method +
+                                     " - wrong number of arguments (got 3, expected min 2 and max 2).";
+        EXPECT_TRUE(loggedPart(log, expected)) << row.method;
+    }
+    EXPECT_EQ(eval("CountDoor.open"), "0") << "the refused call did not run";
 }
 
 TEST_F(MapObjectRegistration, ReadyPointExportWaitsForTheEngine)
@@ -271,7 +309,18 @@ TEST_F(MapObjectRegistration, ReadyPointExportWaitsForTheEngine)
     EXPECT_EQ(before, Point3F(0.0f, 0.0f, 0.0f));
     EXPECT_TRUE(
         log.contains("EngineAPI: Engine not initialized when calling AiObject::getReadyInteractivePointPos"));
+
+    // Started: an object without a free point answers its own position, and
+    // the script method takes any number of arguments.
+    EngineAPI::setEngineInitialized(true);
+    auto* data = datablock<AiObjectData>("ReadyData");
+    AiObject* object = place<AiObject>("ReadyObject", data, Point3F(2.5f, 3.5f, 0.0f));
+    const Wire placed = readyPoint(object);
+    Point3F at;
+    std::memcpy(&at, placed.bytes, sizeof(at));
+    EXPECT_EQ(at, Point3F(2.5f, 3.5f, 0.0f));
     EngineAPI::setEngineInitialized(initialized);
+    EXPECT_EQ(eval("ReadyObject.getReadyInteractivePointPos(1, 2, 3)"), "2.5 3.5 0");
     dlclose(library);
 }
 } // namespace map_object_registration_test
