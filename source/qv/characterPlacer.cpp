@@ -14,6 +14,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "core/strings/stringFunctions.h"
+#include "core/util/str.h"
 #include "krn_common/charMarker.h"
 #include "krn_common/scriptLiteral.h"
 #include "qv/character/character.h"
@@ -53,15 +54,6 @@ std::string entryText(const PlacerEntry& entry, std::int32_t mode)
 {
     const std::string id = std::to_string(entry.id);
     return mode == kIdFirstMode ? id + " - " + entry.name : entry.name + " - " + id;
-}
-
-std::string trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return std::string();
-    const std::size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
 }
 
 /// The pieces of the text between its "-" signs.
@@ -116,7 +108,7 @@ void placeSelectedCharacter()
     const bool idFirst = gPlacerSortMode == kIdFirstMode;
     const auto piece = [&pieces](std::size_t index)
     { return index < pieces.size() ? pieces[index] : std::string(); };
-    const std::string name = trimmed(piece(idFirst ? 1 : 0));
+    const std::string name = String(piece(idFirst ? 1 : 0).c_str()).trim().c_str();
     const std::string idPiece = piece(idFirst ? 0 : 1);
     const std::int32_t dbId = std::int32_t(std::strtol(idPiece.c_str(), nullptr, 10));
 
