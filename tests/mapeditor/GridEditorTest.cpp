@@ -14,7 +14,9 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapObjectGame.h"
+#include "krn_common/mapTeleporter.h"
 #include "platform/dialogs/platformMessageBox.h"
+#include "qv/combat/combatSettings.h"
 #include "qv/gridEditor.h"
 #include "scene/sceneContainer.h"
 #include "scene/sceneTestSupport.h"
@@ -337,5 +339,45 @@ TEST_F(GridEditorTest, CommandsWithoutTheEditorDoNothing)
     EXPECT_FALSE(log.contains("parsing error"));
     EXPECT_TRUE(gGameMap->isTilePassable({0, 0}, 0));
     EXPECT_FALSE(mEditor->isModified());
+}
+TEST_F(GridEditorTest, TeleporterAndCombatTilesTakeTheSelection)
+{
+    auto* triggerData = new TriggerData();
+    String error;
+    ASSERT_TRUE(triggerData->assignId() && triggerData->addToSim() && triggerData->preload(true, error));
+    mMade.emplace_back(triggerData);
+    auto* teleporter = new MapTeleporter();
+    ASSERT_TRUE(teleporter->setDataBlock(triggerData));
+    ASSERT_TRUE(teleporter->addToSim("GeTeleporter"));
+    mMade.emplace_back(teleporter);
+    auto* areaData = datablock<CombatSettingsData>("GeAreaData", false);
+    place<CombatSettings>("GeArea", areaData, Point3F(0.0f, 0.0f, 0.0f));
+
+    click(1, 2);
+    const std::string teleporterEntry = std::to_string(teleporter->getId()) + ":teleporter";
+    const std::string areaEntry = std::to_string(Sim::lookupObject("GeArea")->getId()) + ":area";
+    const struct
+    {
+        std::string call;
+        const char* result;
+        bool dirty;
+    } cases[] = {
+        {"apmsModTeleporterTiles(\"" + teleporterEntry + "\", true, true)", "1", true},
+        {"apmsModTeleporterTiles(\"" + teleporterEntry + "\", true, false)", "1", true},
+        {"apmsModTeleporterTiles(\"" + teleporterEntry + "\", false, true)", "1", true},
+        {"apmsModTeleporterTiles(\"" + areaEntry + "\", true, true)", "0", false},
+        {"apmsModCombatTiles(\"" + areaEntry + "\", true)", "1", false},
+        {"apmsModCombatTiles(\"" + areaEntry + "\", true)", "0", false},
+        {"apmsModCombatTiles(\"" + teleporterEntry + "\", true)", "0", false},
+    };
+    for (const auto& c : cases)
+    {
+        mEditor->setModified(false);
+        EXPECT_EQ(eval(c.call), c.result) << c.call;
+        EXPECT_EQ(mEditor->isModified(), c.dirty) << c.call;
+    }
+    EXPECT_EQ(teleporter->getTiles(true), std::vector<TilePos>());
+    EXPECT_EQ(teleporter->getTiles(false), std::vector<TilePos>({TilePos{1, 2, 0}}));
+    EXPECT_EQ(eval("GeArea.tiles"), ";1,2,0;");
 }
 } // namespace grid_editor_test
