@@ -18,6 +18,7 @@
 #include "console/sim/simFindObject.h"
 #include "console/sim/simObjectRef.h"
 #include "krn_common/aiObjectQel.h"
+#include "krn_common/gameBuilding.h"
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapDoorQel.h"
 #include "krn_common/mapObjectGame.h"
@@ -142,8 +143,19 @@ TEST_F(MapObjectRegistration, CreateExportRegistersWithOneReference)
     ASSERT_NE(door, nullptr);
     EXPECT_STREQ(door->getClassName(), "MapDoorQel");
     EXPECT_EQ(door->getRefCount(), 1u);
-    // Registered or refused for want of a datablock, the door is handed out.
+    EXPECT_NE(door->getId(), 0u);
+    EXPECT_FALSE(door->isProperlyAdded()) << "refused for want of a datablock, and still handed out";
     door->deleteObject();
+
+    using CreateGroup = BuildingObjects* (*)();
+    auto createGroup = reinterpret_cast<CreateGroup>(dlsym(library, "fnBuildingObjects_create"));
+    ASSERT_NE(createGroup, nullptr);
+    BuildingObjects* group = createGroup();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isProperlyAdded());
+    EXPECT_EQ(Sim::lookupObjectById(group->getId()), group);
+    EXPECT_EQ(group->getRefCount(), 1u);
+    group->deleteObject();
     dlclose(library);
 }
 
