@@ -30,6 +30,25 @@ public:
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     const EngineTypeInfo* getType() const override { return staticGetType(); }
     static const EngineTypeInfo* staticGetType();
+    /// The editor's grid, mission-area, border-movement and drawing fields,
+    /// then those of the 3D view.
+    static void registerFields();
+    /// The editor camera preferences and the display-type constants; every
+    /// derived editor class binds them again to the same storage.
+    static void registerGlobals();
+    static void consoleInit() { registerGlobals(); }
+
+    enum DisplayType : std::int32_t
+    {
+        DisplayTypeTop = 0,
+        DisplayTypeBottom = 1,
+        DisplayTypeFront = 2,
+        DisplayTypeBack = 3,
+        DisplayTypeLeft = 4,
+        DisplayTypeRight = 5,
+        DisplayTypePerspective = 6,
+        DisplayTypeIsometric = 7,
+    };
 
     /// The 3D event of a GUI event through the last render's camera: a
     /// perspective view casts from the camera through the cursor (unit
@@ -71,6 +90,27 @@ public:
     static void unregisterGridObject();
     /// Hides a shown grid and shows a hidden one; nothing without a grid.
     static void toggleGrid();
+
+protected:
+    float mGridSize = 1.0f;
+    ColorI mGridColor{102, 102, 102, 100};
+    ColorI mGridOriginColor{255, 255, 255, 100};
+    ColorI mGridMinorTickColor{51, 51, 51, 100};
+    bool mRenderOrthoGrid = true;
+    float mRenderOrthoGridPixelBias = 10.0f;
+    bool mRenderMissionArea = true;
+    ColorI mMissionAreaFillColor{255, 0, 0, 20};
+    ColorI mMissionAreaFrameColor{255, 0, 0, 128};
+    float mMissionAreaHeightAdjust = 5.0f;
+    bool mAllowBorderMove = false;
+    std::int32_t mBorderMovePixelSize = 20;
+    float mBorderMoveSpeed = 0.1f;
+    ColorI mConsoleFrameColor{255, 0, 0, 255};
+    ColorI mConsoleFillColor{255, 0, 0, 120};
+    std::int32_t mConsoleSphereLevel = 1;
+    std::int32_t mConsoleCircleSegments = 32;
+    std::int32_t mConsoleLineWidth = 1;
+    bool mPanEnabled = true;
 
 private:
     /// Stores the event's 3D form as the last one and returns it.
