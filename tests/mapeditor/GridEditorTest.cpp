@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/mapDoor.h"
@@ -49,9 +50,11 @@ protected:
             "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
             "new GuiTextEditCtrl(ME_avg_height); new GuiTextEditCtrl(ME_coord);"
             "new GuiTextEditCtrl(ME_tile_worldX); new GuiTextEditCtrl(ME_tile_worldY);"
-            "new GuiTextEditCtrl(ME_edit_floor);");
+            "new GuiTextEditCtrl(ME_edit_floor); new GuiTextEditCtrl(ME_edit_height_all);"
+            "new GuiTextEditCtrl(ME_edit_height_sel); new GuiTextEditCtrl(ME_edit_offset_height_sel);");
         for (const char* name : {"GuiDefaultProfile", "GuiTooltipProfile", "ME_avg_height", "ME_coord",
-                                 "ME_tile_worldX", "ME_tile_worldY", "ME_edit_floor"})
+                                 "ME_tile_worldX", "ME_tile_worldY", "ME_edit_floor", "ME_edit_height_all",
+                                 "ME_edit_height_sel", "ME_edit_offset_height_sel"})
             mMade.emplace_back(Sim::lookupObject(name));
         mEditor = new GridEditor();
         EXPECT_TRUE(mEditor->addToSim(GridEditor::ControlName));
@@ -162,6 +165,42 @@ TEST_F(GridEditorTest, PlusOneCentimetreRaisesTheSelectedTiles)
     EXPECT_EQ(text("ME_avg_height"), "1.510000");
     EXPECT_TRUE(mEditor->isModified());
     EXPECT_EQ(eval("GridEditorGui.isDirty"), "1");
+}
+
+TEST_F(GridEditorTest, HeightCommandsReadTheirEditTexts)
+{
+    Con::evaluateText(
+        "function MessageBoxYesNo(%title, %text, %yes, %no) { $geBox = %title @ \"|\" @ %text @ "
+        "\"|\" @ %yes @ \"|\" @ %no; }");
+    Con::evaluateText("ME_edit_height_all.setText(\"2.5\"); apmsOnControlMapEditor(\"ME_set_height_all\");");
+    EXPECT_EQ(eval("$geBox"), "Are you sure?|Set height to all tiles?|apmsSetHeightToAll(2.500000);|");
+    Con::evaluateText("apmsOnControlMapEditor(\"ME_make_unpass\");");
+    EXPECT_EQ(eval("$geBox"), "Are you sure?|Make all unpassable?|apmsFillPassability(false);|");
+    Con::evaluateText("apmsSetHeightToAll(2.5);");
+    EXPECT_FLOAT_EQ(gGameMap->getFloorHeight(9, 9, 0), 2.5f);
+    EXPECT_TRUE(mEditor->isModified());
+
+    click(4, 4);
+    const struct
+    {
+        const char* script;
+        float height;
+    } cases[] = {
+        {"ME_edit_height_sel.setText(\"1.25\"); apmsOnControlMapEditor(\"ME_set_height_sel\");", 1.25f},
+        {"ME_edit_offset_height_sel.setText(\"-0.5\"); apmsOnControlMapEditor(\"ME_offset_height_sel\");",
+         0.75f},
+        {"ME_edit_offset_height_sel.setText(\"\"); apmsOnControlMapEditor(\"ME_offset_height_sel\");", 0.75f},
+        {"apmsOnControlMapEditor(\"ME_minus_10cm\");", 0.65f},
+        {"apmsOnControlMapEditor(\"ME_plus_1m\");", 1.65f},
+        {"apmsOnControlMapEditor(\"me_plus_1m\");", 1.65f},
+    };
+    for (const auto& c : cases)
+    {
+        Con::evaluateText(c.script);
+        EXPECT_NEAR(gGameMap->getFloorHeight(4, 4, 0), c.height, 1e-5f) << c.script;
+    }
+    EXPECT_FLOAT_EQ(gGameMap->getFloorHeight(3, 4, 0), 2.5f) << "an unselected tile is left";
+    (void)Con::removeVariable("$geBox");
 }
 
 TEST_F(GridEditorTest, InfoTextsShowTheLastSelectedTile)

@@ -108,6 +108,12 @@ TEST_F(MapObjectRegistration, EveryClassHasItsRecordsTypesAndExports)
         ASSERT_NE(ref, nullptr);
         EXPECT_STREQ(ref->typeClassName(), row.name);
         EXPECT_EQ(ConsoleBaseType::getTypeByName(type.c_str())->isDatablockType(), row.kind == kData);
+        EXPECT_EQ(ref->isDatablockType(), row.kind == kData);
+
+        // Scene objects bind their two switches; datablocks and groups none.
+        const bool scene = row.kind == kObject && std::string(row.parent) != "SimGroup";
+        for (const char* flag : {"isRenderable", "isSelectable"})
+            EXPECT_EQ(eval(std::string("$") + row.name + "::" + flag), scene ? "1" : "") << flag;
 
         auto getType = reinterpret_cast<StaticGetType>(
             dlsym(library, ("fn" + std::string(row.name) + "_staticGetType").c_str()));
