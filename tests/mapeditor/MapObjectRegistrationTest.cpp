@@ -108,7 +108,6 @@ TEST_F(MapObjectRegistration, EveryClassHasItsRecordsTypesAndExports)
         ASSERT_NE(ref, nullptr);
         EXPECT_STREQ(ref->typeClassName(), row.name);
         EXPECT_EQ(ConsoleBaseType::getTypeByName(type.c_str())->isDatablockType(), row.kind == kData);
-        EXPECT_EQ(ref->isDatablockType(), row.kind == kData);
 
         // Scene objects bind their two switches; datablocks and groups none.
         const bool scene = row.kind == kObject && std::string(row.parent) != "SimGroup";

@@ -47,8 +47,6 @@ public:
         const InternedString name = T::sClassRep.getClassName();
         return name.isNull() ? "" : name.c_str();
     }
-    /// A reference to a datablock class is a datablock type, as the class's own type is.
-    bool isDatablockType() override { return T::sClassRep.isDatablockType(); }
 
 protected:
     bool accepts(SimObject* object) const override { return dynamic_cast<T*>(object) != nullptr; }
