@@ -215,7 +215,8 @@ void AiObject::renderEditorPoints(DelegateRenderInst*, SceneRenderState*, BaseMa
     device->popWorldMatrix();
 }
 
-ConsoleMethod(AiObject, getReadyInteractivePointPos, const char*, 2, 2,
+// Any argument count is accepted and the extra arguments ignored.
+ConsoleMethod(AiObject, getReadyInteractivePointPos, const char*, 0, 0,
               "Get the world position of object's any free interactive point.\n")
 {
     return toScriptText(static_cast<AiObject*>(object)->getReadyInteractivePointPos());
@@ -247,6 +248,20 @@ String AiObjectQel::getInteractiveType() const
 {
     return mQelData ? mQelData->interactiveType : String("Unknown");
 }
+
+namespace
+{
+Point3F exportGetReadyInteractivePointPos(AiObject* object)
+{
+    return object ? object->getReadyInteractivePointPos() : Point3F(0.0f, 0.0f, 0.0f);
+}
+} // namespace
+
+// Before the engine is initialised the thunk answers the zero vector with
+// its error line.
+ENGINE_EXPORT_METHOD0(AiObject, getReadyInteractivePointPos, exportGetReadyInteractivePointPos,
+                      "virtual Point3F getReadyInteractivePointPos()",
+                      "Get the world position of object's any free interactive point.\n");
 
 ENGINE_EXPORT_CREATE(AiObjectData);
 ENGINE_EXPORT_STATIC_GET_TYPE(AiObjectData);

@@ -60,6 +60,15 @@ void resetCharacterBuildingChecks(bool forget)
 
 // ---- Class records ---------------------------------------------------------------
 
+std::int32_t TypeBuildingObjectsRef = -1;
+std::int32_t TypeBuildingFloorObjectsRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<BuildingObjects> gTypeBuildingObjectsRef(&TypeBuildingObjectsRef, "TypeBuildingObjectsRef");
+SimObjectRefConsoleBaseType<BuildingFloorObjects> gTypeBuildingFloorObjectsRef(&TypeBuildingFloorObjectsRef, "TypeBuildingFloorObjectsRef");
+} // namespace
+
 ConcreteClassRep<GameBuilding> GameBuilding::sClassRep("GameBuilding", "TypeGameBuilding",
                                                        &StaticShape::sClassRep, "", "",
                                                        AbstractClassRep::GameGroupMask,
@@ -86,8 +95,12 @@ void GameBuilding::initPersistFields()
     endFieldGroup("Virtual Collision");
 }
 
+// Numbered as network objects of the game group although the groups are
+// never sent: the class tables of both ends must match.
 ConcreteClassRep<BuildingObjects> BuildingObjects::sClassRep("BuildingObjects", "TypeBuildingObjects",
-                                                             &SimGroup::sClassRep);
+                                                             &SimGroup::sClassRep, "", nullptr,
+                                                             AbstractClassRep::GameGroupMask,
+                                                             AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* BuildingObjects::staticGetType()
 {
@@ -102,7 +115,8 @@ const EngineTypeInfo* BuildingObjects::getType() const
 }
 
 ConcreteClassRep<BuildingFloorObjects>
-    BuildingFloorObjects::sClassRep("BuildingFloorObjects", "TypeBuildingFloorObjects", &SimGroup::sClassRep);
+    BuildingFloorObjects::sClassRep("BuildingFloorObjects", "TypeBuildingFloorObjects", &SimGroup::sClassRep, "",
+                                    nullptr, AbstractClassRep::GameGroupMask, AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* BuildingFloorObjects::staticGetType()
 {
@@ -473,8 +487,8 @@ void GameBuilding::releaseExcludedIds(const BuildingObjects* group)
 
 // ---- Script methods ------------------------------------------------------------------
 
-ConsoleMethod(GameBuilding, showFloor, void, 3, 3,
-              "(floor) Shows the building up to the floor; -1 all of it.")
+// Shows the building up to the floor; -1 all of it.
+ConsoleMethod(GameBuilding, showFloor, void, 3, 3, "")
 {
     auto* building = static_cast<GameBuilding*>(object);
     const std::int32_t floor = static_cast<std::int32_t>(argv[2].getInt());
@@ -484,7 +498,7 @@ ConsoleMethod(GameBuilding, showFloor, void, 3, 3,
         building->showFloor(floor);
 }
 
-ConsoleMethod(GameBuilding, setInteriorObjectsGroup, void, 3, 3, "(group)")
+ConsoleMethod(GameBuilding, setInteriorObjectsGroup, void, 3, 3, "")
 {
     auto* group = dynamic_cast<BuildingObjects*>(Sim::lookupObject(argv[2].getText()));
     if (!group)
@@ -492,7 +506,7 @@ ConsoleMethod(GameBuilding, setInteriorObjectsGroup, void, 3, 3, "(group)")
     static_cast<GameBuilding*>(object)->setInteriorObjectsGroup(group);
 }
 
-ConsoleMethod(GameBuilding, setExteriorObjectsGroup, void, 3, 3, "(group)")
+ConsoleMethod(GameBuilding, setExteriorObjectsGroup, void, 3, 3, "")
 {
     auto* group = dynamic_cast<BuildingObjects*>(Sim::lookupObject(argv[2].getText()));
     if (!group)
@@ -500,12 +514,12 @@ ConsoleMethod(GameBuilding, setExteriorObjectsGroup, void, 3, 3, "(group)")
     static_cast<GameBuilding*>(object)->setExteriorObjectsGroup(group);
 }
 
-ConsoleMethod(GameBuilding, markFloorDirty, void, 3, 3, "(floor)")
+ConsoleMethod(GameBuilding, markFloorDirty, void, 3, 3, "")
 {
     static_cast<GameBuilding*>(object)->markFloorDirty(static_cast<std::int32_t>(argv[2].getInt()));
 }
 
-ConsoleMethod(GameBuilding, refreshFloorObjects, void, 2, 2, "()")
+ConsoleMethod(GameBuilding, refreshFloorObjects, void, 2, 2, "")
 {
     auto* building = static_cast<GameBuilding*>(object);
     building->markAllFloorsDirty();
@@ -513,8 +527,15 @@ ConsoleMethod(GameBuilding, refreshFloorObjects, void, 2, 2, "()")
     building->updateExteriorObjects();
 }
 
-ConsoleMethod(BuildingObjects, setBuilding, void, 3, 3, "(building)")
+ConsoleMethod(BuildingObjects, setBuilding, void, 3, 3, "")
 {
     static_cast<BuildingObjects*>(object)->setBuilding(
         dynamic_cast<GameBuilding*>(Sim::lookupObject(argv[2].getText())));
 }
+
+ENGINE_EXPORT_CREATE(GameBuilding);
+ENGINE_EXPORT_STATIC_GET_TYPE(GameBuilding);
+ENGINE_EXPORT_CREATE(BuildingObjects);
+ENGINE_EXPORT_STATIC_GET_TYPE(BuildingObjects);
+ENGINE_EXPORT_CREATE(BuildingFloorObjects);
+ENGINE_EXPORT_STATIC_GET_TYPE(BuildingFloorObjects);

@@ -263,3 +263,6 @@ public:
 
 extern std::int32_t TypeGameBuildingRef;
 extern std::int32_t TypeGameBuildingDataRef;
+
+extern std::int32_t TypeBuildingObjectsRef;
+extern std::int32_t TypeBuildingFloorObjectsRef;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
 #include "ts/tsShape.h"
@@ -230,3 +231,6 @@ bool GameBuildingData::readCollisionData(const TSShape& shape, String& errorText
                      shapeFile);
     return true;
 }
+
+ENGINE_EXPORT_CREATE(GameBuildingData);
+ENGINE_EXPORT_STATIC_GET_TYPE(GameBuildingData);

@@ -190,7 +190,7 @@ std::int32_t mapScriptInt(const ScriptValueRef& value)
 }
 } // namespace
 
-ConsoleFunction(setPassability, void, 5, 5, "(x, y, floor, passable)")
+ConsoleFunction(setPassability, void, 5, 5, "")
 {
     if (!gGameMap)
         return;
@@ -203,7 +203,7 @@ ConsoleFunction(setPassability, void, 5, 5, "(x, y, floor, passable)")
         gGameMap->setTileOccupant(x, y, floor, CGameMap::OccupantNone, CGameMap::ScriptBlockedId);
 }
 
-ConsoleFunction(setGroupPassability, void, 7, 7, "(x1, y1, x2, y2, floor, passable)")
+ConsoleFunction(setGroupPassability, void, 7, 7, "")
 {
     if (!gGameMap)
         return;
@@ -214,13 +214,13 @@ ConsoleFunction(setGroupPassability, void, 7, 7, "(x1, y1, x2, y2, floor, passab
                                   EngineAPI::textToBool(argv[6].getText()));
 }
 
-ConsoleFunction(getPassability, bool, 4, 4, "(x, y, floor)")
+ConsoleFunction(getPassability, bool, 4, 4, "")
 {
     return gGameMap &&
            gGameMap->getPassability(mapScriptInt(argv[1]), mapScriptInt(argv[2]), mapScriptInt(argv[3]));
 }
 
-ConsoleFunction(toggleEditorModeVCOs, void, 2, 2, "(editorMode)")
+ConsoleFunction(toggleEditorModeVCOs, void, 2, 2, "")
 {
     if (!gGameMap)
         return;
@@ -237,17 +237,17 @@ ConsoleFunction(toggleEditorModeVCOs, void, 2, 2, "(editorMode)")
     gGameMap->showFloorObjects(controlled->getFloor(), -1);
 }
 
-ConsoleFunction(setObjectRenderState, void, 3, 3, "(name, state)")
+ConsoleFunction(setObjectRenderState, void, 3, 3, "")
 {
     CGameMap::setObjectVisibility(argv[1].getText(), EngineAPI::textToBool(argv[2].getText()));
 }
 
-ConsoleFunction(removeObjectRenderState, void, 2, 2, "(name)")
+ConsoleFunction(removeObjectRenderState, void, 2, 2, "")
 {
     CGameMap::removeObjectRenderState(argv[1].getText());
 }
 
-ConsoleFunction(getObjectRenderState, bool, 2, 2, "(name)")
+ConsoleFunction(getObjectRenderState, bool, 2, 2, "")
 {
     return CGameMap::getObjectVisibility(argv[1].getText());
 }

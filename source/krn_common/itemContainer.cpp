@@ -11,6 +11,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/gameIO.h"
@@ -44,6 +45,13 @@ bool readContainerText(BitStream& stream, String& text)
     text = buffer.data();
     return true;
 }
+} // namespace
+
+std::int32_t TypeItemContainerRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<ItemContainer> gTypeItemContainerRef(&TypeItemContainerRef, "TypeItemContainerRef");
 } // namespace
 
 ConcreteClassRep<ItemContainer> ItemContainer::sClassRep("ItemContainer", "TypeItemContainer",

@@ -99,3 +99,5 @@ private:
     static bool setRandomizeItemlist(void* object, const char* index, const char* data);
     static bool setVisibilityObjects(void* object, const char* index, const char* data);
 };
+
+extern std::int32_t TypeItemContainerRef;

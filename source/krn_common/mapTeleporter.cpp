@@ -12,6 +12,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "core/strings/stringTable.h"
@@ -67,6 +68,13 @@ std::vector<std::string> split(const std::string& text, char separator)
         begin = end + 1;
     }
 }
+} // namespace
+
+std::int32_t TypeMapTeleporterRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<MapTeleporter> gTypeMapTeleporterRef(&TypeMapTeleporterRef, "TypeMapTeleporterRef");
 } // namespace
 
 ConcreteClassRep<MapTeleporter> MapTeleporter::sClassRep("MapTeleporter", "TypeMapTeleporter",
@@ -299,3 +307,6 @@ void MapTeleporter::teleportTo(CCharacterCommon& character, const TilePos& tile)
         if (CameraKRN* camera = getGameCamera())
             camera->lookAtChar(walker->getID(), true);
 }
+
+ENGINE_EXPORT_CREATE(MapTeleporter);
+ENGINE_EXPORT_STATIC_GET_TYPE(MapTeleporter);

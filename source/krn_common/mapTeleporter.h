@@ -105,3 +105,5 @@ protected:
     String mAppliedDestTiles;
     bool mAppliedEnabled = true;
 };
+
+extern std::int32_t TypeMapTeleporterRef;

@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
@@ -23,6 +24,15 @@ constexpr const char* kMarkerDataDoc = "@brief The datablock of a TeleportMarker
 constexpr const char* kMarkerDoc = "@brief A place on the level to which scripts move characters.\n\n";
 
 bool gHighlighting = false;
+} // namespace
+
+std::int32_t TypeTeleportMarkerRef = -1;
+std::int32_t TypeTeleportMarkerDataRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<TeleportMarker> gTypeTeleportMarkerRef(&TypeTeleportMarkerRef, "TypeTeleportMarkerRef");
+SimObjectRefConsoleBaseType<TeleportMarkerData> gTypeTeleportMarkerDataRef(&TypeTeleportMarkerDataRef, "TypeTeleportMarkerDataRef");
 } // namespace
 
 ConcreteClassRep<TeleportMarkerData> TeleportMarkerData::sClassRep("TeleportMarkerData", "TypeTeleportMarkerData",
@@ -145,3 +155,8 @@ ConsoleFunction(highlightInteractiveObjects, void, 2, 2, "")
 {
     TeleportMarker::toggleHighlight(argv[1].getText());
 }
+
+ENGINE_EXPORT_CREATE(TeleportMarkerData);
+ENGINE_EXPORT_STATIC_GET_TYPE(TeleportMarkerData);
+ENGINE_EXPORT_CREATE(TeleportMarker);
+ENGINE_EXPORT_STATIC_GET_TYPE(TeleportMarker);

@@ -63,3 +63,6 @@ public:
 private:
     void renderTileSquare(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMaterial);
 };
+
+extern std::int32_t TypeTeleportMarkerRef;
+extern std::int32_t TypeTeleportMarkerDataRef;

@@ -15,6 +15,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "core/fileSystemFunctions.h"
@@ -62,6 +63,15 @@ bool boxesTouch(const Box3F& a, const Box3F& b)
 } // namespace
 
 // ---- Datablock ------------------------------------------------------------------------
+
+std::int32_t TypeTrapObjectRef = -1;
+std::int32_t TypeTrapObjectDataRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<TrapObject> gTypeTrapObjectRef(&TypeTrapObjectRef, "TypeTrapObjectRef");
+SimObjectRefConsoleBaseType<TrapObjectData> gTypeTrapObjectDataRef(&TypeTrapObjectDataRef, "TypeTrapObjectDataRef");
+} // namespace
 
 ConcreteClassRep<TrapObjectData> TrapObjectData::sClassRep("TrapObjectData", "TypeTrapObjectData",
                                                            &TriggerData::sClassRep, "", kTrapDataDoc,

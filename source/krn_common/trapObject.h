@@ -129,3 +129,6 @@ private:
     TrapObjectData* mTrapData = nullptr;
     std::unique_ptr<TSShapeInstance> mShapeInstance;
 };
+
+extern std::int32_t TypeTrapObjectRef;
+extern std::int32_t TypeTrapObjectDataRef;

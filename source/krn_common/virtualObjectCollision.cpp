@@ -14,6 +14,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/gameIO.h"
@@ -73,6 +74,13 @@ const EngineTypeInfo& engineEnumType(VcoCursor)
                                                  EngineTypeKindEnum, &kCursorTable);
     return sType;
 }
+
+std::int32_t TypeVirtualObjectCollisionRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<VirtualObjectCollision> gTypeVirtualObjectCollisionRef(&TypeVirtualObjectCollisionRef, "TypeVirtualObjectCollisionRef");
+} // namespace
 
 ConcreteClassRep<VirtualObjectCollision> VirtualObjectCollision::sClassRep(
     "VirtualObjectCollision", "TypeVirtualObjectCollision", &Trigger::sClassRep, "", kVolumeDoc,
@@ -396,10 +404,9 @@ ConsoleMethod(VirtualObjectCollision, setCursor, void, 3, 3, "")
     static_cast<VirtualObjectCollision*>(object)->setCursor(argv[2].getText());
 }
 
-ConsoleMethod(VirtualObjectCollision, setCursorText, void, 2, 3, "")
+ConsoleMethod(VirtualObjectCollision, setCursorText, void, 3, 3, "")
 {
-    static_cast<VirtualObjectCollision*>(object)->setCursorTextId(
-        argc > 2 ? std::int32_t(std::atoi(argv[2].getText())) : 0);
+    static_cast<VirtualObjectCollision*>(object)->setCursorTextId(std::int32_t(std::atoi(argv[2].getText())));
 }
 
 ConsoleMethod(VirtualObjectCollision, getCursorTextID, std::int32_t, 2, 2, "")
@@ -411,3 +418,6 @@ ConsoleMethod(VirtualObjectCollision, isCursorTextDefault, bool, 2, 2, "")
 {
     return static_cast<VirtualObjectCollision*>(object)->getCursorTextId() == 0;
 }
+
+ENGINE_EXPORT_CREATE(VirtualObjectCollision);
+ENGINE_EXPORT_STATIC_GET_TYPE(VirtualObjectCollision);

@@ -166,3 +166,5 @@ private:
     static bool setActiveField(void* object, const char* index, const char* data);
     static bool setCursorField(void* object, const char* index, const char* data);
 };
+
+extern std::int32_t TypeVirtualObjectCollisionRef;

@@ -761,12 +761,12 @@ void gridSelectMode(std::int32_t mode, bool on)
 }
 } // namespace
 
-ConsoleFunction(setGridModeEditor, void, 2, 2, "(bool on)")
+ConsoleFunction(setGridModeEditor, void, 2, 2, "")
 {
     gridSelectMode(GridObject::DisplayEditorGrid, EngineAPI::textToBool(argv[1].getText()));
 }
 
-ConsoleFunction(setGridModeWorld, void, 2, 2, "(bool on)")
+ConsoleFunction(setGridModeWorld, void, 2, 2, "")
 {
     gridSelectMode(GridObject::DisplayWorldGrid, EngineAPI::textToBool(argv[1].getText()));
 }

@@ -10,7 +10,9 @@ namespace
 {
 TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
 {
-    for (const char* name : {"GuiAutoScrollCtrl",
+    for (const char* name : {"EditTSCtrl",
+                             "GridEditor",
+                             "GuiAutoScrollCtrl",
                              "GuiBackgroundCtrl",
                              "GuiBitmapBorderCtrl",
                              "GuiBitmapButtonCtrl",
