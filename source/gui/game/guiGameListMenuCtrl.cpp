@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
@@ -761,6 +762,18 @@ std::int32_t menuGetSelectedRow(Menu* self)
 }
 } // namespace
 
+// The methods without arguments carry the console counts 0 and 0, which
+// the console does not check.
+namespace
+{
+constexpr const char* kActivateRowDoc =
+    "Activates the current row. The script callback of  the current row will be called (if it has one).";
+constexpr const char* kRowCountDoc =
+    "Gets the number of rows on the control.\n\n@return (int) The number of rows on the control.";
+constexpr const char* kSelectedRowDoc =
+    "Gets the index of the currently selected row.\n\n@return Index of the selected row.";
+} // namespace
+
 ENGINE_EXPORT_CREATE(GuiGameListMenuCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiGameListMenuCtrl);
 ENGINE_EXPORT_CREATE(GuiGameListMenuProfile);
@@ -785,13 +798,16 @@ ENGINE_SCRIPT_METHOD(
     "virtual void setRowEnabled( S32 row, bool enabled )",
     "Sets a row's enabled status according to the given parameters.\n\n@param row The index to "
     "check for validity.\n@param enabled Indicate true to enable the row or false to disable it.");
-ENGINE_SCRIPT_METHOD0(
-    GuiGameListMenuCtrl, activateRow, menuActivateRow, "virtual void activateRow()",
-    "Activates the current row. The script callback of  the current row will be called (if it "
-    "has one).");
-ENGINE_SCRIPT_METHOD0(
-    GuiGameListMenuCtrl, getRowCount, menuGetRowCount, "virtual S32 getRowCount()",
-    "Gets the number of rows on the control.\n\n@return (int) The number of rows on the control.");
+ENGINE_EXPORT_METHOD0(GuiGameListMenuCtrl, activateRow, menuActivateRow, "virtual void activateRow()",
+                      kActivateRowDoc);
+static ConsoleConstructor gMenu_activateRow_method("GuiGameListMenuCtrl", "activateRow",
+                                                   &guiUncountedMethod<GuiGameListMenuCtrl, &menuActivateRow>,
+                                                   kActivateRowDoc, 0, 0);
+ENGINE_EXPORT_METHOD0(GuiGameListMenuCtrl, getRowCount, menuGetRowCount, "virtual S32 getRowCount()",
+                      kRowCountDoc);
+static ConsoleConstructor gMenu_getRowCount_method("GuiGameListMenuCtrl", "getRowCount",
+                                                   &guiUncountedMethod<GuiGameListMenuCtrl, &menuGetRowCount>,
+                                                   kRowCountDoc, 0, 0);
 ENGINE_SCRIPT_METHOD(
     GuiGameListMenuCtrl, getRowLabel, menuGetRowLabel, "virtual const char * getRowLabel( S32 row )",
     "Gets the label displayed on the specified row.\n\n@param row Index of the row to get the label "
@@ -805,5 +821,9 @@ ENGINE_SCRIPT_METHOD(
     GuiGameListMenuCtrl, setSelected, menuSetSelected, "virtual void setSelected( S32 row )",
     "Sets the selected row. Only rows that are enabled can be selected.\n\n@param row Index of the "
     "row to set as selected.");
-ENGINE_SCRIPT_METHOD0(GuiGameListMenuCtrl, getSelectedRow, menuGetSelectedRow, "virtual S32 getSelectedRow()",
-                      "Gets the index of the currently selected row.\n\n@return Index of the selected row.");
+ENGINE_EXPORT_METHOD0(GuiGameListMenuCtrl, getSelectedRow, menuGetSelectedRow, "virtual S32 getSelectedRow()",
+                      kSelectedRowDoc);
+static ConsoleConstructor
+    gMenu_getSelectedRow_method("GuiGameListMenuCtrl", "getSelectedRow",
+                                &guiUncountedMethod<GuiGameListMenuCtrl, &menuGetSelectedRow>,
+                                kSelectedRowDoc, 0, 0);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/dynamicTypes.h"
@@ -283,20 +284,44 @@ ENGINE_SCRIPT_METHOD(
     GuiTheoraCtrl, setFile, theoraSetFile, "virtual void setFile(const char* filename)",
     "Set the video file to play.  If a video is already playing, playback is stopped and the new "
     "video file is loaded.\n\n@param filename The video file to load.");
-ENGINE_SCRIPT_METHOD0(GuiTheoraCtrl, play, theoraPlay, "virtual void play()",
-                      "Start playing the video.  If the video is already playing, the call is ignored.");
-ENGINE_SCRIPT_METHOD0(
-    GuiTheoraCtrl, pause, theoraPause, "virtual void pause()",
-    "Pause playback of the video.  If the video is not currently playing, the call is ignored.\n\n"
-    "While stopped, the control displays the last frame.");
-ENGINE_SCRIPT_METHOD0(
-    GuiTheoraCtrl, stop, theoraStop, "virtual void stop()",
-    "Stop playback of the video.  The next call to play() will then start playback from the "
-    "beginning of the video.\n\nWhile stopped, the control renders empty with just the background "
-    "color.");
-ENGINE_SCRIPT_METHOD0(GuiTheoraCtrl, getCurrentTime, theoraGetCurrentTime, "virtual F32 getCurrentTime()",
-                      "Get the current playback time.\n\n@return The elapsed playback time in seconds.");
-ENGINE_SCRIPT_METHOD0(
-    GuiTheoraCtrl, isPlaybackDone, theoraIsPlaybackDone, "virtual bool isPlaybackDone()",
-    "Test whether the video has finished playing.\n\n@return True if the video has finished "
-    "playing, false otherwise.");
+// The methods without arguments carry the console counts 0 and 0, which
+// the console does not check.
+namespace
+{
+constexpr const char* kPlayDoc =
+    "Start playing the video.  If the video is already playing, the call is ignored.";
+constexpr const char* kPauseDoc =
+    "Pause playback of the video.  If the video is not currently playing, the call is "
+    "ignored.\n\nWhile stopped, the control displays the last frame.";
+constexpr const char* kStopDoc =
+    "Stop playback of the video.  The next call to play() will then start playback from "
+    "the beginning of the video.\n\nWhile stopped, the control renders empty with just "
+    "the background color.";
+constexpr const char* kCurrentTimeDoc =
+    "Get the current playback time.\n\n@return The elapsed playback time in "
+    "seconds.";
+constexpr const char* kDoneDoc =
+    "Test whether the video has finished playing.\n\n@return True if the video has "
+    "finished playing, false otherwise.";
+} // namespace
+
+ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, play, theoraPlay, "virtual void play()", kPlayDoc);
+ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, pause, theoraPause, "virtual void pause()", kPauseDoc);
+ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, stop, theoraStop, "virtual void stop()", kStopDoc);
+ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, getCurrentTime, theoraGetCurrentTime, "virtual F32 getCurrentTime()",
+                      kCurrentTimeDoc);
+ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, isPlaybackDone, theoraIsPlaybackDone, "virtual bool isPlaybackDone()",
+                      kDoneDoc);
+static ConsoleConstructor gTheoraPlayMethod("GuiTheoraCtrl", "play",
+                                            &guiUncountedMethod<GuiTheoraCtrl, &theoraPlay>, kPlayDoc, 0, 0);
+static ConsoleConstructor gTheoraPauseMethod("GuiTheoraCtrl", "pause",
+                                             &guiUncountedMethod<GuiTheoraCtrl, &theoraPause>, kPauseDoc, 0,
+                                             0);
+static ConsoleConstructor gTheoraStopMethod("GuiTheoraCtrl", "stop",
+                                            &guiUncountedMethod<GuiTheoraCtrl, &theoraStop>, kStopDoc, 0, 0);
+static ConsoleConstructor gTheoraCurrentTimeMethod("GuiTheoraCtrl", "getCurrentTime",
+                                                   &guiUncountedMethod<GuiTheoraCtrl, &theoraGetCurrentTime>,
+                                                   kCurrentTimeDoc, 0, 0);
+static ConsoleConstructor gTheoraDoneMethod("GuiTheoraCtrl", "isPlaybackDone",
+                                            &guiUncountedMethod<GuiTheoraCtrl, &theoraIsPlaybackDone>,
+                                            kDoneDoc, 0, 0);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gui/game/gameListScreen.h"
+#include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
 namespace
@@ -191,4 +192,35 @@ TEST_F(GuiGameListOptionsCtrlTest, AMenuProfileIsReplacedByTheDefaultOptionsProf
     EXPECT_TRUE(
         log.contains("GuiGameListOptionsCtrl: substituted non-GuiGameListOptionsProfile in gloSubst for "
                      "DefaultOptionsMenuProfile"));
+}
+
+TEST_F(GuiGameListOptionsCtrlTest, ArrowsLightOnlyWhereAStepCanGo)
+{
+    GuiGameListOptionsCtrl* o = options("gloLit", kArrowProfile, "200 60",
+                                        "gloLit.addRow(\"A\", \"a\tb\", false, \"\");"
+                                        "gloLit.addRow(\"B\", \"a\tb\", true, \"\");"
+                                        "gloLit.addRow(\"C\", \"a\tb\", false, \"\");");
+    const auto arrows = [&]
+    {
+        const std::size_t first = mDevice->draws.size();
+        o->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
+        std::string pieces;
+        for (std::size_t i = first; i < mDevice->draws.size(); ++i)
+        {
+            const std::string line = test::describeDraw(mDevice->draws[i], 98.0f, 12.0f);
+            // Arrows are the 20 x 20 draws (piece 4 scaled by the row height); their
+            // source x names the piece.
+            if (line.rfind("bitmap", 0) == 0 && line.find(",20,20) (") != std::string::npos)
+                pieces += std::to_string(std::stoi(line.substr(line.rfind('(') + 1)) / 11) + " ";
+        }
+        return pieces;
+    };
+    // Row 0 selected on its first option without wrapping: left off, right on.
+    // Row 1 wraps but is neither selected nor highlighted; row 2 likewise.
+    EXPECT_EQ(arrows(), "4 7 4 6 4 6 ");
+    o->setSelected(1);
+    EXPECT_EQ(arrows(), "4 6 5 7 4 6 ");
+    o->setSelected(0);
+    o->stepOption(0, +1);
+    EXPECT_EQ(arrows(), "5 6 4 6 4 6 ");
 }

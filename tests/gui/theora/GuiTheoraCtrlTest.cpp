@@ -112,6 +112,10 @@ TEST_F(GuiTheoraCtrlTest, WaitingForPlayShowsNothingThenPlays)
     EXPECT_FALSE(v->isPlaybackDone());
     ASSERT_TRUE(renderUntil(v, drewFrame));
     EXPECT_EQ(render(v), "bitmap (0,0,64,48) (0,0,1,1)\n");
+    // Methods without arguments do not refuse extra ones.
+    Con::evaluateText("$tvDone = tvWait.isPlaybackDone(1, 2); tvWait.pause(1);");
+    EXPECT_EQ(Con::getVariableInt("$tvDone", -1), 0);
+    EXPECT_TRUE(v->getTexture().isPaused());
     EXPECT_FALSE(v->isPlaybackDone());
 }
 
