@@ -81,12 +81,13 @@ bool pieceIsEmpty(const RectI& piece)
     return piece.extent.x == 0 && piece.extent.y == 0;
 }
 
-const char* nameOf(const SimObject* object)
+} // namespace
+
+const char* gameListObjectName(const SimObject* object)
 {
     const char* name = object ? object->getName().c_str() : nullptr;
     return name ? name : "";
 }
-} // namespace
 
 // ---- Profile ----------------------------------------------------------------------------
 
@@ -130,12 +131,12 @@ void GuiGameListMenuProfile::reportNegativeRowSize(bool width) const
         Con::errorLine(
             "GuiGameListMenuProfile: %s can't have a negative row width. Please change the row width "
             "to be non-negative.",
-            nameOf(this));
+            gameListObjectName(this));
     else
         Con::errorLine(
             "GuiGameListMenuProfile: %s can't have a negative row height. Please change the row height "
             "to be non-negative.",
-            nameOf(this));
+            gameListObjectName(this));
 }
 
 bool GuiGameListMenuProfile::onAdd()
@@ -146,7 +147,7 @@ bool GuiGameListMenuProfile::onAdd()
     {
         Con::errorLine("GuiGameListMenuProfile: %s can't be created without a bitmap. Please add a 'Bitmap' "
                        "property to the object definition.",
-                       nameOf(this));
+                       gameListObjectName(this));
         return false;
     }
     if (mRowSize.x < 0)
@@ -169,7 +170,7 @@ void GuiGameListMenuProfile::applyLimits()
         Con::errorLine(
             "GuiGameListMenuCtrl: %s can't be created without a bitmap. Please add a bitmap to the "
             "profile's definition.",
-            nameOf(this));
+            gameListObjectName(this));
     if (mRowSize.x < 0)
     {
         reportNegativeRowSize(true);
@@ -292,12 +293,12 @@ bool GuiGameListMenuCtrl::substituteMenuProfile()
         Con::errorLine(
             "GuiGameListMenuCtrl: %s can't be created with a profile of type %s. Please create it with "
             "a profile of type GuiGameListMenuProfile.",
-            nameOf(this), mProfile ? mProfile->getClassName() : "");
+            gameListObjectName(this), mProfile ? mProfile->getClassName() : "");
         return false;
     }
     Con::warnLine(
         "GuiGameListMenuCtrl: substituted non-GuiGameListMenuProfile in %s for DefaultListMenuProfile",
-        nameOf(this));
+        gameListObjectName(this));
     assignProfile(fallback);
     return true;
 }
@@ -320,7 +321,7 @@ bool GuiGameListMenuCtrl::onWake()
         Con::errorLine(
             "GuiGameListMenuCtrl: %s can't be woken up without any rows. Please use \"addRow\" to add "
             "at least one row to the control before pushing it to the canvas.",
-            nameOf(this));
+            gameListObjectName(this));
         return false;
     }
     applyProfileLimits();

@@ -19,6 +19,9 @@
 #include "gui/core/guiControlProfile.h"
 #include "math/mPoint2.h"
 
+/// The object's name for messages, "" for an unnamed one.
+const char* gameListObjectName(const SimObject* object);
+
 class GuiGameListMenuProfile : public GuiControlProfile
 {
     using Parent = GuiControlProfile;

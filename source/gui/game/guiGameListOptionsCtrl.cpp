@@ -29,12 +29,6 @@ constexpr const char* kOptionsProfileDoc = "A GuiControlProfile with additional 
 constexpr std::uint32_t kKeyLeft = 15;
 constexpr std::uint32_t kKeyRight = 17;
 
-const char* optionsNameOf(const SimObject* object)
-{
-    const char* name = object ? object->getName().c_str() : nullptr;
-    return name ? name : "";
-}
-
 std::int32_t truncated(float value)
 {
     return static_cast<std::int32_t>(value);
@@ -79,7 +73,7 @@ void GuiGameListOptionsProfile::applyLimits()
         Con::errorLine(
             "GuiGameListOptionsProfile: You can't create %s with a ColumnSplit outside the hit area. "
             "You set the split to %d. Please change the ColumnSplit to be in the range [%d, %d].",
-            optionsNameOf(this), mColumnSplit, low, high);
+            gameListObjectName(this), mColumnSplit, low, high);
         mColumnSplit = std::max(std::min(mColumnSplit, high), low);
     }
 }
@@ -128,12 +122,12 @@ bool GuiGameListOptionsCtrl::onAdd()
         Con::errorLine(
             "GuiGameListOptionsCtrl: %s can't be created with a profile of type %s. Please create it "
             "with a profile of type GuiGameListOptionsProfile.",
-            optionsNameOf(this), mProfile ? mProfile->getClassName() : "");
+            gameListObjectName(this), mProfile ? mProfile->getClassName() : "");
         return false;
     }
     Con::warnLine("GuiGameListOptionsCtrl: substituted non-GuiGameListOptionsProfile in %s for "
                   "DefaultOptionsMenuProfile",
-                  optionsNameOf(this));
+                  gameListObjectName(this));
     assignProfile(fallback);
     return true;
 }
@@ -169,7 +163,7 @@ void GuiGameListOptionsCtrl::addRow(const char*, const char*, std::int32_t, std:
 {
     Con::errorLine("GuiGameListOptionsCtrl::addRow - %s takes only rows with options; give the row a tab "
                    "separated list of options",
-                   optionsNameOf(this));
+                   gameListObjectName(this));
 }
 
 void GuiGameListOptionsCtrl::addOptionsRow(const char* label, const char* options, bool wrapOptions,

@@ -268,3 +268,54 @@ TEST_F(GuiGameListMenuCtrlTest, RowsDrawTheirStatePieces)
                        "bitmap (0,20,200,20) (22,1,10,10)\n"
                        "bitmap (0,40,200,20) (33,1,10,10)\n");
 }
+
+TEST_F(GuiGameListMenuCtrlTest, AWiderControlScalesTheIconAndTextOffsetsAcrossOnly)
+{
+    const auto draws = [&](GuiGameListMenuCtrl* m)
+    {
+        const std::size_t first = mDevice->draws.size();
+        m->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
+        std::string icons, texts;
+        for (std::size_t i = first; i < mDevice->draws.size(); ++i)
+        {
+            const std::string line = test::describeDraw(mDevice->draws[i], 98.0f, 12.0f);
+            if (line.find("(88,1,10,10)") != std::string::npos)
+                icons += line + "\n";
+            if (line.rfind("text", 0) == 0)
+                texts += line.substr(0, line.find(' ', line.find(" at ") + 4)) + "\n";
+        }
+        return icons + texts;
+    };
+    const char* fields = "rowSize = \"200 20\"; iconOffset = \"5 1\"; textOffset = \"10 3\";";
+    GuiGameListMenuCtrl* narrow = menu("gmlNarrow", fields, 0, "200 40");
+    GuiGameListMenuCtrl* wide = menu("gmlWider", fields, 0, "400 40");
+    for (GuiGameListMenuCtrl* m : {narrow, wide})
+    {
+        m->addRow("A", "", -1, 0, true, true);
+        m->addRow("B", "", 0, 0, true, true);
+        // Woken with rows, the profile's row scale is taken.
+        mCanvas->removeObject(m);
+        mCanvas->addObject(m);
+        ASSERT_TRUE(m->isAwake());
+    }
+    // Piece 8 (the icon) is 10 x 10, scaled by the row height over piece 0's: 20 x 20.
+    const std::string atNarrow = draws(narrow);
+    const std::string atWide = draws(wide);
+    EXPECT_NE(atNarrow.find("bitmap (5,21,20,20) (88,1,10,10)"), std::string::npos) << atNarrow;
+    EXPECT_NE(atWide.find("bitmap (10,21,20,20) (88,1,10,10)"), std::string::npos) << atWide;
+    // Each label moves 10 pixels across (the text offset doubled) and none down.
+    const auto firstText = [](const std::string& text, std::size_t nth)
+    {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i <= nth; ++i)
+            at = text.find("text ", at) + 1;
+        const std::size_t xy = text.find(" at ", at) + 4;
+        const std::size_t comma = text.find(',', xy);
+        return std::make_pair(std::stoi(text.substr(xy, comma - xy)), std::stoi(text.substr(comma + 1)));
+    };
+    for (std::size_t row = 0; row < 2; ++row)
+    {
+        EXPECT_EQ(firstText(atWide, row).first - firstText(atNarrow, row).first, 10) << row;
+        EXPECT_EQ(firstText(atWide, row).second, firstText(atNarrow, row).second) << row;
+    }
+}
