@@ -128,7 +128,12 @@ void GuiTheoraCtrl::play()
     if (mFilename.isEmpty() || isRunning())
         return;
     mDone = false;
-    mTexture->play();
+    // The texture keeps the last name it could open: after a failed load
+    // its own reopen would play the previous video, so try the control's file.
+    if (!mTexture->isOpen() && !mTexture->getFilename().equal(mFilename, String::NoCase))
+        setFile(mFilename);
+    if (mTexture->isOpen() || mTexture->getFilename().equal(mFilename, String::NoCase))
+        mTexture->play();
     mStarted = mTexture->isOpen();
     if (!mStarted)
         mDone = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -201,4 +202,23 @@ TEST_F(GuiTheoraCtrlTest, TheTranscoderEnumReadsAndPrintsItsNames)
         EXPECT_EQ(v->mTranscoder, c.value);
         EXPECT_STREQ(Con::getVariableText("$tvEnum"), c.name);
     }
+}
+
+TEST_F(GuiTheoraCtrlTest, TheInspectorReloadsOnlyForAnotherFile)
+{
+    mFolder.write("other.ogv", "");
+    GuiTheoraCtrl* v = video("tvInspect", "theoraFile = \"" + clip() + "\";");
+    ASSERT_TRUE(renderUntil(v, drewFrame));
+    // The same name in other letters keeps the open video.
+    std::string upper = clip();
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    v->mFilename = upper.c_str();
+    v->inspectPostApply();
+    EXPECT_TRUE(v->getTexture().isOpen());
+    EXPECT_FALSE(v->isPlaybackDone());
+    v->mFilename = mFolder.path("other.ogv").c_str();
+    v->inspectPostApply();
+    EXPECT_FALSE(v->getTexture().isOpen());
+    EXPECT_TRUE(v->isPlaybackDone());
 }
