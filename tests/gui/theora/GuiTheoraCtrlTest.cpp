@@ -113,6 +113,11 @@ TEST_F(GuiTheoraCtrlTest, WaitingForPlayShowsNothingThenPlays)
     EXPECT_FALSE(v->isPlaybackDone());
     ASSERT_TRUE(renderUntil(v, drewFrame));
     EXPECT_EQ(render(v), "bitmap (0,0,64,48) (0,0,1,1)\n");
+    // The statistics line goes over the frame at the control's canvas corner.
+    v->mRenderDebugInfo = true;
+    const std::string withInfo = render(v);
+    EXPECT_EQ(withInfo.rfind("bitmap (0,0,64,48) (0,0,1,1)\ntext ", 0), 0u) << withInfo;
+    v->mRenderDebugInfo = false;
     // Methods without arguments do not refuse extra ones.
     Con::evaluateText("$tvDone = tvWait.isPlaybackDone(1, 2); tvWait.pause(1);");
     EXPECT_EQ(Con::getVariableInt("$tvDone", -1), 0);
