@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gui/game/gameListScreen.h"
+#include "platform/input/event.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
@@ -223,4 +224,34 @@ TEST_F(GuiGameListOptionsCtrlTest, ArrowsLightOnlyWhereAStepCanGo)
     o->setSelected(0);
     o->stepOption(0, +1);
     EXPECT_EQ(arrows(), "5 6 4 6 4 6 ");
+}
+
+TEST_F(GuiGameListOptionsCtrlTest, GamepadEventsThroughTheCanvasReachTheFocusedPage)
+{
+    GuiGameListOptionsCtrl* o =
+        options("gloPad", "canKeyFocus = true; rowSize = \"200 20\";", "200 40",
+                "gloPad.addRow(\"A\", \"a\tb\", false, \"gloStep\"); gloPad.addRow(\"B\", \"x\ty\", false, "
+                "\"gloStep\");"
+                "gloPad.callbackOnA = \"$gloPadA++;\"; gloPad.callbackOnB = \"$gloPadB++;\";");
+    ASSERT_TRUE(o->isFirstResponder());
+    const auto press = [&](std::uint32_t code)
+    {
+        InputEventInfo event;
+        event.deviceType = GamepadDeviceType;
+        event.objType = SI_BUTTON;
+        event.objInst = code;
+        event.action = SI_MAKE;
+        return mCanvas->processInputEvent(event);
+    };
+    // D-pad down and right, then the A, Start and B buttons as key codes.
+    EXPECT_TRUE(press(519));
+    EXPECT_EQ(o->selectedRow(), 1);
+    EXPECT_TRUE(press(521));
+    EXPECT_STREQ(o->getCurrentOption(1), "y");
+    EXPECT_TRUE(press(791));
+    EXPECT_TRUE(press(785));
+    EXPECT_TRUE(press(792));
+    EXPECT_EQ(Con::getVariableInt("$gloPadA"), 2);
+    EXPECT_EQ(Con::getVariableInt("$gloPadB"), 1);
+    EXPECT_STREQ(calls(), "RIGHT ");
 }
