@@ -319,3 +319,20 @@ TEST_F(GuiGameListMenuCtrlTest, AWiderControlScalesTheIconAndTextOffsetsAcrossOn
         EXPECT_EQ(firstText(atWide, row).second, firstText(atNarrow, row).second) << row;
     }
 }
+
+TEST_F(GuiGameListMenuCtrlTest, MenuProfilesHideTheFieldsTheirDrawingNeverReads)
+{
+    StringTable& names = StringTable::get();
+    for (const AbstractClassRep* rep :
+         {static_cast<const AbstractClassRep*>(&GuiGameListMenuProfile::sClassRep),
+          static_cast<const AbstractClassRep*>(&GuiGameListOptionsProfile::sClassRep)})
+    {
+        for (const char* hidden : {"tab", "modal", "fillColor", "border", "justify", "profileForChildren"})
+            EXPECT_EQ(rep->lookupField(names.insert(hidden)), nullptr) << hidden;
+        for (const char* kept : {"hitAreaUpperLeft", "rowSize", "bitmap", "fontColor", "textOffset"})
+            EXPECT_NE(rep->lookupField(names.insert(kept)), nullptr) << kept;
+    }
+    EXPECT_NE(GuiGameListOptionsProfile::sClassRep.lookupField(names.insert("columnSplit")), nullptr);
+    // The plain profile keeps them all.
+    EXPECT_NE(GuiControlProfile::sClassRep.lookupField(names.insert("fillColor")), nullptr);
+}
