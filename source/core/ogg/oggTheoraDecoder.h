@@ -37,6 +37,7 @@ public:
     {
         TRANSCODER_Auto,
         TRANSCODER_Generic,
+        TRANSCODER_SSE2420RGBA,
     };
 
     /// Pictures larger than this in either direction are refused.

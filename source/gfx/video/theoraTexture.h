@@ -195,6 +195,8 @@ public:
     std::uint32_t getNumDroppedFrames() const { return mNumDroppedFrames; }
     const String& getFilename() const { return mFilename; }
     bool isOpen() const { return !mAsyncState.isNull(); }
+    /// The open video's decoder, or null.
+    OggTheoraDecoder* getDecoder() const { return mAsyncState.isNull() ? nullptr : mAsyncState->getTheora(); }
     /// Valid while a video is open.
     std::uint32_t getWidth() const;
     std::uint32_t getHeight() const;

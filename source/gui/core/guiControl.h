@@ -263,6 +263,9 @@ public:
     String execCommand();
     String execAltCommand();
     String evaluateAsThisControl(const char* script);
+    /// Runs call with "$ThisControl" naming this control, then restores the
+    /// previous control (for game list menus' row functions and button texts).
+    void runAsThisControl(const std::function<void()>& call);
     void setCommand(const char* command) { mConsoleCommand = command ? command : ""; }
     const String& getCommand() const { return mConsoleCommand; }
     void setAltCommand(const char* command) { mAltConsoleCommand = command ? command : ""; }

@@ -190,6 +190,14 @@ String GuiControl::execAltCommand()
     return evaluateWithThisControl(mAltConsoleCommand.c_str());
 }
 
+void GuiControl::runAsThisControl(const std::function<void()>& call)
+{
+    GuiControl* previous = smThisControl;
+    smThisControl = this;
+    call();
+    smThisControl = previous;
+}
+
 String GuiControl::evaluateAsThisControl(const char* script)
 {
     return evaluateWithThisControl(script ? script : "");
