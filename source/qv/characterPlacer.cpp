@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "console/compiler/scriptText.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "core/strings/stringFunctions.h"
 #include "core/util/str.h"
 #include "krn_common/charMarker.h"
-#include "krn_common/scriptLiteral.h"
 #include "qv/character/character.h"
 
 namespace
@@ -94,7 +94,7 @@ void fillPlacerList(std::int32_t mode)
                          { return compareNaturalCaseSensitive(a.c_str(), b.c_str()) < 0; });
     Con::evaluateText("CP_list.clearItems();");
     for (const std::string& text : texts)
-        Con::evaluateText(("CP_list.addItem(" + scriptStringLiteral(text.c_str()) + ");").c_str());
+        Con::evaluateText((String("CP_list.addItem(") + Con::quoteScriptString(text.c_str()) + ");").c_str());
 }
 
 void placeSelectedCharacter()
