@@ -738,6 +738,12 @@ public:
                        std::vector<TilePoint>& result, TilePoint& destination);
     void rangedApproach(CCharacter& target, CInvItem& weapon, std::int32_t attack, std::int32_t attackCost,
                         std::vector<TilePoint>& result, TilePoint& destination);
+    /// The common base's query of the weapon in hand, which its line-of-fire
+    /// tests use when no weapon is given.
+    const CInvItem* getActiveWeapon(bool countShields) const override
+    {
+        return const_cast<CCharacter*>(this)->getActiveWeapon(countShields, nullptr);
+    }
     bool mTurnTaken = false;
     bool mTargetHasShield = false;
     bool mTargetMeleeOnly = true;

@@ -351,12 +351,10 @@ void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32
     CPathfinder2* finder = CPathfinder2::get();
     if (!finder)
         return;
-    bool tried = false;
     for (const FiringTile& candidate : candidates)
     {
         if (!reachesWithWeaponDistCol(&target, {candidate.x, candidate.y, floor}, attack, &weapon))
             continue;
-        tried = true;
         const std::int32_t answer = finder->FindPath(*this, {candidate.x, candidate.y, floor}, false, MoveOptions());
         if (answer == CPathfinder2::Found)
         {
@@ -369,7 +367,6 @@ void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32
             return;
         }
     }
-    (void)tried;
     std::vector<TilePoint> path;
     PathSearchRequest request(path, controller && controller->mInCombat);
     MoveOptions options;

@@ -136,15 +136,21 @@ bool rejectTarget(CCharacter& character)
 {
     character.mTargetChosen = false;
     const CCharacter* target = character.getCombatTarget();
-    std::vector<std::int32_t>& unreachable = character.mUnreachableTargets;
-    // A target already known unreachable can come back only as the last
-    // resort of the choice; trying it again would never end.
-    if (!target || std::find(unreachable.begin(), unreachable.end(), target->getID()) != unreachable.end())
+    if (!target)
     {
         character.getCombatState().lostTurn = true;
         return false;
     }
-    unreachable.push_back(target->getID());
+    std::vector<std::int32_t>& unreachable = character.mUnreachableTargets;
+    if (std::find(unreachable.begin(), unreachable.end(), target->getID()) == unreachable.end())
+        unreachable.push_back(target->getID());
+    // A target taken although known unreachable is the choice's last
+    // resort: choosing again would only give it back.
+    if (character.mApproachDirect)
+    {
+        character.getCombatState().lostTurn = true;
+        return false;
+    }
     return true;
 }
 

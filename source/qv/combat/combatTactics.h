@@ -18,8 +18,8 @@ bool carryOutPlayerOrder(CCharacter& character);
 /// turn and, with an empty enemy list, the character's combat.
 bool chooseTarget(CCharacter& character);
 /// The target is noted unreachable so that the next choice skips it.
-/// False when it was noted already: nothing new can be tried, and the
-/// turn is finished.
+/// False, the turn finished, when the target was the choice's last resort
+/// (one known unreachable already): choosing again would give it back.
 bool rejectTarget(CCharacter& character);
 /// Acts on the route's first chunk (walk, door, teleporter); false when
 /// that failed.
