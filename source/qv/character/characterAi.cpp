@@ -7,6 +7,7 @@
 #include "console/compiler/scriptText.h"
 #include "console/console.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/simEvents.h"
 #include "console/sim/simObject.h"
 #include "krn_common/gameIO.h"
