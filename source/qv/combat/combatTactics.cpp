@@ -324,12 +324,133 @@ void CCharacter::combatFindRetreatDir()
 
 // ---- The general tactics -------------------------------------------------------------
 
+namespace combatTactics
+{
+CInvItem* rearm(CCharacter& character)
+{
+    std::int32_t weaponSlot = -1;
+    CInvItem* withShield = character.getActiveWeapon(true);
+    CInvItem* weapon = character.getActiveWeapon(false, &weaponSlot);
+    if (weapon && withShield != weapon)
+        character.setActiveWeaponSlot(weaponSlot);
+    return weapon;
+}
+
+void noteWeaponState(CCharacter& character, const CInvItem* weapon, bool unusable)
+{
+    if (character.mApproachDirect)
+    {
+        if (weapon)
+            character.mActionWeaponSelected = character.mActionArmorSelected = true;
+        else
+            character.mActionWeaponSelected = false;
+    }
+    else if (!weapon || unusable)
+        character.mActionWeaponSelected = false;
+}
+
+void payEquipment(CCharacter& character)
+{
+    if (character.mEquipApPending)
+    {
+        character.spendAP(kEquipAp);
+        character.mEquipApPending = false;
+    }
+}
+
+Next fightWith(CCharacter& character, CInvItem* fighting, bool ok, const char* origin, bool specter)
+{
+    CombatState& state = character.getCombatState();
+    if (!fighting)
+        character.mActionWeaponSelected = false;
+    if (!fighting || !character.mActionWeaponSelected || !character.mActionArmorSelected)
+    {
+        if (character.mActionWeaponNotAvailable)
+        {
+            runAway(character);
+            const String phrase = specter ? String() : noWeaponPhrase();
+            if (!phrase.isEmpty())
+                character.sayLine(phrase.c_str());
+        }
+        if (!ok)
+            state.lostTurn = true;
+        return Next::Stop;
+    }
+    payEquipment(character);
+    if (character.mApproachDirect)
+    {
+        character.combatApproachDirect();
+        if (!character.hasCmdOfCategory(unitCmd::CategoryMovement))
+            state.lostTurn = true;
+        return Next::Stop;
+    }
+    bool reloaded = true;
+    character.reloadWeaponAI(reloaded, false);
+    ok = ok && reloaded;
+
+    CCharacter* target = character.getCombatTarget();
+    FullMapPath& route = character.getFullMapPath();
+    route.clear();
+    if (CPathfinder2* finder = CPathfinder2::get(); finder && target)
+    {
+        const CGC* controller = CGC::get();
+        route.inCombat = controller && controller->mInCombat;
+        const std::int32_t range = std::min(3, fighting->getAttackRange(fighting->getFirstAllowedAttack()));
+        (void)finder->FindFullPathToClosestAttackPos(character, *target, range, route, fighting);
+    }
+    if (!route.empty() && !(route.size() == 1 && route.chunks.front().type == FullMapPath::Straight))
+    {
+        if (!followFirstChunk(character, route, origin) || !ok)
+            state.lostTurn = true;
+        return Next::Stop;
+    }
+    const bool inPosition = state.reactionPending || character.combatMove();
+    if (state.lostTurn)
+        return Next::Stop;
+    if (inPosition)
+    {
+        character.mAttackModeSelected = character.combatSelectAttackMode();
+        if (!character.mAttackModeSelected)
+        {
+            state.lostTurn = true;
+            return Next::Stop;
+        }
+        character.reloadWeaponAI(reloaded, true);
+        if (!character.reachesWithWeaponDistCol(target, character.getGridPos(), -1))
+            return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
+        // The next decision chooses anew after a special weapon (a shield
+        // for a specter, and any weapon for creature type 3).
+        const bool chooseAnew = specter ? fighting->getType() == ItemType::Shield
+                                        : fighting->isSpecialWeapon() || character.getCreatureType() == 3;
+        bool attacked = false;
+        character.combatAttack(attacked);
+        character.mAttackModeSelected = false;
+        if (chooseAnew)
+            character.mActionWeaponSelected = false;
+        if (!ok || !attacked)
+            state.lostTurn = true;
+        return Next::Stop;
+    }
+    if (!character.getMovePath().empty())
+    {
+        if (!ok)
+            state.lostTurn = true;
+        return Next::Stop;
+    }
+    if (character.getAP() < 2 * character.getMoveCostFactor())
+    {
+        state.lostTurn = true;
+        return Next::Stop;
+    }
+    return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
+}
+} // namespace combatTactics
+
 void CCharacter::combatThinkTactics()
 {
     static constexpr const char* Origin = "CCharacter::combatThinkTactics";
     if (combatTactics::carryOutPlayerOrder(*this))
         return;
-    CombatState& state = getCombatState();
     // Each pass either acts, finishes the turn or notes one more target as
     // unreachable, so the loop ends.
     while (combatTactics::chooseTarget(*this))
@@ -338,26 +459,12 @@ void CCharacter::combatThinkTactics()
             return;
         combatAnalyzeTarget();
         combatFindRetreatDir();
-        CCharacter* target = getCombatTarget();
-
-        std::int32_t weaponSlot = -1;
-        CInvItem* withShield = getActiveWeapon(true);
-        CInvItem* weapon = getActiveWeapon(false, &weaponSlot);
-        if (weapon && withShield != weapon)
-            setActiveWeaponSlot(weaponSlot);
-
-        if (mApproachDirect)
-        {
-            if (weapon)
-                mActionWeaponSelected = mActionArmorSelected = true;
-            else
-                mActionWeaponSelected = false;
-        }
-        else if (!weapon ||
-                 (weapon->isWeaponRanged() &&
-                  (weapon->properties[CInvItem::PropAmmoId] == 0 || weapon->properties[CInvItem::PropAmmoCount] < 1) &&
-                  getInventoryAmmoCount(nullptr) == 0))
-            mActionWeaponSelected = false;
+        CInvItem* weapon = combatTactics::rearm(*this);
+        const bool unloaded =
+            weapon && weapon->isWeaponRanged() &&
+            (weapon->properties[CInvItem::PropAmmoId] == 0 || weapon->properties[CInvItem::PropAmmoCount] < 1) &&
+            getInventoryAmmoCount(nullptr) == 0;
+        combatTactics::noteWeaponState(*this, weapon, unloaded);
 
         bool ok = true;
         if (!(mActionWeaponSelected && mActionArmorSelected) && !mActionWeaponNotAvailable)
@@ -377,94 +484,7 @@ void CCharacter::combatThinkTactics()
         }
         if (mActionWeaponSelected && mActionWeaponNotAvailable)
             CIO::error("%s - actionWeaponSelected && actionWeaponNotAvailable, shouldn't happen.", Origin);
-
-        CInvItem* fighting = weaponToFightWith(*this);
-        if (!fighting)
-            mActionWeaponSelected = false;
-        if (!fighting || !mActionWeaponSelected || !mActionArmorSelected)
-        {
-            if (mActionWeaponNotAvailable)
-            {
-                combatTactics::runAway(*this);
-                const String phrase = noWeaponPhrase();
-                if (!phrase.isEmpty())
-                    sayLine(phrase.c_str());
-            }
-            if (!ok)
-                state.lostTurn = true;
-            return;
-        }
-        if (mEquipApPending)
-        {
-            spendAP(kEquipAp);
-            mEquipApPending = false;
-        }
-        if (mApproachDirect)
-        {
-            combatApproachDirect();
-            if (!hasCmdOfCategory(unitCmd::CategoryMovement))
-                state.lostTurn = true;
-            return;
-        }
-        bool reloaded = true;
-        reloadWeaponAI(reloaded, false);
-        ok = ok && reloaded;
-
-        FullMapPath& route = getFullMapPath();
-        route.clear();
-        if (CPathfinder2* finder = CPathfinder2::get())
-        {
-            const CGC* controller = CGC::get();
-            route.inCombat = controller && controller->mInCombat;
-            const std::int32_t range = std::min(3, fighting->getAttackRange(fighting->getFirstAllowedAttack()));
-            (void)finder->FindFullPathToClosestAttackPos(*this, *target, range, route, fighting);
-        }
-        if (!route.empty() && !(route.size() == 1 && route.chunks.front().type == FullMapPath::Straight))
-        {
-            if (!combatTactics::followFirstChunk(*this, route, Origin) || !ok)
-                state.lostTurn = true;
-            return;
-        }
-        const bool inPosition = state.reactionPending || combatMove();
-        if (state.lostTurn)
-            return;
-        if (inPosition)
-        {
-            mAttackModeSelected = combatSelectAttackMode();
-            if (!mAttackModeSelected)
-            {
-                state.lostTurn = true;
-                return;
-            }
-            reloadWeaponAI(reloaded, true);
-            if (!reachesWithWeaponDistCol(target, getGridPos(), -1))
-            {
-                if (!combatTactics::rejectTarget(*this))
-                    return;
-                continue;
-            }
-            const bool special = fighting->isSpecialWeapon();
-            bool attacked = false;
-            combatAttack(attacked);
-            mAttackModeSelected = false;
-            if (special || getCreatureType() == 3)
-                mActionWeaponSelected = false;
-            if (!ok || !attacked)
-                state.lostTurn = true;
-            return;
-        }
-        if (!getMovePath().empty())
-        {
-            if (!ok)
-                state.lostTurn = true;
-            return;
-        }
-        if (getAP() < 2 * getMoveCostFactor())
-        {
-            state.lostTurn = true;
-            return;
-        }
-        if (!combatTactics::rejectTarget(*this))
+        if (combatTactics::fightWith(*this, weaponToFightWith(*this), ok, Origin, false) == combatTactics::Next::Stop)
             return;
     }
 }

@@ -7,6 +7,7 @@
 
 class CCharacter;
 class FullMapPath;
+struct CInvItem;
 
 namespace combatTactics
 {
@@ -26,4 +27,24 @@ bool rejectTarget(CCharacter& character);
 bool followFirstChunk(CCharacter& character, const FullMapPath& route, const char* origin);
 /// The run-away line; the turn is over.
 void runAway(CCharacter& character);
+/// Makes the weapon slot of the active weapon the active one when a shield
+/// is; the active weapon without shields, or null.
+CInvItem* rearm(CCharacter& character);
+/// Whether weapon and shield still stand as chosen: a straight approach
+/// keeps any weapon in hand; otherwise none, or an unusable one, is chosen
+/// anew.
+void noteWeaponState(CCharacter& character, const CInvItem* weapon, bool unusable);
+/// Pays the 4 AP of an equipment change queued before.
+void payEquipment(CCharacter& character);
+enum class Next
+{
+    Stop,
+    ChooseAgain,
+};
+/// The rest of a walking fighter's decision once weapon and shield are
+/// settled: give up without a weapon, walk straight at an unreachable
+/// target, reload, act on the route's first chunk, move into position or
+/// attack. ChooseAgain when the target proved out of reach. A specter
+/// counts shields as weapons and says no phrase when it runs away.
+Next fightWith(CCharacter& character, CInvItem* fighting, bool ok, const char* origin, bool specter);
 } // namespace combatTactics

@@ -15,8 +15,6 @@
 
 namespace
 {
-constexpr std::int32_t kCreatureEquipAp = 4;
-
 /// The extended index of the item a predicate accepts, or NoItem.
 template <typename Test>
 std::int32_t firstItem(const CCharacter& character, Test test)
@@ -33,15 +31,6 @@ bool hasAnyAmmo(CCharacter& character, const CInvItem& weapon)
 {
     return (weapon.properties[CInvItem::PropAmmoId] != 0 && weapon.properties[CInvItem::PropAmmoCount] >= 1) ||
            character.getInventoryAmmoCount(nullptr) > 0;
-}
-
-void payEquipment(CCharacter& character)
-{
-    if (character.mEquipApPending)
-    {
-        character.spendAP(kCreatureEquipAp);
-        character.mEquipApPending = false;
-    }
 }
 
 /// The shield that fits the weapon just equipped.
@@ -105,7 +94,7 @@ void CCharacter::combatPlantThinkTactics()
             CIO::error("%s - actionWeaponSelected && actionWeaponNotAvailable, shouldn't happen.", Origin);
         if (mActionWeaponSelected && mActionArmorSelected)
         {
-            payEquipment(*this);
+            combatTactics::payEquipment(*this);
             bool reloaded = true;
             reloadWeaponAI(reloaded, false);
             reloadWeaponAI(reloaded, true);
@@ -147,21 +136,7 @@ void CCharacter::combatSpecterCombatThinkTactics()
         combatAnalyzeTarget();
         combatFindRetreatDir();
         CCharacter* target = getCombatTarget();
-        std::int32_t weaponSlot = -1;
-        CInvItem* withShield = getActiveWeapon(true);
-        CInvItem* weapon = getActiveWeapon(false, &weaponSlot);
-        if (weapon && withShield != weapon)
-            setActiveWeaponSlot(weaponSlot);
-        if (mApproachDirect)
-        {
-            if (weapon)
-                mActionWeaponSelected = mActionArmorSelected = true;
-            else
-                mActionWeaponSelected = false;
-        }
-        else if (!weapon)
-            mActionWeaponSelected = false;
-
+        combatTactics::noteWeaponState(*this, combatTactics::rearm(*this), false);
         bool ok = true;
         if (!(mActionWeaponSelected && mActionArmorSelected) && !mActionWeaponNotAvailable)
         {
@@ -205,84 +180,7 @@ void CCharacter::combatSpecterCombatThinkTactics()
         }
         if (mActionWeaponSelected && mActionWeaponNotAvailable)
             state.lostTurn = true;
-
-        CInvItem* fighting = getActiveWeapon(true);
-        if (!fighting)
-            mActionWeaponSelected = false;
-        if (!fighting || !mActionWeaponSelected || !mActionArmorSelected)
-        {
-            if (mActionWeaponNotAvailable)
-                combatTactics::runAway(*this);
-            if (!ok)
-                state.lostTurn = true;
-            return;
-        }
-        payEquipment(*this);
-        if (mApproachDirect)
-        {
-            combatApproachDirect();
-            if (!hasCmdOfCategory(unitCmd::CategoryMovement))
-                state.lostTurn = true;
-            return;
-        }
-        bool reloaded = true;
-        reloadWeaponAI(reloaded, false);
-        ok = ok && reloaded;
-        FullMapPath& route = getFullMapPath();
-        route.clear();
-        if (CPathfinder2* finder = CPathfinder2::get())
-        {
-            const CGC* controller = CGC::get();
-            route.inCombat = controller && controller->mInCombat;
-            const std::int32_t range = std::min(3, fighting->getAttackRange(fighting->getFirstAllowedAttack()));
-            (void)finder->FindFullPathToClosestAttackPos(*this, *target, range, route, fighting);
-        }
-        if (!route.empty() && !(route.size() == 1 && route.chunks.front().type == FullMapPath::Straight))
-        {
-            if (!combatTactics::followFirstChunk(*this, route, Origin) || !ok)
-                state.lostTurn = true;
-            return;
-        }
-        const bool inPosition = state.reactionPending || combatMove();
-        if (state.lostTurn)
-            return;
-        if (inPosition)
-        {
-            mAttackModeSelected = combatSelectAttackMode();
-            if (!mAttackModeSelected)
-            {
-                state.lostTurn = true;
-                return;
-            }
-            reloadWeaponAI(reloaded, true);
-            if (!reachesWithWeaponDistCol(target, getGridPos(), -1))
-            {
-                if (!combatTactics::rejectTarget(*this))
-                    return;
-                continue;
-            }
-            const bool shieldUsed = fighting->getType() == ItemType::Shield;
-            bool attacked = false;
-            combatAttack(attacked);
-            mAttackModeSelected = false;
-            if (shieldUsed)
-                mActionWeaponSelected = false;
-            if (!ok || !attacked)
-                state.lostTurn = true;
-            return;
-        }
-        if (!getMovePath().empty())
-        {
-            if (!ok)
-                state.lostTurn = true;
-            return;
-        }
-        if (getAP() < 2 * getMoveCostFactor())
-        {
-            state.lostTurn = true;
-            return;
-        }
-        if (!combatTactics::rejectTarget(*this))
+        if (combatTactics::fightWith(*this, getActiveWeapon(true), ok, Origin, true) == combatTactics::Next::Stop)
             return;
     }
 }
@@ -306,17 +204,7 @@ void CCharacter::combatWormThinkTactics()
                 return;
             continue;
         }
-        std::int32_t weaponSlot = -1;
-        CInvItem* weapon = getActiveWeapon(true, &weaponSlot);
-        if (mApproachDirect)
-        {
-            if (weapon)
-                mActionWeaponSelected = mActionArmorSelected = true;
-            else
-                mActionWeaponSelected = false;
-        }
-        else if (!weapon)
-            mActionWeaponSelected = false;
+        combatTactics::noteWeaponState(*this, getActiveWeapon(true), false);
         bool ok = true;
         if (!(mActionWeaponSelected && mActionArmorSelected) && !mActionWeaponNotAvailable)
         {
@@ -333,14 +221,14 @@ void CCharacter::combatWormThinkTactics()
                 state.lostTurn = true;
             return;
         }
-        payEquipment(*this);
+        combatTactics::payEquipment(*this);
         // Worms never walk straight at a target.
         if (mApproachDirect)
         {
             state.lostTurn = true;
             return;
         }
-        weapon = getActiveWeapon(true, &weaponSlot);
+        CInvItem* weapon = getActiveWeapon(true);
         if (!weapon)
         {
             state.lostTurn = true;
