@@ -133,6 +133,25 @@ TEST_F(CharacterAi, FunctionNamesThatAreNoScriptNamesAreNotCalled)
     EXPECT_TRUE(civil.getAiSignals().empty()) << "the signal is still consumed";
 }
 
+TEST_F(CharacterAi, OneCivilCommandRunsPerStepEvenWithoutAUnit)
+{
+    CCharacter& civil = add(1);
+    civil.setName("aiStepNobody");
+    civil.setCivilAiNames("aiStep", "aiStepAi", "aiStepAiOnSignal");
+    civil.addAiCmd(CivilAiCmd("TypeIdle", ""));
+    civil.addAiCmd(CivilAiCmd("TypeWaitTime", "100"));
+    ASSERT_EQ(civil.getAiCmdCount(), 2);
+    civil.civilAiUpdate();
+    EXPECT_EQ(civil.getAiCmdCount(), 1);
+    EXPECT_EQ(log(), "") << "a command instead of the civil function";
+    EXPECT_TRUE(mLog.contains("Warning: CCharacterCommon::getServerUnit - could not find corresponding server unit "
+                              "for character aiStepNobody (1)."));
+    civil.civilAiUpdate();
+    civil.civilAiUpdate();
+    EXPECT_EQ(civil.getAiCmdCount(), 0);
+    EXPECT_EQ(log(), "think;");
+}
+
 TEST_F(CharacterAi, TheIdleGrumbleGrowsWithBoredom)
 {
     struct Case

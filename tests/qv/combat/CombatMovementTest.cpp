@@ -120,6 +120,20 @@ TEST_F(CombatMovement, WithoutTwoPointsNoFiringTileIsFound)
     EXPECT_FALSE(queuedAMove(archer));
 }
 
+TEST_F(CombatMovement, WithoutAProfileAnArcherKeepsTwoTiles)
+{
+    CGC::get()->mCombatProfiles.clear();
+    CCharacter& archer = fighter(1, {20, 20, 0}, KitBow);
+    CCharacter& target = fighter(2, {20, 22, 0}, KitSword);
+    facing(archer, target, true);
+    archer.setCombatProfile("aiMoveMissing");
+    archer.setAP(10);
+    Con::setVariableText("$aiMoveThc", "50");
+    EXPECT_TRUE(archer.combatMove()) << "two tiles are enough";
+    EXPECT_TRUE(mLog.contains("Warning: CCharacter::combatMove - character has wrong combat profile. Can't find the "
+                              "aiMoveMissing profile."));
+}
+
 TEST_F(CombatMovement, HeightAddsRange)
 {
     struct Case

@@ -131,6 +131,53 @@ TEST_F(CombatTactics, TheTurnOfAWalledInFighterEnds)
     EXPECT_TRUE(boxed.isInCombat());
 }
 
+TEST_F(CombatTactics, AWormLeavesATargetOnAnotherFloorForTheNext)
+{
+    gGameMap->setGridSize(64, 64, 2);
+    gGameMap->fillPassable(0, true);
+    gGameMap->fillPassable(1, true);
+    CCharacter& worm = fighter(1, {20, 20, 0}, KitClaw);
+    worm.setCreatureType(5);
+    CCharacter& upstairs = fighter(2, {20, 21, 1}, KitSword);
+    CCharacter& below = fighter(3, {20, 30, 0}, KitSword);
+    hostile(worm, upstairs);
+    hostile(worm, below);
+    // The one upstairs matters more.
+    worm.mPerTargetPriorities = {{2, 100}, {3, 1}};
+    Con::evaluateText("function getEnemyPriority() { return $pri_victim::perTargetPriority; }");
+    worm.setAP(10);
+    worm.combatWormThinkTactics();
+    EXPECT_EQ(worm.mUnreachableTargets, std::vector<std::int32_t>{2});
+    EXPECT_EQ(worm.getCombatTarget(), &below);
+}
+
+TEST_F(CombatTactics, APlantNeverMoves)
+{
+    CCharacter& plant = fighter(1, {20, 20, 0}, KitClaw);
+    plant.setCreatureType(6);
+    CCharacter& far = fighter(2, {20, 30, 0}, KitSword);
+    hostile(plant, far);
+    plant.setAP(10);
+    for (std::int32_t step = 0; step < 3 && !plant.getCombatState().lostTurn; ++step)
+        plant.combatPlantThinkTactics();
+    EXPECT_TRUE(plant.getCombatState().lostTurn);
+    EXPECT_FALSE(plant.hasCmdOfCategory(unitCmd::CategoryMovement));
+    EXPECT_TRUE(plant.getMovePath().empty());
+    EXPECT_EQ(plant.getGridPos(), (TilePos{20, 20, 0}));
+}
+
+TEST_F(CombatTactics, ATargetGoneMidTurnIsReplaced)
+{
+    CCharacter& fighterOne = fighter(1, {20, 20, 0}, KitSword);
+    CCharacter& enemy = fighter(2, {20, 21, 0}, KitSword);
+    hostile(fighterOne, enemy);
+    fighterOne.setAP(10);
+    fighterOne.mTargetChosen = true;
+    fighterOne.setCombatTarget(99);
+    fighterOne.combatThinkTactics();
+    EXPECT_EQ(fighterOne.getCombatTarget(), &enemy);
+}
+
 // Seeded stand-in for the runtime generator: a fixed linear congruential
 // sequence, so the count below is the same on every run.
 std::uint32_t gRetreatSeed = 12345;
