@@ -338,7 +338,8 @@ void CCharacter::combatEndStep()
         // A reaction is over: the interrupted character goes on.
         if (auto* active = dynamic_cast<CCharacter*>(controller->getCharacter(activeId, Removed)))
         {
-            if (active->isInPcParty())
+            // A reaction of an enemy leaves the controlled character as it was.
+            if (active->isInPcParty() && controller->mControlledCharId != activeId)
             {
                 controller->setControlledChar(activeId);
                 refreshInterface(true, true);
