@@ -242,3 +242,52 @@ TEST_F(CombatTactics, RetreatDirections)
     }
 }
 } // namespace combat_tactics_test
+
+namespace combat_tactics_test
+{
+// The AI steps of two fighters drive the turns on: every turn ends within
+// the watchdog's 200 steps and the next one opens. The test stands in for
+// the units: a walk ends at once on its last tile, other orders are done.
+TEST_F(CombatTactics, TheStepsOfTwoFightersPassTheTurnsOn)
+{
+    CCharacter& west = fighter(1, {10, 10, 0}, KitSword);
+    CCharacter& east = fighter(2, {30, 14, 0}, KitSword);
+    hostile(west, east);
+    hostile(east, west);
+    for (CCharacter* placed : {&west, &east})
+        placed->setAllowedUsageModeForSlot(6);
+    CGC* controller = CGC::get();
+    controller->mInCombat = true;
+    controller->mCombatTurn.mTurnNumber = 1;
+    controller->mCombatTurn.start();
+    ASSERT_NE(controller->mCombatTurn.mCurrentCharId, -1);
+    std::int32_t stepsThisTurn = 0;
+    std::int32_t turn = controller->mCombatTurn.mTurnNumber;
+    for (std::int32_t step = 0; step < 2000 && controller->mCombatTurn.mTurnNumber < turn + 4; ++step)
+    {
+        auto* acting = findCharacter(controller->mCombatTurn.mCurrentCharId, CCharacterCommon::Alive);
+        ASSERT_NE(acting, nullptr);
+        acting->combatAiUpdate();
+        for (CCharacter* fighterOf : {&west, &east})
+        {
+            if (!fighterOf->getMovePath().empty())
+            {
+                const TilePoint end = fighterOf->getMovePath().back();
+                fighterOf->setPos({end.x, end.y, 0}, false);
+                fighterOf->getMovePath().clear();
+            }
+            fighterOf->clearCmds();
+        }
+        if (controller->mCombatTurn.mTurnNumber != turn)
+        {
+            turn = controller->mCombatTurn.mTurnNumber;
+            stepsThisTurn = 0;
+        }
+        ASSERT_LE(++stepsThisTurn, 200) << "turn " << turn;
+    }
+    EXPECT_GE(controller->mCombatTurn.mTurnNumber, 4);
+    EXPECT_EQ(west.getTileDistToChar(east), 1) << "they walked up to each other";
+    EXPECT_TRUE(west.isInCombat());
+    EXPECT_TRUE(east.isInCombat());
+}
+} // namespace combat_tactics_test
