@@ -13,7 +13,6 @@
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/astar_search.hpp>
-#include <lua5.4/lua.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +34,7 @@
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/pathfinder2.h"
+#include "luaFormula.h"
 
 namespace
 {
@@ -282,33 +282,7 @@ BENCHMARK(BM_QuenorThcFormula);
 
 void BM_LuaThcFormula(benchmark::State& state)
 {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    if (luaL_dostring(L, kLuaFormula) != LUA_OK)
-    {
-        state.SkipWithError("Lua formula failed to load");
-        lua_close(L);
-        return;
-    }
-    std::vector<std::string> names = {"weapSkill", "victim_stats_1"};
-    while (names.size() < std::size_t(kLuaInputs))
-        names.push_back("input_" + std::to_string(names.size()));
-    lua_Integer chance = 0;
-    for (auto _ : state)
-    {
-        for (std::size_t i = 0; i < names.size(); ++i)
-        {
-            lua_pushinteger(L, lua_Integer(i + 1));
-            lua_setglobal(L, names[i].c_str());
-        }
-        lua_getglobal(L, "getTHC");
-        if (lua_pcall(L, 0, 1, 0) == LUA_OK)
-            chance = lua_tointeger(L, -1);
-        lua_pop(L, 1);
-        benchmark::DoNotOptimize(chance);
-    }
-    state.SetItemsProcessed(state.iterations());
-    lua_close(L);
+    benchlua::runFormula(state, kLuaFormula, "getTHC", {"weapSkill", "victim_stats_1"}, kLuaInputs);
 }
 BENCHMARK(BM_LuaThcFormula);
 
