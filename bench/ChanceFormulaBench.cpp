@@ -4,7 +4,6 @@
 // and calling the same formula with one lua_pcall.
 #include <benchmark/benchmark.h>
 
-#include <lua5.4/lua.hpp>
 
 #include <cstdint>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
+#include "luaFormula.h"
 
 namespace
 {
@@ -98,35 +98,7 @@ BENCHMARK(BM_QuenorChanceToHit);
 
 void BM_LuaChanceToHit(benchmark::State& state)
 {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    if (luaL_dostring(L, kLua) != LUA_OK)
-    {
-        state.SkipWithError("Lua formula failed to load");
-        lua_close(L);
-        return;
-    }
-    std::vector<std::string> names;
-    names.emplace_back("weapSkill");
-    names.emplace_back("victim_stats_1");
-    while (names.size() < std::size_t(LuaInputs))
-        names.push_back("input_" + std::to_string(names.size()));
-    lua_Integer chance = 0;
-    for (auto _ : state)
-    {
-        for (std::size_t i = 0; i < names.size(); ++i)
-        {
-            lua_pushinteger(L, lua_Integer(i + 1));
-            lua_setglobal(L, names[i].c_str());
-        }
-        lua_getglobal(L, "getTHC");
-        if (lua_pcall(L, 0, 1, 0) == LUA_OK)
-            chance = lua_tointeger(L, -1);
-        lua_pop(L, 1);
-        benchmark::DoNotOptimize(chance);
-    }
-    state.SetItemsProcessed(state.iterations());
-    lua_close(L);
+    benchlua::runFormula(state, kLua, "getTHC", {"weapSkill", "victim_stats_1"}, LuaInputs);
 }
 BENCHMARK(BM_LuaChanceToHit);
 
@@ -146,33 +118,7 @@ BENCHMARK(BM_QuenorChanceToCritical);
 
 void BM_LuaChanceToCritical(benchmark::State& state)
 {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    if (luaL_dostring(L, kLuaCritical) != LUA_OK)
-    {
-        state.SkipWithError("Lua formula failed to load");
-        lua_close(L);
-        return;
-    }
-    std::vector<std::string> names = {"skill_10", "attackCS_Mod", "vsCS"};
-    while (names.size() < std::size_t(LuaCriticalInputs))
-        names.push_back("input_" + std::to_string(names.size()));
-    lua_Integer chance = 0;
-    for (auto _ : state)
-    {
-        for (std::size_t i = 0; i < names.size(); ++i)
-        {
-            lua_pushinteger(L, lua_Integer(i + 1));
-            lua_setglobal(L, names[i].c_str());
-        }
-        lua_getglobal(L, "getCSC");
-        if (lua_pcall(L, 0, 1, 0) == LUA_OK)
-            chance = lua_tointeger(L, -1);
-        lua_pop(L, 1);
-        benchmark::DoNotOptimize(chance);
-    }
-    state.SetItemsProcessed(state.iterations());
-    lua_close(L);
+    benchlua::runFormula(state, kLuaCritical, "getCSC", {"skill_10", "attackCS_Mod", "vsCS"}, LuaCriticalInputs);
 }
 BENCHMARK(BM_LuaChanceToCritical);
 } // namespace

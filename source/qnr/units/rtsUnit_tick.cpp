@@ -21,8 +21,6 @@
 
 namespace
 {
-/// A ghost's character thinks at most this often (ms of simulation time).
-constexpr std::uint32_t kAiPeriodMs = 333;
 constexpr std::int32_t kIdleCommand = 16;
 
 enum MoveCode : std::int32_t
@@ -217,20 +215,7 @@ void RTSUnit::processTick(const Move* move)
         if (auto* rules = dynamic_cast<CCharacter*>(character))
         {
             if (rules->isAlive())
-            {
-                const bool disabled =
-                    Con::evaluateText("if (isFunction(\"disableAI\")) return disableAI(); return 0;")
-                        .getBool();
-                const std::uint32_t now = Sim::getCurrentTime();
-                if (!disabled && now > rules->mLastAiTime + kAiPeriodMs)
-                {
-                    if (controller->mInCombat)
-                        rules->combatAiUpdate();
-                    else
-                        rules->civilAiUpdate();
-                    rules->mLastAiTime = now;
-                }
-            }
+                rules->aiTick();
             else if (controller->mInCombat && controller->mCombatTurn.isTurnOf(character->getID()) &&
                      !controller->nextCombatChar(true))
                 controller->restartCombatTurn();

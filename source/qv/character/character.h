@@ -675,24 +675,84 @@ public:
     TilePoint findKnockdownLanding(const Point3F& origin, std::int32_t flyLength) const;
 
     // ---- AI steps of the unit's tick ---------------------------------------------------
-    /// The civil AI's step out of combat and the combat AI's step in it; the
-    /// unit runs them at most every 333 ms. Their content is the AI's own.
-    /// Out of combat only the party's following is here so far: a member
-    /// behind the controlled character without a civil AI of its own gets
-    /// a follow command queued.
+    /// The civil AI's step out of combat and the combat AI's step in it
+    /// (qv/character/characterAi.cpp). The civil step delivers the queued AI
+    /// signals, runs the civil script or one civil command, keeps party
+    /// members following and lets the idle grumble.
     void civilAiUpdate();
-    /// In combat only the character whose turn it is steps. So far the step
-    /// only opens the character's turn the first time it runs in a combat
-    /// turn: a waiting character whose moved turn has come gets its kept
-    /// action points back, any other its full action points; a reacting
-    /// one keeps what its reaction gave it. The tactics and the passing
-    /// of the turn are still to come.
+    /// In combat only the character whose turn it is steps: it opens its
+    /// turn, finishes a reaction or a cut move, else runs its tactics, and
+    /// passes the turn on when it is finished.
     void combatAiUpdate();
     /// Simulation time (ms) of the last AI step.
     std::uint32_t mLastAiTime = 0;
     /// While above 0 an effect keeps the character's weapons put away.
     std::int32_t getWeaponsAwayCounter() const { return mWeaponsAwayCounter; }
     std::int32_t mWeaponsAwayCounter = 0;
+
+    // ---- The combat AI: step, turn start and end, tactics, movement, the
+    // attack-mode choice and the analyzer (qv/character/characterAi.cpp,
+    // characterAiAnalyzer.cpp, qv/combat/combatTactics*.cpp,
+    // combatMovement.cpp, attackModeChoice.cpp).
+    /// One AI step when the AI is on and more than 333 ms passed since the last.
+    void aiTick();
+    void combatStartTurn();
+    /// Ends the turn when it is finished and the unit idle; hands a
+    /// reaction back to the character whose turn it is.
+    void combatEndStep();
+    /// One decision each; they report through the finished flag and the
+    /// unit commands they queue.
+    void combatThinkTactics();
+    void combatPlantThinkTactics();
+    void combatSpecterCombatThinkTactics();
+    void combatWormThinkTactics();
+    /// The facts about combatTarget and the retreat facts (which need it).
+    void combatAnalyzeTarget();
+    void combatFindRetreatDir();
+    /// True when the character may attack from where it stands now.
+    bool combatMove();
+    bool combatWormMove();
+    void combatApproachDirect();
+    /// The tile steps (1 or 2) away from the enemy; the own tile when none.
+    TilePoint getRetreatTile(const CCharacter& enemy, std::int32_t steps);
+    bool canKeepSpearDistance();
+    /// Candidate attacks in order; a null target is combatTarget, a null
+    /// weapon the fighting weapon.
+    std::vector<std::int32_t> combatGetAvailablePriorityAttacksVec(CCharacter* target, CInvItem* weapon);
+    std::vector<std::int32_t> combatGetAvailableWeaponExclusiveAttacksVec(CCharacter* target, CInvItem* weapon);
+    std::vector<std::int32_t> combatGetAvailableNormalAttacksVec(CCharacter* target, CInvItem* weapon);
+    /// The first attack of the list the budget pays for; -1 none.
+    static std::int32_t firstAffordableAttack(const std::vector<std::int32_t>& attacks, std::int32_t budget,
+                                              const CInvItem& weapon);
+    /// Writes this character's AI values into the script panel "AI_Analyzer".
+    void updateAIAnalyzer();
+    /// Whether attack is the first of the table with one of the aimed tags.
+    static bool isAimedAttack(std::int32_t attack);
+    /// The worm's pick: a plain attack, or on an odd draw an area attack
+    /// along the target's row or column that hits no other worm.
+    bool wormSelectAttack(const CInvItem& weapon, CCharacter* target, std::int32_t slot);
+    /// The melee and ranged halves of combatMove: each fills the path to
+    /// walk or the tile to go to ((-1, -1) none).
+    void meleeApproach(const std::vector<TilePoint>& path, CCharacter& target, std::int32_t attackCost,
+                       std::int32_t range, std::int32_t enemyReach, bool reachesFromBack,
+                       std::vector<TilePoint>& result, TilePoint& destination);
+    void rangedApproach(CCharacter& target, CInvItem& weapon, std::int32_t attack, std::int32_t attackCost,
+                        std::vector<TilePoint>& result, TilePoint& destination);
+    /// The common base's query of the weapon in hand, which its line-of-fire
+    /// tests use when no weapon is given.
+    const CInvItem* getActiveWeapon(bool countShields) const override
+    {
+        return const_cast<CCharacter*>(this)->getActiveWeapon(countShields, nullptr);
+    }
+    bool mTurnTaken = false;
+    bool mTargetHasShield = false;
+    bool mTargetMeleeOnly = true;
+    bool mTargetUnarmed = true;
+    bool mTargetApAtLeastMine = false;
+    std::int32_t mRetreatDir = -1;
+    bool mAttackModeSelected = false;
+    bool mEquipApPending = false;
+    // ---- End of the combat AI.
 
     // ---- The AI's reload ------------------------------------------------------------
     /// Loads the active bow (bowShot) or empty crossbow (!bowShot) with the
@@ -716,9 +776,10 @@ public:
     void combatAttack(bool& attacked);
     /// The active weapon goes into the inventory, the AI chooses again.
     void dropActiveWeapon();
-    /// Sets currentAttack: a reaction's attack, or the controlled
-    /// character's slot usage mode. False without a weapon; the AI's own
-    /// choice for other characters is the tactics'.
+    /// Sets currentAttack and the weapon slot's usage mode: a reaction's
+    /// attack, the controlled character's slot usage mode, or the AI's
+    /// choice within its action points (qv/combat/attackModeChoice.cpp).
+    /// False when no attack fits.
     bool combatSelectAttackMode();
     /// The attack a reaction of reactionKind makes with the weapon; -1 none.
     std::int32_t getReactionAttack(const CInvItem& weapon) const;

@@ -247,45 +247,6 @@ void CCharacter::refreshFollowCmds()
     }
 }
 
-void CCharacter::civilAiUpdate()
-{
-    if (getAiFunction()[0] != '\0')
-        return;
-    const CGC* controller = CGC::get();
-    if (!controller || !controller->mPartyFollowMode || !isInPcParty() || isControlled())
-        return;
-    if (!findCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement, unitCmd::ReservedKey))
-        addCmd(unitCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement));
-}
-
-void CCharacter::combatAiUpdate()
-{
-    const CGC* controller = CGC::get();
-    if (!controller || controller->mCombatTurn.mCurrentCharId != getID())
-        return;
-    const std::int32_t turn = controller->mCombatTurn.mTurnNumber;
-    // A reaction is no turn of its own: the character's turn start still
-    // comes when the order reaches it.
-    if (turn == mCombatState.actedTurn || mCombatState.reactionPending)
-        return;
-    if (mWaitingTurn)
-    {
-        setAP(mSavedAP);
-        mSavedAP = 0;
-        if (isInPcParty())
-            if (CWindowManager* windows = CWindowManager::get())
-                windows->updateInterface(false, false);
-    }
-    else
-    {
-        CIO::test("%s (%d) begins his turn.", getName(), getID());
-        setAP(getMaxAP());
-        mCombatState.lostTurn = false;
-    }
-    // Later steps of the same turn leave the points alone.
-    mCombatState.actedTurn = turn;
-}
-
 void CCharacter::onRemoveCmd(const unitCmd& command, std::int32_t formerIndex)
 {
     // Only a follow move that ran to its end (it left from the front of the

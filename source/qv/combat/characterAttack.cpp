@@ -106,38 +106,6 @@ std::int32_t CCharacter::getReactionAttack(const CInvItem& weapon) const
     return controller->getFirstAttackWithTag(AttackData::weapToCounteratackTag(&weapon), &weapon);
 }
 
-bool CCharacter::combatSelectAttackMode()
-{
-    std::int32_t slot = -1;
-    CInvItem* weapon = getFightingWeapon(&slot);
-    if (!weapon && getCreatureType() == 9)
-        weapon = getActiveWeapon(true, &slot);
-    if (!weapon)
-    {
-        CIO::warning("%s - no weapon - no attack modes.", "CCharacter::combatSelectAttackMode");
-        return false;
-    }
-    if (mCombatState.reactionPending)
-    {
-        mCurrentAttackIndex = getReactionAttack(*weapon);
-        mCombatState.savedActiveSlot = mActiveWeaponSlot;
-        mCombatState.savedUsageMode = getSlotUsageMode(slot);
-        if (slot >= 0 && mActiveWeaponSlot != slot)
-        {
-            mActiveWeaponSlot = slot;
-            refreshStats();
-        }
-        setSlotUsageMode(slot, mCurrentAttackIndex);
-        return true;
-    }
-    if (isControlled())
-    {
-        mCurrentAttackIndex = getActiveSlotUsageMode();
-        return true;
-    }
-    return mCurrentAttackIndex != -1;
-}
-
 void CCharacter::combatAttack(bool& attacked)
 {
     static constexpr const char* Origin = "CCharacter::combatAttack";

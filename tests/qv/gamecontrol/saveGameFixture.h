@@ -17,6 +17,7 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "core/stream/memStream.h"
 #include "platform/dialogs/platformMessageBox.h"

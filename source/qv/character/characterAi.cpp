@@ -1,0 +1,361 @@
+// The AI step a character's unit runs about three times a second: the civil
+// behaviour out of combat, and in combat the turn of the character whose
+// turn it is, from its start through the tactics to passing the turn on.
+#include <cstdlib>
+#include <string>
+
+#include "console/compiler/scriptText.h"
+#include "console/console.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/simEvents.h"
+#include "console/sim/simObject.h"
+#include "krn_common/gameIO.h"
+#include "krn_common/randomSystem.h"
+#include "platform/platformTime.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gameSystems.h"
+
+namespace
+{
+constexpr std::uint32_t kAiStepPeriodMs = 333;
+constexpr std::int32_t kIdleCounterMax = 1000;
+
+/// The bored chance in percent: 20 when the global is absent, and what its
+/// leading digits say otherwise (so "abc" is 0).
+std::int32_t boredChance()
+{
+    const char* text = Con::getVariableText("$AI_sayPhraseBoredChance");
+    return text && *text ? std::int32_t(std::strtol(text, nullptr, 10)) : 20;
+}
+
+bool anyGameScreenOpen()
+{
+    const CWindowManager* windows = CWindowManager::get();
+    if (!windows)
+        return false;
+    for (std::int32_t id = 0; id < WindowTable::WindowCount; ++id)
+        if (windows->getWindowState(id))
+            return true;
+    return false;
+}
+
+void refreshInterface(bool first, bool second)
+{
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->updateInterface(first, second);
+}
+
+/// Script text "name(args);" for a name that passes the name grammar; the
+/// arguments come already quoted. Empty for any other name.
+std::string scriptCall(const char* name, const std::string& arguments)
+{
+    if (!Con::isScriptName(name))
+        return {};
+    return std::string(name) + "(" + arguments + ");";
+}
+} // namespace
+
+// ---- The tick's test and dispatch -------------------------------------------------
+
+void CCharacter::aiTick()
+{
+    CGC* controller = CGC::get();
+    if (!controller || controller->aiDisabled)
+        return;
+    const std::uint32_t now = Sim::getCurrentTime();
+    // Unsigned difference, so a clock that wrapped still steps.
+    if (now - mLastAiTime <= kAiStepPeriodMs)
+        return;
+    if (controller->mInCombat)
+        combatAiUpdate();
+    else
+        civilAiUpdate();
+    if (mAiAnalyzed)
+        updateAIAnalyzer();
+    mLastAiTime = now;
+}
+
+// ---- The civil step ----------------------------------------------------------------
+
+void CCharacter::civilAiUpdate()
+{
+    feelProximity();
+    const CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    if (getAiFunction()[0] == '\0' || controller->civilAiDisabled)
+    {
+        if (controller->mPartyFollowMode && isInPcParty() && !isControlled() &&
+            !findCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement, unitCmd::ReservedKey))
+            addCmd(unitCmd(unitCmd::CodeShadowFollow, unitCmd::CategoryMovement));
+        std::int32_t& idle = mCivilAi.idleCounter;
+        if (getCmdCount() == 0)
+        {
+            idle = std::min(idle + 1, kIdleCounterMax);
+            if (idle <= 250 || idle % 50 != 0)
+                return;
+            if (!CRandomSystem::testChance(float(idle) / float(kIdleCounterMax) * 100.0f, 0.0f, 100.0f))
+                return;
+            if (CRandomSystem::testChance(float(boredChance()), 0.0f, 100.0f) && !isInPcParty() && canSpeak())
+            {
+                SayPhraseType("bored");
+                mLastSpeechTime = Platform::getVirtualMilliseconds();
+            }
+        }
+        idle = 0;
+        return;
+    }
+    if (controller->civilAiDisabled || getCmdCount() != 0 || controller->mInCombat)
+        return;
+    const SimObject* civilObject = getScriptObject();
+    Con::evaluateText(("$civai = " + std::to_string(civilObject ? civilObject->getId() : 0) + ";").c_str());
+    // Signals and their parameters come from scripts and saved games: they
+    // enter the call only as string literals.
+    std::deque<AiSignal>& signals = getAiSignals();
+    while (!signals.empty())
+    {
+        const AiSignal signal = signals.front();
+        signals.pop_front();
+        const std::string parameter =
+            signal.param.isEmpty() ? std::string("0") : Con::quoteScriptString(signal.param.c_str()).c_str();
+        const std::string call = scriptCall(getAiSignalFunction(),
+                                            std::string(Con::quoteScriptString(signal.signal.c_str()).c_str()) +
+                                                ", " + parameter);
+        if (!call.empty())
+            Con::evaluateText(call.c_str());
+    }
+    std::deque<CivilAiCmd>& commands = getAiCmds();
+    if (commands.empty())
+    {
+        const std::string call = scriptCall(getAiFunction(), "");
+        if (!call.empty())
+            Con::evaluateText(call.c_str());
+        return;
+    }
+    const CivilAiCmd command = commands.front();
+    commands.pop_front();
+    command.execForUnit(getServerUnit(true));
+}
+
+// ---- The combat step ---------------------------------------------------------------
+
+void CCharacter::combatAiUpdate()
+{
+    CGC* controller = CGC::get();
+    if (!controller || controller->mCombatTurn.mCurrentCharId != getID())
+        return;
+    const std::int32_t turn = controller->mCombatTurn.mTurnNumber;
+    CombatState& state = mCombatState;
+    if (turn != state.actedTurn)
+    {
+        if (!state.reactionPending && mWaitingTurn)
+        {
+            // The moved turn of a waiting character: it keeps what it had.
+            setAP(mSavedAP);
+            mSavedAP = 0;
+            state.actedTurn = turn;
+            if (isInPcParty())
+                refreshInterface(false, false);
+        }
+        else
+            combatStartTurn();
+    }
+    if ((state.reactionPending || mWaitingTurn) && (isKnockedDown() || isImpaled() || isChoking()))
+    {
+        state.lostTurn = true;
+        combatEndStep();
+        return;
+    }
+    if (getCmdCount() != 0)
+    {
+        state.actedTurn = turn;
+        return;
+    }
+    if (mAiEventFlag)
+    {
+        // A move cut short by an attack of opportunity goes on; a short one
+        // away from the enemy is walked backwards, facing it.
+        CCharacter* enemy = getCombatTarget();
+        if (!enemy)
+            enemy = combatGetThreat();
+        const std::vector<TilePoint>& path = getMovePath();
+        if (enemy && (path.size() == 1 || path.size() == 2) && getTileDistToChar(*enemy) < 6 &&
+            isTileBehind({path.front().x, path.front().y, getFloor()}) && isFrontChar(*enemy))
+            mWalkBackwards = true;
+        unitCmd move(unitCmd::CodeMove, unitCmd::CategoryMovement);
+        move.setParam(unitCmd::KeySettlingMove, 1);
+        addCmd(move);
+        mAiEventFlag = false;
+        return;
+    }
+    if (state.reactionPending)
+    {
+        if (CCharacter* target = getCombatTarget())
+        {
+            CInvItem* weapon = getActiveWeapon(false);
+            std::int32_t attack = -1;
+            if (isControlled())
+                attack = getActiveSlotUsageMode();
+            else if (combatSelectAttackMode())
+                attack = mCurrentAttackIndex;
+            if (weapon && reachesWithWeaponDistCol(target, getGridPos(), attack, weapon))
+            {
+                bool attacked = false;
+                combatAttack(attacked);
+            }
+        }
+        state.lostTurn = true;
+    }
+    else
+    {
+        switch (getCreatureType())
+        {
+        case 5:
+            combatWormThinkTactics();
+            break;
+        case 6:
+            combatPlantThinkTactics();
+            break;
+        case 9:
+            combatSpecterCombatThinkTactics();
+            break;
+        default:
+            combatThinkTactics();
+            break;
+        }
+    }
+    if (isInPcParty() && controller->mInputState != 0 && getCmdCount() == 0)
+        controller->updateInputState();
+    state.actedTurn = turn;
+    combatEndStep();
+}
+
+// ---- Turn start --------------------------------------------------------------------
+
+void CCharacter::combatStartTurn()
+{
+    const bool reacting = mCombatState.reactionPending;
+    if (!reacting)
+    {
+        // The effect steps and the begin line; the AP set there are the
+        // turn's full points before slowing and penalties take their share.
+        processTurnStart();
+        mTargetArmourDR = 0;
+        mTargetHasShield = false;
+        mTargetDistance = 0;
+        mTargetHasRanged = false;
+        mTargetMeleeOnly = true;
+        mTargetUnarmed = true;
+        mTargetApAtLeastMine = false;
+        mUnreachableTargets.clear();
+        for (std::int32_t code = 0; code < 8; ++code)
+            setFreeSpace(code, 0);
+        mOpportunityCounts.clear();
+        mCombatState.successfulDefences = 0;
+        if (!isControlled())
+        {
+            combatUpdateEnemies(false);
+            combatSetEnemyPriorities(false);
+        }
+    }
+    mApproachDirect = false;
+    mActionWeaponSelected = false;
+    mAttackModeSelected = false;
+    mActionWeaponNotAvailable = false;
+    mTargetChosen = false;
+    mEquipApPending = false;
+    mActionArmorSelected = true;
+    mKeptTargetId = -1;
+    mRetreatDir = -1;
+    mSteppedBack = false;
+    mAttacksThisTurn.clear();
+    if (!reacting)
+    {
+        mTurnTaken = false;
+        mSpecialWeaponUsed = false;
+        mWaitingTurn = false;
+        mSavedAP = 0;
+    }
+    if (isControlled())
+    {
+        refreshInterface(false, true);
+        Con::evaluateText("updateButtons(true);");
+    }
+}
+
+// ---- End of a step -----------------------------------------------------------------
+
+bool CCharacter::isAimedAttack(std::int32_t attack)
+{
+    const CGC* controller = CGC::get();
+    if (!controller || attack < 0)
+        return false;
+    // aimed_arms, aimed_head, aimed_legs, aimed_torso, arterial_strike
+    for (const std::int32_t tag : {23, 18, 24, 22, 20})
+        if (controller->getFirstAttackWithTag(tag, nullptr) == attack)
+            return true;
+    return false;
+}
+
+void CCharacter::combatEndStep()
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    CombatState& state = mCombatState;
+    if (isControlled() && getAP() == 0)
+        state.lostTurn = true;
+    if (anyGameScreenOpen())
+        return;
+    if ((state.inCombat && getCmdCount() != 0) || !state.lostTurn)
+        return;
+    if (state.reactionPending)
+    {
+        state.reactionPending = false;
+        if (!mTurnTaken)
+            --state.actedTurn;
+        if (state.savedUsageMode != -1 && state.savedActiveSlot != -11)
+        {
+            setSlotUsageMode(getActiveWeaponSlot(), state.savedUsageMode);
+            if (state.savedActiveSlot != getActiveWeaponSlot())
+                setActiveWeaponSlot(state.savedActiveSlot);
+            state.savedUsageMode = -1;
+            state.savedActiveSlot = -11;
+            if (isControlled())
+                refreshInterface(true, false);
+        }
+    }
+    const std::int32_t activeId = controller->getCombatActiveCharOrdered();
+    if (activeId == getID())
+    {
+        state.lastAttackAimed = mAttacksThisTurn.size() == 1 && isAimedAttack(mAttacksThisTurn.front());
+        mTurnTaken = true;
+    }
+    else
+    {
+        // A reaction is over: the interrupted character goes on.
+        if (auto* active = dynamic_cast<CCharacter*>(controller->getCharacter(activeId, Removed)))
+        {
+            // A reaction of an enemy leaves the controlled character as it was.
+            if (active->isInPcParty() && controller->mControlledCharId != activeId)
+            {
+                controller->setControlledChar(activeId);
+                refreshInterface(true, true);
+            }
+            controller->setActiveCombatChar(activeId);
+            if (active->isAlive())
+                active->processKnockdown(true);
+            controller->updateInputState();
+            if (controller->mInCombat)
+                Con::evaluateText("updateButtons(true);");
+            state.lostTurn = false;
+            return;
+        }
+        controller->setActiveCombatChar(activeId);
+    }
+    if (!controller->nextCombatChar(true))
+        controller->restartCombatTurn();
+    state.lostTurn = false;
+}
