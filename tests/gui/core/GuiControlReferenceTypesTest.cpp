@@ -58,6 +58,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiTickCtrl",
                              "GuiToggleButtonCtrl",
                              "GuiToolboxButtonCtrl",
+                             "GuiWindowCollapseCtrl",
                              "GuiWindowCtrl",
                              "GuiXFadeBitmapCtrl",
                              "fbCmdLayerCtrl",
