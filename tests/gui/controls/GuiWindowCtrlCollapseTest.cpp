@@ -283,3 +283,25 @@ TEST_F(GuiWindowCtrlCollapseTest, TheGroupExportsRefuseBeforeTheEngineRuns)
     EXPECT_FALSE(win("cgA")->isCollapsed());
     EXPECT_EQ(places({"cgA", "cgB"}), "-1:-1 -1:-1");
 }
+
+TEST_F(GuiWindowCtrlCollapseTest, AnEdgeDragResizesTheStackOrIsRefusedBelowTheMinimum)
+{
+    ASSERT_NE(windows({{"cgA", 10}, {"cgB", 110}}), nullptr);
+    Con::evaluateText("GuiWindowCtrl::attach(cgB, cgA);");
+    GuiWindowCtrl* a = win("cgA");
+    GuiWindowCtrl* b = win("cgB");
+    // A's bottom edge 20 down: B moves down with it.
+    drag(Point2I(200, 108), Point2I(200, 128));
+    EXPECT_EQ(a->getBounds(), RectI(100, 10, 200, 120));
+    EXPECT_EQ(b->getBounds(), RectI(100, 130, 200, 100));
+    // A's right edge: the whole stack keeps one width.
+    drag(Point2I(298, 60), Point2I(338, 60));
+    EXPECT_EQ(a->getExtent().x, 240);
+    EXPECT_EQ(b->getExtent().x, 240);
+    // Below A's minimum height the step changes nothing.
+    drag(Point2I(200, 128), Point2I(200, 48));
+    EXPECT_EQ(a->getBounds(), RectI(100, 10, 240, 120));
+    EXPECT_EQ(b->getBounds(), RectI(100, 130, 240, 100));
+    EXPECT_EQ(a->getCollapseGroup(), b->getCollapseGroup());
+    EXPECT_EQ(b->getCollapseGroupNum(), 1);
+}
