@@ -345,19 +345,28 @@ TEST_F(GuiControlRegistrationTableTest, TheMarkupTextureProfileMatchesTheCursorP
 TEST_F(GuiControlRegistrationTableTest, ArgumentCountsAreCheckedOnlyWhereRegistered)
 {
     test::LogCapture capture;
-    Con::evaluateText("new GuiSliderCtrl(rtSlider) { range = \"0 1\"; };"
+    Con::evaluateText("$rtAlt = \"\"; new GuiSliderCtrl(rtSlider) { range = \"0 1\"; altCommand = \"$rtAlt = "
+                      "$rtAlt @ 1;\"; };"
                       "new GuiTickCtrl(rtTick); new GuiMLTextCtrl(rtText); new MessageVector(rtVector);"
                       "rtSlider.setValue(0.5);"
                       "$rtExtra = rtSlider.isThumbBeingDragged(1, 2, 3);"
                       "rtText.scrollToTop(1, 2); rtVector.clear(9);"
                       "rtSlider.setValue(0.25, false, 7);"
                       "rtTick.setProcessTicks(true, 1);"
-                      "rtText.getSelectionStart(1);");
+                      "rtText.getSelectionStart(1);"
+                      "rtSlider.setValue(); rtVector.dump(); rtText.insertChars(\"x\");"
+                      "$rtAltWithout = $rtAlt; rtSlider.setValue(0.75, true);");
     EXPECT_EQ(std::string(Con::getVariableText("$rtExtra")), "0") << "counts 0 and 0 are not checked";
     for (const char* wrong : {"GuiSliderCtrl::setValue - wrong number of arguments",
                               "GuiTickCtrl::setProcessTicks - wrong number of arguments",
                               "GuiMLTextCtrl::getSelectionStart - wrong number of arguments"})
         EXPECT_TRUE(anyLineHas(capture, wrong)) << wrong;
+    // Below the bounds as well.
+    for (const char* wrong : {"MessageVector::dump - wrong number of arguments",
+                              "GuiMLTextCtrl::insertChars - wrong number of arguments"})
+        EXPECT_TRUE(anyLineHas(capture, wrong)) << wrong;
+    EXPECT_EQ(std::string(Con::getVariableText("$rtAltWithout")), "") << "doCallback defaults to false";
+    EXPECT_EQ(std::string(Con::getVariableText("$rtAlt")), "1");
     EXPECT_FALSE(anyLineHas(capture, "scrollToTop - wrong number"));
     EXPECT_FALSE(anyLineHas(capture, "clear - wrong number"));
     EXPECT_TRUE(anyLineHas(capture,
