@@ -228,6 +228,6 @@ ENGINE_EXPORT_STATIC_GET_TYPE(GuiProgressCtrl);
 ENGINE_EXPORT_CREATE(GuiProgressBitmapCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiProgressBitmapCtrl);
 ENGINE_SCRIPT_METHOD_HEADED(
-    GuiProgressBitmapCtrl, setBitmap, exportProgressSetBitmap, "void setBitmap( String filename )",
+    GuiProgressBitmapCtrl, setBitmap, exportProgressSetBitmap, "virtual void setBitmap(const char* filename)",
     "Set the bitmap to use for rendering the progress bar.\n\n@param filename ~Path to the "
     "bitmap file.\n\n@note Directly assign to #bitmap rather than using this method.");

@@ -311,12 +311,28 @@ TEST_F(GuiControlRegistrationTableTest, EveryMethodHasItsCountsUsageHeaderAndExp
     EXPECT_STREQ(setMaterial->mHeader->mReturnType, "bool");
     EXPECT_STREQ(setMaterial->mHeader->mArguments, "( const char * materialName )");
 
+    struct Prototype
+    {
+        const char* exportName;
+        const char* text;
+    };
+    for (const Prototype& p :
+         {Prototype{"fnGuiSliderCtrl_setValue", "virtual void setValue( F32 pos, bool doCallback )"},
+          Prototype{"fnStripMLControlChars", "const char* StripMLControlChars(const char* inString)"},
+          Prototype{"fnGuiMLTextCtrl_isClickingLink", "virtual bool isClickingLink()"},
+          Prototype{"fnGuiProgressBitmapCtrl_setBitmap", "virtual void setBitmap(const char* filename)"},
+          Prototype{"fnGuiMessageVectorCtrl_attach", "virtual bool attach( MessageVector* item)"},
+          Prototype{"fnMessageVector_insertLine",
+                    "virtual bool insertLine( S32 insertPos, const char* msg, S32 tag )"}})
+    {
+        const EngineFunctionInfo* info = EngineFunctionInfo::findFunction(p.exportName);
+        ASSERT_NE(info, nullptr) << p.exportName;
+        EXPECT_STREQ(info->getPrototypeString(), p.text);
+    }
+    // The one registered default of an export.
     const EngineFunctionInfo* setValue = EngineFunctionInfo::findFunction("fnGuiSliderCtrl_setValue");
-    ASSERT_NE(setValue, nullptr);
-    EXPECT_STREQ(setValue->getPrototypeString(), "virtual void setValue( F32 pos, bool doCallback )");
-    const EngineFunctionInfo* strip = EngineFunctionInfo::findFunction("fnStripMLControlChars");
-    ASSERT_NE(strip, nullptr);
-    EXPECT_STREQ(strip->getPrototypeString(), "const char* StripMLControlChars(const char* inString)");
+    ASSERT_TRUE(setValue && setValue->getDefaultArguments());
+    EXPECT_EQ(setValue->getDefaultArguments()->mNumDefaultArgs, 1);
 }
 
 TEST_F(GuiControlRegistrationTableTest, EveryCallbackHasItsSlotAndSetter)
