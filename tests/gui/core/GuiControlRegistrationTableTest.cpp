@@ -8,6 +8,7 @@
 
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleObject.h"
+#include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineFunctions.h"
 #include "console/engine/engineTypeInfo.h"
@@ -232,6 +233,12 @@ TEST_F(GuiControlRegistrationTableTest, EveryClassHasItsRecordsAndCreationExport
             ASSERT_NE(rep->getParentClass(), nullptr);
             EXPECT_STREQ(rep->getParentClass()->getClassName().c_str(), row.base);
         }
+
+        const std::string typeName = std::string("Type") + row.name;
+        EXPECT_NE(ConsoleBaseType::getTypeByName(typeName.c_str()), nullptr) << typeName;
+        ConsoleBaseType* refType = ConsoleBaseType::getTypeByName((typeName + "Ref").c_str());
+        ASSERT_NE(refType, nullptr) << typeName << "Ref";
+        EXPECT_STREQ(refType->typeClassName(), row.name);
 
         const std::string fn = std::string("fn") + row.name;
         const auto getType = test::exportedFunction<StaticGetType>((fn + "_staticGetType").c_str());
