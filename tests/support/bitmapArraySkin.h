@@ -43,4 +43,19 @@ inline std::string bitmapArrayPng(const std::vector<Point2I>& sizes,
         return std::string();
     return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
 }
+
+/// The window skin of the program tests: title buttons 14 x 16 (a title bar
+/// of 20), top pieces 8 x 20, side pieces 4 wide, bottom pieces 4 high;
+/// piece n is (10 n, 50, 200).
+inline std::string windowSkinPng()
+{
+    std::vector<Point2I> sizes;
+    for (int i = 0; i < 23; ++i)
+        sizes.push_back(i < 12   ? Point2I(14, 16)
+                        : i < 18 ? Point2I(8, 20)
+                        : i < 20 ? Point2I(4, 8)
+                                 : Point2I(4, 4));
+    return bitmapArrayPng(sizes,
+                          [](std::int32_t entry) { return ColorI(std::uint8_t(entry * 10), 50, 200, 255); });
+}
 } // namespace test

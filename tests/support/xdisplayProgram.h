@@ -28,6 +28,24 @@ inline std::string xdisplayDriveStart(const std::string& programArguments)
            "echo \"window=$w\"\n";
 }
 
+/// Shell functions of a drive script: wait_for LINE waits up to six seconds
+/// for an output line starting so; drag X1 Y1 X2 Y2 presses, moves in five
+/// steps with the button held (each waits a little, so that a loaded machine
+/// delivers it) and releases.
+inline std::string xdisplayDragFunctions()
+{
+    return "wait_for() { for j in $(seq 60); do grep -qs \"^$1\" out.txt && return 0; sleep 0.1; done; "
+           "return 1; }\n"
+           "drag() {\n"
+           "  xdotool mousemove --window $w $1 $2; sleep 0.3; xdotool mousedown --window $w 1; sleep 0.3\n"
+           "  for k in 1 2 3 4 5; do\n"
+           "    xdotool mousemove --window $w $(($1 + ($3 - $1) * k / 5)) $(($2 + ($4 - $2) * k / 5)); "
+           "sleep 0.15\n"
+           "  done\n"
+           "  sleep 0.2; xdotool mouseup --window $w 1; sleep 0.3\n"
+           "}\n";
+}
+
 /// The end of the drive script: waits up to ten seconds for the program to
 /// quit by itself, then interrupts it, echoes "status=<exit status>" and
 /// prints its output.
@@ -56,8 +74,8 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int s
         std::to_string(seconds) +
         " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
     ProgramRun run = runCommand(command);
-    for (int again = 0;
-         again < 2 && (hasLine(run.output, "window=") || run.output.find("Tracer caught signal") != std::string::npos);
+    for (int again = 0; again < 2 && (hasLine(run.output, "window=") ||
+                                      run.output.find("Tracer caught signal") != std::string::npos);
          ++again)
         run = runCommand(command);
     if (run.output.find("xvfb-run: error") != std::string::npos)

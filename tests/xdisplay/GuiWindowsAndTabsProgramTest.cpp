@@ -26,20 +26,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// Title buttons 14 x 16 (a title bar of 20), top pieces 8 x 20, side
-// pieces 4 wide, bottom pieces 4 high; piece n is (10 n, 50, 200).
-std::string windowSkin()
-{
-    std::vector<Point2I> sizes;
-    for (int i = 0; i < 23; ++i)
-        sizes.push_back(i < 12   ? Point2I(14, 16)
-                        : i < 18 ? Point2I(8, 20)
-                        : i < 20 ? Point2I(4, 8)
-                                 : Point2I(4, 4));
-    return test::bitmapArrayPng(sizes, [](std::int32_t entry)
-                                { return ColorI(std::uint8_t(entry * 10), 50, 200, 255); });
-}
-
 ColorI windowPiece(int index)
 {
     return ColorI(std::uint8_t(index * 10), 50, 200);
@@ -53,40 +39,30 @@ TEST(GuiWindowsAndTabsProgram, WindowsSnapResizeAndMinimiseTabsSelectAndTheSwatc
 
     const fs::path folder = test::freshFolder("vorlith_gui_windows");
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "windowsAndTabs.cs", folder / "windowsAndTabs.cs");
-    const std::string skin = windowSkin();
+    const std::string skin = test::windowSkinPng();
     ASSERT_FALSE(skin.empty());
     test::writeFile(folder / "window.png", skin);
     const fs::path output = folder / "shots";
 
     // Drags move in steps with the button held; each step waits a little so
     // that a loaded machine delivers it. Every wait is bounded.
-    test::writeFile(
-        folder / "drive.sh",
-        test::xdisplayDriveStart("windowsAndTabs.cs '-USER_PATH=" + output.string() + "/'") +
-            "wait_for() { for j in $(seq 60); do grep -qs \"^$1\" out.txt && return 0; sleep 0.1; done; "
-            "return 1; }\n"
-            "drag() {\n"
-            "  xdotool mousemove --window $w $1 $2; sleep 0.3; xdotool mousedown --window $w 1; sleep 0.3\n"
-            "  for k in 1 2 3 4 5; do\n"
-            "    xdotool mousemove --window $w $(($1 + ($3 - $1) * k / 5)) $(($2 + ($4 - $2) * k / 5)); "
-            "sleep 0.15\n"
-            "  done\n"
-            "  sleep 0.2; xdotool mouseup --window $w 1; sleep 0.3\n"
-            "}\n"
-            "click() {\n"
-            "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w $2 $3; sleep 0.2; xdotool click --window $w 1\n"
-            "    wait_for \"$1\" && return\n"
-            "  done\n"
-            "}\n"
-            "if [ -n \"$w\" ]; then\n"
-            "  drag 150 60 290 60; wait_for 'onWindowPosChanged WinA'\n"
-            "  drag 500 198 500 248\n"
-            "  click 'onTabSelected 1' 167 312; wait_for 'shot touching'\n"
-            "  drag 520 370 300 120; wait_for 'onControlDropped'\n"
-            "  click 'onMinimize WinB' 555 60\n"
-            "fi\n" +
-            test::xdisplayDriveEnd());
+    test::writeFile(folder / "drive.sh",
+                    test::xdisplayDriveStart("windowsAndTabs.cs '-USER_PATH=" + output.string() + "/'") +
+                        test::xdisplayDragFunctions() +
+                        "click() {\n"
+                        "  for i in $(seq 10); do\n"
+                        "    xdotool mousemove --window $w $2 $3; sleep 0.2; xdotool click --window $w 1\n"
+                        "    wait_for \"$1\" && return\n"
+                        "  done\n"
+                        "}\n"
+                        "if [ -n \"$w\" ]; then\n"
+                        "  drag 150 60 290 60; wait_for 'onWindowPosChanged WinA'\n"
+                        "  drag 500 198 500 248\n"
+                        "  click 'onTabSelected 1' 167 312; wait_for 'shot touching'\n"
+                        "  drag 520 370 300 120; wait_for 'onControlDropped'\n"
+                        "  click 'onMinimize WinB' 555 60\n"
+                        "fi\n" +
+                        test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

@@ -3,6 +3,7 @@
 #include "console/engine/engineAPI.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -470,3 +471,28 @@ ENGINE_EXPORT_METHOD0(EngineTypeInfo, getTypeKind, engineTypeInfoGetTypeKind,
 ENGINE_EXPORT_METHOD0(
     EngineTypeInfo, getSuperType, engineTypeInfoGetSuperType, "virtual const EngineTypeInfo* getSuperType()",
     "Get the type that this type subtypes from.\n@return The supertype info instance or NULL.");
+
+// ---- Headers made from prototypes ---------------------------------------------------------
+
+EngineAPI::PrototypeHeader::PrototypeHeader(const char* prototype, const char* defaults)
+{
+    std::string text = prototype ? prototype : "";
+    if (text.rfind("virtual ", 0) == 0)
+        text.erase(0, 8);
+    const std::size_t open = text.find('(');
+    std::size_t nameStart = open == std::string::npos ? text.size() : open;
+    while (nameStart > 0 && text[nameStart - 1] == ' ')
+        --nameStart;
+    while (nameStart > 0 &&
+           (std::isalnum(static_cast<unsigned char>(text[nameStart - 1])) || text[nameStart - 1] == '_'))
+        --nameStart;
+    std::string result = text.substr(0, nameStart);
+    while (!result.empty() && result.back() == ' ')
+        result.pop_back();
+    mReturnType = result.c_str();
+    mArguments = open == std::string::npos ? "()" : text.substr(open).c_str();
+    mDefaults = defaults && *defaults ? (std::string("( ") + defaults + " )").c_str() : "";
+    mHeader.mReturnType = mReturnType.c_str();
+    mHeader.mArguments = mArguments.c_str();
+    mHeader.mDefaultArgs = mDefaults.c_str();
+}

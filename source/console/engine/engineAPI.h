@@ -955,6 +955,59 @@ T* createObject()
         engineScript_##cls##_##method::minArgs(engineDefaults_##cls##_##method.mNumDefaultArgs),             \
         engineScript_##cls##_##method::maxArgs())
 
+// Script methods whose console record carries a header (result type,
+// argument list, defaults) made from the prototype text. A method without
+// arguments then has the counts 0 and 0, which the console does not check.
+namespace EngineAPI
+{
+class PrototypeHeader
+{
+public:
+    /// prototype as "virtual bool isClickingLink()"; defaults as "false, 2"
+    /// (the header reads "( false, 2 )") or "" for none.
+    PrototypeHeader(const char* prototype, const char* defaults);
+    PrototypeHeader(const PrototypeHeader&) = delete;
+    PrototypeHeader& operator=(const PrototypeHeader&) = delete;
+    const ConsoleFunctionHeader* get() const { return &mHeader; }
+
+private:
+    String mReturnType;
+    String mArguments;
+    String mDefaults;
+    ConsoleFunctionHeader mHeader;
+};
+
+constexpr std::int32_t headedMinArgs(std::int32_t minArgs, std::int32_t maxArgs, std::int32_t leading)
+{
+    return maxArgs == leading ? 0 : minArgs;
+}
+constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
+{
+    return maxArgs == leading ? 0 : maxArgs;
+}
+} // namespace EngineAPI
+
+/// ENGINE_SCRIPT_METHOD with a headed console record; the header's default
+/// text is that of the trailing default values, "( false )" for false.
+#define ENGINE_SCRIPT_METHOD_HEADED(cls, method, impl, prototype, doc, ...)                                  \
+    ENGINE_EXPORT_METHOD(cls, method, impl, prototype, doc __VA_OPT__(, ) __VA_ARGS__);                      \
+    ENGINE_METHOD_HEADED_RECORD(cls, method, impl, prototype, doc, #__VA_ARGS__)
+
+#define ENGINE_SCRIPT_METHOD0_HEADED(cls, method, impl, prototype, doc)                                      \
+    ENGINE_EXPORT_METHOD0(cls, method, impl, prototype, doc);                                                \
+    ENGINE_METHOD_HEADED_RECORD(cls, method, impl, prototype, doc, "")
+
+#define ENGINE_METHOD_HEADED_RECORD(cls, method, impl, prototype, doc, defaultText)                          \
+    static const EngineAPI::PrototypeHeader engineHeader_##cls##_##method(prototype, defaultText);           \
+    using engineScript_##cls##_##method = EngineAPI::ScriptMethod<&impl, &engineDefaults_##cls##_##method>;  \
+    static ConsoleConstructor engineScriptRecord_##cls##_##method(                                           \
+        #cls, #method, &engineScript_##cls##_##method::call, doc,                                            \
+        EngineAPI::headedMinArgs(                                                                            \
+            engineScript_##cls##_##method::minArgs(engineDefaults_##cls##_##method.mNumDefaultArgs),         \
+            engineScript_##cls##_##method::maxArgs(), 2),                                                    \
+        EngineAPI::headedMaxArgs(engineScript_##cls##_##method::maxArgs(), 2), false,                        \
+        engineHeader_##cls##_##method.get())
+
 /// Function export of the root scope ("fn<name>") that is also the script function of that name.
 #define ENGINE_SCRIPT_FUNCTION(name, impl, prototype, doc, ...)                                              \
     QUENOR_EXPORT EngineAPI::FunctionThunk<&impl>::Result fn##name(                                          \

@@ -41,35 +41,53 @@ bool mlFlagArg(const char* text)
 {
     return strcasecmp(text, "true") == 0 || std::atof(text) != 0.0;
 }
+// Console headers of the methods that are also engine exports; those
+// without arguments carry the counts 0 and 0.
+const ConsoleFunctionHeader kMlHeader_setText{"void", "( const char* text )", ""};
+const ConsoleFunctionHeader kMlHeader_getText{"const char*", "()", ""};
+const ConsoleFunctionHeader kMlHeader_addText{"void", "( const char* text, bool reformat )", ""};
+const ConsoleFunctionHeader kMlHeader_setCursorPosition{"bool", "( S32 newPos )", ""};
+const ConsoleFunctionHeader kMlHeader_scrollToTag{"void", "( S32 tagID )", ""};
+const ConsoleFunctionHeader kMlHeader_scrollToTop{"void", "()", ""};
+const ConsoleFunctionHeader kMlHeader_scrollToBottom{"void", "()", ""};
+const ConsoleFunctionHeader kMlHeader_forceReflow{"void", "()", ""};
+const ConsoleFunctionHeader kMlHeader_setAlpha{"void", "( F32 alphaVal )", ""};
+const ConsoleFunctionHeader kMlHeader_isClickingLink{"bool", "()", ""};
+const ConsoleExportHeader<const char*(const char*)> kStripHeader{"const char*", "(const char* inString)", ""};
 } // namespace
 
 ConsoleFunction(
     StripMLControlChars, const char*, 2, 2,
     "(string inString) Strip QuenorML control characters from the specified string, returning a "
-    "'clean' version.\n@tsexample\n\"<font:Arial:24>How Now <color:c43c12>Brown <color:000000>Cow\"")
+    "'clean' version.\n@tsexample\n\"<font:Arial:24>How Now <color:c43c12>Brown <color:000000>Cow\"",
+    Exported, &kStripHeader)
 {
     return Con::copyToScratchText(GuiMLTextCtrl::stripControlChars(argv[1].getText()).c_str());
 }
 
-ConsoleMethod(GuiMLTextCtrl, setText, void, 3, 3, "(string text) Set the text of the control.")
+ConsoleMethod(GuiMLTextCtrl, setText, void, 3, 3, "(string text) Set the text of the control.", false,
+              &kMlHeader_setText)
 {
     if (GuiMLTextCtrl* self = mlSelf(object))
         self->setText(argv[2].getText());
 }
 
-ConsoleMethod(GuiMLTextCtrl, getText, const char*, 2, 2, "() The text, tags included.")
+ConsoleMethod(GuiMLTextCtrl, getText, const char*, 0, 0, "() The text, tags included.", false,
+              &kMlHeader_getText)
 {
     GuiMLTextCtrl* self = mlSelf(object);
     return self ? Con::copyToScratchText(self->getTextUtf8().c_str()) : "";
 }
 
-ConsoleMethod(GuiMLTextCtrl, addText, void, 4, 4, "(string text, bool reformat) Append text.")
+ConsoleMethod(GuiMLTextCtrl, addText, void, 4, 4, "(string text, bool reformat) Append text.", false,
+              &kMlHeader_addText)
 {
     if (GuiMLTextCtrl* self = mlSelf(object))
         self->addText(argv[2].getText(), mlFlagArg(argv[3].getText()));
 }
 
-ConsoleMethod(GuiMLTextCtrl, setCursorPosition, bool, 3, 3, "(int newPos) Place the text cursor.")
+ConsoleMethod(GuiMLTextCtrl, setCursorPosition, bool, 3, 3, "(int newPos) Place the text cursor.", false,
+              &kMlHeader_setCursorPosition)
 {
     GuiMLTextCtrl* self = mlSelf(object);
     return self && self->setCursorPosition(mlIntArg(argv, argc, 2));
@@ -81,37 +99,43 @@ ConsoleMethod(GuiMLTextCtrl, getCursorPosition, std::int32_t, 2, 2, "")
     return self ? self->getCursorPosition() : 0;
 }
 
-ConsoleMethod(GuiMLTextCtrl, scrollToTag, void, 3, 3, "(int tagID) Scroll to the tagged line.")
+ConsoleMethod(GuiMLTextCtrl, scrollToTag, void, 3, 3, "(int tagID) Scroll to the tagged line.", false,
+              &kMlHeader_scrollToTag)
 {
     if (GuiMLTextCtrl* self = mlSelf(object))
         self->scrollToTag(mlIntArg(argv, argc, 2));
 }
 
-ConsoleMethod(GuiMLTextCtrl, scrollToTop, void, 2, 2, "() Scroll to the top of the text.")
+ConsoleMethod(GuiMLTextCtrl, scrollToTop, void, 0, 0, "() Scroll to the top of the text.", false,
+              &kMlHeader_scrollToTop)
 {
     if (GuiMLTextCtrl* self = mlSelf(object))
         self->scrollToTop();
 }
 
-ConsoleMethod(GuiMLTextCtrl, scrollToBottom, void, 2, 2, "() Scroll to the bottom of the text.")
+ConsoleMethod(GuiMLTextCtrl, scrollToBottom, void, 0, 0, "() Scroll to the bottom of the text.", false,
+              &kMlHeader_scrollToBottom)
 {
     if (GuiMLTextCtrl* self = mlSelf(object))
         self->scrollToBottom();
 }
 
-ConsoleMethod(GuiMLTextCtrl, forceReflow, void, 2, 2, "() Lay the text out now.")
+ConsoleMethod(GuiMLTextCtrl, forceReflow, void, 0, 0, "() Lay the text out now.", false,
+              &kMlHeader_forceReflow)
 {
     if (GuiMLTextCtrl* self = mlSelf(object))
         self->forceReflow();
 }
 
-ConsoleMethod(GuiMLTextCtrl, setAlpha, void, 3, 3, "(float alphaVal) Set the alpha factor of the text.")
+ConsoleMethod(GuiMLTextCtrl, setAlpha, void, 3, 3, "(float alphaVal) Set the alpha factor of the text.",
+              false, &kMlHeader_setAlpha)
 {
     if (GuiMLTextCtrl* self = mlSelf(object))
         self->setAlpha(static_cast<float>(std::atof(argv[2].getText())));
 }
 
-ConsoleMethod(GuiMLTextCtrl, isClickingLink, bool, 2, 2, "() True while a link is held down.")
+ConsoleMethod(GuiMLTextCtrl, isClickingLink, bool, 0, 0, "() True while a link is held down.", false,
+              &kMlHeader_isClickingLink)
 {
     GuiMLTextCtrl* self = mlSelf(object);
     return self && self->isClickingLink();

@@ -13,7 +13,7 @@
 namespace
 {
 GFXTexProfile gMLTextureProfile("GFXMLTextureProfile", GFXTexProfile::DiffuseMap,
-                                GFXTexProfile::Static | GFXTexProfile::KeepSize | GFXTexProfile::NoMips);
+                                GFXTexProfile::KeepSize | GFXTexProfile::Static);
 
 constexpr std::int32_t kSentinelHeight = 0x7FFFFF;
 

@@ -23,10 +23,10 @@ constexpr const char* kMaterialCtrlDoc = "Container for GuiMaterialPreview\n\nEd
 } // namespace
 
 ConcreteClassRep<GuiMaterialCtrl> GuiMaterialCtrl::sClassRep("GuiMaterialCtrl", "TypeGuiMaterialCtrl",
-                                                             &GuiContainer::sClassRep, "Gui Editor",
-                                                             kMaterialCtrlDoc);
+                                                             &GuiContainer::sClassRep, "Gui Editor");
 std::int32_t TypeGuiMaterialCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiMaterialCtrl> gTypeGuiMaterialCtrlRef(&TypeGuiMaterialCtrlRef, "TypeGuiMaterialCtrlRef");
+SimObjectRefConsoleBaseType<GuiMaterialCtrl> gTypeGuiMaterialCtrlRef(&TypeGuiMaterialCtrlRef,
+                                                                     "TypeGuiMaterialCtrlRef");
 
 const EngineTypeInfo* GuiMaterialCtrl::staticGetType()
 {
@@ -137,14 +137,16 @@ void GuiMaterialCtrl::onRender(const Point2I& offset, const RectI& updateRect)
 
 namespace
 {
-bool exportMaterialSetMaterial(GuiMaterialCtrl* self, String name)
-{
-    return self && self->setMaterial(name);
-}
+// A script method only: the engine interface has no export of it.
+const ConsoleFunctionHeader kMaterialSetMaterialHeader{"bool", "( const char * materialName )", ""};
 } // namespace
 
 ENGINE_EXPORT_CREATE(GuiMaterialCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiMaterialCtrl);
-ENGINE_SCRIPT_METHOD(GuiMaterialCtrl, setMaterial, exportMaterialSetMaterial,
-                     "bool setMaterial( String materialName )",
-                     "( string materialName )Set the material to be displayed in the control.");
+ConsoleMethod(GuiMaterialCtrl, setMaterial, bool, 3, 3,
+              "( string materialName )Set the material to be displayed in the control.", false,
+              &kMaterialSetMaterialHeader)
+{
+    auto* self = dynamic_cast<GuiMaterialCtrl*>(object);
+    return self && self->setMaterial(argv[2].getText());
+}

@@ -423,11 +423,11 @@ bool exportSliderIsThumbBeingDragged(GuiSliderCtrl* self)
 
 ENGINE_EXPORT_CREATE(GuiSliderCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiSliderCtrl);
-ENGINE_SCRIPT_METHOD0(GuiSliderCtrl, getValue, exportSliderGetValue, "float getValue()",
+ENGINE_SCRIPT_METHOD0_HEADED(GuiSliderCtrl, getValue, exportSliderGetValue, "float getValue()",
                       "Get the current value of the slider based on the position of the thumb.");
-ENGINE_SCRIPT_METHOD(GuiSliderCtrl, setValue, exportSliderSetValue,
-                     "void setValue( float pos, bool doCallback )",
+ENGINE_SCRIPT_METHOD_HEADED(GuiSliderCtrl, setValue, exportSliderSetValue,
+                     "virtual void setValue( F32 pos, bool doCallback )",
                      "Set position of the thumb on the slider.", false);
-ENGINE_SCRIPT_METHOD0(GuiSliderCtrl, isThumbBeingDragged, exportSliderIsThumbBeingDragged,
+ENGINE_SCRIPT_METHOD0_HEADED(GuiSliderCtrl, isThumbBeingDragged, exportSliderIsThumbBeingDragged,
                       "bool isThumbBeingDragged()",
                       "Returns true if the thumb is currently being dragged by the user.");

@@ -123,5 +123,5 @@ void exportTabPageSelect(GuiTabPageCtrl* self)
 
 ENGINE_EXPORT_CREATE(GuiTabPageCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiTabPageCtrl);
-ENGINE_SCRIPT_METHOD0(GuiTabPageCtrl, select, exportTabPageSelect, "void select()",
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTabPageCtrl, select, exportTabPageSelect, "void select()",
                       "Select this page in its tab book.");

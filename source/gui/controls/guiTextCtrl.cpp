@@ -241,11 +241,14 @@ void textScriptSetTextID(SimObject* object, std::int32_t argc, ScriptValueRef* a
         self->setTextID(argc > 2 ? argv[2].getText() : "");
 }
 
+const ConsoleFunctionHeader kTextSetTextHeader{"void", "( const char* text )", ""};
+const ConsoleFunctionHeader kTextSetTextIDHeader{"void", "( const char* textID )", ""};
 ConsoleConstructor gTextSetText("GuiTextCtrl", "setText", textScriptSetText, "Sets the text in the control.",
-                                3, 3);
+                                3, 3, false, &kTextSetTextHeader);
 ConsoleConstructor
     gTextSetTextID("GuiTextCtrl", "setTextID", textScriptSetTextID,
-                   "Maps the text ctrl to a variable used in localization, rather than raw text.", 3, 3);
+                   "Maps the text ctrl to a variable used in localization, rather than raw text.", 3, 3,
+                   false, &kTextSetTextIDHeader);
 
 void exportTextSetText(GuiTextCtrl* self, String text)
 {

@@ -601,23 +601,23 @@ void exportEditForceValidateText(GuiTextEditCtrl* self)
 
 ENGINE_EXPORT_CREATE(GuiTextEditCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiTextEditCtrl);
-ENGINE_SCRIPT_METHOD0(
+ENGINE_SCRIPT_METHOD0_HEADED(
     GuiTextEditCtrl, getText, exportEditGetText, "String getText()",
     "@brief Acquires the current text displayed in this control.\n\n@return The current text "
     "within the control.\n\n");
-ENGINE_SCRIPT_METHOD(GuiTextEditCtrl, setText, exportEditSetText, "void setText( const char* text )",
+ENGINE_SCRIPT_METHOD_HEADED(GuiTextEditCtrl, setText, exportEditSetText, "void setText( const char* text )",
                      "@brief Sets the text in the control.\n\n@param text Text to place in the control.\n\n");
-ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, getCursorPos, exportEditGetCursorPos, "int getCursorPos()",
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTextEditCtrl, getCursorPos, exportEditGetCursorPos, "int getCursorPos()",
                       "Returns the current position of the text cursor in the control.\n\n");
-ENGINE_SCRIPT_METHOD(GuiTextEditCtrl, setCursorPos, exportEditSetCursorPos,
+ENGINE_SCRIPT_METHOD_HEADED(GuiTextEditCtrl, setCursorPos, exportEditSetCursorPos,
                      "void setCursorPos( int position )",
                      "Sets the text cursor at the defined position within the control.\n\n");
-ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, isAllTextSelected, exportEditIsAllTextSelected,
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTextEditCtrl, isAllTextSelected, exportEditIsAllTextSelected,
                       "bool isAllTextSelected()",
                       "Checks to see if all text in the control has been selected.\n\n");
-ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, selectAllText, exportEditSelectAllText, "void selectAllText()",
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTextEditCtrl, selectAllText, exportEditSelectAllText, "void selectAllText()",
                       "Selects all text within the control.\n\n");
-ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, clearSelectedText, exportEditClearSelectedText,
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTextEditCtrl, clearSelectedText, exportEditClearSelectedText,
                       "void clearSelectedText()", "Unselects all selected text in the control.\n\n");
-ENGINE_SCRIPT_METHOD0(GuiTextEditCtrl, forceValidateText, exportEditForceValidateText,
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTextEditCtrl, forceValidateText, exportEditForceValidateText,
                       "void forceValidateText()", "Force a validation to occur.\n\n");

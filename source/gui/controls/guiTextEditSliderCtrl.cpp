@@ -392,3 +392,9 @@ void GuiTextEditSliderCtrl::onRender(const Point2I& offset, const RectI& updateR
 
 ENGINE_EXPORT_CREATE(GuiTextEditSliderCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiTextEditSliderCtrl);
+
+ConsoleMethod(GuiTextEditSliderCtrl, getValue, float, 2, 2, "")
+{
+    auto* self = dynamic_cast<GuiTextEditSliderCtrl*>(object);
+    return self ? self->getNumericValue() : 0.0f;
+}

@@ -14,7 +14,11 @@ SimObjectRefConsoleBaseType<GuiTickCtrl> gTypeGuiTickCtrlRef(&TypeGuiTickCtrlRef
 const EngineTypeInfo* GuiTickCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiTickCtrl, _Private::_ConcreteClassBase<GuiTickCtrl>> sType(
-        "GuiTickCtrl", &EngineExportScope::root(), "", GuiControl::staticGetType());
+        "GuiTickCtrl", &EngineExportScope::root(),
+        "@brief Brief Description.\n\nThis Gui Control is designed to be subclassed to let people create "
+        "controls "
+        "which want to receive update ticks at a constant interval.\n\n@ingroup GuiUtil",
+        GuiControl::staticGetType());
     return &sType;
 }
 
@@ -26,11 +30,12 @@ void tickScriptSetProcessTicks(SimObject* object, std::int32_t argc, ScriptValue
         self->setProcessTicks(argc > 2 ? argv[2].getBool() : true);
 }
 
+const ConsoleFunctionHeader kTickSetProcessTicksHeader{"void", "( bool tick )", "(true)"};
 ConsoleConstructor
     gTickSetProcessTicks("GuiTickCtrl", "setProcessTicks", tickScriptSetProcessTicks,
                          "( [tick = true] ) - This will set this object to either be processing "
                          "ticks or not",
-                         2, 3);
+                         2, 3, false, &kTickSetProcessTicksHeader);
 } // namespace
 
 ENGINE_EXPORT_CREATE(GuiTickCtrl);

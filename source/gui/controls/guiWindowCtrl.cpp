@@ -15,8 +15,8 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
-#include "gui/core/guiGeometry.h"
 #include "gui/core/guiExportCall.h"
+#include "gui/core/guiGeometry.h"
 
 namespace
 {
@@ -389,11 +389,19 @@ void GuiWindowCtrl::minimize()
 
 void GuiWindowCtrl::selectWindow()
 {
-    if (GuiControl* parent = getParent(); parent && parent->last() != this)
+    GuiControl* parent = getParent();
+    if (parent && mCanCollapse && inCollapseGroup() &&
+        static_cast<std::size_t>(mCollapseGroup) < parent->mCollapseGroups.size())
     {
-        // A collapse group would come to the front as a whole here.
-        (void)parent->reorder(this, nullptr);
+        // The whole stack comes to the front, in group order; a copy, as
+        // reordering never changes the list but a callback might.
+        const std::vector<GuiWindowCtrl*> group =
+            parent->mCollapseGroups[static_cast<std::size_t>(mCollapseGroup)];
+        for (GuiWindowCtrl* window : group)
+            (void)parent->reorder(window, nullptr);
     }
+    else if (parent && parent->last() != this)
+        (void)parent->reorder(this, nullptr);
     setFirstResponder(mFirstResponder.getPointer());
 }
 

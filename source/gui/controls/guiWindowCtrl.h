@@ -6,12 +6,13 @@
 // Contract: main thread only. A window whose profile has fewer than 23
 // bitmap pieces does not wake. Title buttons act only on a window with a
 // parent. Every script call it makes (the close command and the callbacks)
-// may delete the window; it touches nothing of itself afterwards. The
-// collapse-group hooks do nothing yet: canCollapse is kept but toggles
-// nothing.
+// may delete the window; it touches nothing of itself afterwards.
+// Collapsible windows stack into collapse groups listed by their parent;
+// a window leaves its group as soon as it leaves its parent.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/util/str.h"
 #include "core/util/tVector.h"
@@ -94,6 +95,31 @@ public:
     /// Visible sibling windows that snap, in child order.
     void collectSnapCandidates(Vector<GuiWindowCtrl*>& list, bool collapsibleOnly) const;
 
+    // ---- Collapse groups (guiWindowCtrl_collapse.cpp) ---------------------------------
+    // Every operation does nothing without a parent.
+
+    std::int32_t getCollapseGroup() const { return mCollapseGroup; }
+    std::int32_t getCollapseGroupNum() const { return mCollapseGroupNum; }
+    bool isCollapsed() const { return mCollapsed; }
+    /// Collapses or expands when state differs from the current one.
+    void setCollapsed(bool state);
+    void toggleCollapsed();
+    /// Puts this window and the ones below it in its group into a group
+    /// with hit: below it, or on top of it. Nothing when hit is this window.
+    void joinCollapseGroup(GuiWindowCtrl* hit, bool below);
+    /// Splits this window and the ones below it off its group.
+    void leaveCollapseGroup();
+    /// Sets every listed window's group index and position from the list.
+    void renumberCollapseGroups();
+    /// Collapses to a 24-pixel strip or expands, moving the windows below;
+    /// raises "onCollapse" or "onRestore" last.
+    void applyCollapsedState();
+    /// Moves and sizes the group's other windows to follow this one's
+    /// change; false when one of them would fall below its minimum height
+    /// (that one is left as it was).
+    bool resizeGroupMembers(bool resizeX, bool resizeY, const Point2I& positionChange,
+                            const Point2I& extentChange);
+
     // ---- Script callbacks (guiWindowCtrl.cpp) -----------------------------------------
 
     virtual void onClose();
@@ -142,13 +168,26 @@ private:
     GuiControl* findTabStopWithin(GuiControl* current, bool firstCall, bool forward);
     void snapPosition(Point2I& position) const;
 
-    // Collapse groups: the window keeps their state and calls these where
-    // a group takes part; they change nothing until groups exist.
-    void moveCollapseGroup() {}
-    /// True when the group took over this drag's resize.
-    bool resizeCollapseGroup() { return false; }
-    void toggleCollapse() {}
-    void updateCollapseGroupMembership() {}
+    // Where a drag, a release or a parent resize meets the window's group.
+    /// The windows below follow the dragged one's new position.
+    void moveCollapseGroup(const Point2I& position);
+    /// One edge-drag step of a grouped window, resizing it and its group.
+    void resizeCollapseGroup(const Point2I& position, const Point2I& extent);
+    void toggleCollapse() { toggleCollapsed(); }
+    /// Docking on release: joins the window the drop put it against, or
+    /// leaves its group.
+    void updateCollapseGroupMembership(const Point2I& releasePoint);
+    /// The parent became too short for the stack: the height this window
+    /// takes (its own when unchanged) and whether it collapses.
+    std::int32_t fitGroupHeight(std::int32_t parentHeight, bool& collapse) const;
+    /// Applies a parent resize to a grouped window through its group.
+    void resizeInGroup(const Point2I& position, const Point2I& extent);
+    /// Drops the window from its parent's group list alone.
+    void dropFromCollapseGroups();
+    void onGroupRemove() override;
+    /// The parent's group list, or null without a parent.
+    std::vector<std::vector<GuiWindowCtrl*>>* parentGroups() const;
+    void dissolveCollapseGroup(std::uint32_t index);
 
     bool mCloseButtonPressed = false;
     bool mMinimizeButtonPressed = false;
@@ -182,4 +221,7 @@ private:
     std::int32_t mPreCollapsedMinHeight = 0;
     bool mCollapsed = false;
     bool mGroupResizeDone = false;
+    // The children that were visible when the window collapsed: expanding
+    // shows these again and leaves hidden ones hidden.
+    std::vector<WeakRefPtr<GuiControl>> mShownBeforeCollapse;
 };

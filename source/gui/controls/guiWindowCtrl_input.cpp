@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "gui/controls/guiWindowCtrl.h"
-#include "gui/core/guiGeometry.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiGeometry.h"
 #include "windowmanager/platformCursorController.h"
 
 namespace
@@ -31,14 +31,6 @@ RectI horizontalEdgeZone(std::int32_t y, std::int32_t farEnd, std::int32_t margi
     return RectI(0, y - margin, farEnd, 2 * margin + 1);
 }
 
-bool zonesMeet(const RectI& a, const RectI& b)
-{
-    if (a.extent.x <= 0 || a.extent.y <= 0 || b.extent.x <= 0 || b.extent.y <= 0)
-        return false;
-    return a.point.x < b.point.x + b.extent.x && b.point.x < a.point.x + a.extent.x &&
-           a.point.y < b.point.y + b.extent.y && b.point.y < a.point.y + a.extent.y;
-}
-
 bool undocked(const GuiContainer& control)
 {
     return control.getDocking() == Docking::dockNone || control.getDocking() == Docking::dockInvalid;
@@ -58,13 +50,13 @@ std::uint32_t GuiWindowCtrl::hitResizeEdges(const Point2I& canvasPoint) const
     const std::int32_t bottomY = b.point.y + b.extent.y;
     const std::int32_t rightX = b.point.x + b.extent.x;
     std::uint32_t edges = 0;
-    if (zonesMeet(verticalEdgeZone(b.point.x, bottomY, margin), pointAcross))
+    if (guiRectsOverlap(verticalEdgeZone(b.point.x, bottomY, margin), pointAcross))
         edges |= EdgeLeft;
-    else if (zonesMeet(verticalEdgeZone(rightX, bottomY, margin), pointAcross))
+    else if (guiRectsOverlap(verticalEdgeZone(rightX, bottomY, margin), pointAcross))
         edges |= EdgeRight;
-    if (zonesMeet(horizontalEdgeZone(bottomY, rightX, margin), pointAlong))
+    if (guiRectsOverlap(horizontalEdgeZone(bottomY, rightX, margin), pointAlong))
         edges |= EdgeBottom;
-    else if (zonesMeet(horizontalEdgeZone(b.point.y, rightX, margin), pointAlong))
+    else if (guiRectsOverlap(horizontalEdgeZone(b.point.y, rightX, margin), pointAlong))
     {
         // Inside a collapse group only the first window's top edge grabs.
         if (!(mCanCollapse && inCollapseGroup() && mCollapseGroupNum > 0))
@@ -182,7 +174,7 @@ void GuiWindowCtrl::snapPosition(Point2I& position) const
     for (GuiWindowCtrl* other : candidates)
     {
         const RectI theirs = other->getBounds();
-        if (!zonesMeet(theirs, zone))
+        if (!guiRectsOverlap(theirs, zone))
             continue;
         const std::int32_t theirLeft = theirs.point.x;
         const std::int32_t theirRight = theirs.point.x + theirs.extent.x;
@@ -280,9 +272,12 @@ void GuiWindowCtrl::onMouseDragged(const GuiInputEvent& event)
     if (mCanCollapse && inCollapseGroup())
     {
         if (mGroupFollowsMove)
-            moveCollapseGroup();
-        if (mGroupFollowsResize && resizeCollapseGroup())
+            moveCollapseGroup(position);
+        if (mGroupFollowsResize)
+        {
+            resizeCollapseGroup(position, extent);
             return;
+        }
     }
     (void)resize(position, extent);
 }
@@ -341,7 +336,7 @@ void GuiWindowCtrl::onMouseUp(const GuiInputEvent& event)
         return;
     }
     if (mEdgeSnap && mCanCollapse)
-        updateCollapseGroupMembership();
+        updateCollapseGroupMembership(event.mousePoint);
 }
 
 void GuiWindowCtrl::collectSnapCandidates(Vector<GuiWindowCtrl*>& list, bool collapsibleOnly) const
@@ -422,7 +417,7 @@ GuiControl* GuiWindowCtrl::findPrevTabStop(GuiControl* current, bool firstCall)
 
 void GuiWindowCtrl::onParentResized(const RectI& oldParentRect, const RectI& newParentRect)
 {
-    if (!getParent())
+    if (!getParent() || !mResizable)
         return;
     if (getHorizSizing() != horizResizeWindowRelative)
     {
@@ -434,8 +429,11 @@ void GuiWindowCtrl::onParentResized(const RectI& oldParentRect, const RectI& new
     Point2I extent = getExtent();
     if (position.x > oldParentRect.extent.x / 2)
         position.x += delta.x;
-    if (oldParentRect.extent.y != 0 && !(mCanCollapse && inCollapseGroup()) &&
-        position.y > oldParentRect.extent.y / 2)
+    const bool grouped = oldParentRect.extent.y != 0 && mCanCollapse && inCollapseGroup();
+    bool collapseToFit = false;
+    if (grouped)
+        extent.y = fitGroupHeight(newParentRect.extent.y, collapseToFit);
+    else if (oldParentRect.extent.y != 0 && position.y > oldParentRect.extent.y / 2)
         position.y += delta.y - 1;
 
     const Point2I minimum = getMinExtent();
@@ -453,7 +451,17 @@ void GuiWindowCtrl::onParentResized(const RectI& oldParentRect, const RectI& new
             position.y = getPosition().y;
             extent.y = getExtent().y;
         }
-        (void)resize(position, extent);
+        if (grouped)
+            resizeInGroup(position, extent);
+        else
+            (void)resize(position, extent);
+    }
+    if (collapseToFit && !mCollapsed)
+    {
+        WeakRefPtr<GuiWindowCtrl> alive(this);
+        setCollapsed(true);
+        if (!alive)
+            return;
     }
 
     if (undocked(*this))

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 #include "console/sim/simGroup.h"
 #include "core/util/delegate.h"
@@ -29,6 +30,7 @@ class GFont;
 class GuiCanvas;
 class GuiControl;
 class GuiControlProfile;
+class GuiWindowCtrl;
 class LangTable;
 class GuiCursor;
 struct InputEventInfo;
@@ -446,6 +448,14 @@ protected:
     String mConsoleCommand;
     String mAltConsoleCommand;
     String mTooltip;
+
+public:
+    // Window collapse groups: read by no GuiControl operation. A collapsing
+    // window clears mResizable on its children (a window then ignores its
+    // parent's resize); mCollapseGroups lists the stacks of child windows,
+    // top first, kept free of windows that left this control.
+    bool mResizable = true;
+    std::vector<std::vector<GuiWindowCtrl*>> mCollapseGroups;
 
 private:
     String evaluateWithThisControl(const char* script);

@@ -66,15 +66,21 @@ void outlineProfileBorder(const GuiControlProfile* profile, const Point2I& offse
 constexpr const char* kProgressDoc = "GUI Control which displays a horizontal bar which increases as the "
                                      "progress value of 0.0 - 1.0 increases.";
 constexpr const char* kProgressBitmapDoc = "A horizontal progress bar rendered from a repeating image.";
+constexpr const char* kProgressDescription =
+    "A control that display a horizontal progress bar.  The bar is\nrendered using as a filled rectangle "
+    "(properties determined by profile).";
+constexpr const char* kProgressBitmapDescription =
+    "A control that shows a horizontal progress bar that is rendered\nby repeating a bitmap.";
 } // namespace
 
 // ---- The filled bar -------------------------------------------------------------------
 
 ConcreteClassRep<GuiProgressCtrl> GuiProgressCtrl::sClassRep("GuiProgressCtrl", "TypeGuiProgressCtrl",
                                                              &GuiTextCtrl::sClassRep, "Gui Values",
-                                                             kProgressDoc);
+                                                             kProgressDescription);
 std::int32_t TypeGuiProgressCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiProgressCtrl> gTypeGuiProgressCtrlRef(&TypeGuiProgressCtrlRef, "TypeGuiProgressCtrlRef");
+SimObjectRefConsoleBaseType<GuiProgressCtrl> gTypeGuiProgressCtrlRef(&TypeGuiProgressCtrlRef,
+                                                                     "TypeGuiProgressCtrlRef");
 
 const EngineTypeInfo* GuiProgressCtrl::staticGetType()
 {
@@ -107,12 +113,12 @@ void GuiProgressCtrl::onRender(const Point2I& offset, const RectI& updateRect)
 
 // ---- The bitmap bar ---------------------------------------------------------------------
 
-ConcreteClassRep<GuiProgressBitmapCtrl> GuiProgressBitmapCtrl::sClassRep("GuiProgressBitmapCtrl",
-                                                                         "TypeGuiProgressBitmapCtrl",
-                                                                         &GuiTextCtrl::sClassRep,
-                                                                         "Gui Values", kProgressBitmapDoc);
+ConcreteClassRep<GuiProgressBitmapCtrl>
+    GuiProgressBitmapCtrl::sClassRep("GuiProgressBitmapCtrl", "TypeGuiProgressBitmapCtrl",
+                                     &GuiTextCtrl::sClassRep, "Gui Values", kProgressBitmapDescription);
 std::int32_t TypeGuiProgressBitmapCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiProgressBitmapCtrl> gTypeGuiProgressBitmapCtrlRef(&TypeGuiProgressBitmapCtrlRef, "TypeGuiProgressBitmapCtrlRef");
+SimObjectRefConsoleBaseType<GuiProgressBitmapCtrl>
+    gTypeGuiProgressBitmapCtrlRef(&TypeGuiProgressBitmapCtrlRef, "TypeGuiProgressBitmapCtrlRef");
 
 const EngineTypeInfo* GuiProgressBitmapCtrl::staticGetType()
 {
@@ -221,7 +227,7 @@ ENGINE_EXPORT_CREATE(GuiProgressCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiProgressCtrl);
 ENGINE_EXPORT_CREATE(GuiProgressBitmapCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiProgressBitmapCtrl);
-ENGINE_SCRIPT_METHOD(GuiProgressBitmapCtrl, setBitmap, exportProgressSetBitmap,
-                     "void setBitmap( String filename )",
-                     "Set the bitmap to use for rendering the progress bar.\n\n@param filename ~Path to the "
-                     "bitmap file.\n\n@note Directly assign to #bitmap rather than using this method.");
+ENGINE_SCRIPT_METHOD_HEADED(
+    GuiProgressBitmapCtrl, setBitmap, exportProgressSetBitmap, "virtual void setBitmap(const char* filename)",
+    "Set the bitmap to use for rendering the progress bar.\n\n@param filename ~Path to the "
+    "bitmap file.\n\n@note Directly assign to #bitmap rather than using this method.");

@@ -13,6 +13,9 @@ namespace
 {
 constexpr const char* kBubbleTextDoc =
     "A single-line text control that displays its text in a multi-line\npopup when clicked.";
+constexpr const char* kBubbleTextTypeDoc =
+    "A single-line text control that displays its text in a multi-line popup when clicked.\n\n"
+    "@ingroup GuiCore";
 
 void setField(SimObject* object, const char* name, const char* value)
 {
@@ -30,7 +33,7 @@ SimObjectRefConsoleBaseType<GuiBubbleTextCtrl> gTypeGuiBubbleTextCtrlRef(&TypeGu
 const EngineTypeInfo* GuiBubbleTextCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiBubbleTextCtrl, _Private::_ConcreteClassBase<GuiBubbleTextCtrl>> sType(
-        "GuiBubbleTextCtrl", &EngineExportScope::root(), kBubbleTextDoc, GuiTextCtrl::staticGetType());
+        "GuiBubbleTextCtrl", &EngineExportScope::root(), kBubbleTextTypeDoc, GuiTextCtrl::staticGetType());
     return &sType;
 }
 
@@ -128,3 +131,6 @@ void GuiBubbleTextCtrl::onRemove()
     closePopup();
     Parent::onRemove();
 }
+
+ENGINE_EXPORT_CREATE(GuiBubbleTextCtrl);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiBubbleTextCtrl);

@@ -12,6 +12,13 @@
 namespace
 {
 constexpr const char* kMouseEventDoc = "A control that relays all mouse events to script.";
+constexpr const char* kMouseEventTypeDoc =
+    "@brief Used to overlaps a 'hot region' where you want to catch inputs with and have specific events "
+    "occur "
+    "based on individual callbacks.\n\nMouse event callbacks supported by this control are: onMouseUp, "
+    "onMouseDown, onMouseMove, onMouseDragged, onMouseEnter, onMouseLeave,\nonRightMouseDown, onRightMouseUp "
+    "and "
+    "onRightMouseDragged.\n\n@ingroup GuiUtil";
 } // namespace
 
 // Shared with the control core, which gives points to scripts as "x y".
@@ -21,12 +28,13 @@ ConcreteClassRep<GuiMouseEventCtrl> GuiMouseEventCtrl::sClassRep("GuiMouseEventC
                                                                  &GuiControl::sClassRep, "Gui Other Script",
                                                                  kMouseEventDoc);
 std::int32_t TypeGuiMouseEventCtrlRef = -1;
-SimObjectRefConsoleBaseType<GuiMouseEventCtrl> gTypeGuiMouseEventCtrlRef(&TypeGuiMouseEventCtrlRef, "TypeGuiMouseEventCtrlRef");
+SimObjectRefConsoleBaseType<GuiMouseEventCtrl> gTypeGuiMouseEventCtrlRef(&TypeGuiMouseEventCtrlRef,
+                                                                         "TypeGuiMouseEventCtrlRef");
 
 const EngineTypeInfo* GuiMouseEventCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiMouseEventCtrl, _Private::_ConcreteClassBase<GuiMouseEventCtrl>> sType(
-        "GuiMouseEventCtrl", &EngineExportScope::root(), kMouseEventDoc, GuiControl::staticGetType());
+        "GuiMouseEventCtrl", &EngineExportScope::root(), kMouseEventTypeDoc, GuiControl::staticGetType());
     return &sType;
 }
 

@@ -17,7 +17,7 @@ constexpr const char* kMessageVectorDoc = "Store a list of chat messages.";
 } // namespace
 
 ConcreteClassRep<MessageVector> MessageVector::sClassRep("MessageVector", "TypeMessageVector",
-                                                         &SimObject::sClassRep, "", kMessageVectorDoc);
+                                                         &SimObject::sClassRep, "");
 std::int32_t TypeMessageVectorRef = -1;
 SimObjectRefConsoleBaseType<MessageVector> gTypeMessageVectorRef(&TypeMessageVectorRef,
                                                                  "TypeMessageVectorRef");
@@ -271,59 +271,71 @@ std::int32_t vectorGetLineIndexByTag(MessageVector* self, std::int32_t tag)
 
 ENGINE_EXPORT_CREATE(MessageVector);
 ENGINE_EXPORT_STATIC_GET_TYPE(MessageVector);
-ENGINE_SCRIPT_METHOD0(MessageVector, clear, vectorClear, "virtual void clear()",
-                      "Clear all messages in the vector");
-ENGINE_SCRIPT_METHOD(MessageVector, pushBackLine, vectorPushBackLine,
-                     "virtual void pushBackLine( const char* msg, S32 tag )",
-                     "Push a line onto the back of the list.\n\n@param msg Text that makes up the message\n"
-                     "@param tag Numerical value associated with this message, useful for searching.\n");
-ENGINE_SCRIPT_METHOD(
+ENGINE_SCRIPT_METHOD0_HEADED(MessageVector, clear, vectorClear, "virtual void clear()",
+                             "Clear all messages in the vector");
+ENGINE_SCRIPT_METHOD_HEADED(
+    MessageVector, pushBackLine, vectorPushBackLine, "virtual void pushBackLine( const char* msg, S32 tag )",
+    "Push a line onto the back of the list.\n\n@param msg Text that makes up the message\n"
+    "@param tag Numerical value associated with this message, useful for searching.\n");
+ENGINE_SCRIPT_METHOD_HEADED(
     MessageVector, pushFrontLine, vectorPushFrontLine,
     "virtual void pushFrontLine( const char* msg, S32 tag )",
     "Push a line onto the front of the vector.\n\n@param msg Text that makes up the message\n"
     "@param tag Numerical value associated with this message, useful for searching.\n");
-ENGINE_SCRIPT_METHOD0(MessageVector, popBackLine, vectorPopBackLine, "virtual bool popBackLine()",
-                      "Pop a line from the back of the list; destroys the line.\n\n@return False if "
-                      "there are no lines to pop (underflow), true otherwise\n");
-ENGINE_SCRIPT_METHOD0(MessageVector, popFrontLine, vectorPopFrontLine, "virtual bool popFrontLine()",
-                      "Pop a line from the front of the vector, destroying the line.\n\n@return False if "
-                      "there are no lines to pop (underflow), true otherwise\n");
-ENGINE_SCRIPT_METHOD(MessageVector, insertLine, vectorInsertLine,
-                     "virtual bool insertLine( S32 insertPos, const char* msg, S32 tag )",
-                     "Push a line onto the back of the list.\n\n@param insertPos Position at which to insert "
-                     "the line\n@param msg Text that makes up the message\n@param tag Numerical value "
-                     "associated with this message, useful for searching.\n\n@return False if insertPos is "
-                     "greater than the number of lines in the current vector\n");
-ENGINE_SCRIPT_METHOD(MessageVector, deleteLine, vectorDeleteLine, "virtual bool deleteLine( S32 deletePos)",
-                     "Delete the line at the specified position.\n\n@param deletePos Position in the vector "
-                     "containing the line to be deleted\n\n@return False if deletePos is greater than the "
-                     "number of lines in the current vector\n");
-ENGINE_SCRIPT_METHOD0(MessageVector, getNumLines, vectorGetNumLines, "virtual S32 getNumLines()",
-                      "Get the number of lines in the vector.\n");
-ENGINE_SCRIPT_METHOD(
+ENGINE_SCRIPT_METHOD0_HEADED(MessageVector, popBackLine, vectorPopBackLine, "virtual bool popBackLine()",
+                             "Pop a line from the back of the list; destroys the line.\n\n@return False if "
+                             "there are no lines to pop (underflow), true otherwise\n");
+ENGINE_SCRIPT_METHOD0_HEADED(
+    MessageVector, popFrontLine, vectorPopFrontLine, "virtual bool popFrontLine()",
+    "Pop a line from the front of the vector, destroying the line.\n\n@return False if "
+    "there are no lines to pop (underflow), true otherwise\n");
+ENGINE_SCRIPT_METHOD_HEADED(
+    MessageVector, insertLine, vectorInsertLine,
+    "virtual bool insertLine( S32 insertPos, const char* msg, S32 tag )",
+    "Push a line onto the back of the list.\n\n@param insertPos Position at which to insert "
+    "the line\n@param msg Text that makes up the message\n@param tag Numerical value "
+    "associated with this message, useful for searching.\n\n@return False if insertPos is "
+    "greater than the number of lines in the current vector\n");
+ENGINE_SCRIPT_METHOD_HEADED(
+    MessageVector, deleteLine, vectorDeleteLine, "virtual bool deleteLine( S32 deletePos)",
+    "Delete the line at the specified position.\n\n@param deletePos Position in the vector "
+    "containing the line to be deleted\n\n@return False if deletePos is greater than the "
+    "number of lines in the current vector\n");
+ENGINE_SCRIPT_METHOD0_HEADED(MessageVector, getNumLines, vectorGetNumLines, "virtual S32 getNumLines()",
+                             "Get the number of lines in the vector.\n");
+ENGINE_SCRIPT_METHOD_HEADED(
     MessageVector, getLineText, vectorGetLineText, "virtual const char* getLineText( S32 pos)",
     "Get the text at a specified line.\n\n@param pos Position in vector to grab text from\n\n"
     "@return Text at specified line, if the position is greater than the number of lines "
     "return \"\"\n");
-ENGINE_SCRIPT_METHOD(MessageVector, getLineTag, vectorGetLineTag, "virtual S32 getLineTag( S32 pos)",
-                     "Get the tag of a specified line.\n\n@param pos Position in vector to grab tag from\n\n"
-                     "@return Tag value of a given line, if the position is greater than the number of "
-                     "lines return 0\n");
-ENGINE_SCRIPT_METHOD(MessageVector, getLineTextByTag, vectorGetLineTextByTag,
-                     "virtual const char* getLineTextByTag( S32 tag)",
-                     "Scan through the lines in the vector, returning the first line that has a matching "
-                     "tag.\n\n@param tag Numerical value assigned to a message when it was added or "
-                     "inserted\n\n@return Text from a line with matching tag, other wise \"\"\n");
-ENGINE_SCRIPT_METHOD(MessageVector, getLineIndexByTag, vectorGetLineIndexByTag,
-                     "virtual S32 getLineIndexByTag( S32 tag)",
-                     "Scan through the vector, returning the line number of the first line that matches "
-                     "the specified tag; else returns -1 if no match was found.\n\n@param tag Numerical "
-                     "value assigned to a message when it was added or inserted\n\n@return Line with "
-                     "matching tag, other wise -1\n");
+ENGINE_SCRIPT_METHOD_HEADED(
+    MessageVector, getLineTag, vectorGetLineTag, "virtual S32 getLineTag( S32 pos)",
+    "Get the tag of a specified line.\n\n@param pos Position in vector to grab tag from\n\n"
+    "@return Tag value of a given line, if the position is greater than the number of "
+    "lines return 0\n");
+ENGINE_SCRIPT_METHOD_HEADED(
+    MessageVector, getLineTextByTag, vectorGetLineTextByTag, "virtual const char* getLineTextByTag( S32 tag)",
+    "Scan through the lines in the vector, returning the first line that has a matching "
+    "tag.\n\n@param tag Numerical value assigned to a message when it was added or "
+    "inserted\n\n@return Text from a line with matching tag, other wise \"\"\n");
+ENGINE_SCRIPT_METHOD_HEADED(
+    MessageVector, getLineIndexByTag, vectorGetLineIndexByTag, "virtual S32 getLineIndexByTag( S32 tag)",
+    "Scan through the vector, returning the line number of the first line that matches "
+    "the specified tag; else returns -1 if no match was found.\n\n@param tag Numerical "
+    "value assigned to a message when it was added or inserted\n\n@return Line with "
+    "matching tag, other wise -1\n");
 
-ConsoleMethod(MessageVector, dump, void, 3, 4,
-              "( string filename, string header )Dump the message vector to a file, optionally with a "
-              "header.\n\nvoid dump( string filename);\nvoid dump( string filename, string header);")
+namespace
+{
+const ConsoleFunctionHeader kVectorDumpHeader{"void", "( const char* filename, const char* header )",
+                                              "( \"\" )"};
+} // namespace
+
+ConsoleMethod(
+    MessageVector, dump, void, 3, 4,
+    "(string filename, string header=NULL)Dump the message vector to a file, optionally prefixing a "
+    "header.@hide",
+    false, &kVectorDumpHeader)
 {
     (void)static_cast<MessageVector*>(object)->dump(argv[2].getText(), argc > 3 ? argv[3].getText() : "");
 }

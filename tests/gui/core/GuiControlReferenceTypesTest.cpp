@@ -67,6 +67,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiToggleButtonCtrl",
                              "GuiToolboxButtonCtrl",
                              "GuiTreeViewCtrl",
+                             "GuiWindowCollapseCtrl",
                              "GuiWindowCtrl",
                              "GuiXFadeBitmapCtrl",
                              "fbCmdLayerCtrl",
