@@ -30,6 +30,8 @@ SimObject* renameTargetOf(const RenameItem* item)
 
 void GuiTreeViewCtrl::showItemRenameCtrl(Item* item)
 {
+    if (!item)
+        return;
     SimObject* shown = renameTargetOf(item);
     mRenamingItem = item;
     if (mRenameCtrl.getPointer())
