@@ -5,6 +5,7 @@
 // row allocates nothing on the heap.
 #include "console/sim/simGroup.h"
 #include "core/strings/frameScratchBuffer.h"
+#include "core/strings/unicode.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
@@ -191,9 +192,12 @@ void GuiTreeViewCtrl::renderCell(const Point2I& offset, const Point2I& cell, boo
     x += noted;
 
     FrameScratchTemp<char> label(kDrawLabelSize);
-    item->composeLabel(label, kDrawLabelSize);
+    const std::uint32_t bytes = item->composeLabel(label, kDrawLabelSize);
+    // Converted here: the font's own UTF-8 path goes through the heap.
+    FrameScratchTemp<char16_t> wide(kDrawLabelSize);
+    const std::uint32_t units = bytes ? utf8ToUtf16(label, wide, kDrawLabelSize) : 0;
     GFont* font = mProfile->mFont.getPointer();
-    const std::int32_t labelWidth = item->labelWidth(font);
+    const std::int32_t labelWidth = font && units ? static_cast<std::int32_t>(font->measureText(wide.get(), units)) : 0;
     const std::int32_t boxWidth = labelWidth + 2 * mTextOffset;
     x += mTextOffset;
 
@@ -214,8 +218,8 @@ void GuiTreeViewCtrl::renderCell(const Point2I& offset, const Point2I& cell, boo
     const std::int32_t fontHeight = font ? static_cast<std::int32_t>(font->getHeight()) : 0;
     const std::int32_t textX = x + 2;
     if (font)
-        (void)draw->drawText(font, Point2I(textX, centredTop(top, mItemHeight, fontHeight)), label,
-                             mProfile->mFontColors);
+        (void)draw->drawTextN(font, Point2I(textX, centredTop(top, mItemHeight, fontHeight)), wide.get(), units,
+                              mProfile->mFontColors);
 
     if (item == mRenamingItem)
         if (GuiTextEditCtrl* field = mRenameCtrl.getPointer())
