@@ -5,10 +5,8 @@
 
 #include "console/sim/simGroup.h"
 #include "gui/controls/guiTreeViewCtrl.h"
-#include "gui/guiScreenTest.h"
-#include "support/bitmapArraySkin.h"
+#include "gui/treeViewScreenTest.h"
 #include "support/logCapture.h"
-#include "support/mountedFolder.h"
 
 namespace treeViewInputTest
 {
@@ -21,31 +19,10 @@ constexpr std::uint32_t kLeft = 15, kUp = 16, kRight = 17, kDown = 18, kDelete =
 
 /// A tree on the canvas in a 13-image skin (image i is 10 + i pixels wide and
 /// 20 high), rows 20 pixels high, labels of object names only.
-class GuiTreeViewInputTest : public test::GuiScreenTest
+class GuiTreeViewInputTest : public test::TreeViewScreenTest
 {
 protected:
-    GuiTreeViewInputTest()
-    {
-        std::vector<Point2I> sizes;
-        for (int i = 0; i < 13; ++i)
-            sizes.push_back(Point2I(10 + i, 20));
-        mFolder.write("skin.png", test::bitmapArrayPng(sizes, [](std::int32_t entry)
-                                                       { return ColorI(std::uint8_t(entry * 10), 50, 200, 255); }));
-        eval("new GuiControlProfile(TvSkin) { bitmap = \"tvinput:/skin.png\"; fontType = \"GuiTest\"; "
-             "fontSize = 16; canKeyFocus = 1; fillColorSEL = \"1 2 3\"; fillColorHL = \"4 5 6\"; "
-             "fontColor = \"7 7 7\"; fontColorHL = \"8 8 8\"; fontColorSEL = \"9 9 9\"; };");
-    }
-
-    static std::string eval(const std::string& script) { return Con::evaluateText(script.c_str()).getText(); }
-
-    GuiTreeViewCtrl* tree(const std::string& name, const std::string& fields = "")
-    {
-        return onScreen<GuiTreeViewCtrl>(name.c_str(), "new GuiTreeViewCtrl(" + name +
-                                                           ") { profile = TvSkin; itemHeight = 20; "
-                                                           "position = \"0 0\"; extent = \"400 400\"; "
-                                                           "objectNamesOnly = 1; " +
-                                                           fields + "};");
-    }
+    GuiTreeViewInputTest() : TreeViewScreenTest("tvinput", "canKeyFocus = 1; ", "objectNamesOnly = 1; ") {}
 
     /// Scene { A { lamp, chair }, B, rug } with Scene and A open: rows
     /// Scene, A, lamp, chair, B, rug.
@@ -95,14 +72,6 @@ protected:
                                                        : (item->isExpanded() ? item->expandedImage : item->normalImage);
         return Point2I(item->depth * 16 + t->arrayImageWidth(image) + t->iconStripWidth(item) + 3, row * 20 + dy);
     }
-    static GuiInputEvent event(const Point2I& at, std::uint8_t modifier = 0, std::uint8_t clicks = 1)
-    {
-        GuiInputEvent e;
-        e.mousePoint = at;
-        e.modifier = modifier;
-        e.mouseClickCount = clicks;
-        return e;
-    }
     static GuiInputEvent key(std::uint32_t code, std::uint8_t modifier = 0)
     {
         GuiInputEvent e;
@@ -138,8 +107,6 @@ protected:
                                                                               : item->getText());
         return out;
     }
-
-    test::MountedFolder mFolder{"tvinput"};
 };
 
 // ---- Mouse ---------------------------------------------------------------------------------

@@ -10,12 +10,10 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/controls/guiTreeViewCtrl.h"
-#include "gui/guiScreenTest.h"
-#include "support/bitmapArraySkin.h"
+#include "gui/treeViewScreenTest.h"
 #include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
-#include "support/mountedFolder.h"
 
 namespace treeViewRenderTest
 {
@@ -34,29 +32,11 @@ std::string skinSource(int image)
     return "(" + std::to_string(left) + ",1," + std::to_string(10 + image) + ",20)";
 }
 
-class GuiTreeViewRenderTest : public test::GuiScreenTest
+class GuiTreeViewRenderTest : public test::TreeViewScreenTest
 {
 protected:
-    GuiTreeViewRenderTest()
-    {
-        std::vector<Point2I> sizes;
-        for (int i = 0; i < 13; ++i)
-            sizes.push_back(Point2I(10 + i, 20));
-        mFolder.write("skin.png", test::bitmapArrayPng(sizes, [](std::int32_t entry)
-                                                       { return ColorI(std::uint8_t(entry * 10), 50, 200, 255); }));
-        eval("new GuiControlProfile(TvDrawSkin) { bitmap = \"tvrender:/skin.png\"; fontType = \"GuiTest\"; "
-             "fontSize = 16; fillColorSEL = \"1 2 3\"; fillColorHL = \"4 5 6\"; "
-             "fontColor = \"7 7 7\"; fontColorHL = \"8 8 8\"; fontColorSEL = \"9 9 9\"; };");
-    }
-    static std::string eval(const std::string& script) { return Con::evaluateText(script.c_str()).getText(); }
+    GuiTreeViewRenderTest() : TreeViewScreenTest("tvrender", "", "") {}
 
-    GuiTreeViewCtrl* tree(const std::string& name, const std::string& fields = "")
-    {
-        return onScreen<GuiTreeViewCtrl>(name.c_str(), "new GuiTreeViewCtrl(" + name +
-                                                           ") { profile = TvDrawSkin; itemHeight = 20; "
-                                                           "position = \"0 0\"; extent = \"400 400\"; " +
-                                                           fields + "};");
-    }
     void writeIcon(const std::string& file, std::uint32_t w, std::uint32_t h)
     {
         GBitmap bitmap(w, h, false, GFXFormatR8G8B8A8);
@@ -74,16 +54,6 @@ protected:
         return test::drawsText(*mDevice, first, kSkinWidth, kSkinHeight);
     }
     static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-    static GuiInputEvent event(const Point2I& at, std::uint8_t modifier = 0, std::uint8_t clicks = 1)
-    {
-        GuiInputEvent e;
-        e.mousePoint = at;
-        e.modifier = modifier;
-        e.mouseClickCount = clicks;
-        return e;
-    }
-
-    test::MountedFolder mFolder{"tvrender"};
 };
 
 // ---- Drawing -------------------------------------------------------------------------------
@@ -174,9 +144,9 @@ TEST_F(GuiTreeViewRenderTest, DragBetweenRowsDrawsTheGreyMarker)
 
 TEST_F(GuiTreeViewRenderTest, WidthOnlyTooltipsShowForLabelsOutOfView)
 {
-    eval("new GuiScrollCtrl(tvTipScroll) { profile = TvDrawSkin; position = \"0 0\"; extent = \"60 60\"; "
+    eval("new GuiScrollCtrl(tvTipScroll) { profile = tvrenderSkin; position = \"0 0\"; extent = \"60 60\"; "
          "hScrollBar = \"alwaysOff\"; vScrollBar = \"alwaysOff\"; "
-         "new GuiTreeViewCtrl(tvTips) { profile = TvDrawSkin; itemHeight = 20; tooltipOnWidthOnly = 1; }; };");
+         "new GuiTreeViewCtrl(tvTips) { profile = tvrenderSkin; itemHeight = 20; tooltipOnWidthOnly = 1; }; };");
     auto* scroll = object<GuiScrollCtrl>("tvTipScroll");
     mCanvas->addObject(scroll);
     auto* t = object<GuiTreeViewCtrl>("tvTips");
