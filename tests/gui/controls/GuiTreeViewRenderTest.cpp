@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,42 @@
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gui/controls/guiScrollCtrl.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gui/controls/guiTreeViewCtrl.h"
+#include "gui/core/guiDefaultControlRender.h"
 #include "gui/treeViewScreenTest.h"
 #include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+#endif
+
 namespace treeViewRenderTest
 {
+// Heap allocations counted while counting is on, through the address
+// sanitizer's allocation hooks (installed once, for the whole program).
+std::atomic<bool> gTreeCounting{false};
+std::atomic<std::uint64_t> gTreeAllocations{0};
+
+bool countAllocations()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(
+                                      [](const volatile void*, std::size_t)
+                                      {
+                                          if (gTreeCounting.load(std::memory_order_relaxed))
+                                              gTreeAllocations.fetch_add(1, std::memory_order_relaxed);
+                                      },
+                                      [](const volatile void*) {}) != 0;
+    return installed;
+#else
+    return false;
+#endif
+}
+
 using Item = GuiTreeViewCtrl::Item;
 
 // The skin's 13 images are 10 + i pixels wide and 20 high, side by side
@@ -165,6 +194,54 @@ TEST_F(GuiTreeViewRenderTest, WidthOnlyTooltipsShowForLabelsOutOfView)
     };
     EXPECT_EQ(std::string(tipGlyphs(t->toGlobalCoord(Point2I(15, 10)))), "control");
     EXPECT_EQ(std::string(tipGlyphs(t->toGlobalCoord(Point2I(15, 30)))), "row");
+}
+
+TEST_F(GuiTreeViewRenderTest, RowsAllocateNothingBeyondTheirDraws)
+{
+    if (!countAllocations())
+        GTEST_SKIP() << "allocations are counted through the address sanitizer";
+    GuiTreeViewCtrl* t = tree("tvAllocations");
+    const std::int32_t root = t->insertItem(0, "root", "", "", 0, 0);
+    ASSERT_TRUE(t->setItemExpanded(root, true));
+    auto allocationsOfARender = [&]
+    {
+        t->buildVisibleTree(false);
+        (void)drawn(t);
+        gTreeAllocations = 0;
+        gTreeCounting = true;
+        t->onRender(t->getGlobalPosition(), RectI(Point2I(0, 0), Point2I(1024, 768)));
+        gTreeCounting = false;
+        return gTreeAllocations.load();
+    };
+    for (int i = 0; i < 4; ++i)
+        t->insertItem(root, "r\xc3\xa9w", "", "", 0, 0);
+    const std::uint64_t few = allocationsOfARender();
+    for (int i = 0; i < 25; ++i)
+        t->insertItem(root, "r\xc3\xa9w", "", "", 0, 0);
+    const std::uint64_t many = allocationsOfARender();
+    ASSERT_EQ(t->visibleItems().size(), 30u);
+
+    // What the 25 more rows' own draws cost: a line image and a label each.
+    GFXDrawHelper* draw = guiDrawHelper();
+    GuiControlProfile* profile = t->getControlProfile();
+    ASSERT_TRUE(draw && profile && profile->mFont.getPointer() && profile->mTextureObject.getPointer());
+    const char16_t label[] = u"r\u00e9w";
+    auto rowDraws = [&]
+    {
+        for (int i = 0; i < 25; ++i)
+        {
+            draw->drawBitmapRegion(profile->mTextureObject.getPointer(), Point2I(16, 40 + 20 * i),
+                                   profile->getBitmapArrayRects()[2]);
+            (void)draw->drawTextN(profile->mFont.getPointer(), Point2I(40, 40 + 20 * i), label, 3,
+                                  profile->mFontColors);
+        }
+    };
+    rowDraws();
+    gTreeAllocations = 0;
+    gTreeCounting = true;
+    rowDraws();
+    gTreeCounting = false;
+    EXPECT_EQ(many - few, gTreeAllocations.load()) << few << " " << many;
 }
 
 // ---- Rename field ---------------------------------------------------------------------------
