@@ -300,6 +300,31 @@ TEST_F(GuiTreeViewInputTest, ExpandImageClickTogglesTheGroup)
     EXPECT_EQ(t->selectedCount(), 0);
 }
 
+TEST_F(GuiTreeViewInputTest, DropTargetsFollowTheScriptThenTheBuiltInRules)
+{
+    GuiTreeViewCtrl* t = tree("tvTargets", "dragToItemAllowed = 0;");
+    scene(t, "G");
+    Item* rug = itemOf(t, "tvRugG");
+    Item* a = itemOf(t, "tvAG");
+    Item* b = itemOf(t, "tvBG");
+    // Built in: a childless item only with dragToItemAllowed; a set with members always.
+    EXPECT_FALSE(t->checkDragTarget(rug));
+    EXPECT_FALSE(t->checkDragTarget(b));
+    EXPECT_TRUE(t->checkDragTarget(a));
+    // A script method decides instead, given the object's id as the value.
+    eval("function tvTargets::isValidDragTarget(%this, %id, %value) { $tvAsked = %value; "
+         "return %value == tvRugG.getId(); }");
+    EXPECT_TRUE(t->checkDragTarget(rug));
+    EXPECT_EQ(std::string(Con::getVariableText("$tvAsked")), std::to_string(objectId("tvRugG")));
+    EXPECT_FALSE(t->checkDragTarget(a));
+    // The rug refused, the middle of its row drops below it, among Scene's members.
+    t->addSelection(itemOf(t, "tvLampG")->id, false, true);
+    eval("function tvTargets::isValidDragTarget(%this, %id, %value) { return %value == tvSceneG.getId(); }");
+    dragFromTo(t, labelPoint(t, rowOf(t, itemOf(t, "tvLampG"))), labelPoint(t, rowOf(t, rug)));
+    EXPECT_EQ(itemOf(t, "tvLampG")->parent, itemOf(t, "tvSceneG"));
+    EXPECT_EQ(members("tvSceneG"), (std::vector<std::string>{"tvAG", "tvBG", "tvRugG", "tvLampG"}));
+}
+
 // ---- Keys ----------------------------------------------------------------------------------
 
 TEST_F(GuiTreeViewInputTest, AltArrowsMoveItemsAndTheirObjects)
