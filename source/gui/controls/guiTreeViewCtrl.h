@@ -7,8 +7,10 @@
 //
 // The code is split by facet: items and the visible rows
 // (guiTreeViewItems.cpp), selection (guiTreeViewSelection.cpp), object
-// hierarchies (guiTreeViewObjects.cpp) and the class record, callbacks and
-// script methods (guiTreeViewScript.cpp).
+// hierarchies (guiTreeViewObjects.cpp), the class record, callbacks and
+// script methods (guiTreeViewScript.cpp), mouse, keys and drag and drop
+// (guiTreeViewInput.cpp), drawing and tooltips (guiTreeViewRender.cpp) and
+// the rename field (guiTreeViewRename.cpp).
 //
 // Contract: main thread only. Invalid ids are refused with an error line and
 // a zero answer; nothing is changed then. A table holds at most 32,767
