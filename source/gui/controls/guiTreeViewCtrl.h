@@ -7,8 +7,10 @@
 //
 // The code is split by facet: items and the visible rows
 // (guiTreeViewItems.cpp), selection (guiTreeViewSelection.cpp), object
-// hierarchies (guiTreeViewObjects.cpp) and the class record, callbacks and
-// script methods (guiTreeViewScript.cpp).
+// hierarchies (guiTreeViewObjects.cpp), the class record, callbacks and
+// script methods (guiTreeViewScript.cpp), mouse, keys and drag and drop
+// (guiTreeViewInput.cpp), drawing and tooltips (guiTreeViewRender.cpp) and
+// the rename field (guiTreeViewRename.cpp).
 //
 // Contract: main thread only. Invalid ids are refused with an error line and
 // a zero answer; nothing is changed then. A table holds at most 32,767
@@ -26,6 +28,7 @@
 #include "gfx/gfxTextureObject.h"
 #include "gui/core/guiArrayCtrl.h"
 #include "gui/core/guiControlProfile.h"
+#include "gui/controls/guiTextEditCtrl.h"
 
 class GFont;
 class SimGroup;
@@ -273,6 +276,57 @@ public:
     virtual void afterClearSelection() {}
     virtual bool acceptsSelection(Item* item) { return true; }
 
+    // ---- Input: mouse, keys, drag and drop (guiTreeViewInput.cpp) -------------
+
+    enum HitZone : std::uint32_t
+    {
+        HitIndent = 0x1,
+        HitImage = 0x2,
+        HitIcon = 0x4,
+        HitText = 0x8,
+        HitRow = 0x10,
+    };
+    enum DropMode : std::int32_t
+    {
+        DropOnto = 0,
+        DropAbove = 1,
+        DropBelow = 2,
+    };
+
+    /// True on a listed row; item and zone bits describe what lies under the point.
+    bool hitTestRow(const Point2I& canvasPoint, Item*& item, std::uint32_t& zones);
+    virtual bool checkDragTarget(Item* item);
+    DropMode dropMode() const { return mDragMidPoint; }
+    bool isDragging() const { return mDragging; }
+
+    void onMouseDown(const GuiInputEvent& event) override;
+    void onMouseUp(const GuiInputEvent& event) override;
+    void onMouseMove(const GuiInputEvent& event) override;
+    void onMouseDragged(const GuiInputEvent& event) override;
+    void onMouseEnter(const GuiInputEvent& event) override;
+    void onMouseLeave(const GuiInputEvent& event) override;
+    void onRightMouseDown(const GuiInputEvent& event) override;
+    void onRightMouseUp(const GuiInputEvent& event) override;
+    void onMiddleMouseDown(const GuiInputEvent& event) override;
+    bool onKeyDown(const GuiInputEvent& event) override;
+
+    // ---- Drawing and tooltips (guiTreeViewRender.cpp) -------------------------
+
+    std::int32_t iconStripWidth(const Item* item) const;
+    /// Width of the profile's bitmap-array image; 0 outside the array.
+    std::int32_t arrayImageWidth(std::int32_t image) const;
+    void onRender(const Point2I& offset, const RectI& updateRect) override;
+    void renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver) override;
+    bool renderRowTooltip(const Point2I& hoverPos, const Point2I& cursorPos, const char* text);
+
+    // ---- Rename field (guiTreeViewRename.cpp) ---------------------------------
+
+    void showItemRenameCtrl(Item* item);
+    void onRenameValidate();
+    void cancelRename();
+    Item* renamingItem() const { return mRenamingItem; }
+    GuiTextEditCtrl* renameCtrl() const { return mRenameCtrl.getPointer(); }
+
 protected:
     // Fields, in their registration order.
     std::int32_t mTabSize = 16;
@@ -312,6 +366,40 @@ private:
     bool labelMatchesFilter(const Item* item) const;
     bool isSelectedKey(std::int32_t key) const;
     void applyPresets();
+    /// The expand image index a row shows (bitmap array), as the visible build picks it.
+    std::int32_t expandImageOf(const Item* item) const;
+    /// Clears the hover bits of the item on a row; nothing for a row off the list.
+    void clearRowHover(std::int32_t row);
+    void setHoverByZone(Item* item, std::uint32_t zones);
+    void dropSelection(const GuiInputEvent& event);
+    void moveDroppedItem(Item* item, Item* target);
+    /// Alt+arrow moves; true when handled.
+    bool moveByKey(Item* item, std::uint32_t keyCode);
+    bool navigateByKey(Item* item, const GuiInputEvent& event);
+    void selectOnly(Item* item);
+    /// Takes the item out of its sibling list (parent's and tree's first links kept right).
+    void unlinkItem(Item* item);
+    /// Puts item right after `after` among after's siblings.
+    void linkAfter(Item* item, Item* after);
+    void linkFirstChild(Item* item, Item* parent);
+    /// Moves item's object (or a plain item's subtree objects) from oldSet to
+    /// newSet, placed by the item's place among its new siblings (before the
+    /// next sibling's object, or last).
+    void moveObjectsWithItem(Item* item, SimSet* oldSet, SimSet* newSet, bool parentChanged,
+                             bool skipPlainSiblings);
+    void deleteRenameCtrlIfIdle();
+
+    // Input state.
+    Point2I mMouseDownPoint{0, 0};
+    bool mDragging = false;
+    bool mClickedWasSelected = false;
+    Item* mClickedItem = nullptr;
+    Item* mRenameCandidate = nullptr;
+    Item* mRenamingItem = nullptr;
+    SimObjectPtr<GuiTextEditCtrl> mRenameCtrl;
+    std::int32_t mCurrentDragCell = 0;
+    std::int32_t mPreviousDragRow = -1;
+    DropMode mDragMidPoint = DropOnto;
 
     /// A sibling list the build is walking: the next item to visit and the
     /// parent (with its id, to see that it is still there).

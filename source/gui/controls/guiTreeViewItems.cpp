@@ -415,6 +415,7 @@ TreeViewItem* TreeViewItem::findChildByObject(const SimObject* shown) const
 GuiTreeViewCtrl::GuiTreeViewCtrl()
 {
     mGridSize.set(1, 0);
+    mRenderTooltipDelegate = RenderTooltipDelegate::fromMethod<&GuiTreeViewCtrl::renderRowTooltip>(this);
 }
 
 GuiTreeViewCtrl::~GuiTreeViewCtrl()
@@ -477,6 +478,10 @@ void GuiTreeViewCtrl::releaseItem(TreeViewItem* item, bool deleteObject)
     item->object = nullptr;
     if (item->id == mLastSelectedId)
         mLastSelectedId = 0;
+    // The input state must not keep a record that is about to be reused.
+    for (Item** held : {&mClickedItem, &mRenameCandidate, &mRenamingItem})
+        if (*held == item)
+            *held = nullptr;
     mSelectedItems.erase(std::remove(mSelectedItems.begin(), mSelectedItems.end(), item),
                          mSelectedItems.end());
     if (item->prevSibling)
@@ -548,6 +553,9 @@ void GuiTreeViewCtrl::clearAllItems()
     mFirstRoot = nullptr;
     mItemCount = 0;
     mLastSelectedId = 0;
+    mClickedItem = mRenameCandidate = mRenamingItem = nullptr;
+    mDragging = false;
+    mDragMidPoint = DropOnto;
 }
 
 void GuiTreeViewCtrl::sortSiblings(TreeViewItem*& head, bool caseSensitive, bool recursive, bool parentsFirst)
@@ -926,7 +934,7 @@ bool GuiTreeViewCtrl::collectVisible(TreeViewItem* item, std::uint32_t depth, bo
         mVisibleItems.push_back(item);
         GFont* font = mProfile->mFont.getPointer();
         std::int32_t width =
-            mTabSize * static_cast<std::int32_t>(depth) + mTextOffset + item->labelWidth(font);
+            mTabSize * static_cast<std::int32_t>(depth) + mTextOffset + item->labelWidth(font) + iconStripWidth(item);
         std::int32_t image;
         if (item->isInspector())
             image = item->isExpanded() ? 3 : 7;
