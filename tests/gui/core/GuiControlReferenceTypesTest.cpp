@@ -50,6 +50,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiMouseEventCtrl",
                              "GuiPaneControl",
                              "GuiPanel",
+                             "GuiPopUpMenuCtrl",
                              "GuiProgressBitmapCtrl",
                              "GuiProgressCtrl",
                              "GuiRadioCtrl",
