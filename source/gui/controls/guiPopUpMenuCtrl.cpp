@@ -25,6 +25,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/immediatePrim.h"
+#include "gui/controls/guiPopUpMenuMethods.h"
 #include "gui/controls/guiPopUpMenuTextList.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
@@ -85,30 +86,31 @@ std::uint8_t colourComponent(const char* text)
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(std::strtol(text, nullptr, 10)) & 0xFFu);
 }
 
-// "r g b [a]" as script writes a ColorI; alpha defaults to opaque.
-ColorI parseColour(const char* text)
-{
-    int r = 0, g = 0, b = 0, a = 255;
-    if (text)
-        (void)std::sscanf(text, "%d %d %d %d", &r, &g, &b, &a);
-    auto clamp = [](int v) { return static_cast<std::uint8_t>(std::clamp(v, 0, 255)); };
-    return ColorI(clamp(r), clamp(g), clamp(b), clamp(a));
-}
 } // namespace
 
 void GuiPopUpMenuCtrl::addEntry(const char* text, std::int32_t id, std::uint32_t scheme)
 {
+    appendEntry(text, &id, scheme, Con::getVariableBool("$dbgOutput", false), mAllowEqualTextEntries);
+}
+
+void GuiPopUpMenuCtrl::appendEntry(const char* text, const std::int32_t* givenId, std::uint32_t scheme,
+                                   bool keepWhole, bool allowEqual)
+{
     if (!text)
         return;
-    const bool keepWhole = Con::getVariableBool("$dbgOutput", false);
-    if (!mAllowEqualTextEntries)
+    if (!allowEqual)
         for (const Entry& e : mEntries)
             if (std::strcmp(e.text, text) == 0)
                 return;
     Entry entry;
-    entry.id = id == -1 ? mHighestId + 1 : id;
-    if (entry.id > mHighestId)
-        mHighestId = entry.id;
+    if (givenId)
+    {
+        entry.id = *givenId == -1 ? mHighestId + 1 : *givenId;
+        if (entry.id > mHighestId)
+            mHighestId = entry.id;
+    }
+    else
+        entry.id = -1;
     entry.scheme = static_cast<std::uint16_t>(scheme);
     const char* bar = keepWhole ? nullptr : std::strchr(text, '|');
     // A suffix needs all three components; with fewer the text stays whole
@@ -243,25 +245,38 @@ void GuiPopUpMenuCtrl::reselectById(std::int32_t id)
         showText(mSelectedPos >= 0 ? mEntries[static_cast<std::uint32_t>(mSelectedPos)].text : "");
 }
 
-void GuiPopUpMenuCtrl::sort()
+template <class Less>
+void GuiPopUpMenuCtrl::sortEntries(Less&& less)
 {
+    const Entry* selected = entryAt(mSelectedPos);
+    const bool hadSelection = selected != nullptr;
+    const std::int32_t selectedId = getSelected();
+    const std::string selectedText = selected ? selected->text : "";
+    std::sort(mEntries.begin(), mEntries.end(), less);
+    if (mExtended)
+    {
+        // Ids become positions. Texts are unique here, so the selection
+        // follows its entry by text and is shown and reported alike.
+        for (std::uint32_t i = 0; i < mEntries.size(); ++i)
+            mEntries[i].id = static_cast<std::int32_t>(i);
+        if (hadSelection)
+            mSelectedPos = findText(selectedText.c_str());
+        return;
+    }
     // The selection is carried by id; a menu without one stays without one,
     // instead of adopting whichever entry happens to have id 0.
-    const bool hadSelection = entryAt(mSelectedPos) != nullptr;
-    const std::int32_t selectedId = getSelected();
-    std::sort(mEntries.begin(), mEntries.end(),
-              [](const Entry& a, const Entry& b) { return compareNaturalNoCase(a.text, b.text) < 0; });
     if (hadSelection)
         reselectById(selectedId);
 }
 
+void GuiPopUpMenuCtrl::sort()
+{
+    sortEntries([](const Entry& a, const Entry& b) { return compareNaturalNoCase(a.text, b.text) < 0; });
+}
+
 void GuiPopUpMenuCtrl::sortID()
 {
-    const bool hadSelection = entryAt(mSelectedPos) != nullptr;
-    const std::int32_t selectedId = getSelected();
-    std::sort(mEntries.begin(), mEntries.end(), [](const Entry& a, const Entry& b) { return a.id < b.id; });
-    if (hadSelection)
-        reselectById(selectedId);
+    sortEntries([](const Entry& a, const Entry& b) { return a.id < b.id; });
 }
 
 void GuiPopUpMenuCtrl::setSelected(std::int32_t id, bool scriptCallback)
@@ -280,7 +295,9 @@ void GuiPopUpMenuCtrl::setSelected(std::int32_t id, bool scriptCallback)
         // Copied: the callback may change the entries.
         const std::string text = entry.text;
         raiseScriptCallback("onSelect", {idText, text.c_str()});
-        (void)execCommand();
+        // The extended menu reports a found entry by its callback alone.
+        if (!mExtended)
+            (void)execCommand();
         return;
     }
     if (mReplaceText)
@@ -315,7 +332,8 @@ void GuiPopUpMenuCtrl::setFirstSelected(bool scriptCallback)
     if (!scriptCallback)
         return;
     raiseScriptCallback("onCancel");
-    (void)execCommand();
+    if (!mExtended)
+        (void)execCommand();
 }
 
 void GuiPopUpMenuCtrl::setNoneSelected()
@@ -561,141 +579,24 @@ void GuiPopUpMenuCtrl::drawClosed(const Point2I& offset)
 
 // ---- Script methods ----------------------------------------------------------------------------
 
-namespace
-{
-GuiPopUpMenuCtrl* popUpSelf(SimObject* object)
-{
-    return dynamic_cast<GuiPopUpMenuCtrl*>(object);
-}
-std::int32_t popUpInt(ScriptValueRef* argv, std::int32_t argc, std::int32_t at, std::int32_t fallback)
-{
-    return at < argc ? static_cast<std::int32_t>(std::strtol(argv[at].getText(), nullptr, 10)) : fallback;
-}
-bool popUpBool(ScriptValueRef* argv, std::int32_t argc, std::int32_t at, bool fallback)
-{
-    return at < argc ? EngineAPI::textToBool(argv[at].getText()) : fallback;
-}
-} // namespace
-
-ConsoleMethod(GuiPopUpMenuCtrl, add, void, 3, 5, "(string name, int idNum, int scheme=0)")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->addEntry(argv[2].getText(), popUpInt(argv, argc, 3, -1),
-                       static_cast<std::uint32_t>(popUpInt(argv, argc, 4, 0)));
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, addScheme, void, 6, 6,
-              "(int id, ColorI fontColor, ColorI fontColorHL, ColorI fontColorSEL)")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->addScheme(static_cast<std::uint32_t>(popUpInt(argv, argc, 2, 0)), parseColour(argv[3].getText()),
-                        parseColour(argv[4].getText()), parseColour(argv[5].getText()));
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, getText, const char*, 2, 2, "")
-{
-    GuiPopUpMenuCtrl* self = popUpSelf(object);
-    return self ? Con::copyToScratchText(self->getText()) : "";
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, clear, void, 2, 2, "Clear the popup list.")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->clear();
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, sort, void, 2, 2, "Sort the list alphabetically.")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->sort();
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, sortID, void, 2, 2, "Sort the list by ID.")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->sortID();
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, forceOnAction, void, 2, 2, "")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->onAction();
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, forceClose, void, 2, 2, "")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->closePopupList();
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, getSelected, std::int32_t, 2, 2, "Gets the selected index")
-{
-    GuiPopUpMenuCtrl* self = popUpSelf(object);
-    return self ? self->getSelected() : 0;
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, setSelected, void, 3, 4, "(int id, [scriptCallback=true])")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->setSelected(popUpInt(argv, argc, 2, 0), popUpBool(argv, argc, 3, true));
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, setFirstSelected, void, 2, 3, "([scriptCallback=true])")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->setFirstSelected(popUpBool(argv, argc, 2, true));
-}
+POPUP_MENU_SHARED_METHODS(GuiPopUpMenuCtrl)
 
 ConsoleMethod(GuiPopUpMenuCtrl, setNoneSelected, void, 2, 2, "")
 {
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
+    if (GuiPopUpMenuCtrl* self = popUpMenuSelf(object))
         self->setNoneSelected();
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, getTextById, const char*, 3, 3, "(int id)")
-{
-    GuiPopUpMenuCtrl* self = popUpSelf(object);
-    return self ? Con::copyToScratchText(self->getTextById(popUpInt(argv, argc, 2, 0))) : "";
 }
 
 ConsoleMethod(GuiPopUpMenuCtrl, changeTextById, void, 4, 4, "( int id, string text )")
 {
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->changeTextById(popUpInt(argv, argc, 2, 0), argv[3].getText());
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, setEnumContent, void, 4, 4,
-              "(string class, string enum)This fills the popup with a classrep's field enumeration type "
-              "info.\n\nMore of a helper function than anything.   If console access to the field list is "
-              "added, at least for the enumerated types, then this should go away..")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->setEnumContent(argv[2].getText(), argv[3].getText());
+    if (GuiPopUpMenuCtrl* self = popUpMenuSelf(object))
+        self->changeTextById(popUpMenuInt(argv, argc, 2, 0), argv[3].getText());
 }
 
 ConsoleMethod(GuiPopUpMenuCtrl, findText, std::int32_t, 3, 3,
               "(string text)Returns the position of the first entry containing the specified text or -1 if "
               "not found.")
 {
-    GuiPopUpMenuCtrl* self = popUpSelf(object);
+    GuiPopUpMenuCtrl* self = popUpMenuSelf(object);
     return self ? self->findText(argv[2].getText()) : -1;
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, size, std::int32_t, 2, 2,
-              "Get the size of the menu - the number of entries in it.")
-{
-    GuiPopUpMenuCtrl* self = popUpSelf(object);
-    return self ? self->size() : 0;
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, replaceText, void, 3, 3, "(bool doReplaceText)")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->setReplaceText(EngineAPI::textToBool(argv[2].getText()));
-}
-
-ConsoleMethod(GuiPopUpMenuCtrl, clearEntry, void, 3, 3, "(S32 entry)")
-{
-    if (GuiPopUpMenuCtrl* self = popUpSelf(object))
-        self->clearEntry(popUpInt(argv, argc, 2, -1));
 }

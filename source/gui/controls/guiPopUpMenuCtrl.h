@@ -75,6 +75,9 @@ public:
     /// Applies the choice of the open list and reports it; nothing when closed.
     virtual void closePopupList();
 
+    /// Closes the open list as a cancel that keeps the previous selection.
+    void cancelPopupList();
+
     void addEntry(const char* text, std::int32_t id = -1, std::uint32_t scheme = 0);
     void addScheme(std::uint32_t id, const ColorI& fontColor, const ColorI& fontColorHL,
                    const ColorI& fontColorSEL);
@@ -111,8 +114,21 @@ public:
     void setCancelledByBackground(bool cancelled) { mCancelledByBackground = cancelled; }
     bool isCancelledByBackground() const { return mCancelledByBackground; }
 
+    /// Reports the hovered row of the open list (the extended menu's).
+    void raiseHotTrack(const char* id) { raiseScriptCallback("onHotTrackItem", {id}); }
+    /// True for the extended menu, whose list has category rows.
+    bool isExtended() const { return mExtended; }
+
 protected:
+    /// The shared steps of adding: keepSuffix stands for the debug switch,
+    /// a null id keeps -1 (a category) instead of taking the next id.
+    void appendEntry(const char* text, const std::int32_t* id, std::uint32_t scheme, bool keepSuffix,
+                     bool allowEqual);
+    /// The open list's text list; the extended menu makes its own kind.
+    virtual GuiPopupTextListCtrl* makePopupList();
     std::int32_t positionOfId(std::int32_t id) const;
+    template <class Less>
+    void sortEntries(Less&& less);
     /// Selects the first entry with id without callbacks (after a sort).
     void reselectById(std::int32_t id);
     void showText(const char* text) { setText(text); }
@@ -138,4 +154,6 @@ protected:
     GFXTexHandle mTextureDepressed;
     std::int32_t mHighestId = -1;
     bool mAllowEqualTextEntries = false;
+    bool mExtended = false;
+    bool mEscaped = false;
 };

@@ -36,11 +36,16 @@ std::int32_t entryTextWidth(GuiControlProfile& profile, const char* text)
 
 // ---- The menu's side -----------------------------------------------------------------------------
 
+GuiPopupTextListCtrl* GuiPopUpMenuCtrl::makePopupList()
+{
+    return new GuiPopupTextListCtrl(this);
+}
+
 void GuiPopUpMenuCtrl::createPopupControls()
 {
     GuiControlProfile* children = mProfile ? mProfile->getChildrenProfile() : nullptr;
     GuiControlProfile* listProfile = children ? children : mProfile;
-    mTextList = new GuiPopupTextListCtrl(this);
+    mTextList = makePopupList();
     if (listProfile)
         mTextList->assignProfile(listProfile);
     mTextList->setDataField(StringTable::get().insert("noDuplicates"), nullptr, "false");
@@ -162,11 +167,23 @@ void GuiPopUpMenuCtrl::onAction()
     mListOpen = true;
 }
 
+void GuiPopUpMenuCtrl::cancelPopupList()
+{
+    // Escape is a cancel: the menu keeps what was chosen before, as after a
+    // click on the background.
+    mEscaped = mListOpen;
+    closePopupList();
+}
+
 void GuiPopUpMenuCtrl::closePopupList()
 {
     if (!mListOpen)
         return;
-    if (!mCancelledByBackground && mTextList)
+    // The extended menu re-applies the list's row even after a background
+    // click; there the flag only silences the list's own callback.
+    const bool kept = mEscaped || (mCancelledByBackground && !mExtended);
+    mEscaped = false;
+    if (!kept && mTextList)
     {
         const std::int32_t row = mTextList->getSelectedRow();
         mSelectedPos = row != -1 && mReverseOffset >= row ? mReverseOffset - row : row;
@@ -182,7 +199,7 @@ void GuiPopUpMenuCtrl::closePopupList()
     if (canvas && mTextList)
         canvas->unlockMouse(mTextList);
 
-    const Entry* chosen = mCancelledByBackground ? nullptr : entryAt(mSelectedPos);
+    const Entry* chosen = kept ? nullptr : entryAt(mSelectedPos);
     if (chosen)
     {
         char idText[16];
@@ -192,7 +209,11 @@ void GuiPopUpMenuCtrl::closePopupList()
         (void)execCommand();
     }
     else
+    {
         raiseScriptCallback("onCancel");
+        if (mExtended)
+            (void)execCommand();
+    }
 
     if (mBackground)
     {
@@ -236,9 +257,7 @@ bool GuiPopupTextListCtrl::onKeyDown(const GuiInputEvent& event)
         if (event.keyCode == 9 /* Escape */)
         {
             (void)selectCell(Point2I(-1, -1));
-            // Escape is a cancel: the menu keeps what was chosen before.
-            mOwnerMenu->setCancelledByBackground(true);
-            mOwnerMenu->closePopupList();
+            mOwnerMenu->cancelPopupList();
             return true;
         }
     }
@@ -257,6 +276,14 @@ void GuiPopupTextListCtrl::notifyCellSelected(const Point2I& cell)
     (void)execCommand();
 }
 
+bool GuiPopupTextListCtrl::hasCategoryRow() const
+{
+    for (std::int32_t i = 0; i < rowCount(); ++i)
+        if (row(i)->id == -1)
+            return true;
+    return false;
+}
+
 void GuiPopupTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver)
 {
     GFXDrawHelper* draw = guiDrawHelper();
@@ -264,10 +291,11 @@ void GuiPopupTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell
     if (!draw || !mProfile || mProfile->mFont.isNull() || !rowEntry)
         return;
     GuiControlProfile& p = *mProfile;
+    const Point2I cellEnd = offset + mCellSize - Point2I(1, 1);
     if (mouseOver)
-        draw->fillRect(offset, offset + mCellSize - Point2I(1, 1), p.mFillColorHL);
+        draw->fillRect(offset, cellEnd, p.mFillColorHL);
     else if (selected)
-        draw->fillRect(offset, offset + mCellSize - Point2I(1, 1), p.mFillColorSEL);
+        draw->fillRect(offset, cellEnd, p.mFillColorSEL);
 
     std::int32_t x = offset.x + p.mTextOffset.x;
     const GuiPopUpMenuCtrl::Entry* entry = mOwnerMenu->entryById(rowEntry->id);
@@ -278,10 +306,15 @@ void GuiPopupTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell
         draw->outlineRect(box, box + Point2I(14, 9), ColorI(0, 0, 0, 255));
         x += p.mTextOffset.x + 15;
     }
+    const bool category = mOwnerMenu->isExtended() && rowEntry->id == -1;
+    if (category)
+        draw->fillRect(offset, cellEnd, p.mFillColorHL);
     const GuiPopUpMenuCtrl::Scheme* scheme =
         entry && entry->scheme != 0 ? mOwnerMenu->schemeById(entry->scheme) : nullptr;
     if (scheme)
         draw->setModulationColor(selected ? scheme->fontColorSEL : (mouseOver ? scheme->fontColorHL : scheme->fontColor));
+    else if (category)
+        draw->setModulationColor(p.mFontColors[1]);
     else
         draw->setModulationColor(selected ? p.mFontColors[3] : (mouseOver ? p.mFontColors[1] : p.mFontColors[2]));
 
@@ -289,6 +322,9 @@ void GuiPopupTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell
     const char* tab = std::strchr(text, '\t');
     if (!tab)
     {
+        // Plain rows sit indented under the extended menu's headers.
+        if (mOwnerMenu->isExtended() && !category && hasCategoryRow())
+            x += 8;
         (void)draw->drawText(p.mFont, Point2I(x, offset.y), text, p.mFontColors);
         return;
     }

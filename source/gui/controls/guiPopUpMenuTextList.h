@@ -20,7 +20,13 @@ public:
     void notifyCellSelected(const Point2I& cell) override;
     void renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver) override;
 
+protected:
+    GuiPopUpMenuCtrl* owner() const { return mOwnerMenu; }
+
 private:
+    /// True when some row is a category (the extended menu's header rows).
+    bool hasCategoryRow() const;
+
     GuiPopUpMenuCtrl* mOwnerMenu;
 };
 

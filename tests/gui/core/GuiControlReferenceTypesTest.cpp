@@ -51,6 +51,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiPaneControl",
                              "GuiPanel",
                              "GuiPopUpMenuCtrl",
+                             "GuiPopUpMenuCtrlEx",
                              "GuiProgressBitmapCtrl",
                              "GuiProgressCtrl",
                              "GuiRadioCtrl",
