@@ -33,6 +33,7 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "GuiDirectoryFileListCtrl",
                              "GuiDragAndDropControl",
                              "GuiDynamicCtrlArrayControl",
+                             "GuiFileTreeCtrl",
                              "GuiFadeinBitmapCtrl",
                              "GuiFrameSetCtrl",
                              "GuiGameListMenuCtrl",
