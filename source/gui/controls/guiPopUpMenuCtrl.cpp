@@ -238,13 +238,6 @@ void GuiPopUpMenuCtrl::clearEntry(std::int32_t id)
 
 // ---- Selection and sorting ---------------------------------------------------------------------
 
-void GuiPopUpMenuCtrl::reselectById(std::int32_t id)
-{
-    mSelectedPos = positionOfId(id);
-    if (mReplaceText)
-        showText(mSelectedPos >= 0 ? mEntries[static_cast<std::uint32_t>(mSelectedPos)].text : "");
-}
-
 template <class Less>
 void GuiPopUpMenuCtrl::sortEntries(Less&& less)
 {
@@ -266,7 +259,7 @@ void GuiPopUpMenuCtrl::sortEntries(Less&& less)
     // The selection is carried by id; a menu without one stays without one,
     // instead of adopting whichever entry happens to have id 0.
     if (hadSelection)
-        reselectById(selectedId);
+        (void)selectPosition(positionOfId(selectedId));
 }
 
 void GuiPopUpMenuCtrl::sort()
@@ -279,32 +272,37 @@ void GuiPopUpMenuCtrl::sortID()
     sortEntries([](const Entry& a, const Entry& b) { return a.id < b.id; });
 }
 
+void GuiPopUpMenuCtrl::raiseOnSelect(const Entry& entry)
+{
+    char idText[16];
+    std::snprintf(idText, sizeof(idText), "%d", entry.id);
+    // Copied: the callback may change the entries.
+    const std::string text = entry.text;
+    raiseScriptCallback("onSelect", {idText, text.c_str()});
+}
+
+bool GuiPopUpMenuCtrl::selectPosition(std::int32_t position)
+{
+    const Entry* entry = entryAt(position);
+    mSelectedPos = entry ? position : -1;
+    if (mReplaceText)
+        showText(entry ? entry->text : "");
+    return entry != nullptr;
+}
+
 void GuiPopUpMenuCtrl::setSelected(std::int32_t id, bool scriptCallback)
 {
-    const std::int32_t at = positionOfId(id);
-    if (at >= 0)
+    const bool found = selectPosition(positionOfId(id));
+    if (!scriptCallback)
+        return;
+    if (found)
     {
-        mSelectedPos = at;
-        const Entry& entry = mEntries[static_cast<std::uint32_t>(at)];
-        if (mReplaceText)
-            showText(entry.text);
-        if (!scriptCallback)
-            return;
-        char idText[16];
-        std::snprintf(idText, sizeof(idText), "%d", entry.id);
-        // Copied: the callback may change the entries.
-        const std::string text = entry.text;
-        raiseScriptCallback("onSelect", {idText, text.c_str()});
+        raiseOnSelect(mEntries[static_cast<std::uint32_t>(mSelectedPos)]);
         // The extended menu reports a found entry by its callback alone.
         if (!mExtended)
             (void)execCommand();
         return;
     }
-    if (mReplaceText)
-        showText("");
-    mSelectedPos = -1;
-    if (!scriptCallback)
-        return;
     raiseScriptCallback("onCancel");
     if (id != -1)
         (void)execCommand();
@@ -312,27 +310,14 @@ void GuiPopUpMenuCtrl::setSelected(std::int32_t id, bool scriptCallback)
 
 void GuiPopUpMenuCtrl::setFirstSelected(bool scriptCallback)
 {
-    if (!mEntries.empty())
-    {
-        mSelectedPos = 0;
-        const std::string text = mEntries[0].text;
-        if (mReplaceText)
-            showText(text.c_str());
-        if (!scriptCallback)
-            return;
-        char idText[16];
-        std::snprintf(idText, sizeof(idText), "%d", mEntries[0].id);
-        raiseScriptCallback("onSelect", {idText, text.c_str()});
-        (void)execCommand();
-        return;
-    }
-    if (mReplaceText)
-        showText("");
-    mSelectedPos = -1;
+    const bool found = selectPosition(mEntries.empty() ? -1 : 0);
     if (!scriptCallback)
         return;
-    raiseScriptCallback("onCancel");
-    if (!mExtended)
+    if (found)
+        raiseOnSelect(mEntries[0]);
+    else
+        raiseScriptCallback("onCancel");
+    if (found || !mExtended)
         (void)execCommand();
 }
 

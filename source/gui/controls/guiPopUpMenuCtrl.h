@@ -129,8 +129,9 @@ protected:
     std::int32_t positionOfId(std::int32_t id) const;
     template <class Less>
     void sortEntries(Less&& less);
-    /// Selects the first entry with id without callbacks (after a sort).
-    void reselectById(std::int32_t id);
+    /// Selects and shows the entry at position, or nothing for none; no callbacks.
+    bool selectPosition(std::int32_t position);
+    void raiseOnSelect(const Entry& entry);
     void showText(const char* text) { setText(text); }
     void drawClosed(const Point2I& offset);
 

@@ -202,10 +202,7 @@ void GuiPopUpMenuCtrl::closePopupList()
     const Entry* chosen = kept ? nullptr : entryAt(mSelectedPos);
     if (chosen)
     {
-        char idText[16];
-        std::snprintf(idText, sizeof(idText), "%d", chosen->id);
-        const std::string text = chosen->text;
-        raiseScriptCallback("onSelect", {idText, text.c_str()});
+        raiseOnSelect(*chosen);
         (void)execCommand();
     }
     else
