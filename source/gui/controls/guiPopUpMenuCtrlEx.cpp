@@ -8,6 +8,7 @@
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/sim/consoleTypesSim.h"
+#include "gui/core/guiExportCall.h"
 #include "gui/controls/guiPopUpMenuMethods.h"
 
 ConcreteClassRep<GuiPopUpMenuCtrlEx> GuiPopUpMenuCtrlEx::sClassRep(
@@ -125,3 +126,67 @@ ConsoleMethod(GuiPopUpMenuCtrlEx, findText, std::int32_t, 3, 3,
     GuiPopUpMenuCtrlEx* self = popUpExSelf(object);
     return self ? self->findText(argv[2].getText()) : -1;
 }
+
+// ---- Host exports --------------------------------------------------------------------------------
+
+namespace
+{
+using Ex = GuiPopUpMenuCtrlEx;
+
+void exAddCategory(Ex* self, String text)
+{
+    guiExportDo(self, [&](Ex& c) { c.addCategory(text.c_str()); });
+}
+void exSetText(Ex* self, String text)
+{
+    guiExportDo(self, [&](Ex& c) { c.setText(text.c_str()); });
+}
+String exGetText(Ex* self)
+{
+    return guiExportCall(self, String(), [](Ex& c) { return String(c.getText()); });
+}
+void exClear(Ex* self)
+{
+    guiExportDo(self, [](Ex& c) { c.clear(); });
+}
+void exSort(Ex* self)
+{
+    guiExportDo(self, [](Ex& c) { c.sort(); });
+}
+void exSortID(Ex* self)
+{
+    guiExportDo(self, [](Ex& c) { c.sortID(); });
+}
+void exForceOnAction(Ex* self)
+{
+    guiExportDo(self, [](Ex& c) { c.onAction(); });
+}
+void exForceClose(Ex* self)
+{
+    guiExportDo(self, [](Ex& c) { c.closePopupList(); });
+}
+std::int32_t exGetSelected(Ex* self)
+{
+    return guiExportCall(self, 0, [](Ex& c) { return c.getSelected(); });
+}
+void exSetNoneSelected(Ex* self, std::int32_t)
+{
+    guiExportDo(self, [](Ex& c) { c.setNoneSelected(); });
+}
+String exGetTextById(Ex* self, std::int32_t id)
+{
+    return guiExportCall(self, String(), [&](Ex& c) { return String(c.getTextById(id)); });
+}
+} // namespace
+
+ENGINE_EXPORT_METHOD(GuiPopUpMenuCtrlEx, addCategory, exAddCategory, "void addCategory( const char* text )", "");
+ENGINE_EXPORT_METHOD(GuiPopUpMenuCtrlEx, setText, exSetText, "void setText( const char* text )", "");
+ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, getText, exGetText, "const char* getText()", "");
+ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, clear, exClear, "void clear()", "");
+ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, sort, exSort, "void sort()", "");
+ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, sortID, exSortID, "void sortID()", "");
+ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, forceOnAction, exForceOnAction, "void forceOnAction()", "");
+ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, forceClose, exForceClose, "void forceClose()", "");
+ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, getSelected, exGetSelected, "S32 getSelected()", "");
+ENGINE_EXPORT_METHOD(GuiPopUpMenuCtrlEx, setNoneSelected, exSetNoneSelected, "void setNoneSelected( S32 param )", "");
+ENGINE_EXPORT_METHOD(GuiPopUpMenuCtrlEx, getTextById, exGetTextById, "const char* getTextById( S32 id )", "");

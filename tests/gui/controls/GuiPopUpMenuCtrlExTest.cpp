@@ -4,11 +4,14 @@
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
 #include "gui/controls/guiPopUpMenuCtrlEx.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
+#include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
+#include "support/logCapture.h"
 
 namespace
 {
@@ -141,4 +144,28 @@ TEST_F(GuiPopUpMenuCtrlExTest, ColourById)
     EXPECT_EQ(colour, ColorI(0, 255, 0, 255)) << text;
     EXPECT_EQ(eval("return exColour.getColorById(2);"), "");
     EXPECT_EQ(eval("return exColour.getColorById(42);"), "");
+}
+
+TEST_F(GuiPopUpMenuCtrlExTest, TheHostReachesTheMenuThroughItsExports)
+{
+    for (const char* name : {"create", "staticGetType", "addCategory", "setText", "getText", "clear", "sort", "sortID",
+                             "forceOnAction", "forceClose", "getSelected", "setNoneSelected", "getTextById"})
+    {
+        const std::string symbol = std::string("fnGuiPopUpMenuCtrlEx_") + name;
+        EXPECT_NE(test::exportedFunction<void (*)()>(symbol.c_str()), nullptr) << symbol;
+    }
+    GuiPopUpMenuCtrlEx* m = menu("exHost");
+    auto getSelected = test::exportedFunction<std::int32_t (*)(GuiPopUpMenuCtrlEx*)>("fnGuiPopUpMenuCtrlEx_getSelected");
+    ASSERT_NE(getSelected, nullptr);
+    eval("exHost.add(\"a\", 4); exHost.setSelected(4, false);");
+    {
+        test::LogCapture captured;
+        EXPECT_EQ(getSelected(m), 0);
+        EXPECT_TRUE(captured.contains(ConsoleLogEntry::Error,
+                                      "EngineAPI: Engine not initialized when calling GuiPopUpMenuCtrlEx::getSelected"));
+    }
+    EngineAPI::setEngineInitialized(true);
+    const std::int32_t selected = getSelected(m);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(selected, 4);
 }
