@@ -9,6 +9,7 @@
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
+#include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
 namespace
@@ -278,4 +279,35 @@ TEST_F(GuiPopUpMenuCtrlTest, AnEntryAddedWhileOpenJoinsTheList)
     ASSERT_TRUE(m->isListOpen());
     EXPECT_EQ(rows(*m->getPopupList()), (std::vector<std::string>{"a", "b"}));
     eval("popLive.forceClose();");
+}
+
+TEST_F(GuiPopUpMenuCtrlTest, RowsAndTheClosedMenuDrawTheirBoxesAndColours)
+{
+    eval("GuiDefaultProfile.fontColorNA = \"90 90 90\"; GuiDefaultProfile.fontColorSEL = \"7 7 7\";"
+         "GuiDefaultProfile.fillColorSEL = \"5 6 7\";");
+    GuiPopUpMenuCtrl* m = menu("popDraw", "position = \"0 0\"; extent = \"100 20\";");
+    eval("popDraw.addScheme(2, \"1 1 1\", \"2 2 2\", \"3 3 3\");"
+         "popDraw.add(\"Red|255|0|0\", 1, 3); popDraw.add(\"Cool\", 2, 2); popDraw.setSelected(1, false);");
+    eval("popDraw.forceOnAction();");
+    GuiPopupTextListCtrl* list = m->getPopupList();
+    ASSERT_NE(list, nullptr);
+    const Point2I cell = list->getCellSize();
+    std::size_t before = mDevice->draws.size();
+    // Scheme 3 does not exist: the profile's colours, NA when neither selected nor hovered.
+    list->renderCell(Point2I(0, 0), Point2I(0, 0), false, false);
+    EXPECT_EQ(test::drawsText(*mDevice, before),
+              "fill 0,2-14,11 255,0,0\noutline 0,2-14,11 0,0,0\ntext 3 at 15,0 90,90,90\n");
+    before = mDevice->draws.size();
+    list->renderCell(Point2I(0, 18), Point2I(0, 1), true, false);
+    EXPECT_EQ(test::drawsText(*mDevice, before), "fill 0,18-" + std::to_string(cell.x - 1) + "," +
+                                                     std::to_string(18 + cell.y - 1) +
+                                                     " 5,6,7\ntext 4 at 0,18 3,3,3\n");
+    eval("popDraw.forceClose();");
+
+    // Closed, the selected entry's box stands before its text.
+    before = mDevice->draws.size();
+    m->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
+    const std::string drawn = test::drawsText(*mDevice, before);
+    EXPECT_NE(drawn.find("fill 0,5-14,14 255,0,0\noutline 0,5-14,14 0,0,0\n"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("text 3 at 15,2"), std::string::npos) << drawn;
 }
