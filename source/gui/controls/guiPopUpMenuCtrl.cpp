@@ -22,9 +22,7 @@
 #include "console/sim/consoleTypesSim.h"
 #include "core/strings/stringFunctions.h"
 #include "gfx/gFont.h"
-#include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
-#include "gfx/immediatePrim.h"
 #include "gui/controls/guiPopUpMenuMethods.h"
 #include "gui/controls/guiPopUpMenuTextList.h"
 #include "gui/core/guiControlProfile.h"
@@ -542,23 +540,10 @@ void GuiPopUpMenuCtrl::drawClosed(const Point2I& offset)
     {
         const std::int32_t x = offset.x + extent.x - 12;
         const std::int32_t y = offset.y + extent.y / 2 - 4;
-        draw->flushBatch();
-        GFXDevice* device = GFX();
-        if (!device)
-            return;
-        GFXStateBlockSpec spec;
-        spec.cullDefined = true;
-        spec.cullMode = GFXCullNone;
-        spec.zDefined = true;
-        spec.zEnable = false;
-        device->setStateBlock(device->acquireStateBlock(spec));
-        device->useGenericShaders(GFXDevice::GSColor);
-        ImmediatePrim::begin(GFXTriangleList, 3);
-        ImmediatePrim::color(p.mFontColors[0]);
-        ImmediatePrim::vertex2f(static_cast<float>(x), static_cast<float>(y));
-        ImmediatePrim::vertex2f(static_cast<float>(x + 8), static_cast<float>(y));
-        ImmediatePrim::vertex2f(static_cast<float>(x + 4), static_cast<float>(y + 8));
-        ImmediatePrim::end();
+        const Point2F corners[] = {{static_cast<float>(x), static_cast<float>(y)},
+                                   {static_cast<float>(x + 8), static_cast<float>(y)},
+                                   {static_cast<float>(x + 4), static_cast<float>(y + 8)}};
+        drawFilledTriangles(*draw, corners, 3, p.mFontColors[0]);
     }
 }
 
