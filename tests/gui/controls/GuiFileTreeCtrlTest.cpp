@@ -19,7 +19,7 @@ protected:
     GuiFileTreeCtrlTest() : mRoot(test::freshFolder("fileTree"))
     {
         for (const char* name : {"art/main.cs", "art/ui.gui", "art/tool.ed.cs", "art/notes.txt", "art/shapes/rock.dts",
-                                 "art/empty/.keep", "a/b/c/deep.cs", "top.txt", "odd/we\xC3\xB6ird name\t.cs"})
+                                 "art/empty/.keep", "a/b/c/deep.cs", "top.txt", "odd/we\xC3\xB6ird name\t.cs", "odd/\xFF\x01raw.gui"})
             test::writeFile(mRoot / name, "x");
         std::filesystem::remove(mRoot / "art/empty/.keep");
         Con::setMainScriptFolder(mRoot.string().c_str());
@@ -88,7 +88,7 @@ TEST_F(GuiFileTreeCtrlTest, RootListsFoldersThenAllFilesAndExpandingFilters)
 
     // Names of any bytes Linux allows come through as they are.
     ASSERT_TRUE(t->setItemExpanded(itemOf(t, "odd"), true));
-    EXPECT_EQ(children(t, "odd"), (std::set<std::string>{"odd/we\xC3\xB6ird name\t.cs"}));
+    EXPECT_EQ(children(t, "odd"), (std::set<std::string>{"odd/we\xC3\xB6ird name\t.cs", "odd/\xFF\x01raw.gui"}));
 }
 
 TEST_F(GuiFileTreeCtrlTest, SelectingAFileReportsItsPathAndReloadKeepsIt)
