@@ -363,24 +363,9 @@ void GuiTextEditSliderCtrl::renderArrows(const RectI& rect)
     const float upBase = static_cast<float>(upHeld ? mid - 2 : mid - 1);
     const float downTip = static_cast<float>(downHeld ? y + h - 1 : y + h - 2);
     const float downBase = static_cast<float>(downHeld ? mid + 3 : mid + 2);
-    // The triangles go straight to the device: held-back quads go first.
-    draw->flushBatch();
-    GFXStateBlockSpec spec;
-    spec.cullDefined = true;
-    spec.cullMode = GFXCullNone;
-    spec.zDefined = true;
-    spec.zEnable = false;
-    device->setStateBlock(device->acquireStateBlock(spec));
-    device->useGenericShaders(GFXDevice::GSColor);
-    ImmediatePrim::begin(GFXTriangleList, 6);
-    ImmediatePrim::color(color);
-    ImmediatePrim::vertex2f(fb + 7, upTip);
-    ImmediatePrim::vertex2f(fb + 11, upBase);
-    ImmediatePrim::vertex2f(fb + 3, upBase);
-    ImmediatePrim::vertex2f(fb + 7, downTip);
-    ImmediatePrim::vertex2f(fb + 11, downBase);
-    ImmediatePrim::vertex2f(fb + 3, downBase);
-    ImmediatePrim::end();
+    const Point2F corners[] = {{fb + 7, upTip},   {fb + 11, upBase},   {fb + 3, upBase},
+                               {fb + 7, downTip}, {fb + 11, downBase}, {fb + 3, downBase}};
+    drawFilledTriangles(*draw, corners, 6, color);
 }
 
 void GuiTextEditSliderCtrl::onRender(const Point2I& offset, const RectI& updateRect)

@@ -4,6 +4,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gfx/immediatePrim.h"
 
 namespace
 {
@@ -258,4 +259,24 @@ void drawBitmapArrayFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t
     draw.drawBitmapStretchRegion(
         texture, RectI(x + left.extent.x, y, w - left.extent.x - right.extent.x, centre.extent.y),
         insetAlongX(centre));
+}
+
+void drawFilledTriangles(GFXDrawHelper& draw, const Point2F* corners, std::uint32_t count, const ColorI& color)
+{
+    GFXDevice* device = GFX();
+    if (!device || count == 0)
+        return;
+    draw.flushBatch();
+    GFXStateBlockSpec spec;
+    spec.cullDefined = true;
+    spec.cullMode = GFXCullNone;
+    spec.zDefined = true;
+    spec.zEnable = false;
+    device->setStateBlock(device->acquireStateBlock(spec));
+    device->useGenericShaders(GFXDevice::GSColor);
+    ImmediatePrim::begin(GFXTriangleList, count);
+    ImmediatePrim::color(color);
+    for (std::uint32_t i = 0; i < count; ++i)
+        ImmediatePrim::vertex2f(corners[i].x, corners[i].y);
+    ImmediatePrim::end();
 }

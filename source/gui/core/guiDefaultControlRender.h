@@ -40,3 +40,6 @@ void drawBitmapArrayPanel(GFXDrawHelper& draw, std::int32_t startEntry, const Re
 /// The three pieces (multiplier - 1) * 3 .. + 2 as a bar of their own heights.
 void drawBitmapArrayFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                           GuiControlProfile* profile);
+/// Filled triangles (three corners each) in one colour, straight to the
+/// device after the helper's held-back quads.
+void drawFilledTriangles(GFXDrawHelper& draw, const Point2F* corners, std::uint32_t count, const ColorI& color);

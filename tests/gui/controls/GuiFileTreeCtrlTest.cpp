@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "console/runtime/consolePaths.h"
+#include "console/runtime/consoleVariables.h"
+#include "gui/controls/guiFileTreeCtrl.h"
+#include "gui/guiScreenTest.h"
+#include "support/tempFolder.h"
+
+namespace
+{
+// A scratch main script folder with scripts, other files and nested folders.
+class GuiFileTreeCtrlTest : public test::GuiScreenTest
+{
+protected:
+    GuiFileTreeCtrlTest() : mRoot(test::freshFolder("fileTree"))
+    {
+        for (const char* name : {"art/main.cs", "art/ui.gui", "art/tool.ed.cs", "art/notes.txt", "art/shapes/rock.dts",
+                                 "art/empty/.keep", "a/b/c/deep.cs", "top.txt", "odd/we\xC3\xB6ird name\t.cs", "odd/\xFF\x01raw.gui"})
+            test::writeFile(mRoot / name, "x");
+        std::filesystem::remove(mRoot / "art/empty/.keep");
+        Con::setMainScriptFolder(mRoot.string().c_str());
+        Con::setVariable("$ftLog", "");
+    }
+    ~GuiFileTreeCtrlTest() override
+    {
+        Con::setVariable("$ftLog", "");
+        Con::setMainScriptFolder(nullptr);
+        std::filesystem::remove_all(mRoot);
+    }
+
+    GuiFileTreeCtrl* tree(const char* name, const std::string& fields = "")
+    {
+        const std::string n = name;
+        Con::evaluateText(("function " + n + "::onSelectPath(%this, %path) { $ftLog = $ftLog @ %path @ \";\"; }"
+                           "function " + n + "::onSelect(%this, %id) { $ftLog = $ftLog @ \"treeSelect;\"; }")
+                              .c_str());
+        // Without a skin the tree never wakes; reload reads the disk as a wake does.
+        auto* t = onScreen<GuiFileTreeCtrl>(name, "new GuiFileTreeCtrl(" + n + ") {" + fields + "};");
+        eval(n + ".reload();");
+        return t;
+    }
+    static std::set<std::string> children(GuiFileTreeCtrl* t, const char* value)
+    {
+        std::set<std::string> out;
+        for (GuiTreeViewCtrl::Item* item = t->itemById(itemOf(t, value))->firstChild; item; item = item->nextSibling)
+            out.insert(item->getValue());
+        return out;
+    }
+    static std::int32_t itemOf(GuiFileTreeCtrl* t, const char* value)
+    {
+        for (std::int32_t id = 1; id <= t->tableSize(); ++id)
+            if (GuiTreeViewCtrl::Item* item = t->itemById(id); item && std::string(item->getValue()) == value)
+                return id;
+        return 0;
+    }
+    static std::string log() { return Con::getVariableText("$ftLog"); }
+    static std::string eval(const std::string& script) { return Con::evaluateText(script.c_str()).getText(); }
+
+    std::filesystem::path mRoot;
+};
+} // namespace
+
+TEST_F(GuiFileTreeCtrlTest, RootListsFoldersThenAllFilesAndExpandingFilters)
+{
+    GuiFileTreeCtrl* t = tree("ftRoot");
+    std::set<std::string> roots;
+    for (GuiTreeViewCtrl::Item* item = t->firstRootItem(); item; item = item->nextSibling)
+        roots.insert(item->getValue());
+    EXPECT_EQ(roots, (std::set<std::string>{"art", "a", "odd", "top.txt"}));
+    const std::int32_t art = itemOf(t, "art");
+    ASSERT_NE(art, 0);
+    EXPECT_TRUE(t->itemById(art)->has(GuiTreeViewCtrl::Item::VirtualParent));
+    ASSERT_TRUE(t->setItemExpanded(art, true));
+    EXPECT_EQ(children(t, "art"),
+              (std::set<std::string>{"art/main.cs", "art/ui.gui", "art/tool.ed.cs", "art/shapes", "art/empty"}));
+    EXPECT_EQ(t->itemById(itemOf(t, "art/main.cs"))->getNormalImage(), 3);
+    EXPECT_EQ(t->itemById(itemOf(t, "art/shapes"))->getNormalImage(), 2);
+
+    // An empty folder becomes a plain leaf once expanded.
+    const std::int32_t empty = itemOf(t, "art/empty");
+    ASSERT_TRUE(t->setItemExpanded(empty, true));
+    EXPECT_FALSE(t->itemById(empty)->has(GuiTreeViewCtrl::Item::VirtualParent));
+    EXPECT_EQ(t->itemById(empty)->firstChild, nullptr);
+
+    // Names of any bytes Linux allows come through as they are.
+    ASSERT_TRUE(t->setItemExpanded(itemOf(t, "odd"), true));
+    EXPECT_EQ(children(t, "odd"), (std::set<std::string>{"odd/we\xC3\xB6ird name\t.cs", "odd/\xFF\x01raw.gui"}));
+}
+
+TEST_F(GuiFileTreeCtrlTest, SelectingAFileReportsItsPathAndReloadKeepsIt)
+{
+    GuiFileTreeCtrl* t = tree("ftSel");
+    ASSERT_TRUE(t->setItemExpanded(itemOf(t, "art"), true));
+    ASSERT_TRUE(t->setItemSelected(itemOf(t, "art/main.cs"), true));
+    // The tree view's selection runs its item-selected step once per way in;
+    // each reports the same path, and the tree view's own onSelect never runs.
+    EXPECT_EQ(log().find("treeSelect"), std::string::npos);
+    EXPECT_EQ(log().substr(0, 12), "art/main.cs;");
+    EXPECT_EQ(eval("return ftSel.getSelectedPath();"), "art/main.cs");
+    eval("ftSel.reload();");
+    EXPECT_EQ(itemOf(t, "art/main.cs"), 0) << "reload collapses and forgets listed folders";
+    EXPECT_EQ(eval("return ftSel.getSelectedPath();"), "art/main.cs");
+}
+
+TEST_F(GuiFileTreeCtrlTest, SelectingADeepFolderMakesOneItemPerLevel)
+{
+    GuiFileTreeCtrl* t = tree("ftDeep");
+    const std::int32_t before = t->getItemCount();
+    EXPECT_EQ(eval("return ftDeep.setSelectedPath(\"a/b/c\");"), "1");
+    const std::int32_t c = itemOf(t, "a/b/c");
+    ASSERT_NE(c, 0);
+    EXPECT_TRUE(t->isItemSelected(c));
+    EXPECT_EQ(log().substr(0, 6), "a/b/c;");
+    EXPECT_TRUE(t->itemById(itemOf(t, "a"))->isExpanded());
+    EXPECT_TRUE(t->itemById(itemOf(t, "a/b"))->isExpanded());
+    EXPECT_EQ(children(t, "a"), (std::set<std::string>{"a/b"}));
+    EXPECT_EQ(children(t, "a/b/c"), (std::set<std::string>{"a/b/c/deep.cs"})) << "the deepest folder is listed";
+    EXPECT_EQ(t->getItemCount(), before + 3);
+    EXPECT_EQ(eval("return ftDeep.setSelectedPath(\"nowhere/x\");"), "0");
+    EXPECT_EQ(eval("return ftDeep.setSelectedPath(\"a/../..\");"), "0");
+}
+
+TEST_F(GuiFileTreeCtrlTest, RootPathPrefixesValuesAndNeverClimbsOut)
+{
+    GuiFileTreeCtrl* t = tree("ftRooted", "rootPath = \"art\";");
+    EXPECT_NE(itemOf(t, "art/shapes"), 0) << "root items carry the root path";
+    EXPECT_NE(itemOf(t, "art/notes.txt"), 0) << "root files show whatever the filter";
+    ASSERT_TRUE(t->setItemExpanded(itemOf(t, "art/shapes"), true));
+    EXPECT_EQ(children(t, "art/shapes"), std::set<std::string>{}) << "rock.dts is filtered out";
+    EXPECT_EQ(eval("return ftRooted.setSelectedPath(\"art/shapes\");"), "1");
+
+    GuiFileTreeCtrl* out = tree("ftOut", "rootPath = \"..\";");
+    EXPECT_EQ(out->getItemCount(), 0);
+    eval("ftOut.rootPath = \"art/../..\"; ftOut.reload();");
+    EXPECT_EQ(out->getItemCount(), 0);
+}
+
+TEST_F(GuiFileTreeCtrlTest, FilterWordsEndAtTheFirstEmptyOne)
+{
+    GuiFileTreeCtrl* t = tree("ftFilter", "fileFilter = \"*.gui  *.cs\";");
+    ASSERT_TRUE(t->setItemExpanded(itemOf(t, "art"), true));
+    EXPECT_EQ(children(t, "art"), (std::set<std::string>{"art/ui.gui", "art/shapes", "art/empty"}));
+    eval("ftFilter.fileFilter = \"\"; ftFilter.reload();");
+    ASSERT_TRUE(t->setItemExpanded(itemOf(t, "art"), true));
+    EXPECT_EQ(children(t, "art").size(), 6u);
+}
