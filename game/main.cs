@@ -4,16 +4,20 @@
 // default the showcase, lit by the light manager the preference names:
 //
 //    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
+//    vorlith main.cs -contentcheck NAMESFILE
 //
 // With -frames the program draws N frames and quits, printing the frame
 // rate; with -shot it first writes a screenshot NAME.png into the user data
 // folder (for tests and for a bug report). Without a display it runs the
 // same frames on the null device. With a window, Escape or closing the
-// window quits.
+// window quits. With -contentcheck it runs the start-up scripts, lists
+// every name of the names file they left undefined and quits, with status 1
+// when one is missing.
 
 $Game::level = "showcase";
 $Game::frames = 0;
 $Game::shot = "";
+$Game::contentCheck = "";
 $pref::lightManager = "Advanced Lighting";
 // Fonts made from the system's are kept beside the game for the next run.
 $GUI::fontCacheDirectory = "core/fonts";
@@ -40,10 +44,12 @@ function parseArguments()
          $Game::frames = %value;
       else if (%option $= "-shot" && %hasValue)
          $Game::shot = %value;
+      else if (%option $= "-contentcheck" && %hasValue)
+         $Game::contentCheck = %value;
       else
       {
          error("Vorlith - unknown argument '" @ %option @ "'; expected -level NAME, -lighting basic|advanced, "
-               @ "-frames N, -shot NAME");
+               @ "-frames N, -shot NAME, -contentcheck NAMESFILE");
          return false;
       }
       %i++;
@@ -69,6 +75,23 @@ function loadCore()
    exec("core/scripts/renderManager.cs");
    exec("core/scripts/profiles.cs");
    exec("core/scripts/session.cs");
+}
+
+// The game's own scripts, after the engine's: preferences first, as
+// everything after reads them, then the language and its texts.
+function loadGame()
+{
+   exec("scripts/preferences.cs");
+   exec("scripts/language.cs");
+   // A switch runs the manifest and installs the fonts; a language already
+   // current is set up here instead.
+   if (!switchGameLanguage($localizationLanguages[0]))
+   {
+      execLocalizationManifest($localizationLanguages[0]);
+      installFonts();
+   }
+   exec("scripts/cursors.cs");
+   exec("scripts/gameCallbacks.cs");
 }
 
 // A run without a display draws on the null device: without an adapter of
@@ -108,6 +131,13 @@ if (!parseArguments())
    return;
 }
 loadCore();
+loadGame();
+if ($Game::contentCheck !$= "")
+{
+   exec("scripts/contentCheck.cs");
+   quitWithStatus(checkContentNames($Game::contentCheck) == 0 ? 0 : 1);
+   return;
+}
 chooseDisplayDevice();
 openCanvas();
 initRenderManager();

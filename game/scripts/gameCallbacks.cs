@@ -1,0 +1,38 @@
+// The functions and methods the game's code calls by name.
+
+// Makes a server projectile of the datablock flying from start to target;
+// returns its id, 0 when the datablock is not a projectile's.
+function createProjectile(%start, %target, %shooter, %datablock)
+{
+   if (!isObject(%datablock) || !%datablock.isMemberOfClass("ProjectileData"))
+   {
+      error("createProjectile - no projectile datablock '" @ %datablock @ "'");
+      return 0;
+   }
+   %projectile = new Projectile()
+   {
+      dataBlock = %datablock;
+      initialPosition = %start;
+      targetPosition = %target;
+      sourceObject = %shooter;
+   };
+   if (isObject(MissionCleanup))
+      MissionCleanup.add(%projectile);
+   return %projectile;
+}
+
+// The travel controls show while the party is out of combat.
+function updateButtons(%inCombat)
+{
+   $Game::inCombat = %inCombat;
+}
+
+// The sun stays where the level put it, whichever way the camera turns.
+function CameraKRN::updateSunSettings(%this)
+{
+}
+
+// A projectile that hits something ends there.
+function ProjectileData::onCollision(%this, %projectile, %object, %fade, %position, %normal)
+{
+}
