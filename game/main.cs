@@ -5,6 +5,7 @@
 //
 //    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
 //    vorlith main.cs -contentcheck NAMESFILE
+//    vorlith main.cs -level NAME -play SCRIPT
 //
 // With -frames the program draws N frames and quits, printing the frame
 // rate; with -shot it first writes a screenshot NAME.png into the user data
@@ -12,12 +13,14 @@
 // same frames on the null device. With a window, Escape or closing the
 // window quits. With -contentcheck it runs the start-up scripts, lists
 // every name of the names file they left undefined and quits, with status 1
-// when one is missing.
+// when one is missing. With -play the script named (a path outside the game
+// folder too) runs once the level is entered, to drive a test through it.
 
 $Game::level = "showcase";
 $Game::frames = 0;
 $Game::shot = "";
 $Game::contentCheck = "";
+$Game::play = "";
 $pref::lightManager = "Advanced Lighting";
 // Fonts made from the system's are kept beside the game for the next run.
 $GUI::fontCacheDirectory = "core/fonts";
@@ -46,10 +49,12 @@ function parseArguments()
          $Game::shot = %value;
       else if (%option $= "-contentcheck" && %hasValue)
          $Game::contentCheck = %value;
+      else if (%option $= "-play" && %hasValue)
+         $Game::play = %value;
       else
       {
          error("Vorlith - unknown argument '" @ %option @ "'; expected -level NAME, -lighting basic|advanced, "
-               @ "-frames N, -shot NAME, -contentcheck NAMESFILE");
+               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT");
          return false;
       }
       %i++;
@@ -92,6 +97,17 @@ function loadGame()
    }
    exec("scripts/cursors.cs");
    exec("scripts/gameCallbacks.cs");
+   exec("scripts/world.cs");
+}
+
+// A level that is a district of the world is entered as the game enters
+// it: its characters made, the party placed, play started.
+function enterLocation()
+{
+   if (!isObject(theLevelInfo))
+      return;
+   connectQelGame();
+   startQelGameplay();
 }
 
 // A run without a display draws on the null device: without an adapter of
@@ -144,6 +160,13 @@ initRenderManager();
 chooseLightManager($pref::lightManager);
 if (!startLevel($Game::level))
 {
+   quitWithStatus(1);
+   return;
+}
+enterLocation();
+if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
+{
+   error("Vorlith - the play script '" @ $Game::play @ "' did not run");
    quitWithStatus(1);
    return;
 }

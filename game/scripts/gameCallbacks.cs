@@ -36,3 +36,9 @@ function CameraKRN::updateSunSettings(%this)
 function ProjectileData::onCollision(%this, %projectile, %object, %fade, %position, %normal)
 {
 }
+
+// How many tiles a character sees, by its perception; every body sees alike.
+function getSightDist(%perception, %skinPrefix)
+{
+   return 4 + %perception;
+}

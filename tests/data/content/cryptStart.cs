@@ -1,0 +1,14 @@
+// Reports where the crypt's start put the party and what the map holds.
+echo("play pc " @ apmsGetPcPosition());
+echo("play party " @ getPcPartyCharIDs());
+foreach$ (%id in getPcPartyCharIDs())
+{
+   %at = ("sc" @ %id).getPosition();
+   echo("play member " @ %id @ " at " @ worldToGridCoord(%at));
+   apmsDumpTile(getWord(%at, 0), getWord(%at, 1));
+}
+// The map's last tile and the first one past it.
+apmsDumpTile(15.5, 15.5);
+apmsDumpTile(16.5, 15.5);
+echo("play done");
+quitWithStatus(0);
