@@ -42,3 +42,18 @@ function getSightDist(%perception, %skinPrefix)
 {
    return 4 + %perception;
 }
+
+// A character with a dialogue was spoken to: the conversation is noted for
+// the dialogue screen. The name comes from the level's marker; one that is
+// not a plain name is refused, never pasted into a statement.
+function startConversationWithChar(%dialogue, %objectId)
+{
+   if (!isObject(%objectId) || strlen(%dialogue) == 0 || stripChars(%dialogue, "\"\\();{}$%") !$= %dialogue)
+   {
+      error("startConversationWithChar - refused the dialogue '" @ %dialogue @ "' of " @ %objectId);
+      return;
+   }
+   $Game::conversationName = %dialogue;
+   $Game::conversationWith = %objectId;
+   echo("Vorlith - conversation " @ %dialogue @ " with " @ %objectId);
+}
