@@ -97,6 +97,8 @@ function loadGame()
    }
    exec("scripts/cursors.cs");
    exec("scripts/gameCallbacks.cs");
+   // Units' datablocks read their schemes when they load.
+   exec("scripts/animations.cs");
    exec("scripts/world.cs");
 }
 

@@ -9,9 +9,15 @@ new GameWorld(TheWorld)
 
 addCharactersDbPath("scripts/data/core/chars.dat");
 
+// The marks a wounded body leaves where it stands and where it falls.
+datablock DecalData(BloodSplatterDecal) { size = 0.6; };
+datablock DecalData(BloodPoolDecal) { size = 1.2; };
+
 datablock RTSUnitData(HumanUnitData)
 {
    shapeFile = "art/shapes/characters/human.dts";
+   bloodSplattersData[0] = BloodSplatterDecal;
+   bloodPoolsData[0] = BloodPoolDecal;
 };
 addCreatureType(0, "Human", "HumanUnitData");
 

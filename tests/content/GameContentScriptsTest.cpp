@@ -108,6 +108,7 @@ TEST(GameContentScripts, TheStartUpScriptsDefineEveryNameOfTheContract)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "Content check: 0 missing")) << run.output;
     EXPECT_EQ(run.output.find("missing: "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Warning: "), std::string::npos) << run.output;
 }
 
 // A function taken out of the scripts and names the scripts never made are
