@@ -126,6 +126,13 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
     EXPECT_EQ(countLines(lines, "Warning: Tile height:  (layer 0) 0.000000"), 4u) << crypt.run.output;
     for (const std::string& line : lines)
         EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 1)")) << line;
+
+    // A conversation starts on the hermit by his dialogue's name; a name that
+    // is a statement is refused, and the run goes on.
+    EXPECT_EQ(countLines(lines, "Vorlith - conversation hermit with sc105"), 1u) << crypt.run.output;
+    EXPECT_EQ(countLines(lines, "startConversationWithChar - refused the dialogue '\");quit();(\"' of sc105"),
+              1u)
+        << crypt.run.output;
     EXPECT_TRUE(test::hasLine(crypt.run.output, "play done")) << crypt.run.output;
 }
 

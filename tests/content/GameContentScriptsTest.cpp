@@ -90,12 +90,18 @@ const char* kindWord(GameScript::Kind kind)
 {
     switch (kind)
     {
-    case GameScript::Kind::Function: return "function";
-    case GameScript::Kind::Method: return "method";
-    case GameScript::Kind::Object: return "object";
-    case GameScript::Kind::Collection: return "collection";
-    case GameScript::Kind::Variable: return "variable";
-    case GameScript::Kind::Array: return "array";
+    case GameScript::Kind::Function:
+        return "function";
+    case GameScript::Kind::Method:
+        return "method";
+    case GameScript::Kind::Object:
+        return "object";
+    case GameScript::Kind::Collection:
+        return "collection";
+    case GameScript::Kind::Variable:
+        return "variable";
+    case GameScript::Kind::Array:
+        return "array";
     }
     return "";
 }
@@ -117,27 +123,29 @@ TEST(GameContentScripts, EveryMissingNameAndUnreadLineIsNamedAndFailsTheRun)
 {
     const CheckoutCopy copy("content_scripts_faults");
     const fs::path callbacks = copy.root / "game/scripts/gameCallbacks.cs";
-    writeText(callbacks, replaced(fileText(callbacks), "function updateButtons(", "function renamedButtons("));
+    writeText(callbacks,
+              replaced(fileText(callbacks), "function updateButtons(", "function renamedButtons("));
     const std::string names = fileText(copy.names());
     const auto shipped = std::count(names.begin(), names.end(), '\n');
-    writeText(copy.names(), names +
-                                "object | NoSuchContentObject169\n"
-                                "object | KrnCursorDefault | PostEffect\n"
-                                "datablock | SelectionPostFx\n"
-                                "object | KrnCursorNumber%02d | GuiCursor | 8-10\n"
-                                "colour | KrnCursorDefault\n"
-                                "array | $krnCursor | 20\n"
-                                "object | KrnCursorDefault | GuiCursor | 3-1\n");
+    writeText(copy.names(), names + "object | NoSuchContentObject169\n"
+                                    "object | KrnCursorDefault | PostEffect\n"
+                                    "datablock | SelectionPostFx\n"
+                                    "object | KrnCursorNumber%02d | GuiCursor | 8-10\n"
+                                    "colour | KrnCursorDefault\n"
+                                    "array | $krnCursor | 20\n"
+                                    "object | KrnCursorDefault | GuiCursor | 3-1\n");
     const test::ProgramRun run = copy.check();
     EXPECT_EQ(run.status, 1) << run.output;
     const std::string unread = "Content check - ../tests/data/content/names.txt line ";
     for (const std::string& line :
-         {std::string("missing: function updateButtons"), std::string("missing: object NoSuchContentObject169"),
+         {std::string("missing: function updateButtons"),
+          std::string("missing: object NoSuchContentObject169"),
           std::string("missing: object KrnCursorDefault"), std::string("missing: datablock SelectionPostFx"),
           std::string("missing: object KrnCursorNumber08"), std::string("missing: object KrnCursorNumber10"),
           std::string("missing: array $krnCursor"),
           unread + std::to_string(shipped + 5) + " is not understood: colour | KrnCursorDefault",
-          unread + std::to_string(shipped + 7) + " is not understood: object | KrnCursorDefault | GuiCursor | 3-1",
+          unread + std::to_string(shipped + 7) +
+              " is not understood: object | KrnCursorDefault | GuiCursor | 3-1",
           std::string("Content check: 10 missing")})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
 }

@@ -10,5 +10,9 @@ foreach$ (%id in getPcPartyCharIDs())
 // The map's last tile and the first one past it.
 apmsDumpTile(15.5, 15.5);
 apmsDumpTile(16.5, 15.5);
+// The hermit's marker names his dialogue; a name that is script text is
+// refused, not run.
+startConversationWithChar("hermit", "sc105");
+startConversationWithChar("\");quit();(\"", "sc105");
 echo("play done");
 quitWithStatus(0);
