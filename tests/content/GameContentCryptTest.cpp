@@ -133,6 +133,13 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
     EXPECT_EQ(countLines(lines, "startConversationWithChar - refused the dialogue '\");quit();(\"' of sc105"),
               1u)
         << crypt.run.output;
+    // The message text with a quotation mark and a backslash reaches the log
+    // as written.
+    EXPECT_EQ(
+        countLines(lines,
+                   R"(Something stands in the doorway. A scratched sign reads "keep out" \ nothing more.)"),
+        1u)
+        << crypt.run.output;
     EXPECT_TRUE(test::hasLine(crypt.run.output, "play done")) << crypt.run.output;
 }
 

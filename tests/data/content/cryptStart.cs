@@ -14,5 +14,7 @@ apmsDumpTile(16.5, 15.5);
 // refused, not run.
 startConversationWithChar("hermit", "sc105");
 startConversationWithChar("\");quit();(\"", "sc105");
+// A message holding a quotation mark and a backslash, as the log shows it.
+echo($msg_door_blocked);
 echo("play done");
 quitWithStatus(0);
