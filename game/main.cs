@@ -97,9 +97,26 @@ function loadGame()
    }
    exec("scripts/cursors.cs");
    exec("scripts/gameCallbacks.cs");
+   exec("scripts/rules.cs");
    // Units' datablocks read their schemes when they load.
    exec("scripts/animations.cs");
    exec("scripts/world.cs");
+}
+
+// The game's way into a level: the missions path, the level's base name
+// and ".mis". Only a plain level name of the levels folder is taken.
+function StartLevel(%missionFile)
+{
+   %name = fileBase(%missionFile);
+   if (%missionFile !$= "levels/" @ %name @ ".mis" || strchr(%name, "\\") !$= "" || strstr(%name, "..") >= 0)
+   {
+      error("StartLevel - refused the level file '" @ %missionFile @ "'");
+      return false;
+   }
+   if (!loadLevel(%name))
+      return false;
+   enterLocation();
+   return true;
 }
 
 // A level that is a district of the world is entered as the game enters
@@ -160,7 +177,7 @@ chooseDisplayDevice();
 openCanvas();
 initRenderManager();
 chooseLightManager($pref::lightManager);
-if (!startLevel($Game::level))
+if (!loadLevel($Game::level))
 {
    quitWithStatus(1);
    return;

@@ -57,3 +57,20 @@ function startConversationWithChar(%dialogue, %objectId)
    $Game::conversationWith = %objectId;
    echo("Vorlith - conversation " @ %dialogue @ " with " @ %objectId);
 }
+
+// Questions and notices of the game's code go to the platform's message
+// box, which answers by itself in a run without a person.
+function MessageBoxOK(%title, %text)
+{
+   messageBox(%title, %text, "Ok", "Information");
+}
+
+// The commands are statements the game's own code wrote; OK (answer 1)
+// is the yes.
+function MessageBoxYesNo(%title, %text, %yesCommand, %noCommand)
+{
+   if (messageBox(%title, %text, "OkCancel", "Question") == 1)
+      eval(%yesCommand);
+   else
+      eval(%noCommand);
+}

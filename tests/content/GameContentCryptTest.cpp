@@ -133,6 +133,9 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
     EXPECT_EQ(countLines(lines, "startConversationWithChar - refused the dialogue '\");quit();(\"' of sc105"),
               1u)
         << crypt.run.output;
+    for (const char* refused : {"StartLevel - refused the level file 'levels/../x.mis'",
+                                "StartLevel - refused the level file '../x'"})
+        EXPECT_EQ(countLines(lines, refused), 1u) << refused << "\n" << crypt.run.output;
     // The message text with a quotation mark and a backslash reaches the log
     // as written.
     EXPECT_EQ(

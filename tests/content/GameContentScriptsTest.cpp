@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "../console/simTestSupport.h"
+#include "console/runtime/consoleEval.h"
 #include "qv/gameScriptContract.h"
 #include "support/builtGame.h"
 #include "support/programRun.h"
@@ -69,6 +73,39 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     if (at != std::string::npos)
         text.replace(at, from.size(), to);
     return text;
+}
+
+/// The functions the statements of the game's code call: the script text
+/// of every evaluate or call with a literal, each name followed by "(" that
+/// is not a method, a variable or a made object.
+std::map<std::string, std::string> calledFunctions(const fs::path& folder)
+{
+    static const std::regex statement(
+        R"re((?:evaluateFormatted|evaluateText|callFunction)\(\s*"((?:[^"\\]|\\.)*)")re");
+    static const std::regex call(R"re((^|[^\w.:$%])([A-Za-z_]\w*)\s*\()re");
+    std::map<std::string, std::string> called;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
+    {
+        if (entry.path().extension() != ".cpp")
+            continue;
+        const std::string text = fileText(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), statement), end; it != end; ++it)
+        {
+            const std::string script = (*it)[1];
+            // callFunction names the function alone.
+            if (std::regex_match(script, std::regex(R"(\w+)")))
+                called.emplace(script, entry.path().filename().string());
+            for (std::sregex_iterator c(script.begin(), script.end(), call); c != end; ++c)
+            {
+                const std::string name = (*c)[2];
+                const std::size_t at = std::size_t(c->position(2));
+                const bool made = at >= 4 && script.compare(at - 4, 4, "new ") == 0;
+                if (!made && name != "if" && name != "return" && name != "while" && name != "for")
+                    called.emplace(name, entry.path().filename().string());
+            }
+        }
+    }
+    return called;
 }
 
 /// "kind | name" of every line of the names file.
@@ -157,6 +194,27 @@ TEST(GameContentScripts, AMissingNamesFileFailsTheRun)
     const test::ProgramRun run = copy.check();
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(run.output.find("Content check: "), std::string::npos) << run.output;
+}
+
+// The names the game's statements call are the engine's own functions or
+// names the check holds the scripts to.
+TEST(GameContentScripts, EveryFunctionTheGameCodeCallsIsTheEnginesOrInTheNamesFile)
+{
+    test::ScriptEngine engine;
+    std::set<std::string> listed;
+    for (const std::string& line : contractLines())
+        if (line.compare(0, 11, "function | ") == 0)
+            listed.insert(line.substr(11));
+    const fs::path source = fs::path(test::gameFolder()).parent_path() / "source";
+    std::size_t seen = 0;
+    for (const char* folder : {"qv", "krn_common"})
+        for (const auto& [name, file] : calledFunctions(source / folder))
+        {
+            ++seen;
+            EXPECT_TRUE(listed.count(name) == 1 || Con::functionExists(name.c_str()))
+                << name << " (called in " << file << ") is neither the engine's nor in the names file";
+        }
+    EXPECT_GT(seen, 30u) << "the sweep found the game's statements";
 }
 
 // Every script name the game's code takes from its table is in the names

@@ -14,6 +14,9 @@ apmsDumpTile(16.5, 15.5);
 // refused, not run.
 startConversationWithChar("hermit", "sc105");
 startConversationWithChar("\");quit();(\"", "sc105");
+// Level files outside the levels folder are refused.
+StartLevel("levels/../x.mis");
+StartLevel("../x");
 // A message holding a quotation mark and a backslash, as the log shows it.
 echo($msg_door_blocked);
 echo("play done");
