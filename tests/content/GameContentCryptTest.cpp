@@ -157,3 +157,29 @@ TEST(GameContentCrypt, AMissingPlayScriptFailsTheRun)
         << run.output;
     fs::remove_all(game);
 }
+
+// The room before the crypt starts with no warning at all, the player on
+// its spawn tile (3, 2) of the layout, centred in the map at (15, 16).
+TEST(GameContentCrypt, TheCreationRoomBeforeItStartsCleanly)
+{
+    const fs::path game = test::builtGameCopy("content_creation");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level creation -play '" +
+                             (fs::path(test::dataFolder()) / "content/cryptStart.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = outputLines(run.output);
+    bool started = false;
+    for (const std::string& line : lines)
+    {
+        if (line == "Test: CGC::startGame - end.")
+            break;
+        started = started || line == "Test: CGC::startGame - begin.";
+        EXPECT_FALSE(started && startsWith(line, "Warning: ")) << line;
+    }
+    EXPECT_TRUE(started) << run.output;
+    EXPECT_EQ(countLines(lines, "Vorlith - entering creation for the first time"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play pc 15 16"), 1u) << run.output;
+    fs::remove_all(game);
+}
