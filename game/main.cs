@@ -119,11 +119,25 @@ function StartLevel(%missionFile)
    return true;
 }
 
+// Whether a level file (its name without folder) is one of the world's
+// districts; other levels, as the showcase, are only shown.
+function isWorldDistrict(%file)
+{
+   for (%i = 0; %i < TheWorld.getCount(); %i++)
+   {
+      %location = TheWorld.getObject(%i);
+      for (%d = 0; %location.districts[%d] !$= ""; %d++)
+         if (%location.districts[%d] $= %file)
+            return true;
+   }
+   return false;
+}
+
 // A level that is a district of the world is entered as the game enters
 // it: its characters made, the party placed, play started.
 function enterLocation()
 {
-   if (!isObject(theLevelInfo))
+   if (!isWorldDistrict(fileName($Server::MissionFile)))
       return;
    connectQelGame();
    startQelGameplay();

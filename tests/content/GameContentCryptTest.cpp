@@ -183,3 +183,15 @@ TEST(GameContentCrypt, TheCreationRoomBeforeItStartsCleanly)
     EXPECT_EQ(countLines(lines, "play pc 15 16"), 1u) << run.output;
     fs::remove_all(game);
 }
+
+// A level that is none of the world's districts is shown, not entered.
+TEST(GameContentCrypt, TheShowcaseIsShownNotEntered)
+{
+    const fs::path game = test::builtGameCopy("content_showcase");
+    const test::ProgramRun run =
+        test::runProgram(game, "main.cs -level showcase -frames 2", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("CGC::startGame"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Warning: "), std::string::npos) << run.output;
+    fs::remove_all(game);
+}
