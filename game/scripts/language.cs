@@ -2,6 +2,9 @@
 
 $localizationLanguages[0] = "english";
 
+// The item texts load with every switch of language.
+addLocalizableItemText("scripts/data/text/items.*.xml");
+
 // Runs after the engine made the language current: its string tables.
 function execLocalizationManifest(%language)
 {

@@ -74,10 +74,11 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
     const std::vector<std::string>& lines = crypt.lines;
     ASSERT_EQ(crypt.run.status, 0) << crypt.run.output;
 
-    // The start logs its begin and end; between them only the two lines the
-    // engine writes for any level of this kind: its grid has an exit tile,
-    // and the characters the markers make have no client units yet when the
-    // party's sight first looks at them.
+    // The start logs its begin and end. Up to its end, from the program's
+    // start, the only warnings are the two the engine writes for any level
+    // of this kind: its grid has an exit tile, and the characters the
+    // markers make have no client units yet when the party's sight first
+    // looks at them.
     std::size_t begin = lines.size(), end = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
@@ -87,7 +88,7 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
             end = i;
     }
     ASSERT_LT(begin, end) << crypt.run.output;
-    for (std::size_t i = begin + 1; i < end; ++i)
+    for (std::size_t i = 0; i < end; ++i)
     {
         const std::string& line = lines[i];
         const bool fault = startsWith(line, "Warning: ") || startsWith(line, "Error") ||
