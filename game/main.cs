@@ -4,16 +4,23 @@
 // default the showcase, lit by the light manager the preference names:
 //
 //    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
+//    vorlith main.cs -contentcheck NAMESFILE
+//    vorlith main.cs -level NAME -play SCRIPT
 //
 // With -frames the program draws N frames and quits, printing the frame
 // rate; with -shot it first writes a screenshot NAME.png into the user data
 // folder (for tests and for a bug report). Without a display it runs the
 // same frames on the null device. With a window, Escape or closing the
-// window quits.
+// window quits. With -contentcheck it runs the start-up scripts, lists
+// every name of the names file they left undefined and quits, with status 1
+// when one is missing. With -play the script named (a path outside the game
+// folder too) runs once the level is entered, to drive a test through it.
 
 $Game::level = "showcase";
 $Game::frames = 0;
 $Game::shot = "";
+$Game::contentCheck = "";
+$Game::play = "";
 $pref::lightManager = "Advanced Lighting";
 // Fonts made from the system's are kept beside the game for the next run.
 $GUI::fontCacheDirectory = "core/fonts";
@@ -40,10 +47,14 @@ function parseArguments()
          $Game::frames = %value;
       else if (%option $= "-shot" && %hasValue)
          $Game::shot = %value;
+      else if (%option $= "-contentcheck" && %hasValue)
+         $Game::contentCheck = %value;
+      else if (%option $= "-play" && %hasValue)
+         $Game::play = %value;
       else
       {
          error("Vorlith - unknown argument '" @ %option @ "'; expected -level NAME, -lighting basic|advanced, "
-               @ "-frames N, -shot NAME");
+               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT");
          return false;
       }
       %i++;
@@ -69,6 +80,67 @@ function loadCore()
    exec("core/scripts/renderManager.cs");
    exec("core/scripts/profiles.cs");
    exec("core/scripts/session.cs");
+}
+
+// The game's own scripts, after the engine's: preferences first, as
+// everything after reads them, then the language and its texts.
+function loadGame()
+{
+   exec("scripts/preferences.cs");
+   exec("scripts/language.cs");
+   // A switch runs the manifest and installs the fonts; a language already
+   // current is set up here instead.
+   if (!switchGameLanguage($localizationLanguages[0]))
+   {
+      execLocalizationManifest($localizationLanguages[0]);
+      installFonts();
+   }
+   exec("scripts/cursors.cs");
+   exec("scripts/gameCallbacks.cs");
+   exec("scripts/rules.cs");
+   // Units' datablocks read their schemes when they load.
+   exec("scripts/animations.cs");
+   exec("scripts/world.cs");
+}
+
+// The game's way into a level: the missions path, the level's base name
+// and ".mis". Only a plain level name of the levels folder is taken.
+function StartLevel(%missionFile)
+{
+   %name = fileBase(%missionFile);
+   if (%missionFile !$= "levels/" @ %name @ ".mis" || strchr(%name, "\\") !$= "" || strstr(%name, "..") >= 0)
+   {
+      error("StartLevel - refused the level file '" @ %missionFile @ "'");
+      return false;
+   }
+   if (!loadLevel(%name))
+      return false;
+   enterLocation();
+   return true;
+}
+
+// Whether a level file (its name without folder) is one of the world's
+// districts; other levels, as the showcase, are only shown.
+function isWorldDistrict(%file)
+{
+   for (%i = 0; %i < TheWorld.getCount(); %i++)
+   {
+      %location = TheWorld.getObject(%i);
+      for (%d = 0; %location.districts[%d] !$= ""; %d++)
+         if (%location.districts[%d] $= %file)
+            return true;
+   }
+   return false;
+}
+
+// A level that is a district of the world is entered as the game enters
+// it: its characters made, the party placed, play started.
+function enterLocation()
+{
+   if (!isWorldDistrict(fileName($Server::MissionFile)))
+      return;
+   connectQelGame();
+   startQelGameplay();
 }
 
 // A run without a display draws on the null device: without an adapter of
@@ -108,12 +180,26 @@ if (!parseArguments())
    return;
 }
 loadCore();
+loadGame();
+if ($Game::contentCheck !$= "")
+{
+   exec("scripts/contentCheck.cs");
+   quitWithStatus(checkContentNames($Game::contentCheck) == 0 ? 0 : 1);
+   return;
+}
 chooseDisplayDevice();
 openCanvas();
 initRenderManager();
 chooseLightManager($pref::lightManager);
-if (!startLevel($Game::level))
+if (!loadLevel($Game::level))
 {
+   quitWithStatus(1);
+   return;
+}
+enterLocation();
+if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
+{
+   error("Vorlith - the play script '" @ $Game::play @ "' did not run");
    quitWithStatus(1);
    return;
 }

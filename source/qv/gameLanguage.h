@@ -77,6 +77,9 @@ public:
     /// The named collection, or a shared empty one with a warning. Valid
     /// until that collection is loaded again.
     const StringCollection& getStringCollection(const String& name) const;
+    /// The number of entries of the named collection; 0, without a warning,
+    /// when none of that name was loaded.
+    std::size_t stringCollectionSize(const String& name) const;
     /// The entry, or the empty text outside the collection.
     String getCollectionString(const String& collection, std::int32_t index) const;
 

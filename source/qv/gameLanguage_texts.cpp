@@ -80,6 +80,12 @@ const GameLanguage::StringCollection& GameLanguage::getStringCollection(const St
     return empty;
 }
 
+std::size_t GameLanguage::stringCollectionSize(const String& name) const
+{
+    const auto found = mStringCollections.find(name);
+    return found != mStringCollections.end() ? found->second.entries.size() : 0;
+}
+
 String GameLanguage::getCollectionString(const String& collection, std::int32_t index) const
 {
     const StringCollection& found = getStringCollection(collection);
@@ -178,6 +184,13 @@ ConsoleFunction(loadStringCollection, void, 3, 3,
 {
     if (GameLanguage* language = GameLanguage::get())
         language->loadStringCollection(String(argv[1].getText()), argv[2].getText() ? argv[2].getText() : "");
+}
+
+ConsoleFunction(getStringCollectionSize, std::int32_t, 2, 2,
+                "(name) The number of entries of the named string collection; 0 when none is loaded.")
+{
+    const GameLanguage* language = GameLanguage::get();
+    return language ? std::int32_t(language->stringCollectionSize(String(argv[1].getText()))) : 0;
 }
 
 ConsoleFunction(addLocalizableItemText, void, 2, 2,

@@ -61,7 +61,7 @@ TEST(VorlithProgram, TheMainScriptRefusesAnUnknownArgument)
     const ProgramRun run = runVorlith(game, "main.cs -lighting sideways", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 2) << run.output;
     EXPECT_TRUE(hasLine(run.output, "Vorlith - unknown argument '-lighting'; expected -level NAME, -lighting "
-                                    "basic|advanced, -frames N, -shot NAME"))
+                                    "basic|advanced, -frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT"))
         << run.output;
     fs::remove_all(game);
 }

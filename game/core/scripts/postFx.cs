@@ -33,3 +33,15 @@ singleton PostEffect(GlowPostFx)
    target = "$backBuffer";
    isEnabled = true;
 };
+
+// The selection outline: the selection bin draws only while this effect is
+// enabled, and the game switches it on when something is selected.
+singleton PostEffect(SelectionPostFx)
+{
+   renderTime = "PFXAfterDiffuse";
+   shader = PFX_PassThruShader;
+   stateBlock = PFX_AddStateBlock;
+   texture[0] = "#selection";
+   target = "$backBuffer";
+   isEnabled = false;
+};

@@ -20,7 +20,7 @@ function GuiCanvas::onWindowClose(%this)
 // Loads levels/NAME.mis with its datablocks and materials
 // (levels/NAME/NAME.cs) and connects to it. False, with one line, when the
 // level file is not there.
-function startLevel(%name)
+function loadLevel(%name)
 {
    %file = "levels/" @ %name @ ".mis";
    if (!isFile(%file))

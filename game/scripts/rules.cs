@@ -1,0 +1,122 @@
+// The game's rule formulas and the callbacks its code calls by name. The
+// formulas are plain and deterministic: the same facts give the same number.
+
+// A stat of the character the code just described under a namespace
+// ("$calc_initiative::..."), by the stat's index.
+function ruleStat(%space, %index)
+{
+   %value = getVariable("$" @ %space @ "::" @ statIDToString(%index));
+   if (%value $= "")
+      %value = getVariable("$" @ %space @ "::stats" @ %index);
+   return %value $= "" ? 0 : %value;
+}
+
+// Dexterity and perception order a fight; who started it goes first on a tie.
+function getInitiative()
+{
+   return ruleStat("calc_initiative", 1) * 2 + ruleStat("calc_initiative", 3) + $calc_initiative::isCombatStarter;
+}
+
+// Skill points for a level: each intelligence point above 5 adds a tenth.
+function applyIntBonusToSp(%points, %intelligence, %derived)
+{
+   return %points * (1 + (%intelligence - 5) / 10);
+}
+
+// Detection grows faster the closer and the louder the intruder is.
+function getAiDetectionPointsSeen(%distance, %sight, %movement, %unused)
+{
+   return getMax(1, %sight - %distance) + (%movement > 0 ? 1 : 0);
+}
+
+function getAiDetectionPointsUnseen(%distance, %sight, %movement, %onLOS, %unused)
+{
+   return %movement > 1 && %distance <= 2 ? 1 : -1;
+}
+
+// Per cent chance that a weapon of one metal damages armour of another.
+function getArmourDamageChance(%weaponMetal, %armourMetal)
+{
+   return mClamp(10 + (%weaponMetal - %armourMetal) * 5, 0, 100);
+}
+
+function getArmourDamageFromAcid(%armourMetal, %strength)
+{
+   return getMax(0, %strength - %armourMetal);
+}
+
+function getArmourDamageFromAttacks(%damage, %weaponMetal)
+{
+   return getMax(0, %damage);
+}
+
+// Worn armour protects in proportion to what is left of it.
+function getArmourReductionCoef(%current, %full)
+{
+   return %full > 0 ? %current / %full : 0;
+}
+
+// Every body speaks from the common phrase arrays.
+function getCustomPhraseVarname(%type, %creature, %charId, %party, %barkFunction)
+{
+   return "";
+}
+
+// The designer's choice first, then the weakest foe, keeping the current one.
+function getEnemyPriority()
+{
+   return $pri_victim::designerPriority * 100 - $pri_victim::HP + ($pri_victim::isCurrentEnemy ? 10 : 0);
+}
+
+// Per cent chance of an attack of opportunity.
+function getOAC()
+{
+   return 50;
+}
+
+function getMaxAllies(%charisma)
+{
+   return mClamp(mFloor(%charisma / 3), 0, 3);
+}
+
+// Strength carries: the code has set $ownStats[] of the character.
+function getMaxCarryWeight()
+{
+   return 25 * $ownStats[0] + 25;
+}
+
+function getSharpenDuration(%metal)
+{
+   return 3 + %metal;
+}
+
+// Callbacks: the game notes them; levels add their own behaviour.
+function onAnyStartCombat()
+{
+   echo("Vorlith - combat starts");
+}
+
+function onAnyEndCombat()
+{
+   echo("Vorlith - combat ends");
+}
+
+function onAnySaveLoaded(%version)
+{
+}
+
+function onCharacterHit(%victim, %attacker, %hitType, %attackName, %damage, %critical)
+{
+}
+
+function onEndTurn(%charId)
+{
+}
+
+function onPcInBuildingStateChanged(%inside)
+{
+}
+
+function updateGroupPathButton()
+{
+}

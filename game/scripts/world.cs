@@ -1,0 +1,42 @@
+// The game's world: its locations and the districts (level files) each is
+// made of, and the bodies its characters are built on.
+
+new GameWorld(TheWorld)
+{
+   new Location(Creation) { districts[0] = "creation.mis"; };
+   new Location(Crypt) { districts[0] = "crypt.mis"; };
+};
+
+addCharactersDbPath("scripts/data/core/chars.dat");
+
+// The marks a wounded body leaves where it stands and where it falls.
+datablock DecalData(BloodSplatterDecal) { size = 0.6; };
+datablock DecalData(BloodPoolDecal) { size = 1.2; };
+
+datablock RTSUnitData(HumanUnitData)
+{
+   shapeFile = "art/shapes/characters/human.dts";
+   bloodSplattersData[0] = BloodSplatterDecal;
+   bloodPoolsData[0] = BloodPoolDecal;
+};
+addCreatureType(0, "Human", "HumanUnitData");
+
+datablock CharMarkerData(CharMarkerDefault) { category = "Markers"; };
+datablock MissionMarkerData(SpawnSphereMarker) { category = "Markers"; };
+datablock CameraKRNData(GameCameraData) {};
+
+// The level script of a location: nothing to set up beyond its objects.
+function onInitLocation()
+{
+   echo("Vorlith - entering " @ fileBase($Server::MissionFile) @ " for the first time");
+}
+
+function execCampaignFiles()
+{
+}
+
+// The tile under every unit in combat.
+datablock StaticShapeData(MarkerTile)
+{
+   shapeFile = "art/shapes/markerTile.dts";
+};

@@ -1,0 +1,198 @@
+// The crypt entered as the program enters it without a window: the built
+// game folder, "-level crypt", and a play script reporting where the start
+// put the party and how large the map is.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/builtGame.h"
+#include "support/programRun.h"
+#include "support/testPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::vector<std::string> outputLines(const std::string& output)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+bool startsWith(const std::string& text, const std::string& prefix)
+{
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::size_t countLines(const std::vector<std::string>& lines, const std::string& line)
+{
+    std::size_t count = 0;
+    for (const std::string& each : lines)
+        count += each == line ? 1 : 0;
+    return count;
+}
+
+/// "x y" of a line "<prefix>x y", or -1 -1.
+std::pair<int, int> tileAfter(const std::string& line, const std::string& prefix)
+{
+    std::istringstream in(line.substr(prefix.size()));
+    int x = -1, y = -1;
+    in >> x >> y;
+    return {x, y};
+}
+
+struct CryptRun
+{
+    CryptRun()
+        : game(test::builtGameCopy("content_crypt")),
+          run(test::runProgram(game,
+                               "main.cs -level crypt -play '" +
+                                   (fs::path(test::dataFolder()) / "content/cryptStart.cs").string() + "'",
+                               "SDL_VIDEODRIVER=dummy ")),
+          lines(outputLines(run.output))
+    {
+    }
+    ~CryptRun() { fs::remove_all(game); }
+    CryptRun(const CryptRun&) = delete;
+    CryptRun& operator=(const CryptRun&) = delete;
+
+    fs::path game;
+    test::ProgramRun run;
+    std::vector<std::string> lines;
+};
+} // namespace
+
+TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
+{
+    const CryptRun crypt;
+    const std::vector<std::string>& lines = crypt.lines;
+    ASSERT_EQ(crypt.run.status, 0) << crypt.run.output;
+
+    // The start logs its begin and end. Up to its end, from the program's
+    // start, the only warnings are the two the engine writes for any level
+    // of this kind: its grid has an exit tile, and the characters the
+    // markers make have no client units yet when the party's sight first
+    // looks at them.
+    std::size_t begin = lines.size(), end = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        if (lines[i] == "Test: CGC::startGame - begin.")
+            begin = i;
+        if (lines[i] == "Test: CGC::startGame - end.")
+            end = i;
+    }
+    ASSERT_LT(begin, end) << crypt.run.output;
+    for (std::size_t i = 0; i < end; ++i)
+    {
+        const std::string& line = lines[i];
+        const bool fault = startsWith(line, "Warning: ") || startsWith(line, "Error") ||
+                           line.find("Unable to find") != std::string::npos ||
+                           line.find("failed") != std::string::npos;
+        const bool known =
+            line == "Warning: CGameMap::updateExitTiles - visual representation of exit tiles should be "
+                    "re-implemented." ||
+            line == "Warning: CCharacterCommon::charInView - can't get client unit!";
+        EXPECT_TRUE(!fault || known) << line;
+    }
+    EXPECT_EQ(countLines(lines, "Vorlith - entering crypt for the first time"), 1u) << crypt.run.output;
+
+    // The player stands on the layout's spawn tile (1, 1), which the 32 x 32
+    // map holds centred at (10, 13); the two companions on free tiles of the
+    // start room beside it.
+    EXPECT_EQ(countLines(lines, "play pc 10 13"), 1u) << crypt.run.output;
+    int members = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        if (!startsWith(lines[i], "play member "))
+            continue;
+        ++members;
+        const std::string at = lines[i].substr(lines[i].find(" at ") + 4);
+        const auto [x, y] = tileAfter(at, "");
+        EXPECT_TRUE(x >= 10 && x <= 13 && y >= 13 && y <= 15) << lines[i];
+        ASSERT_LT(i + 5, lines.size());
+        EXPECT_EQ(lines[i + 5], "Warning: Tile pass:    1") << lines[i];
+    }
+    EXPECT_EQ(members, 3) << crypt.run.output;
+
+    // The map is 32 x 32 tiles with one floor: its last tile is there, the
+    // next one is not.
+    EXPECT_EQ(countLines(lines, "Warning: Tile grid pos:     (31, 31)"), 1u) << crypt.run.output;
+    EXPECT_EQ(countLines(lines, "Warning: //------Tile dump-----//"), 4u) << crypt.run.output;
+    EXPECT_EQ(countLines(lines, "Warning: Tile height:  (layer 0) 0.000000"), 4u) << crypt.run.output;
+    for (const std::string& line : lines)
+        EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 1)")) << line;
+
+    // A conversation starts on the hermit by his dialogue's name; a name that
+    // is a statement is refused, and the run goes on.
+    EXPECT_EQ(countLines(lines, "Vorlith - conversation hermit with sc105"), 1u) << crypt.run.output;
+    EXPECT_EQ(countLines(lines, "startConversationWithChar - refused the dialogue '\");quit();(\"' of sc105"),
+              1u)
+        << crypt.run.output;
+    for (const char* refused : {"StartLevel - refused the level file 'levels/../x.mis'",
+                                "StartLevel - refused the level file '../x'"})
+        EXPECT_EQ(countLines(lines, refused), 1u) << refused << "\n" << crypt.run.output;
+    // The message text with a quotation mark and a backslash reaches the log
+    // as written.
+    EXPECT_EQ(
+        countLines(lines,
+                   R"(Something stands in the doorway. A scratched sign reads "keep out" \ nothing more.)"),
+        1u)
+        << crypt.run.output;
+    EXPECT_TRUE(test::hasLine(crypt.run.output, "play done")) << crypt.run.output;
+}
+
+// A play script that is not there stops the run with a line naming it.
+TEST(GameContentCrypt, AMissingPlayScriptFailsTheRun)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_no_play");
+    const test::ProgramRun run =
+        test::runProgram(game, "main.cs -level crypt -play nowhere/none.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "Vorlith - the play script 'nowhere/none.cs' did not run"))
+        << run.output;
+    fs::remove_all(game);
+}
+
+// The room before the crypt starts with no warning at all, the player on
+// its spawn tile (3, 2) of the layout, centred in the map at (15, 16).
+TEST(GameContentCrypt, TheCreationRoomBeforeItStartsCleanly)
+{
+    const fs::path game = test::builtGameCopy("content_creation");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level creation -play '" +
+                             (fs::path(test::dataFolder()) / "content/cryptStart.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = outputLines(run.output);
+    bool started = false;
+    for (const std::string& line : lines)
+    {
+        if (line == "Test: CGC::startGame - end.")
+            break;
+        started = started || line == "Test: CGC::startGame - begin.";
+        EXPECT_FALSE(started && startsWith(line, "Warning: ")) << line;
+    }
+    EXPECT_TRUE(started) << run.output;
+    EXPECT_EQ(countLines(lines, "Vorlith - entering creation for the first time"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play pc 15 16"), 1u) << run.output;
+    fs::remove_all(game);
+}
+
+// A level that is none of the world's districts is shown, not entered.
+TEST(GameContentCrypt, TheShowcaseIsShownNotEntered)
+{
+    const fs::path game = test::builtGameCopy("content_showcase");
+    const test::ProgramRun run =
+        test::runProgram(game, "main.cs -level showcase -frames 2", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("CGC::startGame"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Warning: "), std::string::npos) << run.output;
+    fs::remove_all(game);
+}
