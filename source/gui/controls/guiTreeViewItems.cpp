@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
+#include "console/runtime/scriptNumbers.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "core/strings/frameScratchBuffer.h"
@@ -45,27 +46,6 @@ struct LabelWriter
         buffer[length] = '\0';
     }
 };
-
-/// The decimal digits of value into text (at least 12 bytes); their count.
-std::uint32_t decimalText(std::int32_t value, char* text)
-{
-    char digits[12];
-    std::uint32_t count = 0;
-    std::uint32_t magnitude =
-        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-    do
-    {
-        digits[count++] = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
-    std::uint32_t length = 0;
-    if (value < 0)
-        text[length++] = '-';
-    while (count)
-        text[length++] = digits[--count];
-    text[length] = '\0';
-    return length;
-}
 
 bool hasText(InternedString text)
 {
@@ -278,7 +258,7 @@ std::uint32_t TreeViewItem::composeLabel(char* buffer, std::uint32_t size) const
     if (has(LabelObjectId))
     {
         char idText[16];
-        decimalText(static_cast<std::int32_t>(shown->getId()), idText);
+        ScriptNumbers::formatDecimal(static_cast<std::int32_t>(shown->getId()), idText);
         out.append(idText);
         out.append(": ");
     }
@@ -327,7 +307,7 @@ std::uint32_t TreeViewItem::labelLength() const
     if (has(LabelObjectId))
     {
         char idText[16];
-        length += decimalText(static_cast<std::int32_t>(shown->getId()), idText) + 2;
+        length += ScriptNumbers::formatDecimal(static_cast<std::int32_t>(shown->getId()), idText) + 2;
     }
     if (has(LabelClassName))
         length += classLength + ((nameLength && has(LabelObjectName)) ? 3 : 0);

@@ -105,6 +105,6 @@ void chunkedSetBitmap(GuiChunkedBitmapCtrl* self, String filename)
 
 ENGINE_EXPORT_CREATE(GuiChunkedBitmapCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiChunkedBitmapCtrl);
-ENGINE_SCRIPT_METHOD(
+ENGINE_SCRIPT_METHOD_HEADED(
     GuiChunkedBitmapCtrl, setBitmap, chunkedSetBitmap, "virtual void setBitmap(const char* filename)",
     "Set the image rendered in this control.\n\n@param filename The image name you want to set");

@@ -763,8 +763,8 @@ std::int32_t menuGetSelectedRow(Menu* self)
 }
 } // namespace
 
-// The methods without arguments carry the console counts 0 and 0, which
-// the console does not check.
+// The methods without arguments are registered with a header, which gives
+// them the console counts 0 and 0: the console does not check those.
 namespace
 {
 constexpr const char* kActivateRowDoc =
@@ -799,16 +799,10 @@ ENGINE_SCRIPT_METHOD(
     "virtual void setRowEnabled( S32 row, bool enabled )",
     "Sets a row's enabled status according to the given parameters.\n\n@param row The index to "
     "check for validity.\n@param enabled Indicate true to enable the row or false to disable it.");
-ENGINE_EXPORT_METHOD0(GuiGameListMenuCtrl, activateRow, menuActivateRow, "virtual void activateRow()",
-                      kActivateRowDoc);
-static ConsoleConstructor gMenu_activateRow_method("GuiGameListMenuCtrl", "activateRow",
-                                                   &guiUncountedMethod<GuiGameListMenuCtrl, &menuActivateRow>,
-                                                   kActivateRowDoc, 0, 0);
-ENGINE_EXPORT_METHOD0(GuiGameListMenuCtrl, getRowCount, menuGetRowCount, "virtual S32 getRowCount()",
-                      kRowCountDoc);
-static ConsoleConstructor gMenu_getRowCount_method("GuiGameListMenuCtrl", "getRowCount",
-                                                   &guiUncountedMethod<GuiGameListMenuCtrl, &menuGetRowCount>,
-                                                   kRowCountDoc, 0, 0);
+ENGINE_SCRIPT_METHOD0_HEADED(GuiGameListMenuCtrl, activateRow, menuActivateRow, "virtual void activateRow()",
+                             kActivateRowDoc);
+ENGINE_SCRIPT_METHOD0_HEADED(GuiGameListMenuCtrl, getRowCount, menuGetRowCount, "virtual S32 getRowCount()",
+                             kRowCountDoc);
 ENGINE_SCRIPT_METHOD(
     GuiGameListMenuCtrl, getRowLabel, menuGetRowLabel, "virtual const char * getRowLabel( S32 row )",
     "Gets the label displayed on the specified row.\n\n@param row Index of the row to get the label "
@@ -822,9 +816,5 @@ ENGINE_SCRIPT_METHOD(
     GuiGameListMenuCtrl, setSelected, menuSetSelected, "virtual void setSelected( S32 row )",
     "Sets the selected row. Only rows that are enabled can be selected.\n\n@param row Index of the "
     "row to set as selected.");
-ENGINE_EXPORT_METHOD0(GuiGameListMenuCtrl, getSelectedRow, menuGetSelectedRow, "virtual S32 getSelectedRow()",
-                      kSelectedRowDoc);
-static ConsoleConstructor
-    gMenu_getSelectedRow_method("GuiGameListMenuCtrl", "getSelectedRow",
-                                &guiUncountedMethod<GuiGameListMenuCtrl, &menuGetSelectedRow>,
-                                kSelectedRowDoc, 0, 0);
+ENGINE_SCRIPT_METHOD0_HEADED(GuiGameListMenuCtrl, getSelectedRow, menuGetSelectedRow,
+                             "virtual S32 getSelectedRow()", kSelectedRowDoc);

@@ -285,12 +285,12 @@ bool theoraIsPlaybackDone(GuiTheoraCtrl* self)
 
 ENGINE_EXPORT_CREATE(GuiTheoraCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiTheoraCtrl);
-ENGINE_SCRIPT_METHOD(
+ENGINE_SCRIPT_METHOD_HEADED(
     GuiTheoraCtrl, setFile, theoraSetFile, "virtual void setFile(const char* filename)",
     "Set the video file to play.  If a video is already playing, playback is stopped and the new "
     "video file is loaded.\n\n@param filename The video file to load.");
-// The methods without arguments carry the console counts 0 and 0, which
-// the console does not check.
+// The methods without arguments are registered with a header, which gives
+// them the console counts 0 and 0: the console does not check those.
 namespace
 {
 constexpr const char* kPlayDoc =
@@ -310,23 +310,10 @@ constexpr const char* kDoneDoc =
     "finished playing, false otherwise.";
 } // namespace
 
-ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, play, theoraPlay, "virtual void play()", kPlayDoc);
-ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, pause, theoraPause, "virtual void pause()", kPauseDoc);
-ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, stop, theoraStop, "virtual void stop()", kStopDoc);
-ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, getCurrentTime, theoraGetCurrentTime, "virtual F32 getCurrentTime()",
-                      kCurrentTimeDoc);
-ENGINE_EXPORT_METHOD0(GuiTheoraCtrl, isPlaybackDone, theoraIsPlaybackDone, "virtual bool isPlaybackDone()",
-                      kDoneDoc);
-static ConsoleConstructor gTheoraPlayMethod("GuiTheoraCtrl", "play",
-                                            &guiUncountedMethod<GuiTheoraCtrl, &theoraPlay>, kPlayDoc, 0, 0);
-static ConsoleConstructor gTheoraPauseMethod("GuiTheoraCtrl", "pause",
-                                             &guiUncountedMethod<GuiTheoraCtrl, &theoraPause>, kPauseDoc, 0,
-                                             0);
-static ConsoleConstructor gTheoraStopMethod("GuiTheoraCtrl", "stop",
-                                            &guiUncountedMethod<GuiTheoraCtrl, &theoraStop>, kStopDoc, 0, 0);
-static ConsoleConstructor gTheoraCurrentTimeMethod("GuiTheoraCtrl", "getCurrentTime",
-                                                   &guiUncountedMethod<GuiTheoraCtrl, &theoraGetCurrentTime>,
-                                                   kCurrentTimeDoc, 0, 0);
-static ConsoleConstructor gTheoraDoneMethod("GuiTheoraCtrl", "isPlaybackDone",
-                                            &guiUncountedMethod<GuiTheoraCtrl, &theoraIsPlaybackDone>,
-                                            kDoneDoc, 0, 0);
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTheoraCtrl, play, theoraPlay, "virtual void play()", kPlayDoc);
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTheoraCtrl, pause, theoraPause, "virtual void pause()", kPauseDoc);
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTheoraCtrl, stop, theoraStop, "virtual void stop()", kStopDoc);
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTheoraCtrl, getCurrentTime, theoraGetCurrentTime,
+                             "virtual F32 getCurrentTime()", kCurrentTimeDoc);
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTheoraCtrl, isPlaybackDone, theoraIsPlaybackDone,
+                             "virtual bool isPlaybackDone()", kDoneDoc);

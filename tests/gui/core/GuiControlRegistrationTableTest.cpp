@@ -77,6 +77,19 @@ const ClassRow kClasses[] = {
      "on individual callbacks.",
      nullptr},
     {"MessageVector", "SimObject", "", nullptr, "Store a list of chat messages.", "clear"},
+    {"GuiChunkedBitmapCtrl", "GuiControl", "Gui Images", nullptr,
+     "This is a control that will render a specified bitmap or a bitmap specified in a referenced variable.",
+     nullptr},
+    {"GuiFadeinBitmapCtrl", "GuiBitmapCtrl", "Gui Images",
+     "A control that shows a bitmap.  It fades the bitmap in a set amount of time,\nthen waits a set amount "
+     "of time, and finally fades the bitmap back out in\nanother set amount of time.",
+     "A GUI control which renders a black square over a bitmap image. The black square will fade out, then "
+     "fade back in after a determined time.",
+     nullptr},
+    {"GuiIdleCamFadeBitmapCtrl", "GuiBitmapCtrl", "Gui Images", nullptr,
+     "GUI that will fade the current view in and out.", nullptr},
+    {"GuiTheoraCtrl", "GuiControl", "Gui Images", "A control for playing Theora videos.",
+     "A control to playing Theora videos.", "play"},
 };
 
 struct MethodRow
@@ -147,6 +160,15 @@ const MethodRow kMethods[] = {
     {"MessageVector", "getLineIndexByTag", 3, 3, true, nullptr, ""},
     {"MessageVector", "getLineText", 3, 3, true, nullptr, ""},
     {"MessageVector", "getLineTag", 3, 3, true, nullptr, ""},
+    {"GuiChunkedBitmapCtrl", "setBitmap", 3, 3, true, nullptr, ""},
+    {"GuiIdleCamFadeBitmapCtrl", "fadeIn", 0, 0, false, "()@internal", nullptr},
+    {"GuiIdleCamFadeBitmapCtrl", "fadeOut", 0, 0, false, "()@internal", nullptr},
+    {"GuiTheoraCtrl", "setFile", 3, 3, true, nullptr, ""},
+    {"GuiTheoraCtrl", "play", 0, 0, true, nullptr, ""},
+    {"GuiTheoraCtrl", "pause", 0, 0, true, nullptr, ""},
+    {"GuiTheoraCtrl", "stop", 0, 0, true, nullptr, ""},
+    {"GuiTheoraCtrl", "getCurrentTime", 0, 0, true, nullptr, ""},
+    {"GuiTheoraCtrl", "isPlaybackDone", 0, 0, true, nullptr, ""},
 };
 
 struct CallbackRow
@@ -172,6 +194,8 @@ const CallbackRow kCallbacks[] = {
     {"GuiMouseEventCtrl", "onRightMouseDown"},
     {"GuiMouseEventCtrl", "onRightMouseUp"},
     {"GuiMouseEventCtrl", "onRightMouseDragged"},
+    {"GuiFadeinBitmapCtrl", "click"},
+    {"GuiFadeinBitmapCtrl", "onDone"},
 };
 
 const ConsoleConstructor* consoleRecord(const char* className, const char* name)
@@ -329,6 +353,8 @@ TEST_F(GuiControlRegistrationTableTest, EveryMethodHasItsCountsUsageHeaderAndExp
           Prototype{"fnGuiMLTextCtrl_isClickingLink", "virtual bool isClickingLink()"},
           Prototype{"fnGuiProgressBitmapCtrl_setBitmap", "virtual void setBitmap(const char* filename)"},
           Prototype{"fnGuiMessageVectorCtrl_attach", "virtual bool attach( MessageVector* item)"},
+          Prototype{"fnGuiChunkedBitmapCtrl_setBitmap", "virtual void setBitmap(const char* filename)"},
+          Prototype{"fnGuiTheoraCtrl_getCurrentTime", "virtual F32 getCurrentTime()"},
           Prototype{"fnMessageVector_insertLine",
                     "virtual bool insertLine( S32 insertPos, const char* msg, S32 tag )"}})
     {

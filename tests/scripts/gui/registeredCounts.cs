@@ -1,4 +1,4 @@
-// Registered argument counts: methods without arguments that carry a header
+// Registered argument counts: methods registered with the counts 0 and 0
 // take any number, the others refuse a call outside their bounds and print
 // their usage; the markup stripper is a plain function.
 %slider = new GuiSliderCtrl(GoldenCountSlider) { range = "0 10"; };
@@ -16,7 +16,13 @@ echo("lines after clear " @ %lines.getNumLines());
 %tick.setProcessTicks();
 %tick.setProcessTicks(true, 1);
 
+%fade = new GuiIdleCamFadeBitmapCtrl(GoldenCountFade);
+%fade.fadeIn("extra");
+%fade.fadeOut("extra", "arguments");
+echo("fade took its extra arguments");
+
 echo(StripMLControlChars("<font:Arial:24>How Now <color:c43c12>Brown <color:000000>Cow"));
 %slider.delete();
 %lines.delete();
 %tick.delete();
+%fade.delete();
