@@ -27,6 +27,7 @@
 #include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/hudControls.h"
+#include "qv/screens/hudMenus.h"
 #include "qv/screens/windowManager.h"
 
 namespace
@@ -62,7 +63,7 @@ String costText(std::int32_t cost)
 Point2I canvasCursor(CWindowManager& windows)
 {
     GuiCanvas* canvas = windows.getCanvas();
-    return canvas ? canvas->getCursorPos() : Point2I(0, 0);
+    return canvas ? canvas->getRealCursorPos() : Point2I(0, 0);
 }
 
 } // namespace
@@ -76,6 +77,10 @@ void CWindowManager::_startPlayguiMenu(const std::vector<PlayguiMenuItem>& items
         CIO::warning("%s - couldn't find control profile for the list item.", kMenuOrigin);
         return;
     }
+    // The menu's controls sleep until it opens, so their profile may not
+    // have loaded its font yet.
+    if (profile->mFont.isNull())
+        (void)profile->loadFont();
     GFont* font = profile->mFont.getPointer();
     if (!font)
     {
@@ -198,36 +203,32 @@ void CWindowManager::closeGameContextMenu()
     Con::evaluateText("GM_loot.visible = false;");
 }
 
-void CWindowManager::StartHandslotMenu(std::int32_t slot)
+std::vector<CWindowManager::PlayguiMenuItem> hud::handslotMenuEntries(CCharacter& character, std::int32_t slot)
 {
-    if (slot < 0 || slot > 9)
-    {
-        CIO::warning("%s - invalid slot.", "CWindowManager::StartHandslotMenu");
-        return;
-    }
-    CGC* controller = CGC::get();
-    auto* character = controller ? dynamic_cast<CCharacter*>(controller->getControlledChar()) : nullptr;
-    if (!character)
-        return;
-    const CInvItem& item = character->getEquipment()[std::size_t(slot)];
-    if (item.isEmpty())
-        return;
-    const bool inCombat = controller->mInCombat;
+    using PlayguiMenuItem = CWindowManager::PlayguiMenuItem;
     std::vector<PlayguiMenuItem> items;
+    CGC* controller = CGC::get();
+    if (!controller || slot < 0 || slot > 9)
+        return items;
+    const CInvItem& item = character.getEquipment()[std::size_t(slot)];
+    if (item.isEmpty())
+        return items;
+    const bool inCombat = controller->mInCombat;
 
     if (item.isWeapon() || item.isShield())
     {
-        const bool holdsShield = character->getShield() != nullptr;
+        const bool holdsShield = character.getShield() != nullptr;
         const std::int32_t modes = std::int32_t(controller->mAttacks.size());
         for (std::int32_t mode = 0; mode < modes; ++mode)
         {
-            if (!item.allowsAttack(mode) || std::count(controller->mDisabledAttackModes.begin(), controller->mDisabledAttackModes.end(), mode) != 0)
+            if (!item.allowsAttack(mode) ||
+                std::count(controller->mDisabledAttackModes.begin(), controller->mDisabledAttackModes.end(), mode) != 0)
                 continue;
             const AttackData* attack = controller->getAttackData(mode);
             if (attack && (attack->tags & 0x10000u) != 0 && holdsShield)
                 continue;
             PlayguiMenuItem entry;
-            entry.text = character->getAttackName(item, mode);
+            entry.text = character.getAttackName(item, mode);
             entry.command = String::format("setSlotUsageMode(%d, %d);", slot, mode);
             entry.overActionOn = true;
             entry.overActionCmd = String::format("apmsShowItemTooltip(%d, true);", mode);
@@ -242,7 +243,7 @@ void CWindowManager::StartHandslotMenu(std::int32_t slot)
     if (item.getMagazineCapacity() > 0)
     {
         bool kindListed[3] = {};
-        const ItemList& inventory = *character->getInventoryInUse();
+        const ItemList& inventory = *character.getInventoryInUse();
         for (std::size_t index = 0; index < inventory.size(); ++index)
         {
             const CInvItem& ammo = inventory[index];
@@ -252,7 +253,7 @@ void CWindowManager::StartHandslotMenu(std::int32_t slot)
             kindListed[kind] = true;
             PlayguiMenuItem entry;
             entry.text = String::format("%s %s", hud::scriptGlobal("usage_string_reload").c_str(),
-                                   ammo.getAmmoDescription(true).c_str());
+                                        ammo.getAmmoDescription(true).c_str());
             entry.command = String::format("apmsHandslotReloadWeapon(%d, -1, %d);", kind, slot);
             if (inCombat)
                 entry.apText = costText(item.getReloadApCost());
@@ -269,6 +270,21 @@ void CWindowManager::StartHandslotMenu(std::int32_t slot)
             entry.apText = costText(item.getActionApCost(3));
         items.push_back(entry);
     }
+    return items;
+}
+
+void CWindowManager::StartHandslotMenu(std::int32_t slot)
+{
+    if (slot < 0 || slot > 9)
+    {
+        CIO::warning("%s - invalid slot.", "CWindowManager::StartHandslotMenu");
+        return;
+    }
+    CGC* controller = CGC::get();
+    auto* character = controller ? dynamic_cast<CCharacter*>(controller->getControlledChar()) : nullptr;
+    if (!character || character->getEquipment()[std::size_t(slot)].isEmpty())
+        return;
+    std::vector<PlayguiMenuItem> items = hud::handslotMenuEntries(*character, slot);
 
     static constexpr const char* kSlotControls[] = {"left_hand_image", "right_hand_image", "slot1_image",
                                                     "slot2_image"};

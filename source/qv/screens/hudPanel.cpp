@@ -167,6 +167,10 @@ void fillAllyButtons(const CGC& controller)
 
 void CWindowManager::updateInterface(bool refreshHandSlots, bool ensureActiveWeapon)
 {
+    // The panel lives on the play screen: before it is built (loading,
+    // the menus, tools without a HUD) there is nothing to refresh.
+    if (!Sim::lookupObject("PlayGui"))
+        return;
     CGC* controller = CGC::get();
     auto* character = controller ? dynamic_cast<CCharacter*>(controller->getCharacter(
                                        controller->mControlledCharId, CCharacterCommon::Present))

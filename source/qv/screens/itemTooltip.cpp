@@ -68,7 +68,7 @@ void render(CWindowManager& windows)
     const std::int32_t height = std::int32_t(std::lround(1.15 * double(textHeight)));
     const std::int32_t width = tooltip->getExtent().x;
     GuiCanvas* canvas = windows.getCanvas();
-    const Point2I cursor = canvas ? canvas->getCursorPos() : Point2I(0, 0);
+    const Point2I cursor = canvas ? canvas->getRealCursorPos() : Point2I(0, 0);
     Point2I position(cursor.x + 2, cursor.y - height - 2);
     if (canvas && position.x + width > canvas->getExtent().x)
         position.x = cursor.x - width;

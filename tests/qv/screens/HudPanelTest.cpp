@@ -22,7 +22,7 @@ protected:
     {
         test::addHudProfiles();
         Con::evaluateText(
-            "new GuiControl(HudPanelRoot) {"
+            "new GuiControl(PlayGui) {"
             "  new fbItemBitmapCtrl(left_hand_image); new fbItemBitmapCtrl(right_hand_image);"
             "  new fbItemBitmapCtrl(slot1_image); new fbItemBitmapCtrl(slot2_image);"
             "  new GuiTextCtrl(HP); new GuiProgressCtrl(HP_progress);"
@@ -43,7 +43,7 @@ protected:
     }
     ~HudPanel() override
     {
-        Con::evaluateText("HudPanelRoot.delete();");
+        Con::evaluateText("PlayGui.delete();");
         Con::setVariableText("$ammo_none", "");
     }
 
