@@ -60,6 +60,19 @@ String costText(std::int32_t cost)
     return String((std::to_string(cost) + apSuffix().c_str()).c_str());
 }
 
+/// The numbered control of the menu; a missing one means the menu has no
+/// more room (reported).
+template <class T>
+T* menuControl(const char* stem, std::int32_t number)
+{
+    const std::string name = numbered(stem, number);
+    T* control = nullptr;
+    if (!Sim::findObject(name.c_str(), control))
+        CIO::warning("%s - playgui menu control not found %s. Probably reached menu items limit.", kMenuOrigin,
+                     name.c_str());
+    return control;
+}
+
 Point2I canvasCursor(CWindowManager& windows)
 {
     GuiCanvas* canvas = windows.getCanvas();
@@ -97,14 +110,9 @@ void CWindowManager::_startPlayguiMenu(const std::vector<PlayguiMenuItem>& items
     for (const PlayguiMenuItem& item : items)
     {
         const std::int32_t number = shown + 1;
-        const std::string entryName = numbered("RM_item", number);
-        fbHLMLTextCtrl* entry = nullptr;
-        if (!Sim::findObject(entryName.c_str(), entry))
-        {
-            CIO::warning("%s - playgui menu control not found %s. Probably reached menu items limit.", kMenuOrigin,
-                         entryName.c_str());
+        auto* entry = menuControl<fbHLMLTextCtrl>("RM_item", number);
+        if (!entry)
             break;
-        }
         const std::int32_t entryWidth = roundedScaled(font->measureText(item.text.c_str()));
         entry->resize(row, Point2I(entryWidth, rowHeight));
         entry->setText(item.text.c_str());
@@ -115,14 +123,9 @@ void CWindowManager::_startPlayguiMenu(const std::vector<PlayguiMenuItem>& items
         hud::setField(*entry, "mouseMoveAction", item.mouseMoveAction.c_str());
         entry->setVisible(true);
 
-        const std::string costName = numbered("RM_item_ap", number);
-        fbTextCtrl* cost = nullptr;
-        if (!Sim::findObject(costName.c_str(), cost))
-        {
-            CIO::warning("%s - playgui menu control not found %s. Probably reached menu items limit.", kMenuOrigin,
-                         costName.c_str());
+        auto* cost = menuControl<fbTextCtrl>("RM_item_ap", number);
+        if (!cost)
             break;
-        }
         cost->setText(item.apText.c_str());
         cost->setVisible(!item.apText.isEmpty());
         cost->setPosition(row);

@@ -117,6 +117,21 @@ TEST_F(PlayMenuTooltip, MoreEntriesThanControlsShowTheFirstAndAMissingBackground
     EXPECT_TRUE(mLog.contains("Warning: CWindowManager::StartHandslotMenu - invalid slot."));
 }
 
+TEST_F(PlayMenuTooltip, MissingControlsAreReportedAndChangeNothing)
+{
+    Con::evaluateText("RM_item1.delete(); PG_ItemTooltipText.delete();");
+    Point2I at(100, 600);
+    windows()._startPlayguiMenu(entries(2), at);
+    EXPECT_TRUE(
+        mLog.contains("Warning: CWindowManager::_startPlayguiMenu - couldn't find control profile for the list item."));
+    EXPECT_FALSE(windows().getWindowState(WindowTable::RightclickMenu));
+
+    Sim::advanceTime(50);
+    Con::evaluateText("apmsShowItemTooltip(2, false);");
+    EXPECT_TRUE(mLog.contains("Warning: capmsShowItemTooltip - gui ctrl is not found."));
+    EXPECT_EQ(windows().mTooltipRequestTime, 0) << "no request without the text";
+}
+
 TEST_F(PlayMenuTooltip, ClosingTheContextMenuHidesItsEntries)
 {
     Con::evaluateText("new ScriptObject(moveMap); function moveMap::push(%this) { $pmtPushed = 1; }"
