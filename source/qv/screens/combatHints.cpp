@@ -173,7 +173,7 @@ void refreshCombatHint()
 String thcLine(const char* text, std::int32_t value, bool positiveIsGood)
 {
     const std::int64_t shown = positiveIsGood ? std::int64_t(value) : -std::int64_t(value);
-    return String((" " + std::string(text) + ": " + std::to_string(shown) + "%").c_str());
+    return String::format(" %s: %lld%%", text ? text : "", static_cast<long long>(shown));
 }
 
 ConsoleFunction(clearCombatHint, void, 1, 1, "()")

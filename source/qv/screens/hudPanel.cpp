@@ -9,6 +9,7 @@
 #include "gui/buttons/guiBitmapButtonCtrl.h"
 #include "gui/game/guiProgressCtrl.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gui/core/guiControlProfile.h"
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/scriptLiteral.h"
