@@ -10,6 +10,7 @@
 #include "console/sim/simEvents.h"
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {
@@ -38,6 +39,8 @@ GuiRTSTSCtrl::GuiRTSTSCtrl()
       mOnMouseDraggedName(StringTable::get().insert("OnMouseDragged"))
 {
     ++gLivePlayViews;
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->initTextureHandles();
 }
 
 GuiRTSTSCtrl::~GuiRTSTSCtrl()

@@ -137,6 +137,8 @@ public:
     /// Reads the $combat_profile_* variables into a new profile of the name
     /// and clears them; a name already loaded is refused with a warning.
     void loadCombatProfile(const String& name);
+    /// Attack modes the hand-slot menus never offer.
+    std::vector<std::int32_t> mDisabledAttackModes;
     /// Counts attacks started, for the attack numbers of the logs.
     std::uint32_t mAttackCounter = 0;
 

@@ -8,11 +8,14 @@
 
 #include "console/sim/simObject.h"
 #include "core/util/str.h"
+#include "gfx/gfxTextureObject.h"
+#include "math/mPoint2.h"
 #include "qv/publishedManager.h"
 #include "qv/screens/windowTable.h"
 
 class CCharacterCommon;
 class GuiCanvas;
+class GuiControl;
 class ItemList;
 
 class CWindowManager : public PublishedManager<CWindowManager>
@@ -61,16 +64,18 @@ public:
 
     // The combat queue strip and the HUD. Without a play view there is
     // nothing to refresh.
-    virtual void combatQueueRemoveChar(std::int32_t /*characterId*/) {}
-    virtual void combatQueueUpdateAll() {}
+    virtual void combatQueueRemoveChar(std::int32_t characterId);
+    virtual void combatQueueUpdateAll();
     /// Shows or hides the marker of the character's entry in the strip.
-    virtual void combatQueueUpdateMarker(std::int32_t /*characterId*/, bool /*shown*/) {}
-    virtual void updateInterface(bool /*first*/, bool /*second*/) {}
-    virtual void combatQueueUpdateStatusIcons(CCharacterCommon& /*character*/) {}
-    virtual void combatQueueUpdateCharHP(std::int32_t /*characterId*/, std::int32_t /*hitPoints*/,
-                                         std::int32_t /*maxHitPoints*/)
-    {
-    }
+    virtual void combatQueueUpdateMarker(std::int32_t characterId, bool shown);
+    /// Rewrites the main panel for the controlled character (qv/screens/
+    /// hudPanel.cpp): the hand slots only when refreshHandSlots is set;
+    /// ensureActiveWeapon makes the first filled weapon slot the active
+    /// one when the active slot is empty.
+    virtual void updateInterface(bool refreshHandSlots, bool ensureActiveWeapon);
+    virtual void combatQueueUpdateStatusIcons(CCharacterCommon& character);
+    virtual void combatQueueUpdateCharHP(std::int32_t characterId, std::int32_t hitPoints,
+                                         std::int32_t maxHitPoints);
     /// The play view's hint position follows the controlled character.
     virtual void refreshHintPosition() {}
     /// Adds the text of the script variable named by the message id to the
@@ -90,7 +95,7 @@ public:
     /// order; the main menu, character creation and the options stay.
     virtual void closeAllScreens();
     /// Hides the play view's context menu and restores the movement keys.
-    virtual void closeGameContextMenu() {}
+    virtual void closeGameContextMenu();
 
     // ---- Containers and traps: the loot screen and the item-list editor.
     /// The list the loot screen shows and the statement run when it closes.
@@ -121,6 +126,71 @@ public:
                               std::int32_t /*y*/)
     {
     }
+
+    // ---- The play screen's HUD: main panel, combat queue strip, pop-up
+    // menus, item tooltip and combat hints (qv/screens/hudPanel.cpp,
+    // combatQueue.cpp, hudMenus.cpp, itemTooltip.cpp, combatHints.cpp).
+    /// The item tooltip is up; the panel refresh shows it by this flag.
+    bool mItemTooltipShown = false;
+    /// The to-hit hint the play view appends to its cursor hint: whether it
+    /// shows, its timer, and the hovered target (-1 for none).
+    bool mThcHintShown = false;
+    std::int32_t mThcHintTimer = 0;
+    std::int32_t mThcHintTarget = -1;
+    /// Loads the status icon and marker textures once (qv/screens/hudPanel.cpp).
+    void initTextureHandles();
+    static constexpr std::int32_t StatusIconCount = 10;
+    GFXTexHandle mStatusTextures[StatusIconCount];
+    GFXTexHandle mEnemyMarkerTexture;
+    GFXTexHandle mAllyMarkerTexture;
+    /// Moves the character's card after the card of afterId; -1 or an id
+    /// not shown puts it last.
+    void combatQueueMoveChar(std::int32_t characterId, std::int32_t afterId);
+    /// Puts the shown cards into rows as wide as the strip's parent.
+    void layOutCombatQueue();
+    /// Fills the card's icon container with the character's status icons.
+    void _updateCombatQueueItemStatusIcons(GuiControl& card, CCharacterCommon& character);
+    /// One card of the strip and the character it shows (-2: the separator).
+    struct CombatQueueEntry
+    {
+        SimObjectId card = 0;
+        std::int32_t characterId = -1;
+    };
+    std::vector<CombatQueueEntry> mQueueFree;
+    std::vector<CombatQueueEntry> mQueueShown;
+    /// The play screen the strip's controls were found in; -1 for none.
+    std::int32_t mQueuePlayGuiId = -1;
+    /// The strip, the row, card and separator templates and the storage.
+    SimObjectId mQueueControls[5] = {};
+    /// The item tooltip's last request: its simulation time (0 for none)
+    /// and delay, in milliseconds (qv/screens/itemTooltip.cpp).
+    std::int32_t mTooltipRequestTime = 0;
+    std::int32_t mTooltipDelay = 0;
+
+    /// One entry of the pop-up list menu (qv/screens/hudMenus.cpp).
+    struct PlayguiMenuItem
+    {
+        String text;
+        String apText;
+        String command;
+        bool overActionOn = false;
+        String overActionCmd;
+        String outActionCmd;
+        String mouseMoveAction;
+    };
+    /// Lays the entries out above the point (left of it at the canvas's
+    /// right edge) and opens the menu; the point becomes the menu's corner.
+    void _startPlayguiMenu(const std::vector<PlayguiMenuItem>& items, Point2I& position);
+    void openRightclickMenu();
+    void closeRightclickMenu();
+    /// The attack modes, reloads and drinking of the hand slot's item.
+    void StartHandslotMenu(std::int32_t slot);
+    /// The metals of the kind's ammunition to reload the slot's weapon with.
+    void StartHandslotMetalMenu(std::int32_t ammoKind, std::int32_t slot);
+    void startCombatRotateMenu(float x, float y);
+    /// One entry per character's unit among the objects.
+    void startLootChoiceMenu(const std::vector<SimObject*>& objects, Point2I position);
+    // ---- End of the HUD.
 
 private:
     /// Puts the game cursor back to the default one.

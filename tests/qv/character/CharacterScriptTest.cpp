@@ -117,7 +117,9 @@ TEST_F(CharacterScript, WaitingMovesTheCharacterLastAndPassesTheTurn)
     EXPECT_TRUE(member.getCombatState().waitedThisTurn);
     EXPECT_EQ(std::string(Con::getVariableText("$waitTestButtons")), "1");
     EXPECT_EQ(controller.mControlledCharId, 2);
-    EXPECT_TRUE(log.lines().empty());
+    // Only the combat queue strip, which this test builds no play screen for, speaks.
+    for (const auto& line : log.lines())
+        EXPECT_EQ(line.text, "Warning: CWindowManager::combatQueueUpdateAll - failed to find PlayGUI.");
 
     // Not its turn any more: a second wait changes nothing.
     Con::evaluateText("$waitTestButtons = 0;");
