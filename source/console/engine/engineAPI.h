@@ -948,14 +948,6 @@ T* createObject()
     ENGINE_EXPORT_METHOD0(cls, method, impl, prototype, doc);                                                \
     ENGINE_METHOD_SCRIPT_RECORD(cls, method, impl, doc)
 
-/// The same for a script method that takes any argument count: its record
-/// carries no bounds, and arguments past the object are not read.
-#define ENGINE_SCRIPT_METHOD0_ANY_COUNT(cls, method, impl, prototype, doc)                                   \
-    ENGINE_EXPORT_METHOD0(cls, method, impl, prototype, doc);                                                \
-    using engineScript_##cls##_##method = EngineAPI::ScriptMethod<&impl, &engineDefaults_##cls##_##method>;  \
-    static ConsoleConstructor engineScriptRecord_##cls##_##method(                                           \
-        #cls, #method, &engineScript_##cls##_##method::call, doc, 0, 0)
-
 #define ENGINE_METHOD_SCRIPT_RECORD(cls, method, impl, doc)                                                  \
     using engineScript_##cls##_##method = EngineAPI::ScriptMethod<&impl, &engineDefaults_##cls##_##method>;  \
     static ConsoleConstructor engineScriptRecord_##cls##_##method(                                           \

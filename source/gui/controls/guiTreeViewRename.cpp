@@ -129,7 +129,9 @@ void treeCancelRename(GuiTreeViewCtrl* self)
 using namespace treeViewRename;
 
 // clang-format off
-ENGINE_SCRIPT_METHOD(GuiTreeViewCtrl, showItemRenameCtrl, treeShowItemRenameCtrl, "virtual void showItemRenameCtrl( S32 itemId )", "Show the rename text field for the given item (only one at a time).\n");
-ENGINE_SCRIPT_METHOD0(GuiTreeViewCtrl, onRenameValidate, treeOnRenameValidate, "virtual void onRenameValidate()", "Apply the text of the rename field to the object being renamed.\n");
-ENGINE_SCRIPT_METHOD0(GuiTreeViewCtrl, cancelRename, treeCancelRename, "virtual void cancelRename()", "Cancel renaming an item.\n");
+ENGINE_SCRIPT_METHOD(GuiTreeViewCtrl, showItemRenameCtrl, treeShowItemRenameCtrl, "virtual void showItemRenameCtrl(S32 itemId)", "Show the rename text field for the given item (only one at a time).\n");
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTreeViewCtrl, onRenameValidate, treeOnRenameValidate, "virtual void onRenameValidate()",
+                             "Validate the new name for an object (For internal use).\n");
+ENGINE_SCRIPT_METHOD0_HEADED(GuiTreeViewCtrl, cancelRename, treeCancelRename, "virtual void cancelRename()",
+                             "Cancel renaming an item (For internal use).\n");
 // clang-format on

@@ -22,7 +22,6 @@ struct MethodBounds
 };
 
 // Argument bounds count the object and the method name; 0/0 takes any count.
-// The rename field's three methods live with the rename field.
 const MethodBounds kListMethods[] = {
         {"GuiTextListCtrl", "getSelectedId", 0, 0},
         {"GuiTextListCtrl", "setSelectedById", 3, 3},
@@ -65,6 +64,9 @@ const MethodBounds kListMethods[] = {
         {"GuiTreeViewCtrl", "markItem", 3, 4},
         {"GuiTreeViewCtrl", "scrollVisible", 3, 3},
         {"GuiTreeViewCtrl", "buildIconTable", 3, 3},
+        {"GuiTreeViewCtrl", "cancelRename", 0, 0},
+        {"GuiTreeViewCtrl", "onRenameValidate", 0, 0},
+        {"GuiTreeViewCtrl", "showItemRenameCtrl", 3, 3},
         {"GuiTreeViewCtrl", "open", 3, 4},
         {"GuiTreeViewCtrl", "setItemTooltip", 4, 4},
         {"GuiTreeViewCtrl", "setItemImages", 5, 5},
