@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -21,7 +22,6 @@
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/fbTextCtrl.h"
 #include "krn_common/gameIO.h"
-#include "krn_common/scriptLiteral.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
@@ -12,7 +13,6 @@
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/gameIO.h"
-#include "krn_common/scriptLiteral.h"
 #include "core/strings/stringTable.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
@@ -224,13 +224,13 @@ void CWindowManager::updateInterface(bool refreshHandSlots, bool ensureActiveWea
     const std::int32_t maxAp = character->getMaxAP();
     char text[256];
     std::snprintf(text, sizeof(text), "%d/%d %s", hp, maxHp, hud::languageEntry("Main Panel", 0).c_str());
-    Con::evaluateText(("HP.setText(" + scriptStringLiteral(text) + ");").c_str());
+    Con::evaluateText((String("HP.setText(") + Con::quoteScriptString(text) + ");").c_str());
     Con::evaluateFormatted("HP_progress.setValue(%f);", fraction(hp, maxHp));
     std::snprintf(text, sizeof(text), "%d/%d %s", ap, maxAp, hud::languageEntry("Main Panel", 1).c_str());
-    Con::evaluateText(("AP.setText(" + scriptStringLiteral(text) + ");").c_str());
+    Con::evaluateText((String("AP.setText(") + Con::quoteScriptString(text) + ");").c_str());
     Con::evaluateFormatted("AP_progress.setValue(%f);", fraction(ap, maxAp));
     Con::evaluateText(
-        ("PG_portrait.bitmap = " + scriptStringLiteral(character->getPortraitPath().c_str()) + ";").c_str());
+        (String("PG_portrait.bitmap = ") + Con::quoteScriptString(character->getPortraitPath().c_str()) + ";").c_str());
     Con::evaluateFormatted("PG_ItemTooltip.setVisible(%d);", mItemTooltipShown ? 1 : 0);
     Con::evaluateFormatted("PG_CombatHint.setVisible(%d);", controller->mInCombat ? 1 : 0);
     if (controller->mInCombat)
