@@ -98,6 +98,30 @@ public:
     const std::vector<CCharacter*>& getParty() const { return mParty; }
     std::int32_t getActiveIndex() const { return mActiveIndex; }
 
+    // ---- The screen (qv/screens/inventoryScreen.cpp) ------------------------------------
+    /// Opens the screen on the controlled character, or closes it: closing
+    /// commits the journal when its points are there, and outside combat
+    /// gives the shown member its full action points back. Nothing while a
+    /// dialogue is open.
+    void ToggleInventory();
+    void refreshCharButtons();
+    /// Rebuilds the item icons of the working inventory that pass the filter
+    /// (with rebuild) and refreshes the ten equipment icons.
+    void InvScreenRefreshItems(bool scrollToTop, bool rebuild, std::int32_t filter);
+    /// Fills the item hint for the item, or clears it (null or empty).
+    void refreshItemHint(const CInvItem* item);
+    /// 1.. an inventory entry (one-based), -1..-10 an equipment slot; 0,
+    /// 10500 and anything out of range clear the hint.
+    void refreshItemHintByCode(std::int32_t code);
+    /// Shows the working character's unit in the view control; the camera
+    /// radius, 0 when there is nothing to show.
+    float updateCharView();
+    /// Rebuilds the view unit's model from the working character.
+    void restartCharAnimation();
+    /// Shows another party member; the journal is taken back first. An index
+    /// outside the party does nothing.
+    void showPartyMember(std::int32_t index);
+
     // ---- Action journal ---------------------------------------------------------------
     /// Fills the snapshot from the character, with the working inventory as
     /// its inventory part.
@@ -128,6 +152,7 @@ public:
 private:
     /// Rebuilds the working character from the real one, units included.
     void copyWorkingCharacter(CCharacter& source);
+    void closeInventory();
     void dropWorkingCharacter();
     void clearJournal() { mJournal.clear(); }
     void addActionAt(InvAction action, std::int32_t position, std::int32_t depth);
