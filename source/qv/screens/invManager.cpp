@@ -97,6 +97,8 @@ void CInvManager::applyJournal()
         return;
     }
     mWorkingInventory = pc->getInventory();
+    InvScreenRefreshItems(true, true, 0);
+    InvScreenRefreshJournal();
 }
 
 ConsoleFunction(apmsRemoveInvAction, void, 2, 2, "(journalIndex)")

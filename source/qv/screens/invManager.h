@@ -108,6 +108,9 @@ public:
     /// Rebuilds the item icons of the working inventory that pass the filter
     /// (with rebuild) and refreshes the ten equipment icons.
     void InvScreenRefreshItems(bool scrollToTop, bool rebuild, std::int32_t filter);
+    /// In combat: one icon per pending action with its name and cost, and
+    /// the total against the working character's action points.
+    void InvScreenRefreshJournal();
     /// Fills the item hint for the item, or clears it (null or empty).
     void refreshItemHint(const CInvItem* item);
     /// 1.. an inventory entry (one-based), -1..-10 an equipment slot; 0,

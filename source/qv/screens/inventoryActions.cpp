@@ -321,6 +321,8 @@ void CInvManager::addActionAt(InvAction action, std::int32_t position, std::int3
         else
             CIO::warning("%s - can't find inv screen active character.", "CInvManager::addAction");
     }
+    else
+        InvScreenRefreshJournal();
 }
 
 std::int32_t CInvManager::getActionCost(std::size_t index)
@@ -472,4 +474,7 @@ void CInvManager::removeAction(std::int32_t index)
     mWorkingChar->getEquipment() = snapshot.equipment;
     mWorkingInventory = snapshot.inventory;
     mJournal.erase(mJournal.begin() + index, mJournal.end());
+    InvScreenRefreshItems(true, true, 0);
+    InvScreenRefreshJournal();
+    restartCharAnimation();
 }

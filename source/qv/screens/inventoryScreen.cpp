@@ -17,6 +17,7 @@
 #include "qnr/gui/guiObjectView.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
+#include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/invManager.h"
 
@@ -105,6 +106,7 @@ void CInvManager::ToggleInventory()
         (void)Con::evaluateFormatted("%s = %d;", field, journalShown);
     (void)Con::evaluateFormatted("InvScreenRefreshCharViewCamera(%f);", double(updateCharView()));
     InvScreenRefreshItems(true, true, 0);
+    InvScreenRefreshJournal();
     refreshCharButtons();
 }
 
@@ -250,6 +252,71 @@ void CInvManager::InvScreenRefreshItems(bool scrollToTop, bool rebuild, std::int
     }
 }
 
+void CInvManager::InvScreenRefreshJournal()
+{
+    if (!mWorkingChar)
+    {
+        CIO::warning("%s - unable to find PC.", "CInvManager::InvScreenRefreshJournal");
+        return;
+    }
+    if (!inCombat())
+        return;
+    deleteNumberedControls("IS_journal_action_");
+    GuiControlProfile* profile = itemsProfile();
+    if (!profile)
+    {
+        CIO::warning("%s - couldn't find control profile for inventory list.",
+                     "CInvManager::InvScreenRefreshJournal");
+        return;
+    }
+    GuiControl* holder = nullptr;
+    if (Sim::findObject("IS_actions_sizeholder", holder))
+    {
+        const std::int32_t width = holder->getExtent().x;
+        const std::int32_t margin = std::int32_t(float(width) * 0.03f);
+        const std::int32_t iconWidth = width - 2 * margin;
+        const std::int32_t iconHeight = std::int32_t(float(iconWidth) * 0.43f);
+        const GameLanguage* language = GameLanguage::get();
+        std::int32_t shown = 0;
+        for (std::size_t i = 0; i < mJournal.size(); ++i)
+        {
+            const InvAction& action = mJournal[i];
+            if (action.item.isEmpty())
+            {
+                CIO::warning("%s - item is NULL", "CInvManager::InvScreenRefreshJournal");
+                continue;
+            }
+            auto* icon = new fbItemBitmapCtrl;
+            icon->assignProfile(profile);
+            icon->setDataField(StringTable::get().insert("rightClickAction"), nullptr,
+                               String::format("apmsRemoveInvAction(%d);", std::int32_t(i)).c_str());
+            const std::string name = "IS_journal_action_" + std::to_string(shown);
+            if (!icon->addToSim(name.c_str()))
+            {
+                delete icon;
+                continue;
+            }
+            holder->addObject(icon);
+            icon->resize(Point2I(margin, margin + shown * iconHeight), Point2I(iconWidth, iconHeight));
+            icon->setBitmap(action.item.getImagePath(false).c_str());
+            icon->mShowWarning = icon->getBitmapTexture() == nullptr;
+            const String typeName =
+                language ? language->getCollectionString("InvActionJournal", action.type) : String();
+            icon->setSlotText(fbItemBitmapCtrl::BottomLeft, typeName.c_str());
+            icon->setSlotText(fbItemBitmapCtrl::BottomRight,
+                              String::format("%d AP", getActionCost(i)).c_str());
+            ++shown;
+        }
+        GuiScrollCtrl* scroll = nullptr;
+        const bool hasScroll = Sim::findObject("IS_inv_actions", scroll);
+        const std::int32_t contentWidth = hasScroll ? scroll->getExtent().x : width;
+        holder->resize(holder->getPosition(), Point2I(contentWidth, shown * iconHeight + 2 * margin));
+        if (hasScroll)
+            scroll->computeSizes();
+    }
+    (void)Con::evaluateFormatted("IS_charAP.setText(\"%d/%d\");", getJournalCost(), mWorkingChar->getAP());
+}
+
 void CInvManager::refreshItemHint(const CInvItem* item)
 {
     GuiControl* box = nullptr;
@@ -337,7 +404,9 @@ void CInvManager::showPartyMember(std::int32_t index)
     removeAction(0);
     copyWorkingCharacter(*mParty[std::size_t(index)]);
     mActiveIndex = index;
+    InvScreenRefreshJournal();
     refreshCharButtons();
+    InvScreenRefreshItems(false, false, 0);
     (void)Con::evaluateFormatted("InvScreenRefreshCharViewCamera(%f);", double(updateCharView()));
 }
 

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "../character/combatFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simFindObject.h"
+#include "gui/core/guiControl.h"
+#include "krn_common/fbItemBitmapCtrl.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/invManager.h"
 
@@ -134,6 +141,122 @@ TEST_F(InventoryScreen, ClosingInCombatCommitsOnlyAJournalThePointsPayFor)
         mManager->ToggleInventory();
         EXPECT_EQ(mPc.getEquipment()[3].isSet(), points == 2);
         EXPECT_EQ(mPc.getAP(), points == 2 ? 0 : 1);
+    }
+}
+// The screen's controls as its script file names them: a 100 wide holder
+// gives a margin of 3 and 94 x 40 icons.
+class InventoryList : public InventoryScreen
+{
+protected:
+    InventoryList()
+    {
+        (void)Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiControlProfile(InvListTestProfile); $IS_items_profile = \"InvListTestProfile\";"
+            "new GuiControl(IS_scroll_sizeholder) { extent = \"100 500\"; };"
+            "new GuiControl(IS_hintbox_hover) { visible = \"0\"; };"
+            "new GuiTextCtrl(IS_hint_hover) { profile = \"InvListTestProfile\"; };"
+                                "new GuiTextCtrl(IS_hint) { profile = \"InvListTestProfile\"; };");
+        mPc.getInventory() = ItemList();
+        mPc.getInventory().add(CInvItem(CombatArmour, 1));
+        mPc.getInventory().add(CInvItem(CombatSword, 1));
+        mPc.getInventory().add(CInvItem(CombatArrow, 20));
+        mPc.getInventory().add(CInvItem(4711, 1));
+        mPc.getInventory().add(CInvItem(CombatSword, 2));
+        mPc.getInventory().mItems.back().properties[16] = 3;
+    }
+    static std::string field(const char* expression)
+    {
+        return Con::evaluateText((std::string("return ") + expression + ";").c_str()).getText();
+    }
+};
+
+TEST_F(InventoryList, OneIconPerShownEntryNumberedOverShownOnes)
+{
+    mManager->ToggleInventory();
+    ASSERT_TRUE(windowOpen());
+    EXPECT_TRUE(mLog.contains("Warning: CInvManager::InvScreenRefreshItems - invalid inv item 4711."));
+    struct Case
+    {
+        std::int32_t filter;
+        std::vector<std::int32_t> indices;
+        std::vector<std::string> counts;
+    };
+    const Case cases[] = {
+        {0, {0, 1, 2, 4}, {"", "", "20", "2"}},
+        {1, {1, 2, 4}, {"", "20", "2"}},
+        {5, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filter);
+        mManager->InvScreenRefreshItems(true, true, c.filter);
+        for (std::size_t n = 0; n < c.indices.size(); ++n)
+        {
+            const std::string name = "IS_item_" + std::to_string(n);
+            fbItemBitmapCtrl* icon = nullptr;
+            ASSERT_TRUE(Sim::findObject(name.c_str(), icon));
+            EXPECT_EQ(field((name + ".invIndex").c_str()), std::to_string(c.indices[n]));
+            EXPECT_EQ(field((name + ".rightClickAction").c_str()),
+                      "apmsStartInvContextMenu(1, " + std::to_string(c.indices[n]) + ");");
+            EXPECT_EQ(icon->getSlotText(fbItemBitmapCtrl::BottomRight), c.counts[n]);
+            EXPECT_EQ(icon->getPosition(), Point2I(3, 3 + 40 * std::int32_t(n)));
+            EXPECT_EQ(icon->getExtent(), Point2I(94, 40));
+        }
+        const std::string after = "IS_item_" + std::to_string(c.indices.size());
+        EXPECT_EQ(Sim::lookupObject(after.c_str()), nullptr);
+        GuiControl* holder = nullptr;
+        ASSERT_TRUE(Sim::findObject("IS_scroll_sizeholder", holder));
+        EXPECT_EQ(holder->getExtent().y, std::int32_t(c.indices.size()) * 40 + 6);
+    }
+    mManager->ToggleInventory();
+    EXPECT_EQ(Sim::lookupObject("IS_item_0"), nullptr) << "closing deletes the icons";
+}
+
+TEST_F(InventoryList, InCombatTheStripListsEachPendingActionWithItsCost)
+{
+    (void)Con::evaluateText("new GuiControl(IS_actions_sizeholder) { extent = \"100 300\"; };"
+                            "new GuiTextCtrl(IS_charAP) { profile = \"InvListTestProfile\"; };");
+    CGC::get()->mInCombat = true;
+    mManager->ToggleInventory();
+    queueArmour();
+    fbItemBitmapCtrl* icon = nullptr;
+    ASSERT_TRUE(Sim::findObject("IS_journal_action_0", icon));
+    EXPECT_STREQ(icon->getSlotText(fbItemBitmapCtrl::BottomRight), "2 AP");
+    EXPECT_EQ(field("IS_journal_action_0.rightClickAction"), "apmsRemoveInvAction(0);");
+    EXPECT_EQ(Sim::lookupObject("IS_journal_action_1"), nullptr);
+    EXPECT_EQ(field("IS_charAP.text"), "2/2");
+
+    (void)Con::evaluateText("apmsRemoveInvAction(99); apmsRemoveInvAction(-1);");
+    EXPECT_EQ(mManager->getJournal().size(), 1u);
+    (void)Con::evaluateText("apmsRemoveInvAction(0);");
+    EXPECT_TRUE(mManager->getJournal().empty());
+    EXPECT_EQ(Sim::lookupObject("IS_journal_action_0"), nullptr);
+    EXPECT_EQ(field("IS_charAP.text"), "0/2");
+}
+
+TEST_F(InventoryList, TheHintCodeIsOneBasedForTheInventoryAndNegativeForSlots)
+{
+    mPc.getEquipment()[0] = CInvItem(CombatRing, 1);
+    mManager->ToggleInventory();
+    GuiControl* box = nullptr;
+    ASSERT_TRUE(Sim::findObject("IS_hintbox_hover", box));
+    struct Case
+    {
+        const char* code;
+        bool shown;
+    };
+    const Case cases[] = {{"2", true},    {"-1", true},   {"0", false},       {"10500", false},
+                          {"999", false}, {"-11", false}, {"\"abc\"", false}, {"1", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        (void)Con::evaluateText((std::string("apmsInvRefreshItemHint(") + c.code + ");").c_str());
+        EXPECT_EQ(box->isVisible(), c.shown);
+        if (!c.shown)
+        {
+            EXPECT_EQ(field("IS_hint.text"), "");
+        }
     }
 }
 } // namespace inventory_screen_test
