@@ -296,7 +296,7 @@ TEST_F(InvJournal, WithoutAShownCharacterTheJournalStays)
     EXPECT_TRUE(mLog.contains("Warning: CInvManager::getInvScreenActiveChar - wrong active char index."));
 }
 
-// The pieces of each kind a list holds; the journal may reach the same
+// How many of each kind of item a list holds; the journal may reach the same
 // contents in another order.
 std::map<std::vector<std::int32_t>, std::int32_t> stacks(const ItemList& list)
 {
