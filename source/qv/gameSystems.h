@@ -37,33 +37,13 @@
 #include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
 #include "qv/timeObject.h"
+#include "qv/screens/invManager.h"
 #include "qv/screens/windowManager.h"
 
 class CCharacter;
 class CCharacterCommon;
 class GameWorld;
 
-class CInvManager : public PublishedManager<CInvManager>
-{
-public:
-    ItemDatabaseQel& getItemDatabase() { return mItemDatabase; }
-    /// Whether an item type belongs to an inventory filter (0 matches all).
-    static bool typeMatchesFilter(const CInvItem& item, std::int32_t filter);
-    /// Area-attack tile lists by (tiles function, size), evaluated once.
-    std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>>& getAreaTileCache()
-    {
-        return mAreaTileCache;
-    }
-
-    /// The inventory screen's working copy of character 1; while in use the
-    /// character's units show the copy's equipment.
-    CCharacterCommon* mWorkingCopy = nullptr;
-    bool mWorkingCopyInUse = false;
-
-private:
-    ItemDatabaseQel mItemDatabase;
-    std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>> mAreaTileCache;
-};
 class CDialogueManager : public PublishedManager<CDialogueManager>
 {
 public:

@@ -157,10 +157,11 @@ void RTSUnit::onFadeComplete()
 
 CCharacterCommon* RTSUnit::getCharacter() const
 {
-    if (mCharId == 1)
-        if (const CInvManager* inventory = CInvManager::get())
-            if (inventory->mWorkingCopyInUse && inventory->mWorkingCopy)
-                return inventory->mWorkingCopy;
+    // While the inventory screen rebuilds its view, the viewed unit wears the
+    // screen's working equipment.
+    if (const CInvManager* inventory = CInvManager::get())
+        if (CCharacterCommon* working = inventory->getCharViewCharacter(mCharId))
+            return working;
     const CGC* controller = CGC::get();
     return controller ? controller->getCharacter(mCharId, CCharacterCommon::Present) : nullptr;
 }

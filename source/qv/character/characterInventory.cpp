@@ -10,6 +10,10 @@
 
 const ItemList* CCharacter::getInventoryConst() const
 {
+    // The inventory screen's working copy uses the screen's working party
+    // inventory, so its changes stay off the real one until they are applied.
+    if (const CInvManager* screen = CInvManager::get(); screen && screen->isWorkingCharacter(this))
+        return &screen->getWorkingInventory();
     if (!isInPcParty())
         return &mInventory;
     if (const CCharacter* pc = findPlayerCharacter())

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "console/engine/engineAPI.h"
 #include "console/engine/consoleTypes.h"
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -167,8 +167,8 @@ bool CWindowManager::isWindowAvailable(std::int32_t id)
     case 16:
         return true;
     case 13:
-        return !isAnyWindowOpen() || mWindowOpen[WindowTable::MainMenuGui] || mWindowOpen[WindowTable::GameMenu] ||
-               mWindowOpen[WindowTable::RightclickMenu];
+        return !isAnyWindowOpen() || mWindowOpen[WindowTable::MainMenuGui] ||
+               mWindowOpen[WindowTable::GameMenu] || mWindowOpen[WindowTable::RightclickMenu];
     default:
         CIO::warning("%s - unknown window %d", "CWindowManager::isWindowAvailable", id);
         return false;
