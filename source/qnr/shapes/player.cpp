@@ -1195,7 +1195,7 @@ void Player::muzzleTransform(std::int32_t slot, bool render, MatrixF* out)
 
 void Player::renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle, SceneRenderState* state)
 {
-    MountedImage& image = mMountedImageList[slot];
+    const MountedImage& image = mMountedImageList[slot];
     ShapeBaseImageData* data = image.dataBlock;
     GFXDevice* device = GFXDevice::get();
     if (!data || !device)

@@ -804,20 +804,19 @@ void ShapeBase::processTick(const Move* move)
                 slot.play = false;
             }
         }
-        MountedImage& first = mMountedImageList[0];
-        if (first.dataBlock && first.wet != (mWaterCoverage > 0.4f))
+        MountedImage* first = mMountedImageList.find(0);
+        if (first && first->dataBlock && first->wet != (mWaterCoverage > 0.4f))
         {
-            first.wet = mWaterCoverage > 0.4f;
+            first->wet = mWaterCoverage > 0.4f;
             markDirtyBits(ImageBit);
         }
         mMoveMotion = move && (move->x != 0.0f || move->y != 0.0f || move->z != 0.0f);
-        for (std::int32_t i = 0; i < MaxMountedImages; ++i)
+        for (MountedImage& image : mMountedImageList)
         {
-            MountedImage& image = mMountedImageList[i];
             if (image.dataBlock && image.motion != mMoveMotion)
             {
                 image.motion = mMoveMotion;
-                markDirtyBits(ImageBit << i);
+                markDirtyBits(ImageBit << mMountedImageList.indexOf(image));
             }
         }
         for (std::int32_t i = 0; i < MaxMountedImages; ++i)
@@ -1109,7 +1108,7 @@ void ShapeBase::submitLights(LightManager* manager, bool staticLighting)
             light->setType(LightInfo::Point);
         // The light sits at the image.
         MatrixF transform;
-        getRenderImageTransform(static_cast<std::int32_t>(&image - mMountedImageList), &transform);
+        getRenderImageTransform(mMountedImageList.indexOf(image), &transform);
         light->setTransform(transform);
         manager->addFrameLight(light, this);
     }

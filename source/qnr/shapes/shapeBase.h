@@ -596,7 +596,8 @@ protected:
     SoundSlot mSoundThread[MaxSoundThreads];
     ScriptThread mScriptThread[MaxScriptThreads];
     bool mMoveMotion = false;
-    MountedImage mMountedImageList[MaxMountedImages];
+    MountedImageSlots mMountedImageList;
+    static_assert(MaxMountedImages == MountedImageSlots::Count);
     std::unique_ptr<TSShapeInstance> mShapeInstance;
     NetStringRef mSkinNameHandle;
     NetStringRef mShapeNameHandle;

@@ -311,7 +311,7 @@ bool ShapeBase::unpackImages(NetConnection* connection, BitStream* stream)
     {
         if (!stream->readFlag())
             continue;
-        MountedImage& image = mMountedImageList[i];
+        MountedImage& image = mMountedImageList.make(i);
 
         ShapeBaseImageData* data = nullptr;
         if (stream->readFlag())

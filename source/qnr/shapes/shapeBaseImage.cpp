@@ -42,7 +42,7 @@ bool ShapeBase::mountImage(ShapeBaseImageData* imageData, std::int32_t slot, boo
 {
     if (!imageSlotValid(slot))
         return false;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage& image = mMountedImageList.make(slot);
     if (image.dataBlock == imageData && image.skinNameHandle == skinNameHandle)
     {
         // Mounting what is there cancels a waiting change.
@@ -70,7 +70,7 @@ void ShapeBase::assignImage(std::int32_t slot, ShapeBaseImageData* imageData, co
 {
     if (!imageSlotValid(slot))
         return;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage& image = mMountedImageList.make(slot);
     if (image.dataBlock && image.dataBlock == imageData)
     {
         image.pendingSet = false;
@@ -201,7 +201,13 @@ void ShapeBase::clearImageSlot(std::int32_t slot)
 {
     if (!imageSlotValid(slot))
         return;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage* slotImage = mMountedImageList.find(slot);
+    if (!slotImage)
+    {
+        updateMass();
+        return;
+    }
+    MountedImage& image = *slotImage;
     for (std::int32_t i = 0; i < ShapeBaseImageData::MaxShapes; ++i)
     {
         image.ambientThread[i] = image.stateThread[i] = image.flashThread[i] = image.spinThread[i] = nullptr;
@@ -252,7 +258,10 @@ std::int32_t ShapeBase::findImageTransition(const MountedImage& image, bool with
 
 void ShapeBase::runStateScript(std::int32_t slot, const char* method)
 {
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage* slotImage = mMountedImageList.find(slot);
+    if (!slotImage)
+        return;
+    MountedImage& image = *slotImage;
     ShapeBaseImageData* data = image.dataBlock;
     if (!data || !data->isProperlyAdded() || !data->isMethod(method))
         return;
@@ -270,7 +279,10 @@ void ShapeBase::enterImageState(std::int32_t slot, std::int32_t newState, bool f
 {
     if (!imageSlotValid(slot))
         return;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage* slotImage = mMountedImageList.find(slot);
+    if (!slotImage)
+        return;
+    MountedImage& image = *slotImage;
     const bool server = isServerObject();
     for (std::int32_t entries = 0;; ++entries)
     {
@@ -408,7 +420,10 @@ void ShapeBase::tickImageState(std::int32_t slot, float dt)
 {
     if (!imageSlotValid(slot))
         return;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage* slotImage = mMountedImageList.find(slot);
+    if (!slotImage)
+        return;
+    MountedImage& image = *slotImage;
     for (;;)
     {
         if (!image.dataBlock || image.state < 0)
@@ -438,7 +453,7 @@ void ShapeBase::setImageTriggerState(std::int32_t slot, bool down)
 {
     if (!isServerObject() || !imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
         return;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage& image = mMountedImageList.make(slot);
     if (image.triggerDown == down)
         return;
     image.triggerDown = down;
@@ -450,7 +465,7 @@ void ShapeBase::setImageAltTriggerState(std::int32_t slot, bool down)
 {
     if (!isServerObject() || !imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
         return;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage& image = mMountedImageList.make(slot);
     if (image.altTriggerDown == down)
         return;
     image.altTriggerDown = down;
@@ -486,29 +501,32 @@ void ShapeBase::setImageAmmoState(std::int32_t slot, bool ammo)
 {
     if (!imageSlotValid(slot))
         return;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage* slotImage = mMountedImageList.find(slot);
+    if (!slotImage)
+        return;
+    MountedImage& image = *slotImage;
     if (image.dataBlock && !image.dataBlock->usesEnergy && changeImageFlag(image, image.ammo, ammo))
         markDirtyBits(ImageBit << slot);
 }
 
 void ShapeBase::setImageLoadedState(std::int32_t slot, bool loaded)
 {
-    if (imageSlotValid(slot) &&
-        changeImageFlag(mMountedImageList[slot], mMountedImageList[slot].loaded, loaded))
+    MountedImage* image = imageSlotValid(slot) ? mMountedImageList.find(slot) : nullptr;
+    if (image && changeImageFlag(*image, image->loaded, loaded))
         markDirtyBits(ImageBit << slot);
 }
 
 void ShapeBase::setImageTargetState(std::int32_t slot, bool target)
 {
-    if (imageSlotValid(slot) &&
-        changeImageFlag(mMountedImageList[slot], mMountedImageList[slot].target, target))
+    MountedImage* image = imageSlotValid(slot) ? mMountedImageList.find(slot) : nullptr;
+    if (image && changeImageFlag(*image, image->target, target))
         markDirtyBits(ImageBit << slot);
 }
 
 void ShapeBase::setImageGenericTriggerState(std::int32_t slot, std::int32_t trigger, bool state)
 {
-    if (imageSlotValid(slot) && trigger >= 0 && trigger < 4 &&
-        changeImageFlag(mMountedImageList[slot], mMountedImageList[slot].genericTrigger[trigger], state))
+    MountedImage* image = imageSlotValid(slot) ? mMountedImageList.find(slot) : nullptr;
+    if (image && trigger >= 0 && trigger < 4 && changeImageFlag(*image, image->genericTrigger[trigger], state))
         markDirtyBits(ImageBit << slot);
 }
 
@@ -575,7 +593,7 @@ void ShapeBase::getImageTransform(std::int32_t slot, std::int32_t node, MatrixF*
 void ShapeBase::imageBaseTransform(std::int32_t slot, std::int32_t shape, bool firstPerson, bool eyeOffset,
                                    bool render, bool invertEyeMount, MatrixF* out)
 {
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage& image = mMountedImageList.make(slot);
     ShapeBaseImageData* data = image.dataBlock;
     TSShapeInstance* instance = image.shapeInstance[shape].get();
     const std::int32_t eyeMount = data->eyeMountNode[shape];
@@ -872,7 +890,10 @@ std::int32_t ShapeBase::prefixedImageSequence(std::int32_t slot, std::int32_t sh
 
 void ShapeBase::applyStateSequence(std::int32_t slot, const ShapeBaseImageData::StateData* previous)
 {
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage* slotImage = mMountedImageList.find(slot);
+    if (!slotImage)
+        return;
+    MountedImage& image = *slotImage;
     ShapeBaseImageData* data = image.dataBlock;
     if (!data || image.state < 0)
         return;
@@ -969,7 +990,10 @@ void ShapeBase::updateImageSpin(MountedImage& image, const ShapeBaseImageData::S
 void ShapeBase::startImageStateEffects(std::int32_t slot, const ShapeBaseImageData::StateData& next,
                                        const ShapeBaseImageData::StateData* previous, float previousTimeLeft)
 {
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage* slotImage = mMountedImageList.find(slot);
+    if (!slotImage)
+        return;
+    MountedImage& image = *slotImage;
     ShapeBaseImageData* data = image.dataBlock;
 
     // Sounds: leaving a looping sound's state stops the state sounds.
@@ -1074,7 +1098,7 @@ void ShapeBase::advanceImageFrame(std::int32_t slot, float dt)
 {
     if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
         return;
-    MountedImage& image = mMountedImageList[slot];
+    MountedImage& image = mMountedImageList.make(slot);
     ShapeBaseImageData* data = image.dataBlock;
     const std::int32_t shown = shownShapeIndex(slot);
     const std::int32_t previousShown = image.shownShapeIndex;
@@ -1132,7 +1156,7 @@ void ShapeBase::setImageScriptAnimPrefix(std::int32_t slot, const NetStringRef& 
 {
     if (!imageSlotValid(slot) || !mMountedImageList[slot].dataBlock)
         return;
-    mMountedImageList[slot].scriptAnimPrefix = prefix;
+    mMountedImageList.make(slot).scriptAnimPrefix = prefix;
     markDirtyBits(ImageBit << slot);
 }
 

@@ -74,7 +74,7 @@ void ShapeBase::prepareShapeRender(SceneRenderState* state, bool renderSelf, boo
         const float translucency = getRenderTranslucency();
         for (std::int32_t i = 0; i < MaxMountedImages; ++i)
         {
-            MountedImage& image = mMountedImageList[i];
+            const MountedImage& image = mMountedImageList[i];
             TSShapeInstance* imageShape =
                 image.dataBlock ? image.shapeInstance[shownShapeIndex(i)].get() : nullptr;
             if (!imageShape)
@@ -139,7 +139,7 @@ void ShapeBase::submitBatchRender(SceneRenderState* state, std::int32_t imageSlo
 
 void ShapeBase::renderMountedImage(std::int32_t slot, const ShapeRenderState& bundle, SceneRenderState* state)
 {
-    MountedImage& image = mMountedImageList[slot];
+    const MountedImage& image = mMountedImageList[slot];
     TSShapeInstance* imageShape = image.shapeInstance[shownShapeIndex(slot)].get();
     GFXDevice* device = GFXDevice::get();
     if (!imageShape || !device)

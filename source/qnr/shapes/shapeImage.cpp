@@ -354,6 +354,19 @@ void ShapeBaseImageData::onUnmount(ShapeBase* obj, std::int32_t slot, float dt)
 ENGINE_EXPORT_CREATE(ShapeBaseImageData);
 ENGINE_EXPORT_STATIC_GET_TYPE(ShapeBaseImageData);
 
+const MountedImage& MountedImageSlots::operator[](std::int32_t slot) const
+{
+    static const MountedImage empty;
+    return mSlots ? mSlots[slot] : empty;
+}
+
+MountedImage& MountedImageSlots::make(std::int32_t slot)
+{
+    if (!mSlots)
+        mSlots = std::make_unique<MountedImage[]>(Count);
+    return mSlots[slot];
+}
+
 MountedImage::MountedImage() = default;
 
 MountedImage::~MountedImage()

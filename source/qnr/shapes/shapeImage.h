@@ -357,6 +357,37 @@ struct MountedImage
     std::uint32_t lightStart = 0;
 };
 
+/// A shape's image slots. Most shapes never carry an image, so the slots are
+/// made together when one is first written and an unmade slot reads as an
+/// empty one. Once made they stay for the shape's life: a slot's counters
+/// (its generation above all) must outlive an unmount.
+class MountedImageSlots
+{
+public:
+    static constexpr std::int32_t Count = 4;
+
+    /// The slot as it reads; an empty slot when none are made.
+    const MountedImage& operator[](std::int32_t slot) const;
+    /// The slot to write, making the slots on first use.
+    MountedImage& make(std::int32_t slot);
+    /// The slot to write when the slots are made, else null.
+    MountedImage* find(std::int32_t slot) { return mSlots ? &mSlots[slot] : nullptr; }
+    bool made() const { return mSlots != nullptr; }
+
+    // An unmade list has nothing to visit: every slot of it is empty.
+    MountedImage* begin() { return mSlots.get(); }
+    MountedImage* end() { return mSlots ? mSlots.get() + Count : nullptr; }
+    const MountedImage* begin() const { return mSlots.get(); }
+    const MountedImage* end() const { return mSlots ? mSlots.get() + Count : nullptr; }
+    std::int32_t indexOf(const MountedImage& image) const
+    {
+        return static_cast<std::int32_t>(&image - mSlots.get());
+    }
+
+private:
+    std::unique_ptr<MountedImage[]> mSlots;
+};
+
 extern std::int32_t TypeShapeBaseImageDataRef;
 extern std::int32_t TypeShapeBaseImageLoadedState;
 extern std::int32_t TypeShapeBaseImageSpinState;

@@ -35,7 +35,8 @@ class GhostShape : public ShapeBase
 public:
     void makeGhost() { mNetFlags |= ClientGhost; }
     BitSet& meshBits() { return mMeshHidden; }
-    MountedImage& image(std::int32_t slot) { return mMountedImageList[slot]; }
+    MountedImage& image(std::int32_t slot) { return mMountedImageList.make(slot); }
+    bool imageSlotsMade() const { return mMountedImageList.made(); }
     float fadeElapsed() const { return mFadeElapsed; }
     float fadeDelay() const { return mFadeDelay; }
 };
@@ -295,6 +296,54 @@ TEST_F(ShapeGhost, AFireCountThatWrapsStillFires)
     client->image(1).state = 5;
     readInto(client);
     EXPECT_EQ(client->image(1).state, 5);
+}
+
+TEST_F(ShapeGhost, OnlyAShapeThatMountsAnImageHoldsImageSlots)
+{
+    auto* imageData = new ShapeBaseImageData();
+    ASSERT_TRUE(imageData->addToSim(92));
+    mOwned.push_back(imageData);
+    GhostShape* shape = serverShape();
+    GhostShape* client = clientShape();
+
+    // Asking after, and setting the states of, empty slots makes none.
+    EXPECT_EQ(shape->getMountedImage(2), nullptr);
+    EXPECT_STREQ(shape->getImageState(2), "");
+    shape->setImageTriggerState(2, true);
+    shape->setImageAmmoState(2, true);
+    shape->setImageLoadedState(2, true);
+    shape->setImageGenericTriggerState(2, 1, true);
+    EXPECT_FALSE(shape->unmountImage(2));
+    (void)section(shape, 0xFFFFFFFFu);
+    readInto(client);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_FALSE(shape->imageSlotsMade());
+    EXPECT_FALSE(client->imageSlotsMade());
+
+    ASSERT_TRUE(shape->mountImage(imageData, 2, true, NetStringRef()));
+    EXPECT_TRUE(shape->imageSlotsMade());
+    EXPECT_TRUE(shape->getImageSlot(2).loaded);
+    (void)section(shape, ShapeBase::ImageBit << 2);
+    readInto(client);
+    EXPECT_TRUE(client->imageSlotsMade());
+    EXPECT_EQ(client->getMountedImage(2), imageData);
+    EXPECT_EQ(client->getMountedImage(0), nullptr);
+
+    // The slots outlive the unmount with their count of changes.
+    const std::uint32_t generation = shape->image(2).generation;
+    EXPECT_TRUE(shape->unmountImage(2));
+    EXPECT_EQ(shape->getMountedImage(2), nullptr);
+    EXPECT_GT(shape->image(2).generation, generation);
+    (void)section(shape, ShapeBase::ImageBit << 2);
+    readInto(client);
+    EXPECT_STREQ(NetConnection::getLastErrorText(), "");
+    EXPECT_EQ(client->getMountedImage(2), nullptr);
+
+    ASSERT_TRUE(shape->mountImage(imageData, 2, false, NetStringRef()));
+    (void)section(shape, ShapeBase::ImageBit << 2);
+    readInto(client);
+    EXPECT_EQ(client->getMountedImage(2), imageData);
+    EXPECT_FALSE(client->image(2).loaded);
 }
 
 TEST_F(ShapeGhost, BadUpdatesEndInAPacketError)

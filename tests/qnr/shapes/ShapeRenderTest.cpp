@@ -38,7 +38,7 @@ public:
     void makeGhost() { mNetFlags |= ClientGhost; }
     void setCloakLevel(float level) { mCloakLevel = level; }
     BitSet& meshBits() { return mMeshHidden; }
-    MountedImage& image(std::int32_t slot) { return mMountedImageList[slot]; }
+    MountedImage& image(std::int32_t slot) { return mMountedImageList.make(slot); }
     void submitBatchRender(SceneRenderState*, std::int32_t slot) override
     {
         submitted.push_back({slot, getRenderTranslucency(), mShapeInstance->getCurrentDetail()});
