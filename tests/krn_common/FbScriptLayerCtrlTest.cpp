@@ -114,5 +114,7 @@ TEST_F(FbScriptLayerCtrlTest, AnEmptyLayerSwallowsAllButTheCommandAndTheMove)
     Con::evaluateText("slEmpty.mouseDownScript = \"$slLog = $slLog @ \\\"d;\\\";\";");
     empty->onMouseDown(GuiInputEvent{});
     EXPECT_EQ(log(), "d;");
+    // Out of every group, the layer is the test's to delete.
+    empty->deleteObject();
 }
 } // namespace fb_script_layer_ctrl_test
