@@ -1,0 +1,220 @@
+// The play screen's hand slot as a player sees it: the game program on a
+// virtual X display, its server and client joined by a local connection,
+// controls a hero holding a crossbow loaded with poisoned, sharpened bolts.
+// The panel's refresh fills the left hand slot's icon, and the screenshot
+// shows the poison badge and then the sharpening badge, each in the colour
+// of its picture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/stream/memStream.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "gfx/bitmap/loaders/bitmapLoaders.h"
+#include "math/mColor.h"
+#include "qv/character/character.h"
+#include "qv/items/invItem.h"
+#include "qv/items/invItemInfo.h"
+#include "qv/items/itemFixtures.h"
+#include "support/canvasPicture.h"
+#include "support/characterDatabaseFile.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+#include "support/tsShapeFixture.h"
+#include "support/xdisplayProgram.h"
+
+namespace hud_hand_slot_badges_program_test
+{
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t kCrossbow = 210;
+constexpr std::int32_t kBolt = 310;
+const ColorI kPoison(20, 210, 230), kSharpened(230, 40, 160);
+
+std::string badgePng(ColorI color)
+{
+    GBitmap bitmap(20, 10, false, GFXFormatR8G8B8A8);
+    bitmap.fill(color);
+    MemStream stream(1 << 16);
+    if (!writePNG(&bitmap, stream, 6))
+        return std::string();
+    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
+}
+
+void writeBytes(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+/// Where a colour shows inside a rectangle of the picture: its pixel count
+/// and the mean column of those pixels.
+struct ColourSpot
+{
+    int count = 0;
+    double meanX = 0.0;
+};
+
+ColourSpot findColour(const GBitmap& picture, ColorI colour, int left, int top, int right, int bottom)
+{
+    ColourSpot spot;
+    double sumX = 0.0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+        {
+            ColorI pixel;
+            if (!picture.getPixel(std::uint32_t(x), std::uint32_t(y), pixel))
+                continue;
+            if (std::abs(pixel.red - colour.red) <= 2 && std::abs(pixel.green - colour.green) <= 2 &&
+                std::abs(pixel.blue - colour.blue) <= 2)
+            {
+                ++spot.count;
+                sumX += x;
+            }
+        }
+    if (spot.count > 0)
+        spot.meanX = sumX / spot.count;
+    return spot;
+}
+
+const char* const kScript = R"(
+$pref::Video::displayDevice = "D3D9";
+addItemsDbPath("items.dat");
+addCharactersDbPath("chars.dat");
+addCreatureType(0, "Human", "HudUnitData");
+datablock RTSUnitData(HudUnitData) { shapeFile = "./art/body.dts"; };
+datablock CharMarkerData(HudMarkerData) { category = "Markers"; };
+new ScriptObject(theLevelInfo) { qel_w = 20; qel_h = 20; qel_z = 1; };
+new GameWorld(TheWorld) { new Location(Here) { districts[0] = "x.mis"; }; };
+new SimGroup(MissionCleanup);
+
+new GuiControlProfile(GuiDefaultProfile) { modal = true; };
+new GuiControlProfile(GuiTooltipProfile);
+new GuiControlProfile(PlayProfile) { modal = true; opaque = true; fillColor = "0 90 0 255"; border = 0; };
+new GuiControlProfile(SlotProfile) { modal = true; border = 0; fontSize = 14; };
+new GuiCanvas(Canvas);
+new GuiControl(PlayGui)
+{
+   profile = PlayProfile; extent = "800 600";
+   new fbItemBitmapCtrl(left_hand_image) { profile = SlotProfile; position = "100 100"; extent = "200 120"; };
+   new fbItemBitmapCtrl(right_hand_image) { profile = SlotProfile; position = "320 100"; extent = "200 120"; };
+   new fbItemBitmapCtrl(slot1_image) { profile = SlotProfile; position = "100 300"; extent = "200 120"; };
+   new fbItemBitmapCtrl(slot2_image) { profile = SlotProfile; position = "320 300"; extent = "200 120"; };
+   new GuiTextCtrl(HP) { profile = SlotProfile; position = "600 500"; extent = "100 20"; };
+   new GuiTextCtrl(AP) { profile = SlotProfile; position = "600 530"; extent = "100 20"; };
+   new GuiProgressCtrl(HP_progress) { profile = SlotProfile; position = "600 560"; extent = "100 10"; };
+   new GuiProgressCtrl(AP_progress) { profile = SlotProfile; position = "600 575"; extent = "100 10"; };
+   new GuiBitmapCtrl(PG_portrait) { profile = SlotProfile; position = "700 500"; extent = "10 10"; };
+   new GuiControl(PG_ItemTooltip) { profile = SlotProfile; visible = false; };
+   new GuiControl(PG_CombatHint) { profile = SlotProfile; visible = false; };
+};
+Canvas.setContent(PlayGui);
+
+connectQelGame();
+function GameConnection::onDataBlocksDone(%this, %sequence)
+{ if (%this != ServerConnection.getId()) %this.activateGhosting(); }
+%client = new GameConnection(ServerConnection);
+echo("connect '" @ %client.connectLocal() @ "'");
+ClientGroup.getObject(0).transmitDataBlocks(1);
+schedule(50, 0, setUp);
+function setUp()
+{
+   new CharMarker(HudHeroMarker) { dataBlock = HudMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
+   echo("spawned " @ createByCharMarker("HudHeroMarker"));
+   apmsSetPC(1);
+   $Qel::NoAutoSave = 1;
+   startQelGameplay();
+   schedule(100, 0, waitForBody, 0);
+}
+function waitForBody(%tries)
+{
+   if (ClientGroup.getObject(0).getGhostID(sc1.getId()) == -1 && %tries < 200)
+      return schedule(100, 0, waitForBody, %tries + 1);
+   Canvas.setContent(PlayGui);
+   apmsUpdatePanel();
+   echo("panel filled");
+   schedule(600, 0, shot);
+}
+function shot()
+{
+   screenShot("hud", "PNG");
+   schedule(600, 0, finish);
+}
+function finish()
+{
+   echo("shot hud");
+   quit();
+}
+echo("ready");
+schedule(90000, 0, quit);
+)";
+
+TEST(HudHandSlotBadgesProgram, TheHandSlotShowsTheLoadedBoltsBadgesOnAVirtualDisplay)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to look at";
+
+    const fs::path folder = test::freshFolder("vorlith_hud_hand_slot_badges");
+    ASSERT_TRUE(test::writeSampleShapeFile((folder / "art/body.dts").string()));
+    // The hero's body, ghosted to the client, builds its shaders from the
+    // library they include.
+    fs::create_directories(folder / "shaders");
+    fs::copy(fs::path(test::dataFolder()) / "shadergen" / "shaders", folder / "shaders", fs::copy_options::recursive);
+    InvItemInfo crossbow = test::makeItemInfo(std::int32_t(kCrossbow), ItemType::Weapon);
+    crossbow.weaponClass = 6;
+    crossbow.range = 8;
+    crossbow.allowedAttacks = 1;
+    writeBytes(folder / "items.dat", test::itemsFile({crossbow, test::makeItemInfo(kBolt, ItemType::Ammo)}));
+
+    CCharacter hero;
+    hero.setName("Hero");
+    hero.setHP(20);
+    hero.setMaxHpMod(20);
+    CInvItem loaded(kCrossbow, 1);
+    loaded.properties[CInvItem::PropAmmoId] = kBolt;
+    loaded.properties[CInvItem::PropAmmoCount] = 5;
+    loaded.properties[CInvItem::PropAmmoCoating] = 3;
+    loaded.properties[CInvItem::PropAmmoCoatingDuration] = 2;
+    loaded.properties[CInvItem::PropAmmoSharpenBonus] = 2;
+    hero.getEquipment()[6] = loaded;
+    const std::string database = test::characterDatabaseBytes({{1, &hero}});
+    ASSERT_FALSE(database.empty());
+    writeBytes(folder / "chars.dat", database);
+    writeBytes(folder / "art/gui/panels/icon_poison.png", badgePng(kPoison));
+    writeBytes(folder / "art/gui/panels/icon_sharpened.png", badgePng(kSharpened));
+
+    test::writeFile(folder / "hud.cs", kScript);
+    const fs::path output = folder / "shots";
+    test::writeFile(folder / "drive.sh",
+                    test::xdisplayDriveStart("hud.cs '-USER_PATH=" + output.string() + "/'") +
+                        "for j in $(seq 300); do grep -qs '^shot hud' out.txt && break; sleep 0.1; done\n" +
+                        test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
+    if (!skip.empty())
+        GTEST_SKIP() << skip;
+
+    for (const char* line : {"spawned 1", "panel filled", "shot hud", "status=0"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("couldn't find controlled character"), std::string::npos) << run.output;
+
+    const std::unique_ptr<GBitmap> hud = test::readCanvasPicture(output / "hud.png");
+    ASSERT_TRUE(hud) << run.output;
+    // Both badges sit in the left hand slot's upper row, poison first; the
+    // right hand slot is empty and shows none.
+    const ColourSpot poison = findColour(*hud, kPoison, 100, 100, 300, 220);
+    const ColourSpot sharpened = findColour(*hud, kSharpened, 100, 100, 300, 220);
+    EXPECT_GE(poison.count, 40) << run.output;
+    EXPECT_GE(sharpened.count, 40) << run.output;
+    EXPECT_LT(poison.meanX, sharpened.meanX);
+    EXPECT_EQ(findColour(*hud, kPoison, 320, 100, 520, 220).count, 0);
+    EXPECT_EQ(findColour(*hud, kSharpened, 320, 100, 520, 220).count, 0);
+    test::expectCanvasPixel(*hud, 500, 450, ColorI(0, 90, 0), "the play view");
+    fs::remove_all(folder);
+}
+} // namespace hud_hand_slot_badges_program_test
