@@ -74,3 +74,40 @@ function MessageBoxYesNo(%title, %text, %yesCommand, %noCommand)
    else
       eval(%noCommand);
 }
+
+// The combat hint's inputs live only for one refresh of the hint.
+function clearCombatHintVars()
+{
+   deleteVariables("$thc_victim::*");
+   deleteVariables("$combatHint_value_*");
+}
+
+// The cursor's to-hit hint keeps no variables of its own: the to-hit rule's
+// inputs are deleted by the code that publishes them.
+function clearCursorThcHintVars()
+{
+}
+
+// Keeps the combat hint box inside the HUD, whatever the screen size.
+function PG_checkHintPos()
+{
+   if (!isObject(PG_CombatHint))
+      return;
+   %parent = PG_CombatHint.getParent();
+   if (!isObject(%parent))
+      return;
+   %room = %parent.getExtent();
+   %size = PG_CombatHint.getExtent();
+   %pos = PG_CombatHint.getPosition();
+   %x = mClamp(getWord(%pos, 0), 0, getMax(0, getWord(%room, 0) - getWord(%size, 0)));
+   %y = mClamp(getWord(%pos, 1), 0, getMax(0, getWord(%room, 1) - getWord(%size, 1)));
+   PG_CombatHint.setPosition(%x, %y);
+}
+
+// The character view's camera backs off with the model's size so the whole
+// body shows, looking slightly down at it.
+function InvScreenRefreshCharViewCamera(%radius)
+{
+   if (isObject(invCharView))
+      invCharView.setCamera(-10, 0, 200, getMax(1, %radius * 2.5));
+}

@@ -120,3 +120,24 @@ function onPcInBuildingStateChanged(%inside)
 function updateGroupPathButton()
 {
 }
+
+// The attack rating: skill and its governing stat, plus what the weapon adds.
+// While the HUD refreshes its combat hint the parts are listed there too.
+function getAttack()
+{
+   %skill = $thc_attacker::weapSkill + $thc_attacker::weapStat;
+   %weapon = $thc_attacker::weapThcMod;
+   if ($playGui_refreshCombatHint)
+   {
+      addCombatHintAtt("Skill", %skill, true);
+      if (%weapon != 0)
+         addCombatHintAtt("Weapon", %weapon, true);
+   }
+   return %skill + %weapon;
+}
+
+// A net takes away what dodging gains from free tiles around the victim.
+function getNettedEffect(%dodges)
+{
+   return %dodges && $thc_victim::netted ? -$thc_victim::mobilityBonus : 0;
+}

@@ -21,6 +21,7 @@
 #include "qv/character/character.h"
 #include "qv/fixedName.h"
 #include "qv/gameSystems.h"
+#include "qv/guiRTSTSCtrl.h"
 
 namespace
 {
@@ -149,7 +150,9 @@ void CPartySystem::addMemberToParty(std::int32_t charId, std::int32_t partyId, s
         character->refreshFollowCmds();
         if (CWindowManager* windows = CWindowManager::get())
         {
-            windows->combatQueueUpdateAll();
+            // Without a play screen (a headless run) there is no queue strip.
+            if (getPlayGui())
+                windows->combatQueueUpdateAll();
             windows->updateInterface(false, false);
         }
     }

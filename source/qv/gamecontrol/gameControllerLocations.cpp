@@ -400,8 +400,9 @@ void CGC::startGame()
         }
     }
     callLocationCallback("onLoadLocation");
-    if (GuiRTSTSCtrl* view = getPlayGui())
-        view->mActive = true;
+    GuiRTSTSCtrl* const playView = getPlayGui();
+    if (playView)
+        playView->mActive = true;
     for (CombatSettings* settings : KrnRegistry::getTypedVec<CombatSettings>())
         if (settings->isProperlyAdded())
             settings->updateBounds();
@@ -410,7 +411,10 @@ void CGC::startGame()
         if (CWindowManager* windows = CWindowManager::get())
         {
             windows->updateInterface(true, true);
-            windows->combatQueueUpdateAll();
+            // A start without a play screen (a headless run) has no queue
+            // strip to show or hide; refreshing it would only warn.
+            if (playView)
+                windows->combatQueueUpdateAll();
         }
     (void)Con::evaluateFormatted("updateButtons(%d);", mInCombat ? 1 : 0);
     CIO::test("%s - end.", kStartGame);

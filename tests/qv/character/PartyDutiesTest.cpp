@@ -9,6 +9,7 @@
 #include "core/stream/memStream.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/civilAiCmd.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "sightScene.h"
 #include "support/logCapture.h"
@@ -146,6 +147,20 @@ TEST_F(PartyDuties, MaxSkillLevelOfTheMembersOrOfEveryoneInCamp)
     }
 }
 
+/// The play screen, while it lives.
+struct PartyPlayScreen
+{
+    PartyPlayScreen() : view(new GuiRTSTSCtrl)
+    {
+        if (!view->addToSim("PlayGui"))
+            ADD_FAILURE() << "the play screen could not be registered";
+    }
+    ~PartyPlayScreen() { view->deleteObject(); }
+    PartyPlayScreen(const PartyPlayScreen&) = delete;
+    PartyPlayScreen& operator=(const PartyPlayScreen&) = delete;
+    GuiRTSTSCtrl* view;
+};
+
 TEST_F(PartyDuties, JoiningAndLeavingThePlayersPartyUpdateTheHud)
 {
     RecordingWindows windows;
@@ -153,6 +168,15 @@ TEST_F(PartyDuties, JoiningAndLeavingThePlayersPartyUpdateTheHud)
     CCharacter& second = add(2);
     CCharacter& third = add(3);
     CPartySystem& parties = *CPartySystem::get();
+    // Without a play screen (a headless level start) there is no queue
+    // strip to rebuild; the HUD is still refreshed.
+    parties.addMemberToParty(1, mParty, CPartySystem::Fighter);
+    EXPECT_EQ(windows.mQueueRebuilds, 0);
+    EXPECT_EQ(windows.mInterfaceUpdates, 1);
+    parties.removeMemberFromParty(1);
+    windows.mInterfaceUpdates = 0;
+
+    const PartyPlayScreen screen;
     for (std::int32_t id : {1, 2, 3})
         parties.addMemberToParty(id, mParty, CPartySystem::Fighter);
     EXPECT_EQ(windows.mQueueRebuilds, 3);
