@@ -2,6 +2,7 @@
 // the shown member's body.
 #include <string>
 
+#include "console/compiler/scriptText.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/scriptEvalState.h"
@@ -12,7 +13,6 @@
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/gameIO.h"
-#include "krn_common/scriptLiteral.h"
 #include "math/mSphere.h"
 #include "qnr/gui/guiObjectView.h"
 #include "qnr/units/rtsUnit.h"
@@ -329,9 +329,9 @@ void CInvManager::refreshItemHint(const CInvItem* item)
     {
         box->setVisible(true);
         (void)Con::evaluateFormatted("IS_hint_hover.setText(%s);",
-                                     scriptStringLiteral(item->getDescription(false, true).c_str()).c_str());
+                                     Con::quoteScriptString(item->getDescription(false, true).c_str()).c_str());
         (void)Con::evaluateFormatted("IS_hint.setText(%s);",
-                                     scriptStringLiteral(item->getDescriptionText().c_str()).c_str());
+                                     Con::quoteScriptString(item->getDescriptionText().c_str()).c_str());
     }
     else
     {
@@ -365,7 +365,7 @@ void CInvManager::refreshCharButtons()
         {
             const CCharacter& member = *mParty[std::size_t(i)];
             (void)Con::evaluateFormatted("IS_CharBtn%d.setText(%s);", i,
-                                         scriptStringLiteral(member.getName()).c_str());
+                                         Con::quoteScriptString(member.getName()).c_str());
             selected = mWorkingChar && member.getID() == mWorkingChar->getID();
             active = !combat && !selected;
         }
