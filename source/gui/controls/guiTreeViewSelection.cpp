@@ -42,29 +42,36 @@ using namespace treeViewSelection;
 
 void GuiTreeViewCtrl::addSelection(std::int32_t id, bool scroll, bool isLast)
 {
+    (void)addSelectionRan(id, scroll, isLast);
+}
+
+bool GuiTreeViewCtrl::addSelectionRan(std::int32_t id, bool scroll, bool isLast)
+{
     if (mDebugTrace)
         Con::printLine("addSelection %i", id);
     TreeViewItem* item = resolveItemOrObject(id, true);
     if (!item || contains(mSelectedItems, item) || !acceptsSelection(item))
-        return;
+        return false;
     if (!mMultipleSelections)
         clearSelection();
     // The callbacks of clearing may have released the item.
     const std::int32_t itemId = item->id;
     if (itemById(itemId) != item)
-        return;
+        return false;
     if (!contains(mSelectedIds, itemId))
         mSelectedIds.insert(mSelectedIds.begin(), itemId);
     item->set(TreeViewItem::IsSelected, true);
-    if (mSelectedIds.size() == 1)
+    const bool ran = mSelectedIds.size() == 1;
+    if (ran)
         afterItemSelected(item);
     if (itemById(itemId) != item)
-        return;
+        return ran;
     mSelectedItems.insert(mSelectedItems.begin(), item);
     callOnAddSelection(item->itemOrObjectId(), isLast);
     markRebuild();
     if (scroll && itemById(itemId) == item)
         (void)scrollVisible(item);
+    return ran;
 }
 
 void GuiTreeViewCtrl::afterItemSelected(TreeViewItem* item)
@@ -160,8 +167,9 @@ bool GuiTreeViewCtrl::setItemSelected(std::int32_t id, bool select)
     const std::int32_t itemId = item->id;
     if (select)
     {
-        addSelection(itemId, true, true);
-        if (itemById(itemId) == item)
+        // A selection that already reported the item (the only one, in a
+        // single-selection tree) must not report it a second time.
+        if (!addSelectionRan(itemId, true, true) && itemById(itemId) == item)
             afterItemSelected(item);
     }
     else

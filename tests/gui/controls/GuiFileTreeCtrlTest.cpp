@@ -96,10 +96,8 @@ TEST_F(GuiFileTreeCtrlTest, SelectingAFileReportsItsPathAndReloadKeepsIt)
     GuiFileTreeCtrl* t = tree("ftSel");
     ASSERT_TRUE(t->setItemExpanded(itemOf(t, "art"), true));
     ASSERT_TRUE(t->setItemSelected(itemOf(t, "art/main.cs"), true));
-    // The tree view's selection runs its item-selected step once per way in;
-    // each reports the same path, and the tree view's own onSelect never runs.
-    EXPECT_EQ(log().find("treeSelect"), std::string::npos);
-    EXPECT_EQ(log().substr(0, 12), "art/main.cs;");
+    // One selection, one report, and the tree view's own onSelect never runs.
+    EXPECT_EQ(log(), "art/main.cs;");
     EXPECT_EQ(eval("return ftSel.getSelectedPath();"), "art/main.cs");
     eval("ftSel.reload();");
     EXPECT_EQ(itemOf(t, "art/main.cs"), 0) << "reload collapses and forgets listed folders";

@@ -570,6 +570,14 @@ TEST_F(GuiTreeViewCtrlTest, SingleSelectionRaisesItsCallbacksInOrder)
                       std::to_string(b) + ";add " + std::to_string(b) + " 1;");
         EXPECT_EQ(t->getSelectedItem(0), b);
         EXPECT_EQ(t->getSelectedItem(1), -1);
+        // The script's way in reports the new item once, in the same order.
+        eval("$tvLog = \"\";");
+        EXPECT_TRUE(t->setItemSelected(a, true));
+        EXPECT_EQ(std::string(Con::getVariableText("$tvLog")),
+                  first + std::to_string(b) + ";clear;select " + std::to_string(a) + ";inspect " +
+                      std::to_string(a) + ";add " + std::to_string(a) + " 1;");
+        EXPECT_EQ(t->getSelectedItem(0), a);
+        EXPECT_EQ(t->getSelectedItem(1), -1);
     }
 }
 
