@@ -12,7 +12,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/gameIO.h"
-#include "krn_common/scriptLiteral.h"
+#include "console/compiler/scriptText.h"
 #include "math/mSphere.h"
 #include "qnr/gui/guiObjectView.h"
 #include "qnr/units/rtsUnit.h"
@@ -105,7 +105,7 @@ void CInvManager::ToggleInventory()
                               "IS_button_Reset.visible", "IS_button_Apply.active", "IS_button_Reset.active"})
         (void)Con::evaluateFormatted("%s = %d;", field, journalShown);
     (void)Con::evaluateFormatted("InvScreenRefreshCharViewCamera(%f);", double(updateCharView()));
-    InvScreenRefreshItems(true, true, 0);
+    InvScreenRefreshItems(true, true, CWindowManager::currentItemFilter());
     InvScreenRefreshJournal();
     refreshCharButtons();
 }
@@ -329,9 +329,9 @@ void CInvManager::refreshItemHint(const CInvItem* item)
     {
         box->setVisible(true);
         (void)Con::evaluateFormatted("IS_hint_hover.setText(%s);",
-                                     scriptStringLiteral(item->getDescription(false, true).c_str()).c_str());
+                                     Con::quoteScriptString(item->getDescription(false, true).c_str()).c_str());
         (void)Con::evaluateFormatted("IS_hint.setText(%s);",
-                                     scriptStringLiteral(item->getDescriptionText().c_str()).c_str());
+                                     Con::quoteScriptString(item->getDescriptionText().c_str()).c_str());
     }
     else
     {
@@ -365,7 +365,7 @@ void CInvManager::refreshCharButtons()
         {
             const CCharacter& member = *mParty[std::size_t(i)];
             (void)Con::evaluateFormatted("IS_CharBtn%d.setText(%s);", i,
-                                         scriptStringLiteral(member.getName()).c_str());
+                                         Con::quoteScriptString(member.getName()).c_str());
             selected = mWorkingChar && member.getID() == mWorkingChar->getID();
             active = !combat && !selected;
         }
@@ -406,7 +406,7 @@ void CInvManager::showPartyMember(std::int32_t index)
     mActiveIndex = index;
     InvScreenRefreshJournal();
     refreshCharButtons();
-    InvScreenRefreshItems(false, false, 0);
+    InvScreenRefreshItems(false, false, CWindowManager::currentItemFilter());
     (void)Con::evaluateFormatted("InvScreenRefreshCharViewCamera(%f);", double(updateCharView()));
 }
 
@@ -433,7 +433,7 @@ ConsoleFunction(freeInvCharView, void, 1, 1, "") {}
 ConsoleFunction(apmsInvScreenRefresh, void, 1, 1, "")
 {
     if (CInvManager* manager = CInvManager::get())
-        manager->InvScreenRefreshItems(false, true, 0);
+        manager->InvScreenRefreshItems(false, true, CWindowManager::currentItemFilter());
 }
 
 ConsoleFunction(apmsInvRefreshItemHint, void, 2, 2, "(itemCode)")
