@@ -250,7 +250,8 @@ void GuiFileTreeCtrl::insertPathUnder(Item* parent, const char* path)
     }
     if (!item)
         return;
-    item->setValue(StringTable::get().insert(value.c_str()));
+    // Paths keep their case: "a" and "A" are two folders here.
+    item->setValue(StringTable::get().insert(value.c_str(), true));
     if (folder)
     {
         item->setNormalImage(2);

@@ -97,7 +97,7 @@ void CInvManager::applyJournal()
         return;
     }
     mWorkingInventory = pc->getInventory();
-    InvScreenRefreshItems(true, true, 0);
+    InvScreenRefreshItems(true, true, CWindowManager::currentItemFilter());
     InvScreenRefreshJournal();
 }
 

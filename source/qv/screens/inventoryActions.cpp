@@ -474,7 +474,7 @@ void CInvManager::removeAction(std::int32_t index)
     mWorkingChar->getEquipment() = snapshot.equipment;
     mWorkingInventory = snapshot.inventory;
     mJournal.erase(mJournal.begin() + index, mJournal.end());
-    InvScreenRefreshItems(true, true, 0);
+    InvScreenRefreshItems(true, true, CWindowManager::currentItemFilter());
     InvScreenRefreshJournal();
     restartCharAnimation();
 }

@@ -105,7 +105,7 @@ void CInvManager::ToggleInventory()
                               "IS_button_Reset.visible", "IS_button_Apply.active", "IS_button_Reset.active"})
         (void)Con::evaluateFormatted("%s = %d;", field, journalShown);
     (void)Con::evaluateFormatted("InvScreenRefreshCharViewCamera(%f);", double(updateCharView()));
-    InvScreenRefreshItems(true, true, 0);
+    InvScreenRefreshItems(true, true, CWindowManager::currentItemFilter());
     InvScreenRefreshJournal();
     refreshCharButtons();
 }
@@ -406,7 +406,7 @@ void CInvManager::showPartyMember(std::int32_t index)
     mActiveIndex = index;
     InvScreenRefreshJournal();
     refreshCharButtons();
-    InvScreenRefreshItems(false, false, 0);
+    InvScreenRefreshItems(false, false, CWindowManager::currentItemFilter());
     (void)Con::evaluateFormatted("InvScreenRefreshCharViewCamera(%f);", double(updateCharView()));
 }
 
@@ -433,7 +433,7 @@ ConsoleFunction(freeInvCharView, void, 1, 1, "") {}
 ConsoleFunction(apmsInvScreenRefresh, void, 1, 1, "")
 {
     if (CInvManager* manager = CInvManager::get())
-        manager->InvScreenRefreshItems(false, true, 0);
+        manager->InvScreenRefreshItems(false, true, CWindowManager::currentItemFilter());
 }
 
 ConsoleFunction(apmsInvRefreshItemHint, void, 2, 2, "(itemCode)")

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
+#include "qv/items/invItem.h"
 #include "qv/publishedManager.h"
 #include "qv/screens/windowTable.h"
 
@@ -191,6 +193,43 @@ public:
     /// One entry per character's unit among the objects.
     void startLootChoiceMenu(const std::vector<SimObject*>& objects, Point2I position);
     // ---- End of the HUD.
+
+    // ---- Exchange screens: the two item lists shown side by side, the
+    // player's choices on both and the quantity popup
+    // (qv/screens/exchangeScreen.cpp).
+    /// The lists the open exchange screen shows; null when unset.
+    std::vector<CInvItem>* mExchangeLeft = nullptr;
+    std::vector<CInvItem>* mExchangeRight = nullptr;
+    /// Chosen (index in the side's list, count) pairs, one per index.
+    std::vector<std::pair<std::int32_t, std::int32_t>> mLeftSelection;
+    std::vector<std::pair<std::int32_t, std::int32_t>> mRightSelection;
+    /// The filter tab in use by the item screens.
+    std::int32_t mCurrentFilter = 0;
+    /// The filter in use; 0 (everything) without a manager.
+    static std::int32_t currentItemFilter();
+    /// The stack the quantity popup asks about.
+    std::int32_t mPopupItem = -1;
+    bool mPopupLeft = true;
+    float mPopupPieceWeight = 0.0f;
+    bool mPopupShowQuantity = false;
+    /// The click rules of an item control, by the modifiers of its press.
+    void ExchangeScreenSelectItem(std::int32_t itemNumber, bool left);
+    /// Sets the chosen count of one item, clamped to its stack.
+    void ExchangeScreenConfirmSelection(std::int32_t itemNumber, std::int32_t quantity, bool left);
+    /// Switches the filter tabs and empties both selections; refresh
+    /// rebuilds the open screen's lists.
+    void filterClick(std::int32_t filter, bool refresh);
+    /// Opens the quantity popup; a range with min not below max is refused.
+    void ItemSplitPopupOpen(std::pair<std::int32_t, std::int32_t> range, std::int32_t initial,
+                            bool showQuantity, float pieceWeight, const String& okCommand,
+                            std::int32_t tickStep);
+    void updateSplitPopupTexts();
+    /// The slider's value, rounded half away from zero.
+    static std::int32_t splitPopupValue();
+    void ExchangeScreenPopupOK();
+    /// The weights of the chosen items: right side first, then left.
+    std::pair<float, float> getSelectedWeights() const;
+    // ---- End of exchange screens.
 
 private:
     /// Puts the game cursor back to the default one.
