@@ -7,6 +7,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/screens/invManager.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {
