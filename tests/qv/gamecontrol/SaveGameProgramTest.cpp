@@ -34,12 +34,19 @@ TEST(SaveGameProgram, TwoQuickSavesAndAQuickLoadEnterTheLevelAgain)
                     "   echo(\"loaded \" @ $Qel::LoadedGame SPC $Qel::Savefile SPC theLevelInfo.desc0);\n"
                     "   quit();\n"
                     "}\n"
-                    "function saveAgainAndLoad() { apmsQuickSave(); apmsQuickLoad(); }\n"
+                    // Scheduled times are simulation time, which need not keep pace
+                    // with the wall clock that stamps the save files: the second
+                    // save waits for real time.
+                    "function saveAgainAndLoad() {\n"
+                    "   if (getRealTime() - $firstSaveMs < 1500) { schedule(100, 0, \"saveAgainAndLoad\"); return; }\n"
+                    "   apmsQuickSave(); apmsQuickLoad();\n"
+                    "}\n"
                     "$Server::MissionsPath = \"levels/\";\n"
                     "$Server::MissionFile = \"levels/town.mis\";\n"
                     "exec(\"levels/town.mis\");\n"
                     "apmsQuickSave();\n"
                     // The listing orders saves by their times in seconds.
+                    "$firstSaveMs = getRealTime();\n"
                     "schedule(1100, 0, \"saveAgainAndLoad\");\n");
     const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 0) << run.output;
