@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "core/stream/bitStream.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/loopbackGame.h"
+#include "qnr/gamebase/packetRoomFixture.h"
 #include "sim/netEvent.h"
 #include "support/logCapture.h"
 
@@ -79,37 +79,13 @@ ConcreteClassRep<EventSizedEvent> EventSizedEvent::sClassRep("EventSizedEvent", 
                                                              AbstractClassRep::NetEventKind,
                                                              NetEvent::DirServerToClient);
 
-class EventRoomLoopback : public ::testing::Test
+class EventRoomLoopback : public test::PacketRoomFixture
 {
 protected:
-    void SetUp() override
+    void clearRecords() override
     {
-        NetConnection::setLastErrorText("%s", "");
         gArrivals.clear();
         gUndelivered.clear();
-        mPacketSize = Con::getVariableText("$pref::Net::PacketSize");
-        Con::evaluateText("function GameConnection::onConnectRequest(%this, %address) { return \"\"; }");
-        mLoop.emplace();
-        ASSERT_TRUE(mLoop->opened());
-    }
-    void TearDown() override
-    {
-        if (SimObject* client = mClient.getPointer())
-            client->deleteObject();
-        mLoop.reset();
-        Con::setVariableText("$pref::Net::PacketSize", mPacketSize.c_str());
-        gArrivals.clear();
-        gUndelivered.clear();
-        NetConnection::setLastErrorText("%s", "");
-    }
-
-    static std::vector<std::string> tooBigLines(const test::LogCapture& log)
-    {
-        std::vector<std::string> lines;
-        for (const auto& line : log.lines())
-            if (line.text.find("does not fit in a packet") != std::string::npos)
-                lines.push_back(line.text);
-        return lines;
     }
 
     /// Sends the events to the client and waits until it has run count of them.
@@ -120,11 +96,6 @@ protected:
         ASSERT_TRUE(mLoop->pumpUntil([&] { return gArrivals.size() >= count; }));
     }
 
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
-    std::optional<test::LoopbackGame> mLoop;
-    WeakRefPtr<GameConnection> mClient;
-    std::string mPacketSize;
 };
 } // namespace eventroom
 

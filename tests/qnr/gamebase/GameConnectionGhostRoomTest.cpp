@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "core/stream/bitStream.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "qnr/gamebase/loopbackGame.h"
+#include "qnr/gamebase/packetRoomFixture.h"
 #include "sim/netObject.h"
 #include "support/logCapture.h"
 
@@ -79,27 +79,10 @@ ConcreteClassRep<GhostSizedObject> GhostSizedObject::sClassRep("GhostSizedObject
                                                                AbstractClassRep::GameGroupMask,
                                                                AbstractClassRep::NetObjectKind);
 
-class GhostRoomLoopback : public ::testing::Test
+class GhostRoomLoopback : public test::PacketRoomFixture
 {
 protected:
-    void SetUp() override
-    {
-        NetConnection::setLastErrorText("%s", "");
-        gArrivals.clear();
-        mPacketSize = Con::getVariableText("$pref::Net::PacketSize");
-        Con::evaluateText("function GameConnection::onConnectRequest(%this, %address) { return \"\"; }");
-        mLoop.emplace();
-        ASSERT_TRUE(mLoop->opened());
-    }
-    void TearDown() override
-    {
-        if (SimObject* client = mClient.getPointer())
-            client->deleteObject();
-        mLoop.reset();
-        Con::setVariableText("$pref::Net::PacketSize", mPacketSize.c_str());
-        gArrivals.clear();
-        NetConnection::setLastErrorText("%s", "");
-    }
+    void clearRecords() override { gArrivals.clear(); }
 
     GhostSizedObject* sized(std::int32_t tag, float priority)
     {
@@ -129,21 +112,6 @@ protected:
     {
         return test::LoopbackGame::ghostOf<GhostSizedObject>(toClient, mClient.getPointer(), object);
     }
-
-    static std::vector<std::string> heldBackLines(const test::LogCapture& log)
-    {
-        std::vector<std::string> lines;
-        for (const auto& line : log.lines())
-            if (line.text.find("does not fit in a packet") != std::string::npos)
-                lines.push_back(line.text);
-        return lines;
-    }
-
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
-    std::optional<test::LoopbackGame> mLoop;
-    WeakRefPtr<GameConnection> mClient;
-    std::string mPacketSize;
 };
 } // namespace ghostroom
 
@@ -199,7 +167,7 @@ TEST_F(GhostRoomLoopback, UpdatesUpToThePacketsRoomArriveAndLargerOnesAreReporte
         }
     }
     EXPECT_EQ(ghostOf(toClient, small)->mBits, 24);
-    const std::vector<std::string> lines = heldBackLines(log);
+    const std::vector<std::string> lines = tooBigLines(log);
     ASSERT_EQ(lines.size(), 2u);
     for (std::size_t i = 3; i < cases.size(); ++i)
     {
@@ -254,7 +222,7 @@ TEST_F(GhostRoomLoopback, UpdatesBiggerTogetherThanAPacketArriveOverSeveralPacke
     EXPECT_EQ(ghostroom::gArrivals, std::vector<std::int32_t>({1, 3, 2, 4}));
     for (std::size_t i = 0; i < entries.size(); ++i)
         EXPECT_EQ(ghostOf(toClient, objects[i])->mBits, entries[i].bytes * 8);
-    EXPECT_TRUE(heldBackLines(log).empty());
+    EXPECT_TRUE(tooBigLines(log).empty());
     ASSERT_NE(mClient.getPointer(), nullptr);
     EXPECT_TRUE(mClient->isEstablished());
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
