@@ -330,6 +330,49 @@ float distanceToTriangle(const Point3F& A, const Point3F& B, const Point3F& C, c
         }
     };
 
+    // Beyond the corner at s = 0, t = 1 (region 2), or with the roles of s
+    // and t swapped beyond s = 1, t = 0 (region 6): the minimum lies on the
+    // far edge or on the edge u = 0.
+    auto cornerRegion = [&](float& u, float& v, float auu, float avv, float bu, float bv)
+    {
+        const float tmp0 = a01 + bu, tmp1 = avv + bv;
+        if (tmp1 > tmp0)
+        {
+            const float numer = tmp1 - tmp0, denom = a00 - 2.0f * a01 + a11;
+            if (numer >= denom)
+            {
+                u = 1.0f;
+                v = 0.0f;
+                sq = auu + 2.0f * bu + c;
+            }
+            else
+            {
+                u = numer / denom;
+                v = 1.0f - u;
+                sq = interior();
+            }
+        }
+        else
+        {
+            u = 0.0f;
+            if (tmp1 <= 0.0f)
+            {
+                v = 1.0f;
+                sq = avv + 2.0f * bv + c;
+            }
+            else if (bv >= 0.0f)
+            {
+                v = 0.0f;
+                sq = c;
+            }
+            else
+            {
+                v = -bv / avv;
+                sq = bv * v + c;
+            }
+        }
+    };
+
     if (s + t <= det)
     {
         if (s < 0.0f)
@@ -364,85 +407,9 @@ float distanceToTriangle(const Point3F& A, const Point3F& B, const Point3F& C, c
         }
     }
     else if (s < 0.0f)
-    {
-        // region 2
-        const float tmp0 = a01 + b0, tmp1 = a11 + b1;
-        if (tmp1 > tmp0)
-        {
-            const float numer = tmp1 - tmp0, denom = a00 - 2.0f * a01 + a11;
-            if (numer >= denom)
-            {
-                s = 1.0f;
-                t = 0.0f;
-                sq = a00 + 2.0f * b0 + c;
-            }
-            else
-            {
-                s = numer / denom;
-                t = 1.0f - s;
-                sq = interior();
-            }
-        }
-        else
-        {
-            s = 0.0f;
-            if (tmp1 <= 0.0f)
-            {
-                t = 1.0f;
-                sq = a11 + 2.0f * b1 + c;
-            }
-            else if (b1 >= 0.0f)
-            {
-                t = 0.0f;
-                sq = c;
-            }
-            else
-            {
-                t = -b1 / a11;
-                sq = b1 * t + c;
-            }
-        }
-    }
+        cornerRegion(s, t, a00, a11, b0, b1); // region 2
     else if (t < 0.0f)
-    {
-        // region 6
-        const float tmp0 = a01 + b1, tmp1 = a00 + b0;
-        if (tmp1 > tmp0)
-        {
-            const float numer = tmp1 - tmp0, denom = a00 - 2.0f * a01 + a11;
-            if (numer >= denom)
-            {
-                t = 1.0f;
-                s = 0.0f;
-                sq = a11 + 2.0f * b1 + c;
-            }
-            else
-            {
-                t = numer / denom;
-                s = 1.0f - t;
-                sq = interior();
-            }
-        }
-        else
-        {
-            t = 0.0f;
-            if (tmp1 <= 0.0f)
-            {
-                s = 1.0f;
-                sq = a00 + 2.0f * b0 + c;
-            }
-            else if (b0 >= 0.0f)
-            {
-                s = 0.0f;
-                sq = c;
-            }
-            else
-            {
-                s = -b0 / a00;
-                sq = b0 * s + c;
-            }
-        }
-    }
+        cornerRegion(t, s, a11, a00, b1, b0); // region 6
     else
     {
         // region 1

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -159,6 +160,50 @@ TEST(MathUtils, DistanceToTriangleCoversEveryRegion)
     Point3F n;
     triangleNormal(n, A, B, C);
     test::expectNear(n, {0, 0, -1});
+}
+
+// Against a reference that knows nothing of regions: the plane's foot when it
+// falls inside, else the nearest of the three edges; over skewed and thin
+// triangles, so every corner region and its far-edge case is reached.
+TEST(MathUtils, DistanceToTriangleAgreesWithTheNearestEdgeOrFoot)
+{
+    auto segmentSq = [](const Point3F& p, const Point3F& a, const Point3F& b)
+    {
+        const Point3F ab = b - a;
+        const float len = mDot(ab, ab);
+        const float u = len > 0.0f ? std::clamp(mDot(p - a, ab) / len, 0.0f, 1.0f) : 0.0f;
+        const Point3F d = a + ab * u - p;
+        return mDot(d, d);
+    };
+    auto reference = [&](const Point3F& a, const Point3F& b, const Point3F& c, const Point3F& p)
+    {
+        Point3F n = mCross(b - a, c - a);
+        n.normalize();
+        const Point3F foot = p - n * mDot(p - a, n);
+        const bool inside = mDot(mCross(b - a, foot - a), n) >= 0.0f &&
+                            mDot(mCross(c - b, foot - b), n) >= 0.0f &&
+                            mDot(mCross(a - c, foot - c), n) >= 0.0f;
+        if (inside)
+            return mDot(foot - p, foot - p);
+        return std::min({segmentSq(p, a, b), segmentSq(p, b, c), segmentSq(p, c, a)});
+    };
+    MRandomLCG random(17);
+    auto coordinate = [&] { return random.randRange(-2.0f, 2.0f); };
+    for (int i = 0; i < 2000; ++i)
+    {
+        const Point3F a(coordinate(), coordinate(), coordinate());
+        const Point3F b(coordinate(), coordinate(), coordinate());
+        const Point3F c(coordinate(), coordinate(), coordinate());
+        if (mCross(b - a, c - a).length() < 0.05f)
+            continue;
+        const Point3F p(coordinate() * 2.0f, coordinate() * 2.0f, coordinate() * 2.0f);
+        TriangleDistanceInfo info;
+        const float got = distanceToTriangle(a, b, c, p, &info);
+        const float expected = reference(a, b, c, p);
+        ASSERT_NEAR(got, expected, 1e-3f * (1.0f + expected)) << i;
+        const Point3F toClosest = info.closest - p;
+        ASSERT_NEAR(mDot(toClosest, toClosest), got, 1e-3f * (1.0f + got)) << i;
+    }
 }
 
 TEST(MathUtils, SegmentTriangleIsOneSided)
