@@ -128,6 +128,8 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
     for (const std::string& line : lines)
         EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 1)")) << line;
 
+    EXPECT_EQ(countLines(lines, "play door 1 1 2010"), 1u) << crypt.run.output;
+
     // A conversation starts on the hermit by his dialogue's name; a name that
     // is a statement is refused, and the run goes on.
     EXPECT_EQ(countLines(lines, "Vorlith - conversation hermit with sc105"), 1u) << crypt.run.output;
