@@ -98,6 +98,10 @@ function loadGame()
    exec("scripts/cursors.cs");
    exec("scripts/gameCallbacks.cs");
    exec("scripts/rules.cs");
+   // Rule tables, attacks and the fighters' profile, and the sounds.
+   exec("scripts/tables.cs");
+   exec("scripts/combat.cs");
+   exec("scripts/audio.cs");
    // Units' datablocks read their schemes when they load.
    exec("scripts/animations.cs");
    exec("scripts/world.cs");

@@ -40,3 +40,9 @@ datablock StaticShapeData(MarkerTile)
 {
    shapeFile = "art/shapes/markerTile.dts";
 };
+
+// Where a party member will stand when the fight starts.
+datablock StaticShapeData(MarkerCombatPlacement)
+{
+   shapeFile = "art/shapes/markerTile.dts";
+};
