@@ -55,14 +55,3 @@ addAppearanceOption(6, "goatee");
 // A crown only a story gives: character creation does not offer it.
 addAppearanceOption(8, "silver", true);
 
-// Creature kinds besides the human one, each with the short key its texts
-// and skins are named by.
-addCreatureType(1, "Skeleton Guard", "sg");
-addCreatureType(2, "Scavenger", "sc");
-addCreatureType(3, "Scorpion", "scorp");
-addCreatureType(4, "Spider", "sp");
-addCreatureType(5, "Worm", "worm");
-addCreatureType(6, "Plant", "plant");
-addCreatureType(7, "Ant", "ant");
-addCreatureType(8, "Ant Soldier", "ant");
-addCreatureType(9, "Combat Specter", "csp");
