@@ -46,3 +46,11 @@ datablock StaticShapeData(MarkerCombatPlacement)
 {
    shapeFile = "art/shapes/markerTile.dts";
 };
+
+// Saves name their level by its base name: the game's levels lie here.
+$Server::MissionsPath = "levels/";
+
+// One faction, the valley's folk: who fights whom is the parties' matter.
+startFactionsInit();
+addFaction("Folk");
+endFactionsInit();

@@ -360,3 +360,11 @@ $phrase_DamageLine_AoO = "Opportunity!";
 $phrase_DamageLine_IA = "Interrupt!";
 $phrase_DamageLine_CA = "Counter!";
 $phrase_DamageLine_SP = "+<amount> SP";
+
+// Saving and loading.
+$SL_msg_save = "Game saved.";
+$SL_msg_autosave = "Game saved automatically.";
+$SL_ironman_game_name = "Ironman";
+$SL_ironman_failed_game_name = "Ironman (fallen)";
+$SL_game_ironman_info = "One life, one save: the game saves itself and never loads an older save.";
+$SL_game_solo_info = "One character alone: nobody joins the party.";
