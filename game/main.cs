@@ -98,6 +98,10 @@ function loadGame()
    exec("scripts/cursors.cs");
    exec("scripts/gameCallbacks.cs");
    exec("scripts/rules.cs");
+   // Rule tables, attacks and the fighters' profile, and the sounds.
+   exec("scripts/tables.cs");
+   exec("scripts/combat.cs");
+   exec("scripts/audio.cs");
    // Units' datablocks read their schemes when they load.
    exec("scripts/animations.cs");
    exec("scripts/world.cs");
@@ -108,15 +112,36 @@ function loadGame()
 function StartLevel(%missionFile)
 {
    %name = fileBase(%missionFile);
-   if (%missionFile !$= "levels/" @ %name @ ".mis" || strchr(%name, "\\") !$= "" || strstr(%name, "..") >= 0)
+   if (%missionFile !$= ("levels/" @ %name @ ".mis") || strchr(%name, "\\") !$= "" || strstr(%name, "..") >= 0)
    {
       error("StartLevel - refused the level file '" @ %missionFile @ "'");
       return false;
    }
+   disconnect();
    if (!loadLevel(%name))
       return false;
    enterLocation();
    return true;
+}
+
+// Leaves the level entered, when there is one: the game's side first, as it
+// still holds the level's units, then the connection and the level's
+// objects, so that the next level starts from none of them.
+function disconnect()
+{
+   if (!isObject(LocalClient))
+      return;
+   if (isWorldDistrict(fileName($Server::MissionFile)))
+      disconnectQelGame();
+   LocalClient.delete();
+   // The level's side of the local pair goes with it.
+   if (isObject(LocalClientConnection))
+      LocalClientConnection.delete();
+   $instantGroup = "";
+   if (isObject(MissionCleanup))
+      MissionCleanup.delete();
+   if (isObject(MissionGroup))
+      MissionGroup.delete();
 }
 
 // Whether a level file (its name without folder) is one of the world's

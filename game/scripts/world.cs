@@ -40,3 +40,17 @@ datablock StaticShapeData(MarkerTile)
 {
    shapeFile = "art/shapes/markerTile.dts";
 };
+
+// Where a party member will stand when the fight starts.
+datablock StaticShapeData(MarkerCombatPlacement)
+{
+   shapeFile = "art/shapes/markerTile.dts";
+};
+
+// Saves name their level by its base name: the game's levels lie here.
+$Server::MissionsPath = "levels/";
+
+// One faction, the valley's folk: who fights whom is the parties' matter.
+startFactionsInit();
+addFaction("Folk");
+endFactionsInit();

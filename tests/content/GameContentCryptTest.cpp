@@ -3,6 +3,8 @@
 // put the party and how large the map is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -128,6 +130,8 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
     for (const std::string& line : lines)
         EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 1)")) << line;
 
+    EXPECT_EQ(countLines(lines, "play door 1 1 2010"), 1u) << crypt.run.output;
+
     // A conversation starts on the hermit by his dialogue's name; a name that
     // is a statement is refused, and the run goes on.
     EXPECT_EQ(countLines(lines, "Vorlith - conversation hermit with sc105"), 1u) << crypt.run.output;
@@ -145,6 +149,75 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
         1u)
         << crypt.run.output;
     EXPECT_TRUE(test::hasLine(crypt.run.output, "play done")) << crypt.run.output;
+}
+
+// The crypt played from its start to the stairs: the joiner, the key, the
+// fight in the guard room, a quick save and load, and the stairs.
+TEST(GameContentCrypt, APlayedRunReachesTheStairs)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_play");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level crypt -play '" +
+                             (fs::path(test::dataFolder()) / "content/cryptPlay.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = outputLines(run.output);
+
+    // A message with a quotation mark and a backslash reaches the text box
+    // as written.
+    EXPECT_EQ(
+        countLines(
+            lines,
+            R"(play textbox - Something stands in the doorway. A scratched sign reads "keep out" \ nothing more.)"),
+        1u)
+        << run.output;
+    // The joiner makes the party four; the key is the player's.
+    EXPECT_EQ(countLines(lines, "play party 4"), 1u) << run.output;
+    // The attack table holds indexes 0 to 13: only 14 is refused. An
+    // unknown profile falls back to "default", which is there.
+    const auto key = std::find(lines.begin(), lines.end(), "play key 1");
+    ASSERT_LT(key + 2, lines.end()) << run.output;
+    EXPECT_EQ(key[1], "Warning: CGC::getAttackData - Incorrect attack index") << run.output;
+    EXPECT_EQ(key[2],
+              "Warning: CGC::getCombatProfile - cryptNoSuchProfile profile is not found. Trying to get "
+              "the default profile...")
+        << run.output;
+    EXPECT_EQ(run.output.find("combat scheme not found"), std::string::npos) << run.output;
+
+    // Stepping into the guard room starts the fight, in the order of the
+    // fighters' initiative (dexterity twice and perception, from their
+    // records; the bandit who starts it gains one): Maera and Wenna 23, the
+    // robber 20, the hero 17, the bandits 15, 14 and 14.
+    std::size_t turn = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (startsWith(lines[i], "Test: CombatTurn::start - combat turn #1 has started"))
+            turn = i;
+    ASSERT_LT(turn, lines.size()) << run.output;
+    std::vector<std::string> order;
+    for (std::size_t i = turn + 1; i < lines.size() && startsWith(lines[i], "Test: "); ++i)
+        if (std::isdigit(static_cast<unsigned char>(lines[i][6])))
+            order.push_back(lines[i].substr(6));
+    EXPECT_EQ(order, (std::vector<std::string>{"102", "104", "103", "1", "106", "107", "108"})) << run.output;
+    EXPECT_EQ(countLines(lines, "Vorlith - combat starts"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play in combat 1"), 1u) << run.output;
+    // Killed, the bandits end it as the party passes its turns.
+    EXPECT_EQ(countLines(lines, "play textbox - Crypt Ghoul bleeds to death."), 3u) << run.output;
+    EXPECT_EQ(countLines(lines, "Vorlith - combat ends"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play in combat 0"), 1u) << run.output;
+
+    // The quick load brings back what the quick save kept.
+    EXPECT_EQ(countLines(lines, "play saved hp 17 key 1 door 1 1 chest 1"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play changed hp 5 key 0 door 1 0 chest 1"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play loaded hp 17 key 1 door 1 1 chest 1"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play textbox - Game saved."), 1u) << run.output;
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("Cannot re-declare"), std::string::npos) << line;
+
+    // The stairs end the run.
+    EXPECT_EQ(countLines(lines, "Vorlith - the party takes the stairs down"), 1u) << run.output;
+    EXPECT_FALSE(test::hasLine(run.output, "play the stairs did not end the run")) << run.output;
 }
 
 // A play script that is not there stops the run with a line naming it.

@@ -194,7 +194,7 @@ TEST(GameContentFiles, FileSizesFollowTheirFormats)
     const std::string items = readAll(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat");
     ASSERT_GE(items.size(), 8u);
     EXPECT_EQ(wordAt(items, 0), 753u);
-    EXPECT_EQ(wordAt(items, 4), 9u);
+    EXPECT_EQ(wordAt(items, 4), 10u);
     EXPECT_EQ(items.size(), 8u + 753u * wordAt(items, 4));
 
     // One plain character and no lists give the formats' smallest files.

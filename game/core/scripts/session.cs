@@ -41,6 +41,9 @@ function loadLevel(%name)
    }
    if (!isObject(MissionCleanup))
       new SimGroup(MissionCleanup);
+   // What the level makes while it runs (the characters' bodies among it)
+   // goes when the level does.
+   $instantGroup = MissionCleanup;
    if (isFunction("onLevelLoaded"))
       onLevelLoaded();
    new GameConnection(LocalClient);

@@ -10,6 +10,8 @@ foreach$ (%id in getPcPartyCharIDs())
 // The map's last tile and the first one past it.
 apmsDumpTile(15.5, 15.5);
 apmsDumpTile(16.5, 15.5);
+// The start room's door is locked, trapped and opened by the hermit's key.
+echo("play door " @ CryptStartDoor.doorLocked SPC CryptStartDoor.isTrapped SPC CryptStartDoor.keyId);
 // The hermit's marker names his dialogue; a name that is script text is
 // refused, not run.
 startConversationWithChar("hermit", "sc105");

@@ -1,0 +1,90 @@
+// Plays the crypt from its start to the stairs as far as it goes without
+// the dialogue screen: each step prints a "play ..." line the test reads.
+// The run ends at the stairs, not after a number of frames.
+$Game::frames = 1000000000;
+
+// The text box the play view would show: its lines go to the log. Kept
+// outside the level, as a load replaces the level's objects.
+new ScriptObject(CryptPlayTextBox) {};
+RootGroup.add(CryptPlayTextBox);
+function CryptPlayTextBox::addline(%this, %line)
+{
+   echo("play textbox" @ %line);
+}
+$activeTextBox = "CryptPlayTextBox";
+dlgAddTextBoxMessage($msg_door_blocked);
+
+// What the hermit's answers run: Wenna joins, the key changes hands.
+addCharToParty(104, "PC_party", "fighter");
+echo("play party " @ dlgGetPcPartySize());
+dlgAddItem(2010, 1);
+echo("play key " @ dlgGetItemsCount(2010, 1));
+// Only the attack table's fourteen indexes are attacks; the fighters' profile
+// falls back to "default".
+dlgHideAttack(13);
+dlgUnhideAttack(13);
+dlgHideAttack(14);
+assignCombatScheme("cryptNoSuchProfile", 106);
+
+function cryptPlayState(%when)
+{
+   echo("play " @ %when @ " hp " @ dlgGetCharacterHP(1) @ " key " @ dlgGetItemsCount(2010, 1) @ " door "
+        @ CryptStartDoor.doorLocked SPC CryptStartDoor.open @ " chest " @ CryptChest.containerLocked);
+}
+
+// The party's leader steps into the guard room.
+function cryptPlayEnterGuardRoom()
+{
+   dlgTeleportTo(18, 18, 0, "n");
+   schedule(1000, 0, cryptPlayKillBandits);
+}
+
+function cryptPlayKillBandits()
+{
+   echo("play in combat " @ isInCombat());
+   cheatKillEnemies();
+   schedule(300, 0, cryptPlayPassTurns, 0);
+}
+
+// The party passes its turns until the fight is over.
+function cryptPlayPassTurns(%tries)
+{
+   if (isInCombat() && %tries < 40)
+   {
+      apmsToggleCombat();
+      schedule(300, 0, cryptPlayPassTurns, %tries + 1);
+      return;
+   }
+   echo("play in combat " @ isInCombat());
+   dlgSetCharacterHP(17, 1);
+   CryptStartDoor.open();
+   cryptPlayState("saved");
+   apmsQuickSave();
+   schedule(500, 0, cryptPlayLoad);
+}
+
+// Changes after the save are undone by loading it.
+function cryptPlayLoad()
+{
+   dlgSetCharacterHP(5, 1);
+   dlgRemoveItem(2010, 1);
+   CryptStartDoor.close();
+   cryptPlayState("changed");
+   apmsQuickLoad();
+   schedule(3000, 0, cryptPlayTakeStairs);
+}
+
+function cryptPlayTakeStairs()
+{
+   cryptPlayState("loaded");
+   dlgTeleportTo(21, 19, 0, "n");
+   schedule(5000, 0, cryptPlayStuck);
+}
+
+function cryptPlayStuck()
+{
+   echo("play the stairs did not end the run");
+   quitWithStatus(3);
+}
+
+schedule(500, 0, cryptPlayEnterGuardRoom);
