@@ -96,6 +96,8 @@ function loadGame()
       installFonts();
    }
    exec("scripts/cursors.cs");
+   // The surfaces the shapes name, before any level's shapes load.
+   exec("scripts/materials.cs");
    exec("scripts/gameCallbacks.cs");
    exec("scripts/rules.cs");
    // Units' datablocks read their schemes when they load.
@@ -184,6 +186,8 @@ loadGame();
 if ($Game::contentCheck !$= "")
 {
    exec("scripts/contentCheck.cs");
+   // The render pass is a named object the scene draws through.
+   initRenderManager();
    quitWithStatus(checkContentNames($Game::contentCheck) == 0 ? 0 : 1);
    return;
 }
