@@ -2,84 +2,40 @@
 // walls and floor, the props, the combat marker tile of each kind and the
 // human body. Their pictures are made by the content generator.
 
-// Every level's walls and floor (levels/NAME.dts).
-singleton Material(CryptWallMaterial)
+// A material for the surfaces a shape names %mapTo, drawn with the picture
+// %picture; a shining one is drawn at its full colour without light. Made
+// once: running the script again keeps the materials shapes already use.
+function addGameSurface(%mapTo, %picture, %shines)
 {
-   mapTo = "cryptWall";
-   diffuseMap[0] = "art/textures/cryptWall";
-};
+   %name = %mapTo @ "_surface";
+   if (isObject(%name))
+      return;
+   new Material(%name)
+   {
+      mapTo = %mapTo;
+      diffuseMap[0] = %picture;
+      emissive[0] = %shines;
+   };
+}
 
-singleton Material(CryptFloorMaterial)
-{
-   mapTo = "cryptFloor";
-   diffuseMap[0] = "art/textures/cryptFloor";
-};
+// Every level's walls and floor (levels/NAME.dts).
+addGameSurface("cryptWall", "art/textures/cryptWall", false);
+addGameSurface("cryptFloor", "art/textures/cryptFloor", false);
 
 // Doors, chests, trap plates and the mission markers.
-singleton Material(DoorWoodMaterial)
-{
-   mapTo = "doorWood";
-   diffuseMap[0] = "art/textures/doorWood";
-};
-
-singleton Material(ChestWoodMaterial)
-{
-   mapTo = "chestWood";
-   diffuseMap[0] = "art/textures/chestWood";
-};
-
-singleton Material(TrapIronMaterial)
-{
-   mapTo = "trapIron";
-   diffuseMap[0] = "art/textures/trapIron";
-};
-
-singleton Material(MarkerSpawnMaterial)
-{
-   mapTo = "markerSpawn";
-   diffuseMap[0] = "art/textures/markerSpawn";
-};
-
-singleton Material(MarkerExitMaterial)
-{
-   mapTo = "markerExit";
-   diffuseMap[0] = "art/textures/markerExit";
-};
+addGameSurface("doorWood", "art/textures/doorWood", false);
+addGameSurface("chestWood", "art/textures/chestWood", false);
+addGameSurface("trapIron", "art/textures/trapIron", false);
+addGameSurface("markerSpawn", "art/textures/markerSpawn", false);
+addGameSurface("markerExit", "art/textures/markerExit", false);
 
 // The tile under a unit in combat, re-textured by whose it is: the one
-// whose turn it is, an ally, an enemy, a neutral. It shines without light,
-// so a marker in a dark corner still shows.
-singleton Material(TileActiveMaterial)
-{
-   mapTo = "tile_active_DIF";
-   diffuseMap[0] = "art/textures/tile_active_DIF";
-   emissive[0] = true;
-};
-
-singleton Material(TileAllyMaterial)
-{
-   mapTo = "tile_ally_DIF";
-   diffuseMap[0] = "art/textures/tile_ally_DIF";
-   emissive[0] = true;
-};
-
-singleton Material(TileEnemyMaterial)
-{
-   mapTo = "tile_enemy_DIF";
-   diffuseMap[0] = "art/textures/tile_enemy_DIF";
-   emissive[0] = true;
-};
-
-singleton Material(TileNeutralMaterial)
-{
-   mapTo = "tile_neutral_DIF";
-   diffuseMap[0] = "art/textures/tile_neutral_DIF";
-   emissive[0] = true;
-};
+// whose turn it is, an ally, an enemy, a neutral. It shines, so a marker
+// in a dark corner still shows.
+addGameSurface("tile_active_DIF", "art/textures/tile_active_DIF", true);
+addGameSurface("tile_ally_DIF", "art/textures/tile_ally_DIF", true);
+addGameSurface("tile_enemy_DIF", "art/textures/tile_enemy_DIF", true);
+addGameSurface("tile_neutral_DIF", "art/textures/tile_neutral_DIF", true);
 
 // The human rig's skin.
-singleton Material(BodyMaleLightAMaterial)
-{
-   mapTo = "body_male_light_a";
-   diffuseMap[0] = "art/shapes/characters/body_male_light_a";
-};
+addGameSurface("body_male_light_a", "art/shapes/characters/body_male_light_a", false);

@@ -109,17 +109,17 @@ int floorPixelsMidFrame(const CryptShot& shot, const Rgb& floor)
     return count;
 }
 
-/// The game's materials without the floor's: its block's mapping is
-/// renamed, so nothing maps the floor's name.
+/// The game's materials without the floor's: its surface is made for
+/// another name, so nothing maps the floor's.
 void removeFloorMaterial(const fs::path& folder)
 {
     const fs::path file = folder / "scripts" / "materials.cs";
     std::stringstream text;
     text << std::ifstream(file).rdbuf();
     std::string script = text.str();
-    const std::string mapping = "mapTo = \"cryptFloor\";";
-    if (const std::size_t at = script.find(mapping); at != std::string::npos)
-        script.replace(at, mapping.size(), "mapTo = \"noFloor\";");
+    const std::string floor = "addGameSurface(\"cryptFloor\"";
+    if (const std::size_t at = script.find(floor); at != std::string::npos)
+        script.replace(at, floor.size(), "addGameSurface(\"noFloor\"");
     std::ofstream(file) << script;
 }
 
