@@ -96,6 +96,8 @@ function loadGame()
       installFonts();
    }
    exec("scripts/cursors.cs");
+   // The surfaces the shapes name, before any level's shapes load.
+   exec("scripts/materials.cs");
    exec("scripts/gameCallbacks.cs");
    exec("scripts/rules.cs");
    // Rule tables, attacks and the fighters' profile, and the sounds.
@@ -209,6 +211,8 @@ loadGame();
 if ($Game::contentCheck !$= "")
 {
    exec("scripts/contentCheck.cs");
+   // The render pass is a named object the scene draws through.
+   initRenderManager();
    quitWithStatus(checkContentNames($Game::contentCheck) == 0 ? 0 : 1);
    return;
 }

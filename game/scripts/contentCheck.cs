@@ -6,7 +6,8 @@
 //
 // Kinds: function, method (Scope::name), object and datablock (with an
 // optional class), collection (with its least count), variable, array (with
-// its count of entries from 0) and file. A name holding "%d" or "%0Nd" is
+// its count of entries from 0), file and material (a name a shape carries,
+// which a material maps). A name holding "%d" or "%0Nd" is
 // checked for every index of the range. '#' starts a comment line.
 
 // name with its printf number form replaced by %index.
@@ -66,6 +67,8 @@ function contentCheckHas(%kind, %name, %detail)
          return true;
       case "file":
          return isFile(%name);
+      case "material":
+         return getMaterialMapping(%name) !$= "";
    }
    return "";
 }

@@ -20,6 +20,10 @@ function initRenderManager()
    DiffuseRenderPassManager.addManager(new RenderMeshMgr(DecalRoadBin) { binType = "DecalRoad"; renderOrder = 0.8; processAddOrder = 0.8; });
    DiffuseRenderPassManager.addManager(new RenderMeshMgr(DecalBin) { binType = "Decal"; renderOrder = 0.81; processAddOrder = 0.81; });
    DiffuseRenderPassManager.addManager(new RenderOcclusionMgr(OccluderBin) { binType = "Occluder"; renderOrder = 0.9; processAddOrder = 0.9; });
+   // Selected objects' meshes, drawn again into the target the selection
+   // effect ("SelectionPostFx") reads; it works only while that effect is
+   // enabled.
+   DiffuseRenderPassManager.addManager(new RenderSelectionMgr(SelectionBin) { renderOrder = 1.0; processAddOrder = 1.0; });
    DiffuseRenderPassManager.addManager(new RenderObjectMgr(WaterBin) { binType = "Water"; renderOrder = 1.2; processAddOrder = 1.2; });
    // Rain, lightning and ground cover draw here.
    DiffuseRenderPassManager.addManager(new RenderObjectMgr(FoliageBin) { binType = "Foliage"; renderOrder = 1.3; processAddOrder = 1.3; });

@@ -65,8 +65,12 @@ function GameConnection::onConnect(%client)
 function GameConnection::onDataBlocksDone(%client, %sequence)
 {
    %client.activateGhosting();
+   // A shown level has its own camera; a district of the world is seen
+   // through the game camera the play drives.
    if (isObject(LevelCamera))
       %client.setControlObject(LevelCamera);
+   else if (isObject(GameCamera))
+      %client.setControlObject(GameCamera);
    beginCounting();
 }
 
