@@ -7,13 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
-#include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "math/mColor.h"
 #include "qv/character/character.h"
 #include "qv/items/invItem.h"
@@ -34,23 +31,6 @@ namespace fs = std::filesystem;
 constexpr std::uint32_t kCrossbow = 210;
 constexpr std::int32_t kBolt = 310;
 const ColorI kPoison(20, 210, 230), kSharpened(230, 40, 160);
-
-std::string badgePng(ColorI color)
-{
-    GBitmap bitmap(20, 10, false, GFXFormatR8G8B8A8);
-    bitmap.fill(color);
-    MemStream stream(1 << 16);
-    if (!writePNG(&bitmap, stream, 6))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
-}
-
-void writeBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 /// Where a colour shows inside a rectangle of the picture: its pixel count
 /// and the mean column of those pixels.
@@ -169,7 +149,7 @@ TEST(HudHandSlotBadgesProgram, TheHandSlotShowsTheLoadedBoltsBadgesOnAVirtualDis
     crossbow.weaponClass = 6;
     crossbow.range = 8;
     crossbow.allowedAttacks = 1;
-    writeBytes(folder / "items.dat", test::itemsFile({crossbow, test::makeItemInfo(kBolt, ItemType::Ammo)}));
+    test::writeFile(folder / "items.dat", test::itemsFile({crossbow, test::makeItemInfo(kBolt, ItemType::Ammo)}));
 
     CCharacter hero;
     hero.setName("Hero");
@@ -184,9 +164,9 @@ TEST(HudHandSlotBadgesProgram, TheHandSlotShowsTheLoadedBoltsBadgesOnAVirtualDis
     hero.getEquipment()[6] = loaded;
     const std::string database = test::characterDatabaseBytes({{1, &hero}});
     ASSERT_FALSE(database.empty());
-    writeBytes(folder / "chars.dat", database);
-    writeBytes(folder / "art/gui/panels/icon_poison.png", badgePng(kPoison));
-    writeBytes(folder / "art/gui/panels/icon_sharpened.png", badgePng(kSharpened));
+    test::writeFile(folder / "chars.dat", database);
+    test::writeFile(folder / "art/gui/panels/icon_poison.png", test::solidPngBytes(20, 10, kPoison));
+    test::writeFile(folder / "art/gui/panels/icon_sharpened.png", test::solidPngBytes(20, 10, kSharpened));
 
     test::writeFile(folder / "hud.cs", kScript);
     const fs::path output = folder / "shots";

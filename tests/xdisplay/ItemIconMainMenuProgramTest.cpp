@@ -9,9 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "math/mColor.h"
 #include "support/canvasPicture.h"
 #include "support/programRun.h"
@@ -21,16 +19,6 @@
 namespace item_icon_main_menu_program_test
 {
 namespace fs = std::filesystem;
-
-std::string solidPng(std::uint32_t w, std::uint32_t h, ColorI color)
-{
-    GBitmap bitmap(w, h, false, GFXFormatR8G8B8A8);
-    bitmap.fill(color);
-    MemStream stream(1 << 16);
-    if (!writePNG(&bitmap, stream, 6))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
-}
 
 const ColorI kPlayFill(0, 90, 0), kMenuFill(120, 0, 120), kPicture(250, 200, 0);
 
@@ -91,7 +79,7 @@ TEST(ItemIconMainMenuProgram, AClickOnTheIconAndEscapeToTheMainMenuOnAVirtualDis
 
     const fs::path folder = test::freshFolder("vorlith_item_icon_menu");
     test::writeFile(folder / "icon.cs", kScript);
-    test::writeFile(folder / "pic.png", solidPng(20, 20, kPicture));
+    test::writeFile(folder / "pic.png", test::solidPngBytes(20, 20, kPicture));
     const fs::path output = folder / "shots";
     test::writeFile(
         folder / "drive.sh",

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/compiler/scriptText.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -24,6 +25,7 @@
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
+#include "qv/gamecontrol/scriptInterface.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/hudControls.h"
@@ -231,7 +233,7 @@ std::vector<CWindowManager::PlayguiMenuItem> hud::handslotMenuEntries(CCharacter
             if (attack && (attack->tags & 0x10000u) != 0 && holdsShield)
                 continue;
             PlayguiMenuItem entry;
-            entry.text = character.getAttackName(item, mode);
+            entry.text = item.getAttackString(mode);
             entry.command = String::format("setSlotUsageMode(%d, %d);", slot, mode);
             entry.overActionOn = true;
             entry.overActionCmd = String::format("apmsShowItemTooltip(%d, true);", mode);
@@ -367,4 +369,20 @@ void CWindowManager::startLootChoiceMenu(const std::vector<SimObject*>& objects,
         items.push_back(entry);
     }
     _startPlayguiMenu(items, position);
+}
+
+ConsoleFunction(apmsHandslotRightClick, void, 2, 2, "(slot) Opens the hand slot's menu.")
+{
+    const std::int32_t slot = GameScript::intArg(argc, argv, 1, 0);
+    CGC* controller = CGC::get();
+    CWindowManager* windows = CWindowManager::get();
+    if (!controller || !windows || controller->mInputState != CGC::InputFree || slot < 6 || slot > 9)
+        return;
+    auto* character = dynamic_cast<CCharacter*>(controller->getControlledChar());
+    if (!character || character->getEquipment()[std::size_t(slot)].isEmpty())
+        return;
+    windows->StartHandslotMenu(slot);
+    windows->updateInterface(true, true);
+    // The tooltip of the menu's attack entries has to draw above the menu.
+    Con::evaluateText("rightclickmenu.add(PG_ItemTooltip);");
 }

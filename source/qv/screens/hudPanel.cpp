@@ -102,7 +102,7 @@ void refreshHandSlot(CCharacter& character, std::int32_t slot, fbItemBitmapCtrl&
     {
         std::snprintf(text, sizeof(text), "%d", item.getAttackRange(mode));
         control.setSlotText(fbItemBitmapCtrl::BottomLeft, text);
-        control.setSlotText(fbItemBitmapCtrl::TopLeft, character.getAttackName(item, mode).c_str());
+        control.setSlotText(fbItemBitmapCtrl::TopLeft, item.getAttackString(mode).c_str());
     }
     else if (drinkable)
         control.setSlotText(fbItemBitmapCtrl::TopLeft, hud::scriptGlobal("usage_string_drink").c_str());

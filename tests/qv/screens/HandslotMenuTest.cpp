@@ -49,6 +49,20 @@ TEST_F(HandslotMenu, CostsShowOnlyInCombatAndDisabledModesNeverAppear)
     EXPECT_TRUE(entries[0].overActionOn);
 }
 
+TEST_F(HandslotMenu, EntriesAreLabelledWithTheAttacksNames)
+{
+    auto& names = GameLanguage::get()->mStringCollections[String("Usage Mode Strings")].entries;
+    const auto kept = names;
+    names = {String("Hsm quick"), String("Hsm slash")};
+    CGC::get()->mAttacks[test::KitFast].nameIndex = 1;
+    CGC::get()->mAttacks[test::KitRegular].nameIndex = 0;
+    const auto entries = hud::handslotMenuEntries(*mPc, 6);
+    names = kept;
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_STREQ(entries[0].text.c_str(), "Hsm slash");
+    EXPECT_STREQ(entries[1].text.c_str(), "Hsm quick");
+}
+
 TEST_F(HandslotMenu, TwoStacksOfOneAmmunitionKindGiveOneReload)
 {
     mPc->getEquipment()[7] = CInvItem(test::KitBow, 1);
