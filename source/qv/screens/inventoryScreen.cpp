@@ -440,6 +440,12 @@ ConsoleFunction(apmsInvScreenRefresh, void, 1, 1, "")
         manager->InvScreenRefreshItems(false, true, CWindowManager::currentItemFilter());
 }
 
+ConsoleFunction(apmsSetInvFilter, void, 2, 2, "(filter)")
+{
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->filterClick(static_cast<std::int32_t>(argv[1].getInt()), true);
+}
+
 ConsoleFunction(apmsInvRefreshItemHint, void, 2, 2, "(itemCode)")
 {
     if (CInvManager* manager = CInvManager::get())

@@ -209,6 +209,14 @@ TEST_F(InventoryList, OneIconPerShownEntryNumberedOverShownOnes)
         ASSERT_TRUE(Sim::findObject("IS_scroll_sizeholder", holder));
         EXPECT_EQ(holder->getExtent().y, std::int32_t(c.indices.size()) * 40 + 6);
     }
+    // The tabs' script function; filters no tab has show nothing.
+    for (const char* bad : {"apmsSetInvFilter(-1);", "apmsSetInvFilter(99);"})
+    {
+        (void)Con::evaluateText(bad);
+        EXPECT_EQ(Sim::lookupObject("IS_item_0"), nullptr) << bad;
+    }
+    (void)Con::evaluateText("apmsSetInvFilter(1);");
+    EXPECT_EQ(field("IS_item_0.invIndex"), "1");
     mManager->ToggleInventory();
     EXPECT_EQ(Sim::lookupObject("IS_item_0"), nullptr) << "closing deletes the icons";
 }
