@@ -79,14 +79,13 @@ std::string composeLines(const std::vector<CombatHintLine>& lines, const std::st
     std::string text;
     for (const CombatHintLine& line : lines)
     {
-        const bool favourable = line.positiveIsGood ? line.value >= 0 : line.value <= 0;
-        const std::int64_t shown = line.positiveIsGood ? std::int64_t(line.value) : -std::int64_t(line.value);
+        const ShownValue shown = shownValue(line.value, line.positiveIsGood);
         if (!text.empty())
             text += "<br>";
-        text += favourable ? green : red;
+        text += shown.favourable ? green : red;
         text += line.text.c_str();
         text += '\t';
-        text += std::to_string(shown);
+        text += std::to_string(shown.value);
         text += "<spop>";
     }
     return text;
@@ -100,6 +99,18 @@ std::string composeBreakdown(std::int32_t tab, const std::vector<CombatHintLine>
     if (!conditional.empty())
         text += "<br>" + header + "<br>" + composeLines(conditional, green, red);
     return text;
+}
+
+const CInvItem* chosenWeapon(CCharacter& character)
+{
+    const std::int32_t active = character.getActiveWeaponSlot();
+    if (active >= 0 && active < CCharacterCommon::EquipmentSlots &&
+        character.getEquipment()[std::size_t(active)].isWeapon())
+        return &character.getEquipment()[std::size_t(active)];
+    for (std::int32_t slot : CCharacter::getWeaponSlots())
+        if (character.getEquipment()[std::size_t(slot)].isWeapon())
+            return &character.getEquipment()[std::size_t(slot)];
+    return nullptr;
 }
 
 const std::vector<String>& thcLines()
@@ -145,18 +156,7 @@ void refreshCombatHint()
     Con::evaluateFormatted("$thc_victim::netted = %d;", character->isNetted() ? 1 : 0);
     Con::evaluateFormatted("$combatHint_value_victimNettedBonus = getNettedEffect(%d);", defence.useDodge ? 1 : 0);
 
-    const CInvItem* weapon = nullptr;
-    const std::int32_t active = character->getActiveWeaponSlot();
-    if (active >= 0 && active < CCharacterCommon::EquipmentSlots &&
-        character->getEquipment()[std::size_t(active)].isWeapon())
-        weapon = &character->getEquipment()[std::size_t(active)];
-    else
-        for (std::int32_t slot : CCharacter::getWeaponSlots())
-            if (character->getEquipment()[std::size_t(slot)].isWeapon())
-            {
-                weapon = &character->getEquipment()[std::size_t(slot)];
-                break;
-            }
+    const CInvItem* weapon = chosenWeapon(*character);
     const std::int32_t skill = weapon ? weapon->getWeaponClass() : character->getBestWeaponSkill();
     character->setThcAttackerWeaponVars(weapon, skill);
 
@@ -172,7 +172,7 @@ void refreshCombatHint()
 
 String thcLine(const char* text, std::int32_t value, bool positiveIsGood)
 {
-    const std::int64_t shown = positiveIsGood ? std::int64_t(value) : -std::int64_t(value);
+    const std::int64_t shown = shownValue(value, positiveIsGood).value;
     return String::format(" %s: %lld%%", text ? text : "", static_cast<long long>(shown));
 }
 

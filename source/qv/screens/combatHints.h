@@ -7,6 +7,9 @@
 
 #include "core/util/str.h"
 
+class CCharacter;
+struct CInvItem;
+
 namespace combat_hints
 {
 /// One modifier of a rating: its text, its value, and whether a positive
@@ -17,6 +20,21 @@ struct CombatHintLine
     std::int32_t value = 0;
     String text;
 };
+
+/// A value as the player reads it: negated when a positive one is bad, and
+/// whether it helps (0 always does).
+struct ShownValue
+{
+    bool favourable = true;
+    std::int64_t value = 0;
+};
+inline ShownValue shownValue(std::int32_t value, bool positiveIsGood)
+{
+    return {positiveIsGood ? value >= 0 : value <= 0, positiveIsGood ? std::int64_t(value) : -std::int64_t(value)};
+}
+/// The weapon a character's ratings are made with: the active slot's when
+/// it is a weapon, else the first weapon in the hand slots; null for none.
+const CInvItem* chosenWeapon(CCharacter& character);
 
 /// Each line coloured by whether it helps, its text, a tab and the number
 /// as the player reads it, closed by "<spop>"; joined by "<br>".

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simObject.h"
 #include "core/strings/stringTable.h"
@@ -29,5 +31,14 @@ inline String languageEntry(const char* collection, std::int32_t index)
 {
     GameLanguage* language = GameLanguage::get();
     return language ? language->getCollectionString(String(collection), index) : String();
+}
+/// Calls the control's setText with the text as one argument, so no text
+/// length or quote in it can break a script statement.
+inline void setControlText(SimObject& control, const char* text)
+{
+    const String id = String::format("%u", control.getId());
+    const char* argv[3] = {"setText", id.c_str(), text};
+    TextArgumentCells cells(3, argv);
+    (void)Con::execute(&control, cells.count(), cells.refs());
 }
 } // namespace hud

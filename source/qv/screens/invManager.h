@@ -16,6 +16,7 @@
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/publishedManager.h"
+#include "qv/screens/windowManager.h"
 
 class CCharacter;
 class CCharacterCommon;
@@ -105,6 +106,13 @@ public:
     /// dialogue is open.
     void ToggleInventory();
     void refreshCharButtons();
+    /// The shown member's stats, damage, ratings, protection, hit points,
+    /// speed and weight (qv/screens/inventoryHints.cpp).
+    void InvScreenRefreshStats();
+    /// The critical-strike defence and armour protection breakdowns of the
+    /// working character in the value hint.
+    void refreshCsDefenseHint();
+    void refreshArmorDrHint();
     /// Rebuilds the item icons of the working inventory that pass the filter
     /// (with rebuild) and refreshes the ten equipment icons.
     void InvScreenRefreshItems(bool scrollToTop, bool rebuild, std::int32_t filter);
@@ -171,4 +179,7 @@ private:
     std::vector<CCharacter*> mParty;
     std::int32_t mActiveIndex = -1;
     std::map<std::pair<String, std::int32_t>, std::vector<TileOffset>> mAreaTileCache;
+    /// The two inventory breakdowns' texts as read at their first use.
+    CWindowManager::HintBreakdown mCsDefenseBreakdown;
+    CWindowManager::HintBreakdown mArmorDrBreakdown;
 };

@@ -477,5 +477,6 @@ void CInvManager::removeAction(std::int32_t index)
     mJournal.erase(mJournal.begin() + index, mJournal.end());
     InvScreenRefreshItems(true, true, CWindowManager::currentItemFilter());
     InvScreenRefreshJournal();
+    InvScreenRefreshStats();
     restartCharAnimation();
 }

@@ -99,12 +99,14 @@ void CInvManager::ToggleInventory()
 
     (void)windows->ManagedScreenOpen(kInventoryWindow, true);
     setTimeScale(false);
+    windows->filterClick(0, true);
 
     const std::int32_t journalShown = inCombat() ? 1 : 0;
     for (const char* field : {"IS_charAP.visible", "IS_inv_actions.visible", "IS_button_Apply.visible",
                               "IS_button_Reset.visible", "IS_button_Apply.active", "IS_button_Reset.active"})
         (void)Con::evaluateFormatted("%s = %d;", field, journalShown);
     (void)Con::evaluateFormatted("InvScreenRefreshCharViewCamera(%f);", double(updateCharView()));
+    InvScreenRefreshStats();
     InvScreenRefreshItems(true, true, CWindowManager::currentItemFilter());
     InvScreenRefreshJournal();
     refreshCharButtons();
@@ -118,6 +120,7 @@ void CInvManager::closeInventory()
     if (shown && !mJournal.empty() && (!inCombat() || shown->getAP() >= getJournalCost()))
         executeJournal(*shown);
 
+    windows->filterClick(0, false);
     setTimeScale(true);
     windows->ManagedScreenClose(kInventoryWindow, true);
     deleteNumberedControls("IS_item_");
@@ -404,6 +407,7 @@ void CInvManager::showPartyMember(std::int32_t index)
     removeAction(0);
     copyWorkingCharacter(*mParty[std::size_t(index)]);
     mActiveIndex = index;
+    InvScreenRefreshStats();
     InvScreenRefreshJournal();
     refreshCharButtons();
     InvScreenRefreshItems(false, false, CWindowManager::currentItemFilter());
@@ -434,6 +438,12 @@ ConsoleFunction(apmsInvScreenRefresh, void, 1, 1, "")
 {
     if (CInvManager* manager = CInvManager::get())
         manager->InvScreenRefreshItems(false, true, CWindowManager::currentItemFilter());
+}
+
+ConsoleFunction(apmsSetInvFilter, void, 2, 2, "(filter)")
+{
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->filterClick(static_cast<std::int32_t>(argv[1].getInt()), true);
 }
 
 ConsoleFunction(apmsInvRefreshItemHint, void, 2, 2, "(itemCode)")

@@ -15,6 +15,7 @@
 #include "qv/publishedManager.h"
 #include "qv/screens/windowTable.h"
 
+class CCharacter;
 class CCharacterCommon;
 class GuiCanvas;
 class GuiControl;
@@ -230,6 +231,44 @@ public:
     /// The weights of the chosen items: right side first, then left.
     std::pair<float, float> getSelectedWeights() const;
     // ---- End of exchange screens.
+
+    // ---- Character-value hints: the skill, defence, attack and critical
+    // breakdowns of a character and the exchange screens' item descriptions,
+    // assembled as markup for a hint control (qv/screens/characterHints.cpp).
+    /// Skill -1 empties the hint.
+    void RefreshSkillHint(std::int32_t skill, const char* control, CCharacter* character);
+    /// Mode 0 the defence the character uses, 1 dodging, 2 blocking.
+    void RefreshDefHint(std::int32_t mode, const char* control, CCharacter* character);
+    /// A skill outside 0..7 takes the character's weapon and its skill.
+    void RefreshAttHint(std::int32_t skill, const char* control, CCharacter* character);
+    void RefreshCsHint(const char* control, CCharacter* character);
+    /// An empty item (or none) writes a single blank.
+    void GenericScreenRefreshHint(const CInvItem* item, const char* control);
+    /// The texts of one breakdown as the designers' globals held them at its
+    /// first use; later changes to those globals do not reach it.
+    struct HintBreakdown
+    {
+        bool read = false;
+        String green;
+        String red;
+        String layout;
+        std::int32_t tagCount = 0;
+        String closing;
+    };
+    /// Reads the colours, the layout and the tag count on the first call.
+    static void readBreakdownOnce(HintBreakdown& breakdown, const char* layoutGlobal, const char* tagsGlobal,
+                                  const char* closingGlobal);
+    /// The layout with each tag word replaced by its value, coloured by
+    /// whether it helps the character and shown the way that reads as good.
+    static String fillBreakdown(const HintBreakdown& breakdown, const char* tags, const char* values,
+                                const char* positiveIsGood);
+    HintBreakdown mDefenceBreakdown;
+    HintBreakdown mAttackBreakdown;
+    HintBreakdown mCriticalBreakdown;
+    bool mAttackLabelsRead = false;
+    String mAttackTypeLabel;
+    String mAttackStatLabel;
+    // ---- End of character-value hints.
 
 private:
     /// Puts the game cursor back to the default one.

@@ -107,6 +107,15 @@ void CWindowManager::closeScreen(std::int32_t id)
         if (getWindowState(id))
             ManagedScreenClose(id, false);
         break;
+    case WindowTable::InventoryScreen:
+        // The inventory's own close commits or drops its journal and tears
+        // down the working copies; a bare close would leave them behind.
+        if (CInvManager* inventory = CInvManager::get();
+            inventory && getWindowState(id) && inventory->getWorkingCharacter())
+            inventory->ToggleInventory();
+        else
+            ManagedScreenClose(id, true);
+        break;
     case WindowTable::HealingScreen:
         ManagedScreenClose(id, true);
         updateInterface(false, false);

@@ -209,6 +209,14 @@ TEST_F(InventoryList, OneIconPerShownEntryNumberedOverShownOnes)
         ASSERT_TRUE(Sim::findObject("IS_scroll_sizeholder", holder));
         EXPECT_EQ(holder->getExtent().y, std::int32_t(c.indices.size()) * 40 + 6);
     }
+    // The tabs' script function; filters no tab has show nothing.
+    for (const char* bad : {"apmsSetInvFilter(-1);", "apmsSetInvFilter(99);"})
+    {
+        (void)Con::evaluateText(bad);
+        EXPECT_EQ(Sim::lookupObject("IS_item_0"), nullptr) << bad;
+    }
+    (void)Con::evaluateText("apmsSetInvFilter(1);");
+    EXPECT_EQ(field("IS_item_0.invIndex"), "1");
     mManager->ToggleInventory();
     EXPECT_EQ(Sim::lookupObject("IS_item_0"), nullptr) << "closing deletes the icons";
 }
@@ -258,5 +266,117 @@ TEST_F(InventoryList, TheHintCodeIsOneBasedForTheInventoryAndNegativeForSlots)
             EXPECT_EQ(field("IS_hint.text"), "");
         }
     }
+}
+
+TEST_F(InventoryList, ClosingAllScreensTearsTheInventoryDownAsItsOwnCloseDoes)
+{
+    mManager->ToggleInventory();
+    ASSERT_TRUE(windowOpen());
+    ASSERT_NE(Sim::lookupObject("IS_item_0"), nullptr);
+    CWindowManager::get()->closeAllScreens();
+    EXPECT_FALSE(windowOpen());
+    EXPECT_EQ(timeScale(), 1.0f);
+    EXPECT_EQ(mManager->getWorkingCharacter(), nullptr);
+    EXPECT_EQ(mManager->getActiveIndex(), -1);
+    EXPECT_TRUE(mManager->getParty().empty());
+    EXPECT_EQ(Sim::lookupObject("IS_item_0"), nullptr);
+    EXPECT_EQ(mPc.getAP(), mPc.getMaxAP());
+}
+
+TEST_F(InventoryList, InCombatEveryPartyButtonIsInactiveOutsideOnlyTheShownOne)
+{
+    for (std::int32_t i = 0; i < 4; ++i)
+        (void)Con::evaluateFormatted("new GuiBitmapButtonCtrl(IS_CharBtn%d) { profile = \"InvListTestProfile\"; };",
+                                     i);
+    struct Case
+    {
+        bool combat;
+        std::vector<bool> active;
+    };
+    // The fourth button has no member: hidden, and left active.
+    const Case cases[] = {{false, {false, true, true, true}}, {true, {false, false, false, true}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.combat);
+        CGC::get()->mInCombat = c.combat;
+        mManager->ToggleInventory();
+        for (std::int32_t i = 0; i < 4; ++i)
+        {
+            GuiControl* button = nullptr;
+            ASSERT_TRUE(Sim::findObject(("IS_CharBtn" + std::to_string(i)).c_str(), button));
+            EXPECT_EQ(button->isActive(), c.active[std::size_t(i)]) << i;
+            EXPECT_EQ(button->isVisible(), i < 3) << i;
+        }
+        mManager->ToggleInventory();
+    }
+    CGC::get()->mInCombat = false;
+    (void)Con::evaluateText("IS_CharBtn0.delete(); IS_CharBtn1.delete(); IS_CharBtn2.delete(); IS_CharBtn3.delete();");
+}
+
+// The value texts and the two breakdowns of protection, with rating formulas
+// that answer fixed numbers.
+class InventoryValues : public InventoryList
+{
+protected:
+    InventoryValues()
+    {
+        std::string controls;
+        for (const char* name : {"str", "dex", "con", "per", "int", "cha", "damage", "attack", "defense", "cs_rating",
+                                 "cs_defense", "armor_DR", "HP", "speed", "weight"})
+            controls += std::string("new GuiTextCtrl(IS_") + name + ") { profile = \"InvListTestProfile\"; };";
+        (void)Con::evaluateText(controls.c_str());
+        (void)Con::evaluateText(
+            "function getAttack() { return 7; } function getCriticalRating() { return 9; }"
+            "function getDefense(%dodge) { return 5 + %dodge; } function getNaturalVsCS(%con) { return 1; }"
+            "$char_scr_hl_green = \"<g>\"; $char_scr_hl_red = \"<r>\";");
+        mPc.getEquipment()[3] = CInvItem(CombatArmour, 1);
+        mPc.getEquipment()[1] = CInvItem(CombatHelmet, 1);
+        mPc.getStatEntry(CCharacter::StatDex)->penalty = 2;
+    }
+    ~InventoryValues() override
+    {
+        (void)Con::evaluateText("deleteVariables(\"$inv_scr_*\"); deleteVariables(\"$char_scr_*\");");
+    }
+};
+
+TEST_F(InventoryValues, OpeningShowsTheShownMembersValues)
+{
+    mManager->ToggleInventory();
+    ASSERT_TRUE(windowOpen());
+    const CCharacter& shown = *mManager->getWorkingCharacter();
+    EXPECT_EQ(field("IS_str.text"), std::to_string(shown.getStatEntry(CCharacter::StatStr)->current));
+    EXPECT_EQ(field("IS_str.textColor"), "236 214 175 255");
+    EXPECT_EQ(field("IS_dex.textColor"), "228 66 66 255") << "a stat under a penalty";
+    EXPECT_EQ(field("IS_attack.text"), "7");
+    EXPECT_EQ(field("IS_defense.text"), "6") << "without a shield the character dodges";
+    EXPECT_EQ(field("IS_cs_rating.text"), "9");
+    EXPECT_EQ(field("IS_armor_DR.text"), "5") << "the helmet is not part of it";
+    EXPECT_EQ(field("IS_HP.text"), "10/" + std::to_string(shown.getMaxHP()));
+    EXPECT_EQ(field("IS_speed.text"), std::to_string(shown.getMaxAP()));
+    EXPECT_EQ(field("IS_weight.text"), std::string(String::format("%3.1f/%3.1f", double(shown.getWeight()),
+                                                                  double(shown.getMaxWeight()))
+                                                       .c_str()));
+    EXPECT_EQ(field("$thc_attacker::skill"), "") << "the attacker variables are removed";
+}
+
+TEST_F(InventoryValues, ProtectionBreakdownsFillTheirTagsAndEndInTwoLineBreaks)
+{
+    (void)Con::evaluateText(
+        "$inv_scr_armor_dr_breakdown = \"Body bd Head hd\"; $inv_scr_armor_dr_tags = \"bd hd zz\";"
+        "$inv_scr_armor_dr_positive_is_good = \"1 1 0\";"
+        "$inv_scr_cs_defense_breakdown = \"N:n A:a S:s H:h E:e\"; $inv_scr_cs_defense_tags = \"n a s h e\";"
+        "$inv_scr_cs_defense_positive_is_good = \"1 1 1 0 1\";");
+    (void)Con::evaluateText("apmsInvRefreshHint_CsDefense();");
+    EXPECT_TRUE(mLog.contains("Warning: capmsInvRefreshHint_CsDefense - invChar is not found."));
+
+    mManager->ToggleInventory();
+    (void)Con::evaluateText("apmsInvRefreshHint_ArmorDR();");
+    EXPECT_EQ(field("IS_hint.text"), "Body <g>5<spop> Head <g>2<spop>\n\n") << "a tag the layout lacks";
+    (void)Con::evaluateText("apmsInvRefreshHint_CsDefense();");
+    EXPECT_EQ(field("IS_hint.text"), "N:<g>1<spop> A:<g>4<spop> S:<g>0<spop> H:<r>-3<spop> E:e\n\n")
+        << "at most four parts";
+
+    (void)Con::evaluateText("$inv_scr_armor_dr_breakdown = \"changed\"; apmsInvRefreshHint_ArmorDR();");
+    EXPECT_EQ(field("IS_hint.text"), "Body <g>5<spop> Head <g>2<spop>\n\n") << "the layout is kept";
 }
 } // namespace inventory_screen_test
