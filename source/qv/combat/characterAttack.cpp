@@ -117,18 +117,14 @@ void CCharacter::combatAttack(bool& attacked)
 
     CInvItem* weapon = getActiveWeapon(true);
     const CInvItem weaponCopy = weapon ? *weapon : CInvItem();
-    if (weapon && weapon->isWeaponRanged())
+    if (weapon && combatItems::lacksAmmunition(*weapon, mCurrentAttackIndex))
     {
-        const CInvItem loaded = weapon->getLoadedAmmo();
-        if ((loaded.isEmpty() || loaded.count < 1) && !weapon->attackIgnoresAmmo(mCurrentAttackIndex))
+        if (controlled)
         {
-            if (controlled)
-            {
-                combatKit::showMessage("msg_no_ammo");
-                clearCombatTarget();
-            }
-            return;
+            combatKit::showMessage("msg_no_ammo");
+            clearCombatTarget();
         }
+        return;
     }
 
     const std::int32_t cost = weapon ? weapon->getAttackApCost(mCurrentAttackIndex, true) : 0;

@@ -53,6 +53,13 @@ bool isBolas(const CInvItem& item)
 {
     return isUsableWeapon(item) && item.isBolas();
 }
+bool lacksAmmunition(const CInvItem& weapon, std::int32_t attack)
+{
+    if (!weapon.isWeaponRanged())
+        return false;
+    const CInvItem loaded = weapon.getLoadedAmmo();
+    return (loaded.isEmpty() || loaded.count < 1) && !weapon.attackIgnoresAmmo(attack);
+}
 } // namespace combatItems
 
 namespace combatKit

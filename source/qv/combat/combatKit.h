@@ -64,4 +64,6 @@ bool isNetWeapon(const CInvItem& item);
 bool isBolas(const CInvItem& item);
 /// A weapon item, not an empty or unknown one.
 bool isUsableWeapon(const CInvItem& item);
+/// A ranged weapon without loaded ammunition, for an attack that needs some.
+bool lacksAmmunition(const CInvItem& weapon, std::int32_t attack);
 } // namespace combatItems

@@ -55,7 +55,8 @@ CInvItem* weaponToFightWith(CCharacter& character)
 {
     ItemList& equipment = character.getEquipment();
     const std::size_t active = std::size_t(character.getActiveWeaponSlot());
-    if (active < equipment.size() && equipment[active].isValid() && equipment[active].getType() == ItemType::Weapon)
+    if (active < equipment.size() && equipment[active].isValid() &&
+        equipment[active].getType() == ItemType::Weapon)
         return &equipment[active];
     for (std::size_t slot = 6; slot <= 9 && slot < equipment.size(); ++slot)
         if (equipment[slot].isValid() && equipment[slot].getType() == ItemType::Weapon)
@@ -416,6 +417,15 @@ Next fightWith(CCharacter& character, CInvItem* fighting, bool ok, const char* o
             return Next::Stop;
         }
         character.reloadWeaponAI(reloaded, true);
+        // A bow the reload found nothing for shoots nothing: the attack would
+        // report success without a blow, and every later step of the turn
+        // would come back here, so the turn ends.
+        if (const CInvItem* drawn = character.getActiveWeapon(true);
+            drawn && combatItems::lacksAmmunition(*drawn, character.mCurrentAttackIndex))
+        {
+            state.lostTurn = true;
+            return Next::Stop;
+        }
         if (!character.reachesWithWeaponDistCol(target, character.getGridPos(), -1))
             return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
         // The next decision chooses anew after a special weapon (a shield
@@ -460,10 +470,10 @@ void CCharacter::combatThinkTactics()
         combatAnalyzeTarget();
         combatFindRetreatDir();
         CInvItem* weapon = combatTactics::rearm(*this);
-        const bool unloaded =
-            weapon && weapon->isWeaponRanged() &&
-            (weapon->properties[CInvItem::PropAmmoId] == 0 || weapon->properties[CInvItem::PropAmmoCount] < 1) &&
-            getInventoryAmmoCount(nullptr) == 0;
+        const bool unloaded = weapon && weapon->isWeaponRanged() &&
+                              (weapon->properties[CInvItem::PropAmmoId] == 0 ||
+                               weapon->properties[CInvItem::PropAmmoCount] < 1) &&
+                              getInventoryAmmoCount(nullptr) == 0;
         combatTactics::noteWeaponState(*this, weapon, unloaded);
 
         bool ok = true;
@@ -484,7 +494,8 @@ void CCharacter::combatThinkTactics()
         }
         if (mActionWeaponSelected && mActionWeaponNotAvailable)
             CIO::error("%s - actionWeaponSelected && actionWeaponNotAvailable, shouldn't happen.", Origin);
-        if (combatTactics::fightWith(*this, weaponToFightWith(*this), ok, Origin, false) == combatTactics::Next::Stop)
+        if (combatTactics::fightWith(*this, weaponToFightWith(*this), ok, Origin, false) ==
+            combatTactics::Next::Stop)
             return;
     }
 }

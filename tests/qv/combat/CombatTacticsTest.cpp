@@ -79,6 +79,31 @@ TEST_F(CombatTactics, ABowWithoutArrowsIsChosenAgainEachDecision)
     }
 }
 
+TEST_F(CombatTactics, ABowTheReloadFindsNoArrowsForEndsTheTurn)
+{
+    // Arrows in the pack, but none of the kinds the reload looks for: the
+    // bow stays empty, and the next step of the turn would meet it again.
+    CCharacter& archer = fighter(1, {20, 20, 0}, KitBow);
+    CCharacter& target = fighter(2, {20, 23, 0}, KitSword);
+    hostile(archer, target);
+    archer.getInventory().add(CInvItem(KitArrow, 5));
+    archer.setActiveWeaponSlot(6);
+    archer.setAP(10);
+    archer.mTargetChosen = true;
+    archer.setCombatTarget(2);
+    archer.mActionWeaponSelected = true;
+    archer.mActionArmorSelected = true;
+    // It has already stepped to where it shoots from, and its profile
+    // lets it choose an attack.
+    archer.mSteppedBack = true;
+    mController.loadCombatProfile("default");
+    archer.combatThinkTactics();
+    EXPECT_TRUE(archer.getCombatState().lostTurn);
+    EXPECT_EQ(archer.getAP(), 10);
+    EXPECT_EQ(queuedCommands(archer), CallLog{});
+    EXPECT_TRUE(archer.isInCombat());
+}
+
 TEST_F(CombatTactics, ADoorOnTheWayCostsFourPointsWhetherItOpensOrNot)
 {
     CCharacter& opener = fighter(1, {20, 20, 0}, KitSword);
@@ -109,8 +134,8 @@ TEST_F(CombatTactics, ADoorOnTheWayCostsFourPointsWhetherItOpensOrNot)
     opener.setAP(8);
     EXPECT_FALSE(combatTactics::followFirstChunk(opener, nowhere, "CombatTacticsTest"));
     EXPECT_EQ(opener.getAP(), 8);
-    EXPECT_TRUE(mLog.contains(
-        "Warning: CombatTacticsTest - can't find a door " + std::to_string(door->getPersistentIntId() + 1000) + "."));
+    EXPECT_TRUE(mLog.contains("Warning: CombatTacticsTest - can't find a door " +
+                              std::to_string(door->getPersistentIntId() + 1000) + "."));
 }
 
 TEST_F(CombatTactics, TheTurnOfAWalledInFighterEnds)
