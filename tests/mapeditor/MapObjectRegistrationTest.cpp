@@ -311,7 +311,7 @@ TEST_F(MapObjectRegistration, ReadyPointExportWaitsForTheEngine)
 {
     void* library = dlopen(nullptr, RTLD_NOW);
     ASSERT_NE(library, nullptr);
-    // The thunk hands the point out as its bytes (the engine's wire form of
+    // The thunk hands the point out as its floats (the engine's wire form of
     // struct results), so the host reads it through the same type.
     using Wire = EngineAPI::ResultMarshal<Point3F>::Wire;
     using ReadyPoint = Wire (*)(AiObject*);
@@ -322,7 +322,7 @@ TEST_F(MapObjectRegistration, ReadyPointExportWaitsForTheEngine)
     test::LogCapture log;
     const Wire wire = readyPoint(nullptr);
     Point3F before(1.0f, 1.0f, 1.0f);
-    std::memcpy(&before, wire.bytes, sizeof(before));
+    std::memcpy(&before, wire.values, sizeof(before));
     EXPECT_EQ(before, Point3F(0.0f, 0.0f, 0.0f));
     EXPECT_TRUE(
         log.contains("EngineAPI: Engine not initialized when calling AiObject::getReadyInteractivePointPos"));
@@ -334,7 +334,7 @@ TEST_F(MapObjectRegistration, ReadyPointExportWaitsForTheEngine)
     AiObject* object = place<AiObject>("ReadyObject", data, Point3F(2.5f, 3.5f, 0.0f));
     const Wire placed = readyPoint(object);
     Point3F at;
-    std::memcpy(&at, placed.bytes, sizeof(at));
+    std::memcpy(&at, placed.values, sizeof(at));
     EXPECT_EQ(at, Point3F(2.5f, 3.5f, 0.0f));
     EngineAPI::setEngineInitialized(initialized);
     EXPECT_EQ(eval("ReadyObject.getReadyInteractivePointPos(1, 2, 3)"), "2.5 3.5 0");

@@ -65,6 +65,8 @@
 #include "math/mathTypes.h"
 
 class SimObject;
+struct ColorF;
+struct ColorI;
 
 #define QUENOR_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -129,6 +131,8 @@ struct TypeOf
             return &EngineTypes::uuidType();
         else if constexpr (std::is_same_v<U, TransformF>)
             return &EngineTypes::transformFType();
+        else if constexpr (std::is_same_v<U, ColorI>)
+            return &EngineTypes::colorIType();
         // An enumeration names its record through engineEnumType, found by
         // argument-dependent lookup beside the enumeration.
         else if constexpr (std::is_enum_v<U> && requires { engineEnumType(U{}); })
@@ -218,21 +222,36 @@ struct ResultMarshal<const char*>
     static Wire out(const char* value) { return storeStringResult(String(value ? value : "")); }
     static Wire none() { return storeStringResult(String()); }
 };
-/// A struct result leaves by value as plain bytes of its size and alignment:
-/// the same registers or memory as the struct, and a type C accepts.
+/// The scalar a struct result is made of, as the host declares its members.
+/// The calling convention returns a small struct of floats in vector
+/// registers and one of integers in general registers, so the wire must be
+/// made of the same scalars as the struct: plain bytes serve integer members
+/// and structs that return through memory (over 16 bytes); every small
+/// struct of floats is listed here.
+template <class R>
+using StructResultScalar = std::conditional_t<(std::is_same_v<R, Point2F> || std::is_same_v<R, Point3F> ||
+                                               std::is_same_v<R, Point4F> || std::is_same_v<R, RectF> ||
+                                               std::is_same_v<R, AngAxisF> || std::is_same_v<R, ColorF>),
+                                              float, unsigned char>;
+
+/// A struct result leaves by value as an array of its scalars of the same
+/// size and alignment: a type C accepts, in the registers or memory that a
+/// host declaring the struct itself reads.
 template <class R>
 requires(std::is_class_v<R> && !std::is_same_v<R, String>) struct ResultMarshal<R>
 {
+    using Scalar = StructResultScalar<R>;
+    static_assert(sizeof(R) % sizeof(Scalar) == 0, "a struct result is a whole number of its scalars");
     struct Wire
     {
-        alignas(alignof(R)) unsigned char bytes[sizeof(R)];
+        alignas(alignof(R)) Scalar values[sizeof(R) / sizeof(Scalar)];
     };
     // Completes Wire wherever the result type is named (a C declaration needs it).
     static_assert(sizeof(Wire) == sizeof(R));
     static Wire out(const R& value)
     {
         Wire wire;
-        std::memcpy(wire.bytes, static_cast<const void*>(&value), sizeof(R));
+        std::memcpy(static_cast<void*>(wire.values), static_cast<const void*>(&value), sizeof(R));
         return wire;
     }
     static Wire none() { return out(R{}); }

@@ -137,6 +137,11 @@ void exAddCategory(Ex* self, String text)
 {
     guiExportDo(self, [&](Ex& c) { c.addCategory(text.c_str()); });
 }
+void exAddScheme(Ex* self, std::int32_t id, ColorI fontColor, ColorI fontColorHL, ColorI fontColorSEL)
+{
+    guiExportDo(self, [&](Ex& c)
+                { c.addScheme(static_cast<std::uint32_t>(id), fontColor, fontColorHL, fontColorSEL); });
+}
 void exSetText(Ex* self, String text)
 {
     guiExportDo(self, [&](Ex& c) { c.setText(text.c_str()); });
@@ -180,6 +185,9 @@ String exGetTextById(Ex* self, std::int32_t id)
 } // namespace
 
 ENGINE_EXPORT_METHOD(GuiPopUpMenuCtrlEx, addCategory, exAddCategory, "void addCategory( const char* text )", "");
+ENGINE_EXPORT_METHOD(GuiPopUpMenuCtrlEx, addScheme, exAddScheme,
+                     "void addScheme( S32 id, ColorI fontColor, ColorI fontColorHL, ColorI fontColorSEL )",
+                     "");
 ENGINE_EXPORT_METHOD(GuiPopUpMenuCtrlEx, setText, exSetText, "void setText( const char* text )", "");
 ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, getText, exGetText, "const char* getText()", "");
 ENGINE_EXPORT_METHOD0(GuiPopUpMenuCtrlEx, clear, exClear, "void clear()", "");

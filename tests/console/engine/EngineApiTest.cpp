@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "console/engine/engineAPI.h"
@@ -16,6 +17,9 @@
 #include "console/sim/simObject.h"
 #include "console/simTestSupport.h"
 #include "core/strings/unicode.h"
+#include "math/mColor.h"
+#include "math/mPoint2.h"
+#include "math/mPoint3.h"
 #include "support/logCapture.h"
 
 namespace
@@ -515,4 +519,118 @@ TEST_F(EngineApiFixture, ScriptNumbersReachEngineFunctionsAsTheirTexts)
         EXPECT_FALSE(byNumber.empty()) << numbers;
         EXPECT_EQ(byNumber, Con::getVariableText("$engineApiTestByText")) << numbers;
     }
+}
+
+namespace
+{
+// Struct results as a C host declares them, member by member.
+struct HostPoint3F
+{
+    float x, y, z;
+};
+struct HostPoint2F
+{
+    float x, y;
+};
+struct HostColorF
+{
+    float red, green, blue, alpha;
+};
+struct HostPoint2I
+{
+    std::int32_t x, y;
+};
+struct HostColorI
+{
+    std::uint8_t red, green, blue, alpha;
+};
+
+Point3F structResultPoint3F()
+{
+    return Point3F(1.5f, -2.0f, 3.25f);
+}
+Point2F structResultPoint2F()
+{
+    return Point2F(-0.5f, 8.0f);
+}
+ColorF structResultColorF()
+{
+    return ColorF(0.25f, 0.5f, 0.75f, 1.0f);
+}
+Point2I structResultPoint2I()
+{
+    return Point2I(-7, 70000);
+}
+ColorI structResultColorI()
+{
+    return ColorI(1, 2, 3, 4);
+}
+
+/// The thunk of Impl called as a host that declares the result as Host does.
+template <auto Impl, class Host>
+Host callAsHost()
+{
+    using Thunk = EngineAPI::FunctionThunk<Impl>;
+    typename Thunk::Result (*thunk)() = [] { return Thunk::call("engineApiTestStructResult"); };
+    // The same signature as the host's but for the result type's name.
+    return reinterpret_cast<Host (*)()>(reinterpret_cast<void (*)()>(thunk))();
+}
+
+template <class Host>
+std::vector<double> hostMembers(const Host& value)
+{
+    std::vector<double> members;
+    if constexpr (std::is_same_v<Host, HostPoint3F>)
+        members = {value.x, value.y, value.z};
+    else if constexpr (std::is_same_v<Host, HostPoint2F> || std::is_same_v<Host, HostPoint2I>)
+        members = {double(value.x), double(value.y)};
+    else
+        members = {double(value.red), double(value.green), double(value.blue), double(value.alpha)};
+    return members;
+}
+} // namespace
+
+TEST(EngineApi, StructResultsReachAHostThatDeclaresTheStruct)
+{
+    // Small structs of floats come back in other registers than structs of
+    // integers: the host reads each member where its own declaration says.
+    struct Case
+    {
+        const char* what;
+        std::vector<double> (*call)();
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        {"Point3F",
+         [] { return hostMembers(callAsHost<&structResultPoint3F, HostPoint3F>()); },
+         {1.5, -2.0, 3.25}},
+        {"Point2F", [] { return hostMembers(callAsHost<&structResultPoint2F, HostPoint2F>()); }, {-0.5, 8.0}},
+        {"ColorF",
+         [] { return hostMembers(callAsHost<&structResultColorF, HostColorF>()); },
+         {0.25, 0.5, 0.75, 1.0}},
+        {"Point2I", [] { return hostMembers(callAsHost<&structResultPoint2I, HostPoint2I>()); }, {-7, 70000}},
+        {"ColorI", [] { return hostMembers(callAsHost<&structResultColorI, HostColorI>()); }, {1, 2, 3, 4}},
+    };
+    const EngineInitialized on(true);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+}
+
+TEST(EngineApi, RefusedStructResultIsTheDefaultValue)
+{
+    test::LogCapture log;
+    const HostPoint3F refused = callAsHost<&structResultPoint3F, HostPoint3F>();
+    EXPECT_EQ(hostMembers(refused), (std::vector<double>{0.0, 0.0, 0.0}));
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling engineApiTestStructResult"));
+}
+
+TEST(EngineApi, ColoursHaveTheirTypeRecordsInFunctionTypes)
+{
+    const EngineTypeInfo* type = EngineAPI::functionTypeOf<void, SimObject*, ColorI, const ColorI&>();
+    ASSERT_NE(type, nullptr);
+    const EngineArgumentTypeTable* arguments = type->getArgumentTypeTable();
+    ASSERT_NE(arguments, nullptr);
+    EXPECT_EQ(arguments->getNumArguments(), 3u);
+    EXPECT_EQ((*arguments)[1], &EngineTypes::colorIType());
+    EXPECT_EQ((*arguments)[2], &EngineTypes::colorIType());
 }

@@ -5,6 +5,8 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/engine/engineFunctions.h"
+#include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleVariables.h"
 #include "gui/controls/guiPopUpMenuCtrlEx.h"
 #include "gui/core/guiControlProfile.h"
@@ -148,8 +150,9 @@ TEST_F(GuiPopUpMenuCtrlExTest, ColourById)
 
 TEST_F(GuiPopUpMenuCtrlExTest, TheHostReachesTheMenuThroughItsExports)
 {
-    for (const char* name : {"create", "staticGetType", "addCategory", "setText", "getText", "clear", "sort", "sortID",
-                             "forceOnAction", "forceClose", "getSelected", "setNoneSelected", "getTextById"})
+    for (const char* name :
+         {"create", "staticGetType", "addCategory", "addScheme", "setText", "getText", "clear", "sort",
+          "sortID", "forceOnAction", "forceClose", "getSelected", "setNoneSelected", "getTextById"})
     {
         const std::string symbol = std::string("fnGuiPopUpMenuCtrlEx_") + name;
         EXPECT_NE(test::exportedFunction<void (*)()>(symbol.c_str()), nullptr) << symbol;
@@ -168,4 +171,59 @@ TEST_F(GuiPopUpMenuCtrlExTest, TheHostReachesTheMenuThroughItsExports)
     const std::int32_t selected = getSelected(m);
     EngineAPI::setEngineInitialized(false);
     EXPECT_EQ(selected, 4);
+}
+
+TEST_F(GuiPopUpMenuCtrlExTest, TheHostAddsASchemeThroughTheExportTable)
+{
+    const EngineFunctionInfo* info = EngineFunctionInfo::findFunction("fnGuiPopUpMenuCtrlEx_addScheme");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getExportScope(), GuiPopUpMenuCtrlEx::staticGetType());
+    const EngineArgumentTypeTable* arguments = info->getFunctionType()->getArgumentTypeTable();
+    ASSERT_NE(arguments, nullptr);
+    ASSERT_EQ(arguments->getNumArguments(), 5u);
+    for (std::uint32_t i = 2; i < 5; ++i)
+        EXPECT_EQ((*arguments)[i], &EngineTypes::colorIType()) << i;
+
+    // The record as the host packs it: the id, then each colour by pointer.
+    struct __attribute__((packed)) HostRecord
+    {
+        std::int32_t id;
+        const ColorI* fontColor;
+        const ColorI* fontColorHL;
+        const ColorI* fontColorSEL;
+    };
+    static_assert(sizeof(HostRecord) == 28);
+    using AddScheme = void (*)(GuiPopUpMenuCtrlEx*, const HostRecord*);
+    const auto addScheme = reinterpret_cast<AddScheme>(info->getAddress());
+    GuiPopUpMenuCtrlEx* m = menu("exScheme");
+    const ColorI normal(10, 20, 30, 40), hot(50, 60, 70, 80), chosen(90, 100, 110, 120);
+    {
+        test::LogCapture captured;
+        const HostRecord early{4, &normal, &hot, &chosen};
+        addScheme(m, &early);
+        EXPECT_TRUE(captured.contains(
+            ConsoleLogEntry::Error,
+            "EngineAPI: Engine not initialized when calling GuiPopUpMenuCtrlEx::addScheme"));
+    }
+    EXPECT_EQ(m->schemeById(4), nullptr);
+
+    EngineAPI::setEngineInitialized(true);
+    const HostRecord record{3, &normal, &hot, &chosen};
+    addScheme(m, &record);
+    // A colour left out by the host is the default colour.
+    const HostRecord partial{5, &normal, nullptr, &chosen};
+    addScheme(m, &partial);
+    const HostRecord none{0, &normal, &hot, &chosen};
+    addScheme(m, &none);
+    addScheme(nullptr, &record);
+    EngineAPI::setEngineInitialized(false);
+
+    const GuiPopUpMenuCtrl::Scheme* scheme = m->schemeById(3);
+    ASSERT_NE(scheme, nullptr);
+    EXPECT_EQ(scheme->fontColor, normal);
+    EXPECT_EQ(scheme->fontColorHL, hot);
+    EXPECT_EQ(scheme->fontColorSEL, chosen);
+    ASSERT_NE(m->schemeById(5), nullptr);
+    EXPECT_EQ(m->schemeById(5)->fontColorHL, ColorI());
+    EXPECT_EQ(m->schemeById(0), nullptr) << "scheme 0 is refused as by the script method";
 }

@@ -643,7 +643,7 @@ TEST_F(Cameras, ScriptInterface)
     {
         const PointWire wire = getPositionWire(camera);
         Point3F out(1.0f, 1.0f, 1.0f);
-        std::memcpy(static_cast<void*>(&out), wire.bytes, sizeof(out));
+        std::memcpy(static_cast<void*>(&out), wire.values, sizeof(out));
         return out;
     };
     c->setPositionAndRotation(Point3F(4, 5, 6), Point3F(0, 0, 0));
