@@ -208,9 +208,9 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
     EXPECT_EQ(countLines(lines, "play in combat 0"), 1u) << run.output;
 
     // The quick load brings back what the quick save kept.
-    EXPECT_EQ(countLines(lines, "play saved hp 17 key 1 door 1 1 chest 1"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play saved hp 17 key 1 door 1 1 chest 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play changed hp 5 key 0 door 1 0 chest 1"), 1u) << run.output;
-    EXPECT_EQ(countLines(lines, "play loaded hp 17 key 1 door 1 1 chest 1"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play loaded hp 17 key 1 door 1 1 chest 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play textbox - Game saved."), 1u) << run.output;
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Cannot re-declare"), std::string::npos) << line;
