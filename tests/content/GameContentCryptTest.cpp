@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/builtGame.h"
 #include "support/programRun.h"
+#include "support/tempFolder.h"
 #include "support/testPaths.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +221,42 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
     // The stairs end the run.
     EXPECT_EQ(countLines(lines, "Vorlith - the party takes the stairs down"), 1u) << run.output;
     EXPECT_FALSE(test::hasLine(run.output, "play the stairs did not end the run")) << run.output;
+}
+
+// A quick save of the crypt whose level name is a path out of the levels
+// folder is refused when loaded: a line, and nothing of it is read.
+TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_bad_save");
+    const auto play = [&](const char* script)
+    {
+        return test::runProgram(game,
+                                "main.cs -level crypt -play '" +
+                                    (fs::path(test::dataFolder()) / "content" / script).string() + "'",
+                                "SDL_VIDEODRIVER=dummy ");
+    };
+    const test::ProgramRun saved = play("cryptQuickSave.cs");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    const fs::path file = game / "My Games/Vorlith/quick1.sav";
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The header: version 221, 753 and 23, then the title, the save's kind,
+    // game and player's name, and the level's name as a short text.
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("\xdd\0\0\0\xf1\x02\0\0\x17\0\0\0", 12));
+    const std::size_t level = bytes.find("\x05" "crypt");
+    ASSERT_NE(level, std::string::npos);
+    bytes.replace(level, 6, "\x04../x");
+    test::writeFile(file, bytes);
+
+    const test::ProgramRun loaded = play("cryptQuickLoad.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_TRUE(test::hasLine(loaded.output, "Warning: CGC::loadGame - the save names no level: ../x."))
+        << loaded.output;
+    EXPECT_EQ(loaded.output.find("CGC::readSaveGame"), std::string::npos) << loaded.output;
+    EXPECT_TRUE(test::hasLine(loaded.output, "play load done")) << loaded.output;
 }
 
 // A play script that is not there stops the run with a line naming it.
