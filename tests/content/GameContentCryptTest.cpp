@@ -52,14 +52,20 @@ std::pair<int, int> tileAfter(const std::string& line, const std::string& prefix
     return {x, y};
 }
 
+/// The program run headless in a game folder, entering a level and playing
+/// one of the content fixtures' scripts.
+test::ProgramRun playLevel(const fs::path& game, const std::string& level, const std::string& script)
+{
+    return test::runProgram(game,
+                            "main.cs -level " + level + " -play '" +
+                                (fs::path(test::dataFolder()) / "content" / script).string() + "'",
+                            "SDL_VIDEODRIVER=dummy ");
+}
+
 struct CryptRun
 {
     CryptRun()
-        : game(test::builtGameCopy("content_crypt")),
-          run(test::runProgram(game,
-                               "main.cs -level crypt -play '" +
-                                   (fs::path(test::dataFolder()) / "content/cryptStart.cs").string() + "'",
-                               "SDL_VIDEODRIVER=dummy ")),
+        : game(test::builtGameCopy("content_crypt")), run(playLevel(game, "crypt", "cryptStart.cs")),
           lines(outputLines(run.output))
     {
     }
@@ -159,11 +165,7 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
 TEST(GameContentCrypt, APlayedRunReachesTheStairs)
 {
     const fs::path game = test::builtGameCopy("content_crypt_play");
-    const test::ProgramRun run =
-        test::runProgram(game,
-                         "main.cs -level crypt -play '" +
-                             (fs::path(test::dataFolder()) / "content/cryptPlay.cs").string() + "'",
-                         "SDL_VIDEODRIVER=dummy ");
+    const test::ProgramRun run = playLevel(game, "crypt", "cryptPlay.cs");
     fs::remove_all(game);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
@@ -228,14 +230,7 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
 TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
 {
     const fs::path game = test::builtGameCopy("content_crypt_bad_save");
-    const auto play = [&](const char* script)
-    {
-        return test::runProgram(game,
-                                "main.cs -level crypt -play '" +
-                                    (fs::path(test::dataFolder()) / "content" / script).string() + "'",
-                                "SDL_VIDEODRIVER=dummy ");
-    };
-    const test::ProgramRun saved = play("cryptQuickSave.cs");
+    const test::ProgramRun saved = playLevel(game, "crypt", "cryptQuickSave.cs");
     ASSERT_EQ(saved.status, 0) << saved.output;
     const fs::path file = game / "My Games/Vorlith/quick1.sav";
     std::ifstream in(file, std::ios::binary);
@@ -245,12 +240,12 @@ TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
     // game and player's name, and the level's name as a short text.
     ASSERT_GE(bytes.size(), 12u);
     EXPECT_EQ(bytes.substr(0, 12), std::string("\xdd\0\0\0\xf1\x02\0\0\x17\0\0\0", 12));
-    const std::size_t level = bytes.find("\x05" "crypt");
+    const std::size_t level = bytes.find(std::string("\x05") + "crypt");
     ASSERT_NE(level, std::string::npos);
     bytes.replace(level, 6, "\x04../x");
     test::writeFile(file, bytes);
 
-    const test::ProgramRun loaded = play("cryptQuickLoad.cs");
+    const test::ProgramRun loaded = playLevel(game, "crypt", "cryptQuickLoad.cs");
     fs::remove_all(game);
     EXPECT_EQ(loaded.status, 0) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "Warning: CGC::loadGame - the save names no level: ../x."))
@@ -276,11 +271,7 @@ TEST(GameContentCrypt, AMissingPlayScriptFailsTheRun)
 TEST(GameContentCrypt, TheCreationRoomBeforeItStartsCleanly)
 {
     const fs::path game = test::builtGameCopy("content_creation");
-    const test::ProgramRun run =
-        test::runProgram(game,
-                         "main.cs -level creation -play '" +
-                             (fs::path(test::dataFolder()) / "content/cryptStart.cs").string() + "'",
-                         "SDL_VIDEODRIVER=dummy ");
+    const test::ProgramRun run = playLevel(game, "creation", "cryptStart.cs");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
     bool started = false;
