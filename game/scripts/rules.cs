@@ -141,3 +141,65 @@ function getNettedEffect(%dodges)
 {
    return %dodges && $thc_victim::netted ? -$thc_victim::mobilityBonus : 0;
 }
+
+// ---- To-hit and critical chances ----------------------------------------
+// The code describes the attacker and the victim under $thc_attacker:: and
+// $thc_victim:: ($cs_... for criticals; stats<i> and skills<i> by index)
+// before it asks, and clears them after.
+
+// Per cent chance that the attack lands: the attacker's rating against the
+// victim's defence, between 5 and 95.
+function getTHC()
+{
+   %attack = $thc_attacker::weapSkill * 5 + $thc_attacker::weapStat * 2 + $thc_attacker::weapThcMod
+             + $thc_attacker::weapSynergy + $thc_attacker::attackThcMod + $thc_attacker::attackCreatureThcMod
+             + $thc_attacker::neurostimBonus;
+   %penalty = $thc_attacker::rangePenalty + $thc_attacker::thcPenalty + $thc_attacker::shieldThcPenalty
+              + $thc_attacker::helmetThcPenalty + $thc_attacker::berserkPenalty
+              + ($thc_attacker::netted ? 20 : 0);
+   %defence = getDefense($thc_victim::useDodge);
+   // A victim on the ground or held fast defends badly.
+   if ($thc_victim::isKnockedDown || $thc_victim::netted || $thc_victim::immobilized || $thc_victim::chocking)
+      %defence = mFloor(%defence / 2);
+   return mClamp(60 + %attack - %penalty - %defence, 5, 95);
+}
+
+// A victim's defence: 0 by blocking with the shield, 1 by dodging.
+function getDefense(%dodge)
+{
+   if (%dodge)
+      %value = $thc_victim::skills8 * 5 + $thc_victim::stats1 * 2 + $thc_victim::mobilityBonus
+               - $thc_victim::armorPenalty - $thc_victim::dodgePenalty;
+   else
+      %value = $thc_victim::skills9 * 5 + $thc_victim::stats0 * 2 + $thc_victim::vsRanged
+               - $thc_victim::blockPenalty;
+   if ($playGui_refreshCombatHint)
+      addCombatHintDef(%dodge ? "Dodge" : "Block", %value, true);
+   return getMax(0, %value);
+}
+
+// Per cent chance of a critical strike: training, the weapon and the attack,
+// less the victim's resistance; anything lands critically on the ground.
+function getCSC()
+{
+   %chance = 5 + $cs_attacker::training * 3 + $cs_attacker::weapCS_Mod + $cs_attacker::daggerPassive
+             + $cs_attacker::weapSerratedEdgeBonus + $cs_attacker::attackCS_Mod + $cs_attacker::attackCreatureCS_Mod;
+   if ($cs_attacker::attackCS_Coef !$= "")
+      %chance = %chance * $cs_attacker::attackCS_Coef;
+   %chance -= $cs_victim::vsCS;
+   if ($cs_victim::isKnockedDown)
+      %chance += 25;
+   return mClamp(mFloor(%chance), 0, 95);
+}
+
+// Resistance to critical strikes a body has of its own, by constitution.
+function getNaturalVsCS(%constitution)
+{
+   return getMax(0, %constitution - 5);
+}
+
+// To-hit penalty of a ranged attack by its distance in tiles.
+function getThcPenaltyDistance(%distance)
+{
+   return getMax(0, %distance - 3) * 5;
+}

@@ -2,9 +2,11 @@
 
 #include "core/stream/memStream.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/itemContainer.h"
 #include "krn_common/krnRegistry.h"
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapDoorQel.h"
+#include "krn_common/trapObject.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
@@ -278,13 +280,55 @@ void captureDoors(std::vector<DoorState>& doors)
     }
 }
 
-// Interactive volumes, item containers and traps have no classes yet, so
-// the registry lists none of them: these captures record nothing until the
-// classes arrive. Their records are saved and read in full already, so a
-// save stays readable across that change.
-void captureVolumes(std::vector<VocState>& /*vocs*/) {}
-void captureContainers(std::vector<ContainerState>& /*containers*/, std::vector<VocState>* /*vocs*/) {}
-void captureTraps(std::vector<TrapState>& /*traps*/, std::vector<VocState>* /*vocs*/) {}
+VocState volumeState(VirtualObjectCollision& volume)
+{
+    VocState state;
+    state.persistentId = volume.getPersistentIntId();
+    state.active = volume.mActive;
+    state.cursorSaved = true;
+    state.cursor = volume.getCursorIndex();
+    state.cursorTextId = volume.getCursorTextId();
+    return state;
+}
+
+// The registry lists each volume under its most-derived class only, so the
+// plain volumes, the containers and the traps are three lists; the volume
+// states of the last two follow the plain ones.
+void captureVolumes(std::vector<VocState>& vocs)
+{
+    for (VirtualObjectCollision* volume : recordedObjects<VirtualObjectCollision>())
+        vocs.push_back(volumeState(*volume));
+}
+
+void captureContainers(std::vector<ContainerState>& containers, std::vector<VocState>* vocs)
+{
+    CGC* controller = CGC::get();
+    for (ItemContainer* container : recordedObjects<ItemContainer>())
+    {
+        if (vocs)
+            vocs->push_back(volumeState(*container));
+        ContainerState state;
+        state.persistentId = container->getPersistentIntId();
+        state.active = container->mActive;
+        if (const ItemList* items = controller ? controller->getContainerItemlist(container) : nullptr)
+            state.items = *items;
+        state.trapDiscovered = container->mTrap.isTrapDiscovered;
+        state.trapped = container->mTrap.isTrapped;
+        state.locked = container->mContainerLocked;
+        state.storedFlag = container->mStoredFlag;
+        containers.push_back(state);
+    }
+}
+
+void captureTraps(std::vector<TrapState>& traps, std::vector<VocState>* vocs)
+{
+    for (TrapObject* trap : recordedObjects<TrapObject>())
+    {
+        if (vocs)
+            vocs->push_back(volumeState(*trap));
+        traps.push_back({trap->getPersistentIntId(), trap->mTrap.isTrapDiscovered, trap->mTrap.isTrapped});
+    }
+}
 
 void captureBlockedTiles(std::vector<BlockedTile>& tiles)
 {

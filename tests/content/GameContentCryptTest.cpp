@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/builtGame.h"
 #include "support/programRun.h"
+#include "support/tempFolder.h"
 #include "support/testPaths.h"
 
 namespace fs = std::filesystem;
@@ -49,14 +52,20 @@ std::pair<int, int> tileAfter(const std::string& line, const std::string& prefix
     return {x, y};
 }
 
+/// The program run headless in a game folder, entering a level and playing
+/// one of the content fixtures' scripts.
+test::ProgramRun playLevel(const fs::path& game, const std::string& level, const std::string& script)
+{
+    return test::runProgram(game,
+                            "main.cs -level " + level + " -play '" +
+                                (fs::path(test::dataFolder()) / "content" / script).string() + "'",
+                            "SDL_VIDEODRIVER=dummy ");
+}
+
 struct CryptRun
 {
     CryptRun()
-        : game(test::builtGameCopy("content_crypt")),
-          run(test::runProgram(game,
-                               "main.cs -level crypt -play '" +
-                                   (fs::path(test::dataFolder()) / "content/cryptStart.cs").string() + "'",
-                               "SDL_VIDEODRIVER=dummy ")),
+        : game(test::builtGameCopy("content_crypt")), run(playLevel(game, "crypt", "cryptStart.cs")),
           lines(outputLines(run.output))
     {
     }
@@ -156,11 +165,7 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
 TEST(GameContentCrypt, APlayedRunReachesTheStairs)
 {
     const fs::path game = test::builtGameCopy("content_crypt_play");
-    const test::ProgramRun run =
-        test::runProgram(game,
-                         "main.cs -level crypt -play '" +
-                             (fs::path(test::dataFolder()) / "content/cryptPlay.cs").string() + "'",
-                         "SDL_VIDEODRIVER=dummy ");
+    const test::ProgramRun run = playLevel(game, "crypt", "cryptPlay.cs");
     fs::remove_all(game);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
@@ -208,9 +213,9 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
     EXPECT_EQ(countLines(lines, "play in combat 0"), 1u) << run.output;
 
     // The quick load brings back what the quick save kept.
-    EXPECT_EQ(countLines(lines, "play saved hp 17 key 1 door 1 1 chest 1"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play saved hp 17 key 1 door 1 1 chest 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play changed hp 5 key 0 door 1 0 chest 1"), 1u) << run.output;
-    EXPECT_EQ(countLines(lines, "play loaded hp 17 key 1 door 1 1 chest 1"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "play loaded hp 17 key 1 door 1 1 chest 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play textbox - Game saved."), 1u) << run.output;
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Cannot re-declare"), std::string::npos) << line;
@@ -218,6 +223,35 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
     // The stairs end the run.
     EXPECT_EQ(countLines(lines, "Vorlith - the party takes the stairs down"), 1u) << run.output;
     EXPECT_FALSE(test::hasLine(run.output, "play the stairs did not end the run")) << run.output;
+}
+
+// A quick save of the crypt whose level name is a path out of the levels
+// folder is refused when loaded: a line, and nothing of it is read.
+TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_bad_save");
+    const test::ProgramRun saved = playLevel(game, "crypt", "cryptQuickSave.cs");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    const fs::path file = game / "My Games/Vorlith/quick1.sav";
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // The header: version 221, 753 and 23, then the title, the save's kind,
+    // game and player's name, and the level's name as a short text.
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("\xdd\0\0\0\xf1\x02\0\0\x17\0\0\0", 12));
+    const std::size_t level = bytes.find(std::string("\x05") + "crypt");
+    ASSERT_NE(level, std::string::npos);
+    bytes.replace(level, 6, "\x04../x");
+    test::writeFile(file, bytes);
+
+    const test::ProgramRun loaded = playLevel(game, "crypt", "cryptQuickLoad.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_TRUE(test::hasLine(loaded.output, "Warning: CGC::loadGame - the save names no level: ../x."))
+        << loaded.output;
+    EXPECT_EQ(loaded.output.find("CGC::readSaveGame"), std::string::npos) << loaded.output;
+    EXPECT_TRUE(test::hasLine(loaded.output, "play load done")) << loaded.output;
 }
 
 // A play script that is not there stops the run with a line naming it.
@@ -237,11 +271,7 @@ TEST(GameContentCrypt, AMissingPlayScriptFailsTheRun)
 TEST(GameContentCrypt, TheCreationRoomBeforeItStartsCleanly)
 {
     const fs::path game = test::builtGameCopy("content_creation");
-    const test::ProgramRun run =
-        test::runProgram(game,
-                         "main.cs -level creation -play '" +
-                             (fs::path(test::dataFolder()) / "content/cryptStart.cs").string() + "'",
-                         "SDL_VIDEODRIVER=dummy ");
+    const test::ProgramRun run = playLevel(game, "creation", "cryptStart.cs");
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
     bool started = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "core/stream/memStream.h"
 #include "fatalRecorder.h"
 #include "qnr/units/rtsUnit.h"
+#include "krn_common/itemContainer.h"
 #include "krn_common/mapDoorQel.h"
+#include "krn_common/trapObject.h"
 #include "qv/gameWorld.h"
 #include "qv/mapObjPersistentIds.h"
 #include "support/logCapture.h"
@@ -447,6 +450,70 @@ TEST_F(WorldStateTest, LeavingADistrictRecordsAllButTheLivingParty)
     EXPECT_TRUE(state->doors.empty());
     trappedDoor->deleteObject();
     door->deleteObject();
+}
+
+// Volumes, containers and traps are listed under their own classes: each
+// capture finds its own, the volume states of containers and traps after
+// the plain ones.
+TEST_F(WorldStateTest, VolumesContainersAndTrapsAreRecordedWithTheirStates)
+{
+    buildWorld();
+    const auto none = [](auto&) {};
+    auto* volume = test::addTestObjectOf<VirtualObjectCollision, TriggerData>("WorldStateVolumeData", none);
+    auto* chest = test::addTestObjectOf<ItemContainer, TriggerData>("WorldStateChestData", none);
+    auto* trap = test::addTestObjectOf<TrapObject, TrapObjectData>("WorldStateTrapData", none);
+    ASSERT_TRUE(volume && chest && trap);
+    for (GameBase* object : std::initializer_list<GameBase*>{volume, chest, trap})
+        object->addToMapObjPersistentIdControl();
+    volume->mActive = false;
+    volume->setCursorIndex(4);
+    chest->mContainerLocked = true;
+    chest->mTrap.isTrapped = true;
+    chest->mStoredFlag = true;
+    trap->mTrap.isTrapDiscovered = true;
+    trap->mTrap.isTrapped = false;
+    ItemList contents;
+    contents.setName(String::format("%u", std::uint32_t(chest->getPersistentIntId())));
+    contents.add(CInvItem(2009, 2));
+    CGC::get()->mContainerItemlists.addList(contents);
+
+    const DistrictState* state = worldState().rememberDistrictState(DistrictCaptureFlags{});
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->vocs.size(), 3u);
+    EXPECT_EQ(state->vocs[0].persistentId, volume->getPersistentIntId());
+    EXPECT_FALSE(state->vocs[0].active);
+    EXPECT_TRUE(state->vocs[0].cursorSaved);
+    EXPECT_EQ(state->vocs[0].cursor, 4);
+    EXPECT_EQ(state->vocs[1].persistentId, chest->getPersistentIntId());
+    EXPECT_EQ(state->vocs[2].persistentId, trap->getPersistentIntId());
+    ASSERT_EQ(state->containers.size(), 1u);
+    const ContainerState& kept = state->containers[0];
+    EXPECT_EQ(kept.persistentId, chest->getPersistentIntId());
+    EXPECT_TRUE(kept.active);
+    EXPECT_TRUE(kept.locked);
+    EXPECT_TRUE(kept.trapped);
+    EXPECT_FALSE(kept.trapDiscovered);
+    EXPECT_TRUE(kept.storedFlag);
+    ASSERT_EQ(kept.items.size(), 1u);
+    EXPECT_EQ(kept.items[0].id, 2009u);
+    ASSERT_EQ(state->traps.size(), 1u);
+    EXPECT_EQ(state->traps[0].persistentId, trap->getPersistentIntId());
+    EXPECT_TRUE(state->traps[0].trapDiscovered);
+    EXPECT_FALSE(state->traps[0].armed);
+
+    // Without the volumes, containers and traps still come; a container
+    // without a list keeps none.
+    ASSERT_TRUE(CGC::get()->mContainerItemlists.removeList(contents.getName()));
+    DistrictCaptureFlags flags;
+    flags.vocs = false;
+    state = worldState().rememberDistrictState(flags);
+    EXPECT_TRUE(state->vocs.empty());
+    ASSERT_EQ(state->containers.size(), 1u);
+    EXPECT_EQ(state->containers[0].items.size(), 0u);
+    EXPECT_EQ(state->traps.size(), 1u);
+    trap->deleteObject();
+    chest->deleteObject();
+    volume->deleteObject();
 }
 
 TEST_F(WorldStateTest, ACharacterBlobHoldsItsRecordsAndItsUnitsState)

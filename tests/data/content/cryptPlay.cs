@@ -58,6 +58,7 @@ function cryptPlayPassTurns(%tries)
    echo("play in combat " @ isInCombat());
    dlgSetCharacterHP(17, 1);
    CryptStartDoor.open();
+   CryptChest.unlock();
    cryptPlayState("saved");
    apmsQuickSave();
    schedule(500, 0, cryptPlayLoad);
@@ -69,6 +70,7 @@ function cryptPlayLoad()
    dlgSetCharacterHP(5, 1);
    dlgRemoveItem(2010, 1);
    CryptStartDoor.close();
+   CryptChest.containerLocked = true;
    cryptPlayState("changed");
    apmsQuickLoad();
    schedule(3000, 0, cryptPlayTakeStairs);
