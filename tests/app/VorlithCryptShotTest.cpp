@@ -17,6 +17,7 @@
 #include "support/builtGame.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
+#include "support/tempFolder.h"
 #include "support/testPaths.h"
 
 namespace crypt_shot_test
@@ -185,5 +186,22 @@ TEST(VorlithCryptShot, AFloorWithoutItsMaterialIsNamed)
     ASSERT_EQ(shot.pixels.size(), std::size_t(kWidth) * kHeight) << shot.run.output;
     EXPECT_LT(floorPixelsMidFrame(shot, floorPictureColour()) * 20, (kWidth / 3) * (kHeight / 3));
     EXPECT_GT(magentaPixels(shot), 1000);
+}
+
+// The shipped effects do what their switch says: one defined enabled is
+// on once the game has started, and one switched on by the game stays on
+// (an effect whose namespace does not allow it would stay off).
+TEST(VorlithCryptShot, TheGamesEffectsSwitchOnAsAsked)
+{
+    const fs::path folder = test::builtGameCopy("vorlith_crypt_effects");
+    test::writeFile(folder / "effects.cs", "SelectionPostFx.enable();\n"
+                                           "echo(\"effects\" SPC GlowPostFx.isEnabled() SPC "
+                                           "SelectionPostFx.isEnabled());\n");
+    const test::ProgramRun run = test::runProgram(folder, "main.cs -level crypt -frames 2 -play effects.cs",
+                                                  "SDL_VIDEODRIVER=dummy timeout -k 10 170 ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "effects 1 1")) << run.output;
+    std::error_code error;
+    fs::remove_all(folder, error);
 }
 } // namespace crypt_shot_test

@@ -23,6 +23,13 @@ singleton GFXStateBlockData(PFX_DefaultStateBlock)
    samplerStates[0] = SamplerClampLinear;
 };
 
+// An effect enables only when its namespace answers yes: every effect of
+// the game may, so "isEnabled" and enable() do what they say.
+function PostEffect::onEnabled(%this)
+{
+   return true;
+}
+
 singleton PostEffect(GlowPostFx)
 {
    renderTime = "PFXAfterBin";
