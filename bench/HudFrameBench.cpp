@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "benchFont.h"
+#include "sdlGlyphAtlas.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -455,44 +456,12 @@ std::vector<Primitive> hudPrimitives(std::map<Primitive::Kind, int>& kinds)
     return out;
 }
 
-/// The glyphs of printable ASCII in one texture.
-struct GlyphAtlas
+std::string printableAscii()
 {
-    SDL_Texture* texture = nullptr;
-    struct Glyph
-    {
-        SDL_Rect source;
-        int advance;
-    };
-    std::map<char, Glyph> glyphs;
-    int width = 1, height = 1;
-};
-
-GlyphAtlas makeGlyphAtlas(SDL_Renderer* renderer, TTF_Font* font)
-{
-    GlyphAtlas atlas;
-    atlas.height = TTF_FontHeight(font);
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 1024, atlas.height, 32, SDL_PIXELFORMAT_RGBA32);
-    int x = 0;
+    std::string characters;
     for (char c = ' '; c <= '~'; ++c)
-    {
-        SDL_Surface* glyph = TTF_RenderGlyph_Blended(font, Uint16(c), SDL_Color{255, 255, 255, 255});
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        TTF_GlyphMetrics(font, Uint16(c), &minx, &maxx, &miny, &maxy, &advance);
-        if (glyph)
-        {
-            SDL_Rect to{x, 0, glyph->w, glyph->h};
-            SDL_SetSurfaceBlendMode(glyph, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(glyph, nullptr, sheet, &to);
-            atlas.glyphs[c] = GlyphAtlas::Glyph{to, advance};
-            x += glyph->w + 1;
-            SDL_FreeSurface(glyph);
-        }
-    }
-    atlas.texture = SDL_CreateTextureFromSurface(renderer, sheet);
-    atlas.width = sheet->w;
-    SDL_FreeSurface(sheet);
-    return atlas;
+        characters += c;
+    return characters;
 }
 
 void quad(std::vector<SDL_Vertex>& out, const SDL_FRect& d, float u0, float v0, float u1, float v1, SDL_Color c)
@@ -538,7 +507,7 @@ void SdlHudFrame(benchmark::State& state)
                 SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
                 textures[p.texture] = texture;
             }
-        const GlyphAtlas atlas = makeGlyphAtlas(renderer, font);
+        const bench::GlyphAtlas atlas = bench::makeGlyphAtlas(renderer, font, printableAscii());
         const bool inControlOrder = state.range(0) != 0;
         std::vector<SDL_Vertex> fills, text;
         std::map<SDL_Texture*, std::vector<SDL_Vertex>> images;

@@ -22,12 +22,10 @@
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemFixtures.h"
 #include "support/canvasPicture.h"
-#include "support/characterDatabaseFile.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
-#include "support/testPaths.h"
-#include "support/tsShapeFixture.h"
 #include "support/xdisplayProgram.h"
+#include "hudProgram.h"
 
 namespace hud_combat_program_test
 {
@@ -41,18 +39,9 @@ const ColorI kHeroPortrait(230, 70, 20), kGuardPortrait(30, 70, 230), kMenuBackg
 // its middle.
 constexpr int kClickX = 420, kClickY = 480;
 
-const char* const kScript = R"(
-$pref::Video::displayDevice = "D3D9";
-addItemsDbPath("items.dat");
+const std::string kScript = test::hudProgramScriptStart() + R"(
 new AttackConstructor(HcQuick) { nameIndex = 0; };
 new AttackConstructor(HcHeavy) { nameIndex = 1; };
-addCharactersDbPath("chars.dat");
-addCreatureType(0, "Human", "HcUnitData");
-datablock RTSUnitData(HcUnitData) { shapeFile = "./art/body.dts"; };
-datablock CharMarkerData(HcMarkerData) { category = "Markers"; };
-new ScriptObject(theLevelInfo) { qel_w = 20; qel_h = 20; qel_z = 1; };
-new GameWorld(TheWorld) { new Location(Here) { districts[0] = "x.mis"; }; };
-new SimGroup(MissionCleanup);
 
 $hcMode0 = "Quick cut"; $hcMode1 = "Heavy blow";
 loadStringCollection("Usage Mode Strings", "hcMode");
@@ -66,16 +55,11 @@ $attack_tooltip_effect[1] = "A slow blow"; $attack_tooltip_critical_effect[1] = 
 $playGui_tooltip_delay = 600000;
 $playGui_tooltip_context_delay = 700;
 
-new GuiControlProfile(GuiDefaultProfile) { modal = true; };
-new GuiControlProfile(GuiTooltipProfile);
-new GuiControlProfile(PlayProfile) { modal = true; opaque = true; fillColor = "0 90 0 255"; border = 0; };
-new GuiControlProfile(SlotProfile) { modal = true; border = 0; fontSize = 14; };
 new GuiControlProfile(PassProfile) { modal = false; border = 0; };
 new GuiControlProfile(MenuBgProfile) { modal = true; opaque = true; fillColor = "150 30 150 255"; border = 0; };
 new GuiControlProfile(MenuEntryProfile) { modal = true; border = 0; fontSize = 16; fontColors[0] = "255 255 255 255"; fontColors[1] = "255 255 0 255"; };
 new GuiControlProfile(MenuCostProfile) { modal = false; border = 0; fontSize = 16; justify = "right"; fontColors[0] = "255 255 0 255"; };
 new GuiControlProfile(TooltipProfile) { modal = false; opaque = true; fillColor = "240 220 40 255"; border = 0; fontSize = 12; };
-new GuiCanvas(Canvas);
 new GuiControl(PlayGui)
 {
    profile = PlayProfile; extent = "800 600";
@@ -163,17 +147,11 @@ function watchTooltip(%tries)
    schedule(500, 0, shot);
 }
 
-connectQelGame();
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{ if (%this != ServerConnection.getId()) %this.activateGhosting(); }
-%client = new GameConnection(ServerConnection);
-echo("connect '" @ %client.connectLocal() @ "'");
-ClientGroup.getObject(0).transmitDataBlocks(1);
-schedule(50, 0, setUp);
+)" + test::hudProgramConnect() + R"(
 function setUp()
 {
-   new CharMarker(HcHeroMarker) { dataBlock = HcMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
-   new CharMarker(HcGuardMarker) { dataBlock = HcMarkerData; position = "-4.5 -0.5 0"; dbID = 2; gameID = 2; };
+   new CharMarker(HcHeroMarker) { dataBlock = HudMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
+   new CharMarker(HcGuardMarker) { dataBlock = HudMarkerData; position = "-4.5 -0.5 0"; dbID = 2; gameID = 2; };
    echo("spawned " @ createByCharMarker("HcHeroMarker") SPC createByCharMarker("HcGuardMarker"));
    apmsSetPC(1);
    addParty("HcGuards", 0);
@@ -242,16 +220,10 @@ TEST(HudCombatProgram, TheStripTheHandSlotMenuAndItsTooltipInAFightOnAVirtualDis
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
 
     const fs::path folder = test::freshFolder("vorlith_hud_combat");
-    ASSERT_TRUE(test::writeSampleShapeFile((folder / "art/body.dts").string()));
-    // The bodies, ghosted to the client, build their shaders from the
-    // library they include.
-    fs::create_directories(folder / "shaders");
-    fs::copy(fs::path(test::dataFolder()) / "shadergen" / "shaders", folder / "shaders", fs::copy_options::recursive);
     InvItemInfo sword = test::makeItemInfo(std::int32_t(kSword), ItemType::Weapon);
     sword.weaponClass = 1;
     sword.range = 1;
     sword.allowedAttacks = 0b11;
-    test::writeFile(folder / "items.dat", test::itemsFile({sword}));
 
     CCharacter hero;
     hero.setName("Hero");
@@ -265,9 +237,7 @@ TEST(HudCombatProgram, TheStripTheHandSlotMenuAndItsTooltipInAFightOnAVirtualDis
     guard.setHP(20);
     guard.setMaxHpMod(20);
     guard.setPortrait("hc_guard");
-    const std::string database = test::characterDatabaseBytes({{1, &hero}, {2, &guard}});
-    ASSERT_FALSE(database.empty());
-    test::writeFile(folder / "chars.dat", database);
+    ASSERT_TRUE(test::writeHudProgramFolder(folder, test::itemsFile({sword}), {{1, &hero}, {2, &guard}}));
     // The player character's portrait is looked for among the player
     // portraits, the others' among the game's.
     for (const char* place : {"art/gui/portraits/", "art/gui/portraits/player/"})
