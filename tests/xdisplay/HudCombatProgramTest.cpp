@@ -137,13 +137,16 @@ function hcRightClick()
    %bg = RM_bg.getGlobalPosition();
    echo("menu at " @ %bg SPC RM_bg.getExtent());
    echo("entry at " @ RM_item1.getGlobalCenter() SPC RM_item1.getText());
+   // When the mouse reaches the entry, for the time the tooltip took.
+   RM_item1.overActionCmd = "$hcHoverAt = getSimTime();" @ RM_item1.overActionCmd;
    schedule(100, 0, watchTooltip, 0);
 }
 function watchTooltip(%tries)
 {
    if (!PG_ItemTooltip.isVisible() && %tries < 300)
       return schedule(100, 0, watchTooltip, %tries + 1);
-   echo("tooltip " @ PG_ItemTooltip.isVisible() SPC PG_ItemTooltip.getGlobalPosition() SPC PG_ItemTooltip.getExtent());
+   echo("tooltip " @ PG_ItemTooltip.isVisible() SPC PG_ItemTooltip.getGlobalPosition() SPC PG_ItemTooltip.getExtent()
+      SPC getSimTime() - $hcHoverAt);
    schedule(500, 0, shot);
 }
 
@@ -287,8 +290,11 @@ TEST(HudCombatProgram, TheStripTheHandSlotMenuAndItsTooltipInAFightOnAVirtualDis
     EXPECT_EQ(menu[0], kClickX);
     EXPECT_EQ(menu[1] + menu[3], kClickY);
     const std::vector<int> tooltip = numbersAfter(run.output, "tooltip ");
-    ASSERT_EQ(tooltip.size(), 5u) << run.output;
+    ASSERT_EQ(tooltip.size(), 6u) << run.output;
     EXPECT_EQ(tooltip[0], 1) << run.output;
+    EXPECT_GE(tooltip[5], 700) << "shown before the menu's delay had passed";
+    // Long before the run's own time: the hover was timed.
+    EXPECT_LT(tooltip[5], 2500) << run.output;
 
     const std::unique_ptr<GBitmap> hud = test::readCanvasPicture(output / "hud.png");
     ASSERT_TRUE(hud) << run.output;
