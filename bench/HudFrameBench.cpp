@@ -29,6 +29,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "../tests/support/solidPng.h"
 #include "benchFont.h"
 #include "sdlGlyphAtlas.h"
 #include "console/runtime/consoleEval.h"
@@ -37,9 +38,6 @@
 #include "console/sim/sim.h"
 #include "core/strings/stringTable.h"
 #include "core/mountSystem.h"
-#include "core/stream/memStream.h"
-#include "gfx/bitmap/gBitmap.h"
-#include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureObject.h"
@@ -68,16 +66,6 @@ constexpr int kFighters = 40;
 constexpr int kMenuEntries = 22;
 constexpr std::uint32_t kTextSize = 12;
 
-std::string pngBytes(std::uint32_t w, std::uint32_t h, ColorI color)
-{
-    GBitmap bitmap(w, h, false, GFXFormatR8G8B8A8);
-    bitmap.fill(color);
-    MemStream stream(1 << 16);
-    if (!writePNG(&bitmap, stream, 6))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
-}
-
 /// The pictures the HUD names, each of one colour, in a folder of its own.
 fs::path writeArt()
 {
@@ -85,7 +73,7 @@ fs::path writeArt()
     const auto put = [&folder](const std::string& name, std::uint32_t w, std::uint32_t h, ColorI color)
     {
         fs::create_directories((folder / name).parent_path());
-        std::ofstream(folder / name, std::ios::binary) << pngBytes(w, h, color);
+        std::ofstream(folder / name, std::ios::binary) << test::solidPngBytes(w, h, color);
     };
     for (int i = 0; i < 4; ++i)
         put("art/gui/portraits/hb_face" + std::to_string(i) + ".png", 64, 64,

@@ -18,6 +18,7 @@
 #include "qv/items/itemFixtures.h"
 #include "support/canvasPicture.h"
 #include "support/programRun.h"
+#include "support/solidPng.h"
 #include "support/tempFolder.h"
 #include "support/xdisplayProgram.h"
 #include "hudProgram.h"
