@@ -191,17 +191,6 @@ function countCards()
    echo("combat " @ isInCombat() @ " cards " @ %cards);
    echo("ready");
 }
-function shot()
-{
-   screenShot("hud", "PNG");
-   schedule(600, 0, finish);
-}
-function finish()
-{
-   echo("shot hud");
-   quit();
-}
-schedule(90000, 0, quit);
 )";
 
 /// The numbers after the words of the program's line that starts with them.

@@ -97,18 +97,7 @@ function waitForBody(%tries)
    echo("panel filled");
    schedule(600, 0, shot);
 }
-function shot()
-{
-   screenShot("hud", "PNG");
-   schedule(600, 0, finish);
-}
-function finish()
-{
-   echo("shot hud");
-   quit();
-}
 echo("ready");
-schedule(90000, 0, quit);
 )";
 
 TEST(HudHandSlotBadgesProgram, TheHandSlotShowsTheLoadedBoltsBadgesOnAVirtualDisplay)

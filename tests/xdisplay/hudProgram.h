@@ -37,7 +37,9 @@ inline bool writeHudProgramFolder(const std::filesystem::path& folder, const std
 
 /// The script's start: the databases, the bodies' data blocks HudUnitData
 /// and HudMarkerData, the level, the profiles (PlayProfile fills the play
-/// view with 0 90 0, SlotProfile has a font) and the canvas.
+/// view with 0 90 0, SlotProfile has a font) and the canvas; shot() takes
+/// the screenshot "hud", prints "shot hud" once it is written and quits. A
+/// run that never gets there quits after 90 seconds.
 inline std::string hudProgramScriptStart()
 {
     return R"(
@@ -56,6 +58,17 @@ new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(PlayProfile) { modal = true; opaque = true; fillColor = "0 90 0 255"; border = 0; };
 new GuiControlProfile(SlotProfile) { modal = true; border = 0; fontSize = 14; };
 new GuiCanvas(Canvas);
+function shot()
+{
+   screenShot("hud", "PNG");
+   schedule(600, 0, finish);
+}
+function finish()
+{
+   echo("shot hud");
+   quit();
+}
+schedule(90000, 0, quit);
 )";
 }
 
