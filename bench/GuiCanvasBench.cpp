@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -28,6 +27,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "benchFont.h"
+#include "sdlGlyphAtlas.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/buttons/guiButtonCtrl.h"
@@ -365,46 +365,6 @@ void GuiButtonScreenD3D9OnOpenGL(benchmark::State& state)
     Con::shutdownScriptEngine();
 }
 
-/// The glyphs of the labels in one texture, with where each lies and how
-/// far it advances.
-struct GlyphAtlas
-{
-    SDL_Texture* texture = nullptr;
-    struct Glyph
-    {
-        SDL_Rect source;
-        int advance;
-    };
-    std::map<char, Glyph> glyphs;
-    int height = 0;
-};
-
-GlyphAtlas makeGlyphAtlas(SDL_Renderer* renderer, TTF_Font* font, const std::string& characters)
-{
-    GlyphAtlas atlas;
-    atlas.height = TTF_FontHeight(font);
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 256, atlas.height, 32, SDL_PIXELFORMAT_RGBA32);
-    int x = 0;
-    for (char c : characters)
-    {
-        SDL_Surface* glyph = TTF_RenderGlyph_Blended(font, Uint16(c), SDL_Color{255, 255, 255, 255});
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        TTF_GlyphMetrics(font, Uint16(c), &minx, &maxx, &miny, &maxy, &advance);
-        if (glyph)
-        {
-            SDL_Rect to{x, 0, glyph->w, glyph->h};
-            SDL_SetSurfaceBlendMode(glyph, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(glyph, nullptr, sheet, &to);
-            atlas.glyphs[c] = GlyphAtlas::Glyph{to, advance};
-            x += glyph->w + 1;
-            SDL_FreeSurface(glyph);
-        }
-    }
-    atlas.texture = SDL_CreateTextureFromSurface(renderer, sheet);
-    SDL_FreeSurface(sheet);
-    return atlas;
-}
-
 SDL_Texture* artTexture(SDL_Renderer* renderer, const PieceArt& art)
 {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<Uint8*>(art.rgba.data()), art.width,
@@ -445,7 +405,7 @@ void SdlButtonScreenFrames(benchmark::State& state)
         const PieceArt nine = pieceArt(36, 9, kPiece), boxes = pieceArt(6, 6, kBoxPiece);
         SDL_Texture* nineTexture = artTexture(renderer, nine);
         SDL_Texture* boxTexture = artTexture(renderer, boxes);
-        const GlyphAtlas atlas = makeGlyphAtlas(renderer, font, std::string(kButtonLabel) + kCheckLabel);
+        const bench::GlyphAtlas atlas = bench::makeGlyphAtlas(renderer, font, std::string(kButtonLabel) + kCheckLabel);
         int atlasW = 1, atlasH = 1;
         SDL_QueryTexture(atlas.texture, nullptr, nullptr, &atlasW, &atlasH);
         const SDL_Color white{255, 255, 255, 255};
@@ -459,7 +419,7 @@ void SdlButtonScreenFrames(benchmark::State& state)
             const float top = y + (h - float(atlas.height)) / 2;
             for (const char* p = s; *p; ++p)
             {
-                const GlyphAtlas::Glyph& g = atlas.glyphs.at(*p);
+                const bench::GlyphAtlas::Glyph& g = atlas.glyphs.at(*p);
                 texturedQuad(text, SDL_FRect{pen, top, float(g.source.w), float(g.source.h)}, g.source,
                              float(atlasW), float(atlasH), white);
                 pen += float(g.advance);

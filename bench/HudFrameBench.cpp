@@ -29,16 +29,15 @@
 #include <vector>
 #include <unistd.h>
 
+#include "../tests/support/solidPng.h"
 #include "benchFont.h"
+#include "sdlGlyphAtlas.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/strings/stringTable.h"
 #include "core/mountSystem.h"
-#include "core/stream/memStream.h"
-#include "gfx/bitmap/gBitmap.h"
-#include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
 #include "gfx/gfxTextureObject.h"
@@ -67,16 +66,6 @@ constexpr int kFighters = 40;
 constexpr int kMenuEntries = 22;
 constexpr std::uint32_t kTextSize = 12;
 
-std::string pngBytes(std::uint32_t w, std::uint32_t h, ColorI color)
-{
-    GBitmap bitmap(w, h, false, GFXFormatR8G8B8A8);
-    bitmap.fill(color);
-    MemStream stream(1 << 16);
-    if (!writePNG(&bitmap, stream, 6))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
-}
-
 /// The pictures the HUD names, each of one colour, in a folder of its own.
 fs::path writeArt()
 {
@@ -84,7 +73,7 @@ fs::path writeArt()
     const auto put = [&folder](const std::string& name, std::uint32_t w, std::uint32_t h, ColorI color)
     {
         fs::create_directories((folder / name).parent_path());
-        std::ofstream(folder / name, std::ios::binary) << pngBytes(w, h, color);
+        std::ofstream(folder / name, std::ios::binary) << test::solidPngBytes(w, h, color);
     };
     for (int i = 0; i < 4; ++i)
         put("art/gui/portraits/hb_face" + std::to_string(i) + ".png", 64, 64,
@@ -455,44 +444,12 @@ std::vector<Primitive> hudPrimitives(std::map<Primitive::Kind, int>& kinds)
     return out;
 }
 
-/// The glyphs of printable ASCII in one texture.
-struct GlyphAtlas
+std::string printableAscii()
 {
-    SDL_Texture* texture = nullptr;
-    struct Glyph
-    {
-        SDL_Rect source;
-        int advance;
-    };
-    std::map<char, Glyph> glyphs;
-    int width = 1, height = 1;
-};
-
-GlyphAtlas makeGlyphAtlas(SDL_Renderer* renderer, TTF_Font* font)
-{
-    GlyphAtlas atlas;
-    atlas.height = TTF_FontHeight(font);
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 1024, atlas.height, 32, SDL_PIXELFORMAT_RGBA32);
-    int x = 0;
+    std::string characters;
     for (char c = ' '; c <= '~'; ++c)
-    {
-        SDL_Surface* glyph = TTF_RenderGlyph_Blended(font, Uint16(c), SDL_Color{255, 255, 255, 255});
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        TTF_GlyphMetrics(font, Uint16(c), &minx, &maxx, &miny, &maxy, &advance);
-        if (glyph)
-        {
-            SDL_Rect to{x, 0, glyph->w, glyph->h};
-            SDL_SetSurfaceBlendMode(glyph, SDL_BLENDMODE_NONE);
-            SDL_BlitSurface(glyph, nullptr, sheet, &to);
-            atlas.glyphs[c] = GlyphAtlas::Glyph{to, advance};
-            x += glyph->w + 1;
-            SDL_FreeSurface(glyph);
-        }
-    }
-    atlas.texture = SDL_CreateTextureFromSurface(renderer, sheet);
-    atlas.width = sheet->w;
-    SDL_FreeSurface(sheet);
-    return atlas;
+        characters += c;
+    return characters;
 }
 
 void quad(std::vector<SDL_Vertex>& out, const SDL_FRect& d, float u0, float v0, float u1, float v1, SDL_Color c)
@@ -538,7 +495,7 @@ void SdlHudFrame(benchmark::State& state)
                 SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
                 textures[p.texture] = texture;
             }
-        const GlyphAtlas atlas = makeGlyphAtlas(renderer, font);
+        const bench::GlyphAtlas atlas = bench::makeGlyphAtlas(renderer, font, printableAscii());
         const bool inControlOrder = state.range(0) != 0;
         std::vector<SDL_Vertex> fills, text;
         std::map<SDL_Texture*, std::vector<SDL_Vertex>> images;

@@ -1,6 +1,6 @@
 // Pictures the program wrote (canvas screenshots), read back as PNGs by the
 // engine's own reader: their pixels compared within a rounding step, or
-// counted by colour; and pictures of one colour for the program to show.
+// counted by colour.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,20 +18,10 @@
 #include "gfx/bitmap/loaders/bitmapLoaders.h"
 #include "math/mColor.h"
 #include "math/mRect.h"
+#include "support/solidPng.h"
 
 namespace test
 {
-/// A PNG of w x h pixels all of the colour; empty when it cannot be written.
-inline std::string solidPngBytes(std::uint32_t w, std::uint32_t h, ColorI color)
-{
-    GBitmap bitmap(w, h, false, GFXFormatR8G8B8A8);
-    bitmap.fill(color);
-    MemStream stream(1 << 16);
-    if (!writePNG(&bitmap, stream, 6))
-        return std::string();
-    return std::string(reinterpret_cast<const char*>(stream.getBuffer()), stream.getStreamSize());
-}
-
 /// Null when the file is missing or no PNG.
 inline std::unique_ptr<GBitmap> readCanvasPicture(const std::filesystem::path& path)
 {

@@ -22,12 +22,11 @@
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemFixtures.h"
 #include "support/canvasPicture.h"
-#include "support/characterDatabaseFile.h"
 #include "support/programRun.h"
+#include "support/solidPng.h"
 #include "support/tempFolder.h"
-#include "support/testPaths.h"
-#include "support/tsShapeFixture.h"
 #include "support/xdisplayProgram.h"
+#include "hudProgram.h"
 
 namespace hud_combat_program_test
 {
@@ -41,18 +40,9 @@ const ColorI kHeroPortrait(230, 70, 20), kGuardPortrait(30, 70, 230), kMenuBackg
 // its middle.
 constexpr int kClickX = 420, kClickY = 480;
 
-const char* const kScript = R"(
-$pref::Video::displayDevice = "D3D9";
-addItemsDbPath("items.dat");
+const std::string kScript = test::hudProgramScriptStart() + R"(
 new AttackConstructor(HcQuick) { nameIndex = 0; };
 new AttackConstructor(HcHeavy) { nameIndex = 1; };
-addCharactersDbPath("chars.dat");
-addCreatureType(0, "Human", "HcUnitData");
-datablock RTSUnitData(HcUnitData) { shapeFile = "./art/body.dts"; };
-datablock CharMarkerData(HcMarkerData) { category = "Markers"; };
-new ScriptObject(theLevelInfo) { qel_w = 20; qel_h = 20; qel_z = 1; };
-new GameWorld(TheWorld) { new Location(Here) { districts[0] = "x.mis"; }; };
-new SimGroup(MissionCleanup);
 
 $hcMode0 = "Quick cut"; $hcMode1 = "Heavy blow";
 loadStringCollection("Usage Mode Strings", "hcMode");
@@ -66,16 +56,11 @@ $attack_tooltip_effect[1] = "A slow blow"; $attack_tooltip_critical_effect[1] = 
 $playGui_tooltip_delay = 600000;
 $playGui_tooltip_context_delay = 700;
 
-new GuiControlProfile(GuiDefaultProfile) { modal = true; };
-new GuiControlProfile(GuiTooltipProfile);
-new GuiControlProfile(PlayProfile) { modal = true; opaque = true; fillColor = "0 90 0 255"; border = 0; };
-new GuiControlProfile(SlotProfile) { modal = true; border = 0; fontSize = 14; };
 new GuiControlProfile(PassProfile) { modal = false; border = 0; };
 new GuiControlProfile(MenuBgProfile) { modal = true; opaque = true; fillColor = "150 30 150 255"; border = 0; };
 new GuiControlProfile(MenuEntryProfile) { modal = true; border = 0; fontSize = 16; fontColors[0] = "255 255 255 255"; fontColors[1] = "255 255 0 255"; };
 new GuiControlProfile(MenuCostProfile) { modal = false; border = 0; fontSize = 16; justify = "right"; fontColors[0] = "255 255 0 255"; };
 new GuiControlProfile(TooltipProfile) { modal = false; opaque = true; fillColor = "240 220 40 255"; border = 0; fontSize = 12; };
-new GuiCanvas(Canvas);
 new GuiControl(PlayGui)
 {
    profile = PlayProfile; extent = "800 600";
@@ -153,27 +138,24 @@ function hcRightClick()
    %bg = RM_bg.getGlobalPosition();
    echo("menu at " @ %bg SPC RM_bg.getExtent());
    echo("entry at " @ RM_item1.getGlobalCenter() SPC RM_item1.getText());
+   // When the mouse reaches the entry, for the time the tooltip took.
+   RM_item1.overActionCmd = "$hcHoverAt = getSimTime();" @ RM_item1.overActionCmd;
    schedule(100, 0, watchTooltip, 0);
 }
 function watchTooltip(%tries)
 {
    if (!PG_ItemTooltip.isVisible() && %tries < 300)
       return schedule(100, 0, watchTooltip, %tries + 1);
-   echo("tooltip " @ PG_ItemTooltip.isVisible() SPC PG_ItemTooltip.getGlobalPosition() SPC PG_ItemTooltip.getExtent());
+   echo("tooltip " @ PG_ItemTooltip.isVisible() SPC PG_ItemTooltip.getGlobalPosition() SPC PG_ItemTooltip.getExtent()
+      SPC getSimTime() - $hcHoverAt);
    schedule(500, 0, shot);
 }
 
-connectQelGame();
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{ if (%this != ServerConnection.getId()) %this.activateGhosting(); }
-%client = new GameConnection(ServerConnection);
-echo("connect '" @ %client.connectLocal() @ "'");
-ClientGroup.getObject(0).transmitDataBlocks(1);
-schedule(50, 0, setUp);
+)" + test::hudProgramConnect() + R"(
 function setUp()
 {
-   new CharMarker(HcHeroMarker) { dataBlock = HcMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
-   new CharMarker(HcGuardMarker) { dataBlock = HcMarkerData; position = "-4.5 -0.5 0"; dbID = 2; gameID = 2; };
+   new CharMarker(HcHeroMarker) { dataBlock = HudMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
+   new CharMarker(HcGuardMarker) { dataBlock = HudMarkerData; position = "-4.5 -0.5 0"; dbID = 2; gameID = 2; };
    echo("spawned " @ createByCharMarker("HcHeroMarker") SPC createByCharMarker("HcGuardMarker"));
    apmsSetPC(1);
    addParty("HcGuards", 0);
@@ -209,17 +191,6 @@ function countCards()
    echo("combat " @ isInCombat() @ " cards " @ %cards);
    echo("ready");
 }
-function shot()
-{
-   screenShot("hud", "PNG");
-   schedule(600, 0, finish);
-}
-function finish()
-{
-   echo("shot hud");
-   quit();
-}
-schedule(90000, 0, quit);
 )";
 
 /// The numbers after the words of the program's line that starts with them.
@@ -242,16 +213,10 @@ TEST(HudCombatProgram, TheStripTheHandSlotMenuAndItsTooltipInAFightOnAVirtualDis
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
 
     const fs::path folder = test::freshFolder("vorlith_hud_combat");
-    ASSERT_TRUE(test::writeSampleShapeFile((folder / "art/body.dts").string()));
-    // The bodies, ghosted to the client, build their shaders from the
-    // library they include.
-    fs::create_directories(folder / "shaders");
-    fs::copy(fs::path(test::dataFolder()) / "shadergen" / "shaders", folder / "shaders", fs::copy_options::recursive);
     InvItemInfo sword = test::makeItemInfo(std::int32_t(kSword), ItemType::Weapon);
     sword.weaponClass = 1;
     sword.range = 1;
     sword.allowedAttacks = 0b11;
-    test::writeFile(folder / "items.dat", test::itemsFile({sword}));
 
     CCharacter hero;
     hero.setName("Hero");
@@ -265,9 +230,7 @@ TEST(HudCombatProgram, TheStripTheHandSlotMenuAndItsTooltipInAFightOnAVirtualDis
     guard.setHP(20);
     guard.setMaxHpMod(20);
     guard.setPortrait("hc_guard");
-    const std::string database = test::characterDatabaseBytes({{1, &hero}, {2, &guard}});
-    ASSERT_FALSE(database.empty());
-    test::writeFile(folder / "chars.dat", database);
+    ASSERT_TRUE(test::writeHudProgramFolder(folder, test::itemsFile({sword}), {{1, &hero}, {2, &guard}}));
     // The player character's portrait is looked for among the player
     // portraits, the others' among the game's.
     for (const char* place : {"art/gui/portraits/", "art/gui/portraits/player/"})
@@ -317,8 +280,11 @@ TEST(HudCombatProgram, TheStripTheHandSlotMenuAndItsTooltipInAFightOnAVirtualDis
     EXPECT_EQ(menu[0], kClickX);
     EXPECT_EQ(menu[1] + menu[3], kClickY);
     const std::vector<int> tooltip = numbersAfter(run.output, "tooltip ");
-    ASSERT_EQ(tooltip.size(), 5u) << run.output;
+    ASSERT_EQ(tooltip.size(), 6u) << run.output;
     EXPECT_EQ(tooltip[0], 1) << run.output;
+    EXPECT_GE(tooltip[5], 700) << "shown before the menu's delay had passed";
+    // Long before the run's own time: the hover was timed.
+    EXPECT_LT(tooltip[5], 2500) << run.output;
 
     const std::unique_ptr<GBitmap> hud = test::readCanvasPicture(output / "hud.png");
     ASSERT_TRUE(hud) << run.output;

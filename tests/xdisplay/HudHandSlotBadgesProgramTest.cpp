@@ -17,12 +17,11 @@
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemFixtures.h"
 #include "support/canvasPicture.h"
-#include "support/characterDatabaseFile.h"
 #include "support/programRun.h"
+#include "support/solidPng.h"
 #include "support/tempFolder.h"
-#include "support/testPaths.h"
-#include "support/tsShapeFixture.h"
 #include "support/xdisplayProgram.h"
+#include "hudProgram.h"
 
 namespace hud_hand_slot_badges_program_test
 {
@@ -62,22 +61,7 @@ ColourSpot findColour(const GBitmap& picture, ColorI colour, int left, int top, 
     return spot;
 }
 
-const char* const kScript = R"(
-$pref::Video::displayDevice = "D3D9";
-addItemsDbPath("items.dat");
-addCharactersDbPath("chars.dat");
-addCreatureType(0, "Human", "HudUnitData");
-datablock RTSUnitData(HudUnitData) { shapeFile = "./art/body.dts"; };
-datablock CharMarkerData(HudMarkerData) { category = "Markers"; };
-new ScriptObject(theLevelInfo) { qel_w = 20; qel_h = 20; qel_z = 1; };
-new GameWorld(TheWorld) { new Location(Here) { districts[0] = "x.mis"; }; };
-new SimGroup(MissionCleanup);
-
-new GuiControlProfile(GuiDefaultProfile) { modal = true; };
-new GuiControlProfile(GuiTooltipProfile);
-new GuiControlProfile(PlayProfile) { modal = true; opaque = true; fillColor = "0 90 0 255"; border = 0; };
-new GuiControlProfile(SlotProfile) { modal = true; border = 0; fontSize = 14; };
-new GuiCanvas(Canvas);
+const std::string kScript = test::hudProgramScriptStart() + R"(
 new GuiControl(PlayGui)
 {
    profile = PlayProfile; extent = "800 600";
@@ -94,14 +78,7 @@ new GuiControl(PlayGui)
    new GuiControl(PG_CombatHint) { profile = SlotProfile; visible = false; };
 };
 Canvas.setContent(PlayGui);
-
-connectQelGame();
-function GameConnection::onDataBlocksDone(%this, %sequence)
-{ if (%this != ServerConnection.getId()) %this.activateGhosting(); }
-%client = new GameConnection(ServerConnection);
-echo("connect '" @ %client.connectLocal() @ "'");
-ClientGroup.getObject(0).transmitDataBlocks(1);
-schedule(50, 0, setUp);
+)" + test::hudProgramConnect() + R"(
 function setUp()
 {
    new CharMarker(HudHeroMarker) { dataBlock = HudMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
@@ -120,18 +97,7 @@ function waitForBody(%tries)
    echo("panel filled");
    schedule(600, 0, shot);
 }
-function shot()
-{
-   screenShot("hud", "PNG");
-   schedule(600, 0, finish);
-}
-function finish()
-{
-   echo("shot hud");
-   quit();
-}
 echo("ready");
-schedule(90000, 0, quit);
 )";
 
 TEST(HudHandSlotBadgesProgram, TheHandSlotShowsTheLoadedBoltsBadgesOnAVirtualDisplay)
@@ -140,16 +106,10 @@ TEST(HudHandSlotBadgesProgram, TheHandSlotShowsTheLoadedBoltsBadgesOnAVirtualDis
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to look at";
 
     const fs::path folder = test::freshFolder("vorlith_hud_hand_slot_badges");
-    ASSERT_TRUE(test::writeSampleShapeFile((folder / "art/body.dts").string()));
-    // The hero's body, ghosted to the client, builds its shaders from the
-    // library they include.
-    fs::create_directories(folder / "shaders");
-    fs::copy(fs::path(test::dataFolder()) / "shadergen" / "shaders", folder / "shaders", fs::copy_options::recursive);
     InvItemInfo crossbow = test::makeItemInfo(std::int32_t(kCrossbow), ItemType::Weapon);
     crossbow.weaponClass = 6;
     crossbow.range = 8;
     crossbow.allowedAttacks = 1;
-    test::writeFile(folder / "items.dat", test::itemsFile({crossbow, test::makeItemInfo(kBolt, ItemType::Ammo)}));
 
     CCharacter hero;
     hero.setName("Hero");
@@ -162,9 +122,8 @@ TEST(HudHandSlotBadgesProgram, TheHandSlotShowsTheLoadedBoltsBadgesOnAVirtualDis
     loaded.properties[CInvItem::PropAmmoCoatingDuration] = 2;
     loaded.properties[CInvItem::PropAmmoSharpenBonus] = 2;
     hero.getEquipment()[6] = loaded;
-    const std::string database = test::characterDatabaseBytes({{1, &hero}});
-    ASSERT_FALSE(database.empty());
-    test::writeFile(folder / "chars.dat", database);
+    ASSERT_TRUE(test::writeHudProgramFolder(
+        folder, test::itemsFile({crossbow, test::makeItemInfo(kBolt, ItemType::Ammo)}), {{1, &hero}}));
     test::writeFile(folder / "art/gui/panels/icon_poison.png", test::solidPngBytes(20, 10, kPoison));
     test::writeFile(folder / "art/gui/panels/icon_sharpened.png", test::solidPngBytes(20, 10, kSharpened));
 

@@ -13,6 +13,7 @@
 #include "math/mColor.h"
 #include "support/canvasPicture.h"
 #include "support/programRun.h"
+#include "support/solidPng.h"
 #include "support/tempFolder.h"
 #include "support/xdisplayProgram.h"
 

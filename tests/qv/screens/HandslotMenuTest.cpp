@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../combat/combatKitGame.h"
+#include "hudProfiles.h"
 #include "qv/gameLanguage.h"
 #include "qv/screens/hudMenus.h"
 
@@ -78,5 +79,35 @@ TEST_F(HandslotMenu, EmptyAndImpossibleSlotsGiveNothing)
 {
     for (std::int32_t slot : {8, 10, -1})
         EXPECT_TRUE(commands(slot).empty()) << slot;
+}
+TEST_F(HandslotMenu, TheRightClickOpensOnlyAFilledHandSlotWhileTheInputIsFree)
+{
+    // The slot's control is there, the menu's controls are not: an attempt
+    // to open the menu is reported.
+    test::addHudProfiles();
+    Con::evaluateText("new fbItemBitmapCtrl(left_hand_image);");
+    const char* const attempted =
+        "Warning: CWindowManager::_startPlayguiMenu - couldn't find control profile for the list item.";
+    struct Case
+    {
+        const char* call;
+        std::int32_t inputState;
+        bool opens;
+    };
+    for (const Case& c : {Case{"apmsHandslotRightClick(6);", CGC::InputFree, true},
+                          Case{"apmsHandslotRightClick(6);", CGC::InputBlocked, false},
+                          Case{"apmsHandslotRightClick(8);", CGC::InputFree, false},
+                          Case{"apmsHandslotRightClick(5);", CGC::InputFree, false},
+                          Case{"apmsHandslotRightClick(10);", CGC::InputFree, false},
+                          Case{"apmsHandslotRightClick(\"abc\");", CGC::InputFree, false}})
+    {
+        mLog.clear();
+        CGC::get()->mInputState = c.inputState;
+        Con::evaluateText(c.call);
+        EXPECT_EQ(mLog.contains(attempted), c.opens) << c.call << " " << c.inputState;
+        EXPECT_FALSE(mLog.contains("Warning: CWindowManager::StartHandslotMenu - invalid slot.")) << c.call;
+    }
+    CGC::get()->mInputState = CGC::InputFree;
+    Con::evaluateText("left_hand_image.delete();");
 }
 } // namespace handslot_menu_test

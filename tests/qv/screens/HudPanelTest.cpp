@@ -147,4 +147,15 @@ TEST_F(HudPanel, PartyMembersFillTheFourAllyButtonsAndTheRestAreHidden)
     ASSERT_TRUE(Sim::findObject("PG_btn_ally1", second));
     EXPECT_FALSE(second->isVisible());
 }
+TEST_F(HudPanel, ShortLanguageCollectionsLeaveTheSuffixesEmpty)
+{
+    GameLanguage::get()->mStringCollections[String("Main Panel")].entries = {String("hp")};
+    GameLanguage::get()->mStringCollections.erase(String("Cursor Strings"));
+    mPc->getEquipment()[6] = CInvItem(test::KitSword, 1);
+    mPc->setSlotUsageMode(6, test::KitFast);
+    CWindowManager::get()->updateInterface(true, true);
+    EXPECT_EQ(text("HP"), std::to_string(mPc->getHP()) + "/" + std::to_string(mPc->getMaxHP()) + " hp");
+    EXPECT_EQ(text("AP"), std::to_string(mPc->getAP()) + "/" + std::to_string(mPc->getMaxAP()) + " ");
+    EXPECT_STREQ(slot("left_hand_image")->getSlotText(fbItemBitmapCtrl::TopRight), "1");
+}
 } // namespace hud_panel_test

@@ -132,6 +132,18 @@ TEST_F(PlayMenuTooltip, MissingControlsAreReportedAndChangeNothing)
     EXPECT_EQ(windows().mTooltipRequestTime, 0) << "no request without the text";
 }
 
+TEST_F(PlayMenuTooltip, AnEntryProfileWithoutAFontKeepsTheMenuClosed)
+{
+    Con::evaluateText("new GuiControlProfile(PmtNoFontProfile) { fontType = \"GuiTest\"; fontSize = 0; };"
+                      "RM_item1.setProfile(PmtNoFontProfile);");
+    Point2I at(100, 600);
+    windows()._startPlayguiMenu(entries(2), at);
+    EXPECT_TRUE(mLog.contains("Warning: CWindowManager::_startPlayguiMenu - couldn't find font profile for the list "
+                              "item, profile name is PmtNoFontProfile"));
+    EXPECT_FALSE(windows().getWindowState(WindowTable::RightclickMenu));
+    EXPECT_EQ(at, Point2I(100, 600));
+}
+
 TEST_F(PlayMenuTooltip, ClosingTheContextMenuHidesItsEntries)
 {
     Con::evaluateText("new ScriptObject(moveMap); function moveMap::push(%this) { $pmtPushed = 1; }"
