@@ -106,6 +106,38 @@ std::pair<std::int32_t, const CInvItem*> attackSkill(CCharacter& character, std:
     const CInvItem* weapon = combat_hints::chosenWeapon(character);
     return {weapon ? weapon->getWeaponClass() : character.getBestWeaponSkill(), weapon};
 }
+
+// The hint control of a character hint, or null after the report of a
+// missing character or control.
+SimObject* characterHintControl(const char* operation, const char* control, const CCharacter* character,
+                                bool controlAsError)
+{
+    if (!character)
+    {
+        CIO::warning("%s - wrong char ptr.", operation);
+        return nullptr;
+    }
+    return hintControl(operation, control, controlAsError);
+}
+
+// A breakdown's filled layout and its closing text; prefix names the
+// designers' globals "$char_scr_<prefix>_breakdown", "_tags" and
+// "_positive_is_good".
+std::string breakdownText(CWindowManager::HintBreakdown& breakdown, const char* prefix, const char* valuesGlobal,
+                          const char* closingGlobal)
+{
+    const std::string layout = String::format("$char_scr_%s_breakdown", prefix).c_str();
+    const std::string tags = String::format("$char_scr_%s_tags", prefix).c_str();
+    const std::string positiveIsGood = String::format("$char_scr_%s_positive_is_good", prefix).c_str();
+    CWindowManager::readBreakdownOnce(breakdown, layout.c_str(), tags.c_str(), closingGlobal);
+    std::string text = CWindowManager::fillBreakdown(breakdown, global(tags.c_str()).c_str(),
+                                                     global(valuesGlobal).c_str(),
+                                                     global(positiveIsGood.c_str()).c_str())
+                           .c_str();
+    text += "\n\n";
+    text += breakdown.closing.c_str();
+    return text;
+}
 } // namespace
 
 void CWindowManager::readBreakdownOnce(HintBreakdown& breakdown, const char* layoutGlobal, const char* tagsGlobal,
@@ -160,12 +192,7 @@ String CWindowManager::fillBreakdown(const HintBreakdown& breakdown, const char*
 void CWindowManager::RefreshSkillHint(std::int32_t skill, const char* control, CCharacter* character)
 {
     static constexpr const char* kName = "CWindowManager::RefreshSkillHint";
-    if (!character)
-    {
-        CIO::warning("%s - wrong char ptr.", kName);
-        return;
-    }
-    SimObject* target = hintControl(kName, control, true);
+    SimObject* target = characterHintControl(kName, control, character, true);
     if (!target)
         return;
     if (skill == -1)
@@ -229,12 +256,7 @@ void CWindowManager::RefreshSkillHint(std::int32_t skill, const char* control, C
 void CWindowManager::RefreshDefHint(std::int32_t mode, const char* control, CCharacter* character)
 {
     static constexpr const char* kName = "CWindowManager::RefreshDefHint";
-    if (!character)
-    {
-        CIO::warning("%s - wrong char ptr.", kName);
-        return;
-    }
-    SimObject* target = hintControl(kName, control, false);
+    SimObject* target = characterHintControl(kName, control, character, false);
     if (!target)
         return;
     CCharacter::DefenseResult defence;
@@ -250,26 +272,15 @@ void CWindowManager::RefreshDefHint(std::int32_t mode, const char* control, CCha
     const bool dodge = mode == 0 ? defence.useDodge : mode == 1;
     text += global("$char_scr_defense_stat") + statName(dodge ? CCharacter::StatDex : CCharacter::StatStr) + "\n\n";
 
-    readBreakdownOnce(mDefenceBreakdown, "$char_scr_defense_breakdown", "$char_scr_defense_tags",
-                      "$char_scr_THC_breakdown");
-    text += fillBreakdown(mDefenceBreakdown, global("$char_scr_defense_tags").c_str(),
-                          global(dodge ? "$def_dodge_hint_data" : "$def_block_hint_data").c_str(),
-                          global("$char_scr_defense_positive_is_good").c_str())
-                .c_str();
-    text += "\n\n";
-    text += mDefenceBreakdown.closing.c_str();
+    text += breakdownText(mDefenceBreakdown, "defense", dodge ? "$def_dodge_hint_data" : "$def_block_hint_data",
+                          "$char_scr_THC_breakdown");
     hud::setControlText(*target, text.c_str());
 }
 
 void CWindowManager::RefreshAttHint(std::int32_t skill, const char* control, CCharacter* character)
 {
     static constexpr const char* kName = "CWindowManager::RefreshAttHint";
-    if (!character)
-    {
-        CIO::warning("%s - wrong char ptr.", kName);
-        return;
-    }
-    SimObject* target = hintControl(kName, control, false);
+    SimObject* target = characterHintControl(kName, control, character, false);
     if (!target)
         return;
     const bool fromWeapon = skill < 0 || skill >= kWeaponSkills;
@@ -288,36 +299,20 @@ void CWindowManager::RefreshAttHint(std::int32_t skill, const char* control, CCh
         text += std::string(mAttackTypeLabel.c_str()) + capitalised(skillName(usedSkill)) + "\n";
     text += std::string(mAttackStatLabel.c_str()) + capitalised(statName(CCharacter::getWeaponStat(usedSkill))) +
             "\n\n";
-    readBreakdownOnce(mAttackBreakdown, "$char_scr_attack_breakdown", "$char_scr_attack_tags",
-                      "$char_scr_THC_breakdown");
-    text += fillBreakdown(mAttackBreakdown, global("$char_scr_attack_tags").c_str(), global("$att_hint_data").c_str(),
-                          global("$char_scr_attack_positive_is_good").c_str())
-                .c_str();
-    text += "\n\n";
-    text += mAttackBreakdown.closing.c_str();
+    text += breakdownText(mAttackBreakdown, "attack", "$att_hint_data", "$char_scr_THC_breakdown");
     hud::setControlText(*target, text.c_str());
 }
 
 void CWindowManager::RefreshCsHint(const char* control, CCharacter* character)
 {
     static constexpr const char* kName = "CWindowManager::RefreshCsHint";
-    if (!character)
-    {
-        CIO::warning("%s - wrong char ptr.", kName);
-        return;
-    }
-    SimObject* target = hintControl(kName, control, false);
+    SimObject* target = characterHintControl(kName, control, character, false);
     if (!target)
         return;
     character->setCsAttackerVars(combat_hints::chosenWeapon(*character));
     (void)ScriptFormula::call("getCriticalRating");
-    readBreakdownOnce(mCriticalBreakdown, "$char_scr_CS_breakdown", "$char_scr_CS_tags", "$char_scr_CSC_breakdown");
-    std::string text = fillBreakdown(mCriticalBreakdown, global("$char_scr_CS_tags").c_str(),
-                                     global("$cs_hint_data").c_str(), global("$char_scr_CS_positive_is_good").c_str())
-                           .c_str();
-    text += "\n\n";
-    text += mCriticalBreakdown.closing.c_str();
-    hud::setControlText(*target, text.c_str());
+    hud::setControlText(*target,
+                        breakdownText(mCriticalBreakdown, "CS", "$cs_hint_data", "$char_scr_CSC_breakdown").c_str());
 }
 
 void CWindowManager::GenericScreenRefreshHint(const CInvItem* item, const char* control)

@@ -19,6 +19,7 @@
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
+#include "qv/screens/hudControls.h"
 #include "qv/screens/invManager.h"
 
 namespace
@@ -328,18 +329,18 @@ void CInvManager::refreshItemHint(const CInvItem* item)
     if (!Sim::findObject("IS_hintbox_hover", box) || !Sim::findObject("IS_hint_hover", hover) ||
         !Sim::findObject("IS_hint", hint))
         return;
+    // Descriptions can be long: they go to the controls as arguments, not
+    // inside a statement text of limited length.
     if (item && item->isSet())
     {
         box->setVisible(true);
-        (void)Con::evaluateFormatted("IS_hint_hover.setText(%s);",
-                                     Con::quoteScriptString(item->getDescription(false, true).c_str()).c_str());
-        (void)Con::evaluateFormatted("IS_hint.setText(%s);",
-                                     Con::quoteScriptString(item->getDescriptionText().c_str()).c_str());
+        hud::setControlText(*hover, item->getDescription(false, true).c_str());
+        hud::setControlText(*hint, item->getDescriptionText().c_str());
     }
     else
     {
         box->setVisible(false);
-        (void)Con::evaluateText("IS_hint.setText(\"\");");
+        hud::setControlText(*hint, "");
     }
 }
 

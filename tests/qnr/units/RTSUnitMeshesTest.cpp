@@ -15,6 +15,7 @@
 #include "materials/materialManager.h"
 #include "qnr/units/rtsUnit.h"
 #include "qnr/units/unitBodies.h"
+#include "qnr/units/unitGame.h"
 #include "qv/attackData.h"
 #include "qv/character/characterFixture.h"
 #include "qv/items/itemFixtures.h"
@@ -34,21 +35,6 @@ constexpr std::uint32_t Knife = 642;
 constexpr std::uint32_t Longbow = 643;
 constexpr std::uint32_t Arrow = 644;
 constexpr std::uint32_t Robe = 645;
-
-/// The sample shape with one mesh-less object more per name.
-std::string meshShapeBytes(const std::vector<std::string>& names)
-{
-    std::unique_ptr<TSShape> shape = test::makeSampleShape();
-    for (const std::string& name : names)
-    {
-        shape->objects.push_back({static_cast<std::int32_t>(shape->names.size()), 0, 0, 2});
-        shape->objectStates.push_back(TSShape::ObjectState());
-        shape->names.push_back(String(name.c_str()));
-        ++shape->subShapeNumObjects[1];
-    }
-    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*shape);
-    return std::string(bytes.begin(), bytes.end());
-}
 
 InvItemInfo withMesh(std::int32_t id, std::int16_t type, const char* mesh)
 {
@@ -73,7 +59,7 @@ protected:
             std::snprintf(name, sizeof(name), "ST_part_%03d_", piece);
             names.push_back(name);
         }
-        mData = mBodies.define(mFolder, "look.dts", meshShapeBytes(names), "LookBody");
+        mData = mBodies.define(mFolder, "look.dts", test::meshShapeBytes(names), "LookBody");
 
         InvItemInfo plate = withMesh(Plate, ItemType::Armour, "plate");
         InvItemInfo helmet = withMesh(Helmet, ItemType::Armour, "helm");

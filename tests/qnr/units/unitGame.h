@@ -39,6 +39,22 @@ inline std::string unitShapeBytes(const char* objectName, const std::vector<cons
     return std::string(bytes.begin(), bytes.end());
 }
 
+/// The sample shape with one mesh-less object more per name, the names a
+/// unit's look shows and hides.
+inline std::string meshShapeBytes(const std::vector<std::string>& names)
+{
+    std::unique_ptr<TSShape> shape = makeSampleShape();
+    for (const std::string& name : names)
+    {
+        shape->objects.push_back({static_cast<std::int32_t>(shape->names.size()), 0, 0, 2});
+        shape->objectStates.push_back(TSShape::ObjectState());
+        shape->names.push_back(String(name.c_str()));
+        ++shape->subShapeNumObjects[1];
+    }
+    const std::vector<std::uint8_t> bytes = writeShapeBytes(*shape);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 class UnitGame : public ::testing::Test
 {
 protected:

@@ -8,8 +8,10 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "gui/core/guiControl.h"
 #include "krn_common/fbItemBitmapCtrl.h"
+#include "qv/gameLanguage.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/invManager.h"
 
@@ -266,6 +268,19 @@ TEST_F(InventoryList, TheHintCodeIsOneBasedForTheInventoryAndNegativeForSlots)
             EXPECT_EQ(field("IS_hint.text"), "");
         }
     }
+}
+
+TEST_F(InventoryList, ALongDescriptionWithQuotesReachesTheHintWhole)
+{
+    const std::string text = std::string(5000, 'x') + " \"quoted\" \\ end";
+    GameLanguage::get()->mItemTexts[CombatSword].desc = String(text.c_str());
+    // The game's hint is a markup control, which takes texts of any length.
+    (void)Con::evaluateText("IS_hint.delete(); new GuiMLTextCtrl(IS_hint);");
+    mManager->ToggleInventory();
+    (void)Con::evaluateText("apmsInvRefreshItemHint(2);");
+    GuiMLTextCtrl* hint = nullptr;
+    ASSERT_TRUE(Sim::findObject("IS_hint", hint));
+    EXPECT_EQ(hint->getTextUtf8(), text);
 }
 
 TEST_F(InventoryList, ClosingAllScreensTearsTheInventoryDownAsItsOwnCloseDoes)
