@@ -96,7 +96,8 @@ void GuiPanCtrl::onMouseMove(const GuiInputEvent& event)
         const bool vertical = edges & (EdgeTop | EdgeBottom);
         const bool horizontal = edges & (EdgeLeft | EdgeRight);
         // A direction is written only when its axis starts panning.
-        const auto startX = [&](bool positive) {
+        const auto startX = [&](bool positive)
+        {
             if (!camera->panX)
             {
                 camera->panX = true;
@@ -105,7 +106,8 @@ void GuiPanCtrl::onMouseMove(const GuiInputEvent& event)
             if (!vertical)
                 camera->panY = false;
         };
-        const auto startY = [&](bool positive) {
+        const auto startY = [&](bool positive)
+        {
             if (!camera->panY)
             {
                 camera->panY = true;

@@ -11,6 +11,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/core/guiControlProfile.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/guiPanCtrl.h"
@@ -78,7 +79,8 @@ CCharacter* controlledCharacter()
 } // namespace
 
 ConcreteClassRep<GuiRTSTSCtrl> GuiRTSTSCtrl::sClassRep("GuiRTSTSCtrl", "TypeGuiRTSTSCtrl",
-                                                       &EditTSCtrl::sClassRep, "Gui Editor", kGuiRTSTSCtrlDoc);
+                                                       &EditTSCtrl::sClassRep, "Gui Editor",
+                                                       kGuiRTSTSCtrlDoc);
 
 const EngineTypeInfo* GuiRTSTSCtrl::staticGetType()
 {
@@ -109,7 +111,8 @@ GuiRTSTSCtrl::GuiRTSTSCtrl()
     for (std::int32_t i = 0; i < 5; ++i)
     {
         const String path = String("art/gui/panels/") + kIconNames[i];
-        (void)mDamageLineIcons[i].setFromFile(path, &GFXDefaultGUIProfile, String("GuiRTSTSCtrl::GuiRTSTSCtrl"));
+        (void)mDamageLineIcons[i].setFromFile(path, &GFXDefaultGUIProfile,
+                                              String("GuiRTSTSCtrl::GuiRTSTSCtrl"));
     }
     ++gLivePlayViews;
     if (CWindowManager* windows = CWindowManager::get())
@@ -186,13 +189,15 @@ bool GuiRTSTSCtrl::collideCursor(const Editor3DMouseEvent& event)
         while (next)
         {
             if (!preferred)
-                if (const CCharacterCommon* character = next->getCharacter(); character && character->isAlive())
+                if (const CCharacterCommon* character = next->getCharacter();
+                    character && character->isAlive())
                     preferred = next;
             stack.push_back(next);
             next->suspendCollision();
             RayHitInfo below;
-            next = castCursorRay(origin, extendedEnd, kBlockingMask, below) ? dynamic_cast<RTSUnit*>(below.object)
-                                                                             : nullptr;
+            next = castCursorRay(origin, extendedEnd, kBlockingMask, below)
+                       ? dynamic_cast<RTSUnit*>(below.object)
+                       : nullptr;
         }
         if (stack.size() < 2)
             stack.front()->resumeCollision();
@@ -227,7 +232,8 @@ bool GuiRTSTSCtrl::tileUnderCursor(const Editor3DMouseEvent& event)
     const Point3F origin = event.pos;
     const Point3F end = origin + event.vec * kRayLength;
     RayHitInfo ground;
-    const Point3F groundPoint = castTerrainRay(origin, end, ground) ? ground.point : origin + event.vec * 100.0f;
+    const Point3F groundPoint =
+        castTerrainRay(origin, end, ground) ? ground.point : origin + event.vec * 100.0f;
 
     const std::int32_t floor = character->getGridPos().floor;
     VirtualShapesParams params;
@@ -281,8 +287,9 @@ CCharacter* GuiRTSTSCtrl::characterOnCursorTile() const
     if (!controller || !isCursorTileInsideMap() ||
         gGameMap->getTileOccupantType(cursorTile.x, cursorTile.y, cursorTile.floor) != 2)
         return nullptr;
-    return dynamic_cast<CCharacter*>(controller->getCharacter(
-        gGameMap->getTileOccupantId(cursorTile.x, cursorTile.y, cursorTile.floor), CCharacterCommon::Present));
+    return dynamic_cast<CCharacter*>(
+        controller->getCharacter(gGameMap->getTileOccupantId(cursorTile.x, cursorTile.y, cursorTile.floor),
+                                 CCharacterCommon::Present));
 }
 
 std::int32_t GuiRTSTSCtrl::refreshHover()

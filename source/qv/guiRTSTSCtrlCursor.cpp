@@ -108,11 +108,13 @@ void GuiRTSTSCtrl::appendThcHintLines(std::int32_t characterId)
 void GuiRTSTSCtrl::addArmourDamageHint(const CInvItem& weapon, const AttackData& attack, CCharacter& target)
 {
     const Collection hints("Cursor Hints");
-    const std::uint32_t noArmourDamage = ItemFlag::Net | ItemFlag::Acid | ItemFlag::LiquidFire | ItemFlag::Bolas;
+    const std::uint32_t noArmourDamage =
+        ItemFlag::Net | ItemFlag::Acid | ItemFlag::LiquidFire | ItemFlag::Bolas;
     const InvItemInfo* info = weapon.getInfo(false);
     if (!info || (info->flags & noArmourDamage) != 0 || hints.size < 4)
         return;
-    hintLines.push_back(chanceLine(hints.at(3), target.getArmourDamageChance(weapon, &attack, nullptr, false)));
+    hintLines.push_back(
+        chanceLine(hints.at(3), target.getArmourDamageChance(weapon, &attack, nullptr, false)));
 }
 
 void GuiRTSTSCtrl::addEffectHint(const AttackEffect& effect)
@@ -138,13 +140,12 @@ void GuiRTSTSCtrl::addPathPreviewLines(CCharacter& character)
     PathSearchRequest request(true);
     request.searchSameTile = false;
     const TilePoint start = character.getGridPos2D();
-    const std::int32_t found =
-        pathfinder ? pathfinder->search(start, TilePoint{cursorTile.x, cursorTile.y}, character.getGridPos().floor,
-                                        request)
-                   : CPathfinder2::NoPath;
+    const std::int32_t found = pathfinder ? pathfinder->search(start, TilePoint{cursorTile.x, cursorTile.y},
+                                                               character.getGridPos().floor, request)
+                                          : CPathfinder2::NoPath;
     if (found == CPathfinder2::Found && strings.size >= 1)
-        hintLines.push_back(
-            hitPointsLine(CPathfinder::getPathCost(start, *request.result, character.getMoveCostFactor()), strings.at(0)));
+        hintLines.push_back(hitPointsLine(
+            CPathfinder::getPathCost(start, *request.result, character.getMoveCostFactor()), strings.at(0)));
     else
         hintLines.push_back(String("X"));
     if (found != CPathfinder2::Found)
@@ -219,13 +220,14 @@ void GuiRTSTSCtrl::updateCursor()
                     std::vector<TileOffset> tiles = choice.weapon->getAreaAttackTiles(choice.attackIndex);
                     if (tiles.empty())
                     {
-                        CIO::warning("%s - couldn't find specific getAreaAttackTiles function! Weapon will affect "
-                                     "only one tile.",
-                                     "GuiRTSTSCtrl::updateCursor");
+                        CIO::warning(
+                            "%s - couldn't find specific getAreaAttackTiles function! Weapon will affect "
+                            "only one tile.",
+                            "GuiRTSTSCtrl::updateCursor");
                         tiles.push_back(TileOffset{0, 0, 100});
                     }
-                    const auto centre = std::find_if(tiles.begin(), tiles.end(),
-                                                     [](const TileOffset& t) { return t.x == 0 && t.y == 0; });
+                    const auto centre = std::find_if(
+                        tiles.begin(), tiles.end(), [](const TileOffset& t) { return t.x == 0 && t.y == 0; });
                     // The effect value travels in the entry's third field.
                     Con::setVariableInt("$tile_effect_value", centre != tiles.end() ? centre->floor : 0);
                     critical = CCharacter::getChanceToCritical(character, target, choice.attackIndex);
@@ -267,7 +269,7 @@ void GuiRTSTSCtrl::updateCursor()
             {
                 const bool talks = !target->getDialogueName().isEmpty() || !target->getBarkName().isEmpty();
                 cursor = !controller->mInCombat && target->isAlive() && talks ? VcoCursorDialogue
-                                                                                : VcoCursorDefaultHighlighted;
+                                                                              : VcoCursorDefaultHighlighted;
             }
             else if (choice.mode == 1 && target->isAlive())
             {
@@ -277,7 +279,8 @@ void GuiRTSTSCtrl::updateCursor()
                     cursor = VcoCursorDefaultHighlighted;
                 else if (target->isInvincible() || target->isNeverHostile())
                     cursor = VcoCursorDefault;
-                else if (choice.weapon && character->reachesWithWeaponDistCol(target, character->getGridPos(), -1))
+                else if (choice.weapon &&
+                         character->reachesWithWeaponDistCol(target, character->getGridPos(), -1))
                 {
                     cursor = VcoCursorAim;
                     std::int32_t hit = 0;
@@ -324,7 +327,8 @@ void GuiRTSTSCtrl::updateCursor()
         }
         else if (container->isLocked())
         {
-            if (std::uint32_t(container->mKeyId) != kNoKey && character->hasItem(std::uint32_t(container->mKeyId)))
+            if (std::uint32_t(container->mKeyId) != kNoKey &&
+                character->hasItem(std::uint32_t(container->mKeyId)))
             {
                 cursor = VcoCursorGear;
                 global = "$container_locked_key";
@@ -361,7 +365,7 @@ void GuiRTSTSCtrl::updateCursor()
             const Collection texts("VCO Cursor text");
             const std::int32_t number = volume->getCursorTextId();
             hintLines.push_back(number >= 1 && std::size_t(number) < texts.size ? texts.at(number)
-                                                                                 : volume->getCursorText());
+                                                                                : volume->getCursorText());
         }
     }
     else if (dynamic_cast<GameBase*>(hoveredObject))

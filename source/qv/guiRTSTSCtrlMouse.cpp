@@ -78,7 +78,8 @@ CombatSettings* combatSettings()
 }
 
 /// Whether the settings let the character onto the tile at placement.
-bool placementAllows(const CombatSettings& settings, std::int32_t characterId, const GuiRTSTSCtrl::CursorTile& tile)
+bool placementAllows(const CombatSettings& settings, std::int32_t characterId,
+                     const GuiRTSTSCtrl::CursorTile& tile)
 {
     return !settings.hasTileLock(characterId) && settings.hasTile(Point3I(tile.x, tile.y, tile.floor));
 }
@@ -260,7 +261,8 @@ void GuiRTSTSCtrl::on3DMouseDown(const Editor3DMouseEvent& event)
             }
             else if (target && choice.mode == 1)
             {
-                const bool otherParty = !character->hasParty() || target->getPartyID() != character->getPartyID();
+                const bool otherParty =
+                    !character->hasParty() || target->getPartyID() != character->getPartyID();
                 if (!target->isInPcParty() && target->isAlive() && otherParty && !target->isInvincible() &&
                     !target->isNeverHostile() &&
                     character->reachesWithWeaponDistCol(target, character->getGridPos(), -1))
@@ -326,7 +328,8 @@ void GuiRTSTSCtrl::on3DRightMouseDown(const Editor3DMouseEvent& event)
     if (controller->mCombatPlacement)
     {
         CombatSettings* settings = combatSettings();
-        if (isCursorTileInsideMap() && settings && placementAllows(*settings, character->getID(), cursorTile) &&
+        if (isCursorTileInsideMap() && settings &&
+            placementAllows(*settings, character->getID(), cursorTile) &&
             gGameMap->isTilePassable(TilePoint{cursorTile.x, cursorTile.y}, cursorTile.floor))
             character->TeleportTo(TilePos{cursorTile.x, cursorTile.y, cursorTile.floor});
     }
@@ -346,7 +349,8 @@ void GuiRTSTSCtrl::giveWalkOrder(CCharacter& character, const Editor3DMouseEvent
     const std::vector<TilePoint>& path = character.getMovePath();
     if (partyMemberOn(character, cursorTile.x, cursorTile.y))
         dataBlock = "MarkerWalkNo";
-    else if (!(doublePress && !path.empty() && path.back().x == cursorTile.x && path.back().y == cursorTile.y))
+    else if (!(doublePress && !path.empty() && path.back().x == cursorTile.x &&
+               path.back().y == cursorTile.y))
     {
         const std::int32_t result = character.moveToTile(cursorTile.x, cursorTile.y);
         if (result == 1)

@@ -61,8 +61,8 @@ ColorI withAlpha(ColorI color, float fade)
 }
 
 /// A text with its shadow one pixel down and right.
-void drawShadowed(GFXDrawHelper& draw, GFont* font, const Point2I& at, const String& text, const ColorI& shadow,
-                  const ColorI& color)
+void drawShadowed(GFXDrawHelper& draw, GFont* font, const Point2I& at, const String& text,
+                  const ColorI& shadow, const ColorI& color)
 {
     draw.setModulationColor(shadow);
     (void)draw.drawTextN(font, at + Point2I(1, 1), text.c_str(), text.length());
@@ -226,18 +226,19 @@ void GuiRTSTSCtrl::renderOverheadInfos()
             const ColorI text = withAlpha(textBase, fade);
             const ColorI main = withAlpha(line.highlight ? highlightBase : textBase, fade);
             const std::int32_t iconTop = y - (rowHeight - h) / 2;
-            const auto icon = [&](std::int32_t which, const String* label) {
+            const auto icon = [&](std::int32_t which, const String* label)
+            {
                 GFXTextureObject* texture = mDamageLineIcons[which].getPointer();
                 if (texture)
                 {
                     draw->setModulationColor(ColorI(255, 255, 255, text.alpha));
-                    draw->drawBitmapStretchRegion(texture, RectI(x, iconTop, rowHeight, rowHeight),
-                                                  RectI(0, 0, std::int32_t(texture->getWidth()),
-                                                        std::int32_t(texture->getHeight())));
+                    draw->drawBitmapStretchRegion(
+                        texture, RectI(x, iconTop, rowHeight, rowHeight),
+                        RectI(0, 0, std::int32_t(texture->getWidth()), std::int32_t(texture->getHeight())));
                 }
                 if (label)
-                    drawShadowed(*draw, font, Point2I(x + rowHeight / 2 - textWidth(font, *label) / 2, y), *label,
-                                 shadow, text);
+                    drawShadowed(*draw, font, Point2I(x + rowHeight / 2 - textWidth(font, *label) / 2, y),
+                                 *label, shadow, text);
                 x += space + rowHeight;
             };
             if (line.hasMain)

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "krn_common/mapDoorQel.h"
-#include "qv/pathfinder2.h"
 #include "playViewFixture.h"
+#include "qv/pathfinder2.h"
 #include "support/logCapture.h"
 
 namespace play_view_cursor_test
@@ -156,5 +156,28 @@ TEST(GuiRTSTSCtrlCursor, TheToHitTimerStartsOncePerHoveredCharacter)
     f.hover(nullptr);
     EXPECT_EQ(windows->mThcHintTimer, 0);
     EXPECT_EQ(windows->mThcHintTarget, -1);
+}
+} // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+TEST(GuiRTSTSCtrlCursor, AnEffectsNameReachesTheScriptAsAnArgument)
+{
+    PlayWorld w;
+    Con::evaluateText(
+        "function getEffectCursorString(%name, %a, %b) { return %name @ \"|\" @ %a @ \"|\" @ %b; }");
+    AttackEffect bleeding;
+    bleeding.type = AttackData::EffectBleeding;
+    bleeding.value1 = 2.5f;
+    bleeding.value2 = 1.0f;
+    w.view->addEffectHint(bleeding);
+    const std::string expected =
+        std::string(AttackData::effectName(AttackData::EffectBleeding).c_str()) + "|2.500000|1.000000";
+    EXPECT_EQ(w.hintLines(), (std::vector<std::string>{expected}));
+    AttackEffect unknown;
+    unknown.type = 999;
+    w.view->addEffectHint(unknown);
+    EXPECT_EQ(w.hintLines().size(), 1u) << "an unknown effect adds nothing";
+    Con::evaluateText("deleteFunction(\"getEffectCursorString\");");
 }
 } // namespace play_view_cursor_test

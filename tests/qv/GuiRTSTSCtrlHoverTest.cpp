@@ -56,7 +56,8 @@ TEST(GuiRTSTSCtrlHover, AUnitBehindAStaticBoxIsNotHovered)
     PlayWorld w;
     w.unitOn(10, 8, 8, 0.0f, 2.0f);
     EXPECT_TRUE(w.view->collideCursor(w.downOnto(8, 8))) << "in the open";
-    ASSERT_NE(w.world.box(gGameMap->tileToWorld2D(8, 8) + Point3F(0, 0, 5), Point3F(1, 1, 0.5f), true), nullptr);
+    ASSERT_NE(w.world.box(gGameMap->tileToWorld2D(8, 8) + Point3F(0, 0, 5), Point3F(1, 1, 0.5f), true),
+              nullptr);
     EXPECT_FALSE(w.view->collideCursor(w.downOnto(8, 8)));
     EXPECT_EQ(w.view->hoveredObject, nullptr);
     EXPECT_TRUE(GuiRTSTSCtrl::isNoPoint(w.view->hoverPoint));
@@ -102,7 +103,8 @@ TEST(GuiRTSTSCtrlHover, ThePlayViewIsFoundByNameAgainAfterTheLastIsGone)
 {
     {
         camtest::CameraWorld world(4, 4);
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
         EXPECT_EQ(getPlayGui(), nullptr) << "none lives";
         auto* first = new GuiRTSTSCtrl;
         ASSERT_TRUE(first->addToSim("PlayGui"));

@@ -31,7 +31,8 @@ struct Orders
         CPartySystem::get()->addMemberToParty(7, party, 0);
         CPartySystem::get()->addMemberToParty(9, party, 0);
         CGC::get()->mControlledCharId = 7;
-        Con::evaluateText("datablock ShapeBaseData(MarkerWalkOk) {}; datablock ShapeBaseData(MarkerWalkNo) {};");
+        Con::evaluateText(
+            "datablock ShapeBaseData(MarkerWalkOk) {}; datablock ShapeBaseData(MarkerWalkNo) {};");
     }
     ~Orders()
     {
@@ -95,10 +96,11 @@ TEST(GuiRTSTSCtrlOrders, PlacementMovesAtOnceOntoACombatTileButNotALockedCharact
     {
         SCOPED_TRACE(k.name);
         Orders o;
-        Con::evaluateFormatted("datablock CombatSettingsData(PvAreaData) {};"
-                               "new CombatSettings(PvArea) { dataBlock = PvAreaData; tiles = \"6,3,0;6,4,0\"; "
-                               "tileLockedChars = \"%s\"; };",
-                               k.locks);
+        Con::evaluateFormatted(
+            "datablock CombatSettingsData(PvAreaData) {};"
+            "new CombatSettings(PvArea) { dataBlock = PvAreaData; tiles = \"6,3,0;6,4,0\"; "
+            "tileLockedChars = \"%s\"; };",
+            k.locks);
         auto* area = dynamic_cast<CombatSettings*>(Sim::lookupObject("PvArea"));
         ASSERT_NE(area, nullptr);
         o.w.world.owned.emplace_back(area);

@@ -4,8 +4,6 @@
 // hits, static boxes, the cursor table and the language collections.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "items/itemFixtures.h"
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
+#include "qv/boxUnit.h"
 #include "qv/camera/cameraFixture.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
@@ -34,30 +33,6 @@
 namespace playview
 {
 constexpr std::int32_t kMapSide = 16;
-
-/// A client unit whose body is its object box, in the client scene.
-class BoxUnit : public RTSUnit
-{
-public:
-    BoxUnit(std::int32_t characterId, const Box3F& box)
-    {
-        mCharId = characterId;
-        mNetFlags |= ClientGhost;
-        setObjBox(box);
-    }
-    bool onAdd() override
-    {
-        if (!SceneObject::onAdd())
-            return false;
-        addToScene();
-        return true;
-    }
-    void onRemove() override
-    {
-        removeFromScene();
-        SceneObject::onRemove();
-    }
-};
 
 class PlayCanvas : public GuiCanvas
 {
@@ -86,9 +61,11 @@ public:
         Con::setVariable("$pref::GUI::disableFontCache", "1");
         GFont::refreshPreferences();
         Con::evaluateText(
-            "new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 16; modal = true; };"
+            "new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 16; modal = true; "
+            "};"
             "new GuiControlProfile(GuiTooltipProfile) { fontType = \"GuiTest\"; fontSize = 16; };"
-            "new GuiControlProfile(PlayViewTestProfile) { fontType = \"GuiTest\"; fontSize = 16; modal = true; "
+            "new GuiControlProfile(PlayViewTestProfile) { fontType = \"GuiTest\"; fontSize = 16; modal = "
+            "true; "
             "fontColors[4] = \"10 20 30\"; fontColors[5] = \"200 210 220\"; fontColors[6] = \"250 0 0\"; };");
         canvas = new PlayCanvas;
         if (canvas->addToSim("Canvas"))
@@ -129,8 +106,8 @@ public:
         windows->mThcHintShown = false;
         windows->mThcHintTimer = 0;
         windows->mThcHintTarget = -1;
-        for (const char* name : {"Qel::GameRunning", "$pvHint0", "$pvHint1", "$pvHint2", "$pvHint3", "$pvStr0",
-                                 "$pvStr1", "$pvStr2", "$pvStr3", "$pvStr4", "$door_locked_barred",
+        for (const char* name : {"Qel::GameRunning", "$pvHint0", "$pvHint1", "$pvHint2", "$pvHint3",
+                                 "$pvStr0", "$pvStr1", "$pvStr2", "$pvStr3", "$pvStr4", "$door_locked_barred",
                                  "$door_locked_lockpick", "$pref::GUI::disableFontCache"})
             (void)Con::removeVariable(name);
         for (const char* name : {"getTHC", "getCSC", "getArmourDamageChance"})
@@ -142,7 +119,8 @@ public:
 
     /// A character of the controller's list whose client unit is a box from
     /// low to high over the tile's centre.
-    CCharacter& unitOn(std::int32_t id, std::int32_t x, std::int32_t y, float low, float high, bool alive = true)
+    CCharacter& unitOn(std::int32_t id, std::int32_t x, std::int32_t y, float low, float high,
+                       bool alive = true)
     {
         CCharacter& made = world.character(id, x, y);
         made.setHP(alive ? 10 : 0);

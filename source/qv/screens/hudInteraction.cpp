@@ -13,7 +13,8 @@ namespace
 /// is interactive.
 bool acceptsInteraction(SimObject* object)
 {
-    if (dynamic_cast<RTSUnit*>(object) || dynamic_cast<MapDoor*>(object) || dynamic_cast<MapTeleporter*>(object))
+    if (dynamic_cast<RTSUnit*>(object) || dynamic_cast<MapDoor*>(object) ||
+        dynamic_cast<MapTeleporter*>(object))
         return true;
     const auto* volume = dynamic_cast<VirtualObjectCollision*>(object);
     return volume && volume->isInteractive();
