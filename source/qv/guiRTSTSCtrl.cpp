@@ -178,6 +178,9 @@ bool GuiRTSTSCtrl::collideCursor(const Editor3DMouseEvent& event)
     hoveredObject = nullptr;
     hoverPoint = noPoint();
     pileUnits.clear();
+    mRayObject = nullptr;
+    mRayObjectRef = nullptr;
+    mPileRefs.clear();
     if (!found)
         return false;
 
@@ -221,7 +224,27 @@ bool GuiRTSTSCtrl::collideCursor(const Editor3DMouseEvent& event)
     }
     hoveredObject = hit.object;
     hoverPoint = hit.point;
+    mRayObject = hoveredObject;
+    mRayObjectRef = hoveredObject;
+    mPileRefs.assign(pileUnits.begin(), pileUnits.end());
     return true;
+}
+
+void GuiRTSTSCtrl::dropVanishedHover()
+{
+    if (hoveredObject && hoveredObject == mRayObject && !mRayObjectRef.getPointer())
+        hoveredObject = nullptr;
+    if (mPileRefs.size() != pileUnits.size())
+        return;
+    std::vector<RTSUnit*> alive;
+    for (std::size_t i = 0; i < pileUnits.size(); ++i)
+        if (mPileRefs[i].getPointer() == pileUnits[i])
+            alive.push_back(pileUnits[i]);
+    if (alive.size() != pileUnits.size())
+    {
+        pileUnits = alive;
+        mPileRefs.assign(pileUnits.begin(), pileUnits.end());
+    }
 }
 
 bool GuiRTSTSCtrl::tileUnderCursor(const Editor3DMouseEvent& event)
@@ -345,6 +368,9 @@ void GuiRTSTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
         renderChildren(offset, updateRect);
         return;
     }
+    // Without a camera the base draws the children itself, and only them.
+    ViewCameraQuery probe;
+    const bool hasCamera = queryCamera(probe);
     Parent::onRender(offset, updateRect);
     const std::uint32_t now = Sim::getCurrentTime();
     if (dragPending && now - lastLeftDownTime > 499)
@@ -365,7 +391,8 @@ void GuiRTSTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     renderOverheadInfos();
     renderHintLines();
     schedulePathPreview();
-    renderChildren(offset, updateRect);
+    if (hasCamera)
+        renderChildren(offset, updateRect);
 }
 
 void GuiRTSTSCtrl::schedulePathPreview()

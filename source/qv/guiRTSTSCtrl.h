@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "gfx/gfxTextureObject.h"
 #include "gui/worldeditor/editTSCtrl.h"
@@ -133,6 +134,9 @@ public:
     /// The character standing on the cursor tile, dead included; null for
     /// none or a tile off the map.
     CCharacter* characterOnCursorTile() const;
+    /// Forgets the hovered object and the pile units that were deleted
+    /// since the cursor ray found them.
+    void dropVanishedHover();
     /// Highlight bookkeeping of the hovered unit; null for none.
     void setHoveredUnit(RTSUnit* unit);
 
@@ -227,6 +231,11 @@ private:
     InternedString mOnMouseDraggedName;
     std::vector<OverheadInfo> mOverheadInfos;
     GFXTexHandle mDamageLineIcons[5];
+    /// Weak twins of what the cursor ray found: hoveredObject as it was set
+    /// then, and the pile in the same order.
+    SceneObject* mRayObject = nullptr;
+    SimObjectPtr<SceneObject> mRayObjectRef;
+    std::vector<SimObjectPtr<RTSUnit>> mPileRefs;
 };
 
 /// The play view: null while none lives; otherwise the cached one, or the

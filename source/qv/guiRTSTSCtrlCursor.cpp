@@ -179,6 +179,7 @@ void GuiRTSTSCtrl::updateCursor()
         return;
     }
     hintLines.clear();
+    dropVanishedHover();
     if (controller->mInputState != CGC::InputFree)
     {
         controller->setCursor(VcoCursorLoading);

@@ -211,6 +211,7 @@ void GuiRTSTSCtrl::on3DMouseLeave(const Editor3DMouseEvent&)
 void GuiRTSTSCtrl::on3DMouseDown(const Editor3DMouseEvent& event)
 {
     lockMouse();
+    dropVanishedHover();
     CGC* controller = CGC::get();
     CCharacter* character = controlledForOrders();
     if (!controller || !character || controller->mInputState != CGC::InputFree)

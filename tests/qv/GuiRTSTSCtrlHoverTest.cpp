@@ -134,4 +134,25 @@ TEST(GuiRTSTSCtrlHover, TheHoveredUnitIsHighlightedInTheQueueAndAGoneOneSkipped)
     w.view->setHoveredUnit(nullptr);
     EXPECT_EQ(w.view->hoveredUnitId, 0u) << "a unit gone meanwhile is skipped";
 }
+TEST(GuiRTSTSCtrlHover, UnitsDeletedAfterTheRayAreForgotten)
+{
+    PlayWorld w;
+    w.world.character(7, 3, 3);
+    CGC::get()->mControlledCharId = 7;
+    RTSUnit* a = w.unitOn(10, 8, 8, 0.0f, 2.0f, false).getClientUnit(false);
+    RTSUnit* b = w.unitOn(11, 8, 8, 0.0f, 1.8f, false).getClientUnit(false);
+    w.unitOn(12, 8, 8, 0.0f, 1.6f, false);
+    ASSERT_TRUE(w.view->collideCursor(w.downOnto(8, 8)));
+    ASSERT_EQ(w.view->pileUnits.size(), 3u);
+    b->deleteObject();
+    w.view->updateCursor();
+    EXPECT_EQ(w.view->pileUnits.size(), 2u);
+    EXPECT_EQ(w.view->hoveredObject, a);
+    a->deleteObject();
+    w.view->updateCursor();
+    EXPECT_EQ(w.view->hoveredObject, nullptr);
+    // The press works on what is left: no order on a vanished body.
+    w.view->on3DMouseDown(w.downOnto(8, 8));
+    EXPECT_EQ(w.view->pileUnits.size(), 1u);
+}
 } // namespace play_view_hover_test
