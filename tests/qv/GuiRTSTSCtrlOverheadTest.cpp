@@ -181,4 +181,18 @@ TEST(GuiRTSTSCtrlOverhead, AnEntryWhoseUnitIsGoneDisappears)
     EXPECT_TRUE(o.frame().empty());
     EXPECT_TRUE(o.view->getOverheadInfos().empty());
 }
+TEST(GuiRTSTSCtrlOverhead, HintLinesNeedTheCurrentCursorsObjectAndSkipEmptyTexts)
+{
+    Overhead o;
+    o.view->hintLines = {String("Orc"), String(), String("10 HP")};
+    CGC::get()->mCurrentCursor = 0;
+    o.w.device.draws.clear();
+    o.view->renderHintLines();
+    // Shadow and text of each line that is not empty.
+    EXPECT_EQ(o.w.device.draws.size(), 4u);
+    CGC::get()->mCursors[0] = nullptr;
+    o.w.device.draws.clear();
+    o.view->renderHintLines();
+    EXPECT_TRUE(o.w.device.draws.empty()) << "no cursor object, no lines";
+}
 } // namespace play_view_overhead_test
