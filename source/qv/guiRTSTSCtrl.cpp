@@ -382,8 +382,8 @@ void GuiRTSTSCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     {
         if (GuiCanvas* canvas = getRoot())
         {
-            GuiInputEvent moved = canvas->getLastEvent();
-            on3DMouseMove(make3DMouseEvent(moved));
+            setLast3DEvent(make3DMouseEvent(canvas->getLastEvent()));
+            on3DMouseMove(getLast3DEvent());
         }
         (void)refreshHover();
         updateCursor();

@@ -5,6 +5,7 @@
 
 #include "krn_common/mapDoorQel.h"
 #include "playViewFixture.h"
+#include "qv/combat/combatTurn.h"
 #include "qv/pathfinder2.h"
 #include "support/logCapture.h"
 
@@ -179,5 +180,55 @@ TEST(GuiRTSTSCtrlCursor, AnEffectsNameReachesTheScriptAsAnArgument)
     w.view->addEffectHint(unknown);
     EXPECT_EQ(w.hintLines().size(), 1u) << "an unknown effect adds nothing";
     Con::evaluateText("deleteFunction(\"getEffectCursorString\");");
+}
+} // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+/// A play view whose stored mouse event the test places.
+class RestingView : public GuiRTSTSCtrl
+{
+public:
+    void rest(const Editor3DMouseEvent& event) { setLast3DEvent(event); }
+};
+
+TEST(GuiRTSTSCtrlCursor, ThePathPreviewWaitsForTheMouseToRestOnTheOwnTurn)
+{
+    Fight f(12, 12);
+    ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
+    auto* view = new RestingView;
+    view->setDataField(StringTable::get().insert("profile"), nullptr, "PlayViewTestProfile");
+    ASSERT_TRUE(view->addToSim());
+    f.w.world.owned.emplace_back(view);
+    f.w.canvas->setContent(view);
+    CombatTurn& turn = CGC::get()->mCombatTurn;
+    turn.addCharacter(f.hero, false);
+    turn.start();
+    ASSERT_TRUE(turn.isTurnOf(7));
+    // The turn's start finds the hero without action points: the test
+    // lets it act.
+    CGC::get()->mInputState = CGC::InputFree;
+    CGC::get()->mCurrentCursor = 0;
+    // Its refresh requests would rebuild the stored event from the canvas's
+    // last mouse event, which this view never had.
+    view->cursorUpdateRequests = 0;
+    view->rest(f.w.downOnto(6, 3));
+    const auto frame = [&] { view->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768)); };
+    view->lastMoveTime = Sim::getCurrentTime();
+    frame();
+    EXPECT_FALSE(view->cursorTileValid) << "the mouse has not rested";
+    Sim::advanceTime(300);
+    frame();
+    EXPECT_TRUE(view->cursorTileValid);
+    ASSERT_EQ(view->hintLines.size(), 1u);
+    EXPECT_STREQ(view->hintLines[0].c_str(), "6 AP");
+    frame();
+    EXPECT_FALSE(view->cursorTileValid) << "every second frame computes it";
+    CGC::get()->mCombatPlacement = true;
+    frame();
+    frame();
+    EXPECT_FALSE(view->cursorTileValid) << "never in the placement phase";
+    CGC::get()->mCombatPlacement = false;
+    turn.endTurn();
 }
 } // namespace play_view_cursor_test
