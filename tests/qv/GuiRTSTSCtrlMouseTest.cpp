@@ -39,19 +39,15 @@ protected:
 
 TEST_F(PlayViewMouse, AReleaseOverNothingReportsNoObjectAndTheEmptyPoint)
 {
-    mView->onMouseUp(GuiInputEvent{});
+    mView->on3DMouseUp(Editor3DMouseEvent{});
     EXPECT_STREQ(Con::getVariableText("$pvUp"), "MousePlayView|0|-1|1.17549e-38|1.17549e-38|1.17549e-38");
-
-    mView->hoveredUnitId = 1234;
-    mView->mCursorWorldPoint = Point3F(1.5f, -2.0f, 0.25f);
-    mView->onMouseUp(GuiInputEvent{});
-    EXPECT_STREQ(Con::getVariableText("$pvUp"), "MousePlayView|0|1234|1.5|-2|0.25");
-    mView->onMouseDragged(GuiInputEvent{});
-    EXPECT_STREQ(Con::getVariableText("$pvDrag"), "1.5|-2|0.25");
+    mView->on3DMouseDragged(Editor3DMouseEvent{});
+    EXPECT_STREQ(Con::getVariableText("$pvDrag"), "1.17549e-38|1.17549e-38|1.17549e-38");
 
     EXPECT_EQ(std::string(mView->raiseOnMouseUp(5, Point3F(1e7f, 0, 0)).c_str()), "up seen");
     EXPECT_STREQ(Con::getVariableText("$pvUp"), "MousePlayView|0|5|1e+07|0|0");
-    EXPECT_EQ(std::string(mView->raiseOnMouseDragged(Point3F(0, 0, 0)).c_str()), "drag seen");
+    EXPECT_EQ(std::string(mView->raiseOnMouseDragged(Point3F(1.5f, -2.0f, 0.25f)).c_str()), "drag seen");
+    EXPECT_STREQ(Con::getVariableText("$pvDrag"), "1.5|-2|0.25");
 }
 
 TEST_F(PlayViewMouse, AnUnregisteredViewRunsNothing)

@@ -73,7 +73,8 @@ TEST_F(PlayViewOverUnits, OverheadTextsReplaceEachOtherAndGoWithTheLocation)
     view.setOverheadText(client, String("Halt!"));
     view.setOverheadText(client, String("Who goes there?"));
     ASSERT_EQ(view.getOverheadInfos().size(), 1u);
-    EXPECT_STREQ(view.getOverheadInfos()[0].text.c_str(), "Who goes there?");
+    ASSERT_EQ(view.getOverheadInfos()[0].textLines.size(), 1u);
+    EXPECT_STREQ(view.getOverheadInfos()[0].textLines[0].c_str(), "Who goes there?");
     EXPECT_EQ(view.getOverheadInfos()[0].damageLines.size(), 1u) << "a text leaves the lines alone";
 
     view.mActive = true;

@@ -92,6 +92,9 @@ public:
     static void toggleGrid();
 
 protected:
+    /// A view that replays or rebuilds an event keeps it as the last one.
+    void setLast3DEvent(const Editor3DMouseEvent& event) { mLast3DEvent = event; }
+
     float mGridSize = 1.0f;
     ColorI mGridColor{102, 102, 102, 100};
     ColorI mGridOriginColor{255, 255, 255, 100};

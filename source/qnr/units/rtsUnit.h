@@ -164,6 +164,7 @@ public:
     std::int32_t getCombatMarkerType() const;
     /// Shows or hides the character's marker in the combat queue strip.
     void setCombatQueueMarker(bool shown);
+    bool isCombatQueueMarked() const { return mCombatQueueMarker; }
 
     // ---- Waypoints and the carried object (ghost side; rtsUnit_projectiles.cpp) ----
     /// The first waypoint; the zero point with a warning when there is none.

@@ -101,6 +101,14 @@ public:
     /// The most recently added game camera, or null.
     static CameraKRN* current() { return smCurrent.getPointer(); }
 
+    // ---- Edge panning: the pan control over the play view sets these.
+    /// Scrolls horizontally, toward the right edge when positive.
+    bool panX = false;
+    bool panXPositive = false;
+    /// Scrolls vertically, toward the top edge when positive.
+    bool panY = false;
+    bool panYPositive = false;
+
 private:
     Point3F getOrbitPosition() override { return getPosition(); }
     void setOrbitPosition(const Point3F& position) override { setCameraTransform(position); }

@@ -111,6 +111,23 @@ std::int32_t CCharacter::MoveTo(float worldX, float worldY)
                           std::int32_t(std::floor(worldY)) + height / 2, getFloor()});
 }
 
+std::int32_t CCharacter::moveToTile(std::int32_t x, std::int32_t y)
+{
+    const Point3F centre = gGameMap ? gGameMap->tileToWorld2D(x, y) : Point3F(0.0f, 0.0f, 0.0f);
+    return MoveTo(centre.x, centre.y);
+}
+
+void CCharacter::setAttackTarget(CCharacter* target, const TilePos& tile)
+{
+    mAttackTargetId = target ? target->getID() : -1;
+    mAttackTargetTile = tile;
+    const bool onMap = gGameMap && tile.x >= 0 && tile.y >= 0 && tile.x < gGameMap->getWidth() &&
+                       tile.y < gGameMap->getHeight();
+    const std::int32_t direction =
+        onMap ? CPathfinder::getRelativeDirectionNonAdjacent(getGridPos2D(), TilePoint{tile.x, tile.y}, false) : 0;
+    mAttackTargetDirection = direction < 0 ? 0 : direction;
+}
+
 std::int32_t CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)
 {
     const bool moving = leadsWithMove(*this);

@@ -8,6 +8,7 @@
 #include "console/sim/sim.h"
 #include "gui/core/guiCanvas.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/guiPanCtrl.h"
 #include "krn_common/virtualObjectCollision.h"
 #include "qv/character/character.h"
 #include "qv/guiRTSTSCtrl.h"
@@ -70,8 +71,12 @@ void CGC::updateCursor()
     if (mInputState == InputFree)
     {
         GuiControl* under = canvas ? canvas->findHitControl(canvas->getRealCursorPos()) : nullptr;
-        // Over the world the play view picks its own cursor on its next update.
-        if (auto* view = dynamic_cast<GuiRTSTSCtrl*>(under))
+        // Over the world the play view picks its own cursor on its next
+        // update; the pan control lies over the view.
+        GuiRTSTSCtrl* view = dynamic_cast<GuiRTSTSCtrl*>(under);
+        if (!view && dynamic_cast<GuiPanCtrl*>(under))
+            view = getPlayGui();
+        if (view)
             view->requestCursorRefresh();
         else
             setCursor(VcoCursorDefault);

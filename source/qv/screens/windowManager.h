@@ -11,6 +11,7 @@
 #include "core/util/str.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
+#include "math/mPoint3.h"
 #include "qv/items/invItem.h"
 #include "qv/publishedManager.h"
 #include "qv/screens/windowTable.h"
@@ -194,6 +195,14 @@ public:
     /// One entry per character's unit among the objects.
     void startLootChoiceMenu(const std::vector<SimObject*>& objects, Point2I position);
     // ---- End of the HUD.
+
+    // ---- The play view's click on an object (qv/screens/hudInteraction.cpp).
+    /// Makes the object the context target; an object the game can use is
+    /// used at once when the controlled character reaches it, else walked
+    /// to and used there, or refused with "msg_too_far" in combat. The
+    /// point is the clicked one, or GuiRTSTSCtrl::noPoint for none.
+    void interactWithUnit(SimObject* object, const Point3F& point);
+    // ---- End of the play view's click.
 
     // ---- Exchange screens: the two item lists shown side by side, the
     // player's choices on both and the quantity popup

@@ -1,0 +1,37 @@
+// The play view's click on a unit, door, container or other map object.
+#include "krn_common/mapDoor.h"
+#include "krn_common/mapTeleporter.h"
+#include "krn_common/virtualObjectCollision.h"
+#include "qnr/units/rtsUnit.h"
+#include "qv/character/character.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
+
+namespace
+{
+/// The objects the characters' interaction knows; a volume only while it
+/// is interactive.
+bool acceptsInteraction(SimObject* object)
+{
+    if (dynamic_cast<RTSUnit*>(object) || dynamic_cast<MapDoor*>(object) ||
+        dynamic_cast<MapTeleporter*>(object))
+        return true;
+    const auto* volume = dynamic_cast<VirtualObjectCollision*>(object);
+    return volume && volume->isInteractive();
+}
+} // namespace
+
+void CWindowManager::interactWithUnit(SimObject* object, const Point3F& point)
+{
+    mContextTarget = object ? object->getId() : 0;
+    CGC* controller = CGC::get();
+    auto* character = controller ? dynamic_cast<CCharacter*>(controller->getControlledChar()) : nullptr;
+    if (!character || !acceptsInteraction(object))
+        return;
+    if (character->isReachingToInteract(object, point))
+        character->doInteract(object);
+    else if (controller->mInCombat)
+        addTextboxMessageVar("msg_too_far", nullptr, nullptr);
+    else
+        character->moveToInteract(object);
+}

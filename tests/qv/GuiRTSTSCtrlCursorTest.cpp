@@ -1,0 +1,234 @@
+// The play view's cursor choice and hint lines: the game's state, enemies,
+// the never-hostile, locked doors, area attacks, the resting path preview
+// and the to-hit hint's timer.
+#include <gtest/gtest.h>
+
+#include "krn_common/mapDoorQel.h"
+#include "playViewFixture.h"
+#include "qv/combat/combatTurn.h"
+#include "qv/pathfinder2.h"
+#include "support/logCapture.h"
+
+namespace play_view_cursor_test
+{
+using playview::PlayWorld;
+
+/// The controlled character on (3, 3) with a sword, an enemy on the given
+/// tile, in combat. The hero's own body is out of the scene: its line of
+/// fire starts inside it.
+struct Fight
+{
+    explicit Fight(std::int32_t enemyX, std::int32_t enemyY)
+        : hero(w.world.character(7, 3, 3)), enemy(w.unitOn(8, enemyX, enemyY, 0.0f, 2.0f))
+    {
+        w.loadHints();
+        w.arm(hero, playview::Sword);
+        hero.setName("Hero");
+        // Lines of fire start at the body's nodes, which its datablock names.
+        hero.getClientUnit(false)->mDataBlock = w.world.data<RTSUnitData>();
+        enemy.setName("Orc");
+        CGC::get()->mControlledCharId = 7;
+        CGC::get()->mInCombat = true;
+        gGameMap->setTileOccupant(3, 3, 0, CGameMap::OccupantCharacter, 7);
+        gGameMap->setTileOccupant(enemyX, enemyY, 0, CGameMap::OccupantCharacter, 8);
+    }
+    void hover(SceneObject* object)
+    {
+        w.view->hoveredObject = object;
+        w.view->updateCursor();
+    }
+    PlayWorld w;
+    CCharacter& hero;
+    CCharacter& enemy;
+};
+
+TEST(GuiRTSTSCtrlCursor, TheGameStateComesBeforeWhatIsHovered)
+{
+    struct Case
+    {
+        const char* name;
+        const char* running;
+        std::int32_t input;
+        std::int32_t cursor;
+    };
+    const Case cases[] = {
+        {"the game not running", "0", CGC::InputFree, 0},
+        {"input blocked", "1", CGC::InputBlocked, 3},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        Fight f(9, 9);
+        Con::setVariable("Qel::GameRunning", k.running);
+        CGC::get()->mInputState = k.input;
+        CGC::get()->mCurrentCursor = 1;
+        f.hover(f.enemy.getClientUnit(false));
+        EXPECT_EQ(CGC::get()->mCurrentCursor, k.cursor);
+        EXPECT_TRUE(f.w.hintLines().empty());
+    }
+}
+
+TEST(GuiRTSTSCtrlCursor, EnemiesShowNameAndHitPointsAndTheNeverHostileNoAttack)
+{
+    {
+        Fight f(9, 9);
+        f.hover(f.enemy.getClientUnit(false));
+        EXPECT_EQ(CGC::get()->mCurrentCursor, 1) << "out of the sword's reach";
+        EXPECT_EQ(f.w.hintLines(), (std::vector<std::string>{"Orc", "10 HP"}));
+        EXPECT_EQ(f.w.view->hoveredUnitId, f.enemy.getClientUnit(false)->getId());
+    }
+    {
+        Fight f(4, 3);
+        f.enemy.setNeverHostile(true);
+        f.hover(f.enemy.getClientUnit(false));
+        EXPECT_EQ(CGC::get()->mCurrentCursor, 0);
+        EXPECT_EQ(f.w.hintLines(), (std::vector<std::string>{"Orc", "10 HP"}));
+    }
+}
+
+TEST(GuiRTSTSCtrlCursor, ALockedDoorShowsBarredOrLockpick)
+{
+    struct Case
+    {
+        std::int32_t pick;
+        std::int32_t cursor;
+        const char* line;
+    };
+    const Case cases[] = {{-1, 1, "barred"}, {30, 5, "pick it"}};
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.pick);
+        Fight f(9, 9);
+        CGC::get()->mInCombat = false;
+        Con::setVariable("$door_locked_barred", "barred");
+        Con::setVariable("$door_locked_lockpick", "pick it");
+        MapDoorQel door;
+        door.mDoorLocked = true;
+        door.mKeyId = MapDoorQel::NoKey;
+        door.mLockpickSkillReq = k.pick;
+        f.hover(&door);
+        f.w.view->hoveredObject = nullptr;
+        EXPECT_EQ(CGC::get()->mCurrentCursor, k.cursor);
+        EXPECT_EQ(f.w.hintLines(), (std::vector<std::string>{k.line}));
+    }
+}
+
+TEST(GuiRTSTSCtrlCursor, AnAreaAttackOnAnEmptyTileInReachAimsWithoutLines)
+{
+    Fight f(9, 9);
+    f.w.arm(f.hero, playview::Bomb);
+    f.w.view->cursorTile = GuiRTSTSCtrl::CursorTile{5, 3, 0};
+    f.hover(nullptr);
+    EXPECT_EQ(CGC::get()->mCurrentCursor, 2);
+    EXPECT_TRUE(f.w.hintLines().empty());
+    f.w.view->cursorTile = GuiRTSTSCtrl::CursorTile{15, 15, 0};
+    f.hover(nullptr);
+    EXPECT_EQ(CGC::get()->mCurrentCursor, 0) << "out of reach";
+}
+
+TEST(GuiRTSTSCtrlCursor, TheTilePreviewShowsTheWalkCost)
+{
+    Fight f(12, 12);
+    ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
+    f.w.view->cursorTile = GuiRTSTSCtrl::CursorTile{6, 3, 0};
+    f.w.view->cursorTileValid = true;
+    f.hover(nullptr);
+    // Three straight steps of 2 each.
+    EXPECT_EQ(f.w.hintLines(), (std::vector<std::string>{"6 AP"}));
+    f.w.view->cursorTileValid = false;
+    f.hover(nullptr);
+    EXPECT_TRUE(f.w.hintLines().empty()) << "no preview before the rest";
+}
+
+TEST(GuiRTSTSCtrlCursor, TheToHitTimerStartsOncePerHoveredCharacter)
+{
+    Fight f(9, 9);
+    CCharacter& other = f.w.unitOn(9, 10, 10, 0.0f, 2.0f);
+    Sim::advanceTime(50);
+    f.hover(f.enemy.getClientUnit(false));
+    // The hint is scheduled; moving on before it shows keeps the first timer.
+    CWindowManager* windows = CWindowManager::get();
+    const std::int32_t started = windows->mThcHintTimer;
+    EXPECT_NE(started, 0);
+    EXPECT_EQ(windows->mThcHintTarget, 8);
+    f.hover(other.getClientUnit(false));
+    EXPECT_EQ(windows->mThcHintTimer, started) << "the first timer runs on";
+    EXPECT_EQ(windows->mThcHintTarget, 8);
+    f.hover(nullptr);
+    EXPECT_EQ(windows->mThcHintTimer, 0);
+    EXPECT_EQ(windows->mThcHintTarget, -1);
+}
+} // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+TEST(GuiRTSTSCtrlCursor, AnEffectsNameReachesTheScriptAsAnArgument)
+{
+    PlayWorld w;
+    Con::evaluateText(
+        "function getEffectCursorString(%name, %a, %b) { return %name @ \"|\" @ %a @ \"|\" @ %b; }");
+    AttackEffect bleeding;
+    bleeding.type = AttackData::EffectBleeding;
+    bleeding.value1 = 2.5f;
+    bleeding.value2 = 1.0f;
+    w.view->addEffectHint(bleeding);
+    const std::string expected =
+        std::string(AttackData::effectName(AttackData::EffectBleeding).c_str()) + "|2.500000|1.000000";
+    EXPECT_EQ(w.hintLines(), (std::vector<std::string>{expected}));
+    AttackEffect unknown;
+    unknown.type = 999;
+    w.view->addEffectHint(unknown);
+    EXPECT_EQ(w.hintLines().size(), 1u) << "an unknown effect adds nothing";
+    Con::evaluateText("deleteFunction(\"getEffectCursorString\");");
+}
+} // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+/// A play view whose stored mouse event the test places.
+class RestingView : public GuiRTSTSCtrl
+{
+public:
+    void rest(const Editor3DMouseEvent& event) { setLast3DEvent(event); }
+};
+
+TEST(GuiRTSTSCtrlCursor, ThePathPreviewWaitsForTheMouseToRestOnTheOwnTurn)
+{
+    Fight f(12, 12);
+    ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
+    auto* view = new RestingView;
+    view->setDataField(StringTable::get().insert("profile"), nullptr, "PlayViewTestProfile");
+    ASSERT_TRUE(view->addToSim());
+    f.w.world.owned.emplace_back(view);
+    f.w.canvas->setContent(view);
+    CombatTurn& turn = CGC::get()->mCombatTurn;
+    turn.addCharacter(f.hero, false);
+    turn.start();
+    ASSERT_TRUE(turn.isTurnOf(7));
+    // The turn's start finds the hero without action points: the test
+    // lets it act.
+    CGC::get()->mInputState = CGC::InputFree;
+    CGC::get()->mCurrentCursor = 0;
+    // Its refresh requests would rebuild the stored event from the canvas's
+    // last mouse event, which this view never had.
+    view->cursorUpdateRequests = 0;
+    view->rest(f.w.downOnto(6, 3));
+    const auto frame = [&] { view->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768)); };
+    view->lastMoveTime = Sim::getCurrentTime();
+    frame();
+    EXPECT_FALSE(view->cursorTileValid) << "the mouse has not rested";
+    Sim::advanceTime(300);
+    frame();
+    EXPECT_TRUE(view->cursorTileValid);
+    ASSERT_EQ(view->hintLines.size(), 1u);
+    EXPECT_STREQ(view->hintLines[0].c_str(), "6 AP");
+    frame();
+    EXPECT_FALSE(view->cursorTileValid) << "every second frame computes it";
+    CGC::get()->mCombatPlacement = true;
+    frame();
+    frame();
+    EXPECT_FALSE(view->cursorTileValid) << "never in the placement phase";
+    CGC::get()->mCombatPlacement = false;
+    turn.endTurn();
+}
+} // namespace play_view_cursor_test
