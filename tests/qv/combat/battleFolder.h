@@ -7,6 +7,8 @@
 // per combat turn and quits when the fight ends.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +26,7 @@
 #include "qv/items/itemDatabaseQel.h"
 #include "support/builtGame.h"
 #include "support/characterDatabaseFile.h"
+#include "support/programRun.h"
 #include "support/tempFolder.h"
 
 namespace test
@@ -221,20 +225,27 @@ function BattleTextBox::addline(%this, %line)
 }
 $battleTurns = 0;
 $battleSteps = 0;
+// A turn change ends one turn and starts the next within one call; the
+// flag stays up until the next step, so the end of combat can tell whether
+// it came from a turn start.
+$battleTurnChange = false;
 function onEndTurn(%turn)
 {
    $battleTurns = %turn;
    $battleSteps = 0;
+   $battleTurnChange = true;
 }
 function onAnyEndCombat()
 {
    %blue = isAlive(202) + isAlive(203) + isAlive(204);
    %red = isAlive(205) + isAlive(206);
    echo("battle over after turn " @ $battleTurns @ ": blue " @ %blue @ ", red " @ %red);
+   echo("battle ended at a turn start " @ $battleTurnChange);
    quit();
 }
 function battleWatch()
 {
+   $battleTurnChange = false;
    $battleSteps++;
    if ($battleSteps > 200)
    {
@@ -264,6 +275,24 @@ function battleStart()
 }
 schedule(500, 0, battleStart);
 )";
+/// What follows the prefix on each line of output that starts with it.
+inline std::vector<std::string> linesStarting(const std::string& output, const std::string& prefix)
+{
+    std::vector<std::string> found;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line.substr(prefix.size()));
+    return found;
+}
+
+inline std::size_t countOf(const std::vector<std::string>& lines, const std::string& line)
+{
+    std::size_t count = 0;
+    for (const std::string& each : lines)
+        count += each == line ? 1 : 0;
+    return count;
+}
 } // namespace battle_folder
 
 /// The folder, ready for "main.cs -level battle -play battle.cs"; empty
@@ -282,5 +311,43 @@ inline std::filesystem::path writeBattleFolder(const std::string& tag)
     writeFile(game / "levels/battle/battle.cs", battle_folder::kLevelSetup);
     writeFile(game / "battle.cs", battle_folder::kPlay);
     return game;
+}
+/// The output of a run in the folder tells of one whole fight: it started,
+/// no turn outlasted the watchdog, it ended at a turn start with one side
+/// gone, and the text box holds a line for each blow and each death.
+inline void expectFoughtOut(const std::string& output)
+{
+    EXPECT_TRUE(hasLine(output, "battle starts 1")) << output;
+    EXPECT_EQ(battle_folder::linesStarting(output, "battle watchdog"), std::vector<std::string>()) << output;
+    EXPECT_TRUE(hasLine(output, "battle ended at a turn start 1")) << output;
+    const std::vector<std::string> over = battle_folder::linesStarting(output, "battle over after turn ");
+    ASSERT_EQ(over.size(), 1u) << output;
+    // One side has nobody left standing, the other somebody.
+    const bool blueGone = over[0].find("blue 0") != std::string::npos;
+    const bool redGone = over[0].find("red 0") != std::string::npos;
+    EXPECT_NE(blueGone, redGone) << over[0];
+
+    // Blows are resolved at the attack animations' triggers, and shots where
+    // the arrow meets a body; the text box holds one line for each attack,
+    // whatever its outcome, and one per death.
+    const std::vector<std::string> box = battle_folder::linesStarting(output, "textbox: - ");
+    std::size_t attempts = 0;
+    for (const std::string& attack : battle_folder::linesStarting(output, "Test: Attack "))
+        attempts += attack.find(", attacker's data:") != std::string::npos ? 1 : 0;
+    // The plant strikes with a sequence of its own that the human body does
+    // not have: those blows are never dealt.
+    const std::size_t undealt =
+        battle_folder::linesStarting(output,
+                                     "Warning: RTSUnit::handleAnimCmds - sequence not found: anim_plant_hit")
+            .size();
+    ASSERT_LE(undealt, attempts);
+    attempts -= undealt;
+    std::size_t outcomes = 0;
+    for (const char* word : {"hit", "miss", "block", "dodge"})
+        outcomes += battle_folder::countOf(box, word);
+    EXPECT_GT(attempts, 0u) << output;
+    EXPECT_EQ(outcomes, attempts) << output;
+    EXPECT_GE(battle_folder::countOf(box, "death"), 2u) << output;
+    EXPECT_EQ(outcomes + battle_folder::countOf(box, "death"), box.size()) << output;
 }
 } // namespace test
