@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/mainLoop.h"
@@ -147,5 +148,25 @@ TEST(HeadlessBattle, TheSidesFightUntilOneIsGoneWithinTheWatchdog)
             fs::remove_all(game);
     }
     EXPECT_EQ(fought[0], fought[1]);
+}
+
+TEST(HeadlessBattle, ATurnThatNeverEndsTripsTheWatchdog)
+{
+    // With the AI switched off once the fight is on, whoever has the turn
+    // keeps it.
+    const fs::path game = test::writeBattleFolder("headless_battle_stall");
+    ASSERT_FALSE(game.empty());
+    {
+        std::ofstream play(game / "battle.cs", std::ios::app);
+        play << "schedule(1000, 0, disableAI, true);\n";
+    }
+    const ChildRun run = runInChild(game, 165u);
+    EXPECT_EQ(run.status, 3) << run.output;
+    const bool tripped = run.output.find("\nwatchdog: the turn of ") != std::string::npos ||
+                         run.output.find("\nbattle watchdog: turn ") != std::string::npos;
+    EXPECT_TRUE(tripped) << run.output;
+    EXPECT_EQ(run.output.find("\nbattle over "), std::string::npos) << run.output;
+    if (!HasFailure())
+        fs::remove_all(game);
 }
 } // namespace headless_battle_test
