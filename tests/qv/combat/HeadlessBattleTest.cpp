@@ -16,6 +16,7 @@
 
 #include "app/mainLoop.h"
 #include "battleFolder.h"
+#include "console/runtime/consolePaths.h"
 #include "console/sim/sim.h"
 #include "core/process.h"
 #include "krn_common/randomSystem.h"
@@ -44,6 +45,14 @@ int runBattle(const fs::path& folder, std::uint32_t seed)
     if (chdir(folder.c_str()) != 0)
         return 10;
     const char* argv[] = {"vorlith", "main.cs", "-level", "battle", "-play", "battle.cs"};
+    // The child is a copy of this test program, after whatever its earlier
+    // tests did: a quit one of them asked for would end the first frame, and
+    // the user folder they chose would take the run's files.
+    Process::requestShutdown(0);
+    (void)Process::processEvents();
+    std::error_code made;
+    fs::create_directories(folder / "user", made);
+    Con::setUserDataPathForTesting((folder / "user").c_str());
     StandardMainLoop::init();
     if (!StandardMainLoop::handleCommandLine(6, argv))
         return 11;

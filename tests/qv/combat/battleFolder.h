@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -172,9 +173,12 @@ constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
 // body, the attacks the weapons' masks name (slashes and thrusts raise the
 // blow's triggers, the bow shoots), the test's formulas, the default combat
 // profile, stat values that give each fighter its dexterity in action
-// points, and one word per combat-log message between two characters.
+// points, and one word per combat-log message between two characters in
+// place of the game's texts.
 constexpr const char* kLevelSetup =
     R"(TheWorld.add(new Location(BattleGround) { districts[0] = "battle.mis"; });
+// Entering the level saves nothing.
+$Qel::NoAutoSave = 1;
 addCreatureType(5, "Worm", "HumanUnitData");
 addCreatureType(6, "Plant", "HumanUnitData");
 new AttackConstructor() { nameIndex = 1; tags = "regular"; damageType = "regular";
@@ -196,7 +200,8 @@ $combat_profile_thcReqRegularAttack = 40;
 loadCombatProfile("default");
 foreach$ (%stat in "str dex con per int cha")
    setStatValues(%stat, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-for (%attack = 1; %attack <= 3; %attack++)
+deleteVariables("$msg_*");
+for (%attack = 0; %attack <= 20; %attack++)
 {
    setVariable("$msg_attack_" @ %attack @ "_npc_npc0", "hit");
    setVariable("$msg_attack_" @ %attack @ "_crit_npc_npc0", "hit");
@@ -214,8 +219,7 @@ $msg_death_npc0 = "death";
 
 // The play script. The watchdog counts AI steps (333 ms of simulation
 // each) since the last combat turn began.
-constexpr const char* kPlay = R"($Qel::NoAutoSave = 1;
-// The frames run on the simulation's clock, well past any fight.
+constexpr const char* kPlay = R"(// The frames run on the simulation's clock, well past any fight.
 $Game::frames = 400000;
 new ScriptObject(BattleTextBox);
 $activeTextBox = "BattleTextBox";
@@ -309,6 +313,9 @@ inline std::filesystem::path writeBattleFolder(const std::string& tag)
     writeFile(game / "scripts/data/core/chars.dat", characters);
     writeFile(game / "levels/battle.mis", battle_folder::kLevel);
     writeFile(game / "levels/battle/battle.cs", battle_folder::kLevelSetup);
+    // The level's set-up holds every attack and profile of the fight, so
+    // the weapons' attack masks name the test's attacks alone.
+    writeFile(game / "scripts/combat.cs", "// The fight's attacks are its level's.\n");
     writeFile(game / "battle.cs", battle_folder::kPlay);
     return game;
 }
@@ -328,26 +335,77 @@ inline void expectFoughtOut(const std::string& output)
     EXPECT_NE(blueGone, redGone) << over[0];
 
     // Blows are resolved at the attack animations' triggers, and shots where
-    // the arrow meets a body; the text box holds one line for each attack,
-    // whatever its outcome, and one per death.
-    const std::vector<std::string> box = battle_folder::linesStarting(output, "textbox: - ");
-    std::size_t attempts = 0;
-    for (const std::string& attack : battle_folder::linesStarting(output, "Test: Attack "))
-        attempts += attack.find(", attacker's data:") != std::string::npos ? 1 : 0;
+    // the arrow meets a body. Each rolled outcome ("Hit <outcome>." in the
+    // log) puts its line in the text box, in order; a body an arrow meets in
+    // front of its target only defends, unrolled, with a line of its own; a
+    // dodged arrow flies on and may meet another body. So every attack dealt
+    // has at least one line, and the text box holds nothing else but deaths.
     // The plant strikes with a sequence of its own that the human body does
     // not have: those blows are never dealt.
-    const std::size_t undealt =
-        battle_folder::linesStarting(output,
-                                     "Warning: RTSUnit::handleAnimCmds - sequence not found: anim_plant_hit")
-            .size();
-    ASSERT_LE(undealt, attempts);
-    attempts -= undealt;
+    const std::string kPlantStrike = "Warning: RTSUnit::handleAnimCmds - sequence not found: anim_plant_hit";
+    std::deque<std::string> rolled;
+    std::size_t dealt = 0;
+    std::size_t boxLines = 0;
+    bool attackOpen = false;
     std::size_t outcomes = 0;
-    for (const char* word : {"hit", "miss", "block", "dodge"})
-        outcomes += battle_folder::countOf(box, word);
-    EXPECT_GT(attempts, 0u) << output;
-    EXPECT_EQ(outcomes, attempts) << output;
-    EXPECT_GE(battle_folder::countOf(box, "death"), 2u) << output;
-    EXPECT_EQ(outcomes + battle_folder::countOf(box, "death"), box.size()) << output;
+    std::size_t deaths = 0;
+    const auto closeAttack = [&](std::size_t line)
+    {
+        if (attackOpen)
+            ADD_FAILURE() << "an attack dealt before output line " << line << " left no line in the text box";
+        attackOpen = false;
+    };
+    std::istringstream in(output);
+    std::size_t number = 0;
+    for (std::string line; std::getline(in, line);)
+    {
+        ++number;
+        if (line.rfind("Test: Attack ", 0) == 0 && line.find(", attacker's data:") != std::string::npos)
+        {
+            closeAttack(number);
+            ++dealt;
+            attackOpen = true;
+        }
+        else if (line == kPlantStrike && attackOpen)
+        {
+            --dealt;
+            attackOpen = false;
+        }
+        else if (line.rfind("Test: Hit ", 0) == 0)
+        {
+            const std::string outcome = line.substr(10, line.size() - 11);
+            rolled.push_back(outcome == "hit shield" ? std::string("block") : outcome);
+        }
+        else if (line.rfind("textbox: - ", 0) == 0)
+        {
+            const std::string word = line.substr(11);
+            ++boxLines;
+            if (word == "death")
+            {
+                ++deaths;
+                continue;
+            }
+            if (word != "hit" && word != "miss" && word != "block" && word != "dodge")
+            {
+                ADD_FAILURE() << "output line " << number << ": " << line;
+                continue;
+            }
+            ++outcomes;
+            attackOpen = false;
+            if (!rolled.empty() && rolled.front() == word)
+                rolled.pop_front();
+            else if (word != "dodge" && word != "block")
+                ADD_FAILURE() << "output line " << number << ": " << line << " was not rolled";
+        }
+    }
+    closeAttack(number);
+    EXPECT_TRUE(rolled.empty()) << rolled.size() << " rolled outcomes left no line, the first "
+                                << rolled.front();
+    EXPECT_GT(dealt, 0u);
+    EXPECT_GE(outcomes, dealt);
+    EXPECT_GE(deaths, 2u);
+    EXPECT_EQ(outcomes + deaths, boxLines);
+    if (::testing::Test::HasFailure())
+        ADD_FAILURE() << output;
 }
 } // namespace test
