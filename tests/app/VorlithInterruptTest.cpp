@@ -12,6 +12,7 @@
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemFixtures.h"
 #include "support/characterDatabaseFile.h"
+#include "support/gridFile.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/tsShapeFixture.h"
@@ -27,28 +28,6 @@ void writeBytes(const fs::path& path, const std::string& bytes)
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-}
-
-/// A level's grid file of one floor whose tiles are all passable and flat,
-/// without teleporters: the header words, the flags, the heights and three
-/// empty graph lists.
-std::string flatGridBytes(std::int32_t width, std::int32_t height)
-{
-    std::string bytes;
-    const auto put = [&bytes](std::int32_t value)
-    {
-        for (std::int32_t shift = 0; shift < 32; shift += 8)
-            bytes.push_back(char((std::uint32_t(value) >> shift) & 0xFF));
-    };
-    for (const std::int32_t word : {0, 0, 0, 3, width, height, 1})
-        put(word);
-    for (std::int32_t tile = 0; tile < width * height; ++tile)
-        put(1);
-    for (std::int32_t tile = 0; tile < width * height; ++tile)
-        put(0);
-    for (std::int32_t list = 0; list < 3; ++list)
-        put(0);
-    return bytes;
 }
 } // namespace
 
@@ -78,7 +57,7 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
     const std::string database = test::characterDatabaseBytes({{1, &hero}, {2, &guard}});
     ASSERT_FALSE(database.empty());
     writeBytes(scripts / "chars.dat", database);
-    writeBytes(folder / "levels" / "fight.grid", flatGridBytes(20, 20));
+    writeBytes(folder / "levels" / "fight.grid", test::flatGridBytes(20, 20));
 
     // Tile (x, y) of the 20 x 20 map is the world point (x - 9.5, y - 9.5).
     test::writeFile(

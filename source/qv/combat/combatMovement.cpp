@@ -38,7 +38,8 @@ TilePoint flat(const TilePos& tile)
 std::int32_t movementAttack(const CInvItem& weapon)
 {
     const CGC* controller = CGC::get();
-    const std::int32_t fast = controller ? controller->getFirstAttackWithTag(AttackData::TagFast, &weapon) : -1;
+    const std::int32_t fast =
+        controller ? controller->getFirstAttackWithTag(AttackData::TagFast, &weapon) : -1;
     return fast != -1 ? fast : weapon.getFirstAllowedAttack();
 }
 
@@ -187,7 +188,8 @@ bool CCharacter::combatMove()
             if (answer == CPathfinder2::SameTile)
                 destination = own;
             else if (answer == CPathfinder2::Found)
-                meleeApproach(path, *target, attackCost, range, enemyReach, reachesFromBack, result, destination);
+                meleeApproach(path, *target, attackCost, range, enemyReach, reachesFromBack, result,
+                              destination);
         }
     }
     else
@@ -210,9 +212,9 @@ bool CCharacter::combatMove()
     return false;
 }
 
-void CCharacter::meleeApproach(const std::vector<TilePoint>& path, CCharacter& target, std::int32_t attackCost,
-                               std::int32_t range, std::int32_t enemyReach, bool reachesFromBack,
-                               std::vector<TilePoint>& result, TilePoint& destination)
+void CCharacter::meleeApproach(const std::vector<TilePoint>& path, CCharacter& target,
+                               std::int32_t attackCost, std::int32_t range, std::int32_t enemyReach,
+                               bool reachesFromBack, std::vector<TilePoint>& result, TilePoint& destination)
 {
     const TilePoint own = getGridPos2D();
     const TilePoint targetAt = target.getGridPos2D();
@@ -228,8 +230,8 @@ void CCharacter::meleeApproach(const std::vector<TilePoint>& path, CCharacter& t
     const CPartySystem* parties = CPartySystem::get();
     const bool partyFights =
         hasParty() && getPartyRole() != 1 && parties && parties->partyFightersFight(getPartyID());
-    const bool ambush = !mTargetUnarmed && mTargetMeleeOnly && !partyFights && range >= enemyReach &&
-                        getCreatureType() == 0;
+    const bool ambush =
+        !mTargetUnarmed && mTargetMeleeOnly && !partyFights && range >= enemyReach && getCreatureType() == 0;
     std::vector<TilePoint> cut = path;
     truncatePathByAP(cut);
     const bool leadsAway = !cut.empty() && manhattan(cut.back(), targetAt) > manhattan(own, targetAt);
@@ -254,12 +256,17 @@ void CCharacter::meleeApproach(const std::vector<TilePoint>& path, CCharacter& t
     const TilePoint waiting = back.empty() ? attackPosition : back.back();
     if (manhattan(own, targetAt) < manhattan(waiting, targetAt))
         result = path;
-    else if (waiting == own || back.empty())
+    else if (waiting == own)
         destination = own;
     else
     {
-        const auto stop = std::find(path.begin(), path.end(), back.front());
-        result.assign(path.begin(), stop);
+        // The walk ends on the waiting tile, as far as this turn's points go:
+        // short of it, next turn reckons the same and waits again, and a
+        // target that never comes (a plant, another waiting fighter) would
+        // never be fought.
+        const auto stop = std::find(path.begin(), path.end(), waiting);
+        result.assign(path.begin(), stop == path.end() ? path.end() : stop + 1);
+        truncatePathByAP(result);
         if (result.empty())
             destination = own;
     }
@@ -267,15 +274,17 @@ void CCharacter::meleeApproach(const std::vector<TilePoint>& path, CCharacter& t
         mCombatState.lostTurn = true;
 }
 
-void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32_t attack, std::int32_t attackCost,
-                                std::vector<TilePoint>& result, TilePoint& destination)
+void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32_t attack,
+                                std::int32_t attackCost, std::vector<TilePoint>& result,
+                                TilePoint& destination)
 {
     static constexpr const char* Origin = "CCharacter::combatMove";
     const TilePoint own = getGridPos2D();
     const TilePos& targetTile = target.getGridPos();
     const TilePoint targetAt = flat(targetTile);
     const CGC* controller = CGC::get();
-    const CombatProfile* profile = controller ? controller->getCombatProfile(getCombatProfile(), true) : nullptr;
+    const CombatProfile* profile =
+        controller ? controller->getCombatProfile(getCombatProfile(), true) : nullptr;
     if (!profile)
         CIO::warning("%s - character has wrong combat profile. Can't find the %s profile.", Origin,
                      getCombatProfile().c_str());
@@ -292,8 +301,8 @@ void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32
         getChanceToHit(this, &target, attack, chance, dodge, tile.x, tile.y, &weapon);
         return chance;
     };
-    if (reachesWithWeaponDistCol(&target, getGridPos(), attack, &weapon) && manhattan(own, targetAt) >= wanted &&
-        chanceFrom(own) >= 35)
+    if (reachesWithWeaponDistCol(&target, getGridPos(), attack, &weapon) &&
+        manhattan(own, targetAt) >= wanted && chanceFrom(own) >= 35)
     {
         destination = own;
         return;
@@ -307,9 +316,10 @@ void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32
     std::map<std::int32_t, std::int32_t> chanceByDistance;
     std::vector<FiringTile> candidates;
     const std::int32_t floor = getFloor();
-    for (std::int32_t x = std::max(0, own.x - walkable); x <= std::min(gGameMap->getWidth() - 1, own.x + walkable); ++x)
-        for (std::int32_t y = std::max(0, own.y - walkable); y <= std::min(gGameMap->getHeight() - 1, own.y + walkable);
-             ++y)
+    for (std::int32_t x = std::max(0, own.x - walkable);
+         x <= std::min(gGameMap->getWidth() - 1, own.x + walkable); ++x)
+        for (std::int32_t y = std::max(0, own.y - walkable);
+             y <= std::min(gGameMap->getHeight() - 1, own.y + walkable); ++y)
         {
             const TilePoint tile{x, y};
             const std::int32_t walk = manhattan(own, tile);
@@ -322,8 +332,9 @@ void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32
             const std::int32_t distance = manhattan(tile, targetAt);
             // Tiles at one distance share the first one's chance.
             const auto cached = chanceByDistance.find(distance);
-            const std::int32_t chance =
-                cached != chanceByDistance.end() ? cached->second : (chanceByDistance[distance] = chanceFrom(tile));
+            const std::int32_t chance = cached != chanceByDistance.end()
+                                            ? cached->second
+                                            : (chanceByDistance[distance] = chanceFrom(tile));
             const bool attackThisTurn = walk <= attackBudget;
             const bool keepsDistance = distance >= wanted || (meleeFighter && distance >= 1);
             bool threatened = false;
@@ -332,8 +343,8 @@ void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32
                 CCharacter* enemy = findCharacter(entry.charId, Alive);
                 CInvItem* theirs = enemy && enemy->isAlive() ? enemy->getFightingWeapon() : nullptr;
                 if (theirs && theirs->isWeaponMelee() &&
-                    enemy->reachesWithWeaponDist({x, y, floor}, enemy->getGridPos(), theirs->getFirstAllowedAttack(),
-                                                 theirs))
+                    enemy->reachesWithWeaponDist({x, y, floor}, enemy->getGridPos(),
+                                                 theirs->getFirstAllowedAttack(), theirs))
                 {
                     threatened = true;
                     break;
@@ -355,7 +366,8 @@ void CCharacter::rangedApproach(CCharacter& target, CInvItem& weapon, std::int32
     {
         if (!reachesWithWeaponDistCol(&target, {candidate.x, candidate.y, floor}, attack, &weapon))
             continue;
-        const std::int32_t answer = finder->FindPath(*this, {candidate.x, candidate.y, floor}, false, MoveOptions());
+        const std::int32_t answer =
+            finder->FindPath(*this, {candidate.x, candidate.y, floor}, false, MoveOptions());
         if (answer == CPathfinder2::Found)
         {
             result = mMovePath;

@@ -44,8 +44,8 @@ protected:
     }
     static bool unreachable(const CCharacter& mover, const CCharacter& target)
     {
-        return std::find(mover.mUnreachableTargets.begin(), mover.mUnreachableTargets.end(), target.getID()) !=
-               mover.mUnreachableTargets.end();
+        return std::find(mover.mUnreachableTargets.begin(), mover.mUnreachableTargets.end(),
+                         target.getID()) != mover.mUnreachableTargets.end();
     }
 
     ControllerDouble mController;
@@ -63,6 +63,41 @@ TEST_F(CombatMovement, ASpearFighterStepsBackOnceAndThenStays)
     EXPECT_TRUE(spear.mSteppedBack);
     EXPECT_TRUE(spear.combatMove());
     EXPECT_TRUE(spear.combatMove());
+}
+
+TEST_F(CombatMovement, ASpearFighterInAmbushWalksToItsWaitingTile)
+{
+    // Six tiles east of a swordsman who fights only in melee, with points
+    // for this turn's walk but not for the walk, a step back and the thrust:
+    // it waits on the farthest tile from which next turn's points reach the
+    // attack position (two tiles short of the swordsman) and still attack.
+    struct Case
+    {
+        std::int16_t maxAp;
+        TilePoint waiting;
+    };
+    for (const Case& c : {Case{7, {22, 20}}, Case{6, {23, 20}}})
+    {
+        SCOPED_TRACE(c.maxAp);
+        CharacterItemFacts& armour = item(KitArmour, ItemType::Armour);
+        armour.apLimit = c.maxAp;
+        armour.protecting = true;
+        CCharacter& spear = fighter(1, {20, 20, 0}, KitSpear);
+        CCharacter& swordsman = fighter(2, {25, 20, 0}, KitSword);
+        spear.getEquipment()[CCharacterCommon::ArmourSlot] = CInvItem(KitArmour, 1);
+        ASSERT_EQ(spear.getMaxAP(), c.maxAp);
+        facing(spear, swordsman, true);
+        spear.setAP(c.maxAp);
+        EXPECT_FALSE(spear.combatMove());
+        ASSERT_FALSE(spear.getMovePath().empty());
+        EXPECT_EQ(spear.getMovePath().back(), c.waiting);
+        EXPECT_FALSE(spear.getCombatState().lostTurn);
+        for (CCharacter* placed : {&spear, &swordsman})
+            placed->clearUnits();
+        CGC::get()->mCharacters.clear();
+        gGameMap->clearAllOccupants();
+        mScene.mObjects.clear();
+    }
 }
 
 TEST_F(CombatMovement, AnImmobilisedArcherStays)
@@ -130,8 +165,9 @@ TEST_F(CombatMovement, WithoutAProfileAnArcherKeepsTwoTiles)
     archer.setAP(10);
     Con::setVariableText("$aiMoveThc", "50");
     EXPECT_TRUE(archer.combatMove()) << "two tiles are enough";
-    EXPECT_TRUE(mLog.contains("Warning: CCharacter::combatMove - character has wrong combat profile. Can't find the "
-                              "aiMoveMissing profile."));
+    EXPECT_TRUE(
+        mLog.contains("Warning: CCharacter::combatMove - character has wrong combat profile. Can't find the "
+                      "aiMoveMissing profile."));
 }
 
 TEST_F(CombatMovement, HeightAddsRange)
@@ -181,7 +217,8 @@ TEST_F(CombatMovement, AWormBurrowsTowardItsEnemy)
     CCharacter& target = fighter(2, {20, 26, 0}, KitSword);
     worm.setCombatTarget(target.getID());
     EXPECT_FALSE(worm.combatWormMove());
-    const unitCmd* burrow = worm.findCmd(unitCmd::CodeTeleportAnimated, unitCmd::CategoryOther, unitCmd::ReservedKey);
+    const unitCmd* burrow =
+        worm.findCmd(unitCmd::CodeTeleportAnimated, unitCmd::CategoryOther, unitCmd::ReservedKey);
     ASSERT_NE(burrow, nullptr);
     EXPECT_EQ(burrow->getParam(14), 2);
     const TilePoint goal{burrow->getParam(10), burrow->getParam(11)};
