@@ -1,9 +1,11 @@
 // One column of character values on the character screens.
 #include "qv/screens/charScreenValues.h"
 
+#include "console/compiler/scriptText.h"
 #include "console/runtime/consoleEval.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/partySystem.h"
 #include "qv/progressionTables.h"
 #include "qv/screens/combatHints.h"
 
@@ -67,10 +69,43 @@ void deleteAttackerVars()
     (void)Con::evaluateText("deleteVariables(\"$thc_attacker::*\");");
 }
 
+std::vector<CCharacter*> partyCharacters(std::int32_t party, std::int32_t minLiveness, bool skipPCs)
+{
+    std::vector<CCharacter*> characters;
+    if (const CPartySystem* parties = CPartySystem::get())
+        for (CCharacterCommon* member : parties->getPartyMembers(party, minLiveness, skipPCs))
+            if (auto* character = dynamic_cast<CCharacter*>(member))
+                characters.push_back(character);
+    return characters;
+}
+
+void fillColumns(const std::vector<CCharacter*>& members, ColumnStyle style)
+{
+    style.skillPoints = true;
+    for (std::size_t k = 0; k < members.size(); ++k)
+    {
+        style.suffix = String::format("_Char%d", std::int32_t(k));
+        fillColumn(*members[k], style);
+    }
+    deleteAttackerVars();
+}
+
+void fillHeader(const char* prefix, std::int32_t column, const CCharacter& character, const char* dismissFunction)
+{
+    (void)Con::evaluateFormatted("%sname_Char%d.setText(%s);", prefix, column,
+                                 Con::quoteScriptString(character.getName()).c_str());
+    (void)Con::evaluateFormatted("%sPortrait_Char%d.setBitmap(%s);", prefix, column,
+                                 Con::quoteScriptString(character.getPortraitPath().c_str()).c_str());
+    (void)Con::evaluateFormatted("%sDismissBtn_Char%d.command = \"%s(%d);\";", prefix, column, dismissFunction,
+                                 character.getID());
+}
+
 void fillColumn(CCharacter& character, const ColumnStyle& style)
 {
     const char* prefix = style.prefix;
     const char* suffix = style.suffix.c_str();
+    if (style.skillPoints)
+        setNumber(style, "SP", character.getSkillPoints());
     const CInvItem* weapon = style.withWeapon ? combat_hints::chosenWeapon(character) : nullptr;
     character.setThcAttackerWeaponVars(weapon, weapon ? weapon->getWeaponClass() : character.getBestWeaponSkill());
     setNumber(style, "attack", evaluatedAttack());

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/util/str.h"
 
@@ -43,11 +44,21 @@ struct ColumnStyle
     /// rating comes from the script; otherwise no weapon is used and the
     /// rating is the skill's training plus ten per level.
     bool withWeapon = false;
+    /// The unspent skill points lead the column.
+    bool skillPoints = false;
 };
 
 /// Attack, defence, the six stats and the thirteen skills with their costs
 /// and ratings. Leaves the attacker variables for the caller to delete.
 void fillColumn(CCharacter& character, const ColumnStyle& style);
+/// The game characters among the party's members, in the party's order.
+std::vector<CCharacter*> partyCharacters(std::int32_t party, std::int32_t minLiveness, bool skipPCs);
+/// Every column of the list with the style's prefix and "_Char<k>", then
+/// the attacker variables deleted.
+void fillColumns(const std::vector<CCharacter*>& members, ColumnStyle style);
+/// A column's head: name, portrait and the dismiss button's command, which
+/// calls the function with the character's id.
+void fillHeader(const char* prefix, std::int32_t column, const CCharacter& character, const char* dismissFunction);
 /// Deletes the attack formula's exported attacker variables.
 void deleteAttackerVars();
 } // namespace char_screens

@@ -74,11 +74,7 @@ void CWindowManager::CharScreenRefresh()
         CIO::warning("%s - can't find PC.", "CWindowManager::CharScreenRefresh");
         return;
     }
-    mCsMembers.clear();
-    if (const CPartySystem* parties = CPartySystem::get())
-        for (CCharacterCommon* member : parties->getPartyMembers(pc->getPartyID(), CCharacterCommon::Present, false))
-            if (auto* character = dynamic_cast<CCharacter*>(member))
-                mCsMembers.push_back(character);
+    mCsMembers = char_screens::partyCharacters(pc->getPartyID(), CCharacterCommon::Present, false);
     if (mCsMembers.size() > std::size_t(CsColumns))
         mCsMembers.resize(std::size_t(CsColumns));
 
@@ -89,12 +85,7 @@ void CWindowManager::CharScreenRefresh()
         for (std::int32_t& raises : mPendingSkillRaises[k])
             raises = 0;
         const std::int32_t column = std::int32_t(k);
-        (void)Con::evaluateFormatted("CS_name_Char%d.setText(%s);", column,
-                                     Con::quoteScriptString(member.getName()).c_str());
-        (void)Con::evaluateFormatted("CS_Portrait_Char%d.setBitmap(%s);", column,
-                                     Con::quoteScriptString(member.getPortraitPath().c_str()).c_str());
-        (void)Con::evaluateFormatted("CS_DismissBtn_Char%d.command = \"apmsCharScreenDismiss(%d);\";", column,
-                                     member.getID());
+        char_screens::fillHeader("CS_", column, member, "apmsCharScreenDismiss");
         (void)Con::evaluateFormatted("CS_DismissBtn_Char%d.setVisible(%d);", column, member.isPC() ? 0 : 1);
         (void)Con::evaluateFormatted("CS_DismissBtn_Char%d.setActive(%d);", column, combat ? 0 : 1);
     }
@@ -115,13 +106,7 @@ void CWindowManager::CharScreenRefreshData()
     style.prefix = "CS_";
     style.penaltyColours = true;
     style.withWeapon = true;
-    for (std::size_t k = 0; k < mCsMembers.size(); ++k)
-    {
-        style.suffix = columnSuffix(k);
-        (void)Con::evaluateFormatted("CS_SP%s.setText(%d);", style.suffix.c_str(), mCsMembers[k]->getSkillPoints());
-        char_screens::fillColumn(*mCsMembers[k], style);
-    }
-    char_screens::deleteAttackerVars();
+    char_screens::fillColumns(mCsMembers, style);
 }
 
 void CWindowManager::CharScreenRefreshButtons()

@@ -45,11 +45,7 @@ void CWindowManager::ReplacePartyMemberScreenOpen(std::int32_t candidateId)
         CIO::warning("%s - can't find PC.", kOpening);
         return;
     }
-    mCsMembers.clear();
-    if (const CPartySystem* parties = CPartySystem::get())
-        for (CCharacterCommon* member : parties->getPartyMembers(pc->getPartyID(), CCharacterCommon::Alive, true))
-            if (auto* character = dynamic_cast<CCharacter*>(member))
-                mCsMembers.push_back(character);
+    mCsMembers = char_screens::partyCharacters(pc->getPartyID(), CCharacterCommon::Alive, true);
     CCharacter* candidate = findCharacter(candidateId, CCharacterCommon::Alive);
     if (!candidate)
     {
@@ -67,16 +63,7 @@ void CWindowManager::ReplacePartyMemberScreenOpen(std::int32_t candidateId)
 void CWindowManager::ReplacePartyMemberScreenRefresh()
 {
     for (std::size_t k = 0; k < mCsMembers.size(); ++k)
-    {
-        const CCharacter& member = *mCsMembers[k];
-        const std::int32_t column = std::int32_t(k);
-        (void)Con::evaluateFormatted("RPMS_name_Char%d.setText(%s);", column,
-                                     Con::quoteScriptString(member.getName()).c_str());
-        (void)Con::evaluateFormatted("RPMS_Portrait_Char%d.setBitmap(%s);", column,
-                                     Con::quoteScriptString(member.getPortraitPath().c_str()).c_str());
-        (void)Con::evaluateFormatted("RPMS_DismissBtn_Char%d.command = \"RPMS_DismissChar(%d);\";", column,
-                                     member.getID());
-    }
+        char_screens::fillHeader("RPMS_", std::int32_t(k), *mCsMembers[k], "RPMS_DismissChar");
     for (std::int32_t k = 0; k < CsColumns; ++k)
         (void)Con::evaluateFormatted("RPMS_CharInfo%d.visible = %d;", k, std::size_t(k) < mCsMembers.size() ? 1 : 0);
     ReplacePartyMemberScreenRefreshData();
@@ -94,14 +81,7 @@ void CWindowManager::ReplacePartyMemberScreenRefreshData()
     style.penaltyColours = true;
     style.intAsPercent = true;
     style.withWeapon = true;
-    for (std::size_t k = 0; k < mCsMembers.size(); ++k)
-    {
-        style.suffix = String::format("_Char%d", std::int32_t(k));
-        (void)Con::evaluateFormatted("RPMS_SP%s.setText(%d);", style.suffix.c_str(),
-                                     mCsMembers[k]->getSkillPoints());
-        char_screens::fillColumn(*mCsMembers[k], style);
-    }
-    char_screens::deleteAttackerVars();
+    char_screens::fillColumns(mCsMembers, style);
 }
 
 void CWindowManager::ReplacePartyMemberScreenClose()
