@@ -6,6 +6,7 @@
 #include <string>
 
 #include "charScreenFixture.h"
+#include "gui/controls/guiMLTextCtrl.h"
 #include "qv/partySystem.h"
 #include "qv/screens/windowManager.h"
 #include "support/logCapture.h"
@@ -135,6 +136,19 @@ TEST_F(CharSheet, DismissingFromTheSheetAsksTheScriptAndRefreshes)
     EXPECT_EQ(calls(), "leave[2]");
 }
 
+TEST_F(CharSheet, HintsExplainTheColumnsCharacterOrNone)
+{
+    run("new GuiMLTextCtrl(CsTestHint); CsScreens.add(CsTestHint);");
+    auto* hint = dynamic_cast<GuiMLTextCtrl*>(Sim::lookupObject("CsTestHint"));
+    ASSERT_NE(hint, nullptr);
+    run("apmsToggleCharScreen();");
+    hint->setText("kept");
+    run("apmsShowSkillHint(CsTestHint, 4, -1);");
+    EXPECT_EQ(hint->getTextUtf8(), "kept") << "no fifth column";
+    run("apmsShowSkillHint(CsTestHint, 1, -1);");
+    EXPECT_EQ(hint->getTextUtf8(), "") << "skill -1 empties the hint of column 1";
+}
+
 TEST_F(CharSheet, NamesWithQuotesAndBackslashesShowUnchangedAndRunNothing)
 {
     const char* name = "Ann \"the\" \\Bold'";
@@ -157,6 +171,10 @@ TEST_F(CharSheet, NamesWithQuotesAndBackslashesShowUnchangedAndRunNothing)
     EXPECT_EQ(text("RPMS_name_Char1"), name);
     mPc.setPC(true);
     EXPECT_EQ(calls(), "");
+    const char* control = "tab\there;\x01\nline";
+    mSecond.setName(control);
+    mWindows->ReplacePartyMemberScreenRefresh();
+    EXPECT_EQ(text("RPMS_name_Char1"), control);
     run("ReplacePartyMemberScreenClose();");
 }
 
