@@ -251,6 +251,21 @@ TEST_F(CharCreation, CancellingClosesAndDisconnects)
     EXPECT_TRUE(mLog.contains("Warning: CWindowManager::CharCreationScreenModifyStat - the screen is closed."));
 }
 
+TEST_F(CharCreation, OnlyTheExactCheatNameRaisesEverySkill)
+{
+    for (const char* name : {"KiraVole", "kiravole"})
+    {
+        SCOPED_TRACE(name);
+        for (std::int32_t j = 0; j < 13; ++j)
+            mPc.getSkillEntry(j)->setRaw(0);
+        start();
+        typeName(name);
+        run("apmsCcsDone();");
+        EXPECT_STREQ(mPc.getName(), name) << "the typed case is kept";
+        EXPECT_EQ(mPc.getSkill(12), std::string(name) == "KiraVole" ? 10 : 1);
+    }
+}
+
 // ---- Appearance and portraits.
 
 TEST_F(CharCreation, PortraitsWrapAroundTheGendersList)
