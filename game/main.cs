@@ -107,6 +107,7 @@ function loadGame()
    // Units' datablocks read their schemes when they load.
    exec("scripts/animations.cs");
    exec("scripts/world.cs");
+   exec("scripts/characterScreens.cs");
 }
 
 // The game's way into a level: the missions path, the level's base name

@@ -165,7 +165,9 @@ void GuiTextEditCtrl::getText(char* buffer)
 
 const char* GuiTextEditCtrl::getValue()
 {
-    return StringTable::get().insert(mEditText.getPtr8()).c_str();
+    // Typed text keeps its case: a folded entry would hand back an earlier
+    // spelling of the same letters.
+    return StringTable::get().insert(mEditText.getPtr8(), true).c_str();
 }
 
 void GuiTextEditCtrl::setValue(const char* value)

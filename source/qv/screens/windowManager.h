@@ -279,6 +279,61 @@ public:
     String mAttackStatLabel;
     // ---- End of character-value hints.
 
+    // ---- Character screens: creation with its appearance and portraits,
+    // the character sheet and the replacement of a party member
+    // (qv/screens/charCreationScreen.cpp, charCreationAppearance.cpp,
+    // charSheetScreen.cpp, replacePartyScreen.cpp).
+    static constexpr std::int32_t CsColumns = 4;
+    /// The character being created; kept after the screen closes. Not owned.
+    CCharacter* mCcsCharacter = nullptr;
+    /// Levels bought this visit per column and skill (row 0 on creation).
+    std::int32_t mPendingSkillRaises[CsColumns][13] = {};
+    /// Net stat raises per column and stat; counted, never read back.
+    std::int32_t mPendingStatRaises[CsColumns][6] = {};
+    std::int32_t mCcsSkillPointsSpent = 0;
+    /// The cap minus the spent points; may be negative.
+    std::int32_t mCcsSkillPointsLeft = 0;
+    /// Portrait paths as the script filed them, per gender.
+    std::vector<String> mMalePortraits;
+    std::vector<String> mFemalePortraits;
+    /// The characters shown by the sheet or the replacement screen. Not owned.
+    std::vector<CCharacter*> mCsMembers;
+    /// The replacement candidate's id while that screen is open, else -1.
+    std::int32_t mRpmsCandidateId = -1;
+
+    void StartCharCreationScreen();
+    void CharCreationScreenRefreshSP();
+    void CharCreationScreenRefreshData();
+    void CharCreationScreenRefreshButtons();
+    void CharCreationScreenModifyStat(std::int32_t stat, bool raise);
+    void CharCreationScreenModifySkill(std::int32_t skill, bool raise);
+    void CharCreationScreenDone();
+    void CharCreationScreenCancel();
+    void CharCreationScreenUpdateCharView();
+    void CharCreationScreenRefreshPortrait();
+    /// The gender's portrait list (1 male, else female).
+    std::vector<String>& portraitList(bool male) { return male ? mMalePortraits : mFemalePortraits; }
+    void ccsSetGender(bool male);
+    void ccsSetBodyOption(std::int32_t option, std::int32_t step);
+    void ccsLoadPortraitToCache(const char* path, bool user);
+    void ccsChangePortrait(bool forward);
+
+    void ToggleCharScreen();
+    void CharScreenRefresh();
+    void CharScreenRefreshData();
+    void CharScreenRefreshButtons();
+    void CharScreenModifySkill(std::int32_t column, std::int32_t skill, bool raise);
+    /// The character a hint of the sheet's column explains: the created one
+    /// while creation is open; null for a column outside the list.
+    CCharacter* hintCharacter(std::int32_t column) const;
+
+    void ReplacePartyMemberScreenOpen(std::int32_t candidateId);
+    void ReplacePartyMemberScreenRefresh();
+    void ReplacePartyMemberScreenRefreshData();
+    void ReplacePartyMemberScreenClose();
+    void ReplacePartyMemberScreenDismissChar(std::int32_t characterId);
+    // ---- End of character screens.
+
 private:
     /// Puts the game cursor back to the default one.
     void resetGameCursor();

@@ -120,6 +120,14 @@ void CWindowManager::closeScreen(std::int32_t id)
         ManagedScreenClose(id, true);
         updateInterface(false, false);
         break;
+    // The sheet and the replacement screen are canvas contents, not dialogs:
+    // their own closes bring the play view back and drop the shown members.
+    case WindowTable::CharScreen:
+        ToggleCharScreen();
+        break;
+    case WindowTable::ReplacePartyMemberScreen:
+        ReplacePartyMemberScreenClose();
+        break;
     default:
         ManagedScreenClose(id, false);
         break;
