@@ -111,6 +111,13 @@ void CWindowManager::closeScreen(std::int32_t id)
         ManagedScreenClose(id, true);
         updateInterface(false, false);
         break;
+    case WindowTable::DialogueScreen:
+        // Ending the conversation closes its screen and tells the scripts.
+        if (CDialogueManager* dialogue = CDialogueManager::get())
+            dialogue->FinishDialogue(false);
+        else
+            ManagedScreenClose(id, true);
+        break;
     default:
         ManagedScreenClose(id, false);
         break;
