@@ -234,6 +234,20 @@ TEST_F(DialogueFlow, TooFewPartsOrAnswersAreRefused)
     EXPECT_FALSE(open());
 }
 
+TEST_F(DialogueFlow, ElevenAnswersFillTheTenRows)
+{
+    std::string answers;
+    for (int k = 0; k < 11; ++k)
+        answers += dialogueAnswer("Answer " + std::to_string(k), 2);
+    write("eleven", "<def_link>1</def_link>",
+          dialoguePart(1, "Many.", answers) + dialoguePart(2, "b", dialogueAnswer("a", 1)));
+    start("eleven");
+    EXPECT_EQ(markup("DS_answ_9"), "Answer 9");
+    EXPECT_STREQ(row("DS_answ_", 9).getCommand().c_str(), "apmsContinueDialogue(9);");
+    Con::evaluateText("apmsContinueDialogue(10);");
+    EXPECT_EQ(markup("DS_NPC_Text"), "b") << "the eleventh answer is still the part's";
+}
+
 TEST_F(DialogueFlow, MissingControlsAreReportedAndNothingBreaks)
 {
     write("bare", "<def_link>1</def_link>",
