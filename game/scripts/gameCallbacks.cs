@@ -111,3 +111,22 @@ function InvScreenRefreshCharViewCamera(%radius)
    if (isObject(invCharView))
       invCharView.setCamera(-10, 0, 200, getMax(1, %radius * 2.5));
 }
+
+// The dialogue screen's callbacks. The game draws no fade between parts
+// yet, so a part that asks for one shows at once.
+function onDialogueStart()
+{
+}
+
+function onDialogueFinish()
+{
+}
+
+function fadeToDlgPart(%partId, %kind)
+{
+   dlgLoadPartAfterFade(%partId);
+}
+
+function arrangeDlgControls()
+{
+}

@@ -70,7 +70,7 @@ void fbSaveItemCtrl::setSelected(bool on)
         return;
     }
     const bool ownSave =
-        mInfo.ironMan && static_cast<std::uint32_t>(mInfo.gameId) == controller->mPlaythroughId;
+        mInfo.ironman && static_cast<std::uint32_t>(mInfo.gameId) == controller->mPlaythroughId;
     const String statement = String::format("SL_button_load.setActive(%d);", ownSave ? 0 : 1);
     (void)Con::evaluateText(statement.c_str());
 }
@@ -90,8 +90,8 @@ String fbSaveItemCtrl::dateLine(const SavefileInfo& info)
     const int hour = local.hour, minute = local.min;
     String line = String::format("%s%d/%s%d/%s%d  %s%d:%s%d", lead(day), day, lead(month), month, lead(year),
                                  year, lead(hour), hour, lead(minute), minute);
-    if (!info.gameDescription.isEmpty())
-        line += String(", ") + info.gameDescription;
+    if (!info.modeText.isEmpty())
+        line += String(", ") + info.modeText;
     return line;
 }
 

@@ -1,6 +1,8 @@
 // Loading TinyXML documents from engine streams.
 #include "krn_common/streamExtensions.h"
 
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -49,5 +51,26 @@ bool TiXmlStreamDocument::loadStream(Stream& stream)
     }
     Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     return !Error();
+}
+bool readElementText(const TiXmlElement& element, String& out)
+{
+    const TiXmlNode* first = element.FirstChild();
+    const TiXmlText* text = first ? first->ToText() : nullptr;
+    if (!text)
+        return false;
+    out = String(text->Value() ? text->Value() : "");
+    return true;
+}
+
+std::int32_t readInt32(const char* text)
+{
+    if (!text)
+        return 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return std::int32_t(value);
 }
 } // namespace StreamEx

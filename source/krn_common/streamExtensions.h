@@ -7,6 +7,10 @@
 
 #include <tinyxml.h>
 
+#include <cstdint>
+
+#include "core/util/str.h"
+
 class Stream;
 
 namespace StreamEx
@@ -21,4 +25,12 @@ public:
     /// without error.
     bool loadStream(Stream& stream);
 };
+
+/// The element's text when its first child is text (CDATA included); false,
+/// with out untouched, otherwise.
+bool readElementText(const TiXmlElement& element, String& out);
+/// A decimal number as strtol reads it: leading blanks and a sign, the digits
+/// up to the first other character, 0 without any; out of range saturates,
+/// so a long number never wraps onto another id.
+std::int32_t readInt32(const char* text);
 } // namespace StreamEx

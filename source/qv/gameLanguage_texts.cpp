@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "console/engine/consoleConstructor.h"
@@ -13,34 +12,6 @@
 #include "krn_common/modulePath.h"
 #include "krn_common/streamExtensions.h"
 #include "qv/gameLanguage.h"
-
-namespace
-{
-/// An item id as a 32-bit strtol reads it: leading blanks and a sign, the
-/// digits up to the first other character, 0 without any; out of range
-/// saturates, so a long id never wraps onto another item.
-std::int32_t readItemId(const char* text)
-{
-    const long long value = std::strtoll(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return std::int32_t(value);
-}
-
-/// The element's text when its first child is text (CDATA included);
-/// otherwise nothing is taken.
-bool readElementText(const TiXmlElement& element, String& out)
-{
-    const TiXmlNode* first = element.FirstChild();
-    const TiXmlText* text = first ? first->ToText() : nullptr;
-    if (!text)
-        return false;
-    out = String(text->Value() ? text->Value() : "");
-    return true;
-}
-} // namespace
 
 // ---- String collections ----------------------------------------------------------
 
@@ -126,11 +97,11 @@ bool GameLanguage::loadItemsText(Stream& stream, bool clear)
         {
             const char* childName = child->Value() ? child->Value() : "";
             if (strcasecmp(childName, "Name") == 0)
-                (void)readElementText(*child, texts.name);
+                (void)StreamEx::readElementText(*child, texts.name);
             else if (strcasecmp(childName, "Desc") == 0)
-                (void)readElementText(*child, texts.desc);
+                (void)StreamEx::readElementText(*child, texts.desc);
         }
-        mItemTexts[readItemId(id)] = std::move(texts);
+        mItemTexts[StreamEx::readInt32(id)] = std::move(texts);
     }
     return true;
 }

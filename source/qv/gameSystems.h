@@ -25,6 +25,7 @@
 #include "qv/audioSystem.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/factionSystem.h"
+#include "qv/gamecontrol/dialogueManager.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/gameLanguage.h"
 #include "qv/gameWorldState.h"
@@ -44,26 +45,6 @@ class CCharacter;
 class CCharacterCommon;
 class GameWorld;
 
-class CDialogueManager : public PublishedManager<CDialogueManager>
-{
-public:
-    /// The text box lines added while the dialogue screen is open, in order,
-    /// as the box got them (CWindowManager::addTextboxMessage keeps them).
-    std::vector<String> mTextboxLines;
-
-    // ---- Opening and closing the dialogue screen, as the game's script
-    // functions start and end conversations (gamecontrol/dialogueManager.cpp).
-    /// Opens the dialogue screen on the named dialogue with the object
-    /// (null for none) as the other side; nothing for an empty name or while
-    /// the screen is open. The line list starts empty.
-    virtual void StartDialogue(const String& name, SimObject* target, const String& speakerName);
-    /// Closes the dialogue screen; nothing while it is closed.
-    virtual void FinishDialogue(bool destroyVariables);
-    virtual ~CDialogueManager() = default;
-    /// The running dialogue's name and its other side; empty and 0 when none.
-    String mDialogueName;
-    std::uint32_t mDialogueTarget = 0;
-};
 class CCraftManager : public PublishedManager<CCraftManager>
 {
 };

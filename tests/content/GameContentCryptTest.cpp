@@ -299,3 +299,32 @@ TEST(GameContentCrypt, TheShowcaseIsShownNotEntered)
     EXPECT_EQ(run.output.find("Warning: "), std::string::npos) << run.output;
     fs::remove_all(game);
 }
+
+// The hermit's dialogue file read and played on the crypt: his first part
+// by default, then the key answer, the joiner answer that brings Wenna
+// (104) into the party, and the farewell part that notes the meeting.
+TEST(GameContentCrypt, TheHermitGivesTheKeyAndSendsWennaAlong)
+{
+    const fs::path game = test::builtGameCopy("content_hermit");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level crypt -play '" +
+                             (fs::path(test::dataFolder()) / "content/hermitTalk.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"talk start | Old Osric | Who walks in my crypt with a lamp so bright? Speak, before my eyes give "
+          "out. | "
+          "We seek the stairs down.",
+          "talk stairs | Old Osric | The stairs lie past the guard room, and bandits sleep there. The door "
+          "behind you "
+          "is locked. | Then give us its key.",
+          "talk key | Old Osric | Wenna has waited long for someone to walk her out of here. Take her with "
+          "you. | "
+          "Wenna, come with us.",
+          "talk joined | Old Osric | Go then, and mind the plate in the hall floor. | Farewell.",
+          "talk met 1", "talk party 102 103 101 104"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("CDialogueManager::"), std::string::npos) << run.output;
+    fs::remove_all(game);
+}

@@ -81,7 +81,7 @@ TEST_F(FbSaveItemCtrlTest, TheDateLineReadsDayMonthYearAndTime)
     {
         SavefileInfo info;
         info.time = c.time;
-        info.gameDescription = c.mode;
+        info.modeText = c.mode;
         EXPECT_EQ(std::string(fbSaveItemCtrl::dateLine(info).c_str()), c.line);
     }
 }
@@ -174,7 +174,7 @@ TEST_F(FbSaveItemCtrlTest, InARunningIronmanGameOnlyTheLoadButtonFollows)
         const std::string name = "siIron" + std::to_string(n++);
         fbSaveItemCtrl* control = item(name.c_str(), "slot");
         SavefileInfo info = control->getInfo();
-        info.ironMan = c.ironman;
+        info.ironman = c.ironman;
         info.gameId = c.gameId;
         control->setInfo(info, false, false);
         control->onMouseDown(GuiInputEvent{});

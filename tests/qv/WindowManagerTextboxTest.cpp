@@ -87,7 +87,7 @@ TEST_F(WindowManagerTextbox, TheDialogueKeepsTheLinesAddedWhileItIsOpen)
     (void)line("<pc_name> got<nl>a key");
     CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, false);
     (void)line("after");
-    EXPECT_EQ(dialogue.mTextboxLines, std::vector<String>{String(" - Ann got\na key")});
+    EXPECT_EQ(dialogue.mPendingLines, std::vector<String>{String(" - Ann got\na key")});
 }
 TEST_F(WindowManagerTextbox, EachMessageIsOneCallWhoseTextRunsNothing)
 {

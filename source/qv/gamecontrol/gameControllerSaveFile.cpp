@@ -314,10 +314,10 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
         return false;
     }
     Stream& stream = file.stream();
-    SaveFileHeader{SavefileInfo::CurrentVersion, 753, 23}.write(stream);
+    SaveFileHeader(SavefileInfo::CurrentVersion, 753, 23).saveToStream(stream);
 
     SavefileInfo info;
-    info.recordLoadedModules();
+    info.fillModList();
     info.title = title;
     info.missionFile = currentMissionBase();
     if (Sim::lookupObject("theLevelInfo"))
@@ -326,16 +326,16 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     if (const CCharacterCommon* pc = GetPC(false))
         info.pcName = String(pc->getName());
     info.gameId = std::int32_t(mPlaythroughId);
-    info.ironMan = mIronMan;
-    info.ironManFailed = mIronManFailed;
-    info.soloMode = mSoloMode;
+    info.ironman = mIronMan;
+    info.ironmanFailed = mIronManFailed;
+    info.solo = mSoloMode;
     info.difficulty = mDifficulty;
-    info.gameDescription =
+    info.modeText =
         String(Con::evaluateFormatted("return $SL_game_diff_info[%d];", mDifficulty).getText());
     if (mIronMan)
-        info.gameDescription = info.gameDescription + ", " + Con::getVariableText("SL_game_ironman_info");
+        info.modeText = info.modeText + ", " + Con::getVariableText("SL_game_ironman_info");
     if (mSoloMode)
-        info.gameDescription = info.gameDescription + ", " + Con::getVariableText("SL_game_solo_info");
+        info.modeText = info.modeText + ", " + Con::getVariableText("SL_game_solo_info");
     info.saveToStream(stream);
 
     stream.write(SectionMarker);
@@ -426,7 +426,7 @@ std::uint32_t CGC::readSaveGame(const String& fileName)
         return 0;
     }
     SaveFileHeader header;
-    if (!header.read(stream))
+    if (!header.loadFromStream(stream))
         (void)stream.setPosition(0);
     if (header.version > SavefileInfo::CurrentVersion)
     {
@@ -447,10 +447,10 @@ std::uint32_t CGC::readSaveGame(const String& fileName)
     }
 
     mPlaythroughId = std::uint32_t(staged.info.gameId);
-    mIronMan = staged.info.ironMan;
-    mIronManFailed = staged.info.ironManFailed;
+    mIronMan = staged.info.ironman;
+    mIronManFailed = staged.info.ironmanFailed;
     mDifficulty = staged.info.difficulty;
-    mSoloMode = staged.info.soloMode;
+    mSoloMode = staged.info.solo;
     if (staged.hasDifficultyChangeCount)
         mDifficultyChangeCount = staged.difficultyChangeCount;
     mControlledCharId = staged.controlledCharId;

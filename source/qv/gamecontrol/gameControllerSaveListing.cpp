@@ -32,10 +32,10 @@ bool CGC::getSavefileInfo(const String& fileName, SavefileInfo& info)
     }
     info.fileName = fileName;
     SaveFileHeader header;
-    if (header.read(stream) && header.version >= SavefileInfo::OldestReadable &&
+    if (header.loadFromStream(stream) && header.version >= SavefileInfo::OldestReadable &&
         header.version <= SavefileInfo::CurrentVersion && info.loadFromStream(stream, header.version))
     {
-        info.computeCompatibility(header.version, SavefileInfo::loadedModuleIds());
+        SavefileInfo::checkCompatibility(info, header);
         return true;
     }
     // A description cut short counts as unreadable too, rather than as a

@@ -170,7 +170,7 @@ void CGC::ironManSaveGameFailed()
     }
     MemStream in(std::uint32_t(bytes.size()), bytes.data(), true, false);
     SaveFileHeader header;
-    if (!header.read(in))
+    if (!header.loadFromStream(in))
         (void)in.setPosition(0);
     SavefileInfo info;
     // Rewriting a record that cannot be read would destroy the game it
@@ -181,7 +181,7 @@ void CGC::ironManSaveGameFailed()
         return;
     }
     info.title = Con::getVariableText("SL_ironman_failed_game_name");
-    info.ironManFailed = true;
+    info.ironmanFailed = true;
     const std::uint32_t rest =
         std::uint32_t(bytes.size()) - std::min(std::uint32_t(bytes.size()), in.getPosition());
 
@@ -192,7 +192,7 @@ void CGC::ironManSaveGameFailed()
         return;
     }
     Stream& out = file.stream();
-    header.write(out);
+    header.saveToStream(out);
     info.saveToStream(out, header.version);
     if (rest)
         out.write(rest, bytes.data() + in.getPosition());

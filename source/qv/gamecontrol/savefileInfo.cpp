@@ -8,20 +8,23 @@
 #include "module/moduleDefinition.h"
 #include "module/moduleManager.h"
 
-bool SaveFileHeader::read(Stream& stream)
+bool SaveFileHeader::loadFromStream(Stream& stream, std::uint32_t /*version*/)
 {
     if (SaveStream::bytesLeft(stream) < Size)
         return false;
-    SaveFileHeader words;
-    if (!stream.read(&words.version) || !stream.read(&words.second) || !stream.read(&words.third))
-        return false;
-    *this = words;
+    std::uint32_t words[3] = {};
+    for (std::uint32_t& word : words)
+        if (!stream.read(&word))
+            return false;
+    version = words[0];
+    value2 = words[1];
+    value3 = words[2];
     return true;
 }
 
-bool SaveFileHeader::write(Stream& stream) const
+bool SaveFileHeader::saveToStream(Stream& stream)
 {
-    return stream.write(version) && stream.write(second) && stream.write(third);
+    return stream.write(version) && stream.write(value2) && stream.write(value3);
 }
 
 bool SaveStream::healthy(const Stream& stream)
@@ -67,32 +70,32 @@ bool readFlag(Stream& stream, bool& out)
 bool SavefileInfo::saveToStream(Stream& stream, std::uint32_t version) const
 {
     // The gates are those of loadFromStream, field by field.
-    stream.writeString(title.c_str(), 255);
+    stream.writeString(title.c_str(), ShortTextLength);
     if (version >= 96)
     {
         stream.write(saveKind);
         stream.write(gameId);
         stream.writeString(pcName);
     }
-    stream.writeString(missionFile.c_str(), 255);
+    stream.writeString(missionFile.c_str(), ShortTextLength);
     if (version >= 217)
         stream.writeString(description);
     stream.write(std::uint8_t(0));
     if (version >= 209)
-        stream.write(std::uint8_t(ironMan ? 1 : 0));
+        stream.write(std::uint8_t(ironman ? 1 : 0));
     if (version >= 211)
-        stream.write(std::uint8_t(ironManFailed ? 1 : 0));
+        stream.write(std::uint8_t(ironmanFailed ? 1 : 0));
     if (version >= 209)
     {
         stream.write(difficulty);
-        stream.write(std::uint8_t(soloMode ? 1 : 0));
+        stream.write(std::uint8_t(solo ? 1 : 0));
     }
     if (version >= 217)
-        stream.writeString(gameDescription);
+        stream.writeString(modeText);
     if (version >= 221)
     {
-        stream.write(std::uint32_t(moduleIds.size()));
-        for (const String& id : moduleIds)
+        stream.write(std::uint32_t(modList.size()));
+        for (const String& id : modList)
             stream.writeString(id);
     }
     return healthy(stream);
@@ -100,11 +103,18 @@ bool SavefileInfo::saveToStream(Stream& stream, std::uint32_t version) const
 
 bool SavefileInfo::loadFromStream(Stream& stream, std::uint32_t version)
 {
-    // Staged, so that a record cut short leaves this one whole.
-    SavefileInfo read;
-    read.time = time;
-    read.fileName = fileName;
-    read.status = status;
+    // Staged, so that a record cut short leaves this one whole. The items the
+    // version does not hold keep what the record had, but the game flags of
+    // a save older than them are those of a plain game.
+    SavefileInfo read = *this;
+    if (version < 209)
+    {
+        read.ironman = false;
+        read.solo = false;
+        read.difficulty = 0;
+    }
+    if (version < 211)
+        read.ironmanFailed = false;
     std::uint8_t unused = 0;
     if (!readShortText(stream, read.title))
         return false;
@@ -117,13 +127,13 @@ bool SavefileInfo::loadFromStream(Stream& stream, std::uint32_t version)
         return false;
     if (!stream.read(&unused))
         return false;
-    if (version >= 209 && !readFlag(stream, read.ironMan))
+    if (version >= 209 && !readFlag(stream, read.ironman))
         return false;
-    if (version >= 211 && !readFlag(stream, read.ironManFailed))
+    if (version >= 211 && !readFlag(stream, read.ironmanFailed))
         return false;
-    if (version >= 209 && (!stream.read(&read.difficulty) || !readFlag(stream, read.soloMode)))
+    if (version >= 209 && (!stream.read(&read.difficulty) || !readFlag(stream, read.solo)))
         return false;
-    if (version >= 217 && !readText(stream, read.gameDescription))
+    if (version >= 217 && !readText(stream, read.modeText))
         return false;
     if (version >= 221)
     {
@@ -131,13 +141,14 @@ bool SavefileInfo::loadFromStream(Stream& stream, std::uint32_t version)
         // Every id takes at least its length byte.
         if (!stream.read(&count) || count > bytesLeft(stream))
             return false;
-        read.moduleIds.reserve(count);
+        read.modList.clear();
+        read.modList.reserve(count);
         for (std::uint32_t i = 0; i < count; ++i)
         {
             String id;
             if (!readText(stream, id))
                 return false;
-            read.moduleIds.push_back(id);
+            read.modList.push_back(id);
         }
     }
     *this = std::move(read);
@@ -150,25 +161,33 @@ std::vector<String> SavefileInfo::loadedModuleIds()
     auto* modules = dynamic_cast<ModuleManager*>(Sim::lookupObject("ModuleDatabase"));
     if (!modules)
         return ids;
+    // One id per module, however many of its versions are loaded.
     for (ModuleDefinition* definition : modules->allDefinitions())
         if (definition && definition->getLoadCount() != 0)
-            ids.push_back(String(definition->getModuleId()));
+        {
+            const String id(definition->getModuleId());
+            if (std::find(ids.begin(), ids.end(), id) == ids.end())
+                ids.push_back(id);
+        }
     return ids;
 }
 
-void SavefileInfo::recordLoadedModules()
+void SavefileInfo::fillModList()
 {
-    moduleIds = loadedModuleIds();
+    modList = loadedModuleIds();
 }
 
-void SavefileInfo::computeCompatibility(std::uint32_t version, const std::vector<String>& loadedModules)
+void SavefileInfo::checkCompatibility(SavefileInfo& info, const SaveFileHeader& header,
+                                      const std::vector<String>& loadedModules)
 {
-    status = version <= 218 ? Old : Current;
-    std::vector<String> recorded = moduleIds;
+    info.status = header.version >= 219 ? Current : Old;
+    std::vector<String> recorded = info.modList;
     std::vector<String> loaded = loadedModules;
     auto byText = [](const String& a, const String& b) { return std::strcmp(a.c_str(), b.c_str()) < 0; };
     std::sort(recorded.begin(), recorded.end(), byText);
     std::sort(loaded.begin(), loaded.end(), byText);
-    if (recorded != loaded)
-        status = ModulesDiffer;
+    if (recorded.size() != loaded.size() ||
+        !std::equal(recorded.begin(), recorded.end(), loaded.begin(),
+                    [](const String& a, const String& b) { return std::strcmp(a.c_str(), b.c_str()) == 0; }))
+        info.status = ModulesDiffer;
 }

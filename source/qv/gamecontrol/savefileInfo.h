@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/stream/iStreamable.h"
 #include "core/util/str.h"
 
 class Stream;
@@ -19,25 +20,32 @@ std::uint32_t bytesLeft(Stream& stream);
 
 /// The three words every save begins with: its version and two words no
 /// reader gives a meaning.
-struct SaveFileHeader
+struct SaveFileHeader : public IStreamable
 {
     static constexpr std::uint32_t Size = 12;
     std::uint32_t version = 0;
-    std::uint32_t second = 0;
-    std::uint32_t third = 0;
+    std::uint32_t value2 = 0;
+    std::uint32_t value3 = 0;
 
-    /// False, leaving the words as they were, when fewer than 12 bytes remain.
-    [[nodiscard]] bool read(Stream& stream);
-    bool write(Stream& stream) const;
+    SaveFileHeader() = default;
+    SaveFileHeader(std::uint32_t version_, std::uint32_t value2_, std::uint32_t value3_)
+        : version(version_), value2(value2_), value3(value3_)
+    {
+    }
+
+    bool saveToStream(Stream& stream) override;
+    /// False, leaving the words as they were, when fewer than 12 bytes
+    /// remain; the version is not used.
+    [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version = 0) override;
 };
 
-struct SavefileInfo
+struct SavefileInfo : public IStreamable
 {
-    /// The version this build writes, and the oldest and newest it can read.
+    /// The version this build writes, and the oldest the listing reads.
     static constexpr std::uint32_t CurrentVersion = 221;
     static constexpr std::uint32_t OldestReadable = 200;
-    /// The character fields of the record hold this many bytes with their terminator.
-    static constexpr std::uint32_t FieldSize = 260;
+    /// The short texts of the record hold at most this many bytes.
+    static constexpr std::uint32_t ShortTextLength = 255;
 
     enum Compatibility : std::int32_t
     {
@@ -48,36 +56,45 @@ struct SavefileInfo
         ModulesDiffer = 4,
     };
 
+    // In declaration order; time, fileName and status are not in the stream
+    // but set by the listing.
+    std::int64_t time = 0;
     String title;
+    String missionFile;
+    String fileName;
+    String description;
+    String modeText;
+    std::int32_t status = Unreadable;
     std::int32_t saveKind = 0;
+    std::vector<String> modList;
     std::int32_t gameId = 0;
     String pcName;
-    String missionFile;
-    String description;
-    bool ironMan = false;
-    bool ironManFailed = false;
+    bool ironman = false;
+    bool ironmanFailed = false;
+    bool solo = false;
     std::int32_t difficulty = 0;
-    bool soloMode = false;
-    String gameDescription;
-    std::vector<String> moduleIds;
 
-    // Not in the stream.
-    std::int64_t time = 0;
-    String fileName;
-    std::int32_t status = Unreadable;
-
+    /// The record in the current form.
+    bool saveToStream(Stream& stream) override { return saveToStream(stream, CurrentVersion); }
     /// The record in the form of that save version: an older file rewritten
     /// in place keeps the layout the rest of it is read with.
-    bool saveToStream(Stream& stream, std::uint32_t version = CurrentVersion) const;
-    /// The record in the form of that save version. False for a record cut
-    /// short or holding a count the stream cannot hold; this record is then
-    /// as it was.
-    [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version);
+    bool saveToStream(Stream& stream, std::uint32_t version) const;
+    /// The record in the form of that save version; the items that version
+    /// does not hold keep their values, but for the game flags it predates.
+    /// False for a record cut short or holding a count the stream cannot
+    /// hold; this record is then as it was.
+    [[nodiscard]] bool loadFromStream(Stream& stream, std::uint32_t version) override;
     /// Takes the ids of the modules that are loaded now.
-    void recordLoadedModules();
-    /// The ids of the loaded modules, as the record keeps them.
+    void fillModList();
+    /// The loaded modules' ids: the first loaded version of each module.
     static std::vector<String> loadedModuleIds();
-    /// Old up to version 218, else current; modules-differ when the recorded
-    /// ids, order aside, are not the loaded ones.
-    void computeCompatibility(std::uint32_t version, const std::vector<String>& loadedModules);
+    /// Old before version 219, else current; modules-differ when the
+    /// recorded ids, order aside, are not the loaded ones.
+    static void checkCompatibility(SavefileInfo& info, const SaveFileHeader& header)
+    {
+        checkCompatibility(info, header, loadedModuleIds());
+    }
+    /// The same against the given loaded modules.
+    static void checkCompatibility(SavefileInfo& info, const SaveFileHeader& header,
+                                   const std::vector<String>& loaded);
 };

@@ -57,6 +57,23 @@ public:
     void closeScreen(std::int32_t id);
     // ---- End of managed screens.
 
+    // ---- The save/load screen (qv/screens/windowManagerSaveLoad.cpp).
+    /// Opens the screen on a fresh list, or closes it and deletes the list.
+    void ToggleSaveLoadScreen();
+    /// One rollout per play-through, newest first, sized from "SL_scroll".
+    void SaveScreenRefreshItems();
+    /// Saves an ironman game at once; otherwise asks before overwriting a
+    /// save of the typed title.
+    void SaveScreenAskSave();
+    /// Writes "$Qel::Savefile" as a save of the screen (kind 1).
+    void SaveScreenSaveGame();
+    /// Loads the selected save, asking first or refusing by its status.
+    void SaveScreenAskLoad();
+    void SaveScreenLoadGame();
+    /// Deletes the selected save's file; the list is rebuilt when it went.
+    void SaveScreenDeleteSave();
+    // ---- End of the save/load screen.
+
     /// The id of the managed window of that name (exact), or -1: an empty
     /// name is always reported, an unknown one when asked.
     std::int32_t getWindowIdByName(const char* name, bool report) const;

@@ -123,10 +123,19 @@ void CWindowManager::closeScreen(std::int32_t id)
     // The sheet and the replacement screen are canvas contents, not dialogs:
     // their own closes bring the play view back and drop the shown members.
     case WindowTable::CharScreen:
-        ToggleCharScreen();
+        // A toggle: only an open sheet is closed by it.
+        if (getWindowState(id))
+            ToggleCharScreen();
         break;
     case WindowTable::ReplacePartyMemberScreen:
         ReplacePartyMemberScreenClose();
+        break;
+    case WindowTable::DialogueScreen:
+        // Ending the conversation closes its screen and tells the scripts.
+        if (CDialogueManager* dialogue = CDialogueManager::get())
+            dialogue->FinishDialogue(false);
+        else
+            ManagedScreenClose(id, true);
         break;
     default:
         ManagedScreenClose(id, false);

@@ -52,7 +52,7 @@ void CWindowManager::addTextboxMessage(const String& message)
     const String line = String(kLinePrefix) + text;
     addLineToActiveTextBox(line);
     if (CDialogueManager* dialogue = CDialogueManager::get(); dialogue && isInDialogue())
-        dialogue->mTextboxLines.push_back(line);
+        dialogue->mPendingLines.push_back(line);
 }
 
 void CWindowManager::addTextboxMessageVar(const char* messageId, const char* amount, const char* ending)

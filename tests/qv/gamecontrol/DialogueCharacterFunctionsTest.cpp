@@ -9,6 +9,7 @@
 #include "../character/combatDoubles.h"
 #include "console/runtime/consoleEval.h"
 #include "qv/partySystem.h"
+#include "support/dialogueFile.h"
 #include "support/logCapture.h"
 
 namespace dialogue_character_functions_test
@@ -166,6 +167,8 @@ TEST_F(DialogueCharacterFunctions, HiddenAttacksAndSchematicsAreKeptOnce)
 
 TEST_F(DialogueCharacterFunctions, ADialogueKeepsItsTextBoxLinesAndEndsWithAFight)
 {
+    const test::MountedFolder folder("dlgcharfns");
+    folder.write(test::dialoguePath("dlgTestTalk"), test::twoPartDialogue("dlgTestTalk"));
     CDialogueManager* dialogue = CDialogueManager::get();
     CWindowManager* windows = CWindowManager::get();
     dialogue->StartDialogue(String(), nullptr, String());
@@ -173,13 +176,13 @@ TEST_F(DialogueCharacterFunctions, ADialogueKeepsItsTextBoxLinesAndEndsWithAFigh
     dialogue->StartDialogue(String("dlgTestTalk"), nullptr, String());
     ASSERT_TRUE(windows->isInDialogue());
     Con::evaluateText("dlgAddTextBoxMessage(\"You hear a bell.\");");
-    EXPECT_EQ(dialogue->mTextboxLines, std::vector<String>{String(" - You hear a bell.")});
+    EXPECT_EQ(dialogue->mPendingLines, std::vector<String>{String(" - You hear a bell.")});
     // Without a living player character no fight starts, but the dialogue ends.
     Con::evaluateText("dlgStartCombat(1, false, \"CS_Nowhere\");");
     EXPECT_FALSE(windows->isInDialogue());
     EXPECT_FALSE(CGC::get()->mInCombat);
     Con::evaluateText("dlgAddTextBoxMessage(\"Later.\");");
-    EXPECT_EQ(dialogue->mTextboxLines.size(), 1u);
+    EXPECT_EQ(dialogue->mPendingLines.size(), 1u);
 }
 
 TEST_F(DialogueCharacterFunctions, DeletedCharactersAreNoLongerFound)

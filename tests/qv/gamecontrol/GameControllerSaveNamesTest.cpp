@@ -33,7 +33,7 @@ TEST(SavefileInfoRecord, TheCurrentFormComesBackWhole)
 {
     const SavefileInfo written = fullRecord();
     MemStream out(256);
-    ASSERT_TRUE(written.saveToStream(out));
+    ASSERT_TRUE(written.saveToStream(out, SavefileInfo::CurrentVersion));
     const std::uint32_t size = out.getPosition();
     ASSERT_TRUE(out.setPosition(0));
     SavefileInfo read;
@@ -51,26 +51,26 @@ TEST(SavefileInfoRecord, OlderVersionsReadTheirGatedFields)
         bool hasDescriptions;
         bool hasFailed;
         bool hasGameFlags;
-    } rows[] = {{218, true, true, true},
-                {211, false, true, true},
-                {209, false, false, true},
-                {207, false, false, false},
-                {95, false, false, false}};
+    } rows[] = {{218, true, true, true},   {211, false, true, true},   {210, false, false, true},
+                {209, false, false, true}, {207, false, false, false}, {95, false, false, false}};
     for (const auto& row : rows)
     {
         std::vector<std::uint8_t> bytes = olderRecord(full, row.version);
         MemStream in(std::uint32_t(bytes.size()), bytes.data());
         SavefileInfo read;
+        read.pcName = "kept";
+        read.ironmanFailed = true;
         ASSERT_TRUE(read.loadFromStream(in, row.version)) << row.version;
+        EXPECT_STREQ(read.pcName.c_str(), row.version >= 96 ? full.pcName.c_str() : "kept") << row.version;
         EXPECT_EQ(in.getPosition(), bytes.size()) << row.version;
         EXPECT_STREQ(read.title.c_str(), "Before the gate");
         EXPECT_STREQ(read.missionFile.c_str(), "town");
         EXPECT_EQ(read.saveKind, row.version >= 96 ? 2 : 0) << row.version;
         EXPECT_STREQ(read.description.c_str(), row.hasDescriptions ? "The old town" : "");
-        EXPECT_EQ(read.ironManFailed, row.hasFailed) << row.version;
-        EXPECT_EQ(read.ironMan, row.hasGameFlags) << row.version;
+        EXPECT_EQ(read.ironmanFailed, row.hasFailed) << row.version;
+        EXPECT_EQ(read.ironman, row.hasGameFlags) << row.version;
         EXPECT_EQ(read.difficulty, row.hasGameFlags ? 2 : 0) << row.version;
-        EXPECT_TRUE(read.moduleIds.empty());
+        EXPECT_TRUE(read.modList.empty());
     }
 }
 
@@ -92,7 +92,7 @@ TEST(SavefileInfoRecord, ACutOrOverCountedRecordChangesNothing)
     }
     // The module count is the record's last word before the ids.
     SavefileInfo noModules = fullRecord();
-    noModules.moduleIds.clear();
+    noModules.modList.clear();
     MemStream counted(256);
     ASSERT_TRUE(noModules.saveToStream(counted));
     std::vector<std::uint8_t> bytes = bytesOf(counted);
@@ -101,33 +101,78 @@ TEST(SavefileInfoRecord, ACutOrOverCountedRecordChangesNothing)
     SavefileInfo read = kept;
     EXPECT_FALSE(read.loadFromStream(in, 221));
     EXPECT_STREQ(read.fileName.c_str(), "kept.sav");
-    EXPECT_TRUE(read.moduleIds.empty());
+    EXPECT_TRUE(read.modList.empty());
 }
 
 TEST(SavefileInfoRecord, CompatibilityFollowsVersionAndModules)
 {
     const std::vector<String> loaded = {String("vorlith"), String("core")};
+    const std::vector<String> none;
     const struct
     {
         std::uint32_t version;
         std::vector<String> recorded;
+        const std::vector<String>& loaded;
         std::int32_t state;
     } rows[] = {
-        {218, {String("core"), String("vorlith")}, SavefileInfo::Old},
-        {221, {String("vorlith"), String("core")}, SavefileInfo::Current},
-        {221, {String("core")}, SavefileInfo::ModulesDiffer},
-        {218, {}, SavefileInfo::ModulesDiffer},
+        {221, {String("core"), String("vorlith")}, loaded, SavefileInfo::Current},
+        {221, {String("core")}, loaded, SavefileInfo::ModulesDiffer},
+        {221, {String("core"), String("Vorlith")}, loaded, SavefileInfo::ModulesDiffer},
+        {221, {String("core"), String("vorlith"), String("extra")}, loaded, SavefileInfo::ModulesDiffer},
+        {220, {}, none, SavefileInfo::Current},
+        {219, {}, none, SavefileInfo::Current},
+        {219, {}, loaded, SavefileInfo::ModulesDiffer},
+        {218, {}, none, SavefileInfo::Old},
+        {218, {String("core"), String("vorlith")}, loaded, SavefileInfo::Old},
     };
     for (const auto& row : rows)
     {
         SavefileInfo info;
-        info.moduleIds = row.recorded;
-        info.computeCompatibility(row.version, loaded);
-        EXPECT_EQ(info.status, row.state) << row.version;
+        info.modList = row.recorded;
+        SavefileInfo::checkCompatibility(info, SaveFileHeader(row.version, 753, 23), row.loaded);
+        EXPECT_EQ(info.status, row.state) << row.version << " " << row.recorded.size();
     }
-    SavefileInfo none;
-    none.computeCompatibility(218, {});
-    EXPECT_EQ(none.status, SavefileInfo::Old) << "no modules before they were recorded";
+}
+
+TEST(SavefileInfoRecord, LongTextsAreCutOrEscapedAsTheirEncodingSays)
+{
+    SavefileInfo info;
+    info.title = String(std::string(300, 't').c_str());
+    info.pcName = String(std::string(255, 'p').c_str());
+    MemStream out(1024);
+    ASSERT_TRUE(info.saveToStream(out));
+    const std::vector<std::uint8_t> bytes = bytesOf(out);
+    ASSERT_GT(bytes.size(), 256u + 8u + 3u);
+    EXPECT_EQ(bytes[0], 255u) << "the title's length byte";
+    EXPECT_EQ(bytes[255], 't');
+    EXPECT_EQ(bytes[256], 0u) << "the save kind follows the title's 255 bytes";
+    // After the kind and the game id: the escape byte and a 16-bit length.
+    EXPECT_EQ(bytes[264], 255u);
+    EXPECT_EQ(bytes[265] | (bytes[266] << 8), 255);
+    EXPECT_EQ(bytes[267], 'p');
+    MemStream in(std::uint32_t(bytes.size()), const_cast<std::uint8_t*>(bytes.data()));
+    SavefileInfo read;
+    ASSERT_TRUE(read.loadFromStream(in, 221));
+    EXPECT_EQ(read.title.length(), 255u);
+    EXPECT_EQ(read.pcName.length(), 255u);
+}
+
+TEST(SavefileInfoRecord, TheHeaderNeedsItsTwelveBytes)
+{
+    MemStream out(16);
+    ASSERT_TRUE(SaveFileHeader(221, 753, 23).saveToStream(out));
+    std::vector<std::uint8_t> bytes = bytesOf(out);
+    ASSERT_EQ(bytes.size(), 12u);
+    SaveFileHeader read;
+    MemStream whole(12, bytes.data());
+    ASSERT_TRUE(read.loadFromStream(whole));
+    EXPECT_EQ(read.version, 221u);
+    EXPECT_EQ(read.value2, 753u);
+    EXPECT_EQ(read.value3, 23u);
+    SaveFileHeader cut;
+    MemStream eleven(11, bytes.data());
+    EXPECT_FALSE(cut.loadFromStream(eleven));
+    EXPECT_EQ(cut.version, 0u);
 }
 
 TEST(SaveSlotNames, ReservedNamesAreTheGamesOwnSlots)
@@ -249,7 +294,7 @@ TEST_F(SaveNames, TheCombatPermissionReadsTrueOrANonZeroNumber)
 TEST_F(SaveNames, TheListingSetsApartWhatThisGameCannotLoad)
 {
     SavefileInfo game = fullRecord();
-    game.moduleIds.clear();
+    game.modList.clear();
     const struct
     {
         const char* file;
@@ -451,7 +496,7 @@ void placeQuickSaves(const test::MountedFolder& folder, const std::vector<std::i
     SavefileInfo save = fullRecord();
     save.gameId = 0;
     save.pcName = "";
-    save.moduleIds.clear();
+    save.modList.clear();
     for (std::size_t i = 0; i < times.size(); ++i)
     {
         placeSave(folder, "quick" + std::to_string(i + 1) + ".sav", saveFileBytes(221, save), times[i]);

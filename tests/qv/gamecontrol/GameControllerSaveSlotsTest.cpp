@@ -59,7 +59,7 @@ std::string recordBytes(const SavefileInfo& info, std::uint32_t version)
     if (version == SavefileInfo::CurrentVersion)
     {
         MemStream out(256);
-        info.saveToStream(out);
+        info.saveToStream(out, SavefileInfo::CurrentVersion);
         const std::vector<std::uint8_t> bytes = saveTest::bytesOf(out);
         return std::string(bytes.begin(), bytes.end());
     }
@@ -83,10 +83,10 @@ TEST_F(SaveSlots, TheIronmanRewriteKeepsEveryByteButTitleAndFlag)
 {
     const std::string rest("\x59\x2c\x10\x00 the game itself \x01\x02", 22);
     SavefileInfo before = saveTest::fullRecord();
-    before.ironManFailed = false;
+    before.ironmanFailed = false;
     SavefileInfo after = before;
     after.title = "Fallen";
-    after.ironManFailed = true;
+    after.ironmanFailed = true;
     test::LogCapture log;
     for (std::uint32_t version : {221u, 218u, 211u, 209u})
     {
@@ -100,7 +100,7 @@ TEST_F(SaveSlots, TheIronmanRewriteKeepsEveryByteButTitleAndFlag)
         SavefileInfo listed;
         ASSERT_TRUE(CGC::getSavefileInfo(String("ironman.sav"), listed)) << version;
         EXPECT_STREQ(listed.title.c_str(), "Fallen");
-        EXPECT_EQ(listed.ironManFailed, version >= 211) << version;
+        EXPECT_EQ(listed.ironmanFailed, version >= 211) << version;
         EXPECT_EQ(lines(), " - Saved.|");
     }
 }
@@ -211,7 +211,7 @@ TEST_F(SaveSlots, ContinuingLoadsTheNewestFileOnDisk)
     EXPECT_STREQ(Con::getVariableText("$startedLevel"), "");
 
     SavefileInfo game = saveTest::fullRecord();
-    game.moduleIds = SavefileInfo::loadedModuleIds();
+    game.modList = SavefileInfo::loadedModuleIds();
     SavefileInfo other = game;
     other.gameId = 7;
     other.missionFile = "cave";
@@ -436,11 +436,11 @@ TEST_F(SaveSlots, TheQuickLoadTakesThisGamesNewestLoadableQuickSave)
     test::LogCapture log;
     SavefileInfo save = saveTest::fullRecord();
     save.gameId = 0;
-    save.moduleIds = SavefileInfo::loadedModuleIds();
+    save.modList = SavefileInfo::loadedModuleIds();
     SavefileInfo legacy = save;
     legacy.saveKind = 0;
     SavefileInfo otherModules = save;
-    otherModules.moduleIds.push_back(String("extra"));
+    otherModules.modList.push_back(String("extra"));
     SavefileInfo autosave = save;
     autosave.saveKind = 3;
     const struct

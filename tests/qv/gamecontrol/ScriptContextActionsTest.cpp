@@ -10,6 +10,7 @@
 #include "../character/characterFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "qv/partySystem.h"
+#include "support/dialogueFile.h"
 #include "support/logCapture.h"
 #include "support/tsShapeFixture.h"
 
@@ -64,10 +65,10 @@ TEST_F(ScriptContextActions, TalkingOpensTheTargetsDialogue)
     EXPECT_FALSE(mWindows.isInDialogue()) << "no dialogue name";
     EXPECT_EQ(mWindows.mMenuCloses, 1);
     mTarget->setDialogueName(String("ctxGuardTalk"));
+    mFolder.write(test::dialoguePath("ctxGuardTalk"), test::twoPartDialogue("ctxGuardTalk"));
     Con::evaluateText("apmsTalkToTarget();");
     EXPECT_TRUE(mWindows.isInDialogue());
-    EXPECT_STREQ(CDialogueManager::get()->mDialogueName.c_str(), "ctxGuardTalk");
-    EXPECT_EQ(CDialogueManager::get()->mDialogueTarget, mUnit->getId());
+    EXPECT_STREQ(CDialogueManager::get()->mData.dlgName.c_str(), "ctxGuardTalk");
     CDialogueManager::get()->FinishDialogue(false);
 }
 

@@ -95,12 +95,12 @@ inline SavefileInfo fullRecord()
     info.pcName = "Ann";
     info.missionFile = "town";
     info.description = "The old town";
-    info.ironMan = true;
-    info.ironManFailed = true;
+    info.ironman = true;
+    info.ironmanFailed = true;
     info.difficulty = 2;
-    info.soloMode = true;
-    info.gameDescription = "Easy, Ironman";
-    info.moduleIds = {String("core"), String("vorlith")};
+    info.solo = true;
+    info.modeText = "Easy, Ironman";
+    info.modList = {String("core"), String("vorlith")};
     return info;
 }
 
@@ -126,16 +126,16 @@ inline std::vector<std::uint8_t> olderRecord(const SavefileInfo& info, std::uint
         out.writeString(info.description);
     out.write(std::uint8_t(0));
     if (version >= 209)
-        out.write(std::uint8_t(info.ironMan));
+        out.write(std::uint8_t(info.ironman));
     if (version >= 211)
-        out.write(std::uint8_t(info.ironManFailed));
+        out.write(std::uint8_t(info.ironmanFailed));
     if (version >= 209)
     {
         out.write(info.difficulty);
-        out.write(std::uint8_t(info.soloMode));
+        out.write(std::uint8_t(info.solo));
     }
     if (version >= 217)
-        out.writeString(info.gameDescription);
+        out.writeString(info.modeText);
     return bytesOf(out);
 }
 
@@ -147,12 +147,12 @@ inline void expectSameRecord(const SavefileInfo& a, const SavefileInfo& b)
     EXPECT_STREQ(a.pcName.c_str(), b.pcName.c_str());
     EXPECT_STREQ(a.missionFile.c_str(), b.missionFile.c_str());
     EXPECT_STREQ(a.description.c_str(), b.description.c_str());
-    EXPECT_EQ(a.ironMan, b.ironMan);
-    EXPECT_EQ(a.ironManFailed, b.ironManFailed);
+    EXPECT_EQ(a.ironman, b.ironman);
+    EXPECT_EQ(a.ironmanFailed, b.ironmanFailed);
     EXPECT_EQ(a.difficulty, b.difficulty);
-    EXPECT_EQ(a.soloMode, b.soloMode);
-    EXPECT_STREQ(a.gameDescription.c_str(), b.gameDescription.c_str());
-    EXPECT_EQ(a.moduleIds, b.moduleIds);
+    EXPECT_EQ(a.solo, b.solo);
+    EXPECT_STREQ(a.modeText.c_str(), b.modeText.c_str());
+    EXPECT_EQ(a.modList, b.modList);
 }
 
 /// A save's header and description as a file of that version holds them.
@@ -163,7 +163,7 @@ inline std::string saveFileBytes(std::uint32_t version, const SavefileInfo& info
     out.write(std::uint32_t(753));
     out.write(std::uint32_t(23));
     if (version == SavefileInfo::CurrentVersion)
-        info.saveToStream(out);
+        info.saveToStream(out, SavefileInfo::CurrentVersion);
     else
     {
         const std::vector<std::uint8_t> record = olderRecord(info, version);
