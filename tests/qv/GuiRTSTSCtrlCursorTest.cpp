@@ -232,3 +232,104 @@ TEST(GuiRTSTSCtrlCursor, ThePathPreviewWaitsForTheMouseToRestOnTheOwnTurn)
     turn.endTurn();
 }
 } // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+/// Enemies that react to the hero's walk: reloads the item records with a
+/// sword that strikes at those leaving its reach and a spear that stops
+/// those entering it.
+struct ReactingEnemies
+{
+    enum : std::uint32_t
+    {
+        GuardSword = 310,
+        Spear = 311,
+    };
+    enum : std::int32_t
+    {
+        Opportunity = 2,
+        Interrupt = 3,
+    };
+
+    explicit ReactingEnemies(Fight& fight) : f(fight)
+    {
+        InvItemInfo sword = test::makeItemInfo(std::int32_t(playview::Sword), ItemType::Weapon);
+        sword.weaponClass = 1;
+        sword.range = 1;
+        sword.allowedAttacks = 1u << playview::Slash;
+        InvItemInfo guard = test::makeItemInfo(std::int32_t(GuardSword), ItemType::Weapon);
+        guard.weaponClass = 1;
+        guard.range = 1;
+        guard.allowedAttacks = (1u << playview::Slash) | (1u << Opportunity);
+        InvItemInfo spear = test::makeItemInfo(std::int32_t(Spear), ItemType::Weapon);
+        spear.weaponClass = 4;
+        spear.range = 2;
+        spear.allowedAttacks = 1u << Interrupt;
+        spear.passiveChance = 60;
+        const std::string bytes = test::itemsFile({sword, guard, spear});
+        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        AttackData slash, blast, opportunity, interrupt;
+        blast.attackType = 1;
+        opportunity.tags = std::uint64_t(1) << AttackData::TagAoO;
+        interrupt.tags = std::uint64_t(1) << AttackData::TagInterrupt;
+        CGC::get()->mAttacks = {slash, blast, opportunity, interrupt};
+        Con::evaluateText("function getOAC() { return 40; }");
+    }
+    ~ReactingEnemies() { Con::evaluateText("deleteFunction(\"getOAC\");"); }
+    ReactingEnemies(const ReactingEnemies&) = delete;
+    ReactingEnemies& operator=(const ReactingEnemies&) = delete;
+
+    /// An enemy of the hero in combat on the tile holding the weapon.
+    CCharacter& enemy(std::int32_t id, std::int32_t x, std::int32_t y, std::uint32_t weapon)
+    {
+        CCharacter& made = f.w.unitOn(id, x, y, 0.0f, 2.0f);
+        made.getClientUnit(false)->mDataBlock = f.w.world.data<RTSUnitData>();
+        made.setInCombat(true);
+        // A skill level of 0 is none the progression lists know.
+        for (std::int32_t skill = 0; skill < CCharacter::SkillCount; ++skill)
+            made.getSkillEntry(skill)->setRaw(4);
+        made.getEquipment()[6] = CInvItem(weapon, 1);
+        made.setActiveWeaponSlot(6);
+        made.getPersonalRelations().push_back({f.hero.getID(), -10});
+        gGameMap->setTileOccupant(x, y, 0, CGameMap::OccupantCharacter, id);
+        return made;
+    }
+
+    Fight& f;
+};
+
+// Walking from (3, 3) to (6, 3): the guard behind the hero strikes as it
+// leaves, the spear ahead stops it on the last tile. One line tells of the
+// danger, and the stop wins.
+TEST(GuiRTSTSCtrlCursor, OneInterruptLineAndTheStopWins)
+{
+    Fight f(12, 12);
+    ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
+    ReactingEnemies reacting(f);
+    CCharacter& guard = reacting.enemy(20, 2, 3, ReactingEnemies::GuardSword);
+    f.w.view->cursorTile = GuiRTSTSCtrl::CursorTile{6, 3, 0};
+    f.w.view->cursorTileValid = true;
+
+    // The guard alone: its strike is the one line.
+    f.hover(nullptr);
+    const std::vector<std::string> guardOnly = f.w.hintLines();
+    ASSERT_EQ(guardOnly.size(), 2u);
+    EXPECT_EQ(guardOnly[0], "6 AP");
+    EXPECT_EQ(guardOnly[1], "React: 40%");
+
+    // With the spear as well, the stop is the one line shown.
+    CCharacter& spear = reacting.enemy(21, 8, 3, ReactingEnemies::Spear);
+    f.hover(nullptr);
+    const std::vector<std::string> both = f.w.hintLines();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], "6 AP");
+    EXPECT_EQ(both[1], "Stop: 60%");
+
+    // Out of combat neither reacts.
+    guard.setInCombat(false);
+    spear.setInCombat(false);
+    f.hover(nullptr);
+    EXPECT_EQ(f.w.hintLines(), (std::vector<std::string>{"6 AP"}));
+}
+} // namespace play_view_cursor_test
