@@ -333,3 +333,27 @@ TEST(GuiRTSTSCtrlCursor, OneInterruptLineAndTheStopWins)
     EXPECT_EQ(f.w.hintLines(), (std::vector<std::string>{"6 AP"}));
 }
 } // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+// A left press in combat with an area attack hands the aimed tile to the
+// hero's combat tactics: its next decision throws at it.
+TEST(GuiRTSTSCtrlCursor, ALeftPressWithAnAreaAttackIsCarriedOutByTheTactics)
+{
+    Fight f(9, 9);
+    f.w.arm(f.hero, playview::Bomb);
+    f.hero.setInCombat(true);
+    f.hero.setAP(10);
+    CGC::get()->mInputState = CGC::InputFree;
+    f.w.view->cursorTile = GuiRTSTSCtrl::CursorTile{5, 3, 0};
+    f.w.view->on3DMouseDown(f.w.downOnto(5, 3));
+    f.w.view->on3DMouseUp(f.w.downOnto(5, 3));
+    EXPECT_EQ(f.hero.getCombatTarget(), nullptr);
+    EXPECT_EQ(f.hero.mTargetTile, (TilePos{5, 3, 0}));
+    EXPECT_EQ(f.hero.mAreaAttackDir, 2) << "toward +x";
+    EXPECT_EQ(f.hero.getCmdCount(), 0u) << "the press only gives the order";
+    f.hero.combatThinkTactics();
+    EXPECT_GT(f.hero.getCmdCount(), 0u) << "the throw is queued on the unit";
+    f.hero.clearCmds();
+}
+} // namespace play_view_cursor_test
