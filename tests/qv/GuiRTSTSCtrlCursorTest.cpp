@@ -253,22 +253,12 @@ struct ReactingEnemies
 
     explicit ReactingEnemies(Fight& fight) : f(fight)
     {
-        InvItemInfo sword = test::makeItemInfo(std::int32_t(playview::Sword), ItemType::Weapon);
-        sword.weaponClass = 1;
-        sword.range = 1;
-        sword.allowedAttacks = 1u << playview::Slash;
-        InvItemInfo guard = test::makeItemInfo(std::int32_t(GuardSword), ItemType::Weapon);
-        guard.weaponClass = 1;
-        guard.range = 1;
-        guard.allowedAttacks = (1u << playview::Slash) | (1u << Opportunity);
-        InvItemInfo spear = test::makeItemInfo(std::int32_t(Spear), ItemType::Weapon);
-        spear.weaponClass = 4;
-        spear.range = 2;
-        spear.allowedAttacks = 1u << Interrupt;
+        InvItemInfo spear = playview::weaponRecord(Spear, 4, 2, 1u << Interrupt);
         spear.passiveChance = 60;
-        const std::string bytes = test::itemsFile({sword, guard, spear});
-        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
-        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        playview::loadItemRecords({playview::weaponRecord(playview::Sword, 1, 1, 1u << playview::Slash),
+                                   playview::weaponRecord(GuardSword, 1, 1,
+                                                          (1u << playview::Slash) | (1u << Opportunity)),
+                                   spear});
         AttackData slash, blast, opportunity, interrupt;
         blast.attackType = 1;
         opportunity.tags = std::uint64_t(1) << AttackData::TagAoO;
