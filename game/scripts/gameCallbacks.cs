@@ -27,6 +27,13 @@ function updateButtons(%inCombat)
    $Game::inCombat = %inCombat;
 }
 
+// The hint line the play view shows for an effect a weapon or attack would
+// bring: the effect's own name; its two values are not shown.
+function getEffectCursorString(%effect, %value1, %value2)
+{
+   return %effect;
+}
+
 // The sun stays where the level put it, whichever way the camera turns.
 function CameraKRN::updateSunSettings(%this)
 {

@@ -232,3 +232,118 @@ TEST(GuiRTSTSCtrlCursor, ThePathPreviewWaitsForTheMouseToRestOnTheOwnTurn)
     turn.endTurn();
 }
 } // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+/// Enemies that react to the hero's walk: reloads the item records with a
+/// sword that strikes at those leaving its reach and a spear that stops
+/// those entering it.
+struct ReactingEnemies
+{
+    enum : std::uint32_t
+    {
+        GuardSword = 310,
+        Spear = 311,
+    };
+    enum : std::int32_t
+    {
+        Opportunity = 2,
+        Interrupt = 3,
+    };
+
+    explicit ReactingEnemies(Fight& fight) : f(fight)
+    {
+        InvItemInfo spear = playview::weaponRecord(Spear, 4, 2, 1u << Interrupt);
+        spear.passiveChance = 60;
+        playview::loadItemRecords({playview::weaponRecord(playview::Sword, 1, 1, 1u << playview::Slash),
+                                   playview::weaponRecord(GuardSword, 1, 1,
+                                                          (1u << playview::Slash) | (1u << Opportunity)),
+                                   spear});
+        AttackData slash, blast, opportunity, interrupt;
+        blast.attackType = 1;
+        opportunity.tags = std::uint64_t(1) << AttackData::TagAoO;
+        interrupt.tags = std::uint64_t(1) << AttackData::TagInterrupt;
+        CGC::get()->mAttacks = {slash, blast, opportunity, interrupt};
+        Con::evaluateText("function getOAC() { return 40; }");
+    }
+    ~ReactingEnemies() { Con::evaluateText("deleteFunction(\"getOAC\");"); }
+    ReactingEnemies(const ReactingEnemies&) = delete;
+    ReactingEnemies& operator=(const ReactingEnemies&) = delete;
+
+    /// An enemy of the hero in combat on the tile holding the weapon.
+    CCharacter& enemy(std::int32_t id, std::int32_t x, std::int32_t y, std::uint32_t weapon)
+    {
+        CCharacter& made = f.w.unitOn(id, x, y, 0.0f, 2.0f);
+        made.getClientUnit(false)->mDataBlock = f.w.world.data<RTSUnitData>();
+        made.setInCombat(true);
+        // A skill level of 0 is none the progression lists know.
+        for (std::int32_t skill = 0; skill < CCharacter::SkillCount; ++skill)
+            made.getSkillEntry(skill)->setRaw(4);
+        made.getEquipment()[6] = CInvItem(weapon, 1);
+        made.setActiveWeaponSlot(6);
+        made.getPersonalRelations().push_back({f.hero.getID(), -10});
+        gGameMap->setTileOccupant(x, y, 0, CGameMap::OccupantCharacter, id);
+        return made;
+    }
+
+    Fight& f;
+};
+
+// Walking from (3, 3) to (6, 3): the guard behind the hero strikes as it
+// leaves, the spear ahead stops it on the last tile. One line tells of the
+// danger, and the stop wins.
+TEST(GuiRTSTSCtrlCursor, OneInterruptLineAndTheStopWins)
+{
+    Fight f(12, 12);
+    ASSERT_TRUE(CPathfinder2::get()->init(playview::kMapSide, playview::kMapSide));
+    ReactingEnemies reacting(f);
+    CCharacter& guard = reacting.enemy(20, 2, 3, ReactingEnemies::GuardSword);
+    f.w.view->cursorTile = GuiRTSTSCtrl::CursorTile{6, 3, 0};
+    f.w.view->cursorTileValid = true;
+
+    // The guard alone: its strike is the one line.
+    f.hover(nullptr);
+    const std::vector<std::string> guardOnly = f.w.hintLines();
+    ASSERT_EQ(guardOnly.size(), 2u);
+    EXPECT_EQ(guardOnly[0], "6 AP");
+    EXPECT_EQ(guardOnly[1], "React: 40%");
+
+    // With the spear as well, the stop is the one line shown.
+    CCharacter& spear = reacting.enemy(21, 8, 3, ReactingEnemies::Spear);
+    f.hover(nullptr);
+    const std::vector<std::string> both = f.w.hintLines();
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_EQ(both[0], "6 AP");
+    EXPECT_EQ(both[1], "Stop: 60%");
+
+    // Out of combat neither reacts.
+    guard.setInCombat(false);
+    spear.setInCombat(false);
+    f.hover(nullptr);
+    EXPECT_EQ(f.w.hintLines(), (std::vector<std::string>{"6 AP"}));
+}
+} // namespace play_view_cursor_test
+
+namespace play_view_cursor_test
+{
+// A left press in combat with an area attack hands the aimed tile to the
+// hero's combat tactics: its next decision throws at it.
+TEST(GuiRTSTSCtrlCursor, ALeftPressWithAnAreaAttackIsCarriedOutByTheTactics)
+{
+    Fight f(9, 9);
+    f.w.arm(f.hero, playview::Bomb);
+    f.hero.setInCombat(true);
+    f.hero.setAP(10);
+    CGC::get()->mInputState = CGC::InputFree;
+    f.w.view->cursorTile = GuiRTSTSCtrl::CursorTile{5, 3, 0};
+    f.w.view->on3DMouseDown(f.w.downOnto(5, 3));
+    f.w.view->on3DMouseUp(f.w.downOnto(5, 3));
+    EXPECT_EQ(f.hero.getCombatTarget(), nullptr);
+    EXPECT_EQ(f.hero.mTargetTile, (TilePos{5, 3, 0}));
+    EXPECT_EQ(f.hero.mAreaAttackDir, 2) << "toward +x";
+    EXPECT_EQ(f.hero.getCmdCount(), 0u) << "the press only gives the order";
+    f.hero.combatThinkTactics();
+    EXPECT_GT(f.hero.getCmdCount(), 0u) << "the throw is queued on the unit";
+    f.hero.clearCmds();
+}
+} // namespace play_view_cursor_test

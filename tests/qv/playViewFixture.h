@@ -52,6 +52,25 @@ enum : std::int32_t
     AreaBlast = 1,
 };
 
+/// A weapon record of the item database.
+inline InvItemInfo weaponRecord(std::uint32_t id, std::int16_t weaponClass, std::int16_t range,
+                                std::uint64_t attacks)
+{
+    InvItemInfo info = test::makeItemInfo(std::int32_t(id), ItemType::Weapon);
+    info.weaponClass = weaponClass;
+    info.range = range;
+    info.allowedAttacks = attacks;
+    return info;
+}
+
+/// Replaces the item database with the records.
+inline void loadItemRecords(const std::vector<InvItemInfo>& records)
+{
+    const std::string bytes = test::itemsFile(records);
+    MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+    ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+}
+
 class PlayWorld
 {
 public:
@@ -150,17 +169,7 @@ public:
     /// collections and the chance formulas; arms the character with one.
     void arm(CCharacter& character, std::uint32_t item)
     {
-        InvItemInfo sword = test::makeItemInfo(std::int32_t(Sword), ItemType::Weapon);
-        sword.weaponClass = 1;
-        sword.range = 1;
-        sword.allowedAttacks = 1u << Slash;
-        InvItemInfo bomb = test::makeItemInfo(std::int32_t(Bomb), ItemType::Weapon);
-        bomb.weaponClass = 1;
-        bomb.range = 4;
-        bomb.allowedAttacks = 1u << AreaBlast;
-        const std::string bytes = test::itemsFile({sword, bomb});
-        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
-        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        loadItemRecords({weaponRecord(Sword, 1, 1, 1u << Slash), weaponRecord(Bomb, 1, 4, 1u << AreaBlast)});
         AttackData slash, blast;
         blast.attackType = 1;
         blast.forcedRange = 4;

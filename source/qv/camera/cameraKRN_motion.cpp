@@ -157,8 +157,17 @@ void CameraKRN::processTick(const Move* move)
 
         if (!isTracking())
         {
-            if (move)
-                mPanPerTick = panOfMove(*move);
+            // An edge the pan control holds scrolls at full speed on its
+            // axis, whatever the move gives there.
+            if (move || panX || panY)
+            {
+                Move input = move ? *move : DefaultMove;
+                if (panX)
+                    input.x = panXPositive ? 1.0f : -1.0f;
+                if (panY)
+                    input.y = panYPositive ? 1.0f : -1.0f;
+                mPanPerTick = panOfMove(input);
+            }
             const float d = groundFollowHeight(getPosition()) - getPosition().z;
             const float most = speed * TacticalCamera::TickSeconds;
             mVerticalPerTick = (d >= 0.0f ? 1.0f : -1.0f) * (std::fabs(d) > most ? most : std::fabs(d));

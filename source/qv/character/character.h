@@ -356,9 +356,6 @@ public:
     /// and the direction toward a valid tile (0 otherwise). The combat
     /// behaviour carries it out.
     void setAttackTarget(CCharacter* target, const TilePos& tile);
-    std::int32_t getAttackTargetId() const { return mAttackTargetId; }
-    const TilePos& getAttackTargetTile() const { return mAttackTargetTile; }
-    std::int32_t getAttackTargetDirection() const { return mAttackTargetDirection; }
     /// Walks the given tile path; true when a walk was queued or the one
     /// under way redirected. In combat a walk under way is not redirected.
     bool MoveByPath(const std::vector<TilePoint>& path);
@@ -911,10 +908,6 @@ private:
 
     // Saved-game state the unit and map code keep on the character.
     std::vector<TilePoint> mMovePath;
-    /// The player's attack order (setAttackTarget).
-    std::int32_t mAttackTargetId = -1;
-    TilePos mAttackTargetTile{-1, -1, -1};
-    std::int32_t mAttackTargetDirection = 0;
     FullMapPath mFullMapPath;
     TilePos mMarkerTile = {-1, -1, -1};
     float mMarkerFacing = 0.0f;

@@ -119,13 +119,15 @@ std::int32_t CCharacter::moveToTile(std::int32_t x, std::int32_t y)
 
 void CCharacter::setAttackTarget(CCharacter* target, const TilePos& tile)
 {
-    mAttackTargetId = target ? target->getID() : -1;
-    mAttackTargetTile = tile;
+    // The order goes into the same target the combat tactics act on: the
+    // controlled character's next combat step carries it out or drops it.
+    setCombatTarget(target ? target->getID() : -1);
+    mTargetTile = tile;
     const bool onMap = gGameMap && tile.x >= 0 && tile.y >= 0 && tile.x < gGameMap->getWidth() &&
                        tile.y < gGameMap->getHeight();
     const std::int32_t direction =
         onMap ? CPathfinder::getRelativeDirectionNonAdjacent(getGridPos2D(), TilePoint{tile.x, tile.y}, false) : 0;
-    mAttackTargetDirection = direction < 0 ? 0 : direction;
+    mAreaAttackDir = direction < 0 ? 0 : direction;
 }
 
 std::int32_t CCharacter::MoveTo(const TilePos& tile, const MoveOptions& options)

@@ -239,3 +239,61 @@ TEST_F(GameCameraMotion, MovesAskThePlayViewToPickAgainAndItGivesTheFieldOfView)
     view->mForcedFov = 60.0f;
     EXPECT_EQ(std::string(Con::evaluateText(("return " + id + ".getFov();").c_str()).getText()), "60");
 }
+
+// The pan control's edge flags scroll the free camera at full speed in the
+// screen direction of the edge; a tracked unit still wins.
+TEST_F(GameCameraMotion, EdgePanFlagsScrollTheFreeCamera)
+{
+    struct Case
+    {
+        const char* name;
+        bool panX, xPositive, panY, yPositive;
+        bool track;
+        float alongRight, alongForward;
+    };
+    const float full = 0.32f;
+    const Case cases[] = {
+        {"right edge", true, true, false, false, false, full, 0.0f},
+        {"left edge", true, false, false, false, false, -full, 0.0f},
+        {"top edge", false, false, true, true, false, 0.0f, full},
+        {"bottom-left corner", true, false, true, false, false, -full, -full},
+        {"no edge", false, false, false, false, false, 0.0f, 0.0f},
+        {"tracking ignores the edge", true, true, true, true, true, 0.0f, 0.0f},
+    };
+    mWorld.character(1, 40, 24);
+    control(1);
+    stepFloor(0, 0.0f);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mGhost->stopTrack();
+        place(Point3F(5, -7, 7.07f));
+        if (c.track)
+            mGhost->trackChar(1);
+        // A still frame first: the very first frame makes up for the tick
+        // no frame has yet shown.
+        frame();
+        mGhost->panX = c.panX;
+        mGhost->panXPositive = c.xPositive;
+        mGhost->panY = c.panY;
+        mGhost->panYPositive = c.yPositive;
+        const Point3F before = mGhost->getPosition();
+        frame();
+        Point3F right = mGhost->getTransform().getColumn3F(0);
+        Point3F forward = mGhost->getTransform().getColumn3F(1);
+        right.z = 0.0f;
+        forward.z = 0.0f;
+        right = TacticalCamera::withLength(right, 1.0f);
+        forward = TacticalCamera::withLength(forward, 1.0f);
+        const Point3F pan = mGhost->getPanPerTick();
+        EXPECT_NEAR(mDot(pan, right), c.alongRight, 1e-4f);
+        EXPECT_NEAR(mDot(pan, forward), c.alongForward, 1e-4f);
+        if (!c.track)
+        {
+            const Point3F moved = mGhost->getPosition() - before;
+            EXPECT_NEAR(mDot(moved, right), c.alongRight, 1e-3f) << "one tick of scrolling";
+            EXPECT_NEAR(mDot(moved, forward), c.alongForward, 1e-3f);
+        }
+    }
+    mGhost->panX = mGhost->panY = false;
+}

@@ -316,3 +316,67 @@ TEST_F(CombatTactics, TheStepsOfTwoFightersPassTheTurnsOn)
     EXPECT_TRUE(east.isInCombat());
 }
 } // namespace combat_tactics_test
+
+namespace combat_tactics_test
+{
+// The player's attack order from the play view goes into the target the
+// tactics act on: the controlled character's next decision swings at it,
+// or drops an order the weapon cannot reach.
+TEST_F(CombatTactics, ThePlayersAttackOrderIsCarriedOutOrDropped)
+{
+    struct Case
+    {
+        const char* name;
+        TilePos enemyAt;
+        bool orderTheCharacter;
+        TilePos orderedTile;
+        std::int32_t direction;
+        bool attacks;
+    };
+    const Case cases[] = {
+        {"an enemy beside", {20, 21, 0}, true, {-1, -1, -1}, 0, true},
+        {"an enemy out of reach", {20, 25, 0}, true, {-1, -1, -1}, 0, false},
+        {"the enemy's tile", {21, 20, 0}, false, {21, 20, 0}, 2, true},
+        {"a tile out of reach", {20, 21, 0}, false, {23, 23, 0}, 1, false},
+    };
+    CGC* controller = CGC::get();
+    std::int32_t id = 1;
+    std::int32_t across = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Each case fights on its own stretch of the map, away from the
+        // bodies of the cases before it.
+        const auto shifted = [&](TilePos tile)
+        {
+            if (tile.x >= 0)
+                tile.y += across;
+            return tile;
+        };
+        CCharacter& player = fighter(id++, shifted({20, 20, 0}), KitSword, true);
+        CCharacter& enemy = fighter(id++, shifted(c.enemyAt), KitSword);
+        player.setAllowedUsageModeForSlot(6);
+        player.setSlotUsageMode(6, KitRegular);
+        player.setAP(10);
+        controller->mControlledCharId = player.getID();
+
+        player.setAttackTarget(c.orderTheCharacter ? &enemy : nullptr, shifted(c.orderedTile));
+        EXPECT_EQ(player.getCombatTarget(), c.orderTheCharacter ? &enemy : nullptr);
+        EXPECT_EQ(player.mTargetTile, shifted(c.orderedTile));
+        EXPECT_EQ(player.mAreaAttackDir, c.direction);
+
+        player.combatThinkTactics();
+        EXPECT_EQ(player.getAP(), c.attacks ? 7 : 10) << "a regular swing costs 3";
+        EXPECT_EQ(player.getCmdCount() > 0, c.attacks);
+        if (!c.attacks)
+        {
+            EXPECT_EQ(player.getCombatTarget(), nullptr);
+            EXPECT_EQ(player.mTargetTile, (TilePos{-1, -1, -1}));
+            EXPECT_EQ(player.mAreaAttackDir, 0);
+        }
+        player.clearCmds();
+        controller->mControlledCharId = -1;
+        across += 10;
+    }
+}
+} // namespace combat_tactics_test
