@@ -302,7 +302,8 @@ TEST(GameContentCrypt, TheShowcaseIsShownNotEntered)
 
 // The hermit's dialogue file read and played on the crypt: his first part
 // by default, then the key answer, the joiner answer that brings Wenna
-// (104) into the party, and the farewell part that notes the meeting.
+// (104) into the party beside the player character (1), and the farewell
+// part that notes the meeting, whose answer ends the conversation.
 TEST(GameContentCrypt, TheHermitGivesTheKeyAndSendsWennaAlong)
 {
     const fs::path game = test::builtGameCopy("content_hermit");
@@ -323,7 +324,7 @@ TEST(GameContentCrypt, TheHermitGivesTheKeyAndSendsWennaAlong)
           "you. | "
           "Wenna, come with us.",
           "talk joined | Old Osric | Go then, and mind the plate in the hall floor. | Farewell.",
-          "talk met 1", "talk party 102 103 101 104"})
+          "talk met 1", "talk key 1", "talk open 0", "talk party 102 103 1 104"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("CDialogueManager::"), std::string::npos) << run.output;
     fs::remove_all(game);

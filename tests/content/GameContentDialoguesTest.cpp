@@ -1,5 +1,6 @@
-// The game's dialogue files as data: each reads as a dialogue, and every
-// part an answer or a jumper leads to is there.
+// The game's dialogue files as data: each reads as a dialogue, every part
+// an answer or a jumper leads to is there, and an answer that leads to no
+// part ends the conversation.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -73,13 +74,21 @@ TEST(GameContentDialogues, TheHermitsPartsAllLeadSomewhereAndHandOverTheKeyAndTh
         for (const TiXmlElement* each = list->FirstChildElement(); each; each = each->NextSiblingElement())
         {
             EXPECT_FALSE(childValue(each, "text").empty());
-            targets.push_back(std::stoi(childValue(each, "def_link")));
             answers.push_back({childValue(each, "checkOnAppear"), listValues(each, "scriptsOnClick")});
+            // An answer leads to a part or ends the conversation; one that
+            // leads nowhere would leave the dialogue open.
+            const std::string link = childValue(each, "def_link");
+            bool finishes = false;
+            for (const std::string& script : answers.back().scripts)
+                finishes = finishes || script.find("dlgFinish(") != std::string::npos;
+            EXPECT_TRUE(finishes || !link.empty()) << childValue(each, "text");
+            if (!finishes)
+                targets.push_back(link.empty() ? -1 : std::stoi(link));
         }
     }
     EXPECT_EQ(uids.size(), 4u);
     for (const int target : targets)
-        EXPECT_TRUE(target == -1 || uids.count(target) == 1) << "no part " << target;
+        EXPECT_EQ(uids.count(target), 1u) << "no part " << target;
 
     const auto answerRunning = [&answers](const std::string& call)
     {

@@ -25,4 +25,8 @@ apmsContinueDialogue(0);
 talkReport("joined");
 echo("talk party " @ getPcPartyCharIDs());
 echo("talk met " @ $Crypt::hermitMet);
+echo("talk key " @ dlgGetItemsCount(2010, 1));
+// The farewell ends the conversation.
+apmsContinueDialogue(0);
+echo("talk open " @ apmsGetWindowState("DialogueScreen"));
 quitWithStatus(0);
