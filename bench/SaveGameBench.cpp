@@ -49,7 +49,7 @@ struct SaveFolder
             info.pcName = "Ann";
             info.missionFile = "town";
             info.description = "The old town";
-            info.gameDescription = "Normal";
+            info.modeText = "Normal";
             MemStream out(512);
             out.write(SavefileInfo::CurrentVersion);
             out.write(std::uint32_t(753));
