@@ -37,6 +37,8 @@
 #include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
 #include "qv/timeObject.h"
+#include "qv/screens/alchemyScreen.h"
+#include "qv/screens/craftScreen.h"
 #include "qv/screens/invManager.h"
 #include "qv/screens/windowManager.h"
 
@@ -63,9 +65,6 @@ public:
     /// The running dialogue's name and its other side; empty and 0 when none.
     String mDialogueName;
     std::uint32_t mDialogueTarget = 0;
-};
-class CCraftManager : public PublishedManager<CCraftManager>
-{
 };
 /// The game's converter: the fixed stat, skill and metal names and the
 /// appearance types that start with "none".
@@ -104,12 +103,6 @@ public:
     /// While set, buildings answer casts with the floor they show (the
     /// camera's search for an open view of a unit).
     bool mFloorRays = false;
-};
-class CAlchemyManager : public PublishedManager<CAlchemyManager>
-{
-public:
-    static constexpr std::uint32_t EmptyItemId = 10500;
-    std::uint32_t mSlots[3] = {EmptyItemId, EmptyItemId, EmptyItemId};
 };
 
 class CGameSystems

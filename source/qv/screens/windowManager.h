@@ -270,6 +270,15 @@ public:
     String mAttackStatLabel;
     // ---- End of character-value hints.
 
+    // ---- Item workshops: the alchemy, crafting, decompose and healing
+    // screens (qv/screens/alchemyScreen.cpp, craftScreen*.cpp,
+    // decomposeScreen.cpp, healingScreen.cpp).
+    /// The item the player picked up for a workshop slot; empty for none.
+    CInvItem mPickedItem;
+    /// The inventory list the open workshop screen lists; null when unset.
+    const ItemList* mCurrentInventory = nullptr;
+    // ---- End of item workshops.
+
 private:
     /// Puts the game cursor back to the default one.
     void resetGameCursor();

@@ -116,6 +116,13 @@ void CWindowManager::closeScreen(std::int32_t id)
         else
             ManagedScreenClose(id, true);
         break;
+    case WindowTable::AlchemyScreen:
+        // Its own close hands a made item to the inventory first.
+        if (CAlchemyManager* alchemy = CAlchemyManager::get(); alchemy && getWindowState(id))
+            alchemy->ToggleAlchemyScreen();
+        else
+            ManagedScreenClose(id, true);
+        break;
     case WindowTable::HealingScreen:
         ManagedScreenClose(id, true);
         updateInterface(false, false);

@@ -1,0 +1,69 @@
+// A party and a small item database for the item workshop screens: two
+// herbs, a potion they brew into, metals, leather, a sword schematic and
+// rations, with the workshop controls the screens look up by name.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../character/characterFixture.h"
+#include "../items/itemFixtures.h"
+#include "console/runtime/consoleEval.h"
+#include "core/stream/memStream.h"
+#include "qv/items/itemDatabaseQel.h"
+#include "support/logCapture.h"
+
+namespace test
+{
+enum WorkshopItem : std::uint32_t
+{
+    WorkshopHerb = 300,
+    WorkshopRoot = 301,
+    WorkshopPotion = 302,
+    WorkshopSword = 303,
+    WorkshopJunk = 304,
+};
+
+class WorkshopGame : public CharacterGame
+{
+protected:
+    WorkshopGame()
+    {
+        std::vector<InvItemInfo> records;
+        auto define = [&records](std::uint32_t id, std::int16_t type, const char* alchemy = "")
+        {
+            InvItemInfo info = makeItemInfo(std::int32_t(id), type);
+            std::strncpy(info.alchemyText, alchemy, sizeof(info.alchemyText) - 1);
+            records.push_back(info);
+        };
+        define(WorkshopHerb, ItemType::Ingredient, "Healing");
+        define(WorkshopRoot, ItemType::Ingredient, "Strength");
+        define(WorkshopPotion, ItemType::Alchemy);
+        define(WorkshopSword, ItemType::Weapon);
+        define(WorkshopJunk, 20);
+        const std::string bytes = itemsFile(records);
+        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+
+        const std::int32_t party = CPartySystem::get()->addParty("WorkshopParty", 0);
+        for (CCharacter* member : {&mPc, &mSecond})
+        {
+            member->setPartyID(party);
+            CPartySystem::get()->addMemberToParty(member->getID(), party, 0);
+        }
+        CGC::get()->mControlledCharId = mPc.getID();
+    }
+    ~WorkshopGame() override { CWindowManager::get()->mPickedItem = CInvItem(); }
+
+    static std::string eval(const std::string& expression)
+    {
+        return Con::evaluateText(("return " + expression + ";").c_str()).getText();
+    }
+
+    CCharacter& mPc = add(1, true);
+    CCharacter& mSecond = add(2);
+    LogCapture mLog;
+};
+} // namespace test
