@@ -277,6 +277,31 @@ public:
     CInvItem mPickedItem;
     /// The inventory list the open workshop screen lists; null when unset.
     const ItemList* mCurrentInventory = nullptr;
+    /// The decompose screen: the party's best crafting skill, the next
+    /// selection mark (written into the item's last property) and the
+    /// marked items in marking order.
+    struct DecomposeSelection
+    {
+        std::int32_t member = 0;
+        std::int32_t mark = 0;
+        std::int32_t count = 0;
+    };
+    std::int32_t mDecomposeCraftLevel = 0;
+    std::int32_t mDecomposeNextMark = 0;
+    std::vector<DecomposeSelection> mDecomposeSelection;
+    void DecomposeScreenOpen();
+    void DecomposeScreenClose();
+    void DecomposeScreenRefreshItems(bool scrollToTop);
+    void DecomposeScreenRefreshMaterials();
+    /// Count 0 unmarks; true when the item ends up marked.
+    bool DecomposeScreenSelectItem(std::int32_t member, std::int32_t count, CInvItem* item);
+    void DecomposeScreenDoDecompose();
+    /// The item carrying the mark, inventory first; inEquipment tells where.
+    CInvItem* DecomposeScreenFindItemByCustomIdx(CCharacterCommon& character, std::int32_t mark, bool& inEquipment);
+    /// The click rules of a listed item, by the modifiers of its press.
+    void DecomposeScreenClickItem(std::int32_t member, SimObjectId control, std::int32_t index);
+    void DecomposeScreenAskCount(SimObjectId control, std::int32_t member, std::int32_t index);
+    void DecomposeScreenCountChosen(SimObjectId control, std::int32_t member, std::int32_t index);
     // ---- End of item workshops.
 
 private:
