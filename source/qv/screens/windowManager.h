@@ -302,6 +302,26 @@ public:
     void DecomposeScreenClickItem(std::int32_t member, SimObjectId control, std::int32_t index);
     void DecomposeScreenAskCount(SimObjectId control, std::int32_t member, std::int32_t index);
     void DecomposeScreenCountChosen(SimObjectId control, std::int32_t member, std::int32_t index);
+    /// The healing screen: rations and a potion per slot of the living
+    /// party, the party's last ration stack and its healing potions.
+    static constexpr std::int32_t HealSlots = 4;
+    std::int32_t mHealRations[HealSlots] = {};
+    CInvItem mHealPotions[HealSlots];
+    CInvItem mHealRationItem;
+    std::vector<CInvItem> mHealPotionList;
+    /// $HEALED_HP_PER_RATION as first read; 0 before.
+    std::int32_t mHealPerRation = 0;
+    void HealingScreenOpen();
+    void HealingScreenUpdateRationsInfo();
+    void HealingScreenUpdatePotionsInfo();
+    void HealingScreenUpdateTotalHealed(std::int32_t slot);
+    void HealingScreenOK();
+    void HealingScreenClose();
+    void HealingScreenOnRationSliderChanged(std::int32_t slot);
+    void HealingScreenOnRationsButtonClick(std::int32_t slot, bool plus);
+    void HealingScreenOnRationsMaxClick(std::int32_t slot);
+    void HealingScreenOnPotionComboChanged(std::int32_t slot);
+    std::int32_t healedPerRation();
     // ---- End of item workshops.
 
 private:
