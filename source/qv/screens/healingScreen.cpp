@@ -155,6 +155,18 @@ void CWindowManager::HealingScreenOpen()
     (void)ManagedScreenOpen(WindowTable::HealingScreen, false);
 }
 
+std::int32_t CWindowManager::rationLimit(const CCharacter& member, std::int32_t slot) const
+{
+    if (member.getCreatureType() != 0)
+        return 0;
+    std::int64_t used = 0;
+    for (std::int32_t rations : mHealRations)
+        used += rations;
+    const std::int64_t free = std::int64_t(std::max(mHealRationItem.count, 0)) - used;
+    return std::int32_t(
+        std::max<std::int64_t>(0, std::min<std::int64_t>(mHealRations[slot] + free, rationRoom(member, mHealPotions[slot]))));
+}
+
 void CWindowManager::HealingScreenUpdateRationsInfo()
 {
     const char* where = "CWindowManager::HealingScreenUpdateRationsInfo";
@@ -180,12 +192,8 @@ void CWindowManager::HealingScreenUpdateRationsInfo()
             break;
         const CCharacter& member = *members[std::size_t(slot)];
         setPartText(*container, "used_rations", String::format("%d", mHealRations[slot]));
-        const std::int64_t maximum =
-            member.getCreatureType() != 0
-                ? 0
-                : std::max<std::int64_t>(0, std::min<std::int64_t>(mHealRations[slot] + free,
-                                                                   rationRoom(member, mHealPotions[slot])));
-        setPartText(*container, "max_rations", String::format("%d", std::int32_t(maximum)));
+        const std::int32_t maximum = rationLimit(member, slot);
+        setPartText(*container, "max_rations", String::format("%d", maximum));
         if (auto* slider = part<GuiSliderCtrl>(*container, "slider_rations"))
         {
             slider->setDataField(StringTable::get().insert("range"), nullptr,
@@ -325,7 +333,14 @@ void CWindowManager::HealingScreenOnRationSliderChanged(std::int32_t slot)
     if (!container || !container->isVisible())
         return;
     if (auto* slider = part<GuiSliderCtrl>(*container, "slider_rations"))
-        mHealRations[slot] = std::max(0, roundedValue(slider->getValue()));
+    {
+        // A slider cannot hold an empty range (0 to 0): the slot's own limit
+        // is applied here as well.
+        const std::vector<CCharacter*> members = healingMembers();
+        const std::int32_t limit =
+            std::size_t(slot) < members.size() ? rationLimit(*members[std::size_t(slot)], slot) : 0;
+        mHealRations[slot] = std::clamp(roundedValue(slider->getValue()), 0, std::max(limit, 0));
+    }
     HealingScreenUpdateRationsInfo();
     HealingScreenUpdateTotalHealed(slot);
 }

@@ -322,6 +322,9 @@ public:
     void HealingScreenOnRationsMaxClick(std::int32_t slot);
     void HealingScreenOnPotionComboChanged(std::int32_t slot);
     std::int32_t healedPerRation();
+    /// The rations the slot's member may take now: none for a creature,
+    /// else what is free and what its missing hit points leave room for.
+    std::int32_t rationLimit(const CCharacter& member, std::int32_t slot) const;
     // ---- End of item workshops.
 
 private:

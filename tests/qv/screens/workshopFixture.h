@@ -24,6 +24,7 @@ enum WorkshopItem : std::uint32_t
     WorkshopPotion = 302,
     WorkshopSword = 303,
     WorkshopJunk = 304,
+    WorkshopRation = 305,
 };
 
 class WorkshopGame : public CharacterGame
@@ -40,9 +41,10 @@ protected:
         };
         define(WorkshopHerb, ItemType::Ingredient, "Healing");
         define(WorkshopRoot, ItemType::Ingredient, "Strength");
-        define(WorkshopPotion, ItemType::Alchemy);
+        define(WorkshopPotion, ItemType::Alchemy, "Healing");
         define(WorkshopSword, ItemType::Weapon);
         define(WorkshopJunk, 20);
+        define(WorkshopRation, 15);
         const std::string bytes = itemsFile(records);
         MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
         ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
