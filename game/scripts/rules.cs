@@ -141,3 +141,16 @@ function getNettedEffect(%dodges)
 {
    return %dodges && $thc_victim::netted ? -$thc_victim::mobilityBonus : 0;
 }
+
+// Per cent of an item's materials lost when it is taken apart or forged:
+// a half at no crafting skill, falling by five per skill level.
+function getMaterialLossCoef(%craftLevel)
+{
+   return mClamp(50 - %craftLevel * 5, 0, 50);
+}
+
+// The crafting skill a material other than metal needs: none.
+function getMatNonMetalCraftLevel(%materialId)
+{
+   return 0;
+}

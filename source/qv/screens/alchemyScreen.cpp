@@ -372,7 +372,9 @@ void CAlchemyManager::create()
 void CAlchemyManager::takeResult()
 {
     CGC* controller = CGC::get();
-    if (CCharacterCommon* character = controller ? controller->getControlledChar() : nullptr)
+    // Before Create slot 2 only shows what the recipe would make.
+    CCharacterCommon* character = controller ? controller->getControlledChar() : nullptr;
+    if (character && resultCreated == 1 && slots[ResultSlot].isSet())
         character->addInvItem(slots[ResultSlot]);
     resultCreated = 0;
     setItem(0, CInvItem());
