@@ -59,16 +59,6 @@ String modifierTechnique(const String& base, std::int32_t modifier)
     return String::format("%sMod%d", base.c_str(), modifier);
 }
 
-// Every unit the character holds of the item's kind and properties.
-std::int64_t heldUnits(const CCharacterCommon& character, const CInvItem& item)
-{
-    std::int64_t units = 0;
-    for (const CInvItem& entry : character.getInventory().mItems)
-        if (entry.sameItem(item))
-            units += entry.count;
-    return units;
-}
-
 void setText(const char* control, const String& text)
 {
     (void)Con::evaluateFormatted("%s.setText(%s);", control, Con::quoteScriptString(text.c_str()).c_str());
@@ -127,7 +117,7 @@ void CAlchemyManager::ToggleAlchemyScreen()
     CCharacterCommon* controlled = controller ? controller->getControlledChar() : nullptr;
     const CPartySystem* parties = CPartySystem::get();
     alchemySkill = controlled && parties ? parties->getPartyMaxSkillLevel(controlled->getPartyID(), AlchemySkill) : 0;
-    windows->mCurrentInventory = controlled ? &controlled->getInventory() : nullptr;
+    windows->mCurrentInventory = controlled ? &workshop::inventoryInUse(*controlled) : nullptr;
 
     resultCreated = 0;
     canCreate = true;
@@ -336,7 +326,7 @@ void CAlchemyManager::create()
         for (const CInvItem& other : {slots[0], slots[1]})
             if (other.isSet() && other.sameItem(slots[slot]))
                 needed += std::max(other.count, 0);
-        if (heldUnits(*character, slots[slot]) < needed)
+        if (workshop::heldUnits(workshop::inventoryInUse(*character), slots[slot]) < needed)
             return;
     }
 

@@ -74,28 +74,36 @@ std::int32_t lossCoefficient(std::int32_t level)
     return std::atoi(Con::evaluateFormatted("return getMaterialLossCoef(%d);", level).getText());
 }
 
-// Every unit held in stacks equal to the item, its mark included.
-std::int64_t heldUnits(const ItemList& list, const CInvItem& item)
+// The item an icon names: the member's entry of the party and its extended
+// index; null, with the handler's warning, for anything outside them.
+CInvItem* clickedItem(CCharacterCommon& pc, std::int32_t member, std::int32_t index, const char* where)
 {
-    std::int64_t units = 0;
-    for (const CInvItem& entry : list.mItems)
-        if (entry.sameItem(item))
-            units += entry.count;
-    return units;
+    const std::vector<CCharacterCommon*> members = partyOf(pc);
+    CCharacterCommon* owner =
+        member >= 0 && std::size_t(member) < members.size() ? members[std::size_t(member)] : nullptr;
+    CInvItem* item = nullptr;
+    if (owner && index < 0 && index >= -CCharacterCommon::EquipmentSlots)
+        item = &owner->getEquipment()[std::size_t(-1 - index)];
+    else if (owner && index >= 0 && std::size_t(index) < owner->getInventory().size())
+        item = &owner->getInventory()[std::size_t(index)];
+    if (!item || !item->isValid())
+    {
+        CIO::warning("%s - incorrect idx.", where);
+        return nullptr;
+    }
+    return item;
 }
 
-// The item an icon names: the member's entry of the party and its extended
-// index; null for anything outside them.
-CInvItem* clickedItem(const std::vector<CCharacterCommon*>& members, std::int32_t member, std::int32_t index,
-                      CCharacterCommon*& owner)
+// The player character, or null with the handler's warning.
+CCharacterCommon* handlerPc(bool asMyPc, const char* where)
 {
-    owner = member >= 0 && std::size_t(member) < members.size() ? members[std::size_t(member)] : nullptr;
-    if (!owner)
-        return nullptr;
-    if (index < 0)
-        return index >= -CCharacterCommon::EquipmentSlots ? &owner->getEquipment()[std::size_t(-1 - index)] : nullptr;
-    ItemList& inventory = owner->getInventory();
-    return std::size_t(index) < inventory.size() ? &inventory[std::size_t(index)] : nullptr;
+    CGC* controller = CGC::get();
+    CCharacterCommon* pc = controller ? controller->GetPC(false) : nullptr;
+    if (!pc && asMyPc)
+        CIO::warning("%s - myPC is not found.", where);
+    else if (!pc)
+        CIO::warning("%s - PC not found.", where);
+    return pc;
 }
 
 void showMarked(fbItemBitmapCtrl& icon, const CInvItem& item, std::int32_t marked)
@@ -256,20 +264,9 @@ void CWindowManager::DecomposeScreenClickItem(std::int32_t member, SimObjectId c
     fbItemBitmapCtrl* icon = dynamic_cast<fbItemBitmapCtrl*>(Sim::lookupObjectById(control));
     if (!icon)
         return;
-    CCharacterCommon* pc = decomposePc(nullptr);
-    if (!pc)
-    {
-        CIO::warning("%s - PC not found.", "capmsDecomposeScreenSelectItem");
-        return;
-    }
-    CCharacterCommon* owner = nullptr;
-    CInvItem* item = clickedItem(partyOf(*pc), member, index, owner);
-    if (!item || !item->isValid())
-    {
-        CIO::warning("%s - incorrect idx.", "capmsDecomposeScreenSelectItem");
-        return;
-    }
-    if (!offered(*item))
+    CCharacterCommon* pc = handlerPc(false, "capmsDecomposeScreenSelectItem");
+    CInvItem* item = pc ? clickedItem(*pc, member, index, "capmsDecomposeScreenSelectItem") : nullptr;
+    if (!item || !offered(*item))
         return;
     std::int32_t marked = 0;
     for (const DecomposeSelection& entry : mDecomposeSelection)
@@ -305,20 +302,13 @@ void CWindowManager::DecomposeScreenClickItem(std::int32_t member, SimObjectId c
 
 void CWindowManager::DecomposeScreenAskCount(SimObjectId control, std::int32_t member, std::int32_t index)
 {
-    CCharacterCommon* pc = decomposePc(nullptr);
+    CCharacterCommon* pc = handlerPc(false, "cDS_askDecomposeCount");
     if (!pc)
-    {
-        CIO::warning("%s - PC not found.", "cDS_askDecomposeCount");
         return;
-    }
     (void)ManagedScreenOpen(WindowTable::CountPopup, false);
-    CCharacterCommon* owner = nullptr;
-    CInvItem* item = clickedItem(partyOf(*pc), member, index, owner);
-    if (!item || !item->isValid())
-    {
-        CIO::warning("%s - incorrect idx.", "cDS_askDecomposeCount");
+    CInvItem* item = clickedItem(*pc, member, index, "cDS_askDecomposeCount");
+    if (!item)
         return;
-    }
     ItemSplitPopupOpen({0, item->count}, item->count, item->getType() != ItemType::Material, item->getWeight(true),
                        String::format("DS_decomposeMultiple(%d, %d, %d);", std::int32_t(control), member, index), 0);
 }
@@ -330,19 +320,10 @@ void CWindowManager::DecomposeScreenCountChosen(SimObjectId control, std::int32_
     fbItemBitmapCtrl* icon = dynamic_cast<fbItemBitmapCtrl*>(Sim::lookupObjectById(control));
     if (chosen <= 0 || !icon)
         return;
-    CCharacterCommon* pc = decomposePc(nullptr);
-    if (!pc)
-    {
-        CIO::warning("%s - myPC is not found.", "cDS_decomposeMultiple");
+    CCharacterCommon* pc = handlerPc(true, "cDS_decomposeMultiple");
+    CInvItem* item = pc ? clickedItem(*pc, member, index, "cDS_decomposeMultiple") : nullptr;
+    if (!item)
         return;
-    }
-    CCharacterCommon* owner = nullptr;
-    CInvItem* item = clickedItem(partyOf(*pc), member, index, owner);
-    if (!item || !item->isValid())
-    {
-        CIO::warning("%s - incorrect idx.", "cDS_decomposeMultiple");
-        return;
-    }
     const bool marked = DecomposeScreenSelectItem(member, chosen, item);
     showMarked(*icon, *item, marked ? chosen : 0);
     DecomposeScreenRefreshMaterials();
@@ -460,7 +441,7 @@ void CWindowManager::DecomposeScreenDoDecompose()
         // The item goes first; only what was really taken yields materials.
         if (!equipped)
         {
-            if (entry.count <= 0 || heldUnits(owner->getInventory(), copy) < entry.count)
+            if (entry.count <= 0 || workshop::heldUnits(owner->getInventory(), copy) < entry.count)
             {
                 CIO::warning("%s - can't find selected item.", where);
                 continue;

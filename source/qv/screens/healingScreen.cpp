@@ -73,15 +73,6 @@ std::int32_t rationRoom(const CCharacter& member, const CInvItem& potion)
     return std::int32_t(std::max<std::int64_t>(0, std::int64_t(member.getMaxHP()) - after));
 }
 
-std::int64_t heldUnits(const ItemList& list, const CInvItem& item)
-{
-    std::int64_t units = 0;
-    for (const CInvItem& entry : list.mItems)
-        if (entry.sameItem(item))
-            units += entry.count;
-    return units;
-}
-
 std::int32_t roundedValue(float value)
 {
     return std::int32_t(std::clamp(std::round(double(value)), -2147483648.0, 2147483647.0));
@@ -299,7 +290,7 @@ void CWindowManager::HealingScreenOK()
         if (available < 0)
             CIO::warning("%s - not enough rations!", "CWindowManager::HealingScreenOK");
         else if (rations > 0 && mHealRationItem.isSet() && inventory &&
-                 heldUnits(*inventory, mHealRationItem) >= rations)
+                 workshop::heldUnits(*inventory, mHealRationItem) >= rations)
         {
             // Rations are eaten before they heal: a vanished stack heals nothing.
             CInvItem eaten = mHealRationItem;
@@ -311,7 +302,7 @@ void CWindowManager::HealingScreenOK()
         }
         CInvItem potion = mHealPotions[i];
         potion.count = 1;
-        if (mHealPotions[i].isSet() && inventory && heldUnits(*inventory, potion) >= 1 && member.onPotionUsed(potion))
+        if (mHealPotions[i].isSet() && inventory && workshop::heldUnits(*inventory, potion) >= 1 && member.onPotionUsed(potion))
             member.removeInvItem(potion);
     }
     HealingScreenClose();

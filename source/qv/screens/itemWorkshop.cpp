@@ -8,6 +8,7 @@
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/itemList.h"
+#include "qv/character/character.h"
 #include "qv/screens/windowManager.h"
 
 namespace workshop
@@ -70,6 +71,22 @@ void fitColumn(GuiControl& holder, const char* scrollName, const ColumnLayout& l
         if (scrollToTop)
             scroll->setScrollPosition(0, 0);
     }
+}
+
+std::int64_t heldUnits(const ItemList& list, const CInvItem& item)
+{
+    std::int64_t units = 0;
+    for (const CInvItem& entry : list.mItems)
+        if (entry.sameItem(item))
+            units += entry.count;
+    return units;
+}
+
+const ItemList& inventoryInUse(const CCharacterCommon& character)
+{
+    const auto* full = dynamic_cast<const CCharacter*>(&character);
+    const ItemList* list = full ? full->getInventoryConst() : nullptr;
+    return list ? *list : character.getInventory();
 }
 
 const CInvItem* currentInventoryItem(std::int32_t index)

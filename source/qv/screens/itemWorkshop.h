@@ -10,6 +10,8 @@
 class GuiControl;
 class GuiControlProfile;
 class fbItemBitmapCtrl;
+class CCharacterCommon;
+class ItemList;
 class SimObject;
 struct CInvItem;
 
@@ -40,6 +42,12 @@ fbItemBitmapCtrl* makeListIcon(GuiControlProfile& profile, GuiControl& holder, c
 /// take the new size (back to the top when asked).
 void fitColumn(GuiControl& holder, const char* scrollName, const ColumnLayout& layout, std::int32_t rows,
                bool scrollToTop);
+/// Every unit the list holds in stacks equal to the item (id and all
+/// properties).
+std::int64_t heldUnits(const ItemList& list, const CInvItem& item);
+/// The inventory the character takes from and adds to: a party member's is
+/// the party's shared one.
+const ItemList& inventoryInUse(const CCharacterCommon& character);
 /// The entry of the window manager's current inventory list; null outside
 /// it or without a list.
 const CInvItem* currentInventoryItem(std::int32_t index);
