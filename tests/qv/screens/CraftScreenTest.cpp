@@ -28,21 +28,12 @@ protected:
     CraftScreen()
     {
         std::vector<InvItemInfo> records;
-        InvItemInfo sword = makeItemInfo(std::int32_t(kSchematic), ItemType::Weapon);
-        sword.weaponClass = 1;
-        sword.weight = 5.0f;
-        sword.isSchematic = 1;
-        setMaterials(sword, {{std::int32_t(kLeather), 40}, {std::int32_t(kMetal), 60}});
-        records.push_back(sword);
-        records.push_back(makeItemInfo(std::int32_t(kMetal), ItemType::Material));
-        records.push_back(makeItemInfo(std::int32_t(kLeather), ItemType::Material));
+        addSwordRecords(records, kSchematic);
         InvItemInfo armour = makeItemInfo(std::int32_t(kArmour), ItemType::Armour);
         armour.weight = 10.0f;
         records.push_back(armour);
         records.push_back(makeItemInfo(std::int32_t(kNotSchematic), ItemType::Weapon));
-        const std::string bytes = itemsFile(records);
-        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
-        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        loadRecords(records);
 
         std::string gui = "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
                           "new GuiControlProfile(CraftTestProfile); $CRS_items_profile = \"CraftTestProfile\";"

@@ -40,9 +40,7 @@ protected:
         define(kKeepsake, 1.0f, kMetal, false);
         records.push_back(makeItemInfo(std::int32_t(kMetal), ItemType::Material));
         records.push_back(makeItemInfo(std::int32_t(kLeather), ItemType::Material));
-        const std::string bytes = itemsFile(records);
-        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
-        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        loadRecords(records);
 
         std::string gui = "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
                           "new GuiControlProfile(DecomposeTestProfile); $IS_items_profile = \"DecomposeTestProfile\";"

@@ -24,18 +24,8 @@ protected:
     WorkshopProperty()
     {
         std::vector<InvItemInfo> records;
-        InvItemInfo sword = makeItemInfo(std::int32_t(kSword), ItemType::Weapon);
-        sword.weaponClass = 1;
-        sword.weight = 5.0f;
-        sword.isSchematic = 1;
-        sword.decomposable = 1;
-        setMaterials(sword, {{std::int32_t(kMetal), 60}, {std::int32_t(kLeather), 40}});
-        records.push_back(sword);
-        records.push_back(makeItemInfo(std::int32_t(kMetal), ItemType::Material));
-        records.push_back(makeItemInfo(std::int32_t(kLeather), ItemType::Material));
-        const std::string bytes = itemsFile(records);
-        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
-        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        addSwordRecords(records, kSword);
+        loadRecords(records);
         (void)Con::evaluateText("function getMaterialLossCoef(%level) { return 0; }"
                                 "function getMatNonMetalCraftLevel(%id) { return 0; }"
                                 "new ScriptObject(CP_slider);"

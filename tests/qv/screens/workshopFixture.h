@@ -45,9 +45,7 @@ protected:
         define(WorkshopSword, ItemType::Weapon);
         define(WorkshopJunk, 20);
         define(WorkshopRation, 15);
-        const std::string bytes = itemsFile(records);
-        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
-        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+        loadRecords(records);
 
         const std::int32_t party = CPartySystem::get()->addParty("WorkshopParty", 0);
         for (CCharacter* member : {&mPc, &mSecond})
@@ -58,6 +56,28 @@ protected:
         CGC::get()->mControlledCharId = mPc.getID();
     }
     ~WorkshopGame() override { CWindowManager::get()->mPickedItem = CInvItem(); }
+
+    /// Adds the records to the item database.
+    static void loadRecords(const std::vector<InvItemInfo>& records)
+    {
+        const std::string bytes = itemsFile(records);
+        MemStream stream(std::uint32_t(bytes.size()), const_cast<char*>(bytes.data()), true, false);
+        ItemDatabaseQel::get()->loadFromStream(stream, "items.dat");
+    }
+    /// A 5 lb one-handed sword schematic of 40 % leather and 60 % metal,
+    /// with the two material items (metal 1400, leather 1401).
+    static void addSwordRecords(std::vector<InvItemInfo>& records, std::uint32_t id)
+    {
+        InvItemInfo sword = makeItemInfo(std::int32_t(id), ItemType::Weapon);
+        sword.weaponClass = 1;
+        sword.weight = 5.0f;
+        sword.isSchematic = 1;
+        sword.decomposable = 1;
+        setMaterials(sword, {{1401, 40}, {1400, 60}});
+        records.push_back(sword);
+        records.push_back(makeItemInfo(1400, ItemType::Material));
+        records.push_back(makeItemInfo(1401, ItemType::Material));
+    }
 
     static std::string eval(const std::string& expression)
     {
