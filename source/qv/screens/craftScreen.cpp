@@ -11,6 +11,9 @@
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
 #include <strings.h>
+#include "gui/containers/guiTabBookCtrl.h"
+#include "gui/controls/guiTabPageCtrl.h"
+#include "gui/controls/guiTextListCtrl.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/fbItemBitmapCtrl.h"
@@ -50,7 +53,126 @@ bool isUnlearnedSchematic(const CInvItem& item)
     const CGC* controller = CGC::get();
     return info && info->isSchematic && controller && !controller->hasKnownSchematic(std::int32_t(item.id));
 }
+GuiTextListCtrl* schematicList(const String& name)
+{
+    GuiTextListCtrl* list = nullptr;
+    if (!Sim::findObject(name.c_str(), list))
+        return nullptr;
+    list->clear();
+    return list;
+}
+
+// Sorts a group of lists, makes each tab page active only with rows, and
+// shows the first page that has any.
+void arrangeGroup(const std::vector<GuiTextListCtrl*>& group)
+{
+    GuiControl* firstPage = nullptr;
+    for (GuiTextListCtrl* list : group)
+    {
+        if (!list)
+            continue;
+        list->sort(0, true);
+        GuiControl* parent = list->getParent();
+        GuiControl* page = parent ? parent->getParent() : nullptr;
+        if (!page)
+            continue;
+        page->setActive(list->rowCount() > 0);
+        if (!firstPage && list->rowCount() > 0)
+            firstPage = page;
+    }
+    if (!firstPage)
+        return;
+    if (auto* book = dynamic_cast<GuiTabBookCtrl*>(firstPage->getParent()))
+    {
+        book->layoutTabs();
+        if (auto* tab = dynamic_cast<GuiTabPageCtrl*>(firstPage))
+            book->selectPage(tab);
+    }
+}
 } // namespace
+
+void CCraftManager::fillSchematics()
+{
+    static constexpr const char* kWeapons[] = {"dagger", "sword", "axe", "hammer", "spear", "bow", "crossbow",
+                                               "throwing"};
+    static constexpr const char* kArmours[] = {"cloth", "leather", "metal", "creature"};
+    std::vector<GuiTextListCtrl*> weapons;
+    std::vector<GuiTextListCtrl*> armours;
+    std::vector<GuiTextListCtrl*> helmets;
+    for (const char* name : kWeapons)
+        weapons.push_back(schematicList(String::format("CRS_weap_%s_list", name)));
+    for (const char* name : kArmours)
+        armours.push_back(schematicList(String::format("CRS_armour_%s_list", name)));
+    for (std::size_t n = 0; n < 3; ++n)
+        helmets.push_back(schematicList(String::format("CRS_helmet_%s_list", kArmours[n])));
+    GuiTextListCtrl* ammo = schematicList("CRS_weap_ammo_list");
+    GuiTextListCtrl* shields = schematicList("CRS_shields_list");
+    const CGC* controller = CGC::get();
+    const ItemDatabaseQel* database = ItemDatabaseQel::get();
+    if (!controller || !database)
+        return;
+    for (const std::int32_t id : controller->mKnownSchematics)
+    {
+        const CInvItem schematic(std::uint32_t(id), 1);
+        const InvItemInfo* info = schematic.getInfo(false);
+        if (!info)
+            continue;
+        GuiTextListCtrl* list = nullptr;
+        bool listed = true;
+        const std::int32_t main = info->getMainMaterial();
+        const std::int32_t material = main < 0 ? -1 : database->getMaterialType(main);
+        switch (schematic.getType())
+        {
+        case ItemType::Weapon:
+            if (info->weaponClass < 0 || info->weaponClass > 7)
+            {
+                CIO::warning("%s - can't find proper category for this weap class.", "CCraftManager::fillSchematics");
+                continue;
+            }
+            list = weapons[std::size_t(info->weaponClass)];
+            break;
+        case ItemType::Ammo:
+            list = ammo;
+            break;
+        case ItemType::Armour:
+        case ItemType::Helmet:
+        {
+            const bool helmet = schematic.getType() == ItemType::Helmet;
+            const std::vector<GuiTextListCtrl*>& group = helmet ? helmets : armours;
+            std::int32_t place = -1;
+            if (material == 4)
+                place = 0;
+            else if (material == 2 || material == 5)
+                place = 1;
+            else if (material == 1)
+                place = 2;
+            else if (!helmet && material >= 6 && material <= 8)
+                place = 3;
+            listed = place >= 0;
+            if (listed)
+                list = group[std::size_t(place)];
+            break;
+        }
+        case ItemType::Shield:
+            list = shields;
+            break;
+        default:
+            continue;
+        }
+        if (!listed)
+        {
+            CIO::warning("%s - can't find proper category for this armour material.", "CCraftManager::fillSchematics");
+            continue;
+        }
+        if (list)
+            list->addEntry(id, String::format("%s\t%2.1f lb", schematic.getName().c_str(), double(info->weight)).c_str());
+    }
+    for (const std::vector<GuiTextListCtrl*>* group : {&weapons, &armours, &helmets})
+        arrangeGroup(*group);
+    for (GuiTextListCtrl* list : {ammo, shields})
+        if (list)
+            list->sort(0, true);
+}
 
 void CCraftManager::ToggleCraftScreen(std::int32_t metalLimit)
 {
@@ -82,6 +204,7 @@ void CCraftManager::ToggleCraftScreen(std::int32_t metalLimit)
     craftSkill = parties ? parties->getPartyMaxSkillLevel(pc->getPartyID(), CraftSkill) : 0;
     craftedItem = CInvItem();
     itemForged = 0;
+    fillSchematics();
     updateGeneralInfo();
     updateMaterials(nullptr);
     showCraftHint(false, nullptr);
@@ -251,7 +374,21 @@ ConsoleFunction(CRS_hintInventory, void, 2, 2, "(inventoryIndex)")
     const ItemList* inventory = pc ? pc->getInventoryConst() : nullptr;
     if (!manager || !inventory)
         return;
-    const std::int64_t index = argv[1].getInt();
+    const std::int64_t index = std::int32_t(argv[1].getInt());
     manager->showHoverHint(index >= 0 && std::uint64_t(index) < inventory->size() ? &(*inventory)[std::size_t(index)]
                                                                                  : nullptr);
+}
+
+ConsoleFunction(CRS_hintSchematics, void, 4, 4, "(listName, number, row)")
+{
+    CCraftManager* manager = CCraftManager::get();
+    GuiTextListCtrl* list = nullptr;
+    const std::int64_t number = std::int32_t(argv[2].getInt());
+    const std::int64_t row = std::int32_t(argv[3].getInt());
+    if (!manager || !Sim::findObject(argv[1].getText(), list) || number < 0 || row < 0)
+        return;
+    const GuiTextListCtrl::Entry* entry = row < list->rowCount() ? list->row(std::int32_t(row)) : nullptr;
+    // A row past the list names no item: the hint hides.
+    const CInvItem item = entry ? CInvItem(std::uint32_t(entry->id), 1) : CInvItem();
+    manager->showHoverHint(&item);
 }

@@ -33,6 +33,8 @@ public:
     void ToggleCraftScreen(std::int32_t metalLimit);
     void updateItems(bool resetScroll);
     void updateGeneralInfo();
+    /// Fills the schematic lists by kind from the learned schematics.
+    void fillSchematics();
     /// Starts crafting the schematic, handing a forged item over first.
     void selectSchematics(std::int32_t itemId);
     void refreshItemImage();

@@ -361,7 +361,7 @@ ConsoleFunction(apmsCraftScreenAddSchematic, void, 2, 2, "(inventoryIndex)")
         return;
     }
     const ItemList* inventory = pc->getInventoryConst();
-    const std::int64_t index = argv[1].getInt();
+    const std::int64_t index = std::int32_t(argv[1].getInt());
     const CInvItem* item = inventory && index >= 0 && std::uint64_t(index) < inventory->size()
                                ? &(*inventory)[std::size_t(index)]
                                : nullptr;
@@ -374,6 +374,7 @@ ConsoleFunction(apmsCraftScreenAddSchematic, void, 2, 2, "(inventoryIndex)")
     }
     controller->addKnownSchematic(std::int32_t(item->id));
     manager->updateItems(false);
+    manager->fillSchematics();
     if (CWindowManager* windows = CWindowManager::get())
         windows->closeRightclickMenu();
 }

@@ -270,3 +270,53 @@ TEST_F(CraftScreen, OnlyASchematicAtAnInventoryIndexIsLearned)
     CGC::get()->removeKnownSchematic(std::int32_t(kSchematic));
 }
 } // namespace craft_screen_test
+
+namespace craft_screen_test
+{
+constexpr std::uint32_t kCreatureHelmet = 313;
+
+TEST_F(CraftScreen, LearnedSchematicsFillTheListsOfTheirKind)
+{
+    std::vector<InvItemInfo> records;
+    InvItemInfo helmet = makeItemInfo(std::int32_t(kCreatureHelmet), ItemType::Helmet);
+    setMaterials(helmet, {{1405, 100}});
+    records.push_back(helmet);
+    loadRecords(records);
+    (void)Con::evaluateText(
+        "new GuiControl(CRS_hintbox_hover); new GuiTextCtrl(CRS_hint_hover); new GuiTextCtrl(CRS_hint_hover_desc);"
+        "new GuiTabBookCtrl(CraftTestBook) {"
+        "  new GuiTabPageCtrl(CraftTestDaggers) { new GuiScrollCtrl() { new GuiTextListCtrl(CRS_weap_dagger_list); }; };"
+        "  new GuiTabPageCtrl(CraftTestSwords) { new GuiScrollCtrl() { new GuiTextListCtrl(CRS_weap_sword_list); }; };"
+        "};");
+    CGC::get()->addKnownSchematic(std::int32_t(kSchematic));
+    CGC::get()->addKnownSchematic(std::int32_t(kCreatureHelmet));
+    mCraft.ToggleCraftScreen(6);
+    EXPECT_TRUE(mLog.contains("Warning: CCraftManager::fillSchematics - can't find proper category for this armour material."));
+    EXPECT_EQ(eval("CRS_weap_sword_list.rowCount()"), "1");
+    EXPECT_EQ(eval("CRS_weap_sword_list.getRowId(0)"), "310");
+    EXPECT_EQ(eval("CRS_weap_dagger_list.rowCount()"), "0");
+    EXPECT_EQ(eval("CraftTestDaggers.isActive()"), "0") << "a page without rows";
+    EXPECT_EQ(eval("CraftTestSwords.isActive()"), "1");
+
+    (void)Con::evaluateText("CRS_hintSchematics(CRS_weap_sword_list, 0, 0);");
+    EXPECT_EQ(eval("CRS_hintbox_hover.isVisible()"), "1");
+    struct Case
+    {
+        const char* call;
+        const char* shown;
+    };
+    // A row past the list hides the hint; a missing list or a negative
+    // number changes nothing.
+    const Case cases[] = {{"CRS_hintSchematics(CRS_weap_sword_list, 0, 5);", "0"},
+                          {"CRS_hintSchematics(Nothing, 0, 0);", "1"},
+                          {"CRS_hintSchematics(CRS_weap_sword_list, -1, 5);", "1"}};
+    for (const Case& c : cases)
+    {
+        (void)Con::evaluateText("CRS_hintSchematics(CRS_weap_sword_list, 0, 0);");
+        (void)Con::evaluateText(c.call);
+        EXPECT_EQ(eval("CRS_hintbox_hover.isVisible()"), c.shown) << c.call;
+    }
+    CGC::get()->removeKnownSchematic(std::int32_t(kSchematic));
+    CGC::get()->removeKnownSchematic(std::int32_t(kCreatureHelmet));
+}
+} // namespace craft_screen_test
