@@ -118,6 +118,31 @@ void showMarked(fbItemBitmapCtrl& icon, const CInvItem& item, std::int32_t marke
 }
 } // namespace
 
+CInvItem* CWindowManager::findSelected(const std::vector<CCharacterCommon*>& members,
+                                       const DecomposeSelection& entry, const char* where, CCharacterCommon*& owner,
+                                       bool& equipped)
+{
+    owner = entry.member >= 0 && std::size_t(entry.member) < members.size() ? members[std::size_t(entry.member)]
+                                                                            : nullptr;
+    if (!owner)
+    {
+        CIO::warning("%s - wrong char.", where);
+        return nullptr;
+    }
+    CInvItem* item = DecomposeScreenFindItemByCustomIdx(*owner, entry.mark, equipped);
+    if (!item)
+    {
+        CIO::warning("%s - can't find item with custom idx %d", where, entry.mark);
+        return nullptr;
+    }
+    if (!item->isValid())
+    {
+        CIO::warning("%s - invalid item.", where);
+        return nullptr;
+    }
+    return item;
+}
+
 void CWindowManager::DecomposeScreenOpen()
 {
     if (getWindowState(WindowTable::DecomposeDlg) || getWindowState(WindowTable::RepairDlg))
@@ -340,26 +365,11 @@ void CWindowManager::DecomposeScreenRefreshMaterials()
         const float loss = float(lossCoefficient(mDecomposeCraftLevel));
         for (const DecomposeSelection& entry : mDecomposeSelection)
         {
-            CCharacterCommon* owner =
-                entry.member >= 0 && std::size_t(entry.member) < members.size() ? members[std::size_t(entry.member)]
-                                                                                 : nullptr;
-            if (!owner)
-            {
-                CIO::warning("%s - wrong char.", where);
-                continue;
-            }
+            CCharacterCommon* owner = nullptr;
             bool equipped = false;
-            const CInvItem* item = DecomposeScreenFindItemByCustomIdx(*owner, entry.mark, equipped);
+            const CInvItem* item = findSelected(members, entry, where, owner, equipped);
             if (!item)
-            {
-                CIO::warning("%s - can't find item with custom idx %d", where, entry.mark);
                 continue;
-            }
-            if (!item->isValid())
-            {
-                CIO::warning("%s - invalid item.", where);
-                continue;
-            }
             CInvItem copy = *item;
             copy.count = entry.count;
             for (const CInvItem& material : copy.getDecomposeMaterials(loss))
@@ -416,26 +426,11 @@ void CWindowManager::DecomposeScreenDoDecompose()
     const std::vector<CCharacterCommon*> members = partyOf(*pc);
     for (const DecomposeSelection& entry : mDecomposeSelection)
     {
-        CCharacterCommon* owner =
-            entry.member >= 0 && std::size_t(entry.member) < members.size() ? members[std::size_t(entry.member)]
-                                                                             : nullptr;
-        if (!owner)
-        {
-            CIO::warning("%s - wrong char.", where);
-            continue;
-        }
+        CCharacterCommon* owner = nullptr;
         bool equipped = false;
-        CInvItem* item = DecomposeScreenFindItemByCustomIdx(*owner, entry.mark, equipped);
+        CInvItem* item = findSelected(members, entry, where, owner, equipped);
         if (!item)
-        {
-            CIO::warning("%s - can't find item with custom idx %d", where, entry.mark);
             continue;
-        }
-        if (!item->isValid())
-        {
-            CIO::warning("%s - invalid item.", where);
-            continue;
-        }
         CInvItem copy = *item;
         copy.count = entry.count;
         // The item goes first; only what was really taken yields materials.

@@ -302,6 +302,10 @@ public:
     void DecomposeScreenClickItem(std::int32_t member, SimObjectId control, std::int32_t index);
     void DecomposeScreenAskCount(SimObjectId control, std::int32_t member, std::int32_t index);
     void DecomposeScreenCountChosen(SimObjectId control, std::int32_t member, std::int32_t index);
+    /// The marked item of a selection entry and its owner; null, reported
+    /// with the caller's name, when either is gone or the item is invalid.
+    CInvItem* findSelected(const std::vector<CCharacterCommon*>& members, const DecomposeSelection& entry,
+                           const char* where, CCharacterCommon*& owner, bool& equipped);
     /// The healing screen: rations and a potion per slot of the living
     /// party, the party's last ration stack and its healing potions.
     static constexpr std::int32_t HealSlots = 4;
