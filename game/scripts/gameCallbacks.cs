@@ -66,10 +66,13 @@ function startConversationWithChar(%dialogue, %objectId)
 }
 
 // Questions and notices of the game's code go to the platform's message
-// box, which answers by itself in a run without a person.
-function MessageBoxOK(%title, %text)
+// box, which answers by itself in a run without a person; the command is a
+// statement the game's own code wrote, run once the box is answered.
+function MessageBoxOK(%title, %text, %okCommand)
 {
    messageBox(%title, %text, "Ok", "Information");
+   if (%okCommand !$= "")
+      eval(%okCommand);
 }
 
 // The commands are statements the game's own code wrote; OK (answer 1)

@@ -203,3 +203,16 @@ function getThcPenaltyDistance(%distance)
 {
    return getMax(0, %distance - 3) * 5;
 }
+
+// Per cent of an item's materials lost when it is taken apart or forged:
+// a half at no crafting skill, falling by five per skill level.
+function getMaterialLossCoef(%craftLevel)
+{
+   return mClamp(50 - %craftLevel * 5, 0, 50);
+}
+
+// The crafting skill a material other than metal needs: none.
+function getMatNonMetalCraftLevel(%materialId)
+{
+   return 0;
+}

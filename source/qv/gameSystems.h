@@ -38,6 +38,8 @@
 #include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
 #include "qv/timeObject.h"
+#include "qv/screens/alchemyScreen.h"
+#include "qv/screens/craftScreen.h"
 #include "qv/screens/invManager.h"
 #include "qv/screens/windowManager.h"
 
@@ -45,9 +47,6 @@ class CCharacter;
 class CCharacterCommon;
 class GameWorld;
 
-class CCraftManager : public PublishedManager<CCraftManager>
-{
-};
 /// The game's converter: the fixed stat, skill and metal names and the
 /// appearance types that start with "none".
 class CConverter : public CConverterCommon, public PublishedManager<CConverter>
@@ -85,12 +84,6 @@ public:
     /// While set, buildings answer casts with the floor they show (the
     /// camera's search for an open view of a unit).
     bool mFloorRays = false;
-};
-class CAlchemyManager : public PublishedManager<CAlchemyManager>
-{
-public:
-    static constexpr std::uint32_t EmptyItemId = 10500;
-    std::uint32_t mSlots[3] = {EmptyItemId, EmptyItemId, EmptyItemId};
 };
 
 class CGameSystems

@@ -30,7 +30,7 @@ TEST(GameSystems, MembersArePublishedWhileTheSingletonLives)
         EXPECT_NE(CRandomSystem::get(), nullptr);
         EXPECT_NE(CAnimationSystem::get(), nullptr);
         ASSERT_NE(CAlchemyManager::get(), nullptr);
-        EXPECT_EQ(CAlchemyManager::get()->mSlots[2], 10500u);
+        EXPECT_EQ(CAlchemyManager::get()->slots[2].id, 10500u);
         EXPECT_EQ(gRealTimeEventsQuery->getPendingCount(), 0u);
     }
     EXPECT_EQ(gGameSystems, nullptr);

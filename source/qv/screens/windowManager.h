@@ -351,6 +351,67 @@ public:
     void ReplacePartyMemberScreenDismissChar(std::int32_t characterId);
     // ---- End of character screens.
 
+    // ---- Item workshops: the alchemy, crafting, decompose and healing
+    // screens (qv/screens/alchemyScreen.cpp, craftScreen*.cpp,
+    // decomposeScreen.cpp, healingScreen.cpp).
+    /// The item the player picked up for a workshop slot; empty for none.
+    CInvItem mPickedItem;
+    /// The inventory list the open workshop screen lists; null when unset.
+    const ItemList* mCurrentInventory = nullptr;
+    /// The decompose screen: the party's best crafting skill, the next
+    /// selection mark (written into the item's last property) and the
+    /// marked items in marking order.
+    struct DecomposeSelection
+    {
+        std::int32_t member = 0;
+        std::int32_t mark = 0;
+        std::int32_t count = 0;
+    };
+    std::int32_t mDecomposeCraftLevel = 0;
+    std::int32_t mDecomposeNextMark = 0;
+    std::vector<DecomposeSelection> mDecomposeSelection;
+    void DecomposeScreenOpen();
+    void DecomposeScreenClose();
+    void DecomposeScreenRefreshItems(bool scrollToTop);
+    void DecomposeScreenRefreshMaterials();
+    /// Count 0 unmarks; true when the item ends up marked.
+    bool DecomposeScreenSelectItem(std::int32_t member, std::int32_t count, CInvItem* item);
+    void DecomposeScreenDoDecompose();
+    /// The item carrying the mark, inventory first; inEquipment tells where.
+    CInvItem* DecomposeScreenFindItemByCustomIdx(CCharacterCommon& character, std::int32_t mark, bool& inEquipment);
+    /// The click rules of a listed item, by the modifiers of its press.
+    void DecomposeScreenClickItem(std::int32_t member, SimObjectId control, std::int32_t index);
+    void DecomposeScreenAskCount(SimObjectId control, std::int32_t member, std::int32_t index);
+    void DecomposeScreenCountChosen(SimObjectId control, std::int32_t member, std::int32_t index);
+    /// The marked item of a selection entry and its owner; null, reported
+    /// with the caller's name, when either is gone or the item is invalid.
+    CInvItem* findSelected(const std::vector<CCharacterCommon*>& members, const DecomposeSelection& entry,
+                           const char* where, CCharacterCommon*& owner, bool& equipped);
+    /// The healing screen: rations and a potion per slot of the living
+    /// party, the party's last ration stack and its healing potions.
+    static constexpr std::int32_t HealSlots = 4;
+    std::int32_t mHealRations[HealSlots] = {};
+    CInvItem mHealPotions[HealSlots];
+    CInvItem mHealRationItem;
+    std::vector<CInvItem> mHealPotionList;
+    /// $HEALED_HP_PER_RATION as first read; 0 before.
+    std::int32_t mHealPerRation = 0;
+    void HealingScreenOpen();
+    void HealingScreenUpdateRationsInfo();
+    void HealingScreenUpdatePotionsInfo();
+    void HealingScreenUpdateTotalHealed(std::int32_t slot);
+    void HealingScreenOK();
+    void HealingScreenClose();
+    void HealingScreenOnRationSliderChanged(std::int32_t slot);
+    void HealingScreenOnRationsButtonClick(std::int32_t slot, bool plus);
+    void HealingScreenOnRationsMaxClick(std::int32_t slot);
+    void HealingScreenOnPotionComboChanged(std::int32_t slot);
+    std::int32_t healedPerRation();
+    /// The rations the slot's member may take now: none for a creature,
+    /// else what is free and what its missing hit points leave room for.
+    std::int32_t rationLimit(const CCharacter& member, std::int32_t slot) const;
+    // ---- End of item workshops.
+
 private:
     /// Puts the game cursor back to the default one.
     void resetGameCursor();

@@ -116,6 +116,26 @@ void CWindowManager::closeScreen(std::int32_t id)
         else
             ManagedScreenClose(id, true);
         break;
+    case WindowTable::CraftScreen:
+        // Its own close hands a forged item to the inventory first.
+        if (CCraftManager* craft = CCraftManager::get(); craft && getWindowState(id))
+            craft->ToggleCraftScreen(CCraftManager::AnyMetal);
+        else
+            ManagedScreenClose(id, true);
+        break;
+    case WindowTable::DecomposeDlg:
+        // Its own close clears the selection marks from the party's items.
+        DecomposeScreenClose();
+        if (getWindowState(id))
+            ManagedScreenClose(id, false);
+        break;
+    case WindowTable::AlchemyScreen:
+        // Its own close hands a made item to the inventory first.
+        if (CAlchemyManager* alchemy = CAlchemyManager::get(); alchemy && getWindowState(id))
+            alchemy->ToggleAlchemyScreen();
+        else
+            ManagedScreenClose(id, true);
+        break;
     case WindowTable::HealingScreen:
         ManagedScreenClose(id, true);
         updateInterface(false, false);
