@@ -76,6 +76,8 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "fbCmdLayerCtrl",
                              "fbHLMLTextCtrl",
                              "fbItemBitmapCtrl",
+                             "fbMapButtonCtrl",
+                             "fbMapScroller",
                              "fbSaveItemCtrl",
                              "fbScriptLayerCtrl",
                              "fbTextCtrl"})
