@@ -270,6 +270,40 @@ public:
     String mAttackStatLabel;
     // ---- End of character-value hints.
 
+    // ---- Repair screen: the damaged armour of the party, the chosen pieces
+    // and the materials they need (qv/screens/repairScreen.cpp).
+    /// One chosen piece: the member it belongs to and its extended index.
+    struct RepairPick
+    {
+        std::int32_t characterId = -1;
+        std::int32_t extIndex = 0;
+        bool operator==(const RepairPick&) const = default;
+    };
+    std::vector<RepairPick> mRepairSelection;
+    /// The members the icons were made for, by the index their clicks name.
+    std::vector<std::int32_t> mRepairMembers;
+    /// The screen's fixed texts, read at first use.
+    bool mRepairTextsRead = false;
+    String mRepairEquippedText;
+    String mRepairInventoryText;
+    String mRepairNoItemsText;
+    void RepairScreenOpen();
+    void RepairScreenClose();
+    /// Rebuilds the icons and empties the selection.
+    void RepairScreenRefreshItems();
+    /// Rewrites the material rows and the repair button.
+    void RepairScreenRefreshHints();
+    /// Chooses or drops one piece of the member (by icon party index).
+    void RepairScreenSelectItem(std::int32_t memberIndex, const char* control, std::int32_t extIndex);
+    /// Repairs every chosen piece when the party holds all the materials.
+    void RepairScreenDoRepair();
+    /// The material stacks (counts in tenths of a pound) that mend the
+    /// item's damage, one per material slot.
+    static std::vector<CInvItem> repairMaterials(const CInvItem& item);
+    /// The chosen pieces' materials, equal ones summed, in first-use order.
+    std::vector<CInvItem> repairTotals() const;
+    // ---- End of the repair screen.
+
 private:
     /// Puts the game cursor back to the default one.
     void resetGameCursor();
