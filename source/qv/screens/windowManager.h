@@ -11,6 +11,7 @@
 #include "core/util/str.h"
 #include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
+#include "krn_common/itemList.h"
 #include "qv/items/invItem.h"
 #include "qv/publishedManager.h"
 #include "qv/screens/windowTable.h"
@@ -107,7 +108,9 @@ public:
     /// The list the item-list editing screen works on.
     ItemList* mEditedItemList = nullptr;
     virtual void ToggleLootScreen() {}
-    virtual void ToggleVirtualItemListScreen(bool /*mode*/) {}
+    /// Opens the item-list editor (on mEditedItemList in place when
+    /// containerMode is set), or closes it (qv/screens/itemListEditor.cpp).
+    virtual void ToggleVirtualItemListScreen(bool containerMode);
     /// The two lists the loot screen moves items between (the looted
     /// character's or container's, and the taker's); null when unset.
     ItemList* mLootSources[2] = {};
@@ -303,6 +306,27 @@ public:
     /// The chosen pieces' materials, equal ones summed, in first-use order.
     std::vector<CInvItem> repairTotals() const;
     // ---- End of the repair screen.
+
+    // ---- Item-list editor: the designers' named lists of the item-list
+    // database, or a map container's list in place, filled from every item
+    // of the item database (qv/screens/itemListEditor.cpp).
+    /// The list being designed; it keeps its content until the next opening.
+    ItemList mVildList;
+    /// Every item of the database while the screen is open.
+    ItemList mVildAllItems;
+    /// The screen works on mEditedItemList rather than mVildList.
+    bool mVildContainerMode = false;
+    ItemList* vildLeftList();
+    void VirtualItemListScreenRefreshItems();
+    /// Moves the chosen items: the right side's, shaped by the fields, into
+    /// the list, the left side's out of it.
+    void VirtualItemListScreenTransfer();
+    void VirtualItemListScreenSave();
+    void VirtualItemListScreenLoad();
+    /// Unconfirmed only asks; confirmed deletes the list named in the field.
+    void VirtualItemListScreenDelete(bool confirmed);
+    void resetVildFields();
+    // ---- End of the item-list editor.
 
 private:
     /// Puts the game cursor back to the default one.

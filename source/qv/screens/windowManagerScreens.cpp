@@ -116,6 +116,12 @@ void CWindowManager::closeScreen(std::int32_t id)
         else
             ManagedScreenClose(id, true);
         break;
+    case WindowTable::VirtualItemListDesigner:
+        ToggleVirtualItemListScreen(false);
+        break;
+    case WindowTable::RepairDlg:
+        RepairScreenClose();
+        break;
     case WindowTable::HealingScreen:
         ManagedScreenClose(id, true);
         updateInterface(false, false);
