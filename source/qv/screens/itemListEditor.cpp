@@ -35,17 +35,6 @@ constexpr const char* kItemlistFile = "scripts/data/core/itemlists.dat";
 constexpr std::int32_t kTransferFields[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 15, 16, 19, 20, 25, 26, 27};
 constexpr std::int32_t kResetFields[] = {1, 2, 3, 4, 9, 8, 13, 5, 6, 7, 10, 19, 20, 16};
 
-void deleteControls(const char* prefix)
-{
-    for (std::int32_t n = 0;; ++n)
-    {
-        SimObject* control = Sim::lookupObject((prefix + std::to_string(n)).c_str());
-        if (!control)
-            return;
-        control->deleteObject();
-    }
-}
-
 // A designer's field as a whole number; text that is no number reads 0.
 std::int32_t scriptInt(const char* expression)
 {
@@ -123,8 +112,8 @@ void CWindowManager::ToggleVirtualItemListScreen(bool containerMode)
         for (const char* control : {"VILD_combo_metal", "VILD_combo_color", "VILD_loadlist"})
             (void)Con::evaluateFormatted("%s.clear();", control);
         setEditorButtonsActive(true);
-        deleteControls("VILD_left_item_");
-        deleteControls("VILD_right_item_");
+        deleteNumberedControls("VILD_left_item_");
+        deleteNumberedControls("VILD_right_item_");
         mVildAllItems = ItemList();
         mLeftSelection.clear();
         mRightSelection.clear();
@@ -182,8 +171,8 @@ void CWindowManager::ToggleVirtualItemListScreen(bool containerMode)
 
 void CWindowManager::VirtualItemListScreenRefreshItems()
 {
-    deleteControls("VILD_left_item_");
-    deleteControls("VILD_right_item_");
+    deleteNumberedControls("VILD_left_item_");
+    deleteNumberedControls("VILD_right_item_");
     GuiControlProfile* profile = nullptr;
     const String profileName(Con::evaluateText("return $VILD_items_profile;").getText());
     if (profileName.isEmpty() || !Sim::findObject(profileName.c_str(), profile))

@@ -31,17 +31,6 @@ constexpr std::int32_t kMaterialRows = 8;
 constexpr char kCovered = 1;
 constexpr char kShort = 7;
 
-void deleteRepairIcons()
-{
-    for (std::int32_t n = 0;; ++n)
-    {
-        SimObject* icon = Sim::lookupObject(("RD_item_" + std::to_string(n)).c_str());
-        if (!icon)
-            return;
-        icon->deleteObject();
-    }
-}
-
 bool isRepairable(const CInvItem& item)
 {
     const std::int32_t type = item.getType();
@@ -126,6 +115,17 @@ String materialName(const CInvItem& material)
 }
 } // namespace
 
+void CWindowManager::deleteNumberedControls(const char* prefix)
+{
+    for (std::int32_t n = 0;; ++n)
+    {
+        SimObject* control = Sim::lookupObject((prefix + std::to_string(n)).c_str());
+        if (!control)
+            return;
+        control->deleteObject();
+    }
+}
+
 std::vector<CInvItem> CWindowManager::repairMaterials(const CInvItem& item)
 {
     std::vector<CInvItem> materials;
@@ -189,7 +189,7 @@ void CWindowManager::RepairScreenOpen()
 
 void CWindowManager::RepairScreenClose()
 {
-    deleteRepairIcons();
+    deleteNumberedControls("RD_item_");
     if (!getWindowState(WindowTable::RepairDlg))
         return;
     ManagedScreenClose(WindowTable::RepairDlg, true);
@@ -207,7 +207,7 @@ void CWindowManager::RepairScreenRefreshItems()
     }
     mRepairSelection.clear();
     mRepairMembers.clear();
-    deleteRepairIcons();
+    deleteNumberedControls("RD_item_");
     GuiControlProfile* profile = nullptr;
     const String profileName = scriptText("return $IS_items_profile;");
     if (profileName.isEmpty() || !Sim::findObject(profileName.c_str(), profile))

@@ -305,6 +305,9 @@ public:
     static std::vector<CInvItem> repairMaterials(const CInvItem& item);
     /// The chosen pieces' materials, equal ones summed, in first-use order.
     std::vector<CInvItem> repairTotals() const;
+    /// Deletes the controls prefix0, prefix1, ... up to the first missing
+    /// name (the numbered item icons of the exchange and repair screens).
+    static void deleteNumberedControls(const char* prefix);
     // ---- End of the repair screen.
 
     // ---- Item-list editor: the designers' named lists of the item-list

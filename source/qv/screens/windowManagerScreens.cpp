@@ -119,9 +119,6 @@ void CWindowManager::closeScreen(std::int32_t id)
     case WindowTable::VirtualItemListDesigner:
         ToggleVirtualItemListScreen(false);
         break;
-    case WindowTable::RepairDlg:
-        RepairScreenClose();
-        break;
     case WindowTable::HealingScreen:
         ManagedScreenClose(id, true);
         updateInterface(false, false);
