@@ -270,6 +270,27 @@ TEST_F(RepairScreen, SelectingAndDeselectingRestoresTheRowsAndRepairTakesExactly
     EXPECT_EQ(icon(0), nullptr);
 }
 
+TEST_F(RepairScreen, TheChoiceStaysWithTheMemberItWasMadeFor)
+{
+    // The controlled character leads a party of its own; the player
+    // character, first of the other party, wears a piece in the same slot.
+    const std::int32_t own = CPartySystem::get()->addParty("RepairOwnParty", 0);
+    CPartySystem::get()->addMemberToParty(mSecond.getID(), own, 0);
+    mSecond.setPartyID(own);
+    CGC::get()->mControlledCharId = mSecond.getID();
+    mSecond.getEquipment()[2] = damaged(PlainHelmet, 1);
+    mPc.getEquipment()[2] = damaged(IronArmour, 3);
+    pack().add(material(Metal, 100, 1));
+    CWindowManager::get()->RepairScreenRefreshItems();
+    ASSERT_NE(icon(0), nullptr);
+    EXPECT_EQ(icon(1), nullptr) << "only the controlled character's party is listed";
+    click(0);
+    EXPECT_EQ(row(0), rowText(1, "2.0", "10.0")) << "the helmet's need, not the armour's";
+    (void)Con::evaluateText("apmsRepairScreenDoRepair();");
+    EXPECT_EQ(mSecond.getEquipment()[2].properties[CInvItem::PropDamageTaken], 0);
+    EXPECT_EQ(mPc.getEquipment()[2].properties[CInvItem::PropDamageTaken], 3);
+}
+
 TEST_F(RepairScreen, NothingDamagedOffersToClose)
 {
     pack().add(damaged(IronArmour, 0));
