@@ -9,6 +9,8 @@
 #include "../character/combatFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
+#include "console/sim/simFindObject.h"
+#include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/itemlistDatabase.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/windowManager.h"
@@ -103,6 +105,13 @@ TEST_F(ItemListEditor, OneItemTransferredTwiceSumsAndAnotherMetalSplits)
     EXPECT_EQ(metalThree, 2);
     EXPECT_EQ(eval("VILD_left_item_1.clickAction"), "apmsExchangeScreenSelectItem(1, 1);");
     EXPECT_EQ(eval("isObject(VILD_left_item_2)"), "0") << "one control per entry";
+    fbItemBitmapCtrl* shown = nullptr;
+    ASSERT_TRUE(Sim::findObject("VILD_left_item_0", shown));
+    EXPECT_STREQ(shown->getSlotText(fbItemBitmapCtrl::BottomLeft), "6.0 lb") << "two swords of 3 lb";
+    EXPECT_STREQ(shown->getSlotText(fbItemBitmapCtrl::BottomRight), "2");
+    EXPECT_EQ(eval("VILD_left_item_0.overAction"), "apmsGenericScreenRefreshHint(1, VILD_hint);");
+    EXPECT_EQ(eval("VILD_right_item_0.overAction"), "apmsGenericScreenRefreshHint(-1, VILD_hint);");
+    EXPECT_EQ(eval("VILD_right_item_0.outAction"), "apmsGenericScreenRefreshHint(10500, VILD_hint);");
 
     // Choosing on the left takes out of the list.
     mWindows->mLeftSelection.emplace_back(0, 1);
