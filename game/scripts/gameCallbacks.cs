@@ -85,6 +85,15 @@ function MessageBoxYesNo(%title, %text, %yesCommand, %noCommand)
       eval(%noCommand);
 }
 
+// The exchange screens' quantity popup closes and leaves the choice as
+// it was.
+function apmsExchangeScreenPopupCancel()
+{
+   if (isObject(CountPopup))
+      Canvas.popDialog(CountPopup);
+   apmsSetWindowState("CountPopup", false);
+}
+
 // The combat hint's inputs live only for one refresh of the hint.
 function clearCombatHintVars()
 {

@@ -10,6 +10,7 @@
 #include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "gfx/gfxTextureObject.h"
+#include "krn_common/itemList.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "qv/items/invItem.h"
@@ -125,7 +126,9 @@ public:
     /// The list the item-list editing screen works on.
     ItemList* mEditedItemList = nullptr;
     virtual void ToggleLootScreen() {}
-    virtual void ToggleVirtualItemListScreen(bool /*mode*/) {}
+    /// Opens the item-list editor (on mEditedItemList in place when
+    /// containerMode is set), or closes it (qv/screens/itemListEditor.cpp).
+    virtual void ToggleVirtualItemListScreen(bool containerMode);
     /// The two lists the loot screen moves items between (the looted
     /// character's or container's, and the taker's); null when unset.
     ItemList* mLootSources[2] = {};
@@ -411,6 +414,64 @@ public:
     /// else what is free and what its missing hit points leave room for.
     std::int32_t rationLimit(const CCharacter& member, std::int32_t slot) const;
     // ---- End of item workshops.
+
+    // ---- Repair screen: the damaged armour of the party, the chosen pieces
+    // and the materials they need (qv/screens/repairScreen.cpp).
+    /// One chosen piece: the member it belongs to and its extended index.
+    struct RepairPick
+    {
+        std::int32_t characterId = -1;
+        std::int32_t extIndex = 0;
+        bool operator==(const RepairPick&) const = default;
+    };
+    std::vector<RepairPick> mRepairSelection;
+    /// The members the icons were made for, by the index their clicks name.
+    std::vector<std::int32_t> mRepairMembers;
+    /// The screen's fixed texts, read at first use.
+    bool mRepairTextsRead = false;
+    String mRepairEquippedText;
+    String mRepairInventoryText;
+    String mRepairNoItemsText;
+    void RepairScreenOpen();
+    void RepairScreenClose();
+    /// Rebuilds the icons and empties the selection.
+    void RepairScreenRefreshItems();
+    /// Rewrites the material rows and the repair button.
+    void RepairScreenRefreshHints();
+    /// Chooses or drops one piece of the member (by icon party index).
+    void RepairScreenSelectItem(std::int32_t memberIndex, const char* control, std::int32_t extIndex);
+    /// Repairs every chosen piece when the party holds all the materials.
+    void RepairScreenDoRepair();
+    /// The material stacks (counts in tenths of a pound) that mend the
+    /// item's damage, one per material slot.
+    static std::vector<CInvItem> repairMaterials(const CInvItem& item);
+    /// The chosen pieces' materials, equal ones summed, in first-use order.
+    std::vector<CInvItem> repairTotals() const;
+    /// Deletes the controls prefix0, prefix1, ... up to the first missing
+    /// name (the numbered item icons of the exchange and repair screens).
+    static void deleteNumberedControls(const char* prefix);
+    // ---- End of the repair screen.
+
+    // ---- Item-list editor: the designers' named lists of the item-list
+    // database, or a map container's list in place, filled from every item
+    // of the item database (qv/screens/itemListEditor.cpp).
+    /// The list being designed; it keeps its content until the next opening.
+    ItemList mVildList;
+    /// Every item of the database while the screen is open.
+    ItemList mVildAllItems;
+    /// The screen works on mEditedItemList rather than mVildList.
+    bool mVildContainerMode = false;
+    ItemList* vildLeftList();
+    void VirtualItemListScreenRefreshItems();
+    /// Moves the chosen items: the right side's, shaped by the fields, into
+    /// the list, the left side's out of it.
+    void VirtualItemListScreenTransfer();
+    void VirtualItemListScreenSave();
+    void VirtualItemListScreenLoad();
+    /// Unconfirmed only asks; confirmed deletes the list named in the field.
+    void VirtualItemListScreenDelete(bool confirmed);
+    void resetVildFields();
+    // ---- End of the item-list editor.
 
 private:
     /// Puts the game cursor back to the default one.

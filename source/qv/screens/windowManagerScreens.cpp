@@ -136,6 +136,11 @@ void CWindowManager::closeScreen(std::int32_t id)
         else
             ManagedScreenClose(id, true);
         break;
+    case WindowTable::VirtualItemListDesigner:
+        // A toggle: only an open editor is closed by it.
+        if (getWindowState(id))
+            ToggleVirtualItemListScreen(false);
+        break;
     case WindowTable::HealingScreen:
         ManagedScreenClose(id, true);
         updateInterface(false, false);

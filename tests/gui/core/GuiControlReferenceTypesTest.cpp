@@ -78,6 +78,8 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
                              "fbCmdLayerCtrl",
                              "fbHLMLTextCtrl",
                              "fbItemBitmapCtrl",
+                             "fbMapButtonCtrl",
+                             "fbMapScroller",
                              "fbSaveItemCtrl",
                              "fbScriptLayerCtrl",
                              "fbTextCtrl"})
