@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -252,6 +253,44 @@ TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
         << loaded.output;
     EXPECT_EQ(loaded.output.find("CGC::readSaveGame"), std::string::npos) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "play load done")) << loaded.output;
+}
+
+// A combat autosave of the crypt whose pending statement is altered into
+// another call is refused whole when loaded: an error line, the statement
+// does not run, and the level starts as if no save were read.
+TEST(GameContentCrypt, ASaveWithAnAlteredPendingStatementIsNotLoaded)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_bad_pending");
+    const test::ProgramRun saved = playLevel(game, "crypt", "cryptCombatSave.cs");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    const fs::path file = game / "My Games/Vorlith/auto_combat.sav";
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    const std::string restart = "dlgStartCombat(106, false, \"CryptGuardRoom\");";
+    const std::size_t at = bytes.find(restart);
+    ASSERT_NE(at, std::string::npos);
+    // Same length, so the rest of the file reads as before.
+    bytes.replace(at, 15, "quitWithStatus(");
+    test::writeFile(file, bytes);
+    // Newer than the autosave the next run makes as it enters the level,
+    // so that run's "continue" picks this one.
+    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(24));
+
+    const test::ProgramRun loaded = playLevel(game, "crypt", "cryptContinue.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_TRUE(test::hasLine(loaded.output, "CGC::readSaveGame - the save's pending statements do not "
+                                             "restart a combat; the save is not loaded."))
+        << loaded.output;
+    // The health is the level's own, not the 5 the save holds.
+    const std::vector<std::string> before = outputLines(saved.output);
+    const auto started = std::find_if(before.begin(), before.end(),
+                                      [](const std::string& line) { return startsWith(line, "play started hp "); });
+    ASSERT_NE(started, before.end()) << saved.output;
+    EXPECT_NE(*started, "play started hp 5");
+    EXPECT_TRUE(test::hasLine(loaded.output, "play continued" + started->substr(12) + " in combat 0"))
+        << loaded.output;
 }
 
 // A play script that is not there stops the run with a line naming it.
