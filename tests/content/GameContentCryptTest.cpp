@@ -53,6 +53,12 @@ std::pair<int, int> tileAfter(const std::string& line, const std::string& prefix
     return {x, y};
 }
 
+std::string fileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 /// The program run headless in a game folder, entering a level and playing
 /// one of the content fixtures' scripts.
 test::ProgramRun playLevel(const fs::path& game, const std::string& level, const std::string& script)
@@ -191,6 +197,12 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
               "the default profile...")
         << run.output;
     EXPECT_EQ(run.output.find("combat scheme not found"), std::string::npos) << run.output;
+    // That refusal is the run's only bad attack index; and every look a unit
+    // wears, by its appearance, names a surface the game has.
+    EXPECT_EQ(countLines(lines, "Warning: CGC::getAttackData - Incorrect attack index"), 1u) << run.output;
+    for (const std::string& line : lines)
+        for (const char* fault : {"<error>", "getAppearanceOptionString", "failed to replace material"})
+            EXPECT_EQ(line.find(fault), std::string::npos) << line;
 
     // Stepping into the guard room starts the fight, in the order of the
     // fighters' initiative (dexterity twice and perception, from their
@@ -234,9 +246,7 @@ TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
     const test::ProgramRun saved = playLevel(game, "crypt", "cryptQuickSave.cs");
     ASSERT_EQ(saved.status, 0) << saved.output;
     const fs::path file = game / "My Games/Vorlith/quick1.sav";
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string bytes = fileBytes(file);
     // The header: version 221, 753 and 23, then the title, the save's kind,
     // game and player's name, and the level's name as a short text.
     ASSERT_GE(bytes.size(), 12u);
@@ -264,9 +274,7 @@ TEST(GameContentCrypt, ASaveWithAnAlteredPendingStatementIsNotLoaded)
     const test::ProgramRun saved = playLevel(game, "crypt", "cryptCombatSave.cs");
     ASSERT_EQ(saved.status, 0) << saved.output;
     const fs::path file = game / "My Games/Vorlith/auto_combat.sav";
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string bytes = fileBytes(file);
     const std::string restart = "dlgStartCombat(106, false, \"CryptGuardRoom\");";
     const std::size_t at = bytes.find(restart);
     ASSERT_NE(at, std::string::npos);
