@@ -53,6 +53,16 @@ std::pair<int, int> tileAfter(const std::string& line, const std::string& prefix
     return {x, y};
 }
 
+/// A line of a unit's looks gone wrong: an appearance option the tables
+/// lack, or a surface the game does not have.
+bool isLookFault(const std::string& line)
+{
+    for (const char* fault : {"<error>", "getAppearanceOptionString", "failed to replace material"})
+        if (line.find(fault) != std::string::npos)
+            return true;
+    return false;
+}
+
 std::string fileBytes(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
@@ -117,6 +127,13 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
                     "re-implemented." ||
             line == "Warning: CCharacterCommon::charInView - can't get client unit!";
         EXPECT_TRUE(!fault || known) << line;
+    }
+    // Nor does the rest of the run: the units wear their looks, and no
+    // attack index is wrong.
+    for (const std::string& line : lines)
+    {
+        EXPECT_FALSE(isLookFault(line)) << line;
+        EXPECT_EQ(line.find("getAttackData"), std::string::npos) << line;
     }
     EXPECT_EQ(countLines(lines, "Vorlith - entering crypt for the first time"), 1u) << crypt.run.output;
 
@@ -201,8 +218,7 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
     // wears, by its appearance, names a surface the game has.
     EXPECT_EQ(countLines(lines, "Warning: CGC::getAttackData - Incorrect attack index"), 1u) << run.output;
     for (const std::string& line : lines)
-        for (const char* fault : {"<error>", "getAppearanceOptionString", "failed to replace material"})
-            EXPECT_EQ(line.find(fault), std::string::npos) << line;
+        EXPECT_FALSE(isLookFault(line)) << line;
 
     // Stepping into the guard room starts the fight, in the order of the
     // fighters' initiative (dexterity twice and perception, from their
