@@ -39,3 +39,27 @@ addGameSurface("tile_neutral_DIF", "art/textures/tile_neutral_DIF", true);
 
 // The human rig's skin.
 addGameSurface("body_male_light_a", "art/shapes/characters/body_male_light_a", false);
+
+// What a unit re-textures its body, hair and beard meshes to: one surface
+// for each combination of the look tables' options, each with its picture.
+function addLookSurfaces()
+{
+   %folder = "art/shapes/characters/";
+   foreach$ (%gender in "male female")
+      foreach$ (%skin in $Look::skins)
+         foreach$ (%face in $Look::faces)
+         {
+            %name = "body_" @ %gender @ "_" @ %skin @ "_" @ %face;
+            addGameSurface(%name, %folder @ %name, false);
+         }
+   foreach$ (%colour in $Look::hairColours)
+   {
+      foreach$ (%hair in $Look::maleHair)
+         addGameSurface("hair_male_" @ %hair @ "_" @ %colour, %folder @ "hair_male_" @ %hair @ "_" @ %colour, false);
+      foreach$ (%hair in $Look::femaleHair)
+         addGameSurface("hair_female_" @ %hair @ "_" @ %colour, %folder @ "hair_female_" @ %hair @ "_" @ %colour,
+                        false);
+      foreach$ (%beard in $Look::beards)
+         addGameSurface("beard_" @ %beard @ "_" @ %colour, %folder @ "beard_" @ %beard @ "_" @ %colour, false);
+   }
+}

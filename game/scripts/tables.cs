@@ -35,23 +35,31 @@ foreach$ (%stat in "str dex con per int cha")
 // face), 3 and 4 men's and women's hair, 5 hair colour, 6 beards, 7 beard
 // colour, 8 circlets. Types 0, 6 and 8 start with "none"; the characters'
 // recipes index these lists.
+// The body, hair and beard lists also name the surfaces a unit wears.
+$Look::skins = "pale tanned dark";
+$Look::faces = "round narrow scarred";
+$Look::maleHair = "bald short long";
+$Look::femaleHair = "short long braid";
+$Look::hairColours = "black brown grey";
+$Look::beards = "full goatee";
 foreach$ (%colour in "red blue green black white")
    addAppearanceOption(0, %colour);
-foreach$ (%skin in "pale tanned dark")
+foreach$ (%skin in $Look::skins)
    addAppearanceOption(1, %skin);
-foreach$ (%face in "round narrow scarred")
+foreach$ (%face in $Look::faces)
    addAppearanceOption(2, %face);
-foreach$ (%hair in "bald short long")
+foreach$ (%hair in $Look::maleHair)
    addAppearanceOption(3, %hair);
-foreach$ (%hair in "short long braid")
+foreach$ (%hair in $Look::femaleHair)
    addAppearanceOption(4, %hair);
-foreach$ (%colour in "black brown grey")
+foreach$ (%colour in $Look::hairColours)
 {
    addAppearanceOption(5, %colour);
    addAppearanceOption(7, %colour);
 }
-addAppearanceOption(6, "full");
-addAppearanceOption(6, "goatee");
+foreach$ (%beard in $Look::beards)
+   addAppearanceOption(6, %beard);
+addLookSurfaces();
 // A crown only a story gives: character creation does not offer it.
 addAppearanceOption(8, "silver", true);
 

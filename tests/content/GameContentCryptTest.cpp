@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -50,6 +51,22 @@ std::pair<int, int> tileAfter(const std::string& line, const std::string& prefix
     int x = -1, y = -1;
     in >> x >> y;
     return {x, y};
+}
+
+/// A line of a unit's looks gone wrong: an appearance option the tables
+/// lack, or a surface the game does not have.
+bool isLookFault(const std::string& line)
+{
+    for (const char* fault : {"<error>", "getAppearanceOptionString", "failed to replace material"})
+        if (line.find(fault) != std::string::npos)
+            return true;
+    return false;
+}
+
+std::string fileBytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 /// The program run headless in a game folder, entering a level and playing
@@ -110,6 +127,13 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
                     "re-implemented." ||
             line == "Warning: CCharacterCommon::charInView - can't get client unit!";
         EXPECT_TRUE(!fault || known) << line;
+    }
+    // Nor does the rest of the run: the units wear their looks, and no
+    // attack index is wrong.
+    for (const std::string& line : lines)
+    {
+        EXPECT_FALSE(isLookFault(line)) << line;
+        EXPECT_EQ(line.find("getAttackData"), std::string::npos) << line;
     }
     EXPECT_EQ(countLines(lines, "Vorlith - entering crypt for the first time"), 1u) << crypt.run.output;
 
@@ -190,6 +214,11 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
               "the default profile...")
         << run.output;
     EXPECT_EQ(run.output.find("combat scheme not found"), std::string::npos) << run.output;
+    // That refusal is the run's only bad attack index; and every look a unit
+    // wears, by its appearance, names a surface the game has.
+    EXPECT_EQ(countLines(lines, "Warning: CGC::getAttackData - Incorrect attack index"), 1u) << run.output;
+    for (const std::string& line : lines)
+        EXPECT_FALSE(isLookFault(line)) << line;
 
     // Stepping into the guard room starts the fight, in the order of the
     // fighters' initiative (dexterity twice and perception, from their
@@ -233,9 +262,7 @@ TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
     const test::ProgramRun saved = playLevel(game, "crypt", "cryptQuickSave.cs");
     ASSERT_EQ(saved.status, 0) << saved.output;
     const fs::path file = game / "My Games/Vorlith/quick1.sav";
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    std::string bytes = fileBytes(file);
     // The header: version 221, 753 and 23, then the title, the save's kind,
     // game and player's name, and the level's name as a short text.
     ASSERT_GE(bytes.size(), 12u);
@@ -252,6 +279,42 @@ TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
         << loaded.output;
     EXPECT_EQ(loaded.output.find("CGC::readSaveGame"), std::string::npos) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "play load done")) << loaded.output;
+}
+
+// A combat autosave of the crypt whose pending statement is altered into
+// another call is refused whole when loaded: an error line, the statement
+// does not run, and the level starts as if no save were read.
+TEST(GameContentCrypt, ASaveWithAnAlteredPendingStatementIsNotLoaded)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_bad_pending");
+    const test::ProgramRun saved = playLevel(game, "crypt", "cryptCombatSave.cs");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    const fs::path file = game / "My Games/Vorlith/auto_combat.sav";
+    std::string bytes = fileBytes(file);
+    const std::string restart = "dlgStartCombat(106, false, \"CryptGuardRoom\");";
+    const std::size_t at = bytes.find(restart);
+    ASSERT_NE(at, std::string::npos);
+    // Same length, so the rest of the file reads as before.
+    bytes.replace(at, 15, "quitWithStatus(");
+    test::writeFile(file, bytes);
+    // Newer than the autosave the next run makes as it enters the level,
+    // so that run's "continue" picks this one.
+    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::hours(24));
+
+    const test::ProgramRun loaded = playLevel(game, "crypt", "cryptContinue.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(loaded.status, 0) << loaded.output;
+    EXPECT_TRUE(test::hasLine(loaded.output, "CGC::readSaveGame - the save's pending statements do not "
+                                             "restart a combat; the save is not loaded."))
+        << loaded.output;
+    // The health is the level's own, not the 5 the save holds.
+    const std::vector<std::string> before = outputLines(saved.output);
+    const auto started = std::find_if(before.begin(), before.end(),
+                                      [](const std::string& line) { return startsWith(line, "play started hp "); });
+    ASSERT_NE(started, before.end()) << saved.output;
+    EXPECT_NE(*started, "play started hp 5");
+    EXPECT_TRUE(test::hasLine(loaded.output, "play continued" + started->substr(12) + " in combat 0"))
+        << loaded.output;
 }
 
 // A play script that is not there stops the run with a line naming it.

@@ -73,7 +73,8 @@ std::int32_t tileDirectionCode(const TilePos& a, const TilePos& b)
 bool CCharacter::isMeleeAttack(const CInvItem& weapon, std::int32_t attack)
 {
     const CGC* controller = CGC::get();
-    const AttackData* data = controller ? controller->getAttackData(attack) : nullptr;
+    // -1 is a hit no attack made (bleeding, a cheat): it has no record to ask.
+    const AttackData* data = controller && attack != -1 ? controller->getAttackData(attack) : nullptr;
     const std::int32_t weaponClass = weapon.isWeapon() ? weapon.getWeaponClass() : -1;
     if (weaponClass >= 0 && weaponClass <= 4)
         return !(data && data->hasTag(AttackData::TagForceRanged));

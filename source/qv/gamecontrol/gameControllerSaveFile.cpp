@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/compiler/scriptText.h"
+#include "console/console.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -155,9 +156,10 @@ String combatRestart(std::int32_t starter, const String& literal)
                           Con::quoteScriptString(literal.c_str()).c_str());
 }
 
-/// The statements of a loaded pending text that restart a combat, quoted
-/// anew; everything else is dropped with a warning.
-std::vector<String> keepCombatRestarts(const String& text)
+/// The statements of a loaded pending text, each a combat restart quoted
+/// anew. The writer stores nothing else, so any other text means the file
+/// was altered: none of it may run, and nothing is returned.
+std::optional<std::vector<String>> combatRestartsOf(const String& text)
 {
     std::vector<String> kept;
     const char* at = text.c_str();
@@ -167,11 +169,7 @@ std::vector<String> keepCombatRestarts(const String& text)
         String literal;
         const std::size_t used = parseCombatRestart(at, starter, literal);
         if (used == 0)
-        {
-            CIO::warning("%s - dropped pending statements that do not restart a combat.",
-                         "CGC::readSaveGame");
-            break;
-        }
+            return std::nullopt;
         kept.push_back(combatRestart(starter, literal));
         at += used;
     }
@@ -440,6 +438,14 @@ std::uint32_t CGC::readSaveGame(const String& fileName)
         CIO::warning("%s - the save game is damaged.", "CGC::readSaveGame");
         return 0;
     }
+    const std::optional<std::vector<String>> restarts = combatRestartsOf(staged.pending);
+    if (!restarts)
+    {
+        // An error line, not a fault of the game's own: the file comes from outside.
+        Con::errorLine("%s - the save's pending statements do not restart a combat; the save is not loaded.",
+                       "CGC::readSaveGame");
+        return 0;
+    }
     if (CameraKRN* camera = getGameCamera())
     {
         if (!stream.setPosition(staged.cameraPosition) || !camera->loadFromStream(stream, header.version))
@@ -479,7 +485,7 @@ std::uint32_t CGC::readSaveGame(const String& fileName)
     for (std::int32_t i = 0; i < 5; ++i)
         mReservedTextLists[i] = std::move(staged.reservedText[i]);
     mReservedIdList = std::move(staged.reservedIds);
-    for (const String& statement : keepCombatRestarts(staged.pending))
+    for (const String& statement : *restarts)
         add(statement);
     mGlobalStash.mItems = std::move(staged.stash.mItems);
     if (staged.hasJoined)

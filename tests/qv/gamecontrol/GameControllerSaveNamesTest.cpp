@@ -478,6 +478,39 @@ TEST_F(SaveNames, OnlyWellFormedCombatRestartsAreKeptFromAFile)
     }
 }
 
+// A file whose pending text is anything but combat restarts was altered:
+// nothing of it is taken, not even the good statements beside the bad one.
+TEST_F(SaveNames, AnAlteredPendingStatementRefusesTheWholeSave)
+{
+    fillGame(*CGC::get());
+    test::LogCapture log;
+    ASSERT_TRUE(CGC::get()->writeSaveGame(String("round.sav"), String("My save"), 1));
+    const std::string whole = readBytes(mFolder.native("user/round.sav"));
+    const std::string restart = "dlgStartCombat(7, false, \"ambush\");";
+    const std::size_t at = whole.find(restart);
+    ASSERT_NE(at, std::string::npos);
+    // Each the same length as the restart, so the rest of the file reads.
+    for (const char* altered : {"quitWithStatus(7, false, \"ambush\");", "dlgStartCombat(7, false, \"ambush\")x",
+                                "dlgStartCombat(7, false, \"\");quit()"})
+    {
+        std::string bytes = whole;
+        bytes.replace(at, restart.size(), altered);
+        mFolder.write("user/altered.sav", bytes);
+        mSystems.reset();
+        mSystems = std::make_unique<CGameSystems>();
+        CGC& gc = *CGC::get();
+        gc.mPlaythroughId = 1;
+        EXPECT_EQ(gc.readSaveGame(String("altered.sav")), 0u) << altered;
+        EXPECT_EQ(gc.mPlaythroughId, 1u) << altered;
+        EXPECT_TRUE(gc.mVisitedLocations.empty()) << altered;
+        EXPECT_TRUE(gc.getDeferredCommands().empty()) << altered;
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "CGC::readSaveGame - the save's pending statements do not restart a combat; "
+                                 "the save is not loaded."))
+            << altered;
+    }
+}
+
 TEST_F(SaveNames, NothingIsWrittenWhileTheGameIsNotRunning)
 {
     Con::setVariableText("Qel::GameRunning", "0");
