@@ -5,7 +5,19 @@ target_compile_options(quenor_options INTERFACE
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(quenor_options INTERFACE -Wshadow=local)
 else()
-    target_compile_options(quenor_options INTERFACE -Wshadow-uncaptured-local)
+    target_compile_options(quenor_options INTERFACE -Wshadow-uncaptured-local
+        # Classes add overloads of a base's virtual (onRemove(GameBase*), save with other arguments) on purpose.
+        -Wno-overloaded-virtual
+        # Older classes mark none of their overrides; GCC checks the marked ones (-Wsuggest-override is off).
+        -Wno-inconsistent-missing-override
+        # class/struct forward declarations differ only in name under the Itanium ABI built here.
+        -Wno-mismatched-tags
+        # The v-forms (formatV, logLine with a va_list) take their format from their caller, as GCC accepts.
+        -Wno-format-nonliteral
+        # Exports return value structs by value, as their documented binary interface says.
+        -Wno-return-type-c-linkage
+        # Tests assign an object to itself to check that self-assignment keeps it.
+        -Wno-self-assign-overloaded)
 endif()
 target_compile_definitions(quenor_options INTERFACE $<$<CONFIG:Debug>:QUENOR_DEBUG=1>)
 # Optimised builds: calls inside the engine library bind locally (no PLT), so small helpers inline.

@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
     # toolchain and build
-    build-essential cmake ninja-build ccache pkg-config clang lld
+    # (clang with its sanitizer and libFuzzer runtimes compiles the test build)
+    build-essential cmake ninja-build ccache pkg-config clang libclang-rt-dev lld
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # glibc's strverscmp, the text list benchmark's anchor

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the engine, its tests and its fuzz targets
 # under AddressSanitizer and UndefinedBehaviorSanitizer with warnings as
-# errors, and runs every test. (The benchmarks are built by CI's second,
+# errors (with clang when it is installed), and runs every test. (The benchmarks are built by CI's second,
 # optimised configuration.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +10,15 @@ bash tools/install-deps.sh
 
 jobs=$(nproc)
 build=build/test
+# clang compiles the sanitizer build, when installed: it builds the same units
+# in well under half GCC's time, and its undefined-behaviour checks add calls
+# through mistyped function pointers and float-to-integer overflows. CC and
+# CXX still choose another; CI's optimised build stays with GCC, so both
+# compilers keep building warning-free. (A build folder keeps the compiler it
+# was first configured with.)
+if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ] && command -v clang >/dev/null && command -v clang++ >/dev/null; then
+    export CC=clang CXX=clang++
+fi
 configure_start=$SECONDS
 # Line tables only (-g1): the sanitizers' reports keep every frame's file and
 # line, inlined frames too, and writing the full debug information was a

@@ -222,12 +222,12 @@ ENGINE_SCRIPT_FUNCTION(
     "pixels.\n@param rangeStart The start Unicode point.\n@param rangeEnd The end Unicode point.\n"
     "@note We only support BMP-0, so code points range from 0 to 65535.\n@ingroup Font\n");
 
-ENGINE_SCRIPT_FUNCTION(dumpFontCacheStatus, fontDumpFontCacheStatus, "void dumpFontCacheStatus()",
-                       "Dumps to the console a full description of all cached fonts, along with info on the "
-                       "codepoints each contains.\n@ingroup Font\n");
+ENGINE_SCRIPT_FUNCTION0(dumpFontCacheStatus, fontDumpFontCacheStatus, "void dumpFontCacheStatus()",
+                        "Dumps to the console a full description of all cached fonts, along with info on the "
+                        "codepoints each contains.\n@ingroup Font\n");
 
-ENGINE_SCRIPT_FUNCTION(writeFontCache, fontWriteFontCache, "void writeFontCache()",
-                       "Force all cached fonts to serialize themselves to the cache.\n@ingroup Font\n");
+ENGINE_SCRIPT_FUNCTION0(writeFontCache, fontWriteFontCache, "void writeFontCache()",
+                        "Force all cached fonts to serialize themselves to the cache.\n@ingroup Font\n");
 
 ENGINE_SCRIPT_FUNCTION(populateAllFontCacheString, fontPopulateAllFontCacheString,
                        "void populateAllFontCacheString( const char *string )",

@@ -152,19 +152,19 @@ std::int32_t profilerQueryProfile(String name, std::int32_t defaultValue)
 }
 } // namespace
 
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getVersion, EngineScopes::gfxCardProfiler(),
-                              profilerGetVersion, "String getVersion()",
-                              "Returns the driver version string.");
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getCard, EngineScopes::gfxCardProfiler(), profilerGetCard,
-                              "String getCard()", "Returns the card name.");
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getVendor, EngineScopes::gfxCardProfiler(),
-                              profilerGetVendor, "String getVendor()", "Returns the card vendor name.");
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getRenderer, EngineScopes::gfxCardProfiler(),
-                              profilerGetRenderer, "String getRenderer()",
-                              "Returns the renderer name.  For example D3D9 or OpenGL.");
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, getVideoMemoryMB, EngineScopes::gfxCardProfiler(),
-                              profilerGetVideoMemoryMB, "S32 getVideoMemoryMB()",
-                              "Returns the amount of video memory in megabytes.");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GFXCardProfilerAPI, getVersion, EngineScopes::gfxCardProfiler(),
+                               profilerGetVersion, "String getVersion()",
+                               "Returns the driver version string.");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GFXCardProfilerAPI, getCard, EngineScopes::gfxCardProfiler(), profilerGetCard,
+                               "String getCard()", "Returns the card name.");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GFXCardProfilerAPI, getVendor, EngineScopes::gfxCardProfiler(),
+                               profilerGetVendor, "String getVendor()", "Returns the card vendor name.");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GFXCardProfilerAPI, getRenderer, EngineScopes::gfxCardProfiler(),
+                               profilerGetRenderer, "String getRenderer()",
+                               "Returns the renderer name.  For example D3D9 or OpenGL.");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GFXCardProfilerAPI, getVideoMemoryMB, EngineScopes::gfxCardProfiler(),
+                               profilerGetVideoMemoryMB, "S32 getVideoMemoryMB()",
+                               "Returns the amount of video memory in megabytes.");
 ENGINE_SCRIPT_STATIC_FUNCTION(GFXCardProfilerAPI, setCapability, EngineScopes::gfxCardProfiler(),
                               profilerSetCapability, "void setCapability( const char *name, S32 value )",
                               "Used to set the value for a specific card capability.\n"

@@ -440,9 +440,9 @@ static ConsoleConstructor gGetDesktopResolution(
     nullptr, "getDesktopResolution", scriptGetDesktopResolutionText,
     "Returns the width, height, and bitdepth of the screen/desktop.\n\n@ingroup GFX", 1, 1);
 
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterCount, EngineScopes::gfxInit(), gfxInitGetAdapterCount,
-                              "S32 getAdapterCount()",
-                              "Return the number of graphics adapters available. @ingroup GFX");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GFXInit, getAdapterCount, EngineScopes::gfxInit(), gfxInitGetAdapterCount,
+                               "S32 getAdapterCount()",
+                               "Return the number of graphics adapters available. @ingroup GFX");
 ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterName, EngineScopes::gfxInit(), gfxInitGetAdapterName,
                               "String getAdapterName( S32 index )",
                               "Returns the name of the graphics adapter.\n"
@@ -470,10 +470,10 @@ ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterShaderModel, EngineScopes::gfxI
                               gfxInitGetAdapterShaderModel, "F32 getAdapterShaderModel( S32 index )",
                               "Returns the supported shader model of the graphics adapter or -1 if the "
                               "index is bad.\n@param index The index of the adapter.");
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getDefaultAdapterIndex, EngineScopes::gfxInit(),
-                              gfxInitGetDefaultAdapterIndex, "S32 getDefaultAdapterIndex()",
-                              "Returns the index of the default graphics adapter.  This is the graphics "
-                              "device which will be used to initialize the engine.");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GFXInit, getDefaultAdapterIndex, EngineScopes::gfxInit(),
+                               gfxInitGetDefaultAdapterIndex, "S32 getDefaultAdapterIndex()",
+                               "Returns the index of the default graphics adapter.  This is the graphics "
+                               "device which will be used to initialize the engine.");
 ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, getAdapterModeCount, EngineScopes::gfxInit(),
                               gfxInitGetAdapterModeCount, "S32 getAdapterModeCount( S32 index )",
                               "Gets the number of modes available on the specified adapter.\n\n"
@@ -501,9 +501,9 @@ static ConsoleConstructor gGFXInitGetAdapterMode(
     "GFXInit", "getAdapterMode", gfxInitGetAdapterMode,
     "( int index, int modeIndex ) Returns a video mode of the adapter as text.\n@ingroup GFX", 3, 3);
 
-ENGINE_SCRIPT_STATIC_FUNCTION(GFXInit, createNullDevice, EngineScopes::gfxInit(), gfxInitCreateNullDevice,
-                              "void createNullDevice()",
-                              "Create the NULL graphics device used for testing or headless operation.");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GFXInit, createNullDevice, EngineScopes::gfxInit(), gfxInitCreateNullDevice,
+                               "void createNullDevice()",
+                               "Create the NULL graphics device used for testing or headless operation.");
 
 // ---- The "GFX" module ----------------------------------------------------------
 

@@ -784,14 +784,14 @@ void scriptReloadTextures()
 void scriptDumpTextureObjects() {}
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(flushTextureCache, scriptFlushTextureCache, "void flushTextureCache()",
-                       "Releases all textures and resurrects the texture manager.\n@ingroup GFX\n");
-ENGINE_SCRIPT_FUNCTION(cleanupTexturePool, scriptCleanupTexturePool, "void cleanupTexturePool()",
-                       "Release the unused pooled textures in texture manager freeing up video memory.\n"
-                       "@ingroup GFX\n");
-ENGINE_SCRIPT_FUNCTION(reloadTextures, scriptReloadTextures, "void reloadTextures()",
-                       "Reload all the textures from disk.\n@ingroup GFX\n");
-ENGINE_SCRIPT_FUNCTION(
+ENGINE_SCRIPT_FUNCTION0(flushTextureCache, scriptFlushTextureCache, "void flushTextureCache()",
+                        "Releases all textures and resurrects the texture manager.\n@ingroup GFX\n");
+ENGINE_SCRIPT_FUNCTION0(cleanupTexturePool, scriptCleanupTexturePool, "void cleanupTexturePool()",
+                        "Release the unused pooled textures in texture manager freeing up video memory.\n"
+                        "@ingroup GFX\n");
+ENGINE_SCRIPT_FUNCTION0(reloadTextures, scriptReloadTextures, "void reloadTextures()",
+                        "Reload all the textures from disk.\n@ingroup GFX\n");
+ENGINE_SCRIPT_FUNCTION0(
     dumpTextureObjects, scriptDumpTextureObjects, "void dumpTextureObjects()",
     "Dumps a list of all active texture objects to the console.\n@note This function is only "
     "available in debug builds.\n@ingroup GFX\n");

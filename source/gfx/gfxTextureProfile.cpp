@@ -104,6 +104,7 @@ String scriptGetTextureProfileStats()
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(getTextureProfileStats, scriptGetTextureProfileStats, "String getTextureProfileStats()",
-                       "Returns a list of texture profiles in the format: ProfileName TextureCount "
-                       "TextureMB\n@ingroup GFX\n");
+ENGINE_SCRIPT_FUNCTION0(getTextureProfileStats, scriptGetTextureProfileStats,
+                        "String getTextureProfileStats()",
+                        "Returns a list of texture profiles in the format: ProfileName TextureCount "
+                        "TextureMB\n@ingroup GFX\n");

@@ -265,9 +265,9 @@ void dumpRandomNormalMapFunction()
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(dumpRandomNormalMap, dumpRandomNormalMapFunction, "void dumpRandomNormalMap()",
-                       "Creates a 64x64 normal map texture filled with noise. The texture is saved to "
-                       "randNormTex.png in the location of the game executable.\n\n@ingroup GFX");
+ENGINE_SCRIPT_FUNCTION0(dumpRandomNormalMap, dumpRandomNormalMapFunction, "void dumpRandomNormalMap()",
+                        "Creates a 64x64 normal map texture filled with noise. The texture is saved to "
+                        "randNormTex.png in the location of the game executable.\n\n@ingroup GFX");
 
 // ---- Callbacks -------------------------------------------------------------------------------------
 

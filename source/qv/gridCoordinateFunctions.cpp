@@ -99,18 +99,20 @@ QUENOR_EXPORT Point3F fngridToWorldCoord(const Point2I* tile)
     return GridCoordinates::gridToWorld(*tile);
 }
 
-struct GridDistRecord
-{
-    const Point2I* a;
-    const Point2I* b;
-};
+// The engine's own record type, so that a host calling through the export's
+// type names the same function type.
+using GridDistRecord = EngineAPI::RecordOf<Point2I, Point2I>;
 
 /// Two pointers make a record of 16 bytes, which travels by reference.
 QUENOR_EXPORT std::int32_t fngridDist(const GridDistRecord* record)
 {
-    if (!EngineAPI::checkInitialized("gridDist") || !record || !record->a || !record->b)
+    if (!EngineAPI::checkInitialized("gridDist") || !record)
         return 0;
-    return GridCoordinates::gridDist(*record->a, *record->b);
+    const Point2I* a = EngineAPI::packedGet<0>(*record);
+    const Point2I* b = EngineAPI::packedGet<1>(*record);
+    if (!a || !b)
+        return 0;
+    return GridCoordinates::gridDist(*a, *b);
 }
 
 namespace

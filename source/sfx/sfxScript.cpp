@@ -210,20 +210,21 @@ String dumpSourcesToString(bool includeGroups)
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(sfxGetAvailableDevices, getAvailableDevices, "String sfxGetAvailableDevices()",
-                       "Get a list of all available sound devices: one line per device of provider, device "
-                       "name, hardware flag and voice limit, separated by tabs.\n@ingroup SFX");
+ENGINE_SCRIPT_FUNCTION0(sfxGetAvailableDevices, getAvailableDevices, "String sfxGetAvailableDevices()",
+                        "Get a list of all available sound devices: one line per device of provider, device "
+                        "name, hardware flag and voice limit, separated by tabs.\n@ingroup SFX");
 ENGINE_SCRIPT_FUNCTION(
     sfxCreateDevice, createDevice,
     "bool sfxCreateDevice( String provider, String device, bool useHardware, S32 maxBuffers )",
     "Try to create a new sound device using the given properties.\n@return True if the "
     "device was created.\n@ingroup SFX");
-ENGINE_SCRIPT_FUNCTION(
+ENGINE_SCRIPT_FUNCTION0(
     sfxDeleteDevice, deleteDevice, "void sfxDeleteDevice()",
     "Delete the currently active sound device and release all its resources.\n@ingroup SFX");
-ENGINE_SCRIPT_FUNCTION(sfxGetDeviceInfo, getDeviceInfo, "String sfxGetDeviceInfo()",
-                       "Return information about the currently active sound device: provider, name, hardware "
-                       "flag, voice limit and capability bits, separated by tabs.\n@ingroup SFX");
+ENGINE_SCRIPT_FUNCTION0(
+    sfxGetDeviceInfo, getDeviceInfo, "String sfxGetDeviceInfo()",
+    "Return information about the currently active sound device: provider, name, hardware "
+    "flag, voice limit and capability bits, separated by tabs.\n@ingroup SFX");
 ENGINE_SCRIPT_FUNCTION(sfxStop, stopSource, "void sfxStop( SFXSource* source )",
                        "Stop playback of the given source.\n@ingroup SFX");
 ENGINE_SCRIPT_FUNCTION(sfxStopAndDelete, stopAndDeleteSource, "void sfxStopAndDelete( SFXSource* source )",
@@ -232,16 +233,16 @@ ENGINE_SCRIPT_FUNCTION(sfxStopAndDelete, stopAndDeleteSource, "void sfxStopAndDe
 ENGINE_SCRIPT_FUNCTION(sfxDeleteWhenStopped, deleteSourceWhenStopped,
                        "void sfxDeleteWhenStopped( SFXSource* source )",
                        "Mark the given source for deletion as soon as it has stopped playing.\n@ingroup SFX");
-ENGINE_SCRIPT_FUNCTION(sfxGetDistanceModel, getDistanceModel, "SFXDistanceModel sfxGetDistanceModel()",
-                       "Get the falloff curve used for volume attenuation of 3D sounds.\n@ingroup SFX");
+ENGINE_SCRIPT_FUNCTION0(sfxGetDistanceModel, getDistanceModel, "SFXDistanceModel sfxGetDistanceModel()",
+                        "Get the falloff curve used for volume attenuation of 3D sounds.\n@ingroup SFX");
 ENGINE_SCRIPT_FUNCTION(sfxSetDistanceModel, setDistanceModel,
                        "void sfxSetDistanceModel( SFXDistanceModel model )",
                        "Set the falloff curve used for volume attenuation of 3D sounds.\n@ingroup SFX");
-ENGINE_SCRIPT_FUNCTION(sfxGetDopplerFactor, getDopplerFactor, "F32 sfxGetDopplerFactor()",
-                       "Get the current global doppler effect setting.\n@ingroup SFX");
+ENGINE_SCRIPT_FUNCTION0(sfxGetDopplerFactor, getDopplerFactor, "F32 sfxGetDopplerFactor()",
+                        "Get the current global doppler effect setting.\n@ingroup SFX");
 ENGINE_SCRIPT_FUNCTION(sfxSetDopplerFactor, setDopplerFactor, "void sfxSetDopplerFactor( F32 value )",
                        "Set the global doppler effect scale factor (0 or more).\n@ingroup SFX");
-ENGINE_SCRIPT_FUNCTION(
+ENGINE_SCRIPT_FUNCTION0(
     sfxGetRolloffFactor, getRolloffFactor, "F32 sfxGetRolloffFactor()",
     "Get the current global scale factor applied to volume attenuation of 3D sounds.\n@ingroup "
     "SFX");

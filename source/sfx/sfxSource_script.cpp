@@ -317,18 +317,14 @@ QUENOR_EXPORT void fnSFXSoure_setTransform1(SFXSource* source, const Point3F* po
     setSourceTransform(source, position, nullptr);
 }
 
-#pragma pack(push, 1)
-/// The argument record of fnSFXSoure_setTransform2, passed by pointer.
-struct SFXSourceSetTransformRecord
-{
-    const Point3F* position;
-    const Point3F* direction;
-};
-#pragma pack(pop)
+/// The argument record of fnSFXSoure_setTransform2 (position, direction),
+/// passed by pointer; the engine's own record type, so that a host calling
+/// through the export's type names the same function type.
+using SFXSourceSetTransformRecord = EngineAPI::RecordOf<Point3F, Point3F>;
 
 QUENOR_EXPORT void fnSFXSoure_setTransform2(SFXSource* source, const SFXSourceSetTransformRecord* record)
 {
     if (!EngineAPI::checkInitialized("SFXSource::setTransform") || !source || !record)
         return;
-    setSourceTransform(source, record->position, record->direction);
+    setSourceTransform(source, EngineAPI::packedGet<0>(*record), EngineAPI::packedGet<1>(*record));
 }

@@ -307,5 +307,5 @@ ENGINE_SCRIPT_METHOD0(
 ENGINE_SCRIPT_METHOD0(SFXState, enable, stateEnable, "void enable()",
                       "Decrease the disabling count of the state.\nIf the disabling count reaches zero while "
                       "the activation count is still non-zero, the state will be reactivated again.");
-ENGINE_SCRIPT_FUNCTION(sfxGetActiveStates, getActiveStates, "String sfxGetActiveStates()",
-                       "Return a space-separated list of the names of all active states.\n@ingroup SFX");
+ENGINE_SCRIPT_FUNCTION0(sfxGetActiveStates, getActiveStates, "String sfxGetActiveStates()",
+                        "Return a space-separated list of the names of all active states.\n@ingroup SFX");

@@ -64,9 +64,9 @@ ENGINE_SCRIPT_FUNCTION(
     "@param tag A tag or a string id.\n@return The string the tag stands for, or the empty "
     "string\n@ingroup Networking",
     "");
-ENGINE_SCRIPT_FUNCTION(dumpNetStringTable, scriptDumpNetStringTable, "void dumpNetStringTable()",
-                       "()\n@brief Dump the current contents of the networked string table to the "
-                       "console\n@ingroup Networking");
+ENGINE_SCRIPT_FUNCTION0(dumpNetStringTable, scriptDumpNetStringTable, "void dumpNetStringTable()",
+                        "()\n@brief Dump the current contents of the networked string table to the "
+                        "console\n@ingroup Networking");
 
 ConsoleFunction(buildTaggedString, const char*, 2, 11,
                 "(string format, ...)\n@brief Build a string using the specified tagged string format.\n\n"

@@ -11,12 +11,23 @@
 #include "ts/tsShapeInstance.h"
 #include "ts/tsSkinMesh.h"
 
+namespace
+{
+// A unit quaternion's component may come out a rounding error past 1 (after
+// normalising or interpolating); its scaled value must still fit the 16-bit
+// unit instead of overflowing the conversion.
+std::int16_t quat16Unit(float component)
+{
+    return static_cast<std::int16_t>(std::clamp(component * 32767.0f, -32767.0f, 32767.0f));
+}
+} // namespace
+
 void Quat16::set(const QuaternionF& q)
 {
-    x = static_cast<std::int16_t>(q.x * 32767.0f);
-    y = static_cast<std::int16_t>(q.y * 32767.0f);
-    z = static_cast<std::int16_t>(q.z * 32767.0f);
-    w = static_cast<std::int16_t>(q.w * 32767.0f);
+    x = quat16Unit(q.x);
+    y = quat16Unit(q.y);
+    z = quat16Unit(q.z);
+    w = quat16Unit(q.w);
 }
 
 TSShape::TSShape()

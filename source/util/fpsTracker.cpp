@@ -107,5 +107,5 @@ void scriptResetFPSTracker()
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(resetFPSTracker, scriptResetFPSTracker, "void resetFPSTracker()",
-                       "()@brief Reset FPS stats (fps::)\n\n@ingroup Game");
+ENGINE_SCRIPT_FUNCTION0(resetFPSTracker, scriptResetFPSTracker, "void resetFPSTracker()",
+                        "()@brief Reset FPS stats (fps::)\n\n@ingroup Game");

@@ -342,8 +342,8 @@ ENGINE_SCRIPT_FUNCTION(
     "is the CSV backend. In most cases, the logging store will be a file name.\n@tsexample\n"
     "beginSampling( \"mysamples.csv\" );\n@endtsexample\n\n@ingroup Rendering",
     "CSV");
-ENGINE_SCRIPT_FUNCTION(stopSampling, scriptStopSampling, "void stopSampling()",
-                       "()@brief Stops the rendering sampler\n\n@ingroup Rendering\n");
+ENGINE_SCRIPT_FUNCTION0(stopSampling, scriptStopSampling, "void stopSampling()",
+                        "()@brief Stops the rendering sampler\n\n@ingroup Rendering\n");
 ENGINE_SCRIPT_FUNCTION(enableSamples, scriptEnableSamples,
                        "void enableSamples( const char* pattern, bool state = true )",
                        "(pattern, [state]) -@brief Enable sampling for all keys that match the given name "

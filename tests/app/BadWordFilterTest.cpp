@@ -146,27 +146,21 @@ TEST(BadWordFilter, BuiltInWordsAreListedAtCreation)
 
 namespace
 {
-struct __attribute__((packed)) FilterArgs
-{
-    const char16_t* baseString;
-    const char16_t* replacementChars;
-};
-using FilterFn = const char16_t* (*)(const FilterArgs*);
-using WordFn = bool (*)(const char16_t*);
+using FilterFn = test::FunctionExport<const char16_t*(const char16_t*, const char16_t*)>;
+using WordFn = test::FunctionExport<bool(const char16_t*)>;
 
 TEST(BadWordFilter, ExportsTakeUtf16Texts)
 {
-    auto filterString = test::exportedFunction<FilterFn>("fnfilterString");
-    auto addBadWord = test::exportedFunction<WordFn>("fnaddBadWord");
-    auto containsBadWords = test::exportedFunction<WordFn>("fncontainsBadWords");
+    const FilterFn filterString("fnfilterString");
+    const WordFn addBadWord("fnaddBadWord");
+    const WordFn containsBadWords("fncontainsBadWords");
     ASSERT_TRUE(filterString && addBadWord && containsBadWords);
 
     BadWordFilter::create();
     EngineAPI::setEngineInitialized(true);
     EXPECT_TRUE(addBadWord(u"Gr\u00fcn"));
     EXPECT_TRUE(containsBadWords(u"GRUN"));
-    const FilterArgs args{u"gr\u00fcner", u"x"};
-    EXPECT_EQ(test::fromUtf16(filterString(&args)), "xxxxer");
+    EXPECT_EQ(test::fromUtf16(filterString(u"gr\u00fcner", u"x")), "xxxxer");
     EngineAPI::setEngineInitialized(false);
     BadWordFilter::destroy();
 }

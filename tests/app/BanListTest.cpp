@@ -157,41 +157,28 @@ TEST_F(BanListTest, ScriptFunctionsLiveInTheBanListNamespace)
 
 namespace
 {
-struct __attribute__((packed)) BanArgs
-{
-    std::int32_t uniqueId;
-    const char16_t* transportAddress;
-    std::int32_t banLength;
-};
-struct __attribute__((packed)) BanQueryArgs
-{
-    std::int32_t uniqueId;
-    const char16_t* transportAddress;
-};
-using AddFn = void (*)(const BanArgs*);
-using IsBannedFn = bool (*)(const BanQueryArgs*);
+using AddFn = test::FunctionExport<void(std::int32_t, const char16_t*, std::int32_t)>;
+using IsBannedFn = test::FunctionExport<bool(std::int32_t, const char16_t*)>;
 
 TEST_F(BanListTest, ExportsRefuseBeforeStartUpThenRunTheList)
 {
     test::ScriptEngine engine;
-    auto add = test::exportedFunction<AddFn>("fnBanList_add");
-    auto isBanned = test::exportedFunction<IsBannedFn>("fnBanList_isBanned");
+    const AddFn add("fnBanList_add");
+    const IsBannedFn isBanned("fnBanList_isBanned");
     ASSERT_TRUE(add && isBanned);
     ASSERT_NE(test::exportedFunction<void*>("fnBanList_export"), nullptr);
 
-    const BanArgs ban{4, u"IP:10.1.1.1:99", -1};
-    const BanQueryArgs query{4, u""};
     {
         test::LogCapture log;
-        add(&ban);
-        EXPECT_FALSE(isBanned(&query));
+        add(4, u"IP:10.1.1.1:99", -1);
+        EXPECT_FALSE(isBanned(4, u""));
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "EngineAPI: Engine not initialized when calling BanList::add"));
         EXPECT_TRUE(list().getList().empty());
     }
     EngineAPI::setEngineInitialized(true);
-    add(&ban);
-    EXPECT_TRUE(isBanned(&query));
+    add(4, u"IP:10.1.1.1:99", -1);
+    EXPECT_TRUE(isBanned(4, u""));
     EXPECT_STREQ(list().getList()[0].transportAddress, "IP:10.1.1.1:*");
     EngineAPI::setEngineInitialized(false);
 }

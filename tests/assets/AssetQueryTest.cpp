@@ -246,17 +246,11 @@ TEST_F(AssetQueryTest, PropertyGettersCountersAndTheDump)
 TEST_F(AssetQueryTest, ManagerExportsRefuseBeforeTheEngineIsInitialised)
 {
     terrain();
-    struct Record
-    {
-        const char16_t* assetId;
-        bool asPrivate;
-    } __attribute__((packed));
-    using Acquire = const char16_t* (*)(AssetManager*, const Record*);
-    const auto acquire = test::exportedFunction<Acquire>("fnAssetManager_acquireAsset");
+    const test::MethodExport<const char16_t*(AssetManager*, const char16_t*, bool)> acquire(
+        "fnAssetManager_acquireAsset");
     ASSERT_NE(acquire, nullptr);
     test::LogCapture log;
-    const Record record{u"Terrain:Rock", false};
-    EXPECT_EQ(test::fromUtf16(acquire(mAssets, &record)), "");
+    EXPECT_EQ(test::fromUtf16(acquire(mAssets, u"Terrain:Rock", false)), "");
     EXPECT_TRUE(test::countLines(
                     log, "EngineAPI: Engine not initialized when calling AssetManager::acquireAsset") == 1u);
     EXPECT_FALSE(mAssets->lookupDefinition("Terrain:Rock")->mAssetObject);

@@ -206,9 +206,9 @@ TEST_F(AssetTagsManifestTest, ScriptMethodsCheckTheirArgumentCounts)
 
 TEST_F(AssetTagsManifestTest, ExportsRefuseBeforeTheEngineIsInitialisedExceptCreate)
 {
-    using IsTag = bool (*)(AssetTagsManifest*, const char16_t*);
+    using IsTag = test::MethodExport<bool(AssetTagsManifest*, const char16_t*)>;
     using Create = AssetTagsManifest* (*)();
-    const auto isTag = test::exportedFunction<IsTag>("fnAssetTagsManifest_isTag");
+    const auto isTag = IsTag("fnAssetTagsManifest_isTag");
     const auto create = test::exportedFunction<Create>("fnAssetTagsManifest_create");
     ASSERT_NE(isTag, nullptr);
     ASSERT_NE(create, nullptr);

@@ -216,21 +216,16 @@ TEST_F(FakeAdapters, ExportsRefuseBeforeStartUpThenAnswer)
     sFakes = {fake("Fake D3D9", Direct3D9, 3.0f), fake("Fake GL", OpenGL, 2.0f)};
     GFXInit::enumerateAdapters();
 
-    using CountFn = std::int32_t (*)();
-    using NameFn = const char16_t* (*)(std::int32_t);
-    using TypeFn = std::int32_t (*)(std::int32_t);
-    using ModelFn = float (*)(std::int32_t);
-    using VoidFn = void (*)();
-    auto count = test::exportedFunction<CountFn>("fnGFXInit_getAdapterCount");
-    auto name = test::exportedFunction<NameFn>("fnGFXInit_getAdapterName");
-    auto output = test::exportedFunction<NameFn>("fnGFXInit_getAdapterOutputName");
-    auto type = test::exportedFunction<TypeFn>("fnGFXInit_getAdapterType");
-    auto model = test::exportedFunction<ModelFn>("fnGFXInit_getAdapterShaderModel");
-    auto defaultIndex = test::exportedFunction<CountFn>("fnGFXInit_getDefaultAdapterIndex");
-    auto modeCount = test::exportedFunction<TypeFn>("fnGFXInit_getAdapterModeCount");
-    auto createNull = test::exportedFunction<VoidFn>("fnGFXInit_createNullDevice");
-    auto information = test::exportedFunction<const char16_t* (*)()>("fngetDisplayDeviceInformation");
-    auto hdr = test::exportedFunction<CountFn>("fngetBestHDRFormat");
+    const test::FunctionExport<std::int32_t()> count("fnGFXInit_getAdapterCount");
+    const test::FunctionExport<const char16_t*(std::int32_t)> name("fnGFXInit_getAdapterName");
+    const test::FunctionExport<const char16_t*(std::int32_t)> output("fnGFXInit_getAdapterOutputName");
+    const test::FunctionExport<GFXAdapterType(std::int32_t)> type("fnGFXInit_getAdapterType");
+    const test::FunctionExport<float(std::int32_t)> model("fnGFXInit_getAdapterShaderModel");
+    const test::FunctionExport<std::int32_t()> defaultIndex("fnGFXInit_getDefaultAdapterIndex");
+    const test::FunctionExport<std::int32_t(std::int32_t)> modeCount("fnGFXInit_getAdapterModeCount");
+    const test::FunctionExport<void()> createNull("fnGFXInit_createNullDevice");
+    const test::FunctionExport<const char16_t*()> information("fngetDisplayDeviceInformation");
+    const test::FunctionExport<GFXFormat()> hdr("fngetBestHDRFormat");
     ASSERT_TRUE(count && name && output && type && model && defaultIndex && modeCount && createNull &&
                 information && hdr);
     ASSERT_NE(test::exportedFunction<void*>("fngetDesktopResolution"), nullptr);

@@ -76,34 +76,23 @@ TEST(GFXShaderMacros, ScriptFunctionsAndExportsEditTheGlobalList)
     EXPECT_EQ(eval("return removeGlobalShaderMacro(\"SHADER_MACRO_TEST_A\");"), "1");
     EXPECT_EQ(eval("return removeGlobalShaderMacro(\"SHADER_MACRO_TEST_A\");"), "0");
 
-    struct __attribute__((packed)) AddRecord
-    {
-        const char16_t* name;
-        const char16_t* value;
-    };
+    const test::FunctionExport<void(const char16_t*, const char16_t*)> add("fnaddGlobalShaderMacro");
     // A record of one pointer goes by value.
-    struct __attribute__((packed)) RemoveRecord
-    {
-        const char16_t* name;
-    };
-    const auto add = test::exportedFunction<void (*)(const AddRecord*)>("fnaddGlobalShaderMacro");
-    const auto remove = test::exportedFunction<bool (*)(RemoveRecord)>("fnremoveGlobalShaderMacro");
+    const test::FunctionExport<bool(const char16_t*)> remove("fnremoveGlobalShaderMacro");
     ASSERT_NE(add, nullptr);
     ASSERT_NE(remove, nullptr);
-    const AddRecord addC{u"SHADER_MACRO_TEST_C", u"x"};
-    const RemoveRecord removeB{u"SHADER_MACRO_TEST_B"};
     {
         test::LogCapture log;
-        add(&addC);
-        EXPECT_FALSE(remove(removeB));
+        add(u"SHADER_MACRO_TEST_C", u"x");
+        EXPECT_FALSE(remove(u"SHADER_MACRO_TEST_B"));
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "EngineAPI: Engine not initialized when calling addGlobalShaderMacro"));
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "EngineAPI: Engine not initialized when calling removeGlobalShaderMacro"));
     }
     EngineAPI::setEngineInitialized(true);
-    add(&addC);
-    EXPECT_TRUE(remove(removeB));
+    add(u"SHADER_MACRO_TEST_C", u"x");
+    EXPECT_TRUE(remove(u"SHADER_MACRO_TEST_B"));
     EngineAPI::setEngineInitialized(false);
     const std::string after = ShaderMacro::stringize(GFXShader::getGlobalMacros()).c_str();
     EXPECT_EQ(after.find("SHADER_MACRO_TEST_B"), std::string::npos) << after;

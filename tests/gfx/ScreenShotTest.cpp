@@ -255,13 +255,13 @@ TEST(ScreenShot, TheScriptFunctionNeedsTheDeviceInstance)
 
 TEST(ScreenShot, TheExportRefusesBeforeTheEngineIsInitialized)
 {
-    using ShotFn = void (*)(const void*);
-    auto exported = test::exportedFunction<ShotFn>("fnscreenShot");
+    const test::FunctionExport<void(const char16_t*, const char16_t*, std::uint32_t, float)> exported(
+        "fnscreenShot");
     ASSERT_NE(exported, nullptr);
     const bool wasInitialized = EngineAPI::isEngineInitialized();
     EngineAPI::setEngineInitialized(false);
     test::LogCapture log;
-    exported(nullptr);
+    exported(u"refused.png", u"PNG", 1, 0.0f);
     EXPECT_TRUE(
         log.contains(ConsoleLogEntry::Error, "EngineAPI: Engine not initialized when calling screenShot"));
     EngineAPI::setEngineInitialized(wasInitialized);

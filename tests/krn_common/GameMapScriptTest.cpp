@@ -130,8 +130,7 @@ TEST(GameMapScript, ObjectIdsOfAClassAndTheRoofs)
     EXPECT_EQ(evaluated("return getMapObjIds(Building);"), ids) << "part of the class name";
     EXPECT_EQ(evaluated("return getMapObjIds(NoSuchClassAnywhere);"), "");
 
-    using Exported = const char16_t* (*)(const char16_t*);
-    const auto exported = test::exportedFunction<Exported>("fngetMapObjIds");
+    const test::FunctionExport<const char16_t*(const char16_t*)> exported("fngetMapObjIds");
     ASSERT_NE(exported, nullptr);
     const bool wasInitialized = EngineAPI::isEngineInitialized();
     EngineAPI::setEngineInitialized(true);

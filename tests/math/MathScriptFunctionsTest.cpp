@@ -542,7 +542,13 @@ TEST(MathScriptFunctions, TypedEntriesGiveWhatTheirBodiesGive)
                 body = record->mBoolCallback(nullptr, argc, argv.data()) ? 1.0 : 0.0;
             }
             const double typed = entry(arguments, count);
-            EXPECT_EQ(bits(typed), bits(body)) << shown << typed << " " << body;
+            // Which operand's NaN a sum or product passes on is the compiler's
+            // choice (it may swap the operands), so two NaNs match whatever
+            // their signs; every other result matches to the bit.
+            if (!std::isnan(typed) || !std::isnan(body))
+            {
+                EXPECT_EQ(bits(typed), bits(body)) << shown << typed << " " << body;
+            }
             EXPECT_EQ(printed(typed), printed(body)) << shown;
         }
     }

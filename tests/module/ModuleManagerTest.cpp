@@ -536,9 +536,9 @@ TEST_F(ModuleManagerTest, GroupEdgesWarnOrReportWithoutLoading)
 TEST_F(ModuleManagerTest, ExportsCreateAndRefuseBeforeStartUp)
 {
     using Create = ModuleManager* (*)();
-    using LoadGroup = bool (*)(ModuleManager*, const char16_t*);
+    using LoadGroup = test::MethodExport<bool(ModuleManager*, const char16_t*)>;
     auto create = test::exportedFunction<Create>("fnModuleManager_create");
-    auto loadGroup = test::exportedFunction<LoadGroup>("fnModuleManager_loadGroup");
+    auto loadGroup = LoadGroup("fnModuleManager_loadGroup");
     ASSERT_NE(create, nullptr);
     ASSERT_NE(loadGroup, nullptr);
     for (const char* name :

@@ -258,9 +258,9 @@ TEST_F(GameFunctions, GlobalsArePublished)
 
 TEST_F(GameFunctions, ExportsRefuseBeforeTheEngineStarts)
 {
-    const auto setFov = test::exportedFunction<void (*)(float)>("fnsetFov");
-    const auto setZoomSpeed = test::exportedFunction<void (*)(std::int32_t)>("fnsetZoomSpeed");
-    const auto setDefaultFov = test::exportedFunction<void (*)(float)>("fnsetDefaultFov");
+    const test::FunctionExport<void(float)> setFov("fnsetFov");
+    const test::FunctionExport<void(std::int32_t)> setZoomSpeed("fnsetZoomSpeed");
+    const test::FunctionExport<void(float)> setDefaultFov("fnsetDefaultFov");
     ASSERT_NE(setFov, nullptr);
     ASSERT_NE(setZoomSpeed, nullptr);
     ASSERT_NE(setDefaultFov, nullptr);

@@ -30,12 +30,6 @@ protected:
     CGameSystems mSystems;
     bool mWasInitialized = EngineAPI::isEngineInitialized();
 };
-
-struct GridDistRecordForTest
-{
-    const Point2I* a;
-    const Point2I* b;
-};
 } // namespace
 
 TEST_F(GridCoordinates, WorldPositionsFallInTheMapsTiles)
@@ -115,22 +109,20 @@ TEST_F(GridCoordinates, ExportsRefuseBeforeStartUp)
 {
     using ToGrid = Point2I (*)(const Point3F*);
     using ToWorld = Point3F (*)(const Point2I*);
-    using Dist = std::int32_t (*)(const GridDistRecordForTest*);
     const auto toGrid = test::exportedFunction<ToGrid>("fnworldToGridCoord");
     const auto toWorld = test::exportedFunction<ToWorld>("fngridToWorldCoord");
-    const auto dist = test::exportedFunction<Dist>("fngridDist");
+    const test::FunctionExport<std::int32_t(const Point2I*, const Point2I*)> dist("fngridDist");
     ASSERT_NE(toGrid, nullptr);
     ASSERT_NE(toWorld, nullptr);
     ASSERT_NE(dist, nullptr);
     const Point3F world(-0.5f, 0.2f, 0.0f);
     const Point2I a(1, 2);
     const Point2I b(4, -2);
-    const GridDistRecordForTest record{&a, &b};
 
     EngineAPI::setEngineInitialized(false);
     {
         test::LogCapture log;
-        EXPECT_EQ(dist(&record), 0);
+        EXPECT_EQ(dist(&a, &b), 0);
         EXPECT_EQ(toGrid(&world), Point2I(0, 0));
         EXPECT_EQ(toWorld(&a), Point3F(0, 0, 0));
         EXPECT_TRUE(
@@ -141,7 +133,7 @@ TEST_F(GridCoordinates, ExportsRefuseBeforeStartUp)
                                  "EngineAPI: Engine not initialized when calling gridToWorldCoord"));
     }
     EngineAPI::setEngineInitialized(true);
-    EXPECT_EQ(dist(&record), 7);
+    EXPECT_EQ(dist(&a, &b), 7);
     EXPECT_EQ(toGrid(&world), Point2I(31, 24));
     EXPECT_EQ(toWorld(&a), Point3F(-30.5f, -21.5f, 0.0f));
 }

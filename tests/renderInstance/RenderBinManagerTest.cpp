@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "core/util/addressSanitizer.h"
 #include "renderInstance/renderBinTestSupport.h"
 #include "renderInstance/renderMeshMgr.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUENOR_ADDRESS_SANITIZER)
 // The sanitizer's allocator calls these hooks on every allocation and free.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
                                                                             std::size_t),

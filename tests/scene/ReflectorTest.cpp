@@ -420,8 +420,7 @@ TEST(ReflectionManagerScript, SetReflectFormatTakesAFormatName)
     EXPECT_EQ(manager.getReflectFormat(), GFXFormatR16G16B16A16F);
 
     // The export works only once the engine runs.
-    using SetFn = void (*)(GFXFormat);
-    auto exported = test::exportedFunction<SetFn>("fnsetReflectFormat");
+    const test::FunctionExport<void(GFXFormat)> exported("fnsetReflectFormat");
     ASSERT_NE(exported, nullptr);
     test::LogCapture log;
     exported(GFXFormatR8G8B8A8);

@@ -196,8 +196,7 @@ TEST_F(SFXScriptFunctionsTest, TheSourceListingHasALinePerSource)
 }
 TEST_F(SFXScriptFunctionsTest, ExportsWaitForTheEngineAndTheScriptOnlyOnesAreNotExported)
 {
-    using Stop = void (*)(SFXSource*);
-    auto stop = test::exportedFunction<Stop>("fnsfxStop");
+    const test::FunctionExport<void(SFXSource*)> stop("fnsfxStop");
     ASSERT_NE(stop, nullptr);
     for (const char* exported :
          {"fnsfxGetAvailableDevices", "fnsfxCreateDevice", "fnsfxDeleteDevice", "fnsfxGetDeviceInfo",

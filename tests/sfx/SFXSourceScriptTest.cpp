@@ -175,14 +175,9 @@ TEST_F(SFXSourceScriptTest, AMarkerFiresOnceWhenPlaybackPassesIt)
 TEST_F(SFXSourceScriptTest, TheTransformExportsKeepTheirNames)
 {
     using Transform1 = void (*)(SFXSource*, const Point3F*);
-    struct Record
-    {
-        const Point3F* position;
-        const Point3F* direction;
-    };
-    using Transform2 = void (*)(SFXSource*, const Record*);
     auto one = test::exportedFunction<Transform1>("fnSFXSoure_setTransform1");
-    auto two = test::exportedFunction<Transform2>("fnSFXSoure_setTransform2");
+    const test::MethodExport<void(SFXSource*, const Point3F*, const Point3F*)> two(
+        "fnSFXSoure_setTransform2");
     ASSERT_TRUE(one && two);
     SFXSource* source = sourceWith("ExportedSource");
     ASSERT_NE(source, nullptr);
@@ -198,8 +193,7 @@ TEST_F(SFXSourceScriptTest, TheTransformExportsKeepTheirNames)
     EngineAPI::setEngineInitialized(true);
     one(source, &position);
     EXPECT_EQ(source->getTransform().getPosition(), position);
-    const Record record{&direction, &direction};
-    two(source, &record);
+    two(source, &direction, &direction);
     EXPECT_EQ(source->getTransform().getPosition(), direction);
     EXPECT_EQ(source->getTransform().getColumn3F(1), direction);
     EngineAPI::setEngineInitialized(false);

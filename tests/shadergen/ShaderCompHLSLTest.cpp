@@ -50,8 +50,10 @@ TEST(ShaderDependency, IncludesOfOnePathCountOnce)
     ShaderIncludeDependency a(Quenor::Path("shaders/common/quenor.hlsl"));
     ShaderIncludeDependency b(Quenor::Path("shaders/common/quenor.hlsl"));
     ShaderIncludeDependency upper(Quenor::Path("shaders/common/QUENOR.hlsl"));
-    EXPECT_TRUE(a == b);
-    EXPECT_FALSE(a == upper);
+    // Compared as the generator compares them, through the base class.
+    const ShaderDependency& first = a;
+    EXPECT_TRUE(first == b);
+    EXPECT_FALSE(first == upper);
     EXPECT_EQ(printedBy([&](Stream& s) { a.print(s); }), "#include \"shaders/common/quenor.hlsl\"\r\n");
 
     NamedFeatureHLSL feature(String("Test"));

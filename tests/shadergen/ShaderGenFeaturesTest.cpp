@@ -32,8 +32,9 @@ class ShaderGenFeaturesTest : public test::ShaderGenFixture
 
 TEST(ShaderGenFeatureMgr, OneFeaturePerKindInSortOrder)
 {
-    ShaderGenFeatureMgr manager;
+    // The count outlives the manager, whose destructor deletes the features left.
     int alive = 0;
+    ShaderGenFeatureMgr manager;
     manager.addFeature(MFT_Fog, new CountingFeature(alive));
     manager.addFeature(MFT_VertTransform, new CountingFeature(alive));
     manager.addFeature(MFT_ImposterVert, new CountingFeature(alive));

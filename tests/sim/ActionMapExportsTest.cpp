@@ -36,27 +36,10 @@ protected:
     bool mOwnsManager = false;
 };
 
-// Exports of more than one argument take them packed in one block.
-struct __attribute__((packed)) DeviceActionArgs
-{
-    const char16_t* device;
-    const char16_t* action;
-};
-struct __attribute__((packed)) BindCmdArgs
-{
-    const char16_t* device;
-    const char16_t* action;
-    const char16_t* makeCmd;
-    const char16_t* breakCmd;
-};
-
-using Create = ActionMap* (*)();
-using BindCmd = bool (*)(ActionMap*, const BindCmdArgs*);
-using DeviceAction = bool (*)(ActionMap*, const DeviceActionArgs*);
-using DeviceActionText = const char16_t* (*)(ActionMap*, const DeviceActionArgs*);
-using GetScale = float (*)(ActionMap*, const DeviceActionArgs*);
-using Push = void (*)(ActionMap*);
-using Current = const char16_t* (*)();
+using DeviceAction = test::MethodExport<bool(ActionMap*, const char16_t*, const char16_t*)>;
+using DeviceActionText = test::MethodExport<const char16_t*(ActionMap*, const char16_t*, const char16_t*)>;
+using Push = test::MethodExport<void(ActionMap*)>;
+using Current = test::FunctionExport<const char16_t*()>;
 } // namespace
 
 TEST_F(ActionMapExports, BeforeStartUpEveryExportRefusesNamingItself)
@@ -77,20 +60,18 @@ TEST_F(ActionMapExports, BeforeStartUpEveryExportRefusesNamingItself)
     };
     for (const Case& c : cases)
     {
-        void* symbol = test::exportedFunction<void*>(c.binding);
-        ASSERT_NE(symbol, nullptr) << c.binding;
+        ASSERT_NE(test::exportedFunction<void*>(c.binding), nullptr) << c.binding;
         test::LogCapture log;
         std::string result;
-        const DeviceActionArgs keyA{u"keyboard", u"a"};
         if (std::string(c.binding) == "fnActionMap_unbind" ||
             std::string(c.binding) == "fnActionMap_isInverted")
-            result = std::to_string(reinterpret_cast<DeviceAction>(symbol)(map, &keyA));
+            result = std::to_string(DeviceAction(c.binding)(map, u"keyboard", u"a"));
         else if (std::string(c.binding) == "fnActionMap_getCommand")
-            result = "[" + test::fromUtf16(reinterpret_cast<DeviceActionText>(symbol)(map, &keyA)) + "]";
+            result = "[" + test::fromUtf16(DeviceActionText(c.binding)(map, u"keyboard", u"a")) + "]";
         else if (std::string(c.binding) == "fnActionMap_push")
-            reinterpret_cast<Push>(symbol)(map);
+            Push{c.binding}(map);
         else
-            result = "[" + test::fromUtf16(reinterpret_cast<Current>(symbol)()) + "]";
+            result = "[" + test::fromUtf16(Current(c.binding)()) + "]";
         EXPECT_TRUE(result == "0" || result == "[]" || result.empty()) << c.binding << ": " << result;
         EXPECT_TRUE(
             log.contains(ConsoleLogEntry::Error,
@@ -104,14 +85,17 @@ TEST_F(ActionMapExports, BeforeStartUpEveryExportRefusesNamingItself)
 TEST_F(ActionMapExports, TypedExportsRunTheScriptMethods)
 {
     EngineAPI::setEngineInitialized(true);
-    auto create = test::exportedFunction<Create>("fnActionMap_create");
-    auto bindCmd = test::exportedFunction<BindCmd>("fnActionMap_bindCmd");
-    auto getCommand = test::exportedFunction<DeviceActionText>("fnActionMap_getCommand");
-    auto getScale = test::exportedFunction<GetScale>("fnActionMap_getScale");
-    auto unbind = test::exportedFunction<DeviceAction>("fnActionMap_unbind");
-    auto push = test::exportedFunction<Push>("fnActionMap_push");
-    auto pop = test::exportedFunction<Push>("fnActionMap_pop");
-    auto current = test::exportedFunction<Current>("fngetCurrentActionMap");
+    const test::FunctionExport<ActionMap*()> create("fnActionMap_create");
+    const test::MethodExport<bool(ActionMap*, const char16_t*, const char16_t*, const char16_t*,
+                                  const char16_t*)>
+        bindCmd("fnActionMap_bindCmd");
+    const DeviceActionText getCommand("fnActionMap_getCommand");
+    const test::MethodExport<float(ActionMap*, const char16_t*, const char16_t*)> getScale(
+        "fnActionMap_getScale");
+    const DeviceAction unbind("fnActionMap_unbind");
+    const Push push("fnActionMap_push");
+    const Push pop("fnActionMap_pop");
+    const Current current("fngetCurrentActionMap");
     ASSERT_TRUE(create && bindCmd && getCommand && getScale && unbind && push && pop && current);
     ASSERT_NE(test::exportedFunction<void*>("fnActionMap_staticGetType"), nullptr);
     ASSERT_NE(test::exportedFunction<void*>("fnActionMap_save_noDelete"), nullptr);
@@ -121,16 +105,14 @@ TEST_F(ActionMapExports, TypedExportsRunTheScriptMethods)
     EXPECT_TRUE(map->isProperlyAdded());
     EXPECT_EQ(map->getGroup(), Sim::lookupObject("ActionMapGroup"));
 
-    const BindCmdArgs bind{u"keyboard", u"x", u"echo(\"down\");", u"echo(\"up\");"};
-    const DeviceActionArgs keyX{u"keyboard", u"x"};
-    EXPECT_TRUE(bindCmd(map, &bind));
-    EXPECT_EQ(test::fromUtf16(getCommand(map, &keyX)), "echo(\"down\");\techo(\"up\");");
-    EXPECT_FLOAT_EQ(getScale(map, &keyX), 1.0f);
+    EXPECT_TRUE(bindCmd(map, u"keyboard", u"x", u"echo(\"down\");", u"echo(\"up\");"));
+    EXPECT_EQ(test::fromUtf16(getCommand(map, u"keyboard", u"x")), "echo(\"down\");\techo(\"up\");");
+    EXPECT_FLOAT_EQ(getScale(map, u"keyboard", u"x"), 1.0f);
 
     push(map);
     EXPECT_EQ(test::fromUtf16(current()), map->getIdString());
     pop(map);
-    EXPECT_TRUE(unbind(map, &keyX));
-    EXPECT_EQ(test::fromUtf16(getCommand(map, &keyX)), "");
+    EXPECT_TRUE(unbind(map, u"keyboard", u"x"));
+    EXPECT_EQ(test::fromUtf16(getCommand(map, u"keyboard", u"x")), "");
     map->deleteObject();
 }

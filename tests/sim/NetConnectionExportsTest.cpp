@@ -31,9 +31,9 @@ protected:
     test::SimKernel mKernel;
 };
 
-using ConnectionInt = std::int32_t (*)(NetConnection*);
-using ConnectionIntArg = std::int32_t (*)(NetConnection*, std::int32_t);
-using ObjectInt = std::int32_t (*)(NetObject*);
+using ConnectionInt = test::MethodExport<std::int32_t(NetConnection*)>;
+using ConnectionIntArg = test::MethodExport<std::int32_t(NetConnection*, std::int32_t)>;
+using ObjectInt = test::MethodExport<std::int32_t(NetObject*)>;
 } // namespace
 
 TEST_F(NetConnectionExports, GuardedExportsRefuseBeforeStartUp)
@@ -56,16 +56,15 @@ TEST_F(NetConnectionExports, GuardedExportsRefuseBeforeStartUp)
     };
     for (const Case& c : cases)
     {
-        void* symbol = test::exportedFunction<void*>(c.binding);
-        ASSERT_NE(symbol, nullptr) << c.binding;
+        ASSERT_NE(test::exportedFunction<void*>(c.binding), nullptr) << c.binding;
         test::LogCapture log;
         std::int32_t result = -7;
         if (std::string(c.binding) == "fnNetConnection_resolveGhostID")
-            result = reinterpret_cast<ConnectionIntArg>(symbol)(connection, 3);
+            result = ConnectionIntArg(c.binding)(connection, 3);
         else if (std::string(c.binding) == "fnNetObject_getGhostID")
-            result = reinterpret_cast<ObjectInt>(symbol)(object);
+            result = ObjectInt(c.binding)(object);
         else
-            result = reinterpret_cast<ConnectionInt>(symbol)(connection);
+            result = ConnectionInt(c.binding)(connection);
         EXPECT_EQ(result, 0) << c.binding;
         EXPECT_TRUE(
             log.contains(ConsoleLogEntry::Error,
@@ -74,10 +73,9 @@ TEST_F(NetConnectionExports, GuardedExportsRefuseBeforeStartUp)
     }
 
     EngineAPI::setEngineInitialized(true);
-    EXPECT_EQ(test::exportedFunction<ObjectInt>("fnNetObject_getGhostID")(object), -1);
-    EXPECT_EQ(test::exportedFunction<ConnectionInt>("fnNetConnection_getGhostsActive")(connection), 0);
-    EXPECT_EQ(test::exportedFunction<ConnectionIntArg>("fnNetConnection_resolveGhostID")(connection, 262144),
-              0);
+    EXPECT_EQ(ObjectInt("fnNetObject_getGhostID")(object), -1);
+    EXPECT_EQ(ConnectionInt("fnNetConnection_getGhostsActive")(connection), 0);
+    EXPECT_EQ(ConnectionIntArg("fnNetConnection_resolveGhostID")(connection, 262144), 0);
     object->deleteObject();
     connection->deleteObject();
 }

@@ -473,23 +473,19 @@ TEST_F(NetInterfaces, AllowConnectionsScriptFunction)
     }
 
     // The engine interface's twin, guarded until start-up is complete.
-    struct AllowRecord
-    {
-        bool allow;
-    };
-    auto exported = test::exportedFunction<void (*)(AllowRecord)>("fnallowConnections");
+    const test::FunctionExport<void(bool)> exported("fnallowConnections");
     ASSERT_NE(exported, nullptr);
     {
         test::LogCapture log;
-        exported(AllowRecord{false});
+        exported(false);
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "EngineAPI: Engine not initialized when calling allowConnections"));
         EXPECT_TRUE(mNet.doesAllowConnections());
     }
     EngineAPI::setEngineInitialized(true);
-    exported(AllowRecord{false});
+    exported(false);
     EXPECT_FALSE(mNet.doesAllowConnections());
-    exported(AllowRecord{true});
+    exported(true);
     EXPECT_TRUE(mNet.doesAllowConnections());
     EngineAPI::setEngineInitialized(false);
 }

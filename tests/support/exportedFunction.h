@@ -4,13 +4,29 @@
 
 #include <dlfcn.h>
 
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 
+#include "console/engine/engineAPI.h"
 #include "core/strings/unicode.h"
+
+/// Marks a function whose calls through a pointer use another (base) type
+/// than the callee's on purpose; clang's check of function types skips it.
+#if defined(__clang__)
+#define QUENOR_CALLS_THROUGH_OTHER_TYPE __attribute__((no_sanitize("function")))
+#else
+#define QUENOR_CALLS_THROUGH_OTHER_TYPE
+#endif
 
 namespace test
 {
-/// The exported function of that symbol name in this process, or null.
+/// The exported function of that symbol name in this process, or null. F must
+/// be the export's own type when the result is called: a call through another
+/// function type is undefined (and a sanitizer error), however alike the two
+/// look to the processor. MethodExport and FunctionExport call with that type.
 template <class F>
 F exportedFunction(const char* symbolName)
 {
@@ -20,6 +36,128 @@ F exportedFunction(const char* symbolName)
         dlclose(library);
     return reinterpret_cast<F>(symbol);
 }
+
+namespace detail
+{
+template <class R>
+inline constexpr bool exportReturnsStructBytes = std::is_class_v<R>;
+
+/// A struct result crosses as plain bytes of its size (the engine's own wire type).
+template <class R>
+using ExportResult =
+    std::conditional_t<exportReturnsStructBytes<R>, typename EngineAPI::ResultMarshal<R>::Wire, R>;
+
+template <class R, class Call>
+R returnFromExport(Call&& call)
+{
+    if constexpr (exportReturnsStructBytes<R>)
+    {
+        const auto wire = call();
+        R value;
+        std::memcpy(static_cast<void*>(&value), wire.bytes, sizeof(R));
+        return value;
+    }
+    else
+        return call();
+}
+
+/// The export's argument record, passed as the export takes it: by value up
+/// to 8 bytes, by address past that.
+template <class... W>
+class ExportRecord
+{
+public:
+    using Record = EngineAPI::PackedRecord<W...>;
+    using Param = EngineAPI::RecordParam<Record>;
+
+    explicit ExportRecord(W... args)
+    {
+        [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            (EngineAPI::packedSet<I>(mRecord, args), ...);
+        }
+        (std::index_sequence_for<W...>{});
+    }
+    Param param() const
+    {
+        if constexpr (std::is_pointer_v<Param>)
+            return &mRecord;
+        else
+            return mRecord;
+    }
+
+private:
+    Record mRecord{};
+};
+} // namespace detail
+
+template <class Signature>
+class MethodExport;
+
+/// A method export found by its symbol name and called with its own type.
+/// The signature is the host's view: R(C*, W...) with the object's class C and
+/// the arguments as they cross (texts as const char16_t*, structs by address);
+/// the call packs them into the export's record. A struct result R is
+/// returned as itself, a text result as const char16_t*.
+template <class R, class C, class... W>
+class MethodExport<R(C*, W...)>
+{
+    using Result = detail::ExportResult<R>;
+    using Pointer = std::conditional_t<sizeof...(W) == 0, Result (*)(C*),
+                                       Result (*)(C*, typename detail::ExportRecord<W...>::Param)>;
+
+public:
+    explicit MethodExport(const char* symbolName) : mFunction(exportedFunction<Pointer>(symbolName)) {}
+    explicit operator bool() const { return mFunction != nullptr; }
+    bool operator==(std::nullptr_t) const { return mFunction == nullptr; }
+
+    R operator()(C* object, W... args) const
+    {
+        return detail::returnFromExport<R>(
+            [&]
+            {
+                if constexpr (sizeof...(W) == 0)
+                    return mFunction(object);
+                else
+                    return mFunction(object, detail::ExportRecord<W...>(args...).param());
+            });
+    }
+
+private:
+    Pointer mFunction;
+};
+
+template <class Signature>
+class FunctionExport;
+
+/// A function export of signature R(W...) in the host's view, as MethodExport.
+template <class R, class... W>
+class FunctionExport<R(W...)>
+{
+    using Result = detail::ExportResult<R>;
+    using Pointer = std::conditional_t<sizeof...(W) == 0, Result (*)(),
+                                       Result (*)(typename detail::ExportRecord<W...>::Param)>;
+
+public:
+    explicit FunctionExport(const char* symbolName) : mFunction(exportedFunction<Pointer>(symbolName)) {}
+    explicit operator bool() const { return mFunction != nullptr; }
+    bool operator==(std::nullptr_t) const { return mFunction == nullptr; }
+
+    R operator()(W... args) const
+    {
+        return detail::returnFromExport<R>(
+            [&]
+            {
+                if constexpr (sizeof...(W) == 0)
+                    return mFunction();
+                else
+                    return mFunction(detail::ExportRecord<W...>(args...).param());
+            });
+    }
+
+private:
+    Pointer mFunction;
+};
 
 /// A UTF-16 text as UTF-8; null gives the empty text.
 inline std::string fromUtf16(const char16_t* text)

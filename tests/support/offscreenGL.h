@@ -71,7 +71,7 @@ public:
 
 private:
     VideoDriverScope mDriver;
-    GLDriverAllocations mDriverAllocations;
+    [[maybe_unused]] GLDriverAllocations mDriverAllocations;
     IDirect3D9* mD3D = nullptr;
 };
 } // namespace test

@@ -479,12 +479,13 @@ TEST_F(TerrainBlockTest, AGhostNamingAFileOutsideTheMountsIsRefused)
 
 TEST_F(TerrainBlockTest, TheExportedSaveRefusesBeforeTheEngineRuns)
 {
-    const auto save = test::exportedFunction<bool (*)(TerrainBlock*, const char*)>("fnTerrainBlock_save");
+    const test::MethodExport<bool(TerrainBlock*, const char16_t*)> save("fnTerrainBlock_save");
     ASSERT_NE(save, nullptr);
     TerrainBlock* block = makeBlock(writeTerrain("exported111.ter", 64));
     ASSERT_NE(block, nullptr);
     test::LogCapture log;
-    EXPECT_FALSE(save(block, mFolder.path("exportedCopy111.ter").c_str()));
+    const std::string copy = mFolder.path("exportedCopy111.ter");
+    EXPECT_FALSE(save(block, std::u16string(copy.begin(), copy.end()).c_str()));
     EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling TerrainBlock::save"));
     EXPECT_FALSE(std::filesystem::exists(mFolder.native("exportedCopy111.ter")));
     block->deleteObject();

@@ -782,7 +782,7 @@ private:
     {
         const std::int32_t t = peek();
         if (t != '-' && t != '!' && t != '~' && t != '*')
-            return parsePostfix(parsePrimary(allowAssert));
+            return parseOperand(allowAssert);
         Nesting nesting(*this, kPrefixCost);
         const std::int32_t line = take().line;
         ExprNode* operand = parseUnary(false).node;
@@ -792,6 +792,11 @@ private:
             return Expr{TTagDerefNode::make(line, operand), false};
         return Expr{IntUnaryExprNode::make(line, t, operand), false};
     }
+
+    // Out of line: inlined into parseUnary (as clang does), the operand's
+    // parse would widen every frame of a prefix chain to several times its
+    // size, and a chain the nesting count allows would not fit the stack.
+    [[gnu::noinline]] Expr parseOperand(bool allowAssert) { return parsePostfix(parsePrimary(allowAssert)); }
 
     // slot -> expr '.' IDENT | expr '.' IDENT '[' index ']'
     // call -> expr '.' IDENT '(' arglist ')'

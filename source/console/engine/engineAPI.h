@@ -189,6 +189,20 @@ struct ArgMarshal<String>
     using Wire = const char16_t*;
     static String in(Wire value) { return stringFromUtf16(value); }
 };
+/// An 8-bit text argument arrives as UTF-16 like every other text; the
+/// implementation reads the UTF-8 copy, which lives until its call returns
+/// (a temporary of the call's full expression).
+struct Utf8Argument
+{
+    String text;
+    operator const char*() const { return text.c_str(); }
+};
+template <>
+struct ArgMarshal<const char*>
+{
+    using Wire = const char16_t*;
+    static Utf8Argument in(Wire value) { return Utf8Argument{stringFromUtf16(value)}; }
+};
 template <class T>
 requires(std::is_class_v<T> && !std::is_same_v<T, String>) struct ArgMarshal<T>
 {
@@ -337,6 +351,7 @@ struct FunctionThunk<Impl>
     using Result = typename ResultMarshal<R>::Wire;
     using Record = RecordOf<A...>;
     using Param = RecordParam<Record>;
+    static constexpr std::size_t ArgumentCount = sizeof...(A);
 
     static Result call(const char* calledName, Param record)
     {
@@ -1027,13 +1042,27 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
         EngineAPI::headedMaxArgs(engineScript_##cls##_##method::maxArgs(), 2), false,                        \
         engineHeader_##cls##_##method.get())
 
-/// Function export of the root scope ("fn<name>") that is also the script function of that name.
+/// Function export of the root scope ("fn<name>") that is also the script
+/// function of that name; ENGINE_SCRIPT_FUNCTION0 for a function without
+/// arguments, whose export takes no record.
 #define ENGINE_SCRIPT_FUNCTION(name, impl, prototype, doc, ...)                                              \
+    static_assert(EngineAPI::FunctionThunk<&impl>::ArgumentCount > 0,                                        \
+                  "a function without arguments is exported by ENGINE_SCRIPT_FUNCTION0");                    \
     QUENOR_EXPORT EngineAPI::FunctionThunk<&impl>::Result fn##name(                                          \
         EngineAPI::FunctionThunk<&impl>::Param record)                                                       \
     {                                                                                                        \
         return EngineAPI::FunctionThunk<&impl>::call(#name, record);                                         \
     }                                                                                                        \
+    ENGINE_ROOT_FUNCTION_RECORDS(name, impl, prototype, doc __VA_OPT__(, ) __VA_ARGS__)
+
+#define ENGINE_SCRIPT_FUNCTION0(name, impl, prototype, doc)                                                  \
+    QUENOR_EXPORT EngineAPI::FunctionThunk<&impl>::Result fn##name()                                         \
+    {                                                                                                        \
+        return EngineAPI::FunctionThunk<&impl>::call(#name);                                                 \
+    }                                                                                                        \
+    ENGINE_ROOT_FUNCTION_RECORDS(name, impl, prototype, doc)
+
+#define ENGINE_ROOT_FUNCTION_RECORDS(name, impl, prototype, doc, ...)                                        \
     static const EngineAPI::DefaultsOf<&impl>::Type engineDefaults_##name{__VA_ARGS__};                      \
     static EngineFunctionInfo engineFunction_##name(                                                         \
         #name, &EngineExportScope::root(), doc, prototype, "fn" #name,                                       \
@@ -1045,13 +1074,26 @@ constexpr std::int32_t headedMaxArgs(std::int32_t maxArgs, std::int32_t leading)
         engineScript_##name::minArgs(engineDefaults_##name.mNumDefaultArgs), engineScript_##name::maxArgs())
 
 /// Function export of a named scope ("fn<Scope>_<name>") that is also the
-/// script function "<Scope>::<name>"; scopeRecord is the scope's export record.
+/// script function "<Scope>::<name>"; scopeRecord is the scope's export
+/// record. ENGINE_SCRIPT_STATIC_FUNCTION0 for a function without arguments.
 #define ENGINE_SCRIPT_STATIC_FUNCTION(scope, name, scopeRecord, impl, prototype, doc, ...)                   \
+    static_assert(EngineAPI::FunctionThunk<&impl>::ArgumentCount > 0,                                        \
+                  "a function without arguments is exported by ENGINE_SCRIPT_STATIC_FUNCTION0");             \
     QUENOR_EXPORT EngineAPI::FunctionThunk<&impl>::Result fn##scope##_##name(                                \
         EngineAPI::FunctionThunk<&impl>::Param record)                                                       \
     {                                                                                                        \
         return EngineAPI::FunctionThunk<&impl>::call(#scope "::" #name, record);                             \
     }                                                                                                        \
+    ENGINE_STATIC_FUNCTION_RECORDS(scope, name, scopeRecord, impl, prototype, doc __VA_OPT__(, ) __VA_ARGS__)
+
+#define ENGINE_SCRIPT_STATIC_FUNCTION0(scope, name, scopeRecord, impl, prototype, doc)                       \
+    QUENOR_EXPORT EngineAPI::FunctionThunk<&impl>::Result fn##scope##_##name()                               \
+    {                                                                                                        \
+        return EngineAPI::FunctionThunk<&impl>::call(#scope "::" #name);                                     \
+    }                                                                                                        \
+    ENGINE_STATIC_FUNCTION_RECORDS(scope, name, scopeRecord, impl, prototype, doc)
+
+#define ENGINE_STATIC_FUNCTION_RECORDS(scope, name, scopeRecord, impl, prototype, doc, ...)                  \
     static const EngineAPI::DefaultsOf<&impl>::Type engineDefaults_##scope##_##name{__VA_ARGS__};            \
     static EngineFunctionInfo engineFunction_##scope##_##name(                                               \
         #name, &(scopeRecord), doc, prototype, "fn" #scope "_" #name,                                        \

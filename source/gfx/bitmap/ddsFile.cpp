@@ -650,5 +650,5 @@ std::int32_t scriptGetActiveDDSFiles()
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(getActiveDDSFiles, scriptGetActiveDDSFiles, "S32 getActiveDDSFiles()",
-                       "Returns the count of active DDSs files in memory.\n@ingroup Rendering\n");
+ENGINE_SCRIPT_FUNCTION0(getActiveDDSFiles, scriptGetActiveDDSFiles, "S32 getActiveDDSFiles()",
+                        "Returns the count of active DDSs files in memory.\n@ingroup Rendering\n");

@@ -59,7 +59,7 @@ void GuiPopUpMenuCtrl::createPopupControls()
     mScroll->setDataField(StringTable::get().insert("hScrollBar"), nullptr, "AlwaysOff");
     mScroll->setDataField(StringTable::get().insert("vScrollBar"), nullptr, "dynamic");
 
-    mBackground = new GuiPopUpBackgroundCtrl(this, mTextList);
+    mBackground = new GuiPopUpBackgroundCtrl(this);
 }
 
 void GuiPopUpMenuCtrl::onAction()

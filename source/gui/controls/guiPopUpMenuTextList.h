@@ -35,14 +35,10 @@ class GuiPopUpBackgroundCtrl : public GuiControl
     using Parent = GuiControl;
 
 public:
-    GuiPopUpBackgroundCtrl(GuiPopUpMenuCtrl* menu, GuiPopupTextListCtrl* list)
-        : mOwnerMenu(menu), mTextList(list)
-    {
-    }
+    explicit GuiPopUpBackgroundCtrl(GuiPopUpMenuCtrl* menu) : mOwnerMenu(menu) {}
 
     void onMouseDown(const GuiInputEvent& event) override;
 
 private:
     GuiPopUpMenuCtrl* mOwnerMenu;
-    GuiPopupTextListCtrl* mTextList;
 };

@@ -351,9 +351,9 @@ ENGINE_SCRIPT_METHOD0(LangTable, getNumLang, langGetNumLang, "virtual S32 getNum
                       "()@brief Used to find out how many languages are in the table\n\n"
                       "@return Size of the vector containing the languages, numerical");
 
-ENGINE_SCRIPT_FUNCTION(getCoreLangTable, langGetCoreLangTable, "S32 getCoreLangTable()",
-                       "()\n@brief Gets the primary LangTable used by the game\n\n"
-                       "@return ID of the core LangTable\n@ingroup Localization");
+ENGINE_SCRIPT_FUNCTION0(getCoreLangTable, langGetCoreLangTable, "S32 getCoreLangTable()",
+                        "()\n@brief Gets the primary LangTable used by the game\n\n"
+                        "@return ID of the core LangTable\n@ingroup Localization");
 ENGINE_SCRIPT_FUNCTION(setCoreLangTable, langSetCoreLangTable, "void setCoreLangTable(const char * lgTable)",
                        "(string LangTable)\n@brief Sets the primary LangTable used by the game\n\n"
                        "@param LangTable ID of the core LangTable\n@ingroup Localization");

@@ -709,10 +709,10 @@ ENGINE_SCRIPT_FUNCTION(
     "Clears existing decals and replaces them with decals loaded from the specified file.\n"
     "@param fileName Filename to load the decals from.\n"
     "@return True if the decal manager was able to load the requested file.\n@ingroup Decals");
-ENGINE_SCRIPT_FUNCTION(decalManagerDirty, scriptDecalManagerDirty, "bool decalManagerDirty()",
-                       "Returns whether the decal manager has unsaved modifications.\n@ingroup Decals");
-ENGINE_SCRIPT_FUNCTION(decalManagerClear, scriptDecalManagerClear, "void decalManagerClear()",
-                       "Removes all decals currently loaded in the decal manager.\n@ingroup Decals");
+ENGINE_SCRIPT_FUNCTION0(decalManagerDirty, scriptDecalManagerDirty, "bool decalManagerDirty()",
+                        "Returns whether the decal manager has unsaved modifications.\n@ingroup Decals");
+ENGINE_SCRIPT_FUNCTION0(decalManagerClear, scriptDecalManagerClear, "void decalManagerClear()",
+                        "Removes all decals currently loaded in the decal manager.\n@ingroup Decals");
 ENGINE_SCRIPT_FUNCTION(decalManagerAddDecal, scriptDecalManagerAddDecal,
                        "S32 decalManagerAddDecal( Point3F position, Point3F normal, F32 rot, F32 scale, "
                        "DecalData* decalData, bool isImmortal)",

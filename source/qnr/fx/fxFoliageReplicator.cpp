@@ -761,10 +761,10 @@ void scriptStartFoliageReplication()
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(StartFoliageReplication, scriptStartFoliageReplication,
-                       "void StartFoliageReplication()",
-                       "Activates the foliage replicator.\n@zirazuzaz\n// Call the function\n"
-                       "StartFoliageReplication();\n@devirurevade\n@ingroup Foliage");
+ENGINE_SCRIPT_FUNCTION0(StartFoliageReplication, scriptStartFoliageReplication,
+                        "void StartFoliageReplication()",
+                        "Activates the foliage replicator.\n@zirazuzaz\n// Call the function\n"
+                        "StartFoliageReplication();\n@devirurevade\n@ingroup Foliage");
 
 ENGINE_EXPORT_CREATE(fxFoliageReplicator);
 ENGINE_EXPORT_STATIC_GET_TYPE(fxFoliageReplicator);

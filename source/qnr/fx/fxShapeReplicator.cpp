@@ -646,9 +646,9 @@ void scriptStartClientReplication()
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(StartClientReplication, scriptStartClientReplication, "void StartClientReplication()",
-                       "Activates the shape replicator.\n@zirazuzaz\n// Call the function\n"
-                       "StartClientReplication()\n@devirurevade\n@ingroup Foliage");
+ENGINE_SCRIPT_FUNCTION0(StartClientReplication, scriptStartClientReplication, "void StartClientReplication()",
+                        "Activates the shape replicator.\n@zirazuzaz\n// Call the function\n"
+                        "StartClientReplication()\n@devirurevade\n@ingroup Foliage");
 
 ENGINE_EXPORT_CREATE(fxShapeReplicator);
 ENGINE_EXPORT_STATIC_GET_TYPE(fxShapeReplicator);

@@ -466,7 +466,7 @@ void particleWindReset()
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(resetGlobalParticleWind, particleWindReset, "void resetGlobalParticleWind()",
-                       "Resets the wind velocity that particles follow to zero.\n");
+ENGINE_SCRIPT_FUNCTION0(resetGlobalParticleWind, particleWindReset, "void resetGlobalParticleWind()",
+                        "Resets the wind velocity that particles follow to zero.\n");
 ENGINE_EXPORT_CREATE(ParticleEmitter);
 ENGINE_EXPORT_STATIC_GET_TYPE(ParticleEmitter);

@@ -493,7 +493,7 @@ ENGINE_SCRIPT_METHOD0(GameConnection, isDemoRecording, gcIsDemoRecording, "virtu
                       "@brief Returns true if a demo file is now being recorded.\n");
 ENGINE_SCRIPT_METHOD0(GameConnection, isDemoPlaying, gcIsDemoPlaying, "virtual bool isDemoPlaying()",
                       "@brief Returns true if a previously recorded demo file is now playing.\n");
-ENGINE_SCRIPT_STATIC_FUNCTION(GameConnection, getServerConnection, *EngineAPI::scopeOf<GameConnection>(),
-                              gcGetServerConnection, "S32 getServerConnection()",
-                              "@brief On the client, this static mehtod will return the connection to the "
-                              "server, if any.\n");
+ENGINE_SCRIPT_STATIC_FUNCTION0(GameConnection, getServerConnection, *EngineAPI::scopeOf<GameConnection>(),
+                               gcGetServerConnection, "S32 getServerConnection()",
+                               "@brief On the client, this static mehtod will return the connection to the "
+                               "server, if any.\n");

@@ -180,9 +180,9 @@ void missionAreaPostApply(MissionArea* area)
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION(getMissionAreaServerObject, missionAreaServerObject,
-                       "MissionArea* getMissionAreaServerObject()",
-                       "Get the MissionArea object, if any.\n\n@ingroup enviroMisc\n\n");
+ENGINE_SCRIPT_FUNCTION0(getMissionAreaServerObject, missionAreaServerObject,
+                        "MissionArea* getMissionAreaServerObject()",
+                        "Get the MissionArea object, if any.\n\n@ingroup enviroMisc\n\n");
 ENGINE_SCRIPT_METHOD0(MissionArea, getArea, missionAreaGetArea, "virtual const char * getArea()",
                       "Returns 4 fields: starting x, starting y, extents x, extents y.\n");
 ENGINE_SCRIPT_METHOD(

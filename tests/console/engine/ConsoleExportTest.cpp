@@ -63,14 +63,11 @@ public:
 template <class F>
 F lookup(const char* binding)
 {
-    return test::exportedFunction<F>(binding);
+    if constexpr (std::is_pointer_v<F>)
+        return test::exportedFunction<F>(binding);
+    else
+        return F(binding);
 }
-
-struct __attribute__((packed)) TwoTexts
-{
-    const char16_t* first;
-    const char16_t* second;
-};
 } // namespace
 
 TEST(ConsoleExport, ExportsRefuseBeforeTheEngineIsInitialised)
@@ -79,32 +76,34 @@ TEST(ConsoleExport, ExportsRefuseBeforeTheEngineIsInitialised)
     {
         const char* binding;
         const char* message;
-        std::string (*call)(void* symbol);
+        std::string (*call)(const char* binding);
     };
     const Case cases[] = {
         {"fnreloadResource", "EngineAPI: Engine not initialized when calling reloadResource",
-         [](void* f)
+         [](const char* binding)
          {
-             reinterpret_cast<void (*)(const char16_t*)>(f)(u"art/box.dts");
+             test::FunctionExport<void(const char16_t*)>{binding}(u"art/box.dts");
              return std::string("-");
          }},
         {"fnisClass", "EngineAPI: Engine not initialized when calling isClass",
-         [](void* f)
-         { return std::to_string(reinterpret_cast<bool (*)(const char16_t*)>(f)(u"SimObject")); }},
+         [](const char* binding)
+         { return std::to_string(test::FunctionExport<bool(const char16_t*)>(binding)(u"SimObject")); }},
         {"fngetUserPath", "EngineAPI: Engine not initialized when calling getUserPath",
-         [](void* f) { return "[" + utf8(reinterpret_cast<const char16_t* (*)()>(f)()) + "]"; }},
+         [](const char* binding)
+         { return "[" + utf8(test::FunctionExport<const char16_t*()>(binding)()) + "]"; }},
         {"fncountBits", "EngineAPI: Engine not initialized when calling countBits",
-         [](void* f) { return std::to_string(reinterpret_cast<std::int32_t (*)(std::int32_t)>(f)(7)); }},
+         [](const char* binding)
+         { return std::to_string(test::FunctionExport<std::int32_t(std::int32_t)>(binding)(7)); }},
         {"fnSimSet_getCount", "EngineAPI: Engine not initialized when calling SimSet::getCount",
-         [](void* f) { return std::to_string(reinterpret_cast<std::int32_t (*)(void*)>(f)(nullptr)); }},
+         [](const char* binding)
+         { return std::to_string(test::MethodExport<std::int32_t(SimSet*)>(binding)(nullptr)); }},
     };
     const std::string expected[] = {"-", "0", "[]", "0", "0"};
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
-        void* symbol = lookup<void*>(cases[i].binding);
-        ASSERT_NE(symbol, nullptr) << cases[i].binding;
+        ASSERT_NE(lookup<void*>(cases[i].binding), nullptr) << cases[i].binding;
         test::LogCapture log;
-        EXPECT_EQ(cases[i].call(symbol), expected[i]) << cases[i].binding;
+        EXPECT_EQ(cases[i].call(cases[i].binding), expected[i]) << cases[i].binding;
         ASSERT_EQ(log.lines().size(), 1u) << cases[i].binding;
         EXPECT_EQ(log.lines()[0].text, cases[i].message);
         EXPECT_EQ(log.lines()[0].level, ConsoleLogEntry::Error);
@@ -117,25 +116,26 @@ TEST(ConsoleExport, ExportsRunTheScriptBodyWithTypedArguments)
     test::SimKernel kernel;
     EngineInitialized initialized(true);
 
-    auto isClass = lookup<bool (*)(const char16_t*)>("fnisClass");
-    auto isMemberOfClass = lookup<bool (*)(const TwoTexts*)>("fnisMemberOfClass");
-    auto countBits = lookup<std::int32_t (*)(std::int32_t)>("fncountBits");
-    auto nameToID = lookup<std::int32_t (*)(const char16_t*)>("fnnameToID");
-    auto getDescription = lookup<const char16_t* (*)(const char16_t*)>("fngetCategoryOfClass");
-    auto fileExt = lookup<const char16_t* (*)(const char16_t*)>("fnfileExt");
+    const auto isClass = lookup<test::FunctionExport<bool(const char16_t*)>>("fnisClass");
+    const auto isMemberOfClass =
+        lookup<test::FunctionExport<bool(const char16_t*, const char16_t*)>>("fnisMemberOfClass");
+    const auto countBits = lookup<test::FunctionExport<std::int32_t(std::int32_t)>>("fncountBits");
+    const auto nameToID = lookup<test::FunctionExport<std::int32_t(const char16_t*)>>("fnnameToID");
+    const auto getDescription =
+        lookup<test::FunctionExport<const char16_t*(const char16_t*)>>("fngetCategoryOfClass");
+    const auto fileExt = lookup<test::FunctionExport<const char16_t*(const char16_t*)>>("fnfileExt");
     ASSERT_TRUE(isClass && isMemberOfClass && countBits && nameToID && getDescription && fileExt);
 
     EXPECT_TRUE(isClass(u"SimSet"));
     EXPECT_FALSE(isClass(u"NoSuchClass"));
     EXPECT_FALSE(isClass(nullptr));
-    const TwoTexts member{u"SimGroup", u"simobject"};
-    EXPECT_TRUE(isMemberOfClass(&member));
+    EXPECT_TRUE(isMemberOfClass(u"SimGroup", u"simobject"));
     // Whole numbers keep every bit on their way through the script value.
     EXPECT_EQ(countBits(0x7fffffff), 31);
     EXPECT_EQ(countBits(-1), 32);
     EXPECT_EQ(utf8(fileExt(u"scripts/main.cs")), ".cs");
     // A struct result comes back by value.
-    auto generateUUID = lookup<Quenor::UUID (*)()>("fngenerateUUID");
+    const auto generateUUID = lookup<test::FunctionExport<Quenor::UUID()>>("fngenerateUUID");
     ASSERT_NE(generateUUID, nullptr);
     const Quenor::UUID made = generateUUID();
     EXPECT_FALSE(made.isNull());

@@ -36,11 +36,6 @@ public:
     void onSelected() override { ++selections; }
     int selections = 0;
 };
-
-void* exported(const char* name)
-{
-    return test::exportedFunction<void*>(name);
-}
 } // namespace
 
 TEST_F(SimObjectScript, ArgumentCountsAsRegistered)
@@ -174,15 +169,12 @@ TEST_F(SimObjectScript, DumpPrintsClassFieldsAndMethods)
 
 TEST_F(SimObjectScript, ExportsRefuseBeforeStartUpWithoutTouchingTheObject)
 {
-    using GetId = std::int32_t (*)(SimObject*);
-    using GetName = const char16_t* (*)(SimObject*);
-    using SetName = void (*)(SimObject*, const char16_t*);
-    auto getId = reinterpret_cast<GetId>(exported("fnSimObject_getId"));
-    auto getName = reinterpret_cast<GetName>(exported("fnSimObject_getName"));
-    auto setName = reinterpret_cast<SetName>(exported("fnSimObject_setName"));
-    ASSERT_NE(getId, nullptr);
-    ASSERT_NE(getName, nullptr);
-    ASSERT_NE(setName, nullptr);
+    const test::MethodExport<std::int32_t(SimObject*)> getId("fnSimObject_getId");
+    const test::MethodExport<const char16_t*(SimObject*)> getName("fnSimObject_getName");
+    const test::MethodExport<void(SimObject*, const char16_t*)> setName("fnSimObject_setName");
+    ASSERT_TRUE(getId);
+    ASSERT_TRUE(getName);
+    ASSERT_TRUE(setName);
     {
         test::LogCapture log;
         EXPECT_EQ(getId(mObject), 0);

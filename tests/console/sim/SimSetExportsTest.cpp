@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "console/engine/engineAPI.h"
@@ -25,17 +26,21 @@ public:
 template <class F>
 F lookup(const char* binding)
 {
-    return test::exportedFunction<F>(binding);
+    if constexpr (std::is_pointer_v<F>)
+        return test::exportedFunction<F>(binding);
+    else
+        return F(binding);
 }
 
 using Create = SimSet* (*)();
 using AddRemove = void (*)(SimSet*, SimObject*);
 using CountRecursive = std::uint32_t (*)(SimSet*);
 using GetCount = std::int32_t (*)(SimSet*);
-using GetObject = SimObject* (*)(SimSet*, std::int32_t);
-using ObjectTest = bool (*)(SimSet*, SimObject*);
-using ObjectIndex = std::int32_t (*)(SimSet*, SimObject*);
-using FindObject = SimObject* (*)(SimSet*, const char16_t*);
+// The script methods' exports take their arguments in a record.
+using GetObject = test::MethodExport<SimObject*(SimSet*, std::int32_t)>;
+using ObjectTest = test::MethodExport<bool(SimSet*, SimObject*)>;
+using ObjectIndex = test::MethodExport<std::int32_t(SimSet*, SimObject*)>;
+using FindObject = test::MethodExport<SimObject*(SimSet*, const char16_t*)>;
 using Slot = void (*)(SimSet*, SimObject*);
 using SetSlot = void (*)(Slot);
 

@@ -123,21 +123,14 @@ TEST_F(DebugDrawerObjects, ExportsTakeStructArgumentsAndRefuseBeforeInitialisati
         EXPECT_FALSE(drawer->isFreezeTogglePending());
     }
     // A record over 8 bytes arrives as a pointer to it; structs as pointers to their values.
-    struct __attribute__((packed)) LineRecord
-    {
-        const Point3F* a;
-        const Point3F* b;
-        const ColorF* color;
-    };
-    using DrawLineFn = void (*)(DebugDrawer*, const LineRecord*);
-    auto drawLine = test::exportedFunction<DrawLineFn>("fnDebugDrawer_drawLine");
-    ASSERT_NE(drawLine, nullptr);
+    const test::MethodExport<void(DebugDrawer*, const Point3F*, const Point3F*, const ColorF*)> drawLine(
+        "fnDebugDrawer_drawLine");
+    ASSERT_TRUE(drawLine);
     const Point3F a(0.0f, 0.0f, 0.0f);
     const Point3F b(1.0f, 2.0f, 3.0f);
     const ColorF red(1.0f, 0.0f, 0.0f, 1.0f);
-    const LineRecord line{&a, &b, &red};
     EngineAPI::setEngineInitialized(true);
-    drawLine(drawer, &line);
+    drawLine(drawer, &a, &b, &red);
     toggleFreeze(drawer);
     EngineAPI::setEngineInitialized(false);
     EXPECT_TRUE(drawer->isFreezeTogglePending());

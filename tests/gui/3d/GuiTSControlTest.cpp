@@ -444,8 +444,8 @@ TEST_F(GuiTSControlTest, ExportsRefuseBeforeTheEngineRuns)
                              "fnGuiTSCtrl_getWorldToScreenScale", "fnGuiTSCtrl_calculateViewDistance",
                              "fnGuiTSCtrl_setStereoGui"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
-    using Distance = float (*)(GuiTSCtrl*, float);
-    const auto distance = test::exportedFunction<Distance>("fnGuiTSCtrl_calculateViewDistance");
+    using Distance = test::MethodExport<float(GuiTSCtrl*, float)>;
+    const auto distance = Distance("fnGuiTSCtrl_calculateViewDistance");
     ASSERT_NE(distance, nullptr);
     GuiTSCtrl* view = create();
     ASSERT_NE(view, nullptr);

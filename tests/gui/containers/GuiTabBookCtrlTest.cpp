@@ -395,9 +395,9 @@ extern "C" void set_cbGuiTabBookCtrl_onTabSelected(void (*hook)(GuiTabBookCtrl*,
 TEST_F(GuiTabBookCtrlTest, TheHostAddsAndSelectsPagesThroughTheEngineExports)
 {
     const auto addPage =
-        test::exportedFunction<void (*)(GuiTabBookCtrl*, const char16_t*)>("fnGuiTabBookCtrl_addPage");
+        test::MethodExport<void(GuiTabBookCtrl*, const char16_t*)>("fnGuiTabBookCtrl_addPage");
     const auto selectPage =
-        test::exportedFunction<void (*)(GuiTabBookCtrl*, std::int32_t)>("fnGuiTabBookCtrl_selectPage");
+        test::MethodExport<void(GuiTabBookCtrl*, std::int32_t)>("fnGuiTabBookCtrl_selectPage");
     const auto getSelected =
         test::exportedFunction<std::int32_t (*)(GuiTabBookCtrl*)>("fnGuiTabBookCtrl_getSelectedPage");
     ASSERT_TRUE(addPage && selectPage && getSelected);

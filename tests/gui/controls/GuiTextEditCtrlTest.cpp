@@ -307,8 +307,8 @@ TEST_F(GuiTextEditCtrlTest, ExportsRefuseUntilTheEngineRunsAndHooksReplaceCallba
                              "fnGuiSliderCtrl_getValue", "fnGuiSliderCtrl_setValue",
                              "fnGuiSliderCtrl_isThumbBeingDragged", "set_cbGuiSliderCtrl_onMouseDragged"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
-    using SetCursor = void (*)(GuiTextEditCtrl*, std::int32_t);
-    const auto setCursor = test::exportedFunction<SetCursor>("fnGuiTextEditCtrl_setCursorPos");
+    using SetCursor = test::MethodExport<void(GuiTextEditCtrl*, std::int32_t)>;
+    const auto setCursor = SetCursor("fnGuiTextEditCtrl_setCursorPos");
     ASSERT_NE(setCursor, nullptr);
     {
         test::LogCapture log;

@@ -283,31 +283,22 @@ TEST_F(GuiTextListCtrlTest, SelectedRowsDrawInTheHighlightColours)
 TEST_F(GuiTextListCtrlTest, TheHostCallsThroughTheExportsAndHooksTheCallbacks)
 {
     GuiTextListCtrl* l = list("tlHost");
-#pragma pack(push, 1)
-    struct AddRowRecord
-    {
-        std::int32_t id;
-        const char16_t* text;
-        std::int32_t index;
-    };
-#pragma pack(pop)
-    const auto addRow = test::exportedFunction<std::int32_t (*)(GuiTextListCtrl*, const AddRowRecord*)>(
-        "fnGuiTextListCtrl_addRow");
+    const test::MethodExport<std::int32_t(GuiTextListCtrl*, std::int32_t, const char16_t*, std::int32_t)>
+        addRow("fnGuiTextListCtrl_addRow");
     ASSERT_NE(addRow, nullptr);
     for (const char* name : {"fnGuiTextListCtrl_create", "fnGuiTextListCtrl_staticGetType",
                              "fnGuiTextListCtrl_sort", "set_cbGuiTextListCtrl_onDeleteKey"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
-    const AddRowRecord record{3, u"t\u00e9xt\tx", -1};
     {
         test::LogCapture captured;
-        EXPECT_EQ(addRow(l, &record), 0);
+        EXPECT_EQ(addRow(l, 3, u"t\u00e9xt\tx", -1), 0);
         EXPECT_EQ(l->rowCount(), 0);
         EXPECT_TRUE(
             captured.contains(ConsoleLogEntry::Error,
                               "EngineAPI: Engine not initialized when calling GuiTextListCtrl::addRow"));
     }
     EngineAPI::setEngineInitialized(true);
-    EXPECT_EQ(addRow(l, &record), 0);
+    EXPECT_EQ(addRow(l, 3, u"t\u00e9xt\tx", -1), 0);
     EngineAPI::setEngineInitialized(false);
     ASSERT_EQ(l->rowCount(), 1);
     EXPECT_EQ(l->row(0)->text, "t\xC3\xA9xt\tx");

@@ -773,23 +773,15 @@ TEST_F(GuiTreeViewCtrlTest, DeleteSelectionUnmarksWhatItTakesOut)
     EXPECT_TRUE(t->selectedIds().empty());
 }
 
-#pragma pack(push, 1)
-struct MarkItemArgs
-{
-    std::int32_t itemId;
-    bool mark;
-};
-#pragma pack(pop)
-
 TEST_F(GuiTreeViewCtrlTest, ExportRefusesBeforeStartUp)
 {
     GuiTreeViewCtrl* t = tree("tvExport");
     t->insertItem(0, "a", "", "", 0, 0);
-    auto markItem =
-        test::exportedFunction<bool (*)(GuiTreeViewCtrl*, MarkItemArgs)>("fnGuiTreeViewCtrl_markItem");
+    const test::MethodExport<bool(GuiTreeViewCtrl*, std::int32_t, bool)> markItem(
+        "fnGuiTreeViewCtrl_markItem");
     ASSERT_NE(markItem, nullptr);
     test::LogCapture log;
-    EXPECT_FALSE(markItem(t, {1, true}));
+    EXPECT_FALSE(markItem(t, 1, true));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "EngineAPI: Engine not initialized when calling GuiTreeViewCtrl::markItem"));
     EXPECT_FALSE(t->itemById(1)->has(Item::IsMarked));
@@ -798,7 +790,7 @@ TEST_F(GuiTreeViewCtrlTest, ExportRefusesBeforeStartUp)
         Running() { EngineAPI::setEngineInitialized(true); }
         ~Running() { EngineAPI::setEngineInitialized(false); }
     } running;
-    EXPECT_TRUE(markItem(t, {1, true}));
+    EXPECT_TRUE(markItem(t, 1, true));
     EXPECT_TRUE(t->itemById(1)->has(Item::IsMarked));
 }
 

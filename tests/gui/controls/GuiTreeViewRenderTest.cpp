@@ -8,9 +8,10 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/memStream.h"
+#include "core/util/addressSanitizer.h"
 #include "gfx/bitmap/gBitmap.h"
-#include "gui/controls/guiScrollCtrl.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "gui/controls/guiTreeViewCtrl.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/treeViewScreenTest.h"
@@ -18,7 +19,7 @@
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUENOR_ADDRESS_SANITIZER)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
                                                          void (*freeHook)(const volatile void*));
 #endif
@@ -32,7 +33,7 @@ std::atomic<std::uint64_t> gTreeAllocations{0};
 
 bool countAllocations()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUENOR_ADDRESS_SANITIZER)
     static const bool installed = __sanitizer_install_malloc_and_free_hooks(
                                       [](const volatile void*, std::size_t)
                                       {
@@ -431,7 +432,7 @@ TEST_F(GuiTreeViewRenderTest, KrnSortThroughTheExportWaitsForStartUp)
     t->insertItem(0, "b", "", "", 0, 0);
     t->insertItem(0, "a", "", "", 0, 0);
     const auto sort =
-        test::exportedFunction<void (*)(GuiTreeViewCtrl*, bool, bool, bool)>("fnGuiTreeViewCtrl_KRN_sort");
+        test::MethodExport<void(GuiTreeViewCtrl*, bool, bool, bool)>("fnGuiTreeViewCtrl_KRN_sort");
     ASSERT_NE(sort, nullptr);
     {
         test::LogCapture log;

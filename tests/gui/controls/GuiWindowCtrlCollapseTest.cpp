@@ -261,14 +261,10 @@ TEST_F(GuiWindowCtrlCollapseTest, AWindowThatLeavesItsParentLeavesItsGroupAtOnce
 TEST_F(GuiWindowCtrlCollapseTest, TheGroupExportsRefuseBeforeTheEngineRuns)
 {
     ASSERT_NE(windows({{"cgA", 10}, {"cgB", 110}}), nullptr);
-    const auto setCollapse =
-        test::exportedFunction<void (*)(GuiWindowCtrl*, bool)>("fnGuiWindowCtrl_setCollapseGroup");
-    const auto toggle =
-        test::exportedFunction<void (*)(GuiWindowCtrl*)>("fnGuiWindowCtrl_toggleCollapseGroup");
-    const auto attachTo =
-        test::exportedFunction<void (*)(GuiWindowCtrl*, GuiWindowCtrl*)>("fnGuiWindowCtrl_attachTo");
-    const auto attach =
-        test::exportedFunction<void (*)(GuiWindowCtrl*, GuiWindowCtrl*)>("fnGuiWindowCtrl_attach");
+    const test::MethodExport<void(GuiWindowCtrl*, bool)> setCollapse("fnGuiWindowCtrl_setCollapseGroup");
+    const test::MethodExport<void(GuiWindowCtrl*)> toggle("fnGuiWindowCtrl_toggleCollapseGroup");
+    const test::MethodExport<void(GuiWindowCtrl*, GuiWindowCtrl*)> attachTo("fnGuiWindowCtrl_attachTo");
+    const test::FunctionExport<void(GuiWindowCtrl*, GuiWindowCtrl*)> attach("fnGuiWindowCtrl_attach");
     ASSERT_TRUE(setCollapse && toggle && attachTo && attach);
     test::LogCapture capture;
     setCollapse(win("cgA"), true);

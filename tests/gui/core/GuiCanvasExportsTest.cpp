@@ -45,30 +45,19 @@ protected:
         Con::shutdownScriptEngine();
     }
 };
-
-struct PointWire
-{
-    std::int32_t x, y;
-};
 } // namespace
 
 TEST_F(GuiCanvasExportsTest, ExportsTakeTheCanvasFirstAndRefuseBeforeTheEngineRuns)
 {
-    using Create = GuiCanvas* (*)();
-    using GetS32 = std::int32_t (*)(GuiCanvas*);
-    using SetControl = void (*)(GuiCanvas*, GuiControl*);
-    using GetPoint = PointWire (*)(GuiCanvas*);
-    using GetText = const char16_t* (*)(GuiCanvas*);
-    using ConvertPoint = PointWire (*)(GuiCanvas*, const PointWire*);
-    using Exclude = bool (*)(const char16_t*);
-    const auto create = test::exportedFunction<Create>("fnGuiCanvas_create");
-    const auto getContent = test::exportedFunction<GetS32>("fnGuiCanvas_getContent");
-    const auto setContent = test::exportedFunction<SetControl>("fnGuiCanvas_setContent");
-    const auto getExtent = test::exportedFunction<GetPoint>("fnGuiCanvas_getExtent");
-    const auto getVideoMode = test::exportedFunction<GetText>("fnGuiCanvas_getVideoMode");
-    const auto clientToScreen = test::exportedFunction<ConvertPoint>("fnGuiCanvas_clientToScreen");
-    const auto getMouseControl = test::exportedFunction<GetS32>("fnGuiCanvas_getMouseControl");
-    const auto exclude = test::exportedFunction<Exclude>("fnexcludeOtherInstance");
+    const test::FunctionExport<GuiCanvas*()> create("fnGuiCanvas_create");
+    const test::MethodExport<std::int32_t(GuiCanvas*)> getContent("fnGuiCanvas_getContent");
+    const test::MethodExport<void(GuiCanvas*, GuiControl*)> setContent("fnGuiCanvas_setContent");
+    const test::MethodExport<Point2I(GuiCanvas*)> getExtent("fnGuiCanvas_getExtent");
+    const test::MethodExport<const char16_t*(GuiCanvas*)> getVideoMode("fnGuiCanvas_getVideoMode");
+    const test::MethodExport<Point2I(GuiCanvas*, const Point2I*)> clientToScreen(
+        "fnGuiCanvas_clientToScreen");
+    const test::MethodExport<std::int32_t(GuiCanvas*)> getMouseControl("fnGuiCanvas_getMouseControl");
+    const test::FunctionExport<bool(const char16_t*)> exclude("fnexcludeOtherInstance");
     ASSERT_TRUE(create && getContent && setContent && getExtent && getVideoMode && clientToScreen &&
                 getMouseControl && exclude);
     for (const char* name : {"fnGuiCanvas_staticGetType",     "fnGuiCanvas_cursorOn",
@@ -110,7 +99,7 @@ TEST_F(GuiCanvasExportsTest, ExportsTakeTheCanvasFirstAndRefuseBeforeTheEngineRu
     EXPECT_EQ(getExtent(canvas).x, 640);
     EXPECT_EQ(getExtent(canvas).y, 480);
     EXPECT_EQ(test::fromUtf16(getVideoMode(canvas)), "");
-    const PointWire point{3, 4};
+    const Point2I point(3, 4);
     EXPECT_EQ(clientToScreen(canvas, &point).y, 4);
     // A null canvas answers the empty result.
     EXPECT_EQ(getContent(nullptr), -1);

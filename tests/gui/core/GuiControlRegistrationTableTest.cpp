@@ -231,6 +231,18 @@ std::string afterBrief(const char* doc)
 class GuiControlRegistrationTableTest : public test::GuiScreenTest
 {
 };
+
+// The sweep reaches every class's exports by name, so it calls them through
+// the common base types: fn<Class>_create returns a <Class>*, and a probe takes
+// one, which in this platform's calling convention is the same pointer.
+QUENOR_CALLS_THROUGH_OTHER_TYPE SimObject* createThroughBase(SimObject* (*create)())
+{
+    return create();
+}
+QUENOR_CALLS_THROUGH_OTHER_TYPE void probeThroughBase(void (*probe)(SimObject*), SimObject* object)
+{
+    probe(object);
+}
 } // namespace
 
 TEST_F(GuiControlRegistrationTableTest, EveryClassHasItsRecordsAndCreationExports)
@@ -285,7 +297,7 @@ TEST_F(GuiControlRegistrationTableTest, EveryClassHasItsRecordsAndCreationExport
             EXPECT_STREQ(type->getSuperType()->getExportName(), row.base);
         }
 
-        SimObject* object = create();
+        SimObject* object = createThroughBase(create);
         ASSERT_NE(object, nullptr);
         // One count for the caller, beside the one its group holds.
         EXPECT_EQ(object->getRefCount(), object->getGroup() ? 2u : 1u);
@@ -296,7 +308,7 @@ TEST_F(GuiControlRegistrationTableTest, EveryClassHasItsRecordsAndCreationExport
             const auto probe = test::exportedFunction<Probe>((fn + "_" + row.probe).c_str());
             ASSERT_NE(probe, nullptr) << row.probe;
             test::LogCapture capture;
-            probe(object);
+            probeThroughBase(probe, object);
             EXPECT_TRUE(capture.contains(ConsoleLogEntry::Error,
                                          std::string("EngineAPI: Engine not initialized when calling ") +
                                              row.name + "::" + row.probe));

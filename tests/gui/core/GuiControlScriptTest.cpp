@@ -140,22 +140,11 @@ TEST_F(GuiScriptTest, TheWriterHonoursTheSaveMarksAndTheNameRules)
 
 TEST_F(GuiScriptTest, ExportsTakeTheControlFirstAndRefuseBeforeTheEngineRuns)
 {
-    struct PointWire
-    {
-        std::int32_t x, y;
-    };
-    struct TwoInts
-    {
-        std::int32_t a, b;
-    };
-    using Create = GuiControl* (*)();
-    using GetPoint = PointWire (*)(GuiControl*);
-    using SetPoint = void (*)(GuiControl*, TwoInts);
-    using IsChild = bool (*)(GuiControl*, GuiControl*);
-    const auto create = test::exportedFunction<Create>("fnGuiControl_create");
-    const auto getExtent = test::exportedFunction<GetPoint>("fnGuiControl_getExtent");
-    const auto setPosition = test::exportedFunction<SetPoint>("fnGuiControl_setPosition");
-    const auto controlIsChild = test::exportedFunction<IsChild>("fnGuiControl_controlIsChild");
+    const test::FunctionExport<GuiControl*()> create("fnGuiControl_create");
+    const test::MethodExport<Point2I(GuiControl*)> getExtent("fnGuiControl_getExtent");
+    const test::MethodExport<void(GuiControl*, std::int32_t, std::int32_t)> setPosition(
+        "fnGuiControl_setPosition");
+    const test::MethodExport<bool(GuiControl*, GuiControl*)> controlIsChild("fnGuiControl_controlIsChild");
     ASSERT_TRUE(create && getExtent && setPosition && controlIsChild);
     for (const char* name :
          {"fnGuiControl_staticGetType", "fnGuiControl_findHitControls", "fnGuiControl_setValue",
@@ -173,7 +162,7 @@ TEST_F(GuiScriptTest, ExportsTakeTheControlFirstAndRefuseBeforeTheEngineRuns)
     }
     EngineAPI::setEngineInitialized(true);
     EXPECT_EQ(getExtent(control).x, 64);
-    setPosition(control, TwoInts{7, 9});
+    setPosition(control, 7, 9);
     EXPECT_FALSE(controlIsChild(control, nullptr));
     EngineAPI::setEngineInitialized(false);
     EXPECT_EQ(control->getPosition(), Point2I(7, 9));

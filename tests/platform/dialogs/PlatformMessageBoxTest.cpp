@@ -147,29 +147,17 @@ TEST(HeadlessBoxes, AnswerFromTheSetting)
 
 namespace
 {
-struct __attribute__((packed)) MessageBoxRecord
-{
-    const char16_t* title;
-    const char16_t* message;
-    std::int32_t buttons;
-    std::int32_t icons;
-};
-using ExportedMessageBox = std::int32_t (*)(const MessageBoxRecord*);
-
-ExportedMessageBox exportedMessageBox()
-{
-    return test::exportedFunction<ExportedMessageBox>("fnmessageBox");
-}
+using ExportedMessageBox =
+    test::FunctionExport<std::int32_t(const char16_t*, const char16_t*, MBButtons, MBIcons)>;
 } // namespace
 
 TEST_F(ScriptedBoxes, ExportedMessageBoxTakesValuesAndRefusesBeforeInitialisation)
 {
-    ExportedMessageBox messageBox = exportedMessageBox();
+    const ExportedMessageBox messageBox("fnmessageBox");
     ASSERT_NE(messageBox, nullptr);
-    const MessageBoxRecord record{u"Save?", u"Unsaved \u00e9dits", MBSaveDontSave, MIStop};
     {
         test::LogCapture log;
-        EXPECT_EQ(messageBox(&record), 0);
+        EXPECT_EQ(messageBox(u"Save?", u"Unsaved \u00e9dits", MBSaveDontSave, MIStop), 0);
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "EngineAPI: Engine not initialized when calling messageBox"));
         EXPECT_TRUE(gShown.empty());
@@ -177,10 +165,9 @@ TEST_F(ScriptedBoxes, ExportedMessageBoxTakesValuesAndRefusesBeforeInitialisatio
     Con::initConsole();
     EngineAPI::setEngineInitialized(true);
     gAnswer = NativeAnswer::No;
-    EXPECT_EQ(messageBox(&record), MRDontSave);
-    const MessageBoxRecord empty{nullptr, nullptr, 7, 9};
+    EXPECT_EQ(messageBox(u"Save?", u"Unsaved \u00e9dits", MBSaveDontSave, MIStop), MRDontSave);
     gAnswer = NativeAnswer::Ok;
-    EXPECT_EQ(messageBox(&empty), MROk);
+    EXPECT_EQ(messageBox(nullptr, nullptr, static_cast<MBButtons>(7), static_cast<MBIcons>(9)), MROk);
     EngineAPI::setEngineInitialized(false);
     Con::shutdown();
     ASSERT_EQ(gShown.size(), 2u);

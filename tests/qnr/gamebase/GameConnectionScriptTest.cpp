@@ -118,14 +118,9 @@ TEST_F(GameConnectionScript, DeleteWithoutReasonDropsWithTheEmptyText)
 TEST_F(GameConnectionScript, ExportsRefuseBeforeTheEngineRuns)
 {
     ASSERT_TRUE(mPair.connect());
-    struct ObjectArg
-    {
-        GameBase* object;
-    };
-    using SetControl = bool (*)(GameConnection*, ObjectArg);
-    using GetControl = GameBase* (*)(GameConnection*);
-    const auto setControl = test::exportedFunction<SetControl>("fnGameConnection_setControlObject");
-    const auto getControl = test::exportedFunction<GetControl>("fnGameConnection_getControlObject");
+    const test::MethodExport<bool(GameConnection*, GameBase*)> setControl(
+        "fnGameConnection_setControlObject");
+    const test::MethodExport<GameBase*(GameConnection*)> getControl("fnGameConnection_getControlObject");
     ASSERT_TRUE(setControl && getControl);
     for (const char* name :
          {"fnGameConnection_activateGhosting", "fnGameConnection_resetGhosting", "fnGameConnection_delete",
@@ -139,15 +134,15 @@ TEST_F(GameConnectionScript, ExportsRefuseBeforeTheEngineRuns)
     ASSERT_TRUE(object->addToSim());
     {
         test::LogCapture log;
-        EXPECT_FALSE(setControl(mPair.server.getPointer(), ObjectArg{object}));
+        EXPECT_FALSE(setControl(mPair.server.getPointer(), object));
         EXPECT_TRUE(
             log.contains("EngineAPI: Engine not initialized when calling GameConnection::setControlObject"));
         EXPECT_EQ(mPair.server->getControlObject(), nullptr);
     }
     EngineAPI::setEngineInitialized(true);
-    EXPECT_TRUE(setControl(mPair.server.getPointer(), ObjectArg{object}));
+    EXPECT_TRUE(setControl(mPair.server.getPointer(), object));
     EXPECT_EQ(getControl(mPair.server.getPointer()), object);
-    EXPECT_FALSE(setControl(mPair.server.getPointer(), ObjectArg{nullptr}));
+    EXPECT_FALSE(setControl(mPair.server.getPointer(), nullptr));
     EngineAPI::setEngineInitialized(false);
     mPair.server->setControlObject(nullptr);
     object->deleteObject();

@@ -258,8 +258,8 @@ TEST_F(GameConnectionSound, ThreeDimensionalExportTakesATransform)
         SFXProfile* profile;
         const TransformF* location;
     };
-    using Play3D = bool (*)(GameConnection*, const Play3DArgs*);
-    const auto play3D = test::exportedFunction<Play3D>("fnGameConnection_play3D");
+    const test::MethodExport<bool(GameConnection*, SFXProfile*, const TransformF*)> play3D(
+        "fnGameConnection_play3D");
     ASSERT_NE(play3D, nullptr);
     EngineAPI::setEngineInitialized(true);
     const TransformF where(Point3F(4.0f, -2.0f, 1.5f), AngAxisF(Point3F(0.0f, 0.0f, 1.0f), 0.0f));
@@ -275,7 +275,7 @@ TEST_F(GameConnectionSound, ThreeDimensionalExportTakesATransform)
         {{nullptr, &where}, false, 0}, {{mFlat, &broken}, true, 0}, {{mFlat, &where}, true, 1}};
     for (const Case& c : cases)
     {
-        EXPECT_EQ(play3D(mPair.server.getPointer(), &c.args), c.result);
+        EXPECT_EQ(play3D(mPair.server.getPointer(), c.args.profile, c.args.location), c.result);
         mPair.step(4);
         EXPECT_EQ(playing(), c.playingAfter);
     }

@@ -143,7 +143,7 @@ TEST_F(ShapeScript, ThreadsNamesAndMeshesThroughScript)
 
 TEST_F(ShapeScript, ExportsRefuseBeforeTheEngineRuns)
 {
-    const auto setHidden = test::exportedFunction<void (*)(ShapeBase*, bool)>("fnShapeBase_setHidden");
+    const auto setHidden = test::MethodExport<void(ShapeBase*, bool)>("fnShapeBase_setHidden");
     ASSERT_NE(setHidden, nullptr);
     test::LogCapture log;
     setHidden(mShape, true);

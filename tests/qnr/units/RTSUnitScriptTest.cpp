@@ -191,17 +191,11 @@ TEST_F(UnitScript, TheClosestInteractiveObjectOfAKind)
     EXPECT_EQ(eval("sc7.findClosestInteractiveObject(\"anvil\")"), "");
 
     // The engine interface's form refuses until the engine is up.
-    struct FindRecord
-    {
-        const char* type;
-        const char* from;
-    };
-    const auto exported = test::exportedFunction<const void* (*)(RTSUnit*, const FindRecord*)>(
+    const test::MethodExport<const char16_t*(RTSUnit*, const char16_t*, const char16_t*)> exported(
         "fnRTSUnit_findClosestInteractiveObject");
     ASSERT_NE(exported, nullptr);
-    const FindRecord record{"well", "0 0 0"};
     test::LogCapture log;
-    (void)exported(server, &record);
+    (void)exported(server, u"well", u"0 0 0");
     EXPECT_TRUE(
         log.contains("EngineAPI: Engine not initialized when calling RTSUnit::findClosestInteractiveObject"));
 }

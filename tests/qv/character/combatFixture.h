@@ -147,10 +147,11 @@ protected:
         // Potions and the whetstone are known to the database only.
         const std::pair<CombatItem, std::int16_t> potions[] = {
             {CombatPoison, 3}, {CombatHealing, 0}, {CombatBerserk, 1}};
+        // The kind is captured as a copy: clang 14 cannot capture a structured binding.
         for (const auto& [id, kind] : potions)
             define(
-                records, id, ItemType::Alchemy, [kind](InvItemInfo& potion) { potion.alchemyKind = kind; },
-                false);
+                records, id, ItemType::Alchemy,
+                [kind = kind](InvItemInfo& potion) { potion.alchemyKind = kind; }, false);
         define(
             records, CombatWhetstone, ItemType::Tool, [](InvItemInfo&) {}, false);
         const std::string bytes = itemsFile(records);

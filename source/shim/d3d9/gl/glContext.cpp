@@ -6,7 +6,7 @@
 
 #include "shim/d3d9/gl/glApi.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUENOR_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 
 GLDriverAllocations::GLDriverAllocations()

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "core/util/addressSanitizer.h"
+
 struct SDL_Window;
 
 /// Mesa keeps what it allocates for a context, and for the shaders and
@@ -20,7 +22,7 @@ struct SDL_Window;
 class GLDriverAllocations
 {
 public:
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QUENOR_ADDRESS_SANITIZER)
     GLDriverAllocations();
     ~GLDriverAllocations();
 #else
