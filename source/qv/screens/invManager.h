@@ -154,6 +154,11 @@ public:
     /// points pay for it, then renews the working copies.
     void applyJournal();
     const std::vector<InvAction>& getJournal() const { return mJournal; }
+    /// The extended index of the item the screen's drag picked up; 10500
+    /// while nothing is dragged.
+    std::int32_t getDragSource() const { return mDragSource; }
+    void setDragSource(std::int32_t source) { mDragSource = source; }
+    static constexpr std::int32_t NoDragSource = 10500;
     /// Combat proper: combat is running and the placement phase is over.
     static bool inCombat();
 

@@ -19,6 +19,7 @@ class CCharacter;
 class CCharacterCommon;
 class GuiCanvas;
 class GuiControl;
+class GuiCursor;
 class ItemList;
 
 class CWindowManager : public PublishedManager<CWindowManager>
@@ -269,6 +270,28 @@ public:
     String mAttackTypeLabel;
     String mAttackStatLabel;
     // ---- End of character-value hints.
+
+    // ---- Moving items by hand: the picked item, where it came from, the
+    // drag cursor and the inventory screen's drop layer (qv/screens/
+    // itemDrag.cpp, hudScriptFunctions.cpp).
+    /// Starts a drag from the inventory screen's list or an equipment slot;
+    /// an index outside its list or slot range, an empty place or a fixed
+    /// item picks nothing.
+    void PickItem(bool fromList, std::int32_t index);
+    /// Ends the drag on the list or a slot and applies the move to the
+    /// working character; a slot outside 0..9 is reported and the item
+    /// stays picked.
+    void DropItem(bool toList, std::int32_t index);
+    bool isItemPicked() const { return mPickedItem.isSet(); }
+    /// The interface sound key of the item's drop.
+    static std::int32_t dropSoundKey(const CInvItem& item);
+    /// The cursor "QelInvCursor" (null when the scripts define none).
+    GuiCursor* dragCursor() const;
+    CInvItem mPickedItem;
+    bool mPickFromList = false;
+    std::int32_t mPickIndex = 0;
+    SimObjectPtr<SimObject> mDragCursor;
+    // ---- End of moving items by hand.
 
 private:
     /// Puts the game cursor back to the default one.
