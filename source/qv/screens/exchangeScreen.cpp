@@ -231,6 +231,8 @@ void CWindowManager::filterClick(std::int32_t filter, bool refresh)
         else
             CIO::error("%s", "CGC::GetPC - could not find playable character.");
     }
+    if (getWindowState(WindowTable::LootScreen))
+        LootScreenRefreshItems();
     if (getWindowState(WindowTable::InventoryScreen))
         if (CInvManager* inventory = CInvManager::get())
             inventory->InvScreenRefreshItems(true, true, filter);

@@ -134,11 +134,7 @@ public:
     void showPartyMember(std::int32_t index);
 
     // ---- The item's right-click menu (qv/screens/inventoryContextMenu.cpp) -------------
-    struct ContextEntry
-    {
-        String text;
-        String command;
-    };
+    using ContextEntry = CWindowManager::LootMenuEntry;
     /// The working inventory's entry or the working character's slot; null
     /// outside the list or without a working character.
     const CInvItem* contextItem(bool fromInventory, std::int32_t index) const;

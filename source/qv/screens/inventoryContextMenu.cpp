@@ -239,13 +239,19 @@ std::vector<CInvManager::ContextEntry> CInvManager::contextMenuEntries(bool from
 void CInvManager::StartContextMenu(bool fromInventory, std::int32_t index)
 {
     const std::vector<ContextEntry> entries = contextMenuEntries(fromInventory, index);
-    if (entries.empty())
-        return;
+    if (CWindowManager* windows = CWindowManager::get(); windows && !entries.empty())
+        windows->openCentredMenu(entries, kContextMenuOrigin, false);
+}
+
+void CWindowManager::openCentredMenu(const std::vector<LootMenuEntry>& entries, const char* origin,
+                                     bool asErrors)
+{
+    void (*report)(const char*, ...) = asErrors ? &CIO::error : &CIO::warning;
     const std::string profileName = Con::evaluateText("return RM_item1.profile;").getText();
     GuiControlProfile* profile = nullptr;
     if (profileName.empty() || !Sim::findObject(profileName.c_str(), profile))
     {
-        CIO::warning("%s - couldn't find control profile for the list item.", kContextMenuOrigin);
+        report("%s - couldn't find control profile for the list item.", origin);
         return;
     }
     if (profile->mFont.isNull())
@@ -253,15 +259,15 @@ void CInvManager::StartContextMenu(bool fromInventory, std::int32_t index)
     GFont* font = profile->mFont.getPointer();
     if (!font)
     {
-        CIO::warning("%s - couldn't find font profile for the list item, profile name is %s",
-                     kContextMenuOrigin, profileName.c_str());
+        report("%s - couldn't find font profile for the list item, profile name is %s", origin,
+               profileName.c_str());
         return;
     }
     const std::int32_t x = std::atoi(Con::evaluateText("return RM_item1.position.x;").getText());
     std::int32_t y = std::atoi(Con::evaluateText("return RM_item1.position.y;").getText());
     std::int32_t widest = 0;
     std::int32_t number = 0;
-    for (const ContextEntry& entry : entries)
+    for (const LootMenuEntry& entry : entries)
     {
         fbHLMLTextCtrl* control = nullptr;
         // A menu with fewer controls than entries leaves the rest out.
@@ -284,7 +290,7 @@ void CInvManager::StartContextMenu(bool fromInventory, std::int32_t index)
     GuiControl* background = nullptr;
     if (!Sim::findObject("RM_bg", background))
     {
-        CIO::warning("%s - couldn't find a bg object", kContextMenuOrigin);
+        report("%s - couldn't find a bg object", origin);
         return;
     }
     const Point2I extent(widest + 2 * std::int32_t(font->getCharInfo(u'W').advance), y + corner);
@@ -299,8 +305,7 @@ void CInvManager::StartContextMenu(bool fromInventory, std::int32_t index)
         if (Sim::findObject(String::format("RM_item%d", k).c_str(), control))
             control->setHighlighted(false);
     }
-    if (CWindowManager* windows = CWindowManager::get())
-        windows->openRightclickMenu();
+    openRightclickMenu();
 }
 
 // ---- Dropping items out of the game ------------------------------------------------

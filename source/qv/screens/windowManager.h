@@ -10,6 +10,7 @@
 #include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "gfx/gfxTextureObject.h"
+#include "krn_common/itemList.h"
 #include "math/mPoint2.h"
 #include "qv/items/invItem.h"
 #include "qv/publishedManager.h"
@@ -107,7 +108,9 @@ public:
     String mLootCloseCommand;
     /// The list the item-list editing screen works on.
     ItemList* mEditedItemList = nullptr;
-    virtual void ToggleLootScreen() {}
+    /// Opens the loot screen on the body in mLootSources (inventory and
+    /// equipment) or else mLootList, or closes it (qv/screens/lootScreen.cpp).
+    virtual void ToggleLootScreen();
     virtual void ToggleVirtualItemListScreen(bool /*mode*/) {}
     /// The two lists the loot screen moves items between (the looted
     /// character's or container's, and the taker's); null when unset.
@@ -291,7 +294,28 @@ public:
     bool mPickFromList = false;
     std::int32_t mPickIndex = 0;
     SimObjectPtr<SimObject> mDragCursor;
+    /// Lays the entries out one a row on the shared pop-up menu, centred on
+    /// the mouse (qv/screens/inventoryContextMenu.cpp); a missing profile,
+    /// font or background is logged under origin, as errors with asErrors.
+    void openCentredMenu(const std::vector<LootMenuEntry>& entries, const char* origin, bool asErrors);
     // ---- End of moving items by hand.
+
+    // ---- The loot screen (qv/screens/lootScreen.cpp).
+    /// The list the source side shows: the body's inventory, else mLootList.
+    ItemList* lootRightList() const;
+    void closeLootScreen();
+    void LootScreenRefreshItems();
+    /// Moves the chosen items both ways unless the player would carry more
+    /// than allowed and more than before.
+    void LootScreenTransfer();
+    void LootScreenTakeAll();
+    /// Only an unknown schematic gets a menu.
+    void LootScreenStartContextMenu(bool left, std::int32_t index);
+    /// The looted body's unit; kept after the screen closes.
+    SimObjectId mLootUnitId = 0;
+    /// Stands in for a source without a list, which opens empty.
+    ItemList mLootOwnList;
+    // ---- End of the loot screen.
 
 private:
     /// Puts the game cursor back to the default one.
