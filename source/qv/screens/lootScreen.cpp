@@ -97,8 +97,11 @@ void CWindowManager::ToggleLootScreen()
     mLeftSelection.clear();
     mRightSelection.clear();
     showLootWeight(*player);
-    (void)Con::evaluateText("CP_OK.command = \"apmsExchangeScreenPopupOK();\";");
-    (void)Con::evaluateText("CP_Cancel.command = \"apmsExchangeScreenPopupCancel();\";");
+    // The cancel handler belongs to the screen's scripts.
+    for (const auto& [button, command] : {std::pair{"CP_OK", "apmsExchangeScreenPopupOK();"},
+                                          std::pair{"CP_Cancel", "apmsExchangeScreenPopupCancel();"}})
+        if (SimObject* control = Sim::lookupObject(button))
+            hud::setField(*control, "command", command);
     filterClick(0, true);
 }
 

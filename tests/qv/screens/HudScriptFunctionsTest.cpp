@@ -143,3 +143,30 @@ TEST_F(HudScriptFunctions, TheExportedRotationWaitsForTheEngine)
     EXPECT_EQ(mPc.getAP(), 0);
 }
 } // namespace hud_script_functions_test
+
+namespace hud_script_functions_test
+{
+TEST_F(HudScriptFunctions, OptionsOpenOnThePlayScreenOrOverAMenuOnly)
+{
+    run("new ScriptObject(Canvas); function Canvas::pushDialog(%this, %name) { $hudOptionsPushed = %name; }");
+    struct Case
+    {
+        std::int32_t openWindow;
+        bool pushed;
+    };
+    for (const Case c : {Case{-1, true}, Case{WindowTable::MainMenuGui, true},
+                         Case{WindowTable::InventoryScreen, false}, Case{WindowTable::OptionsDlg, false}})
+    {
+        SCOPED_TRACE(c.openWindow);
+        run("$hudOptionsPushed = \"\";");
+        if (c.openWindow >= 0)
+            CWindowManager::get()->setWindowState(c.openWindow, true);
+        run("apmsStartOptions();");
+        EXPECT_EQ(std::string(Con::evaluateText("return $hudOptionsPushed;").getText()),
+                  c.pushed ? "OptionsDlg" : "");
+        if (c.openWindow >= 0)
+            CWindowManager::get()->setWindowState(c.openWindow, false);
+    }
+    run("Canvas.delete();");
+}
+} // namespace hud_script_functions_test
