@@ -21,6 +21,12 @@ function createProjectile(%start, %target, %shooter, %datablock)
    return %projectile;
 }
 
+// The loot screen has closed and its source is put away; the game has
+// nothing to add yet.
+function onLootScreenClose()
+{
+}
+
 // The travel controls show while the party is out of combat.
 function updateButtons(%inCombat)
 {

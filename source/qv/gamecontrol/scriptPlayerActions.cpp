@@ -184,6 +184,7 @@ ConsoleFunction(apmsLoot, void, 1, 2, "([unitId])")
     }
     windows->mLootSources[0] = &character->getInventory();
     windows->mLootSources[1] = &character->getEquipment();
+    windows->mLootUnitId = unit->getId();
     windows->ToggleLootScreen();
 }
 

@@ -233,6 +233,8 @@ void CWindowManager::filterClick(std::int32_t filter, bool refresh)
     }
     if (getWindowState(WindowTable::VirtualItemListDesigner))
         VirtualItemListScreenRefreshItems();
+    if (getWindowState(WindowTable::LootScreen))
+        LootScreenRefreshItems();
     if (getWindowState(WindowTable::InventoryScreen))
         if (CInvManager* inventory = CInvManager::get())
             inventory->InvScreenRefreshItems(true, true, filter);

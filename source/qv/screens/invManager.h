@@ -133,6 +133,21 @@ public:
     /// outside the party does nothing.
     void showPartyMember(std::int32_t index);
 
+    // ---- The item's right-click menu (qv/screens/inventoryContextMenu.cpp) -------------
+    using ContextEntry = CWindowManager::LootMenuEntry;
+    /// The working inventory's entry or the working character's slot; null
+    /// outside the list or without a working character.
+    const CInvItem* contextItem(bool fromInventory, std::int32_t index) const;
+    /// What the item offers, in the menu's order; empty for an empty place.
+    std::vector<ContextEntry> contextMenuEntries(bool fromInventory, std::int32_t index);
+    /// Lays the entries out on the shared pop-up menu, centred on the mouse.
+    void StartContextMenu(bool fromInventory, std::int32_t index);
+    /// Takes up to count of the item away for good; false (nothing changed)
+    /// for an invalid or undroppable item.
+    bool InvScreenDropItem(std::int32_t extIndex, std::int32_t count, bool refresh, bool onShownCharacter);
+    /// Drops from the working copies and queues the drop.
+    void InvScreenDropItemAction(std::int32_t extIndex, std::int32_t count);
+
     // ---- Action journal ---------------------------------------------------------------
     /// Fills the snapshot from the character, with the working inventory as
     /// its inventory part.
@@ -154,6 +169,11 @@ public:
     /// points pay for it, then renews the working copies.
     void applyJournal();
     const std::vector<InvAction>& getJournal() const { return mJournal; }
+    /// The extended index of the item the screen's drag picked up; 10500
+    /// while nothing is dragged.
+    std::int32_t getDragSource() const { return mDragSource; }
+    void setDragSource(std::int32_t source) { mDragSource = source; }
+    static constexpr std::int32_t NoDragSource = 10500;
     /// Combat proper: combat is running and the placement phase is over.
     static bool inCombat();
 

@@ -117,6 +117,12 @@ void CInvManager::closeInventory()
 {
     CWindowManager* windows = CWindowManager::get();
     CGC* controller = CGC::get();
+    // A drag still under way ends here: picking changed nothing, and the
+    // drop onto the list touches only the working copies, so the item stays
+    // where it came from.
+    if (windows->isItemPicked())
+        windows->DropItem(true, 0);
+    mDragSource = NoDragSource;
     CCharacter* shown = getInvScreenActiveChar();
     if (shown && !mJournal.empty() && (!inCombat() || shown->getAP() >= getJournalCost()))
         executeJournal(*shown);

@@ -21,6 +21,7 @@ class CCharacter;
 class CCharacterCommon;
 class GuiCanvas;
 class GuiControl;
+class GuiCursor;
 class ItemList;
 
 class CWindowManager : public PublishedManager<CWindowManager>
@@ -125,7 +126,9 @@ public:
     String mLootCloseCommand;
     /// The list the item-list editing screen works on.
     ItemList* mEditedItemList = nullptr;
-    virtual void ToggleLootScreen() {}
+    /// Opens the loot screen on the body in mLootSources (inventory and
+    /// equipment) or else mLootList, or closes it (qv/screens/lootScreen.cpp).
+    virtual void ToggleLootScreen();
     /// Opens the item-list editor (on mEditedItemList in place when
     /// containerMode is set), or closes it (qv/screens/itemListEditor.cpp).
     virtual void ToggleVirtualItemListScreen(bool containerMode);
@@ -357,8 +360,7 @@ public:
     // ---- Item workshops: the alchemy, crafting, decompose and healing
     // screens (qv/screens/alchemyScreen.cpp, craftScreen*.cpp,
     // decomposeScreen.cpp, healingScreen.cpp).
-    /// The item the player picked up for a workshop slot; empty for none.
-    CInvItem mPickedItem;
+    // The item a workshop slot takes is the picked item of the drag below.
     /// The inventory list the open workshop screen lists; null when unset.
     const ItemList* mCurrentInventory = nullptr;
     /// The decompose screen: the party's best crafting skill, the next
@@ -472,6 +474,50 @@ public:
     void VirtualItemListScreenDelete(bool confirmed);
     void resetVildFields();
     // ---- End of the item-list editor.
+
+    // ---- Moving items by hand: the picked item, where it came from, the
+    // drag cursor and the inventory screen's drop layer (qv/screens/
+    // itemDrag.cpp, hudScriptFunctions.cpp).
+    /// Starts a drag from the inventory screen's list or an equipment slot;
+    /// an index outside its list or slot range, an empty place or a fixed
+    /// item picks nothing.
+    void PickItem(bool fromList, std::int32_t index);
+    /// Ends the drag on the list or a slot and applies the move to the
+    /// working character; a slot outside 0..9 is reported and the item
+    /// stays picked.
+    void DropItem(bool toList, std::int32_t index);
+    bool isItemPicked() const { return mPickedItem.isSet(); }
+    /// The interface sound key of the item's drop.
+    static std::int32_t dropSoundKey(const CInvItem& item);
+    /// The cursor "QelInvCursor" (null when the scripts define none).
+    GuiCursor* dragCursor() const;
+    /// The item being dragged, which a workshop slot also takes; empty for none.
+    CInvItem mPickedItem;
+    bool mPickFromList = false;
+    std::int32_t mPickIndex = 0;
+    SimObjectPtr<SimObject> mDragCursor;
+    /// Lays the entries out one a row on the shared pop-up menu, centred on
+    /// the mouse (qv/screens/inventoryContextMenu.cpp); a missing profile,
+    /// font or background is logged under origin, as errors with asErrors.
+    void openCentredMenu(const std::vector<LootMenuEntry>& entries, const char* origin, bool asErrors);
+    // ---- End of moving items by hand.
+
+    // ---- The loot screen (qv/screens/lootScreen.cpp).
+    /// The list the source side shows: the body's inventory, else mLootList.
+    ItemList* lootRightList() const;
+    void closeLootScreen();
+    void LootScreenRefreshItems();
+    /// Moves the chosen items both ways unless the player would carry more
+    /// than allowed and more than before.
+    void LootScreenTransfer();
+    void LootScreenTakeAll();
+    /// Only an unknown schematic gets a menu.
+    void LootScreenStartContextMenu(bool left, std::int32_t index);
+    /// The looted body's unit; kept after the screen closes.
+    SimObjectId mLootUnitId = 0;
+    /// Stands in for a source without a list, which opens empty.
+    ItemList mLootOwnList;
+    // ---- End of the loot screen.
 
 private:
     /// Puts the game cursor back to the default one.
