@@ -23,6 +23,7 @@
 #include "qv/gameSystems.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemDatabaseQel.h"
+#include "qv/screens/craftScreen.h"
 #include "qv/screens/windowManager.h"
 
 namespace
@@ -194,6 +195,9 @@ void CWindowManager::RepairScreenClose()
         return;
     ManagedScreenClose(WindowTable::RepairDlg, true);
     updateInterface(false, false);
+    // Mended items change what the crafting screen lists.
+    if (CCraftManager* craft = CCraftManager::get(); craft && getWindowState(WindowTable::CraftScreen))
+        craft->updateItems(false);
 }
 
 void CWindowManager::RepairScreenRefreshItems()
