@@ -183,3 +183,21 @@ $combat_profile_thcReqBolasHead = 40;
 $combat_profile_drReqBarbedArrow = 2;
 $combat_profile_drReqPiercingArrow = 5;
 loadCombatProfile("default");
+
+// What the fighters' reloading sorts arrows and bolts by: the item of each
+// kind of ammunition. Only plain arrows are made so far; the other kinds
+// keep no item (0).
+$ammo_id_regular = 2005;
+$ammo_id_piercing = 0;
+$ammo_id_barbed = 0;
+$ammo_id_plant = 0;
+$ammo_id_combat_specter = 0;
+
+// The bow's shot (the items name it): a straight flight that ends where it
+// strikes.
+datablock ProjectileData(CombatArrowProjectile)
+{
+   muzzleVelocity = 30;
+   lifetime = 3000;
+   isBallistic = false;
+};

@@ -6,13 +6,17 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "qv/items/invItemInfo.h"
 #include "support/builtGame.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -391,4 +395,73 @@ TEST(GameContentCrypt, TheHermitGivesTheKeyAndSendsWennaAlong)
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("CDialogueManager::"), std::string::npos) << run.output;
     fs::remove_all(game);
+}
+
+namespace
+{
+/// The item records of the built game's item database, by id.
+std::map<std::uint32_t, InvItemInfo> builtItems()
+{
+    std::ifstream in(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::uint32_t, InvItemInfo> items;
+    for (std::size_t at = 8; at + sizeof(InvItemInfo) <= bytes.size(); at += sizeof(InvItemInfo))
+    {
+        InvItemInfo record;
+        std::memcpy(&record, bytes.data() + at, sizeof(record));
+        record.terminateTexts();
+        items[record.id] = record;
+    }
+    return items;
+}
+} // namespace
+
+// What the crypt's fight needs of the shipped items: the bandits and the
+// leather-clad party have action points to spend, and the bow names a shot
+// and an ammunition kind that the game's scripts define.
+TEST(GameContentCrypt, TheFightersCanActAndTheBowCanShoot)
+{
+    const std::map<std::uint32_t, InvItemInfo> items = builtItems();
+    const auto bow = items.find(2004);
+    const auto arrows = items.find(2005);
+    ASSERT_NE(bow, items.end());
+    ASSERT_NE(arrows, items.end());
+    const std::string shot = bow->second.projectileName;
+    ASSERT_FALSE(shot.empty()) << "the bow names no shot";
+    // Copied out of the packed records before they are compared.
+    const int arrowType = arrows->second.type;
+    const int arrowClass = arrows->second.weaponClass;
+    const int bowClass = bow->second.weaponClass;
+    EXPECT_EQ(arrowType, 2) << "arrows are ammunition";
+    EXPECT_EQ(arrowClass, bowClass) << "for the bow";
+
+    const fs::path game = test::builtGameCopy("content_crypt_fighters");
+    test::writeFile(game / "fighters.cs", "echo(\"play ap bandit \" @ dlgGetMaxAP(106));\n"
+                                          "echo(\"play ap hero \" @ dlgGetMaxAP(1));\n"
+                                          "echo(\"play ap archer \" @ dlgGetMaxAP(102));\n"
+                                          "echo(\"play shot \" @ nameToID(\"" +
+                                              shot +
+                                              "\").getClassName());\n"
+                                              "echo(\"play ammo regular \" @ $ammo_id_regular);\n"
+                                              "quitWithStatus(0);\n");
+    const test::ProgramRun run =
+        test::runProgram(game, "main.cs -level crypt -play fighters.cs", "SDL_VIDEODRIVER=dummy ");
+    fs::remove_all(game);
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = outputLines(run.output);
+    const auto number = [&](const std::string& prefix)
+    {
+        for (const std::string& line : lines)
+            if (startsWith(line, prefix))
+                return std::atoi(line.c_str() + prefix.size());
+        return -1;
+    };
+    // A turn gives the base action points and what dexterity adds (-1 at 5,
+    // 0 at 6, 2 at 8), within what the leather armour the hero and the
+    // archer wear allows; the bandits wear none.
+    EXPECT_EQ(number("play ap bandit "), 9 - 1) << run.output;
+    EXPECT_EQ(number("play ap hero "), 10 + 0) << run.output;
+    EXPECT_EQ(number("play ap archer "), 11 + 2) << run.output;
+    EXPECT_EQ(countLines(lines, "play shot ProjectileData"), 1u) << run.output;
+    EXPECT_EQ(number("play ammo regular "), 2005) << run.output;
 }

@@ -43,6 +43,9 @@ protected:
     {
         Con::evaluateText("function updateButtons(%inCombat) { $flowButtons = $flowButtons @ %inCombat; }");
         Con::setVariableText("$flowButtons", "");
+        // Gameplay starts here without a save folder of the test's own: an
+        // autosave would land in the user's.
+        Con::setVariableText("Qel::NoAutoSave", "1");
     }
     ~GameFlowFunctions() override
     {

@@ -68,11 +68,10 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int s
                                       std::string& skipReason)
 {
     writeFile(folder / "leaks.supp", "leak:libdbus-1.so\nleak:libX11.so\nleak:libxcb.so\n");
-    const std::string command =
-        "cd '" + folder.string() +
-        "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp timeout -k 10 " +
-        std::to_string(seconds) +
-        " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
+    const std::string command = "cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER HOME='" +
+                                folder.string() + "' LSAN_OPTIONS=suppressions=leaks.supp timeout -k 10 " +
+                                std::to_string(seconds) +
+                                " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
     ProgramRun run = runCommand(command);
     for (int again = 0; again < 2 && (hasLine(run.output, "window=") ||
                                       run.output.find("Tracer caught signal") != std::string::npos);

@@ -100,8 +100,10 @@ void CCharacter::onDeath(HitData& hit, bool playAnimation, const String& deathAn
         if (const CInvItem* shield = getShield())
             unit->hideShieldMeshes(*shield);
         unit->hideCarriedObject();
-        unit->clearWaypoints();
     }
+    // The waypoints are drawn by the client's copy only; the server keeps none.
+    if (RTSUnit* unit = getClientUnit(false))
+        unit->clearWaypoints();
     if (gGameMap && gGameMap->isOnGrid(mTile.x, mTile.y, mTile.floor))
         gGameMap->clearOccupant(mTile.x, mTile.y, mTile.floor);
     if (RTSUnit* unit = getServerUnit(false))

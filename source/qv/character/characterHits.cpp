@@ -629,8 +629,10 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
             }
         }
     const std::int32_t maxHp = getMaxHP();
+    // The splatter is a decal of the client's copy: a server unit makes none.
     if (double(hit.damage) / double(maxHp) >= 0.1 && (CRandomSystem::draw() & 1) && unit)
-        unit->createBloodSplatter();
+        if (RTSUnit* shown = getClientUnit(false))
+            shown->createBloodSplatter();
 
     // ---- Hit reaction
     if (isAlive() && playReaction)

@@ -66,12 +66,16 @@ TEST_F(CharacterDeath, ALivingCharacterIsRefused)
 
 TEST_F(CharacterDeath, DeathWhileKnockedDownLeavesTheBodyAsItLies)
 {
+    UnitDouble shown;
+    mDying.setClientUnit(&shown);
     mDying.setKnockdownTurns(2);
     mDying.setInCombat(true);
     HitData hit = killingHit(CombatSword, 1);
     mDying.onDeath(hit, true, String());
+    mDying.setClientUnit(nullptr);
     EXPECT_EQ(queuedCommands(mDying), (CallLog{"12/4", "13/4"}));
-    EXPECT_EQ(mUnit.mCalls, (CallLog{"denyAnimations", "hideWeapon 200", "hideCarried", "clearWaypoints", "marker 0"}));
+    EXPECT_EQ(mUnit.mCalls, (CallLog{"denyAnimations", "hideWeapon 200", "hideCarried", "marker 0"}));
+    EXPECT_EQ(shown.mCalls, CallLog{"clearWaypoints"}) << "only the client's copy has waypoints";
     EXPECT_TRUE(mUnit.mAnimationsDenied);
     EXPECT_EQ(mUnit.getCollisionSuspendCount(), 1u);
     EXPECT_FALSE(mDying.isInCombat());

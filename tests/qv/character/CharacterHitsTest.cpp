@@ -284,10 +284,12 @@ TEST_F(CharacterHits, SoundsAndBloodFollowTheBody)
     CCharacter& body = add(CCharacterCommon::NoProxyId);
     body.setHP(30);
     UnitDouble unit;
+    UnitDouble shown;
     RTSUnitData data;
     data.mSoundSet = "male1";
     unit.mDataBlock = &data;
     body.setServerUnit(&unit);
+    body.setClientUnit(&shown);
     body.setBodySetting(0, 1);
     MatrixF place(true);
     place.setPosition(Point3F(4.0f, 5.0f, 6.0f));
@@ -301,11 +303,12 @@ TEST_F(CharacterHits, SoundsAndBloodFollowTheBody)
     ASSERT_EQ(mAudio.mTransforms.size(), 2u);
     EXPECT_EQ(mAudio.mTransforms[0], Point3F(4.0f, 5.0f, 6.0f));
     EXPECT_EQ(mAudio.mTransforms[1], Point3F(4.0f, 5.0f, 6.0f));
-    EXPECT_EQ(unit.mCalls, CallLog{"blood"});
+    EXPECT_EQ(unit.mCalls, CallLog{}) << "the server's copy makes no decal";
+    EXPECT_EQ(shown.mCalls, CallLog{"blood"});
 
     // Even draws: no voice and no blood; a push sounds by the weapon kind.
     mAudio.mCalls.clear();
-    unit.mCalls.clear();
+    shown.mCalls.clear();
     ScriptedRandom even({2, 2});
     AttackData push;
     push.tags = 1ull << AttackData::TagPush;
@@ -313,7 +316,8 @@ TEST_F(CharacterHits, SoundsAndBloodFollowTheBody)
     HitData pushed = swordHit(Stat, 10);
     body.onHit(pushed, false);
     EXPECT_EQ(mAudio.mCalls, CallLog{"audio 1 {2 2 0}  -1"});
-    EXPECT_EQ(unit.mCalls, CallLog{});
+    EXPECT_EQ(shown.mCalls, CallLog{});
     body.setServerUnit(nullptr);
+    body.setClientUnit(nullptr);
 }
 } // namespace hits_test

@@ -454,10 +454,12 @@ TEST_F(SaveNames, OnlyWellFormedCombatRestartsAreKeptFromAFile)
     {
         const char* queued;
         bool written;
-    } rows[] = {
-        {"dlgStartCombat(3, false, \"ambush\");", true},    {"dlgStartCombat(-2, false, \"\");", true},
-        {"dlgStartCombat(3, true, \"ambush\");", false},    {"dlgStartCombat(3, false, \"a\\\"b\");", false},
-        {"dlgStartCombat(3, false, \"a\");quit();", false}, {"dlgStartCombat(x, false, \"a\");", false}};
+    } rows[] = {{"dlgStartCombat(3, false, \"ambush\");", true},
+                {"dlgStartCombat(-2, false, \"\");", true},
+                {"dlgStartCombat(3, true, \"ambush\");", false},
+                {"dlgStartCombat(3, false, \"a\\\"b\");", false},
+                {"dlgStartCombat(3, false, \"a\");$saveNamesTail = 1;", false},
+                {"dlgStartCombat(x, false, \"a\");", false}};
     test::LogCapture log;
     for (const auto& row : rows)
     {
@@ -476,6 +478,8 @@ TEST_F(SaveNames, OnlyWellFormedCombatRestartsAreKeptFromAFile)
         while (!gc.getDeferredCommands().empty())
             gc.startGameplay();
     }
+    // The refused rows still ran from the queue, their tails with them.
+    Con::evaluateText("deleteVariables(\"$saveNamesTail\");");
 }
 
 // A file whose pending text is anything but combat restarts was altered:

@@ -59,6 +59,7 @@ protected:
         leavePc();
         mSystems.reset();
         Con::setVariableText("Qel::GameRunning", "");
+        Con::setVariableText("Qel::NoAutoSave", "");
         Con::setVariableText("pref::KRN::quickSavesCount", "");
         Con::setUserDataPathForTesting(nullptr);
         Platform::setMessageBoxResponder(nullptr);

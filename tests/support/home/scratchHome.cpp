@@ -1,0 +1,48 @@
+// Every test program runs with a home folder of its own, made before main and
+// removed at exit, so that nothing a test does (saves, the console log, the
+// user data folder the engine makes under $HOME) lands in the real one.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace
+{
+class ScratchHome
+{
+public:
+    ScratchHome()
+    {
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/quenor_home_XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort(); // a test run that would write into the real home must not start
+        mFolder = pattern;
+        mOwner = getpid();
+        setenv("HOME", mFolder.c_str(), 1);
+        // These would lead the user folders elsewhere than the scratch home.
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("XDG_DATA_HOME");
+    }
+
+    ~ScratchHome()
+    {
+        // A forked child (a death test) ends with the parent's folder still in use.
+        if (getpid() != mOwner)
+            return;
+        std::error_code ignored;
+        std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+
+private:
+    std::string mFolder;
+    pid_t mOwner = 0;
+};
+
+const ScratchHome scratchHome;
+} // namespace
