@@ -13,8 +13,9 @@
 #include "console/engine/engineAPI.h"
 #include "core/strings/unicode.h"
 
-/// Marks a function whose calls through a pointer use another (base) type
-/// than the callee's on purpose; clang's check of function types skips it.
+/// Marks a function whose calls through a pointer use another type than the
+/// callee's on purpose (a base class, or a host's own declaration of the same
+/// layout); clang's check of function types skips it.
 #if defined(__clang__)
 #define QUENOR_CALLS_THROUGH_OTHER_TYPE __attribute__((no_sanitize("function")))
 #else
@@ -42,7 +43,7 @@ namespace detail
 template <class R>
 inline constexpr bool exportReturnsStructBytes = std::is_class_v<R>;
 
-/// A struct result crosses as plain bytes of its size (the engine's own wire type).
+/// A struct result crosses as an array of its scalars (the engine's own wire type).
 template <class R>
 using ExportResult =
     std::conditional_t<exportReturnsStructBytes<R>, typename EngineAPI::ResultMarshal<R>::Wire, R>;
@@ -54,7 +55,7 @@ R returnFromExport(Call&& call)
     {
         const auto wire = call();
         R value;
-        std::memcpy(static_cast<void*>(&value), wire.bytes, sizeof(R));
+        std::memcpy(static_cast<void*>(&value), wire.values, sizeof(R));
         return value;
     }
     else

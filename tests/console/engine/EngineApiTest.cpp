@@ -20,6 +20,7 @@
 #include "math/mColor.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -568,7 +569,7 @@ ColorI structResultColorI()
 
 /// The thunk of Impl called as a host that declares the result as Host does.
 template <auto Impl, class Host>
-Host callAsHost()
+QUENOR_CALLS_THROUGH_OTHER_TYPE Host callAsHost()
 {
     using Thunk = EngineAPI::FunctionThunk<Impl>;
     typename Thunk::Result (*thunk)() = [] { return Thunk::call("engineApiTestStructResult"); };

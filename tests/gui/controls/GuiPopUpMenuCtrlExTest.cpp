@@ -185,22 +185,15 @@ TEST_F(GuiPopUpMenuCtrlExTest, TheHostAddsASchemeThroughTheExportTable)
         EXPECT_EQ((*arguments)[i], &EngineTypes::colorIType()) << i;
 
     // The record as the host packs it: the id, then each colour by pointer.
-    struct __attribute__((packed)) HostRecord
-    {
-        std::int32_t id;
-        const ColorI* fontColor;
-        const ColorI* fontColorHL;
-        const ColorI* fontColorSEL;
-    };
-    static_assert(sizeof(HostRecord) == 28);
-    using AddScheme = void (*)(GuiPopUpMenuCtrlEx*, const HostRecord*);
-    const auto addScheme = reinterpret_cast<AddScheme>(info->getAddress());
+    static_assert(sizeof(EngineAPI::PackedRecord<std::int32_t, const ColorI*, const ColorI*, const ColorI*>) == 28);
+    const test::MethodExport<void(GuiPopUpMenuCtrlEx*, std::int32_t, const ColorI*, const ColorI*, const ColorI*)>
+        addScheme("fnGuiPopUpMenuCtrlEx_addScheme");
+    ASSERT_TRUE(addScheme);
     GuiPopUpMenuCtrlEx* m = menu("exScheme");
     const ColorI normal(10, 20, 30, 40), hot(50, 60, 70, 80), chosen(90, 100, 110, 120);
     {
         test::LogCapture captured;
-        const HostRecord early{4, &normal, &hot, &chosen};
-        addScheme(m, &early);
+        addScheme(m, 4, &normal, &hot, &chosen);
         EXPECT_TRUE(captured.contains(
             ConsoleLogEntry::Error,
             "EngineAPI: Engine not initialized when calling GuiPopUpMenuCtrlEx::addScheme"));
@@ -208,14 +201,11 @@ TEST_F(GuiPopUpMenuCtrlExTest, TheHostAddsASchemeThroughTheExportTable)
     EXPECT_EQ(m->schemeById(4), nullptr);
 
     EngineAPI::setEngineInitialized(true);
-    const HostRecord record{3, &normal, &hot, &chosen};
-    addScheme(m, &record);
+    addScheme(m, 3, &normal, &hot, &chosen);
     // A colour left out by the host is the default colour.
-    const HostRecord partial{5, &normal, nullptr, &chosen};
-    addScheme(m, &partial);
-    const HostRecord none{0, &normal, &hot, &chosen};
-    addScheme(m, &none);
-    addScheme(nullptr, &record);
+    addScheme(m, 5, &normal, nullptr, &chosen);
+    addScheme(m, 0, &normal, &hot, &chosen);
+    addScheme(nullptr, 3, &normal, &hot, &chosen);
     EngineAPI::setEngineInitialized(false);
 
     const GuiPopUpMenuCtrl::Scheme* scheme = m->schemeById(3);
