@@ -115,9 +115,15 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         "   apmsPcGoToPosition(-4.5, 2.5);\n"
         "   schedule(100, 0, \"waitForInterrupt\", 0);\n"
         "}\n"
+        // The order is refused until the hero's turn has begun, which a
+        // loaded machine may take longer than a second to reach: while he
+        // still stands on his first tile, the order is given again.
         "function waitForInterrupt(%tries) {\n"
-        "   if (!$interrupted && %tries < 200)\n"
+        "   if (!$interrupted && %tries < 200) {\n"
+        "      if (%tries % 10 == 9 && worldToGridCoord(sc1.getPosition()) $= \"5 5\")\n"
+        "         apmsPcGoToPosition(-4.5, 2.5);\n"
         "      return schedule(100, 0, \"waitForInterrupt\", %tries + 1);\n"
+        "   }\n"
         "   schedule(1000, 0, \"finish\");\n"
         "}\n"
         "function finish() {\n"

@@ -92,6 +92,48 @@ private:
 };
 } // namespace detail
 
+namespace detail
+{
+/// The arguments an export takes before its record (the object, for a method).
+template <class... L>
+struct Leading
+{
+};
+
+template <class R, class Lead, class... W>
+class ExportCall;
+
+/// An export found by its symbol name and called with its own type: the
+/// leading arguments as they are, then the rest packed into the export's record.
+template <class R, class... L, class... W>
+class ExportCall<R, Leading<L...>, W...>
+{
+    using Result = ExportResult<R>;
+    using Pointer = std::conditional_t<sizeof...(W) == 0, Result (*)(L...),
+                                       Result (*)(L..., typename ExportRecord<W...>::Param)>;
+
+public:
+    explicit ExportCall(const char* symbolName) : mFunction(exportedFunction<Pointer>(symbolName)) {}
+    explicit operator bool() const { return mFunction != nullptr; }
+    bool operator==(std::nullptr_t) const { return mFunction == nullptr; }
+
+    R operator()(L... leading, W... args) const
+    {
+        return returnFromExport<R>(
+            [&]
+            {
+                if constexpr (sizeof...(W) == 0)
+                    return mFunction(leading...);
+                else
+                    return mFunction(leading..., ExportRecord<W...>(args...).param());
+            });
+    }
+
+private:
+    Pointer mFunction;
+};
+} // namespace detail
+
 template <class Signature>
 class MethodExport;
 
@@ -101,31 +143,10 @@ class MethodExport;
 /// the call packs them into the export's record. A struct result R is
 /// returned as itself, a text result as const char16_t*.
 template <class R, class C, class... W>
-class MethodExport<R(C*, W...)>
+class MethodExport<R(C*, W...)> : public detail::ExportCall<R, detail::Leading<C*>, W...>
 {
-    using Result = detail::ExportResult<R>;
-    using Pointer = std::conditional_t<sizeof...(W) == 0, Result (*)(C*),
-                                       Result (*)(C*, typename detail::ExportRecord<W...>::Param)>;
-
 public:
-    explicit MethodExport(const char* symbolName) : mFunction(exportedFunction<Pointer>(symbolName)) {}
-    explicit operator bool() const { return mFunction != nullptr; }
-    bool operator==(std::nullptr_t) const { return mFunction == nullptr; }
-
-    R operator()(C* object, W... args) const
-    {
-        return detail::returnFromExport<R>(
-            [&]
-            {
-                if constexpr (sizeof...(W) == 0)
-                    return mFunction(object);
-                else
-                    return mFunction(object, detail::ExportRecord<W...>(args...).param());
-            });
-    }
-
-private:
-    Pointer mFunction;
+    using detail::ExportCall<R, detail::Leading<C*>, W...>::ExportCall;
 };
 
 template <class Signature>
@@ -133,31 +154,10 @@ class FunctionExport;
 
 /// A function export of signature R(W...) in the host's view, as MethodExport.
 template <class R, class... W>
-class FunctionExport<R(W...)>
+class FunctionExport<R(W...)> : public detail::ExportCall<R, detail::Leading<>, W...>
 {
-    using Result = detail::ExportResult<R>;
-    using Pointer = std::conditional_t<sizeof...(W) == 0, Result (*)(),
-                                       Result (*)(typename detail::ExportRecord<W...>::Param)>;
-
 public:
-    explicit FunctionExport(const char* symbolName) : mFunction(exportedFunction<Pointer>(symbolName)) {}
-    explicit operator bool() const { return mFunction != nullptr; }
-    bool operator==(std::nullptr_t) const { return mFunction == nullptr; }
-
-    R operator()(W... args) const
-    {
-        return detail::returnFromExport<R>(
-            [&]
-            {
-                if constexpr (sizeof...(W) == 0)
-                    return mFunction();
-                else
-                    return mFunction(detail::ExportRecord<W...>(args...).param());
-            });
-    }
-
-private:
-    Pointer mFunction;
+    using detail::ExportCall<R, detail::Leading<>, W...>::ExportCall;
 };
 
 /// A UTF-16 text as UTF-8; null gives the empty text.
