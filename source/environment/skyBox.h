@@ -16,13 +16,14 @@
 #include "console/sim/simObject.h"
 #include "core/util/str.h"
 #include "gfx/gfxVertexBuffer.h"
+#include "materials/material.h"
 #include "math/mColor.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneObject.h"
 
 class BaseMatInstance;
 class LazyMatrixSet;
-class Material;
+
 
 class SkyBox : public SceneObject
 {

@@ -12,6 +12,7 @@
 #include "core/stream/bitStream.h"
 #include "environment/skyBox.h"
 #include "envTestSupport.h"
+#include "materials/materialManager.h"
 #include "scene/sceneTestSupport.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
@@ -63,6 +64,7 @@ protected:
     test::SimKernel mKernel;
     test::SceneManagers mScenes;
     test::GFXRecordingDevice mDevice;
+    MaterialManager mMaterials;
     test::OnePassMaterial* mCubemap = nullptr;
     test::OnePassMaterial* mOther = nullptr;
 };
@@ -223,7 +225,7 @@ TEST_F(SkyBoxTest, UpdatesCutShortOrCaseOnlyChangeNothing)
     source.mFogBandHeight = 0.75f;
     BitStream second(bytes.data(), std::int32_t(bytes.size()));
     (void)source.packUpdate(nullptr, 0, &second);
-    for (std::int32_t cut = 0; cut < second.getPosition(); ++cut)
+    for (std::int32_t cut = 0; cut < std::int32_t(second.getPosition()); ++cut)
     {
         BitStream part(bytes.data(), cut);
         sky->unpackUpdate(nullptr, &part);

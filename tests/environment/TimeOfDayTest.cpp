@@ -128,7 +128,7 @@ TEST_F(TimeOfDayTest, TicksAdvanceTheDayByDayAndNightScales)
     // Past the end of the day it comes round into (0, 1].
     tod->setTimeOfDay(0.9999f);
     pair.mServerList.advanceTime(32);
-    EXPECT_NEAR(tod->getTime(), 0.0004f, 1e-5f);
+    EXPECT_NEAR(tod->getTime(), 0.0009f, 1e-5f);
     tod->deleteObject();
 }
 

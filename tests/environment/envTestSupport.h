@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gfx/gfxDevice.h"
 #include "materials/baseMatInstance.h"
 #include "materials/material.h"
 #include "math/viewFrustum.h"
@@ -36,6 +37,14 @@ public:
         if (mInPass)
             ++passes;
         return mInPass;
+    }
+    void applyBuffers(GFXVertexBufferRef* vertexBuffer, GFXPrimitiveBufferRef* primitiveBuffer) override
+    {
+        GFXDevice* device = GFXDevice::get();
+        if (device && vertexBuffer)
+            device->bindVertexBuffer(vertexBuffer->getPointer());
+        if (device && primitiveBuffer)
+            device->bindPrimitiveBuffer(primitiveBuffer->getPointer());
     }
     BaseMaterialDefinition* getMaterial() override { return mDefinition; }
 
