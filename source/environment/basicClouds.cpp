@@ -3,6 +3,7 @@
 #include "environment/basicClouds.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
@@ -187,43 +188,52 @@ void BasicClouds::initBuffers()
     mPrimitiveBuffer.set(device, TriangleCount * 3, TriangleCount, StaticBuffer, "");
     if (std::uint16_t* index = mPrimitiveBuffer ? mPrimitiveBuffer->lock(0, TriangleCount * 3) : nullptr)
     {
-        for (std::uint32_t y = 0; y + 1 < DomeSide; ++y)
-        {
-            for (std::uint32_t x = 0; x + 1 < DomeSide; ++x)
-            {
-                const auto i = static_cast<std::uint16_t>(y * DomeSide + x);
-                const std::uint16_t quad[6] = {i,
-                                               std::uint16_t(i + 1),
-                                               std::uint16_t(i + DomeSide + 1),
-                                               i,
-                                               std::uint16_t(i + DomeSide + 1),
-                                               std::uint16_t(i + DomeSide)};
-                for (std::uint16_t value : quad)
-                    *index++ = value;
-            }
-        }
+        fillDomeIndices(index);
         mPrimitiveBuffer->unlock();
     }
-
-    const float c = -(std::cos(std::sqrt(1.0f)) + 0.01f);
     for (std::uint32_t layer = 0; layer < LayerCount; ++layer)
     {
         GFXVertexBufferRef& buffer = mVertexBuffers[layer];
         buffer.set(device, VertexCount, GFXVertexLayout::getPosTexVertex(), sizeof(CloudVertex), StaticBuffer);
-        auto* out = buffer ? static_cast<CloudVertex*>(buffer->lock(0, VertexCount)) : nullptr;
-        if (!out)
-            continue;
-        for (std::uint32_t y = 0; y < DomeSide; ++y)
+        if (auto* out = buffer ? static_cast<float*>(buffer->lock(0, VertexCount)) : nullptr)
         {
-            const float v = (float(y) / float(DomeSide - 1) - 0.5f) * 2.0f;
-            for (std::uint32_t x = 0; x < DomeSide; ++x)
-            {
-                const float u = (float(x) / float(DomeSide - 1) - 0.5f) * 2.0f;
-                const float z = (std::cos(std::sqrt(u * u + v * v)) + c) * mHeight[layer];
-                out[y * DomeSide + x] = CloudVertex{u * 16.0f, v * 16.0f, z, u, v};
-            }
+            fillDome(mHeight[layer], out);
+            buffer->unlock();
         }
-        buffer->unlock();
+    }
+}
+
+void BasicClouds::fillDomeIndices(std::uint16_t* out)
+{
+    for (std::uint32_t y = 0; y + 1 < DomeSide; ++y)
+    {
+        for (std::uint32_t x = 0; x + 1 < DomeSide; ++x)
+        {
+            const auto i = static_cast<std::uint16_t>(y * DomeSide + x);
+            const std::uint16_t quad[6] = {i,
+                                           std::uint16_t(i + 1),
+                                           std::uint16_t(i + DomeSide + 1),
+                                           i,
+                                           std::uint16_t(i + DomeSide + 1),
+                                           std::uint16_t(i + DomeSide)};
+            for (std::uint16_t value : quad)
+                *out++ = value;
+        }
+    }
+}
+
+void BasicClouds::fillDome(float height, float* out)
+{
+    const float c = -(std::cos(std::sqrt(1.0f)) + 0.01f);
+    for (std::uint32_t y = 0; y < DomeSide; ++y)
+    {
+        const float v = (float(y) / float(DomeSide - 1) - 0.5f) * 2.0f;
+        for (std::uint32_t x = 0; x < DomeSide; ++x)
+        {
+            const float u = (float(x) / float(DomeSide - 1) - 0.5f) * 2.0f;
+            const CloudVertex vertex{u * 16.0f, v * 16.0f, (std::cos(std::sqrt(u * u + v * v)) + c) * height, u, v};
+            std::memcpy(out + (y * DomeSide + x) * 5, &vertex, sizeof(vertex));
+        }
     }
 }
 

@@ -64,6 +64,11 @@ public:
     void initTexture();
     /// Builds the shared index buffer and every layer's dome.
     void initBuffers();
+    /// The dome of a layer of that height: VertexCount vertices of position
+    /// (3 floats) and texture coordinate (2 floats).
+    static void fillDome(float height, float* out);
+    /// The dome's triangle list: TriangleCount * 3 indices.
+    static void fillDomeIndices(std::uint16_t* out);
 
     const GFXVertexBufferRef& getVertexBuffer(std::uint32_t layer) const { return mVertexBuffers[layer]; }
     const GFXPrimitiveBufferRef& getPrimitiveBuffer() const { return mPrimitiveBuffer; }

@@ -169,13 +169,9 @@ void SkyBox::buildGeometry()
                        StaticBuffer);
         mGeometryDirty = false;
     }
-    if (auto* out = mBoxBuffer ? static_cast<SkyBoxVertex*>(mBoxBuffer->lock(0, vertexCount)) : nullptr)
+    if (void* out = mBoxBuffer ? mBoxBuffer->lock(0, vertexCount) : nullptr)
     {
-        for (std::uint32_t i = 0; i < vertexCount; ++i)
-        {
-            const BoxCorner& c = kSkyBoxCorners[i];
-            out[i] = SkyBoxVertex{c.x, c.y, c.z, 0.0f, 0.0f, 0.0f, c.u, c.v};
-        }
+        fillBox(mDrawBottom, out);
         mBoxBuffer->unlock();
     }
 
@@ -205,31 +201,38 @@ void SkyBox::buildGeometry()
     }
 }
 
-void SkyBox::fillFogBand()
+void SkyBox::fillBox(bool drawBottom, void* out)
 {
-    auto* out = mFogBandBuffer ? static_cast<FogBandVertex*>(mFogBandBuffer->lock(0, FogBandVertexCount)) : nullptr;
-    if (!out)
-        return;
+    auto* vertices = static_cast<SkyBoxVertex*>(out);
+    const std::uint32_t count = drawBottom ? 36 : 30;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const BoxCorner& c = kSkyBoxCorners[i];
+        vertices[i] = SkyBoxVertex{c.x, c.y, c.z, 0.0f, 0.0f, 0.0f, c.u, c.v};
+    }
+}
+
+void SkyBox::fillFogBandVertices(float height, const ColorF& fog, void* out)
+{
     const auto channel = [](float value)
     { return static_cast<std::uint8_t>(std::fmin(std::fmax(value, 0.0f), 1.0f) * 255.0f); };
-    std::uint8_t opaque[4] = {channel(mLastFogColor.red), channel(mLastFogColor.green), channel(mLastFogColor.blue),
-                              255};
+    std::uint8_t opaque[4] = {channel(fog.red), channel(fog.green), channel(fog.blue), 255};
     std::uint8_t clear[4] = {opaque[0], opaque[1], opaque[2], 0};
     GFXDevice::smGFXVertexColorSwizzle->applyInPlace(opaque, 4);
     GFXDevice::smGFXVertexColorSwizzle->applyInPlace(clear, 4);
 
-    const float h = mFogBandHeight;
+    auto* vertices = static_cast<FogBandVertex*>(out);
     std::uint32_t n = 0;
     const auto put = [&](float x, float y, float z, const std::uint8_t* colour)
     {
-        out[n] = FogBandVertex{x, y, z, {colour[0], colour[1], colour[2], colour[3]}};
+        vertices[n] = FogBandVertex{x, y, z, {colour[0], colour[1], colour[2], colour[3]}};
         ++n;
     };
-    // The band from the horizon up to h, then the skirt from the horizon
-    // down to the bottom, opaque throughout.
+    // The band from the horizon up to the height, then the skirt from the
+    // horizon down to the bottom, opaque throughout.
     for (int part = 0; part < 2; ++part)
     {
-        const float top = part == 0 ? h : 0.0f;
+        const float top = part == 0 ? height : 0.0f;
         const float bottom = part == 0 ? 0.0f : -1.0f;
         const std::uint8_t* upper = part == 0 ? clear : opaque;
         for (const float* side : kFogBandSides)
@@ -242,6 +245,14 @@ void SkyBox::fillFogBand()
             put(side[0], side[1], bottom, opaque);
         }
     }
+}
+
+void SkyBox::fillFogBand()
+{
+    void* out = mFogBandBuffer ? mFogBandBuffer->lock(0, FogBandVertexCount) : nullptr;
+    if (!out)
+        return;
+    fillFogBandVertices(mFogBandHeight, mLastFogColor, out);
     mFogBandBuffer->unlock();
     ++mFogBandFills;
 }

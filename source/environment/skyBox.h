@@ -55,6 +55,12 @@ public:
     /// Fills the box buffer (reallocated when its size changed) and the fog
     /// band buffer; makes the band material once.
     void buildGeometry();
+    /// The box's vertices, 32 bytes each (position, zero normal, texture
+    /// coordinate): 36 with the bottom face, 30 without.
+    static void fillBox(bool drawBottom, void* out);
+    /// The band and skirt for that height and fog colour: FogBandVertexCount
+    /// vertices of position and colour, 16 bytes each.
+    static void fillFogBandVertices(float height, const ColorF& fog, void* out);
     /// Finds the Material named by material; a name that names none logs
     /// and keeps the previous instance.
     void updateMaterial();
