@@ -17,6 +17,7 @@
 
 #include "benchPaths.h"
 #include "console/runtime/consoleEval.h"
+#include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "environment/basicClouds.h"
 #include "environment/skyBox.h"
@@ -66,12 +67,13 @@ public:
             return;
         mFolder = std::filesystem::temp_directory_path() / "quenor_sky_bench";
         std::filesystem::create_directories(mFolder);
-        for (const auto& [name, text] :
-             {std::pair{"boxV.hlsl", kBoxVertex}, {"discV.hlsl", kDiscVertex}, {"colourP.hlsl", kColourPixel}})
+        for (const auto& [name, text] : {std::pair{"boxV.hlsl", kBoxVertex},
+                                         {"discV.hlsl", kDiscVertex},
+                                         {"colourP.hlsl", kColourPixel}})
             std::ofstream(mFolder / name) << text;
         for (const char* name : {"basicCloudsV.hlsl", "basicCloudsP.hlsl"})
-            std::filesystem::copy_file(std::filesystem::path(bench::gameFolder()) / "shaders" / name, mFolder / name,
-                                       std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(std::filesystem::path(bench::gameFolder()) / "shaders" / name,
+                                       mFolder / name, std::filesystem::copy_options::overwrite_existing);
         mVolume = new Quenor::Posix::PosixFileSystem(String(mFolder.string().c_str()));
         Quenor::FS::mount(String("skybench"), mVolume);
         Con::evaluateText(
@@ -115,8 +117,8 @@ public:
     ~EngineSky()
     {
         mState.reset();
-        for (SimObject* object : {static_cast<SimObject*>(mSky), static_cast<SimObject*>(mSun),
-                                  static_cast<SimObject*>(mClouds)})
+        for (SimObject* object :
+             {static_cast<SimObject*>(mSky), static_cast<SimObject*>(mSun), static_cast<SimObject*>(mClouds)})
             if (object && object->isProperlyAdded())
                 object->deleteObject();
         if (mPass)
@@ -237,7 +239,7 @@ void OpenGLPassThrough(benchmark::State& state)
     MatrixF mvp = projection;
     mvp.mul(EngineSky::worldToCamera());
     // MatrixF is row-major with column vectors; GL takes it transposed.
-    glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_TRUE, static_cast<const float*>(mvp));
+    glUniformMatrix4fv(glGetUniformLocation(program, "mvp"), 1, GL_TRUE, mvp.m);
 
     std::vector<std::uint8_t> box(36 * 32), band(SkyBox::FogBandVertexCount * 16);
     SkyBox::fillBox(true, box.data());
@@ -246,7 +248,8 @@ void OpenGLPassThrough(benchmark::State& state)
     std::vector<std::uint16_t> indices(BasicClouds::TriangleCount * 3);
     BasicClouds::fillDomeIndices(indices.data());
     const GLMesh boxMesh = glMesh(box.data(), box.size(), 32, 36, GL_STATIC_DRAW);
-    const GLMesh bandMesh = glMesh(band.data(), band.size(), 16, GLsizei(SkyBox::FogBandVertexCount), GL_STATIC_DRAW);
+    const GLMesh bandMesh =
+        glMesh(band.data(), band.size(), 16, GLsizei(SkyBox::FogBandVertexCount), GL_STATIC_DRAW);
     GLMesh domes[3];
     const float heights[3] = {4.0f, 3.0f, 2.0f};
     GLuint indexBuffer = 0;
@@ -254,12 +257,14 @@ void OpenGLPassThrough(benchmark::State& state)
     for (int layer = 0; layer < 3; ++layer)
     {
         BasicClouds::fillDome(heights[layer], dome.data());
-        domes[layer] = glMesh(dome.data(), dome.size() * sizeof(float), 20, GLsizei(indices.size()), GL_STATIC_DRAW);
+        domes[layer] =
+            glMesh(dome.data(), dome.size() * sizeof(float), 20, GLsizei(indices.size()), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     }
     // The corona's four vertices go up every frame, as the sun refills them.
-    const float corner[4][6] = {{-5, 90, -5, 0, 0, 0}, {-5, 90, 5, 0, 1, 0}, {5, 90, 5, 1, 1, 0}, {5, 90, -5, 1, 0, 0}};
+    const float corner[4][6] = {
+        {-5, 90, -5, 0, 0, 0}, {-5, 90, 5, 0, 1, 0}, {5, 90, 5, 1, 1, 0}, {5, 90, -5, 1, 0, 0}};
     const GLMesh corona = glMesh(nullptr, sizeof(corner), 24, 4, GL_STREAM_DRAW);
     glViewport(0, 0, kSize, kSize);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -289,11 +294,15 @@ void OpenGLPassThrough(benchmark::State& state)
         }
         glFinish();
     }
-    for (const GLMesh* mesh : {&boxMesh, &bandMesh, &corona, &domes[0], &domes[1], &domes[2]})
+    const auto release = [](const GLMesh& mesh)
     {
-        glDeleteBuffers(1, &mesh->buffer);
-        glDeleteVertexArrays(1, &mesh->vao);
-    }
+        glDeleteBuffers(1, &mesh.buffer);
+        glDeleteVertexArrays(1, &mesh.vao);
+    };
+    for (const GLMesh* mesh : {&boxMesh, &bandMesh, &corona})
+        release(*mesh);
+    for (const GLMesh& mesh : domes)
+        release(mesh);
     glDeleteBuffers(1, &indexBuffer);
 }
 } // namespace

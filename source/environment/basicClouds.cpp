@@ -27,9 +27,12 @@ namespace
 {
 constexpr const char* kBasicCloudsDoc =
     "@brief Renders up to three layers of scrolling cloud-cover textures overhead.\n\n%BasicClouds always "
-    "renders overhead, following the camera. It is intended as part of the background of your level, rendering "
-    "in front of Sky/Sun type objects and behind everything else.\n\nThe parameters controlling the rendering "
-    "of each texture are refered to and grouped as 'layers'. They are rendered in sequential order, so, layer "
+    "renders overhead, following the camera. It is intended as part of the background of your level, "
+    "rendering "
+    "in front of Sky/Sun type objects and behind everything else.\n\nThe parameters controlling the "
+    "rendering "
+    "of each texture are refered to and grouped as 'layers'. They are rendered in sequential order, so, "
+    "layer "
     "1 obscures layer 0, and so on.\n\nBasicClouds is not affected by scene lighting and is therefore not "
     "appropriate for scenes in which lighting radically changes, such as day/night.\n\n@ingroup Atmosphere";
 
@@ -45,8 +48,9 @@ struct CloudVertex
 static_assert(sizeof(CloudVertex) == 20, "the position-texture layout is 20 bytes");
 } // namespace
 
-ConcreteClassRep<BasicClouds> BasicClouds::sClassRep("BasicClouds", "TypeBasicClouds", &SceneObject::sClassRep,
-                                                     "", kBasicCloudsDoc, AbstractClassRep::GameGroupMask,
+ConcreteClassRep<BasicClouds> BasicClouds::sClassRep("BasicClouds", "TypeBasicClouds",
+                                                     &SceneObject::sClassRep, "", kBasicCloudsDoc,
+                                                     AbstractClassRep::GameGroupMask,
                                                      AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* BasicClouds::staticGetType()
@@ -194,7 +198,8 @@ void BasicClouds::initBuffers()
     for (std::uint32_t layer = 0; layer < LayerCount; ++layer)
     {
         GFXVertexBufferRef& buffer = mVertexBuffers[layer];
-        buffer.set(device, VertexCount, GFXVertexLayout::getPosTexVertex(), sizeof(CloudVertex), StaticBuffer);
+        buffer.set(device, VertexCount, GFXVertexLayout::getPosTexVertex(), sizeof(CloudVertex),
+                   StaticBuffer);
         if (auto* out = buffer ? static_cast<float*>(buffer->lock(0, VertexCount)) : nullptr)
         {
             fillDome(mHeight[layer], out);
@@ -231,7 +236,8 @@ void BasicClouds::fillDome(float height, float* out)
         for (std::uint32_t x = 0; x < DomeSide; ++x)
         {
             const float u = (float(x) / float(DomeSide - 1) - 0.5f) * 2.0f;
-            const CloudVertex vertex{u * 16.0f, v * 16.0f, (std::cos(std::sqrt(u * u + v * v)) + c) * height, u, v};
+            const CloudVertex vertex{u * 16.0f, v * 16.0f, (std::cos(std::sqrt(u * u + v * v)) + c) * height,
+                                     u, v};
             std::memcpy(out + (y * DomeSide + x) * 5, &vertex, sizeof(vertex));
         }
     }

@@ -23,9 +23,10 @@
 
 namespace
 {
-constexpr const char* kSkyBoxDoc = "@brief Represents the sky with an artist-created cubemap.\n\nSkyBox is not a "
-                                   "directional light and should be used in conjunction with a Sun object.\n\n"
-                                   "@ingroup Atmosphere";
+constexpr const char* kSkyBoxDoc =
+    "@brief Represents the sky with an artist-created cubemap.\n\nSkyBox is not a "
+    "directional light and should be used in conjunction with a Sun object.\n\n"
+    "@ingroup Atmosphere";
 
 std::int32_t gTypeSkyBoxRefId = -1;
 SimObjectRefConsoleBaseType<SkyBox> gTypeSkyBoxRef(&gTypeSkyBoxRefId, "TypeSkyBoxRef");
@@ -54,6 +55,7 @@ struct BoxCorner
 
 // Six vertices a face, in the order the sides are drawn; the bottom face
 // comes last so that leaving it out drops the tail.
+// clang-format off
 constexpr BoxCorner kSkyBoxCorners[36] = {
     // y = -1
     {-1, -1, 1, 0, 0}, {1, -1, 1, 1, 0}, {1, -1, -1, 1, 1}, {-1, -1, 1, 0, 0}, {1, -1, -1, 1, 1}, {-1, -1, -1, 0, 1},
@@ -68,6 +70,7 @@ constexpr BoxCorner kSkyBoxCorners[36] = {
     // z = -1
     {1, 1, -1, 1, 1}, {-1, 1, -1, 1, 0}, {-1, -1, -1, 0, 0}, {1, -1, -1, 0, 1}, {1, 1, -1, 1, 1}, {-1, -1, -1, 0, 0},
 };
+// clang-format on
 
 /// The band's sides as (first corner, second corner) in x and y, in the
 /// order of the box's side faces.
@@ -176,8 +179,8 @@ void SkyBox::buildGeometry()
     }
 
     if (!mFogBandBuffer)
-        mFogBandBuffer.set(device, FogBandVertexCount, GFXVertexLayout::getPositionColor(), sizeof(FogBandVertex),
-                           StaticBuffer);
+        mFogBandBuffer.set(device, FogBandVertexCount, GFXVertexLayout::getPositionColor(),
+                           sizeof(FogBandVertex), StaticBuffer);
     fillFogBand();
 
     // One band material serves every fog colour: the colours live in the
@@ -196,7 +199,8 @@ void SkyBox::buildGeometry()
             mFogBandMaterial = band;
             mFogBandMatInst.reset(band->createMatInstance());
             if (mFogBandMatInst)
-                (void)mFogBandMatInst->init(manager->getDefaultFeatures(), GFXVertexLayout::getPositionColor());
+                (void)mFogBandMatInst->init(manager->getDefaultFeatures(),
+                                            GFXVertexLayout::getPositionColor());
         }
     }
 }

@@ -24,7 +24,6 @@
 class BaseMatInstance;
 class LazyMatrixSet;
 
-
 class SkyBox : public SceneObject
 {
     using Parent = SceneObject;

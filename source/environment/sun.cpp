@@ -94,7 +94,8 @@ void Sun::initPersistFields()
     addTypedField("ambient", TypeColorF, fieldOffset(&Sun::mAmbient),
                   "Color shading applied to surfaces not in direct contact with light source, such as in the "
                   "shadows or interiors.");
-    addTypedField("brightness", TypeF32, fieldOffset(&Sun::mBrightness), "Adjust the Sun's global contrast/intensity");
+    addTypedField("brightness", TypeF32, fieldOffset(&Sun::mBrightness),
+                  "Adjust the Sun's global contrast/intensity");
     addTypedField("castShadows", TypeBool, fieldOffset(&Sun::mCastShadows),
                   "Enables/disables shadows cast by objects due to Sun light");
     addTypedField("castStaticTypeShadows", TypeBool, fieldOffset(&Sun::mCastStaticTypeShadows),
@@ -152,7 +153,8 @@ bool Sun::onAdd()
 
 void Sun::onRemove()
 {
-    TimeOfDay::sunMovedSignal.removeDelegate(Delegate<void(TimeOfDay*, float)>::fromMethod<&Sun::onSunMoved>(this));
+    TimeOfDay::sunMovedSignal.removeDelegate(
+        Delegate<void(TimeOfDay*, float)>::fromMethod<&Sun::onSunMoved>(this));
     removeFromScene();
     Parent::onRemove();
 }
@@ -276,8 +278,10 @@ void Sun::drawCorona(DelegateRenderInst*, SceneRenderState* state, BaseMatInstan
     {
         float x, z, u, v;
     };
-    static constexpr CoronaCorner kCorners[4] = {
-        {-1.0f, -1.0f, 0.0f, 0.0f}, {-1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, -1.0f, 1.0f, 0.0f}};
+    static constexpr CoronaCorner kCorners[4] = {{-1.0f, -1.0f, 0.0f, 0.0f},
+                                                 {-1.0f, 1.0f, 0.0f, 1.0f},
+                                                 {1.0f, 1.0f, 1.0f, 1.0f},
+                                                 {1.0f, -1.0f, 1.0f, 0.0f}};
     const ColorF& colour = mCoronaUseLightColor ? mColor : mCoronaTint;
     const auto byteOf = [](float channel)
     { return static_cast<std::uint8_t>(std::clamp(channel * 255.0f + 0.5f, 0.0f, 255.0f)); };
@@ -409,7 +413,8 @@ void Sun::unpackUpdate(NetConnection* connection, BitStream* stream)
     const bool coronaEnabled = stream->readFlag();
     String coronaMaterial;
     ColorF coronaTint = mCoronaTint;
-    if (!stream->readString(coronaMaterial) || !stream->read(&coronaScale) || !stream->readColorF(&coronaTint))
+    if (!stream->readString(coronaMaterial) || !stream->read(&coronaScale) ||
+        !stream->readColorF(&coronaTint))
         return;
     const bool coronaUseLightColor = stream->readFlag();
     mLight->unpackExtensions(stream);
@@ -449,8 +454,9 @@ ConsoleMethod(Sun, apply, void, 2, 0, "()")
     sun->markDirtyBits(Sun::LightMask);
 }
 
-ConsoleMethod(Sun, animate, void, 7, 7,
-              "animate( F32 duration, F32 startAzimuth, F32 endAzimuth, F32 startElevation, F32 endElevation )")
+ConsoleMethod(
+    Sun, animate, void, 7, 7,
+    "animate( F32 duration, F32 startAzimuth, F32 endAzimuth, F32 startElevation, F32 endElevation )")
 {
     static_cast<Sun*>(object)->animate(argv[2].getFloat(), argv[3].getFloat(), argv[4].getFloat(),
                                        argv[5].getFloat(), argv[6].getFloat());

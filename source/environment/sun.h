@@ -65,7 +65,8 @@ public:
     /// Copies the angles and the lighting fields into the light.
     void applyToLight();
     /// Starts moving the angles from the start values to the end ones.
-    void animate(float duration, float startAzimuth, float endAzimuth, float startElevation, float endElevation);
+    void animate(float duration, float startAzimuth, float endAzimuth, float startElevation,
+                 float endElevation);
     /// Client copy: makes the corona's material instance from coronaMaterial
     /// (none for an empty name or one that names no material).
     void createCoronaMaterial();

@@ -18,7 +18,8 @@ constexpr const char* kTimeOfDayDoc =
     "@brief Environmental object that triggers a day/night cycle in level.\n\n@note TimeOfDay only works in "
     "Advanced Lighting with a Sub object or ScatterSky\n\n@zirazuzaz\nnew TimeOfDay(tod)\n{\n   axisTilt = "
     "\"23.44\";\n   dayLength = \"120\";\n   startTime = \"0.15\";\n   time = \"0.15\";\n   play = \"0\";\n "
-    "  azimuthOverride = \"572.958\";\n   dayScale = \"1\";\n   nightScale = \"1.5\";\n   position = \"598.399 "
+    "  azimuthOverride = \"572.958\";\n   dayScale = \"1\";\n   nightScale = \"1.5\";\n   position = "
+    "\"598.399 "
     "550.652 196.297\";\n   rotation = \"1 0 0 0\";\n   scale = \"1 1 1\";\n   canSave = \"1\";\n   "
     "canSaveDynamicFields = \"1\";\n};\n@devirurevade\n\n@ingroup enviroMisc";
 constexpr float kTodPi = 3.1415927f;
@@ -88,8 +89,8 @@ ENGINE_CALLBACK(TimeOfDay, onAdd, void, "void onAdd()", "");
 ENGINE_CALLBACK(TimeOfDay, onAnimateStart, void, "void onAnimateStart()", "");
 ENGINE_CALLBACK(TimeOfDay, onAnimateDone, void, "void onAnimateDone()", "");
 ENGINE_CALLBACK(TimeOfDay, onTimeEvent, void,
-                "void onTimeEvent( String identifier, String currentTime, String currentElevation )", "", String,
-                String, String);
+                "void onTimeEvent( String identifier, String currentTime, String currentElevation )", "",
+                String, String, String);
 
 // ---- Life --------------------------------------------------------------------------
 
@@ -207,8 +208,8 @@ void TimeOfDay::updateSunAngles()
         const float latitude = 0.0f;
         mSunElevation = std::asin(std::cos(tilt) * std::cos(latitude) * std::cos(hourAngle) +
                                   std::sin(tilt) * std::sin(latitude));
-        mSunAzimuth = std::atan2(std::sin(hourAngle),
-                                 std::sin(latitude) * std::cos(hourAngle) - std::tan(tilt) * std::cos(latitude)) +
+        mSunAzimuth = std::atan2(std::sin(hourAngle), std::sin(latitude) * std::cos(hourAngle) -
+                                                          std::tan(tilt) * std::cos(latitude)) +
                       kTodPi;
         const float highest = std::asin(std::cos(tilt) * std::cos(latitude) * std::cos(latitude) +
                                         std::sin(tilt) * std::sin(latitude));
@@ -474,8 +475,8 @@ ENGINE_SCRIPT_METHOD(TimeOfDay, addTimeOfDayEvent, timeOfDayAddEvent,
                      "virtual void addTimeOfDayEvent(F32 elevation, const char *identifier )", "");
 ENGINE_SCRIPT_METHOD(TimeOfDay, setTimeOfDay, timeOfDaySetTime, "virtual void setTimeOfDay( F32 time )", "");
 ENGINE_SCRIPT_METHOD(TimeOfDay, setPlay, timeOfDaySetPlay, "virtual void setPlay( bool enabled )", "");
-ENGINE_SCRIPT_METHOD(TimeOfDay, setDayLength, timeOfDaySetDayLength, "virtual void setDayLength( F32 seconds )",
-                     "");
+ENGINE_SCRIPT_METHOD(TimeOfDay, setDayLength, timeOfDaySetDayLength,
+                     "virtual void setDayLength( F32 seconds )", "");
 ENGINE_SCRIPT_METHOD(TimeOfDay, animate, timeOfDayAnimate,
                      "virtual void animate( F32 elevation, F32 degreesPerSecond )", "");
 

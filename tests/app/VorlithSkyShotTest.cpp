@@ -29,20 +29,23 @@ constexpr std::array<std::uint8_t, 3> kWhite = {255, 255, 255};
 
 // The sky box samples its cube map along the box position; the corona's
 // pixel shader keeps the disc inscribed in its square.
-const char kSkyBoxVertex[] = "struct VertData\n{\n   float3 position : POSITION;\n   float3 normal : NORMAL;\n"
-                             "   float2 uv : TEXCOORD0;\n};\nstruct ConnectData\n{\n   float4 hpos : POSITION;\n"
-                             "   float3 dir : TEXCOORD0;\n};\n"
-                             "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
-                             "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
-                             "   OUT.dir = IN.position;\n   return OUT;\n}\n";
-const char kSkyBoxPixel[] = "float4 main(float3 dir : TEXCOORD0, uniform samplerCUBE cubeMap : register(S0)) : "
-                            "COLOR0\n{\n   return texCUBE(cubeMap, dir);\n}\n";
-const char kDiscVertex[] = "struct VertData\n{\n   float3 position : POSITION;\n   float4 color : COLOR0;\n"
-                           "   float2 uv : TEXCOORD0;\n};\nstruct ConnectData\n{\n   float4 hpos : POSITION;\n"
-                           "   float2 uv : TEXCOORD0;\n};\n"
-                           "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
-                           "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
-                           "   OUT.uv = IN.uv;\n   return OUT;\n}\n";
+const char kSkyBoxVertex[] =
+    "struct VertData\n{\n   float3 position : POSITION;\n   float3 normal : NORMAL;\n"
+    "   float2 uv : TEXCOORD0;\n};\nstruct ConnectData\n{\n   float4 hpos : POSITION;\n"
+    "   float3 dir : TEXCOORD0;\n};\n"
+    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
+    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
+    "   OUT.dir = IN.position;\n   return OUT;\n}\n";
+const char kSkyBoxPixel[] =
+    "float4 main(float3 dir : TEXCOORD0, uniform samplerCUBE cubeMap : register(S0)) : "
+    "COLOR0\n{\n   return texCUBE(cubeMap, dir);\n}\n";
+const char kDiscVertex[] =
+    "struct VertData\n{\n   float3 position : POSITION;\n   float4 color : COLOR0;\n"
+    "   float2 uv : TEXCOORD0;\n};\nstruct ConnectData\n{\n   float4 hpos : POSITION;\n"
+    "   float2 uv : TEXCOORD0;\n};\n"
+    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
+    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
+    "   OUT.uv = IN.uv;\n   return OUT;\n}\n";
 const char kDiscPixel[] = "float4 main(float2 uv : TEXCOORD0) : COLOR0\n{\n   float2 d = uv - 0.5;\n"
                           "   clip(0.25 - dot(d, d));\n   return float4(1, 1, 1, 1);\n}\n";
 
@@ -84,9 +87,7 @@ std::string skyScript(const char* startTime, const char* play, const std::string
                "new Sun(TheSun) { elevation = 35; azimuth = 0; coronaMaterial = SkyShotDiscMat; "
                "coronaScale = 0.2; };\n"
                "new TimeOfDay(Day) { startTime = ") +
-           startTime + "; play = " + play +
-           "; dayLength = 40; azimuthOverride = 0.0001; };\n" +
-           extra +
+           startTime + "; play = " + play + "; dayLength = 40; azimuthOverride = 0.0001; };\n" + extra +
            "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 2\"; rotation = \"1 0 0 -35\"; };\n"
            "new GameConnection(SceneClient);\n"
            "echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
@@ -106,7 +107,8 @@ std::string skyShotToolsMissing()
     return {};
 }
 
-fs::path writeSkyLevel(const char* tag, const char* startTime, const char* play, const std::string& extra = {})
+fs::path writeSkyLevel(const char* tag, const char* startTime, const char* play,
+                       const std::string& extra = {})
 {
     const fs::path folder = test::freshFolder(tag);
     // The fog band's material is generated; its shaders include the library.
@@ -168,7 +170,8 @@ TEST(VorlithSkyShot, SkyBoxFaceAndTheSunsDisc)
     if (const std::string missing = skyShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path folder = writeSkyLevel("vorlith_sky_shot", "0.0972222", "0");
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, "sky.cs", "HOME='" + folder.string() + "' ");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "sky.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
     EXPECT_EQ(run.status, 0) << run.output;
@@ -202,7 +205,8 @@ TEST(VorlithSkyShot, ARunningDayMovesTheSunUp)
     if (const std::string missing = skyShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path folder = writeSkyLevel("vorlith_day_shot", "0.1", "1");
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, "sky.cs", "HOME='" + folder.string() + "' ");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "sky.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
     EXPECT_EQ(run.status, 0) << run.output;
@@ -240,7 +244,8 @@ TEST(VorlithSkyShot, CloudLayerBlendsOverTheSkyWithTheShippedShader)
     fs::copy_file(game / "core" / "scripts" / "shaders.cs", folder / "core" / "scripts" / "shaders.cs");
     for (const char* file : {"basicCloudsV.hlsl", "basicCloudsP.hlsl"})
         fs::copy_file(game / "shaders" / file, folder / "shaders" / file);
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, "sky.cs", "HOME='" + folder.string() + "' ");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "sky.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
     EXPECT_EQ(run.status, 0) << run.output;

@@ -10,8 +10,8 @@
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "core/stream/bitStream.h"
-#include "environment/skyBox.h"
 #include "envTestSupport.h"
+#include "environment/skyBox.h"
 #include "materials/materialManager.h"
 #include "scene/sceneTestSupport.h"
 #include "support/gfxRecordingDevice.h"
@@ -182,8 +182,8 @@ TEST_F(SkyBoxTest, MaterialByNameKeepsThePreviousOnFailure)
         test::LogCapture capture;
         sky->mMaterialName = bad;
         sky->updateMaterial();
-        EXPECT_TRUE(capture.contains(std::string("SkyBox::_updateMaterial, failed to find Material of name ") +
-                                     bad + "!"));
+        EXPECT_TRUE(capture.contains(
+            std::string("SkyBox::_updateMaterial, failed to find Material of name ") + bad + "!"));
         EXPECT_EQ(sky->getMatInst(), first);
     }
 

@@ -34,16 +34,14 @@ class TimeOfDayTest : public testing::Test
 protected:
     void SetUp() override
     {
-        Con::evaluateText("$TodTest::log = \"\";"
-                          "function TimeOfDay::onTimeEvent(%this, %id, %time, %angle)"
-                          "{ $TodTest::log = $TodTest::log @ %id @ \"@\" @ %angle @ \" \"; }"
-                          "function TimeOfDay::onAnimateStart(%this) { $TodTest::log = $TodTest::log @ \"start \"; }"
-                          "function TimeOfDay::onAnimateDone(%this) { $TodTest::log = $TodTest::log @ \"done \"; }");
+        Con::evaluateText(
+            "$TodTest::log = \"\";"
+            "function TimeOfDay::onTimeEvent(%this, %id, %time, %angle)"
+            "{ $TodTest::log = $TodTest::log @ %id @ \"@\" @ %angle @ \" \"; }"
+            "function TimeOfDay::onAnimateStart(%this) { $TodTest::log = $TodTest::log @ \"start \"; }"
+            "function TimeOfDay::onAnimateDone(%this) { $TodTest::log = $TodTest::log @ \"done \"; }");
     }
-    void TearDown() override
-    {
-        Con::evaluateText("$TodTest::log = \"\";");
-    }
+    void TearDown() override { Con::evaluateText("$TodTest::log = \"\";"); }
 
     static std::string log() { return test::variable("$TodTest::log"); }
     static void clearLog() { Con::evaluateText("$TodTest::log = \"\";"); }
@@ -85,7 +83,8 @@ TEST_F(TimeOfDayTest, SunAnglesInOverrideAndOrbitModes)
     {
         float time, cycle, elevation;
     };
-    const Case cases[] = {{0.0f, 90.0f, 66.56f}, {0.25f, 180.0f, 0.0f}, {0.5f, 270.0f, -66.56f}, {0.75f, 0.0f, 0.0f}};
+    const Case cases[] = {
+        {0.0f, 90.0f, 66.56f}, {0.25f, 180.0f, 0.0f}, {0.5f, 270.0f, -66.56f}, {0.75f, 0.0f, 0.0f}};
     tod.mAzimuthOverride = 0.0f;
     tod.mAxisTilt = 23.44f;
     for (const Case& c : cases)
@@ -224,7 +223,8 @@ TEST_F(TimeOfDayTest, TimesComeIntoOneDayAndBadValuesAreRefused)
     {
         float in, out;
     };
-    const Case cases[] = {{2.0f, 1.0f}, {-1.0f, 0.0f}, {1.5f, 0.5f}, {-0.25f, 0.75f}, {1e30f, 1.0f}, {0.3f, 0.3f}};
+    const Case cases[] = {{2.0f, 1.0f},    {-1.0f, 0.0f}, {1.5f, 0.5f},
+                          {-0.25f, 0.75f}, {1e30f, 1.0f}, {0.3f, 0.3f}};
     for (const Case& c : cases)
     {
         tod.setTimeOfDay(c.in);
@@ -249,8 +249,8 @@ TEST_F(TimeOfDayTest, TimesComeIntoOneDayAndBadValuesAreRefused)
     tod.setDataField(StringTable::get().insert("dayLength"), nullptr, "40");
     EXPECT_EQ(tod.mDayLength, 40.0f);
     // The guarded play field reads "true" in any case and numbers.
-    for (const auto& [text, play] : {std::pair{"TRUE", true}, std::pair{"0", false}, std::pair{"2", true},
-                                     std::pair{"yes", false}})
+    for (const auto& [text, play] :
+         {std::pair{"TRUE", true}, std::pair{"0", false}, std::pair{"2", true}, std::pair{"yes", false}})
     {
         tod.setDataField(StringTable::get().insert("play"), nullptr, text);
         EXPECT_EQ(tod.mPlay, play) << text;
@@ -267,7 +267,8 @@ TEST_F(TimeOfDayTest, ExportsAndScriptMethods)
     {
         test::LogCapture capture;
         setTime(tod, 0.4f);
-        EXPECT_TRUE(capture.contains("EngineAPI: Engine not initialized when calling TimeOfDay::setTimeOfDay"));
+        EXPECT_TRUE(
+            capture.contains("EngineAPI: Engine not initialized when calling TimeOfDay::setTimeOfDay"));
     }
     EngineAPI::setEngineInitialized(true);
     setTime(tod, 0.4f);
