@@ -1,5 +1,6 @@
 // The level's sun: its fields, its light, the frame's submission, the
-// angle animation and the network update.
+// following of the time of day, the angle animation, the corona and flare,
+// and the network update.
 #include "environment/sun.h"
 
 #include <algorithm>
@@ -9,8 +10,21 @@
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
+#include "environment/timeOfDay.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxVertexBuffer.h"
+#include "gfx/immediatePrim.h"
 #include "lighting/lightManager.h"
+#include "materials/baseMatInstance.h"
+#include "materials/materialManager.h"
+#include "materials/materialSceneData.h"
+#include "math/lazyMatrixSet.h"
 #include "math/mathUtils.h"
+#include "qnr/gamebase/dataBlockId.h"
+#include "renderInstance/renderBinManager.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
+#include "sim/netConnection.h"
 
 namespace
 {
@@ -52,7 +66,7 @@ const EngineTypeInfo* Sun::getType() const
 
 // ---- Life --------------------------------------------------------------------------
 
-Sun::Sun() : mLight(LightManager::newLightInfo())
+Sun::Sun() : mLight(LightManager::newLightInfo()), mMatrixSet(std::make_unique<LazyMatrixSet>())
 {
     mNetFlags |= Ghostable | ScopeAlways;
     setTypeMask(StaticObjectType | EnvironmentObjectType | LightObjectType);
@@ -61,6 +75,7 @@ Sun::Sun() : mLight(LightManager::newLightInfo())
 
 Sun::~Sun()
 {
+    mFlareState.reset();
     delete mLight;
 }
 
@@ -79,7 +94,8 @@ void Sun::initPersistFields()
     addTypedField("ambient", TypeColorF, fieldOffset(&Sun::mAmbient),
                   "Color shading applied to surfaces not in direct contact with light source, such as in the "
                   "shadows or interiors.");
-    addTypedField("brightness", TypeF32, fieldOffset(&Sun::mBrightness), "Adjust the Sun's global contrast/intensity");
+    addTypedField("brightness", TypeF32, fieldOffset(&Sun::mBrightness),
+                  "Adjust the Sun's global contrast/intensity");
     addTypedField("castShadows", TypeBool, fieldOffset(&Sun::mCastShadows),
                   "Enables/disables shadows cast by objects due to Sun light");
     addTypedField("castStaticTypeShadows", TypeBool, fieldOffset(&Sun::mCastStaticTypeShadows),
@@ -92,6 +108,27 @@ void Sun::initPersistFields()
                   "dynamic shadow refresh rate (milliseconds)");
     endFieldGroup("Lighting");
 
+    beginFieldGroup("Corona");
+    addTypedField("coronaEnabled", TypeBool, fieldOffset(&Sun::mCoronaEnabled),
+                  "Enable or disable rendering of the corona sprite.");
+    addTypedField("coronaMaterial", TypeMaterialName, fieldOffset(&Sun::mCoronaMaterialName),
+                  "Texture for the corona sprite.");
+    addTypedField("coronaScale", TypeF32, fieldOffset(&Sun::mCoronaScale),
+                  "Controls size the corona sprite renders, specified as a fractional amount of the screen "
+                  "height.");
+    addTypedField("coronaTint", TypeColorF, fieldOffset(&Sun::mCoronaTint),
+                  "Modulates the corona sprite color ( if coronaUseLightColor is false ).");
+    addTypedField("coronaUseLightColor", TypeBool, fieldOffset(&Sun::mCoronaUseLightColor),
+                  "Modulate the corona sprite color by the color of the light ( overrides coronaTint ).");
+    endFieldGroup("Corona");
+
+    beginFieldGroup("Misc");
+    addTypedField("flareType", ConcreteClassRep<LightFlareData>::getTypeId(), fieldOffset(&Sun::mFlareData),
+                  "Datablock for the flare produced by the Sun");
+    addTypedField("flareScale", TypeF32, fieldOffset(&Sun::mFlareScale),
+                  "Changes the size and intensity of the flare.");
+    endFieldGroup("Misc");
+
     LightManager::addAllLightFields();
     Parent::initPersistFields();
 }
@@ -100,16 +137,24 @@ bool Sun::onAdd()
 {
     if (!Parent::onAdd())
         return false;
+    TimeOfDay::sunMovedSignal.subscribe(Delegate<void(TimeOfDay*, float)>::fromMethod<&Sun::onSunMoved>(this),
+                                        0.5f);
     setGlobalBounds();
     updateWorldBox();
     setRenderTransform(getTransform());
-    addToScene();
+    if (!getSceneManager())
+        addToScene();
+    if (isClientObject())
+        createCoronaMaterial();
     applyToLight();
+    enableTicking(true);
     return true;
 }
 
 void Sun::onRemove()
 {
+    TimeOfDay::sunMovedSignal.removeDelegate(
+        Delegate<void(TimeOfDay*, float)>::fromMethod<&Sun::onSunMoved>(this));
     removeFromScene();
     Parent::onRemove();
 }
@@ -144,12 +189,135 @@ void Sun::applyToLight()
     mLight->setDynamicRefreshInterval(mDynamicRefreshFreq);
 }
 
+void Sun::onSunMoved(TimeOfDay* timeOfDay, float)
+{
+    mElevation = timeOfDay->getElevation() * 180.0f / kPi;
+    applyToLight();
+    markDirtyBits(LightMask);
+    mAzimuth = timeOfDay->getAzimuth() * 180.0f / kPi;
+    applyToLight();
+    markDirtyBits(LightMask);
+}
+
+void Sun::createCoronaMaterial()
+{
+    mCoronaMatInst.reset();
+    MaterialManager* manager = MaterialManager::get();
+    if (mCoronaMaterialName.isEmpty() || !manager)
+        return;
+    mCoronaMatInst.reset(manager->instantiateMaterial(mCoronaMaterialName, manager->getDefaultFeatures(),
+                                                      GFXVertexLayout::getPosColorTexVertexFormat()));
+}
+
 // ---- Frames ------------------------------------------------------------------------
 
 void Sun::submitLights(LightManager* manager, bool)
 {
     if (manager)
         manager->setSpecialLight(LightManager::slSunLightType, mLight);
+}
+
+void Sun::prepareRender(SceneRenderState* state)
+{
+    if (!state || !(state->isDiffusePass() || state->isReflectPass()))
+        return;
+    const ViewFrustum& frustum = state->getCameraFrustum();
+    const Point3F forward = mLight->getDirection();
+    const Point3F camera = frustum.getPosition();
+    mCoronaWorldPos = camera - forward * (frustum.getFarDist() * 0.9f);
+    GFXDevice* device = GFXDevice::get();
+    const float screenScale = state->getWorldToScreenScale().y;
+    const float viewportHeight = device ? float(device->getViewport().extent.y) : 0.0f;
+    // coronaScale is the corona's diameter as a share of the screen height.
+    mCoronaWorldRadius = screenScale > 0.0f ? (mCoronaWorldPos - camera).length() *
+                                                  (viewportHeight * mCoronaScale * 0.5f) / screenScale
+                                            : 0.0f;
+
+    RenderPassManager* pass = state->getRenderPass();
+    if (mCoronaEnabled && mCoronaMatInst && pass && device)
+    {
+        mMatrixSet->setSceneMatrices(device->getWorldMatrix(), device->getProjectionMatrix());
+        mMatrixSet->restoreSceneMatrices();
+        mMatrixSet->setObjectToWorld(MatrixF(true));
+        DelegateRenderInst* inst = pass->allocObjectInst();
+        inst->setType(RenderPassManager::RIT_Sky);
+        inst->primaryKey = 5;
+        inst->secondaryKey = 0;
+        inst->objectIndex = -1;
+        inst->renderDelegate = RenderDelegate::fromMethod<&Sun::drawCorona>(this);
+        pass->addInst(inst);
+    }
+    if (mFlareData)
+    {
+        mFlareState.scale = mFlareScale;
+        mFlareState.fullBrightness = mBrightness;
+        mFlareState.lightInfo = mLight;
+        mFlareState.worldRadius = mCoronaWorldRadius;
+        MatrixF at(true);
+        at.setPosition(mCoronaWorldPos);
+        mFlareState.lightMat = at;
+        mFlareData->prepareRender(state, &mFlareState);
+    }
+}
+
+void Sun::drawCorona(DelegateRenderInst*, SceneRenderState* state, BaseMatInstance* overrideMat)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (overrideMat || !device || !state || !mCoronaMatInst)
+        return;
+    mMatrixSet->restoreSceneMatrices();
+    if (state->isReflectPass() && state->getSceneManager())
+        mMatrixSet->setSceneCameraToScreen(state->getSceneManager()->getNonClipProjection());
+
+    const float r = mCoronaWorldRadius;
+    const MatrixF& camera = state->getCameraFrustum().getTransform();
+    Point3F right, up;
+    camera.getColumn(0, right);
+    camera.getColumn(2, up);
+    struct CoronaCorner
+    {
+        float x, z, u, v;
+    };
+    static constexpr CoronaCorner kCorners[4] = {{-1.0f, -1.0f, 0.0f, 0.0f},
+                                                 {-1.0f, 1.0f, 0.0f, 1.0f},
+                                                 {1.0f, 1.0f, 1.0f, 1.0f},
+                                                 {1.0f, -1.0f, 1.0f, 0.0f}};
+    const ColorF& colour = mCoronaUseLightColor ? mColor : mCoronaTint;
+    const auto byteOf = [](float channel)
+    { return static_cast<std::uint8_t>(std::clamp(channel * 255.0f + 0.5f, 0.0f, 255.0f)); };
+    const std::uint8_t rgba[4] = {byteOf(colour.red), byteOf(colour.green), byteOf(colour.blue),
+                                  byteOf(colour.alpha)};
+
+    GFXVertexBufferRef vertices;
+    vertices.allocPosColorTexVertexBuffer(device, 4, VolatileBuffer);
+    auto* out = vertices ? static_cast<ImmediatePrimVertex*>(vertices->lock(0, 4)) : nullptr;
+    if (!out)
+        return;
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        const Point3F at = mCoronaWorldPos + right * (kCorners[i].x * r) + up * (kCorners[i].z * r);
+        out[i].x = at.x;
+        out[i].y = at.y;
+        out[i].z = at.z;
+        for (std::size_t c = 0; c < 4; ++c)
+            out[i].color[c] = rgba[c];
+        out[i].u = kCorners[i].u;
+        out[i].v = kCorners[i].v;
+    }
+    vertices->unlock();
+
+    static const MatrixF sCoronaIdentity(true);
+    MaterialSceneData sceneData;
+    sceneData.objectToWorld = &sCoronaIdentity;
+    sceneData.visibility = 1.0f;
+    sceneData.wireframe = GFXDevice::smWireframe;
+    while (mCoronaMatInst->nextPass(state, sceneData))
+    {
+        mCoronaMatInst->applyTransforms(*mMatrixSet, state);
+        mCoronaMatInst->applySceneInfo(state, sceneData);
+        mCoronaMatInst->applyBuffers(&vertices, nullptr);
+        device->drawPrimitive(GFXTriangleFan, 0, 2);
+    }
 }
 
 void Sun::animate(float duration, float startAzimuth, float endAzimuth, float startElevation,
@@ -201,6 +369,13 @@ std::uint32_t Sun::packUpdate(NetConnection* connection, std::uint32_t mask, Bit
         stream->writeFlag(mCastDynamicTypeShadows);
         stream->write(mStaticRefreshFreq);
         stream->write(mDynamicRefreshFreq);
+        stream->write(mFlareScale);
+        writeDataBlockId(stream, mFlareData);
+        stream->writeFlag(mCoronaEnabled);
+        stream->writeString(mCoronaMaterialName);
+        stream->write(mCoronaScale);
+        stream->writeColorF(mCoronaTint);
+        stream->writeFlag(mCoronaUseLightColor);
         mLight->packExtensions(stream);
     }
     return left;
@@ -221,11 +396,37 @@ void Sun::unpackUpdate(NetConnection* connection, BitStream* stream)
     const bool castShadows = stream->readFlag();
     const bool staticTypes = stream->readFlag();
     const bool dynamicTypes = stream->readFlag();
-    if (!stream->read(&staticFreq) || !stream->read(&dynamicFreq))
+    float flareScale = 0.0f, coronaScale = 0.0f;
+    if (!stream->read(&staticFreq) || !stream->read(&dynamicFreq) || !stream->read(&flareScale))
         return;
+    // A flare id that names no flare leaves none; the rest is still read.
+    std::int32_t flareId = 0;
+    if (!readDataBlockId(stream, flareId))
+        return;
+    LightFlareData* flare = nullptr;
+    if (flareId != 0)
+    {
+        flare = dynamic_cast<LightFlareData*>(Sim::lookupObjectById(static_cast<SimObjectId>(flareId)));
+        if (!flare)
+            NetConnection::setLastErrorText("%s", "Sun::unpackUpdate() - invalid LightFlareData!");
+    }
+    const bool coronaEnabled = stream->readFlag();
+    String coronaMaterial;
+    ColorF coronaTint = mCoronaTint;
+    if (!stream->readString(coronaMaterial) || !stream->read(&coronaScale) ||
+        !stream->readColorF(&coronaTint))
+        return;
+    const bool coronaUseLightColor = stream->readFlag();
     mLight->unpackExtensions(stream);
     if (stream->hasError())
         return;
+    mFlareScale = flareScale;
+    mFlareData = flare;
+    mCoronaEnabled = coronaEnabled;
+    mCoronaMaterialName = coronaMaterial;
+    mCoronaScale = coronaScale;
+    mCoronaTint = coronaTint;
+    mCoronaUseLightColor = coronaUseLightColor;
     mAzimuth = azimuth;
     mElevation = elevation;
     mColor = colour;
@@ -237,7 +438,11 @@ void Sun::unpackUpdate(NetConnection* connection, BitStream* stream)
     mStaticRefreshFreq = staticFreq;
     mDynamicRefreshFreq = dynamicFreq;
     if (isProperlyAdded())
+    {
+        if (isClientObject())
+            createCoronaMaterial();
         applyToLight();
+    }
 }
 
 // ---- Script methods ----------------------------------------------------------------
@@ -249,8 +454,9 @@ ConsoleMethod(Sun, apply, void, 2, 0, "()")
     sun->markDirtyBits(Sun::LightMask);
 }
 
-ConsoleMethod(Sun, animate, void, 7, 7,
-              "animate( F32 duration, F32 startAzimuth, F32 endAzimuth, F32 startElevation, F32 endElevation )")
+ConsoleMethod(
+    Sun, animate, void, 7, 7,
+    "animate( F32 duration, F32 startAzimuth, F32 endAzimuth, F32 startElevation, F32 endElevation )")
 {
     static_cast<Sun*>(object)->animate(argv[2].getFloat(), argv[3].getFloat(), argv[4].getFloat(),
                                        argv[5].getFloat(), argv[6].getFloat());

@@ -10,6 +10,14 @@ singleton ShaderData(TerrainBlendShader)
    samplerNames[1] = "$diffuseMap";
 };
 
+singleton ShaderData(BasicCloudsShader)
+{
+   DXVertexShaderFile = "shaders/basicCloudsV.hlsl";
+   DXPixelShaderFile = "shaders/basicCloudsP.hlsl";
+   pixVersion = 2.0;
+   samplerNames[0] = "$diffuseMap";
+};
+
 singleton ShaderData(ParticlesShaderData)
 {
    DXVertexShaderFile = "shaders/common/particles/particlesV.hlsl";

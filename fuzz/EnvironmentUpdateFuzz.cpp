@@ -1,0 +1,117 @@
+// Feeds arbitrary bytes, as a server's ghost updates, to client copies of
+// the level's environment objects. The first byte picks the class from the
+// table below; the rest is the update. An update must never be read past
+// its end, leave a time outside the day or a value that is not a number in
+// the fields the objects draw and tick from, or make an object build
+// buffers the update does not describe.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "core/stream/bitStream.h"
+#include "environment/basicClouds.h"
+#include "environment/skyBox.h"
+#include "environment/sun.h"
+#include "environment/timeOfDay.h"
+#include "fuzzReach.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "scene/sceneManager.h"
+
+namespace
+{
+struct EnvironmentWorld
+{
+    EnvironmentWorld()
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        device = new GFXNullDevice;
+        gClientSceneGraph = new SceneManager(true);
+        gServerSceneGraph = new SceneManager(false);
+    }
+    GFXNullDevice* device;
+};
+
+template <class T>
+void makeClient(T& object)
+{
+    object.setNetFlags(object.getNetFlags() | NetObject::ClientGhost);
+}
+
+void unpackTimeOfDay(BitStream& stream)
+{
+    TimeOfDay tod;
+    makeClient(tod);
+    tod.unpackUpdate(nullptr, &stream);
+    if (!(tod.getTime() >= 0.0f && tod.getTime() <= 1.0f) || !(tod.mDayLength > 0.0f))
+        std::abort();
+    // A tick must stay within the day, whatever the fields.
+    tod.processTick(nullptr);
+    if (!(tod.getTime() >= 0.0f && tod.getTime() <= 1.0f))
+        std::abort();
+}
+
+void unpackSun(BitStream& stream)
+{
+    Sun sun;
+    makeClient(sun);
+    sun.unpackUpdate(nullptr, &stream);
+    sun.applyToLight();
+    if (!std::isfinite(sun.mAzimuth) || !std::isfinite(sun.mElevation) || !std::isfinite(sun.mCoronaScale))
+        std::abort();
+}
+
+void unpackSkyBox(BitStream& stream)
+{
+    SkyBox sky;
+    makeClient(sky);
+    sky.unpackUpdate(nullptr, &stream);
+    sky.buildGeometry();
+    if (sky.getPrimCount() != (sky.mDrawBottom ? 12u : 10u) || !std::isfinite(sky.mFogBandHeight))
+        std::abort();
+}
+
+void unpackBasicClouds(BitStream& stream)
+{
+    BasicClouds clouds;
+    makeClient(clouds);
+    clouds.unpackUpdate(nullptr, &stream);
+    clouds.initBuffers();
+    for (float height : clouds.mHeight)
+        if (!std::isfinite(height))
+            std::abort();
+}
+
+/// One entry per environment class; a new class is one more line.
+struct EnvironmentReader
+{
+    const char* className;
+    void (*unpack)(BitStream& stream);
+};
+constexpr EnvironmentReader kEnvironmentReaders[] = {
+    {"TimeOfDay", &unpackTimeOfDay},
+    {"Sun", &unpackSun},
+    {"SkyBox", &unpackSkyBox},
+    {"BasicClouds", &unpackBasicClouds},
+};
+
+// Ghost updates arrive in packets.
+constexpr std::size_t kMaxUpdateBytes = 1500;
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static EnvironmentWorld world;
+    if (size < 1 || size > kMaxUpdateBytes)
+        return 0;
+    const EnvironmentReader& reader = kEnvironmentReaders[data[0] % std::size(kEnvironmentReaders)];
+    std::vector<std::uint8_t> bytes(data + 1, data + size);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    reader.unpack(stream);
+    fuzz::reachedReader();
+    return 0;
+}
