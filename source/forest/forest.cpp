@@ -176,7 +176,7 @@ bool Forest::onAdd()
     else
     {
         const bool safe = isServerObject() || isSafeGhostDataFile(mDataFile.c_str());
-        if (!safe && !emptyName)
+        if (!safe && !emptyName && !TSStatic::isSafeShapeName(mDataFile.c_str()))
             Con::errorLine("Forest::onAdd - the server's planting file %s is refused.", mDataFile.c_str());
         if (safe && !emptyName)
             mData = ResourceManager::get().load(mDataFile.c_str());
@@ -346,9 +346,9 @@ void Forest::applyRadialImpulse(const Point3F& origin, float radius, float magni
 
 namespace
 {
-void forestSaveDataFile(Forest* forest, const char* path)
+void forestSaveDataFile(Forest* forest, String path)
 {
-    (void)forest->saveDataFile(path);
+    (void)forest->saveDataFile(path.c_str());
 }
 
 bool forestIsDirty(Forest* forest)

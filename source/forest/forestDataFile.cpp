@@ -401,32 +401,39 @@ bool ForestDataFile::read(ForestData& data, Stream& stream)
     }
     data.clear();
     // Every failure from here on leaves the forest empty.
-    auto fail = [&data](const char* reason, std::uint32_t value)
+    auto fail = [&data]
     {
-        Con::errorLine("ForestDataFile::read() - %s (%u)", reason, value);
         data.clear();
         return false;
     };
 
     std::uint8_t version = 0;
+    std::uint32_t nameCount = 0;
     if (!stream.read(&version))
-        return fail("The planting file ends in its header!", 4);
+    {
+        Con::errorLine("ForestDataFile::read() - The planting file ends in its header!");
+        return fail();
+    }
     if (version > Version)
     {
         Con::errorLine("ForestDataFile::read() - This file was created with an newer version of Forest!");
         return false;
     }
-
-    std::uint32_t nameCount = 0;
     if (!stream.read(&nameCount))
-        return fail("The planting file ends in its header!", 5);
+    {
+        Con::errorLine("ForestDataFile::read() - The planting file ends in its header!");
+        return fail();
+    }
     // Grown name by name: the count alone sizes nothing.
     std::vector<ForestItemData*> types;
     for (std::uint32_t i = 0; i < nameCount; ++i)
     {
         char name[256];
         if (!stream.readString(name))
-            return fail("The planting file ends in its item type names! Names read:", i);
+        {
+            Con::errorLine("ForestDataFile::read() - The planting file ends inside its item type names!");
+            return fail();
+        }
         ForestItemData* type = ForestItemData::findByName(name);
         if (!type)
         {
@@ -439,17 +446,30 @@ bool ForestDataFile::read(ForestData& data, Stream& stream)
 
     std::uint32_t itemCount = 0;
     if (!stream.read(&itemCount))
-        return fail("The planting file ends before its item count!", std::uint32_t(types.size()));
+    {
+        Con::errorLine("ForestDataFile::read() - The planting file ends before its item count!");
+        return fail();
+    }
     std::uint32_t skipped = 0;
     for (std::uint32_t i = 0; i < itemCount; ++i)
     {
         PlantingRecord record;
         if (!readRecord(stream, record))
-            return fail("The planting file ends inside its items! Items read:", i);
+        {
+            Con::errorLine("ForestDataFile::read() - The planting file ends inside item %u!", i);
+            return fail();
+        }
         if (record.index >= types.size())
-            return fail("An item names an item type the file does not list! Item:", i);
+        {
+            Con::errorLine("ForestDataFile::read() - Item %u names item type %u of %u!", i, record.index,
+                           std::uint32_t(types.size()));
+            return fail();
+        }
         if (!isSoundRecord(record))
-            return fail("An item has a position, rotation or scale out of range! Item:", i);
+        {
+            Con::errorLine("ForestDataFile::read() - Item %u has a position, rotation or scale out of range!", i);
+            return fail();
+        }
         ForestItemData* type = types[record.index];
         if (!type)
         {

@@ -1,0 +1,62 @@
+// Feeds arbitrary bytes, as a server's ghost update and datablock pack, to a
+// client's forest and item type. A read must never pass the end, allocate
+// without bound or leave a name longer than a short string.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "core/stream/bitStream.h"
+#include "forest/forest.h"
+#include "forest/forestItem.h"
+#include "fuzzReach.h"
+#include "scene/sceneManager.h"
+
+namespace
+{
+class ClientForest : public Forest
+{
+public:
+    ClientForest() { mNetFlags |= NetObject::ClientGhost; }
+};
+
+struct ForestUpdateWorld
+{
+    ForestUpdateWorld()
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        gClientSceneGraph = new SceneManager(true);
+        gServerSceneGraph = new SceneManager(false);
+    }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static ForestUpdateWorld world;
+    std::vector<std::uint8_t> bytes(data, data + size);
+
+    ClientForest forest;
+    {
+        BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        forest.unpackUpdate(nullptr, &stream);
+    }
+    if (!forest.getDataFile().isNull() && std::strlen(forest.getDataFile().c_str()) > Forest::MaxDataFileLength)
+        std::abort();
+    // A name from a peer is only checked, never opened here.
+    (void)Forest::isSafeGhostDataFile(forest.getDataFile().c_str());
+
+    ForestItemData type;
+    {
+        BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+        type.unpackData(&stream);
+    }
+    if (!type.shapeFile.isNull() && std::strlen(type.shapeFile.c_str()) > 255)
+        std::abort();
+    fuzz::reachedReader();
+    return 0;
+}
