@@ -139,21 +139,29 @@ void BM_ForestLoad(benchmark::State& state)
 }
 BENCHMARK(BM_ForestLoad)->Arg(kItemCount / 4)->Arg(kItemCount)->Unit(benchmark::kMillisecond);
 
-// ---- Queries: the forest ------------------------------------------------------------------
+// ---- Queries ----------------------------------------------------------------------------------
+
+/// Runs every query once per iteration; run(query) returns its hit count.
+template <class Query, class Run>
+void runQueries(benchmark::State& state, const std::vector<Query>& queries, Run&& run)
+{
+    std::uint64_t hits = 0;
+    for (auto _ : state)
+        for (const Query& query : queries)
+            hits += run(query);
+    state.counters["hits/query"] = double(hits) / double(state.iterations() * queries.size());
+    state.SetItemsProcessed(std::int64_t(state.iterations() * queries.size()));
+}
 
 void BM_ForestBoxQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<ForestItem> found;
-    std::uint64_t hits = 0;
-    for (auto _ : state)
-        for (const Box3F& box : w.boxes)
-        {
-            found.clear();
-            hits += w.data->getItems(box, &found);
-        }
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * kQueryCount);
-    state.SetItemsProcessed(state.iterations() * kQueryCount);
+    runQueries(state, w.boxes, [&](const Box3F& box)
+               {
+                   found.clear();
+                   return w.data->getItems(box, &found);
+               });
 }
 BENCHMARK(BM_ForestBoxQuery)->Unit(benchmark::kMillisecond);
 
@@ -161,15 +169,11 @@ void BM_ForestSphereQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<ForestItem> found;
-    std::uint64_t hits = 0;
-    for (auto _ : state)
-        for (const Point3F& point : w.points)
-        {
-            found.clear();
-            hits += w.data->getItems(point, kSphereRadius, &found);
-        }
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * kQueryCount);
-    state.SetItemsProcessed(state.iterations() * kQueryCount);
+    runQueries(state, w.points, [&](const Point3F& point)
+               {
+                   found.clear();
+                   return w.data->getItems(point, kSphereRadius, &found);
+               });
 }
 BENCHMARK(BM_ForestSphereQuery)->Unit(benchmark::kMillisecond);
 
@@ -177,19 +181,15 @@ void BM_ForestRadius2DQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<ForestItem> found;
-    std::uint64_t hits = 0;
-    for (auto _ : state)
-        for (const Point2F& point : w.points2D)
-        {
-            found.clear();
-            hits += w.data->getItems(point, kRadius2D, &found);
-        }
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * kQueryCount);
-    state.SetItemsProcessed(state.iterations() * kQueryCount);
+    runQueries(state, w.points2D, [&](const Point2F& point)
+               {
+                   found.clear();
+                   return w.data->getItems(point, kRadius2D, &found);
+               });
 }
 BENCHMARK(BM_ForestRadius2DQuery)->Unit(benchmark::kMillisecond);
 
-// ---- Queries: Boost.Geometry's R-tree over the same boxes --------------------------------------
+// Boost.Geometry's R-tree over the same boxes.
 
 BoostBox boostBox(const Box3F& box)
 {
@@ -197,19 +197,21 @@ BoostBox boostBox(const Box3F& box)
                     BoostPoint(box.maxExtents.x, box.maxExtents.y, box.maxExtents.z));
 }
 
+Box3F engineBox(const BoostBox& box)
+{
+    return Box3F(box.min_corner().get<0>(), box.min_corner().get<1>(), box.min_corner().get<2>(),
+                 box.max_corner().get<0>(), box.max_corner().get<1>(), box.max_corner().get<2>());
+}
+
 void BM_BoostBoxQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<BoostValue> found;
-    std::uint64_t hits = 0;
-    for (auto _ : state)
-        for (const Box3F& box : w.boxes)
-        {
-            found.clear();
-            hits += w.tree.query(bgi::intersects(boostBox(box)), std::back_inserter(found));
-        }
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * kQueryCount);
-    state.SetItemsProcessed(state.iterations() * kQueryCount);
+    runQueries(state, w.boxes, [&](const Box3F& box)
+               {
+                   found.clear();
+                   return w.tree.query(bgi::intersects(boostBox(box)), std::back_inserter(found));
+               });
 }
 BENCHMARK(BM_BoostBoxQuery)->Unit(benchmark::kMillisecond);
 
@@ -217,25 +219,16 @@ void BM_BoostSphereQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<BoostValue> found;
-    std::uint64_t hits = 0;
     const Point3F reach(kSphereRadius, kSphereRadius, kSphereRadius);
-    for (auto _ : state)
-        for (const Point3F& point : w.points)
-        {
-            found.clear();
-            const auto inside = [&](const BoostValue& value)
-            {
-                const Box3F box(value.first.min_corner().get<0>(), value.first.min_corner().get<1>(),
-                                value.first.min_corner().get<2>(), value.first.max_corner().get<0>(),
-                                value.first.max_corner().get<1>(), value.first.max_corner().get<2>());
-                return box.squaredDistanceTo(point) < kSphereRadius * kSphereRadius;
-            };
-            hits += w.tree.query(bgi::intersects(boostBox(Box3F(point - reach, point + reach))) &&
-                                     bgi::satisfies(inside),
-                                 std::back_inserter(found));
-        }
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * kQueryCount);
-    state.SetItemsProcessed(state.iterations() * kQueryCount);
+    runQueries(state, w.points, [&](const Point3F& point)
+               {
+                   found.clear();
+                   const auto inside = [&](const BoostValue& value)
+                   { return engineBox(value.first).squaredDistanceTo(point) < kSphereRadius * kSphereRadius; };
+                   return w.tree.query(bgi::intersects(boostBox(Box3F(point - reach, point + reach))) &&
+                                           bgi::satisfies(inside),
+                                       std::back_inserter(found));
+               });
 }
 BENCHMARK(BM_BoostSphereQuery)->Unit(benchmark::kMillisecond);
 
@@ -243,26 +236,23 @@ void BM_BoostRadius2DQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<BoostValue> found;
-    std::uint64_t hits = 0;
     // Every item's position is the middle of its box's x-y extent here
     // (rotations about z only); the reach adds the type's placement radius.
     const float reach = kRadius2D + w.type.radius;
-    for (auto _ : state)
-        for (const Point2F& point : w.points2D)
-        {
-            found.clear();
-            const auto near = [&](const BoostValue& value)
-            {
-                const float x = 0.5f * (value.first.min_corner().get<0>() + value.first.max_corner().get<0>());
-                const float y = 0.5f * (value.first.min_corner().get<1>() + value.first.max_corner().get<1>());
-                return (x - point.x) * (x - point.x) + (y - point.y) * (y - point.y) < reach * reach;
-            };
-            const BoostBox area(BoostPoint(point.x - reach, point.y - reach, -1e30f),
-                                BoostPoint(point.x + reach, point.y + reach, 1e30f));
-            hits += w.tree.query(bgi::intersects(area) && bgi::satisfies(near), std::back_inserter(found));
-        }
-    state.counters["hits/query"] = double(hits) / double(state.iterations() * kQueryCount);
-    state.SetItemsProcessed(state.iterations() * kQueryCount);
+    runQueries(state, w.points2D, [&](const Point2F& point)
+               {
+                   found.clear();
+                   const auto near = [&](const BoostValue& value)
+                   {
+                       const Point3F centre = engineBox(value.first).getCenter();
+                       return (centre.x - point.x) * (centre.x - point.x) +
+                                  (centre.y - point.y) * (centre.y - point.y) <
+                              reach * reach;
+                   };
+                   const BoostBox area(BoostPoint(point.x - reach, point.y - reach, -1e30f),
+                                       BoostPoint(point.x + reach, point.y + reach, 1e30f));
+                   return w.tree.query(bgi::intersects(area) && bgi::satisfies(near), std::back_inserter(found));
+               });
 }
 BENCHMARK(BM_BoostRadius2DQuery)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -6,21 +6,19 @@
 #include <cstdlib>
 #include <vector>
 
-#include "console/runtime/consoleInit.h"
-#include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "forest/forestDataFile.h"
 #include "forest/forestItem.h"
+#include "fuzzEngine.h"
 #include "fuzzReach.h"
 
 namespace
 {
-struct ForestFuzzSim
+struct ForestFuzzTypes
 {
-    ForestFuzzSim()
+    ForestFuzzTypes()
     {
-        Con::initScriptEngine();
-        Sim::init();
+        fuzz::startEngine();
         for (const char* name : {"TreeA", "TreeB"})
         {
             auto* type = new ForestItemData;
@@ -33,7 +31,7 @@ struct ForestFuzzSim
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static ForestFuzzSim sim;
+    static ForestFuzzTypes types;
     if (size > (1u << 20))
         return 0;
     std::vector<std::uint8_t> bytes(data, data + size);

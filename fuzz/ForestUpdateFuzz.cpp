@@ -7,13 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "console/runtime/consoleInit.h"
-#include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "forest/forest.h"
 #include "forest/forestItem.h"
+#include "fuzzEngine.h"
 #include "fuzzReach.h"
-#include "scene/sceneManager.h"
 
 namespace
 {
@@ -22,22 +20,11 @@ class ClientForest : public Forest
 public:
     ClientForest() { mNetFlags |= NetObject::ClientGhost; }
 };
-
-struct ForestUpdateWorld
-{
-    ForestUpdateWorld()
-    {
-        Con::initScriptEngine();
-        Sim::init();
-        gClientSceneGraph = new SceneManager(true);
-        gServerSceneGraph = new SceneManager(false);
-    }
-};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static ForestUpdateWorld world;
+    fuzz::startEngine();
     std::vector<std::uint8_t> bytes(data, data + size);
 
     ClientForest forest;

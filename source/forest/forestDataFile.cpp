@@ -142,6 +142,20 @@ void ForestData::collectRoots(std::vector<ForestCell*>& out) const
         out.push_back(node.value);
 }
 
+template <class Visit>
+void ForestData::forEachLeaf(Visit&& visit) const
+{
+    std::vector<ForestCell*> roots;
+    collectRoots(roots);
+    walkCells(
+        roots, [](ForestCell*) { return true; },
+        [&](ForestCell* cell)
+        {
+            visit(cell);
+            return true;
+        });
+}
+
 void ForestData::getCells(std::vector<ForestCell*>* out) const
 {
     if (out)
@@ -247,17 +261,13 @@ const ForestItem& ForestData::findItem(std::uint32_t key) const
 
 std::uint32_t ForestData::getItems(std::vector<ForestItem>* out) const
 {
-    std::vector<ForestCell*> roots;
-    collectRoots(roots);
     std::uint32_t count = 0;
-    walkCells(
-        roots, [](ForestCell*) { return true; },
+    forEachLeaf(
         [&](ForestCell* cell)
         {
             count += std::uint32_t(cell->getItems().size());
             if (out)
                 out->insert(out->end(), cell->getItems().begin(), cell->getItems().end());
-            return true;
         });
     return count;
 }
@@ -298,11 +308,8 @@ std::uint32_t ForestData::getItems(const Point2F& point, float radius, std::vect
 
 std::uint32_t ForestData::getItems(const ForestItemData* data, std::vector<ForestItem>* out) const
 {
-    std::vector<ForestCell*> roots;
-    collectRoots(roots);
     std::uint32_t count = 0;
-    walkCells(
-        roots, [](ForestCell*) { return true; },
+    forEachLeaf(
         [&](ForestCell* cell)
         {
             for (const ForestItem& item : cell->getItems())
@@ -312,18 +319,14 @@ std::uint32_t ForestData::getItems(const ForestItemData* data, std::vector<Fores
                     if (out)
                         out->push_back(item);
                 }
-            return true;
         });
     return count;
 }
 
 std::uint32_t ForestData::getDatablocks(std::vector<ForestItemData*>* out) const
 {
-    std::vector<ForestCell*> roots;
-    collectRoots(roots);
     std::uint32_t added = 0;
-    walkCells(
-        roots, [](ForestCell*) { return true; },
+    forEachLeaf(
         [&](ForestCell* cell)
         {
             for (const ForestItem& item : cell->getItems())
@@ -332,35 +335,18 @@ std::uint32_t ForestData::getDatablocks(std::vector<ForestItemData*>* out) const
                     out->push_back(item.dataBlock);
                     ++added;
                 }
-            return true;
         });
     return added;
 }
 
 void ForestData::buildPhysicsRep(Forest* forest)
 {
-    std::vector<ForestCell*> roots;
-    collectRoots(roots);
-    walkCells(
-        roots, [](ForestCell*) { return true; },
-        [&](ForestCell* cell)
-        {
-            cell->buildPhysicsRep(forest);
-            return true;
-        });
+    forEachLeaf([&](ForestCell* cell) { cell->buildPhysicsRep(forest); });
 }
 
 void ForestData::clearPhysicsRep(Forest* forest)
 {
-    std::vector<ForestCell*> roots;
-    collectRoots(roots);
-    walkCells(
-        roots, [](ForestCell*) { return true; },
-        [&](ForestCell* cell)
-        {
-            cell->clearPhysicsRep(forest);
-            return true;
-        });
+    forEachLeaf([&](ForestCell* cell) { cell->clearPhysicsRep(forest); });
 }
 
 // ---- Planting file ------------------------------------------------------------------------------

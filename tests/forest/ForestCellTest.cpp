@@ -14,23 +14,10 @@
 
 namespace
 {
-class ForestCellTest : public testing::Test
+class ForestCellTest : public test::ForestTypeTest
 {
 protected:
-    void SetUp() override
-    {
-        mType = test::registeredBoxType("forestCellBoxType");
-        ASSERT_NE(mType, nullptr);
-    }
-    void TearDown() override
-    {
-        if (mType)
-            mType->deleteObject();
-    }
-
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
-    test::BoxForestItemData* mType = nullptr;
+    ForestCellTest() : ForestTypeTest("forestCellBoxType") {}
 };
 } // namespace
 

@@ -23,19 +23,10 @@
 
 namespace
 {
-class ForestDataFileTest : public testing::Test
+class ForestDataFileTest : public test::ForestTypeTest
 {
 protected:
-    void SetUp() override
-    {
-        mType = test::registeredBoxType("forestFileTreeA");
-        ASSERT_NE(mType, nullptr);
-    }
-    void TearDown() override
-    {
-        if (mType)
-            mType->deleteObject();
-    }
+    ForestDataFileTest() : ForestTypeTest("forestFileTreeA") {}
 
     static bool readBytes(ForestData& data, const std::vector<std::uint8_t>& bytes)
     {
@@ -44,10 +35,7 @@ protected:
         return ForestDataFile::read(data, stream);
     }
 
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
     test::MountedFolder mFolder{"forestfile"};
-    test::BoxForestItemData* mType = nullptr;
 };
 } // namespace
 

@@ -12,23 +12,10 @@
 
 namespace
 {
-class ForestDataTest : public testing::Test
+class ForestDataTest : public test::ForestTypeTest
 {
 protected:
-    void SetUp() override
-    {
-        mType = test::registeredBoxType("forestDataBoxType");
-        ASSERT_NE(mType, nullptr);
-    }
-    void TearDown() override
-    {
-        if (mType)
-            mType->deleteObject();
-    }
-
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
-    test::BoxForestItemData* mType = nullptr;
+    ForestDataTest() : ForestTypeTest("forestDataBoxType") {}
 };
 } // namespace
 

@@ -23,22 +23,21 @@
 
 namespace
 {
-class ForestTest : public testing::Test
+class ForestTest : public test::ForestTypeTest
 {
 protected:
+    ForestTest() : ForestTypeTest("forestObjTree") {}
     void SetUp() override
     {
         mSavedMission = Con::getVariableText("$Client::MissionFile");
         mSavedLevel = Con::getVariableText("$pref::Directories::Level");
-        mType = test::registeredBoxType("forestObjTree");
-        ASSERT_NE(mType, nullptr);
+        ForestTypeTest::SetUp();
     }
     void TearDown() override
     {
         Con::setVariable("$Client::MissionFile", mSavedMission.c_str());
         Con::setVariable("$pref::Directories::Level", mSavedLevel.c_str());
-        if (mType)
-            mType->deleteObject();
+        ForestTypeTest::TearDown();
     }
 
     /// A registered server forest on that planting file (none for "").
@@ -61,11 +60,8 @@ protected:
     }
     static std::string eval(const std::string& text) { return Con::evaluateText(text.c_str()).getText(); }
 
-    test::ScriptEngine mEngine;
-    test::SimKernel mKernel;
     test::SceneManagers mScenes;
     test::MountedFolder mFolder{"forestobj"};
-    test::BoxForestItemData* mType = nullptr;
     std::string mSavedMission;
     std::string mSavedLevel;
 };

@@ -3,6 +3,8 @@
 // built byte by byte as another tool would write them.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -37,6 +39,29 @@ inline BoxForestItemData* registeredBoxType(const char* name)
     }
     return data;
 }
+
+/// A test with the script engine, the object model and one registered box
+/// type of its own name, deleted after the test.
+class ForestTypeTest : public testing::Test
+{
+protected:
+    explicit ForestTypeTest(const char* typeName) : mTypeName(typeName) {}
+    void SetUp() override
+    {
+        mType = registeredBoxType(mTypeName);
+        ASSERT_NE(mType, nullptr);
+    }
+    void TearDown() override
+    {
+        if (mType)
+            mType->deleteObject();
+    }
+
+    ScriptEngine mEngine;
+    SimKernel mKernel;
+    const char* mTypeName;
+    BoxForestItemData* mType = nullptr;
+};
 
 inline MatrixF transformAt(float x, float y, float z = 0.0f)
 {
