@@ -7,6 +7,7 @@
 
 #include "forest/forestCell.h"
 #include "forest/forestFixture.h"
+#include "forest/render/forestCellBatch.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTestSupport.h"
 #include "scene/zones/sceneZoneSpace.h"
@@ -169,4 +170,59 @@ TEST_F(ForestCellTest, ZonesOf33IdsTakeTwoWordsAndTheRootZoneClearsInsideOnly)
     zones->unregisterZones(&space);
     cell.updateZones(nullptr);
     EXPECT_EQ(cell.getZoneBitsCapacity(), 0u);
+}
+
+namespace
+{
+class BatchedBoxType : public test::BoxForestItemData
+{
+public:
+    ForestCellBatch* createBatch() override;
+};
+
+/// Takes at most three items of the batched type.
+class TripleBatch : public ForestCellBatch
+{
+protected:
+    bool acceptsItem(const ForestItem& item) override
+    {
+        return getItems().size() < 3 && dynamic_cast<BatchedBoxType*>(item.dataBlock);
+    }
+    void rebuild() override {}
+    void submit(SceneRenderState*) override {}
+};
+
+ForestCellBatch* BatchedBoxType::createBatch()
+{
+    return new TripleBatch;
+}
+} // namespace
+
+TEST_F(ForestCellTest, BatchesTakeTheItemsBelowAndGoWhenTheItemsOrTheirTypesChange)
+{
+    BatchedBoxType batched;
+    ForestData data;
+    for (std::uint32_t key = 1; key <= 7; ++key)
+        (void)data.addItem(key, key <= 5 ? static_cast<ForestItemData*>(&batched) : mType,
+                           test::transformAt(float(key) * 10, 10), 1.0f);
+    std::vector<ForestCell*> cells;
+    data.getCells(&cells);
+    ASSERT_EQ(cells.size(), 1u);
+    ForestCell* cell = cells[0];
+    cell->buildBatches();
+    // Five batched items fill two batches; the plain type stays unbatched.
+    ASSERT_EQ(cell->getBatches().size(), 2u);
+    EXPECT_EQ(cell->getBatches()[0]->getItems().size(), 3u);
+    EXPECT_EQ(cell->getBatches()[1]->getItems().size(), 2u);
+    EXPECT_TRUE(cell->getBatches()[0]->isDirty());
+    EXPECT_EQ(cell->getBatches()[0]->getBounds(), Box3F(9.5f, 9.5f, 0.0f, 30.5f, 10.5f, 2.0f));
+    cell->getBatches()[0]->render(nullptr);
+    EXPECT_FALSE(cell->getBatches()[0]->isDirty());
+
+    ForestItemData::changedSignal().notify();
+    EXPECT_TRUE(cell->getBatches().empty());
+    cell->buildBatches();
+    (void)data.addItem(8, &batched, test::transformAt(90, 10), 1.0f);
+    EXPECT_TRUE(cell->getBatches().empty());
+    data.clear();
 }

@@ -84,8 +84,10 @@ TEST_F(ForestDataFileTest, RandomItemsReadBackWithFreshKeys)
         EXPECT_EQ(after[i].dataBlock, before[i].dataBlock);
         EXPECT_GE(after[i].key, firstFresh);
         for (std::uint32_t j = 0; j < 16; ++j)
+        {
             if (j != 3 && j != 7 && j != 11)
                 ASSERT_NEAR(after[i].transform[j], before[i].transform[j], 1e-5f) << i << " " << j;
+        }
     }
     loaded = Resource<ForestData>();
     other->deleteObject();
