@@ -58,7 +58,8 @@ struct ForestBenchWorld
         type.radius = 1.5f;
         data = std::make_unique<ForestData>();
         std::mt19937 random(37);
-        std::uniform_real_distribution<float> spot(0.0f, kWorldSize), angle(0.0f, 6.2831853f), scale(0.5f, 2.0f);
+        std::uniform_real_distribution<float> spot(0.0f, kWorldSize), angle(0.0f, 6.2831853f),
+            scale(0.5f, 2.0f);
         for (std::uint32_t i = 0; i < count; ++i)
         {
             MatrixF transform(true);
@@ -128,8 +129,8 @@ void BM_ForestLoad(benchmark::State& state)
         state.SkipWithError("write failed");
     for (auto _ : state)
     {
-        std::unique_ptr<FileStream> stream(FileStream::createAndOpen(String(w.file().c_str()),
-                                                                     Quenor::FS::AccessMode::Read));
+        std::unique_ptr<FileStream> stream(
+            FileStream::createAndOpen(String(w.file().c_str()), Quenor::FS::AccessMode::Read));
         ForestData loaded;
         if (!stream || !ForestDataFile::read(loaded, *stream))
             state.SkipWithError("read failed");
@@ -157,7 +158,8 @@ void BM_ForestBoxQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<ForestItem> found;
-    runQueries(state, w.boxes, [&](const Box3F& box)
+    runQueries(state, w.boxes,
+               [&](const Box3F& box)
                {
                    found.clear();
                    return w.data->getItems(box, &found);
@@ -169,7 +171,8 @@ void BM_ForestSphereQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<ForestItem> found;
-    runQueries(state, w.points, [&](const Point3F& point)
+    runQueries(state, w.points,
+               [&](const Point3F& point)
                {
                    found.clear();
                    return w.data->getItems(point, kSphereRadius, &found);
@@ -181,7 +184,8 @@ void BM_ForestRadius2DQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<ForestItem> found;
-    runQueries(state, w.points2D, [&](const Point2F& point)
+    runQueries(state, w.points2D,
+               [&](const Point2F& point)
                {
                    found.clear();
                    return w.data->getItems(point, kRadius2D, &found);
@@ -207,7 +211,8 @@ void BM_BoostBoxQuery(benchmark::State& state)
 {
     ForestBenchWorld& w = world();
     std::vector<BoostValue> found;
-    runQueries(state, w.boxes, [&](const Box3F& box)
+    runQueries(state, w.boxes,
+               [&](const Box3F& box)
                {
                    found.clear();
                    return w.tree.query(bgi::intersects(boostBox(box)), std::back_inserter(found));
@@ -220,11 +225,13 @@ void BM_BoostSphereQuery(benchmark::State& state)
     ForestBenchWorld& w = world();
     std::vector<BoostValue> found;
     const Point3F reach(kSphereRadius, kSphereRadius, kSphereRadius);
-    runQueries(state, w.points, [&](const Point3F& point)
+    runQueries(state, w.points,
+               [&](const Point3F& point)
                {
                    found.clear();
-                   const auto inside = [&](const BoostValue& value)
-                   { return engineBox(value.first).squaredDistanceTo(point) < kSphereRadius * kSphereRadius; };
+                   const auto inside = [&](const BoostValue& value) {
+                       return engineBox(value.first).squaredDistanceTo(point) < kSphereRadius * kSphereRadius;
+                   };
                    return w.tree.query(bgi::intersects(boostBox(Box3F(point - reach, point + reach))) &&
                                            bgi::satisfies(inside),
                                        std::back_inserter(found));
@@ -239,7 +246,8 @@ void BM_BoostRadius2DQuery(benchmark::State& state)
     // Every item's position is the middle of its box's x-y extent here
     // (rotations about z only); the reach adds the type's placement radius.
     const float reach = kRadius2D + w.type.radius;
-    runQueries(state, w.points2D, [&](const Point2F& point)
+    runQueries(state, w.points2D,
+               [&](const Point2F& point)
                {
                    found.clear();
                    const auto near = [&](const BoostValue& value)
@@ -251,7 +259,8 @@ void BM_BoostRadius2DQuery(benchmark::State& state)
                    };
                    const BoostBox area(BoostPoint(point.x - reach, point.y - reach, -1e30f),
                                        BoostPoint(point.x + reach, point.y + reach, 1e30f));
-                   return w.tree.query(bgi::intersects(area) && bgi::satisfies(near), std::back_inserter(found));
+                   return w.tree.query(bgi::intersects(area) && bgi::satisfies(near),
+                                       std::back_inserter(found));
                });
 }
 BENCHMARK(BM_BoostRadius2DQuery)->Unit(benchmark::kMillisecond);

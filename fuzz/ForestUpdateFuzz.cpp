@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         forest.unpackUpdate(nullptr, &stream);
     }
-    if (!forest.getDataFile().isNull() && std::strlen(forest.getDataFile().c_str()) > Forest::MaxDataFileLength)
+    if (!forest.getDataFile().isNull() &&
+        std::strlen(forest.getDataFile().c_str()) > Forest::MaxDataFileLength)
         std::abort();
     // A name from a peer is only checked, never opened here.
     (void)Forest::isSafeGhostDataFile(forest.getDataFile().c_str());

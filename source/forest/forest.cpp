@@ -89,8 +89,8 @@ Forest::~Forest()
 void Forest::initPersistFields()
 {
     Parent::registerFields();
-    addGuardedField("dataFile", TypeFilename, fieldOffset(&Forest::mDataFile), &Forest::setDataFileField, nullptr,
-                    "The source forest data file.");
+    addGuardedField("dataFile", TypeFilename, fieldOffset(&Forest::mDataFile), &Forest::setDataFileField,
+                    nullptr, "The source forest data file.");
     beginFieldGroup("Lod");
     addTypedField("lodReflectScalar", TypeF32, fieldOffset(&Forest::mLodReflectScalar),
                   "Scalar applied to the farclip distance when Forest renders into a reflection.");
@@ -117,8 +117,7 @@ void Forest::consoleInit()
                      "A debugging aid which renders the forest bounds.\n@ingroup Forest\n");
     // Registration runs once per class table; a second subscription would count twice.
     GuiCanvas::frameSignal().removeDelegate(Signal<void(bool)>::DelegateSig(&Forest::handleCanvasFrame));
-    GuiCanvas::frameSignal().subscribe(Signal<void(bool)>::DelegateSig(&Forest::handleCanvasFrame),
-                                       0.5f);
+    GuiCanvas::frameSignal().subscribe(Signal<void(bool)>::DelegateSig(&Forest::handleCanvasFrame), 0.5f);
 }
 
 void Forest::handleCanvasFrame(bool beginning)
@@ -137,8 +136,9 @@ bool Forest::setDataFileField(void* object, const char*, const char* data)
 {
     if (data && std::strlen(data) > MaxDataFileLength)
     {
-        Con::errorLine("Forest::dataFile - a planting file name of %u characters is longer than %u; it is refused.",
-                       std::uint32_t(std::strlen(data)), MaxDataFileLength);
+        Con::errorLine(
+            "Forest::dataFile - a planting file name of %u characters is longer than %u; it is refused.",
+            std::uint32_t(std::strlen(data)), MaxDataFileLength);
         return false;
     }
     (void)object;

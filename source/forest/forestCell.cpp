@@ -35,7 +35,8 @@ std::uint32_t ForestCell::getSubCellIndex(const Point3F& position) const
 {
     const float halfWidth = mRect.extent.x * 0.5f;
     const float halfHeight = mRect.extent.y * 0.5f;
-    return (position.x >= mRect.point.x + halfWidth ? 2u : 0u) + (position.y >= mRect.point.y + halfHeight ? 1u : 0u);
+    return (position.x >= mRect.point.x + halfWidth ? 2u : 0u) +
+           (position.y >= mRect.point.y + halfHeight ? 1u : 0u);
 }
 
 void ForestCell::markChanged()
@@ -56,12 +57,13 @@ void ForestCell::split()
     mSubCells[3] = std::make_unique<ForestCell>(RectF(x + w, y + h, w, h));
     // In key order, so every child's items stay sorted.
     for (const ForestItem& item : mItems)
-        (void)mSubCells[getSubCellIndex(item.transform.getPosition())]->insertItem(item.key, item.dataBlock,
-                                                                                  item.transform, item.scale);
+        (void)mSubCells[getSubCellIndex(item.transform.getPosition())]->insertItem(
+            item.key, item.dataBlock, item.transform, item.scale);
     std::vector<ForestItem>().swap(mItems);
 }
 
-ForestItem* ForestCell::insertItem(std::uint32_t key, ForestItemData* data, const MatrixF& transform, float scale)
+ForestItem* ForestCell::insertItem(std::uint32_t key, ForestItemData* data, const MatrixF& transform,
+                                   float scale)
 {
     markChanged();
     if (isLeaf() && mItems.size() > SplitCount && mRect.extent.x * 0.5f >= MinQuadrantSize &&
@@ -140,8 +142,9 @@ const Box3F& ForestCell::getBounds()
 
 const ForestItem* ForestCell::findItem(std::uint32_t key) const
 {
-    auto slot = std::lower_bound(mItems.begin(), mItems.end(), key,
-                                 [](const ForestItem& item, std::uint32_t wanted) { return item.key < wanted; });
+    auto slot =
+        std::lower_bound(mItems.begin(), mItems.end(), key,
+                         [](const ForestItem& item, std::uint32_t wanted) { return item.key < wanted; });
     return slot != mItems.end() && slot->key == key ? &*slot : nullptr;
 }
 

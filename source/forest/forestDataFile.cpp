@@ -94,8 +94,8 @@ bool isFinite(const Point3F& p)
 
 ForestData::ForestData()
 {
-    ForestItemData::changedSignal().subscribe(Signal<void()>::DelegateSig::fromMethod<&ForestData::onItemDataChanged>(this),
-                                              0.5f);
+    ForestItemData::changedSignal().subscribe(
+        Signal<void()>::DelegateSig::fromMethod<&ForestData::onItemDataChanged>(this), 0.5f);
     liveForestData().push_back(this);
 }
 
@@ -118,7 +118,8 @@ void ForestData::onItemDataChanged()
 
 bool ForestData::isPlaceable(const Point3F& position)
 {
-    return isFinite(position) && std::fabs(position.x) <= MaxCoordinate && std::fabs(position.y) <= MaxCoordinate;
+    return isFinite(position) && std::fabs(position.x) <= MaxCoordinate &&
+           std::fabs(position.y) <= MaxCoordinate;
 }
 
 Point2I ForestData::getBucketKey(const Point3F& position)
@@ -164,7 +165,8 @@ void ForestData::getCells(std::vector<ForestCell*>* out) const
 
 // ---- Item changes -----------------------------------------------------------------------
 
-ForestItem* ForestData::addItem(std::uint32_t key, ForestItemData* data, const MatrixF& transform, float scale)
+ForestItem* ForestData::addItem(std::uint32_t key, ForestItemData* data, const MatrixF& transform,
+                                float scale)
 {
     const Point3F position = transform.getPosition();
     if (!isPlaceable(position))
@@ -287,7 +289,8 @@ std::uint32_t ForestData::getItems(const Point3F& point, float radius, std::vect
     collectRoots(roots);
     const float radiusSquared = radius * radius;
     return collectItems(
-        roots, out, [&](ForestCell* cell) { return !(cell->getBounds().squaredDistanceTo(point) > radiusSquared); },
+        roots, out,
+        [&](ForestCell* cell) { return !(cell->getBounds().squaredDistanceTo(point) > radiusSquared); },
         [&](const ForestItem& item) { return item.worldBox.squaredDistanceTo(point) < radiusSquared; });
 }
 
@@ -296,7 +299,8 @@ std::uint32_t ForestData::getItems(const Point2F& point, float radius, std::vect
     std::vector<ForestCell*> roots;
     collectRoots(roots);
     return collectItems(
-        roots, out, [&](ForestCell* cell) { return !(squaredDistanceToRect(point, cell->getRect()) > radius * radius); },
+        roots, out,
+        [&](ForestCell* cell) { return !(squaredDistanceToRect(point, cell->getRect()) > radius * radius); },
         [&](const ForestItem& item)
         {
             const Point3F position = item.getPosition();
@@ -364,16 +368,17 @@ struct PlantingRecord
 bool readRecord(Stream& stream, PlantingRecord& record)
 {
     return stream.read(&record.index) && stream.read(&record.position.x) && stream.read(&record.position.y) &&
-           stream.read(&record.position.z) && stream.read(&record.rotation.x) && stream.read(&record.rotation.y) &&
-           stream.read(&record.rotation.z) && stream.read(&record.rotation.w) && stream.read(&record.scale);
+           stream.read(&record.position.z) && stream.read(&record.rotation.x) &&
+           stream.read(&record.rotation.y) && stream.read(&record.rotation.z) &&
+           stream.read(&record.rotation.w) && stream.read(&record.scale);
 }
 
 /// The reader's own check of a record's numbers, before anything is placed.
 bool isSoundRecord(const PlantingRecord& record)
 {
     return ForestData::isPlaceable(record.position) && std::isfinite(record.rotation.x) &&
-           std::isfinite(record.rotation.y) && std::isfinite(record.rotation.z) && std::isfinite(record.rotation.w) &&
-           std::isfinite(record.scale);
+           std::isfinite(record.rotation.y) && std::isfinite(record.rotation.z) &&
+           std::isfinite(record.rotation.w) && std::isfinite(record.scale);
 }
 } // namespace
 
@@ -424,8 +429,9 @@ bool ForestDataFile::read(ForestData& data, Stream& stream)
         if (!type)
         {
             Con::warnLine("ForestData::read - ForestItemData named %s was not found.", name);
-            Con::warnLine("Note this can occur if you have deleted or renamed datablocks prior to loading this "
-                          "forest and is not an 'error' in this scenario.");
+            Con::warnLine(
+                "Note this can occur if you have deleted or renamed datablocks prior to loading this "
+                "forest and is not an 'error' in this scenario.");
         }
         types.push_back(type);
     }
@@ -453,7 +459,8 @@ bool ForestDataFile::read(ForestData& data, Stream& stream)
         }
         if (!isSoundRecord(record))
         {
-            Con::errorLine("ForestDataFile::read() - Item %u has a position, rotation or scale out of range!", i);
+            Con::errorLine("ForestDataFile::read() - Item %u has a position, rotation or scale out of range!",
+                           i);
             return fail();
         }
         ForestItemData* type = types[record.index];
@@ -480,8 +487,9 @@ bool ForestDataFile::write(ForestData& data, const char* path)
     (void)data.getDatablocks(&types);
     if (types.size() > MaxItemTypes)
     {
-        Con::errorLine("ForestDataFile::write() - The forest uses %u item types; a planting file names at most %u!",
-                       std::uint32_t(types.size()), MaxItemTypes);
+        Con::errorLine(
+            "ForestDataFile::write() - The forest uses %u item types; a planting file names at most %u!",
+            std::uint32_t(types.size()), MaxItemTypes);
         return false;
     }
     SafeFileWrite file{String(path ? path : "")};
@@ -504,7 +512,8 @@ bool ForestDataFile::write(ForestData& data, const char* path)
     for (std::size_t i = 0; written && i < items.size(); ++i)
     {
         const ForestItem& item = items[i];
-        const auto index = std::uint8_t(std::find(types.begin(), types.end(), item.dataBlock) - types.begin());
+        const auto index =
+            std::uint8_t(std::find(types.begin(), types.end(), item.dataBlock) - types.begin());
         const Point3F position = item.getPosition();
         const QuaternionF rotation(item.transform);
         written = stream.write(index) && stream.write(position.x) && stream.write(position.y) &&
@@ -531,7 +540,8 @@ ResourceBase::Signature Resource<ForestData>::signature()
 template <>
 void* Resource<ForestData>::create(const Quenor::Path& path)
 {
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path.getFullPath(), Quenor::FS::AccessMode::Read));
+    std::unique_ptr<FileStream> stream(
+        FileStream::createAndOpen(path.getFullPath(), Quenor::FS::AccessMode::Read));
     if (!stream)
         return nullptr;
     auto data = std::make_unique<ForestData>();

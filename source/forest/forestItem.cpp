@@ -88,7 +88,8 @@ void ForestItemData::initPersistFields()
 {
     using D = ForestItemData;
     beginFieldGroup("Media");
-    addTypedField("shapeFile", TypeShapeFilename, fieldOffset(&D::shapeFile), "Shape file for this item type");
+    addTypedField("shapeFile", TypeShapeFilename, fieldOffset(&D::shapeFile),
+                  "Shape file for this item type");
     addTypedField("collidable", TypeBool, fieldOffset(&D::collidable),
                   "Can other objects or spacial queries hit items of this type.");
     addTypedField("radius", TypeF32, fieldOffset(&D::radius),
@@ -110,8 +111,10 @@ void ForestItemData::initPersistFields()
     addTypedField("windScale", TypeF32, fieldOffset(&D::windScale), "Overall scale to the effect of wind.");
     addTypedField("trunkBendScale", TypeF32, fieldOffset(&D::trunkBendScale),
                   "Overall bend amount of the tree trunk by wind and impacts.");
-    addTypedField("branchAmp", TypeF32, fieldOffset(&D::branchAmp), "Amplitude of the effect on larger branches.");
-    addTypedField("detailAmp", TypeF32, fieldOffset(&D::detailAmp), "Amplitude of the winds effect on leafs/fronds.");
+    addTypedField("branchAmp", TypeF32, fieldOffset(&D::branchAmp),
+                  "Amplitude of the effect on larger branches.");
+    addTypedField("detailAmp", TypeF32, fieldOffset(&D::detailAmp),
+                  "Amplitude of the winds effect on leafs/fronds.");
     addTypedField("detailFreq", TypeF32, fieldOffset(&D::detailFreq),
                   "Frequency (speed) of the effect on leafs/fronds.");
     endFieldGroup("Wind");
@@ -170,8 +173,8 @@ void ForestItemData::onRemove()
 {
     const std::uint32_t removed = ForestData::removeItemsOfAll(this);
     if (removed)
-        Con::warnLine("ForestItemData::onRemove - %u forest items of the removed type %s were deleted.", removed,
-                      getInternalName().isNull() ? getIdString() : getInternalName().c_str());
+        Con::warnLine("ForestItemData::onRemove - %u forest items of the removed type %s were deleted.",
+                      removed, getInternalName().isNull() ? getIdString() : getInternalName().c_str());
     Parent::onRemove();
 }
 
@@ -205,8 +208,8 @@ ForestCellBatch* ForestItemData::createBatch()
 // Order fixed by the network form: name, shape file, collidable, ten floats.
 void ForestItemData::packData(BitStream* stream)
 {
-    const InternedString name = getInternalName().isNull() || !*getInternalName().c_str() ? getName()
-                                                                                          : getInternalName();
+    const InternedString name =
+        getInternalName().isNull() || !*getInternalName().c_str() ? getName() : getInternalName();
     (void)stream->writeString(String(name.isNull() ? "" : name.c_str()));
     (void)stream->writeString(shapeFile.isNull() ? "" : shapeFile.c_str(), 255);
     stream->writeFlag(collidable);
@@ -224,9 +227,16 @@ void ForestItemData::unpackData(BitStream* stream)
     setInternalName(name.c_str());
     shapeFile = shape[0] ? StringTable::get().insert(shape) : InternedString();
     collidable = stream->readFlag();
-    float* const fields[] = {&radius,    &mass,           &rigidity,  &tightnessCoefficient,
-                             &dampingCoefficient, &windScale, &trunkBendScale, &branchAmp,
-                             &detailAmp, &detailFreq};
+    float* const fields[] = {&radius,
+                             &mass,
+                             &rigidity,
+                             &tightnessCoefficient,
+                             &dampingCoefficient,
+                             &windScale,
+                             &trunkBendScale,
+                             &branchAmp,
+                             &detailAmp,
+                             &detailFreq};
     // A short or non-finite update keeps the rest as it was; the stream's
     // error flag makes the connection refuse the packet.
     for (float* field : fields)

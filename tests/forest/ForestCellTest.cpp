@@ -62,7 +62,8 @@ TEST_F(ForestCellTest, APointOnADividingLineGoesUpOrRight)
         float x, y;
         std::uint32_t child;
     };
-    const Case cases[] = {{999.9f, 999.9f, 0}, {1000, 0, 2}, {0, 1000, 1}, {1000, 1000, 3}, {999.9f, 1000, 1}};
+    const Case cases[] = {
+        {999.9f, 999.9f, 0}, {1000, 0, 2}, {0, 1000, 1}, {1000, 1000, 3}, {999.9f, 1000, 1}};
     for (const Case& c : cases)
         EXPECT_EQ(cell.getSubCellIndex(Point3F(c.x, c.y, -50)), c.child) << c.x << " " << c.y;
 }

@@ -85,8 +85,10 @@ TEST_F(ForestDataFileTest, RandomItemsReadBackWithFreshKeys)
         EXPECT_GE(after[i].key, firstFresh);
         for (std::uint32_t j = 0; j < 16; ++j)
         {
-            if (j != 3 && j != 7 && j != 11)
-                ASSERT_NEAR(after[i].transform[j], before[i].transform[j], 1e-5f) << i << " " << j;
+            // The translation is compared exactly above.
+            if (j == 3 || j == 7 || j == 11)
+                continue;
+            ASSERT_NEAR(after[i].transform[j], before[i].transform[j], 1e-5f) << i << " " << j;
         }
     }
     loaded = Resource<ForestData>();
@@ -106,22 +108,29 @@ TEST_F(ForestDataFileTest, AMissingTypeSkipsItsItemsWithWarnings)
     test::LogCapture log;
     ASSERT_TRUE(readBytes(data, file.bytes()));
     EXPECT_EQ(data.getItems(nullptr), 1u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "ForestData::read - ForestItemData named forestFileGone was "
-                                                      "not found."));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "Note this can occur if you have deleted or renamed datablocks prior to loading this "
-                             "forest and is not an 'error' in this scenario."));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "ForestData::read - 2 items were skipped because their datablocks were not found."));
+                             "ForestData::read - ForestItemData named forestFileGone was "
+                             "not found."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "Note this can occur if you have deleted or renamed datablocks prior to loading this "
+                     "forest and is not an 'error' in this scenario."));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "ForestData::read - 2 items were skipped because their datablocks were not found."));
     // Saving again keeps only the type still in use.
     ASSERT_TRUE(ForestDataFile::write(data, mFolder.path("again.forest").c_str()));
-    EXPECT_EQ(mFolder.read("again.forest").substr(5, 4 + 1 + 15), std::string("\x01\0\0\0\x0f", 5) + "forestFileTreeA");
+    EXPECT_EQ(mFolder.read("again.forest").substr(5, 4 + 1 + 15),
+              std::string("\x01\0\0\0\x0f", 5) + "forestFileTreeA");
 }
 
 TEST_F(ForestDataFileTest, ANearlyZeroQuaternionVectorGivesTheIdentity)
 {
-    const test::PlantingBytes file = test::PlantingBytes().header(0).names({"forestFileTreeA"}).u32(1).record(
-        0, 5, 5, 5, 1.0f, QuaternionF(1e-10f, 0.0f, 0.0f, 0.5f));
+    const test::PlantingBytes file = test::PlantingBytes()
+                                         .header(0)
+                                         .names({"forestFileTreeA"})
+                                         .u32(1)
+                                         .record(0, 5, 5, 5, 1.0f, QuaternionF(1e-10f, 0.0f, 0.0f, 0.5f));
     ForestData data;
     ASSERT_TRUE(readBytes(data, file.bytes()));
     std::vector<ForestItem> items;
@@ -151,7 +160,8 @@ TEST_F(ForestDataFileTest, DamagedFilesAreRefusedAndLeaveAnEmptyForest)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<std::string> one{"forestFileTreeA"};
-    const char* const kOutOfRange = "ForestDataFile::read() - Item 0 has a position, rotation or scale out of range!";
+    const char* const kOutOfRange =
+        "ForestDataFile::read() - Item 0 has a position, rotation or scale out of range!";
     struct Case
     {
         const char* what;
@@ -163,7 +173,8 @@ TEST_F(ForestDataFileTest, DamagedFilesAreRefusedAndLeaveAnEmptyForest)
          "ForestDataFile::read() - This is not a Forest planting file!"},
         {"version 2", test::PlantingBytes().header(2).u32(0).u32(0),
          "ForestDataFile::read() - This file was created with an newer version of Forest!"},
-        {"huge name count", test::PlantingBytes().header().u32(0xFFFFFFFFu).raw("\x01xyzw", 5), "ForestDataFile::read() - The planting file ends inside its item type names!"},
+        {"huge name count", test::PlantingBytes().header().u32(0xFFFFFFFFu).raw("\x01xyzw", 5),
+         "ForestDataFile::read() - The planting file ends inside its item type names!"},
         {"huge item count", test::PlantingBytes().header().names(one).u32(0xFFFFFFFFu).record(0, 1, 1, 1),
          "ForestDataFile::read() - The planting file ends inside item 1!"},
         {"index past the names", test::PlantingBytes().header().names(one).u32(1).record(1, 1, 1, 1),
@@ -173,10 +184,12 @@ TEST_F(ForestDataFileTest, DamagedFilesAreRefusedAndLeaveAnEmptyForest)
          "ForestDataFile::read() - The planting file ends inside item 1!"},
         {"NaN position", test::PlantingBytes().header().names(one).u32(1).record(0, nan, 1, 1), kOutOfRange},
         {"infinite z", test::PlantingBytes().header().names(one).u32(1).record(0, 1, 1, inf), kOutOfRange},
-        {"infinite scale", test::PlantingBytes().header().names(one).u32(1).record(0, 1, 1, 1, inf), kOutOfRange},
+        {"infinite scale", test::PlantingBytes().header().names(one).u32(1).record(0, 1, 1, 1, inf),
+         kOutOfRange},
         {"x beyond the buckets", test::PlantingBytes().header().names(one).u32(1).record(0, 1e13f, 1, 1),
          kOutOfRange},
-        {"no item count", test::PlantingBytes().header().names(one), "ForestDataFile::read() - The planting file ends before its item count!"},
+        {"no item count", test::PlantingBytes().header().names(one),
+         "ForestDataFile::read() - The planting file ends before its item count!"},
     };
     for (const Case& c : cases)
     {
@@ -216,7 +229,9 @@ TEST_F(ForestDataFileTest, WritingMoreTypesThanAnIndexCountsKeepsTheOldFile)
     test::LogCapture log;
     EXPECT_FALSE(ForestDataFile::write(data, mFolder.path("many.forest").c_str()));
     EXPECT_TRUE(data.isDirty);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ForestDataFile::write() - The forest uses 257 item types; a planting file names at most 256!"));
+    EXPECT_TRUE(log.contains(
+        ConsoleLogEntry::Error,
+        "ForestDataFile::write() - The forest uses 257 item types; a planting file names at most 256!"));
     EXPECT_EQ(mFolder.read("many.forest"), old);
     for (test::BoxForestItemData* type : types)
         type->deleteObject();
@@ -241,12 +256,15 @@ TEST_F(ForestDataFileTest, AWriteOntoAFullDiskFailsAndKeepsTheOldFile)
     const std::string old = readOld();
     ASSERT_EQ(old.size(), 13u + 16 + 33);
     for (int i = 0; i < 1000; ++i)
-        (void)data.addItem(ForestItem::takeNextKey(), mType, test::transformAt(float(i % 1000), float(i / 1000)), 1.0f);
+        (void)data.addItem(ForestItem::takeNextKey(), mType,
+                           test::transformAt(float(i % 1000), float(i / 1000)), 1.0f);
     ASSERT_TRUE(disk.fill());
     test::LogCapture log;
     EXPECT_FALSE(ForestDataFile::write(data, "forestdisk:/level.forest"));
     EXPECT_TRUE(data.isDirty);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ForestDataFile::write() - Failed writing forestdisk:/level.forest; the old file is kept."));
+    EXPECT_TRUE(log.contains(
+        ConsoleLogEntry::Error,
+        "ForestDataFile::write() - Failed writing forestdisk:/level.forest; the old file is kept."));
     EXPECT_EQ(readOld(), old);
     EXPECT_FALSE(std::filesystem::exists(disk.folder() / "level.forest.saving"));
     disk.empty();

@@ -26,8 +26,11 @@ TEST_F(ForestDataTest, BucketsStartAtTheirLowerCorner)
         float x, y;
         Point2I corner;
     };
-    const Case cases[] = {{2000, 0, {2000, 0}},     {1999.9f, 0, {0, 0}},       {-0.1f, 0, {-2000, 0}},
-                          {0, -4000, {0, -4000}},   {-4000.5f, 3999, {-6000, 2000}}};
+    const Case cases[] = {{2000, 0, {2000, 0}},
+                          {1999.9f, 0, {0, 0}},
+                          {-0.1f, 0, {-2000, 0}},
+                          {0, -4000, {0, -4000}},
+                          {-4000.5f, 3999, {-6000, 2000}}};
     for (const Case& c : cases)
     {
         const Point2I corner = ForestData::getBucketKey(Point3F(c.x, c.y, 0));
@@ -47,7 +50,8 @@ TEST_F(ForestDataTest, UpdateKeepsTheKeyAndDeletesTheBucketItEmpties)
     ForestData data;
     (void)data.addItem(7, mType, test::transformAt(10, 10), 1.0f);
     data.isDirty = false;
-    const ForestItem& moved = data.updateItem(7, Point3F(10, 10, 0), mType, test::transformAt(2500, 10), 2.0f);
+    const ForestItem& moved =
+        data.updateItem(7, Point3F(10, 10, 0), mType, test::transformAt(2500, 10), 2.0f);
     EXPECT_EQ(moved.key, 7u);
     EXPECT_EQ(moved.scale, 2.0f);
     EXPECT_TRUE(data.isDirty);
@@ -106,7 +110,8 @@ TEST_F(ForestDataTest, RegenCellsKeepsEveryKeyAndMarksTheDataDirty)
 {
     ForestData data;
     for (std::uint32_t key = 1; key <= 500; ++key)
-        (void)data.addItem(key + 1000, mType, test::transformAt(float(key % 40) * 100, float(key / 40) * 100), 1.0f);
+        (void)data.addItem(key + 1000, mType, test::transformAt(float(key % 40) * 100, float(key / 40) * 100),
+                           1.0f);
     std::vector<ForestItem> before;
     (void)data.getItems(&before);
     data.isDirty = false;
@@ -124,11 +129,13 @@ TEST_F(ForestDataTest, PositionsBeyondTheBucketRangeAreRefused)
 {
     ForestData data;
     test::LogCapture log;
-    for (float x : {1e13f, -1e13f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+    for (float x :
+         {1e13f, -1e13f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
         EXPECT_EQ(data.addItem(9, mType, test::transformAt(x, 0), 1.0f), nullptr);
     EXPECT_EQ(data.getBucketCount(), 0u);
     EXPECT_FALSE(data.removeItem(9, Point3F(1e13f, 0, 0)));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ForestData::addItem - item 9 lies outside the forest's range."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "ForestData::addItem - item 9 lies outside the forest's range."));
 }
 
 TEST_F(ForestDataTest, DeletingATypeFirstRemovesItsItemsFromEveryForest)
@@ -144,6 +151,7 @@ TEST_F(ForestDataTest, DeletingATypeFirstRemovesItsItemsFromEveryForest)
     EXPECT_EQ(first.getItems(nullptr), 1u);
     EXPECT_EQ(second.getItems(nullptr), 0u);
     EXPECT_EQ(second.getBucketCount(), 0u);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "ForestItemData::onRemove - 2 forest items of the removed type "
-                                                      "forestDataDoomedType were deleted."));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "ForestItemData::onRemove - 2 forest items of the removed type "
+                             "forestDataDoomedType were deleted."));
 }

@@ -154,7 +154,9 @@ TEST_F(ForestTest, ADataFileNameLongerThan255IsRefusedAtAssignment)
     test::LogCapture log;
     eval(id + ".dataFile = \"" + std::string(300, 'x') + "\";");
     EXPECT_EQ(std::string(forest->getDataFile().c_str()), "named.forest");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Forest::dataFile - a planting file name of 300 characters is longer than 255; it is refused."));
+    EXPECT_TRUE(log.contains(
+        ConsoleLogEntry::Error,
+        "Forest::dataFile - a planting file name of 300 characters is longer than 255; it is refused."));
     eval(id + ".dataFile = \"" + std::string(255, 'y') + "\";");
     EXPECT_EQ(std::string(forest->getDataFile().c_str()), std::string(255, 'y'));
     // The items stay those of the file loaded at registration.
@@ -258,9 +260,10 @@ TEST_F(ForestTest, AGhostRefusesFileNamesOutsideItsMountsWithoutOpeningThem)
         pair.server->activateGhosting();
         EXPECT_EQ(std::string(NetConnection::getLastErrorText()),
                   std::string("You are missing a file needed to play this mission: ") + name);
-        EXPECT_EQ(log.contains(ConsoleLogEntry::Error,
-                               std::string("Forest::onAdd - the server's planting file ") + name + " is refused."),
-                  name[0] == '.');
+        EXPECT_EQ(
+            log.contains(ConsoleLogEntry::Error,
+                         std::string("Forest::onAdd - the server's planting file ") + name + " is refused."),
+            name[0] == '.');
         EXPECT_EQ(pair.ghostOf<Forest>(forest), nullptr);
         forest->deleteObject();
     }

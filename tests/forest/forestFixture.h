@@ -94,8 +94,15 @@ public:
     PlantingBytes& record(std::uint8_t index, float x, float y, float z, float scale = 1.0f,
                           const QuaternionF& rotation = QuaternionF())
     {
-        return u8(index).f32(x).f32(y).f32(z).f32(rotation.x).f32(rotation.y).f32(rotation.z).f32(rotation.w).f32(
-            scale);
+        return u8(index)
+            .f32(x)
+            .f32(y)
+            .f32(z)
+            .f32(rotation.x)
+            .f32(rotation.y)
+            .f32(rotation.z)
+            .f32(rotation.w)
+            .f32(scale);
     }
     const std::vector<std::uint8_t>& bytes() const { return mBytes; }
     std::string text() const { return std::string(mBytes.begin(), mBytes.end()); }
