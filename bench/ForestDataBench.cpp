@@ -17,10 +17,14 @@
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "forest/forestDataFile.h"
 #include "forest/forestItem.h"
 #include "math/mQuat.h"
+#include "platform/posixVolume.h"
 
 namespace
 {
@@ -44,7 +48,8 @@ public:
 
 struct ForestBenchWorld
 {
-    BenchTreeType type;
+    /// Registered, so that the reader finds it by name; kept to the end.
+    BenchTreeType* type = nullptr;
     std::unique_ptr<ForestData> data;
     BoostTree tree;
     std::vector<ForestItem> items;
@@ -55,7 +60,17 @@ struct ForestBenchWorld
 
     explicit ForestBenchWorld(std::uint32_t count)
     {
-        type.radius = 1.5f;
+        static const bool started = []
+        {
+            Con::initScriptEngine();
+            Sim::init();
+            return true;
+        }();
+        (void)started;
+        type = new BenchTreeType;
+        type->assignName(count == kItemCount ? "BenchTree" : "BenchTreeQuarter");
+        (void)type->addToSim();
+        type->radius = 1.5f;
         data = std::make_unique<ForestData>();
         std::mt19937 random(37);
         std::uniform_real_distribution<float> spot(0.0f, kWorldSize), angle(0.0f, 6.2831853f),
@@ -67,7 +82,7 @@ struct ForestBenchWorld
             rotation.setFromAxisAngle(Point3F(0.0f, 0.0f, 1.0f), angle(random));
             rotation.setMatrix(transform);
             transform.setPosition(Point3F(spot(random), spot(random), 0.0f));
-            (void)data->addItem(i + 1, &type, transform, scale(random));
+            (void)data->addItem(i + 1, type, transform, scale(random));
         }
         (void)data->getItems(&items);
         std::vector<BoostValue> values;
@@ -89,13 +104,20 @@ struct ForestBenchWorld
         char pattern[] = "/tmp/forestBenchXXXXXX";
         if (const char* made = mkdtemp(pattern))
             folder = made;
+        volume = Platform::createNativeFS(String(folder.c_str()));
+        root = count == kItemCount ? "forestbench" : "forestbenchquarter";
+        (void)Quenor::FS::getMountSystem().mount(String(root.c_str()), volume);
     }
     ~ForestBenchWorld()
     {
+        Quenor::FS::getMountSystem().unmountFileSystem(volume);
         std::remove((folder + "/bench.forest").c_str());
         rmdir(folder.c_str());
     }
-    std::string file() const { return folder + "/bench.forest"; }
+    std::string file() const { return root + ":/bench.forest"; }
+
+    Quenor::FS::FileSystemRef volume;
+    std::string root;
 };
 
 ForestBenchWorld& world(std::uint32_t count = kItemCount)
@@ -136,6 +158,13 @@ void BM_ForestLoad(benchmark::State& state)
             state.SkipWithError("read failed");
         benchmark::DoNotOptimize(loaded.getBucketCount());
     }
+    // Every tree found its type again.
+    std::unique_ptr<FileStream> stream(
+        FileStream::createAndOpen(String(w.file().c_str()), Quenor::FS::AccessMode::Read));
+    ForestData check;
+    if (!stream || !ForestDataFile::read(check, *stream) ||
+        check.getItems(nullptr) != std::uint32_t(state.range(0)))
+        state.SkipWithError("the planting file did not read back whole");
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ForestLoad)->Arg(kItemCount / 4)->Arg(kItemCount)->Unit(benchmark::kMillisecond);
@@ -245,7 +274,7 @@ void BM_BoostRadius2DQuery(benchmark::State& state)
     std::vector<BoostValue> found;
     // Every item's position is the middle of its box's x-y extent here
     // (rotations about z only); the reach adds the type's placement radius.
-    const float reach = kRadius2D + w.type.radius;
+    const float reach = kRadius2D + w.type->radius;
     runQueries(state, w.points2D,
                [&](const Point2F& point)
                {

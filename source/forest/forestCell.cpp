@@ -60,6 +60,7 @@ void ForestCell::split()
         (void)mSubCells[getSubCellIndex(item.transform.getPosition())]->insertItem(
             item.key, item.dataBlock, item.transform, item.scale);
     std::vector<ForestItem>().swap(mItems);
+    std::vector<Box3F>().swap(mItemBoxes);
 }
 
 ForestItem* ForestCell::insertItem(std::uint32_t key, ForestItemData* data, const MatrixF& transform,
@@ -75,10 +76,12 @@ ForestItem* ForestCell::insertItem(std::uint32_t key, ForestItemData* data, cons
     if (data)
         data->ensureResources();
     auto slot = lowerBoundOfKey(mItems, key);
+    const auto index = slot - mItems.begin();
     if (slot == mItems.end() || slot->key != key)
     {
         slot = mItems.insert(slot, ForestItem());
         slot->key = key;
+        mItemBoxes.insert(mItemBoxes.begin() + index, Box3F());
     }
     slot->dataBlock = data;
     slot->transform = transform;
@@ -88,6 +91,7 @@ ForestItem* ForestCell::insertItem(std::uint32_t key, ForestItemData* data, cons
     box.maxExtents *= scale;
     transform.mul(box);
     slot->worldBox = box;
+    mItemBoxes[std::size_t(index)] = box;
     slot->radius = 0.5f * (box.maxExtents - box.minExtents).length();
     return &*slot;
 }
@@ -99,6 +103,7 @@ bool ForestCell::removeItem(std::uint32_t key, const Point3F& position)
         auto slot = lowerBoundOfKey(mItems, key);
         if (slot == mItems.end() || slot->key != key)
             return false;
+        mItemBoxes.erase(mItemBoxes.begin() + (slot - mItems.begin()));
         mItems.erase(slot);
     }
     else

@@ -52,6 +52,9 @@ public:
     bool isEmpty() const { return isLeaf() && mItems.empty(); }
     const RectF& getRect() const { return mRect; }
     const std::vector<ForestItem>& getItems() const { return mItems; }
+    /// The world boxes of getItems, index for index: queries scan these
+    /// instead of the whole records.
+    const std::vector<Box3F>& getItemBoxes() const { return mItemBoxes; }
     ForestCell* getSubCell(std::uint32_t index) const { return mSubCells[index].get(); }
     /// The quadrant of the position: 2 for the right half, plus 1 for the
     /// upper half; a position on a dividing line goes up or right.
@@ -90,6 +93,7 @@ private:
     bool mBoundsDirty = false;
     Box3F mBounds;
     std::vector<ForestItem> mItems;
+    std::vector<Box3F> mItemBoxes;
     std::vector<std::unique_ptr<ForestCellBatch>> mBatches;
     ForestItem mLargestItem;
     std::unique_ptr<PhysicsBody> mPhysicsRep[2];

@@ -60,7 +60,8 @@ void walkCells(const std::vector<ForestCell*>& roots, Prune&& prune, Leaf&& leaf
     }
 }
 
-/// One query pass: appends matches, or with no output stops at the first.
+/// One query pass: appends matches, or with no output stops at the first;
+/// match(leaf, index) tests the leaf's item of that index.
 template <class Prune, class Match>
 std::uint32_t collectItems(const std::vector<ForestCell*>& roots, std::vector<ForestItem>* out, Prune&& prune,
                            Match&& match)
@@ -70,14 +71,15 @@ std::uint32_t collectItems(const std::vector<ForestCell*>& roots, std::vector<Fo
         roots, [&](ForestCell* cell) { return !cell->isEmpty() && prune(cell); },
         [&](ForestCell* cell)
         {
-            for (const ForestItem& item : cell->getItems())
+            const std::vector<ForestItem>& items = cell->getItems();
+            for (std::size_t i = 0; i < items.size(); ++i)
             {
-                if (!match(item))
+                if (!match(*cell, i))
                     continue;
                 ++count;
                 if (!out)
                     return false;
-                out->push_back(item);
+                out->push_back(items[i]);
             }
             return true;
         });
@@ -280,7 +282,7 @@ std::uint32_t ForestData::getItems(const Box3F& box, std::vector<ForestItem>* ou
     collectRoots(roots);
     return collectItems(
         roots, out, [&](ForestCell* cell) { return boxesOverlap(cell->getBounds(), box); },
-        [&](const ForestItem& item) { return boxesOverlap(item.worldBox, box); });
+        [&](const ForestCell& leaf, std::size_t i) { return boxesOverlap(leaf.getItemBoxes()[i], box); });
 }
 
 std::uint32_t ForestData::getItems(const Point3F& point, float radius, std::vector<ForestItem>* out) const
@@ -291,7 +293,8 @@ std::uint32_t ForestData::getItems(const Point3F& point, float radius, std::vect
     return collectItems(
         roots, out,
         [&](ForestCell* cell) { return !(cell->getBounds().squaredDistanceTo(point) > radiusSquared); },
-        [&](const ForestItem& item) { return item.worldBox.squaredDistanceTo(point) < radiusSquared; });
+        [&](const ForestCell& leaf, std::size_t i)
+        { return leaf.getItemBoxes()[i].squaredDistanceTo(point) < radiusSquared; });
 }
 
 std::uint32_t ForestData::getItems(const Point2F& point, float radius, std::vector<ForestItem>* out) const
@@ -301,8 +304,9 @@ std::uint32_t ForestData::getItems(const Point2F& point, float radius, std::vect
     return collectItems(
         roots, out,
         [&](ForestCell* cell) { return !(squaredDistanceToRect(point, cell->getRect()) > radius * radius); },
-        [&](const ForestItem& item)
+        [&](const ForestCell& leaf, std::size_t i)
         {
+            const ForestItem& item = leaf.getItems()[i];
             const Point3F position = item.getPosition();
             const float dx = position.x - point.x, dy = position.y - point.y;
             const float reach = radius + (item.dataBlock ? item.dataBlock->radius : 0.0f);

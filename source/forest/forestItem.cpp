@@ -132,6 +132,9 @@ SimSet* ForestItemData::getItemDataSet()
         handle = found;
         return found;
     }
+    // Without a running simulation there is nowhere to keep the set.
+    if (!Sim::getRootGroup())
+        return nullptr;
     auto* set = new SimSet;
     if (!set->addToSim("ForestItemDataSet"))
     {

@@ -20,6 +20,14 @@ class ForestCellTest : public test::ForestTypeTest
 protected:
     ForestCellTest() : ForestTypeTest("forestCellBoxType") {}
 };
+
+/// A leaf's box list follows its items one for one.
+void expectBoxesInStep(const ForestCell& leaf)
+{
+    ASSERT_EQ(leaf.getItemBoxes().size(), leaf.getItems().size());
+    for (std::size_t i = 0; i < leaf.getItems().size(); ++i)
+        EXPECT_EQ(leaf.getItemBoxes()[i], leaf.getItems()[i].worldBox) << i;
+}
 } // namespace
 
 TEST_F(ForestCellTest, ALeafTakesA201stItemAndSplitsAtTheNextInsertion)
@@ -50,6 +58,7 @@ TEST_F(ForestCellTest, ALeafTakesA201stItemAndSplitsAtTheNextInsertion)
             EXPECT_LT(items[j - 1].key, items[j].key);
         for (const ForestItem& item : items)
             EXPECT_EQ(cell.getSubCellIndex(item.getPosition()), i);
+        expectBoxesInStep(*cell.getSubCell(i));
     }
     EXPECT_EQ(total, 202u);
 }
@@ -97,6 +106,10 @@ TEST_F(ForestCellTest, ReinsertingAKeyKeepsItsPlaceAndRecomputesItsBox)
     EXPECT_EQ(items[1].key, 20u);
     EXPECT_EQ(items[2].key, 30u);
     EXPECT_EQ(items[1].worldBox, Box3F(98.5f, 98.5f, 5.0f, 101.5f, 101.5f, 11.0f));
+    expectBoxesInStep(cell);
+    ASSERT_TRUE(cell.removeItem(10, Point3F(10, 0, 0)));
+    expectBoxesInStep(cell);
+    (void)cell.insertItem(10, mType, test::transformAt(10, 0), 1.0f);
     EXPECT_FLOAT_EQ(items[1].radius, 0.5f * Point3F(3, 3, 6).length());
 
     // Bounds and the largest item follow the change.
