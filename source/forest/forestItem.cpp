@@ -82,7 +82,11 @@ const EngineTypeInfo* ForestItemData::getType() const
 }
 
 ForestItemData::ForestItemData() = default;
-ForestItemData::~ForestItemData() = default;
+ForestItemData::~ForestItemData()
+{
+    // A type that never joined the simulation has no onRemove to do this.
+    (void)ForestData::removeItemsOfAll(this);
+}
 
 void ForestItemData::initPersistFields()
 {

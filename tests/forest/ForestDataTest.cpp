@@ -155,3 +155,18 @@ TEST_F(ForestDataTest, DeletingATypeFirstRemovesItsItemsFromEveryForest)
                              "ForestItemData::onRemove - 2 forest items of the removed type "
                              "forestDataDoomedType were deleted."));
 }
+
+TEST_F(ForestDataTest, AnUnregisteredTypeTakesItsItemsWithItWhenDestroyed)
+{
+    ForestData data;
+    (void)data.addItem(ForestItem::takeNextKey(), mType, test::transformAt(1, 1), 1.0f);
+    {
+        test::BoxForestItemData loose;
+        (void)data.addItem(ForestItem::takeNextKey(), &loose, test::transformAt(2, 2), 1.0f);
+        EXPECT_EQ(data.getItems(nullptr), 2u);
+    }
+    std::vector<ForestItem> items;
+    (void)data.getItems(&items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].dataBlock, mType);
+}
