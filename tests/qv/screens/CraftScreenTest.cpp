@@ -499,7 +499,11 @@ TEST_F(CraftTechniques, ATechniqueChosenInASecondSlotLeavesTheFirst)
 
 TEST_F(CraftTechniques, ARangedSchematicOffersNoMeleeTechniques)
 {
+    // At skill 20 the serrated edge is within reach: the sword offers it.
+    mSecond.getSkillEntry(CCraftManager::CraftSkill)->level = 20;
     mCraft.ToggleCraftScreen(6);
+    (void)Con::evaluateText("CRS_selectSchematics(310);");
+    EXPECT_EQ(offered(0), (std::vector<std::int32_t>{1, 4, 7, 10}));
     (void)Con::evaluateText("CRS_selectSchematics(314);");
     EXPECT_EQ(offered(0), (std::vector<std::int32_t>{2, 7}));
     // A technique the game has switched off is not offered at all.
