@@ -211,6 +211,13 @@ function getMaterialLossCoef(%craftLevel)
    return mClamp(50 - %craftLevel * 5, 0, 50);
 }
 
+// The crafting skill that opens a technique slot beyond the first: five
+// levels more for each further slot.
+function getTechniqueSlotSkillReq(%slot)
+{
+   return %slot * 5;
+}
+
 // The crafting skill a material other than metal needs: none.
 function getMatNonMetalCraftLevel(%materialId)
 {

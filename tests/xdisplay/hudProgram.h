@@ -86,4 +86,33 @@ ClientGroup.getObject(0).transmitDataBlocks(1);
 schedule(50, 0, setUp);
 )";
 }
+/// setUp() after the connection: spawns the character of database record 1
+/// at a marker (and runs the extra spawning statements), makes it the
+/// player character and starts play without saving; once its body has
+/// reached the client the play screen "PlayGui" is shown, "level up" is
+/// echoed and the script's own levelUp() runs.
+inline std::string hudProgramStartHero(const std::string& moreSpawns = std::string())
+{
+    return R"(
+function setUp()
+{
+   new CharMarker(HudHeroMarker) { dataBlock = HudMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
+   echo("spawned " @ createByCharMarker("HudHeroMarker"));
+)" + moreSpawns +
+           R"(
+   apmsSetPC(1);
+   $Qel::NoAutoSave = 1;
+   startQelGameplay();
+   schedule(100, 0, waitForBody, 0);
+}
+function waitForBody(%tries)
+{
+   if (ClientGroup.getObject(0).getGhostID(sc1.getId()) == -1 && %tries < 200)
+      return schedule(100, 0, waitForBody, %tries + 1);
+   Canvas.setContent(PlayGui);
+   echo("level up");
+   levelUp();
+}
+)";
+}
 } // namespace test

@@ -94,9 +94,8 @@ void CAlchemyManager::ToggleAlchemyScreen()
         return;
     if (windows->getWindowState(kAlchemyWindow))
     {
-        // Nothing is carried between the inventory and the slots by this
-        // screen's own picking: the picked item only names what to copy.
-        windows->mPickedItem = CInvItem();
+        if (windows->isItemPicked())
+            windows->DropItem(windows->mPickFromList, 0);
         if (resultCreated == 1)
             takeResult();
         windows->ManagedScreenClose(kAlchemyWindow, true);

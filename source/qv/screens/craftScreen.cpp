@@ -181,7 +181,8 @@ void CCraftManager::ToggleCraftScreen(std::int32_t metalLimit)
         return;
     if (windows->getWindowState(kCraftWindow))
     {
-        windows->mPickedItem = CInvItem();
+        if (windows->isItemPicked())
+            windows->DropItem(windows->mPickFromList, 0);
         if (itemForged == 1)
             takeForgedItem();
         (void)Con::evaluateText("CRS_mat_images.visible = true;");
@@ -212,7 +213,11 @@ void CCraftManager::ToggleCraftScreen(std::int32_t metalLimit)
     GuiControl* craftedBox = nullptr;
     if (Sim::findObject("CRS_hintbox_crafted", craftedBox) && Sim::lookupObject("CRS_hint_crafted"))
         craftedBox->setVisible(false);
+    updateTechniques();
     updateItems(true);
+    clearTechniqueChoices("CCraftManager::ToggleCraftScreen");
+    if (Sim::lookupObject("CRS_TabSchematics"))
+        (void)Con::evaluateText("CRS_TabSchematics.callOnChildren(\"fbRefresh\");");
 }
 
 void CCraftManager::updateItems(bool resetScroll)
@@ -279,9 +284,8 @@ void CCraftManager::updateGeneralInfo()
         setControlText("CRS_skill", String::format("%d", craftSkill));
     if (Sim::lookupObject("CRS_mat_loss"))
         setControlText("CRS_mat_loss",
-                       String::format("%d%%", std::atoi(Con::evaluateFormatted("return getMaterialLossCoef(%d);",
-                                                                          craftSkill)
-                                                        .getText())));
+                       String::format("%d%%", workshop::scriptInteger(String::format(
+                                                  "return getMaterialLossCoef(%d);", craftSkill))));
     if (Sim::lookupObject("CRS_max_metal_allowed"))
     {
         String text;
@@ -304,6 +308,9 @@ void CCraftManager::selectSchematics(std::int32_t itemId)
     itemForged = 0;
     selectedMaterials.clear();
     refreshItemImage();
+    gatherTechniques();
+    updateTechniques();
+    clearTechniqueChoices("CCraftManager::selectSchematics");
     showCraftHint(true, &craftedItem);
     (void)Con::evaluateText("CRS_btn_forge.setActive(false); CRS_btn_forge.setVisible(true);"
                             "CRS_btn_decompose.setActive(false); CRS_btn_decompose.setVisible(false);");

@@ -38,6 +38,18 @@ public:
     /// Starts crafting the schematic, handing a forged item over first.
     void selectSchematics(std::int32_t itemId);
     void refreshItemImage();
+    /// The techniques the party's crafting skill, the chosen metal and the
+    /// schematic allow, with their levels; none without a schematic.
+    void gatherTechniques();
+    /// Refills the technique slots from the gathered techniques, keeping each
+    /// slot's choice unless another slot holds it, and writes the chosen
+    /// levels into the crafted item.
+    void updateTechniques();
+    /// Clears the slot's technique from every other slot that holds it.
+    void onTechniqueSelected(std::int32_t slot);
+    /// Opens the right-click menu of an inventory entry: only an unlearned
+    /// schematic gets one, to learn it.
+    void CraftScreenStartContextMenu(std::int32_t inventoryIndex);
     /// Crafted true the crafted item's hint, false the hover hint.
     void showCraftHint(bool crafted, const CInvItem* item);
     void showHoverHint(const CInvItem* item);
@@ -71,6 +83,12 @@ private:
     bool takeMaterials(CCharacter& pc, std::int32_t count);
     void finishForging(std::int32_t count);
 
+    /// Empties every technique slot's choice, reporting a missing slot
+    /// under origin.
+    void clearTechniqueChoices(const char* origin);
+
+    bool mTechNoItemRead = false;
+    String mTechNoItem;
     bool mMaterialTextsRead = false;
     String mMaterialNotEnough;
     String mMaterialLowSkill;

@@ -19,6 +19,7 @@
 #include "qv/gameSystems.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/screens/craftScreen.h"
+#include "qv/screens/itemWorkshop.h"
 
 namespace
 {
@@ -86,10 +87,6 @@ void setUpButton(GuiBitmapButtonCtrl& button, GuiBitmapButtonCtrl* picture, bool
     button.setCommand(command.c_str());
 }
 
-std::int32_t scriptInt(const String& statement)
-{
-    return std::atoi(Con::evaluateText(statement.c_str()).getText());
-}
 } // namespace
 
 void CCraftManager::updateMaterials(const CInvItem* item)
@@ -138,7 +135,8 @@ void CCraftManager::updateMaterials(const CInvItem* item)
             {
                 const bool enough = itemForged == 0 && held.byMaterial[index] >= need;
                 const bool skilled =
-                    craftSkill >= scriptInt(String::format("return getMatNonMetalCraftLevel(%d);", material));
+                    craftSkill >=
+                    workshop::scriptInteger(String::format("return getMatNonMetalCraftLevel(%d);", material));
                 const bool available = enough && skilled;
                 setUpButton(*control, picture, available, need, held.byMaterial[index],
                             enough ? mMaterialLowSkill : mMaterialNotEnough, CInvItem(std::uint32_t(material), 1).getName(),
@@ -218,6 +216,9 @@ void CCraftManager::selectMaterial(std::int32_t materialIndex, std::int32_t meta
     }
     if (metalChanged)
         craftedItem.properties[CInvItem::PropMetal] = metal;
+    // A better metal can raise the technique levels within reach.
+    gatherTechniques();
+    updateTechniques();
     refreshItemImage();
     showCraftHint(true, &craftedItem);
 }
@@ -348,6 +349,42 @@ ConsoleFunction(CRS_forgeMultiple_countPopupClosed, void, 1, 1, "()")
     // Counts beyond any stack are refused by the forge itself.
     const double bounded = std::clamp(std::round(value), -1.0, 2147483647.0);
     manager->forgeMultiple(std::int32_t(bounded));
+}
+
+void CCraftManager::CraftScreenStartContextMenu(std::int32_t inventoryIndex)
+{
+    CGC* controller = CGC::get();
+    CWindowManager* windows = CWindowManager::get();
+    CCharacter* pc = forgePc();
+    if (!pc || !controller || !windows)
+    {
+        CIO::warning("%s - PC not found.", "CCraftManager::CraftScreenStartContextMenu");
+        return;
+    }
+    const ItemList* inventory = pc->getInventoryConst();
+    if (!inventory || inventoryIndex < 0 || std::size_t(inventoryIndex) >= inventory->size())
+        return;
+    const CInvItem& item = (*inventory)[std::size_t(inventoryIndex)];
+    const InvItemInfo* info = item.isSet() ? item.getInfo(false) : nullptr;
+    // Only a schematic the party does not know yet has anything to offer.
+    if (!info || !info->isSchematic || controller->hasKnownSchematic(std::int32_t(item.id)))
+        return;
+    const std::vector<CWindowManager::LootMenuEntry> entries{
+        {Con::getVariableText("$inv_usage_string_add_schematic"),
+         String::format("apmsCraftScreenAddSchematic(%d);", inventoryIndex)}};
+    windows->openCentredMenu(entries, "CCraftManager::CraftScreenStartContextMenu", false);
+}
+
+ConsoleFunction(apmsStartCraftScreenContextMenu, void, 2, 2, "(inventoryIndex)")
+{
+    if (CCraftManager* manager = CCraftManager::get())
+        manager->CraftScreenStartContextMenu(std::int32_t(argv[1].getInt()));
+}
+
+ConsoleFunction(apmsCraftScreenContextMenuClose, void, 1, 1, "()")
+{
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->closeRightclickMenu();
 }
 
 ConsoleFunction(apmsCraftScreenAddSchematic, void, 2, 2, "(inventoryIndex)")

@@ -71,7 +71,7 @@ bool offered(const CInvItem& item)
 
 std::int32_t lossCoefficient(std::int32_t level)
 {
-    return std::atoi(Con::evaluateFormatted("return getMaterialLossCoef(%d);", level).getText());
+    return workshop::scriptInteger(String::format("return getMaterialLossCoef(%d);", level));
 }
 
 // The item an icon names: the member's entry of the party and its extended

@@ -1,6 +1,7 @@
 // The HUD controls' script functions: using the hand slots (switching and
 // cycling modes, reloading, drinking), dragging items on the inventory
-// screen and queueing the moves, the options dialog and turning in place.
+// screen and queueing the moves, the options dialog, the combat queue's
+// hover and click, and turning in place.
 #include <algorithm>
 
 #include "console/compiler/scriptText.h"
@@ -13,9 +14,11 @@
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/attackData.h"
+#include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/gamecontrol/scriptInterface.h"
+#include "qv/guiRTSTSCtrl.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/partySystem.h"
 #include "qv/progressionTables.h"
@@ -404,13 +407,53 @@ void dropInvItem(bool toList, std::int32_t index)
         return;
     }
     CCharacter* working = inventory->getWorkingCharacter();
-    const bool slotInRange = toList || isEquipSlot(index);
-    if (windows->getWindowState(WindowTable::InventoryScreen) && working && slotInRange)
+    const bool inventoryOpen = windows->getWindowState(WindowTable::InventoryScreen);
+    // The workshop screens name their slots with negative codes, and every
+    // drop there ends the drag.
+    const bool slotInRange = !inventoryOpen || toList || isEquipSlot(index);
+    if (inventoryOpen && working && slotInRange)
         queueDropActions(*inventory, *windows, *working, toList, index);
     // A refused slot keeps the drag going, and with it its source.
     if (slotInRange)
         inventory->setDragSource(CInvManager::NoDragSource);
     windows->DropItem(toList, index);
+}
+
+// A card of the combat queue names its character in its "charID" field.
+void hoverQueueCard(SimObjectId card)
+{
+    if (!Sim::lookupObjectById(card))
+        return;
+    const std::int32_t characterId =
+        std::int32_t(Con::evaluateFormatted("return %d.charID;", std::int32_t(card)).getInt());
+    const CGC* controller = CGC::get();
+    const CCharacterCommon* character =
+        controller ? controller->getCharacter(characterId, CCharacterCommon::Present) : nullptr;
+    RTSUnit* unit = character ? character->getClientUnit(false) : nullptr;
+    GuiRTSTSCtrl* view = getPlayGui();
+    if (unit && view)
+        view->setHoveredUnit(unit);
+}
+
+void clickQueueCard(std::int32_t characterId)
+{
+    CGC* controller = CGC::get();
+    if (!controller)
+        return;
+    CameraKRN* camera = getGameCamera();
+    // While the party is set on its tiles a click picks the member to place.
+    if (controller->mInCombat && controller->mCombatPlacement)
+    {
+        const CCharacterCommon* member = controller->getCharacter(characterId, CCharacterCommon::Alive);
+        if (member && member->isInPcParty())
+        {
+            controller->setControlledChar(characterId);
+            controller->refreshCombatMarkers();
+            return;
+        }
+    }
+    if (camera)
+        camera->lookAtChar(characterId, true);
 }
 
 void startOptions()
@@ -498,6 +541,24 @@ ConsoleFunction(apmsInitInvCursor, void, 1, 1, "Looks the item drag cursor up.")
 {
     if (CWindowManager* windows = CWindowManager::get())
         windows->mDragCursor = dynamic_cast<GuiCursor*>(Sim::lookupObject("QelInvCursor"));
+}
+
+ConsoleFunction(PG_CombatQueueItemOnMouseEnter, void, 2, 2,
+                "(card) Hovers the card's character in the play view.")
+{
+    hoverQueueCard(SimObjectId(GameScript::intArg(argc, argv, 1, 0)));
+}
+
+ConsoleFunction(PG_CombatQueueItemOnMouseLeave, void, 2, 2, "(card) Ends the combat queue card's hover.")
+{
+    if (GuiRTSTSCtrl* view = getPlayGui())
+        view->setHoveredUnit(nullptr);
+}
+
+ConsoleFunction(PG_combatQueue_click, void, 2, 2,
+                "(characterId) Picks a member to place, else turns the camera to the character.")
+{
+    clickQueueCard(GameScript::intArg(argc, argv, 1, 0));
 }
 
 ConsoleFunction(apmsStartOptions, void, 1, 1, "Opens the options dialog.")

@@ -11,19 +11,51 @@
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
 #include "qv/items/invItemInfo.h"
+#include "qv/screens/alchemyScreen.h"
+#include "qv/screens/craftScreen.h"
 #include "qv/screens/invManager.h"
+#include "qv/screens/itemWorkshop.h"
+#include "qv/screens/windowTable.h"
 
 namespace
 {
-constexpr std::int32_t kDragInventoryWindow = 1;
+constexpr std::int32_t kDragInventoryWindow = WindowTable::InventoryScreen;
 constexpr const char* kMissingIconPath = "art/gui/panels/exclamation_red";
+// The alchemy slots as a drag names them: -1 - code is the manager's slot.
+constexpr std::int32_t kAlchemyFirstIngredient = -1;
+constexpr std::int32_t kAlchemySecondIngredient = -2;
+constexpr std::int32_t kAlchemyResult = -3;
+
+// The screen a drag happens on; the inventory wins over the workshops when
+// more than one is open.
+enum class DragScreen
+{
+    None,
+    Inventory,
+    Craft,
+    Alchemy,
+};
+
+DragScreen openDragScreen(const CWindowManager& windows)
+{
+    if (CInvManager::get() && windows.getWindowState(kDragInventoryWindow))
+        return DragScreen::Inventory;
+    if (CCraftManager::get() && windows.getWindowState(WindowTable::CraftScreen))
+        return DragScreen::Craft;
+    if (CAlchemyManager::get() && windows.getWindowState(WindowTable::AlchemyScreen))
+        return DragScreen::Alchemy;
+    return DragScreen::None;
+}
 
 // The drop layer lies over the screen while a drag lasts so that a release
 // anywhere on it reaches a drop handler.
-void raiseDropLayer(bool onTop)
+void raiseDropLayer(DragScreen screen, bool onTop)
 {
+    const char* name = screen == DragScreen::Craft     ? "CRS_drop_layer"
+                       : screen == DragScreen::Alchemy ? "AS_drop_layer"
+                                                       : "IS_drop_layer";
     GuiControl* layer = nullptr;
-    if (!Sim::findObject("IS_drop_layer", layer))
+    if (!Sim::findObject(name, layer))
         return;
     GuiControl* parent = layer->getParent();
     if (!parent)
@@ -51,6 +83,70 @@ float inventoryScreenScale()
 bool isAppliedToOtherItems(const CInvItem& item)
 {
     return item.isApplicable();
+}
+
+// The item at a list index of the controlled character's inventory, the list
+// the workshop screens show; null outside it.
+const CInvItem* controlledInventoryItem(std::int32_t index)
+{
+    CGC* controller = CGC::get();
+    const CCharacterCommon* character = controller ? controller->getControlledChar() : nullptr;
+    if (!character)
+        return nullptr;
+    const ItemList& list = workshop::inventoryInUse(*character);
+    return index >= 0 && std::size_t(index) < list.size() ? &list[std::size_t(index)] : nullptr;
+}
+
+// What a workshop screen gives to a pick: a list entry, the crafting slot's
+// forged item, or an alchemy slot (the result only once it is made).
+CInvItem workshopPick(DragScreen screen, bool fromList, std::int32_t index)
+{
+    if (fromList)
+    {
+        const CInvItem* item = controlledInventoryItem(index);
+        return item ? *item : CInvItem();
+    }
+    if (screen == DragScreen::Craft)
+    {
+        const CCraftManager& craft = *CCraftManager::get();
+        return craft.itemForged == 1 ? craft.craftedItem : CInvItem();
+    }
+    const CAlchemyManager& alchemy = *CAlchemyManager::get();
+    if (index == kAlchemyFirstIngredient || index == kAlchemySecondIngredient)
+        return alchemy.slots[-1 - index];
+    if (index == kAlchemyResult && alchemy.resultCreated == 1)
+        return alchemy.slots[CAlchemyManager::ResultSlot];
+    return CInvItem();
+}
+
+// A drop on the alchemy screen: the list takes back what came from a slot,
+// an ingredient slot takes one piece of an alchemical ingredient from the
+// list, or swaps with the other ingredient slot.
+void dropOnAlchemy(const CInvItem& piece, bool fromList, std::int32_t source, bool toList,
+                   std::int32_t target)
+{
+    CAlchemyManager& alchemy = *CAlchemyManager::get();
+    if (toList)
+    {
+        if (fromList)
+            return;
+        if (source == kAlchemyFirstIngredient || source == kAlchemySecondIngredient)
+            alchemy.setItem(-1 - source, CInvItem());
+        else if (source == kAlchemyResult && alchemy.resultCreated == 1)
+            alchemy.takeResult();
+        return;
+    }
+    if ((target != kAlchemyFirstIngredient && target != kAlchemySecondIngredient) ||
+        piece.getType() != ItemType::Ingredient)
+        return;
+    if (fromList)
+        alchemy.setItem(-1 - target, piece);
+    else if ((source == kAlchemyFirstIngredient || source == kAlchemySecondIngredient) && source != target)
+    {
+        const CInvItem displaced = alchemy.slots[-1 - target];
+        alchemy.setItem(-1 - target, piece);
+        alchemy.setItem(-1 - source, displaced);
+    }
 }
 
 // Without a canvas (a headless run) a drag simply shows no cursor.
@@ -91,11 +187,12 @@ GuiCursor* CWindowManager::dragCursor() const
 void CWindowManager::PickItem(bool fromList, std::int32_t index)
 {
     mPickedItem = CInvItem();
-    CInvManager* inventory = CInvManager::get();
-    if (!inventory || !getWindowState(kDragInventoryWindow))
+    const DragScreen screen = openDragScreen(*this);
+    if (screen == DragScreen::None)
         return;
-    CCharacter* character = inventory->getWorkingCharacter();
-    if (fromList)
+    if (screen != DragScreen::Inventory)
+        mPickedItem = workshopPick(screen, fromList, index);
+    else if (CInvManager* inventory = CInvManager::get(); fromList)
     {
         const ItemList& list = inventory->getWorkingInventory();
         if (index < 0 || std::size_t(index) >= list.size())
@@ -104,6 +201,7 @@ void CWindowManager::PickItem(bool fromList, std::int32_t index)
     }
     else
     {
+        CCharacter* character = inventory->getWorkingCharacter();
         if (!character)
         {
             CIO::warning("%s - can't find inventory current character.", "CWindowManager::PickItem");
@@ -138,7 +236,7 @@ void CWindowManager::PickItem(bool fromList, std::int32_t index)
     }
     mPickFromList = fromList;
     mPickIndex = index;
-    raiseDropLayer(true);
+    raiseDropLayer(screen, true);
     playInterfaceSound(0);
 }
 
@@ -157,7 +255,8 @@ void CWindowManager::DropItem(bool toList, std::int32_t index)
         cursor->clearRenderSize();
 
     CInvManager* inventory = CInvManager::get();
-    const bool inventoryOpen = inventory && getWindowState(kDragInventoryWindow);
+    const DragScreen screen = openDragScreen(*this);
+    const bool inventoryOpen = screen == DragScreen::Inventory;
     CCharacter* character = inventoryOpen ? inventory->getWorkingCharacter() : nullptr;
     const bool inCombat = CGC::get() && CGC::get()->mInCombat;
     CInvItem moved = mPickedItem;
@@ -232,8 +331,16 @@ void CWindowManager::DropItem(bool toList, std::int32_t index)
         inventory->InvScreenRefreshItems(false, true, currentItemFilter());
         inventory->restartCharAnimation();
     }
+    else if (screen == DragScreen::Craft)
+    {
+        // Only the forged item leaves its slot, and only for the list.
+        if (toList && !mPickFromList)
+            CCraftManager::get()->takeForgedItem();
+    }
+    else if (screen == DragScreen::Alchemy)
+        dropOnAlchemy(moved, mPickFromList, mPickIndex, toList, index);
 
-    raiseDropLayer(false);
+    raiseDropLayer(screen, false);
     playInterfaceSound(dropSoundKey(mPickedItem));
     mPickedItem = CInvItem();
 }

@@ -1,5 +1,9 @@
 #include "qv/screens/itemWorkshop.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
@@ -22,6 +26,15 @@ void deleteNumberedControls(const char* prefix)
             return;
         control->deleteObject();
     }
+}
+
+std::int32_t scriptInteger(const String& statement)
+{
+    const double value = std::atof(Con::evaluateText(statement.c_str()).getText());
+    if (!std::isfinite(value))
+        return 0;
+    const double rounded = value >= 0.0 ? std::floor(value + 0.5) : std::ceil(value - 0.5);
+    return std::int32_t(std::clamp(rounded, -2147483648.0, 2147483647.0));
 }
 
 GuiControlProfile* findProfile(const char* statement)

@@ -23,6 +23,9 @@ void deleteNumberedControls(const char* prefix);
 GuiControlProfile* findProfile(const char* statement);
 /// Stores a script field of the object.
 void setField(SimObject& object, const char* field, const String& value);
+/// The number a rule script returns, as a whole number rounded half away
+/// from zero; 0 when it returns nothing or no finite number.
+std::int32_t scriptInteger(const String& statement);
 
 /// A column of icons inside a holder of that width: a 3 % margin, icons as
 /// wide as the rest and 0.43 times as high.

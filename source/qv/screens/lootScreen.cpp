@@ -8,6 +8,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
+#include "gui/controls/guiPopUpMenuCtrl.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiControl.h"
 #include "gui/core/guiControlProfile.h"
@@ -55,6 +56,30 @@ bool listedInLoot(const CInvItem& item)
     const InvItemInfo* info = item.getInfo(false);
     return info && info->listedInLoot != 0;
 }
+
+CCharacter* lootControlledChar()
+{
+    CGC* controller = CGC::get();
+    return controller ? dynamic_cast<CCharacter*>(controller->getControlledChar()) : nullptr;
+}
+
+// The body a unit stands for: dead characters count while they are present.
+CCharacter* lootBody(const RTSUnit& unit)
+{
+    CGC* controller = CGC::get();
+    return controller
+               ? dynamic_cast<CCharacter*>(controller->getCharacter(unit.mCharId, CCharacterCommon::Present))
+               : nullptr;
+}
+
+// A body has a server and a client unit; either stands for the looted one.
+bool isLootedUnit(const RTSUnit& unit, SimObjectId lootedId)
+{
+    if (unit.getId() == lootedId)
+        return true;
+    const auto* looted = dynamic_cast<const RTSUnit*>(Sim::lookupObjectById(lootedId));
+    return looted && looted->mCharId == unit.mCharId;
+}
 } // namespace
 
 ItemList* CWindowManager::lootRightList() const
@@ -75,6 +100,7 @@ void CWindowManager::ToggleLootScreen()
         return;
     closeAllScreens();
     (void)ManagedScreenOpen(WindowTable::LootScreen, true);
+    LootScreenFillObjectCombo();
     ItemList* right = lootRightList();
     // An empty source still opens, as an empty list.
     if (!right)
@@ -266,6 +292,7 @@ void CWindowManager::LootScreenTransfer()
     mRightSelection.clear();
     showLootWeight(*player);
     LootScreenRefreshItems();
+    LootScreenFillObjectCombo();
 }
 
 void CWindowManager::LootScreenTakeAll()
@@ -282,6 +309,75 @@ void CWindowManager::LootScreenTakeAll()
     LootScreenTransfer();
     mLeftSelection.clear();
     mRightSelection.clear();
+
+    CCharacter* controlled = lootControlledChar();
+    if (!controlled)
+        return;
+    std::vector<RTSUnit*> units = controlled->getCharsInLootDistance();
+    if (units.size() < 2)
+        return;
+    const auto looted = std::find_if(
+        units.begin(), units.end(), [this](const RTSUnit* unit) { return isLootedUnit(*unit, mLootUnitId); });
+    if (looted == units.end())
+        return;
+    // The current body comes first, so what is left on it is shown again.
+    std::rotate(units.begin(), looted, units.end());
+    for (const RTSUnit* unit : units)
+        if (const CCharacter* body = lootBody(*unit); body && body->getWeight() > 0.0f)
+        {
+            LootScreenSwitchObject(body->getID());
+            return;
+        }
+}
+
+void CWindowManager::LootScreenSwitchObject(std::int32_t characterId)
+{
+    if (getWindowState(WindowTable::LootScreen))
+        closeLootScreen();
+    CGC* controller = CGC::get();
+    auto* character =
+        controller
+            ? dynamic_cast<CCharacter*>(controller->getCharacter(characterId, CCharacterCommon::Present))
+            : nullptr;
+    if (!character)
+    {
+        CIO::error("%s - can't get a character.", "CWindowManager::LootScreenSwitchObject");
+        return;
+    }
+    mLootSources[0] = &character->getInventory();
+    mLootSources[1] = &character->getEquipment();
+    RTSUnit* unit = character->getClientUnit(false);
+    if (!unit)
+        unit = character->getServerUnit(true);
+    if (unit)
+        mLootUnitId = unit->getId();
+    ToggleLootScreen();
+}
+
+void CWindowManager::LootScreenFillObjectCombo()
+{
+    auto* combo = dynamic_cast<GuiPopUpMenuCtrl*>(Sim::lookupObject("LS_ComboLootList"));
+    if (!combo)
+        return;
+    const CCharacter* controlled = lootControlledChar();
+    const std::vector<RTSUnit*> units =
+        controlled ? controlled->getCharsInLootDistance() : std::vector<RTSUnit*>();
+    if (units.empty())
+    {
+        combo->setVisible(false);
+        return;
+    }
+    combo->clear();
+    for (const RTSUnit* unit : units)
+        if (const CCharacter* body = lootBody(*unit))
+            combo->addEntry(
+                String::format("%s (%.1f lbs)", body->getName(), double(body->getWeight())).c_str(),
+                body->getID());
+    // Selecting from here must not run the combo's command, which switches
+    // bodies; an id no entry has clears the selection and its text.
+    const auto* looted = dynamic_cast<const RTSUnit*>(Sim::lookupObjectById(mLootUnitId));
+    combo->setSelected(looted ? looted->mCharId : -1, false);
+    combo->setVisible(true);
 }
 
 void CWindowManager::LootScreenStartContextMenu(bool left, std::int32_t index)
@@ -320,6 +416,12 @@ ConsoleFunction(apmsLootScreenTakeAll, void, 1, 1, "Takes everything the source 
 {
     if (CWindowManager* windows = CWindowManager::get())
         windows->LootScreenTakeAll();
+}
+
+ConsoleFunction(apmsLootScreenSwitchObject, void, 2, 2, "(characterId) Shows that character's body.")
+{
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->LootScreenSwitchObject(GameScript::intArg(argc, argv, 1, 0));
 }
 
 ConsoleFunction(apmsStartLootScreenContextMenu, void, 3, 3, "(isLeft, index) Opens the entry's menu.")

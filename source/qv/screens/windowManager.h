@@ -510,7 +510,15 @@ public:
     /// Moves the chosen items both ways unless the player would carry more
     /// than allowed and more than before.
     void LootScreenTransfer();
+    /// Takes everything listed, then shows the next body near the
+    /// controlled character that still carries something, this one first.
     void LootScreenTakeAll();
+    /// Reopens the screen on that character's body; an unknown or gone
+    /// character is reported and the screen stays closed.
+    void LootScreenSwitchObject(std::int32_t characterId);
+    /// Lists the bodies within loot distance in "LS_ComboLootList", the
+    /// looted one selected; hidden when there are none.
+    void LootScreenFillObjectCombo();
     /// Only an unknown schematic gets a menu.
     void LootScreenStartContextMenu(bool left, std::int32_t index);
     /// The looted body's unit; kept after the screen closes.

@@ -247,4 +247,86 @@ TEST_F(AlchemyScreen, BadScriptIndicesHideTheHintAndChangeNothing)
     mAlchemy.updateItemInfo(4, nullptr);
     EXPECT_TRUE(mLog.contains("Warning: CAlchemyManager::updateItemInfo - unknown alchemy slot to hint."));
 }
+
+TEST_F(AlchemyScreen, DraggedIngredientsFillTheSlotsOnePieceAndGoBack)
+{
+    (void)Con::evaluateText("addAlchemyRecipe(300, 301, 302, 0); addAlchemyRecipe(301, 300, 304, 0);"
+                            "AlchemyScreen.add(new GuiControl(AS_drop_layer));"
+                            "AlchemyScreen.add(new GuiControl(AlchemyDragPanel));");
+    mSecond.getSkillEntry(CAlchemyManager::AlchemySkill)->level = 5;
+    mAlchemy.ToggleAlchemyScreen();
+    auto layerOnTop = []
+    {
+        auto* layer = dynamic_cast<GuiControl*>(Sim::lookupObject("AS_drop_layer"));
+        return layer && layer->getParent()->last() == layer;
+    };
+    auto drag = [](const std::string& from, const std::string& to)
+    { (void)Con::evaluateText(("apmsDragInvItem(" + from + "); apmsDropInvItem(" + to + ");").c_str()); };
+
+    // The inventory holds herbs (0), a sword (1), a root (2) and potions (3).
+    (void)Con::evaluateText("apmsDragInvItem(1, 0);");
+    ASSERT_TRUE(CWindowManager::get()->isItemPicked());
+    EXPECT_EQ(CWindowManager::get()->mPickedItem.count, 3) << "the whole stack hangs on the cursor";
+    EXPECT_TRUE(layerOnTop());
+    (void)Con::evaluateText("apmsDropInvItem(0, -1);");
+    EXPECT_FALSE(CWindowManager::get()->isItemPicked());
+    EXPECT_FALSE(layerOnTop());
+    EXPECT_EQ(mAlchemy.slots[0].id, WorkshopHerb);
+    EXPECT_EQ(mAlchemy.slots[0].count, 1) << "a slot takes one piece";
+
+    drag("1, 1", "0, -2");
+    EXPECT_TRUE(mAlchemy.slots[1].isEmpty()) << "a sword is no ingredient";
+    drag("1, 2", "0, -2");
+    EXPECT_EQ(mAlchemy.slots[1].id, WorkshopRoot);
+    EXPECT_EQ(mAlchemy.slots[2].id, WorkshopPotion);
+
+    // Between the ingredient slots the two swap, and the recipe follows.
+    drag("0, -1", "0, -2");
+    EXPECT_EQ(mAlchemy.slots[0].id, WorkshopRoot);
+    EXPECT_EQ(mAlchemy.slots[1].id, WorkshopHerb);
+    EXPECT_EQ(mAlchemy.slots[2].id, WorkshopJunk);
+    drag("0, -1", "0, -2");
+    EXPECT_EQ(mAlchemy.slots[2].id, WorkshopPotion);
+
+    // The result is only a preview until made: it cannot be picked.
+    (void)Con::evaluateText("apmsDragInvItem(0, -3);");
+    EXPECT_FALSE(CWindowManager::get()->isItemPicked());
+    (void)Con::evaluateText("alchemyCreateClick();");
+    ASSERT_EQ(mAlchemy.resultCreated, 1);
+    drag("0, -3", "1, 0");
+    CInvItem made(WorkshopPotion, 1);
+    made.properties[5] = 1;
+    EXPECT_EQ(mPc.getItemCountExact(made), 1) << "the made potion went to the inventory";
+    EXPECT_EQ(mAlchemy.resultCreated, 0);
+    for (const CInvItem& slot : mAlchemy.slots)
+        EXPECT_TRUE(slot.isEmpty());
+
+    // An ingredient dragged back to the list leaves its slot; the stack
+    // itself never left the inventory.
+    // The made potion went in first: the herbs moved down the list.
+    std::string herbs;
+    for (std::size_t i = 0; i < mPc.getInventory().size(); ++i)
+        if (mPc.getInventory()[i].id == WorkshopHerb)
+            herbs = std::to_string(i);
+    ASSERT_FALSE(herbs.empty());
+    drag("1, " + herbs, "0, -2");
+    ASSERT_EQ(mAlchemy.slots[1].id, WorkshopHerb);
+    drag("0, -2", "1, " + herbs);
+    EXPECT_TRUE(mAlchemy.slots[1].isEmpty());
+    EXPECT_EQ(mPc.getItemCountExact(CInvItem(WorkshopHerb, 1)), 2);
+    EXPECT_EQ(CInvManager::get()->getDragSource(), CInvManager::NoDragSource);
+
+    // Codes outside the slots pick and place nothing.
+    for (const char* code : {"-4", "3", "9999"})
+    {
+        SCOPED_TRACE(code);
+        drag(std::string("0, ") + code, "0, -1");
+        EXPECT_TRUE(mAlchemy.slots[0].isEmpty());
+        drag("1, " + herbs, std::string("0, ") + code);
+        EXPECT_FALSE(CWindowManager::get()->isItemPicked());
+        EXPECT_TRUE(mAlchemy.slots[0].isEmpty());
+    }
+    drag("1, 9999", "0, -1");
+    EXPECT_TRUE(mAlchemy.slots[0].isEmpty());
+}
 } // namespace alchemy_screen_test

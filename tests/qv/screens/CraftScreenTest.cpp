@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -7,7 +8,9 @@
 #include "console/sim/simFindObject.h"
 #include "core/stream/memStream.h"
 #include "gui/buttons/guiBitmapButtonCtrl.h"
+#include "gui/controls/guiPopUpMenuCtrl.h"
 #include "krn_common/fbItemBitmapCtrl.h"
+#include "qv/craftProgression.h"
 #include "workshopFixture.h"
 
 namespace craft_screen_test
@@ -129,6 +132,46 @@ TEST_F(CraftScreen, ButtonsShowNeedAndStockAndTheLastAvailableMetalIsChosen)
     CInvItem forged(kSchematic, 1);
     forged.properties[0] = 1;
     EXPECT_EQ(mPc.getItemCountExact(forged), 1);
+}
+
+TEST_F(CraftScreen, TheForgedItemDraggedToTheListGoesToTheInventory)
+{
+    give(kMetal, 40, 1);
+    give(kLeather, 25);
+    selectSword();
+    (void)Con::evaluateText("CraftScreen.add(new GuiControl(CRS_drop_layer));"
+                            "CraftScreen.add(new GuiControl(CraftDragPanel));");
+    auto layerOnTop = []
+    {
+        auto* layer = dynamic_cast<GuiControl*>(Sim::lookupObject("CRS_drop_layer"));
+        return layer && layer->getParent()->last() == layer;
+    };
+    // Nothing forged yet: the image is a preview and cannot be picked.
+    (void)Con::evaluateText("apmsDragInvItem(0, 0);");
+    EXPECT_FALSE(CWindowManager::get()->isItemPicked());
+
+    (void)Con::evaluateText("CRS_btn_mat0.performClick(); CRS_forge();");
+    ASSERT_EQ(mCraft.itemForged, 1);
+    CInvItem forged(kSchematic, 1);
+    forged.properties[0] = 1;
+    // Dropped anywhere but the list, the forged item stays in its slot.
+    (void)Con::evaluateText("apmsDragInvItem(0, 0);");
+    ASSERT_TRUE(CWindowManager::get()->isItemPicked());
+    EXPECT_TRUE(layerOnTop());
+    (void)Con::evaluateText("apmsDropInvItem(0, 0);");
+    EXPECT_FALSE(CWindowManager::get()->isItemPicked());
+    EXPECT_FALSE(layerOnTop());
+    EXPECT_EQ(mCraft.itemForged, 1);
+    EXPECT_EQ(mPc.getItemCountExact(forged), 0);
+
+    (void)Con::evaluateText("apmsDragInvItem(0, 0); apmsDropInvItem(1, 0);");
+    EXPECT_EQ(mCraft.itemForged, 0);
+    EXPECT_EQ(mPc.getItemCountExact(forged), 1);
+    EXPECT_EQ(eval("CRS_item_image.bitmap"), "");
+    // A list entry dropped back on the list changes nothing.
+    (void)Con::evaluateText("apmsDragInvItem(1, 0); apmsDropInvItem(1, 0);");
+    EXPECT_EQ(mPc.getItemCountExact(forged), 1);
+    EXPECT_EQ(held(kMetal, 1), 10);
 }
 
 TEST_F(CraftScreen, MetalLimitSkillAndStockDecideWhichButtonsWork)
@@ -318,5 +361,226 @@ TEST_F(CraftScreen, LearnedSchematicsFillTheListsOfTheirKind)
     }
     CGC::get()->removeKnownSchematic(std::int32_t(kSchematic));
     CGC::get()->removeKnownSchematic(std::int32_t(kCreatureHelmet));
+}
+} // namespace craft_screen_test
+
+namespace craft_screen_test
+{
+constexpr std::uint32_t kBowSchematic = 314;
+
+// Three technique slots, the third opening at crafting skill 15, and the
+// sword and a bow allowing every weapon technique. The party's skill is 10:
+// "Balanced Weapon" reaches its level 1, "Hardened Weapon" does something
+// at level 0, "Masterwork Weapon" does nothing yet, "Serrated Edge" is out
+// of reach and "Flexible Weapon" serves bows.
+class CraftTechniques : public CraftScreen
+{
+protected:
+    CraftTechniques()
+    {
+        std::vector<InvItemInfo> records;
+        InvItemInfo bow = makeItemInfo(std::int32_t(kBowSchematic), ItemType::Weapon);
+        bow.weaponClass = 5;
+        bow.weight = 2.0f;
+        setMaterials(bow, {{1401, 100}});
+        records.push_back(bow);
+        loadRecords(records);
+        for (const std::uint32_t id : {kSchematic, kBowSchematic})
+            const_cast<InvItemInfo*>(ItemDatabaseQel::get()->getInfo(std::int32_t(id), false))->techniques =
+                (1 << 1) | (1 << 2) | (1 << 3) | (1 << 10);
+        CCraftProgressionList& table = ProgressionTables::get()->mCraft;
+        const auto technique =
+            [&table](const char* name, std::initializer_list<CSimpleUpgradeVector::Level> levels)
+        {
+            table.addNewSimpleCraft(name);
+            for (const CSimpleUpgradeVector::Level& level : levels)
+                table.addCraftLevel(name, level);
+        };
+        technique("Balanced Weapon", {{0, 0, 0, 0, 1.0f}, {5, 0, 10, 12, 1.0f}});
+        technique("Hardened Weapon", {{0, 0, 5, 5, 1.0f}});
+        technique("Masterwork Weapon", {{0, 0, 0, 0, 1.0f}});
+        technique("Serrated Edge", {{20, 0, 5, 5, 1.0f}});
+        technique("Flexible Weapon", {{0, 0, 3, 3, 1.0f}});
+        mSecond.getSkillEntry(CCraftManager::CraftSkill)->level = 10;
+        (void)Con::evaluateText(
+            "$TechniqueSlotsCount = 3; $craftTechNoItem = \"pick a schematic\";"
+            "$craftTechNoSkill = \"needs <skill> (<skill>)\";"
+            "$craftDesc1 = \"Balanced\"; $craftEffectDesc1 = \"+%d\"; $craftDesc4 = \"Hardened\";"
+            "$craftEffectDesc4 = \"+%d\"; $craftDesc7 = \"Masterwork\"; $craftEffectDesc7 = \"%d-%d\";"
+            "function getTechniqueSlotSkillReq(%slot) { return %slot == 2 ? 15 : 0; }"
+            "new GuiControl(CRS_hintbox_crafted); new GuiTextCtrl(CRS_hint_crafted);"
+            "new GuiPopUpMenuCtrlEx(CRS_combo_tech0); new GuiPopUpMenuCtrlEx(CRS_combo_tech1);"
+            "new GuiPopUpMenuCtrlEx(CRS_combo_tech2);");
+        give(kMetal, 30, 1);
+        give(kLeather, 20);
+    }
+
+    static GuiPopUpMenuCtrl& slot(std::int32_t n)
+    {
+        GuiPopUpMenuCtrl* control = nullptr;
+        EXPECT_TRUE(Sim::findObject(("CRS_combo_tech" + std::to_string(n)).c_str(), control));
+        return *control;
+    }
+    static std::vector<std::int32_t> offered(std::int32_t n)
+    {
+        std::vector<std::int32_t> ids;
+        for (std::int32_t k = 0; k < slot(n).size(); ++k)
+            ids.push_back(slot(n).entryAt(k)->id);
+        return ids;
+    }
+    static void choose(std::int32_t n, std::int32_t technique)
+    {
+        slot(n).setSelected(technique, false);
+        (void)Con::evaluateText(("CRS_onTechniqueSelected(" + std::to_string(n) + ");").c_str());
+    }
+};
+
+TEST_F(CraftTechniques, SlotsOfferWhatTheSkillReachesAndTheLastWaitsForMoreSkill)
+{
+    mCraft.ToggleCraftScreen(6);
+    for (std::int32_t n = 0; n < 3; ++n)
+    {
+        EXPECT_EQ(eval("CRS_combo_tech" + std::to_string(n) + ".tooltip"), "pick a schematic");
+        EXPECT_FALSE(slot(n).isActive());
+    }
+    (void)Con::evaluateText("CRS_selectSchematics(310);");
+    const std::vector<std::int32_t> all{1, 4, 7};
+    EXPECT_EQ(offered(0), all) << "no serrated edge below its skill; masterwork despite no effect";
+    EXPECT_EQ(offered(1), all);
+    EXPECT_TRUE(slot(0).isActive());
+    EXPECT_STREQ(slot(0).getTextById(1), "Balanced - +10");
+    EXPECT_STREQ(slot(0).getTextById(7), "Masterwork - 0-0");
+    EXPECT_TRUE(offered(2).empty());
+    EXPECT_FALSE(slot(2).isActive());
+    EXPECT_EQ(eval("CRS_combo_tech2.tooltip"), "needs 15 (15)");
+    EXPECT_EQ(eval("CRS_combo_tech2.hovertime"), "1");
+
+    // A choice leaves the other slots and writes its level.
+    choose(0, 1);
+    EXPECT_EQ(offered(1), (std::vector<std::int32_t>{4, 7}));
+    EXPECT_EQ(slot(0).getSelected(), 1);
+    EXPECT_EQ(mCraft.craftedItem.properties[3], 1) << "the balance level";
+    choose(1, 4);
+    EXPECT_EQ(offered(0), (std::vector<std::int32_t>{1, 7}));
+    EXPECT_EQ(mCraft.craftedItem.properties[2], 0) << "hardened at level 0";
+    EXPECT_EQ(mCraft.craftedItem.properties[3], 1);
+
+    // Forging takes the chosen techniques along and empties the slots.
+    (void)Con::evaluateText("CRS_btn_mat0.performClick(); CRS_forge();");
+    ASSERT_EQ(mCraft.itemForged, 1);
+    mCraft.updateTechniques();
+    EXPECT_TRUE(offered(0).empty());
+    mCraft.ToggleCraftScreen(6);
+    CInvItem forged(kSchematic, 1);
+    forged.properties[0] = 1;
+    forged.properties[3] = 1;
+    EXPECT_EQ(mPc.getItemCountExact(forged), 1);
+}
+
+TEST_F(CraftTechniques, ATechniqueChosenInASecondSlotLeavesTheFirst)
+{
+    mCraft.ToggleCraftScreen(6);
+    (void)Con::evaluateText("CRS_selectSchematics(310);");
+    // Both slots offer it until one of them reports its choice.
+    slot(0).setSelected(1, false);
+    slot(1).setSelected(1, false);
+    (void)Con::evaluateText("CRS_onTechniqueSelected(1);");
+    EXPECT_EQ(slot(0).getSelected(), 0);
+    EXPECT_EQ(slot(0).getSelectedPos(), -1);
+    EXPECT_EQ(slot(1).getSelected(), 1);
+    EXPECT_EQ(offered(0), (std::vector<std::int32_t>{4, 7}));
+    EXPECT_EQ(mCraft.craftedItem.properties[3], 1);
+
+    // Another schematic starts with empty slots.
+    (void)Con::evaluateText("CRS_selectSchematics(310);");
+    for (std::int32_t n = 0; n < 2; ++n)
+        EXPECT_EQ(slot(n).getSelectedPos(), -1);
+}
+
+TEST_F(CraftTechniques, ARangedSchematicOffersNoMeleeTechniques)
+{
+    // At skill 20 the serrated edge is within reach: the sword offers it.
+    mSecond.getSkillEntry(CCraftManager::CraftSkill)->level = 20;
+    mCraft.ToggleCraftScreen(6);
+    (void)Con::evaluateText("CRS_selectSchematics(310);");
+    EXPECT_EQ(offered(0), (std::vector<std::int32_t>{1, 4, 7, 10}));
+    (void)Con::evaluateText("CRS_selectSchematics(314);");
+    EXPECT_EQ(offered(0), (std::vector<std::int32_t>{2, 7}));
+    // A technique the game has switched off is not offered at all.
+    CGC::get()->mCraftingTechniques[2] = 0;
+    (void)Con::evaluateText("CRS_selectSchematics(314);");
+    EXPECT_EQ(offered(0), (std::vector<std::int32_t>{7}));
+    CGC::get()->mCraftingTechniques[2] = 1;
+}
+
+TEST_F(CraftTechniques, TheSlotCountIsBoundedByTheSlotsTheScreenHas)
+{
+    struct Case
+    {
+        const char* count;
+        std::int32_t filled;
+        bool warned;
+    };
+    const Case cases[] = {{"", 0, false}, {"-1", 0, false}, {"1", 1, false}, {"1000000", 2, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.count);
+        (void)Con::evaluateText((std::string("$TechniqueSlotsCount = \"") + c.count + "\";").c_str());
+        mLog.clear();
+        mCraft.ToggleCraftScreen(6);
+        (void)Con::evaluateText("CRS_selectSchematics(310);");
+        for (std::int32_t n = 0; n < 3; ++n)
+            EXPECT_EQ(offered(n).empty(), n >= c.filled) << n;
+        const auto warnings = std::count_if(
+            mLog.lines().begin(), mLog.lines().end(),
+            [](const LoggedLine& line)
+            { return line.text == "Warning: CCraftManager::updateTechniques - gui control is not found."; });
+        // One line for each refill, not one for each slot counted.
+        EXPECT_EQ(warnings > 0, c.warned);
+        EXPECT_LE(warnings, 3);
+        mCraft.ToggleCraftScreen(6);
+        for (std::int32_t n = 0; n < 3; ++n)
+            slot(n).clear();
+    }
+}
+
+TEST_F(CraftTechniques, TheMenuOffersToLearnOnlyAnUnknownSchematic)
+{
+    mPc.getInventory() = ItemList();
+    mPc.getInventory().add(CInvItem(kNotSchematic, 1));
+    mPc.getInventory().add(CInvItem(kSchematic, 1));
+    mCraft.ToggleCraftScreen(6);
+    const char* tried = "Warning: CCraftManager::CraftScreenStartContextMenu - couldn't find control profile "
+                        "for the list item.";
+    for (const char* index : {"0", "-1", "2", "1000000"})
+    {
+        mLog.clear();
+        (void)Con::evaluateText((std::string("apmsStartCraftScreenContextMenu(") + index + ");").c_str());
+        EXPECT_FALSE(mLog.contains(tried)) << index;
+    }
+    (void)Con::evaluateText("apmsStartCraftScreenContextMenu(1);");
+    EXPECT_TRUE(mLog.contains(tried));
+    CGC::get()->addKnownSchematic(std::int32_t(kSchematic));
+    mLog.clear();
+    (void)Con::evaluateText("apmsStartCraftScreenContextMenu(1);");
+    EXPECT_FALSE(mLog.contains(tried)) << "a learned schematic";
+    CGC::get()->removeKnownSchematic(std::int32_t(kSchematic));
+}
+
+TEST_F(CraftTechniques, RuleNumbersRoundHalfAwayFromZero)
+{
+    (void)Con::evaluateText("new GuiTextCtrl(CRS_mat_loss);");
+    const std::pair<const char*, const char*> cases[] = {
+        {"return 12.5;", "13%"},   {"return 12.4;", "12%"}, {"return -2.5;", "-3%"},
+        {"return \"abc\";", "0%"}, {"return;", "0%"},
+    };
+    for (const auto& [body, shown] : cases)
+    {
+        SCOPED_TRACE(body);
+        (void)Con::evaluateText(
+            (std::string("function getMaterialLossCoef(%level) { ") + body + " }").c_str());
+        mCraft.updateGeneralInfo();
+        EXPECT_EQ(eval("CRS_mat_loss.text"), shown);
+    }
 }
 } // namespace craft_screen_test

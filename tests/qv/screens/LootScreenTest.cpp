@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "../character/combatDoubles.h"
 #include "../character/combatFixture.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simFindObject.h"
+#include "gui/controls/guiPopUpMenuCtrl.h"
 #include "qv/gameSystems.h"
 
 namespace loot_screen_test
@@ -202,5 +204,135 @@ TEST_F(LootScreen, OnlyAnUnknownSchematicTriesToOpenTheMenu)
     (void)Con::evaluateText("apmsStartLootScreenContextMenu(0, 0);");
     EXPECT_FALSE(mLog.contains(tried));
     CGC::get()->removeKnownSchematic(CombatRing);
+}
+
+// A registered client unit of a body, without a shape.
+class LootUnit : public UnitDouble
+{
+public:
+    explicit LootUnit(std::int32_t characterId) { mCharId = characterId; }
+    bool onAdd() override { return SceneObject::onAdd(); }
+};
+
+// Two bodies on the controlled character's tile, each with a registered
+// unit, and the screen's body chooser.
+class LootBodies : public LootScreen
+{
+protected:
+    LootBodies()
+    {
+        for (CCharacter* body : {&mFirst, &mSecond})
+        {
+            body->setHP(0);
+            auto* unit = new LootUnit(body->getID());
+            EXPECT_TRUE(unit->addToSim());
+            mUnits.push_back(unit);
+            body->setClientUnit(unit);
+        }
+        mFirst.setName("First");
+        mSecond.setName("Second");
+        // The body of the fixture has no unit: it lies elsewhere.
+        mBody.setHP(1);
+        (void)Con::evaluateText("new GuiPopUpMenuCtrl(LS_ComboLootList);");
+    }
+    ~LootBodies() override
+    {
+        if (windows().getWindowState(WindowTable::LootScreen))
+            windows().ToggleLootScreen();
+        for (CCharacter* body : {&mFirst, &mSecond})
+            body->setClientUnit(nullptr);
+        for (LootUnit* unit : mUnits)
+            unit->deleteObject();
+        if (SimObject* combo = Sim::lookupObject("LS_ComboLootList"))
+            combo->deleteObject();
+        windows().mLootList = nullptr;
+        windows().mLootCloseCommand = String();
+    }
+    static GuiPopUpMenuCtrl& combo()
+    {
+        GuiPopUpMenuCtrl* control = nullptr;
+        EXPECT_TRUE(Sim::findObject("LS_ComboLootList", control));
+        return *control;
+    }
+
+    CCharacter& mFirst = add(3);
+    CCharacter& mSecond = add(4);
+    std::vector<LootUnit*> mUnits;
+};
+
+TEST_F(LootBodies, SwitchingShowsAnotherBodyAndTheChooserNamesThemAll)
+{
+    mSecond.getInventory().add(CInvItem(CombatSword, 2));
+    mSecond.getEquipment()[7] = CInvItem(CombatSword, 1);
+    (void)Con::evaluateText(("apmsLootScreenSwitchObject(" + std::to_string(mFirst.getID()) + ");").c_str());
+    ASSERT_TRUE(windows().getWindowState(WindowTable::LootScreen));
+    EXPECT_EQ(windows().mLootUnitId, mUnits[0]->getId());
+    EXPECT_TRUE(windows().mExchangeRight->empty());
+    ASSERT_EQ(combo().size(), 2);
+    EXPECT_STREQ(combo().getTextById(mFirst.getID()), "First (0.0 lbs)");
+    EXPECT_STREQ(combo().getTextById(mSecond.getID()), "Second (9.0 lbs)");
+    EXPECT_EQ(combo().getSelected(), mFirst.getID());
+    EXPECT_TRUE(combo().isVisible());
+
+    (void)Con::evaluateText(("apmsLootScreenSwitchObject(" + std::to_string(mSecond.getID()) + ");").c_str());
+    ASSERT_TRUE(windows().getWindowState(WindowTable::LootScreen));
+    EXPECT_EQ(windows().mExchangeRight->size(), 2u) << "the carried swords and the equipped one";
+    EXPECT_EQ(combo().getSelected(), mSecond.getID());
+    EXPECT_EQ(mUnits[0]->mCalls, CallLog{"updateModel"}) << "leaving a body rebuilds its model";
+
+    // A character that is not there closes the screen and says so.
+    mLog.clear();
+    (void)Con::evaluateText("apmsLootScreenSwitchObject(987);");
+    EXPECT_FALSE(windows().getWindowState(WindowTable::LootScreen));
+    EXPECT_TRUE(mLog.contains("Error: CWindowManager::LootScreenSwitchObject - can't get a character."));
+    EXPECT_EQ(mSecond.getEquipment()[7].count, 1) << "the closed screen took nothing";
+
+    // Nobody within reach hides the chooser.
+    for (CCharacter* body : {&mFirst, &mSecond})
+        body->setHP(10);
+    openBody();
+    EXPECT_FALSE(combo().isVisible());
+}
+
+TEST_F(LootBodies, TakeAllOnAContainerMovesToTheFirstBodyThatCarriesWeight)
+{
+    ItemList chest;
+    chest.add(CInvItem(CombatRing, 1));
+    mSecond.getInventory().add(CInvItem(CombatArrow, 3));
+    // The first body was looted last; it is empty now.
+    windows().mLootUnitId = mUnits[0]->getId();
+    windows().mLootList = &chest;
+    windows().ToggleLootScreen();
+    ASSERT_TRUE(windows().getWindowState(WindowTable::LootScreen));
+    windows().mLootCloseCommand = "$LootTestChestClosed = 1;";
+    (void)Con::evaluateText("$LootTestChestClosed = 0; apmsLootScreenTakeAll();");
+    EXPECT_EQ(mPc.getInventory().getItemCount(CInvItem(CombatRing, 1)), 1);
+    EXPECT_EQ(chest.size(), 0u);
+    EXPECT_STREQ(Con::evaluateText("return $LootTestChestClosed;").getText(), "1")
+        << "the chest closed on the way";
+    ASSERT_TRUE(windows().getWindowState(WindowTable::LootScreen));
+    EXPECT_EQ(windows().mExchangeRight, &mSecond.getInventory().mItems);
+    EXPECT_EQ(windows().mLootUnitId, mUnits[1]->getId());
+
+    // Emptying the second body too: the first carries nothing, the second
+    // is looted again and now shows nothing.
+    (void)Con::evaluateText("apmsLootScreenTakeAll();");
+    EXPECT_EQ(mPc.getInventory().getItemCount(CInvItem(CombatArrow, 1)), 3);
+    ASSERT_TRUE(windows().getWindowState(WindowTable::LootScreen));
+    EXPECT_EQ(windows().mExchangeRight, &mSecond.getInventory().mItems);
+    EXPECT_TRUE(windows().mExchangeRight->empty());
+}
+
+TEST_F(LootBodies, TakeAllStaysWhenTheLootedBodyIsOutOfReach)
+{
+    mFirst.getInventory().add(CInvItem(CombatArrow, 3));
+    mBody.getInventory().add(CInvItem(CombatRing, 1));
+    mBody.setHP(0);
+    openBody();
+    windows().mLootUnitId = 0;
+    windows().LootScreenTakeAll();
+    ASSERT_TRUE(windows().getWindowState(WindowTable::LootScreen));
+    EXPECT_EQ(windows().mExchangeRight, &mBody.getInventory().mItems);
+    EXPECT_EQ(mFirst.getInventory().getItemCount(CInvItem(CombatArrow, 1)), 3);
 }
 } // namespace loot_screen_test
