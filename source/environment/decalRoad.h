@@ -104,6 +104,10 @@ public:
     static constexpr std::uint32_t kNodeBytes = 16;
     /// One interval of the spline is sampled at most this often.
     static constexpr std::uint32_t kMaxIntervalSamples = 100000;
+    /// One regeneration samples the spline at most this often in all and
+    /// keeps at most kMaxEdges edges: more could never be drawn.
+    static constexpr std::uint32_t kMaxRoadSamples = 1000000;
+    static constexpr std::uint32_t kMaxEdges = 65536;
     /// 16-bit indices address at most this many vertices.
     static constexpr std::uint32_t kMaxVertices = 65535;
     static constexpr float kMinTextureLength = 0.1f;

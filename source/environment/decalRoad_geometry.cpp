@@ -113,18 +113,25 @@ void DecalRoad::regenerateEdges()
     RoadSpline spline;
     spline.initialize(count, controls.data());
 
-    mEdges.clear();
+    // Built in a standard vector: the engine's grows in steps of 16.
+    std::vector<RoadEdge> edges;
     Point3F last = mNodes[0].point;
     Point3F direction(0.0f, 0.0f, 0.0f);
-    for (std::uint32_t i = 1; i < count; ++i)
+    // Every interval keeps one sample of the budget for its node.
+    std::uint64_t budget = std::max<std::uint64_t>(kMaxRoadSamples, count);
+    bool full = false;
+    for (std::uint32_t i = 1; i < count && !full; ++i)
     {
         const float t0 = spline.getTime(i - 1);
         const float t1 = spline.getTime(i);
         const float length = spline.getLength(t0, t1);
-        // At least one sample per interval and one per metre, at most the cap.
+        // At least one sample per interval and one per metre, at most the caps.
         std::uint32_t steps = 1;
         if (length > 1.0f)
             steps = length < float(kMaxIntervalSamples) ? std::uint32_t(std::ceil(length)) : kMaxIntervalSamples;
+        const std::uint64_t spare = budget - (count - i);
+        steps = std::uint32_t(std::max<std::uint64_t>(1, std::min<std::uint64_t>(steps, spare)));
+        budget -= steps;
         const float step = (t1 - t0) / float(steps);
         const bool lastInterval = i + 1 == count;
         const std::uint32_t samples = lastInterval ? steps + 1 : steps;
@@ -147,12 +154,20 @@ void DecalRoad::regenerateEdges()
             if (j != 0 && !(lastInterval && j == steps) && !(angle > mBreakAngle))
                 continue;
 
+            if (edges.size() >= kMaxEdges)
+            {
+                Con::warnLine("DecalRoad::regenerateEdges - the road bends into more than %u edges; the rest of "
+                              "it from node %u on is left out",
+                              kMaxEdges, i - 1);
+                full = true;
+                break;
+            }
             RoadEdge edge;
             edge.center = center;
             edge.up = Point3F(0.0f, 0.0f, 1.0f);
             edge.width = value.z;
             edge.parentNode = std::int32_t(i - 1);
-            mEdges.push_back(edge);
+            edges.push_back(edge);
             direction = center - last;
             const float dLength = std::sqrt(direction.lenSquared());
             if (dLength > 1e-4f)
@@ -161,24 +176,26 @@ void DecalRoad::regenerateEdges()
         }
     }
 
-    for (std::uint32_t k = 0; k + 1 < mEdges.size(); ++k)
+    for (std::uint32_t k = 0; k + 1 < edges.size(); ++k)
     {
-        RoadEdge& edge = mEdges[k];
-        edge.forward = roadNormalised(mEdges[k + 1].center - edge.center);
+        RoadEdge& edge = edges[k];
+        edge.forward = roadNormalised(edges[k + 1].center - edge.center);
         edge.right = roadNormalised(mCross(edge.forward, edge.up));
     }
-    if (mEdges.size() >= 2)
+    if (edges.size() >= 2)
     {
-        mEdges.back().forward = mEdges[mEdges.size() - 2].forward;
-        mEdges.back().right = mEdges[mEdges.size() - 2].right;
+        edges.back().forward = edges[edges.size() - 2].forward;
+        edges.back().right = edges[edges.size() - 2].right;
     }
-    for (RoadEdge& edge : mEdges)
+    for (RoadEdge& edge : edges)
     {
         edge.leftPoint = edge.center - edge.right * (edge.width / 2.0f);
         edge.rightPoint = edge.center + edge.right * (edge.width / 2.0f);
         (void)getTerrainHeight(edge.leftPoint.x, edge.leftPoint.y, edge.leftPoint.z);
         (void)getTerrainHeight(edge.rightPoint.x, edge.rightPoint.y, edge.rightPoint.z);
     }
+    mEdges.setSize(std::uint32_t(edges.size()));
+    std::copy(edges.begin(), edges.end(), mEdges.begin());
 }
 
 bool DecalRoad::addSegmentClipPlanes(const RoadEdge& e, RoadEdge& f, ClippedPolyList& list)

@@ -586,3 +586,22 @@ TEST(DecalRoad, ANodeCountPastTheUpdateIsRefused)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "DecalRoad::unpackUpdate - 4 nodes are more than the update holds"));
     EXPECT_EQ(client->getNodeCount(), 4u);
 }
+
+TEST(DecalRoad, SamplingAndEdgesStayBounded)
+{
+    RoadWorld world;
+    // Outside a scene: no terrain to ask, only the spline's own cost.
+    DecalRoad road;
+    for (const RoadNode& node : straightNodes(2, 0, 0, 200000, 4))
+        (void)road.appendNode(node.point, node.width);
+    // A break angle below 0 makes every sample an edge.
+    road.mBreakAngle = -1.0f;
+    test::LogCapture log;
+    road.regenerateEdges();
+    EXPECT_EQ(road.getEdges().size(), DecalRoad::kMaxEdges);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "DecalRoad::regenerateEdges - the road bends into more "
+                                                       "than 65536 edges; the rest of it from node 0 on is left out"));
+    road.mBreakAngle = 400.0f;
+    road.regenerateEdges();
+    EXPECT_EQ(road.getEdges().size(), 3u);
+}
