@@ -20,6 +20,7 @@
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneRenderState.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -604,4 +605,37 @@ TEST(DecalRoad, SamplingAndEdgesStayBounded)
     road.mBreakAngle = 400.0f;
     road.regenerateEdges();
     EXPECT_EQ(road.getEdges().size(), 3u);
+}
+
+TEST(DecalRoad, ExportsCheckTheEngineFirst)
+{
+    RoadWorld world;
+    const auto create = test::exportedFunction<DecalRoad* (*)()>("fnDecalRoad_create");
+    const auto createEvent = test::exportedFunction<DecalRoadNodeEvent* (*)()>("fnDecalRoadNodeEvent_create");
+    const auto type = test::exportedFunction<const EngineTypeInfo* (*)()>("fnDecalRoad_staticGetType");
+    const auto eventType = test::exportedFunction<const EngineTypeInfo* (*)()>("fnDecalRoadNodeEvent_staticGetType");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(createEvent, nullptr);
+    EXPECT_EQ(type(), DecalRoad::staticGetType());
+    EXPECT_EQ(eventType(), DecalRoadNodeEvent::staticGetType());
+    const test::MethodExport<void(DecalRoad*)> regenerate("fnDecalRoad_regenerate");
+    const test::MethodExport<void(DecalRoad*)> postApply("fnDecalRoad_postApply");
+    ASSERT_TRUE(regenerate);
+    ASSERT_TRUE(postApply);
+
+    DecalRoad* road = create();
+    ASSERT_NE(road, nullptr);
+    world.made.emplace_back(road);
+    road->clearDirtyBits(0xFFFFFFFFu);
+    {
+        test::LogCapture log;
+        regenerate(road);
+        postApply(road);
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling DecalRoad::regenerate"));
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling DecalRoad::postApply"));
+    }
+    EXPECT_EQ(road->getDirtyMask(), 0u);
+    DecalRoadNodeEvent* event = createEvent();
+    ASSERT_NE(event, nullptr);
+    event->release();
 }
