@@ -61,7 +61,8 @@ struct RoadBenchWorld
         for (std::uint32_t y = 0; y < kRoadTerrainSize; ++y)
             for (std::uint32_t x = 0; x < kRoadTerrainSize; ++x)
             {
-                const float metres = 100.0f + 30.0f * std::sin(float(x) * 0.021f) * std::cos(float(y) * 0.017f) +
+                const float metres = 100.0f +
+                                     30.0f * std::sin(float(x) * 0.021f) * std::cos(float(y) * 0.017f) +
                                      5.0f * std::sin(float(x) * 0.19f + float(y) * 0.07f);
                 file->setHeight(x, y, TerrainFile::metresToHeight(metres));
             }
@@ -91,7 +92,8 @@ struct RoadBenchWorld
             for (const Plane3F& plane : planes.getClipPlanes())
                 segment.planes.push_back(plane);
             Box3F box;
-            const Point3F corners[6] = {e.leftPoint, e.center, e.rightPoint, f.leftPoint, f.center, f.rightPoint};
+            const Point3F corners[6] = {e.leftPoint, e.center, e.rightPoint,
+                                        f.leftPoint, f.center, f.rightPoint};
             box.enclosePoints(corners, 6);
             box.minExtents.z -= 5.0f;
             box.maxExtents.z += 5.0f;
@@ -103,7 +105,8 @@ struct RoadBenchWorld
                 ClipperLib::Path path;
                 for (std::uint32_t i = 0; i < 3; ++i)
                 {
-                    const Point3F& p = gathered.mVertexList[gathered.mIndexList[polygon.vertexStart + i]].point;
+                    const Point3F& p =
+                        gathered.mVertexList[gathered.mIndexList[polygon.vertexStart + i]].point;
                     segment.triangles.push_back(p);
                     path.push_back(roadClipperPoint(p));
                 }
@@ -205,7 +208,8 @@ void BM_ClipperSegmentClipping(benchmark::State& state)
             ClipperLib::Clipper clipper;
             clipper.AddPaths(segment.subjects, ClipperLib::ptSubject, true);
             clipper.AddPath(segment.quad, ClipperLib::ptClip, true);
-            clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+            clipper.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero,
+                            ClipperLib::pftNonZero);
             polygons += solution.size();
             benchmark::DoNotOptimize(solution.data());
         }

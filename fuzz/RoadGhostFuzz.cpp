@@ -118,9 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         road->unpackUpdate(nullptr, &second);
         checkRoad(*road);
         {
-            SceneRenderState state(gClientSceneGraph, SPT_Diffuse,
-                                   SceneCameraView(RectI(0, 0, 64, 64), world.frustum, world.view, MatrixF(true)),
-                                   world.pass);
+            SceneRenderState state(
+                gClientSceneGraph, SPT_Diffuse,
+                SceneCameraView(RectI(0, 0, 64, 64), world.frustum, world.view, MatrixF(true)), world.pass);
             road->prepareRender(&state);
             world.pass->clearFrame();
         }

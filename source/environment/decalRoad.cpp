@@ -100,12 +100,14 @@ DecalRoad::~DecalRoad() = default;
 void DecalRoad::initPersistFields()
 {
     beginFieldGroup("DecalRoad");
-    addTypedField("material", TypeMaterialName, fieldOffset(&DecalRoad::mMaterial), "Material used for rendering.");
+    addTypedField("material", TypeMaterialName, fieldOffset(&DecalRoad::mMaterial),
+                  "Material used for rendering.");
     addGuardedField("textureLength", TypeF32, fieldOffset(&DecalRoad::mTextureLength), &setTextureLengthField,
                     nullptr, "The length in meters of textures mapped to the DecalRoad");
-    addGuardedField("breakAngle", TypeF32, fieldOffset(&DecalRoad::mBreakAngle), &setBreakAngleField, nullptr,
-                    "Angle in degrees - DecalRoad will subdivided the spline if its curve is greater than this "
-                    "threshold.");
+    addGuardedField(
+        "breakAngle", TypeF32, fieldOffset(&DecalRoad::mBreakAngle), &setBreakAngleField, nullptr,
+        "Angle in degrees - DecalRoad will subdivided the spline if its curve is greater than this "
+        "threshold.");
     addTypedField("renderPriority", TypeS32, fieldOffset(&DecalRoad::mRenderPriority),
                   "DecalRoad(s) are rendered in descending renderPriority order.");
     endFieldGroup("DecalRoad");
@@ -145,8 +147,8 @@ bool DecalRoad::onAdd()
     if (isServerObject())
         if (SimSet* set = getServerSet())
             set->addObject(this);
-    TerrainBlock::smUpdateSignal.subscribe(RoadTerrainDelegate::fromMethod<&DecalRoad::onTerrainChanged>(this),
-                                           0.5f);
+    TerrainBlock::smUpdateSignal.subscribe(
+        RoadTerrainDelegate::fromMethod<&DecalRoad::onTerrainChanged>(this), 0.5f);
     mSubscribed = true;
     if (isClientObject())
         initMaterial();
@@ -199,9 +201,10 @@ bool DecalRoad::setNodeField(void* object, const char*, const char* data)
     {
         if (!std::isfinite(value) || std::fabs(value) > kMaxNodeValue)
         {
-            Con::errorLine("DecalRoad::setNode - bad node \"%s\": four finite numbers (x y z width) of at most "
-                           "%g expected",
-                           data, double(kMaxNodeValue));
+            Con::errorLine(
+                "DecalRoad::setNode - bad node \"%s\": four finite numbers (x y z width) of at most "
+                "%g expected",
+                data, double(kMaxNodeValue));
             return false;
         }
     }
@@ -232,7 +235,8 @@ void DecalRoad::onStaticModified(const char* slotName, const char* newValue)
     if (slotName && strcasecmp(slotName, "renderPriority") == 0)
     {
         const long value = newValue ? std::strtol(newValue, nullptr, 10) : 0;
-        mRenderPriority = value < 2 ? 1 : std::int32_t(std::min<long>(value, std::numeric_limits<std::int32_t>::max()));
+        mRenderPriority =
+            value < 2 ? 1 : std::int32_t(std::min<long>(value, std::numeric_limits<std::int32_t>::max()));
     }
 }
 
@@ -298,8 +302,9 @@ bool DecalRoad::containsPoint(const Point3F& point, std::int32_t* node) const
     {
         const RoadEdge& a = edges[i];
         const RoadEdge& b = edges[i + 1];
-        const Point2F quad[4] = {Point2F(a.leftPoint.x, a.leftPoint.y), Point2F(a.rightPoint.x, a.rightPoint.y),
-                                 Point2F(b.rightPoint.x, b.rightPoint.y), Point2F(b.leftPoint.x, b.leftPoint.y)};
+        const Point2F quad[4] = {
+            Point2F(a.leftPoint.x, a.leftPoint.y), Point2F(a.rightPoint.x, a.rightPoint.y),
+            Point2F(b.rightPoint.x, b.rightPoint.y), Point2F(b.leftPoint.x, b.leftPoint.y)};
         if (MathUtils::pointInQuad2D(quad, at))
         {
             if (node)
@@ -495,14 +500,15 @@ void decalRoadPostApply(DecalRoad* road)
 }
 } // namespace
 
-ENGINE_SCRIPT_METHOD0(DecalRoad, regenerate, decalRoadRegenerate, "virtual void regenerate()",
-                      "Intended as a helper to developers and editor scripts.\nForce DecalRoad to update it's "
-                      "spline and reclip geometry.");
-ENGINE_SCRIPT_METHOD0(DecalRoad, postApply, decalRoadPostApply, "virtual void postApply()",
-                      "Intended as a helper to developers and editor scripts.\nForce trigger an "
-                      "inspectPostApply. This will transmit the material and other fields ( not including nodes "
-                      ") to client objects.");
+ENGINE_SCRIPT_METHOD0(
+    DecalRoad, regenerate, decalRoadRegenerate, "virtual void regenerate()",
+    "Intended as a helper to developers and editor scripts.\nForce DecalRoad to update it's "
+    "spline and reclip geometry.");
+ENGINE_SCRIPT_METHOD0(
+    DecalRoad, postApply, decalRoadPostApply, "virtual void postApply()",
+    "Intended as a helper to developers and editor scripts.\nForce trigger an "
+    "inspectPostApply. This will transmit the material and other fields ( not including nodes "
+    ") to client objects.");
 
 ENGINE_EXPORT_CREATE(DecalRoad);
 ENGINE_EXPORT_STATIC_GET_TYPE(DecalRoad);
-

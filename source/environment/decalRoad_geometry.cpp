@@ -128,7 +128,8 @@ void DecalRoad::regenerateEdges()
         // At least one sample per interval and one per metre, at most the caps.
         std::uint32_t steps = 1;
         if (length > 1.0f)
-            steps = length < float(kMaxIntervalSamples) ? std::uint32_t(std::ceil(length)) : kMaxIntervalSamples;
+            steps =
+                length < float(kMaxIntervalSamples) ? std::uint32_t(std::ceil(length)) : kMaxIntervalSamples;
         const std::uint64_t spare = budget - (count - i);
         steps = std::uint32_t(std::max<std::uint64_t>(1, std::min<std::uint64_t>(steps, spare)));
         budget -= steps;
@@ -150,15 +151,17 @@ void DecalRoad::regenerateEdges()
                 v /= vLength;
             if (roadIsZero(direction))
                 direction = v;
-            const float angle = std::acos(std::clamp(mDot(v, direction), -1.0f, 1.0f)) * (180.0f / 3.1415927f);
+            const float angle =
+                std::acos(std::clamp(mDot(v, direction), -1.0f, 1.0f)) * (180.0f / 3.1415927f);
             if (j != 0 && !(lastInterval && j == steps) && !(angle > mBreakAngle))
                 continue;
 
             if (edges.size() >= kMaxEdges)
             {
-                Con::warnLine("DecalRoad::regenerateEdges - the road bends into more than %u edges; the rest of "
-                              "it from node %u on is left out",
-                              kMaxEdges, i - 1);
+                Con::warnLine(
+                    "DecalRoad::regenerateEdges - the road bends into more than %u edges; the rest of "
+                    "it from node %u on is left out",
+                    kMaxEdges, i - 1);
                 full = true;
                 break;
             }
@@ -201,9 +204,11 @@ void DecalRoad::regenerateEdges()
 bool DecalRoad::addSegmentClipPlanes(const RoadEdge& e, RoadEdge& f, ClippedPolyList& list)
 {
     Plane3F start;
-    start.setPlaneFromPointNormal(e.leftPoint, roadNormalised(mCross(roadNormalised(e.rightPoint - e.leftPoint), e.up)));
+    start.setPlaneFromPointNormal(e.leftPoint,
+                                  roadNormalised(mCross(roadNormalised(e.rightPoint - e.leftPoint), e.up)));
     Plane3F end;
-    end.setPlaneFromPointNormal(f.leftPoint, roadNormalised(mCross(e.up, roadNormalised(f.rightPoint - f.leftPoint))));
+    end.setPlaneFromPointNormal(f.leftPoint,
+                                roadNormalised(mCross(e.up, roadNormalised(f.rightPoint - f.leftPoint))));
     (void)list.addClipPlane(start);
 
     // Caps that cross inside the road (a bend tighter than half the width)
@@ -235,13 +240,15 @@ bool DecalRoad::addSegmentClipPlanes(const RoadEdge& e, RoadEdge& f, ClippedPoly
     if (rightSide)
     {
         Plane3F right;
-        right.setPlaneFromPointNormal(e.rightPoint, mCross(roadNormalised(f.rightPoint - e.rightPoint), e.up));
+        right.setPlaneFromPointNormal(e.rightPoint,
+                                      mCross(roadNormalised(f.rightPoint - e.rightPoint), e.up));
         (void)list.addClipPlane(right);
     }
     else
         f.rightPoint = e.rightPoint;
 
-    end.setPlaneFromPointNormal(f.leftPoint, roadNormalised(mCross(e.up, roadNormalised(f.rightPoint - f.leftPoint))));
+    end.setPlaneFromPointNormal(f.leftPoint,
+                                roadNormalised(mCross(e.up, roadNormalised(f.rightPoint - f.leftPoint))));
     (void)list.addClipPlane(end);
     return !(leftSide && rightSide);
 }
@@ -282,9 +289,10 @@ void DecalRoad::rebuildGeometry()
         const std::uint32_t points = list.mVertexList.size();
         if (vertices + points > kMaxVertices)
         {
-            Con::warnLine("DecalRoad::rebuildGeometry - the clipped road passes %u vertices; the segments from "
-                          "node %d on are not drawn",
-                          kMaxVertices, e.parentNode);
+            Con::warnLine(
+                "DecalRoad::rebuildGeometry - the clipped road passes %u vertices; the segments from "
+                "node %d on are not drawn",
+                kMaxVertices, e.parentNode);
             full = true;
             break;
         }

@@ -138,11 +138,13 @@ void DecalRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
                 return;
             if (gClientNodeListManager)
             {
-                std::unique_ptr<NodeListManager::NodeList> list = gClientNodeListManager->findListById(id, true);
+                std::unique_ptr<NodeListManager::NodeList> list =
+                    gClientNodeListManager->findListById(id, true);
                 if (auto* nodes = dynamic_cast<DecalRoadNodeList*>(list.get()))
                     replaceNodesFromList(*nodes);
                 else if (!list)
-                    gClientNodeListManager->registerListNotify(std::make_unique<DecalRoadNodeListNotify>(this, id));
+                    gClientNodeListManager->registerListNotify(
+                        std::make_unique<DecalRoadNodeListNotify>(this, id));
             }
         }
     }
@@ -166,9 +168,10 @@ void DecalRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
 
 // ---- Node-list chunks --------------------------------------------------------------
 
-ConcreteClassRep<DecalRoadNodeEvent> DecalRoadNodeEvent::sClassRep(
-    "DecalRoadNodeEvent", "TypeDecalRoadNodeEvent", &NodeListEvent::sClassRep, "", nullptr,
-    AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind, NetEvent::DirAny);
+ConcreteClassRep<DecalRoadNodeEvent>
+    DecalRoadNodeEvent::sClassRep("DecalRoadNodeEvent", "TypeDecalRoadNodeEvent", &NodeListEvent::sClassRep,
+                                  "", nullptr, AbstractClassRep::GameGroupMask,
+                                  AbstractClassRep::NetEventKind, NetEvent::DirAny);
 
 const EngineTypeInfo* DecalRoadNodeEvent::staticGetType()
 {

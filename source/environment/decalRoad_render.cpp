@@ -139,7 +139,8 @@ void DecalRoad::debugRender(DelegateRenderInst*, SceneRenderState*, BaseMatInsta
     {
         GFXDrawHelper* draw = device->getDrawHelper();
         for (const RoadBatch& batch : mBatches)
-            draw->drawWireCube(desc, batch.bounds.getExtents(), batch.bounds.getCenter(), ColorI(255, 100, 100, 255));
+            draw->drawWireCube(desc, batch.bounds.getExtents(), batch.bounds.getCenter(),
+                               ColorI(255, 100, 100, 255));
     }
     device->endDebugEvent();
 }

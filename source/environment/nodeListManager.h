@@ -52,7 +52,8 @@ public:
     /// Whether count nodes of nodeSize bytes fit inline in the update being
     /// written: less than the bytes left minus the reserve. Computed signed,
     /// so a nearly full packet sends its nodes as events.
-    [[nodiscard]] static bool fitsInline(const BitStream& stream, std::uint32_t count, std::uint32_t nodeSize);
+    [[nodiscard]] static bool fitsInline(const BitStream& stream, std::uint32_t count,
+                                         std::uint32_t nodeSize);
 
     bool isServer() const { return mIsServer; }
     /// The next id of the process-wide counter (server side).
@@ -173,11 +174,13 @@ private:
 /// connection in order (an event without a connection is released).
 /// makeEvent(start, n) returns a new event holding nodes start .. start + n - 1.
 template <class MakeEvent>
-void queueNodeListEvents(NetConnection* connection, std::uint32_t id, std::uint32_t count, MakeEvent&& makeEvent)
+void queueNodeListEvents(NetConnection* connection, std::uint32_t id, std::uint32_t count,
+                         MakeEvent&& makeEvent)
 {
     for (std::uint32_t start = 0; start < count; start += NodeListEvent::kChunkNodes)
     {
-        const std::uint32_t n = count - start < NodeListEvent::kChunkNodes ? count - start : NodeListEvent::kChunkNodes;
+        const std::uint32_t n =
+            count - start < NodeListEvent::kChunkNodes ? count - start : NodeListEvent::kChunkNodes;
         NodeListEvent* event = makeEvent(start, n);
         event->mId = id;
         event->mTotalNodes = count;

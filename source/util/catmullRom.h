@@ -136,7 +136,8 @@ public:
             float squared = 0.0f;
             for (std::uint32_t k = 0; k < 3; ++k)
             {
-                const float d = interior ? 1.5f * A[k] * x * x + B[k] * x + 0.5f * C[k] : A[k] * x + 0.5f * B[k];
+                const float d =
+                    interior ? 1.5f * A[k] * x * x + B[k] * x + 0.5f * C[k] : A[k] * x + 0.5f * B[k];
                 squared += d * d;
             }
             sum += kWeights[i] * std::sqrt(squared);

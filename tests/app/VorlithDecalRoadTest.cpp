@@ -32,8 +32,10 @@ const char kRoadSession[] =
     "new GuiControlProfile(GuiTooltipProfile);\n"
     "new GuiCanvas(Canvas);\n"
     "new RenderPassManager(DiffuseRenderPassManager);\n"
-    "DiffuseRenderPassManager.addManager(new RenderTerrainMgr() { renderOrder = 0.4; processAddOrder = 0.4; });\n"
-    "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; });\n"
+    "DiffuseRenderPassManager.addManager(new RenderTerrainMgr() { renderOrder = 0.4; processAddOrder = 0.4; "
+    "});\n"
+    "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; "
+    "});\n"
     "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { binType = \"Decal\"; renderOrder = 0.81; "
     "processAddOrder = 0.81; });\n"
     "datablock MissionMarkerData(EyeData) {};\n"
@@ -70,13 +72,16 @@ const char kRoadSession[] =
     "new ShaderData(TerrainBlendShader) { DXVertexShaderFile = \"shaders/terrainBlendV.hlsl\";\n"
     "   DXPixelShaderFile = \"shaders/terrainBlendP.hlsl\"; pixVersion = 2.0;\n"
     "   samplerNames[0] = \"$layerTex\"; samplerNames[1] = \"$diffuseMap\"; };\n"
-    "new TerrainMaterial(BlueLayer) { internalName = \"blueLayer\"; diffuseMap = \"blue\"; diffuseSize = 64; };\n"
+    "new TerrainMaterial(BlueLayer) { internalName = \"blueLayer\"; diffuseMap = \"blue\"; diffuseSize = 64; "
+    "};\n"
     "singleton Material(RedRoad) { diffuseColor[0] = \"1 0 0 1\"; emissive[0] = true; };\n"
     "$Client::MissionFile = \"levels/road.mis\";\n"
-    "%terrain = TerrainBlock::import(\"RoadTerrain\", \"height.png\", 1, 10, \"all.png\\tR\", \"blueLayer\");\n"
+    "%terrain = TerrainBlock::import(\"RoadTerrain\", \"height.png\", 1, 10, \"all.png\\tR\", "
+    "\"blueLayer\");\n"
     "%terrain.setPosition(\"-128 -128 0\");\n"
     "new LevelInfo(RoadLevel) { ambientLightBlendPhase = 0; };\n"
-    "new Zone(LitZone) { scale = \"400 400 200\"; useAmbientLightColor = true; ambientLightColor = \"1 1 1 1\"; };\n"
+    "new Zone(LitZone) { scale = \"400 400 200\"; useAmbientLightColor = true; ambientLightColor = \"1 1 1 "
+    "1\"; };\n"
     "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 60\"; rotation = \"1 0 0 90\"; };\n";
 
 /// Makes the road, saves the group and starts.
@@ -155,8 +160,9 @@ TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
     // Node heights are the terrain's (about 5 m), in file order.
     std::size_t from = 0;
     // Inside the group the road's lines are indented two levels.
-    for (const char* start : {"\r\n      Node = \"-40.000000 0.000000 ", "\r\n      Node = \"0.000000 0.000000 ",
-                              "\r\n      Node = \"40.000000 0.000000 "})
+    for (const char* start :
+         {"\r\n      Node = \"-40.000000 0.000000 ", "\r\n      Node = \"0.000000 0.000000 ",
+          "\r\n      Node = \"40.000000 0.000000 "})
     {
         const std::size_t found = saved.find(start, from);
         ASSERT_NE(found, std::string::npos) << start << "\n" << saved;
@@ -173,16 +179,18 @@ TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
                               {400, 200}, {400, 400}, {250, 150}, {550, 450}};
     for (int i = 0; i < 9; ++i)
     {
-        const std::optional<std::array<std::uint8_t, 3>> pixel = test::pixelAt(png, points[i][0], points[i][1]);
+        const std::optional<std::array<std::uint8_t, 3>> pixel =
+            test::pixelAt(png, points[i][0], points[i][1]);
         ASSERT_TRUE(pixel.has_value()) << i;
         first[i] = *pixel;
         if (i < 5)
-            EXPECT_TRUE(isRoadRed(*pixel)) << "road " << points[i][0] << " " << points[i][1] << ": " << int((*pixel)[0])
-                                           << " " << int((*pixel)[1]) << " " << int((*pixel)[2]);
+            EXPECT_TRUE(isRoadRed(*pixel))
+                << "road " << points[i][0] << " " << points[i][1] << ": " << int((*pixel)[0]) << " "
+                << int((*pixel)[1]) << " " << int((*pixel)[2]);
         else
-            EXPECT_TRUE(isTerrainBlue(*pixel)) << "terrain " << points[i][0] << " " << points[i][1] << ": "
-                                               << int((*pixel)[0]) << " " << int((*pixel)[1]) << " "
-                                               << int((*pixel)[2]);
+            EXPECT_TRUE(isTerrainBlue(*pixel))
+                << "terrain " << points[i][0] << " " << points[i][1] << ": " << int((*pixel)[0]) << " "
+                << int((*pixel)[1]) << " " << int((*pixel)[2]);
     }
 
     fs::remove(png);
@@ -194,7 +202,8 @@ TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
     ASSERT_TRUE(fs::exists(png)) << loaded.output;
     for (int i = 0; i < 9; ++i)
     {
-        const std::optional<std::array<std::uint8_t, 3>> pixel = test::pixelAt(png, points[i][0], points[i][1]);
+        const std::optional<std::array<std::uint8_t, 3>> pixel =
+            test::pixelAt(png, points[i][0], points[i][1]);
         ASSERT_TRUE(pixel.has_value()) << i;
         for (int c = 0; c < 3; ++c)
             EXPECT_LE(std::abs(int((*pixel)[c]) - int(first[i][c])), 2) << i << " channel " << c;

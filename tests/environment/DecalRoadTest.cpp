@@ -81,7 +81,8 @@ struct RoadPass
 
     /// Submits the road's frame for a camera looking straight down at
     /// (x, y) from height, with that field of view.
-    void frame(DecalRoad& road, float x, float y, float height, float fov, std::int32_t passType = SPT_Diffuse)
+    void frame(DecalRoad& road, float x, float y, float height, float fov,
+               std::int32_t passType = SPT_Diffuse)
     {
         pass->clearFrame();
         decals->kept.clear();
@@ -91,8 +92,8 @@ struct RoadPass
         ViewFrustum frustum;
         frustum.setFromFov(false, fov, 1.0f, 0.5f, 5000.0f, camera);
         SceneManager scene(true);
-        SceneRenderState state(&scene, passType, SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera),
-                               pass);
+        SceneRenderState state(&scene, passType,
+                               SceneCameraView(RectI(0, 0, 64, 64), frustum, camera, camera), pass);
         road.prepareRender(&state);
     }
     std::vector<GeometryRenderInst*> draws() const
@@ -131,11 +132,13 @@ TEST(DecalRoad, NodeLinesRoundTripThroughTheFieldWriter)
     EXPECT_STREQ(road->getDataField(StringTable::get().insert("node"), nullptr), "");
 
     const std::string lines = savedRoadLines(*road, 1);
-    EXPECT_NE(lines.find("\r\n   Node = \"1.000000 2.000000 3.000000 4.000000\";\r\n"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\r\n   Node = \"1.000000 2.000000 3.000000 4.000000\";\r\n"), std::string::npos)
+        << lines;
     EXPECT_NE(lines.find("   Node = \"5.500000 6.000000 7.000000 2.250000\";\r\n"), std::string::npos);
     // The generic writer never writes the internal field.
     EXPECT_EQ(lines.find("node ="), std::string::npos);
-    EXPECT_EQ(savedRoadLines(*road, 2).find("      Node = \"1.000000"), savedRoadLines(*road, 2).find("Node") - 6);
+    EXPECT_EQ(savedRoadLines(*road, 2).find("      Node = \"1.000000"),
+              savedRoadLines(*road, 2).find("Node") - 6);
 
     // The written object reads back with the same nodes in the same order.
     MemStream whole(256);
@@ -162,9 +165,10 @@ TEST(DecalRoad, NodeTextsOutOfRangeAreRefused)
         test::LogCapture log;
         setField(road, "node", bad);
         EXPECT_EQ(road->getNodeCount(), 0u) << bad;
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, std::string("DecalRoad::setNode - bad node \"") + bad +
-                                                             "\": four finite numbers (x y z width) of at most "
-                                                             "1e+07 expected"))
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error, std::string("DecalRoad::setNode - bad node \"") + bad +
+                                                     "\": four finite numbers (x y z width) of at most "
+                                                     "1e+07 expected"))
             << bad;
     }
     delete road;
@@ -531,8 +535,9 @@ TEST(DecalRoad, AMissingMaterialIsLoggedAndTheOldInstanceStays)
     {
         test::LogCapture log;
         sendRoadUpdate(*server, *client, DecalRoad::DecalRoadMask);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal,
-                                 "DecalRoad::unpackUpdate, failed to find Material of name roadMaterialMissing!"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Normal,
+                         "DecalRoad::unpackUpdate, failed to find Material of name roadMaterialMissing!"));
     }
     EXPECT_EQ(client->getMaterialInstance(), instance);
     // The same name again: no lookup and no line, the numbers still read.
@@ -584,7 +589,8 @@ TEST(DecalRoad, ANodeCountPastTheUpdateIsRefused)
     BitStream in(bytes.data(), std::int32_t(out.getPosition()) - 20);
     test::LogCapture log;
     client->unpackUpdate(nullptr, &in);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "DecalRoad::unpackUpdate - 4 nodes are more than the update holds"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "DecalRoad::unpackUpdate - 4 nodes are more than the update holds"));
     EXPECT_EQ(client->getNodeCount(), 4u);
 }
 
@@ -600,8 +606,9 @@ TEST(DecalRoad, SamplingAndEdgesStayBounded)
     test::LogCapture log;
     road.regenerateEdges();
     EXPECT_EQ(road.getEdges().size(), DecalRoad::kMaxEdges);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "DecalRoad::regenerateEdges - the road bends into more "
-                                                       "than 65536 edges; the rest of it from node 0 on is left out"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "DecalRoad::regenerateEdges - the road bends into more "
+                             "than 65536 edges; the rest of it from node 0 on is left out"));
     road.mBreakAngle = 400.0f;
     road.regenerateEdges();
     EXPECT_EQ(road.getEdges().size(), 3u);
@@ -613,7 +620,8 @@ TEST(DecalRoad, ExportsCheckTheEngineFirst)
     const auto create = test::exportedFunction<DecalRoad* (*)()>("fnDecalRoad_create");
     const auto createEvent = test::exportedFunction<DecalRoadNodeEvent* (*)()>("fnDecalRoadNodeEvent_create");
     const auto type = test::exportedFunction<const EngineTypeInfo* (*)()>("fnDecalRoad_staticGetType");
-    const auto eventType = test::exportedFunction<const EngineTypeInfo* (*)()>("fnDecalRoadNodeEvent_staticGetType");
+    const auto eventType =
+        test::exportedFunction<const EngineTypeInfo* (*)()>("fnDecalRoadNodeEvent_staticGetType");
     ASSERT_NE(create, nullptr);
     ASSERT_NE(createEvent, nullptr);
     EXPECT_EQ(type(), DecalRoad::staticGetType());

@@ -21,8 +21,8 @@ using test::straightNodes;
 
 /// The bytes of a chunk as a peer might send them: the header as given and
 /// count nodes (x = start + i).
-std::vector<std::uint8_t> chunkBytes(std::uint32_t id, std::uint32_t total, std::uint32_t start, std::uint32_t count,
-                                     std::uint32_t nodesWritten)
+std::vector<std::uint8_t> chunkBytes(std::uint32_t id, std::uint32_t total, std::uint32_t start,
+                                     std::uint32_t count, std::uint32_t nodesWritten)
 {
     std::vector<std::uint8_t> bytes(2048);
     BitStream out(bytes.data(), std::int32_t(bytes.size()));
@@ -125,18 +125,16 @@ TEST(NodeListManager, TheInlineRoomIsSigned)
         BitStream stream(bytes.data(), std::int32_t(bytes.size()));
         for (std::uint32_t i = 0; i < c.usedBytes; ++i)
             stream.write(std::uint8_t(0));
-        EXPECT_EQ(NodeListManager::fitsInline(stream, c.nodes, 16), c.inlined) << c.usedBytes << " " << c.nodes;
+        EXPECT_EQ(NodeListManager::fitsInline(stream, c.nodes, 16), c.inlined)
+            << c.usedBytes << " " << c.nodes;
     }
 }
 
 TEST(NodeListManager, LongListsAreCutIntoChunksOfTwenty)
 {
     test::ScriptEngine engine;
-    for (const auto& [count, expected] :
-         std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>{{45, {20, 20, 5}},
-                                                                           {20, {20}},
-                                                                           {0, {}},
-                                                                           {300, std::vector<std::uint32_t>(15, 20)}})
+    for (const auto& [count, expected] : std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>>{
+             {45, {20, 20, 5}}, {20, {20}}, {0, {}}, {300, std::vector<std::uint32_t>(15, 20)}})
     {
         std::vector<std::pair<std::uint32_t, std::uint32_t>> chunks;
         queueNodeListEvents(nullptr, 9, count,
@@ -163,14 +161,18 @@ TEST(NodeListManager, ChunksThatCannotBelongToAListAreDropped)
         const char* line;
     };
     const Case cases[] = {
-        {70000, 0, 20, 20, "NodeListEvent::unpack - chunk of list 5 dropped: too many nodes in the list (start 0, "
-                           "20 of 70000 nodes)"},
-        {100, 0, 21, 21, "NodeListEvent::unpack - chunk of list 5 dropped: too many nodes in the chunk (start 0, 21 "
-                         "of 100 nodes)"},
-        {30, 20, 15, 15, "NodeListEvent::unpack - chunk of list 5 dropped: chunk lies past the list's end (start "
-                         "20, 15 of 30 nodes)"},
-        {30, 40, 0, 0, "NodeListEvent::unpack - chunk of list 5 dropped: chunk lies past the list's end (start 40, "
-                       "0 of 30 nodes)"},
+        {70000, 0, 20, 20,
+         "NodeListEvent::unpack - chunk of list 5 dropped: too many nodes in the list (start 0, "
+         "20 of 70000 nodes)"},
+        {100, 0, 21, 21,
+         "NodeListEvent::unpack - chunk of list 5 dropped: too many nodes in the chunk (start 0, 21 "
+         "of 100 nodes)"},
+        {30, 20, 15, 15,
+         "NodeListEvent::unpack - chunk of list 5 dropped: chunk lies past the list's end (start "
+         "20, 15 of 30 nodes)"},
+        {30, 40, 0, 0,
+         "NodeListEvent::unpack - chunk of list 5 dropped: chunk lies past the list's end (start 40, "
+         "0 of 30 nodes)"},
         {30, 0, 20, 3, "NodeListEvent::unpack - chunk of list 5 dropped: truncated nodes"},
     };
     for (const Case& c : cases)
@@ -211,8 +213,9 @@ TEST(NodeListManager, RepeatedChunksNeverCompleteAListWithHoles)
     {
         test::LogCapture log;
         deliverChunk(toServer, chunkBytes(3, 60, 20, 20, 20));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "NodeListEvent::process - chunk of list 3 dropped: 60 "
-                                                           "nodes in all where earlier chunks said 40"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                                 "NodeListEvent::process - chunk of list 3 dropped: 60 "
+                                 "nodes in all where earlier chunks said 40"));
     }
     EXPECT_FALSE(gClientNodeListManager->peekList(3)->complete);
     deliverChunk(toServer, chunkBytes(3, 40, 20, 20, 20));
@@ -305,7 +308,8 @@ TEST(NodeListManager, ThreeHundredNodesReachTheGhostAsEventsAndItRebuilds)
     world.made.emplace_back(server);
     world.pair.server->activateGhosting();
     DecalRoad* ghost = nullptr;
-    ASSERT_TRUE(world.stepUntil([&] { return (ghost = world.pair.ghostOf<DecalRoad>(server, 1)) != nullptr; }));
+    ASSERT_TRUE(
+        world.stepUntil([&] { return (ghost = world.pair.ghostOf<DecalRoad>(server, 1)) != nullptr; }));
     ASSERT_TRUE(world.stepUntil([&] { return ghost->getNodeCount() == 300; }));
     EXPECT_EQ(ghost->getNodePosition(299).x, 4.0f + 1.5f * 299);
     EXPECT_FALSE(ghost->getEdges().empty());
