@@ -16,6 +16,7 @@
 #include "core/stream/bitStream.h"
 #include "core/stream/memStream.h"
 #include "environment/decalRoadFixture.h"
+#include "qnr/level/prefab.h"
 #include "renderInstance/renderBinManager.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
@@ -646,4 +647,39 @@ TEST(DecalRoad, ExportsCheckTheEngineFirst)
     DecalRoadNodeEvent* event = createEvent();
     ASSERT_NE(event, nullptr);
     event->release();
+}
+
+TEST(DecalRoad, APrefabRefusesIt)
+{
+    RoadWorld world;
+    DecalRoad road;
+    test::LogCapture log;
+    EXPECT_FALSE(Prefab::isValidChild(&road));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "DecalRoad objects are not valid within a Prefab"));
+}
+
+TEST(DecalRoad, ContainsPointTestsTheStripInXAndY)
+{
+    RoadWorld world;
+    world.flatTerrain("roadContains", 10.0f);
+    DecalRoad* road = world.road(straightNodes(2, 20, 64, 10, 4));
+    struct Case
+    {
+        Point3F point;
+        bool inside;
+        std::int32_t node;
+    };
+    const Case cases[] = {{{25, 64, 0}, true, 0},
+                          {{35, 65.5f, 500}, true, 1},
+                          {{30, 67, 10}, false, -1},
+                          {{45, 64, 10}, false, -1}};
+    for (const Case& c : cases)
+    {
+        std::int32_t node = -1;
+        EXPECT_EQ(road->containsPoint(c.point, &node), c.inside) << c.point.x;
+        EXPECT_EQ(node, c.node) << c.point.x;
+        EXPECT_EQ(road->containsPoint(c.point), c.inside);
+    }
+    DecalRoad* single = world.road(straightNodes(0, 20, 64, 10, 4));
+    EXPECT_FALSE(single->containsPoint(Point3F(20, 64, 0)));
 }
