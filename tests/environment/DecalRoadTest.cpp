@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "core/stream/bitStream.h"
@@ -258,6 +259,17 @@ TEST(DecalRoad, EditsWithinTheDelayBecomeOneUpdateCarryingEveryBit)
     road->setNodeWidth(1, 2.0f);
     Sim::advanceTime(0);
     EXPECT_EQ(road->getDirtyMask() & 0x1F0u, DecalRoad::NodeChangeMask);
+}
+
+TEST(DecalRoad, TheEditorGlobalsReachTheRoad)
+{
+    RoadWorld world;
+    Con::evaluateText(
+        "$DecalRoad::updateDelay = 123; $DecalRoad::discardAll = true; $DecalRoad::EditorOpen = 1;");
+    EXPECT_EQ(DecalRoad::smUpdateDelay, 123);
+    EXPECT_TRUE(DecalRoad::smDiscardAll);
+    EXPECT_TRUE(DecalRoad::smEditorOpen);
+    EXPECT_EQ(Con::getVariableText("$DecalRoad::showRoad"), std::string("1"));
 }
 
 TEST(DecalRoad, TheServerSetIsMadeAgainOnceDeleted)
