@@ -15,7 +15,7 @@ packages=(
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev
     libcurl4-openssl-dev libconcurrentqueue-dev libboost-dev libboost-graph-dev libabsl-dev
-    libmeshoptimizer-dev libsndfile1-dev libassimp-dev
+    libmeshoptimizer-dev libsndfile1-dev libassimp-dev libpolyclipping-dev
     libsdl2-ttf-dev libembree-dev libtcod-dev libcereal-dev libimgui-dev
     # libraries the engine links
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev

@@ -13,7 +13,8 @@ void CatmullRomBase::clear()
 
 void CatmullRomBase::initialize(std::uint32_t count)
 {
-    clear();
+    // Only the base's arrays: a typed spline's values are already in place.
+    CatmullRomBase::clear();
     mCount = count;
     mTimes.assign(count, 0.0f);
     mLengths.assign(count > 0 ? count - 1 : 0, 0.0f);

@@ -1,0 +1,148 @@
+// Feeds arbitrary bytes, as a server's messages, to a client decal road over
+// a flat terrain: the first byte chooses a ghost update (even) or a node-list
+// chunk read and processed on a connection to the server (odd). An update
+// must never be read past its end, leave a batch size or texture length that
+// divides by zero, or address vertices beyond 16-bit indices; a chunk never
+// allocates for more nodes than the wire allows, nor stores a list with
+// entries past its total.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "console/runtime/consoleInit.h"
+#include "console/sim/sim.h"
+#include "core/resourceManager.h"
+#include "core/stream/bitStream.h"
+#include "environment/decalRoad.h"
+#include "environment/nodeListManager.h"
+#include "fuzzReach.h"
+#include "gfx/Null/gfxNullDevice.h"
+#include "math/viewFrustum.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneCameraView.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
+#include "sim/netConnection.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
+
+namespace
+{
+/// The client's end of a connection, as far as chunk processing asks.
+class RoadFuzzServerLink : public NetConnection
+{
+public:
+    RoadFuzzServerLink() { setIsConnectionToServer(); }
+};
+
+struct RoadGhostWorld
+{
+    RoadGhostWorld()
+    {
+        Con::initScriptEngine();
+        Sim::init();
+        device = new GFXNullDevice;
+        gClientSceneGraph = new SceneManager(true);
+        gServerSceneGraph = new SceneManager(false);
+        gClientNodeListManager = new NodeListManager(false);
+        gServerNodeListManager = new NodeListManager(true);
+
+        auto* file = new TerrainFile;
+        file->setSize(32);
+        for (std::uint32_t y = 0; y < 32; ++y)
+            for (std::uint32_t x = 0; x < 32; ++x)
+                file->setHeight(x, y, TerrainFile::metresToHeight(5.0f));
+        file->_buildGridMap();
+        Resource<TerrainFile> handle;
+        handle.assignAndCreate(ResourceManager::get().load("memory/roadGhostFuzz.ter"), file);
+        terrain = new TerrainBlock();
+        terrain->setNetFlags(terrain->getNetFlags() | NetObject::ClientGhost);
+        terrain->setFile(handle);
+        terrain->setSquareSize(4.0f);
+        terrain->_updateBounds();
+        terrain->setTypeMask(TerrainObjectType);
+        gClientSceneGraph->registerSceneObject(terrain);
+
+        MatrixF camera(true);
+        camera.setPosition(Point3F(64.0f, -40.0f, 60.0f));
+        frustum.setFromFov(false, 1.5f, 1.0f, 0.5f, 3000.0f, camera);
+        view = camera;
+        view.inverse();
+        pass = new RenderPassManager;
+        (void)pass->addToSim();
+    }
+    GFXNullDevice* device;
+    TerrainBlock* terrain;
+    ViewFrustum frustum;
+    MatrixF view{true};
+    RenderPassManager* pass;
+    RoadFuzzServerLink link;
+};
+
+// Updates and chunks arrive in packets.
+constexpr std::size_t kMaxInputBytes = 1500;
+
+void checkRoad(const DecalRoad& road)
+{
+    if (road.mSegmentsPerBatch < 1 || !(road.mTextureLength >= DecalRoad::kMinTextureLength))
+        std::abort();
+    if (road.getVertexCount() > DecalRoad::kMaxVertices || road.getEdges().size() > DecalRoad::kMaxEdges)
+        std::abort();
+    for (const RoadBatch& batch : road.getBatches())
+        if (batch.endVert >= road.getVertexCount() || batch.endIndex >= road.getTriangleCount() * 3)
+            std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static RoadGhostWorld world;
+    if (size < 1 || size > kMaxInputBytes)
+        return 0;
+    std::vector<std::uint8_t> bytes(data + 1, data + size);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+
+    if (data[0] % 2 == 0)
+    {
+        auto* road = new DecalRoad();
+        road->setNetFlags(road->getNetFlags() | NetObject::ClientGhost);
+        // The first update comes before registration, the next ones after.
+        road->unpackUpdate(nullptr, &stream);
+        if (!road->addToSim())
+            std::abort();
+        checkRoad(*road);
+        std::vector<std::uint8_t> again(data + 1, data + size);
+        BitStream second(again.data(), static_cast<std::int32_t>(again.size()));
+        road->unpackUpdate(nullptr, &second);
+        checkRoad(*road);
+        {
+            SceneRenderState state(
+                gClientSceneGraph, SPT_Diffuse,
+                SceneCameraView(RectI(0, 0, 64, 64), world.frustum, world.view, MatrixF(true)), world.pass);
+            road->prepareRender(&state);
+            world.pass->clearFrame();
+        }
+        road->deleteObject();
+    }
+    else
+    {
+        auto* event = new DecalRoadNodeEvent();
+        event->addRef();
+        event->unpack(&world.link, &stream);
+        if (event->mNodeList && (event->mNodeList->size() > NodeListEvent::kChunkNodes ||
+                                 event->mTotalNodes > NodeListEvent::kMaxTotalNodes))
+            std::abort();
+        event->process(&world.link);
+        event->release();
+        // Lists of earlier inputs stay: they are what later chunks merge with.
+        if (gClientNodeListManager->getListCount() > 64)
+        {
+            delete gClientNodeListManager;
+            gClientNodeListManager = new NodeListManager(false);
+        }
+    }
+    fuzz::reachedReader();
+    return 0;
+}

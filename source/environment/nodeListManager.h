@@ -1,0 +1,190 @@
+// The transfer of long control-node lists of roads and rivers from a server
+// object to its client ghost. A list that fits in the ghost update travels
+// inline; a longer one is cut into chunks of at most 20 nodes that travel as
+// node events under one list id. The client's manager reassembles the chunks
+// and hands a complete list to the ghost, at once when its update asks for
+// the id, or later through a waiting notification.
+//
+// Contract: main thread only. The process holds two managers (client and
+// server) from the "NodeListManager" module's initialisation to its
+// shutdown; the client's owns every stored list and notification. Chunks
+// from the wire are checked before anything is allocated for them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "sim/netEvent.h"
+
+class BitStream;
+
+class NodeListManager
+{
+public:
+    /// One transfer's nodes as the client collects them. The node arrays of
+    /// a derived list may hold entries not yet received.
+    struct NodeList
+    {
+        virtual ~NodeList() = default;
+        /// The node arrays' length.
+        virtual std::uint32_t size() const = 0;
+
+        std::uint32_t id = 0;
+        /// The whole transfer's node count.
+        std::uint32_t totalNodes = 0;
+        /// Distinct nodes received so far.
+        std::uint32_t receivedCount = 0;
+        bool complete = false;
+        /// Which entries have arrived; empty while the list holds one whole
+        /// chunk at index 0.
+        std::vector<bool> received;
+    };
+
+    /// Node bytes a ghost update keeps free for what follows the nodes.
+    static constexpr std::int32_t kInlineReserve = 100;
+
+    explicit NodeListManager(bool isServer) : mIsServer(isServer) {}
+    ~NodeListManager();
+    NodeListManager(const NodeListManager&) = delete;
+    NodeListManager& operator=(const NodeListManager&) = delete;
+
+    /// Whether count nodes of nodeSize bytes fit inline in the update being
+    /// written: less than the bytes left minus the reserve. Computed signed,
+    /// so a nearly full packet sends its nodes as events.
+    [[nodiscard]] static bool fitsInline(const BitStream& stream, std::uint32_t count,
+                                         std::uint32_t nodeSize);
+
+    bool isServer() const { return mIsServer; }
+    /// The next id of the process-wide counter (server side).
+    std::uint32_t nextListId() { return mNextId++; }
+    /// Removes and returns the first list of that id; with completeOnly an
+    /// incomplete one stays stored and null is returned. The caller owns it.
+    std::unique_ptr<NodeList> findListById(std::uint32_t id, bool completeOnly);
+    /// Hands a complete list to its waiting notification (and deletes it), or stores it.
+    void addNodeList(std::unique_ptr<NodeList> list);
+    /// Takes ownership of the notification.
+    void registerListNotify(std::unique_ptr<class NodeListNotify> notify);
+    /// Calls and deletes the first notification waiting for the list's id;
+    /// false when none waits. The list stays the caller's.
+    bool dispatchListNotify(NodeList* list);
+
+    /// The stored list of that id, left in place; null when none.
+    NodeList* peekList(std::uint32_t id) const;
+    std::uint32_t getListCount() const { return static_cast<std::uint32_t>(mLists.size()); }
+    std::uint32_t getNotifyCount() const { return static_cast<std::uint32_t>(mNotifies.size()); }
+
+private:
+    bool mIsServer;
+    std::uint32_t mNextId = 0;
+    std::vector<std::unique_ptr<NodeList>> mLists;
+    std::vector<std::unique_ptr<NodeListNotify>> mNotifies;
+};
+
+/// Queues the event on connection, or releases it when there is none.
+void queueNodeListEvent(NetConnection* connection, class NodeListEvent* event);
+
+/// Made and deleted by the "NodeListManager" module; null outside it.
+extern NodeListManager* gClientNodeListManager;
+extern NodeListManager* gServerNodeListManager;
+
+/// A ghost waiting for a list id. A derived notification holds a weak
+/// reference to its object and hands it the list's nodes; it never owns the list.
+class NodeListNotify
+{
+public:
+    explicit NodeListNotify(std::uint32_t id) : mId(id) {}
+    virtual ~NodeListNotify() = default;
+    NodeListNotify(const NodeListNotify&) = delete;
+    NodeListNotify& operator=(const NodeListNotify&) = delete;
+
+    /// Called once with the completed list.
+    virtual void sendNotification(NodeListManager::NodeList* list) { (void)list; }
+
+    std::uint32_t mId;
+};
+
+/// One chunk of a node list. The wire form is id, totalNodes, localListStart
+/// (32 bits each), a 16-bit node count and the nodes in the road kind's
+/// record. A derived event supplies the record, its list class, and the
+/// copying of chunk nodes into a list.
+class NodeListEvent : public NetEvent
+{
+public:
+    static constexpr std::uint32_t kChunkNodes = 20;
+    static constexpr std::uint32_t kMaxTotalNodes = 65535;
+
+    static ConcreteClassRep<NodeListEvent> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+
+    NodeListEvent() = default;
+
+    void pack(NetConnection* connection, BitStream* stream) override { write(connection, stream); }
+    void write(NetConnection* connection, BitStream* stream) override;
+    /// Reads and checks the chunk; a damaged or impossible one is dropped
+    /// with a log line and leaves nodeList empty.
+    void unpack(NetConnection* connection, BitStream* stream) override;
+    /// Reassembly on a connection's client side; elsewhere nothing.
+    void process(NetConnection* connection) override;
+
+    /// Combines this chunk with an earlier partial list of its id (or none).
+    virtual void mergeLists(std::unique_ptr<NodeListManager::NodeList> previous);
+    /// Copies this chunk's nodes into list from localListStart on; the list
+    /// is padded to totalNodes.
+    virtual void copyIntoList(NodeListManager::NodeList* list) { (void)list; }
+    /// Makes nodeList a totalNodes-long list with the chunk at its place.
+    virtual void padListToSize() {}
+
+    std::uint32_t mId = 0;
+    std::uint32_t mTotalNodes = 0;
+    std::uint32_t mLocalListStart = 0;
+    /// The chunk's node count as read.
+    std::uint32_t mChunkCount = 0;
+    std::unique_ptr<NodeListManager::NodeList> mNodeList;
+
+protected:
+    /// Sending side: the chunk's node count and its records.
+    virtual std::uint32_t chunkNodeCount() const { return 0; }
+    virtual void writeNodes(BitStream* stream) const { (void)stream; }
+    /// Receiving side: a new empty list, and count records appended to it;
+    /// false when the stream ran short.
+    virtual std::unique_ptr<NodeListManager::NodeList> createList() const { return nullptr; }
+    virtual bool readNodes(BitStream* stream, std::uint32_t count, NodeListManager::NodeList* list)
+    {
+        (void)stream;
+        (void)count;
+        (void)list;
+        return false;
+    }
+    /// Bytes of one node record on the wire.
+    virtual std::uint32_t nodeBytes() const { return 16; }
+
+    /// Marks the chunk's entries of list received, counts the new ones and
+    /// sets complete once every node has come.
+    void markReceived(NodeListManager::NodeList* list) const;
+
+private:
+    /// Why a chunk is refused, or null when it is sound.
+    const char* checkChunk(std::uint32_t count) const;
+};
+
+/// Cuts a list of count nodes into chunk events under id and queues them on
+/// connection in order (an event without a connection is released).
+/// makeEvent(start, n) returns a new event holding nodes start .. start + n - 1.
+template <class MakeEvent>
+void queueNodeListEvents(NetConnection* connection, std::uint32_t id, std::uint32_t count,
+                         MakeEvent&& makeEvent)
+{
+    for (std::uint32_t start = 0; start < count; start += NodeListEvent::kChunkNodes)
+    {
+        const std::uint32_t n =
+            count - start < NodeListEvent::kChunkNodes ? count - start : NodeListEvent::kChunkNodes;
+        NodeListEvent* event = makeEvent(start, n);
+        event->mId = id;
+        event->mTotalNodes = count;
+        event->mLocalListStart = start;
+        queueNodeListEvent(connection, event);
+    }
+}
