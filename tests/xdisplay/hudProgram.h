@@ -86,4 +86,30 @@ ClientGroup.getObject(0).transmitDataBlocks(1);
 schedule(50, 0, setUp);
 )";
 }
+
+/// setUp() for a hero alone: the character of record 1 at the marker
+/// HudHeroMarker as the player character, play started without autosaves;
+/// once its body (sc1) has reached the client, within 20 seconds, the play
+/// screen shows and the script's own bodyShown() runs.
+inline std::string hudProgramHeroSetUp()
+{
+    return R"(
+function setUp()
+{
+   new CharMarker(HudHeroMarker) { dataBlock = HudMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
+   echo("spawned " @ createByCharMarker("HudHeroMarker"));
+   apmsSetPC(1);
+   $Qel::NoAutoSave = 1;
+   startQelGameplay();
+   schedule(100, 0, waitForBody, 0);
+}
+function waitForBody(%tries)
+{
+   if (ClientGroup.getObject(0).getGhostID(sc1.getId()) == -1 && %tries < 200)
+      return schedule(100, 0, waitForBody, %tries + 1);
+   Canvas.setContent(PlayGui);
+   bodyShown();
+}
+)";
+}
 } // namespace test
