@@ -253,7 +253,9 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
     for (auto line = lines.begin() + std::ptrdiff_t(turn); line < kill; ++line)
     {
         if (isTextBox(*line))
+        {
             EXPECT_EQ(line->find_first_of("<>"), std::string::npos) << *line;
+        }
         if (!startsWith(*line, "Test: Crypt Ghoul (") || !turnBegins(*line))
             continue;
         const auto end = std::find_if(line + 1, kill, turnBegins);
