@@ -51,7 +51,8 @@ function AnimScheme_melee(%state)
 loadAnimScheme("default");
 loadAnimScheme("melee");
 
-// One dodge sequence a side: every blow, from any side, dodges with
-// variation 0. Arguments: key, front, side 2, side 6, back.
+// One dodge sequence for every side: every blow, from any side, dodges with
+// variation 1, "anim_dodge_01" (variations count from 1; the unit knows no
+// 0). Arguments: key, front, side 2, side 6, back.
 foreach$ (%attack in "anim_attack_slash anim_attack_thrust anim_attack_shoot anim_projectile")
-   addDodgeAnimVariations(%attack, "0", "0", "0", "0");
+   addDodgeAnimVariations(%attack, "1", "1", "1", "1");

@@ -240,6 +240,35 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
     EXPECT_EQ(order, (std::vector<std::string>{"102", "104", "103", "1", "106", "107", "108"})) << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat starts"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play in combat 1"), 1u) << run.output;
+
+    // Against a party that cannot be hurt, every bandit turn up to the blow
+    // that fells them strikes: its hit, miss, block or dodge reaches the text
+    // box with every tag replaced.
+    const auto kill = std::find(lines.begin(), lines.end(), "play kill");
+    ASSERT_NE(kill, lines.end()) << run.output;
+    const auto turnBegins = [](const std::string& line)
+    { return startsWith(line, "Test: CombatTurn::start - ") || line.find(") begins his turn.") != std::string::npos; };
+    const auto isTextBox = [](const std::string& line) { return startsWith(line, "play textbox - "); };
+    std::size_t banditTurns = 0;
+    for (auto line = lines.begin() + std::ptrdiff_t(turn); line < kill; ++line)
+    {
+        if (isTextBox(*line))
+        {
+            EXPECT_EQ(line->find_first_of("<>"), std::string::npos) << *line;
+        }
+        if (!startsWith(*line, "Test: Crypt Ghoul (") || !turnBegins(*line))
+            continue;
+        const auto end = std::find_if(line + 1, kill, turnBegins);
+        if (end == kill)
+            break; // the turn the blow cut short
+        ++banditTurns;
+        EXPECT_TRUE(std::any_of(line + 1, end,
+                                [&](const std::string& each)
+                                { return isTextBox(each) && each.find("Crypt Ghoul") != std::string::npos; }))
+            << *line << " logs no blow\n"
+            << run.output;
+    }
+    EXPECT_GE(banditTurns, 3u) << run.output;
     // Killed, the bandits end it as the party passes its turns.
     EXPECT_EQ(countLines(lines, "play textbox - Crypt Ghoul bleeds to death."), 3u) << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat ends"), 1u) << run.output;

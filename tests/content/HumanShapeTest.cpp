@@ -148,12 +148,13 @@ TEST_F(HumanShape, EveryStateTheCharactersReachNamesASequence)
     ASSERT_TRUE(mPreloaded);
     ASSERT_FALSE(mCharacters.empty());
     // (state, param) as the demo plays them: standing, in combat, walking
-    // three ways, running, sneaking, blocking, dodging, hit, dying, getting
-    // ready and relaxing, getting up, knocked down, idling.
+    // three ways, running, sneaking, blocking, dodging (forward, back and the
+    // game's variation 1), hit, dying, getting ready and relaxing, getting up,
+    // knocked down, idling.
     const std::vector<std::pair<std::int32_t, std::int32_t>> states = {
-        {0, 0},  {1, 0},  {2, 0},  {2, 1},  {2, 2},  {3, 0},    {4, 0},   {7, 0},
-        {8, -1}, {8, -2}, {9, 0},  {9, 1},  {10, 0}, {10, 1},   {11, 0},  {12, 0},
-        {14, 0}, {14, 1}, {15, 0}, {15, 1}, {16, 0}, {16, 100}, {16, 200}};
+        {0, 0},  {1, 0},  {2, 0},  {2, 1},  {2, 2},  {3, 0},  {4, 0},    {7, 0},
+        {8, -1}, {8, -2}, {8, 1},  {9, 0},  {9, 1},  {10, 0}, {10, 1},   {11, 0},
+        {12, 0}, {14, 0}, {14, 1}, {15, 0}, {15, 1}, {16, 0}, {16, 100}, {16, 200}};
     for (bool withShield : {true, false})
         for (const std::unique_ptr<CCharacter>& character : mCharacters)
         {
@@ -190,6 +191,27 @@ TEST_F(HumanShape, EveryStateTheCharactersReachNamesASequence)
                     ADD_FAILURE() << character->getName() << ", state " << state << ": " << line.text;
             }
         }
+}
+
+// The point an attack strikes from: a node named after the attack's
+// sequence, which the shield form shares.
+TEST_F(HumanShape, EveryAttackSequenceHasItsPenNode)
+{
+    Resource<TSShape> shape =
+        ResourceManager::get().load(Quenor::Path(String(mGame.path(kHumanShape).c_str())));
+    ASSERT_TRUE(bool(shape));
+    std::int32_t attacks = 0;
+    for (const TSShape::Sequence& sequence : shape->sequences)
+    {
+        std::string name = shape->getName(sequence.nameIndex).c_str();
+        if (name.rfind("anim_attack_", 0) != 0)
+            continue;
+        ++attacks;
+        if (const std::size_t at = name.rfind("_shield"); at != std::string::npos && at + 7 == name.size())
+            name.erase(at);
+        EXPECT_GE(shape->findNode(String(("pen_" + name).c_str())), 0) << name;
+    }
+    EXPECT_GE(attacks, 3);
 }
 
 TEST_F(HumanShape, TheModelFindsEveryMeshOfTheCharacters)

@@ -125,7 +125,7 @@ craftKeys.push();
 Canvas.setContent(PlayGui);
 )" + test::hudProgramConnect() +
                             test::hudProgramStartHero() + R"(
-function levelUp()
+function bodyShown()
 {
    dlgAddSchematics(310);
    apmsInitCraft("Metalwork");

@@ -78,21 +78,10 @@ new GuiControl(PlayGui)
    new GuiControl(PG_CombatHint) { profile = SlotProfile; visible = false; };
 };
 Canvas.setContent(PlayGui);
-)" + test::hudProgramConnect() + R"(
-function setUp()
+)" + test::hudProgramConnect() +
+                            test::hudProgramStartHero() + R"(
+function bodyShown()
 {
-   new CharMarker(HudHeroMarker) { dataBlock = HudMarkerData; position = "-4.5 -4.5 0"; dbID = 1; gameID = 1; };
-   echo("spawned " @ createByCharMarker("HudHeroMarker"));
-   apmsSetPC(1);
-   $Qel::NoAutoSave = 1;
-   startQelGameplay();
-   schedule(100, 0, waitForBody, 0);
-}
-function waitForBody(%tries)
-{
-   if (ClientGroup.getObject(0).getGhostID(sc1.getId()) == -1 && %tries < 200)
-      return schedule(100, 0, waitForBody, %tries + 1);
-   Canvas.setContent(PlayGui);
    apmsUpdatePanel();
    echo("panel filled");
    schedule(600, 0, shot);

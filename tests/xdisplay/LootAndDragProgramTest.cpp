@@ -149,7 +149,7 @@ Canvas.setContent(PlayGui);
         "-4.5 0\"; dbID = 2; gameID = 2; };\n"
         "   echo(\"trader \" @ createByCharMarker(\"HudTraderMarker\"));\n") +
     R"(
-function levelUp()
+function bodyShown()
 {
    apmsInitInvCursor();
    apmsLoot(sc2.getId());

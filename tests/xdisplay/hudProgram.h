@@ -87,10 +87,11 @@ schedule(50, 0, setUp);
 )";
 }
 /// setUp() after the connection: spawns the character of database record 1
-/// at a marker (and runs the extra spawning statements), makes it the
-/// player character and starts play without saving; once its body has
-/// reached the client the play screen "PlayGui" is shown, "level up" is
-/// echoed and the script's own levelUp() runs.
+/// at the marker HudHeroMarker (and runs the extra spawning statements),
+/// makes it the player character and starts play without autosaves; once its
+/// body (sc1) has reached the client, within 20 seconds, the play screen
+/// "PlayGui" is shown, "level up" is echoed and the script's own bodyShown()
+/// runs.
 inline std::string hudProgramStartHero(const std::string& moreSpawns = std::string())
 {
     return R"(
@@ -111,7 +112,7 @@ function waitForBody(%tries)
       return schedule(100, 0, waitForBody, %tries + 1);
    Canvas.setContent(PlayGui);
    echo("level up");
-   levelUp();
+   bodyShown();
 }
 )";
 }

@@ -129,6 +129,17 @@ void makeHuman(const Recipes& recipes, ContentOutput& out)
         geometry.box(at - Point3F(0, 0, half.z), half);
         shape.object(row.text("mesh"), bone, geometry.skin(skinMaterial, bone, at));
     }
+    // Every attack strikes from a node of its own in the weapon hand, where
+    // the penNode is; the shield forms share their plain form's node.
+    for (const RecipeRow& row : recipes.humanSequences.rows)
+    {
+        const std::string sequence = row.text("sequence");
+        const std::string shieldSuffix = "_shield";
+        if (sequence.rfind("anim_attack_", 0) == 0 &&
+            !(sequence.size() > shieldSuffix.size() &&
+              sequence.compare(sequence.size() - shieldSuffix.size(), shieldSuffix.size(), shieldSuffix) == 0))
+            shape.node("pen_" + sequence, boneIndex("Bip01_R_Hand"), {0, 0.9f, 0});
+    }
     for (const RecipeRow& row : recipes.humanSequences.rows)
     {
         std::vector<ShapeBuilder::Key> keys;

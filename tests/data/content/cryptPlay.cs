@@ -10,6 +10,8 @@ RootGroup.add(CryptPlayTextBox);
 function CryptPlayTextBox::addline(%this, %line)
 {
    echo("play textbox" @ %line);
+   if (strstr(%line, "Crypt Ghoul") != -1)
+      $cryptPlayBanditLines++;
 }
 $activeTextBox = "CryptPlayTextBox";
 dlgAddTextBoxMessage($msg_door_blocked);
@@ -32,16 +34,34 @@ function cryptPlayState(%when)
         @ CryptStartDoor.doorLocked SPC CryptStartDoor.open @ " chest " @ CryptChest.containerLocked);
 }
 
-// The party's leader steps into the guard room.
+// The party's leader steps into the guard room, on a free tile beside the
+// bandits.
 function cryptPlayEnterGuardRoom()
 {
-   dlgTeleportTo(18, 18, 0, "n");
-   schedule(1000, 0, cryptPlayKillBandits);
+   dlgTeleportTo(17, 19, 0, "n");
+   schedule(1000, 0, cryptPlayFight);
 }
 
-function cryptPlayKillBandits()
+// The bandits take their turns against a party that cannot be hurt, while
+// the party passes its own, until their blows have filled six lines of the
+// text box (two rounds or so); then they are struck down.
+function cryptPlayFight()
 {
    echo("play in combat " @ isInCombat());
+   cheatImmortal(true);
+   $cryptPlayBanditLines = 0;
+   schedule(300, 0, cryptPlayFightTurns, 0);
+}
+
+function cryptPlayFightTurns(%tries)
+{
+   if (isInCombat() && $cryptPlayBanditLines < 6 && %tries < 100)
+   {
+      apmsToggleCombat();
+      schedule(300, 0, cryptPlayFightTurns, %tries + 1);
+      return;
+   }
+   echo("play kill");
    cheatKillEnemies();
    schedule(300, 0, cryptPlayPassTurns, 0);
 }
@@ -56,6 +76,7 @@ function cryptPlayPassTurns(%tries)
       return;
    }
    echo("play in combat " @ isInCombat());
+   cheatImmortal(false);
    dlgSetCharacterHP(17, 1);
    CryptStartDoor.open();
    CryptChest.unlock();
