@@ -2,12 +2,14 @@
 // program on a virtual X display runs startCharGen() in a scratch game
 // folder holding a two-record chars.dat; xdotool selects the second entry,
 // opens it, types a new name, updates and saves. The game's own reader then
-// finds the new name in the saved file, and the screenshot shows the list's
-// entry texts.
+// finds the new name in the saved file, the report written last lists it,
+// and the screenshot shows the list's entry texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -46,13 +48,15 @@ new GuiControl(EmptyGui) { profile = BackProfile; extent = "800 600"; };
 Canvas.setContent(EmptyGui);
 startCharGen();
 echo("entries " @ CG_CharList.getItemCount() @ " " @ CG_CharList.getItemText(1));
+echo("row height " @ getWord(CG_CharList.getExtent(), 1) / CG_CharList.getItemCount());
 function snapAndQuit()
 {
+   CG_GenerateHTMLReport();
    screenShot("chargen", "PNG");
    echo("shot");
    schedule(500, 0, quit);
 }
-moveMap = new ActionMap();
+new ActionMap(moveMap);
 moveMap.bindCmd(keyboard, "s", "snapAndQuit();", "");
 moveMap.push();
 echo("ready");
@@ -74,15 +78,17 @@ TEST(CharDatabaseEditorProgram, ADesignerRenamesTheSecondRecordAndSavesIt)
     test::writeFile(folder / "chargen.cs", kScript);
 
     const fs::path output = folder / "shots";
-    // Row 1 of the list lies at y 44..68; a click or key sent too early on a
-    // loaded machine is sent again until the program answers.
+    // The list's rows are as high as its font: the program says how high. A
+    // click or key sent too early on a loaded machine is sent again until
+    // the program answers.
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("chargen.cs '-USER_PATH=" + output.string() + "/'") +
             test::xdisplayDragFunctions() +
             "click() { xdotool mousemove --window $w $1 $2; sleep 0.3; xdotool click --window $w 1; }\n"
             "if [ -n \"$w\" ]; then\n"
-            "  for i in $(seq 10); do click 100 56; click 365 40; wait_for 'editing Bel - 2' && break; done\n"
+            "  h=$(grep '^row height ' out.txt | head -1 | cut -d' ' -f3); h=${h%.*}; y=$((20 + h + h / 2))\n"
+            "  for i in $(seq 10); do click 30 $y; click 365 40; wait_for 'editing Bel - 2' && break; done\n"
             "  for i in $(seq 10); do click 550 35; wait_for 'focused' && break; done\n"
             "  for i in $(seq 5); do\n"
             "    xdotool key --window $w ctrl+a; xdotool type --window $w --delay 80 'Mira'\n"
@@ -128,11 +134,19 @@ TEST(CharDatabaseEditorProgram, ADesignerRenamesTheSecondRecordAndSavesIt)
         Quenor::FS::getMountSystem().unmountFileSystem(volume);
     }
 
+    std::ifstream report(folder / "chargen_report.html", std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<td>Ardo</td>\r\n"), std::string::npos) << html;
+    EXPECT_NE(html.find("<td>Mira</td>\r\n"), std::string::npos) << html;
+
     const std::unique_ptr<GBitmap> shot = test::readCanvasPicture(output / "chargen.png");
     ASSERT_TRUE(shot) << run.output;
-    EXPECT_GT(test::countCanvasPixels(*shot, RectI(20, 20, 300, 48), kEntryText, 60), 60u)
-        << "the entries' glyphs";
-    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(20, 100, 300, 300), kEntryText, 60), 0u)
+    const std::size_t said = run.output.find("row height ");
+    ASSERT_NE(said, std::string::npos) << run.output;
+    const int rows = 2 * std::atoi(run.output.c_str() + said + 11);
+    ASSERT_GT(rows, 0);
+    EXPECT_GT(test::countCanvasPixels(*shot, RectI(20, 20, 300, rows), kEntryText, 60), 60u) << "the entries' glyphs";
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(0, 20 + rows, 800, 580 - rows), kEntryText, 60), 0u)
         << "two entries only";
     fs::remove_all(folder);
 }
