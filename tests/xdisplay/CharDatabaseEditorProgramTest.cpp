@@ -145,7 +145,8 @@ TEST(CharDatabaseEditorProgram, ADesignerRenamesTheSecondRecordAndSavesIt)
     ASSERT_NE(said, std::string::npos) << run.output;
     const int rows = 2 * std::atoi(run.output.c_str() + said + 11);
     ASSERT_GT(rows, 0);
-    EXPECT_GT(test::countCanvasPixels(*shot, RectI(20, 20, 300, rows), kEntryText, 60), 60u) << "the entries' glyphs";
+    EXPECT_GT(test::countCanvasPixels(*shot, RectI(20, 20, 300, rows), kEntryText, 60), 60u)
+        << "the entries' glyphs";
     EXPECT_EQ(test::countCanvasPixels(*shot, RectI(0, 20 + rows, 800, 580 - rows), kEntryText, 60), 0u)
         << "two entries only";
     fs::remove_all(folder);

@@ -142,8 +142,8 @@ void CWindowManager::ChargenShowCharEdit()
     ChargenSyncPreview();
     chargen::showDialog("Chargen_CharEdit", true);
     chargen::runFormatted("CG_StatsInfo.setText(%s);",
-                          chargen::quoted(String::format("%s%d %s%d %s", "Min:", kChargenLowestStat,
-                                                         "Max:", kChargenHighestStat, "[Auto fixed when saved]")
+                          chargen::quoted(String::format("%s%d %s%d %s", "Min:", kChargenLowestStat, "Max:",
+                                                         kChargenHighestStat, "[Auto fixed when saved]")
                                               .c_str())
                               .c_str());
     chargen::runFormatted("CG_CharName.setText(%s);", chargen::quoted(copy.getName()).c_str());

@@ -161,8 +161,8 @@ TEST_F(CharEditForm, AddingAnEqualItemRaisesItsEntrysCount)
 TEST_F(CharEditForm, TheAppearanceCombosFollowTheGender)
 {
     CConverter& converter = *CConverter::get();
-    std::vector<std::vector<CConverterCommon::AppearanceOption>> saved(std::begin(converter.mAppearanceOptions),
-                                                                        std::end(converter.mAppearanceOptions));
+    std::vector<std::vector<CConverterCommon::AppearanceOption>> saved(
+        std::begin(converter.mAppearanceOptions), std::end(converter.mAppearanceOptions));
     for (std::int32_t type = 3; type <= 8; ++type)
         converter.mAppearanceOptions[type].clear();
     for (const char* name : {"crop", "mane"})
