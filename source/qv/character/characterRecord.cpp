@@ -39,17 +39,28 @@ bool writeShortText(Stream& stream, const char* text)
     return stream.writeString(text, 255);
 }
 
-/// A short text cut to fit a field of size bytes.
-bool readShortText(Stream& stream, char* field, std::size_t size)
+enum class ShortText
 {
-    char buffer[256];
-    if (!stream.readString(buffer))
-        return false;
-    // Cut to the field, always ended.
-    const std::size_t length = std::min(std::strlen(buffer), size - 1);
+    Read,
+    CutShort,
+    TooLong,
+};
+
+/// A short text of at most size - 1 bytes; a longer one is refused rather
+/// than cut, since no writer of the record makes one.
+ShortText readShortText(Stream& stream, char* field, std::size_t size)
+{
+    std::uint8_t length = 0;
+    if (!stream.read(&length))
+        return ShortText::CutShort;
+    if (length > size - 1)
+        return ShortText::TooLong;
+    char buffer[256] = {};
+    if (length > 0 && !stream.read(length, buffer))
+        return ShortText::CutShort;
     std::memcpy(field, buffer, length);
     field[length] = '\0';
-    return true;
+    return ShortText::Read;
 }
 
 } // namespace
@@ -131,8 +142,12 @@ bool CCharacter::loadBaseRecord(Stream& stream, std::uint32_t version)
     char portrait[PortraitSize] = {};
     std::memcpy(portrait, mPortrait, sizeof(portrait));
 
-    if (!stream.read(&dbId) || !readShortText(stream, name, sizeof(name)))
+    if (version > std::uint32_t(BaseVersion))
+        return fail("the record is of a later layout");
+    if (!stream.read(&dbId))
         return fail(cutShort);
+    if (const ShortText read = readShortText(stream, name, sizeof(name)); read != ShortText::Read)
+        return fail(read == ShortText::TooLong ? "the name is longer than 31 characters" : cutShort);
     for (std::int32_t& setting : bodySettings)
         if (!stream.read(&setting))
             return fail(cutShort);
@@ -172,8 +187,10 @@ bool CCharacter::loadBaseRecord(Stream& stream, std::uint32_t version)
         return fail("the inventory count does not match the record");
     if (!stream.read(&creatureType))
         return fail(cutShort);
-    if (version > 20 && !readShortText(stream, portrait, sizeof(portrait)))
-        return fail(cutShort);
+    if (version > 20)
+        if (const ShortText read = readShortText(stream, portrait, sizeof(portrait)); read != ShortText::Read)
+            return fail(read == ShortText::TooLong ? "the portrait name is longer than 31 characters"
+                                                   : cutShort);
 
     mDbId = dbId;
     setName(name);

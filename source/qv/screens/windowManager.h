@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ class GuiCanvas;
 class GuiControl;
 class GuiCursor;
 class ItemList;
+class Stream;
 
 class CWindowManager : public PublishedManager<CWindowManager>
 {
@@ -526,6 +528,90 @@ public:
     /// Stands in for a source without a list, which opens empty.
     ItemList mLootOwnList;
     // ---- End of the loot screen.
+
+    // ---- The designers' character database editor: the records of the
+    // character database, the list, the edit form of one record, the item
+    // properties form and the live preview (qv/screens/charDatabaseEditor.cpp,
+    // charDatabaseFile.cpp, charEditForm.cpp, itemPropsForm.cpp,
+    // charReport.cpp).
+    /// Frees an editor-owned character and the script object it made.
+    struct ChargenCharacterDelete
+    {
+        void operator()(CCharacter* character) const;
+    };
+    using ChargenCharacterPtr = std::unique_ptr<CCharacter, ChargenCharacterDelete>;
+    /// The records in file order; new ones are appended.
+    std::vector<ChargenCharacterPtr> chargenRecords;
+    /// Every item of the item database above the service ids, by id.
+    ItemList chargenItems;
+    /// 1111 name first and sorted, 2222 id first and sorted, else name
+    /// first in record order.
+    std::int32_t chargenListMode = 0;
+    bool chargenChanged = false;
+    /// The record open in the edit form (one of chargenRecords) and the
+    /// working copy every edit goes to first.
+    CCharacter* chargenEditRecord = nullptr;
+    ChargenCharacterPtr chargenEditCopy;
+    /// The item of the working copy open in the item properties form.
+    CInvItem* chargenItemPropsTarget = nullptr;
+    /// The working copy's mirror (character id -2) and its unit while a
+    /// level runs.
+    ChargenCharacterPtr chargenPreviewChar;
+    SimObjectPtr<SimObject> chargenPreviewUnit;
+    static constexpr const char* CharDbPath = "scripts/data/core/chars.dat";
+    void CharGenStart();
+    void CharGenClose();
+    void CharGenClearCharDb();
+    void CharGenLoadItemList();
+    /// Replaces the records with the file's; a file refused as a whole
+    /// leaves the records as they were. False when the file was refused.
+    bool CharGenLoadCharDb();
+    /// Writes the records beside the file and puts them in its place only
+    /// when every write succeeded; false (reported) otherwise, the old file,
+    /// the records and the changed flag then as they were.
+    bool CharGenSaveCharDb();
+    /// Reads a whole database into records; false (reported) for a file
+    /// that is cut short, claims more than it holds or is of a later layout.
+    static bool readCharDb(Stream& stream, std::vector<ChargenCharacterPtr>& records);
+    /// The whole database of the records as the file holds it.
+    static bool writeCharDb(Stream& stream, const std::vector<ChargenCharacterPtr>& records);
+    void ChargenRefreshCharList();
+    /// The id a list text names in the current mode; -1 without a dash.
+    std::int32_t ChargenParseListId(const char* text) const;
+    void CharGenCreateCharacter(std::int32_t sourceId);
+    void ChargenRemoveChar();
+    void ChargenStartEdit(std::int32_t id);
+    void ChargenNextChar(bool next);
+    void ChargenSyncPreview();
+    void ChargenUpdateView(std::int32_t viewId);
+    /// Rebuilds the preview unit's client model; withBody also the body textures.
+    void chargenRedrawPreview(bool withBody);
+    /// Releases the working copy and forgets what refers into it.
+    void chargenDropEditCopy();
+    /// The first record of that id, or null.
+    CCharacter* chargenFindRecord(std::int32_t id) const;
+    void ChargenFillEditCombos();
+    void ChargenShowCharEdit();
+    void ChargenRefreshAppearance();
+    void ChargenRefreshInventory();
+    void ChargenCheckGenderAppearance();
+    void ChargenUpdateStats(bool update);
+    void ChargenUpdateSkill(std::int32_t idx);
+    void ChargenUpdateEqItem(std::int32_t idx);
+    void ChargenRefreshItemList(std::int32_t itemTypeFilter);
+    void ChargenUpdateGender();
+    void ChargenUpdateAppearanceField(std::int32_t idx);
+    void ChargenAddToInv();
+    void ChargenRemFromInv();
+    void ChargenUpdateItemAmount(std::int32_t amount);
+    bool ChargenApplyCharEdit();
+    void ChargenCloseEdit(bool isUpdate);
+    void ChargenFillItemPropsCombos();
+    void ChargenStartEditItemProps(bool isEquipped, std::int32_t idx);
+    void ChargenUpdateItemProps();
+    /// Writes "chargen_report.html"; false (reported) when it cannot be made.
+    bool ChargenGenerateHTMLReport();
+    // ---- End of the character database editor.
 
 private:
     /// Puts the game cursor back to the default one.

@@ -209,6 +209,7 @@ TEST_F(CharacterRecord, DamagedRecordsFailWithAWarning)
     {
         const char* what;
         std::string bytes;
+        std::uint32_t version = 23;
     };
     RecordSpec nine;
     nine.equipmentCount = 9;
@@ -222,11 +223,18 @@ TEST_F(CharacterRecord, DamagedRecordsFailWithAWarning)
     huge.replace(countAt, 4, std::string("\x00\xca\x9a\x3b", 4));
     std::string cut = record(23, RecordSpec());
     cut.resize(cut.size() - 3);
+    RecordSpec longName;
+    longName.name = std::string(32, 'n');
+    RecordSpec longPortrait;
+    longPortrait.portrait = std::string(255, 'p');
     const Case cases[] = {
         {"the equipment does not have ten slots", record(23, nine)},
         {"the inventory count does not match the record", record(23, negative)},
         {"the inventory count does not match the record", huge},
         {"the record is cut short", cut},
+        {"the name is longer than 31 characters", record(23, longName)},
+        {"the portrait name is longer than 31 characters", record(23, longPortrait)},
+        {"the record is of a later layout", record(23, RecordSpec()), 24},
     };
     for (const Case& c : cases)
     {
@@ -235,7 +243,9 @@ TEST_F(CharacterRecord, DamagedRecordsFailWithAWarning)
         stream.setPosition(0);
         test::LogCapture log;
         CCharacter character;
-        EXPECT_FALSE(character.loadBaseRecord(stream, 23)) << c.what;
+        character.setName("Kept");
+        EXPECT_FALSE(character.loadBaseRecord(stream, c.version)) << c.what;
+        EXPECT_STREQ(character.getName(), "Kept") << c.what;
         EXPECT_TRUE(log.contains(std::string("Warning: CCharacter::loadBaseRecord - ") + c.what + ".")) << c.what;
     }
 }
