@@ -46,7 +46,9 @@ static_assert(sizeof(CloudLayer::Vertex) == 56, "the lit cloud vertex is 56 byte
 /// An offset kept within one period of a wrapping texture.
 float wrappedOffset(float offset)
 {
-    return offset - std::floor(offset);
+    const float wrapped = offset - std::floor(offset);
+    // A tiny negative offset rounds up to a whole period.
+    return wrapped < 1.0f ? wrapped : 0.0f;
 }
 } // namespace
 
