@@ -100,7 +100,7 @@ TEST(VorlithScatterSkyShot, ByDayAColumnRunsFromTheHorizonUpToAStrongerBlue)
 }
 
 // Elevation -90 is midnight: without a night cube map the sky is the night
-// colour, 5 3 28.
+// colour, 5 3 28, down to the horizon, where the dome ends.
 TEST(VorlithScatterSkyShot, AtMidnightTheSkyIsTheNightColour)
 {
     if (const std::string missing = test::skyShotToolsMissing(); !missing.empty())
@@ -113,7 +113,7 @@ TEST(VorlithScatterSkyShot, AtMidnightTheSkyIsTheNightColour)
     EXPECT_EQ(run.status, 0) << run.output;
     const fs::path png = folder / "My Games" / "Vorlith" / "shot.png";
     ASSERT_TRUE(fs::exists(png)) << run.output;
-    for (const auto& [x, y] : {std::pair{400, 10}, std::pair{100, 200}, std::pair{700, 290}, std::pair{400, 500}})
+    for (const auto& [x, y] : {std::pair{400, 10}, std::pair{100, 200}, std::pair{700, 250}, std::pair{400, 280}})
         EXPECT_TRUE(test::nearColour(test::pixelAt(png, x, y), {5, 3, 28}, 2)) << x << " " << y;
     fs::remove_all(folder);
 }

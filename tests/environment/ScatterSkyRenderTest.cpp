@@ -258,3 +258,25 @@ TEST_F(ScatterSkyRenderTest, WithoutItsShaderTheSkyWarnsAndTriesAgainAtEveryDraw
     EXPECT_EQ(mDevice.draws.size(), 1u);
     sky->deleteObject();
 }
+
+TEST_F(ScatterSkyRenderTest, NamesOfNoCubemapOrMaterialLeaveTheNightColourAndNoMoon)
+{
+    Con::evaluateText("new ScriptObject(ScatterSkyRenderNotACubemap);");
+    ScatterSky* sky = clientSky(270.0f);
+    ASSERT_NE(sky, nullptr);
+    sky->mUseNightCubemap = true;
+    sky->mNightCubemapName = "ScatterSkyRenderNotACubemap";
+    sky->findNightCubemap();
+    EXPECT_EQ(sky->getNightCubemap(), nullptr);
+    sky->mMoonMatName = "ScatterSkyRenderNoSuchMaterial";
+    sky->initMoon();
+    EXPECT_EQ(sky->getMoonMatInst(), nullptr);
+    test::SkyPass pass;
+    sky->prepareRender(pass.state);
+    ASSERT_EQ(pass.bin->kept.size(), 1u);
+    drawKept(pass, 10);
+    EXPECT_EQ(mDevice.record.values.at("$useCubemap"), std::vector<float>{0.0f});
+    EXPECT_EQ(mDevice.record.values.at("$nightInterpAndExposure")[1], 1.0f);
+    sky->deleteObject();
+    Sim::lookupObject("ScatterSkyRenderNotACubemap")->deleteObject();
+}
