@@ -130,7 +130,9 @@ TEST_F(CloudLayerTest, UpdatesReloadTheTextureOrRebuildTheMeshOnlyWhenNeeded)
         EXPECT_EQ(layer->getTextureLoads(), loads + (step.reloads ? 1 : 0)) << step.what;
         EXPECT_EQ(layer->getBufferBuilds(), builds + (step.rebuilds ? 1 : 0)) << step.what;
         if (!(step.coverage > 0.0f))
+        {
             EXPECT_FALSE(layer->getTexture()) << step.what;
+        }
     }
     // A new name loads even while the coverage stays.
     server.mTextureName = "clouds/other";
