@@ -39,10 +39,11 @@ const char kMoonVertex[] = "struct VertData { float3 position : POSITION; float4
                            "float2 uv : TEXCOORD0; };\n"
                            "float4 main(VertData IN, uniform float4x4 modelview) : POSITION\n"
                            "{ return mul(modelview, float4(IN.position, 1)); }\n";
-const char kCloudVertex[] = "struct VertData { float3 position : POSITION; float3 normal : NORMAL; "
-                            "float3 binormal : BINORMAL; float3 tangent : TANGENT; float2 uv : TEXCOORD0; };\n"
-                            "float4 main(VertData IN, uniform float4x4 modelView) : POSITION\n"
-                            "{ return mul(modelView, float4(IN.position, 1)); }\n";
+const char kCloudVertex[] =
+    "struct VertData { float3 position : POSITION; float3 normal : NORMAL; "
+    "float3 binormal : BINORMAL; float3 tangent : TANGENT; float2 uv : TEXCOORD0; };\n"
+    "float4 main(VertData IN, uniform float4x4 modelView) : POSITION\n"
+    "{ return mul(modelView, float4(IN.position, 1)); }\n";
 const char kColourPixel[] = "float4 main() : COLOR0 { return float4(0.2, 0.4, 0.9, 0.5); }\n";
 
 /// Dusk: the dome and the half-faded moon, with a cloud layer over them.
@@ -60,7 +61,8 @@ public:
         Con::evaluateText(
             "new ShaderData(ScatterSkyShaderData) { DXVertexShaderFile = \"scatterbench:/domeV.hlsl\";"
             " DXPixelShaderFile = \"scatterbench:/colourP.hlsl\"; pixVersion = 2.0; };"
-            "new GFXStateBlockData(ScatterSkySBData) { zDefined = true; zEnable = false; zWriteEnable = false; };"
+            "new GFXStateBlockData(ScatterSkySBData) { zDefined = true; zEnable = false; zWriteEnable = "
+            "false; };"
             "new ShaderData(ScatterBenchMoonShader) { DXVertexShaderFile = \"scatterbench:/moonV.hlsl\";"
             " DXPixelShaderFile = \"scatterbench:/colourP.hlsl\"; pixVersion = 2.0; };"
             "new CustomMaterial(ScatterBenchMoon) { shader = ScatterBenchMoonShader; version = 2.0; };"
@@ -121,15 +123,15 @@ void OpenGLPassThrough(benchmark::State& state)
     std::vector<std::uint16_t> indices(ScatterSky::TriangleCount * 3);
     BasicClouds::fillDomeIndices(indices.data());
     const GLsizei indexCount = GLsizei(indices.size());
-    const bench::SkyGLMesh domeMesh =
-        bench::skyGLMesh(dome.data(), dome.size() * sizeof(Point3F), sizeof(Point3F), indexCount, GL_STATIC_DRAW);
+    const bench::SkyGLMesh domeMesh = bench::skyGLMesh(dome.data(), dome.size() * sizeof(Point3F),
+                                                       sizeof(Point3F), indexCount, GL_STATIC_DRAW);
     GLuint indexBuffer = 0;
     glGenBuffers(1, &indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     const bench::SkyGLMesh cloudMesh =
-        bench::skyGLMesh(clouds.data(), clouds.size() * sizeof(CloudLayer::Vertex), sizeof(CloudLayer::Vertex),
-                         indexCount, GL_STATIC_DRAW);
+        bench::skyGLMesh(clouds.data(), clouds.size() * sizeof(CloudLayer::Vertex),
+                         sizeof(CloudLayer::Vertex), indexCount, GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     // The moon's four vertices go up every frame, as the sky refills them.
     const float corner[4][6] = {

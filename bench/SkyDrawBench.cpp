@@ -122,8 +122,8 @@ void OpenGLPassThrough(benchmark::State& state)
     for (int layer = 0; layer < 3; ++layer)
     {
         BasicClouds::fillDome(heights[layer], dome.data());
-        domes[layer] =
-            bench::skyGLMesh(dome.data(), dome.size() * sizeof(float), 20, GLsizei(indices.size()), GL_STATIC_DRAW);
+        domes[layer] = bench::skyGLMesh(dome.data(), dome.size() * sizeof(float), 20, GLsizei(indices.size()),
+                                        GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     }

@@ -74,11 +74,11 @@ public:
         (void)mPass->addToSim();
         mPass->addManager(new RenderObjectMgr(RenderPassManager::RIT_Sky, 0.1f, 0.1f));
         mFrustum.setFromFov(false, std::numbers::pi_v<float> / 2, 1.0f, 0.1f, kSkyBenchFar, skyBenchCamera());
-        mState = std::make_unique<SceneRenderState>(
-            gClientSceneGraph, SPT_Diffuse,
-            SceneCameraView(RectI(0, 0, kSkyBenchSize, kSkyBenchSize), mFrustum, skyBenchWorldToCamera(),
-                            MatrixF(true)),
-            mPass);
+        mState = std::make_unique<SceneRenderState>(gClientSceneGraph, SPT_Diffuse,
+                                                    SceneCameraView(RectI(0, 0, kSkyBenchSize, kSkyBenchSize),
+                                                                    mFrustum, skyBenchWorldToCamera(),
+                                                                    MatrixF(true)),
+                                                    mPass);
         mReady = true;
     }
     ~SkyBenchWorld()

@@ -123,12 +123,9 @@ struct EnvironmentReader
     void (*unpack)(BitStream& stream);
 };
 constexpr EnvironmentReader kEnvironmentReaders[] = {
-    {"TimeOfDay", &unpackTimeOfDay},
-    {"Sun", &unpackSun},
-    {"SkyBox", &unpackSkyBox},
-    {"BasicClouds", &unpackBasicClouds},
-    {"ScatterSky", &unpackScatterSky},
-    {"CloudLayer", &unpackCloudLayer},
+    {"TimeOfDay", &unpackTimeOfDay},   {"Sun", &unpackSun},
+    {"SkyBox", &unpackSkyBox},         {"BasicClouds", &unpackBasicClouds},
+    {"ScatterSky", &unpackScatterSky}, {"CloudLayer", &unpackCloudLayer},
 };
 
 // Ghost updates arrive in packets.

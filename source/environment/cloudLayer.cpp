@@ -28,9 +28,11 @@
 namespace
 {
 constexpr const char* kCloudLayerDoc =
-    "@brief A layer of clouds which change shape over time and are affected by scene lighting.\n\n%CloudLayer "
+    "@brief A layer of clouds which change shape over time and are affected by scene "
+    "lighting.\n\n%CloudLayer "
     "always renders overhead, following the camera. It is intended as part of the background of your level, "
-    "rendering in front of Sky/Sun type objects and behind everything else.\n\nThe illusion of clouds forming "
+    "rendering in front of Sky/Sun type objects and behind everything else.\n\nThe illusion of clouds "
+    "forming "
     "and changing over time is controlled by the normal/opacity texture and the three sets of texture "
     "animation parameters. The texture is sampled three times.  The first sample defines overall cloud "
     "density, where clouds are likely to form and their general size and shape. The second two samples "
@@ -52,8 +54,8 @@ float wrappedOffset(float offset)
 }
 } // namespace
 
-ConcreteClassRep<CloudLayer> CloudLayer::sClassRep("CloudLayer", "TypeCloudLayer", &SceneObject::sClassRep, "",
-                                                   kCloudLayerDoc, AbstractClassRep::GameGroupMask,
+ConcreteClassRep<CloudLayer> CloudLayer::sClassRep("CloudLayer", "TypeCloudLayer", &SceneObject::sClassRep,
+                                                   "", kCloudLayerDoc, AbstractClassRep::GameGroupMask,
                                                    AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* CloudLayer::staticGetType()
@@ -232,7 +234,8 @@ void CloudLayer::initBuffers()
 void CloudLayer::fillDome(float height, Vertex* out)
 {
     const float c = -(std::cos(std::sqrt(1.0f)) + 0.01f);
-    const auto z = [c, height](float a, float b) { return (std::cos(std::sqrt(a * a + b * b)) + c) * height; };
+    const auto z = [c, height](float a, float b)
+    { return (std::cos(std::sqrt(a * a + b * b)) + c) * height; };
     const auto grid = [](std::uint32_t i) { return (float(i) / float(DomeSide - 1) - 0.5f) * 2.0f; };
     for (std::uint32_t y = 0; y < DomeSide; ++y)
     {

@@ -65,7 +65,8 @@ float skyRadians(float degrees, float low, float high)
 Point3F skyDirection(float azimuth, float elevation)
 {
     VectorF out;
-    MathUtils::vectorFromYawPitch(out, skyRadians(azimuth, 0.0f, 359.0f), skyRadians(elevation, -360.0f, 360.0f));
+    MathUtils::vectorFromYawPitch(out, skyRadians(azimuth, 0.0f, 359.0f),
+                                  skyRadians(elevation, -360.0f, 360.0f));
     out.normalizeSafe();
     return out;
 }
@@ -109,8 +110,8 @@ void fillCurve(ResponseCurve<float>& curve, std::initializer_list<std::pair<floa
 }
 } // namespace
 
-ConcreteClassRep<ScatterSky> ScatterSky::sClassRep("ScatterSky", "TypeScatterSky", &SceneObject::sClassRep, "",
-                                                   kScatterSkyDoc, AbstractClassRep::GameGroupMask,
+ConcreteClassRep<ScatterSky> ScatterSky::sClassRep("ScatterSky", "TypeScatterSky", &SceneObject::sClassRep,
+                                                   "", kScatterSkyDoc, AbstractClassRep::GameGroupMask,
                                                    AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* ScatterSky::staticGetType()
@@ -156,7 +157,8 @@ void ScatterSky::initPersistFields()
     beginFieldGroup("ScatterSky");
     addTypedField("skyBrightness", TypeF32, fieldOffset(&ScatterSky::mSkyBrightness),
                   "Global brightness and intensity applied to the sky and objects in the level.");
-    addTypedField("sunSize", TypeF32, fieldOffset(&ScatterSky::mSunSize), "Affects the size of the sun's disk.");
+    addTypedField("sunSize", TypeF32, fieldOffset(&ScatterSky::mSunSize),
+                  "Affects the size of the sun's disk.");
     addTypedField("colorizeAmount", TypeF32, fieldOffset(&ScatterSky::mColorizeAmount),
                   "Controls how much the alpha component of colorize brigthens the sky. Setting to 0 returns "
                   "default behavior.");
@@ -185,12 +187,14 @@ void ScatterSky::initPersistFields()
                     "field is networked.");
     addGuardedField("elevation", TypeF32, fieldOffset(&ScatterSky::mElevation), &setElevationField, nullptr,
                     "The elevation angle of the sun above or below the horizon. This field is networked.");
-    addTypedField("moonAzimuth", TypeF32, fieldOffset(&ScatterSky::mMoonAzimuth),
-                  "The horizontal angle of the moon measured clockwise from the positive Y world axis. This is "
-                  "not animated by time or networked.");
-    addTypedField("moonElevation", TypeF32, fieldOffset(&ScatterSky::mMoonElevation),
-                  "The elevation angle of the moon above or below the horizon. This is not animated by time or "
-                  "networked.");
+    addTypedField(
+        "moonAzimuth", TypeF32, fieldOffset(&ScatterSky::mMoonAzimuth),
+        "The horizontal angle of the moon measured clockwise from the positive Y world axis. This is "
+        "not animated by time or networked.");
+    addTypedField(
+        "moonElevation", TypeF32, fieldOffset(&ScatterSky::mMoonElevation),
+        "The elevation angle of the moon above or below the horizon. This is not animated by time or "
+        "networked.");
     endFieldGroup("Orbit");
 
     beginFieldGroup("Lighting");
@@ -205,7 +209,8 @@ void ScatterSky::initPersistFields()
     endFieldGroup("Lighting");
 
     beginFieldGroup("Misc");
-    addTypedField("flareType", ConcreteClassRep<LightFlareData>::getTypeId(), fieldOffset(&ScatterSky::mFlareData),
+    addTypedField("flareType", ConcreteClassRep<LightFlareData>::getTypeId(),
+                  fieldOffset(&ScatterSky::mFlareData),
                   "Datablock for the flare produced by the ScatterSky.");
     addTypedField("flareScale", TypeF32, fieldOffset(&ScatterSky::mFlareScale),
                   "Changes the size and intensity of the flare.");
@@ -353,8 +358,13 @@ void ScatterSky::buildCurves()
 {
     if (mNightCurve.getSampleCount() > 0)
         return;
-    fillCurve(mNightCurve, {{0.0f, 0.5f}, {0.025f, 1.0f}, {0.975f, 1.0f}, {1.0f, 0.5f}, {1.02f, 0.0f},
-                            {1.98f, 0.0f}, {2.0f, 0.5f}});
+    fillCurve(mNightCurve, {{0.0f, 0.5f},
+                            {0.025f, 1.0f},
+                            {0.975f, 1.0f},
+                            {1.0f, 0.5f},
+                            {1.02f, 0.0f},
+                            {1.98f, 0.0f},
+                            {2.0f, 0.5f}});
     fillCurve(mMieCurve, {{0.0f, 0.0006f},
                           {0.01f, 0.00035f},
                           {0.03f, 0.00023f},
@@ -381,8 +391,13 @@ void ScatterSky::buildCurves()
                                  {1.97999f, 0.0f},
                                  {1.992f, 0.0f},
                                  {2.0f, 0.2f}});
-    fillCurve(mNightBlendCurve, {{0.0f, 0.8f}, {0.1f, 0.0f}, {0.99f, 0.0f}, {1.0f, 0.8f}, {1.01999f, 1.0f},
-                                 {1.98001f, 1.0f}, {2.0f, 0.8f}});
+    fillCurve(mNightBlendCurve, {{0.0f, 0.8f},
+                                 {0.1f, 0.0f},
+                                 {0.99f, 0.0f},
+                                 {1.0f, 0.8f},
+                                 {1.01999f, 1.0f},
+                                 {1.98001f, 1.0f},
+                                 {2.0f, 0.8f}});
 }
 
 void ScatterSky::updateLighting()
@@ -436,7 +451,8 @@ void ScatterSky::computeColors()
         const float yaw = std::fmod(startYaw + float(step) * kStep, kTurn);
         VectorF d;
         MathUtils::vectorFromYawPitch(d, yaw, 0.17453294f);
-        skyAdd(mFogColor, scatterColor(Point3F(d.x * kSkyRadius, d.y * kSkyRadius - kPlanetRadius, d.z * kSkyRadius)));
+        skyAdd(mFogColor,
+               scatterColor(Point3F(d.x * kSkyRadius, d.y * kSkyRadius - kPlanetRadius, d.z * kSkyRadius)));
     }
     mFogColor = skyScaled(mFogColor, 1.0f / 10.0f);
     mSkyBrightness = savedBrightness;
@@ -514,8 +530,8 @@ ColorF ScatterSky::scatterColor(const Point3F& point) const
     float result[3];
     for (int i = 0; i < 3; ++i)
         result[i] = 1.0f - std::exp(-mExposure * (front[i] * (invWl[i] * krESun + kmESun * phase)));
-    const bool outside = std::any_of(std::begin(result), std::end(result),
-                                     [](float r) { return !(r >= 0.0f && r <= 1.0f); });
+    const bool outside =
+        std::any_of(std::begin(result), std::end(result), [](float r) { return !(r >= 0.0f && r <= 1.0f); });
     if (outside)
     {
         const float length = std::sqrt(result[0] * result[0] + result[1] * result[1] + result[2] * result[2]);
@@ -610,12 +626,13 @@ void ScatterSky::unpackUpdate(NetConnection* connection, BitStream* stream)
     float depths[2] = {};
     ColorF nightColor, nightFogColor, ambientScale, sunScale, fogScale, colorize, moonLightColor;
     float colorizeAmount = 0.0f, exposure = 0.0f, zOffset = 0.0f, brightness = 0.0f;
-    if (!stream->readColorF(&wavelength) || !stream->read(&wavelength4[0]) || !stream->read(&wavelength4[1]) ||
-        !stream->read(&wavelength4[2]) || !stream->read(&depths[0]) || !stream->read(&depths[1]) ||
-        !stream->readColorF(&nightColor) || !stream->readColorF(&nightFogColor) ||
-        !stream->readColorF(&ambientScale) || !stream->readColorF(&sunScale) || !stream->readColorF(&fogScale) ||
-        !stream->read(&colorizeAmount) || !stream->readColorF(&colorize) || !stream->read(&exposure) ||
-        !stream->read(&zOffset) || !stream->read(&brightness))
+    if (!stream->readColorF(&wavelength) || !stream->read(&wavelength4[0]) ||
+        !stream->read(&wavelength4[1]) || !stream->read(&wavelength4[2]) || !stream->read(&depths[0]) ||
+        !stream->read(&depths[1]) || !stream->readColorF(&nightColor) ||
+        !stream->readColorF(&nightFogColor) || !stream->readColorF(&ambientScale) ||
+        !stream->readColorF(&sunScale) || !stream->readColorF(&fogScale) || !stream->read(&colorizeAmount) ||
+        !stream->readColorF(&colorize) || !stream->read(&exposure) || !stream->read(&zOffset) ||
+        !stream->read(&brightness))
         return;
     const bool castShadows = stream->readFlag();
     std::int32_t staticFreq = 0, dynamicFreq = 0;

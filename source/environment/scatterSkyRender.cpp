@@ -168,7 +168,8 @@ void ScatterSky::renderSky(DelegateRenderInst*, SceneRenderState* state, BaseMat
     device->bindShader(mShader.getPointer());
     device->setShaderConstBuffer(mShaderConsts.getPointer());
 
-    const Point4F sphereRadii(mOuterRadius, mOuterRadius * mOuterRadius, mInnerRadius, mInnerRadius * mInnerRadius);
+    const Point4F sphereRadii(mOuterRadius, mOuterRadius * mOuterRadius, mInnerRadius,
+                              mInnerRadius * mInnerRadius);
     const Point4F scatteringCoeffs(mSkyBrightness * mRayleighScattering, mRayleigh4Pi,
                                    mSkyBrightness * mMieCoefficient, mMie4Pi);
     const Point4F invWavelength(1.0f / mWavelength4[0], 1.0f / mWavelength4[1], 1.0f / mWavelength4[2], 1.0f);
@@ -275,8 +276,10 @@ void ScatterSky::renderMoon(DelegateRenderInst*, SceneRenderState* state, BaseMa
     {
         float x, z, u, v;
     };
-    static constexpr MoonCorner kMoonCorners[4] = {
-        {-1.0f, -1.0f, 0.0f, 0.0f}, {-1.0f, 1.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, -1.0f, 1.0f, 0.0f}};
+    static constexpr MoonCorner kMoonCorners[4] = {{-1.0f, -1.0f, 0.0f, 0.0f},
+                                                   {-1.0f, 1.0f, 0.0f, 1.0f},
+                                                   {1.0f, 1.0f, 1.0f, 1.0f},
+                                                   {1.0f, -1.0f, 1.0f, 0.0f}};
     const auto alpha = static_cast<std::uint8_t>(std::clamp(mNightInterp * 255.0f + 0.5f, 0.0f, 255.0f));
 
     GFXVertexBufferRef vertices;

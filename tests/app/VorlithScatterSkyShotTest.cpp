@@ -38,11 +38,12 @@ const char kScatterPixel[] =
 std::string scatterScript(const char* elevation)
 {
     return test::skyLevelPrologue() +
-           std::string("new ShaderData(ScatterSkyShaderData) { DXVertexShaderFile = \"shaders/scatterV.hlsl\";\n"
-                       "   DXPixelShaderFile = \"shaders/scatterP.hlsl\"; pixVersion = 2.0; };\n"
-                       "new GFXStateBlockData(ScatterSkySBData) { zDefined = true; zEnable = false; "
-                       "zWriteEnable = false; cullDefined = true; cullMode = GFXCullNone; };\n"
-                       "new ScatterSky(Sky) { elevation = ") +
+           std::string(
+               "new ShaderData(ScatterSkyShaderData) { DXVertexShaderFile = \"shaders/scatterV.hlsl\";\n"
+               "   DXPixelShaderFile = \"shaders/scatterP.hlsl\"; pixVersion = 2.0; };\n"
+               "new GFXStateBlockData(ScatterSkySBData) { zDefined = true; zEnable = false; "
+               "zWriteEnable = false; cullDefined = true; cullMode = GFXCullNone; };\n"
+               "new ScatterSky(Sky) { elevation = ") +
            elevation +
            "; azimuth = 0; };\n"
            "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 2\"; };\n"
@@ -113,7 +114,8 @@ TEST(VorlithScatterSkyShot, AtMidnightTheSkyIsTheNightColour)
     EXPECT_EQ(run.status, 0) << run.output;
     const fs::path png = folder / "My Games" / "Vorlith" / "shot.png";
     ASSERT_TRUE(fs::exists(png)) << run.output;
-    for (const auto& [x, y] : {std::pair{400, 10}, std::pair{100, 200}, std::pair{700, 250}, std::pair{400, 280}})
+    for (const auto& [x, y] :
+         {std::pair{400, 10}, std::pair{100, 200}, std::pair{700, 250}, std::pair{400, 280}})
         EXPECT_TRUE(test::nearColour(test::pixelAt(png, x, y), {5, 3, 28}, 2)) << x << " " << y;
     fs::remove_all(folder);
 }

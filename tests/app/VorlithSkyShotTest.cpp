@@ -57,7 +57,8 @@ const char kDiscPixel[] = "float4 main(float2 uv : TEXCOORD0) : COLOR0\n{\n   fl
 /// sun's elevation.
 std::string skyScript(const char* startTime, const char* play, const std::string& extra)
 {
-    return test::skyLevelPrologue() + std::string(
+    return test::skyLevelPrologue() +
+           std::string(
                "function shot(%name)\n{\n   screenShot(%name, \"PNG\");\n"
                "   for (%i = 0; %i < SceneClient.getCount(); %i++)\n"
                "      if (SceneClient.getObject(%i).getClassName() $= \"Sun\")\n"

@@ -178,8 +178,8 @@ TEST_F(CloudLayerTest, OffsetsScrollWithWindAndSpeedWithinOnePeriod)
         float expectedX; // slot 0 scrolls along x
     };
     const Case cases[] = {
-        {1.0f, 0.1f, 2.0f, 0.2f},  {0.0f, 0.1f, 2.0f, 0.0f},  {1.0f, 0.0f, 2.0f, 0.0f},
-        {-1.0f, 0.1f, 2.0f, 0.8f}, // backwards from 0 comes in from the far side
+        {1.0f, 0.1f, 2.0f, 0.2f},     {0.0f, 0.1f, 2.0f, 0.0f}, {1.0f, 0.0f, 2.0f, 0.0f},
+        {-1.0f, 0.1f, 2.0f, 0.8f},    // backwards from 0 comes in from the far side
         {1.0f, 0.1f, 36000.0f, 0.0f}, // ten hours: whole periods, still exact
     };
     for (const Case& c : cases)
@@ -245,9 +245,9 @@ TEST_F(CloudLayerTest, DrawsTheDomeWithTheSunAndTheLayersConstants)
     const auto& values = mDevice.record.values;
     // No light manager runs here, so there is no sun light to read.
     EXPECT_EQ(values.count("$sunVec"), 0u);
-    for (const char* name : {"$modelView", "$eyePosWorld", "$texOffset0", "$texOffset1", "$texOffset2",
-                             "$texScale", "$ambientColor", "$cloudCoverage", "$cloudExposure",
-                             "$cloudBaseColor"})
+    for (const char* name :
+         {"$modelView", "$eyePosWorld", "$texOffset0", "$texOffset1", "$texOffset2", "$texScale",
+          "$ambientColor", "$cloudCoverage", "$cloudExposure", "$cloudBaseColor"})
         EXPECT_EQ(values.count(name), 1u) << name;
     EXPECT_EQ(values.at("$cloudCoverage"), std::vector<float>{0.75f});
     EXPECT_EQ(values.at("$cloudBaseColor"), (std::vector<float>{0.9f, 0.9f, 0.9f}));

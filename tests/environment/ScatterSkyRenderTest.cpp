@@ -113,9 +113,9 @@ TEST_F(ScatterSkyRenderTest, TheDomeIsOneIndexedDrawWithItsTwelveConstants)
     EXPECT_EQ(mDevice.draws[0].primitiveCount, 4802u);
     EXPECT_EQ(mDevice.draws[0].bytes.size(), 2500u * 12u);
     const auto& values = mDevice.record.values;
-    for (const char* name : {"$modelView", "$misc", "$sphereRadii", "$scatteringCoeffs", "$camPos", "$lightDir",
-                             "$sunDir", "$nightColor", "$invWaveLength", "$nightInterpAndExposure", "$useCubemap",
-                             "$colorize"})
+    for (const char* name :
+         {"$modelView", "$misc", "$sphereRadii", "$scatteringCoeffs", "$camPos", "$lightDir", "$sunDir",
+          "$nightColor", "$invWaveLength", "$nightInterpAndExposure", "$useCubemap", "$colorize"})
         EXPECT_EQ(values.count(name), 1u) << name;
     EXPECT_EQ(values.size(), 12u);
     EXPECT_EQ(values.at("$camPos"), (std::vector<float>{0.0f, 0.0f, 1.0f}));

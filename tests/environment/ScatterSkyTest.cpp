@@ -70,12 +70,17 @@ TEST_F(ScatterSkyTest, DayPhaseWrapsTheElevationAndTheFieldKeepsIt)
         float dayPhase;
     };
     const Case cases[] = {
-        {"-90", -90.0f, 1.5f}, {"360", 360.0f, 0.0f}, {"450", 450.0f, 0.5f}, {"35", 35.0f, 35.0f / 180.0f},
+        {"-90", -90.0f, 1.5f},
+        {"360", 360.0f, 0.0f},
+        {"450", 450.0f, 0.5f},
+        {"35", 35.0f, 35.0f / 180.0f},
         {"-720", -720.0f, 0.0f},
         // Far past any whole number of turns the reduction still ends.
         {"1e30", 1e30f, std::fmod(1e30f, 360.0f) / 180.0f},
         // Not finite: counts as 0.
-        {"inf", 0.0f, 0.0f}, {"-inf", 0.0f, 0.0f}, {"nan", 0.0f, 0.0f},
+        {"inf", 0.0f, 0.0f},
+        {"-inf", 0.0f, 0.0f},
+        {"nan", 0.0f, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -117,8 +122,8 @@ TEST_F(ScatterSkyTest, FullNightOnlyBetweenTheNightCurvesZerosAndThenTheLightFol
         float dayPhase;
         bool fullNight;
     };
-    const Case cases[] = {{0.5f, false}, {1.0f, false},  {1.01f, false}, {1.02f, true},
-                          {1.5f, true},  {1.98f, true},  {1.99f, false}, {0.0f, false}};
+    const Case cases[] = {{0.5f, false}, {1.0f, false}, {1.01f, false}, {1.02f, true},
+                          {1.5f, true},  {1.98f, true}, {1.99f, false}, {0.0f, false}};
     for (const Case& c : cases)
     {
         ScatterSky sky;

@@ -26,7 +26,10 @@ struct SkyShaderRecord
 class SkyShaderHandle : public GFXShaderConstHandle
 {
 public:
-    SkyShaderHandle(const String& name, std::int32_t samplerRegister) : mName(name), mRegister(samplerRegister) {}
+    SkyShaderHandle(const String& name, std::int32_t samplerRegister)
+        : mName(name), mRegister(samplerRegister)
+    {
+    }
     const String& getName() const override { return mName; }
     std::uint32_t getType() const override { return mRegister >= 0 ? GFXSCT_Sampler : GFXSCT_Float4; }
     std::uint32_t getArraySize() const override { return 1; }
@@ -48,7 +51,10 @@ public:
     void set(GFXShaderConstHandle* h, const Point3F& v) override { keep(h, {v.x, v.y, v.z}); }
     void set(GFXShaderConstHandle* h, const Point4F& v) override { keep(h, {v.x, v.y, v.z, v.w}); }
     void set(GFXShaderConstHandle* h, const Plane3F& v) override { keep(h, {v.x, v.y, v.z, v.d}); }
-    void set(GFXShaderConstHandle* h, const ColorF& v) override { keep(h, {v.red, v.green, v.blue, v.alpha}); }
+    void set(GFXShaderConstHandle* h, const ColorF& v) override
+    {
+        keep(h, {v.red, v.green, v.blue, v.alpha});
+    }
     void set(GFXShaderConstHandle* h, std::int32_t v) override { keep(h, {float(v)}); }
     void setArray(GFXShaderConstHandle* h, std::uint32_t, std::uint32_t, const void*, std::uint32_t) override
     {
@@ -87,8 +93,8 @@ public:
     {
         auto& handle = mHandles[name.c_str()];
         if (!handle)
-            handle = std::make_unique<SkyShaderHandle>(name,
-                                                       std::string(name.c_str()).ends_with("Map") ? mSamplers++ : -1);
+            handle = std::make_unique<SkyShaderHandle>(
+                name, std::string(name.c_str()).ends_with("Map") ? mSamplers++ : -1);
         return handle.get();
     }
     StrongRef<GFXShaderConstBuffer> allocConstBuffer() override

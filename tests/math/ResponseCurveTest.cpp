@@ -75,8 +75,9 @@ TEST(ResponseCurve, DuplicateAndNaNPositionsAndValuesThatAreNotFiniteAreRefused)
     {
         log.clear();
         curve.addPoint(3, value);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                                 "Warn: ResponseCurve<T>::AddPoint, values that are not finite are not allowed."));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         "Warn: ResponseCurve<T>::AddPoint, values that are not finite are not allowed."));
     }
     curve.addPoint(1, 20);
     ASSERT_EQ(curve.getSampleCount(), 2u);
