@@ -243,12 +243,26 @@ TEST_F(ScatterSkyTest, ApplyChangesSendsEveryFieldAndAnglesOnlyUpdatesLeaveMoonA
 {
     test::GamePair pair;
     ASSERT_TRUE(pair.connect());
-    Con::evaluateText("datablock LightFlareData(ScatterSkyTestFlare) { elementDist[0] = 0; };");
+    Con::evaluateText("datablock LightFlareData(ScatterSkyTestFlare) { elementDist[0] = 0; };"
+                      "new ShaderData(ScatterSkyShaderData);"
+                      "new GFXStateBlockData(ScatterSkySBData);");
     auto* sky = new ScatterSky;
     ASSERT_TRUE(sky->addToSim());
     pair.server->activateGhosting();
     ScatterSky* ghost = pair.ghostOf<ScatterSky>(sky, 12);
     ASSERT_NE(ghost, nullptr);
+    // The client's draws compile the sky's shader for the macros of the day.
+    const auto draw = [&]
+    {
+        test::SkyPass pass;
+        ghost->prepareRender(pass.state);
+        for (DelegateRenderInst* inst : pass.bin->kept)
+            if (inst->primaryKey == 10)
+                inst->renderDelegate(inst, pass.state, nullptr);
+    };
+    draw();
+    ASSERT_EQ(mDevice.record.compiles.size(), 1u);
+    EXPECT_EQ(mDevice.record.compiles[0], "");
 
     const std::uint32_t moons = ghost->getMoonBuilds();
     const std::uint32_t cubemaps = ghost->getCubemapLookups();
@@ -271,10 +285,21 @@ TEST_F(ScatterSkyTest, ApplyChangesSendsEveryFieldAndAnglesOnlyUpdatesLeaveMoonA
     EXPECT_EQ(ghost->mFlareData, sky->mFlareData);
     EXPECT_EQ(ghost->getMoonBuilds(), moons + 1);
     EXPECT_EQ(ghost->getCubemapLookups(), cubemaps + 1);
+    draw();
+    ASSERT_EQ(mDevice.record.compiles.size(), 2u);
+    EXPECT_EQ(mDevice.record.compiles[1], "USE_COLORIZE;");
+
+    // The same amount again keeps the compiled shader.
+    GFXShader* compiled = ghost->getShader();
+    sky->inspectPostApply();
+    pair.step(4);
+    draw();
+    EXPECT_EQ(ghost->getShader(), compiled);
+    EXPECT_EQ(mDevice.record.compiles.size(), 2u);
 
     sky->deleteObject();
     pair.step(2);
-    for (const char* name : {"ScatterSkyTestFlare"})
+    for (const char* name : {"ScatterSkyTestFlare", "ScatterSkyShaderData", "ScatterSkySBData"})
         if (SimObject* object = Sim::lookupObject(name))
             object->deleteObject();
 }
