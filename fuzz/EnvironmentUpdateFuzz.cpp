@@ -14,6 +14,8 @@
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
 #include "environment/basicClouds.h"
+#include "environment/cloudLayer.h"
+#include "environment/scatterSky.h"
 #include "environment/skyBox.h"
 #include "environment/sun.h"
 #include "environment/timeOfDay.h"
@@ -86,6 +88,34 @@ void unpackBasicClouds(BitStream& stream)
             std::abort();
 }
 
+void unpackScatterSky(BitStream& stream)
+{
+    ScatterSky sky;
+    makeClient(sky);
+    sky.unpackUpdate(nullptr, &stream);
+    sky.updateLighting();
+    if (!(sky.getDayPhase() >= 0.0f && sky.getDayPhase() < 2.0f) || !std::isfinite(sky.mElevation))
+        std::abort();
+    for (const ColorF& colour : {sky.getFogColor(), sky.getAmbientColor(), sky.getSunColor()})
+        if (std::isinf(colour.red) || std::isinf(colour.green) || std::isinf(colour.blue))
+            std::abort();
+}
+
+void unpackCloudLayer(BitStream& stream)
+{
+    CloudLayer layer;
+    makeClient(layer);
+    layer.unpackUpdate(nullptr, &stream);
+    layer.initBuffers();
+    layer.advanceOffsets(3600.0f);
+    for (std::uint32_t slot = 0; slot < CloudLayer::SlotCount; ++slot)
+    {
+        const Point2F& offset = layer.getScrollOffset(slot);
+        if (!(offset.x >= 0.0f && offset.x < 1.0f && offset.y >= 0.0f && offset.y < 1.0f))
+            std::abort();
+    }
+}
+
 /// One entry per environment class; a new class is one more line.
 struct EnvironmentReader
 {
@@ -93,10 +123,9 @@ struct EnvironmentReader
     void (*unpack)(BitStream& stream);
 };
 constexpr EnvironmentReader kEnvironmentReaders[] = {
-    {"TimeOfDay", &unpackTimeOfDay},
-    {"Sun", &unpackSun},
-    {"SkyBox", &unpackSkyBox},
-    {"BasicClouds", &unpackBasicClouds},
+    {"TimeOfDay", &unpackTimeOfDay},   {"Sun", &unpackSun},
+    {"SkyBox", &unpackSkyBox},         {"BasicClouds", &unpackBasicClouds},
+    {"ScatterSky", &unpackScatterSky}, {"CloudLayer", &unpackCloudLayer},
 };
 
 // Ghost updates arrive in packets.

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "skyShotSupport.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/solidPng.h"
@@ -56,22 +57,12 @@ const char kDiscPixel[] = "float4 main(float2 uv : TEXCOORD0) : COLOR0\n{\n   fl
 /// sun's elevation.
 std::string skyScript(const char* startTime, const char* play, const std::string& extra)
 {
-    return std::string(
-               "new GuiControlProfile(GuiDefaultProfile);\n"
-               "new GuiControlProfile(GuiTooltipProfile);\n"
-               "new GuiCanvas(Canvas);\n"
-               "new RenderPassManager(DiffuseRenderPassManager);\n"
-               "DiffuseRenderPassManager.addManager(new RenderObjectMgr(SkyBin) { binType = \"Sky\"; "
-               "renderOrder = 0.1; processAddOrder = 0.1; });\n"
-               "datablock MissionMarkerData(EyeData) {};\n"
-               "function GameConnection::onConnect(%client) { %client.transmitDataBlocks(1); }\n"
-               "function GameConnection::onDataBlocksDone(%client, %sequence)\n"
-               "{\n   %client.activateGhosting();\n   %client.setControlObject(Eye);\n}\n"
+    return test::skyLevelPrologue() +
+           std::string(
                "function shot(%name)\n{\n   screenShot(%name, \"PNG\");\n"
                "   for (%i = 0; %i < SceneClient.getCount(); %i++)\n"
                "      if (SceneClient.getObject(%i).getClassName() $= \"Sun\")\n"
                "         echo(\"client sun \" @ %name @ \" \" @ SceneClient.getObject(%i).elevation);\n}\n"
-               "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
                "new CubemapData(SkyShotCube) { cubeFace[0] = \"sky/face\"; cubeFace[1] = \"sky/face\";\n"
                "   cubeFace[2] = \"sky/face\"; cubeFace[3] = \"sky/face\"; cubeFace[4] = \"sky/face\";\n"
                "   cubeFace[5] = \"sky/face\"; };\n"
@@ -97,16 +88,6 @@ std::string skyScript(const char* startTime, const char* play, const std::string
            "schedule(3000, 0, quit);\n";
 }
 
-/// Why the shots cannot be drawn or read here, or empty.
-std::string skyShotToolsMissing()
-{
-    if (test::runCommand("command -v xvfb-run").status != 0)
-        return "xvfb-run is not installed: no virtual X display to draw on";
-    if (!test::imageMagickPresent())
-        return "ImageMagick's convert is not installed: the shots cannot be read";
-    return {};
-}
-
 fs::path writeSkyLevel(const char* tag, const char* startTime, const char* play,
                        const std::string& extra = {})
 {
@@ -126,12 +107,7 @@ fs::path writeSkyLevel(const char* tag, const char* startTime, const char* play,
 
 bool near(const std::optional<std::array<std::uint8_t, 3>>& pixel, const std::array<std::uint8_t, 3>& colour)
 {
-    if (!pixel)
-        return false;
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(int((*pixel)[c]) - int(colour[c])) > 6)
-            return false;
-    return true;
+    return test::nearColour(pixel, colour);
 }
 
 /// The first and last rows of column x that show the disc, or -1 -1.
@@ -167,7 +143,7 @@ float clientSunElevation(const std::string& output, const std::string& shot)
 // projected point, the view's centre.
 TEST(VorlithSkyShot, SkyBoxFaceAndTheSunsDisc)
 {
-    if (const std::string missing = skyShotToolsMissing(); !missing.empty())
+    if (const std::string missing = test::skyShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path folder = writeSkyLevel("vorlith_sky_shot", "0.0972222", "0");
     const test::ProgramRun run =
@@ -202,7 +178,7 @@ TEST(VorlithSkyShot, SkyBoxFaceAndTheSunsDisc)
 // sun stands 9 degrees higher and its disc has moved up the view.
 TEST(VorlithSkyShot, ARunningDayMovesTheSunUp)
 {
-    if (const std::string missing = skyShotToolsMissing(); !missing.empty())
+    if (const std::string missing = test::skyShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path folder = writeSkyLevel("vorlith_day_shot", "0.1", "1");
     const test::ProgramRun run =
@@ -231,7 +207,7 @@ TEST(VorlithSkyShot, ARunningDayMovesTheSunUp)
 // the disc at the centre.
 TEST(VorlithSkyShot, CloudLayerBlendsOverTheSkyWithTheShippedShader)
 {
-    if (const std::string missing = skyShotToolsMissing(); !missing.empty())
+    if (const std::string missing = test::skyShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path folder =
         writeSkyLevel("vorlith_clouds_shot", "0.0972222", "0",

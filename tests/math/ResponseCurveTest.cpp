@@ -31,6 +31,19 @@ TEST(ResponseCurve, InterpolatesAndClamps)
         EXPECT_FLOAT_EQ(curve.getVal(c.t), c.expected) << c.t;
 }
 
+TEST(ResponseCurve, InnerSamplesAndWideGaps)
+{
+    // A position on an inner sample gives that sample's value exactly.
+    const ResponseCurve<float> inner = curveOf({{0, 0.5f}, {0.025f, 1}, {0.975f, 1}, {1, 0.5f}, {1.02f, 0}});
+    EXPECT_EQ(inner.getVal(0.975f), 1.0f);
+    EXPECT_EQ(inner.getVal(1.0f), 0.5f);
+    EXPECT_EQ(inner.getVal(1.02f), 0.0f);
+    // Samples at 0 and 2 only: 0.5 lies a quarter of the way.
+    const ResponseCurve<float> wide = curveOf({{0, 4}, {2, 8}});
+    EXPECT_EQ(wide.getVal(0.5f), 5.0f);
+    EXPECT_EQ(wide.getVal(1.5f), 7.0f);
+}
+
 TEST(ResponseCurve, EmptyAndSingleSample)
 {
     EXPECT_EQ(ResponseCurve<float>().getVal(3), 0.0f);
@@ -62,8 +75,9 @@ TEST(ResponseCurve, DuplicateAndNaNPositionsAndValuesThatAreNotFiniteAreRefused)
     {
         log.clear();
         curve.addPoint(3, value);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                                 "Warn: ResponseCurve<T>::AddPoint, values that are not finite are not allowed."));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Warning,
+                         "Warn: ResponseCurve<T>::AddPoint, values that are not finite are not allowed."));
     }
     curve.addPoint(1, 20);
     ASSERT_EQ(curve.getSampleCount(), 2u);
