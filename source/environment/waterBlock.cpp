@@ -37,10 +37,13 @@ bool isUsableExtent(float v)
     return std::isfinite(v) && v > 0.0f;
 }
 
-/// Columns (or rows) of a grid over extent at that spacing.
+/// Columns (or rows) of a grid over extent at that spacing, saturated far
+/// above any budget so a vanishing spacing cannot overflow.
 std::uint64_t gridCount(float extent, float spacing)
 {
-    return static_cast<std::uint64_t>(std::ceil(static_cast<double>(extent) / spacing)) + 1;
+    const double cells = std::ceil(static_cast<double>(extent) / spacing);
+    constexpr double kSaturated = 1e15;
+    return static_cast<std::uint64_t>(std::isfinite(cells) ? std::min(cells, kSaturated) : kSaturated) + 1;
 }
 } // namespace
 
@@ -236,7 +239,7 @@ void WaterBlock::rebuildGeometry()
     {
         const std::uint64_t w = gridCount(sx, g);
         const std::uint64_t h = gridCount(sy, g);
-        if (w <= MaxGridWidth && w * h <= MaxTotalVertices)
+        if (w <= MaxGridWidth && static_cast<double>(w) * static_cast<double>(h) <= MaxTotalVertices)
             break;
         const double needed = std::sqrt(static_cast<double>(w) * static_cast<double>(h) / MaxTotalVertices);
         const double widthFactor = static_cast<double>(w) / MaxGridWidth;
@@ -245,7 +248,7 @@ void WaterBlock::rebuildGeometry()
 
     const std::uint64_t w = gridCount(sx, g);
     const std::uint64_t h = gridCount(sy, g);
-    if (w > MaxGridWidth || w * h > MaxTotalVertices)
+    if (w > MaxGridWidth || static_cast<double>(w) * static_cast<double>(h) > MaxTotalVertices)
         return;
     mWidth = static_cast<std::uint32_t>(w);
     mHeight = static_cast<std::uint32_t>(h);
