@@ -11,6 +11,8 @@
 #include "collision/concretePolyList.h"
 #include "collision/rayHitInfo.h"
 #include "console/simTestSupport.h"
+#include "qnr/level/containerQuery.h"
+#include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
 
 namespace
@@ -247,4 +249,29 @@ TEST_F(WaterBlockTest, EditingGrowsTheScaleToTheSpacingAndMarksTheShape)
     EXPECT_NE(block.getDirtyMask() & WaterObject::WaterShapeMask, 0u);
     block.onStaticModified("surfMaterial", "x");
     EXPECT_NE(block.getDirtyMask() & WaterObject::WaterMaterialsMask, 0u);
+}
+
+TEST_F(WaterBlockTest, TheContainerSearchFindsHalfABoxUnderTheBlock)
+{
+    test::SceneManagers scenes;
+    auto* block = new WaterBlock();
+    block->setScale(Point3F(20, 20, 4));
+    ASSERT_TRUE(block->addToSim());
+    ASSERT_NE(block->getSceneManager(), nullptr);
+
+    ContainerQueryInfo info;
+    info.box = Box3F(-1, -1, -1, 1, 1, 1);
+    gServerContainer.findObjects(info.box, WaterObjectType | PhysicalZoneObjectType, findWaterAndPhysicalZones,
+                                 &info);
+    EXPECT_EQ(info.waterObject, block);
+    EXPECT_FLOAT_EQ(info.waterCoverage, 0.5f);
+    EXPECT_EQ(info.appliedForce, Point3F(0, 0, 0));
+    EXPECT_EQ(info.liquidType, String("Water"));
+    EXPECT_EQ(info.waterHeight, 0.0f);
+
+    ContainerQueryInfo dry;
+    dry.box = Box3F(30, 30, -1, 31, 31, 1);
+    gServerContainer.findObjects(dry.box, WaterObjectType, findWaterAndPhysicalZones, &dry);
+    EXPECT_EQ(dry.waterObject, nullptr);
+    block->deleteObject();
 }
