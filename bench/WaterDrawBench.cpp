@@ -191,7 +191,8 @@ void EngineWaterBlockFrame(benchmark::State& state)
         state.SkipWithError("no Direct3D 9 device on OpenGL");
         return;
     }
-    block->setScale(Point3F(1000.0f, 1000.0f, 10.0f));
+    const float side = static_cast<float>(state.range(0));
+    block->setScale(Point3F(side, side, 10.0f));
     block->setGridElementSizeText("5");
     if (!water.frame(*block))
     {
@@ -200,9 +201,13 @@ void EngineWaterBlockFrame(benchmark::State& state)
     }
     for (auto _ : state)
         (void)water.frame(*block);
-    state.counters["vertices"] = double(block->getGridWidth()) * block->getGridHeight();
+    double vertices = 0;
+    for (const GFXVertexBufferRef& strip : block->getVertexBuffers())
+        vertices += strip->mNumVerts;
+    state.counters["vertices"] = vertices;
 }
-BENCHMARK(EngineWaterBlockFrame)->Unit(benchmark::kMicrosecond);
+// 2,000 m has four times the vertices of 1,000 m: the cost should follow.
+BENCHMARK(EngineWaterBlockFrame)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void EngineWaterPlaneFrame(benchmark::State& state)
 {
@@ -244,25 +249,44 @@ BENCHMARK(EngineWaterPlaneRebuild252)->Unit(benchmark::kMicrosecond);
 
 // ---- Plain OpenGL ------------------------------------------------------------------
 
-/// The block's grid as the engine builds it: one strip of W x H vertices.
-void blockMesh(std::vector<WaterVertex>& v, std::vector<std::uint16_t>& idx)
+/// The block's grid as the engine builds it for a side at spacing 5: strips
+/// of rows that 16-bit indices reach, sharing their border rows.
+struct PlainMesh
 {
-    const std::uint32_t w = 201;
+    std::vector<WaterVertex> vertices;
+    std::vector<std::uint16_t> indices;
+};
+
+std::vector<PlainMesh> blockMesh(float side)
+{
     const float g = 5.0f;
-    v.clear();
-    idx.clear();
-    for (std::uint32_t j = 0; j < w; ++j)
-        for (std::uint32_t k = 0; k < w; ++k)
-        {
-            const float x = std::min(k * g - 500.0f, 500.0f);
-            const float y = std::min(j * g - 500.0f, 500.0f);
-            v.push_back(WaterVertex{Point3F(x, y, 0), Point3F(0, 0, 1), Point2F(x, y), {0, 0, 0, 0}});
-        }
-    for (std::uint32_t j = 0; j + 1 < w; ++j)
-        for (std::uint32_t k = 0; k + 1 < w; ++k)
-            for (const std::uint32_t i : {j * w + k, (j + 1) * w + k, j * w + k + 1, (j + 1) * w + k,
-                                          (j + 1) * w + k + 1, j * w + k + 1})
-                idx.push_back(static_cast<std::uint16_t>(i));
+    const float half = side * 0.5f;
+    const std::uint32_t w = static_cast<std::uint32_t>(std::ceil(side / g)) + 1;
+    const std::uint32_t h = w;
+    const std::uint32_t rowsPerStrip = 65536 / w;
+    std::vector<PlainMesh> strips;
+    for (std::uint32_t s = 0;;)
+    {
+        const std::uint32_t r = std::min(h - s, rowsPerStrip);
+        PlainMesh strip;
+        for (std::uint32_t j = 0; j < r; ++j)
+            for (std::uint32_t k = 0; k < w; ++k)
+            {
+                const float x = std::min(k * g - half, half);
+                const float y = std::min((s + j) * g - half, half);
+                strip.vertices.push_back(WaterVertex{Point3F(x, y, 0), Point3F(0, 0, 1), Point2F(x, y), {0, 0, 0, 0}});
+            }
+        for (std::uint32_t j = 0; j + 1 < r; ++j)
+            for (std::uint32_t k = 0; k + 1 < w; ++k)
+                for (const std::uint32_t i : {j * w + k, (j + 1) * w + k, j * w + k + 1, (j + 1) * w + k,
+                                              (j + 1) * w + k + 1, j * w + k + 1})
+                    strip.indices.push_back(static_cast<std::uint16_t>(i));
+        strips.push_back(std::move(strip));
+        if (s + r >= h)
+            break;
+        s = s + r - 1;
+    }
+    return strips;
 }
 
 /// The plane's grid, ring and skirt as the engine builds them for n cells.
@@ -341,36 +365,42 @@ public:
         const GLuint program = mWorld.useProgram(kGLWaterVertex, kGLWaterPixel, {"position"});
         mModelview = glGetUniformLocation(program, "modelview");
         glUniform4f(glGetUniformLocation(program, "baseColor"), 0.0f, 0.0f, 1.0f, 1.0f);
-        glGenVertexArrays(1, &mVao);
-        glBindVertexArray(mVao);
-        glGenBuffers(1, &mVbo);
-        glGenBuffers(1, &mIbo);
         glViewport(0, 0, kSize, kSize);
         glDisable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
     }
     ~PlainWater()
     {
-        if (!mWorld.ready())
-            return;
-        glDeleteBuffers(1, &mVbo);
-        glDeleteBuffers(1, &mIbo);
-        glDeleteVertexArrays(1, &mVao);
+        if (mWorld.ready())
+            releaseMeshes();
     }
     PlainWater(const PlainWater&) = delete;
     PlainWater& operator=(const PlainWater&) = delete;
 
     bool ready() const { return mWorld.ready(); }
 
+    /// Replaces the meshes with one.
     void upload(const std::vector<WaterVertex>& v, const std::vector<std::uint16_t>& idx)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, mVbo);
+        releaseMeshes();
+        addMesh(v, idx);
+    }
+    /// One more mesh, in buffers of its own.
+    void addMesh(const std::vector<WaterVertex>& v, const std::vector<std::uint16_t>& idx)
+    {
+        Mesh mesh;
+        glGenVertexArrays(1, &mesh.vao);
+        glBindVertexArray(mesh.vao);
+        glGenBuffers(1, &mesh.vbo);
+        glGenBuffers(1, &mesh.ibo);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(WaterVertex)), v.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WaterVertex), nullptr);
         glEnableVertexAttribArray(0);
-        mCount = GLsizei(idx.size());
+        mesh.count = GLsizei(idx.size());
+        mMeshes.push_back(mesh);
     }
 
     void frame(const MatrixF& model)
@@ -389,20 +419,38 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         // Row-major engine matrices: OpenGL transposes them on upload.
         glUniformMatrix4fv(mModelview, 1, GL_TRUE, mvp.m);
-        glDrawElements(GL_TRIANGLES, mCount, GL_UNSIGNED_SHORT, nullptr);
+        for (const Mesh& mesh : mMeshes)
+        {
+            glBindVertexArray(mesh.vao);
+            glDrawElements(GL_TRIANGLES, mesh.count, GL_UNSIGNED_SHORT, nullptr);
+        }
         glFinish();
     }
 
 private:
+    struct Mesh
+    {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    void releaseMeshes()
+    {
+        for (Mesh& mesh : mMeshes)
+        {
+            glDeleteBuffers(1, &mesh.vbo);
+            glDeleteBuffers(1, &mesh.ibo);
+            glDeleteVertexArrays(1, &mesh.vao);
+        }
+        mMeshes.clear();
+    }
+
     bench::PlainGLWorld mWorld{kSize};
-    GLuint mVao = 0, mVbo = 0, mIbo = 0;
+    std::vector<Mesh> mMeshes;
     GLint mModelview = -1;
-    GLsizei mCount = 0;
 };
 
-/// Draws the mesh fill makes, placed by model, once per iteration.
-template <class Fill>
-void runPlainFrame(benchmark::State& state, Fill fill, const MatrixF& model)
+/// Draws the meshes, placed by model, once per iteration.
+void runPlainFrame(benchmark::State& state, const std::vector<PlainMesh>& meshes, const MatrixF& model)
 {
     PlainWater water;
     if (!water.ready())
@@ -410,29 +458,30 @@ void runPlainFrame(benchmark::State& state, Fill fill, const MatrixF& model)
         state.SkipWithError("no OpenGL 3.3 core context");
         return;
     }
-    std::vector<WaterVertex> v;
-    std::vector<std::uint16_t> idx;
-    fill(v, idx);
-    water.upload(v, idx);
+    double vertices = 0;
+    for (const PlainMesh& mesh : meshes)
+    {
+        water.addMesh(mesh.vertices, mesh.indices);
+        vertices += double(mesh.vertices.size());
+    }
     for (auto _ : state)
         water.frame(model);
-    state.counters["vertices"] = double(v.size());
+    state.counters["vertices"] = vertices;
 }
 
 void OpenGLWaterBlockFrame(benchmark::State& state)
 {
-    runPlainFrame(state, blockMesh, MatrixF(true));
+    runPlainFrame(state, blockMesh(static_cast<float>(state.range(0))), MatrixF(true));
 }
-BENCHMARK(OpenGLWaterBlockFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenGLWaterBlockFrame)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void OpenGLWaterPlaneFrame(benchmark::State& state)
 {
     MatrixF follow(true);
     follow.setPosition(Point3F(0.0f, -200.0f, 0.0f));
-    runPlainFrame(
-        state, [](std::vector<WaterVertex>& v, std::vector<std::uint16_t>& idx)
-        { planeMesh(101, 0.99f * kFar, float(kSize) * 0.99f * kFar / 400.0f, v, idx); },
-        follow);
+    std::vector<PlainMesh> plane(1);
+    planeMesh(101, 0.99f * kFar, float(kSize) * 0.99f * kFar / 400.0f, plane[0].vertices, plane[0].indices);
+    runPlainFrame(state, plane, follow);
 }
 BENCHMARK(OpenGLWaterPlaneFrame)->Unit(benchmark::kMicrosecond);
 
