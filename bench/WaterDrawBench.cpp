@@ -113,11 +113,12 @@ public:
         gServerSceneGraph = new SceneManager(false);
         mFolder = std::make_unique<WaterBenchFolder>();
         mWindowTarget = mWorld.device()->allocWindowTarget(&mWorld.platformWindow());
-        Con::evaluateText("new ShaderData(WaterBenchShader) { DXVertexShaderFile = \"waterbench:/waterV.hlsl\"; "
-                          "DXPixelShaderFile = \"waterbench:/waterP.hlsl\"; pixVersion = 3.0; };"
-                          "new GFXStateBlockData(WaterBenchState) { cullDefined = true; cullMode = GFXCullNone; };"
-                          "new CustomMaterial(WaterMat) { shader = WaterBenchShader; stateBlock = WaterBenchState; "
-                          "version = 3.0; };");
+        Con::evaluateText(
+            "new ShaderData(WaterBenchShader) { DXVertexShaderFile = \"waterbench:/waterV.hlsl\"; "
+            "DXPixelShaderFile = \"waterbench:/waterP.hlsl\"; pixVersion = 3.0; };"
+            "new GFXStateBlockData(WaterBenchState) { cullDefined = true; cullMode = GFXCullNone; };"
+            "new CustomMaterial(WaterMat) { shader = WaterBenchShader; stateBlock = WaterBenchState; "
+            "version = 3.0; };");
         mReady = !mWindowTarget.isNull() && Sim::lookupObject("WaterMat");
     }
     ~EngineWater()
@@ -274,7 +275,8 @@ std::vector<PlainMesh> blockMesh(float side)
             {
                 const float x = std::min(k * g - half, half);
                 const float y = std::min((s + j) * g - half, half);
-                strip.vertices.push_back(WaterVertex{Point3F(x, y, 0), Point3F(0, 0, 1), Point2F(x, y), {0, 0, 0, 0}});
+                strip.vertices.push_back(
+                    WaterVertex{Point3F(x, y, 0), Point3F(0, 0, 1), Point2F(x, y), {0, 0, 0, 0}});
             }
         for (std::uint32_t j = 0; j + 1 < r; ++j)
             for (std::uint32_t k = 0; k + 1 < w; ++k)
@@ -290,17 +292,20 @@ std::vector<PlainMesh> blockMesh(float side)
 }
 
 /// The plane's grid, ring and skirt as the engine builds them for n cells.
-void planeMesh(std::uint32_t n, float h, float wide, std::vector<WaterVertex>& v, std::vector<std::uint16_t>& idx)
+void planeMesh(std::uint32_t n, float h, float wide, std::vector<WaterVertex>& v,
+               std::vector<std::uint16_t>& idx)
 {
     v.clear();
     idx.clear();
     const float half = n * 0.5f;
-    const auto put = [&](float x, float y, float z, float f)
-    { v.push_back(WaterVertex{Point3F(x, y, z), Point3F(0, 0, 1), Point2F(x, y), {f, 0, 0, 0}}); };
+    const auto put = [&](float x, float y, float z, float f) {
+        v.push_back(WaterVertex{Point3F(x, y, z), Point3F(0, 0, 1), Point2F(x, y), {f, 0, 0, 0}});
+    };
     for (std::uint32_t i = 0; i <= n; ++i)
         for (std::uint32_t j = 0; j <= n; ++j)
             put(j - half, i - half, 0, 0);
-    const float sides[4][4] = {{-wide, h, 2 * wide, 0}, {wide, h, 0, -2 * h}, {wide, -h, -2 * wide, 0}, {-wide, -h, 0, 2 * h}};
+    const float sides[4][4] = {
+        {-wide, h, 2 * wide, 0}, {wide, h, 0, -2 * h}, {wide, -h, -2 * wide, 0}, {-wide, -h, 0, 2 * h}};
     for (const auto& s : sides)
         for (std::uint32_t k = 0; k < n; ++k)
             put(s[0] + float(k) / n * s[2], s[1] + float(k) / n * s[3], 0, 0);

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
@@ -26,8 +27,9 @@
 
 namespace
 {
-constexpr const char* kWaterBlockDoc = "@brief A block shaped water volume defined by a 3D scale and orientation.\n\n"
-                                       "@see WaterObject for inherited functionality.\n\n@ingroup Water";
+constexpr const char* kWaterBlockDoc =
+    "@brief A block shaped water volume defined by a 3D scale and orientation.\n\n"
+    "@see WaterObject for inherited functionality.\n\n@ingroup Water";
 
 std::int32_t gTypeWaterBlockRefId = -1;
 SimObjectRefConsoleBaseType<WaterBlock> gTypeWaterBlockRef(&gTypeWaterBlockRefId, "TypeWaterBlockRef");
@@ -47,8 +49,8 @@ std::uint64_t gridCount(float extent, float spacing)
 }
 } // namespace
 
-ConcreteClassRep<WaterBlock> WaterBlock::sClassRep("WaterBlock", "TypeWaterBlock", &WaterObject::sClassRep, "",
-                                                   kWaterBlockDoc, AbstractClassRep::GameGroupMask,
+ConcreteClassRep<WaterBlock> WaterBlock::sClassRep("WaterBlock", "TypeWaterBlock", &WaterObject::sClassRep,
+                                                   "", kWaterBlockDoc, AbstractClassRep::GameGroupMask,
                                                    AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* WaterBlock::staticGetType()
@@ -78,8 +80,8 @@ void WaterBlock::initPersistFields()
     beginFieldGroup("WaterBlock");
     addGuardedField("gridElementSize", TypeF32, fieldOffset(&WaterBlock::mGridElementSize), &setGridSizeField,
                     nullptr, "Spacing between vertices in the WaterBlock mesh");
-    addGuardedField("gridSize", TypeF32, fieldOffset(&WaterBlock::mGridElementSize), &setGridSizeField, nullptr,
-                    "Duplicate of gridElementSize for backwards compatility");
+    addGuardedField("gridSize", TypeF32, fieldOffset(&WaterBlock::mGridElementSize), &setGridSizeField,
+                    nullptr, "Duplicate of gridElementSize for backwards compatility");
     endFieldGroup("WaterBlock");
     Parent::initPersistFields();
 }
@@ -102,7 +104,8 @@ void WaterBlock::setGridElementSizeText(const char* text)
     if (v > getScale().x || v > getScale().y)
     {
         logWarning("gridSize cannot be > scale.  Your scale is (%g, %g) and your gridsize is %g",
-                   static_cast<double>(getScale().x), static_cast<double>(getScale().y), static_cast<double>(v));
+                   static_cast<double>(getScale().x), static_cast<double>(getScale().y),
+                   static_cast<double>(v));
         v = smallest;
     }
     mGridElementSize = v;
@@ -287,8 +290,8 @@ void WaterBlock::buildStrip(std::uint32_t firstRow, std::uint32_t rows, float g)
         for (std::uint32_t k = 0; k < mWidth; ++k)
         {
             const float x = std::min(static_cast<float>(k) * g - halfX, halfX);
-            out[j * mWidth + k] = WaterVertex{Point3F(x, y, 0.0f), Point3F(0.0f, 0.0f, 1.0f), Point2F(x, y),
-                                              {0.0f, 0.0f, 0.0f, 0.0f}};
+            out[j * mWidth + k] = WaterVertex{
+                Point3F(x, y, 0.0f), Point3F(0.0f, 0.0f, 1.0f), Point2F(x, y), {0.0f, 0.0f, 0.0f, 0.0f}};
         }
     }
     vb->unlock();
@@ -381,15 +384,16 @@ void WaterBlock::applyShaderConstants(SceneRenderState* state, BaseMatInstance* 
     if (valid(handles.baseColor))
     {
         const ColorI& c = mWaterFogData.color;
-        p->set(handles.baseColor, ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f));
+        p->set(handles.baseColor,
+               ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f));
     }
     if (valid(handles.reflectParams))
         p->set(handles.reflectParams, Point4F(mWaterPos.z, 0.0f, 1000.0f, cubemapSelector()));
     if (valid(handles.reflectNormal))
-        p->set(handles.reflectNormal,
-               mReflectNormalUp ? Point3F(0.0f, 0.0f, 1.0f) : Point3F(mPlaneReflector.refPlane.x,
-                                                                      mPlaneReflector.refPlane.y,
-                                                                      mPlaneReflector.refPlane.z));
+        p->set(handles.reflectNormal, mReflectNormalUp
+                                          ? Point3F(0.0f, 0.0f, 1.0f)
+                                          : Point3F(mPlaneReflector.refPlane.x, mPlaneReflector.refPlane.y,
+                                                    mPlaneReflector.refPlane.z));
 }
 
 void WaterBlock::computeWaterPlane(const Point3F&, Plane3F& plane, Point3F& point)
@@ -401,7 +405,8 @@ void WaterBlock::computeWaterPlane(const Point3F&, Plane3F& plane, Point3F& poin
         normal = getRenderTransform().getColumn3F(2);
         normal.normalizeSafe();
     }
-    plane = Plane3F(normal.x, normal.y, normal.z, -(normal.x * point.x + normal.y * point.y + normal.z * point.z));
+    plane = Plane3F(normal.x, normal.y, normal.z,
+                    -(normal.x * point.x + normal.y * point.y + normal.z * point.z));
 }
 
 // ---- Queries -----------------------------------------------------------------------
@@ -420,7 +425,8 @@ bool WaterBlock::isPointSubmerged(const Point3F& pos) const
 float WaterBlock::surfaceHeightAt(const Point2F& pos) const
 {
     const Box3F& w = getWorldBox();
-    if (w.minExtents.x <= pos.x && pos.x < w.maxExtents.x && w.minExtents.y <= pos.y && pos.y < w.maxExtents.y)
+    if (w.minExtents.x <= pos.x && pos.x < w.maxExtents.x && w.minExtents.y <= pos.y &&
+        pos.y < w.maxExtents.y)
         return getPosition().z;
     return -1.0f;
 }

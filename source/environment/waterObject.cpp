@@ -44,16 +44,19 @@ constexpr const char* kWaterObjectDoc =
     "not used.\n\n"
     "@ingroup Water";
 
-std::int32_t gTypeWaterObjectRefId = -1;
-SimObjectRefConsoleBaseType<WaterObject> gTypeWaterObjectRef(&gTypeWaterObjectRefId, "TypeWaterObjectRef");
-
 constexpr const char* kDisableTrueReflections = "$pref::Water::disableTrueReflections";
 } // namespace
 
 std::int32_t TypeWaterObjectRef = -1;
 
-ConcreteClassRep<WaterObject> WaterObject::sClassRep("WaterObject", "TypeWaterObject", &SceneObject::sClassRep, "",
-                                                     kWaterObjectDoc, AbstractClassRep::GameGroupMask,
+namespace
+{
+SimObjectRefConsoleBaseType<WaterObject> gTypeWaterObjectRef(&TypeWaterObjectRef, "TypeWaterObjectRef");
+} // namespace
+
+ConcreteClassRep<WaterObject> WaterObject::sClassRep("WaterObject", "TypeWaterObject",
+                                                     &SceneObject::sClassRep, "", kWaterObjectDoc,
+                                                     AbstractClassRep::GameGroupMask,
                                                      AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* WaterObject::staticGetType()
@@ -159,13 +162,15 @@ void WaterObject::initPersistFields()
 {
     using F = WaterObjectFields;
     beginFieldGroup("WaterObject");
-    addGuardedField("density", TypeF32, fieldOffset(&WaterObject::mDensity), &F::setDensity, nullptr,
-                    "Affects buoyancy of an object, thus affecting the Z velocity of a player (jumping, falling, "
-                    "etc.");
+    addGuardedField(
+        "density", TypeF32, fieldOffset(&WaterObject::mDensity), &F::setDensity, nullptr,
+        "Affects buoyancy of an object, thus affecting the Z velocity of a player (jumping, falling, "
+        "etc.");
     addTypedField("viscosity", TypeF32, fieldOffset(&WaterObject::mViscosity),
                   "Affects drag force applied to an object submerged in this container.");
-    addTypedField("liquidType", TypeRealString, fieldOffset(&WaterObject::mLiquidType),
-                  "Liquid type of WaterBlock, such as water, ocean, lava Currently only Water is defined and used.");
+    addTypedField(
+        "liquidType", TypeRealString, fieldOffset(&WaterObject::mLiquidType),
+        "Liquid type of WaterBlock, such as water, ocean, lava Currently only Water is defined and used.");
     addTypedField("baseColor", TypeColorI, F::fogOffset(&WaterFogData::color), "Changes color of water fog.");
     addTypedField("fresnelBias", TypeF32, fieldOffset(&WaterObject::mFresnelBias),
                   "Extent of fresnel affecting reflection fogging.");
@@ -263,10 +268,12 @@ void WaterObject::initPersistFields()
     endFieldGroup("Misc");
 
     beginFieldGroup("Distortion");
-    addTypedField("distortStartDist", TypeF32, fieldOffset(&WaterObject::mDistortStartDist),
-                  "Determines start of distortion effect where water surface intersects the camera near plane.");
-    addTypedField("distortEndDist", TypeF32, fieldOffset(&WaterObject::mDistortEndDist),
-                  "Max distance that distortion algorithm is performed. The lower, the more distorted the effect.");
+    addTypedField(
+        "distortStartDist", TypeF32, fieldOffset(&WaterObject::mDistortStartDist),
+        "Determines start of distortion effect where water surface intersects the camera near plane.");
+    addTypedField(
+        "distortEndDist", TypeF32, fieldOffset(&WaterObject::mDistortEndDist),
+        "Max distance that distortion algorithm is performed. The lower, the more distorted the effect.");
     addTypedField("distortFullDepth", TypeF32, fieldOffset(&WaterObject::mDistortFullDepth),
                   "Determines the scaling down of distortion in shallow water.");
     endFieldGroup("Distortion");

@@ -15,18 +15,18 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/util/str.h"
 #include "core/util/refBase.h"
+#include "core/util/str.h"
 #include "gfx/gfxStateBlock.h"
-#include "gfx/sim/cubemapData.h"
 #include "gfx/gfxTextureObject.h"
+#include "gfx/sim/cubemapData.h"
+#include "materials/namedTexTarget.h"
 #include "math/mBox.h"
 #include "math/mColor.h"
 #include "math/mPlane.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "postFx/postEffect.h"
-#include "materials/namedTexTarget.h"
 #include "scene/planeReflector.h"
 #include "scene/reflectorDesc.h"
 #include "scene/sceneManager.h"
@@ -189,7 +189,8 @@ protected:
     /// Draws the surface: every body's own.
     virtual void renderSurface(SceneRenderState* state) { (void)state; }
     /// Binds the ripple, foam, depth-gradient and sky textures for a pass.
-    virtual void bindWaterTextures(std::int32_t matIndex, std::uint32_t pass, const WaterShaderHandles& handles);
+    virtual void bindWaterTextures(std::int32_t matIndex, std::uint32_t pass,
+                                   const WaterShaderHandles& handles);
     /// The constants every body sends; bodies set the undulation limit before
     /// and add their own after.
     virtual void applyShaderConstants(SceneRenderState* state, BaseMatInstance* material,

@@ -161,7 +161,8 @@ void WaterObject::prepareRender(SceneRenderState* state)
     pass->addInst(inst);
 }
 
-void WaterObject::renderWaterInstance(DelegateRenderInst*, SceneRenderState* state, BaseMatInstance* overrideMat)
+void WaterObject::renderWaterInstance(DelegateRenderInst*, SceneRenderState* state,
+                                      BaseMatInstance* overrideMat)
 {
     if (overrideMat || !state)
         return;
@@ -252,9 +253,9 @@ void WaterObject::applyShaderConstants(SceneRenderState* state, BaseMatInstance*
     if (valid(handles.reflectTexSize))
     {
         GFXTextureObject* tex = mPlaneReflector.getReflectTex();
-        p->set(handles.reflectTexSize, tex ? Point2F(static_cast<float>(tex->getWidth()),
-                                                     static_cast<float>(tex->getHeight()))
-                                           : Point2F(0.0f, 0.0f));
+        p->set(handles.reflectTexSize,
+               tex ? Point2F(static_cast<float>(tex->getWidth()), static_cast<float>(tex->getHeight()))
+                   : Point2F(0.0f, 0.0f));
     }
 
     static WaterArrayElement sArray[MaxWaves];
@@ -272,15 +273,15 @@ void WaterObject::applyShaderConstants(SceneRenderState* state, BaseMatInstance*
                                              reinterpret_cast<const Point2F*>(&sArray[0])));
     };
 
-    sendPairs(handles.rippleDir, [&](std::uint32_t i) { return Point2F(-mRippleDir[i].x, -mRippleDir[i].y); });
+    sendPairs(handles.rippleDir,
+              [&](std::uint32_t i) { return Point2F(-mRippleDir[i].x, -mRippleDir[i].y); });
     setIfValid(p, handles.rippleSpeed, Point3F(mRippleSpeed[0], mRippleSpeed[1], mRippleSpeed[2]));
-    setIfValid(p, handles.rippleMagnitude,
-               Point4F(mRippleMagnitude[0], mRippleMagnitude[1], mRippleMagnitude[2], mOverallRippleMagnitude));
-    sendPairs(handles.rippleTexScale,
-              [&](std::uint32_t i)
-              {
-                  return Point2F(reciprocalOrSame(mRippleTexScale[i].x), reciprocalOrSame(mRippleTexScale[i].y));
-              });
+    setIfValid(
+        p, handles.rippleMagnitude,
+        Point4F(mRippleMagnitude[0], mRippleMagnitude[1], mRippleMagnitude[2], mOverallRippleMagnitude));
+    sendPairs(
+        handles.rippleTexScale, [&](std::uint32_t i)
+        { return Point2F(reciprocalOrSame(mRippleTexScale[i].x), reciprocalOrSame(mRippleTexScale[i].y)); });
     if (valid(handles.rippleMat))
     {
         for (std::uint32_t i = 0; i < MaxWaves; ++i)
@@ -294,8 +295,8 @@ void WaterObject::applyShaderConstants(SceneRenderState* state, BaseMatInstance*
                                                         reinterpret_cast<const Point4F*>(&sRippleMat[0])));
     }
     sendPairs(handles.waveDir, [&](std::uint32_t i) { return Point2F(-mWaveDir[i].x, -mWaveDir[i].y); });
-    sendPairs(handles.waveData,
-              [&](std::uint32_t i) { return Point2F(mWaveSpeed[i], mWaveMagnitude[i] * mOverallWaveMagnitude); });
+    sendPairs(handles.waveData, [&](std::uint32_t i)
+              { return Point2F(mWaveSpeed[i], mWaveMagnitude[i] * mOverallWaveMagnitude); });
     setIfValid(p, handles.foamDir, Point4F(mFoamDir[0].x, mFoamDir[0].y, mFoamDir[1].x, mFoamDir[1].y));
     setIfValid(p, handles.foamSpeed, Point2F(mFoamSpeed[0], mFoamSpeed[1]));
     setIfValid(p, handles.foamTexScale,
@@ -307,7 +308,8 @@ void WaterObject::applyShaderConstants(SceneRenderState* state, BaseMatInstance*
     setIfValid(p, handles.wetnessParams, Point2F(mWaterFogData.wetDepth, mWaterFogData.wetDarkening));
     setIfValid(p, handles.distortionParams, Point3F(mDistortStartDist, mDistortEndDist, mDistortFullDepth));
 
-    const ColorF ambient = mEmissive || !state ? ColorF(1.0f, 1.0f, 1.0f, 1.0f) : state->getAmbientLightColor();
+    const ColorF ambient =
+        mEmissive || !state ? ColorF(1.0f, 1.0f, 1.0f, 1.0f) : state->getAmbientLightColor();
     setIfValid(p, handles.ambientColor, Point3F(ambient.red, ambient.green, ambient.blue));
 
     LightManager* lights = LightManager::findActive();
@@ -332,12 +334,14 @@ void WaterObject::applyShaderConstants(SceneRenderState* state, BaseMatInstance*
     setIfValid(p, handles.reflectivity, mReflectivity);
 }
 
-void WaterObject::bindWaterTextures(std::int32_t matIndex, std::uint32_t pass, const WaterShaderHandles& handles)
+void WaterObject::bindWaterTextures(std::int32_t matIndex, std::uint32_t pass,
+                                    const WaterShaderHandles& handles)
 {
     GFXDevice* device = GFXDevice::get();
     if (!device)
         return;
-    const auto registerOf = [pass](MaterialParameterHandle* h) { return h ? h->getSamplerRegister(pass) : -1; };
+    const auto registerOf = [pass](MaterialParameterHandle* h)
+    { return h ? h->getSamplerRegister(pass) : -1; };
     const auto bind = [&](MaterialParameterHandle* h, GFXTextureObject* texture)
     {
         const std::int32_t reg = registerOf(h);

@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
 #include "gfx/gfxDevice.h"
 #include "lighting/lightManager.h"
@@ -52,8 +53,8 @@ std::int32_t parseGridSize(const char* text)
 }
 } // namespace
 
-ConcreteClassRep<WaterPlane> WaterPlane::sClassRep("WaterPlane", "TypeWaterPlane", &WaterObject::sClassRep, "",
-                                                   kWaterPlaneDoc, AbstractClassRep::GameGroupMask,
+ConcreteClassRep<WaterPlane> WaterPlane::sClassRep("WaterPlane", "TypeWaterPlane", &WaterObject::sClassRep,
+                                                   "", kWaterPlaneDoc, AbstractClassRep::GameGroupMask,
                                                    AbstractClassRep::NetObjectKind);
 
 const EngineTypeInfo* WaterPlane::staticGetType()
@@ -68,8 +69,7 @@ const EngineTypeInfo* WaterPlane::getType() const
     return staticGetType();
 }
 
-WaterPlane::WaterPlane()
-    : mFrustum(false, -1.0f, 1.0f, 1.0f, -1.0f, 0.1f, 1.0f, MatrixF(true))
+WaterPlane::WaterPlane() : mFrustum(false, -1.0f, 1.0f, 1.0f, -1.0f, 0.1f, 1.0f, MatrixF(true))
 {
     mNetFlags |= Ghostable | ScopeAlways;
     setGlobalBounds();
@@ -83,7 +83,8 @@ void WaterPlane::initPersistFields()
     addGuardedField("gridSize", TypeS32, fieldOffset(&WaterPlane::mGridSize), &setGridSizeField, nullptr,
                     "Spacing between vertices in the WaterBlock mesh");
     addGuardedField("gridElementSize", TypeF32, fieldOffset(&WaterPlane::mGridElementSize),
-                    &setGridElementSizeField, nullptr, "Duplicate of gridElementSize for backwards compatility");
+                    &setGridElementSizeField, nullptr,
+                    "Duplicate of gridElementSize for backwards compatility");
     endFieldGroup("WaterPlane");
     Parent::initPersistFields();
     (void)removeField("rotation");
@@ -109,8 +110,8 @@ void WaterPlane::setGridSize(std::int32_t size)
         return;
     if (size > MaxGridSize)
     {
-        logWarning("gridSize %d is above %d, the most 16-bit indices reach; clamping to %d", size, MaxGridSize,
-                   MaxGridSize);
+        logWarning("gridSize %d is above %d, the most 16-bit indices reach; clamping to %d", size,
+                   MaxGridSize, MaxGridSize);
         size = MaxGridSize;
     }
     mGenerateVB = true;
@@ -211,7 +212,8 @@ bool WaterPlane::frustumChanged(const ViewFrustum& f) const
 {
     return f.getNearLeft() != mFrustum.getNearLeft() || f.getNearTop() != mFrustum.getNearTop() ||
            f.getNearBottom() != mFrustum.getNearBottom() || f.getNearDist() != mFrustum.getNearDist() ||
-           f.getFarDist() != mFrustum.getFarDist() || f.getProjectionOffset().x != mFrustum.getProjectionOffset().x ||
+           f.getFarDist() != mFrustum.getFarDist() ||
+           f.getProjectionOffset().x != mFrustum.getProjectionOffset().x ||
            f.getProjectionOffset().y != mFrustum.getProjectionOffset().y;
 }
 
@@ -234,7 +236,10 @@ void WaterPlane::buildMesh(const ViewFrustum& frustum, float screenScaleX, float
     if (!v)
         return;
     const auto put = [](WaterVertex& out, float x, float y, float z, float horizon)
-    { out = WaterVertex{Point3F(x, y, z), Point3F(0.0f, 0.0f, 1.0f), Point2F(x, y), {horizon, 0.0f, 0.0f, 0.0f}}; };
+    {
+        out = WaterVertex{
+            Point3F(x, y, z), Point3F(0.0f, 0.0f, 1.0f), Point2F(x, y), {horizon, 0.0f, 0.0f, 0.0f}};
+    };
 
     std::uint32_t at = 0;
     const float half = static_cast<float>(n) * g * 0.5f;
@@ -248,7 +253,8 @@ void WaterPlane::buildMesh(const ViewFrustum& frustum, float screenScaleX, float
     {
         float sx, sy, dx, dy;
     };
-    const Side sides[4] = {{-w, h, 2 * w, 0.0f}, {w, h, 0.0f, -2 * h}, {w, -h, -2 * w, 0.0f}, {-w, -h, 0.0f, 2 * h}};
+    const Side sides[4] = {
+        {-w, h, 2 * w, 0.0f}, {w, h, 0.0f, -2 * h}, {w, -h, -2 * w, 0.0f}, {-w, -h, 0.0f, 2 * h}};
     for (const Side& side : sides)
         for (std::uint32_t k = 0; k < n; ++k)
         {
@@ -283,7 +289,8 @@ void WaterPlane::buildMesh(const ViewFrustum& frustum, float screenScaleX, float
     const std::uint32_t ringStart = (n + 1) * (n + 1);
     const std::uint32_t ringEnd = ringStart + 4 * n;
     const std::uint32_t starts[4] = {(n + 1) * n, n * (n + 2), n, 0};
-    const std::int64_t steps[4] = {1, -static_cast<std::int64_t>(n + 1), -1, static_cast<std::int64_t>(n + 1)};
+    const std::int64_t steps[4] = {1, -static_cast<std::int64_t>(n + 1), -1,
+                                   static_cast<std::int64_t>(n + 1)};
     std::uint32_t r = ringStart;
     for (std::uint32_t s = 0; s < 4; ++s)
     {
@@ -407,10 +414,12 @@ void WaterPlane::applyShaderConstants(SceneRenderState* state, BaseMatInstance* 
     if (valid(handles.baseColor))
     {
         const ColorI& c = mWaterFogData.color;
-        p->set(handles.baseColor, ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f));
+        p->set(handles.baseColor,
+               ColorF(c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f, c.alpha / 255.0f));
     }
     if (valid(handles.reflectParams))
-        p->set(handles.reflectParams, Point4F(getRenderTransform().getPosition().z, 0.0f, 0.0f, cubemapSelector()));
+        p->set(handles.reflectParams,
+               Point4F(getRenderTransform().getPosition().z, 0.0f, 0.0f, cubemapSelector()));
     if (valid(handles.reflectNormal))
         p->set(handles.reflectNormal, Point3F(0.0f, 0.0f, 1.0f));
 }

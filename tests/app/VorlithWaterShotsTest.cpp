@@ -31,7 +31,8 @@ const char kWaterSession[] =
     "new GuiControlProfile(GuiTooltipProfile);\n"
     "new GuiCanvas(Canvas);\n"
     "new RenderPassManager(DiffuseRenderPassManager);\n"
-    "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; });\n"
+    "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; "
+    "});\n"
     "DiffuseRenderPassManager.addManager(new RenderObjectMgr() { binType = \"Object\"; renderOrder = 0.6; "
     "processAddOrder = 0.6; });\n"
     "DiffuseRenderPassManager.addManager(new RenderObjectMgr() { binType = \"Water\"; renderOrder = 1.2; "
@@ -93,7 +94,8 @@ std::optional<std::array<std::uint8_t, 3>> pixel(const fs::path& png, int x, int
 
 std::string describe(const std::optional<std::array<std::uint8_t, 3>>& p)
 {
-    return p ? std::to_string((*p)[0]) + " " + std::to_string((*p)[1]) + " " + std::to_string((*p)[2]) : "none";
+    return p ? std::to_string((*p)[0]) + " " + std::to_string((*p)[1]) + " " + std::to_string((*p)[2])
+             : "none";
 }
 } // namespace
 
@@ -119,7 +121,8 @@ TEST(VorlithWaterShots, TheBlockTintsReflectsTheBoxAndTintsTheViewUnderwater)
             "new ConvexShape(Box) { material = RedBox; position = \"4 0 20\"; scale = \"4 4 1\"; };\n"
             "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 90\"; };\n"
             "startSession();\n");
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, "water.cs", "HOME='" + folder.string() + "' ");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "water.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
     EXPECT_EQ(run.status, 0) << run.output;
@@ -143,12 +146,15 @@ TEST(VorlithWaterShots, TheBlockTintsReflectsTheBoxAndTintsTheViewUnderwater)
         int tolerance;
     };
     const Expected shotAbove[] = {
-        {"on the water", 200, 300, 21, 0, 200, 24},   {"on the water, top", 400, 120, 21, 0, 200, 24},
-        {"the box reflected", 440, 300, 128, 0, 200, 16}, {"beside the block", 760, 300, 255, 0, 255, 8},
+        {"on the water", 200, 300, 21, 0, 200, 24},
+        {"on the water, top", 400, 120, 21, 0, 200, 24},
+        {"the box reflected", 440, 300, 128, 0, 200, 16},
+        {"beside the block", 760, 300, 255, 0, 255, 8},
         {"corner", 5, 5, 255, 0, 255, 8},
     };
-    const Expected shotBelow[] = {
-        {"centre", 400, 300, 0, 255, 0, 8}, {"corner", 5, 5, 0, 255, 0, 8}, {"far corner", 795, 595, 0, 255, 0, 8}};
+    const Expected shotBelow[] = {{"centre", 400, 300, 0, 255, 0, 8},
+                                  {"corner", 5, 5, 0, 255, 0, 8},
+                                  {"far corner", 795, 595, 0, 255, 0, 8}};
     const auto check = [](const fs::path& png, const Expected* cases, std::size_t count)
     {
         for (std::size_t i = 0; i < count; ++i)

@@ -33,7 +33,6 @@ protected:
     test::WaterRecordingDevice mDevice;
 };
 
-
 /// Every index of every strip names a vertex of its own strip.
 void expectIndicesInRange(const WaterBlock& block)
 {
@@ -150,8 +149,8 @@ TEST_F(WaterBlockTest, AHugeBlockWidensItsSpacingAndStillReachesItsEdges)
         Point3F scale;
         const char* spacing;
     };
-    const Case cases[] = {{Point3F(1e9f, 1e9f, 10), "0.001"}, {Point3F(40000, 10, 10), "1"},
-                          {Point3F(10, 200000, 10), "1"}};
+    const Case cases[] = {
+        {Point3F(1e9f, 1e9f, 10), "0.001"}, {Point3F(40000, 10, 10), "1"}, {Point3F(10, 200000, 10), "1"}};
     for (const Case& c : cases)
     {
         test::GhostOf<WaterBlock> block;
@@ -237,7 +236,6 @@ TEST_F(WaterBlockTest, TheUpdateCarriesSpacingScaleAndTransformAndMarksTheMeshSt
     EXPECT_EQ(ghost.getScale(), Point3F(40, 30, 6));
     EXPECT_EQ(ghost.getPosition(), Point3F(5, 6, 7));
     EXPECT_TRUE(ghost.isGeometryStale());
-
 }
 
 TEST_F(WaterBlockTest, EditingGrowsTheScaleToTheSpacingAndMarksTheShape)
@@ -261,8 +259,8 @@ TEST_F(WaterBlockTest, TheContainerSearchFindsHalfABoxUnderTheBlock)
 
     ContainerQueryInfo info;
     info.box = Box3F(-1, -1, -1, 1, 1, 1);
-    gServerContainer.findObjects(info.box, WaterObjectType | PhysicalZoneObjectType, findWaterAndPhysicalZones,
-                                 &info);
+    gServerContainer.findObjects(info.box, WaterObjectType | PhysicalZoneObjectType,
+                                 findWaterAndPhysicalZones, &info);
     EXPECT_EQ(info.waterObject, block);
     EXPECT_FLOAT_EQ(info.waterCoverage, 0.5f);
     EXPECT_EQ(info.appliedForce, Point3F(0, 0, 0));

@@ -8,8 +8,8 @@
 #include "WaterTestSupport.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
-#include "console/simTestSupport.h"
 #include "console/sim/sim.h"
+#include "console/simTestSupport.h"
 #include "sfx/sfxAmbience.h"
 #include "support/logCapture.h"
 
@@ -28,7 +28,8 @@ protected:
 
 TEST_F(WaterObjectTest, DensityIsClampedAndTextReadsZero)
 {
-    const std::pair<const char*, float> cases[] = {{"2000", 1000.0f}, {"-3", 0.0f}, {"abc", 0.0f}, {"12.5", 12.5f}};
+    const std::pair<const char*, float> cases[] = {
+        {"2000", 1000.0f}, {"-3", 0.0f}, {"abc", 0.0f}, {"12.5", 12.5f}};
     for (const auto& [text, expected] : cases)
     {
         WaterBlock water;
@@ -39,7 +40,7 @@ TEST_F(WaterObjectTest, DensityIsClampedAndTextReadsZero)
 
 TEST_F(WaterObjectTest, FullReflectIsTrueForTrueInAnyCaseAndForNonZeroNumbers)
 {
-    const std::pair<const char*, bool> cases[] = {{"TRUE", true}, {"1", true},  {"0.5", true},
+    const std::pair<const char*, bool> cases[] = {{"TRUE", true},   {"1", true},  {"0.5", true},
                                                   {"false", false}, {"0", false}, {"", false}};
     for (const auto& [text, expected] : cases)
     {

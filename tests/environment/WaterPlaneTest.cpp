@@ -8,9 +8,9 @@
 #include "collision/rayHitInfo.h"
 #include "console/simTestSupport.h"
 #include "scene/sceneCameraView.h"
-#include "scene/sceneTestSupport.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
 
 namespace
@@ -22,7 +22,6 @@ protected:
     test::SimKernel mKernel;
     test::WaterRecordingDevice mDevice;
 };
-
 
 ViewFrustum frustumOf(float fovY, float farDist, const MatrixF& camera)
 {
@@ -39,7 +38,8 @@ void frame(WaterPlane& plane, SceneManager* scene, float fovY, float farDist, co
     view.affineInverse();
     MatrixF projection(true);
     frustum.getProjectionMatrix(projection);
-    SceneRenderState state(scene, SPT_Diffuse, SceneCameraView(RectI(0, 0, 640, 480), frustum, view, projection));
+    SceneRenderState state(scene, SPT_Diffuse,
+                           SceneCameraView(RectI(0, 0, 640, 480), frustum, view, projection));
     plane.prepareRender(&state);
 }
 } // namespace
@@ -77,8 +77,8 @@ TEST_F(WaterPlaneTest, GridSizeIsAtLeastOneAndAtMostWhatSixteenBitIndicesReach)
         std::int32_t stored;
         bool warns;
     };
-    const Case cases[] = {{"0", 1, false},    {"-4", 1, false},        {"1", 1, false},
-                          {"252", 252, false}, {"253", 252, true},      {"1000000", 252, true},
+    const Case cases[] = {{"0", 1, false},           {"-4", 1, false},   {"1", 1, false},
+                          {"252", 252, false},       {"253", 252, true}, {"1000000", 252, true},
                           {"2147483647", 252, true}, {"abc", 1, false}};
     for (const Case& c : cases)
     {
@@ -86,7 +86,11 @@ TEST_F(WaterPlaneTest, GridSizeIsAtLeastOneAndAtMostWhatSixteenBitIndicesReach)
         test::LogCapture log;
         test::setWaterField(plane, "gridSize", c.text);
         EXPECT_EQ(plane.getGridSize(), c.stored) << c.text;
-        EXPECT_EQ(test::loggedEnding(log, "gridSize " + std::to_string(c.stored == 252 && c.warns ? std::stoll(c.text) : 0) + " is above 252, the most 16-bit indices reach; clamping to 252"), c.warns) << c.text;
+        EXPECT_EQ(test::loggedEnding(
+                      log, "gridSize " + std::to_string(c.stored == 252 && c.warns ? std::stoll(c.text) : 0) +
+                               " is above 252, the most 16-bit indices reach; clamping to 252"),
+                  c.warns)
+            << c.text;
         plane.buildMesh(frustumOf(1.0f, 100.0f, MatrixF(true)), 600.0f, 640.0f);
         EXPECT_LE(plane.getVertexCount(), 65536u) << c.text;
         for (const std::uint16_t i : test::indicesOf(plane.getPrimitiveBuffer()))

@@ -11,8 +11,8 @@
 
 #include "WaterTestSupport.h"
 #include "console/runtime/consoleEval.h"
-#include "console/simTestSupport.h"
 #include "console/sim/sim.h"
+#include "console/simTestSupport.h"
 #include "lighting/lightManager.h"
 #include "materials/materialManager.h"
 #include "postFx/postEffect.h"
@@ -61,7 +61,8 @@ protected:
 
     void useLighting(const char* id)
     {
-        mLights = std::make_unique<test::TestLightManager>(id[0] == 'B' ? "Water Test Basic" : "Water Test Advanced", id);
+        mLights = std::make_unique<test::TestLightManager>(
+            id[0] == 'B' ? "Water Test Basic" : "Water Test Advanced", id);
         mLights->activate(gClientSceneGraph);
     }
 
@@ -140,7 +141,8 @@ TEST_F(WaterRenderTest, BasicLightingPicksTheBasicMaterialsAndTintsUnderwater)
     EXPECT_TRUE(block->isBasicLighting());
     ASSERT_FALSE(mDevice.draws.empty());
     EXPECT_TRUE(mDevice.draws.back().indexed);
-    EXPECT_EQ(mDevice.draws.back().vertexSize, 48u) << "the water vertex, whatever the material was built for";
+    EXPECT_EQ(mDevice.draws.back().vertexSize, 48u)
+        << "the water vertex, whatever the material was built for";
     EXPECT_EQ(mDevice.draws.back().primitiveCount, 800u);
     EXPECT_EQ(lastFan(mDevice), nullptr) << "no tint above the water";
 
@@ -184,7 +186,8 @@ TEST_F(WaterRenderTest, RippleScalesDirectionsEmissiveAndTheReflectionSize)
         Point2F scale;
         Point2F sent;
     };
-    const Case cases[] = {{Point2F(0, 0), Point2F(0, 0)}, {Point2F(4, 0.5f), Point2F(0.25f, 2)},
+    const Case cases[] = {{Point2F(0, 0), Point2F(0, 0)},
+                          {Point2F(4, 0.5f), Point2F(0.25f, 2)},
                           {Point2F(-2, 1), Point2F(-2, 1)}};
     test::GhostOf<WaterBlock>* block = addBlock();
     for (const Case& c : cases)
@@ -204,7 +207,8 @@ TEST_F(WaterRenderTest, RippleScalesDirectionsEmissiveAndTheReflectionSize)
         EXPECT_EQ(k.at("$rippleDir")[0], -1.0f);
         EXPECT_EQ(k.at("$reflectTexSize"), (std::vector<float>{0, 0}));
         EXPECT_EQ(k.at("$undulateMaxDist")[0], 3.4028235e38f);
-        EXPECT_EQ(k.at("$reflectParams"), (std::vector<float>{0, 0, 1000, 1})) << "cubemap without reflection";
+        EXPECT_EQ(k.at("$reflectParams"), (std::vector<float>{0, 0, 1000, 1}))
+            << "cubemap without reflection";
         EXPECT_EQ(k.at("$baseColor"), (std::vector<float>{0, 0, 1, 1}));
     }
 
@@ -240,7 +244,8 @@ TEST_F(WaterRenderTest, AnEmptyRippleTextureBindsTheWarningTexture)
     EXPECT_EQ(block->getFoamTexture(), warning.getPointer());
     mDevice.log.clear();
     drawFrom(*block, 20.0f);
-    EXPECT_NE(mDevice.joinedLog().find("texture0+"), std::string::npos) << "the ripple slot: " << mDevice.joinedLog();
+    EXPECT_NE(mDevice.joinedLog().find("texture0+"), std::string::npos)
+        << "the ripple slot: " << mDevice.joinedLog();
 }
 
 TEST_F(WaterRenderTest, AMaterialNameThatNamesNoMaterialDrawsNothingAndIsTriedAgain)

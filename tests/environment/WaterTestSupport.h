@@ -17,9 +17,9 @@
 #include "environment/waterPlane.h"
 #include "materials/baseMatInstance.h"
 #include "materials/material.h"
+#include "materials/materialParameters.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
-#include "materials/materialParameters.h"
 
 namespace test
 {
@@ -39,7 +39,8 @@ public:
 inline bool loggedEnding(const LogCapture& log, const std::string& text)
 {
     for (const LoggedLine& line : log.lines())
-        if (line.text.size() >= text.size() && line.text.compare(line.text.size() - text.size(), text.size(), text) == 0)
+        if (line.text.size() >= text.size() &&
+            line.text.compare(line.text.size() - text.size(), text.size(), text) == 0)
             return true;
     return false;
 }
@@ -155,7 +156,10 @@ public:
     void set(MaterialParameterHandle* h, const Point2F& v) override { put(h, {v.x, v.y}); }
     void set(MaterialParameterHandle* h, const Point3F& v) override { put(h, {v.x, v.y, v.z}); }
     void set(MaterialParameterHandle* h, const Point4F& v) override { put(h, {v.x, v.y, v.z, v.w}); }
-    void set(MaterialParameterHandle* h, const ColorF& v) override { put(h, {v.red, v.green, v.blue, v.alpha}); }
+    void set(MaterialParameterHandle* h, const ColorF& v) override
+    {
+        put(h, {v.red, v.green, v.blue, v.alpha});
+    }
     void set(MaterialParameterHandle* h, const MatrixF& m, std::uint32_t) override
     {
         put(h, std::vector<float>(m.m, m.m + 16));
@@ -165,7 +169,8 @@ public:
         std::vector<float> v;
         for (std::uint32_t i = 0; i < a.count; ++i)
         {
-            const auto* p = reinterpret_cast<const Point2F*>(reinterpret_cast<const char*>(a.data) + i * a.elementSize);
+            const auto* p =
+                reinterpret_cast<const Point2F*>(reinterpret_cast<const char*>(a.data) + i * a.elementSize);
             v.push_back(p->x);
             v.push_back(p->y);
         }
@@ -176,14 +181,18 @@ public:
         std::vector<float> v;
         for (std::uint32_t i = 0; i < a.count; ++i)
         {
-            const auto* p = reinterpret_cast<const Point4F*>(reinterpret_cast<const char*>(a.data) + i * a.elementSize);
+            const auto* p =
+                reinterpret_cast<const Point4F*>(reinterpret_cast<const char*>(a.data) + i * a.elementSize);
             v.insert(v.end(), {p->x, p->y, p->z, p->w});
         }
         put(h, v);
     }
 
 private:
-    void put(MaterialParameterHandle* h, std::vector<float> v) { mOut.values[h->getName().c_str()] = std::move(v); }
+    void put(MaterialParameterHandle* h, std::vector<float> v)
+    {
+        mOut.values[h->getName().c_str()] = std::move(v);
+    }
     RecordedConstants& mOut;
 };
 
@@ -194,7 +203,8 @@ class RecordingWaterInstance : public BaseMatInstance
 public:
     RecordingWaterInstance(BaseMaterialDefinition* definition, std::string label, RecordedConstants& out,
                            std::vector<std::string>& drawnWith, bool builds)
-        : mDefinition(definition), mLabel(std::move(label)), mParameters(out), mDrawnWith(drawnWith), mBuilds(builds)
+        : mDefinition(definition), mLabel(std::move(label)), mParameters(out), mDrawnWith(drawnWith),
+          mBuilds(builds)
     {
     }
     bool init(const MaterialFeatureSet&, const GFXVertexLayout* layout) override
@@ -210,7 +220,8 @@ public:
         static const std::map<std::string, std::int32_t> kSamplers = {
             {"$bumpMap", 0}, {"$foamMap", 1}, {"$depthGradMap", 2}, {"$skyMap", 3}};
         const auto found = kSamplers.find(name.c_str());
-        mHandles.push_back(std::make_unique<RecordingHandle>(name, found == kSamplers.end() ? -1 : found->second));
+        mHandles.push_back(
+            std::make_unique<RecordingHandle>(name, found == kSamplers.end() ? -1 : found->second));
         return mHandles.back().get();
     }
     bool nextPass(SceneRenderState*, const MaterialSceneData&) override
