@@ -10,8 +10,11 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/simTestSupport.h"
+#include "persistence/vrix/vrix.h"
 #include "sfx/sfxAmbience.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/programRun.h"
 
 namespace
 {
@@ -207,5 +210,27 @@ TEST_F(WaterObjectTest, TruncatedUpdatesStayWithinTheirStream)
         BitStream in(bytes.data(), static_cast<std::int32_t>(cut));
         ghost.unpackUpdate(nullptr, &in);
         EXPECT_GE(ghost.getDensity(), 0.0f);
+    }
+}
+
+TEST_F(WaterObjectTest, ABodyWrittenToAnObjectFileIsWellFormedXml)
+{
+    test::MountedFolder folder{"water_vrix"};
+    auto* block = new WaterBlock();
+    ASSERT_TRUE(block->addToSim("WaterObjectTestSaved"));
+    block->mRippleSpeed[1] = 0.25f;
+    Vrix vrix;
+    const std::string file = folder.native("water.vrix").string();
+    ASSERT_TRUE(vrix.write(block, file.c_str()));
+    block->deleteObject();
+    const std::string text = folder.read("water.vrix");
+    // The array groups' names are no XML names as registered.
+    EXPECT_EQ(text.find("<Waves ("), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("Waves__vertex_undulation_"), std::string::npos);
+    EXPECT_NE(text.find("Ripples__texture_animation_"), std::string::npos);
+    if (test::runCommand("command -v xmllint").status == 0)
+    {
+        const test::ProgramRun lint = test::runCommand("xmllint --noout '" + file + "' 2>&1");
+        EXPECT_EQ(lint.status, 0) << lint.output;
     }
 }
