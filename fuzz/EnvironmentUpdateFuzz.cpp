@@ -19,8 +19,11 @@
 #include "environment/skyBox.h"
 #include "environment/sun.h"
 #include "environment/timeOfDay.h"
+#include "environment/waterBlock.h"
+#include "environment/waterPlane.h"
 #include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
+#include "math/viewFrustum.h"
 #include "scene/sceneManager.h"
 
 namespace
@@ -116,6 +119,41 @@ void unpackCloudLayer(BitStream& stream)
     }
 }
 
+/// Reaches the water bodies' protected rebuild, as the draw would.
+template <class Body>
+class FuzzGhost : public Body
+{
+public:
+    FuzzGhost() { this->mNetFlags |= NetObject::ClientGhost; }
+    using Body::rebuildGeometry;
+};
+
+void unpackWaterBlock(BitStream& stream)
+{
+    FuzzGhost<WaterBlock> block;
+    block.unpackUpdate(nullptr, &stream);
+    block.rebuildGeometry();
+    if (std::uint64_t{block.getGridWidth()} * block.getGridHeight() > WaterBlock::MaxTotalVertices ||
+        block.getGridWidth() > WaterBlock::MaxGridWidth)
+        std::abort();
+    for (const GFXVertexBufferRef& vb : block.getVertexBuffers())
+        if (vb->mNumVerts > 65536)
+            std::abort();
+}
+
+void unpackWaterPlane(BitStream& stream)
+{
+    FuzzGhost<WaterPlane> plane;
+    plane.unpackUpdate(nullptr, &stream);
+    if (plane.getGridSize() < 1 || plane.getGridSize() > WaterPlane::MaxGridSize)
+        std::abort();
+    ViewFrustum frustum;
+    frustum.setFromFov(false, 1.0f, 1.0f, 0.1f, 1000.0f, MatrixF(true));
+    plane.buildMesh(frustum, 64.0f, 64.0f);
+    if (plane.getVertexCount() > 65536)
+        std::abort();
+}
+
 /// One entry per environment class; a new class is one more line.
 struct EnvironmentReader
 {
@@ -126,6 +164,7 @@ constexpr EnvironmentReader kEnvironmentReaders[] = {
     {"TimeOfDay", &unpackTimeOfDay},   {"Sun", &unpackSun},
     {"SkyBox", &unpackSkyBox},         {"BasicClouds", &unpackBasicClouds},
     {"ScatterSky", &unpackScatterSky}, {"CloudLayer", &unpackCloudLayer},
+    {"WaterBlock", &unpackWaterBlock}, {"WaterPlane", &unpackWaterPlane},
 };
 
 // Ghost updates arrive in packets.

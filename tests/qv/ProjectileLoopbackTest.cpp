@@ -43,7 +43,7 @@ public:
         setObjBox(Box3F(Point3F(0.0f, -5.0f, -5.0f), Point3F(10.0f, 5.0f, 0.0f)));
         updateWorldBox();
     }
-    float getWaterCoverage(const Box3F& box) const override
+    float submergedFraction(const Box3F& box) const override
     {
         const float height = box.maxExtents.z - box.minExtents.z;
         if (height <= 0.0f || box.minExtents.z >= 0.0f)

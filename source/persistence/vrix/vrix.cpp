@@ -349,9 +349,10 @@ void Vrix::compileStaticFields(VrixWriteNode* node)
             continue;
         if (field.type == AbstractClassRep::ArrayBeginMarker)
         {
-            current = node->mCustomNodes.addNode(field.groupName ? field.groupName : field.name.c_str());
+            current = node->mCustomNodes.addNode(
+                vrixXmlName(field.groupName ? field.groupName : field.name.c_str()).c_str());
             for (std::int32_t i = 0; i < field.elementCount; ++i)
-                current->addNode(field.name.c_str());
+                current->addNode(vrixXmlName(field.name.c_str()).c_str());
             ++arrayDepth;
             continue;
         }
@@ -489,4 +490,19 @@ SimObject* Vrix::createType(const char* className)
     if (mProgenitorUpdate)
         object->setProgenitorFile(mFilePathBuffer);
     return object;
+}
+
+std::string vrixXmlName(const char* text)
+{
+    std::string name = text ? text : "";
+    for (char& c : name)
+    {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '_' || c == '.' || c == '-';
+        if (!plain)
+            c = '_';
+    }
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '-')
+        name.insert(name.begin(), '_');
+    return name;
 }

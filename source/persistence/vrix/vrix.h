@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -136,3 +137,9 @@ private:
     bool mProgenitorUpdate = true;
     char mFilePathBuffer[FilePathBufferSize] = {};
 };
+
+/// text as an XML name: every character outside letters, digits, '_', '.'
+/// and '-' becomes '_', and a name that would start with a digit, '.' or '-'
+/// gets a leading '_'. Field array groups such as "Waves (vertex undulation)"
+/// become element and attribute names this way.
+std::string vrixXmlName(const char* text);

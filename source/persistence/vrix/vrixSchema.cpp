@@ -174,7 +174,8 @@ void describeClassSchema(TiXmlElement* root, AbstractClassRep* rep,
         if (parent && parent->findFieldRoot(field.name))
             continue;
         TiXmlElement* attribute = append(fieldsGroup, "xs:attribute");
-        attribute->SetAttribute("name", field.name.c_str());
+        attribute->SetAttribute("name", field.isMarker() ? vrixXmlName(field.name.c_str()).c_str()
+                                                         : field.name.c_str());
         attribute->SetAttribute("type", field.isMarker() ? "xs:string" : attributeType(field.type));
         attribute->SetAttribute("use", "optional");
     }

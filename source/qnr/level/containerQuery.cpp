@@ -22,10 +22,10 @@ void addWaterToQuery(SceneObject* object, void* key)
     auto& info = *static_cast<ContainerQueryInfo*>(key);
     const Point3F centre = info.box.getCenter();
     const Point3F testPoint(centre.x, centre.y, info.box.minExtents.z);
-    const float coverage = water->getWaterCoverage(info.box);
+    const float coverage = water->submergedFraction(info.box);
     if (coverage == 0.0f)
         return;
-    info.appliedForce += water->getFlow(testPoint);
+    info.appliedForce += water->flowAt(testPoint);
     // Of equal coverages the water found last wins.
     if (info.waterCoverage > coverage)
         return;
@@ -33,7 +33,7 @@ void addWaterToQuery(SceneObject* object, void* key)
     info.liquidType = water->getLiquidType();
     info.waterViscosity = water->getViscosity();
     info.waterDensity = water->getDensity();
-    info.waterHeight = water->getSurfaceHeight(Point2F(testPoint.x, testPoint.y));
+    info.waterHeight = water->surfaceHeightAt(Point2F(testPoint.x, testPoint.y));
     info.waterObject = water;
 }
 

@@ -22,9 +22,9 @@ public:
         setObjBox(Box3F(-50, -50, -50, 50, 50, 50));
         setTransform(MatrixF(true));
     }
-    float getWaterCoverage(const Box3F&) const override { return mCoverage; }
-    Point3F getFlow(const Point3F&) const override { return mFlow; }
-    float getSurfaceHeight(const Point2F&) const override { return mHeight; }
+    float submergedFraction(const Box3F&) const override { return mCoverage; }
+    Point3F flowAt(const Point3F&) const override { return mFlow; }
+    float surfaceHeightAt(const Point2F&) const override { return mHeight; }
 
 private:
     float mCoverage;

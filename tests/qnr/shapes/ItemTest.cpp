@@ -60,8 +60,8 @@ public:
         setObjBox(Box3F(-500, -500, -500, 500, 500, 500));
         setTransform(MatrixF(true));
     }
-    float getWaterCoverage(const Box3F&) const override { return coverage; }
-    float getSurfaceHeight(const Point2F&) const override { return 0.0f; }
+    float submergedFraction(const Box3F&) const override { return coverage; }
+    float surfaceHeightAt(const Point2F&) const override { return 0.0f; }
     float coverage = 0.0f;
 };
 

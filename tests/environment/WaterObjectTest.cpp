@@ -1,0 +1,236 @@
+// The water base: its protected fields, the abstract-class refusal, the
+// ghost update and what it keeps, the ambience that does not resolve, the
+// reflector rule and what an editor change sends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "WaterTestSupport.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/simTestSupport.h"
+#include "persistence/vrix/vrix.h"
+#include "sfx/sfxAmbience.h"
+#include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "support/programRun.h"
+
+namespace
+{
+class WaterObjectTest : public testing::Test
+{
+protected:
+    void TearDown() override { WaterObject::smDisableTrueReflections = false; }
+
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+};
+
+} // namespace
+
+TEST_F(WaterObjectTest, DensityIsClampedAndTextReadsZero)
+{
+    const std::pair<const char*, float> cases[] = {
+        {"2000", 1000.0f}, {"-3", 0.0f}, {"abc", 0.0f}, {"12.5", 12.5f}};
+    for (const auto& [text, expected] : cases)
+    {
+        WaterBlock water;
+        test::setWaterField(water, "density", text);
+        EXPECT_EQ(water.getDensity(), expected) << text;
+    }
+}
+
+TEST_F(WaterObjectTest, FullReflectIsTrueForTrueInAnyCaseAndForNonZeroNumbers)
+{
+    const std::pair<const char*, bool> cases[] = {{"TRUE", true},   {"1", true},  {"0.5", true},
+                                                  {"false", false}, {"0", false}, {"", false}};
+    for (const auto& [text, expected] : cases)
+    {
+        WaterBlock water;
+        test::setWaterField(water, "fullReflect", "1");
+        test::setWaterField(water, "fullReflect", text);
+        EXPECT_EQ(water.getFullReflect(), expected) << '"' << text << '"';
+    }
+    EXPECT_FALSE(WaterBlock().getFullReflect()) << "a new body starts on the cubemap";
+}
+
+TEST_F(WaterObjectTest, DefaultsAndTheFieldsThatWriteIntoTheDescriptionAndFog)
+{
+    WaterBlock water;
+    EXPECT_EQ(water.getTypeMask() & WaterObjectType, WaterObjectType);
+    EXPECT_EQ(water.getLiquidType(), String("Water"));
+    EXPECT_EQ(water.getMaterialName(0), String("WaterMat"));
+    EXPECT_EQ(water.getMaterialName(3), String("UnderWaterBasicMat"));
+    test::setWaterField(water, "reflectTexSize", "512");
+    test::setWaterField(water, "reflectPriority", "3");
+    test::setWaterField(water, "baseColor", "10 20 30 40");
+    test::setWaterField(water, "waterFogDensity", "0.7");
+    EXPECT_EQ(water.getReflectorDesc().mTexSize, 512);
+    EXPECT_EQ(water.getReflectorDesc().mPriority, 3.0f);
+    EXPECT_EQ(water.getReflectorDesc().mFarDist, 1000.0f);
+    EXPECT_EQ(water.getWaterFogData().color, ColorI(10, 20, 30, 40));
+    EXPECT_FLOAT_EQ(water.getWaterFogData().density, 0.7f);
+}
+
+TEST_F(WaterObjectTest, AnUpdateWithoutFullReflectKeepsTheGhostsReflectionSettings)
+{
+    WaterBlock server;
+    test::setWaterField(server, "fullReflect", "1");
+    test::setWaterField(server, "reflectPriority", "4");
+    test::setWaterField(server, "reflectTexSize", "128");
+    test::setWaterField(server, "reflectNormalUp", "0");
+    test::GhostOf<WaterBlock> ghost;
+    test::sendWaterUpdate(server, ghost, WaterObject::WaterSettingsMask);
+    EXPECT_TRUE(ghost.getFullReflect());
+    EXPECT_EQ(ghost.getReflectorDesc().mPriority, 4.0f);
+    EXPECT_EQ(ghost.getReflectorDesc().mTexSize, 128);
+    EXPECT_FALSE(ghost.mReflectNormalUp);
+
+    test::setWaterField(server, "fullReflect", "0");
+    test::setWaterField(server, "reflectPriority", "9");
+    test::setWaterField(server, "reflectTexSize", "1024");
+    test::setWaterField(server, "viscosity", "3");
+    test::sendWaterUpdate(server, ghost, WaterObject::WaterSettingsMask);
+    EXPECT_FALSE(ghost.getFullReflect());
+    EXPECT_EQ(ghost.getReflectorDesc().mPriority, 4.0f);
+    EXPECT_EQ(ghost.getReflectorDesc().mTexSize, 128);
+    EXPECT_EQ(ghost.getViscosity(), 3.0f);
+}
+
+TEST_F(WaterObjectTest, TheSpecularAlphaArrivesAsOneAndEveryArrayTravels)
+{
+    WaterBlock server;
+    test::setWaterField(server, "specularColor", "0.2 0.3 0.4 0.5");
+    test::setWaterField(server, "specularPower", "12");
+    test::setWaterField(server, "underwaterColor", "1 2 3 4");
+    server.mRippleDir[2] = Point2F(0.5f, -0.5f);
+    server.mFoamTexScale[1] = Point2F(7.0f, 8.0f);
+    server.mWaveMagnitude[1] = 2.5f;
+    test::GhostOf<WaterBlock> ghost;
+    test::sendWaterUpdate(server, ghost, WaterObject::WaterSettingsMask | WaterObject::WaterAnimMask);
+    EXPECT_EQ(ghost.mSpecularColor, ColorF(0.2f, 0.3f, 0.4f, 1.0f));
+    EXPECT_EQ(ghost.mSpecularPower, 12.0f);
+    EXPECT_EQ(ghost.mUnderwaterColor, ColorI(1, 2, 3, 4));
+    EXPECT_EQ(ghost.mRippleDir[2], Point2F(0.5f, -0.5f));
+    EXPECT_EQ(ghost.mFoamTexScale[1], Point2F(7.0f, 8.0f));
+    EXPECT_EQ(ghost.mWaveMagnitude[1], 2.5f);
+}
+
+TEST_F(WaterObjectTest, AnAmbienceTheClientLacksIsLoggedAndTheRestApplies)
+{
+    auto* ambience = new SFXAmbience();
+    ASSERT_TRUE(ambience->addToSim("WaterObjectTestAmbience"));
+    WaterBlock server;
+    test::setWaterField(server, "soundAmbience", "WaterObjectTestAmbience");
+    ASSERT_EQ(server.getAmbience(), ambience);
+    test::setWaterField(server, "clarity", "0.9");
+    std::vector<std::uint8_t> bytes(4096);
+    BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    (void)server.packUpdate(nullptr, WaterObject::WaterSettingsMask | WaterObject::WaterSoundMask, &out);
+    // The client never had it.
+    ambience->deleteObject();
+
+    test::GhostOf<WaterBlock> ghost;
+    test::LogCapture log;
+    BitStream in(bytes.data(), static_cast<std::int32_t>(out.getPosition()));
+    ghost.unpackUpdate(nullptr, &in);
+    EXPECT_TRUE(test::loggedStarting(log, "WaterObject::unpackUpdate - pad packet: sfxResolve - "));
+    EXPECT_EQ(ghost.getAmbience(), nullptr);
+    EXPECT_FLOAT_EQ(ghost.mClarity, 0.9f);
+}
+
+TEST_F(WaterObjectTest, ThePreferenceUnregistersAndRegistersTheReflector)
+{
+    auto* ghost = new test::GhostOf<WaterBlock>();
+    test::setWaterField(*ghost, "fullReflect", "1");
+    ASSERT_TRUE(ghost->addToSim());
+    EXPECT_TRUE(ghost->isReflectorRegistered());
+    Con::setVariable("$pref::Water::disableTrueReflections", "1");
+    EXPECT_FALSE(ghost->isReflectorRegistered());
+    Con::setVariable("$pref::Water::disableTrueReflections", "0");
+    EXPECT_TRUE(ghost->isReflectorRegistered());
+    test::setWaterField(*ghost, "fullReflect", "0");
+    EXPECT_FALSE(ghost->isReflectorRegistered());
+
+    // A server object never reflects.
+    auto* server = new WaterBlock();
+    test::setWaterField(*server, "fullReflect", "1");
+    ASSERT_TRUE(server->addToSim());
+    EXPECT_FALSE(server->isReflectorRegistered());
+    server->deleteObject();
+    ghost->deleteObject();
+}
+
+TEST_F(WaterObjectTest, ScriptCannotCreateTheBaseButCanCreateABlockAndAPlane)
+{
+    test::LogCapture log;
+    Con::evaluateText("new WaterObject(WaterObjectTestBase);");
+    EXPECT_TRUE(log.contains("WaterObject is an abstract class, only its child classes may be allocated."));
+    EXPECT_EQ(Sim::lookupObject("WaterObjectTestBase"), nullptr);
+    Con::evaluateText("new WaterBlock(WaterObjectTestBlock) { density = 5; };");
+    Con::evaluateText("new WaterPlane(WaterObjectTestPlane);");
+    auto* block = dynamic_cast<WaterBlock*>(Sim::lookupObject("WaterObjectTestBlock"));
+    auto* plane = dynamic_cast<WaterPlane*>(Sim::lookupObject("WaterObjectTestPlane"));
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(block->getDensity(), 5.0f);
+    block->deleteObject();
+    plane->deleteObject();
+}
+
+TEST_F(WaterObjectTest, AnEditorChangeSendsAllButTheMaterialNames)
+{
+    WaterBlock server;
+    server.clearDirtyBits(server.getDirtyMask());
+    server.inspectPostApply();
+    const std::uint32_t mask = server.getDirtyMask();
+    EXPECT_EQ(mask & 432u, 432u);
+    EXPECT_EQ(mask & WaterObject::WaterMaterialsMask, 0u);
+
+    server.mSurfMatName[0] = "WaterObjectTestOtherMat";
+    server.mRippleTexName = "rippled";
+    test::GhostOf<WaterBlock> ghost;
+    test::sendWaterUpdate(server, ghost, mask);
+    EXPECT_EQ(ghost.getMaterialName(0), String("WaterMat"));
+    EXPECT_EQ(ghost.mRippleTexName, String("rippled"));
+}
+
+TEST_F(WaterObjectTest, TruncatedUpdatesStayWithinTheirStream)
+{
+    WaterBlock server;
+    server.mSurfMatName[2] = "WaterObjectTestCut";
+    std::vector<std::uint8_t> bytes(4096);
+    BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    (void)server.packUpdate(nullptr, test::kAllWaterMasks, &out);
+    const std::uint32_t whole = out.getPosition();
+    for (std::uint32_t cut = 1; cut < whole; cut += 7)
+    {
+        test::GhostOf<WaterBlock> ghost;
+        BitStream in(bytes.data(), static_cast<std::int32_t>(cut));
+        ghost.unpackUpdate(nullptr, &in);
+        EXPECT_GE(ghost.getDensity(), 0.0f);
+    }
+}
+
+TEST_F(WaterObjectTest, ABodyWrittenToAnObjectFileIsWellFormedXml)
+{
+    test::MountedFolder folder{"water_vrix"};
+    auto* block = new WaterBlock();
+    ASSERT_TRUE(block->addToSim("WaterObjectTestSaved"));
+    block->mRippleSpeed[1] = 0.25f;
+    Vrix vrix;
+    const std::string file = folder.native("water.vrix").string();
+    ASSERT_TRUE(vrix.write(block, file.c_str()));
+    block->deleteObject();
+    const std::string text = folder.read("water.vrix");
+    // The array groups' names are no XML names as registered.
+    EXPECT_EQ(text.find("<Waves ("), std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("Waves__vertex_undulation_"), std::string::npos);
+    EXPECT_NE(text.find("Ripples__texture_animation_"), std::string::npos);
+    if (test::runCommand("command -v xmllint").status == 0)
+    {
+        const test::ProgramRun lint = test::runCommand("xmllint --noout '" + file + "' 2>&1");
+        EXPECT_EQ(lint.status, 0) << lint.output;
+    }
+}
