@@ -1,0 +1,257 @@
+// The play view as a player meets it: the game program started by its own
+// main script on a flat 16 x 16 level of the built game, a party of one and
+// a ghoul of a hostile party, the play view "PlayGui" filling the canvas.
+// Resting the mouse on the ghoul writes its name beside the cursor in the
+// view's hint colour; a right click on the floor spawns the walk marker,
+// which its data block reports, and the member walks to the tile. Each step
+// is a screenshot read back by its pixels.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gfx/bitmap/gBitmap.h"
+#include "hudProgram.h"
+#include "math/mColor.h"
+#include "math/mRect.h"
+#include "support/canvasPicture.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/xdisplayProgram.h"
+
+namespace play_view_program_test
+{
+namespace fs = std::filesystem;
+
+// The view profile's fontColors[5], the hint lines' colour; nothing else in
+// the level has it.
+const ColorI kHintColour(40, 230, 250);
+// The walk marker's surface, "markerSpawn".
+const ColorI kMarkerColour(0x30, 0xa0, 0x40);
+
+// Tile (x, y) lies at world (x - 7.5, y - 7.5). The member starts on tile
+// (10, 1) and is sent to (6, 7); the ghoul stands on (6, 10), three tiles
+// ahead of it there. The party sees a unit only once a member has looked
+// its way, and an unseen unit is neither drawn nor hovered: the member
+// walks before the mouse rests on the ghoul.
+constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
+{
+   new LevelInfo(theLevelInfo)
+   {
+      qel_w = 16;
+      qel_h = 16;
+      qel_z = 1;
+      canvasClearColor = "20 24 40 255";
+      ambientLightBlendPhase = 0;
+   };
+   new CameraKRN(GameCamera) { dataBlock = GameCameraData; position = "0 -9 8"; };
+   new Sun(PvLight)
+   {
+      azimuth = 0;
+      elevation = 90;
+      color = "0.95 0.95 0.95 1";
+      ambient = "1 1 1 1";
+      brightness = 1;
+      castShadows = false;
+   };
+   // The floor: the trap plate's iron spread over the map, its top just
+   // below the tiles' height.
+   new TSStatic(PvFloor) { shapeName = "art/shapes/trapPlate.dts"; position = "0 0 -0.04"; scale = "17.8 17.8 1"; };
+   new SimGroup(PlayerDropPoints)
+   {
+      new SpawnSphere(PvSpawn) { dataBlock = SpawnSphereMarker; position = "2.5 -6.5 0"; };
+   };
+   new CharMarker(PvHero) { dataBlock = CharMarkerDefault; position = "2.5 -6.5 0"; dbID = 1; gameID = 1; isPC = true; };
+   new CharMarker(PvGhoul) { dataBlock = CharMarkerDefault; position = "-1.5 2.5 0"; dbID = 3; gameID = 3; partyName = "PvGhouls"; };
+};
+)";
+
+// The level's place in the world, the walk markers' data blocks, and the
+// play view with its hint colours as the canvas's content with the game's
+// cursors.
+constexpr const char* kSetUp = R"(TheWorld.add(new Location(PvGround) { districts[0] = "pv.mis"; });
+$Qel::NoAutoSave = 1;
+datablock StaticShapeData(MarkerWalkOk) { shapeFile = "art/shapes/markers/spawnMarker.dts"; };
+datablock StaticShapeData(MarkerWalkNo) { shapeFile = "art/shapes/markers/exitMarker.dts"; };
+function MarkerWalkOk::onNewDataBlock(%data, %marker)
+{
+   echo("walk marker " @ %data.getName());
+   schedule(0, 0, pvMarkerPlaced, %marker);
+}
+function MarkerWalkNo::onNewDataBlock(%data, %marker)
+{
+   echo("walk marker " @ %data.getName());
+}
+new GuiControlProfile(PvViewProfile)
+{
+   modal = true;
+   fontSize = 20;
+   fontColors[4] = "0 0 0 255";
+   fontColors[5] = "40 230 250 255";
+};
+new GuiRTSTSCtrl(PlayGui) { profile = PvViewProfile; extent = Canvas.getExtent(); };
+Canvas.setContent(PlayGui);
+loadCursors();
+)";
+
+// The play script: runs on the frames' clock (16 ms a frame), so the
+// marker's second of life spans the same frames on any machine.
+const std::string kPlay = test::screenShotScript() + R"(
+$Game::frames = 400000;
+addEnemyParty("PvGhouls", getCharPartyName(1));
+addEnemyParty(getCharPartyName(1), "PvGhouls");
+function pvScreen(%world)
+{
+   %at = PlayGui.project(%world);
+   return mFloor(getWord(%at, 0) + 0.5) SPC mFloor(getWord(%at, 1) + 0.5);
+}
+function pvWaitForBodies(%tries)
+{
+   %server = ClientGroup.getObject(0);
+   if ((!isObject(sc1) || !isObject(sc3) || %server.getGhostID(sc1.getId()) == -1
+        || %server.getGhostID(sc3.getId()) == -1) && %tries < 300)
+      return schedule(50, 0, pvWaitForBodies, %tries + 1);
+   // A few frames for the camera to settle before the point is taken.
+   schedule(300, 0, pvReady);
+}
+function pvReady()
+{
+   echo("member on " @ apmsGetPcPosition());
+   echo("ready " @ pvScreen("-1.5 -0.5 0"));
+}
+function pvMarkerPlaced(%marker)
+{
+   %at = %marker.getPosition();
+   echo("marker on " @ mFloor(getWord(%at, 0) + 8) SPC mFloor(getWord(%at, 1) + 8) @ " at " @ pvScreen(%at));
+   echo("clicked at " @ Canvas.getRealCursorPos());
+   schedule(200, 0, takeShot, "marker", "pvWatchWalk");
+}
+function pvWatchWalk(%tries)
+{
+   if (apmsGetPcPosition() !$= "6 7" && %tries < 400)
+      return schedule(50, 0, pvWatchWalk, %tries + 1);
+   echo("walked to " @ apmsGetPcPosition());
+   // The ghoul fades in.
+   schedule(1000, 0, pvLookAtGhoul);
+}
+function pvLookAtGhoul()
+{
+   $pvGhoul = pvScreen(VectorAdd(sc3.getPosition(), "0 0 1"));
+   echo("ghoul at " @ $pvGhoul);
+   pvWaitForHover(0);
+}
+function pvNear(%a, %b)
+{
+   return mAbs(getWord(%a, 0) - getWord(%b, 0)) <= 3 && mAbs(getWord(%a, 1) - getWord(%b, 1)) <= 3;
+}
+function pvWaitForHover(%tries)
+{
+   if (!pvNear(Canvas.getRealCursorPos(), $pvGhoul))
+   {
+      if (%tries < 2000)
+         schedule(50, 0, pvWaitForHover, %tries + 1);
+      return;
+   }
+   schedule(500, 0, pvShootHover);
+}
+function pvShootHover()
+{
+   echo("hover at " @ Canvas.getRealCursorPos());
+   takeShot("hover", "");
+}
+pvWaitForBodies(0);
+)";
+
+/// The numbers after the words of the program's first line that starts
+/// with them.
+std::vector<int> numbersAfter(const std::string& output, const std::string& start)
+{
+    std::vector<int> numbers;
+    const std::size_t at = ("\n" + output).find("\n" + start);
+    if (at == std::string::npos)
+        return numbers;
+    std::istringstream line(output.substr(at + start.size(), output.find('\n', at) - at - start.size()));
+    int number = 0;
+    while (line >> number)
+        numbers.push_back(number);
+    return numbers;
+}
+
+TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
+    const fs::path folder = test::writePlayLevelFolder("vorlith_play_view", "pv", 16, 16, kLevel, kSetUp);
+    ASSERT_FALSE(folder.empty());
+    test::writeFile(folder / "pv_play.cs", kPlay);
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -level pv -play pv_play.cs") + test::xdisplayDragFunctions() +
+            "if [ -n \"$w\" ]; then\n"
+            "  set -- $(grep '^ready' out.txt | head -1)\n"
+            "  fx=$2; fy=$3\n"
+            "  if [ -n \"$fy\" ]; then\n"
+            // A loaded machine may lose a click sent too early: it
+            // is sent again.
+            "    for i in $(seq 5); do\n"
+            "      xdotool mousemove --window $w $fx $fy; sleep 0.5; xdotool click --window $w 3\n"
+            "      wait_for 'walk marker' && break\n"
+            "    done\n"
+            "    for j in $(seq 600); do grep -qs '^ghoul at' out.txt && break; sleep 0.1; done\n"
+            "    set -- $(grep '^ghoul at' out.txt | head -1)\n"
+            "    gx=$3; gy=$4\n"
+            "    if [ -n \"$gy\" ]; then\n"
+            "      for i in $(seq 10); do\n"
+            "        xdotool mousemove --window $w $((gx + 1)) $gy; sleep 0.2; "
+            "xdotool mousemove --window $w $gx $gy\n"
+            "        wait_for 'shot hover' && break\n"
+            "      done\n"
+            "    fi\n"
+            "  fi\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 280, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+
+    for (const char* line : {"member on 10 1", "walk marker MarkerWalkOk", "shot marker", "walked to 6 7",
+                             "shot hover", "status=0"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    EXPECT_EQ(run.output.find("walk marker MarkerWalkNo"), std::string::npos) << run.output;
+
+    const std::vector<int> marker = numbersAfter(run.output, "marker on 6 7 at ");
+    const std::vector<int> click = numbersAfter(run.output, "clicked at ");
+    const std::vector<int> hover = numbersAfter(run.output, "hover at ");
+    ASSERT_EQ(marker.size(), 2u) << run.output;
+    ASSERT_EQ(click.size(), 2u) << run.output;
+    ASSERT_EQ(hover.size(), 2u) << run.output;
+    const fs::path shots = folder / "My Games" / "Vorlith";
+    const std::unique_ptr<GBitmap> markerShot = test::readCanvasPicture(shots / "marker.png");
+    const std::unique_ptr<GBitmap> hoverShot = test::readCanvasPicture(shots / "hover.png");
+    ASSERT_TRUE(markerShot && hoverShot) << run.output;
+
+    // The marker's colour on the ordered tile (its box stands a metre
+    // high there, lit from above), gone from it once the member stands
+    // there.
+    const RectI markerTop(marker[0] - 12, marker[1] - 60, 24, 60);
+    EXPECT_GE(test::countCanvasPixels(*markerShot, markerTop, kMarkerColour, 12), 40u) << run.output;
+    EXPECT_EQ(test::countCanvasPixels(*hoverShot, markerTop, kMarkerColour, 12), 0u) << run.output;
+
+    // The ghoul's name right of the cursor's picture (32 wide), in the
+    // hint colour, and nowhere else; over the floor nothing is hinted.
+    const RectI besideHover(hover[0] + 24, hover[1] - 8, 220, 40);
+    EXPECT_GE(test::countCanvasPixels(*hoverShot, besideHover, kHintColour), 30u) << run.output;
+    EXPECT_EQ(test::countCanvasPixels(*hoverShot, RectI(0, 0, 800, hover[1] - 8), kHintColour), 0u);
+    EXPECT_EQ(test::countCanvasPixels(*markerShot, RectI(0, 0, 800, 600), kHintColour), 0u);
+    if (!HasFailure())
+        fs::remove_all(folder);
+}
+} // namespace play_view_program_test
