@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,21 +165,6 @@ function pvShootHover()
 pvWaitForBodies(0);
 )";
 
-/// The numbers after the words of the program's first line that starts
-/// with them.
-std::vector<int> numbersAfter(const std::string& output, const std::string& start)
-{
-    std::vector<int> numbers;
-    const std::size_t at = ("\n" + output).find("\n" + start);
-    if (at == std::string::npos)
-        return numbers;
-    std::istringstream line(output.substr(at + start.size(), output.find('\n', at) - at - start.size()));
-    int number = 0;
-    while (line >> number)
-        numbers.push_back(number);
-    return numbers;
-}
-
 TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
@@ -227,9 +211,9 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("walk marker MarkerWalkNo"), std::string::npos) << run.output;
 
-    const std::vector<int> marker = numbersAfter(run.output, "marker on 6 7 at ");
-    const std::vector<int> click = numbersAfter(run.output, "clicked at ");
-    const std::vector<int> hover = numbersAfter(run.output, "hover at ");
+    const std::vector<int> marker = test::numbersAfter(run.output, "marker on 6 7 at ");
+    const std::vector<int> click = test::numbersAfter(run.output, "clicked at ");
+    const std::vector<int> hover = test::numbersAfter(run.output, "hover at ");
     ASSERT_EQ(marker.size(), 2u) << run.output;
     ASSERT_EQ(click.size(), 2u) << run.output;
     ASSERT_EQ(hover.size(), 2u) << run.output;

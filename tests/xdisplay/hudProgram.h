@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,8 +32,7 @@ inline bool writeHudProgramFolder(const std::filesystem::path& folder, const std
     if (!writeSampleShapeFile((folder / "art/body.dts").string()))
         return false;
     fs::create_directories(folder / "shaders");
-    fs::copy(fs::path(dataFolder()) / "shadergen" / "shaders", folder / "shaders",
-             fs::copy_options::recursive);
+    fs::copy(fs::path(dataFolder()) / "shadergen" / "shaders", folder / "shaders", fs::copy_options::recursive);
     writeFile(folder / "items.dat", itemsBytes);
     const std::string database = characterDatabaseBytes(characters);
     writeFile(folder / "chars.dat", database);
@@ -91,6 +91,22 @@ function shot()
    takeShot("hud", "");
 }
 )";
+}
+
+/// The numbers after the words of the program's first output line that
+/// starts with them; none when no line does.
+inline std::vector<int> numbersAfter(const std::string& output, const std::string& start)
+{
+    std::vector<int> numbers;
+    // An index into output, where the line's words begin.
+    const std::size_t at = ("\n" + output).find("\n" + start);
+    if (at == std::string::npos)
+        return numbers;
+    std::istringstream line(output.substr(at + start.size(), output.find('\n', at) - at - start.size()));
+    int number = 0;
+    while (line >> number)
+        numbers.push_back(number);
+    return numbers;
 }
 
 /// A copy of the built game folder with the level "levels/NAME.mis", its
