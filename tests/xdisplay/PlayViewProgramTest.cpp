@@ -1,10 +1,10 @@
 // The play view as a player meets it: the game program started by its own
 // main script on a flat 16 x 16 level of the built game, a party of one and
 // a ghoul of a hostile party, the play view "PlayGui" filling the canvas.
-// Resting the mouse on the ghoul writes its name beside the cursor in the
-// view's hint colour; a right click on the floor spawns the walk marker,
-// which its data block reports, and the member walks to the tile. Each step
-// is a screenshot read back by its pixels.
+// A right click on the floor spawns the walk marker, which its data block
+// reports, and the member walks to the tile; resting the mouse on the ghoul
+// then writes its name beside the cursor in the view's hint colour. Each
+// step is a screenshot read back by its pixels.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -57,8 +57,8 @@ constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
       brightness = 1;
       castShadows = false;
    };
-   // The floor: the trap plate's iron spread over the map, its top just
-   // below the tiles' height.
+   // The floor: the trap plate's iron spread over the map, its top at the
+   // tiles' height.
    new TSStatic(PvFloor) { shapeName = "art/shapes/trapPlate.dts"; position = "0 0 -0.04"; scale = "17.8 17.8 1"; };
    new SimGroup(PlayerDropPoints)
    {
