@@ -7,6 +7,8 @@
 // step is a screenshot read back by its pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,14 +31,16 @@ namespace fs = std::filesystem;
 // The view profile's fontColors[5], the hint lines' colour; nothing else in
 // the level has it.
 const ColorI kHintColour(40, 230, 250);
-// The walk marker's surface, "markerSpawn".
+// The spawn marker's surface, "markerSpawn", and the combat tile's,
+// "tile_active_DIF", which the walk marker shows.
 const ColorI kMarkerColour(0x30, 0xa0, 0x40);
+const ColorI kActiveTileColour(0xe0, 0xc0, 0x40);
 
 // Tile (x, y) lies at world (x - 7.5, y - 7.5). The member starts on tile
-// (10, 1) and is sent to (6, 7); the ghoul stands on (6, 10), three tiles
-// ahead of it there. The party sees a unit only once a member has looked
-// its way, and an unseen unit is neither drawn nor hovered: the member
-// walks before the mouse rests on the ghoul.
+// (10, 1) and is sent to (6, 7); the ghoul stands on (6, 10), beyond the
+// member's sight at the start and three tiles ahead of it there. An unseen
+// unit is neither drawn nor hovered: the mouse rests on the ghoul once the
+// member has walked.
 constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
 {
    new LevelInfo(theLevelInfo)
@@ -74,7 +78,7 @@ constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
 // cursors.
 constexpr const char* kSetUp = R"(TheWorld.add(new Location(PvGround) { districts[0] = "pv.mis"; });
 $Qel::NoAutoSave = 1;
-datablock StaticShapeData(MarkerWalkOk) { shapeFile = "art/shapes/markers/spawnMarker.dts"; };
+datablock StaticShapeData(MarkerWalkOk) { shapeFile = "art/shapes/markerTile.dts"; };
 datablock StaticShapeData(MarkerWalkNo) { shapeFile = "art/shapes/markers/exitMarker.dts"; };
 function MarkerWalkOk::onNewDataBlock(%data, %marker)
 {
@@ -165,6 +169,49 @@ function pvShootHover()
 pvWaitForBodies(0);
 )";
 
+// A body's skin under the level's light: reddish brown, its blue well above
+// four tenths of its green (the floor is grey, the combat tile's yellow has
+// less blue).
+bool isSkinShade(const ColorI& pixel)
+{
+    return pixel.red >= pixel.green + 10 && pixel.green >= pixel.blue + 10 && pixel.blue * 10 > pixel.green * 4;
+}
+
+// A shade of the colour: the same hue at some brightness between a third
+// and the full colour, within 10 in each channel.
+bool isShadeOf(const ColorI& pixel, const ColorI& colour)
+{
+    const float scale = float(pixel.red) / float(colour.red);
+    return scale > 0.3f && scale < 1.1f && std::abs(float(pixel.green) - colour.green * scale) <= 10.0f &&
+           std::abs(float(pixel.blue) - colour.blue * scale) <= 10.0f;
+}
+
+template <class Test> std::uint32_t countPixels(const GBitmap& picture, const RectI& area, Test test)
+{
+    std::uint32_t count = 0;
+    for (std::int32_t y = std::max(area.point.y, 0); y < area.point.y + area.extent.y; ++y)
+        for (std::int32_t x = std::max(area.point.x, 0); x < area.point.x + area.extent.x; ++x)
+        {
+            ColorI pixel;
+            if (picture.getPixel(std::uint32_t(x), std::uint32_t(y), pixel) && test(pixel))
+                ++count;
+        }
+    return count;
+}
+
+// The screen square a body fills, around the middle of its projected head
+// (first two numbers) and feet (last two), reaching past either end by a
+// tenth of the distance between them.
+RectI bodyBox(const std::vector<int>& headAndFeet)
+{
+    const float dx = float(headAndFeet[2] - headAndFeet[0]);
+    const float dy = float(headAndFeet[3] - headAndFeet[1]);
+    const int half = std::max(int(std::sqrt(dx * dx + dy * dy) * 1.1f), 10);
+    const int x = (headAndFeet[0] + headAndFeet[2]) / 2;
+    const int y = (headAndFeet[1] + headAndFeet[3]) / 2;
+    return RectI(x - half, y - half, 2 * half, 2 * half);
+}
+
 TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
@@ -222,12 +269,12 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
     const std::unique_ptr<GBitmap> hoverShot = test::readCanvasPicture(shots / "hover.png");
     ASSERT_TRUE(markerShot && hoverShot) << run.output;
 
-    // The marker's colour on the ordered tile (its box stands a metre
-    // high there, lit from above), gone from it once the member stands
-    // there.
-    const RectI markerTop(marker[0] - 12, marker[1] - 60, 24, 60);
-    EXPECT_GE(test::countCanvasPixels(*markerShot, markerTop, kMarkerColour, 12), 40u) << run.output;
-    EXPECT_EQ(test::countCanvasPixels(*hoverShot, markerTop, kMarkerColour, 12), 0u) << run.output;
+    // The marker's colour on the ordered tile (it lies flat there), gone
+    // from it once the member stands there.
+    const auto tileShade = [](const ColorI& pixel) { return isShadeOf(pixel, kActiveTileColour); };
+    const RectI markerTile(marker[0] - 25, marker[1] - 12, 50, 24);
+    EXPECT_GE(countPixels(*markerShot, markerTile, tileShade), 60u) << run.output;
+    EXPECT_EQ(countPixels(*hoverShot, markerTile, tileShade), 0u) << run.output;
 
     // The ghoul's name right of the cursor's picture (32 wide), in the
     // hint colour, and nowhere else; over the floor nothing is hinted.
@@ -235,6 +282,96 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
     EXPECT_GE(test::countCanvasPixels(*hoverShot, besideHover, kHintColour), 30u) << run.output;
     EXPECT_EQ(test::countCanvasPixels(*hoverShot, RectI(0, 0, 800, hover[1] - 8), kHintColour), 0u);
     EXPECT_EQ(test::countCanvasPixels(*markerShot, RectI(0, 0, 800, 600), kHintColour), 0u);
+    if (!HasFailure())
+        fs::remove_all(folder);
+}
+// The combat tile marker's shape on the floor of the play view, in the hue
+// of its picture, beside a spawn marker; and both bodies, the member's and
+// the ghoul's three tiles ahead of it, each where its unit stands, as the
+// level starts: the member sees the ghoul without a step.
+
+const std::string kTilesPlay = test::screenShotScript() + R"(
+$Game::frames = 400000;
+function pvScreen(%world)
+{
+   %at = PlayGui.project(%world);
+   return mFloor(getWord(%at, 0) + 0.5) SPC mFloor(getWord(%at, 1) + 0.5);
+}
+function pvBody(%unit)
+{
+   %feet = %unit.getPosition();
+   return pvScreen(VectorAdd(%feet, "0 0 1.8")) SPC pvScreen(%feet);
+}
+function pvWaitForBodies(%tries)
+{
+   if ((!isObject(cc1) || !isObject(cc3)) && %tries < 300)
+      return schedule(50, 0, pvWaitForBodies, %tries + 1);
+   echo("ready");
+   // The ghoul fades in.
+   schedule(1500, 0, pvShootTiles);
+}
+function pvShootTiles()
+{
+   echo("tile at " @ pvScreen(PvTileA.getPosition()));
+   echo("marker at " @ pvScreen(PvSpawnMark.getPosition()));
+   echo("member at " @ pvBody(cc1));
+   echo("ghoul at " @ pvBody(cc3));
+   takeShot("tiles", "");
+}
+pvWaitForBodies(0);
+)";
+
+TEST(PlayViewProgram, TheCombatTileMarkerAndBothBodiesDrawWhereTheyStandAtTheStart)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display";
+    std::string level = kLevel;
+    const std::string props =
+        "   new TSStatic(PvTileA) { shapeName = \"art/shapes/markerTile.dts\"; position = \"-1.5 -0.5 0.02\"; };\n"
+        "   new TSStatic(PvSpawnMark) { shapeName = \"art/shapes/markers/spawnMarker.dts\"; "
+        "position = \"2.5 2.5 0\"; };\n";
+    level.insert(level.find("   new SimGroup(PlayerDropPoints)"), props);
+    const std::string ghoulAt = "position = \"-1.5 2.5 0\"; dbID = 3;";
+    level.replace(level.find(ghoulAt), ghoulAt.size(), "position = \"2.5 -3.5 0\"; dbID = 3;");
+    const fs::path folder = test::writePlayLevelFolder("vorlith_play_tiles", "pv", 16, 16, level, kSetUp);
+    ASSERT_FALSE(folder.empty());
+    test::writeFile(folder / "pv_play.cs", kTilesPlay);
+    test::writeFile(folder / "drive.sh",
+                    test::xdisplayDriveStart("main.cs -level pv -play pv_play.cs") + test::xdisplayDragFunctions() +
+                        "for i in $(seq 10); do wait_for 'shot tiles' && break; done\n" + test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 200, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    EXPECT_TRUE(test::hasLine(run.output, "shot tiles")) << run.output;
+    const std::vector<int> tile = test::numbersAfter(run.output, "tile at ");
+    const std::vector<int> marker = test::numbersAfter(run.output, "marker at ");
+    const std::vector<int> member = test::numbersAfter(run.output, "member at ");
+    const std::vector<int> ghoul = test::numbersAfter(run.output, "ghoul at ");
+    ASSERT_EQ(tile.size(), 2u) << run.output;
+    ASSERT_EQ(marker.size(), 2u) << run.output;
+    ASSERT_EQ(member.size(), 4u) << run.output;
+    ASSERT_EQ(ghoul.size(), 4u) << run.output;
+    const std::unique_ptr<GBitmap> shot = test::readCanvasPicture(folder / "My Games" / "Vorlith" / "tiles.png");
+    ASSERT_TRUE(shot) << run.output;
+    EXPECT_GE(test::countCanvasPixels(*shot, RectI(marker[0] - 12, marker[1] - 60, 24, 60), kMarkerColour, 12),
+              40u)
+        << run.output;
+    const auto tileShade = [](const ColorI& pixel) { return isShadeOf(pixel, kActiveTileColour); };
+    EXPECT_GE(countPixels(*shot, RectI(tile[0] - 30, tile[1] - 20, 60, 40), tileShade), 100u) << run.output;
+
+    // The member's skin fills the box around its unit and next to nothing
+    // of it lies outside; the ghoul's black body stands in its own box.
+    const std::uint32_t inMember = countPixels(*shot, bodyBox(member), isSkinShade);
+    const std::uint32_t everywhere = countPixels(*shot, RectI(0, 0, 800, 600), isSkinShade);
+    EXPECT_GE(inMember, 400u) << run.output;
+    EXPECT_LE(everywhere - inMember, everywhere / 50) << run.output;
+    const auto black = [](const ColorI& pixel)
+    { return std::max({pixel.red, pixel.green, pixel.blue}) < 40 && std::abs(pixel.red - pixel.blue) < 8; };
+    EXPECT_GE(countPixels(*shot, bodyBox(ghoul), black), 200u) << run.output;
     if (!HasFailure())
         fs::remove_all(folder);
 }
