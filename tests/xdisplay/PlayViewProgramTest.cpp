@@ -161,9 +161,15 @@ function pvWaitForHover(%tries)
    }
    schedule(500, 0, pvShootHover);
 }
+function pvBody(%unit)
+{
+   %feet = %unit.getPosition();
+   return pvScreen(VectorAdd(%feet, "0 0 1.8")) SPC pvScreen(%feet);
+}
 function pvShootHover()
 {
    echo("hover at " @ Canvas.getRealCursorPos());
+   echo("member at " @ pvBody(cc1));
    takeShot("hover", "");
 }
 pvWaitForBodies(0);
@@ -275,6 +281,14 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
     const RectI markerTile(marker[0] - 25, marker[1] - 12, 50, 24);
     EXPECT_GE(countPixels(*markerShot, markerTile, tileShade), 60u) << run.output;
     EXPECT_EQ(countPixels(*hoverShot, markerTile, tileShade), 0u) << run.output;
+
+    // After its walk the member's body stands together on its unit.
+    const std::vector<int> member = test::numbersAfter(run.output, "member at ");
+    ASSERT_EQ(member.size(), 4u) << run.output;
+    const std::uint32_t inMember = countPixels(*hoverShot, bodyBox(member), isSkinShade);
+    const std::uint32_t everywhere = countPixels(*hoverShot, RectI(0, 0, 800, 600), isSkinShade);
+    EXPECT_GE(inMember, 300u) << run.output;
+    EXPECT_LE(everywhere - inMember, everywhere / 50) << run.output;
 
     // The ghoul's name right of the cursor's picture (32 wide), in the
     // hint colour, and nowhere else; over the floor nothing is hinted.
