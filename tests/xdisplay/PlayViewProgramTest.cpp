@@ -3,8 +3,10 @@
 // a ghoul of a hostile party, the play view "PlayGui" filling the canvas.
 // A right click on the floor spawns the walk marker, which its data block
 // reports, and the member walks to the tile; resting the mouse on the ghoul
-// then writes its name beside the cursor in the view's hint colour. Each
-// step is a screenshot read back by its pixels.
+// then writes its name beside the cursor in the view's hint colour. As a
+// level starts, the combat tile marker lies drawn on the floor and each body
+// stands whole on its unit, a hostile in sight shown at once. Each step is a
+// screenshot read back by its pixels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,17 +103,27 @@ Canvas.setContent(PlayGui);
 loadCursors();
 )";
 
-// The play script: runs on the frames' clock (16 ms a frame), so the
-// marker's second of life spans the same frames on any machine.
-const std::string kPlay = test::screenShotScript() + R"(
-$Game::frames = 400000;
-addEnemyParty("PvGhouls", getCharPartyName(1));
-addEnemyParty(getCharPartyName(1), "PvGhouls");
+// Where a world point shows on the canvas, and where a unit's head (1.8
+// above its feet) and feet show.
+const std::string kScreenPoints = R"(
 function pvScreen(%world)
 {
    %at = PlayGui.project(%world);
    return mFloor(getWord(%at, 0) + 0.5) SPC mFloor(getWord(%at, 1) + 0.5);
 }
+function pvBody(%unit)
+{
+   %feet = %unit.getPosition();
+   return pvScreen(VectorAdd(%feet, "0 0 1.8")) SPC pvScreen(%feet);
+}
+)";
+
+// The play script: runs on the frames' clock (16 ms a frame), so the
+// marker's second of life spans the same frames on any machine.
+const std::string kPlay = test::screenShotScript() + kScreenPoints + R"(
+$Game::frames = 400000;
+addEnemyParty("PvGhouls", getCharPartyName(1));
+addEnemyParty(getCharPartyName(1), "PvGhouls");
 function pvWaitForBodies(%tries)
 {
    %server = ClientGroup.getObject(0);
@@ -160,11 +172,6 @@ function pvWaitForHover(%tries)
       return;
    }
    schedule(500, 0, pvShootHover);
-}
-function pvBody(%unit)
-{
-   %feet = %unit.getPosition();
-   return pvScreen(VectorAdd(%feet, "0 0 1.8")) SPC pvScreen(%feet);
 }
 function pvShootHover()
 {
@@ -304,18 +311,8 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
 // the ghoul's three tiles ahead of it, each where its unit stands, as the
 // level starts: the member sees the ghoul without a step.
 
-const std::string kTilesPlay = test::screenShotScript() + R"(
+const std::string kTilesPlay = test::screenShotScript() + kScreenPoints + R"(
 $Game::frames = 400000;
-function pvScreen(%world)
-{
-   %at = PlayGui.project(%world);
-   return mFloor(getWord(%at, 0) + 0.5) SPC mFloor(getWord(%at, 1) + 0.5);
-}
-function pvBody(%unit)
-{
-   %feet = %unit.getPosition();
-   return pvScreen(VectorAdd(%feet, "0 0 1.8")) SPC pvScreen(%feet);
-}
 function pvWaitForBodies(%tries)
 {
    if ((!isObject(cc1) || !isObject(cc3)) && %tries < 300)
