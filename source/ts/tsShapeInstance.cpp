@@ -163,6 +163,10 @@ void TSShapeInstance::MeshObjectInstance::render(std::int32_t objectDetail, TSMa
         device->pushWorldMatrix();
         device->setWorldMatrix(device->getWorldMatrix() * transform);
     }
+    // A shape read before the graphics device came up (a datablock's, at
+    // start-up) has no device buffers yet: they are made on its first draw.
+    if (mesh->getMeshType() == TSMesh::StandardMeshType && mesh->vertexBuffer.isNull())
+        mesh->createBuffers(mesh->vertexBuffer, mesh->primitiveBuffer);
     mesh->fade = visible * alpha;
     const std::uint32_t now = Sim::getCurrentTime();
     const bool skinDirty = now != mLastTime;

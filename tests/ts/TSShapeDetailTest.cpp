@@ -309,6 +309,28 @@ TEST_F(TSShapeDetailTest, CrossFadesIntoTheNextDetail)
     EXPECT_TRUE(drawn(instance, state).empty());
 }
 
+// Meshes read while no real device existed have no buffers; the first draw
+// on a device makes them, once.
+TEST_F(TSShapeDetailTest, MeshesReadBeforeTheDeviceGetTheirBuffersWhenFirstDrawn)
+{
+    for (TSMesh* mesh : mShape.meshes)
+    {
+        mesh->vertexBuffer = static_cast<GFXVertexBuffer*>(nullptr);
+        mesh->primitiveBuffer = static_cast<GFXPrimitiveBuffer*>(nullptr);
+    }
+    TSShapeInstance instance(&mShape, false);
+    instance.setMaterialList(&mMaterials);
+    SceneRenderState scene(&mScene, SPT_Diffuse, cameraView(), mPass);
+    ShapeRenderState state(&scene);
+    instance.setCurrentDetail(0, 1.0f);
+    EXPECT_EQ(drawn(instance, state), (std::vector<std::string>{"m0@1.00", "m2@1.00"}));
+    ASSERT_FALSE(mShape.meshes[0]->vertexBuffer.isNull());
+    const GFXVertexBuffer* made = mShape.meshes[0]->vertexBuffer.getPointer();
+    EXPECT_EQ(drawn(instance, state), (std::vector<std::string>{"m0@1.00", "m2@1.00"}));
+    EXPECT_EQ(mShape.meshes[0]->vertexBuffer.getPointer(), made) << "made once";
+    EXPECT_TRUE(mShape.meshes[1]->vertexBuffer.isNull()) << "a detail not drawn makes none";
+}
+
 TEST_F(TSShapeDetailTest, BoundsAndSkins)
 {
     TSShapeInstance instance(&mShape, false);

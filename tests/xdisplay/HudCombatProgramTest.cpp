@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,20 +192,6 @@ function countCards()
 }
 )";
 
-/// The numbers after the words of the program's line that starts with them.
-std::vector<int> numbersAfter(const std::string& output, const std::string& start)
-{
-    std::vector<int> numbers;
-    const std::size_t at = output.find("\n" + start);
-    if (at == std::string::npos)
-        return numbers;
-    std::istringstream line(output.substr(at + 1 + start.size(), output.find('\n', at + 1) - at - 1 - start.size()));
-    int number = 0;
-    while (line >> number)
-        numbers.push_back(number);
-    return numbers;
-}
-
 TEST(HudCombatProgram, TheStripTheHandSlotMenuAndItsTooltipInAFightOnAVirtualDisplay)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
@@ -275,11 +260,11 @@ TEST(HudCombatProgram, TheStripTheHandSlotMenuAndItsTooltipInAFightOnAVirtualDis
     EXPECT_EQ(run.output.find("couldn't find"), std::string::npos) << run.output;
 
     // The menu opened above the click, its left edge at the click.
-    const std::vector<int> menu = numbersAfter(run.output, "menu at ");
+    const std::vector<int> menu = test::numbersAfter(run.output, "menu at ");
     ASSERT_EQ(menu.size(), 4u) << run.output;
     EXPECT_EQ(menu[0], kClickX);
     EXPECT_EQ(menu[1] + menu[3], kClickY);
-    const std::vector<int> tooltip = numbersAfter(run.output, "tooltip ");
+    const std::vector<int> tooltip = test::numbersAfter(run.output, "tooltip ");
     ASSERT_EQ(tooltip.size(), 6u) << run.output;
     EXPECT_EQ(tooltip[0], 1) << run.output;
     EXPECT_GE(tooltip[5], 700) << "shown before the menu's delay had passed";

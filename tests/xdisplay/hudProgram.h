@@ -2,16 +2,20 @@
 // characters from databases the test writes, a canvas showing the test's
 // play screen, and a server that ghosts the characters' bodies to its own
 // client over a local connection: the shared start of their folders and
-// scripts.
+// scripts. A test that plays a level as a player does runs the game's own
+// start-up in a copy of the built game folder given a level of its own.
 #pragma once
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "qv/character/character.h"
+#include "support/builtGame.h"
 #include "support/characterDatabaseFile.h"
+#include "support/gridFile.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 #include "support/tsShapeFixture.h"
@@ -35,14 +39,38 @@ inline bool writeHudProgramFolder(const std::filesystem::path& folder, const std
     return !database.empty();
 }
 
+/// Script lines of a run that shows what it did in screenshots:
+/// takeShot(NAME, NEXT) takes the screenshot NAME, prints "shot NAME" once
+/// it is written, then calls the function NEXT, or quits when NEXT is empty.
+/// A run that never gets that far quits after 90 seconds.
+inline std::string screenShotScript()
+{
+    return R"(
+function takeShot(%name, %next)
+{
+   screenShot(%name, "PNG");
+   schedule(600, 0, shotWritten, %name, %next);
+}
+function shotWritten(%name, %next)
+{
+   echo("shot " @ %name);
+   if (%next $= "")
+      quit();
+   else
+      call(%next);
+}
+schedule(90000, 0, quit);
+)";
+}
+
 /// The script's start: the databases, the bodies' data blocks HudUnitData
 /// and HudMarkerData, the level, the profiles (PlayProfile fills the play
 /// view with 0 90 0, SlotProfile has a font) and the canvas; shot() takes
-/// the screenshot "hud", prints "shot hud" once it is written and quits. A
-/// run that never gets there quits after 90 seconds.
+/// the screenshot "hud", prints "shot hud" once it is written and quits
+/// (screenShotScript).
 inline std::string hudProgramScriptStart()
 {
-    return R"(
+    return screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
 addItemsDbPath("items.dat");
 addCharactersDbPath("chars.dat");
@@ -60,16 +88,43 @@ new GuiControlProfile(SlotProfile) { modal = true; border = 0; fontSize = 14; };
 new GuiCanvas(Canvas);
 function shot()
 {
-   screenShot("hud", "PNG");
-   schedule(600, 0, finish);
+   takeShot("hud", "");
 }
-function finish()
-{
-   echo("shot hud");
-   quit();
-}
-schedule(90000, 0, quit);
 )";
+}
+
+/// The numbers after the words of the program's first output line that
+/// starts with them; none when no line does.
+inline std::vector<int> numbersAfter(const std::string& output, const std::string& start)
+{
+    std::vector<int> numbers;
+    // An index into output, where the line's words begin.
+    const std::size_t at = ("\n" + output).find("\n" + start);
+    if (at == std::string::npos)
+        return numbers;
+    std::istringstream line(output.substr(at + start.size(), output.find('\n', at) - at - start.size()));
+    int number = 0;
+    while (line >> number)
+        numbers.push_back(number);
+    return numbers;
+}
+
+/// A copy of the built game folder with the level "levels/NAME.mis", its
+/// set-up script "levels/NAME/NAME.cs" (run before the level file, once the
+/// canvas is open) and a grid of one flat floor of the size, where
+/// "main.cs -level NAME -play SCRIPT" starts the game on that level as the
+/// game's scripts start it; empty when the copy has no game scripts.
+inline std::filesystem::path writePlayLevelFolder(const std::string& tag, const std::string& name,
+                                                  std::int32_t width, std::int32_t height,
+                                                  const std::string& level, const std::string& setUp)
+{
+    const std::filesystem::path folder = builtGameCopy(tag);
+    if (!std::filesystem::exists(folder / "main.cs"))
+        return std::filesystem::path();
+    writeFile(folder / "levels" / (name + ".grid"), flatGridBytes(width, height));
+    writeFile(folder / "levels" / (name + ".mis"), level);
+    writeFile(folder / "levels" / name / (name + ".cs"), setUp);
+    return folder;
 }
 
 /// After the play screen: the local connection, whose server ghosts to its

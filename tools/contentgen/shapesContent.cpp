@@ -127,7 +127,9 @@ void makeHuman(const Recipes& recipes, ContentOutput& out)
         const Point3F at = shape.nodePosition(bone);
         MeshGeometry geometry;
         geometry.box(at - Point3F(0, 0, half.z), half);
-        shape.object(row.text("mesh"), bone, geometry.skin(skinMaterial, bone, at));
+        // A skin hangs on no node: its bones place it, and a node of its
+        // own would move it a second time.
+        shape.object(row.text("mesh"), -1, geometry.skin(skinMaterial, bone, at));
     }
     // Every attack strikes from a node of its own in the weapon hand, where
     // the penNode is; the shield forms share their plain form's node.

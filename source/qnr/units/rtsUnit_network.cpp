@@ -179,6 +179,9 @@ void RTSUnit::unpackUpdate(NetConnection* connection, BitStream* stream)
                 character->setClientUnit(this);
                 setAmbientState(false);
                 updateModel();
+                // What the party sees of a character is judged on its
+                // body here: the server looks again on its next tick.
+                server->mRefreshPending = true;
             }
         }
         const std::int32_t markerId = stream->readInt(32);
