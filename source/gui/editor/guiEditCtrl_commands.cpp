@@ -3,13 +3,13 @@
 // the clipboard or a file.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/consoleEval.h"
-#include "console/runtime/consolePaths.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
@@ -197,11 +197,10 @@ void GuiEditCtrl::saveSelection(const char* fileName)
     Stream* stream = nullptr;
     if (fileName)
     {
-        char path[1024] = {};
-        const bool expanded = *fileName && expandScriptFilename(path, fileName);
-        if (expanded)
+        // The name as the file layer takes it, as an object's own save does.
+        if (*fileName)
         {
-            file = std::make_unique<SafeFileWrite>(String(path));
+            file = std::make_unique<SafeFileWrite>(String(fileName));
             if (!file->open())
                 file.reset();
         }

@@ -78,7 +78,7 @@ void GuiEditorRuler::onRender(const Point2I& offset, const RectI& updateRect)
                    ColorI(255, 255, 255, 255));
     Point2I shift(0, 0);
     if (GuiScrollCtrl* scroller = mScrollCtrl.getPointer())
-        shift = scroller->getChildBoundsPos() - scroller->getContentPos();
+        shift = Point2I(0, 0) - scroller->getScrollOffset();
     const ColorI black(0, 0, 0, 255);
     auto tickTop = [](std::int64_t v) { return v % 100 == 0 ? 1 : v % 20 == 0 ? 4 : 6; };
     if (isHorizontal())

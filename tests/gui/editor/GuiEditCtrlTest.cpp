@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 #include "support/offscreenGL.h"
+#include "support/mountedFolder.h"
 #include "windowmanager/platformWindowManager.h"
 
 // The editor's callbacks, recorded through its native hooks.
@@ -570,6 +572,29 @@ TEST_F(GuiEditCtrlTest, AClipboardThatIsNotGuiObjectTextRunsNothing)
     }
     (void)Platform::setClipboard("");
     PlatformWindowManager::destroy();
+}
+
+TEST_F(GuiEditCtrlTest, TheSelectionSavesToAFileAndLoadsBack)
+{
+    const test::MountedFolder folder("guiEditSave");
+    const std::string file = folder.path("edited.gui");
+    (void)ctrl("geA")->setPosition(Point2I(50, 10));
+    mEditor->addSelection(ctrl("geA"));
+    eval("geEditor.saveSelection(\"" + file + "\");");
+    const std::string text = folder.read("edited.gui");
+    EXPECT_TRUE(GuiClipboardText::isGuiObjectText(text.c_str())) << text;
+    EXPECT_NE(text.find("\r\n   new GuiBitmapCtrl(geA) {\r\n"), std::string::npos) << text;
+    if (const char* seed = std::getenv("QUENOR_WRITE_CLIPBOARD_SEED"))
+        test::writeFile(seed, text);
+
+    eval("geA.delete();");
+    calls();
+    eval("geEditor.loadSelection(\"" + file + "\");");
+    GuiControl* loaded = ctrl("geA");
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->getPosition(), Point2I(50, 10));
+    EXPECT_EQ(mEditor->getSelected(), std::vector<GuiControl*>{loaded});
+    EXPECT_EQ(calls(), "onClearSelected onSelect onAddNewCtrlSet onHierarchyChanged");
 }
 
 TEST_F(GuiEditCtrlTest, SavingToAnEmptyFileNameFailsByName)
