@@ -21,7 +21,8 @@ bool isLiteral(const ExprNode* node)
         return true;
     // A negative number: '-' over a number literal.
     if (auto* negated = dynamic_cast<const FloatUnaryExprNode*>(node))
-        return dynamic_cast<const IntNode*>(negated->operand) || dynamic_cast<const FloatNode*>(negated->operand);
+        return dynamic_cast<const IntNode*>(negated->operand) ||
+               dynamic_cast<const FloatNode*>(negated->operand);
     return false;
 }
 
@@ -51,7 +52,8 @@ bool isPlainBlock(const ObjectDeclNode* node, bool root)
     for (const StmtNode* field = node->fields; field; field = field->next)
     {
         auto* assign = dynamic_cast<const SlotAssignNode*>(field);
-        if (!assign || assign->object || !isLiteral(assign->value) || (assign->index && !isLiteral(assign->index)))
+        if (!assign || assign->object || !isLiteral(assign->value) ||
+            (assign->index && !isLiteral(assign->index)))
             return false;
     }
     for (const StmtNode* child = node->children; child; child = child->next)

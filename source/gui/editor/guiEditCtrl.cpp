@@ -27,7 +27,8 @@ const EngineTypeInfo* GuiEditCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiEditCtrl, _Private::_ConcreteClassBase<GuiEditCtrl>> sType(
         "GuiEditCtrl", &EngineExportScope::root(),
-        "@brief Native side of the GUI editor.\n\nEditor use only.\n\n@internal", GuiControl::staticGetType());
+        "@brief Native side of the GUI editor.\n\nEditor use only.\n\n@internal",
+        GuiControl::staticGetType());
     return &sType;
 }
 
@@ -212,7 +213,8 @@ void GuiEditCtrl::onRemove()
     Parent::onRemove();
     mGridStateBlock = nullptr;
     mGridPoints = nullptr;
-    for (SimObject** slot : {reinterpret_cast<SimObject**>(&mTrash), reinterpret_cast<SimObject**>(&mSelectionSet)})
+    for (SimObject** slot :
+         {reinterpret_cast<SimObject**>(&mTrash), reinterpret_cast<SimObject**>(&mSelectionSet)})
     {
         if (!*slot)
             continue;
@@ -755,7 +757,8 @@ ConsoleConstructor gEditDeleteSelection("GuiEditCtrl", "deleteSelection", editDe
 ConsoleConstructor gEditMoveSelection("GuiEditCtrl", "moveSelection", editMoveSelection,
                                       "Move all controls in the selection by (dx,dy) pixels.", 4, 4);
 ConsoleConstructor gEditSaveSelection("GuiEditCtrl", "saveSelection", editSaveSelection,
-                                      "( string fileName=null ) - Save selection to file or clipboard.", 2, 3);
+                                      "( string fileName=null ) - Save selection to file or clipboard.", 2,
+                                      3);
 ConsoleConstructor gEditLoadSelection("GuiEditCtrl", "loadSelection", editLoadSelection,
                                       "( string fileName=null ) - Load selection from file or clipboard.", 2,
                                       3);
@@ -771,26 +774,28 @@ ConsoleConstructor gEditSelectParents("GuiEditCtrl", "selectParents", editSelect
                                       "( bool addToSelection=false ) - Select parents of currently selected "
                                       "controls.",
                                       2, 3);
-ConsoleConstructor gEditSelectChildren("GuiEditCtrl", "selectChildren", editSelectChildren,
-                                       "( bool addToSelection=false ) - Select children of currently selected "
-                                       "controls.",
-                                       2, 3);
+ConsoleConstructor
+    gEditSelectChildren("GuiEditCtrl", "selectChildren", editSelectChildren,
+                        "( bool addToSelection=false ) - Select children of currently selected "
+                        "controls.",
+                        2, 3);
 ConsoleConstructor gEditGetTrash("GuiEditCtrl", "getTrash", editGetTrash,
                                  "Gets the GUI controls(s) that are currently in the trash.", 2, 2);
 ConsoleConstructor gEditSetSnapToGrid("GuiEditCtrl", "setSnapToGrid", editSetSnapToGrid,
                                       "GuiEditCtrl.setSnapToGrid(gridsize)", 3, 3);
-ConsoleConstructor gEditReadGuides("GuiEditCtrl", "readGuides", editReadGuides,
-                                   "( GuiControl ctrl [, int axis ] ) - Read the guides from the given control.",
-                                   3, 4);
-ConsoleConstructor gEditWriteGuides("GuiEditCtrl", "writeGuides", editWriteGuides,
-                                    "( GuiControl ctrl [, int axis ] ) - Write the guides to the given control.",
-                                    3, 4);
+ConsoleConstructor
+    gEditReadGuides("GuiEditCtrl", "readGuides", editReadGuides,
+                    "( GuiControl ctrl [, int axis ] ) - Read the guides from the given control.", 3, 4);
+ConsoleConstructor
+    gEditWriteGuides("GuiEditCtrl", "writeGuides", editWriteGuides,
+                     "( GuiControl ctrl [, int axis ] ) - Write the guides to the given control.", 3, 4);
 ConsoleConstructor gEditClearGuides("GuiEditCtrl", "clearGuides", editClearGuides,
                                     "( [ int axis ] ) - Clear all currently set guide lines.", 2, 3);
-ConsoleConstructor gEditFitIntoParents("GuiEditCtrl", "fitIntoParents", editFitIntoParents,
-                                       "( bool width=true, bool height=true ) - Fit selected controls into their "
-                                       "parents.",
-                                       2, 4);
+ConsoleConstructor
+    gEditFitIntoParents("GuiEditCtrl", "fitIntoParents", editFitIntoParents,
+                        "( bool width=true, bool height=true ) - Fit selected controls into their "
+                        "parents.",
+                        2, 4);
 ConsoleConstructor gEditGetMouseMode("GuiEditCtrl", "getMouseMode", editGetMouseMode,
                                      "() - Return the current mouse mode.", 2, 2);
 

@@ -28,9 +28,11 @@ constexpr const char* kRedefineBehaviorName = "$Con::redefineBehavior";
 /// Spreads the controls evenly along one axis, in order of their position.
 void spaceEvenly(std::vector<GuiControl*> controls, bool alongX, std::int64_t start, std::int64_t span)
 {
-    std::stable_sort(controls.begin(), controls.end(), [alongX](GuiControl* a, GuiControl* b) {
-        return alongX ? a->getPosition().x < b->getPosition().x : a->getPosition().y < b->getPosition().y;
-    });
+    std::stable_sort(controls.begin(), controls.end(),
+                     [alongX](GuiControl* a, GuiControl* b) {
+                         return alongX ? a->getPosition().x < b->getPosition().x
+                                       : a->getPosition().y < b->getPosition().y;
+                     });
     std::int64_t sum = 0;
     for (GuiControl* control : controls)
         sum += alongX ? control->getExtent().x : control->getExtent().y;
@@ -122,8 +124,8 @@ void GuiEditCtrl::moveSelection(const Point2I& delta)
         if (control->isLocked() || selectionHasSelectedAncestor(control))
             continue;
         const Point2I target = control->getPosition() + delta;
-        (void)control->setPosition(Point2I(nudgeAxis(target.x, delta.x, mGridSize.x),
-                                           nudgeAxis(target.y, delta.y, mGridSize.y)));
+        (void)control->setPosition(
+            Point2I(nudgeAxis(target.x, delta.x, mGridSize.x), nudgeAxis(target.y, delta.y, mGridSize.y)));
     }
     callOnPostSelectionNudged(refreshSelectionSet());
     if (self && !getSelected().empty())

@@ -531,8 +531,9 @@ void GuiEditCtrl::moveSelectionInto(GuiControl* container)
 {
     for (GuiControl* control : mSelectedControls)
     {
-        if (control->getParent() == container || control->isLocked() || selectionHasSelectedAncestor(control) ||
-            control == container || control->controlIsChild(container))
+        if (control->getParent() == container || control->isLocked() ||
+            selectionHasSelectedAncestor(control) || control == container ||
+            control->controlIsChild(container))
             continue;
         const Point2I global = control->getGlobalPosition();
         container->addObject(control);
@@ -554,10 +555,10 @@ void GuiEditCtrl::chooseCursor(GuiCursor*& cursor, bool& showCursor, const GuiIn
     std::int32_t shape = PlatformCursorController::curArrow;
     if (mSelectedControls.size() == 1)
     {
-        const std::int32_t handle = mMouseMode == SizingSelection
-                                        ? mSizingMode
-                                        : getSizingHitKnobs(toEditorCoord(lastEvent.mousePoint),
-                                                            editorRectOf(mSelectedControls[0]));
+        const std::int32_t handle =
+            mMouseMode == SizingSelection
+                ? mSizingMode
+                : getSizingHitKnobs(toEditorCoord(lastEvent.mousePoint), editorRectOf(mSelectedControls[0]));
         switch (handle)
         {
         case SizingLeft | SizingTop:

@@ -112,8 +112,8 @@ void GuiEditCtrl::onRender(const Point2I& offset, const RectI& updateRect)
             const Point2I at = addSet->getGlobalPosition();
             const Point2I& size = addSet->getExtent();
             for (std::int32_t k = 5; k >= 1; --k)
-                draw->outlineRect(Point2I(at.x - k, at.y - k), Point2I(at.x + size.x - 1 + k, at.y + size.y - 1 + k),
-                                  kAddSetColor);
+                draw->outlineRect(Point2I(at.x - k, at.y - k),
+                                  Point2I(at.x + size.x - 1 + k, at.y + size.y - 1 + k), kAddSetColor);
         }
         const bool one = mSelectedControls.size() == 1;
         const ColorI outline = one ? kOneOutline : kManyOutline;
@@ -160,8 +160,8 @@ void GuiEditCtrl::onRender(const Point2I& offset, const RectI& updateRect)
                 for (std::int32_t x = mGridSize.x; x < extent.x && written < count; x += mGridSize.x)
                     for (std::int32_t y = mGridSize.y; y < extent.y && written < count; y += mGridSize.y)
                     {
-                        out[written] = GridPointVertex{static_cast<float>(origin.x + x),
-                                                       static_cast<float>(origin.y + y), 0.0f, {}};
+                        out[written] = GridPointVertex{
+                            static_cast<float>(origin.x + x), static_cast<float>(origin.y + y), 0.0f, {}};
                         std::memcpy(out[written].color, &deviceColor, 4);
                         ++written;
                     }
@@ -224,7 +224,8 @@ void GuiEditCtrl::onRender(const Point2I& offset, const RectI& updateRect)
             if (GuiControl* target = mSnapTarget[axis].getPointer())
             {
                 const Point2I t = target->getGlobalPosition();
-                draw->outlineRect(t, Point2I(t.x + target->getExtent().x - 1, t.y + target->getExtent().y - 1),
+                draw->outlineRect(t,
+                                  Point2I(t.x + target->getExtent().x - 1, t.y + target->getExtent().y - 1),
                                   kSnapTargetColor);
             }
         }

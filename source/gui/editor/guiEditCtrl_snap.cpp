@@ -133,7 +133,8 @@ void GuiEditCtrl::clearGuides(std::int32_t axis)
         mGuides[1].clear();
 }
 
-std::int32_t GuiEditCtrl::findGuide(std::int32_t axis, const Point2I& canvasPoint, std::int32_t tolerance) const
+std::int32_t GuiEditCtrl::findGuide(std::int32_t axis, const Point2I& canvasPoint,
+                                    std::int32_t tolerance) const
 {
     const Point2I origin = getGlobalPosition();
     const std::int64_t v = axis == 0 ? canvasPoint.x - origin.x : canvasPoint.y - origin.y;
@@ -158,7 +159,8 @@ void GuiEditCtrl::registerSnap(std::int32_t axis, const Point2I& mousePoint, con
     const Point2I origin = content ? content->getGlobalPosition() : Point2I(0, 0);
     const std::int32_t line = axis == 0 ? point.x + origin.x : point.y + origin.y;
     const std::int32_t mouse = axis == 0 ? mousePoint.x : mousePoint.y;
-    if (mSnapped[axis] && std::llabs(std::int64_t{mSnapOffset[axis]} - mouse) <= std::llabs(std::int64_t{line} - mouse))
+    if (mSnapped[axis] &&
+        std::llabs(std::int64_t{mSnapOffset[axis]} - mouse) <= std::llabs(std::int64_t{line} - mouse))
         return;
     mSnapped[axis] = true;
     mSnapOffset[axis] = line;
@@ -213,7 +215,8 @@ void GuiEditCtrl::snapToGuidesStep(const GuiInputEvent& event, const RectI& boun
     {
         const std::int32_t nearBit = axis == 0 ? SizingLeft : SizingTop;
         const std::int32_t farBit = axis == 0 ? SizingRight : SizingBottom;
-        auto guideAt = [axis](std::uint32_t value) {
+        auto guideAt = [axis](std::uint32_t value)
+        {
             return axis == 0 ? Point2I(static_cast<std::int32_t>(value), 0)
                              : Point2I(0, static_cast<std::int32_t>(value));
         };
@@ -260,7 +263,8 @@ void GuiEditCtrl::snapToControlsStep(const GuiInputEvent& event, const RectI& bo
         const std::int32_t at = axis == 0 ? n.x : n.y;
         const std::int32_t size = axis == 0 ? bounds.extent.x : bounds.extent.y;
         auto strip = [&](std::int32_t from) {
-            return axis == 0 ? RectI(from, c.point.y, 2 * s, c.extent.y) : RectI(c.point.x, from, c.extent.x, 2 * s);
+            return axis == 0 ? RectI(from, c.point.y, 2 * s, c.extent.y)
+                             : RectI(c.point.x, from, c.extent.x, 2 * s);
         };
         if (moving || (mSizingMode & nearBit))
             nearRegion[axis] = clippedTo(strip(at - s), c);
@@ -275,7 +279,8 @@ void GuiEditCtrl::snapToControlsStep(const GuiInputEvent& event, const RectI& bo
         if (skip[axis])
             continue;
         Vector<GuiControl*> hits;
-        auto collect = [&](const RectI& region) {
+        auto collect = [&](const RectI& region)
+        {
             if (region.extent.x <= 0 || region.extent.y <= 0)
                 return;
             hits.clear();
@@ -299,7 +304,8 @@ void GuiEditCtrl::snapToControlsStep(const GuiInputEvent& event, const RectI& bo
     }
     for (std::int32_t axis = 0; axis < 2; ++axis)
         if (!skip[axis])
-            snapToControlsOnAxis(axis, event.mousePoint, nearRegion[axis], centreRegion[axis], farRegion[axis]);
+            snapToControlsOnAxis(axis, event.mousePoint, nearRegion[axis], centreRegion[axis],
+                                 farRegion[axis]);
     mSnapHits[0].clear();
     mSnapHits[1].clear();
 }

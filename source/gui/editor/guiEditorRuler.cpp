@@ -73,9 +73,10 @@ void GuiEditorRuler::onMouseDown(const GuiInputEvent&)
 void GuiEditorRuler::onRender(const Point2I& offset, const RectI& updateRect)
 {
     GFXDrawHelper* draw = GFX()->getDrawHelper();
-    draw->fillRect(updateRect.point,
-                   Point2I(updateRect.point.x + updateRect.extent.x - 1, updateRect.point.y + updateRect.extent.y - 1),
-                   ColorI(255, 255, 255, 255));
+    draw->fillRect(
+        updateRect.point,
+        Point2I(updateRect.point.x + updateRect.extent.x - 1, updateRect.point.y + updateRect.extent.y - 1),
+        ColorI(255, 255, 255, 255));
     Point2I shift(0, 0);
     if (GuiScrollCtrl* scroller = mScrollCtrl.getPointer())
         shift = Point2I(0, 0) - scroller->getScrollOffset();
@@ -87,8 +88,8 @@ void GuiEditorRuler::onRender(const Point2I& offset, const RectI& updateRect)
         {
             const std::int64_t v = std::int64_t{i} - shift.x;
             if (v % 10 == 0)
-                draw->drawLine(Point2I(offset.x + i, offset.y + tickTop(v)), Point2I(offset.x + i, offset.y + 10),
-                               black);
+                draw->drawLine(Point2I(offset.x + i, offset.y + tickTop(v)),
+                               Point2I(offset.x + i, offset.y + 10), black);
         }
     }
     else if (getExtent().y != 0)
@@ -97,8 +98,8 @@ void GuiEditorRuler::onRender(const Point2I& offset, const RectI& updateRect)
         {
             const std::int64_t v = std::int64_t{i} - shift.y;
             if (v % 10 == 0)
-                draw->drawLine(Point2I(offset.x + tickTop(v), offset.y + i), Point2I(offset.x + 10, offset.y + i),
-                               black);
+                draw->drawLine(Point2I(offset.x + tickTop(v), offset.y + i),
+                               Point2I(offset.x + 10, offset.y + i), black);
         }
     }
 }

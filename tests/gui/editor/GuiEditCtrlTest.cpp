@@ -12,16 +12,16 @@
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "console/sim/simSet.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gui/editor/guiClipboardText.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "gui/guiScreenTest.h"
 #include "platform/platformClipboard.h"
-#include "gfx/gfxDrawUtil.h"
 #include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
-#include "support/offscreenGL.h"
 #include "support/mountedFolder.h"
+#include "support/offscreenGL.h"
 #include "windowmanager/platformWindowManager.h"
 
 // The editor's callbacks, recorded through its native hooks.
@@ -35,13 +35,13 @@ void noteEdit(const char* name)
 } // namespace
 
 #define GE_HOOK0(name)                                                                                       \
-    extern "C" void set_cbGuiEditCtrl_##name(void (*)(GuiEditCtrl*));                                      \
+    extern "C" void set_cbGuiEditCtrl_##name(void (*)(GuiEditCtrl*));                                        \
     static void noteEdit_##name(GuiEditCtrl*)                                                                \
     {                                                                                                        \
         noteEdit(#name);                                                                                     \
     }
 #define GE_HOOK1(name, T)                                                                                    \
-    extern "C" void set_cbGuiEditCtrl_##name(void (*)(GuiEditCtrl*, T));                                   \
+    extern "C" void set_cbGuiEditCtrl_##name(void (*)(GuiEditCtrl*, T));                                     \
     static void noteEdit_##name(GuiEditCtrl*, T)                                                             \
     {                                                                                                        \
         noteEdit(#name);                                                                                     \
@@ -133,14 +133,15 @@ protected:
         Con::evaluateText("new GuiControlProfile(GeEditorProfile) { fontType = \"GuiTest\"; fontSize = 16;"
                           "  modal = true; canKeyFocus = true; };");
         mEditor = onScreen<GuiEditCtrl>(
-            "geEditor", "new GuiEditCtrl(geEditor) { position = \"0 0\"; extent = \"400 300\";"
-                        "  profile = GeEditorProfile;"
-                        "  new GuiControl(geContent) { position = \"0 0\"; extent = \"400 300\";"
-                        "    new GuiBitmapCtrl(geA) { position = \"10 10\"; extent = \"40 30\"; };"
-                        "    new GuiControl(geBox) { position = \"100 100\"; extent = \"200 150\"; isContainer = 1;"
-                        "      new GuiBitmapCtrl(geInner) { position = \"10 10\"; extent = \"50 40\"; }; };"
-                        "    new GuiBitmapCtrl(geB) { position = \"60 10\"; extent = \"40 30\"; };"
-                        "  }; };");
+            "geEditor",
+            "new GuiEditCtrl(geEditor) { position = \"0 0\"; extent = \"400 300\";"
+            "  profile = GeEditorProfile;"
+            "  new GuiControl(geContent) { position = \"0 0\"; extent = \"400 300\";"
+            "    new GuiBitmapCtrl(geA) { position = \"10 10\"; extent = \"40 30\"; };"
+            "    new GuiControl(geBox) { position = \"100 100\"; extent = \"200 150\"; isContainer = 1;"
+            "      new GuiBitmapCtrl(geInner) { position = \"10 10\"; extent = \"50 40\"; }; };"
+            "    new GuiBitmapCtrl(geB) { position = \"60 10\"; extent = \"40 30\"; };"
+            "  }; };");
         mContent = object<GuiControl>("geContent");
         mEditor->setContentControl(mContent);
         setEditHooks(true);
@@ -233,8 +234,9 @@ TEST_F(GuiEditCtrlTest, AnAltPressIsADragCloneUntilFourPixels)
     EXPECT_EQ(clone->getPosition(), Point2I(14, 10)) << "the clone follows the mouse from the press";
     EXPECT_EQ(ctrl("geA")->getPosition(), Point2I(10, 10));
     mEditor->onMouseUp(at(24, 20, kAlt));
-    EXPECT_EQ(calls(), "onClearSelected onSelect onMouseModeChange onClearSelected onSelect onSelectionCloned "
-                       "onMouseModeChange onMouseModeChange");
+    EXPECT_EQ(calls(),
+              "onClearSelected onSelect onMouseModeChange onClearSelected onSelect onSelectionCloned "
+              "onMouseModeChange onMouseModeChange");
 }
 
 TEST_F(GuiEditCtrlTest, ADeletedAddSetOrSelectedControlIsDropped)
@@ -265,8 +267,9 @@ TEST_F(GuiEditCtrlTest, AMoveRaisesItsCallbacksInOrder)
     mEditor->onMouseDragged(at(25, 20));
     mEditor->onMouseDragged(at(30, 20));
     mEditor->onMouseUp(at(30, 20));
-    EXPECT_EQ(calls(), "onClearSelected onSelect onMouseModeChange onPreEdit onSelectionMoved onSelectionMoved "
-                       "onPostEdit onMouseModeChange");
+    EXPECT_EQ(calls(),
+              "onClearSelected onSelect onMouseModeChange onPreEdit onSelectionMoved onSelectionMoved "
+              "onPostEdit onMouseModeChange");
     EXPECT_EQ(ctrl("geA")->getPosition(), Point2I(20, 10));
 }
 
@@ -375,8 +378,11 @@ TEST_F(GuiEditCtrlTest, ADropOverAContainerReparentsInPlace)
 
 TEST_F(GuiEditCtrlTest, GridSizesRoundUpSmallValuesAndRefuseNegativeOnes)
 {
-    const std::pair<const char*, Point2I> cases[] = {
-        {"2", Point2I(3, 3)}, {"0", Point2I(0, 0)}, {"4", Point2I(4, 4)}, {"-1", Point2I(0, 0)}, {"x", Point2I(0, 0)}};
+    const std::pair<const char*, Point2I> cases[] = {{"2", Point2I(3, 3)},
+                                                     {"0", Point2I(0, 0)},
+                                                     {"4", Point2I(4, 4)},
+                                                     {"-1", Point2I(0, 0)},
+                                                     {"x", Point2I(0, 0)}};
     for (const auto& [size, grid] : cases)
     {
         eval(std::string("geEditor.setSnapToGrid(\"") + size + "\");");
@@ -457,7 +463,9 @@ TEST_F(GuiEditCtrlTest, SensitivityCoversTheEdgeMinusTwoToPlusOne)
         mEditor->doSnapping(at(left, 300), RectI(left, 50, 20, 20), delta);
         EXPECT_EQ(mEditor->isSnapped(0), snaps) << left;
         if (snaps)
+        {
             EXPECT_EQ(left + delta.x, 49);
+        }
     }
 }
 
@@ -602,7 +610,8 @@ TEST_F(GuiEditCtrlTest, SavingToAnEmptyFileNameFailsByName)
     mEditor->addSelection(ctrl("geA"));
     test::LogCapture log;
     eval("geEditor.saveSelection(\"\");");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "GuiEditCtrl::saveSelection - could not open '' for writing"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "GuiEditCtrl::saveSelection - could not open '' for writing"));
     EXPECT_EQ(Sim::lookupObject("guiClipboard"), nullptr);
 }
 
@@ -634,8 +643,8 @@ TEST_F(GuiEditCtrlTest, TheGettersRefuseBeforeTheEngineRuns)
     EXPECT_EQ(getTrash(mEditor), nullptr);
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "EngineAPI: Engine not initialized when calling GuiEditCtrl::getSelection"));
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error, "EngineAPI: Engine not initialized when calling GuiEditCtrl::getTrash"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "EngineAPI: Engine not initialized when calling GuiEditCtrl::getTrash"));
     EngineAPI::setEngineInitialized(true);
     EXPECT_EQ(getTrash(mEditor), mEditor->getTrash());
     EXPECT_EQ(getSelection(mEditor), mEditor->refreshSelectionSet());
@@ -656,8 +665,8 @@ bool hasColour(const test::GFXRecordingDevice::Draw& draw, std::uint8_t r, std::
     return c[0] == r && c[1] == g && c[2] == b && c[3] == a;
 }
 
-std::size_t countColour(const test::GFXRecordingDevice& device, std::size_t from, std::uint8_t r, std::uint8_t g,
-                        std::uint8_t b, std::uint8_t a)
+std::size_t countColour(const test::GFXRecordingDevice& device, std::size_t from, std::uint8_t r,
+                        std::uint8_t g, std::uint8_t b, std::uint8_t a)
 {
     GFXDevice::get()->getDrawHelper()->flushBatch();
     std::size_t n = 0;
@@ -700,7 +709,8 @@ TEST_F(GuiEditCtrlTest, HandleColoursShowHowManyAreSelectedAndWhetherTheEditorHa
         const std::size_t seen = mDevice->draws.size();
         mEditor->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
         const std::size_t handles = 8 * c.selected.size();
-        EXPECT_EQ(countColour(*mDevice, seen, c.outline[0], c.outline[1], c.outline[2], c.outline[3]), handles)
+        EXPECT_EQ(countColour(*mDevice, seen, c.outline[0], c.outline[1], c.outline[2], c.outline[3]),
+                  handles)
             << c.selected.size() << " focused " << c.focused;
         EXPECT_EQ(countColour(*mDevice, seen, c.fill[0], c.fill[1], c.fill[2], c.fill[3]), handles);
     }
@@ -712,7 +722,8 @@ TEST_F(GuiEditCtrlTest, GridDotsCoverTheContentAndFollowIt)
     mEditor->setSnapToGrid(10);
     mEditor->onMouseDown(at(12, 12));
     ASSERT_EQ(mEditor->getMouseMode(), GuiEditCtrl::MovingSelection);
-    auto dotsDrawn = [this]() -> const test::GFXRecordingDevice::Draw* {
+    auto dotsDrawn = [this]() -> const test::GFXRecordingDevice::Draw*
+    {
         const std::size_t seen = mDevice->draws.size();
         mEditor->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
         for (std::size_t i = seen; i < mDevice->draws.size(); ++i)

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "gfx/gfxDrawUtil.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/editor/guiEditCtrl.h"
 #include "gui/editor/guiEditorRuler.h"
 #include "gui/guiScreenTest.h"
-#include "gfx/gfxDrawUtil.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
@@ -30,7 +30,8 @@ protected:
     GuiEditorRulerTest()
     {
         Con::evaluateText(
-            "new GuiScrollCtrl(grScroll) { position = \"0 20\"; extent = \"300 200\"; hScrollBar = \"alwaysOn\";"
+            "new GuiScrollCtrl(grScroll) { position = \"0 20\"; extent = \"300 200\"; hScrollBar = "
+            "\"alwaysOn\";"
             "  vScrollBar = \"alwaysOff\";"
             "  new GuiEditCtrl(grEditor) { position = \"0 0\"; extent = \"1000 150\";"
             "    new GuiControl(grContent) { position = \"0 0\"; extent = \"1000 150\"; }; }; };"
@@ -142,7 +143,8 @@ TEST_F(GuiEditorRulerTest, DeletedPartnersLeaveUnscrolledTicksAndDeadPresses)
 TEST_F(GuiEditorRulerTest, UnknownNamesAreReportedOnWake)
 {
     test::LogCapture log;
-    Con::evaluateText("new GuiEditorRuler(grLost) { extent = \"20 20\"; refCtrl = \"grNone\"; editCtrl = \"grNobody\"; };");
+    Con::evaluateText(
+        "new GuiEditorRuler(grLost) { extent = \"20 20\"; refCtrl = \"grNone\"; editCtrl = \"grNobody\"; };");
     auto* lost = object<GuiEditorRuler>("grLost");
     ASSERT_NE(lost, nullptr);
     mCanvas->addObject(lost);
