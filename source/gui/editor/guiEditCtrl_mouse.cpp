@@ -31,6 +31,26 @@ std::int32_t dropRemainder(std::int32_t value, std::int32_t step)
     return step ? value - value % step : value;
 }
 
+/// One axis of a resize: the near edge moves (the far one staying put when
+/// the minimum stops it), or else the far edge does.
+void sizeAlongAxis(std::int32_t& position, std::int32_t& extent, std::int32_t delta, std::int32_t minimum,
+                   bool nearEdge, bool farEdge)
+{
+    if (nearEdge)
+    {
+        const std::int32_t farEnd = position + extent;
+        position += delta;
+        extent -= delta;
+        if (extent < minimum)
+        {
+            extent = minimum;
+            position = farEnd - minimum;
+        }
+    }
+    else if (farEdge)
+        extent = std::max(extent + delta, minimum);
+}
+
 bool withinHandle(std::int32_t v, std::int32_t from, std::int32_t to)
 {
     return v >= from && v <= to;
@@ -496,31 +516,10 @@ void GuiEditCtrl::resizeSelection(const Point2I& delta)
         const Point2I minimum = control->getMinExtent();
         Point2I position = control->getPosition();
         Point2I extent = control->getExtent();
-        const Point2I oldPosition = position, oldExtent = extent;
-        if (mSizingMode & SizingLeft)
-        {
-            position.x += delta.x;
-            extent.x -= delta.x;
-            if (extent.x < minimum.x)
-            {
-                extent.x = minimum.x;
-                position.x = oldPosition.x + oldExtent.x - minimum.x;
-            }
-        }
-        else if (mSizingMode & SizingRight)
-            extent.x = std::max(extent.x + delta.x, minimum.x);
-        if (mSizingMode & SizingTop)
-        {
-            position.y += delta.y;
-            extent.y -= delta.y;
-            if (extent.y < minimum.y)
-            {
-                extent.y = minimum.y;
-                position.y = oldPosition.y + oldExtent.y - minimum.y;
-            }
-        }
-        else if (mSizingMode & SizingBottom)
-            extent.y = std::max(extent.y + delta.y, minimum.y);
+        sizeAlongAxis(position.x, extent.x, delta.x, minimum.x, mSizingMode & SizingLeft,
+                      mSizingMode & SizingRight);
+        sizeAlongAxis(position.y, extent.y, delta.y, minimum.y, mSizingMode & SizingTop,
+                      mSizingMode & SizingBottom);
         (void)control->resize(position, extent);
     }
     if (mSelectedControls.size() == 1)

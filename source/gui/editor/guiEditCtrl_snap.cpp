@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "core/strings/stringTable.h"
@@ -64,19 +65,27 @@ void GuiEditCtrl::setSnapToGrid(std::uint32_t gridSize)
     mGridSize = Point2I(static_cast<std::int32_t>(gridSize), static_cast<std::int32_t>(gridSize));
 }
 
+namespace
+{
+/// The axes a guide method works on (-1: axis 1, then axis 0); none, after
+/// the error line naming the method, for any other value.
+std::vector<std::int32_t> guideAxes(const char* method, std::int32_t axis)
+{
+    if (axis < -1 || axis > 1)
+    {
+        Con::errorLine("GuiEditCtrl::%s - invalid axis '%s'", method, std::to_string(axis).c_str());
+        return {};
+    }
+    return axis == -1 ? std::vector<std::int32_t>{1, 0} : std::vector<std::int32_t>{axis};
+}
+} // namespace
+
 void GuiEditCtrl::readGuides(GuiControl* control, std::int32_t axis)
 {
     if (!control)
         return;
-    if (axis < -1 || axis > 1)
+    for (const std::int32_t one : guideAxes("readGuides", axis))
     {
-        Con::errorLine("GuiEditCtrl::readGuides - invalid axis '%s'", std::to_string(axis).c_str());
-        return;
-    }
-    for (const std::int32_t one : {1, 0})
-    {
-        if (axis != -1 && axis != one)
-            continue;
         const char* value = control->getDataField(guideFieldName(one), nullptr);
         if (!value || !*value)
             continue;
@@ -100,15 +109,8 @@ void GuiEditCtrl::writeGuides(GuiControl* control, std::int32_t axis)
 {
     if (!control)
         return;
-    if (axis < -1 || axis > 1)
+    for (const std::int32_t one : guideAxes("writeGuides", axis))
     {
-        Con::errorLine("GuiEditCtrl::writeGuides - invalid axis '%s'", std::to_string(axis).c_str());
-        return;
-    }
-    for (const std::int32_t one : {1, 0})
-    {
-        if (axis != -1 && axis != one)
-            continue;
         std::string text;
         for (std::uint32_t value : mGuides[one])
         {
