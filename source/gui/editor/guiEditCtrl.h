@@ -168,6 +168,9 @@ public:
 protected:
     // ---- Gestures (guiEditCtrl_mouse.cpp) --------------------------------------------
 
+    /// The content control and the resolved add set a drag or release works
+    /// on; false (nothing to do) while inactive or without either.
+    bool gestureTargets(GuiControl*& content, GuiControl*& addSet);
     void startDragMove(const Point2I& canvasPoint);
     void startDragRectangle(const Point2I& canvasPoint);
     void startDragClone(const Point2I& canvasPoint);

@@ -216,14 +216,20 @@ void GuiEditCtrl::startDragClone(const Point2I& canvasPoint)
 
 // ---- Drag --------------------------------------------------------------------------------
 
+bool GuiEditCtrl::gestureTargets(GuiControl*& content, GuiControl*& addSet)
+{
+    content = getContentControl();
+    if (!mActive || !content)
+        return false;
+    pruneSelection();
+    addSet = getCurrentAddSet();
+    return addSet != nullptr;
+}
+
 void GuiEditCtrl::onMouseDragged(const GuiInputEvent& event)
 {
-    GuiControl* content = getContentControl();
-    if (!mActive || !content)
-        return;
-    pruneSelection();
-    GuiControl* addSet = getCurrentAddSet();
-    if (!addSet)
+    GuiControl *content = nullptr, *addSet = nullptr;
+    if (!gestureTargets(content, addSet))
         return;
     SimObjectPtr<GuiEditCtrl> self(this);
     const Point2I p = toEditorCoord(event.mousePoint);
@@ -359,12 +365,8 @@ void GuiEditCtrl::onMouseDragged(const GuiInputEvent& event)
 
 void GuiEditCtrl::onMouseUp(const GuiInputEvent& event)
 {
-    GuiControl* content = getContentControl();
-    if (!mActive || !content)
-        return;
-    pruneSelection();
-    GuiControl* addSet = getCurrentAddSet();
-    if (!addSet)
+    GuiControl *content = nullptr, *addSet = nullptr;
+    if (!gestureTargets(content, addSet))
         return;
     SimObjectPtr<GuiEditCtrl> self(this);
     GuiControl* hit = content->findHitControl(mLastMousePos, addSet->getLayer());

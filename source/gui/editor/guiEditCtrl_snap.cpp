@@ -325,29 +325,19 @@ void GuiEditCtrl::snapToControlsOnAxis(std::int32_t axis, const Point2I& mousePo
         const Point2I a = r.point;
         const Point2I b(r.point.x + r.extent.x - 1, r.point.y + r.extent.y - 1);
         const Point2I m(r.point.x + r.extent.x / 2, r.point.y + r.extent.y / 2);
-        if (mSnapToEdges)
+        // In this order: the first of equally near lines is kept.
+        const bool edges = mSnapToEdges, centres = mSnapToCenters, both = edges && centres;
+        const struct
         {
-            if (regionContains(nearRegion, a))
-                registerSnap(axis, mousePoint, a, 0, candidate);
-            if (regionContains(farRegion, b))
-                registerSnap(axis, mousePoint, b, 2, candidate);
-            if (regionContains(nearRegion, b))
-                registerSnap(axis, mousePoint, b, 0, candidate);
-            if (regionContains(farRegion, a))
-                registerSnap(axis, mousePoint, a, 2, candidate);
-        }
-        if (mSnapToCenters && regionContains(centreRegion, m))
-            registerSnap(axis, mousePoint, m, 1, candidate);
-        if (mSnapToEdges && mSnapToCenters)
-        {
-            if (regionContains(nearRegion, m))
-                registerSnap(axis, mousePoint, m, 0, candidate);
-            if (regionContains(farRegion, m))
-                registerSnap(axis, mousePoint, m, 2, candidate);
-            if (regionContains(centreRegion, a))
-                registerSnap(axis, mousePoint, a, 1, candidate);
-            if (regionContains(centreRegion, b))
-                registerSnap(axis, mousePoint, b, 1, candidate);
-        }
+            bool on;
+            const RectI& region;
+            const Point2I& point;
+            std::int32_t alignment;
+        } tests[] = {{edges, nearRegion, a, 0}, {edges, farRegion, b, 2},      {edges, nearRegion, b, 0},
+                     {edges, farRegion, a, 2},  {centres, centreRegion, m, 1}, {both, nearRegion, m, 0},
+                     {both, farRegion, m, 2},   {both, centreRegion, a, 1},    {both, centreRegion, b, 1}};
+        for (const auto& test : tests)
+            if (test.on && regionContains(test.region, test.point))
+                registerSnap(axis, mousePoint, test.point, test.alignment, candidate);
     }
 }
