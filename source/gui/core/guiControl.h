@@ -149,6 +149,7 @@ public:
     bool isHidden() const override { return !mVisible; }
     void setHidden(bool hidden) override { setVisible(!hidden); }
     bool isContainer() const { return mIsContainer; }
+    void setIsContainer(bool isContainer) { mIsContainer = isContainer; }
     std::int32_t getLayer() const { return mLayer; }
     void setLayer(std::int32_t layer) { mLayer = layer; }
 
