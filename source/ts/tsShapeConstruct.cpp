@@ -231,18 +231,16 @@ bool TSShapeConstructor::onAdd()
             if (!value || !*value)
                 break;
             char expanded[1024];
-            mSequences.push_back(Con::expandScriptFilename(expanded, value) ? String(expanded) : String(value));
+            mSequences.push_back(Con::expandOldStyleScriptFilename(expanded, sizeof(expanded), value) ? String(expanded) : String(value));
         }
     }
 
-    Resource<TSShape> shape;
+    // Only a shape already loaded is attached here: a header whose load is
+    // under way (this script runs inside it) attaches through the load signal.
     const ResourceBase known = ResourceManager::get().find(Quenor::Path(mBaseShape.c_str()));
-    if (known.getHeader() != ResourceBase::getNullHeader())
-    {
-        shape = known;
-        if (shape.getPointer())
-            attachShape(shape.getPointer());
-    }
+    const ResourceBase::Header* header = known.getHeader();
+    if (header && header->getResource() && header->getSignature() == Resource<TSShape>::signature())
+        attachShape(static_cast<TSShape*>(header->getResource()));
     return true;
 }
 
@@ -450,8 +448,10 @@ void TSShapeConstructor::notifyShapeChanged()
 
 struct TSShapeConstructorSignals
 {
+    /// Idempotent: a second initialisation does not subscribe twice.
     static void subscribe()
     {
+        unsubscribe();
         Resource<TSShape>::getLoadedSignal().subscribe(&TSShapeConstructor::onShapeResourceLoaded, 0.5f);
         Resource<TSShape>::getUnloadedSignal().subscribe(&TSShapeConstructor::onShapeResourceUnloaded, 0.5f);
     }

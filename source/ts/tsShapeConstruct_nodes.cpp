@@ -21,10 +21,6 @@ String transformText(const TransformF& txfm)
 {
     return String(toScriptText(txfm));
 }
-String intText(std::int32_t value)
-{
-    return String::format("%d", value);
-}
 } // namespace
 
 // ---- Look-ups ------------------------------------------------------------------------
@@ -423,21 +419,29 @@ String tsc_getNodeObjectName(TSShapeConstructor* self, String name, std::int32_t
 {
     return self->checkShape("getNodeObjectName") ? self->getNodeObjectName(name, index) : String();
 }
-TransformF tsc_getNodeTransform(TSShapeConstructor* self, String name, bool isWorld)
+// Transforms cross the interface in their text form.
+TransformF transformFrom(const String& text)
 {
-    return self->checkShape("getNodeTransform") ? self->getNodeTransform(name, isWorld) : TransformF::Identity;
+    TransformF txfm;
+    (void)fromScriptText(txfm, text.c_str());
+    return txfm;
 }
-bool tsc_setNodeTransform(TSShapeConstructor* self, String name, TransformF txfm, bool isWorld)
+String tsc_getNodeTransform(TSShapeConstructor* self, String name, bool isWorld)
 {
-    return self->checkShape("setNodeTransform") && self->setNodeTransform(name, txfm, isWorld);
+    return transformText(self->checkShape("getNodeTransform") ? self->getNodeTransform(name, isWorld)
+                                                              : TransformF::Identity);
+}
+bool tsc_setNodeTransform(TSShapeConstructor* self, String name, String txfm, bool isWorld)
+{
+    return self->checkShape("setNodeTransform") && self->setNodeTransform(name, transformFrom(txfm), isWorld);
 }
 bool tsc_renameNode(TSShapeConstructor* self, String oldName, String newName)
 {
     return self->checkShape("renameNode") && self->renameNode(oldName, newName);
 }
-bool tsc_addNode(TSShapeConstructor* self, String name, String parentName, TransformF txfm, bool isWorld)
+bool tsc_addNode(TSShapeConstructor* self, String name, String parentName, String txfm, bool isWorld)
 {
-    return self->checkShape("addNode") && self->addNode(name, parentName, txfm, isWorld);
+    return self->checkShape("addNode") && self->addNode(name, parentName, transformFrom(txfm), isWorld);
 }
 bool tsc_removeNode(TSShapeConstructor* self, String name)
 {
@@ -529,7 +533,7 @@ ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, renameNode, tsc_renameNode,
                             "Rename a node.");
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, addNode, tsc_addNode,
                             "virtual bool addNode( const char* name, const char* parentName, TransformF txfm, bool isWorld )",
-                            "Add a new node.", TransformF::Identity, false);
+                            "Add a new node.", "0 0 0 0 0 1 0", false);
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, removeNode, tsc_removeNode, "virtual bool removeNode( const char* name )",
                             "Remove a node from the shape.");
 ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, getTargetCount, tsc_getTargetCount, "virtual S32 getTargetCount()",

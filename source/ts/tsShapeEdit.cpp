@@ -388,7 +388,8 @@ std::int32_t TSShape::addObject(const String& name)
     obj.nameIndex = addName(name);
     obj.numMeshes = 0;
     obj.startMeshIndex = index > 0 ? objects[index - 1].startMeshIndex + objects[index - 1].numMeshes : 0;
-    obj.nodeIndex = 0;
+    // Node 0 when there is one; a shape without nodes has none to name.
+    obj.nodeIndex = nodes.empty() ? -1 : 0;
     obj.nextSibling = 0;
     objects.insert(objects.begin() + index, obj);
     objectStates.insert(objectStates.begin() + std::min<std::size_t>(std::size_t(index), objectStates.size()),
@@ -431,7 +432,7 @@ bool TSShape::removeObject(const String& name)
     {
         Sequence& seq = sequences[k];
         TSIndexSet all = seq.frameObjects;
-        all.overlap(seq.matFrameObjects);
+        all.overlap(seq.materialFrameObjects);
         all.overlap(seq.visibilityObjects);
         if (all.test(i))
         {
@@ -445,7 +446,7 @@ bool TSShape::removeObject(const String& name)
                 sequences[later].baseObjectState -= n;
         }
         seq.frameObjects.erase(i);
-        seq.matFrameObjects.erase(i);
+        seq.materialFrameObjects.erase(i);
         seq.visibilityObjects.erase(i);
     }
     // The default state goes too, as addObject adds one.
