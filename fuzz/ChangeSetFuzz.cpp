@@ -12,6 +12,7 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "core/stream/memStream.h"
 #include "fuzzEngine.h"
 #include "fuzzReach.h"
@@ -44,6 +45,13 @@ void defineRecorder()
                   "      $changeSetFuzzArg[%n, %i] = %a[%i];\n"
                   "   $changeSetFuzzCalls = %n + 1;\n}\n";
     Con::evaluateText(script.c_str());
+    // The engine outlives every input; its code goes with it at exit.
+    std::atexit(
+        []
+        {
+            Sim::shutdown();
+            Con::shutdownScriptEngine();
+        });
 }
 
 String written(const String& arg)
