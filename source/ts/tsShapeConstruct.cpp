@@ -446,21 +446,16 @@ void TSShapeConstructor::notifyShapeChanged()
 
 // ---- Start-up ------------------------------------------------------------------------
 
+// The constructors follow every shape load and flush from start-up on.
 struct TSShapeConstructorSignals
 {
-    /// Idempotent: a second initialisation does not subscribe twice.
-    static void subscribe()
+    TSShapeConstructorSignals()
     {
-        unsubscribe();
         Resource<TSShape>::getLoadedSignal().subscribe(&TSShapeConstructor::onShapeResourceLoaded, 0.5f);
         Resource<TSShape>::getUnloadedSignal().subscribe(&TSShapeConstructor::onShapeResourceUnloaded, 0.5f);
     }
-    static void unsubscribe()
-    {
-        Resource<TSShape>::getLoadedSignal().removeDelegate(&TSShapeConstructor::onShapeResourceLoaded);
-        Resource<TSShape>::getUnloadedSignal().removeDelegate(&TSShapeConstructor::onShapeResourceUnloaded);
-    }
 };
+TSShapeConstructorSignals gTSShapeConstructorSignals;
 
 namespace _TSShapeConstructor
 {
@@ -478,8 +473,6 @@ struct _ModuleInst final : Module
         Con::addVariable("$pref::TSShapeConstructor::SphereShapePath", TypeRealString,
                          &TSShapeConstructor::smSphereShapePath,
                          "File path to the sphere shape used by tsMeshFit.\n\n@ingroup MeshFit\n");
-        TSShapeConstructorSignals::subscribe();
     }
-    void shutdown() override { TSShapeConstructorSignals::unsubscribe(); }
 } gModuleInst;
 } // namespace _TSShapeConstructor

@@ -602,6 +602,10 @@ void ChangeSet::write(TSShape* shape, Stream& stream, const String& folder) cons
             const String text = shortenedArgument(cmd.argv[a], folder);
             escaped.assign(std::size_t(text.length()) * 4 + 1, '\0');
             expandEscapes(escaped.data(), text.c_str());
+            // A leading colour 0 reads back with a marker byte in front of it;
+            // its plain byte escape reads back as itself.
+            if (text.c_str()[0] == 1)
+                escaped.replace(0, 3, "\\x01");
             if (a > 0)
                 line += ", ";
             line += '"';

@@ -129,13 +129,13 @@ TEST(ChangeSet, WritesOneEscapedStatementPerCommand)
     set.add(odd);
     ChangeSet::Command folders = command("setObjectNode", {"art/shapes/ogre/", "art/shapes/ogre2/x.dts"});
     set.add(folders);
-    ChangeSet::Command exact = command("setMeshMaterial", {"art/shapes/ogre", "m"});
+    ChangeSet::Command exact = command("setMeshMaterial", {"art/shapes/ogre", "\x01red"});
     set.add(exact);
     EXPECT_EQ(written(set, "art/shapes/ogre"),
               "   %this.renameNode(\"Bip01\", \"Root\");\r\n"
               "   %this.renameObject(\"a\\\"b\\\\c\\'d\\te\\nf\", \"./x.dts\");\r\n"
               "   %this.setObjectNode(\"./\", \"art/shapes/ogre2/x.dts\");\r\n"
-              "   %this.setMeshMaterial(\"art/shapes/ogre\", \"m\");\r\n");
+              "   %this.setMeshMaterial(\"art/shapes/ogre\", \"\\x01red\");\r\n");
     EXPECT_EQ(set.size(), 4u);
 }
 

@@ -39,20 +39,13 @@ protected:
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     fs::path mRoot = test::freshFolder("tsconstructor");
-    Module* mModule = EngineModuleManager::findModule("TSShapeConstructor");
 
     void SetUp() override
     {
-        ASSERT_NE(mModule, nullptr);
-        mModule->initialize();
         Con::setVariableText("$tscLoads", "0");
         Con::setVariableText("$tscUnloads", "0");
     }
-    void TearDown() override
-    {
-        mModule->shutdown();
-        fs::remove_all(mRoot);
-    }
+    void TearDown() override { fs::remove_all(mRoot); }
     std::string full(const std::string& name) const { return "c:" + (mRoot / name).string(); }
     Resource<TSShape> load(const std::string& name)
     {
@@ -245,6 +238,7 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetReplacesTheOnLoadBody)
     // Replaying the written statements gives the recorded texts back.
     const std::string oddText = "q\"uote\\ back' tab\t nl\n";
     EXPECT_STREQ(ctor->getChangeSet()[1].argv[1].c_str(), oddText.c_str());
+    ctor->dumpShape(String(full("before.txt").c_str()));
     ctor->deleteObject();
     shape = Resource<TSShape>();
     Resource<TSShape> again = load("box.dts");
@@ -253,6 +247,9 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetReplacesTheOnLoadBody)
     EXPECT_GE(again->findNode(String("Base")), 0);
     EXPECT_GE(again->findObject(String(oddText.c_str())), 0);
     EXPECT_EQ(named("BoxDts")->getChangeSet().size(), 2u);
+    named("BoxDts")->dumpShape(String(full("after.txt").c_str()));
+    EXPECT_FALSE(readText(mRoot / "before.txt").empty());
+    EXPECT_EQ(readText(mRoot / "after.txt"), readText(mRoot / "before.txt"));
     named("BoxDts")->deleteObject();
 }
 
