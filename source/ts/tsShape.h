@@ -286,6 +286,18 @@ public:
     /// Takes the mesh; "name<size>" picks object and level (999 without a
     /// number), creating either. False only at the object limit (mesh freed).
     bool insertMesh(TSMesh* mesh, const String& meshName);
+    /// Moves the mesh to the level of the new size (created when missing).
+    bool setMeshSize(const String& meshName, std::int32_t size);
+    /// Frees the mesh; an object left without meshes goes too.
+    bool removeMesh(const String& meshName);
+    /// The level's new index; -1 when no level has the old size or the
+    /// shape has several sub-shapes (slots follow detail indices only in one).
+    std::int32_t setDetailSize(std::int32_t oldSize, std::int32_t newSize);
+    /// Frees the level's meshes; refused for shapes of several sub-shapes.
+    bool removeDetail(std::int32_t size);
+    /// Drops the first imposter level and its cached pictures; refused for
+    /// shapes of several sub-shapes.
+    bool removeImposter();
     /// The range [first, first + result) of an array of arraySize keys that
     /// holds a member's keys (member -1: every member's), clipped to the array.
     std::int32_t eraseKeyframeStates(std::size_t arraySize, const TSIndexSet& set, std::int32_t base,

@@ -625,3 +625,207 @@ bool TSShape::insertMesh(TSMesh* mesh, const String& meshName)
     rebuildTables();
     return true;
 }
+
+// ---- Mesh sizes and removal ------------------------------------------------------------
+
+namespace
+{
+/// The object and slot of a mesh name with a mesh in the slot; false otherwise.
+bool findFilledMesh(const TSShape& shape, const String& meshName, std::int32_t& obj, std::int32_t& slot)
+{
+    if (!shape.findMeshIndex(meshName, obj, slot))
+        return false;
+    const TSShape::Object& object = shape.objects[std::size_t(obj)];
+    return slot < object.numMeshes && shape.meshes[std::size_t(object.startMeshIndex + slot)] != nullptr;
+}
+
+bool singleSubShape(const TSShape& shape, const char* operation)
+{
+    if (shape.subShapeFirstNode.size() <= 1)
+        return true;
+    // These edits take a detail's index as its mesh slot, which holds only
+    // while one sub-shape owns every object.
+    Con::errorLine("TSShape::%s: Not supported for shapes of %d sub-shapes", operation,
+                   std::int32_t(shape.subShapeFirstNode.size()));
+    return false;
+}
+} // namespace
+
+bool TSShape::setMeshSize(const String& meshName, std::int32_t size)
+{
+    std::int32_t obj = -1, slot = -1;
+    if (!findFilledMesh(*this, meshName, obj, slot))
+    {
+        Con::errorLine("TSShape::setMeshSize: Could not find mesh '%s'", meshName.c_str());
+        return false;
+    }
+    TSMesh* mesh = meshes[std::size_t(objects[obj].startMeshIndex + slot)];
+    const String objName = getName(objects[obj].nameIndex);
+    removeMeshFromObject(obj, slot);
+    (void)insertMesh(mesh, String::format("%s %d", objName.c_str(), size));
+    updateDetailLookup();
+    rebuildTables();
+    return true;
+}
+
+bool TSShape::removeMesh(const String& meshName)
+{
+    std::int32_t obj = -1, slot = -1;
+    if (!findFilledMesh(*this, meshName, obj, slot))
+    {
+        Con::errorLine("TSShape::removeMesh: Could not find mesh '%s'", meshName.c_str());
+        return false;
+    }
+    TSMesh*& held = meshes[std::size_t(objects[obj].startMeshIndex + slot)];
+    delete held;
+    held = nullptr;
+    removeMeshFromObject(obj, slot);
+    if (objects[obj].numMeshes == 0)
+        (void)removeObject(getName(objects[obj].nameIndex));
+    updateDetailLookup();
+    rebuildTables();
+    return true;
+}
+
+// ---- Detail levels -------------------------------------------------------------------------
+
+std::int32_t TSShape::setDetailSize(std::int32_t oldSize, std::int32_t newSize)
+{
+    std::int32_t i = -1;
+    for (std::size_t d = 0; d < details.size() && i < 0; ++d)
+        if (details[d].size == float(oldSize))
+            i = std::int32_t(d);
+    if (i < 0)
+    {
+        Con::errorLine("TSShape::setDetailSize: Cannot find detail with size %d", oldSize);
+        return -1;
+    }
+    if (!singleSubShape(*this, "setDetailSize"))
+        return -1;
+    Detail detail = details[std::size_t(i)];
+    details.erase(details.begin() + i);
+    detail.size = float(newSize);
+    std::int32_t j = std::int32_t(details.size());
+    for (std::size_t d = 0; d < details.size(); ++d)
+        if (details[d].size < detail.size)
+        {
+            j = std::int32_t(d);
+            break;
+        }
+    details.insert(details.begin() + j, detail);
+
+    std::int32_t number = 999;
+    const String oldName = getName(detail.nameIndex);
+    const String base = String::splitTrailingNumber(oldName, number);
+    (void)renameDetailLevel(oldName, String::format("%s%d", base.c_str(), newSize));
+
+    if (j != i)
+    {
+        for (std::size_t d = 0; d < details.size(); ++d)
+        {
+            if (details[d].subShapeNum < 0)
+            {
+                if (details[d].dl == i)
+                    details[d].dl = j;
+            }
+            else
+                details[d].objectDetailNum = std::int32_t(d);
+        }
+        billboardDetails.resize(std::max(billboardDetails.size(), details.size()));
+        std::unique_ptr<TSLastDetail> moved = std::move(billboardDetails[std::size_t(i)]);
+        billboardDetails.erase(billboardDetails.begin() + i);
+        billboardDetails.insert(billboardDetails.begin() + j, std::move(moved));
+        while (!billboardDetails.empty() && !billboardDetails.back())
+            billboardDetails.pop_back();
+
+        for (std::size_t o = 0; o < objects.size(); ++o)
+        {
+            Object& obj = objects[o];
+            const std::int32_t before = obj.numMeshes;
+            while (obj.numMeshes < std::int32_t(details.size()))
+                meshes.insert(meshes.begin() + obj.startMeshIndex + obj.numMeshes++, nullptr);
+            TSMesh* mesh = meshes[std::size_t(obj.startMeshIndex + i)];
+            meshes.erase(meshes.begin() + obj.startMeshIndex + i);
+            meshes.insert(meshes.begin() + obj.startMeshIndex + j, mesh);
+            while (obj.numMeshes > 0 && !meshes[std::size_t(obj.startMeshIndex + obj.numMeshes - 1)])
+                meshes.erase(meshes.begin() + obj.startMeshIndex + --obj.numMeshes);
+            const std::int32_t moved_ = obj.numMeshes - before;
+            for (std::size_t later = o + 1; later < objects.size(); ++later)
+                objects[later].startMeshIndex += moved_;
+        }
+    }
+    updateDetailLookup();
+    rebuildTables();
+    return j;
+}
+
+bool TSShape::removeDetail(std::int32_t size)
+{
+    std::int32_t i = -1;
+    for (std::size_t d = 0; d < details.size() && i < 0; ++d)
+        if (details[d].size == float(size))
+            i = std::int32_t(d);
+    if (i < 0)
+    {
+        Con::errorLine("TSShape::removeDetail: Invalid detail index (%d)", i);
+        return false;
+    }
+    if (!singleSubShape(*this, "removeDetail"))
+        return false;
+    for (std::int32_t o = std::int32_t(objects.size()) - 1; o >= 0; --o)
+    {
+        if (i >= objects[o].numMeshes)
+            continue;
+        TSMesh*& held = meshes[std::size_t(objects[o].startMeshIndex + i)];
+        delete held;
+        held = nullptr;
+        removeMeshFromObject(o, i);
+        if (objects[o].numMeshes == 0)
+            (void)removeObject(getName(objects[o].nameIndex));
+    }
+    if (std::size_t(i) < billboardDetails.size())
+    {
+        if (billboardDetails[std::size_t(i)])
+            billboardDetails[std::size_t(i)]->deleteImageFiles();
+        billboardDetails.erase(billboardDetails.begin() + i);
+    }
+    updateDetailLookup();
+    rebuildTables();
+    return true;
+}
+
+bool TSShape::removeImposter()
+{
+    std::int32_t i = -1;
+    for (std::size_t d = 0; d < details.size() && i < 0; ++d)
+        if (details[d].subShapeNum < 0)
+            i = std::int32_t(d);
+    if (i < 0)
+    {
+        Con::errorLine("TSShape::removeImposter: No imposter detail level found in shape");
+        return false;
+    }
+    if (!singleSubShape(*this, "removeImposter"))
+        return false;
+    details.erase(details.begin() + i);
+    if (std::size_t(i) < alphaIn.size())
+        alphaIn.erase(alphaIn.begin() + i);
+    if (std::size_t(i) < alphaOut.size())
+        alphaOut.erase(alphaOut.begin() + i);
+    if (std::size_t(i) < billboardDetails.size() && billboardDetails[std::size_t(i)])
+        billboardDetails[std::size_t(i)]->deleteImageFiles();
+    billboardDetails.clear();
+    if (std::size_t(i) < convexHullAccelerators.size())
+        convexHullAccelerators.erase(convexHullAccelerators.begin() + i);
+    for (std::size_t o = 0; o < objects.size(); ++o)
+    {
+        if (objects[o].numMeshes <= i)
+            continue;
+        meshes.erase(meshes.begin() + objects[o].startMeshIndex + i);
+        --objects[o].numMeshes;
+        for (std::size_t later = o + 1; later < objects.size(); ++later)
+            --objects[later].startMeshIndex;
+    }
+    updateDetailLookup();
+    return true;
+}

@@ -158,3 +158,56 @@ TEST(TSShapeEdit, OneLevelOfSize32GivesA66EntryLookup)
         EXPECT_EQ(shape.detailLevelLookup[p].blend, std::uint8_t(alpha * 255.0f)) << p;
     }
 }
+
+TEST(TSShapeEdit, DetailSizesMoveLevelsAndTheirMeshes)
+{
+    test::ScriptEngine engine;
+    TSShape shape;
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a64")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a32")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("b32")));
+    TSMesh* const a32 = shape.findMesh(String("a32"));
+    EXPECT_EQ(shape.setDetailSize(32, 48), 1);
+    EXPECT_EQ(detailName(shape, 1), "detail48");
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_EQ(shape.setDetailSize(48, 100), 0);
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_EQ(detailName(shape, 0), "detail100");
+    EXPECT_EQ(shape.findMesh(String("a100")), a32);
+    EXPECT_NE(shape.findMesh(String("b100")), nullptr);
+    EXPECT_NE(shape.findMesh(String("a64")), nullptr);
+
+    EXPECT_TRUE(shape.setMeshSize(String("a64"), 8));
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_NE(shape.findMesh(String("a8")), nullptr);
+    EXPECT_EQ(shape.findDetailBySize(64), -1);
+
+    EXPECT_TRUE(shape.removeMesh(String("b100")));
+    EXPECT_EQ(shape.findObject(String("b")), -1);
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_TRUE(shape.removeDetail(100));
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_EQ(shape.details.size(), 1u);
+
+    test::LogCapture log;
+    EXPECT_FALSE(shape.removeDetail(77));
+    EXPECT_EQ(shape.setDetailSize(77, 1), -1);
+    EXPECT_FALSE(shape.removeMesh(String("a77")));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeDetail: Invalid detail index (-1)"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::setDetailSize: Cannot find detail with size 77"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeMesh: Could not find mesh 'a77'"));
+}
+
+TEST(TSShapeEdit, SlotEditsRefuseShapesOfSeveralSubShapes)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    const std::size_t details = shape->details.size();
+    test::LogCapture log;
+    EXPECT_EQ(shape->setDetailSize(32, 128), -1);
+    EXPECT_FALSE(shape->removeDetail(64));
+    EXPECT_FALSE(shape->removeImposter());
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeImposter: Not supported for shapes of 2 sub-shapes"));
+    EXPECT_EQ(shape->details.size(), details);
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+}
