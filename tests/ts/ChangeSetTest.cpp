@@ -40,7 +40,9 @@ std::string written(const ChangeSet& set, const char* folder, TSShape* shape = n
     std::string text(size, '\0');
     (void)stream.setPosition(0);
     if (size)
+    {
         EXPECT_TRUE(stream.read(size, text.data()));
+    }
     return text;
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -13,6 +14,7 @@
 #include "core/module.h"
 #include "core/resourceManager.h"
 #include "module/moduleTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "support/tsShapeConsistency.h"
@@ -290,4 +292,42 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetRefusesWhatItCannotRewrite)
                              "TSShapeConstructor::writeChangeSet: the constructor has no name, so its onLoad "
                              "function cannot be written to " +
                                  full("anon.cs")));
+}
+
+TEST_F(TSShapeConstructorTest, TheExportsReachTheMethods)
+{
+    writeBox("");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    const test::MethodExport<std::int32_t(TSShapeConstructor*)> nodeCount("fnTSShapeConstructor_getNodeCount");
+    const test::MethodExport<bool(TSShapeConstructor*, const char16_t*, const char16_t*)> rename(
+        "fnTSShapeConstructor_renameNode");
+    ASSERT_TRUE(nodeCount);
+    ASSERT_TRUE(rename);
+    {
+        test::LogCapture refused;
+        EXPECT_EQ(nodeCount(ctor), 0);
+        EXPECT_TRUE(refused.contains(ConsoleLogEntry::Error,
+                                     "EngineAPI: Engine not initialized when calling TSShapeConstructor::getNodeCount"));
+    }
+    EngineAPI::setEngineInitialized(true);
+    EXPECT_EQ(nodeCount(ctor), 3);
+    EXPECT_TRUE(rename(ctor, u"Hand", u"Palm"));
+    EXPECT_GE(shape->findNode(String("Palm")), 0);
+    EXPECT_EQ(ctor->getChangeSet().size(), 1u);
+
+    const auto create = test::exportedFunction<TSShapeConstructor* (*)()>("fnTSShapeConstructor_create");
+    ASSERT_NE(create, nullptr);
+    test::LogCapture log;
+    // A second constructor with the same empty baseShape cannot register.
+    TSShapeConstructor* first = create();
+    TSShapeConstructor* second = create();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isProperlyAdded());
+    EXPECT_FALSE(second->isProperlyAdded());
+    EngineAPI::setEngineInitialized(false);
+    first->deleteObject();
+    second->deleteObject();
+    ctor->deleteObject();
 }
