@@ -22,14 +22,37 @@ namespace
 {
 // The recorded methods, plus one that has no kind.
 constexpr const char* kMethods[] = {
-    "addNode",           "removeNode",         "renameNode",          "setNodeTransform",
-    "setNodeParent",     "addMesh",            "addPrimitive",        "removeMesh",
-    "setMeshSize",       "setMeshType",        "setMeshMaterial",     "removeObject",
-    "renameObject",      "setObjectNode",      "setBounds",           "renameDetailLevel",
-    "removeDetailLevel", "setDetailLevelSize", "addImposter",         "removeImposter",
-    "addCollisionDetail", "addSequence",       "removeSequence",      "renameSequence",
-    "setSequenceCyclic", "setSequenceBlend",   "setSequencePriority", "setSequenceGroundSpeed",
-    "addTrigger",        "removeTrigger",      "dumpShape",
+    "addNode",
+    "removeNode",
+    "renameNode",
+    "setNodeTransform",
+    "setNodeParent",
+    "addMesh",
+    "addPrimitive",
+    "removeMesh",
+    "setMeshSize",
+    "setMeshType",
+    "setMeshMaterial",
+    "removeObject",
+    "renameObject",
+    "setObjectNode",
+    "setBounds",
+    "renameDetailLevel",
+    "removeDetailLevel",
+    "setDetailLevelSize",
+    "addImposter",
+    "removeImposter",
+    "addCollisionDetail",
+    "addSequence",
+    "removeSequence",
+    "renameSequence",
+    "setSequenceCyclic",
+    "setSequenceBlend",
+    "setSequencePriority",
+    "setSequenceGroundSpeed",
+    "addTrigger",
+    "removeTrigger",
+    "dumpShape",
 };
 constexpr const char* kFolder = "art/shapes/fuzz";
 
@@ -108,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Con::setVariableInt("$changeSetFuzzCalls", 0);
     Con::setVariableInt("$changeSetFuzzDone", 0);
-    std::string script = "function ChangeSetFuzzReplay::onLoad(%this)\n{\n" + body + "}\n"
+    std::string script = "function ChangeSetFuzzReplay::onLoad(%this)\n{\n" + body +
+                         "}\n"
                          "ChangeSetFuzzReplay.onLoad();\n$changeSetFuzzDone = 1;\n";
     Con::evaluateText(script.c_str());
     if (Con::getVariableInt("$changeSetFuzzDone") != 1 ||

@@ -62,7 +62,6 @@ std::vector<std::string> splitLines(const std::string& text)
     return lines;
 }
 
-
 constexpr EnumTable::Value kUpAxisValues[] = {
     {UPAXISTYPE_X_UP, "X_AXIS", ""},
     {UPAXISTYPE_Y_UP, "Y_AXIS", ""},
@@ -99,7 +98,8 @@ std::int32_t gTypeUpAxisId = -1;
 EnumConsoleBaseType gTypeUpAxis(&gTypeUpAxisId, "TypeTSShapeConstructorUpAxis", "TSShapeConstructorUpAxis",
                                 &engineEnumType(domUpAxisType{}));
 std::int32_t gTypeLodTypeId = -1;
-EnumConsoleBaseType gTypeLodType(&gTypeLodTypeId, "TypeTSShapeConstructorLodType", "TSShapeConstructorLodType",
+EnumConsoleBaseType gTypeLodType(&gTypeLodTypeId, "TypeTSShapeConstructorLodType",
+                                 "TSShapeConstructorLodType",
                                  &engineEnumType(ColladaUtils::ImportOptions::eLodType{}));
 std::int32_t gTypeConstructorRefId = -1;
 SimObjectRefConsoleBaseType<TSShapeConstructor> gTypeConstructorRef(&gTypeConstructorRefId,
@@ -115,8 +115,10 @@ bool writeSequenceField(void*, InternedString)
 }
 } // namespace
 
-ConcreteClassRep<TSShapeConstructor> TSShapeConstructor::sClassRep("TSShapeConstructor", "TypeTSShapeConstructor",
-                                                                   &SimObject::sClassRep, "", kConstructorDoc);
+ConcreteClassRep<TSShapeConstructor> TSShapeConstructor::sClassRep("TSShapeConstructor",
+                                                                   "TypeTSShapeConstructor",
+                                                                   &SimObject::sClassRep, "",
+                                                                   kConstructorDoc);
 
 const EngineTypeInfo* TSShapeConstructor::staticGetType()
 {
@@ -135,7 +137,8 @@ void TSShapeConstructor::registerFields()
     SimObject::registerFields();
     using Options = ColladaUtils::ImportOptions;
     const std::int32_t options = fieldOffset(&TSShapeConstructor::mOptions);
-    auto option = [options](auto member) {
+    auto option = [options](auto member)
+    {
         static const Options sample;
         return options + std::int32_t(reinterpret_cast<const char*>(&(sample.*member)) -
                                       reinterpret_cast<const char*>(&sample));
@@ -231,7 +234,9 @@ bool TSShapeConstructor::onAdd()
             if (!value || !*value)
                 break;
             char expanded[1024];
-            mSequences.push_back(Con::expandOldStyleScriptFilename(expanded, sizeof(expanded), value) ? String(expanded) : String(value));
+            mSequences.push_back(Con::expandOldStyleScriptFilename(expanded, sizeof(expanded), value)
+                                     ? String(expanded)
+                                     : String(value));
         }
     }
 
@@ -318,7 +323,8 @@ void TSShapeConstructor::dumpShape(const String& filename)
     {
         char expanded[1024];
         if (!Con::expandOldStyleScriptFilename(expanded, sizeof(expanded), filename.c_str()))
-            std::strncpy(expanded, filename.c_str(), sizeof(expanded) - 1), expanded[sizeof(expanded) - 1] = 0;
+            std::strncpy(expanded, filename.c_str(), sizeof(expanded) - 1),
+                expanded[sizeof(expanded) - 1] = 0;
         FileStream stream;
         if (!stream.open(String(expanded), Quenor::FS::AccessMode::Write))
         {

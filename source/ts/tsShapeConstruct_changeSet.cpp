@@ -14,14 +14,36 @@ namespace
 {
 // Indexed by CommandType; names compare without case.
 constexpr const char* kCommandNames[] = {
-    "AddNode",          "RemoveNode",        "RenameNode",          "SetNodeTransform",
-    "SetNodeParent",    "AddMesh",           "AddPrimitive",        "RemoveMesh",
-    "SetMeshSize",      "SetMeshType",       "SetMeshMaterial",     "RemoveObject",
-    "RenameObject",     "SetObjectNode",     "SetBounds",           "RenameDetailLevel",
-    "RemoveDetailLevel", "SetDetailLevelSize", "AddImposter",       "RemoveImposter",
-    "AddCollisionDetail", "AddSequence",     "RemoveSequence",      "RenameSequence",
-    "SetSequenceCyclic", "SetSequenceBlend", "SetSequencePriority", "SetSequenceGroundSpeed",
-    "AddTrigger",       "RemoveTrigger",
+    "AddNode",
+    "RemoveNode",
+    "RenameNode",
+    "SetNodeTransform",
+    "SetNodeParent",
+    "AddMesh",
+    "AddPrimitive",
+    "RemoveMesh",
+    "SetMeshSize",
+    "SetMeshType",
+    "SetMeshMaterial",
+    "RemoveObject",
+    "RenameObject",
+    "SetObjectNode",
+    "SetBounds",
+    "RenameDetailLevel",
+    "RemoveDetailLevel",
+    "SetDetailLevelSize",
+    "AddImposter",
+    "RemoveImposter",
+    "AddCollisionDetail",
+    "AddSequence",
+    "RemoveSequence",
+    "RenameSequence",
+    "SetSequenceCyclic",
+    "SetSequenceBlend",
+    "SetSequencePriority",
+    "SetSequenceGroundSpeed",
+    "AddTrigger",
+    "RemoveTrigger",
 };
 static_assert(std::size(kCommandNames) == ChangeSet::CmdInvalid, "one name per command kind");
 
@@ -115,32 +137,73 @@ void ChangeSet::add(Command& command)
     bool append = true;
     switch (command.type)
     {
-    case CmdRemoveNode: append = addRemoveNode(command); break;
-    case CmdRenameNode: append = addRenameNode(command); break;
-    case CmdSetNodeTransform: append = addSetNodeTransform(command); break;
-    case CmdSetNodeParent: append = addSetNodeParent(command); break;
-    case CmdRemoveMesh: append = addRemoveMesh(command); break;
+    case CmdRemoveNode:
+        append = addRemoveNode(command);
+        break;
+    case CmdRenameNode:
+        append = addRenameNode(command);
+        break;
+    case CmdSetNodeTransform:
+        append = addSetNodeTransform(command);
+        break;
+    case CmdSetNodeParent:
+        append = addSetNodeParent(command);
+        break;
+    case CmdRemoveMesh:
+        append = addRemoveMesh(command);
+        break;
     case CmdSetMeshType:
-    case CmdSetMeshMaterial: append = addSetMeshTypeOrMaterial(command); break;
-    case CmdRemoveObject: append = addRemoveObject(command); break;
+    case CmdSetMeshMaterial:
+        append = addSetMeshTypeOrMaterial(command);
+        break;
+    case CmdRemoveObject:
+        append = addRemoveObject(command);
+        break;
     case CmdRenameObject:
-    case CmdRenameDetailLevel: append = addRenameOwnKind(command); break;
-    case CmdSetObjectNode: append = addSetObjectNode(command); break;
-    case CmdSetBounds: append = addSetBounds(command); break;
-    case CmdRemoveDetailLevel: append = addRemoveDetailLevel(command); break;
-    case CmdSetDetailLevelSize: append = addSetDetailLevelSize(command); break;
-    case CmdAddImposter: append = addAddImposter(command); break;
-    case CmdRemoveImposter: append = addRemoveImposter(command); break;
-    case CmdAddSequence: append = addAddSequence(command); break;
-    case CmdRemoveSequence: append = addRemoveSequence(command); break;
-    case CmdRenameSequence: append = addRenameSequence(command); break;
+    case CmdRenameDetailLevel:
+        append = addRenameOwnKind(command);
+        break;
+    case CmdSetObjectNode:
+        append = addSetObjectNode(command);
+        break;
+    case CmdSetBounds:
+        append = addSetBounds(command);
+        break;
+    case CmdRemoveDetailLevel:
+        append = addRemoveDetailLevel(command);
+        break;
+    case CmdSetDetailLevelSize:
+        append = addSetDetailLevelSize(command);
+        break;
+    case CmdAddImposter:
+        append = addAddImposter(command);
+        break;
+    case CmdRemoveImposter:
+        append = addRemoveImposter(command);
+        break;
+    case CmdAddSequence:
+        append = addAddSequence(command);
+        break;
+    case CmdRemoveSequence:
+        append = addRemoveSequence(command);
+        break;
+    case CmdRenameSequence:
+        append = addRenameSequence(command);
+        break;
     case CmdSetSequenceCyclic:
-    case CmdSetSequenceBlend: append = addToggle(command); break;
+    case CmdSetSequenceBlend:
+        append = addToggle(command);
+        break;
     case CmdSetSequencePriority:
-    case CmdSetSequenceGroundSpeed: append = addSequenceSetter(command); break;
+    case CmdSetSequenceGroundSpeed:
+        append = addSequenceSetter(command);
+        break;
     case CmdAddTrigger:
-    case CmdRemoveTrigger: append = addTrigger(command); break;
-    default: break;
+    case CmdRemoveTrigger:
+        append = addTrigger(command);
+        break;
+    default:
+        break;
     }
     if (append)
         mCommands.push_back(command);
@@ -479,7 +542,8 @@ bool ChangeSet::addRenameSequence(Command& command)
         Cmd& cmd = mCommands[i];
         if (cmd.type != CmdAddSequence && cmd.type != CmdRenameSequence)
             continue;
-        if (cmd.type == CmdRenameSequence && sameName(cmd.argv[0], newName) && !sameName(cmd.argv[1], oldName))
+        if (cmd.type == CmdRenameSequence && sameName(cmd.argv[0], newName) &&
+            !sameName(cmd.argv[1], oldName))
             return true;
         if (!sameName(cmd.argv[1], oldName))
             continue;
@@ -506,10 +570,12 @@ bool ChangeSet::addToggle(Command& command)
         const Cmd& cmd = mCommands[i];
         if (cmd.type == CmdAddSequence && sameName(cmd.argv[1], command.argv[0]))
             return true;
-        if (!commandOf(cmd, command.type, command.argv[0]) || flagValue(cmd.argv[1]) == flagValue(command.argv[1]))
+        if (!commandOf(cmd, command.type, command.argv[0]) ||
+            flagValue(cmd.argv[1]) == flagValue(command.argv[1]))
             continue;
         if (blend && (!sameName(cmd.argv[2], command.argv[2]) ||
-                      std::strtol(cmd.argv[3].c_str(), nullptr, 10) != std::strtol(command.argv[3].c_str(), nullptr, 10)))
+                      std::strtol(cmd.argv[3].c_str(), nullptr, 10) !=
+                          std::strtol(command.argv[3].c_str(), nullptr, 10)))
             continue;
         removeAt(std::uint32_t(i));
         return false;

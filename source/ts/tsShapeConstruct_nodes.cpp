@@ -158,7 +158,8 @@ String TSShapeConstructor::getNodeChildName(const String& name, std::int32_t ind
     listChildren(p, list);
     if (index < 0 || index >= std::int32_t(list.size()))
     {
-        Con::errorLine("TSShapeConstructor::getNodeChildName: index out of range (0-%d)", std::int32_t(list.size()) - 1);
+        Con::errorLine("TSShapeConstructor::getNodeChildName: index out of range (0-%d)",
+                       std::int32_t(list.size()) - 1);
         return String();
     }
     return mShape->getName(mShape->nodes[list[index]].nameIndex);
@@ -183,7 +184,8 @@ String TSShapeConstructor::getNodeObjectName(const String& name, std::int32_t in
     listObjects(p, list);
     if (index < 0 || index >= std::int32_t(list.size()))
     {
-        Con::errorLine("TSShapeConstructor::getNodeObjectName: index out of range (0-%d)", std::int32_t(list.size()) - 1);
+        Con::errorLine("TSShapeConstructor::getNodeObjectName: index out of range (0-%d)",
+                       std::int32_t(list.size()) - 1);
         return String();
     }
     return mShape->getName(mShape->objects[list[index]].nameIndex);
@@ -488,11 +490,14 @@ bool tsc_removeObject(TSShapeConstructor* self, String name)
 ENGINE_EXPORT_CREATE(TSShapeConstructor);
 ENGINE_EXPORT_STATIC_GET_TYPE(TSShapeConstructor);
 
-ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, dumpShape, tsc_dumpShape, "virtual void dumpShape( const char* filename )",
+ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, dumpShape, tsc_dumpShape,
+                            "virtual void dumpShape( const char* filename )",
                             "Dump the shape hierarchy to the console or to a file.", "");
-ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, saveShape, tsc_saveShape, "virtual void saveShape( const char* filename )",
+ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, saveShape, tsc_saveShape,
+                            "virtual void saveShape( const char* filename )",
                             "Save the shape (with all current changes) to a new DTS file.");
-ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, writeChangeSet, tsc_writeChangeSet, "virtual void writeChangeSet()",
+ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, writeChangeSet, tsc_writeChangeSet,
+                             "virtual void writeChangeSet()",
                              "Write the current change set to a TSShapeConstructor script file.");
 ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, notifyShapeChanged, tsc_notifyShapeChanged,
                              "virtual void notifyShapeChanged()",
@@ -500,9 +505,10 @@ ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, notifyShapeChanged, tsc_notifyS
                              "internal data if needed.");
 ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, getNodeCount, tsc_getNodeCount, "virtual S32 getNodeCount()",
                              "Get the total number of nodes in the shape.");
-ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getNodeIndex, tsc_getNodeIndex, "virtual S32 getNodeIndex( const char* name )",
-                            "Get the index of the node.");
-ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getNodeName, tsc_getNodeName, "virtual const char* getNodeName( S32 index )",
+ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getNodeIndex, tsc_getNodeIndex,
+                            "virtual S32 getNodeIndex( const char* name )", "Get the index of the node.");
+ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getNodeName, tsc_getNodeName,
+                            "virtual const char* getNodeName( S32 index )",
                             "Get the name of the indexed node.");
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getNodeParentName, tsc_getNodeParentName,
                             "virtual const char* getNodeParentName( const char* name )",
@@ -525,27 +531,32 @@ ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getNodeObjectName, tsc_getNodeOb
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getNodeTransform, tsc_getNodeTransform,
                             "virtual TransformF getNodeTransform( const char* name, bool isWorld )",
                             "Get the base (ie. not animated) transform of a node.", false);
-ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, setNodeTransform, tsc_setNodeTransform,
-                            "virtual bool setNodeTransform( const char* name, TransformF txfm, bool isWorld )",
-                            "Set the base transform of a node.", false);
+ENGINE_SCRIPT_METHOD_HEADED(
+    TSShapeConstructor, setNodeTransform, tsc_setNodeTransform,
+    "virtual bool setNodeTransform( const char* name, TransformF txfm, bool isWorld )",
+    "Set the base transform of a node.", false);
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, renameNode, tsc_renameNode,
                             "virtual bool renameNode( const char* oldName, const char* newName )",
                             "Rename a node.");
-ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, addNode, tsc_addNode,
-                            "virtual bool addNode( const char* name, const char* parentName, TransformF txfm, bool isWorld )",
-                            "Add a new node.", "0 0 0 0 0 1 0", false);
-ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, removeNode, tsc_removeNode, "virtual bool removeNode( const char* name )",
-                            "Remove a node from the shape.");
-ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, getTargetCount, tsc_getTargetCount, "virtual S32 getTargetCount()",
-                             "Get the number of materials in the shape.");
+ENGINE_SCRIPT_METHOD_HEADED(
+    TSShapeConstructor, addNode, tsc_addNode,
+    "virtual bool addNode( const char* name, const char* parentName, TransformF txfm, bool isWorld )",
+    "Add a new node.", "0 0 0 0 0 1 0", false);
+ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, removeNode, tsc_removeNode,
+                            "virtual bool removeNode( const char* name )", "Remove a node from the shape.");
+ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, getTargetCount, tsc_getTargetCount,
+                             "virtual S32 getTargetCount()", "Get the number of materials in the shape.");
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getTargetName, tsc_getTargetName,
-                            "virtual const char* getTargetName( S32 index )", "Get the name of the indexed shape material.");
-ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, getObjectCount, tsc_getObjectCount, "virtual S32 getObjectCount()",
-                             "Get the total number of objects in the shape.");
+                            "virtual const char* getTargetName( S32 index )",
+                            "Get the name of the indexed shape material.");
+ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, getObjectCount, tsc_getObjectCount,
+                             "virtual S32 getObjectCount()", "Get the total number of objects in the shape.");
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getObjectName, tsc_getObjectName,
-                            "virtual const char* getObjectName( S32 index )", "Get the name of the indexed object.");
+                            "virtual const char* getObjectName( S32 index )",
+                            "Get the name of the indexed object.");
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getObjectIndex, tsc_getObjectIndex,
-                            "virtual S32 getObjectIndex( const char* name )", "Get the index of the first object with the given name.");
+                            "virtual S32 getObjectIndex( const char* name )",
+                            "Get the index of the first object with the given name.");
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, getObjectNode, tsc_getObjectNode,
                             "virtual const char* getObjectNode( const char* name )",
                             "Get the name of the node this object is attached to.");
@@ -553,7 +564,8 @@ ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, setObjectNode, tsc_setObjectNode
                             "virtual bool setObjectNode( const char* objName, const char* nodeName )",
                             "Set the node an object is attached to.");
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, renameObject, tsc_renameObject,
-                            "virtual bool renameObject( const char* oldName, const char* newName )", "Rename an object.");
+                            "virtual bool renameObject( const char* oldName, const char* newName )",
+                            "Rename an object.");
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, removeObject, tsc_removeObject,
                             "virtual bool removeObject( const char* name )",
                             "Remove an object (including all meshes for that object) from the shape.");

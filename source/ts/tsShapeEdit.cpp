@@ -23,7 +23,8 @@ TSSkinMesh* asSkin(TSMesh* mesh)
 Quat16 quantise(const QuaternionF& q)
 {
     // Components outside [-1, 1] (an unnormalised axis) would overflow 16 bits.
-    auto unit = [](float v) {
+    auto unit = [](float v)
+    {
         if (!(v >= -1.0f))
             return v > 1.0f ? std::int16_t(32767) : std::int16_t(-32767);
         return std::int16_t(std::min(v, 1.0f) * 32767.0f);
@@ -87,13 +88,16 @@ bool TSShape::removeName(const String& name)
     const std::int32_t index = findNameIndex(name);
     if (index < 0)
         return false;
-    auto uses = [index](const auto& records) {
-        return std::any_of(records.begin(), records.end(), [index](const auto& r) { return r.nameIndex == index; });
+    auto uses = [index](const auto& records)
+    {
+        return std::any_of(records.begin(), records.end(),
+                           [index](const auto& r) { return r.nameIndex == index; });
     };
     if (uses(nodes) || uses(objects) || uses(sequences) || uses(details))
         return false;
     names.erase(names.begin() + index);
-    auto lower = [index](auto& records) {
+    auto lower = [index](auto& records)
+    {
         for (auto& r : records)
             if (r.nameIndex > index)
                 --r.nameIndex;
@@ -240,21 +244,22 @@ bool TSShape::removeNode(const String& name)
         return false;
     }
     const std::int32_t p = nodes[j].parentIndex;
-    const std::int32_t attached =
-        std::int32_t(std::count_if(objects.begin(), objects.end(), [j](const Object& o) { return o.nodeIndex == j; }));
+    const std::int32_t attached = std::int32_t(
+        std::count_if(objects.begin(), objects.end(), [j](const Object& o) { return o.nodeIndex == j; }));
     if (attached > 0)
-        Con::warnLine("TSShape::removeNode: Node '%s' has %d objects attached, these will be reassigned to the "
-                      "node's parent ('%s')",
-                      getName(nodes[j].nameIndex).c_str(), attached,
-                      p >= 0 ? getName(nodes[p].nameIndex).c_str() : "null");
+        Con::warnLine(
+            "TSShape::removeNode: Node '%s' has %d objects attached, these will be reassigned to the "
+            "node's parent ('%s')",
+            getName(nodes[j].nameIndex).c_str(), attached,
+            p >= 0 ? getName(nodes[p].nameIndex).c_str() : "null");
 
     for (std::size_t k = 0; k < sequences.size(); ++k)
     {
         Sequence& seq = sequences[k];
         if (seq.translationNodes.test(j))
         {
-            const std::int32_t n =
-                eraseKeys(*this, nodeTranslations, seq.translationNodes, seq.baseTranslation, seq.numKeyframes, j);
+            const std::int32_t n = eraseKeys(*this, nodeTranslations, seq.translationNodes,
+                                             seq.baseTranslation, seq.numKeyframes, j);
             for (std::size_t later = k + 1; later < sequences.size(); ++later)
                 sequences[later].baseTranslation -= n;
         }
@@ -271,9 +276,10 @@ bool TSShape::removeNode(const String& name)
             std::int32_t n = 0;
             if (kind == ArbitraryScale)
             {
-                n = eraseKeys(*this, nodeArbitraryScaleRots, seq.scaleNodes, seq.baseScale, seq.numKeyframes, j);
-                (void)eraseKeys(*this, nodeArbitraryScaleFactors, seq.scaleNodes, seq.baseScale, seq.numKeyframes,
-                                j);
+                n = eraseKeys(*this, nodeArbitraryScaleRots, seq.scaleNodes, seq.baseScale, seq.numKeyframes,
+                              j);
+                (void)eraseKeys(*this, nodeArbitraryScaleFactors, seq.scaleNodes, seq.baseScale,
+                                seq.numKeyframes, j);
             }
             else if (kind == AlignedScale)
                 n = eraseKeys(*this, nodeAlignedScales, seq.scaleNodes, seq.baseScale, seq.numKeyframes, j);
@@ -309,7 +315,8 @@ bool TSShape::removeNode(const String& name)
         else if (n.parentIndex > j)
             --n.parentIndex;
     }
-    auto moveIndex = [j, newParent](std::int32_t& index) {
+    auto moveIndex = [j, newParent](std::int32_t& index)
+    {
         if (index == j)
             index = newParent;
         else if (index > j)
@@ -437,8 +444,8 @@ bool TSShape::removeObject(const String& name)
         if (all.test(i))
         {
             std::size_t first = 0;
-            const std::int32_t n =
-                eraseKeyframeStates(objectStates.size(), all, seq.baseObjectState, seq.numKeyframes, i, first);
+            const std::int32_t n = eraseKeyframeStates(objectStates.size(), all, seq.baseObjectState,
+                                                       seq.numKeyframes, i, first);
             if (n > 0)
                 objectStates.erase(objectStates.begin() + std::ptrdiff_t(first),
                                    objectStates.begin() + std::ptrdiff_t(first) + n);
@@ -596,14 +603,15 @@ bool TSShape::insertMesh(TSMesh* mesh, const String& meshName)
         std::size_t(slot) < subShapeDetails.size() && details[subShapeDetails[slot]].size == float(size);
     if (!exists)
     {
-        const char* base = objName.compare("Col", 3, String::NoCase) == 0       ? "collision"
+        const char* base = objName.compare("Col", 3, String::NoCase) == 0      ? "collision"
                            : objName.compare("loscol", 6, String::NoCase) == 0 ? "los"
                                                                                : "detail";
         const std::int32_t d = addDetail(base, size, s);
         details[d].objectDetailNum = slot;
     }
     const std::int32_t first = subShapeFirstObject.empty() ? 0 : subShapeFirstObject[s];
-    const std::int32_t end = subShapeNumObjects.empty() ? std::int32_t(objects.size()) : first + subShapeNumObjects[s];
+    const std::int32_t end =
+        subShapeNumObjects.empty() ? std::int32_t(objects.size()) : first + subShapeNumObjects[s];
     for (std::int32_t o = first; o < end; ++o)
     {
         if (o == obj)

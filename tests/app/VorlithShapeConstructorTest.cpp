@@ -16,17 +16,18 @@ TEST(VorlithShapeConstructor, AShapeScriptEditsTheShapeAndWritesItsChanges)
 {
     const std::filesystem::path folder = test::freshFolder("vorlith_shape_constructor");
     ASSERT_TRUE(test::writeSampleShapeFile((folder / "box.dts").string()));
-    test::writeFile(folder / "box.cs", "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n\n"
-                                       "function BoxDts::onLoad(%this)\n{\n"
-                                       "   if (%this.getNodeIndex(\"Base\") < 0)\n"
-                                       "   {\n"
-                                       "      %this.renameNode(\"Root\", \"Base\");\n"
-                                       "      %this.addNode(\"Tip\", \"Hand\", \"0 0 1 0 0 1 0\");\n"
-                                       "      %this.removeObject(\"Glass\");\n"
-                                       "      %this.writeChangeSet();\n"
-                                       "   }\n"
-                                       "   echo(\"nodes \" @ %this.getNodeCount() @ \" objects \" @ %this.getObjectCount());\n"
-                                       "}\n");
+    test::writeFile(folder / "box.cs",
+                    "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n\n"
+                    "function BoxDts::onLoad(%this)\n{\n"
+                    "   if (%this.getNodeIndex(\"Base\") < 0)\n"
+                    "   {\n"
+                    "      %this.renameNode(\"Root\", \"Base\");\n"
+                    "      %this.addNode(\"Tip\", \"Hand\", \"0 0 1 0 0 1 0\");\n"
+                    "      %this.removeObject(\"Glass\");\n"
+                    "      %this.writeChangeSet();\n"
+                    "   }\n"
+                    "   echo(\"nodes \" @ %this.getNodeCount() @ \" objects \" @ %this.getObjectCount());\n"
+                    "}\n");
     test::writeFile(folder / "load.cs", "datablock StaticShapeData(BoxData) { shapeFile = \"./box.dts\"; };\n"
                                         "echo(\"base \" @ BoxDts.getNodeIndex(\"Base\"));\n");
     const test::ProgramRun first = test::runProgram(folder, "load.cs");

@@ -18,7 +18,8 @@ inline std::string shapeInconsistency(const TSShape& shape)
     const std::int32_t objectCount = std::int32_t(shape.objects.size());
     const std::int32_t nameCount = std::int32_t(shape.names.size());
     auto nameOk = [nameCount](std::int32_t index) { return index >= -1 && index < nameCount; };
-    if (shape.defaultRotations.size() != shape.nodes.size() || shape.defaultTranslations.size() != shape.nodes.size())
+    if (shape.defaultRotations.size() != shape.nodes.size() ||
+        shape.defaultTranslations.size() != shape.nodes.size())
         return "default transforms not one per node";
     for (std::int32_t n = 0; n < nodeCount; ++n)
     {
@@ -27,7 +28,8 @@ inline std::string shapeInconsistency(const TSShape& shape)
         std::int32_t up = shape.nodes[n].parentIndex;
         for (std::int32_t steps = 0; up != -1; ++steps, up = shape.nodes[up].parentIndex)
             if (up < -1 || up >= nodeCount || steps > nodeCount)
-                return "node " + std::to_string(n) + " has a parent chain that does not end at the root level";
+                return "node " + std::to_string(n) +
+                       " has a parent chain that does not end at the root level";
     }
     std::int32_t meshEnd = 0;
     for (std::int32_t o = 0; o < objectCount; ++o)
@@ -45,7 +47,9 @@ inline std::string shapeInconsistency(const TSShape& shape)
         return "object meshes run past the mesh list";
     if (shape.objectStates.size() < shape.objects.size())
         return "fewer object states than objects";
-    auto rangesOk = [](const std::vector<std::int32_t>& first, const std::vector<std::int32_t>& count, std::int32_t total) {
+    auto rangesOk =
+        [](const std::vector<std::int32_t>& first, const std::vector<std::int32_t>& count, std::int32_t total)
+    {
         if (first.empty())
             return true;
         std::int32_t at = 0;
@@ -87,7 +91,8 @@ inline std::string shapeInconsistency(const TSShape& shape)
         if (seq.visibilityObjects.end() > objectCount || seq.frameObjects.end() > objectCount ||
             seq.materialFrameObjects.end() > objectCount)
             return which + " animates a missing object";
-        auto fits = [&seq](std::int32_t base, const TSIndexSet& set, std::size_t size) {
+        auto fits = [&seq](std::int32_t base, const TSIndexSet& set, std::size_t size)
+        {
             const std::int32_t members = set.count(TSIndexSet::MaxIndices);
             return members == 0 || (base >= 0 && std::size_t(base + members * seq.numKeyframes) <= size);
         };

@@ -61,10 +61,11 @@ protected:
     void writeBox(const std::string& body)
     {
         ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "box.dts").string()));
-        test::writeFile(mRoot / "box.cs", "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n\n"
-                                          "function BoxDts::onUnload(%this)\n{\n   $tscUnloads++;\n}\n\n"
-                                          "function BoxDts::onLoad(%this)\n{\n" +
-                                              body + "   $tscLoads++;\n}\n");
+        test::writeFile(mRoot / "box.cs",
+                        "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n\n"
+                        "function BoxDts::onUnload(%this)\n{\n   $tscUnloads++;\n}\n\n"
+                        "function BoxDts::onLoad(%this)\n{\n" +
+                            body + "   $tscLoads++;\n}\n");
     }
 };
 } // namespace
@@ -89,10 +90,11 @@ TEST_F(TSShapeConstructorTest, LoadingTheShapeRunsItsScriptAndAttachesTheConstru
         test::LogCapture log;
         Con::evaluateText(("exec(\"" + full("dup.cs") + "\");").c_str());
         EXPECT_EQ(named("BoxDup"), nullptr);
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                                 "TSShapeConstructor::onAdd failed: " + full("BOX.dts") +
-                                     " is already referenced by another TSShapeConstructor object (BoxDts - " +
-                                     std::to_string(ctor->getId()) + ")"));
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         "TSShapeConstructor::onAdd failed: " + full("BOX.dts") +
+                             " is already referenced by another TSShapeConstructor object (BoxDts - " +
+                             std::to_string(ctor->getId()) + ")"));
         EXPECT_EQ(Con::getVariableInt("$tscUnloads"), 0);
     }
     // The last handle let go: the resource is flushed.
@@ -141,7 +143,8 @@ TEST_F(TSShapeConstructorTest, NodeAndObjectQueries)
     Resource<TSShape> shape = load("box.dts");
     TSShapeConstructor* ctor = named("BoxDts");
     ASSERT_NE(ctor, nullptr);
-    auto eval = [](const std::string& text) { return std::string(Con::evaluateText(("return " + text + ";").c_str()).getText()); };
+    auto eval = [](const std::string& text)
+    { return std::string(Con::evaluateText(("return " + text + ";").c_str()).getText()); };
     EXPECT_EQ(eval("BoxDts.getNodeCount()"), "3");
     EXPECT_EQ(eval("BoxDts.getNodeChildCount(\"\")"), "2");
     EXPECT_EQ(eval("BoxDts.getNodeChildName(\"\", 1)"), "Other");
@@ -160,8 +163,10 @@ TEST_F(TSShapeConstructorTest, NodeAndObjectQueries)
         EXPECT_EQ(eval("BoxDts.getNodeName(3)"), "");
         EXPECT_EQ(eval("BoxDts.getNodeChildName(\"\", 2)"), "");
         EXPECT_EQ(eval("BoxDts.getNodeParentName(\"Nope\")"), "");
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::getNodeName: index out of range (0-2)"));
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::getNodeChildName: index out of range (0-1)"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "TSShapeConstructor::getNodeName: index out of range (0-2)"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "TSShapeConstructor::getNodeChildName: index out of range (0-1)"));
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "TSShapeConstructor::getNodeParentName: Could not find node 'Nope'"));
     }
@@ -182,19 +187,22 @@ TEST_F(TSShapeConstructorTest, EditsAreRecordedOnlyWhenTheyWork)
     TSShapeConstructor* ctor = named("BoxDts");
     ASSERT_NE(ctor, nullptr);
     test::LogCapture log;
-    EXPECT_STREQ(Con::evaluateText("return BoxDts.addNode(\"Tip\", \"Hand\", \"0 0 1 0 0 1 0\");").getText(), "1");
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.addNode(\"Tip\", \"Hand\", \"0 0 1 0 0 1 0\");").getText(),
+                 "1");
     EXPECT_STREQ(Con::evaluateText("return BoxDts.addNode(\"Tip\", \"Hand\");").getText(), "0");
     EXPECT_STREQ(Con::evaluateText("return BoxDts.removeObject(\"Nothing\");").getText(), "0");
     EXPECT_STREQ(Con::evaluateText("return BoxDts.setNodeParent(\"Root\", \"Tip\");").getText(), "0");
     EXPECT_STREQ(Con::evaluateText("return BoxDts.setNodeParent(\"Root\", \"Root\");").getText(), "0");
     EXPECT_STREQ(Con::evaluateText("return BoxDts.setNodeParent(\"Other\", \"Tip\");").getText(), "1");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::addNode: Tip already exists!"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeObject: Could not find object 'Nothing'"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "TSShape::removeObject: Could not find object 'Nothing'"));
     ASSERT_EQ(ctor->getChangeSet().size(), 2u);
     EXPECT_STREQ(ctor->getChangeSet()[0].argv[0].c_str(), "Tip");
     EXPECT_STREQ(ctor->getChangeSet()[0].argv[2].c_str(), "0 0 1 0 0 1 0");
     EXPECT_STREQ(ctor->getChangeSet()[1].name, "setNodeParent");
-    EXPECT_EQ(shape->nodes[std::size_t(shape->findNode(String("Other")))].parentIndex, shape->findNode(String("Tip")));
+    EXPECT_EQ(shape->nodes[std::size_t(shape->findNode(String("Other")))].parentIndex,
+              shape->findNode(String("Tip")));
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
     ctor->deleteObject();
 }
@@ -215,14 +223,16 @@ TEST_F(TSShapeConstructorTest, MethodsRefuseWithoutAShape)
 TEST_F(TSShapeConstructorTest, WriteChangeSetReplacesTheOnLoadBody)
 {
     ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "box.dts").string()));
-    test::writeFile(mRoot / "box.cs", "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n");
+    test::writeFile(mRoot / "box.cs",
+                    "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n");
     Resource<TSShape> shape = load("box.dts");
     TSShapeConstructor* ctor = named("BoxDts");
     ASSERT_NE(ctor, nullptr);
     Con::evaluateText("BoxDts.renameNode(\"Root\", \"Base\"); BoxDts.writeChangeSet();");
     const std::string first = readText(mRoot / "box.cs");
-    EXPECT_EQ(first, "singleton TSShapeConstructor(BoxDts)\r\n{\r\n   baseShape = \"./box.dts\";\r\n};\r\n\r\n"
-                     "function BoxDts::onLoad(%this)\r\n{\r\n   %this.renameNode(\"Root\", \"Base\");\r\n}\r\n");
+    EXPECT_EQ(first,
+              "singleton TSShapeConstructor(BoxDts)\r\n{\r\n   baseShape = \"./box.dts\";\r\n};\r\n\r\n"
+              "function BoxDts::onLoad(%this)\r\n{\r\n   %this.renameNode(\"Root\", \"Base\");\r\n}\r\n");
     // A second run replaces the body and keeps what follows the function.
     {
         std::ofstream out(mRoot / "box.cs", std::ios::app | std::ios::binary);
@@ -231,8 +241,8 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetReplacesTheOnLoadBody)
     const std::string odd = "q\\\"uote\\\\ back\\' tab\\t nl\\n";
     Con::evaluateText(("BoxDts.renameObject(\"Box\", \"" + odd + "\"); BoxDts.writeChangeSet();").c_str());
     const std::string second = readText(mRoot / "box.cs");
-    EXPECT_NE(second.find("   %this.renameNode(\"Root\", \"Base\");\r\n   %this.renameObject(\"Box\", \"" + odd +
-                          "\");\r\n}\r\n// after\r\n"),
+    EXPECT_NE(second.find("   %this.renameNode(\"Root\", \"Base\");\r\n   %this.renameObject(\"Box\", \"" +
+                          odd + "\");\r\n}\r\n// after\r\n"),
               std::string::npos)
         << second;
     EXPECT_EQ(second.find("function BoxDts::onLoad"), second.rfind("function BoxDts::onLoad"));
@@ -269,9 +279,9 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetRefusesWhatItCannotRewrite)
     test::LogCapture log;
     ctor->writeChangeSet();
     EXPECT_EQ(readText(mRoot / "open.cs"), broken + "   // no end\n");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::writeChangeSet: the onLoad function in " +
-                                                         full("open.cs") +
-                                                         " has no closing \"}\" line; the script is left as it was"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShapeConstructor::writeChangeSet: the onLoad function in " + full("open.cs") +
+                                 " has no closing \"}\" line; the script is left as it was"));
     // Unreadable: a folder where the script should be.
     fs::remove(mRoot / "open.cs");
     fs::create_directory(mRoot / "open.cs");
@@ -284,7 +294,8 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetRefusesWhatItCannotRewrite)
     // Without a name there is no onLoad function to write.
     ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "anon.dts").string()));
     Resource<TSShape> anonShape = load("anon.dts");
-    Con::evaluateText(("$tscAnon = new TSShapeConstructor() { baseShape = \"" + full("anon.dts") + "\"; };"
+    Con::evaluateText(("$tscAnon = new TSShapeConstructor() { baseShape = \"" + full("anon.dts") +
+                       "\"; };"
                        "$tscAnon.writeChangeSet(); $tscAnon.delete();")
                           .c_str());
     EXPECT_FALSE(fs::exists(mRoot / "anon.cs"));
@@ -300,7 +311,8 @@ TEST_F(TSShapeConstructorTest, TheExportsReachTheMethods)
     Resource<TSShape> shape = load("box.dts");
     TSShapeConstructor* ctor = named("BoxDts");
     ASSERT_NE(ctor, nullptr);
-    const test::MethodExport<std::int32_t(TSShapeConstructor*)> nodeCount("fnTSShapeConstructor_getNodeCount");
+    const test::MethodExport<std::int32_t(TSShapeConstructor*)> nodeCount(
+        "fnTSShapeConstructor_getNodeCount");
     const test::MethodExport<bool(TSShapeConstructor*, const char16_t*, const char16_t*)> rename(
         "fnTSShapeConstructor_renameNode");
     ASSERT_TRUE(nodeCount);
@@ -308,8 +320,9 @@ TEST_F(TSShapeConstructorTest, TheExportsReachTheMethods)
     {
         test::LogCapture refused;
         EXPECT_EQ(nodeCount(ctor), 0);
-        EXPECT_TRUE(refused.contains(ConsoleLogEntry::Error,
-                                     "EngineAPI: Engine not initialized when calling TSShapeConstructor::getNodeCount"));
+        EXPECT_TRUE(refused.contains(
+            ConsoleLogEntry::Error,
+            "EngineAPI: Engine not initialized when calling TSShapeConstructor::getNodeCount"));
     }
     EngineAPI::setEngineInitialized(true);
     EXPECT_EQ(nodeCount(ctor), 3);

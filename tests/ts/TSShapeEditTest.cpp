@@ -52,7 +52,7 @@ TEST(TSShapeEdit, AddingAndRenamingNodesKeepsReferences)
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::addNode: Could not find parent node 'Nope'"));
 
     EXPECT_TRUE(shape->renameNode(String("Root"), String("root")));
-    EXPECT_TRUE(shape->renameNode(String("Root"), String("Box")));   // an object's name: other group
+    EXPECT_TRUE(shape->renameNode(String("Root"), String("Box"))); // an object's name: other group
     EXPECT_FALSE(shape->renameNode(String("Box"), String("Hand")));
     EXPECT_FALSE(shape->renameNode(String("Gone"), String("x")));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::rename: 'Hand' is already in use"));
@@ -81,9 +81,10 @@ TEST(TSShapeEdit, RemovingANodeMovesItsChildrenObjectsAndKeys)
     // Root now carries the box and the glass: removing it detaches both, with a warning.
     EXPECT_EQ(shape->objects[2].nodeIndex, 0);
     EXPECT_TRUE(shape->removeNode(String("Root")));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
-                             "TSShape::removeNode: Node 'Root' has 2 objects attached, these will be reassigned "
-                             "to the node's parent ('null')"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "TSShape::removeNode: Node 'Root' has 2 objects attached, these will be reassigned "
+                     "to the node's parent ('null')"));
     EXPECT_EQ(shape->objects[0].nodeIndex, -1);
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
     EXPECT_FALSE(shape->removeNode(String("Root")));
@@ -121,7 +122,8 @@ TEST(TSShapeEdit, InsertedMeshesNameTheirLevels)
         const char* level;
         float size;
     };
-    const Case cases[] = {{"Col-1", "collision-1", -1.0f}, {"LOSCol-9", "los-9", -9.0f}, {"body", "detail999", 999.0f}};
+    const Case cases[] = {
+        {"Col-1", "collision-1", -1.0f}, {"LOSCol-9", "los-9", -9.0f}, {"body", "detail999", 999.0f}};
     for (const Case& c : cases)
     {
         TSShape shape;
@@ -194,7 +196,8 @@ TEST(TSShapeEdit, DetailSizesMoveLevelsAndTheirMeshes)
     EXPECT_EQ(shape.setDetailSize(77, 1), -1);
     EXPECT_FALSE(shape.removeMesh(String("a77")));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeDetail: Invalid detail index (-1)"));
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::setDetailSize: Cannot find detail with size 77"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "TSShape::setDetailSize: Cannot find detail with size 77"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeMesh: Could not find mesh 'a77'"));
 }
 
@@ -207,7 +210,8 @@ TEST(TSShapeEdit, SlotEditsRefuseShapesOfSeveralSubShapes)
     EXPECT_EQ(shape->setDetailSize(32, 128), -1);
     EXPECT_FALSE(shape->removeDetail(64));
     EXPECT_FALSE(shape->removeImposter());
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeImposter: Not supported for shapes of 2 sub-shapes"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShape::removeImposter: Not supported for shapes of 2 sub-shapes"));
     EXPECT_EQ(shape->details.size(), details);
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
 }
