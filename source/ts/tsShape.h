@@ -254,6 +254,55 @@ public:
     void updateDetailLookup();
     void setupBillboardDetails(const String& cachePath);
 
+    // ---- Edits (see tsShapeEdit.cpp) ---------------------------------------------
+    // Each logs one error line and returns false (or -1) without changing the
+    // shape when it fails; names compare without case.
+
+    /// -1 for the empty name; an existing name's index; else a new entry.
+    std::int32_t addName(const String& name);
+    /// False while a node, object, sequence or detail still uses the name.
+    bool removeName(const String& name);
+    bool renameNode(const String& oldName, const String& newName);
+    bool renameObject(const String& oldName, const String& newName);
+    bool renameDetailLevel(const String& oldName, const String& newName);
+    bool renameSequence(const String& oldName, const String& newName);
+    /// An empty parent name adds a root of sub-shape 0.
+    bool addNode(const String& name, const String& parentName, const Point3F& translation,
+                 const QuaternionF& rotation);
+    /// Children become roots; attached objects and skin bones move to the parent.
+    bool removeNode(const String& name);
+    bool setNodeTransform(const String& name, const Point3F& translation, const QuaternionF& rotation);
+    /// An empty node name detaches the object.
+    bool setObjectNode(const String& objName, const String& nodeName);
+    /// Joins sub-shape 0; -1 (an error line) at the object limit.
+    std::int32_t addObject(const String& name);
+    /// Frees the object's meshes and drops levels left empty.
+    bool removeObject(const String& name);
+    void addMeshToObject(std::int32_t objIndex, std::int32_t slot, TSMesh* mesh);
+    /// Empties the slot (the mesh is not freed) and drops a level left empty.
+    void removeMeshFromObject(std::int32_t objIndex, std::int32_t slot);
+    /// The level "<name><size>"; an existing equal level is returned as it is.
+    std::int32_t addDetail(const String& name, std::int32_t size, std::int32_t subShape);
+    /// Takes the mesh; "name<size>" picks object and level (999 without a
+    /// number), creating either. False only at the object limit (mesh freed).
+    bool insertMesh(TSMesh* mesh, const String& meshName);
+    /// Moves the mesh to the level of the new size (created when missing).
+    bool setMeshSize(const String& meshName, std::int32_t size);
+    /// Frees the mesh; an object left without meshes goes too.
+    bool removeMesh(const String& meshName);
+    /// The level's new index; -1 when no level has the old size or the
+    /// shape has several sub-shapes (slots follow detail indices only in one).
+    std::int32_t setDetailSize(std::int32_t oldSize, std::int32_t newSize);
+    /// Frees the level's meshes; refused for shapes of several sub-shapes.
+    bool removeDetail(std::int32_t size);
+    /// Drops the first imposter level and its cached pictures; refused for
+    /// shapes of several sub-shapes.
+    bool removeImposter();
+    /// The range [first, first + result) of an array of arraySize keys that
+    /// holds a member's keys (member -1: every member's), clipped to the array.
+    std::int32_t eraseKeyframeStates(std::size_t arraySize, const TSIndexSet& set, std::int32_t base,
+                                     std::int32_t numKeyframes, std::int32_t member, std::size_t& first);
+
     // ---- Shape file ----------------------------------------------------------------
     /// Reads a ".dts" stream; false (with an error line) for a file that is
     /// too new, too old or bad.

@@ -1,0 +1,839 @@
+// In-place edits of a loaded shape: names, nodes, objects, meshes and
+// detail levels. Each keeps every cross reference between the parallel
+// arrays consistent; a failed edit logs one line and changes nothing.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+#include "console/console.h"
+#include "core/strings/stringTable.h"
+#include "ts/tsLastDetail.h"
+#include "ts/tsMesh.h"
+#include "ts/tsShape.h"
+#include "ts/tsSkinMesh.h"
+
+namespace
+{
+TSSkinMesh* asSkin(TSMesh* mesh)
+{
+    return mesh && mesh->getMeshType() == TSMesh::SkinMeshType ? static_cast<TSSkinMesh*>(mesh) : nullptr;
+}
+
+Quat16 quantise(const QuaternionF& q)
+{
+    // Components outside [-1, 1] (an unnormalised axis) would overflow 16 bits.
+    auto unit = [](float v)
+    {
+        if (!(v >= -1.0f))
+            return v > 1.0f ? std::int16_t(32767) : std::int16_t(-32767);
+        return std::int16_t(std::min(v, 1.0f) * 32767.0f);
+    };
+    Quat16 out;
+    out.x = unit(q.x);
+    out.y = unit(q.y);
+    out.z = unit(q.z);
+    out.w = unit(q.w);
+    return out;
+}
+
+bool sameNameNoCase(const String& a, const String& b)
+{
+    return a == b || a.equal(b, String::NoCase);
+}
+
+template <class Record>
+bool renameIn(TSShape& shape, std::vector<Record>& records, const String& oldName, const String& newName)
+{
+    const std::int32_t oldIndex = shape.findNameIndex(oldName);
+    std::int32_t member = -1;
+    for (std::size_t i = 0; oldIndex >= 0 && i < records.size() && member < 0; ++i)
+        if (records[i].nameIndex == oldIndex)
+            member = std::int32_t(i);
+    if (member < 0)
+    {
+        Con::errorLine("TSShape::rename: Could not find '%s'", oldName.c_str());
+        return false;
+    }
+    if (sameNameNoCase(oldName, newName))
+        return true;
+    const std::int32_t newIndex = shape.findNameIndex(newName);
+    for (const Record& record : records)
+        if (newIndex >= 0 && record.nameIndex == newIndex)
+        {
+            Con::errorLine("TSShape::rename: '%s' is already in use", newName.c_str());
+            return false;
+        }
+    records[member].nameIndex = shape.addName(newName);
+    (void)shape.removeName(oldName);
+    return true;
+}
+} // namespace
+
+// ---- Names ---------------------------------------------------------------------
+
+std::int32_t TSShape::addName(const String& name)
+{
+    if (name.isEmpty())
+        return -1;
+    const std::int32_t existing = findNameIndex(name);
+    if (existing >= 0)
+        return existing;
+    names.push_back(String(StringTable::get().insert(name.c_str(), false)));
+    return std::int32_t(names.size()) - 1;
+}
+
+bool TSShape::removeName(const String& name)
+{
+    const std::int32_t index = findNameIndex(name);
+    if (index < 0)
+        return false;
+    auto uses = [index](const auto& records)
+    {
+        return std::any_of(records.begin(), records.end(),
+                           [index](const auto& r) { return r.nameIndex == index; });
+    };
+    if (uses(nodes) || uses(objects) || uses(sequences) || uses(details))
+        return false;
+    names.erase(names.begin() + index);
+    auto lower = [index](auto& records)
+    {
+        for (auto& r : records)
+            if (r.nameIndex > index)
+                --r.nameIndex;
+    };
+    lower(nodes);
+    lower(objects);
+    lower(sequences);
+    lower(details);
+    return true;
+}
+
+bool TSShape::renameNode(const String& oldName, const String& newName)
+{
+    return renameIn(*this, nodes, oldName, newName);
+}
+bool TSShape::renameObject(const String& oldName, const String& newName)
+{
+    return renameIn(*this, objects, oldName, newName);
+}
+bool TSShape::renameDetailLevel(const String& oldName, const String& newName)
+{
+    return renameIn(*this, details, oldName, newName);
+}
+bool TSShape::renameSequence(const String& oldName, const String& newName)
+{
+    return renameIn(*this, sequences, oldName, newName);
+}
+
+// ---- Nodes -----------------------------------------------------------------------
+
+bool TSShape::addNode(const String& name, const String& parentName, const Point3F& translation,
+                      const QuaternionF& rotation)
+{
+    if (nodes.size() >= std::size_t(smMaxNodesOrObjects))
+    {
+        Con::errorLine("TSShape::addNode: Cannot add node, shape already has maximum (%d) nodes",
+                       smMaxNodesOrObjects);
+        return false;
+    }
+    if (findNode(name) >= 0)
+    {
+        Con::errorLine("TSShape::addNode: %s already exists!", name.c_str());
+        return false;
+    }
+    std::int32_t parent = -1;
+    std::size_t subShape = 0;
+    if (!parentName.isEmpty())
+    {
+        parent = findNode(parentName);
+        if (parent < 0)
+        {
+            Con::errorLine("TSShape::addNode: Could not find parent node '%s'", parentName.c_str());
+            return false;
+        }
+        const std::int32_t s = getSubShapeForNode(parent);
+        subShape = s >= 0 ? std::size_t(s) : 0;
+    }
+    if (subShapeFirstNode.empty())
+    {
+        subShapeFirstNode.push_back(0);
+        subShapeNumNodes.push_back(std::int32_t(nodes.size()));
+        subShapeFirstObject.push_back(0);
+        subShapeNumObjects.push_back(std::int32_t(objects.size()));
+    }
+    const std::int32_t b = subShapeFirstNode[subShape] + subShapeNumNodes[subShape];
+    ++subShapeNumNodes[subShape];
+    for (std::size_t s = subShape + 1; s < subShapeFirstNode.size(); ++s)
+        ++subShapeFirstNode[s];
+
+    for (Sequence& seq : sequences)
+    {
+        seq.translationNodes.insert(b);
+        seq.rotationNodes.insert(b);
+        seq.scaleNodes.insert(b);
+    }
+
+    Node node;
+    node.nameIndex = addName(name);
+    node.parentIndex = parent;
+    nodes.insert(nodes.begin() + b, node);
+    defaultTranslations.insert(defaultTranslations.begin() + b, translation);
+    defaultRotations.insert(defaultRotations.begin() + b, quantise(rotation));
+
+    for (Node& n : nodes)
+        if (n.parentIndex >= b)
+            ++n.parentIndex;
+    for (Object& obj : objects)
+        if (obj.nodeIndex >= b)
+            ++obj.nodeIndex;
+    for (TSMesh* mesh : meshes)
+        if (TSSkinMesh* skin = asSkin(mesh))
+            for (std::int32_t& index : skin->batchData.nodeIndices)
+                if (index >= b)
+                    ++index;
+    rebuildTables();
+    return true;
+}
+
+std::int32_t TSShape::eraseKeyframeStates(std::size_t arraySize, const TSIndexSet& set, std::int32_t base,
+                                          std::int32_t numKeyframes, std::int32_t member, std::size_t& first)
+{
+    std::int64_t start = base;
+    std::int64_t count = numKeyframes;
+    if (member < 0)
+        count = std::int64_t(numKeyframes) * set.count(TSIndexSet::MaxIndices);
+    else
+        start = std::int64_t(base) + std::int64_t(numKeyframes) * set.count(member);
+    if (count <= 0 || start < 0 || std::uint64_t(start) >= arraySize)
+        return 0;
+    count = std::min<std::int64_t>(count, std::int64_t(arraySize) - start);
+    first = std::size_t(start);
+    return std::int32_t(count);
+}
+
+namespace
+{
+template <class T>
+std::int32_t eraseKeys(TSShape& shape, std::vector<T>& keys, const TSIndexSet& set, std::int32_t base,
+                       std::int32_t numKeyframes, std::int32_t member)
+{
+    std::size_t first = 0;
+    const std::int32_t count = shape.eraseKeyframeStates(keys.size(), set, base, numKeyframes, member, first);
+    if (count > 0)
+        keys.erase(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(first) + count);
+    return count;
+}
+
+std::uint32_t scaleKind(const TSShape::Sequence& seq)
+{
+    if (seq.flags & TSShape::ArbitraryScale)
+        return TSShape::ArbitraryScale;
+    if (seq.flags & TSShape::AlignedScale)
+        return TSShape::AlignedScale;
+    return TSShape::UniformScale;
+}
+} // namespace
+
+bool TSShape::removeNode(const String& name)
+{
+    const std::int32_t j = findNode(name);
+    if (j < 0)
+    {
+        Con::errorLine("TSShape::removeNode: Could not find node '%s'", name.c_str());
+        return false;
+    }
+    const std::int32_t p = nodes[j].parentIndex;
+    const std::int32_t attached = std::int32_t(
+        std::count_if(objects.begin(), objects.end(), [j](const Object& o) { return o.nodeIndex == j; }));
+    if (attached > 0)
+        Con::warnLine(
+            "TSShape::removeNode: Node '%s' has %d objects attached, these will be reassigned to the "
+            "node's parent ('%s')",
+            getName(nodes[j].nameIndex).c_str(), attached,
+            p >= 0 ? getName(nodes[p].nameIndex).c_str() : "null");
+
+    for (std::size_t k = 0; k < sequences.size(); ++k)
+    {
+        Sequence& seq = sequences[k];
+        if (seq.translationNodes.test(j))
+        {
+            const std::int32_t n = eraseKeys(*this, nodeTranslations, seq.translationNodes,
+                                             seq.baseTranslation, seq.numKeyframes, j);
+            for (std::size_t later = k + 1; later < sequences.size(); ++later)
+                sequences[later].baseTranslation -= n;
+        }
+        if (seq.rotationNodes.test(j))
+        {
+            const std::int32_t n =
+                eraseKeys(*this, nodeRotations, seq.rotationNodes, seq.baseRotation, seq.numKeyframes, j);
+            for (std::size_t later = k + 1; later < sequences.size(); ++later)
+                sequences[later].baseRotation -= n;
+        }
+        if (seq.scaleNodes.test(j))
+        {
+            const std::uint32_t kind = scaleKind(seq);
+            std::int32_t n = 0;
+            if (kind == ArbitraryScale)
+            {
+                n = eraseKeys(*this, nodeArbitraryScaleRots, seq.scaleNodes, seq.baseScale, seq.numKeyframes,
+                              j);
+                (void)eraseKeys(*this, nodeArbitraryScaleFactors, seq.scaleNodes, seq.baseScale,
+                                seq.numKeyframes, j);
+            }
+            else if (kind == AlignedScale)
+                n = eraseKeys(*this, nodeAlignedScales, seq.scaleNodes, seq.baseScale, seq.numKeyframes, j);
+            else
+                n = eraseKeys(*this, nodeUniformScales, seq.scaleNodes, seq.baseScale, seq.numKeyframes, j);
+            for (std::size_t later = k + 1; later < sequences.size(); ++later)
+                if (sequences[later].scaleNodes.testAll() && scaleKind(sequences[later]) == kind)
+                    sequences[later].baseScale -= n;
+        }
+        seq.translationNodes.erase(j);
+        seq.rotationNodes.erase(j);
+        seq.scaleNodes.erase(j);
+    }
+
+    const String nodeName = getName(nodes[j].nameIndex);
+    nodes.erase(nodes.begin() + j);
+    defaultTranslations.erase(defaultTranslations.begin() + j);
+    defaultRotations.erase(defaultRotations.begin() + j);
+    const std::int32_t newParent = p > j ? p - 1 : p;
+
+    const std::int32_t s = getSubShapeForNode(j);
+    if (s >= 0)
+    {
+        --subShapeNumNodes[s];
+        for (std::size_t later = std::size_t(s) + 1; later < subShapeFirstNode.size(); ++later)
+            --subShapeFirstNode[later];
+    }
+
+    for (Node& n : nodes)
+    {
+        if (n.parentIndex == j)
+            n.parentIndex = -1;
+        else if (n.parentIndex > j)
+            --n.parentIndex;
+    }
+    auto moveIndex = [j, newParent](std::int32_t& index)
+    {
+        if (index == j)
+            index = newParent;
+        else if (index > j)
+            --index;
+    };
+    for (Object& obj : objects)
+        moveIndex(obj.nodeIndex);
+    for (TSMesh* mesh : meshes)
+        if (TSSkinMesh* skin = asSkin(mesh))
+            for (std::int32_t& index : skin->batchData.nodeIndices)
+                moveIndex(index);
+
+    (void)removeName(nodeName);
+    rebuildTables();
+    return true;
+}
+
+bool TSShape::setNodeTransform(const String& name, const Point3F& translation, const QuaternionF& rotation)
+{
+    const std::int32_t n = findNode(name);
+    if (n < 0)
+    {
+        Con::errorLine("TSShape::setNodeTransform: Could not find node '%s'", name.c_str());
+        return false;
+    }
+    defaultTranslations[n] = translation;
+    defaultRotations[n] = quantise(rotation);
+    return true;
+}
+
+// ---- Objects -----------------------------------------------------------------------
+
+bool TSShape::setObjectNode(const String& objName, const String& nodeName)
+{
+    const std::int32_t obj = findObject(objName);
+    if (obj < 0)
+    {
+        Con::errorLine("TSShape::setObjectNode: Could not find object '%s'", objName.c_str());
+        return false;
+    }
+    std::int32_t node = -1;
+    if (!nodeName.isEmpty())
+    {
+        node = findNode(nodeName);
+        if (node < 0)
+        {
+            Con::errorLine("TSShape::setObjectNode: Could not find node '%s'", nodeName.c_str());
+            return false;
+        }
+    }
+    objects[obj].nodeIndex = node;
+    return true;
+}
+
+std::int32_t TSShape::addObject(const String& name)
+{
+    if (objects.size() >= std::size_t(smMaxNodesOrObjects))
+    {
+        Con::errorLine("TSShape::addObject: Cannot add object, shape already has maximum (%d) objects",
+                       smMaxNodesOrObjects);
+        return -1;
+    }
+    if (subShapeNumObjects.empty())
+    {
+        subShapeFirstNode.push_back(0);
+        subShapeNumNodes.push_back(std::int32_t(nodes.size()));
+        subShapeFirstObject.push_back(0);
+        subShapeNumObjects.push_back(std::int32_t(objects.size()));
+    }
+    const std::int32_t index = subShapeFirstObject[0] + subShapeNumObjects[0];
+    ++subShapeNumObjects[0];
+    for (std::size_t s = 1; s < subShapeFirstObject.size(); ++s)
+        ++subShapeFirstObject[s];
+
+    Object obj;
+    obj.nameIndex = addName(name);
+    obj.numMeshes = 0;
+    obj.startMeshIndex = index > 0 ? objects[index - 1].startMeshIndex + objects[index - 1].numMeshes : 0;
+    // Node 0 when there is one; a shape without nodes has none to name.
+    obj.nodeIndex = nodes.empty() ? -1 : 0;
+    obj.nextSibling = 0;
+    objects.insert(objects.begin() + index, obj);
+    objectStates.insert(objectStates.begin() + std::min<std::size_t>(std::size_t(index), objectStates.size()),
+                        ObjectState());
+    for (Sequence& seq : sequences)
+    {
+        ++seq.baseObjectState;
+        seq.visibilityObjects.insert(index);
+        seq.frameObjects.insert(index);
+        seq.materialFrameObjects.insert(index);
+    }
+    return index;
+}
+
+bool TSShape::removeObject(const String& name)
+{
+    const std::int32_t i = findObject(name);
+    if (i < 0)
+    {
+        Con::errorLine("TSShape::removeObject: Could not find object '%s'", name.c_str());
+        return false;
+    }
+    while (objects[i].numMeshes > 0)
+    {
+        const std::int32_t slot = objects[i].numMeshes - 1;
+        delete meshes[std::size_t(objects[i].startMeshIndex + slot)];
+        meshes[std::size_t(objects[i].startMeshIndex + slot)] = nullptr;
+        removeMeshFromObject(i, slot);
+    }
+    const std::int32_t s = getSubShapeForObject(i);
+    const String objectName = getName(objects[i].nameIndex);
+    objects.erase(objects.begin() + i);
+    if (s >= 0)
+    {
+        --subShapeNumObjects[s];
+        for (std::size_t later = std::size_t(s) + 1; later < subShapeFirstObject.size(); ++later)
+            --subShapeFirstObject[later];
+    }
+    for (std::size_t k = 0; k < sequences.size(); ++k)
+    {
+        Sequence& seq = sequences[k];
+        TSIndexSet all = seq.frameObjects;
+        all.overlap(seq.materialFrameObjects);
+        all.overlap(seq.visibilityObjects);
+        if (all.test(i))
+        {
+            std::size_t first = 0;
+            const std::int32_t n = eraseKeyframeStates(objectStates.size(), all, seq.baseObjectState,
+                                                       seq.numKeyframes, i, first);
+            if (n > 0)
+                objectStates.erase(objectStates.begin() + std::ptrdiff_t(first),
+                                   objectStates.begin() + std::ptrdiff_t(first) + n);
+            for (std::size_t later = k + 1; later < sequences.size(); ++later)
+                sequences[later].baseObjectState -= n;
+        }
+        seq.frameObjects.erase(i);
+        seq.materialFrameObjects.erase(i);
+        seq.visibilityObjects.erase(i);
+    }
+    // The default state goes too, as addObject adds one.
+    if (std::size_t(i) < objectStates.size())
+        objectStates.erase(objectStates.begin() + i);
+    for (Sequence& seq : sequences)
+        if (seq.baseObjectState > 0)
+            --seq.baseObjectState;
+    (void)removeName(objectName);
+    updateDetailLookup();
+    rebuildTables();
+    return true;
+}
+
+// ---- Meshes and detail levels --------------------------------------------------------
+
+void TSShape::addMeshToObject(std::int32_t objIndex, std::int32_t slot, TSMesh* mesh)
+{
+    Object& obj = objects[objIndex];
+    const std::int32_t start = obj.startMeshIndex;
+    std::int32_t inserted = 0;
+    if (mesh)
+        while (obj.numMeshes < slot)
+        {
+            meshes.insert(meshes.begin() + start + obj.numMeshes, nullptr);
+            ++obj.numMeshes;
+            ++inserted;
+        }
+    const std::int32_t at = std::min(slot, obj.numMeshes);
+    meshes.insert(meshes.begin() + start + at, mesh);
+    ++obj.numMeshes;
+    ++inserted;
+    if (mesh && mesh->getMeshType() == TSMesh::SkinMeshType)
+        obj.nodeIndex = -1;
+    for (std::size_t o = 0; o < objects.size(); ++o)
+        if (std::int32_t(o) != objIndex && objects[o].startMeshIndex >= start)
+            objects[o].startMeshIndex += inserted;
+}
+
+void TSShape::removeMeshFromObject(std::int32_t objIndex, std::int32_t slot)
+{
+    meshes[std::size_t(objects[objIndex].startMeshIndex + slot)] = nullptr;
+    bool inUse = false;
+    for (const Object& obj : objects)
+        if (slot < obj.numMeshes && meshes[std::size_t(obj.startMeshIndex + slot)])
+            inUse = true;
+    if (!inUse)
+    {
+        for (std::size_t o = 0; o < objects.size(); ++o)
+        {
+            if (objects[o].numMeshes <= slot)
+                continue;
+            const std::int32_t start = objects[o].startMeshIndex;
+            meshes.erase(meshes.begin() + start + slot);
+            --objects[o].numMeshes;
+            for (Object& other : objects)
+                if (other.startMeshIndex > start)
+                    --other.startMeshIndex;
+        }
+        std::vector<std::int32_t> subShapeDetails;
+        getSubShapeDetails(getSubShapeForObject(objIndex), subShapeDetails);
+        for (std::int32_t d : subShapeDetails)
+            if (details[d].objectDetailNum > slot)
+                --details[d].objectDetailNum;
+        if (std::size_t(slot) < subShapeDetails.size())
+        {
+            const std::int32_t d = subShapeDetails[slot];
+            details.erase(details.begin() + d);
+            if (std::size_t(d) < alphaIn.size())
+                alphaIn.erase(alphaIn.begin() + d);
+            if (std::size_t(d) < alphaOut.size())
+                alphaOut.erase(alphaOut.begin() + d);
+            if (std::size_t(d) < billboardDetails.size())
+                billboardDetails.erase(billboardDetails.begin() + d);
+            if (std::size_t(d) < convexHullAccelerators.size())
+                convexHullAccelerators.erase(convexHullAccelerators.begin() + d);
+        }
+    }
+    Object& obj = objects[objIndex];
+    std::int32_t trimmed = 0;
+    while (obj.numMeshes > 0 && !meshes[std::size_t(obj.startMeshIndex + obj.numMeshes - 1)])
+    {
+        meshes.erase(meshes.begin() + obj.startMeshIndex + obj.numMeshes - 1);
+        --obj.numMeshes;
+        ++trimmed;
+    }
+    if (trimmed > 0)
+        for (Object& other : objects)
+            if (other.startMeshIndex > obj.startMeshIndex)
+                other.startMeshIndex -= trimmed;
+}
+
+std::int32_t TSShape::addDetail(const String& name, std::int32_t size, std::int32_t subShape)
+{
+    const std::int32_t nameIndex = addName(String::format("%s%d", name.c_str(), size));
+    std::size_t i = 0;
+    for (; i < details.size(); ++i)
+    {
+        const Detail& d = details[i];
+        if (float(size) > d.size)
+            break;
+        if (d.size == float(size) && d.subShapeNum == subShape && d.nameIndex == nameIndex)
+            return std::int32_t(i);
+    }
+    Detail detail;
+    detail.nameIndex = nameIndex;
+    detail.subShapeNum = subShape;
+    detail.objectDetailNum = 0;
+    detail.size = float(size);
+    details.insert(details.begin() + std::ptrdiff_t(i), detail);
+    alphaIn.insert(alphaIn.begin() + std::ptrdiff_t(std::min(i, alphaIn.size())), 0.0f);
+    alphaOut.insert(alphaOut.begin() + std::ptrdiff_t(std::min(i, alphaOut.size())), 0.0f);
+    if (i < billboardDetails.size())
+        billboardDetails.insert(billboardDetails.begin() + std::ptrdiff_t(i), nullptr);
+    for (std::size_t later = i + 1; later < details.size(); ++later)
+        if (details[later].subShapeNum >= 0 && (subShape < 0 || details[later].subShapeNum == subShape))
+            ++details[later].objectDetailNum;
+    updateDetailLookup();
+    return std::int32_t(i);
+}
+
+bool TSShape::insertMesh(TSMesh* mesh, const String& meshName)
+{
+    std::int32_t size = 999;
+    const String objName = String::splitTrailingNumber(meshName, size);
+    std::int32_t obj = findObject(objName);
+    if (obj < 0)
+    {
+        obj = addObject(objName);
+        if (obj < 0)
+        {
+            delete mesh;
+            return false;
+        }
+    }
+    const std::int32_t s = std::max(getSubShapeForObject(obj), 0);
+    std::vector<std::int32_t> subShapeDetails;
+    getSubShapeDetails(s, subShapeDetails);
+    std::int32_t slot = std::int32_t(subShapeDetails.size());
+    for (std::size_t k = 0; k < subShapeDetails.size(); ++k)
+        if (details[subShapeDetails[k]].size <= float(size))
+        {
+            slot = std::int32_t(k);
+            break;
+        }
+    const bool exists =
+        std::size_t(slot) < subShapeDetails.size() && details[subShapeDetails[slot]].size == float(size);
+    if (!exists)
+    {
+        const char* base = objName.compare("Col", 3, String::NoCase) == 0      ? "collision"
+                           : objName.compare("loscol", 6, String::NoCase) == 0 ? "los"
+                                                                               : "detail";
+        const std::int32_t d = addDetail(base, size, s);
+        details[d].objectDetailNum = slot;
+    }
+    const std::int32_t first = subShapeFirstObject.empty() ? 0 : subShapeFirstObject[s];
+    const std::int32_t end =
+        subShapeNumObjects.empty() ? std::int32_t(objects.size()) : first + subShapeNumObjects[s];
+    for (std::int32_t o = first; o < end; ++o)
+    {
+        if (o == obj)
+        {
+            if (exists && slot < objects[o].numMeshes)
+            {
+                TSMesh*& held = meshes[std::size_t(objects[o].startMeshIndex + slot)];
+                delete held;
+                held = mesh;
+                if (mesh && mesh->getMeshType() == TSMesh::SkinMeshType)
+                    objects[o].nodeIndex = -1;
+            }
+            else
+                addMeshToObject(o, slot, mesh);
+        }
+        else if (!exists && slot < objects[o].numMeshes)
+            addMeshToObject(o, slot, nullptr);
+    }
+    rebuildTables();
+    return true;
+}
+
+// ---- Mesh sizes and removal ------------------------------------------------------------
+
+namespace
+{
+/// The object and slot of a mesh name with a mesh in the slot; false otherwise.
+bool findFilledMesh(const TSShape& shape, const String& meshName, std::int32_t& obj, std::int32_t& slot)
+{
+    if (!shape.findMeshIndex(meshName, obj, slot))
+        return false;
+    const TSShape::Object& object = shape.objects[std::size_t(obj)];
+    return slot < object.numMeshes && shape.meshes[std::size_t(object.startMeshIndex + slot)] != nullptr;
+}
+
+bool singleSubShape(const TSShape& shape, const char* operation)
+{
+    if (shape.subShapeFirstNode.size() <= 1)
+        return true;
+    // These edits take a detail's index as its mesh slot, which holds only
+    // while one sub-shape owns every object.
+    Con::errorLine("TSShape::%s: Not supported for shapes of %d sub-shapes", operation,
+                   std::int32_t(shape.subShapeFirstNode.size()));
+    return false;
+}
+} // namespace
+
+bool TSShape::setMeshSize(const String& meshName, std::int32_t size)
+{
+    std::int32_t obj = -1, slot = -1;
+    if (!findFilledMesh(*this, meshName, obj, slot))
+    {
+        Con::errorLine("TSShape::setMeshSize: Could not find mesh '%s'", meshName.c_str());
+        return false;
+    }
+    TSMesh* mesh = meshes[std::size_t(objects[obj].startMeshIndex + slot)];
+    const String objName = getName(objects[obj].nameIndex);
+    removeMeshFromObject(obj, slot);
+    (void)insertMesh(mesh, String::format("%s %d", objName.c_str(), size));
+    updateDetailLookup();
+    rebuildTables();
+    return true;
+}
+
+bool TSShape::removeMesh(const String& meshName)
+{
+    std::int32_t obj = -1, slot = -1;
+    if (!findFilledMesh(*this, meshName, obj, slot))
+    {
+        Con::errorLine("TSShape::removeMesh: Could not find mesh '%s'", meshName.c_str());
+        return false;
+    }
+    TSMesh*& held = meshes[std::size_t(objects[obj].startMeshIndex + slot)];
+    delete held;
+    held = nullptr;
+    removeMeshFromObject(obj, slot);
+    if (objects[obj].numMeshes == 0)
+        (void)removeObject(getName(objects[obj].nameIndex));
+    updateDetailLookup();
+    rebuildTables();
+    return true;
+}
+
+// ---- Detail levels -------------------------------------------------------------------------
+
+std::int32_t TSShape::setDetailSize(std::int32_t oldSize, std::int32_t newSize)
+{
+    std::int32_t i = -1;
+    for (std::size_t d = 0; d < details.size() && i < 0; ++d)
+        if (details[d].size == float(oldSize))
+            i = std::int32_t(d);
+    if (i < 0)
+    {
+        Con::errorLine("TSShape::setDetailSize: Cannot find detail with size %d", oldSize);
+        return -1;
+    }
+    if (!singleSubShape(*this, "setDetailSize"))
+        return -1;
+    Detail detail = details[std::size_t(i)];
+    details.erase(details.begin() + i);
+    detail.size = float(newSize);
+    std::int32_t j = std::int32_t(details.size());
+    for (std::size_t d = 0; d < details.size(); ++d)
+        if (details[d].size < detail.size)
+        {
+            j = std::int32_t(d);
+            break;
+        }
+    details.insert(details.begin() + j, detail);
+
+    std::int32_t number = 999;
+    const String oldName = getName(detail.nameIndex);
+    const String base = String::splitTrailingNumber(oldName, number);
+    (void)renameDetailLevel(oldName, String::format("%s%d", base.c_str(), newSize));
+
+    if (j != i)
+    {
+        for (std::size_t d = 0; d < details.size(); ++d)
+        {
+            if (details[d].subShapeNum < 0)
+            {
+                if (details[d].dl == i)
+                    details[d].dl = j;
+            }
+            else
+                details[d].objectDetailNum = std::int32_t(d);
+        }
+        billboardDetails.resize(std::max(billboardDetails.size(), details.size()));
+        std::unique_ptr<TSLastDetail> moved = std::move(billboardDetails[std::size_t(i)]);
+        billboardDetails.erase(billboardDetails.begin() + i);
+        billboardDetails.insert(billboardDetails.begin() + j, std::move(moved));
+        while (!billboardDetails.empty() && !billboardDetails.back())
+            billboardDetails.pop_back();
+
+        for (std::size_t o = 0; o < objects.size(); ++o)
+        {
+            Object& obj = objects[o];
+            const std::int32_t before = obj.numMeshes;
+            while (obj.numMeshes < std::int32_t(details.size()))
+                meshes.insert(meshes.begin() + obj.startMeshIndex + obj.numMeshes++, nullptr);
+            TSMesh* mesh = meshes[std::size_t(obj.startMeshIndex + i)];
+            meshes.erase(meshes.begin() + obj.startMeshIndex + i);
+            meshes.insert(meshes.begin() + obj.startMeshIndex + j, mesh);
+            while (obj.numMeshes > 0 && !meshes[std::size_t(obj.startMeshIndex + obj.numMeshes - 1)])
+                meshes.erase(meshes.begin() + obj.startMeshIndex + --obj.numMeshes);
+            const std::int32_t moved_ = obj.numMeshes - before;
+            for (std::size_t later = o + 1; later < objects.size(); ++later)
+                objects[later].startMeshIndex += moved_;
+        }
+    }
+    updateDetailLookup();
+    rebuildTables();
+    return j;
+}
+
+bool TSShape::removeDetail(std::int32_t size)
+{
+    std::int32_t i = -1;
+    for (std::size_t d = 0; d < details.size() && i < 0; ++d)
+        if (details[d].size == float(size))
+            i = std::int32_t(d);
+    if (i < 0)
+    {
+        Con::errorLine("TSShape::removeDetail: Invalid detail index (%d)", i);
+        return false;
+    }
+    if (!singleSubShape(*this, "removeDetail"))
+        return false;
+    for (std::int32_t o = std::int32_t(objects.size()) - 1; o >= 0; --o)
+    {
+        if (i >= objects[o].numMeshes)
+            continue;
+        TSMesh*& held = meshes[std::size_t(objects[o].startMeshIndex + i)];
+        delete held;
+        held = nullptr;
+        removeMeshFromObject(o, i);
+        if (objects[o].numMeshes == 0)
+            (void)removeObject(getName(objects[o].nameIndex));
+    }
+    if (std::size_t(i) < billboardDetails.size())
+    {
+        if (billboardDetails[std::size_t(i)])
+            billboardDetails[std::size_t(i)]->deleteImageFiles();
+        billboardDetails.erase(billboardDetails.begin() + i);
+    }
+    updateDetailLookup();
+    rebuildTables();
+    return true;
+}
+
+bool TSShape::removeImposter()
+{
+    std::int32_t i = -1;
+    for (std::size_t d = 0; d < details.size() && i < 0; ++d)
+        if (details[d].subShapeNum < 0)
+            i = std::int32_t(d);
+    if (i < 0)
+    {
+        Con::errorLine("TSShape::removeImposter: No imposter detail level found in shape");
+        return false;
+    }
+    if (!singleSubShape(*this, "removeImposter"))
+        return false;
+    details.erase(details.begin() + i);
+    if (std::size_t(i) < alphaIn.size())
+        alphaIn.erase(alphaIn.begin() + i);
+    if (std::size_t(i) < alphaOut.size())
+        alphaOut.erase(alphaOut.begin() + i);
+    if (std::size_t(i) < billboardDetails.size() && billboardDetails[std::size_t(i)])
+        billboardDetails[std::size_t(i)]->deleteImageFiles();
+    billboardDetails.clear();
+    if (std::size_t(i) < convexHullAccelerators.size())
+        convexHullAccelerators.erase(convexHullAccelerators.begin() + i);
+    for (std::size_t o = 0; o < objects.size(); ++o)
+    {
+        if (objects[o].numMeshes <= i)
+            continue;
+        meshes.erase(meshes.begin() + objects[o].startMeshIndex + i);
+        --objects[o].numMeshes;
+        for (std::size_t later = o + 1; later < objects.size(); ++later)
+            --objects[later].startMeshIndex;
+    }
+    updateDetailLookup();
+    return true;
+}

@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
+#include "console/simTestSupport.h"
+#include "core/module.h"
+#include "core/resourceManager.h"
+#include "module/moduleTestSupport.h"
+#include "support/exportedFunction.h"
+#include "support/logCapture.h"
+#include "support/tempFolder.h"
+#include "support/tsShapeConsistency.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeConstruct.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TSShapeConstructorTest : public ::testing::Test
+{
+protected:
+    test::NativeDrive mDrive;
+    test::ScriptEngine mEngine;
+    test::SimKernel mKernel;
+    fs::path mRoot = test::freshFolder("tsconstructor");
+
+    void SetUp() override
+    {
+        Con::setVariableText("$tscLoads", "0");
+        Con::setVariableText("$tscUnloads", "0");
+    }
+    void TearDown() override { fs::remove_all(mRoot); }
+    std::string full(const std::string& name) const { return "c:" + (mRoot / name).string(); }
+    Resource<TSShape> load(const std::string& name)
+    {
+        return ResourceManager::get().load(Quenor::Path(full(name).c_str()));
+    }
+    static TSShapeConstructor* named(const char* name)
+    {
+        return dynamic_cast<TSShapeConstructor*>(Sim::lookupObject(name));
+    }
+    /// The box shape with a script declaring BoxDts, whose onLoad runs body.
+    void writeBox(const std::string& body)
+    {
+        ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "box.dts").string()));
+        test::writeFile(mRoot / "box.cs",
+                        "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n\n"
+                        "function BoxDts::onUnload(%this)\n{\n   $tscUnloads++;\n}\n\n"
+                        "function BoxDts::onLoad(%this)\n{\n" +
+                            body + "   $tscLoads++;\n}\n");
+    }
+};
+} // namespace
+
+TEST_F(TSShapeConstructorTest, LoadingTheShapeRunsItsScriptAndAttachesTheConstructor)
+{
+    writeBox("");
+    {
+        Resource<TSShape> shape = load("box.dts");
+        ASSERT_NE(shape.getPointer(), nullptr);
+        TSShapeConstructor* ctor = named("BoxDts");
+        ASSERT_NE(ctor, nullptr);
+        EXPECT_EQ(ctor->getShape(), shape.getPointer());
+        EXPECT_EQ(Con::getVariableInt("$tscLoads"), 1);
+        auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject("TSShapeConstructorGroup"));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(ctor->getGroup(), group);
+        EXPECT_EQ(TSShapeConstructor::findShapeConstructor(String(full("BOX.dts").c_str())), ctor);
+
+        // A second constructor of the same shape, named in another case, is refused.
+        test::writeFile(mRoot / "dup.cs", "new TSShapeConstructor(BoxDup) { baseShape = \"./BOX.dts\"; };\n");
+        test::LogCapture log;
+        Con::evaluateText(("exec(\"" + full("dup.cs") + "\");").c_str());
+        EXPECT_EQ(named("BoxDup"), nullptr);
+        EXPECT_TRUE(
+            log.contains(ConsoleLogEntry::Error,
+                         "TSShapeConstructor::onAdd failed: " + full("BOX.dts") +
+                             " is already referenced by another TSShapeConstructor object (BoxDts - " +
+                             std::to_string(ctor->getId()) + ")"));
+        EXPECT_EQ(Con::getVariableInt("$tscUnloads"), 0);
+    }
+    // The last handle let go: the resource is flushed.
+    EXPECT_EQ(Con::getVariableInt("$tscUnloads"), 1);
+    EXPECT_EQ(named("BoxDts")->getShape(), nullptr);
+    named("BoxDts")->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, OneDeclaredAfterTheLoadAttachesAtOnce)
+{
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "late.dts").string()));
+    Resource<TSShape> shape = load("late.dts");
+    ASSERT_NE(shape.getPointer(), nullptr);
+    Con::evaluateText(("function LateDts::onLoad(%this) { $tscLoads++; }\n"
+                       "new TSShapeConstructor(LateDts) { baseShape = \"" +
+                       full("late.dts") + "\"; };")
+                          .c_str());
+    TSShapeConstructor* ctor = named("LateDts");
+    ASSERT_NE(ctor, nullptr);
+    EXPECT_EQ(ctor->getShape(), shape.getPointer());
+    EXPECT_EQ(Con::getVariableInt("$tscLoads"), 1);
+    ctor->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, SequenceFieldsGiveLegacyEntries)
+{
+    Con::evaluateText("new TSShapeConstructor(SeqDyn) { baseShape = \"c:/nowhere/dyn.dts\";"
+                      " sequence0 = \"c:/a/walk.dsq walk\"; sequence1 = \"c:/a/run.dsq run\";"
+                      " sequence3 = \"c:/a/jump.dsq jump\"; };"
+                      "new TSShapeConstructor(SeqField) { baseShape = \"c:/nowhere/field.dts\";"
+                      " sequence = \"../anims/walk.dae walk\"; sequence = \"../anims/run.dae run\";"
+                      " sequence0 = \"c:/a/skip.dsq skip\"; };");
+    ASSERT_NE(named("SeqDyn"), nullptr);
+    ASSERT_NE(named("SeqField"), nullptr);
+    EXPECT_EQ(named("SeqDyn")->getSequenceEntries().size(), 2u);
+    ASSERT_EQ(named("SeqField")->getSequenceEntries().size(), 2u);
+    EXPECT_STREQ(named("SeqField")->getSequenceEntries()[0].c_str(), "../anims/walk.dae walk");
+    EXPECT_STREQ(Con::evaluateText("return SeqField.sequence;").getText(), "");
+    named("SeqDyn")->deleteObject();
+    named("SeqField")->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, NodeAndObjectQueries)
+{
+    writeBox("");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    auto eval = [](const std::string& text)
+    { return std::string(Con::evaluateText(("return " + text + ";").c_str()).getText()); };
+    EXPECT_EQ(eval("BoxDts.getNodeCount()"), "3");
+    EXPECT_EQ(eval("BoxDts.getNodeChildCount(\"\")"), "2");
+    EXPECT_EQ(eval("BoxDts.getNodeChildName(\"\", 1)"), "Other");
+    EXPECT_EQ(eval("BoxDts.getNodeChildCount(\"root\")"), "1");
+    EXPECT_EQ(eval("BoxDts.getNodeObjectCount(\"\")"), "4");
+    EXPECT_EQ(eval("BoxDts.getNodeObjectCount(\"Root\")"), "1");
+    EXPECT_EQ(eval("BoxDts.getNodeParentName(\"hand\")"), "Root");
+    EXPECT_EQ(eval("BoxDts.getNodeParentName(\"Root\")"), "");
+    EXPECT_EQ(eval("BoxDts.getObjectNode(\"Skin\")"), "");
+    EXPECT_EQ(eval("BoxDts.getTargetName(2)"), "");
+    EXPECT_EQ(eval("BoxDts.getTargetName(1)"), "glass");
+    EXPECT_EQ(eval("BoxDts.getNodeTransform(\"Root\")"), "0 0 0 1 0 0 0");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(eval("BoxDts.getNodeName(-1)"), "");
+        EXPECT_EQ(eval("BoxDts.getNodeName(3)"), "");
+        EXPECT_EQ(eval("BoxDts.getNodeChildName(\"\", 2)"), "");
+        EXPECT_EQ(eval("BoxDts.getNodeParentName(\"Nope\")"), "");
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "TSShapeConstructor::getNodeName: index out of range (0-2)"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "TSShapeConstructor::getNodeChildName: index out of range (0-1)"));
+        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                                 "TSShapeConstructor::getNodeParentName: Could not find node 'Nope'"));
+    }
+    EXPECT_EQ(eval("BoxDts.setNodeTransform(\"Root\", \"0 0 1 0 0 1 0\")"), "1");
+    EXPECT_EQ(eval("BoxDts.getNodeTransform(\"Root\")"), "0 0 1 1 0 0 0");
+    EXPECT_EQ(eval("BoxDts.getNodeTransform(\"Root\", true)"), "0 0 1 1 0 0 0");
+    // An axis of length 2 is clamped rather than wrapping 16 bits.
+    EXPECT_EQ(eval("BoxDts.setNodeTransform(\"Other\", \"0 0 0 0 0 2 3.14159\")"), "1");
+    EXPECT_GT(shape->defaultRotations[2].z, 30000);
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    ctor->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, EditsAreRecordedOnlyWhenTheyWork)
+{
+    writeBox("");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    test::LogCapture log;
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.addNode(\"Tip\", \"Hand\", \"0 0 1 0 0 1 0\");").getText(),
+                 "1");
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.addNode(\"Tip\", \"Hand\");").getText(), "0");
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.removeObject(\"Nothing\");").getText(), "0");
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.setNodeParent(\"Root\", \"Tip\");").getText(), "0");
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.setNodeParent(\"Root\", \"Root\");").getText(), "0");
+    EXPECT_STREQ(Con::evaluateText("return BoxDts.setNodeParent(\"Other\", \"Tip\");").getText(), "1");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::addNode: Tip already exists!"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "TSShape::removeObject: Could not find object 'Nothing'"));
+    ASSERT_EQ(ctor->getChangeSet().size(), 2u);
+    EXPECT_STREQ(ctor->getChangeSet()[0].argv[0].c_str(), "Tip");
+    EXPECT_STREQ(ctor->getChangeSet()[0].argv[2].c_str(), "0 0 1 0 0 1 0");
+    EXPECT_STREQ(ctor->getChangeSet()[1].name, "setNodeParent");
+    EXPECT_EQ(shape->nodes[std::size_t(shape->findNode(String("Other")))].parentIndex,
+              shape->findNode(String("Tip")));
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    ctor->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, MethodsRefuseWithoutAShape)
+{
+    Con::evaluateText("new TSShapeConstructor(Unloaded) { baseShape = \"c:/nowhere/none.dts\"; };");
+    ASSERT_NE(named("Unloaded"), nullptr);
+    test::LogCapture log;
+    EXPECT_STREQ(Con::evaluateText("return Unloaded.getNodeIndex(\"x\");").getText(), "-1");
+    EXPECT_STREQ(Con::evaluateText("return Unloaded.getNodeTransform(\"x\");").getText(), "0 0 0 0 0 1 0");
+    Con::evaluateText("Unloaded.dumpShape();");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::getNodeIndex - shape not loaded"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::dumpShape - shape not loaded"));
+    named("Unloaded")->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, WriteChangeSetReplacesTheOnLoadBody)
+{
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "box.dts").string()));
+    test::writeFile(mRoot / "box.cs",
+                    "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    Con::evaluateText("BoxDts.renameNode(\"Root\", \"Base\"); BoxDts.writeChangeSet();");
+    const std::string first = readText(mRoot / "box.cs");
+    EXPECT_EQ(first,
+              "singleton TSShapeConstructor(BoxDts)\r\n{\r\n   baseShape = \"./box.dts\";\r\n};\r\n\r\n"
+              "function BoxDts::onLoad(%this)\r\n{\r\n   %this.renameNode(\"Root\", \"Base\");\r\n}\r\n");
+    // A second run replaces the body and keeps what follows the function.
+    {
+        std::ofstream out(mRoot / "box.cs", std::ios::app | std::ios::binary);
+        out << "// after\r\n";
+    }
+    const std::string odd = "q\\\"uote\\\\ back\\' tab\\t nl\\n";
+    Con::evaluateText(("BoxDts.renameObject(\"Box\", \"" + odd + "\"); BoxDts.writeChangeSet();").c_str());
+    const std::string second = readText(mRoot / "box.cs");
+    EXPECT_NE(second.find("   %this.renameNode(\"Root\", \"Base\");\r\n   %this.renameObject(\"Box\", \"" +
+                          odd + "\");\r\n}\r\n// after\r\n"),
+              std::string::npos)
+        << second;
+    EXPECT_EQ(second.find("function BoxDts::onLoad"), second.rfind("function BoxDts::onLoad"));
+
+    // Replaying the written statements gives the recorded texts back.
+    const std::string oddText = "q\"uote\\ back' tab\t nl\n";
+    EXPECT_STREQ(ctor->getChangeSet()[1].argv[1].c_str(), oddText.c_str());
+    ctor->dumpShape(String(full("before.txt").c_str()));
+    ctor->deleteObject();
+    shape = Resource<TSShape>();
+    Resource<TSShape> again = load("box.dts");
+    ASSERT_NE(again.getPointer(), nullptr);
+    ASSERT_NE(named("BoxDts"), nullptr);
+    EXPECT_GE(again->findNode(String("Base")), 0);
+    EXPECT_GE(again->findObject(String(oddText.c_str())), 0);
+    EXPECT_EQ(named("BoxDts")->getChangeSet().size(), 2u);
+    named("BoxDts")->dumpShape(String(full("after.txt").c_str()));
+    EXPECT_FALSE(readText(mRoot / "before.txt").empty());
+    EXPECT_EQ(readText(mRoot / "after.txt"), readText(mRoot / "before.txt"));
+    named("BoxDts")->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, WriteChangeSetRefusesWhatItCannotRewrite)
+{
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "open.dts").string()));
+    test::writeFile(mRoot / "open.cs", "new TSShapeConstructor(OpenDts) { baseShape = \"./open.dts\"; };\n");
+    Resource<TSShape> shape = load("open.dts");
+    TSShapeConstructor* ctor = named("OpenDts");
+    ASSERT_NE(ctor, nullptr);
+    // The script was edited since: its onLoad lost the closing line.
+    const std::string broken = "new TSShapeConstructor(OpenDts) { baseShape = \"./open.dts\"; };\n"
+                               "function OpenDts::onLoad(%this)\n{\n   %this.renameNode(\"a\", \"b\");\n";
+    test::writeFile(mRoot / "open.cs", broken + "   // no end\n");
+    test::LogCapture log;
+    ctor->writeChangeSet();
+    EXPECT_EQ(readText(mRoot / "open.cs"), broken + "   // no end\n");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShapeConstructor::writeChangeSet: the onLoad function in " + full("open.cs") +
+                                 " has no closing \"}\" line; the script is left as it was"));
+    // Unreadable: a folder where the script should be.
+    fs::remove(mRoot / "open.cs");
+    fs::create_directory(mRoot / "open.cs");
+    ctor->writeChangeSet();
+    EXPECT_TRUE(fs::is_directory(mRoot / "open.cs"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::writeChangeSet: Could not read " +
+                                                         full("open.cs") + "; it is left as it was"));
+    ctor->deleteObject();
+
+    // Without a name there is no onLoad function to write.
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "anon.dts").string()));
+    Resource<TSShape> anonShape = load("anon.dts");
+    Con::evaluateText(("$tscAnon = new TSShapeConstructor() { baseShape = \"" + full("anon.dts") +
+                       "\"; };"
+                       "$tscAnon.writeChangeSet(); $tscAnon.delete();")
+                          .c_str());
+    EXPECT_FALSE(fs::exists(mRoot / "anon.cs"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShapeConstructor::writeChangeSet: the constructor has no name, so its onLoad "
+                             "function cannot be written to " +
+                                 full("anon.cs")));
+}
+
+TEST_F(TSShapeConstructorTest, TheExportsReachTheMethods)
+{
+    writeBox("");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    const test::MethodExport<std::int32_t(TSShapeConstructor*)> nodeCount(
+        "fnTSShapeConstructor_getNodeCount");
+    const test::MethodExport<bool(TSShapeConstructor*, const char16_t*, const char16_t*)> rename(
+        "fnTSShapeConstructor_renameNode");
+    ASSERT_TRUE(nodeCount);
+    ASSERT_TRUE(rename);
+    {
+        test::LogCapture refused;
+        EXPECT_EQ(nodeCount(ctor), 0);
+        EXPECT_TRUE(refused.contains(
+            ConsoleLogEntry::Error,
+            "EngineAPI: Engine not initialized when calling TSShapeConstructor::getNodeCount"));
+    }
+    EngineAPI::setEngineInitialized(true);
+    EXPECT_EQ(nodeCount(ctor), 3);
+    EXPECT_TRUE(rename(ctor, u"Hand", u"Palm"));
+    EXPECT_GE(shape->findNode(String("Palm")), 0);
+    EXPECT_EQ(ctor->getChangeSet().size(), 1u);
+
+    const auto create = test::exportedFunction<TSShapeConstructor* (*)()>("fnTSShapeConstructor_create");
+    ASSERT_NE(create, nullptr);
+    test::LogCapture log;
+    // A second constructor with the same empty baseShape cannot register.
+    TSShapeConstructor* first = create();
+    TSShapeConstructor* second = create();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isProperlyAdded());
+    EXPECT_FALSE(second->isProperlyAdded());
+    EngineAPI::setEngineInitialized(false);
+    first->deleteObject();
+    second->deleteObject();
+    ctor->deleteObject();
+}

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "console/simTestSupport.h"
+#include "support/logCapture.h"
+#include "support/tsShapeConsistency.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsMesh.h"
+#include "ts/tsShape.h"
+
+namespace
+{
+const QuaternionF kNoTurn(0.0f, 0.0f, 0.0f, 1.0f);
+
+std::string detailName(const TSShape& shape, std::int32_t d)
+{
+    return shape.getName(shape.details[std::size_t(d)].nameIndex).c_str();
+}
+} // namespace
+
+TEST(TSShapeEdit, NodesStopAtTheIndexSetLimit)
+{
+    test::ScriptEngine engine;
+    TSShape shape;
+    for (std::int32_t i = 0; i < TSShape::smMaxNodesOrObjects; ++i)
+        ASSERT_TRUE(shape.addNode(String::format("edit_n%d", i), String(), Point3F(0, 0, 0), kNoTurn));
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    test::LogCapture log;
+    EXPECT_FALSE(shape.addNode(String("edit_last"), String(), Point3F(0, 0, 0), kNoTurn));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShape::addNode: Cannot add node, shape already has maximum (2048) nodes"));
+    EXPECT_EQ(shape.nodes.size(), 2048u);
+}
+
+TEST(TSShapeEdit, AddingAndRenamingNodesKeepsReferences)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    test::LogCapture log;
+    EXPECT_TRUE(shape->addNode(String("Tip"), String("Hand"), Point3F(0, 0, 1), kNoTurn));
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    const std::int32_t tip = shape->findNode(String("Tip"));
+    EXPECT_EQ(tip, 2);
+    EXPECT_EQ(shape->nodes[std::size_t(tip)].parentIndex, 1);
+    EXPECT_EQ(shape->findNode(String("Other")), 3);
+    EXPECT_EQ(shape->objects[3].nodeIndex, 3);
+    EXPECT_FALSE(shape->addNode(String("tip"), String(), Point3F(0, 0, 0), kNoTurn));
+    EXPECT_FALSE(shape->addNode(String("Loose"), String("Nope"), Point3F(0, 0, 0), kNoTurn));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::addNode: tip already exists!"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::addNode: Could not find parent node 'Nope'"));
+
+    EXPECT_TRUE(shape->renameNode(String("Root"), String("root")));
+    EXPECT_TRUE(shape->renameNode(String("Root"), String("Box"))); // an object's name: other group
+    EXPECT_FALSE(shape->renameNode(String("Box"), String("Hand")));
+    EXPECT_FALSE(shape->renameNode(String("Gone"), String("x")));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::rename: 'Hand' is already in use"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::rename: Could not find 'Gone'"));
+    EXPECT_EQ(shape->findNameIndex(String("Root")), -1);
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+}
+
+TEST(TSShapeEdit, RemovingANodeMovesItsChildrenObjectsAndKeys)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    // "Walk" animates Hand (node 1); "Wave" animates Root (node 0).
+    const std::vector<Quat16> waveKeys(shape->nodeRotations.begin() + 3, shape->nodeRotations.begin() + 5);
+    EXPECT_TRUE(shape->addNode(String("Finger"), String("Hand"), Point3F(0, 0, 0), kNoTurn));
+    test::LogCapture log;
+    EXPECT_TRUE(shape->removeNode(String("Hand")));
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    EXPECT_EQ(shape->nodes[std::size_t(shape->findNode(String("Finger")))].parentIndex, -1);
+    EXPECT_EQ(shape->sequences[1].baseRotation, 0);
+    ASSERT_EQ(shape->nodeRotations.size(), 2u);
+    EXPECT_EQ(shape->nodeRotations[0], waveKeys[0]);
+    EXPECT_EQ(shape->nodeRotations[1], waveKeys[1]);
+    EXPECT_TRUE(shape->nodeTranslations.empty());
+
+    // Root now carries the box and the glass: removing it detaches both, with a warning.
+    EXPECT_EQ(shape->objects[2].nodeIndex, 0);
+    EXPECT_TRUE(shape->removeNode(String("Root")));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Warning,
+                     "TSShape::removeNode: Node 'Root' has 2 objects attached, these will be reassigned "
+                     "to the node's parent ('null')"));
+    EXPECT_EQ(shape->objects[0].nodeIndex, -1);
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    EXPECT_FALSE(shape->removeNode(String("Root")));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeNode: Could not find node 'Root'"));
+}
+
+TEST(TSShapeEdit, RemovingAnObjectDropsItsMeshesStatesAndEmptyLevels)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    const std::size_t states = shape->objectStates.size();
+    const std::int32_t waveBase = shape->sequences[1].baseObjectState;
+    EXPECT_TRUE(shape->removeObject(String("Glass")));
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    EXPECT_EQ(shape->findObject(String("Glass")), -1);
+    // Its default state and its two visibility keys in "Wave" go.
+    EXPECT_EQ(shape->objectStates.size(), states - 3);
+    EXPECT_EQ(shape->sequences[1].baseObjectState, waveBase - 1);
+    EXPECT_FALSE(shape->sequences[1].visibilityObjects.testAll());
+    test::LogCapture log;
+    EXPECT_FALSE(shape->removeObject(String("Glass")));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeObject: Could not find object 'Glass'"));
+    EXPECT_TRUE(shape->setObjectNode(String("Box"), String()));
+    EXPECT_EQ(shape->objects[0].nodeIndex, -1);
+    EXPECT_FALSE(shape->setObjectNode(String("Box"), String("Nope")));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::setObjectNode: Could not find node 'Nope'"));
+}
+
+TEST(TSShapeEdit, InsertedMeshesNameTheirLevels)
+{
+    test::ScriptEngine engine;
+    struct Case
+    {
+        const char* mesh;
+        const char* level;
+        float size;
+    };
+    const Case cases[] = {
+        {"Col-1", "collision-1", -1.0f}, {"LOSCol-9", "los-9", -9.0f}, {"body", "detail999", 999.0f}};
+    for (const Case& c : cases)
+    {
+        TSShape shape;
+        ASSERT_TRUE(shape.insertMesh(new TSMesh, String(c.mesh)));
+        EXPECT_EQ(test::shapeInconsistency(shape), "") << c.mesh;
+        ASSERT_EQ(shape.details.size(), 1u) << c.mesh;
+        EXPECT_EQ(detailName(shape, 0), c.level);
+        EXPECT_EQ(shape.details[0].size, c.size);
+        EXPECT_EQ(shape.objects.size(), 1u);
+    }
+    // A new level between two others pads the objects whose lists reach it.
+    TSShape shape;
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a64")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a16")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("b64")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("c32")));
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_EQ(shape.objects[0].numMeshes, 3);
+    EXPECT_EQ(shape.objects[1].numMeshes, 1);
+    EXPECT_EQ(shape.objects[2].numMeshes, 2);
+    EXPECT_EQ(shape.findMesh(String("a16")), shape.meshes[2]);
+}
+
+TEST(TSShapeEdit, OneLevelOfSize32GivesA66EntryLookup)
+{
+    test::ScriptEngine engine;
+    TSShape shape;
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("body32")));
+    ASSERT_EQ(shape.detailLevelLookup.size(), 66u);
+    for (std::size_t p = 0; p < 66; ++p)
+    {
+        EXPECT_EQ(shape.detailLevelLookup[p].detail, 0);
+        const float alpha = std::clamp((float(p) - 32.0f) / 32.0f, 0.0f, 1.0f);
+        EXPECT_EQ(shape.detailLevelLookup[p].blend, std::uint8_t(alpha * 255.0f)) << p;
+    }
+}
+
+TEST(TSShapeEdit, DetailSizesMoveLevelsAndTheirMeshes)
+{
+    test::ScriptEngine engine;
+    TSShape shape;
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a64")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a32")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("b32")));
+    TSMesh* const a32 = shape.findMesh(String("a32"));
+    EXPECT_EQ(shape.setDetailSize(32, 48), 1);
+    EXPECT_EQ(detailName(shape, 1), "detail48");
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_EQ(shape.setDetailSize(48, 100), 0);
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_EQ(detailName(shape, 0), "detail100");
+    EXPECT_EQ(shape.findMesh(String("a100")), a32);
+    EXPECT_NE(shape.findMesh(String("b100")), nullptr);
+    EXPECT_NE(shape.findMesh(String("a64")), nullptr);
+
+    EXPECT_TRUE(shape.setMeshSize(String("a64"), 8));
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_NE(shape.findMesh(String("a8")), nullptr);
+    EXPECT_EQ(shape.findDetailBySize(64), -1);
+
+    EXPECT_TRUE(shape.removeMesh(String("b100")));
+    EXPECT_EQ(shape.findObject(String("b")), -1);
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_TRUE(shape.removeDetail(100));
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    EXPECT_EQ(shape.details.size(), 1u);
+
+    test::LogCapture log;
+    EXPECT_FALSE(shape.removeDetail(77));
+    EXPECT_EQ(shape.setDetailSize(77, 1), -1);
+    EXPECT_FALSE(shape.removeMesh(String("a77")));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeDetail: Invalid detail index (-1)"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "TSShape::setDetailSize: Cannot find detail with size 77"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeMesh: Could not find mesh 'a77'"));
+}
+
+TEST(TSShapeEdit, SlotEditsRefuseShapesOfSeveralSubShapes)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    const std::size_t details = shape->details.size();
+    test::LogCapture log;
+    EXPECT_EQ(shape->setDetailSize(32, 128), -1);
+    EXPECT_FALSE(shape->removeDetail(64));
+    EXPECT_FALSE(shape->removeImposter());
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShape::removeImposter: Not supported for shapes of 2 sub-shapes"));
+    EXPECT_EQ(shape->details.size(), details);
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+}
