@@ -118,11 +118,24 @@ inline std::vector<std::string> linesMissingInOrder(const std::string& output,
     return missing;
 }
 
+/// The command line that runs command (a program and its quoted arguments)
+/// on a virtual X display of its own. Each run looks for a free display from
+/// a number of its own, since one just left by a server still going down
+/// would take the program's window. On a loaded machine xvfb-run may start
+/// the command before the new server takes connections; a program whose
+/// first connection fails goes on without a window (its video layer falls
+/// back to other drivers), so the command waits, up to ten seconds, until
+/// the display answers.
+inline std::string onVirtualDisplay(const std::string& command)
+{
+    return "xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh -c 'for i in $(seq 100); do "
+           "xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done; exec \"$0\" \"$@\"' " +
+           command;
+}
+
 /// "vorlith <arguments>" in folder on a virtual X display of its own
-/// (xvfb-run), whatever video driver the tests run under. timeout ends a
-/// program that hangs; each run looks for a free display from a number of
-/// its own, since one just left by a server still going down would take the
-/// program's window. environment holds assignments for the program
+/// (onVirtualDisplay), whatever video driver the tests run under. timeout
+/// ends a program that hangs. environment holds assignments for the program
 /// ("NAME=value "), as for runProgram. The X and D-Bus client libraries
 /// keep what they allocate for a display connection until the process ends: a
 /// "leaks.supp" in folder tells the leak checker so (by its full path, as
@@ -137,9 +150,7 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const
     }
     const std::string command = "cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER " + environment +
                                 "LSAN_OPTIONS=suppressions='" + (folder / "leaks.supp").string() +
-                                "' timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 "
-                                "1024x768x24' '" +
-                                vorlithPath() + "' " + arguments;
+                                "' timeout -k 10 180 " + onVirtualDisplay("'" + vorlithPath() + "' " + arguments);
     // The leak checker's own thread sometimes dies while it stops the
     // program's threads (llvmpipe's among them) at exit; such a run says
     // nothing, so it runs again, and a third time without the leak check,

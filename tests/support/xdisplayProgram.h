@@ -71,7 +71,7 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int s
     const std::string command = "cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER HOME='" +
                                 folder.string() + "' LSAN_OPTIONS=suppressions=leaks.supp timeout -k 10 " +
                                 std::to_string(seconds) +
-                                " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
+                                " " + onVirtualDisplay("sh drive.sh");
     ProgramRun run = runCommand(command);
     for (int again = 0; again < 2 && (hasLine(run.output, "window=") ||
                                       run.output.find("Tracer caught signal") != std::string::npos);

@@ -446,7 +446,8 @@ TEST(ShowcaseProgramLookups, EscapeQuitsTheShowcase)
     const std::string command =
         "cd '" + folder.string() +
         "' && env -u SDL_VIDEODRIVER LSAN_OPTIONS=suppressions=leaks.supp "
-        "timeout -k 10 180 xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh drive.sh";
+        "timeout -k 10 180 " +
+        test::onVirtualDisplay("sh drive.sh");
     test::ProgramRun run = test::runCommand(command);
     // Now and then xdotool finds no window of the program on a new display.
     for (int again = 0; again < 2 && test::hasLine(run.output, "window="); ++again)
