@@ -108,6 +108,11 @@ function loadGame()
    exec("scripts/animations.cs");
    exec("scripts/world.cs");
    exec("scripts/characterScreens.cs");
+   // The designers' character database editor: its list, the edit form of
+   // one record and the property form of one item.
+   exec("scripts/gui/chargenMain.gui");
+   exec("scripts/gui/chargenCharEdit.gui");
+   exec("scripts/gui/chargenItemProps.gui");
 }
 
 // The game's way into a level: the missions path, the level's base name

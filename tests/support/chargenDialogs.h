@@ -1,8 +1,9 @@
-// The three dialogs of the character database editor as a game's GUI file
-// defines them: the list "Chargen_Main", the edit form "Chargen_CharEdit"
-// and the item form "Chargen_ItemProps", laid out so that a person (or
-// xdotool) can click the list, the edit button, the name field and the
-// update and save buttons.
+// A small stand-in for the game's own character database editor dialogs
+// (game/scripts/gui/chargen*.gui) for the unit tests: the list
+// "Chargen_Main", the edit form "Chargen_CharEdit" and the item form
+// "Chargen_ItemProps" with the same control names in one file, laid out so
+// that a person (or xdotool) can click the list, the edit button, the name
+// field and the update and save buttons.
 #pragma once
 
 #include <string>

@@ -1,9 +1,10 @@
 // The designers' character database editor as a designer uses it: the game
-// program on a virtual X display runs startCharGen() in a scratch game
-// folder holding a two-record chars.dat; xdotool selects the second entry,
-// opens it, types a new name, updates and saves. The game's own reader then
-// finds the new name in the saved file, the report written last lists it,
-// and the screenshot shows the list's entry texts.
+// program on a virtual X display runs startCharGen() with the game's own
+// editor dialogs, in a copy of the built game folder holding a two-record
+// chars.dat; xdotool selects the second entry, opens it, types a new name,
+// updates and saves. The game's own reader then finds the new name in the
+// saved file, the report written last lists it, and the screenshot shows
+// the list's entry texts.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,9 +21,9 @@
 #include "platform/posixVolume.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "support/builtGame.h"
 #include "support/canvasPicture.h"
 #include "support/characterDatabaseFile.h"
-#include "support/chargenDialogs.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/xdisplayProgram.h"
@@ -31,8 +32,12 @@ namespace char_database_editor_program_test
 {
 namespace fs = std::filesystem;
 
-const ColorI kEntryText(255, 255, 0);
+// The list's entry texts in the colour of the game's editor fields.
+const ColorI kEntryText(120, 255, 120);
 
+// The game's three editor dialogs as the game loads them; the message boxes
+// only say what they were asked, and the buttons the drive clicks also say
+// when they ran.
 const char* const kScript = R"(
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
@@ -40,9 +45,15 @@ new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(BackProfile) { modal = true; opaque = true; fillColor = "0 0 0 255"; border = 0; };
 function MessageBoxOK(%title, %text) { echo("message " @ %text); }
 function MessageBoxYesNo(%title, %text, %yes, %no) { echo("asked " @ %text); }
-function SaveCharDB() { CG_SaveCharDB(); }
 function CG_CharName::onGainFirstResponder(%this) { echo("focused"); }
-exec("./chargen.gui");
+exec("scripts/gui/chargenMain.gui");
+exec("scripts/gui/chargenCharEdit.gui");
+exec("scripts/gui/chargenItemProps.gui");
+CG_EditButton.command = "echo(\"editing \" @ CG_CharList.getItemText(CG_CharList.getSelectedItem()));"
+                        @ CG_EditButton.command;
+CG_SaveButton.command = CG_SaveButton.command @ " echo(\"saved\");";
+CG_CharName.command = "echo(\"typed=\" @ CG_CharName.getText());";
+CG_UpdateButton.command = CG_UpdateButton.command @ " echo(\"updated \" @ CG_CharList.getItemText(1));";
 new GuiCanvas(Canvas);
 new GuiControl(EmptyGui) { profile = BackProfile; extent = "800 600"; };
 Canvas.setContent(EmptyGui);
@@ -68,13 +79,12 @@ TEST(CharDatabaseEditorProgram, ADesignerRenamesTheSecondRecordAndSavesIt)
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
         GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to type at";
 
-    const fs::path folder = test::freshFolder("vorlith_chargen");
+    const fs::path folder = test::builtGameCopy("vorlith_chargen");
     fs::create_directories(folder / "scripts/data/core");
     {
         std::ofstream out(folder / "scripts/data/core/chars.dat", std::ios::binary);
         out << test::namedCharacterDatabaseBytes({{1, "Ardo"}, {2, "Bel"}});
     }
-    test::writeFile(folder / "chargen.gui", test::chargenDialogsGui());
     test::writeFile(folder / "chargen.cs", kScript);
 
     const fs::path output = folder / "shots";
@@ -87,9 +97,9 @@ TEST(CharDatabaseEditorProgram, ADesignerRenamesTheSecondRecordAndSavesIt)
             test::xdisplayDragFunctions() +
             "click() { xdotool mousemove --window $w $1 $2; sleep 0.3; xdotool click --window $w 1; }\n"
             "if [ -n \"$w\" ]; then\n"
-            "  h=$(grep '^row height ' out.txt | head -1 | cut -d' ' -f3); h=${h%.*}; y=$((20 + h + h / 2))\n"
-            "  for i in $(seq 10); do click 30 $y; click 365 40; wait_for 'editing Bel - 2' && break; done\n"
-            "  for i in $(seq 10); do click 550 35; wait_for 'focused' && break; done\n"
+            "  h=$(grep '^row height ' out.txt | head -1 | cut -d' ' -f3); h=${h%.*}; y=$((40 + h + h / 2))\n"
+            "  for i in $(seq 10); do click 30 $y; click 400 135; wait_for 'editing Bel - 2' && break; done\n"
+            "  for i in $(seq 10); do click 160 21; wait_for 'focused' && break; done\n"
             "  for i in $(seq 5); do\n"
             "    xdotool key --window $w ctrl+a; xdotool type --window $w --delay 80 'Mira'\n"
             "    for j in $(seq 20); do\n"
@@ -97,8 +107,8 @@ TEST(CharDatabaseEditorProgram, ADesignerRenamesTheSecondRecordAndSavesIt)
             "      sleep 0.1\n"
             "    done\n"
             "  done\n"
-            "  for i in $(seq 10); do click 460 520; wait_for 'updated' && break; done\n"
-            "  for i in $(seq 10); do click 365 100; wait_for 'saved' && break; done\n"
+            "  for i in $(seq 10); do click 645 565; wait_for 'updated' && break; done\n"
+            "  for i in $(seq 10); do click 400 235; wait_for 'saved' && break; done\n"
             "  for i in $(seq 10); do\n"
             "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w s\n"
             "    wait_for 'shot' && break\n"
@@ -114,6 +124,9 @@ TEST(CharDatabaseEditorProgram, ADesignerRenamesTheSecondRecordAndSavesIt)
          {"Qel CharGen", "Char DB was loaded successfully", "entries 2 Bel - 2", "editing Bel - 2",
           "typed=Mira", "updated Mira - 2", "Char DB was saved successfully", "saved", "shot", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    // Every control the editor writes and reads is one of the dialogs'.
+    EXPECT_EQ(run.output.find("Unable to find object"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("failed onWake"), std::string::npos) << run.output;
 
     // The game's own search for one id reads the saved file.
     {
@@ -145,9 +158,9 @@ TEST(CharDatabaseEditorProgram, ADesignerRenamesTheSecondRecordAndSavesIt)
     ASSERT_NE(said, std::string::npos) << run.output;
     const int rows = 2 * std::atoi(run.output.c_str() + said + 11);
     ASSERT_GT(rows, 0);
-    EXPECT_GT(test::countCanvasPixels(*shot, RectI(20, 20, 300, rows), kEntryText, 60), 60u)
+    EXPECT_GT(test::countCanvasPixels(*shot, RectI(20, 40, 300, rows), kEntryText, 60), 60u)
         << "the entries' glyphs";
-    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(0, 20 + rows, 800, 580 - rows), kEntryText, 60), 0u)
+    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(0, 40 + rows, 800, 560 - rows), kEntryText, 60), 0u)
         << "two entries only";
     fs::remove_all(folder);
 }
