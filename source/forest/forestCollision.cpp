@@ -27,14 +27,46 @@ MatrixF forestScaled(const MatrixF& transform, float scale)
     return scaled;
 }
 
-/// An empty record that keeps where the caller wants the hit part.
-RayHitInfo forestEmptyHit(const RayHitInfo& info)
+/// The nearest of several casts; of equal hits the first. Each cast copies
+/// its item into a scratch record, so the caller's record receives the
+/// item of the hit kept, not of the last cast that hit.
+class ForestRayBest
 {
-    RayHitInfo empty;
-    empty.t = kNoHit;
-    empty.userData = info.userData;
-    return empty;
-}
+public:
+    explicit ForestRayBest(const RayHitInfo& info) : mWanted(static_cast<ForestItem*>(info.userData))
+    {
+        mBest.t = kNoHit;
+    }
+    template <class Cast>
+    void offer(Cast&& cast)
+    {
+        RayHitInfo hit;
+        hit.t = kNoHit;
+        hit.userData = mWanted ? &mCandidate : nullptr;
+        if (cast(&hit) && hit.t < mBest.t)
+        {
+            mBest = hit;
+            if (mWanted)
+                mBestItem = mCandidate;
+        }
+    }
+    /// Writes the kept hit (or the empty record) with the caller's userData.
+    bool finish(RayHitInfo* info)
+    {
+        mBest.userData = mWanted;
+        *info = mBest;
+        const bool hit = mBest.t < kNoHit;
+        if (hit && mWanted)
+            *mWanted = mBestItem;
+        return hit;
+    }
+
+private:
+    ForestItem* mWanted;
+    RayHitInfo mBest;
+    ForestItem mCandidate;
+    ForestItem mBestItem;
+};
 } // namespace
 
 // ---- Convexes ------------------------------------------------------------------------
@@ -229,27 +261,18 @@ bool ForestCell::findRayHit(const Point3F& start, const Point3F& end, RayHitInfo
     // Fresh bounds: an item planted since the last draw must still be hit.
     if (!getBounds().collideLine(start, end))
         return false;
-    RayHitInfo best = forestEmptyHit(*info);
+    ForestRayBest best(*info);
     if (!isLeaf())
     {
         for (std::unique_ptr<ForestCell>& cell : mSubCells)
-        {
-            RayHitInfo hit = forestEmptyHit(*info);
-            if (cell->findRayHit(start, end, &hit, rendered) && hit.t < best.t)
-                best = hit;
-        }
+            best.offer([&](RayHitInfo* hit) { return cell->findRayHit(start, end, hit, rendered); });
     }
     else
     {
         for (const ForestItem& item : mItems)
-        {
-            RayHitInfo hit = forestEmptyHit(*info);
-            if (item.findRayHit(start, end, &hit, rendered) && hit.t < best.t)
-                best = hit;
-        }
+            best.offer([&](RayHitInfo* hit) { return item.findRayHit(start, end, hit, rendered); });
     }
-    *info = best;
-    return best.t < kNoHit;
+    return best.finish(info);
 }
 
 // ---- The forest ----------------------------------------------------------------------
@@ -329,22 +352,15 @@ bool Forest::castForestRay(const Point3F& start, const Point3F& end, RayHitInfo*
         return false;
     if (!getObjBox().collideLine(start, end))
         return false;
-    RayHitInfo best = forestEmptyHit(*info);
+    ForestRayBest best(*info);
     std::vector<ForestCell*> roots;
     mData->getCells(&roots);
     for (ForestCell* cell : roots)
-    {
-        RayHitInfo hit = forestEmptyHit(*info);
-        if (cell->findRayHit(start, end, &hit, rendered) && hit.t < best.t)
-            best = hit;
-    }
-    *info = best;
-    if (best.t < kNoHit)
-    {
-        info->object = this;
-        return true;
-    }
-    return false;
+        best.offer([&](RayHitInfo* hit) { return cell->findRayHit(start, end, hit, rendered); });
+    if (!best.finish(info))
+        return false;
+    info->object = this;
+    return true;
 }
 
 bool Forest::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info)

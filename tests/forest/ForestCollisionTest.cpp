@@ -160,11 +160,12 @@ TEST_F(ForestCollision, WithoutLineOfSightDetailsOnlyTheRenderedRayHits)
     struct Case
     {
         const char* name;
-        bool withLOS;
+        bool withHulls;
         bool collidable;
         bool plainHits;
     } cases[] = {
         {"fcLosTree", true, true, true},
+        // No "Collision" and no "LOS" detail: nothing to see the tree by.
         {"fcNoLosTree", false, true, false},
         // collidable only chooses physics bodies.
         {"fcGhostTree", true, false, true},
@@ -173,7 +174,7 @@ TEST_F(ForestCollision, WithoutLineOfSightDetailsOnlyTheRenderedRayHits)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TSForestItemData* type = treeType(c.name, true, c.withLOS);
+        TSForestItemData* type = treeType(c.name, c.withHulls, c.withHulls);
         type->collidable = c.collidable;
         plant(type, x, 10.0f);
         const Point3F start(x, 0.0f, 1.0f);
@@ -209,6 +210,10 @@ TEST_F(ForestCollision, TheHitItemIsCopiedWholeAndOfEqualHitsTheFirstWins)
     EXPECT_FLOAT_EQ(picked.scale, 1.5f);
     EXPECT_EQ(picked.getPosition(), Point3F(10, 10, 0));
     EXPECT_EQ(picked.worldBox, mForest->getData()->findItem(first).worldBox);
+    // Without a hit the caller's record is left as it was.
+    picked.key = 0;
+    EXPECT_FALSE(mForest->intersectRay(Point3F(50, 0, 1), Point3F(50, 20, 1), &info));
+    EXPECT_EQ(picked.key, 0u);
 }
 
 TEST_F(ForestCollision, ATreeIsHitRightAfterItIsPlanted)
