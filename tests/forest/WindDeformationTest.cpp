@@ -119,6 +119,30 @@ TEST_F(WindDeformation, TheBendingCompilesWithTheBranchFromShaderModelThree)
 
 TEST_F(WindDeformation, NoVertexColoursNoBending)
 {
+    struct Case
+    {
+        bool colours;
+        bool requested;
+        bool on;
+    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.colours) + std::to_string(c.requested));
+        GFXVertexLayout layout;
+        layout.addElement(String("POSITION").intern(), GFXDeclType_Float3, 0);
+        if (c.colours)
+            layout.addElement(String("COLOR").intern(), GFXDeclType_Color, 0);
+        MaterialFeatureData data;
+        if (c.requested)
+            data.features.insert(MFT_WindEffect);
+        MaterialFeatureSet out;
+        // Already on: decideFeature must also switch it off.
+        out.insert(MFT_WindEffect);
+        WindDeformationHLSL feature;
+        feature.decideFeature(nullptr, &layout, 0, MFT_WindEffect, data, out);
+        EXPECT_EQ(out.hasFeature(MFT_WindEffect), c.on);
+    }
+    // A shader asked for the bending over a layout without colours stays unbent.
     const std::string text = vertexShader(3.0f, false);
     EXPECT_EQ(text.find("windBranchBending"), std::string::npos) << text;
 }

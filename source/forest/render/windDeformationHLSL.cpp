@@ -26,6 +26,15 @@ const MaterialFeatureType MFT_WindEffect("MFT_WindEffect", 0, 0.0f, false);
 void WindDeformationHLSL::emitVertexCode(Vector<ShaderComponent*>& components,
                                          const MaterialFeatureData& data)
 {
+    // The bending weights are the vertex colours; decideFeature keeps the
+    // feature off without them, and a shader asked for it anyway stays
+    // unbent.
+    Var* diffuse = findVar("diffuse");
+    if (!diffuse)
+    {
+        mOutput = nullptr;
+        return;
+    }
     auto* meta = new MultiLine;
     mOutput = meta;
     const bool instancing = data.features.hasFeature(MFT_UseInstancing);
@@ -58,8 +67,6 @@ void WindDeformationHLSL::emitVertexCode(Vector<ShaderComponent*>& components,
         position = makeLocal("inPosition", "float3");
         meta->appendStatement(new GenOp("   @ = @.xyz;\r\n", new DecOp(position), source));
     }
-    Var* diffuse = findVar("diffuse");
-
     GFXDevice* device = GFXDevice::get();
     const bool branch = device && device->getPixelShaderVersion() >= 3.0f;
     if (branch)

@@ -29,8 +29,8 @@ float3 windTrunkBending( float3 position, float2 wind, float amount )
    float length0 = length( position );
    float3 bent = position;
    bent.xy += wind * amount;
-   float length1 = length( bent );
-   return length1 > 0.0001 ? bent * ( length0 / length1 ) : position;
+   float length1 = max( length( bent ), 0.0001 );
+   return bent * ( length0 / length1 );
 }
 
 #endif
