@@ -144,10 +144,12 @@ TSShapeInstance* TSForestItemData::getShapeInstance()
     if (mShape.isNull())
         return nullptr;
     mShapeInstance = std::make_unique<TSShapeInstance>(mShape, true);
-    MaterialManager* materials = MaterialManager::get();
-    if (materials && windScale > 0.0f && mShape->vertexLayout.hasColor())
+    if (windScale > 0.0f && mShape->vertexLayout.hasColor())
     {
-        MaterialFeatureSet features = materials->getDefaultFeatures();
+        MaterialManager* materials = MaterialManager::get();
+        MaterialFeatureSet features;
+        if (materials)
+            features = materials->getDefaultFeatures();
         features.insert(MFT_WindEffect, -1);
         mShapeInstance->cloneMaterialList(&features);
     }
