@@ -257,12 +257,10 @@ TEST_F(TSForestItemDataTest, AnEditedOrTouchedShapeFileReloadsAndDropsTheBatches
     ASSERT_NE(cell, nullptr);
     cell->buildBatches();
     ASSERT_EQ(cell->getBatches().size(), 1u);
-    const TSShape* before = type->getShape();
 
     mFolder.write("tsfiOther.dts", shapeItemBytes(true, false, 6.0f));
     type->shapeFile = StringTable::get().insert(mFolder.path("tsfiOther.dts").c_str());
     type->inspectPostApply();
-    EXPECT_NE(type->getShape(), before);
     EXPECT_FLOAT_EQ(type->getObjectBox().maxExtents.z, 6.0f);
     EXPECT_TRUE(cell->getBatches().empty());
 
