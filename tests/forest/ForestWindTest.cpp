@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/stream/bitStream.h"
 #include "forest/forestFixture.h"
 #include "forest/forestWind.h"
 #include "forest/forestWindEmitter.h"
@@ -268,4 +269,48 @@ TEST_F(ForestWindTest, TheRadiusSphereIsDrawnInWholeUnits)
     EXPECT_EQ(e->getDebugSphereRadius(&inside), 2.0f);
     const Point3F outside(8, 0, 0);
     EXPECT_EQ(e->getDebugSphereRadius(&outside), 3.0f);
+}
+
+TEST_F(ForestWindTest, TheGhostTakesTheSettingsAndItsDirectionFromTheRotation)
+{
+    ForestWindEmitter* server = emitter(true, 2.5f, 7.0f, Point3F(4, 5, 6), false);
+    server->gustStrength = 0.75f;
+    server->turbulenceFrequency = 5.0f;
+    server->hasMount = true;
+    server->windEnabled = false;
+    MatrixF turned(true);
+    turned[0] = 0.0f;
+    turned[1] = -1.0f;
+    turned[4] = 1.0f;
+    turned[5] = 0.0f;
+    turned.setPosition(Point3F(4, 5, 6));
+    server->setTransform(turned);
+
+    std::uint8_t bytes[512] = {};
+    {
+        BitStream out(bytes, sizeof(bytes));
+        (void)server->packUpdate(nullptr, 0xFFFFFFFFu, &out);
+    }
+    auto* ghost = new ForestWindEmitter;
+    ghost->setNetFlags(ghost->getNetFlags() | NetObject::ClientGhost);
+    {
+        BitStream in(bytes, sizeof(bytes));
+        ghost->unpackUpdate(nullptr, &in);
+    }
+    ASSERT_TRUE(ghost->addToSim());
+    mEmitters.push_back(ghost);
+    EXPECT_EQ(ghost->getPosition(), Point3F(4, 5, 6));
+    EXPECT_FLOAT_EQ(ghost->strength, 2.5f);
+    EXPECT_FLOAT_EQ(ghost->radius, 7.0f);
+    EXPECT_TRUE(ghost->radialEmitter);
+    EXPECT_FLOAT_EQ(ghost->gustStrength, 0.75f);
+    EXPECT_FLOAT_EQ(ghost->turbulenceFrequency, 5.0f);
+    EXPECT_TRUE(ghost->hasMount);
+    EXPECT_FALSE(ghost->windEnabled);
+    EXPECT_EQ(ghost->getObjBox(), Box3F(-7, -7, -7, 7, 7, 7));
+    ASSERT_NE(ghost->getWind(), nullptr);
+    EXPECT_NEAR(ghost->getWindDirection().x, 1.0f, 1e-6f);
+    EXPECT_NEAR(ghost->getWind()->getStrength(), 2.5f, 1e-6f);
+    // Mounted emitters stay in the scene for the manager to move.
+    EXPECT_TRUE(ghost->isInScene());
 }
