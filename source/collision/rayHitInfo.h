@@ -23,4 +23,7 @@ struct RayHitInfo
     /// Along the segment; 2 means no hit.
     float t = 2.0f;
     std::int32_t face = -1;
+    /// Where an object that casts against several parts copies the part
+    /// hit; not owned, left alone when null.
+    void* userData = nullptr;
 };

@@ -115,6 +115,8 @@ void Forest::consoleInit()
                      "A debugging aid which renders the forest cell bounds.\n@ingroup Forest\n");
     Con::addVariable("$Forest::drawBounds", TypeBool, &smDrawBounds,
                      "A debugging aid which renders the forest bounds.\n@ingroup Forest\n");
+    Con::addVariable("$pref::windEffectRadius", TypeF32, &ForestWindMgr::smWindEffectRadius,
+                     "Radius to affect the wind.\n@ingroup Rendering\n");
     // Registration runs once per class table; a second subscription would count twice.
     GuiCanvas::frameSignal().removeDelegate(Signal<void(bool)>::DelegateSig(&Forest::handleCanvasFrame));
     GuiCanvas::frameSignal().subscribe(Signal<void(bool)>::DelegateSig(&Forest::handleCanvasFrame), 0.5f);

@@ -18,8 +18,13 @@
 #include "forest/forestWindMgr.h"
 #include "scene/sceneObject.h"
 
+class AbstractPolyList;
+class BaseMatInstance;
 class Convex;
+class SceneRenderState;
 class SceneZoneSpaceManager;
+struct DelegateRenderInst;
+struct RayHitInfo;
 
 class Forest : public SceneObject
 {
@@ -51,6 +56,21 @@ public:
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
     void setTransform(const MatrixF& transform) override;
+    /// Near cells item by item, far cells through their imposter batches.
+    void prepareRender(SceneRenderState* state) override;
+    /// Debug drawing of every cell's bounds and rectangle.
+    void renderCellBounds(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* material);
+    /// Convexes of the items near the box, one per item and hull.
+    void collectConvexes(const Box3F& box, Convex* convex) override;
+    /// Nothing for decal clipping (context 1).
+    bool addToPolyList(std::int32_t context, AbstractPolyList* list, const Box3F& box) override;
+    /// Against the items' line-of-sight details.
+    bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    /// Against the items' rendered detail 0.
+    bool intersectRayRendered(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
+    /// Rebuilds the physics bodies after items changed; a client also
+    /// recomputes the cells' zones on the next render.
+    void updateCollision();
     /// Pushes the swaying trees around origin; clients only.
     void applyRadialImpulse(const Point3F& origin, float radius, float magnitude) override;
 
@@ -91,6 +111,7 @@ public:
 private:
     static bool setDataFileField(void* object, const char* index, const char* data);
     static void handleCanvasFrame(bool beginning);
+    bool castForestRay(const Point3F& start, const Point3F& end, RayHitInfo* info, bool rendered);
 
     std::unique_ptr<Convex> mConvexList;
     InternedString mDataFile;

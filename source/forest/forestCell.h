@@ -20,6 +20,7 @@
 class Forest;
 class ForestCellBatch;
 class PhysicsBody;
+struct RayHitInfo;
 class SceneZoneSpaceManager;
 
 class ForestCell
@@ -62,6 +63,10 @@ public:
 
     /// The leaf's item of key, or null.
     const ForestItem* findItem(std::uint32_t key) const;
+
+    /// The nearest item hit below the cell; of equal hits the first in
+    /// quadrant and item order. Without a hit info holds an empty record.
+    bool findRayHit(const Point3F& start, const Point3F& end, RayHitInfo* info, bool rendered);
 
     void buildBatches();
     void freeBatches();

@@ -15,11 +15,13 @@
 #include "math/mBox.h"
 #include "math/mMatrix.h"
 
+class AbstractPolyList;
 class BitStream;
 class ForestCellBatch;
 class ForestItemData;
 class SceneRenderState;
 class SimSet;
+struct RayHitInfo;
 struct ShapeRenderState;
 
 class ForestItem
@@ -49,6 +51,14 @@ public:
     Point3F getPosition() const { return transform.getPosition(); }
     /// False without a type, else the type's answer for this item.
     bool isImposterAt(const SceneRenderState* state, float distanceToCamera) const;
+
+    /// Adds the polygons of the type's collision details, placed and scaled
+    /// as the item; true when any were added.
+    bool addToPolyList(AbstractPolyList* list) const;
+    /// Casts the world-space segment against the type's line-of-sight
+    /// details, or its rendered detail 0. A hit fills info in world space
+    /// and copies the item to info's userData when that is set.
+    bool findRayHit(const Point3F& start, const Point3F& end, RayHitInfo* info, bool rendered) const;
 };
 
 class ForestItemData : public SimDataBlock

@@ -51,3 +51,26 @@ TEST(VorlithForest, AScriptLoadsAPlantingFileFromAnotherToolAndSavesIt)
         EXPECT_NE(read.output.find(item), std::string::npos) << item << "\n" << read.output;
     fs::remove_all(folder);
 }
+
+TEST(VorlithForest, AScriptPlacesWindEmittersAndShapeTreeTypes)
+{
+    const fs::path folder = test::freshFolder("vorlith_forest_wind");
+    std::ofstream(folder / "run.cs", std::ios::binary)
+        << "new ForestWindEmitter(Gust) { radialEmitter = 1; radius = 3.7; strength = 2; };\n"
+           "echo(\"radial box: \" @ Gust.getObjectBox());\n"
+           "new ForestWindEmitter(Breeze) { strength = 1; };\n"
+           "echo(\"global box: \" @ Breeze.getObjectBox());\n"
+           "Gust.attachToObject(999999);\n"
+           "datablock TSForestItemData(MissingTree) { shapeFile = \"missing.dts\"; windScale = 1; };\n"
+           "echo(\"tree type: \" @ isObject(MissingTree) @ \" \" @ MissingTree.getClassName());\n"
+           "Gust.delete();\nBreeze.delete();\n"
+           "echo(\"done\");\nquit();\n";
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"radial box: -3.7 -3.7 -3.7 3.7 3.7 3.7", "global box: -10000 -10000 -10000 10000 10000 10000",
+          "ForestWindEmitter::attachToObject - failed to find object with ID: 999999",
+          "tree type: 1 TSForestItemData", "done"})
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    fs::remove_all(folder);
+}
