@@ -304,32 +304,39 @@ MatrixF MeshRoad::getNodeTransform(std::uint32_t index) const
     MatrixF out(true);
     if (index >= mNodes.size())
         return out;
-    const MeshRoadNode& node = mNodes[index];
+    const Point3F* next = index + 1 < mNodes.size() ? &mNodes[index + 1].point : nullptr;
+    const Point3F* previous = index > 0 ? &mNodes[index - 1].point : nullptr;
+    buildFrame(next, previous, mNodes[index].point, mNodes[index].normal, out);
+    return out;
+}
+
+void MeshRoad::buildFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
+                          const Point3F& normal, MatrixF& out)
+{
     Point3F f(0.0f, 1.0f, 0.0f);
-    if (index + 1 < mNodes.size())
-        f = mNodes[index + 1].point - node.point;
-    else if (index > 0)
-        f = node.point - mNodes[index - 1].point;
+    if (next)
+        f = *next - position;
+    else if (previous)
+        f = position - *previous;
     else
-        f = MathUtils::perpendicularVector(node.normal);
+        f = MathUtils::perpendicularVector(normal);
     if (std::sqrt(f.lenSquared()) > 1e-4f)
         f.normalize();
     if (meshRoadIsZero(f))
-        f = MathUtils::perpendicularVector(node.normal);
-    const float d = mDot(f, node.normal);
+        f = MathUtils::perpendicularVector(normal);
+    const float d = mDot(f, normal);
     if (d < -0.9f || d > 0.9f)
-        f = MathUtils::perpendicularVector(node.normal);
-    Point3F r = mCross(f, node.normal);
+        f = MathUtils::perpendicularVector(normal);
+    Point3F r = mCross(f, normal);
     if (meshRoadIsZero(r))
         r = MathUtils::perpendicularVector(f);
     r.normalize();
-    f = mCross(node.normal, r);
+    f = mCross(normal, r);
     f.normalize();
     out.setColumn(0, r);
     out.setColumn(1, f);
-    out.setColumn(2, node.normal);
-    out.setPosition(node.point);
-    return out;
+    out.setColumn(2, normal);
+    out.setPosition(position);
 }
 
 std::uint32_t MeshRoad::addNode(const Point3F& point, float width, float depth, const Point3F& normal)

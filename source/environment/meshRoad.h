@@ -200,6 +200,11 @@ public:
     float getNodeDepth(std::uint32_t index) const;
     void setNodeDepth(std::uint32_t index, float depth);
     MatrixF getNodeTransform(std::uint32_t index) const;
+    /// The frame at position whose up is normal: forward from the next
+    /// point (or from the previous one), right = forward x up. Degenerate
+    /// directions fall back to a perpendicular of the normal.
+    static void buildFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
+                           const Point3F& normal, MatrixF& out);
     std::uint32_t addNode(const Point3F& point, float width, float depth, const Point3F& normal);
     /// Index -1 (all bits) or past the count appends.
     std::uint32_t insertNode(const Point3F& point, float width, float depth, const Point3F& normal,

@@ -170,29 +170,9 @@ void MeshRoad::getSliceTransform(std::uint32_t k, MatrixF& out) const
 {
     if (k >= mSlices.size())
         return;
-    const MeshRoadSlice& s = mSlices[k];
-    Point3F f(0.0f, 1.0f, 0.0f);
-    if (k + 1 < mSlices.size())
-        f = meshRoadSoftNormalised(mSlices[k + 1].center - s.center);
-    else if (k > 0)
-        f = meshRoadSoftNormalised(s.center - mSlices[k - 1].center);
-    else
-        f = MathUtils::perpendicularVector(s.normal);
-    if (meshRoadZero(f))
-        f = MathUtils::perpendicularVector(s.normal);
-    const float d = mDot(f, s.normal);
-    if (d < -0.9f || d > 0.9f)
-        f = MathUtils::perpendicularVector(s.normal);
-    Point3F r = mCross(f, s.normal);
-    if (meshRoadZero(r))
-        r = MathUtils::perpendicularVector(f);
-    r.normalize();
-    f = mCross(s.normal, r);
-    f.normalize();
-    out.setColumn(0, r);
-    out.setColumn(1, f);
-    out.setColumn(2, s.normal);
-    out.setPosition(s.center);
+    const Point3F* next = k + 1 < mSlices.size() ? &mSlices[k + 1].center : nullptr;
+    const Point3F* previous = k > 0 ? &mSlices[k - 1].center : nullptr;
+    buildFrame(next, previous, mSlices[k].center, mSlices[k].normal, out);
 }
 
 void MeshRoad::buildSegments()
