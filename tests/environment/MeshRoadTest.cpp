@@ -25,6 +25,7 @@
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneCameraView.h"
 #include "scene/sceneRenderState.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -720,4 +721,48 @@ TEST(MeshRoad, FortyFiveNodesTravelAsChunksAndANotification)
     EXPECT_EQ(client->getNodeWidth(4), 4.0f);
     EXPECT_EQ(client->getNodeNormal(44).z, 1.0f);
     EXPECT_EQ(client->getSegments().size(), 44u);
+}
+
+TEST(MeshRoad, ExportsCheckTheEngineFirstAndScriptsReachTheMethods)
+{
+    MeshWorld world;
+    const auto create = test::exportedFunction<MeshRoad* (*)()>("fnMeshRoad_create");
+    const auto createEvent = test::exportedFunction<MeshRoadNodeEvent* (*)()>("fnMeshRoadNodeEvent_create");
+    const auto type = test::exportedFunction<const EngineTypeInfo* (*)()>("fnMeshRoad_staticGetType");
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(createEvent, nullptr);
+    EXPECT_EQ(type(), MeshRoad::staticGetType());
+    const test::MethodExport<void(MeshRoad*)> regenerate("fnMeshRoad_regenerate");
+    const test::MethodExport<void(MeshRoad*)> postApply("fnMeshRoad_postApply");
+    const test::MethodExport<void(MeshRoad*, std::int32_t, float)> setNodeDepth("fnMeshRoad_setNodeDepth");
+    ASSERT_TRUE(regenerate);
+    ASSERT_TRUE(postApply);
+    ASSERT_TRUE(setNodeDepth);
+
+    MeshRoad* road = create();
+    ASSERT_NE(road, nullptr);
+    (void)road->appendNode(Point3F(0, 0, 0), 4, 1, Point3F(0, 0, 1));
+    world.made.emplace_back(road);
+    road->clearDirtyBits(0xFFFFFFFFu);
+    {
+        test::LogCapture log;
+        regenerate(road);
+        postApply(road);
+        setNodeDepth(road, 0, 9.0f);
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling MeshRoad::regenerate"));
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling MeshRoad::postApply"));
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling MeshRoad::setNodeDepth"));
+    }
+    EXPECT_EQ(road->getDirtyMask(), 0u);
+    EXPECT_EQ(road->getNodeDepth(0), 1.0f);
+    MeshRoadNodeEvent* event = createEvent();
+    ASSERT_NE(event, nullptr);
+    event->release();
+
+    // From script: the depth is clamped, and the method takes exactly two arguments.
+    road->assignName("scriptedMeshRoad");
+    Con::evaluateText("scriptedMeshRoad.setNodeDepth(0, 80); scriptedMeshRoad.regenerate();");
+    EXPECT_EQ(road->getNodeDepth(0), 50.0f);
+    Con::evaluateText("scriptedMeshRoad.setNodeDepth(0, 3, 4);");
+    EXPECT_EQ(road->getNodeDepth(0), 50.0f);
 }
