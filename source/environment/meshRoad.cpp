@@ -413,8 +413,9 @@ void MeshRoad::regenerate()
     at.setPosition(mNodes[0].point);
     SceneObject::setTransform(at);
     buildGeometry();
-    if (getSceneManager() && getContainer())
-        getContainer()->checkBins(this);
+    // Re-binned now, re-zoned at the scene's next update.
+    if (SceneManager* scene = getSceneManager())
+        scene->notifyObjectChanged(this);
 }
 
 void MeshRoad::setTransform(const MatrixF& transform)
