@@ -1,10 +1,13 @@
-// Feeds arbitrary bytes, as a server's messages, to a client decal road over
-// a flat terrain: the first byte chooses a ghost update (even) or a node-list
-// chunk read and processed on a connection to the server (odd). An update
+// Feeds arbitrary bytes, as a server's messages, to a client road over a
+// flat terrain: the first byte's top bit chooses a mesh road (set) or a decal
+// road, its lowest bit a ghost update (clear) or a node-list chunk read and
+// processed on a connection to the server (set). An update
 // must never be read past its end, leave a batch size or texture length that
 // divides by zero, or address vertices beyond 16-bit indices; a chunk never
 // allocates for more nodes than the wire allows, nor stores a list with
-// entries past its total.
+// entries past its total. A mesh road never keeps a node that is not finite
+// nor a surface past 16-bit indices.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +19,7 @@
 #include "core/resourceManager.h"
 #include "core/stream/bitStream.h"
 #include "environment/decalRoad.h"
+#include "environment/meshRoad.h"
 #include "environment/nodeListManager.h"
 #include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
@@ -94,6 +98,43 @@ void checkRoad(const DecalRoad& road)
         if (batch.endVert >= road.getVertexCount() || batch.endIndex >= road.getTriangleCount() * 3)
             std::abort();
 }
+void checkMeshRoad(const MeshRoad& road)
+{
+    if (!(road.mTextureLength >= MeshRoad::kMinTextureLength) || road.getSlices().size() > MeshRoad::kMaxSlices)
+        std::abort();
+    for (std::uint32_t surface = 0; surface < MeshRoad::SurfaceCount; ++surface)
+        if (road.getVertexCount(surface) > MeshRoad::kMaxVertices)
+            std::abort();
+    for (const MeshRoadNode& node : road.getNodes())
+        if (!std::isfinite(node.point.x + node.point.y + node.point.z + node.width + node.depth + node.normal.x +
+                           node.normal.y + node.normal.z))
+            std::abort();
+}
+
+/// A client mesh road takes the update before and after registration.
+void fuzzMeshRoadUpdate(RoadGhostWorld& world, const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(data, data + size);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    auto* road = new MeshRoad();
+    road->setNetFlags(road->getNetFlags() | NetObject::ClientGhost);
+    road->unpackUpdate(nullptr, &stream);
+    if (!road->addToSim())
+        std::abort();
+    checkMeshRoad(*road);
+    std::vector<std::uint8_t> again(data, data + size);
+    BitStream second(again.data(), static_cast<std::int32_t>(again.size()));
+    road->unpackUpdate(nullptr, &second);
+    checkMeshRoad(*road);
+    {
+        SceneRenderState state(gClientSceneGraph, SPT_Diffuse,
+                               SceneCameraView(RectI(0, 0, 64, 64), world.frustum, world.view, MatrixF(true)),
+                               world.pass);
+        road->prepareRender(&state);
+        world.pass->clearFrame();
+    }
+    road->deleteObject();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -103,8 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::vector<std::uint8_t> bytes(data + 1, data + size);
     BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    const bool meshRoad = (data[0] & 0x80) != 0;
 
-    if (data[0] % 2 == 0)
+    if (meshRoad && data[0] % 2 == 0)
+        fuzzMeshRoadUpdate(world, data + 1, size - 1);
+    else if (data[0] % 2 == 0)
     {
         auto* road = new DecalRoad();
         road->setNetFlags(road->getNetFlags() | NetObject::ClientGhost);
@@ -128,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     else
     {
-        auto* event = new DecalRoadNodeEvent();
+        NodeListEvent* event = meshRoad ? static_cast<NodeListEvent*>(new MeshRoadNodeEvent())
+                                        : static_cast<NodeListEvent*>(new DecalRoadNodeEvent());
         event->addRef();
         event->unpack(&world.link, &stream);
         if (event->mNodeList && (event->mNodeList->size() > NodeListEvent::kChunkNodes ||
