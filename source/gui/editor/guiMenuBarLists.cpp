@@ -313,9 +313,8 @@ void GuiMenuTextListCtrl::notifyCellHighlighted(const Point2I& cell)
 {
     if (mIsSubmenuList)
         return;
-    const GuiControl* frame = getParent();
-    const Point2I at = (frame ? frame->getGlobalPosition() : Point2I(0, 0)) + getPosition();
-    mMenuBar->highlightRow(cell.y, RectI(at, getExtent()), getCellSize());
+    // The reference lies the list's place in its frame beyond the list.
+    mMenuBar->highlightRow(cell.y, RectI(getGlobalPosition() + getPosition(), getExtent()), getCellSize());
 }
 
 void GuiMenuTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver)

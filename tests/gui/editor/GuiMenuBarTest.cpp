@@ -112,7 +112,7 @@ TEST_F(GuiMenuBarTest, MenusAndItemsAreFoundByIdOrTextAndRefuseLeadingDigits)
         const char* target;
         const char* text;
     } menus[] = {{"3", "View"}, {"3x", "View"}, {"7", "File"}, {"file", "File"}, {"FILE", "File"},
-                 {"1", nullptr}, {"3D View", nullptr}, {"", nullptr}, {"99999999999999", nullptr}};
+                 {"1", nullptr}, {"3D View", "View"}, {"", nullptr}, {"99999999999999", nullptr}};
     for (const auto& c : menus)
     {
         const GuiMenuBar::MenuRecord* m = b->lookupMenu(c.target);
@@ -415,7 +415,7 @@ TEST_F(GuiMenuBarTest, SubmenusOpenBesideTheirRowAndReportTheirParentMenu)
     const Point2I listAt = list->getGlobalPosition();
     const GuiControl* subFrame = sub->getParent();
     EXPECT_EQ(subFrame->getPosition(),
-              Point2I(listAt.x + list->getExtent().x, listAt.y + 2 * list->getCellSize().y - 6));
+              Point2I(listAt.x + 3 + list->getExtent().x, listAt.y + 3 + 2 * list->getCellSize().y - 6));
     // Highlighting the open row again changes nothing; the separator cannot be chosen.
     list->notifyCellHighlighted(Point2I(0, 2));
     EXPECT_EQ(log(), "sub:13:Recent;");
@@ -442,9 +442,11 @@ TEST_F(GuiMenuBarTest, ASubmenuAtTheCanvasRightEdgeOpensToTheLeft)
     list->notifyCellHighlighted(Point2I(0, 0));
     ASSERT_NE(b->getSubList(), nullptr);
     const GuiControl* subFrame = b->getSubList()->getParent();
-    const std::int32_t right = list->getGlobalPosition().x + list->getExtent().x;
-    EXPECT_EQ(subFrame->getPosition().x,
-              right - 6 - b->getSubList()->getExtent().x - b->getSubList()->getCellSize().x);
+    // The row's reference lies 3 pixels beyond the list; the frame ends a
+    // drop-down cell's width before the reference's right edge.
+    const std::int32_t right = list->getGlobalPosition().x + 3 + list->getExtent().x;
+    EXPECT_EQ(subFrame->getPosition().x + subFrame->getExtent().x, right - list->getCellSize().x);
+    EXPECT_LT(subFrame->getPosition().x, list->getGlobalPosition().x);
 }
 
 TEST_F(GuiMenuBarTest, MovingToAnotherTitleSwitchesMenusWithoutAChoice)

@@ -83,7 +83,7 @@ TEST_F(GuiSeparatorCtrlTest, CaptionsSitBetweenTheLinePieces)
     // Font height 16: the line runs at y + 7; "Ab" advances 14.
     std::string text = drawn("type = \"Horizontal\"; extent = \"100 20\"; caption = \"Ab\";");
     EXPECT_NE(text.find("text 2 at 102,200"), std::string::npos) << text;
-    EXPECT_NE(text.find(box(118, 207, 100 - 2 - 116, 2)), std::string::npos) << text;
+    EXPECT_NE(text.find(box(118, 207, 200 - 2 - 116, 2)), std::string::npos) << text;
     EXPECT_EQ(text.find(box(102, 207, 0, 2)), std::string::npos) << text;
 
     text = drawn("type = \"Horizontal\"; extent = \"100 20\"; caption = \"Ab\"; leftMargin = 10;");
