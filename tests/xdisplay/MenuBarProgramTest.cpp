@@ -23,15 +23,15 @@
 
 namespace menu_bar_program_test
 {
-struct ListPlace
+struct MenuListPlace
 {
     std::int32_t rows = -1, x = -1, y = -1, width = -1, rowHeight = -1;
 };
 
 /// The first list of rows rows the script reported.
-ListPlace listPlace(const std::string& output, std::int32_t rows)
+MenuListPlace menuListPlace(const std::string& output, std::int32_t rows)
 {
-    ListPlace place;
+    MenuListPlace place;
     const std::string key = "\nlist " + std::to_string(rows) + " ";
     const std::size_t at = output.find(key);
     if (at != std::string::npos)
@@ -42,7 +42,6 @@ ListPlace listPlace(const std::string& output, std::int32_t rows)
     return place;
 }
 } // namespace menu_bar_program_test
-using namespace menu_bar_program_test;
 
 TEST(MenuBarProgram, ChoosingFromAMenuBarByMouseAndKeyOnAVirtualDisplay)
 {
@@ -102,7 +101,7 @@ TEST(MenuBarProgram, ChoosingFromAMenuBarByMouseAndKeyOnAVirtualDisplay)
         << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
 
-    const ListPlace drop = listPlace(run.output, 3);
+    const menu_bar_program_test::MenuListPlace drop = menu_bar_program_test::menuListPlace(run.output, 3);
     ASSERT_GT(drop.rowHeight, 2) << run.output;
     // The frame opens at the title's lower-left corner, the list 3 pixels inside.
     EXPECT_EQ(drop.x, 10 + 3) << run.output;
