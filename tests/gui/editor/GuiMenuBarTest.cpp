@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleVariables.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/editor/guiMenuBar.h"
@@ -12,7 +13,9 @@
 #include "gui/guiScreenTest.h"
 #include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
+#include "support/bitmapArraySkin.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 
 namespace
 {
@@ -490,4 +493,186 @@ TEST_F(GuiMenuBarTest, ABarDeletedWithItsListOpenTakesTheListAlong)
     const std::uint32_t children = mCanvas->size();
     b->deleteObject();
     EXPECT_EQ(mCanvas->size(), children - 2);
+}
+
+// ---- Engine exports ----------------------------------------------------------------------------
+
+namespace
+{
+std::string gMenuHookLog;
+
+void noteMenuItemSelect(GuiMenuBar*, std::int32_t menuId, const char* menuText, std::int32_t itemId,
+                        const char* itemText)
+{
+    gMenuHookLog += std::to_string(menuId) + ":" + menuText + ":" + std::to_string(itemId) + ":" + itemText + ";";
+}
+} // namespace
+
+extern "C" void set_cbGuiMenuBar_onMenuItemSelect(void (*hook)(GuiMenuBar*, std::int32_t, const char*, std::int32_t,
+                                                               const char*));
+
+TEST_F(GuiMenuBarTest, TheHostBuildsMenusThroughTheExportsAndHooksReplaceCallbacks)
+{
+    const auto addMenu = test::MethodExport<void(GuiMenuBar*, const char16_t*, std::int32_t)>("fnGuiMenuBar_addMenu");
+    const auto addMenuItem =
+        test::MethodExport<void(GuiMenuBar*, const char16_t*, const char16_t*, std::int32_t, const char16_t*,
+                                std::int32_t, const char16_t*)>("fnGuiMenuBar_addMenuItem");
+    ASSERT_TRUE(addMenu && addMenuItem);
+    for (const char* name : {"fnGuiMenuBar_create", "fnGuiMenuBar_staticGetType", "fnGuiMenuBar_clearMenus",
+                             "set_cbGuiMenuBar_onMouseInMenu", "set_cbGuiMenuBar_onMenuSelect",
+                             "set_cbGuiMenuBar_onSubmenuSelect", "fnGuiSeparatorCtrl_create",
+                             "fnGuiSeparatorCtrl_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    GuiMenuBar* b = bar();
+    test::LogCapture captured;
+    addMenu(b, u"File", 1);
+    EXPECT_TRUE(b->menus().empty());
+    EXPECT_TRUE(captured.contains(ConsoleLogEntry::Error,
+                                  "EngineAPI: Engine not initialized when calling GuiMenuBar::addMenu"));
+
+    struct Running
+    {
+        Running() { EngineAPI::setEngineInitialized(true); }
+        ~Running()
+        {
+            EngineAPI::setEngineInitialized(false);
+            set_cbGuiMenuBar_onMenuItemSelect(nullptr);
+            gMenuHookLog.clear();
+        }
+    } running;
+    addMenu(b, u"Fichier", 4);
+    addMenuItem(b, u"4", u"Ouvrir", 7, u"", -1, u"");
+    ASSERT_EQ(b->menus().size(), 1u);
+    set_cbGuiMenuBar_onMenuItemSelect(&noteMenuItemSelect);
+    b->selectMenuItem(b->lookupMenu("4"), GuiMenuBar::lookupMenuItem(b->lookupMenu("4"), "ouvrir"));
+    EXPECT_EQ(gMenuHookLog, "4:Fichier:7:Ouvrir;");
+    EXPECT_EQ(log(), "");
+}
+
+// ---- Bitmaps -----------------------------------------------------------------------------------
+
+namespace
+{
+// Nine triplets: the first 10 x 24, the others 8 x 12.
+std::vector<Point2I> menuSkinSizes()
+{
+    std::vector<Point2I> sizes(3, Point2I(10, 24));
+    sizes.resize(27, Point2I(8, 12));
+    return sizes;
+}
+
+class GuiMenuBarBitmapTest : public GuiMenuBarTest
+{
+protected:
+    GuiMenuBarBitmapTest()
+    {
+        mFolder.write("menus.png", test::bitmapArrayPng(menuSkinSizes(), [](std::int32_t entry) {
+                          return ColorI(static_cast<std::uint8_t>(entry * 9), 50, 200, 255);
+                      }));
+        Con::evaluateText("new GuiControlProfile(MbSkinProfile : GuiDefaultProfile) {"
+                          "  bitmap = \"mbskin:/menus.png\"; hasBitmapArray = true; };");
+    }
+    GuiMenuBar* skinnedBar()
+    {
+        return onScreen<GuiMenuBar>("mbBar", "new GuiMenuBar(mbBar) { profile = \"MbSkinProfile\"; extent = \"400 20\"; };");
+    }
+    test::MountedFolder mFolder{"mbskin"};
+};
+} // namespace
+
+TEST_F(GuiMenuBarBitmapTest, BitmapTitlesAreTallerAndIncompleteTripletsAreIgnored)
+{
+    GuiMenuBar* b = skinnedBar();
+    ASSERT_EQ(b->getMaxBitmapSize(), Point2I(10, 24));
+    GuiControlProfile* p = b->getControlProfile();
+    run("mbBar.addMenu(\"File\", 1); mbBar.setMenuBitmapIndex(\"File\", 0, false, true);"
+        "mbBar.addMenu(\"Tool\", 2); mbBar.setMenuBitmapIndex(\"Tool\", 1, true, false);"
+        "mbBar.addMenu(\"Odd\", 3); mbBar.setMenuBitmapIndex(\"Odd\", 9, false, true);");
+    b->runBeforeRender();
+    const std::int32_t file = 10 + 12 + p->getStringWidth("File");
+    EXPECT_EQ(b->lookupMenu("File")->bounds, RectI(0, 0, file, 22));
+    // The width comes from rectangle number bitmapIndex itself (rectangle 1
+    // is 10 wide), not from the first of its triplet.
+    EXPECT_EQ(b->lookupMenu("Tool")->bounds, RectI(file, 0, 10 + 12 + 2, 22));
+    EXPECT_EQ(b->lookupMenu("Odd")->bounds, RectI(file + 24, 0, 12 + p->getStringWidth("Odd"), 18));
+
+    // The hovered title shows the third rectangle of its triplet, the pressed one the second.
+    b->onMouseMove(at(2, 5));
+    mDevice->draws.clear();
+    renderFrame();
+    std::string drawn = test::drawsText(*mDevice);
+    EXPECT_NE(drawn.find("bitmap (6,-1,10,24)"), std::string::npos) << drawn;
+    // Tool has no border: it is never framed, but its bitmap still follows the hover.
+    b->onMouseMove(at(file + 2, 5));
+    mDevice->draws.clear();
+    renderFrame();
+    drawn = test::drawsText(*mDevice);
+    EXPECT_NE(drawn.find("bitmap (" + std::to_string(file + 6) + ",5,8,12)"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("outline"), std::string::npos) << drawn;
+}
+
+TEST_F(GuiMenuBarBitmapTest, RowMarkersNeverShiftTheColumnsAndTheCellTakesTheItemsBitmap)
+{
+    GuiMenuBar* b = skinnedBar();
+    run("mbBar.addMenu(\"File\", 1);"
+        "mbBar.addMenuItem(\"File\", \"One\", 1, \"ctrl o\");"
+        "mbBar.addMenuItem(\"File\", \"Seven\", 2);"
+        "mbBar.addMenuItem(\"File\", \"Eight\", 3);"
+        "mbBar.addMenuItem(\"File\", \"Far\", 4);"
+        "mbBar.addMenuItem(\"File\", \"Back\", 5);"
+        "mbBar.setMenuItemBitmap(\"File\", \"One\", 1);"
+        "mbBar.setMenuItemBitmap(\"File\", \"Seven\", 7);"
+        "mbBar.setMenuItemBitmap(\"File\", \"Eight\", 8);"
+        "mbBar.setMenuItemBitmap(\"File\", \"Far\", 254);"
+        "mbBar.setMenuItemBitmap(\"File\", \"Back\", -2);");
+    b->runBeforeRender();
+    b->onMouseDown(at(2, 5));
+    GuiMenuTextListCtrl* list = b->getDropList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->rowCount(), 5);
+    EXPECT_EQ(list->row(0)->text, "\3\1\tOne\tctrl o");
+    for (std::int32_t row = 1; row < 5; ++row)
+        EXPECT_EQ(list->row(row)->text.substr(0, 3), "\1\1\t") << row;
+    GuiControlProfile* p = b->getControlProfile();
+    const std::int32_t t = p->getStringWidth("Seven");
+    EXPECT_EQ(list->getCellSize().x, p->getStringWidth("ctrl o") + 2 * (10 + 3) + t);
+    ASSERT_EQ(list->getColumns().size(), 3u);
+    EXPECT_EQ(list->getColumns()[0], -1);
+    EXPECT_EQ(list->getColumns()[1], 11);
+    EXPECT_EQ(list->getColumns()[2], 10 + t + 5);
+
+    // Seven's row is written without a bitmap but drawn with its own.
+    const struct
+    {
+        std::int32_t row;
+        bool bitmap;
+    } cells[] = {{0, true}, {1, true}, {2, true}, {3, false}, {4, false}};
+    for (const auto& c : cells)
+    {
+        mDevice->draws.clear();
+        list->renderCell(Point2I(100, 200), Point2I(0, c.row), false, false);
+        const std::string drawn = test::drawsText(*mDevice);
+        EXPECT_EQ(drawn.find("bitmap (101,206,8,12)") != std::string::npos, c.bitmap) << c.row << "\n" << drawn;
+    }
+}
+
+TEST_F(GuiMenuBarTest, DraggingOntoATitleOpensItAndSleepClosesWithoutAChoice)
+{
+    GuiMenuBar* b = fileMenu("mbBar.addMenu(\"Edit\", 2); mbBar.addMenuItem(\"Edit\", \"Undo\", 1);");
+    const RectI edit = b->lookupMenu("Edit")->bounds;
+    clearLog();
+    b->onMouseDragged(at(300, 5));
+    EXPECT_EQ(log(), "");
+    b->onMouseDragged(at(edit.point.x + 1, 5));
+    EXPECT_EQ(log(), "menu:2:Edit;");
+    ASSERT_NE(b->getDropList(), nullptr);
+    (void)b->getDropList()->selectCell(Point2I(0, 0));
+    clearLog();
+    mCanvas->removeObject(b);
+    EXPECT_EQ(log(), "");
+    EXPECT_EQ(b->getDropBackground(), nullptr);
+    EXPECT_EQ(b->getPressedMenu(), nullptr);
+    mCanvas->addObject(b);
+    b->onMouseUp(at(edit.point.x + 1, 5));
+    EXPECT_EQ(b->getPressedMenu(), nullptr);
 }
