@@ -174,3 +174,25 @@ TEST_F(GuiMenuBarAcceleratorTest, ADeletedBarLeavesNoEntryThatRuns)
     EXPECT_FALSE(generator()->runAccelerator(key(keyCode("o"), 0x04)));
     EXPECT_EQ(log(), "");
 }
+
+TEST_F(GuiMenuBarAcceleratorTest, TheCanvasMenuBarControlHandsItsBarsKeysOverToo)
+{
+    (void)Con::evaluateText(
+        "new GuiControl(accHolder) { extent = \"800 20\";"
+        "  new GuiControl() { new GuiMenuBar(accTopBar) { internalName = \"menubar\"; }; }; };"
+        "accTopBar.addMenu(\"Tools\", 1);"
+        "accTopBar.addMenuItem(\"Tools\", \"Map\", 1, \"ctrl m\", -1, \"$accLog = $accLog @ \\\"map;\\\";\");");
+    auto* topBar = dynamic_cast<GuiMenuBar*>(Sim::lookupObject("accTopBar"));
+    ASSERT_NE(topBar, nullptr);
+    canvas()->setMenuBar(control("accHolder"));
+    EXPECT_EQ(entriesOf(topBar), 1u);
+    // A content change re-adds the menu bar control without doubling its keys.
+    canvas()->setContent(control("accRoot"));
+    EXPECT_EQ(entriesOf(topBar), 1u);
+    EXPECT_EQ(entriesOf(bar()), 3u);
+    EXPECT_TRUE(generator()->runAccelerator(key(keyCode("m"), 0x08)));
+    EXPECT_EQ(log(), "map;");
+    canvas()->setMenuBar(nullptr);
+    EXPECT_EQ(entriesOf(topBar), 0u);
+    EXPECT_EQ(entriesOf(bar()), 3u);
+}
