@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/console.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiCanvas.h"
