@@ -195,4 +195,6 @@ TEST_F(GuiMenuBarAcceleratorTest, TheCanvasMenuBarControlHandsItsBarsKeysOverToo
     canvas()->setMenuBar(nullptr);
     EXPECT_EQ(entriesOf(topBar), 0u);
     EXPECT_EQ(entriesOf(bar()), 3u);
+    // Taken off the canvas, the holder belongs to no group any more.
+    control("accHolder")->deleteObject();
 }
