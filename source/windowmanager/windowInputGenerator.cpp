@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/runtime/consoleEval.h"
 #include "platform/input/inputEventManager.h"
 #include "sim/actionMap.h"
 #include "windowmanager/platformWindow.h"
@@ -63,10 +64,36 @@ void WindowInputGenerator::routeInputEvent(InputEventInfo& event)
         return;
     if (mInputController && mInputController->processInputEvent(event))
         return;
+    if (runAccelerator(event))
+        return;
     // Keys typed into a text-entry control are its text, not game input.
     if (mWindow->isTextInput())
         return;
     ActionMap::routeEvent(event);
+}
+
+void WindowInputGenerator::removeAccelerators(const SimObject* control)
+{
+    std::erase_if(mAccelerators, [control](const AcceleratorEntry& e) { return e.control.getPointer() == control; });
+}
+
+bool WindowInputGenerator::runAccelerator(const InputEventInfo& event)
+{
+    if (event.deviceType != KeyboardDeviceType || event.objType != SI_KEY || event.action != SI_MAKE ||
+        event.objInst == 0)
+        return false;
+    for (const AcceleratorEntry& entry : mAccelerators)
+    {
+        const bool modifiersMatch =
+            (entry.modifier & event.modifier) != 0 || (entry.modifier == 0 && event.modifier == 0);
+        if (!entry.control || entry.keyCode != event.objInst || !modifiersMatch)
+            continue;
+        // The command may change the list: run a copy.
+        const String command = entry.command;
+        (void)Con::evaluateText(command.c_str());
+        return true;
+    }
+    return false;
 }
 
 bool WindowInputGenerator::isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const

@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "console/sim/simObject.h"
+#include "core/util/str.h"
 
 #include "math/mPoint2.h"
 #include "platform/input/event.h"
@@ -24,6 +28,24 @@ public:
     /// True when the global action map binds the key with these modifiers.
     bool isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const;
     void routeInputEvent(InputEventInfo& event);
+
+    /// A key that runs a command as script: appended by a control (the menu
+    /// bar), which it names only weakly.
+    struct AcceleratorEntry
+    {
+        SimObjectPtr<SimObject> control;
+        String command;
+        std::uint32_t keyCode = 0;
+        std::uint32_t modifier = 0;
+    };
+    void addAccelerator(const AcceleratorEntry& entry) { mAccelerators.push_back(entry); }
+    /// Drops every entry of the control.
+    void removeAccelerators(const SimObject* control);
+    const std::vector<AcceleratorEntry>& getAccelerators() const { return mAccelerators; }
+    /// Runs the command of the first entry whose key code is the key's and
+    /// whose modifiers share a bit with the key's (or neither has any); true
+    /// when one ran. Entries of a control that is gone never run.
+    bool runAccelerator(const InputEventInfo& event);
 
 private:
     void onWindowAppEvent(std::uint32_t id, std::int32_t code);
@@ -51,4 +73,5 @@ private:
     float mPixelsPerMickey = 1.0f;
     /// The manager whose device events this generator takes; null when none lived at construction.
     InputEventManager* mDeviceEvents = nullptr;
+    std::vector<AcceleratorEntry> mAccelerators;
 };

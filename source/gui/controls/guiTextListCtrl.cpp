@@ -295,6 +295,14 @@ bool GuiTextListCtrl::onWake()
     return true;
 }
 
+void GuiTextListCtrl::setColumns(std::initializer_list<std::int32_t> offsets)
+{
+    mColumns.clear();
+    for (std::int32_t offset : offsets)
+        mColumns.push_back(offset);
+    forgetWidestRow();
+}
+
 void GuiTextListCtrl::onRemove()
 {
     clear();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,8 @@ public:
     std::int32_t rowCount() const { return static_cast<std::int32_t>(mRows.size()); }
     const Entry* row(std::int32_t index) const;
     const Vector<std::int32_t>& getColumns() const { return mColumns; }
+    /// Replaces the column offsets (a negative offset hides its field).
+    void setColumns(std::initializer_list<std::int32_t> offsets);
 
 private:
     void refreshLayout() { setGridSize(Point2I(1, rowCount())); }

@@ -23,6 +23,7 @@
 #include "platform/platformTime.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"
+#include "windowmanager/windowInputGenerator.h"
 
 ConcreteClassRep<GuiCanvas> GuiCanvas::sClassRep("GuiCanvas", "TypeGuiCanvas", &GuiControl::sClassRep,
                                                  "Gui Core");
@@ -270,6 +271,9 @@ void GuiCanvas::setContent(GuiControl* control)
     GuiControl* oldContent = getContent();
     if (oldContent)
         oldContent->raiseScriptCallback("onUnsetContent", {control->getIdString()});
+    // The onUnsetContent handler may have deleted the old content.
+    if (oldContent != control)
+        handOverMenuBarAccelerators(getContent() == oldContent ? oldContent : nullptr, control);
 
     // Back to front so that parking a child does not skip the next one.
     for (std::uint32_t i = size(); i-- > 0;)
@@ -395,6 +399,35 @@ void GuiCanvas::setMenuBar(GuiControl* control)
     }
     if (control)
         addObject(control);
+    handOverMenuBarAccelerators(old, control);
+}
+
+namespace
+{
+GuiCanvas::MenuBarAcceleratorHook gMenuBarAcceleratorHook = nullptr;
+
+GuiControl* canvasMenuBarUnder(GuiControl* control)
+{
+    if (!control)
+        return nullptr;
+    return dynamic_cast<GuiControl*>(control->findObjectByInternalName(StringTable::get().insert("menubar"), true));
+}
+} // namespace
+
+void GuiCanvas::setMenuBarAcceleratorHook(MenuBarAcceleratorHook hook)
+{
+    gMenuBarAcceleratorHook = hook;
+}
+
+void GuiCanvas::handOverMenuBarAccelerators(GuiControl* from, GuiControl* to)
+{
+    WindowInputGenerator* generator = mPlatformWindow ? mPlatformWindow->getInputGenerator() : nullptr;
+    if (!generator)
+        return;
+    if (GuiControl* old = canvasMenuBarUnder(from))
+        generator->removeAccelerators(old);
+    if (GuiControl* bar = canvasMenuBarUnder(to); bar && gMenuBarAcceleratorHook)
+        gMenuBarAcceleratorHook(bar, *generator);
 }
 
 void GuiCanvas::rebuildAcceleratorsFrom(GuiControl* control)

@@ -28,6 +28,8 @@ class PlatformWindow;
 /// by id, else by name, when first read.
 extern std::int32_t TypeGuiCanvasRef;
 
+class WindowInputGenerator;
+
 class GuiCanvas : public GuiControl, public IProcessInput
 {
     using Parent = GuiControl;
@@ -82,6 +84,11 @@ public:
     virtual void popDialogLayer(std::int32_t layer = 0);
     /// Adds the control that carries the menu bar as the last child.
     void setMenuBar(GuiControl* control);
+    /// Registers the accelerators of a "menubar" control with a window's
+    /// input generator; installed by the menu bar's class (the canvas knows
+    /// no menu bar class of its own).
+    using MenuBarAcceleratorHook = void (*)(GuiControl* menubar, WindowInputGenerator& generator);
+    static void setMenuBarAcceleratorHook(MenuBarAcceleratorHook hook);
     /// Sizes the canvas and its children to the window's client area.
     void fitChildrenToWindow();
 
@@ -294,6 +301,9 @@ private:
     bool findAccelerator(std::uint32_t keyCode, std::uint32_t modifier, bool press);
     static bool setNumFencesField(void* object, const char* index, const char* data);
     void rebuildAcceleratorsFrom(GuiControl* control);
+    /// Moves the window's accelerators from the "menubar" found under from
+    /// (searching all levels) to the one under to; either may be null.
+    void handOverMenuBarAccelerators(GuiControl* from, GuiControl* to);
     void releaseFences();
 
     RectI mOldUpdateRect1{0, 0, 0, 0};

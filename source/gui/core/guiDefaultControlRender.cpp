@@ -216,6 +216,18 @@ void drawFilledFrame(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile
     drawFilledFrame(draw, bounds, profile->mBorderColor, profile->mFillColor, profile->mBorderThickness);
 }
 
+void drawInsetBox(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile)
+{
+    const std::int32_t x = bounds.point.x, y = bounds.point.y;
+    const std::int32_t w = bounds.extent.x, h = bounds.extent.y;
+    draw.fillRect(bounds, profile->mFillColor);
+    const ColorI& c = profile->mBorderColor;
+    draw.drawLine(Point2I(x + 1, y + h - 1), Point2I(x + w - 1, y + h - 1), c);
+    draw.drawLine(Point2I(x + w - 1, y + 1), Point2I(x + w - 1, y + h - 2), c);
+    draw.drawLine(Point2I(x + 1, y + 1), Point2I(x + 1, y + h - 2), c);
+    draw.drawLine(Point2I(x + 2, y + 1), Point2I(x + w - 2, y + 1), c);
+}
+
 void drawSizableBitmapFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                             GuiControlProfile* profile)
 {

@@ -28,6 +28,9 @@ void drawProfileBorder(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfi
 void drawFilledFrame(GFXDrawHelper& draw, const RectI& bounds, const ColorI& borderColor,
                      const ColorI& fillColor, std::int32_t thickness);
 void drawFilledFrame(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile);
+/// The etched box: fillColor inside, borderColor lines along the bottom,
+/// right and left edges and the top one pixel in.
+void drawInsetBox(GFXDrawHelper& draw, const RectI& bounds, GuiControlProfile* profile);
 /// The nine pieces (multiplier - 1) * 9 .. + 8.
 void drawSizableBitmapFrame(GFXDrawHelper& draw, const RectI& bounds, std::int32_t multiplier,
                             GuiControlProfile* profile);

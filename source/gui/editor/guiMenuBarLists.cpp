@@ -1,0 +1,369 @@
+// Opening, placing and closing the menu bar's drop-down and submenu lists,
+// and the lists' own clicks, keys and row drawing.
+#include "gui/editor/guiMenuBarLists.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/console.h"
+#include "gfx/gFont.h"
+#include "gfx/gfxDrawUtil.h"
+#include "gui/core/guiCanvas.h"
+#include "gui/core/guiControlProfile.h"
+#include "gui/core/guiDefaultControlRender.h"
+#include "gui/editor/guiMenuBar.h"
+
+namespace
+{
+constexpr std::int32_t kKeyReturn = 3;
+constexpr std::int32_t kKeyEscape = 9;
+constexpr std::int32_t kFrameMargin = 3;
+
+// The row's marker byte for a bitmap index: index + 2, or 1 when the index
+// has no whole triplet or its byte would be a tab, a line feed, a NUL or
+// beyond ASCII and so shift or cut the row's columns.
+char bitmapMarker(const GuiMenuBar& bar, std::int32_t index)
+{
+    if (!bar.hasBitmapTriplet(index))
+        return 1;
+    const std::int32_t marker = index + 2;
+    if (marker == '\t' || marker == '\n' || marker > 127)
+        return 1;
+    return static_cast<char>(marker);
+}
+
+// The row text: the two marker bytes, then the item text and the
+// accelerator in their own columns.
+std::string rowText(const GuiMenuBar& bar, const GuiMenuBar::MenuItemRecord& item, bool submenuList)
+{
+    std::string text;
+    text += bitmapMarker(bar, item.bitmapIndex);
+    text += !submenuList && item.isSubmenu ? '\2' : '\1';
+    text += '\t';
+    text += item.text;
+    text += '\t';
+    text += item.accelerator;
+    return text;
+}
+
+bool isSeparatorItem(const GuiMenuBar::MenuItemRecord& item)
+{
+    return item.text == "-" && item.accelerator.empty();
+}
+} // namespace
+
+// ---- Filling and showing a list ----------------------------------------------------------
+
+void GuiMenuBar::fillList(GuiMenuTextListCtrl& list, const MenuRecord& chain, bool submenu) const
+{
+    GuiControlProfile& p = *mProfile;
+    std::int32_t textWidth = 0;
+    std::int32_t accelWidth = 0;
+    for (const auto& item : chain.items)
+    {
+        if (!item->visible)
+            continue;
+        textWidth = std::max(textWidth, item->text.empty() ? 0 : p.getStringWidth(item->text.c_str()));
+        accelWidth = std::max(accelWidth, item->accelerator.empty() ? 0 : p.getStringWidth(item->accelerator.c_str()));
+    }
+    const std::int32_t fontHeight = p.mFont.isNull() ? 0 : static_cast<std::int32_t>(p.mFont->getHeight());
+    list.setCellSize(Point2I(accelWidth + 2 * (mMaxBitmapSize.x + 3) + textWidth, fontHeight + (submenu ? 3 : 2)));
+    list.setColumns({-1, mMaxBitmapSize.x + 1, mMaxBitmapSize.x + textWidth + 5});
+    std::int32_t row = 0;
+    for (const auto& item : chain.items)
+    {
+        if (!item->visible)
+            continue;
+        list.addEntry(row, rowText(*this, *item, submenu).c_str());
+        if (!item->enabled)
+            list.setEntryActive(row, false);
+        ++row;
+    }
+}
+
+bool GuiMenuBar::showList(GuiCanvas& canvas, GuiMenuBackgroundCtrl* background, GuiMenuTextListCtrl* list,
+                          const RectI& frameRect)
+{
+    auto* frame = new GuiControl;
+    if (mProfile)
+        frame->assignProfile(mProfile);
+    (void)frame->resize(frameRect.point, frameRect.extent);
+    (void)list->setPosition(Point2I(kFrameMargin, kFrameMargin));
+    if (!list->addToSim() || !background->addToSim() || !frame->addToSim())
+    {
+        Con::errorLine("GuiMenuBar::showList - could not register the list controls");
+        list->deleteObject();
+        frame->deleteObject();
+        background->deleteObject();
+        return false;
+    }
+    frame->addObject(list);
+    background->addObject(frame);
+    canvas.pushDialogControl(background, getLayer() + 1);
+    list->setFirstResponder();
+    return true;
+}
+
+// ---- The drop-down -----------------------------------------------------------------------
+
+void GuiMenuBar::openDropDown()
+{
+    if (!mPressedMenu)
+        return;
+    MenuRecord* menu = mPressedMenu;
+    const std::string menuText = menu->text;
+    callOnMenuSelect(menu->id, menuText.c_str());
+    // The callback may have edited the menus or closed this one.
+    GuiCanvas* canvas = getRoot();
+    if (mPressedMenu != menu || !holdsMenu(menu) || !visibleItem(menu, 0))
+    {
+        mPressedMenu = nullptr;
+        return;
+    }
+    if (!canvas || !mProfile || mDropBackground)
+        return;
+
+    mDropList = new GuiMenuTextListCtrl(this);
+    mDropList->assignProfile(mProfile);
+    mDropBackground = new GuiMenuBackgroundCtrl(this, mDropList);
+    (void)mDropBackground->resize(Point2I(0, 0), canvas->getExtent());
+    fillList(*mDropList, *menu, false);
+
+    Point2I at = menu->bounds.point + getPosition();
+    for (GuiControl* up = getParent(); up; up = up->getParent())
+        at = at + up->getPosition();
+    const Point2I extent = mDropList->getExtent() + Point2I(2 * kFrameMargin, 2 * kFrameMargin);
+    const std::int32_t titleTop = at.y;
+    at.y += menu->bounds.extent.y;
+    if (at.y + extent.y > canvas->getExtent().y)
+        at.y = titleTop - extent.y;
+    if (!showList(*canvas, mDropBackground, mDropList, RectI(at, extent)))
+    {
+        mDropBackground = nullptr;
+        mDropList = nullptr;
+        mPressedMenu = nullptr;
+    }
+}
+
+void GuiMenuBar::trackOpenMenuHover(const GuiInputEvent& event)
+{
+    MenuRecord* menu = menuAt(event.mousePoint);
+    if (!menu || menu == mPressedMenu)
+        return;
+    if (mDropList)
+        (void)mDropList->selectCell(Point2I(-1, -1));
+    dismissMenu();
+    mPressedMenu = mHoverMenu = menu;
+    invalidate();
+    openDropDown();
+}
+
+void GuiMenuBar::dismissMenu()
+{
+    dismissSubmenu();
+    const std::int32_t row = mDropList ? mDropList->getSelectedRow() : -1;
+    GuiCanvas* canvas = getRoot();
+    // A bar that left its canvas still owns the drop-down it opened.
+    if (mDropBackground)
+    {
+        if (GuiCanvas* holder = mDropBackground->getRoot())
+            holder->popDialogControl(mDropBackground);
+        mDropBackground->deleteObject();
+        mDropBackground = nullptr;
+        mDropList = nullptr;
+    }
+    if (!canvas)
+        return;
+    MenuRecord* menu = mPressedMenu;
+    mPressedMenu = nullptr;
+    if (row != -1 && menu && holdsMenu(menu))
+        if (MenuItemRecord* item = visibleItem(menu, row))
+            selectMenuItem(menu, item);
+}
+
+// ---- The submenu -------------------------------------------------------------------------
+
+void GuiMenuBar::highlightRow(std::int32_t row, const RectI& reference, const Point2I& cellSize)
+{
+    MenuItemRecord* item = visibleItem(mPressedMenu, row);
+    if (!item || item == mOpenSubmenuItem)
+        return;
+    dismissSubmenu();
+    mOpenSubmenuItem = nullptr;
+    if (item->isSubmenu && item->submenu && !item->submenu->items.empty())
+    {
+        mOpenSubmenuItem = item;
+        openSubmenu(row, reference, cellSize);
+    }
+}
+
+void GuiMenuBar::openSubmenu(std::int32_t row, const RectI& reference, const Point2I& cellSize)
+{
+    MenuItemRecord* item = mOpenSubmenuItem;
+    if (!item)
+        return;
+    const std::string itemText = item->text;
+    callOnSubmenuSelect(item->id, itemText.c_str());
+    GuiCanvas* canvas = getRoot();
+    // The callback may have deleted the item (which forgets it) or emptied it.
+    if (mOpenSubmenuItem != item || !item->submenu || !visibleItem(item->submenu.get(), 0))
+    {
+        mOpenSubmenuItem = nullptr;
+        return;
+    }
+    if (!canvas || !mProfile || mSubBackground)
+        return;
+
+    mSubList = new GuiMenuTextListCtrl(this);
+    mSubList->assignProfile(mProfile);
+    mSubList->setSubmenuList(true);
+    mSubBackground = new GuiSubmenuBackgroundCtrl(this, mSubList);
+    (void)mSubBackground->resize(Point2I(0, 0), canvas->getExtent());
+    fillList(*mSubList, *item->submenu, true);
+
+    const Point2I listExtent = mSubList->getExtent();
+    const Point2I extent = listExtent + Point2I(2 * kFrameMargin, 2 * kFrameMargin);
+    Point2I at(reference.point.x + reference.extent.x, reference.point.y + row * cellSize.y - 6);
+    if (at.y + extent.y > canvas->getExtent().y)
+        at.y = at.y + cellSize.y - listExtent.y + 9;
+    if (at.x + extent.x > canvas->getExtent().x)
+        at.x = at.x - 6 - listExtent.x - cellSize.x;
+    if (!showList(*canvas, mSubBackground, mSubList, RectI(at, extent)))
+    {
+        mSubBackground = nullptr;
+        mSubList = nullptr;
+        mOpenSubmenuItem = nullptr;
+    }
+}
+
+void GuiMenuBar::dismissSubmenu()
+{
+    if (!mSubBackground || !mSubList)
+        return;
+    const std::int32_t row = mSubList->getSelectedRow();
+    if (GuiCanvas* canvas = mSubBackground->getRoot())
+        canvas->popDialogControl(mSubBackground);
+    mSubBackground->deleteObject();
+    mSubBackground = nullptr;
+    mSubList = nullptr;
+    MenuItemRecord* item = mOpenSubmenuItem;
+    mOpenSubmenuItem = nullptr;
+    if (row != -1 && item && item->submenu)
+        if (MenuItemRecord* sub = visibleItem(item->submenu.get(), row))
+            selectMenuItem(sub->parentMenu, sub);
+}
+
+// ---- The backgrounds ---------------------------------------------------------------------
+
+void GuiMenuBackgroundCtrl::onMouseDown(const GuiInputEvent&)
+{
+    (void)mList->selectCell(Point2I(-1, -1));
+    mMenuBar->dismissMenu();
+}
+
+void GuiMenuBackgroundCtrl::onMouseMove(const GuiInputEvent& event)
+{
+    GuiCanvas* canvas = getRoot();
+    if (!canvas)
+        return;
+    if (canvas->findHitControl(event.mousePoint, getLayer() - 1) == mMenuBar)
+        mMenuBar->trackOpenMenuHover(event);
+}
+
+void GuiMenuBackgroundCtrl::onMouseDragged(const GuiInputEvent& event)
+{
+    onMouseMove(event);
+}
+
+bool GuiSubmenuBackgroundCtrl::pointInControl(const Point2I& parentPoint)
+{
+    const GuiControl* hit = findHitControl(parentPoint - getPosition(), -1);
+    return hit && hit != this;
+}
+
+// ---- The list ----------------------------------------------------------------------------
+
+void GuiMenuTextListCtrl::onMouseUp(const GuiInputEvent& event)
+{
+    Parent::onMouseUp(event);
+    mMenuBar->dismissMenu();
+}
+
+bool GuiMenuTextListCtrl::onKeyDown(const GuiInputEvent& event)
+{
+    if (!mVisible || !mActive || !mAwake)
+        return false;
+    if (event.modifier == 0)
+    {
+        if (event.keyCode == kKeyReturn)
+        {
+            mMenuBar->dismissMenu();
+            return true;
+        }
+        if (event.keyCode == kKeyEscape)
+        {
+            (void)selectCell(Point2I(-1, -1));
+            mMenuBar->dismissMenu();
+            return true;
+        }
+    }
+    return Parent::onKeyDown(event);
+}
+
+void GuiMenuTextListCtrl::notifyCellHighlighted(const Point2I& cell)
+{
+    if (mIsSubmenuList)
+        return;
+    // The reference lies the list's place in its frame beyond the list.
+    mMenuBar->highlightRow(cell.y, RectI(getGlobalPosition() + getPosition(), getExtent()), getCellSize());
+}
+
+void GuiMenuTextListCtrl::renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver)
+{
+    const Entry* entry = row(cell.y);
+    const GuiMenuBar::MenuItemRecord* item = GuiMenuBar::visibleItem(
+        mIsSubmenuList ? (mMenuBar->getOpenSubmenuItem() ? mMenuBar->getOpenSubmenuItem()->submenu.get() : nullptr)
+                       : mMenuBar->getPressedMenu(),
+        cell.y);
+    GFXDrawHelper* draw = guiDrawHelper();
+    if (!entry || !draw || !mProfile)
+        return;
+    const Point2I cellSize = getCellSize();
+    if (item && isSeparatorItem(*item))
+    {
+        const std::int32_t middle = offset.y + cellSize.y / 2;
+        draw->drawLine(Point2I(offset.x, middle), Point2I(offset.x + cellSize.x, middle), ColorI(128, 128, 128, 255));
+        draw->drawLine(Point2I(offset.x, middle + 1), Point2I(offset.x + cellSize.x, middle + 1),
+                       ColorI(255, 255, 255, 255));
+        return;
+    }
+    Parent::renderCell(offset, cell, selected, mouseOver);
+    if (!item)
+        return;
+
+    // The bitmap comes from the item: its row byte may have been written as
+    // "none" to keep the columns whole.
+    if (mMenuBar->hasBitmapTriplet(item->bitmapIndex))
+    {
+        std::int32_t index = 3 * item->bitmapIndex;
+        if (!entry->active)
+            index += 2;
+        else if (selected || mouseOver)
+            index += 1;
+        const RectI r = mProfile->getBitmapArrayRects()[static_cast<std::uint32_t>(index)];
+        const Point2I maxSize = mMenuBar->getMaxBitmapSize();
+        draw->clearBitmapModulation();
+        draw->drawBitmapStretchRegion(
+            mProfile->mTextureObject,
+            RectI(Point2I(offset.x + (maxSize.x - r.extent.x) / 2, offset.y + (maxSize.y - r.extent.y) / 2), r.extent),
+            r, GFXDrawHelper::FlipNone, GFXTextureFilterPoint);
+    }
+    if (!mIsSubmenuList && item->isSubmenu)
+    {
+        const float x0 = static_cast<float>(offset.x + cellSize.x - 12);
+        const float y0 = static_cast<float>(offset.y + cellSize.y / 2 - 4);
+        const Point2F corners[3] = {Point2F(x0, y0), Point2F(x0 + 8, y0 + 4), Point2F(x0, y0 + 8)};
+        drawFilledTriangles(*draw, corners, 1,
+                            selected || mouseOver ? mProfile->mFontColors[1] : mProfile->mFontColors[0]);
+    }
+}
