@@ -150,7 +150,8 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, const
     }
     const std::string command = "cd '" + folder.string() + "' && env -u SDL_VIDEODRIVER " + environment +
                                 "LSAN_OPTIONS=suppressions='" + (folder / "leaks.supp").string() +
-                                "' timeout -k 10 180 " + onVirtualDisplay("'" + vorlithPath() + "' " + arguments);
+                                "' timeout -k 10 180 " +
+                                onVirtualDisplay(std::string("'") + vorlithPath() + "' " + arguments);
     // The leak checker's own thread sometimes dies while it stops the
     // program's threads (llvmpipe's among them) at exit; such a run says
     // nothing, so it runs again, and a third time without the leak check,
