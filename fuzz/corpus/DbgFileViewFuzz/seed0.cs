@@ -1,0 +1,240 @@
+// Vorlith: the main script the program runs at start-up.
+//
+// Until the game's screens exist, it opens the canvas and shows a level, by
+// default the showcase, lit by the light manager the preference names:
+//
+//    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
+//    vorlith main.cs -contentcheck NAMESFILE
+//    vorlith main.cs -level NAME -play SCRIPT
+//
+// With -frames the program draws N frames and quits, printing the frame
+// rate; with -shot it first writes a screenshot NAME.png into the user data
+// folder (for tests and for a bug report). Without a display it runs the
+// same frames on the null device. With a window, Escape or closing the
+// window quits. With -contentcheck it runs the start-up scripts, lists
+// every name of the names file they left undefined and quits, with status 1
+// when one is missing. With -play the script named (a path outside the game
+// folder too) runs once the level is entered, to drive a test through it.
+
+$Game::level = "showcase";
+$Game::frames = 0;
+$Game::shot = "";
+$Game::contentCheck = "";
+$Game::play = "";
+$pref::lightManager = "Advanced Lighting";
+// Fonts made from the system's are kept beside the game for the next run.
+$GUI::fontCacheDirectory = "core/fonts";
+
+// Every value is checked: a wrong command line prints what it expects.
+function parseArguments()
+{
+   // The main script itself may come first.
+   %first = 1;
+   if (fileExt($Game::argv[1]) $= ".cs")
+      %first = 2;
+   for (%i = %first; %i < $Game::argc; %i++)
+   {
+      %option = $Game::argv[%i];
+      %value = $Game::argv[%i + 1];
+      %hasValue = %i + 1 < $Game::argc;
+      if (%option $= "-level" && %hasValue)
+         $Game::level = %value;
+      else if (%option $= "-lighting" && %value $= "basic")
+         $pref::lightManager = "Basic Lighting";
+      else if (%option $= "-lighting" && %value $= "advanced")
+         $pref::lightManager = "Advanced Lighting";
+      else if (%option $= "-frames" && %hasValue && %value $= mFloor(%value) && %value > 0)
+         $Game::frames = %value;
+      else if (%option $= "-shot" && %hasValue)
+         $Game::shot = %value;
+      else if (%option $= "-contentcheck" && %hasValue)
+         $Game::contentCheck = %value;
+      else if (%option $= "-play" && %hasValue)
+         $Game::play = %value;
+      else
+      {
+         error("Vorlith - unknown argument '" @ %option @ "'; expected -level NAME, -lighting basic|advanced, "
+               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT");
+         return false;
+      }
+      %i++;
+   }
+   if (strchr($Game::level, "/") !$= "" || strchr($Game::level, "\\") !$= "" || strstr($Game::level, "..") >= 0)
+   {
+      error("Vorlith - the level name '" @ $Game::level @ "' is not a plain name");
+      return false;
+   }
+   return true;
+}
+
+// The start-up scripts, in the order they depend on each other: the
+// render pass is made before the light manager is chosen.
+function loadCore()
+{
+   exec("core/scripts/samplers.cs");
+   exec("core/scripts/materials.cs");
+   exec("core/scripts/shaders.cs");
+   exec("core/scripts/postFx.cs");
+   exec("core/scripts/lightingAdvanced.cs");
+   exec("core/scripts/lightingBasic.cs");
+   exec("core/scripts/renderManager.cs");
+   exec("core/scripts/profiles.cs");
+   exec("core/scripts/session.cs");
+}
+
+// The game's own scripts, after the engine's: preferences first, as
+// everything after reads them, then the language and its texts.
+function loadGame()
+{
+   exec("scripts/preferences.cs");
+   exec("scripts/language.cs");
+   // A switch runs the manifest and installs the fonts; a language already
+   // current is set up here instead.
+   if (!switchGameLanguage($localizationLanguages[0]))
+   {
+      execLocalizationManifest($localizationLanguages[0]);
+      installFonts();
+   }
+   exec("scripts/cursors.cs");
+   // The surfaces the shapes name, before any level's shapes load.
+   exec("scripts/materials.cs");
+   exec("scripts/gameCallbacks.cs");
+   exec("scripts/rules.cs");
+   // Rule tables, attacks and the fighters' profile, and the sounds.
+   exec("scripts/tables.cs");
+   exec("scripts/combat.cs");
+   exec("scripts/audio.cs");
+   // Units' datablocks read their schemes when they load.
+   exec("scripts/animations.cs");
+   exec("scripts/world.cs");
+   exec("scripts/characterScreens.cs");
+}
+
+// The game's way into a level: the missions path, the level's base name
+// and ".mis". Only a plain level name of the levels folder is taken.
+function StartLevel(%missionFile)
+{
+   %name = fileBase(%missionFile);
+   if (%missionFile !$= ("levels/" @ %name @ ".mis") || strchr(%name, "\\") !$= "" || strstr(%name, "..") >= 0)
+   {
+      error("StartLevel - refused the level file '" @ %missionFile @ "'");
+      return false;
+   }
+   disconnect();
+   if (!loadLevel(%name))
+      return false;
+   enterLocation();
+   return true;
+}
+
+// Leaves the level entered, when there is one: the game's side first, as it
+// still holds the level's units, then the connection and the level's
+// objects, so that the next level starts from none of them.
+function disconnect()
+{
+   if (!isObject(LocalClient))
+      return;
+   if (isWorldDistrict(fileName($Server::MissionFile)))
+      disconnectQelGame();
+   LocalClient.delete();
+   // The level's side of the local pair goes with it.
+   if (isObject(LocalClientConnection))
+      LocalClientConnection.delete();
+   $instantGroup = "";
+   if (isObject(MissionCleanup))
+      MissionCleanup.delete();
+   if (isObject(MissionGroup))
+      MissionGroup.delete();
+}
+
+// Whether a level file (its name without folder) is one of the world's
+// districts; other levels, as the showcase, are only shown.
+function isWorldDistrict(%file)
+{
+   for (%i = 0; %i < TheWorld.getCount(); %i++)
+   {
+      %location = TheWorld.getObject(%i);
+      for (%d = 0; %location.districts[%d] !$= ""; %d++)
+         if (%location.districts[%d] $= %file)
+            return true;
+   }
+   return false;
+}
+
+// A level that is a district of the world is entered as the game enters
+// it: its characters made, the party placed, play started.
+function enterLocation()
+{
+   if (!isWorldDistrict(fileName($Server::MissionFile)))
+      return;
+   connectQelGame();
+   startQelGameplay();
+}
+
+// A run without a display draws on the null device: without an adapter of
+// the Direct3D 9 device there is no window to draw into.
+function chooseDisplayDevice()
+{
+   $pref::Video::displayDevice = "D3D9";
+   for (%i = 0; %i < GFXInit::getAdapterCount(); %i++)
+      if (GFXInit::getAdapterType(%i) $= "D3D9")
+         return;
+   $pref::Video::displayDevice = "NullDevice";
+}
+
+// The preferred light manager, else the other one (the null device has no
+// advanced lighting), else none.
+function chooseLightManager(%name)
+{
+   if (setLightManager(%name))
+      return;
+   %other = %name $= "Advanced Lighting" ? "Basic Lighting" : "Advanced Lighting";
+   if (setLightManager(%other))
+   {
+      echo("Vorlith - no light manager '" @ %name @ "' on this device; the scene draws with '" @ %other @ "'");
+      return;
+   }
+   error("Vorlith - no light manager '" @ %name @ "' or '" @ %other @ "'; the scene draws unlit");
+}
+
+function onExit()
+{
+   echo("Vorlith - goodbye.");
+}
+
+if (!parseArguments())
+{
+   quitWithStatus(2);
+   return;
+}
+loadCore();
+loadGame();
+if ($Game::contentCheck !$= "")
+{
+   exec("scripts/contentCheck.cs");
+   // The render pass is a named object the scene draws through.
+   initRenderManager();
+   quitWithStatus(checkContentNames($Game::contentCheck) == 0 ? 0 : 1);
+   return;
+}
+chooseDisplayDevice();
+openCanvas();
+initRenderManager();
+chooseLightManager($pref::lightManager);
+if (!loadLevel($Game::level))
+{
+   quitWithStatus(1);
+   return;
+}
+enterLocation();
+if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
+{
+   error("Vorlith - the play script '" @ $Game::play @ "' did not run");
+   quitWithStatus(1);
+   return;
+}
+// Without a display nothing shows the level: the run draws its frames and
+// reports how fast they came.
+if ($Game::frames == 0 && $pref::Video::displayDevice $= "NullDevice")
+   $Game::frames = 300;
+startFrames($Game::frames, $Game::shot);

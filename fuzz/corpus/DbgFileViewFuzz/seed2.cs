@@ -1,0 +1,64 @@
+// The sound profiles the game asks for by name: "Audio", the words of the
+// event, and a two-digit variant from 01 (more variants of a name are
+// picked at random). Doors and containers splice the keywords below in.
+
+$door_default_sound_open = "WoodOpen";
+$door_default_sound_close = "WoodClose";
+$container_default_sound_open = "ChestOpen";
+
+new SFXDescription(AudioEffect3D)
+{
+   is3D = true;
+   volume = 1.0;
+   referenceDistance = 2;
+   maxDistance = 40;
+};
+new SFXDescription(AudioInterface) { is3D = false; volume = 0.8; };
+new SFXDescription(AudioMusicLoop) { is3D = false; volume = 0.5; isLooping = true; };
+
+
+// Blows that land, by what they hit and what hit it.
+datablock SFXProfile(AudioHitMetalSlash01) { description = AudioEffect3D; fileName = "art/sound/hitMetalSlash01.wav"; };
+datablock SFXProfile(AudioHitMetalSlash02) { description = AudioEffect3D; fileName = "art/sound/hitMetalSlash02.wav"; };
+datablock SFXProfile(AudioHitMetalBlunt01) { description = AudioEffect3D; fileName = "art/sound/hitMetalBlunt01.wav"; };
+datablock SFXProfile(AudioHitMetalArrow01) { description = AudioEffect3D; fileName = "art/sound/hitMetalArrow01.wav"; };
+datablock SFXProfile(AudioHitSkinSlash01) { description = AudioEffect3D; fileName = "art/sound/hitFleshSlash01.wav"; };
+datablock SFXProfile(AudioHitSkinBlunt01) { description = AudioEffect3D; fileName = "art/sound/hitFleshBlunt01.wav"; };
+datablock SFXProfile(AudioHitSkinArrow01) { description = AudioEffect3D; fileName = "art/sound/hitFleshArrow01.wav"; };
+datablock SFXProfile(AudioHitWoodSlash01) { description = AudioEffect3D; fileName = "art/sound/hitWoodSlash01.wav"; };
+datablock SFXProfile(AudioHitWoodBlunt01) { description = AudioEffect3D; fileName = "art/sound/hitWoodBlunt01.wav"; };
+datablock SFXProfile(AudioHitWoodArrow01) { description = AudioEffect3D; fileName = "art/sound/hitWoodArrow01.wav"; };
+
+// Misses, shots, steps and falls.
+datablock SFXProfile(AudioMissSwing01) { description = AudioEffect3D; fileName = "art/sound/missSwing01.wav"; };
+datablock SFXProfile(AudioPrepareShotDraw01) { description = AudioEffect3D; fileName = "art/sound/drawBow01.wav"; };
+datablock SFXProfile(AudioFireArrow01) { description = AudioEffect3D; fileName = "art/sound/fireArrow01.wav"; };
+datablock SFXProfile(AudioMoveFootstep01) { description = AudioEffect3D; fileName = "art/sound/stepStone01.wav"; };
+datablock SFXProfile(AudioMoveFootstep02) { description = AudioEffect3D; fileName = "art/sound/stepStone02.wav"; };
+datablock SFXProfile(AudioMoveLightBodyFall01) { description = AudioEffect3D; fileName = "art/sound/bodyFallLight01.wav"; };
+datablock SFXProfile(AudioMoveArmouredBodyFall01) { description = AudioEffect3D; fileName = "art/sound/bodyFallArmoured01.wav"; };
+
+// Voices of the human body, by voice, at the middle level.
+datablock SFXProfile(AudioExclamationPainMaleMedium01) { description = AudioEffect3D; fileName = "art/sound/painMale01.wav"; };
+datablock SFXProfile(AudioExclamationPainFemaleMedium01) { description = AudioEffect3D; fileName = "art/sound/painFemale01.wav"; };
+datablock SFXProfile(AudioExclamationDeathMaleMedium01) { description = AudioEffect3D; fileName = "art/sound/deathMale01.wav"; };
+datablock SFXProfile(AudioExclamationDeathFemaleMedium01) { description = AudioEffect3D; fileName = "art/sound/deathFemale01.wav"; };
+datablock SFXProfile(AudioExclamationGruntMaleMedium01) { description = AudioEffect3D; fileName = "art/sound/gruntMale01.wav"; };
+datablock SFXProfile(AudioExclamationGruntFemaleMedium01) { description = AudioEffect3D; fileName = "art/sound/gruntFemale01.wav"; };
+
+// Doors and containers, by the keywords above.
+datablock SFXProfile(AudioDoorWoodOpen01) { description = AudioEffect3D; fileName = "art/sound/doorOpenWood01.wav"; };
+datablock SFXProfile(AudioDoorWoodClose01) { description = AudioEffect3D; fileName = "art/sound/doorCloseWood01.wav"; };
+datablock SFXProfile(AudioContainerChestOpen01) { description = AudioEffect3D; fileName = "art/sound/containerOpenChest01.wav"; };
+
+// The interface.
+datablock SFXProfile(AudioItemPick01) { description = AudioInterface; fileName = "art/sound/itemPick01.wav"; };
+datablock SFXProfile(AudioItemDropCoin01) { description = AudioInterface; fileName = "art/sound/itemDropCoin01.wav"; };
+datablock SFXProfile(AudioContextMenu01) { description = AudioInterface; fileName = "art/sound/contextMenu01.wav"; };
+datablock SFXProfile(AudioLockPick01) { description = AudioInterface; fileName = "art/sound/lockPick01.wav"; };
+datablock SFXProfile(AudioLockPickFail01) { description = AudioInterface; fileName = "art/sound/lockPickFail01.wav"; };
+datablock SFXProfile(AudioTrapDisarm01) { description = AudioInterface; fileName = "art/sound/trapDisarm01.wav"; };
+
+// Music.
+datablock SFXProfile(AudioMusicAmbient01) { description = AudioMusicLoop; fileName = "art/sound/musicAmbient01.wav"; };
+datablock SFXProfile(AudioMusicCombat01) { description = AudioMusicLoop; fileName = "art/sound/musicCombat01.wav"; };

@@ -1,0 +1,3 @@
+// watched
+$var = 1;
+echo($var);
