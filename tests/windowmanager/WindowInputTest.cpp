@@ -180,6 +180,21 @@ TEST_F(WindowInput, AUserResizeBecomesTheVideoMode)
     EXPECT_EQ(mWindow->currentVideoMode().resolution, Point2I(1000, 700));
 }
 
+TEST_F(WindowInput, MotionMovesTheCursorPosition)
+{
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = mSdlId;
+    event.motion.x = 30;
+    event.motion.y = 40;
+    SDL_PushEvent(&event);
+    mManager->pumpMessages();
+    EXPECT_EQ(mWindow->getCursorPosition(), mWindow->clientToScreen(Point2I(30, 40)));
+    // A warp still sets it until the pointer moves again.
+    mWindow->setCursorPosition(5, 6);
+    EXPECT_EQ(mWindow->getCursorPosition(), Point2I(5, 6));
+}
+
 TEST_F(WindowInput, LockedMotionIsRelativeToTheCentre)
 {
     std::vector<std::vector<std::int32_t>> moves;

@@ -41,9 +41,13 @@ public:
     /// Frees the cursor shared by every window; the window manager's end.
     static void releaseSharedCursors();
 
+    /// The pointer moved to this screen point over one of the windows (their
+    /// motion events tell), so getCursorPosition answers where it is.
+    void notePointerAt(const Point2I& screen) { mPosition = screen; }
+
 private:
-    // Screen position the engine last put the cursor at; the offscreen
-    // driver has no pointer to ask.
+    // Screen position the pointer last moved to or the engine last put it
+    // at; the offscreen driver has no pointer to ask.
     Point2I mPosition;
     int mShowCount = 0;
     SDL_Cursor* mStandard[10] = {};

@@ -7,6 +7,7 @@
 #include "core/util/journal/journal.h"
 #include "platform/input/input.h"
 #include "shim/input/sdlInput.h"
+#include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"
 #include "windowmanager/platformCursorController.h"
@@ -120,6 +121,8 @@ void dispatchMotion(Win32Window& window, const SDL_MouseMotionEvent& motion)
         x = screen.x - centre.x;
         y = screen.y - centre.y;
     }
+    else if (auto* cursor = static_cast<Win32CursorController*>(window.getCursorController()))
+        cursor->notePointerAt(window.clientToScreen(Point2I(motion.x, motion.y)));
     // Pop-up menus open at the cursor.
     if (NativeMenuHost* host = window.getMenuHost())
     {
