@@ -37,7 +37,6 @@ public:
         addTypedField("scale", TypeF32, fieldOffset(&C::mScale), "How big.\nSecond line.");
         addTypedField("offset", TypePoint3F, fieldOffset(&C::mOffset));
         addTypedField("secret", TypeS32, fieldOffset(&C::mSecret), nullptr, 1);
-        addTypedField("oldThing", TypeS32, fieldOffset(&C::mOld));
         markFieldDeprecated("oldThing");
         beginFieldGroup("Transform");
         addTypedField("spin", TypeF32, fieldOffset(&C::mSpin));
@@ -62,7 +61,6 @@ public:
     float mScale = 4.0f;
     Point3F mOffset{1, 2, 3};
     std::int32_t mSecret = 0;
-    std::int32_t mOld = 0;
     float mSpin = 0;
     std::int32_t mInGeneral = 0;
     float mWeights[3] = {0, 0, 0};
