@@ -343,6 +343,11 @@ void GuiInspector::updateFieldRects()
             field->layoutRects();
 }
 
+GuiInspectorField* GuiInspector::getHighlightedField() const
+{
+    return mHighlightedField.getPointer();
+}
+
 void GuiInspector::setHighlightedField(GuiInspectorField* field)
 {
     GuiInspectorField* old = mHighlightedField.getPointer();

@@ -62,7 +62,7 @@ public:
     bool isOverDivider() const { return mOverDivider; }
 
     void setHighlightedField(GuiInspectorField* field);
-    GuiInspectorField* getHighlightedField() const { return mHighlightedField; }
+    GuiInspectorField* getHighlightedField() const;
     bool refreshField(InternedString fieldName, const char* arrayIndex);
     void updateFieldRects();
     void deleteGroups();

@@ -303,7 +303,9 @@ void GuiInspectorField::writeValue(const char* text, bool callbacks)
 {
     if (!mField || !mInspector)
         return;
-    const char* typed = text ? text : "";
+    // The text may live in a script buffer that the callbacks reuse; it is kept here.
+    const std::string typedText = text ? text : "";
+    const char* typed = typedText.c_str();
     // The inspector or this row may be deleted by a handler; both are watched.
     WeakRefPtr<GuiInspectorField> self(this);
     WeakRefPtr<GuiInspector> inspector(mInspector);
