@@ -207,7 +207,11 @@ void GuiInspectorField::chooseRowProfile()
 void GuiInspectorField::setValue(const char* text)
 {
     if (auto* edit = dynamic_cast<GuiTextEditCtrl*>(mEditControl))
+    {
         edit->setText(text);
+        mShownText = text ? text : "";
+        mHasShownText = true;
+    }
 }
 
 void GuiInspectorField::showCurrentValue()
@@ -311,7 +315,10 @@ void GuiInspectorField::writeValue(const char* text, bool callbacks)
     WeakRefPtr<GuiInspector> inspector(mInspector);
     const AbstractClassRep::Field* field = mField;
     const InternedString arrayIndex = mArrayIndex;
-    if (acceptText(typed))
+    // Leaving a row validates it: the text it showed (the empty text over
+    // targets that differ) is no edit and must not overwrite them.
+    const bool unchanged = mHasShownText && typedText == mShownText;
+    if (!unchanged && acceptText(typed))
     {
         const std::string typeName = getFieldTypeName();
         // The targets are taken first, weakly, so a handler that changes the list ends cleanly.

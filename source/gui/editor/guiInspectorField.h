@@ -90,4 +90,7 @@ protected:
     RectI mLabelRect{0, 0, 0, 0};
     RectI mEditRect{0, 0, 0, 0};
     bool mHighlighted = false;
+    /// The text the edit control was last given; committing it unchanged applies nothing.
+    std::string mShownText;
+    bool mHasShownText = false;
 };

@@ -286,6 +286,28 @@ TEST_F(GuiInspectorTest, ExpressionsApplyToEveryTargetWithCallbacks)
     EXPECT_FLOAT_EQ(objects[0]->mScale, 3.0f);
 }
 
+TEST_F(GuiInspectorTest, CommittingTheShownTextWritesNothing)
+{
+    InspectFixtureObject* a = make("A");
+    InspectFixtureObject* b = make("B");
+    b->mScale = 7.0f;
+    call("Insp.inspect(A); Insp.addInspect(B);");
+    GuiInspectorField* row = mInspector->findField("scale");
+    ASSERT_NE(row, nullptr);
+    auto* edit = dynamic_cast<GuiTextEditCtrl*>(row->getEditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(call(std::string("return ") + edit->getIdString() + ".getText();"), "");
+    // What the edit's validation runs when the row loses focus.
+    call(std::string(row->getIdString()) + ".apply(" + edit->getIdString() + ".getText());");
+    EXPECT_FLOAT_EQ(a->mScale, 4.0f);
+    EXPECT_FLOAT_EQ(b->mScale, 7.0f);
+    EXPECT_EQ(log(), "");
+    call(std::string(row->getIdString()) + ".apply(\"6\");");
+    EXPECT_FLOAT_EQ(a->mScale, 6.0f);
+    EXPECT_FLOAT_EQ(b->mScale, 6.0f);
+    EXPECT_EQ(call(std::string("return ") + edit->getIdString() + ".getText();"), "6");
+}
+
 TEST_F(GuiInspectorTest, BadExpressionsAndOddTextsLoseNothing)
 {
     InspectFixtureObject* object = make("Thing");
