@@ -139,7 +139,7 @@ void BM_InspectorFrame(benchmark::State& state)
     InspectorScene& s = scene();
     s.inspectAll();
     for (auto _ : state)
-        s.canvas->renderFrame(false, false);
+        s.inspector->onRender(Point2I(0, 0), RectI(0, 0, 1024, 768));
     state.counters["rows"] = double(rowCount(s.inspector));
 }
 BENCHMARK(BM_InspectorFrame)->Unit(benchmark::kMicrosecond);
