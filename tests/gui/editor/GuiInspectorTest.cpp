@@ -7,6 +7,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "gfx/gfxDevice.h"
 #include "gui/containers/guiRolloutCtrl.h"
 #include "gui/controls/guiStackCtrl.h"
 #include "gui/controls/guiTextEditCtrl.h"
@@ -16,6 +17,7 @@
 #include "gui/guiScreenTest.h"
 #include "math/mPoint3.h"
 #include "support/exportedFunction.h"
+#include "support/gfxDrawText.h"
 #include "support/logCapture.h"
 
 namespace
@@ -447,6 +449,33 @@ TEST_F(GuiInspectorTest, RowLayoutAndDividerFollowTheInspector)
     mInspector->onMouseDown(event);
     mInspector->onMouseDragged(event);
     EXPECT_FLOAT_EQ(mInspector->getDividerPosition(), 0.0f);
+}
+
+TEST_F(GuiInspectorTest, RowDrawsItsSeparatorAndCutsALongCaption)
+{
+    Con::evaluateText("new GuiControlProfile(GuiInspectorFieldProfile) { fontType = \"GuiTest\"; fontSize = 16; "
+                      "borderColor = \"9 8 7\"; fillColorHL = \"1 200 3\"; border = 0; };");
+    make("A");
+    call("Insp.inspect(A);");
+    GuiInspectorField* row = mInspector->findField("scale");
+    ASSERT_NE(row, nullptr);
+    const std::string caption(200, 'W');
+    row->setCaption(StringTable::get().insert(caption.c_str()));
+    GFX()->setClipRect(RectI(0, 0, 1024, 768));
+    const std::size_t seen = mDevice->draws.size();
+    row->onRender(Point2I(10, 20), RectI(0, 0, 1024, 768));
+    const std::string drawn = test::drawsText(*mDevice, seen);
+    const std::int32_t x = 10 + row->getEditRect().point.x - 5;
+    const std::int32_t y = 20 + row->getEditRect().point.y;
+    EXPECT_NE(drawn.find("line " + std::to_string(x) + "," + std::to_string(y) + "-" + std::to_string(x) + "," +
+                         std::to_string(y + row->getExtent().y) + " 9,8,7"),
+              std::string::npos)
+        << drawn;
+    // The caption is cut to its column: fewer glyphs than the text has.
+    const std::size_t text = drawn.find("text ");
+    ASSERT_NE(text, std::string::npos) << drawn;
+    EXPECT_LT(std::stoul(drawn.substr(text + 5)), caption.size());
+    EXPECT_GT(std::stoul(drawn.substr(text + 5)), 3u) << drawn;
 }
 
 TEST_F(GuiInspectorTest, RegistrationAndReferenceTypes)
