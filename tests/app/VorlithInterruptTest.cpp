@@ -98,10 +98,14 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         "   startQelGameplay();\n"
         "   schedule(100, 0, \"waitForBodies\", 0);\n"
         "}\n"
+        // Both bodies must have reached the client: the client units run
+        // the combat steps.
+        "function onClient(%body) {\n"
+        "   %ghost = ClientGroup.getObject(0).getGhostID(%body.getId());\n"
+        "   return %ghost != -1 && ServerConnection.resolveGhostID(%ghost) > 0;\n"
+        "}\n"
         "function waitForBodies(%tries) {\n"
-        "   %server = ClientGroup.getObject(0);\n"
-        "   if ((%server.getGhostID(sc1.getId()) == -1 || %server.getGhostID(sc2.getId()) == -1) && %tries < "
-        "200)\n"
+        "   if (!(onClient(sc1) && onClient(sc2)) && %tries < 200)\n"
         "      return schedule(100, 0, \"waitForBodies\", %tries + 1);\n"
         "   schedule(500, 0, \"fight\");\n"
         "}\n"
