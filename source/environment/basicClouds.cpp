@@ -14,6 +14,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simEvents.h"
 #include "core/stream/bitStream.h"
+#include "environment/cloudDrawState.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxShader.h"
 #include "gfx/gfxTextureProfile.h"
@@ -127,27 +128,8 @@ bool BasicClouds::onAdd()
     mTexOffsetSC = shader->getShaderConstHandle("$texOffset");
     mDiffuseMapSC = shader->getShaderConstHandle("$diffuseMap");
 
-    GFXStateBlockSpec spec;
-    spec.blendDefined = true;
-    spec.blendEnable = true;
-    spec.blendSrc = GFXBlendSrcAlpha;
-    spec.blendDest = GFXBlendInvSrcAlpha;
-    spec.blendOp = GFXBlendOpAdd;
-    spec.cullDefined = true;
-    spec.cullMode = GFXCullNone;
-    spec.zDefined = true;
-    spec.zEnable = false;
-    spec.zWriteEnable = false;
-    spec.samplersDefined = true;
-    spec.samplers[0].addressModeU = GFXAddressWrap;
-    spec.samplers[0].addressModeV = GFXAddressWrap;
-    spec.samplers[0].addressModeW = GFXAddressWrap;
-    spec.samplers[0].magFilter = GFXTextureFilterLinear;
-    spec.samplers[0].minFilter = GFXTextureFilterLinear;
-    spec.samplers[0].mipFilter = GFXTextureFilterLinear;
-    spec.samplers[0].textureColorOp = GFXTOPModulate;
     if (GFXDevice* device = GFXDevice::get())
-        mStateBlock = device->acquireStateBlock(spec);
+        mStateBlock = device->acquireStateBlock(cloudDrawStateSpec());
     return true;
 }
 
