@@ -177,7 +177,10 @@ void NetObject::setScopeAlways()
         for (std::uint32_t i = 0; i < clients->size(); ++i)
         {
             NetConnection* connection = dynamic_cast<NetConnection*>(clients->at(i));
-            if (connection && connection->isGhostingActive())
+            // A connection still waiting for its client to take the
+            // ghost-always objects has already sent them: a newcomer joins
+            // its records and goes out with the first ghost packets.
+            if (connection && connection->isScopingActive())
                 connection->markInScope(this);
         }
     }

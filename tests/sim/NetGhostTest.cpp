@@ -244,6 +244,20 @@ TEST_F(NetGhosts, GhostAlwaysObjectsTakeTheHighestIndices)
     EXPECT_EQ(mServer->getGhostFreeStart(), 0u);
 }
 
+TEST_F(NetGhosts, AnAlwaysInScopeObjectMadeWhileTheClientTakesTheOthersStillArrives)
+{
+    connect();
+    mServer->activateGhosting();
+    // The client has not answered yet: the object missed the hand-over.
+    ASSERT_FALSE(mServer->isGhostingActive());
+    NetGhostTestObject* late = makeObject(9, true);
+    pump(10);
+    ASSERT_TRUE(mServer->isGhostingActive());
+    NetGhostTestObject* ghost = ghostOf(late);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->mValue, 9);
+}
+
 TEST_F(NetGhosts, RecordTablesGrowWithTheObjectsInScope)
 {
     NetGhostTestObject* always = makeObject(5, true);
