@@ -66,6 +66,30 @@ protected:
     {
         return text.find(piece) != std::string::npos;
     }
+    static std::size_t countOf(const std::string& text, const std::string& piece)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++count;
+        return count;
+    }
+    /// A control with the points in plot 0 (not flagged as added), drawn once.
+    GuiParticleGraphCtrl* makeDrawn(const char* name, std::initializer_list<Point2F> points)
+    {
+        auto* graph = make(name);
+        for (const Point2F& point : points)
+            graph->addPlotPoint(0, point, false);
+        frame(graph);
+        callbacks();
+        return graph;
+    }
+    /// Where plot 0 draws the value.
+    static Point2I pixelOf(GuiParticleGraphCtrl* graph, Point2F value)
+    {
+        Point2I pixel(-100, -100);
+        EXPECT_TRUE(graph->toScreenCoord(0, value, pixel));
+        return pixel;
+    }
 
     std::string mName;
 };
@@ -174,7 +198,8 @@ TEST_F(GuiParticleGraphCtrlTest, NamesColoursAndRangesOutliveClearing)
     const std::string longName(100, 'q');
     eval("pgNames.setGraphName(3, \"" + longName + "\");");
     EXPECT_EQ(eval("return pgNames.getGraphName(3);"), std::string(63, 'q'));
-    eval("pgNames.setGraphName(1, \"Alpha\"); pgNames.setGraphMin(1, -1, -2); pgNames.setGraphMaxY(1, 9);");
+    eval("pgNames.setGraphName(1, \"PgNamesAlpha\"); pgNames.setGraphMin(1, -1, -2); pgNames.setGraphMaxY(1, "
+         "9);");
     eval("pgNames.addPlotPoint(1, 0.5, 3); pgNames.setGraphHidden(1, true);");
     EXPECT_EQ(eval("return pgNames.getGraphColor(0);"), "1 0.2 0.2 1");
     // The colour text form names the stock colours.
@@ -182,7 +207,7 @@ TEST_F(GuiParticleGraphCtrlTest, NamesColoursAndRangesOutliveClearing)
     EXPECT_EQ(eval("return pgNames.getGraphColor(28);"), "Red");
     eval("pgNames.clearAllGraphs();");
     EXPECT_TRUE(graph->getPlot(1).points.empty());
-    EXPECT_EQ(eval("return pgNames.getGraphName(1);"), "Alpha");
+    EXPECT_EQ(eval("return pgNames.getGraphName(1);"), "PgNamesAlpha");
     EXPECT_EQ(eval("return pgNames.getGraphMin(1);"), "-1 -2");
     EXPECT_EQ(eval("return pgNames.getGraphMax(1);"), "1 9");
     EXPECT_EQ(eval("return pgNames.getGraphColor(1);"), "1 0.5 0.5 1");
@@ -297,12 +322,8 @@ TEST_F(GuiParticleGraphCtrlTest, ClicksAddSelectAndRemovePoints)
 
 TEST_F(GuiParticleGraphCtrlTest, DragsMoveTheSelectedPoint)
 {
-    auto* graph = make("pgDrag");
-    graph->addPlotPoint(0, Point2F(0.2f, 10.0f), false);
-    graph->addPlotPoint(0, Point2F(0.5f, 25.0f), false);
-    frame(graph);
-    Point2I pixel;
-    ASSERT_TRUE(graph->toScreenCoord(0, Point2F(0.5f, 25.0f), pixel));
+    auto* graph = makeDrawn("pgDrag", {Point2F(0.2f, 10.0f), Point2F(0.5f, 25.0f)});
+    const Point2I pixel = pixelOf(graph, Point2F(0.5f, 25.0f));
     graph->onMouseDown(at(pixel.x, pixel.y));
     callbacks();
 
@@ -313,8 +334,7 @@ TEST_F(GuiParticleGraphCtrlTest, DragsMoveTheSelectedPoint)
               "onPlotPointSelected(0|||) onPlotPointSelected(1|||) "
               "onPlotPointChangedMove(0|0.775000 25.000000|1|) onMouseDragged(0.775000 25.000000|||) ");
     // Onto the neighbour's x: put back where it last stood, no move reported.
-    Point2I neighbour;
-    ASSERT_TRUE(graph->toScreenCoord(0, Point2F(0.2f, 10.0f), neighbour));
+    const Point2I neighbour = pixelOf(graph, Point2F(0.2f, 10.0f));
     const Point2F onNeighbour = graph->toGraphCoord(0, neighbour);
     graph->getPlot(0).points[0].x = onNeighbour.x;
     graph->onMouseDragged(at(neighbour.x, 20));
@@ -330,12 +350,8 @@ TEST_F(GuiParticleGraphCtrlTest, DragsMoveTheSelectedPoint)
 
 TEST_F(GuiParticleGraphCtrlTest, ARefusedFirstStepPutsThePointBackAtItsOwnValue)
 {
-    auto* graph = make("pgFirst");
-    graph->addPlotPoint(0, Point2F(0.25f, 10.0f), false);
-    graph->addPlotPoint(0, Point2F(0.75f, 40.0f), false);
-    frame(graph);
-    Point2I pixel;
-    ASSERT_TRUE(graph->toScreenCoord(0, Point2F(0.75f, 40.0f), pixel));
+    auto* graph = makeDrawn("pgFirst", {Point2F(0.25f, 10.0f), Point2F(0.75f, 40.0f)});
+    const Point2I pixel = pixelOf(graph, Point2F(0.75f, 40.0f));
     graph->onMouseDown(at(pixel.x, pixel.y));
     // The first step lands on the other point's x.
     const Point2F target = graph->toGraphCoord(0, Point2I(50, 50));
@@ -350,12 +366,9 @@ TEST_F(GuiParticleGraphCtrlTest, ARefusedFirstStepPutsThePointBackAtItsOwnValue)
 
 TEST_F(GuiParticleGraphCtrlTest, AClampedDragChangesOnlyY)
 {
-    auto* graph = make("pgClamp");
-    graph->addPlotPoint(0, Point2F(0.5f, 25.0f), false);
-    frame(graph);
+    auto* graph = makeDrawn("pgClamp", {Point2F(0.5f, 25.0f)});
     eval("pgClamp.setPointXMovementClamped(true);");
-    Point2I pixel;
-    ASSERT_TRUE(graph->toScreenCoord(0, Point2F(0.5f, 25.0f), pixel));
+    const Point2I pixel = pixelOf(graph, Point2F(0.5f, 25.0f));
     graph->onMouseDown(at(pixel.x, pixel.y));
     graph->onMouseDragged(at(170, 10));
     graph->onMouseDragged(at(20, 20));
@@ -367,13 +380,10 @@ TEST_F(GuiParticleGraphCtrlTest, AClampedDragChangesOnlyY)
 
 TEST_F(GuiParticleGraphCtrlTest, WithoutASelectedPlotTheMouseDoesNothing)
 {
-    auto* graph = make("pgNone");
-    graph->addPlotPoint(0, Point2F(0.5f, 25.0f), false);
-    frame(graph);
+    auto* graph = makeDrawn("pgNone", {Point2F(0.5f, 25.0f)});
     eval("pgNone.setSelectedPlot(-1);");
     callbacks();
-    Point2I pixel;
-    ASSERT_TRUE(graph->toScreenCoord(0, Point2F(0.5f, 25.0f), pixel));
+    const Point2I pixel = pixelOf(graph, Point2F(0.5f, 25.0f));
     for (const Point2I& p : {pixel, Point2I(20, 20)})
     {
         graph->onMouseMove(at(p.x, p.y));
@@ -418,16 +428,9 @@ TEST_F(GuiParticleGraphCtrlTest, TheSelectedPointIsInvertedAndLabelled)
     EXPECT_TRUE(has(draws, "fill 144,48-148,52 255,51,51")) << draws;
     // "0.500 25.000" in the default profile's font colour, 27 up and 16 left.
     EXPECT_TRUE(has(draws, " 200,10,20")) << draws;
-    std::size_t texts = 0;
-    for (std::size_t at = draws.find("text "); at != std::string::npos; at = draws.find("text ", at + 1))
-        ++texts;
-    EXPECT_EQ(texts, 1u);
+    EXPECT_EQ(countOf(draws, "text "), 1u);
     graph->setRenderAll(true);
-    const std::string all = frame(graph);
-    texts = 0;
-    for (std::size_t at = all.find("text "); at != std::string::npos; at = all.find("text ", at + 1))
-        ++texts;
-    EXPECT_EQ(texts, 2u);
+    EXPECT_EQ(countOf(frame(graph), "text "), 2u);
 }
 
 TEST_F(GuiParticleGraphCtrlTest, TheTooltipNamesTheHoveredPlot)
