@@ -11,11 +11,14 @@
 #include "gui/containers/guiRolloutCtrl.h"
 #include "gui/controls/guiStackCtrl.h"
 #include "gui/controls/guiTextEditCtrl.h"
+#include "gui/core/guiControlProfile.h"
 #include "gui/editor/guiInspector.h"
 #include "gui/editor/guiInspectorField.h"
 #include "gui/editor/guiInspectorGroup.h"
+#include "gui/editor/guiInspectorTypes.h"
 #include "gui/guiScreenTest.h"
 #include "math/mPoint3.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
@@ -521,5 +524,111 @@ TEST_F(GuiInspectorTest, RegistrationAndReferenceTypes)
     EXPECT_TRUE(capture.contains("Cannot set multiple args to a single ConsoleObject*."));
     plain->deleteNativeValue(pointer);
     made->deleteObject();
+}
+
+TEST_F(GuiInspectorTest, RowsOfDifferingTargetsUseTheMultiFieldProfiles)
+{
+    InspectFixtureObject* a = make("A");
+    InspectFixtureObject* b = make("B");
+    b->mScale = 7.0f;
+    call("Insp.inspect(A); Insp.addInspect(B);");
+    auto profileOf = [&](const char* field) {
+        GuiInspectorField* row = mInspector->findField(field);
+        return row && row->getControlProfile() ? std::string(row->getControlProfile()->getName().c_str()) : std::string();
+    };
+    // Without the two multi-field profiles the rows keep the plain one.
+    Con::evaluateText("new GuiControlProfile(GuiInspectorFieldProfile);");
+    call("Insp.refresh(); Insp.addInspect(B);");
+    EXPECT_EQ(profileOf("scale"), "GuiInspectorFieldProfile");
+
+    Con::evaluateText("new GuiControlProfile(GuiInspectorMultiFieldProfile);"
+                      "new GuiControlProfile(GuiInspectorMultiFieldDifferentProfile);");
+    call("Insp.refresh(); Insp.addInspect(B);");
+    EXPECT_EQ(profileOf("scale"), "GuiInspectorMultiFieldDifferentProfile");
+    EXPECT_EQ(profileOf("offset"), "GuiInspectorMultiFieldProfile");
+    auto* edit = dynamic_cast<GuiTextEditCtrl*>(mInspector->findField("scale")->getEditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(call(std::string("return ") + edit->getIdString() + ".getText();"), "");
+
+    // Once both hold one value, the next refresh shows it in the agreeing profile.
+    a->mScale = 7.0f;
+    call("Insp.addInspect(A);");
+    EXPECT_EQ(profileOf("scale"), "GuiInspectorMultiFieldProfile");
+    EXPECT_EQ(call(std::string("return ") + edit->getIdString() + ".getText();"), "7");
+    for (const char* name :
+         {"GuiInspectorFieldProfile", "GuiInspectorMultiFieldProfile", "GuiInspectorMultiFieldDifferentProfile"})
+        if (SimObject* profile = Sim::lookupObject(name))
+            profile->deleteObject();
+}
+
+TEST_F(GuiInspectorTest, RightReleaseInTheCaptionRaisesFieldRightClick)
+{
+    make("A");
+    call("Insp.inspect(A);");
+    Con::evaluateText("function GuiInspector::onFieldRightClick(%this, %field) { $insLog = $insLog @ %field; }");
+    GuiInspectorField* row = mInspector->findField("scale");
+    ASSERT_NE(row, nullptr);
+    const Point2I origin = row->getGlobalPosition();
+    GuiInputEvent event;
+    event.mousePoint = origin + Point2I(row->getLabelRect().extent.x / 2, row->getExtent().y / 2);
+    row->onRightMouseUp(event);
+    EXPECT_EQ(log(), std::string(row->getIdString()));
+
+    Con::setVariable("$insLog", "");
+    event.mousePoint = origin + Point2I(row->getEditRect().point.x + 2, row->getExtent().y / 2);
+    row->onRightMouseUp(event);
+    EXPECT_EQ(log(), "");
+    Con::evaluateText("function GuiInspector::onFieldRightClick(%this, %field) {}");
+}
+
+std::vector<std::string> gInspectorBoxes;
+
+Platform::NativeAnswer recordInspectorBox(const Platform::MessageBoxRequest& request)
+{
+    gInspectorBoxes.push_back(std::string(request.title) + ": " + request.text);
+    return Platform::NativeAnswer::Ok;
+}
+
+TEST_F(GuiInspectorTest, TheNameRowAppliesOnlyNamesTheCheckAllows)
+{
+    InspectFixtureObject* object = make("InsNamed");
+    make("InsOther");
+    call("Insp.inspect(InsNamed);");
+    GuiInspectorField* row = mInspector->findField("name");
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(dynamic_cast<GuiInspectorTypeName*>(row), nullptr) << row->getClassName();
+    gInspectorBoxes.clear();
+    Platform::setMessageBoxResponder(recordInspectorBox);
+
+    struct Case
+    {
+        const char* typed;
+        const char* kept;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"1bad", "InsNamed", "is not a valid object name"},
+        {"insother", "InsNamed", "there is an existing InspectFixtureObject object with the name 'insother'"},
+        {"guicontrol", "InsNamed", "'guicontrol' is the name of an existing QuenorScript class"},
+        {"InsNamed", "InsNamed", nullptr},
+        {"InsRenamed", "InsRenamed", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        gInspectorBoxes.clear();
+        Con::setVariable("$insLog", "");
+        call(std::string("Insp.setObjectField(\"name\", \"") + c.typed + "\");");
+        EXPECT_STREQ(object->getName().c_str(), c.kept) << c.typed;
+        if (c.box)
+        {
+            ASSERT_EQ(gInspectorBoxes.size(), 1u) << c.typed;
+            EXPECT_EQ(gInspectorBoxes[0].rfind("Invalid Object Name: ", 0), 0u) << gInspectorBoxes[0];
+            EXPECT_NE(gInspectorBoxes[0].find(c.box), std::string::npos) << gInspectorBoxes[0];
+            EXPECT_EQ(log(), "") << c.typed;
+        }
+        else
+            EXPECT_TRUE(gInspectorBoxes.empty()) << c.typed;
+    }
+    Platform::setMessageBoxResponder(nullptr);
 }
 } // namespace
