@@ -6,6 +6,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/dataBlock.h"
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gui/containers/guiRolloutCtrl.h"
@@ -55,6 +56,7 @@ public:
         addTypedField("slotName", TypeRealString, fieldOffset(&C::mSlotNames), 4);
         addTypedField("slotSize", TypeS32, fieldOffset(&C::mSlotSizes), 4);
         endFieldArray("slots");
+        addTypedField("dataRef", ConcreteClassRep<SimDataBlock>::getTypeId(), fieldOffset(&C::mDataRef));
         endFieldGroup("Misc");
         beginFieldGroup("Internal");
         addTypedField("plumbing", TypeS32, fieldOffset(&C::mPlumbing));
@@ -72,6 +74,7 @@ public:
     String mSlotNames[4];
     std::int32_t mSlotSizes[4] = {0, 0, 0, 0};
     std::int32_t mPlumbing = 0;
+    SimDataBlock* mDataRef = nullptr;
 };
 
 // A subclass, so that two targets have a common class below their own.
@@ -389,10 +392,16 @@ TEST_F(GuiInspectorTest, HandlersThatRebuildOrDeleteEndCleanly)
     call("Insp.inspect(A); Insp.addInspect(B);");
     Con::evaluateText("function GuiInspector::onInspectorFieldModified(%this, %id, %f, %i, %o, %n)"
                       "{ if (isObject(B)) B.delete(); }"
-                      "function GuiInspector::onClear(%this) { %this.refresh(); }");
+                      "function GuiInspector::onClear(%this) { $insClears++; %this.refresh(); }"
+                      "$insClears = 0;");
     call("Insp.setObjectField(\"scale\", \"5\");");
     EXPECT_FALSE(Sim::lookupObject("B"));
     EXPECT_EQ(call("return Insp.getNumInspectObjects();"), "1");
+    EXPECT_NE(mInspector->findField("scale"), nullptr);
+    // Once, for the clear the deletion caused: the handler's refresh clears
+    // and rebuilds again without raising it inside itself.
+    EXPECT_EQ(Con::getVariableText("$insClears"), std::string("1"));
+    Con::evaluateText("function GuiInspector::onClear(%this) {}");
 }
 
 TEST_F(GuiInspectorTest, FindByObjectSkipsSleepingInspectors)
@@ -488,7 +497,12 @@ TEST_F(GuiInspectorTest, RegistrationAndReferenceTypes)
     GuiInspector* made = create();
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isProperlyAdded());
-    EXPECT_GE(made->getRefCount(), 1u);
+    // The caller's count, beside the one the GUI group holds; dropping the
+    // caller's leaves the group's, and deleting frees it whatever the count.
+    ASSERT_NE(made->getGroup(), nullptr);
+    EXPECT_EQ(made->getRefCount(), 2u);
+    made->decRefCount();
+    EXPECT_EQ(made->getRefCount(), 1u);
     for (const char* name : {"fnGuiInspectorGroup_create", "fnGuiInspectorField_create",
                              "fnGuiInspector_staticGetType", "fnGuiInspectorField_staticGetType"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
@@ -630,5 +644,16 @@ TEST_F(GuiInspectorTest, TheNameRowAppliesOnlyNamesTheCheckAllows)
             EXPECT_TRUE(gInspectorBoxes.empty()) << c.typed;
     }
     Platform::setMessageBoxResponder(nullptr);
+}
+
+TEST_F(GuiInspectorTest, DatablockFieldsGetAPlainRow)
+{
+    make("A");
+    call("Insp.inspect(A);");
+    GuiInspectorField* row = mInspector->findField("dataRef");
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->getClassName(), "GuiInspectorField");
+    EXPECT_NE(dynamic_cast<GuiTextEditCtrl*>(row->getEditControl()), nullptr);
+    EXPECT_TRUE(ConsoleBaseType::getType(ConcreteClassRep<SimDataBlock>::getTypeId())->isDatablockType());
 }
 } // namespace
