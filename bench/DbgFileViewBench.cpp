@@ -81,11 +81,12 @@ BenchViews& views()
         (void)PlatformFont::setFactory(&test::GuiTestFont::make);
         Quenor::FS::getMountSystem().mount(String("dbgbench"),
                                            new Quenor::Posix::PosixFileSystem(String(folder.string().c_str())));
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 14; };"
-                          "new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiControl(benchRoot) { extent = \"800 600\";"
-                          "  new DbgFileView(benchScript); new DbgFileView(benchHover);"
-                          "  new DbgFileView(benchQuarter); };");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 14; };"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiControl(benchRoot) { extent = \"800 600\";"
+            "  new DbgFileView(benchScript); new DbgFileView(benchHover);"
+            "  new DbgFileView(benchQuarter); };");
         if (auto* root = dynamic_cast<GuiControl*>(Sim::lookupObject("benchRoot")))
             root->awaken();
         made.script = dynamic_cast<DbgFileView*>(Sim::lookupObject("benchScript"));

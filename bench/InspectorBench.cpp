@@ -149,7 +149,10 @@ void BM_InspectorInspectTargetCount(benchmark::State& state)
         s.inspect(s.targets, count);
     state.counters["rows"] = double(rowCount(s.inspector));
 }
-BENCHMARK(BM_InspectorInspectTargetCount)->Arg(kTargetCount / 4)->Arg(kTargetCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectorInspectTargetCount)
+    ->Arg(kTargetCount / 4)
+    ->Arg(kTargetCount)
+    ->Unit(benchmark::kMillisecond);
 
 // Cost against the number of fields: 20 targets of a 100- and of the 400-field class.
 void BM_InspectorInspectFieldCount(benchmark::State& state)
@@ -160,7 +163,10 @@ void BM_InspectorInspectFieldCount(benchmark::State& state)
         s.inspect(objects, kTargetCount);
     state.counters["rows"] = double(rowCount(s.inspector));
 }
-BENCHMARK(BM_InspectorInspectFieldCount)->Arg(kFieldCount / 4)->Arg(kFieldCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectorInspectFieldCount)
+    ->Arg(kFieldCount / 4)
+    ->Arg(kFieldCount)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_InspectorDividerStep(benchmark::State& state)
 {

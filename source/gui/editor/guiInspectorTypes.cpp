@@ -9,17 +9,18 @@
 
 ConcreteClassRep<GuiInspectorTypeName> GuiInspectorTypeName::sClassRep("GuiInspectorTypeName",
                                                                        "TypeGuiInspectorTypeName",
-                                                                       &GuiInspectorField::sClassRep, "Gui Editor",
-                                                                       nullptr);
+                                                                       &GuiInspectorField::sClassRep,
+                                                                       "Gui Editor", nullptr);
 std::int32_t TypeGuiInspectorTypeNameRef = -1;
 SimObjectRefConsoleBaseType<GuiInspectorTypeName> gTypeGuiInspectorTypeNameRef(&TypeGuiInspectorTypeNameRef,
                                                                                "TypeGuiInspectorTypeNameRef");
 
 const EngineTypeInfo* GuiInspectorTypeName::staticGetType()
 {
-    static EngineClassTypeInfo<GuiInspectorTypeName, _Private::_ConcreteClassBase<GuiInspectorTypeName>> sType(
-        "GuiInspectorTypeName", &EngineExportScope::root(),
-        "@brief Inspector field type for Name\n\nEditor use only.\n\n@internal", GuiInspectorField::staticGetType());
+    static EngineClassTypeInfo<GuiInspectorTypeName, _Private::_ConcreteClassBase<GuiInspectorTypeName>>
+        sType("GuiInspectorTypeName", &EngineExportScope::root(),
+              "@brief Inspector field type for Name\n\nEditor use only.\n\n@internal",
+              GuiInspectorField::staticGetType());
     return &sType;
 }
 

@@ -72,9 +72,9 @@ TEST_F(Eval, TextThatDoesNotParseRunsNothingAndKeepsNoCodeBlock)
 {
     // Each text sets a global before its fault: nothing of it may run, and
     // the code block made for it goes (the leak checker sees the rest).
-    const char* texts[] = {"$evalRan = 1; %x = ;", "$evalRan = 1; }", "$evalRan = 1; function (",
-                           "$evalRan = 1; return ( 1 + );", "$evalRan = 1; \"unterminated",
-                           "$evalRan = 1; new ScriptObject( { };"};
+    const char* texts[] = {"$evalRan = 1; %x = ;",         "$evalRan = 1; }",
+                           "$evalRan = 1; function (",     "$evalRan = 1; return ( 1 + );",
+                           "$evalRan = 1; \"unterminated", "$evalRan = 1; new ScriptObject( { };"};
     const CodeBlock* listed = CodeBlock::getCodeBlockList();
     for (const char* text : texts)
         for (const char* fileName : {static_cast<const char*>(nullptr), "tests/evalFault.cs"})

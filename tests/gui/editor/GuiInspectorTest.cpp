@@ -546,9 +546,11 @@ TEST_F(GuiInspectorTest, RowsOfDifferingTargetsUseTheMultiFieldProfiles)
     InspectFixtureObject* b = make("B");
     b->mScale = 7.0f;
     call("Insp.inspect(A); Insp.addInspect(B);");
-    auto profileOf = [&](const char* field) {
+    auto profileOf = [&](const char* field)
+    {
         GuiInspectorField* row = mInspector->findField(field);
-        return row && row->getControlProfile() ? std::string(row->getControlProfile()->getName().c_str()) : std::string();
+        return row && row->getControlProfile() ? std::string(row->getControlProfile()->getName().c_str())
+                                               : std::string();
     };
     // Without the two multi-field profiles the rows keep the plain one.
     Con::evaluateText("new GuiControlProfile(GuiInspectorFieldProfile);");
@@ -569,8 +571,8 @@ TEST_F(GuiInspectorTest, RowsOfDifferingTargetsUseTheMultiFieldProfiles)
     call("Insp.addInspect(A);");
     EXPECT_EQ(profileOf("scale"), "GuiInspectorMultiFieldProfile");
     EXPECT_EQ(call(std::string("return ") + edit->getIdString() + ".getText();"), "7");
-    for (const char* name :
-         {"GuiInspectorFieldProfile", "GuiInspectorMultiFieldProfile", "GuiInspectorMultiFieldDifferentProfile"})
+    for (const char* name : {"GuiInspectorFieldProfile", "GuiInspectorMultiFieldProfile",
+                             "GuiInspectorMultiFieldDifferentProfile"})
         if (SimObject* profile = Sim::lookupObject(name))
             profile->deleteObject();
 }
@@ -579,7 +581,8 @@ TEST_F(GuiInspectorTest, RightReleaseInTheCaptionRaisesFieldRightClick)
 {
     make("A");
     call("Insp.inspect(A);");
-    Con::evaluateText("function GuiInspector::onFieldRightClick(%this, %field) { $insLog = $insLog @ %field; }");
+    Con::evaluateText(
+        "function GuiInspector::onFieldRightClick(%this, %field) { $insLog = $insLog @ %field; }");
     GuiInspectorField* row = mInspector->findField("scale");
     ASSERT_NE(row, nullptr);
     const Point2I origin = row->getGlobalPosition();
