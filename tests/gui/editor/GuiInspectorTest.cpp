@@ -504,7 +504,8 @@ TEST_F(GuiInspectorTest, RegistrationAndReferenceTypes)
     made->decRefCount();
     EXPECT_EQ(made->getRefCount(), 1u);
     for (const char* name : {"fnGuiInspectorGroup_create", "fnGuiInspectorField_create",
-                             "fnGuiInspector_staticGetType", "fnGuiInspectorField_staticGetType"})
+                             "fnGuiInspector_staticGetType", "fnGuiInspectorField_staticGetType",
+                             "fnGuiInspectorTypeName_create", "fnGuiInspectorTypeName_staticGetType"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
 
     {
@@ -528,6 +529,9 @@ TEST_F(GuiInspectorTest, RegistrationAndReferenceTypes)
     target->deleteObject();
     EXPECT_EQ(std::string(ref->getData(value, nullptr, 0)), "");
     ref->deleteNativeValue(value);
+
+    EXPECT_NE(ConsoleBaseType::getTypeByName("TypeGuiInspectorTypeNameRef"), nullptr);
+    EXPECT_STREQ(ConsoleBaseType::getType(TypeName)->getInspectorControlClass(), "GuiInspectorTypeName");
 
     ConsoleBaseType* plain = ConsoleBaseType::getTypeByName("TypeGuiInspector");
     ASSERT_NE(plain, nullptr);
