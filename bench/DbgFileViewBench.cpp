@@ -1,7 +1,8 @@
 // The debugger file view's text work beside PCRE2: stepping findString
 // through every match of a 200,000-line script against a caseless PCRE2
 // scan for the same text, and the per-frame hover detection over
-// 500-character lines against a caseless PCRE2 search of each line.
+// 500-character lines against a caseless PCRE2 search of each line. The
+// find pass runs over a quarter of the lines too, to show it scales.
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 #include <benchmark/benchmark.h>
@@ -27,10 +28,10 @@ namespace
 constexpr int kScriptLines = 200000;
 constexpr int kHoverLines = 40;
 
-std::string scriptText()
+std::string scriptText(int lines = kScriptLines)
 {
     std::string text;
-    for (int i = 0; i < kScriptLines; ++i)
+    for (int i = 0; i < lines; ++i)
         text += (i % 50 == 0) ? "   %Needle = $Pref::Needle" + std::to_string(i) + ";\n"
                               : "   %x = %y + " + std::to_string(i) + "; // plain line\n";
     return text;
@@ -54,6 +55,8 @@ struct BenchViews
 {
     DbgFileView* script = nullptr;
     DbgFileView* hover = nullptr;
+    /// A view over a quarter of the big script, for the scaling run.
+    DbgFileView* quarter = nullptr;
     std::string scriptBytes;
     std::string hoverBytes;
 };
@@ -70,6 +73,7 @@ BenchViews& views()
         made.hoverBytes = hoverText();
         std::ofstream(folder / "big.cs", std::ios::binary) << made.scriptBytes;
         std::ofstream(folder / "wide.cs", std::ios::binary) << made.hoverBytes;
+        std::ofstream(folder / "quarter.cs", std::ios::binary) << scriptText(kScriptLines / 4);
         Con::initScriptEngine();
         Sim::init();
         Con::setVariable("$pref::GUI::disableFontCache", "1");
@@ -77,27 +81,32 @@ BenchViews& views()
         (void)PlatformFont::setFactory(&test::GuiTestFont::make);
         Quenor::FS::getMountSystem().mount(String("dbgbench"),
                                            new Quenor::Posix::PosixFileSystem(String(folder.string().c_str())));
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 14; };"
-                          "new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiControl(benchRoot) { extent = \"800 600\";"
-                          "  new DbgFileView(benchScript); new DbgFileView(benchHover); };");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile) { fontType = \"GuiTest\"; fontSize = 14; };"
+            "new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiControl(benchRoot) { extent = \"800 600\";"
+            "  new DbgFileView(benchScript); new DbgFileView(benchHover);"
+            "  new DbgFileView(benchQuarter); };");
         if (auto* root = dynamic_cast<GuiControl*>(Sim::lookupObject("benchRoot")))
             root->awaken();
         made.script = dynamic_cast<DbgFileView*>(Sim::lookupObject("benchScript"));
         made.hover = dynamic_cast<DbgFileView*>(Sim::lookupObject("benchHover"));
+        made.quarter = dynamic_cast<DbgFileView*>(Sim::lookupObject("benchQuarter"));
         if (made.script)
             (void)made.script->open("dbgbench:/big.cs");
         if (made.hover)
             (void)made.hover->open("dbgbench:/wide.cs");
+        if (made.quarter)
+            (void)made.quarter->open("dbgbench:/quarter.cs");
         std::filesystem::remove_all(folder);
         return made;
     }();
     return setup;
 }
 
-void BM_FindStringAllMatches(benchmark::State& state)
+/// Steps findString through every match of the view's text, and the one miss that ends each pass.
+void findEveryMatch(benchmark::State& state, DbgFileView* view)
 {
-    DbgFileView* view = views().script;
     if (!view)
     {
         state.SkipWithError("no view");
@@ -105,14 +114,23 @@ void BM_FindStringAllMatches(benchmark::State& state)
     }
     std::int64_t matches = 0;
     for (auto _ : state)
-    {
-        // Through every match and the one miss that ends the pass.
         while (view->findString("NEEDLE"))
             ++matches;
-    }
     state.counters["matches"] = static_cast<double>(matches) / static_cast<double>(state.iterations());
 }
+
+void BM_FindStringAllMatches(benchmark::State& state)
+{
+    findEveryMatch(state, views().script);
+}
 BENCHMARK(BM_FindStringAllMatches)->Unit(benchmark::kMillisecond);
+
+// The same pass over a quarter of the lines and over all of them: the cost follows the line count.
+void BM_FindStringLineCount(benchmark::State& state)
+{
+    findEveryMatch(state, state.range(0) == kScriptLines ? views().script : views().quarter);
+}
+BENCHMARK(BM_FindStringLineCount)->Arg(kScriptLines / 4)->Arg(kScriptLines)->Unit(benchmark::kMillisecond);
 
 void BM_Pcre2CaselessAllMatches(benchmark::State& state)
 {

@@ -2,6 +2,8 @@
 // groups and rows, laying every row out again for one divider drag step,
 // and drawing one frame of the canvas on the recording device. Beside it
 // Dear ImGui builds and draws the same 400 label-and-input rows in a frame.
+// Two more runs show the inspection's cost growing with the targets and
+// with the fields, each at a quarter and at the full count.
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -24,34 +26,39 @@ namespace
 {
 constexpr int kFieldCount = 400;
 constexpr int kTargetCount = 20;
-constexpr int kFieldsPerGroup = 40;
+constexpr int kGroupCount = 10;
 
-class InspectorBenchObject : public SimObject
+// A class of fieldCount F32 fields in kGroupCount groups.
+template <int fieldCount>
+class InspectorBenchRows : public SimObject
 {
 public:
-    static ConcreteClassRep<InspectorBenchObject> sClassRep;
+    static ConcreteClassRep<InspectorBenchRows> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     static void registerFields()
     {
-        for (int g = 0; g < kFieldCount / kFieldsPerGroup; ++g)
+        constexpr int perGroup = fieldCount / kGroupCount;
+        for (int g = 0; g < kGroupCount; ++g)
         {
             const std::string group = "Group" + std::to_string(g);
             const char* groupName = StringTable::get().insert(group.c_str()).c_str();
             beginFieldGroup(groupName);
-            for (int f = 0; f < kFieldsPerGroup; ++f)
+            for (int f = 0; f < perGroup; ++f)
             {
-                const int index = g * kFieldsPerGroup + f;
+                const int index = g * perGroup + f;
                 const std::string field = "value" + std::to_string(index);
                 addTypedField(StringTable::get().insert(field.c_str()).c_str(), TypeF32,
-                              fieldOffset(&InspectorBenchObject::mValues) +
+                              fieldOffset(&InspectorBenchRows::mValues) +
                                   index * static_cast<std::int32_t>(sizeof(float)));
             }
             endFieldGroup(groupName);
         }
         SimObject::registerFields();
     }
-    float mValues[kFieldCount] = {};
+    float mValues[fieldCount] = {};
 };
+using InspectorBenchObject = InspectorBenchRows<kFieldCount>;
+using InspectorBenchQuarter = InspectorBenchRows<kFieldCount / 4>;
 
 class BenchCanvas : public GuiCanvas
 {
@@ -79,19 +86,23 @@ struct InspectorScene
         {
             targets[i] = new InspectorBenchObject;
             (void)targets[i]->addToSim();
+            quarterTargets[i] = new InspectorBenchQuarter;
+            (void)quarterTargets[i]->addToSim();
         }
     }
-    void inspectAll()
+    void inspectAll() { inspect(targets, kTargetCount); }
+    void inspect(SimObject* const* objects, int count)
     {
         inspector->clearTargets();
-        for (int i = 0; i < kTargetCount; ++i)
-            inspector->addTarget(targets[i], i + 1 == kTargetCount);
+        for (int i = 0; i < count; ++i)
+            inspector->addTarget(objects[i], i + 1 == count);
     }
 
     test::GFXRecordingDevice* device = nullptr;
     BenchCanvas* canvas = nullptr;
     GuiInspector* inspector = nullptr;
-    InspectorBenchObject* targets[kTargetCount] = {};
+    SimObject* targets[kTargetCount] = {};
+    SimObject* quarterTargets[kTargetCount] = {};
 };
 
 InspectorScene& scene()
@@ -109,9 +120,14 @@ std::int32_t rowCount(GuiInspector* inspector)
 }
 } // namespace
 
+template <>
 ConcreteClassRep<InspectorBenchObject> InspectorBenchObject::sClassRep("InspectorBenchObject",
                                                                        "TypeInspectorBenchObject",
                                                                        &SimObject::sClassRep);
+template <>
+ConcreteClassRep<InspectorBenchQuarter> InspectorBenchQuarter::sClassRep("InspectorBenchQuarter",
+                                                                         "TypeInspectorBenchQuarter",
+                                                                         &SimObject::sClassRep);
 
 namespace
 {
@@ -123,6 +139,34 @@ void BM_InspectorInspectTargets(benchmark::State& state)
     state.counters["rows"] = double(rowCount(s.inspector));
 }
 BENCHMARK(BM_InspectorInspectTargets)->Unit(benchmark::kMillisecond);
+
+// Cost against the number of objects inspected: 5 and 20 targets of the 400-field class.
+void BM_InspectorInspectTargetCount(benchmark::State& state)
+{
+    InspectorScene& s = scene();
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        s.inspect(s.targets, count);
+    state.counters["rows"] = double(rowCount(s.inspector));
+}
+BENCHMARK(BM_InspectorInspectTargetCount)
+    ->Arg(kTargetCount / 4)
+    ->Arg(kTargetCount)
+    ->Unit(benchmark::kMillisecond);
+
+// Cost against the number of fields: 20 targets of a 100- and of the 400-field class.
+void BM_InspectorInspectFieldCount(benchmark::State& state)
+{
+    InspectorScene& s = scene();
+    SimObject* const* objects = state.range(0) == kFieldCount ? s.targets : s.quarterTargets;
+    for (auto _ : state)
+        s.inspect(objects, kTargetCount);
+    state.counters["rows"] = double(rowCount(s.inspector));
+}
+BENCHMARK(BM_InspectorInspectFieldCount)
+    ->Arg(kFieldCount / 4)
+    ->Arg(kFieldCount)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_InspectorDividerStep(benchmark::State& state)
 {

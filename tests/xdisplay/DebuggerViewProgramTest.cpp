@@ -1,8 +1,8 @@
 // The debugger's file view and the editor pieces beside it as a person uses
 // them: the game program on a virtual X display loads a ".gui" with a file
 // view over a small script stopped at line 2, a handle box and an ease
-// preview; xdotool clicks the margin of the breakable line and drags the
-// box's centre. The output and the screenshot are
+// preview; xdotool clicks the margin of the breakable line, double-clicks
+// a variable of the stopped line and drags the box's centre. The output and the screenshot are
 // read back.
 #include <gtest/gtest.h>
 
@@ -41,6 +41,12 @@ TEST(DebuggerViewProgram, BreakpointWatchAndHandleDragOnAVirtualDisplay)
             "    xdotool mousemove --window $w 25 $((20 + 2 * h + h / 2)); sleep 0.2; xdotool click 1\n"
             "    for j in $(seq 10); do grep -qs '^onSetBreakPoint=' out.txt && break 2; sleep 0.1; done\n"
             "  done\n"
+            // "$var" opens the second row; the pointer rests on it for a frame first.
+            "  for i in $(seq 10); do\n"
+            "    xdotool mousemove --window $w 70 $((20 + h + h / 2)); sleep 0.3\n"
+            "    xdotool click --repeat 2 --delay 60 1\n"
+            "    for j in $(seq 10); do grep -qs '^onSetWatch=' out.txt && break 2; sleep 0.1; done\n"
+            "  done\n"
             "  xdotool mousemove --window $w 550 150; sleep 0.3; xdotool mousedown 1; sleep 0.2\n"
             "  for x in 555 560 565 570; do xdotool mousemove --window $w $x 150; sleep 0.15; done\n"
             "  sleep 0.2; xdotool mouseup 1\n"
@@ -56,6 +62,8 @@ TEST(DebuggerViewProgram, BreakpointWatchAndHandleDragOnAVirtualDisplay)
 
     EXPECT_TRUE(test::hasLine(run.output, "ready")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "onSetBreakPoint=3")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "watch=$var")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "onSetWatch=$var")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "onHandleRectChange")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "handleRect=0.35 0.25 0.5 0.5")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "status=0")) << run.output;

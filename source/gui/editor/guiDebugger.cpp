@@ -373,7 +373,14 @@ bool DbgFileView::viewCell(const Point2I& canvasPoint, Point2I& local, std::int3
 bool DbgFileView::findHoveredVariable()
 {
     GuiCanvas* root = getRoot();
-    return findVariableAt(root ? toLocalCoord(root->getCursorPos()) : Point2I(-1, -1));
+    if (!root)
+        return findVariableAt(Point2I(-1, -1));
+    // The canvas answers where the pointer is on the screen; a window need
+    // not sit at the screen's corner.
+    Point2I cursor = root->getCursorPos();
+    if (PlatformWindow* window = root->getPlatformWindow())
+        cursor = window->screenToClient(cursor);
+    return findVariableAt(toLocalCoord(cursor));
 }
 
 bool DbgFileView::findVariableAt(const Point2I& local)

@@ -172,8 +172,20 @@ void GuiInspector::deleteGroups()
     if (mGroups.empty())
         return;
     mHighlightedField = nullptr;
-    if (isProperlyAdded() && isMethod("onClear"))
+    // An onClear handler that inspects again comes back here: its groups go
+    // with these, but onClear is not raised inside its own handler, or a
+    // handler calling refresh on several targets would recurse without end.
+    if (!mRaisingClear && isProperlyAdded() && isMethod("onClear"))
+    {
+        WeakRefPtr<GuiInspector> self(this);
+        mRaisingClear = true;
         raiseScriptCallback("onClear");
+        if (!self.getPointer())
+            return;
+        mRaisingClear = false;
+        if (mGroups.empty())
+            return;
+    }
     freeze(true);
     // The list is taken first: an onClear handler or a deletion may re-enter.
     const Vector<GuiInspectorGroup*> groups = mGroups;

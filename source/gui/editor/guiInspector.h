@@ -96,6 +96,7 @@ private:
     std::int32_t mDividerMargin = 5;
     bool mOverDivider = false;
     bool mMovingDivider = false;
+    bool mRaisingClear = false;
     WeakRefPtr<GuiInspectorField> mHighlightedField;
     String mGroupFilters;
     bool mShowCustomFields = true;

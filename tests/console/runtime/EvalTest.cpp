@@ -68,6 +68,28 @@ TEST_F(Eval, ReturnsTheScriptResult)
     EXPECT_TRUE(Con::evaluateText("// only a comment").isNull());
 }
 
+TEST_F(Eval, TextThatDoesNotParseRunsNothingAndKeepsNoCodeBlock)
+{
+    // Each text sets a global before its fault: nothing of it may run, and
+    // the code block made for it goes (the leak checker sees the rest).
+    const char* texts[] = {"$evalRan = 1; %x = ;",         "$evalRan = 1; }",
+                           "$evalRan = 1; function (",     "$evalRan = 1; return ( 1 + );",
+                           "$evalRan = 1; \"unterminated", "$evalRan = 1; new ScriptObject( { };"};
+    const CodeBlock* listed = CodeBlock::getCodeBlockList();
+    for (const char* text : texts)
+        for (const char* fileName : {static_cast<const char*>(nullptr), "tests/evalFault.cs"})
+        {
+            test::LogCapture capture;
+            EXPECT_TRUE(Con::evaluateText(text, false, fileName).isNull()) << text;
+            EXPECT_EQ(global("$evalRan"), "") << text;
+            EXPECT_EQ(CodeBlock::getCodeBlockList(), listed) << text;
+        }
+    // Through eval from a running script too.
+    Con::evaluateText("function evalFaultTry(%t) { eval(%t); return 7; }");
+    EXPECT_STREQ(Con::evaluateText("return evalFaultTry(\"$evalRan = 1; %x = ;\");").getText(), "7");
+    EXPECT_EQ(global("$evalRan"), "");
+}
+
 TEST_F(Eval, EchoPrintsPromptUnlessLocal)
 {
     test::LogCapture log;

@@ -6,16 +6,20 @@
 #include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/dataBlock.h"
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gui/containers/guiRolloutCtrl.h"
 #include "gui/controls/guiStackCtrl.h"
 #include "gui/controls/guiTextEditCtrl.h"
+#include "gui/core/guiControlProfile.h"
 #include "gui/editor/guiInspector.h"
 #include "gui/editor/guiInspectorField.h"
 #include "gui/editor/guiInspectorGroup.h"
+#include "gui/editor/guiInspectorTypes.h"
 #include "gui/guiScreenTest.h"
 #include "math/mPoint3.h"
+#include "platform/dialogs/platformMessageBox.h"
 #include "support/exportedFunction.h"
 #include "support/gfxDrawText.h"
 #include "support/logCapture.h"
@@ -52,6 +56,7 @@ public:
         addTypedField("slotName", TypeRealString, fieldOffset(&C::mSlotNames), 4);
         addTypedField("slotSize", TypeS32, fieldOffset(&C::mSlotSizes), 4);
         endFieldArray("slots");
+        addTypedField("dataRef", ConcreteClassRep<SimDataBlock>::getTypeId(), fieldOffset(&C::mDataRef));
         endFieldGroup("Misc");
         beginFieldGroup("Internal");
         addTypedField("plumbing", TypeS32, fieldOffset(&C::mPlumbing));
@@ -69,6 +74,7 @@ public:
     String mSlotNames[4];
     std::int32_t mSlotSizes[4] = {0, 0, 0, 0};
     std::int32_t mPlumbing = 0;
+    SimDataBlock* mDataRef = nullptr;
 };
 
 // A subclass, so that two targets have a common class below their own.
@@ -386,10 +392,16 @@ TEST_F(GuiInspectorTest, HandlersThatRebuildOrDeleteEndCleanly)
     call("Insp.inspect(A); Insp.addInspect(B);");
     Con::evaluateText("function GuiInspector::onInspectorFieldModified(%this, %id, %f, %i, %o, %n)"
                       "{ if (isObject(B)) B.delete(); }"
-                      "function GuiInspector::onClear(%this) { %this.refresh(); }");
+                      "function GuiInspector::onClear(%this) { $insClears++; %this.refresh(); }"
+                      "$insClears = 0;");
     call("Insp.setObjectField(\"scale\", \"5\");");
     EXPECT_FALSE(Sim::lookupObject("B"));
     EXPECT_EQ(call("return Insp.getNumInspectObjects();"), "1");
+    EXPECT_NE(mInspector->findField("scale"), nullptr);
+    // Once, for the clear the deletion caused: the handler's refresh clears
+    // and rebuilds again without raising it inside itself.
+    EXPECT_EQ(Con::getVariableText("$insClears"), std::string("1"));
+    Con::evaluateText("function GuiInspector::onClear(%this) {}");
 }
 
 TEST_F(GuiInspectorTest, FindByObjectSkipsSleepingInspectors)
@@ -485,9 +497,15 @@ TEST_F(GuiInspectorTest, RegistrationAndReferenceTypes)
     GuiInspector* made = create();
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->isProperlyAdded());
-    EXPECT_GE(made->getRefCount(), 1u);
+    // The caller's count, beside the one the GUI group holds; dropping the
+    // caller's leaves the group's, and deleting frees it whatever the count.
+    ASSERT_NE(made->getGroup(), nullptr);
+    EXPECT_EQ(made->getRefCount(), 2u);
+    made->decRefCount();
+    EXPECT_EQ(made->getRefCount(), 1u);
     for (const char* name : {"fnGuiInspectorGroup_create", "fnGuiInspectorField_create",
-                             "fnGuiInspector_staticGetType", "fnGuiInspectorField_staticGetType"})
+                             "fnGuiInspector_staticGetType", "fnGuiInspectorField_staticGetType",
+                             "fnGuiInspectorTypeName_create", "fnGuiInspectorTypeName_staticGetType"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
 
     {
@@ -512,6 +530,9 @@ TEST_F(GuiInspectorTest, RegistrationAndReferenceTypes)
     EXPECT_EQ(std::string(ref->getData(value, nullptr, 0)), "");
     ref->deleteNativeValue(value);
 
+    EXPECT_NE(ConsoleBaseType::getTypeByName("TypeGuiInspectorTypeNameRef"), nullptr);
+    EXPECT_STREQ(ConsoleBaseType::getType(TypeName)->getInspectorControlClass(), "GuiInspectorTypeName");
+
     ConsoleBaseType* plain = ConsoleBaseType::getTypeByName("TypeGuiInspector");
     ASSERT_NE(plain, nullptr);
     void* pointer = plain->newNativeValue();
@@ -521,5 +542,125 @@ TEST_F(GuiInspectorTest, RegistrationAndReferenceTypes)
     EXPECT_TRUE(capture.contains("Cannot set multiple args to a single ConsoleObject*."));
     plain->deleteNativeValue(pointer);
     made->deleteObject();
+}
+
+TEST_F(GuiInspectorTest, RowsOfDifferingTargetsUseTheMultiFieldProfiles)
+{
+    InspectFixtureObject* a = make("A");
+    InspectFixtureObject* b = make("B");
+    b->mScale = 7.0f;
+    call("Insp.inspect(A); Insp.addInspect(B);");
+    auto profileOf = [&](const char* field)
+    {
+        GuiInspectorField* row = mInspector->findField(field);
+        return row && row->getControlProfile() ? std::string(row->getControlProfile()->getName().c_str())
+                                               : std::string();
+    };
+    // Without the two multi-field profiles the rows keep the plain one.
+    Con::evaluateText("new GuiControlProfile(GuiInspectorFieldProfile);");
+    call("Insp.refresh(); Insp.addInspect(B);");
+    EXPECT_EQ(profileOf("scale"), "GuiInspectorFieldProfile");
+
+    Con::evaluateText("new GuiControlProfile(GuiInspectorMultiFieldProfile);"
+                      "new GuiControlProfile(GuiInspectorMultiFieldDifferentProfile);");
+    call("Insp.refresh(); Insp.addInspect(B);");
+    EXPECT_EQ(profileOf("scale"), "GuiInspectorMultiFieldDifferentProfile");
+    EXPECT_EQ(profileOf("offset"), "GuiInspectorMultiFieldProfile");
+    auto* edit = dynamic_cast<GuiTextEditCtrl*>(mInspector->findField("scale")->getEditControl());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(call(std::string("return ") + edit->getIdString() + ".getText();"), "");
+
+    // Once both hold one value, the next refresh shows it in the agreeing profile.
+    a->mScale = 7.0f;
+    call("Insp.addInspect(A);");
+    EXPECT_EQ(profileOf("scale"), "GuiInspectorMultiFieldProfile");
+    EXPECT_EQ(call(std::string("return ") + edit->getIdString() + ".getText();"), "7");
+    for (const char* name : {"GuiInspectorFieldProfile", "GuiInspectorMultiFieldProfile",
+                             "GuiInspectorMultiFieldDifferentProfile"})
+        if (SimObject* profile = Sim::lookupObject(name))
+            profile->deleteObject();
+}
+
+TEST_F(GuiInspectorTest, RightReleaseInTheCaptionRaisesFieldRightClick)
+{
+    make("A");
+    call("Insp.inspect(A);");
+    Con::evaluateText(
+        "function GuiInspector::onFieldRightClick(%this, %field) { $insLog = $insLog @ %field; }");
+    GuiInspectorField* row = mInspector->findField("scale");
+    ASSERT_NE(row, nullptr);
+    const Point2I origin = row->getGlobalPosition();
+    GuiInputEvent event;
+    event.mousePoint = origin + Point2I(row->getLabelRect().extent.x / 2, row->getExtent().y / 2);
+    row->onRightMouseUp(event);
+    EXPECT_EQ(log(), std::string(row->getIdString()));
+
+    Con::setVariable("$insLog", "");
+    event.mousePoint = origin + Point2I(row->getEditRect().point.x + 2, row->getExtent().y / 2);
+    row->onRightMouseUp(event);
+    EXPECT_EQ(log(), "");
+    Con::evaluateText("function GuiInspector::onFieldRightClick(%this, %field) {}");
+}
+
+std::vector<std::string> gInspectorBoxes;
+
+Platform::NativeAnswer recordInspectorBox(const Platform::MessageBoxRequest& request)
+{
+    gInspectorBoxes.push_back(std::string(request.title) + ": " + request.text);
+    return Platform::NativeAnswer::Ok;
+}
+
+TEST_F(GuiInspectorTest, TheNameRowAppliesOnlyNamesTheCheckAllows)
+{
+    InspectFixtureObject* object = make("InsNamed");
+    make("InsOther");
+    call("Insp.inspect(InsNamed);");
+    GuiInspectorField* row = mInspector->findField("name");
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(dynamic_cast<GuiInspectorTypeName*>(row), nullptr) << row->getClassName();
+    gInspectorBoxes.clear();
+    Platform::setMessageBoxResponder(recordInspectorBox);
+
+    struct Case
+    {
+        const char* typed;
+        const char* kept;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"1bad", "InsNamed", "is not a valid object name"},
+        {"insother", "InsNamed", "there is an existing InspectFixtureObject object with the name 'insother'"},
+        {"guicontrol", "InsNamed", "'guicontrol' is the name of an existing QuenorScript class"},
+        {"InsNamed", "InsNamed", nullptr},
+        {"InsRenamed", "InsRenamed", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        gInspectorBoxes.clear();
+        Con::setVariable("$insLog", "");
+        call(std::string("Insp.setObjectField(\"name\", \"") + c.typed + "\");");
+        EXPECT_STREQ(object->getName().c_str(), c.kept) << c.typed;
+        if (c.box)
+        {
+            ASSERT_EQ(gInspectorBoxes.size(), 1u) << c.typed;
+            EXPECT_EQ(gInspectorBoxes[0].rfind("Invalid Object Name: ", 0), 0u) << gInspectorBoxes[0];
+            EXPECT_NE(gInspectorBoxes[0].find(c.box), std::string::npos) << gInspectorBoxes[0];
+            EXPECT_EQ(log(), "") << c.typed;
+        }
+        else
+            EXPECT_TRUE(gInspectorBoxes.empty()) << c.typed;
+    }
+    Platform::setMessageBoxResponder(nullptr);
+}
+
+TEST_F(GuiInspectorTest, DatablockFieldsGetAPlainRow)
+{
+    make("A");
+    call("Insp.inspect(A);");
+    GuiInspectorField* row = mInspector->findField("dataRef");
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->getClassName(), "GuiInspectorField");
+    EXPECT_NE(dynamic_cast<GuiTextEditCtrl*>(row->getEditControl()), nullptr);
+    EXPECT_TRUE(ConsoleBaseType::getType(ConcreteClassRep<SimDataBlock>::getTypeId())->isDatablockType());
 }
 } // namespace
