@@ -265,6 +265,7 @@ public:
 protected:
     void enumerateScene() override
     {
+        seenSourcePath = sourcePath.getFullPath().c_str();
         for (AppNode* node : pendingNodes)
             if (!addSceneNode(node))
                 delete node;
@@ -280,6 +281,8 @@ protected:
 
 public:
     std::set<std::string> skippedNodes;
+    /// The load's path as the back end saw it.
+    std::string seenSourcePath;
 
 private:
     std::vector<AppNode*> pendingNodes;

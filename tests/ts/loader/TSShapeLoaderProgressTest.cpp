@@ -16,6 +16,7 @@
 #include "core/strings/stringTable.h"
 #include "support/logCapture.h"
 #include "support/shapeLoaderScene.h"
+#include "ts/tsMaterialList.h"
 
 namespace
 {
@@ -73,6 +74,20 @@ void threeBoxes(test::SceneLoader& loader)
         auto* mesh = root->mesh(new test::SceneMesh(name));
         test::makeBox(*mesh);
     }
+}
+/// A thread that builds three boxes with a loader of its own (the material
+/// table is the thread's), then sets done.
+std::thread loadOnWorker(std::size_t& objects, std::atomic<bool>& done)
+{
+    return std::thread(
+        [&objects, &done]
+        {
+            test::SceneLoader loader;
+            threeBoxes(loader);
+            const std::unique_ptr<TSShape> shape = loader.build();
+            objects = shape ? shape->objects.size() : 0;
+            done = true;
+        });
 }
 } // namespace
 
@@ -150,15 +165,7 @@ TEST(TSShapeLoader, ALoadOnAnotherThreadWaitsForTheMainLoop)
     const ProgressRecorder recorder;
     std::atomic<bool> done{false};
     std::size_t objects = 0;
-    std::thread worker(
-        [&]
-        {
-            test::SceneLoader loader;
-            threeBoxes(loader);
-            const std::unique_ptr<TSShape> shape = loader.build();
-            objects = shape ? shape->objects.size() : 0;
-            done = true;
-        });
+    std::thread worker = loadOnWorker(objects, done);
     // The first report is posted and waits: nothing has run yet.
     while (!Sim::hasQueuedEvents())
         std::this_thread::yield();
@@ -187,14 +194,8 @@ TEST(TSShapeLoader, ALoadWaitingWhenTheMainLoopEndsIsReleasedAndFinishes)
     const ProgressRecorder recorder;
     test::LogCapture log;
     std::size_t objects = 0;
-    std::thread worker(
-        [&]
-        {
-            test::SceneLoader loader;
-            threeBoxes(loader);
-            const std::unique_ptr<TSShape> shape = loader.build();
-            objects = shape ? shape->objects.size() : 0;
-        });
+    std::atomic<bool> done{false};
+    std::thread worker = loadOnWorker(objects, done);
     while (!Sim::hasQueuedEvents())
         std::this_thread::yield();
     // The main loop ends without running the report.
@@ -206,4 +207,50 @@ TEST(TSShapeLoader, ALoadWaitingWhenTheMainLoopEndsIsReleasedAndFinishes)
     EXPECT_TRUE(recorder.calls().empty());
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Con::execute - updateTSShapeLoadProgress called from "
                                                      "another thread after the main loop ended"));
+}
+
+TEST(TSShapeLoader, LoadsOnTwoThreadsKeepTheirPathsAndMaterialsApart)
+{
+    test::ScriptEngine engine;
+    test::SimKernel kernel;
+    const ProgressRecorder recorder;
+    struct Load
+    {
+        const char* path;
+        std::vector<const char*> materials;
+        std::string seenPath;
+        std::vector<std::string> listed;
+        std::atomic<bool> done{false};
+    };
+    Load loads[2] = {{"art/first.dae", {"firstStone"}, {}, {}, {}},
+                     {"art/second.dae", {"secondWood", "secondMetal"}, {}, {}, {}}};
+    TSShapeLoader::sourcePath = Quenor::Path("art/main.dae");
+    std::vector<std::thread> workers;
+    for (Load& load : loads)
+        workers.emplace_back(
+            [&load]
+            {
+                test::SceneLoader loader;
+                loader.top(new test::SceneNode("root"))->mesh(test::newBox("Box"));
+                for (const char* name : load.materials)
+                    loader.material(new test::SceneMaterial(name));
+                const std::unique_ptr<TSShape> shape = loader.build(load.path);
+                load.seenPath = loader.seenSourcePath;
+                for (std::size_t i = 0; shape && i < shape->materialList->size(); ++i)
+                    load.listed.push_back(test::lowered(shape->getMaterialName(std::int32_t(i))));
+                load.done = true;
+            });
+    while (!loads[0].done || !loads[1].done)
+    {
+        Sim::advanceTime(1);
+        std::this_thread::yield();
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_EQ(loads[0].seenPath, "art/first.dae");
+    EXPECT_EQ(loads[1].seenPath, "art/second.dae");
+    EXPECT_EQ(loads[0].listed, std::vector<std::string>{"firststone"});
+    EXPECT_EQ(loads[1].listed, (std::vector<std::string>{"secondwood", "secondmetal"}));
+    EXPECT_EQ(TSShapeLoader::sourcePath.getFullPath(), String("art/main.dae"));
+    TSShapeLoader::sourcePath = Quenor::Path();
 }
