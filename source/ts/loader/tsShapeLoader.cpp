@@ -457,7 +457,7 @@ void TSShapeLoader::finishShape()
             j = std::min(j, shape->objects[std::size_t(o)].numMeshes);
         }
         if (shape->objects[std::size_t(o)].numMeshes == 0)
-            shape->removeObject(shape->getName(shape->objects[std::size_t(o)].nameIndex));
+            removeEmptyObject(o);
     }
 
     if (shape->details.empty())
@@ -497,6 +497,25 @@ void TSShapeLoader::finishShape()
     shape->tubeRadius = shape->radius;
 
     shape->rebuildTables();
+}
+
+void TSShapeLoader::removeEmptyObject(std::int32_t objectIndex)
+{
+    // Objects whose names differ only in case share one name, and removal
+    // goes by name: such an object takes a name of its own first, so that
+    // its namesake is not the one removed.
+    TSShape::Object& object = shape->objects[std::size_t(objectIndex)];
+    const bool shared = std::count_if(shape->objects.begin(), shape->objects.end(),
+                                      [&object](const TSShape::Object& other)
+                                      { return other.nameIndex == object.nameIndex; }) > 1;
+    if (shared)
+    {
+        String own = shape->getName(object.nameIndex);
+        for (std::uint32_t attempt = 1; shape->findNameIndex(own) >= 0; ++attempt)
+            own = shape->getName(object.nameIndex) + String(uniqueSuffix(attempt).c_str());
+        object.nameIndex = shape->addName(own);
+    }
+    shape->removeObject(shape->getName(object.nameIndex));
 }
 
 void TSShapeLoader::computeShapeBounds(Box3F& bounds)

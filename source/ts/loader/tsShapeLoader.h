@@ -116,6 +116,7 @@ protected:
     void generateObjects();
     void fillDetailGaps();
     void finishShape();
+    void removeEmptyObject(std::int32_t objectIndex);
 
     /// The 16-bit form of a rotation; a non-finite one packs as the identity.
     static Quat16 packRotation(const QuaternionF& q);

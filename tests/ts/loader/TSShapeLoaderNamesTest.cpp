@@ -256,3 +256,23 @@ TEST(TSShapeLoader, MeshesWithoutPrimitivesAreDropped)
     EXPECT_EQ(shape->objects[0].numMeshes, 1);
     EXPECT_EQ(shape->objectStates.size(), 1u);
 }
+
+TEST(TSShapeLoader, AnEmptyObjectIsRemovedAndNotItsNamesake)
+{
+    test::ScriptEngine engine;
+    test::SceneLoader loader;
+    auto* root = loader.top(new test::SceneNode("root"));
+    // Names differing only in case share the shape's name entry.
+    root->mesh(test::newBox("crate2"));
+    auto* hollow = root->mesh(new test::SceneMesh("Crate1"));
+    hollow->frames = {test::GeometryFrame{{Point3F(0, 0, 0)}, {}, {Point2F(0, 0)}}};
+    const std::unique_ptr<TSShape> shape = loader.build();
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(shape->objects.size(), 1u);
+    const TSShape::Object& kept = shape->objects[0];
+    ASSERT_EQ(kept.numMeshes, 1);
+    const TSMesh* mesh = shape->meshes[std::size_t(kept.startMeshIndex)];
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_FALSE(mesh->primitives.empty());
+    EXPECT_EQ(test::lowered(shape->getName(kept.nameIndex)), "crate");
+}
