@@ -79,7 +79,8 @@ TEST(VorlithShapeLoader, ALoadedShapeShowsInAnObjectView)
         "function shot() { screenShot(\"view\", \"PNG\"); }\n"
         "schedule(800, 0, shot);\n"
         "schedule(1500, 0, quit);\n");
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, "view.cs", "HOME='" + folder.string() + "' ");
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "view.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
     EXPECT_EQ(run.status, 0) << run.output;

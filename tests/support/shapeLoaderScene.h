@@ -85,8 +85,14 @@ public:
     const char* getName(bool) override { return meshName.c_str(); }
     MatrixF getTransformAt(float time) override { return transform ? transform(time) : MatrixF(true); }
     float getVisibilityAt(float time) override { return visibility ? visibility(time) : 1.0f; }
-    bool getFloatProperty(const char* name, float& value) override { return properties.getFloat(name, value); }
-    bool getIntProperty(const char* name, std::int32_t& value) override { return properties.getInt(name, value); }
+    bool getFloatProperty(const char* name, float& value) override
+    {
+        return properties.getFloat(name, value);
+    }
+    bool getIntProperty(const char* name, std::int32_t& value) override
+    {
+        return properties.getInt(name, value);
+    }
     bool getBoolProperty(const char* name, bool& value) override { return properties.getBool(name, value); }
     bool animatesVisibility(const AppSequence*) override { return visibilityAnimated; }
     bool isSkinned() override { return skinned; }
@@ -158,8 +164,14 @@ public:
     bool hasTransformAnimation(const AppSequence*) override { return false; }
     const char* getName() override { return name.c_str(); }
     const char* getParentName() override { return parentName.c_str(); }
-    bool getFloatProperty(const char* prop, float& value) override { return properties.getFloat(prop, value); }
-    bool getIntProperty(const char* prop, std::int32_t& value) override { return properties.getInt(prop, value); }
+    bool getFloatProperty(const char* prop, float& value) override
+    {
+        return properties.getFloat(prop, value);
+    }
+    bool getIntProperty(const char* prop, std::int32_t& value) override
+    {
+        return properties.getInt(prop, value);
+    }
     bool getBoolProperty(const char* prop, bool& value) override { return properties.getBool(prop, value); }
     bool isParentRoot() override { return parentIndex < 0; }
 
@@ -199,7 +211,10 @@ public:
     }
     void setActive(bool active) override { activations.push_back(active); }
     std::int32_t getTriggerCount() override { return std::int32_t(triggers.size()); }
-    void getTrigger(std::int32_t index, TSShape::Trigger& trigger) override { trigger = triggers[std::size_t(index)]; }
+    void getTrigger(std::int32_t index, TSShape::Trigger& trigger) override
+    {
+        trigger = triggers[std::size_t(index)];
+    }
     const char* getName() override { return clipName.c_str(); }
     float getStart() override { return start; }
     float getEnd() override { return end; }
@@ -257,9 +272,9 @@ public:
 
     using TSShapeLoader::addObjectState;
     using TSShapeLoader::appMeshes;
-    using TSShapeLoader::sampleObjectFrame;
     using TSShapeLoader::appNodes;
     using TSShapeLoader::boundsNode;
+    using TSShapeLoader::sampleObjectFrame;
     using TSShapeLoader::subshapes;
 
 protected:

@@ -73,7 +73,10 @@ public:
             take(names[mShapeNamesSeen], 0);
     }
 
-    bool isTaken(const std::string& lower, std::int32_t size) const { return mTaken.count(key(lower, size)) != 0; }
+    bool isTaken(const std::string& lower, std::int32_t size) const
+    {
+        return mTaken.count(key(lower, size)) != 0;
+    }
     void take(const String& name, std::int32_t size) { mTaken.insert(key(lowerText(name.c_str()), size)); }
 
     /// The first of base, base + "B", ... not taken at that size; base
@@ -213,7 +216,8 @@ void TSShapeLoader::generateSubshapes()
             addNodeTree(subshape, branch, -1, nodeNames);
         shape->subShapeNumNodes.push_back(std::int32_t(shape->nodes.size()) - first);
         if (shape->nodes.size() >= std::size_t(MaxNodeCount))
-            Con::warnLine("Shape exceeds the maximum node count (%d). Ignoring additional nodes.", MaxNodeCount);
+            Con::warnLine("Shape exceeds the maximum node count (%d). Ignoring additional nodes.",
+                          MaxNodeCount);
     }
 }
 
@@ -310,7 +314,8 @@ void TSShapeLoader::generateObjects()
         for (AppMesh* mesh : subshape.objectMeshes)
         {
             mesh->detailSize = DefaultDetailSize;
-            const String base = String::splitTrailingNumber(String(textOrEmpty(mesh->getName(true))), mesh->detailSize);
+            const String base =
+                String::splitTrailingNumber(String(textOrEmpty(mesh->getName(true))), mesh->detailSize);
             const String name = taken.makeUnique(base, mesh->detailSize);
             if ((name.startsWith("Collision") || name.startsWith("LOSCol")) && mesh->detailSize > 0)
                 mesh->detailSize = -mesh->detailSize;
@@ -328,7 +333,8 @@ void TSShapeLoader::generateObjects()
                              const int c = std::strcmp(meshNames[a].c_str(), meshNames[b].c_str());
                              if (c != 0)
                                  return c > 0;
-                             return subshape.objectMeshes[a]->detailSize > subshape.objectMeshes[b]->detailSize;
+                             return subshape.objectMeshes[a]->detailSize >
+                                    subshape.objectMeshes[b]->detailSize;
                          });
         std::vector<AppMesh*> sortedMeshes;
         std::vector<std::int32_t> sortedNodes;
@@ -375,8 +381,9 @@ void TSShapeLoader::generateObjects()
             const std::size_t detailsBefore = shape->details.size();
             shape->addDetail(String(detailName), mesh->detailSize, std::int32_t(i));
             if (shape->details.size() != detailsBefore)
-                Con::warnLine("Object mesh \"%s\" has no matching detail (\"%s%d\" has been added automatically)",
-                              textOrEmpty(mesh->getName(false)), detailName, mesh->detailSize);
+                Con::warnLine(
+                    "Object mesh \"%s\" has no matching detail (\"%s%d\" has been added automatically)",
+                    textOrEmpty(mesh->getName(false)), detailName, mesh->detailSize);
         }
         shape->subShapeNumObjects.push_back(objectsMade);
     }

@@ -72,9 +72,10 @@ const char* scriptGetFormatFilters()
 }
 } // namespace
 
-ENGINE_SCRIPT_FUNCTION0(getFormatExtensions, scriptGetFormatExtensions, "const char* getFormatExtensions()",
-                        "Returns a list of supported shape format extensions separated by tabs.Example output: "
-                        "*.dsq TAB *.dae TAB");
+ENGINE_SCRIPT_FUNCTION0(
+    getFormatExtensions, scriptGetFormatExtensions, "const char* getFormatExtensions()",
+    "Returns a list of supported shape format extensions separated by tabs.Example output: "
+    "*.dsq TAB *.dae TAB");
 ENGINE_SCRIPT_FUNCTION0(getFormatFilters, scriptGetFormatFilters, "const char* getFormatFilters()",
                         "Returns a list of supported shape formats in filter form.\nExample output: DSQ "
                         "Files|*.dsq|COLLADA Files|*.dae|");

@@ -57,8 +57,9 @@ void TSShapeLoader::buildSequences()
         float duration = clip->getEnd() - start;
         if (!(duration >= 0.0f))
         {
-            Con::warnLine("TSShapeLoader - sequence '%s' ends before it starts; it keeps its first frame only",
-                          clipName);
+            Con::warnLine(
+                "TSShapeLoader - sequence '%s' ends before it starts; it keeps its first frame only",
+                clipName);
             duration = 0.0f;
         }
         // Samples are taken per node and keyframe and ground frames per
@@ -124,7 +125,8 @@ void TSShapeLoader::buildSequences()
 
         TSShape::Sequence& done = shape->sequences[std::size_t(index)];
         done.computeDirtyFlags();
-        const std::uint32_t scaleKinds = std::max(shape->flags & TSShape::AnyScale, done.flags & TSShape::AnyScale);
+        const std::uint32_t scaleKinds =
+            std::max(shape->flags & TSShape::AnyScale, done.flags & TSShape::AnyScale);
         shape->flags = (shape->flags & ~std::uint32_t(TSShape::AnyScale)) | scaleKinds;
         clip->setActive(false);
     }
@@ -193,11 +195,10 @@ void TSShapeLoader::sampleNodeTransforms(std::int32_t sequenceIndex, AppSequence
     {
         const float time = keyframeTime(start, seq.duration, f, seq.numKeyframes);
         for (std::size_t i = 0; i < appNodes.size(); ++i)
-            decomposeLocalTransform(appNodes[i], time, blend, clip->getBlendReferenceTime(),
-                                    nodeRotationSamples[i][std::size_t(f)],
-                                    nodeTranslationSamples[i][std::size_t(f)],
-                                    nodeScaleRotationSamples[i][std::size_t(f)],
-                                    nodeScaleSamples[i][std::size_t(f)]);
+            decomposeLocalTransform(
+                appNodes[i], time, blend, clip->getBlendReferenceTime(),
+                nodeRotationSamples[i][std::size_t(f)], nodeTranslationSamples[i][std::size_t(f)],
+                nodeScaleRotationSamples[i][std::size_t(f)], nodeScaleSamples[i][std::size_t(f)]);
     }
 }
 

@@ -96,7 +96,8 @@ void TSShapeLoader::addObjectState(std::int32_t objectIndex, float time, bool ad
     }
 }
 
-void TSShapeLoader::sampleObjectFrame(std::int32_t objectIndex, float time, bool addFrame, bool addMaterialFrame)
+void TSShapeLoader::sampleObjectFrame(std::int32_t objectIndex, float time, bool addFrame,
+                                      bool addMaterialFrame)
 {
     const TSShape::Object& object = shape->objects[std::size_t(objectIndex)];
     for (std::int32_t j = 0; j < object.numMeshes; ++j)
@@ -169,7 +170,8 @@ void TSShapeLoader::bindSkins()
 
         const std::size_t framePoints = std::size_t(std::max(mesh->pointsPerFrame, 0));
         mesh->bindPoints.assign(mesh->points.begin(),
-                                mesh->points.begin() + std::ptrdiff_t(std::min(framePoints, mesh->points.size())));
+                                mesh->points.begin() +
+                                    std::ptrdiff_t(std::min(framePoints, mesh->points.size())));
         mesh->bindNormals.assign(mesh->normals.begin(),
                                  mesh->normals.begin() +
                                      std::ptrdiff_t(std::min(framePoints, mesh->normals.size())));

@@ -39,11 +39,11 @@ TEST(AppNode, NameTestsFollowTheConventions)
         bool bounds, billboard, zBillboard, marker, dummy;
     };
     const Case cases[] = {
-        {"Bounds", true, false, false, false, false},     {"bounds2", false, false, false, false, false},
-        {"mybounds", false, false, false, false, false},  {"bb_tree", false, true, false, false, false},
-        {"BB::tree", false, true, false, false, false},   {"BBZ_pole", false, true, true, false, false},
+        {"Bounds", true, false, false, false, false},        {"bounds2", false, false, false, false, false},
+        {"mybounds", false, false, false, false, false},     {"bb_tree", false, true, false, false, false},
+        {"BB::tree", false, true, false, false, false},      {"BBZ_pole", false, true, true, false, false},
         {"Sequence_walk", false, false, false, true, false}, {"sequence", false, false, false, true, false},
-        {"mySequence", false, false, false, false, false}, {"Dummy01", false, false, false, false, true},
+        {"mySequence", false, false, false, false, false},   {"Dummy01", false, false, false, false, true},
     };
     for (const Case& c : cases)
     {
@@ -149,8 +149,10 @@ TEST(TSShapeLoader, BillboardLeavesDeclareBillboardDetailsWithTheirProperties)
     test::SceneLoader loader;
     auto* root = loader.top(new test::SceneNode("root"));
     auto* billboard = root->child(new test::SceneNode("BB::tree64"));
-    billboard->properties.values = {{"BB::EQUATOR_STEPS", "8"}, {"BB::DIM", "128"},
-                                    {"BB::INCLUDE_POLES", "0"}, {"BB::POLAR_ANGLE", "0.25"}};
+    billboard->properties.values = {{"BB::EQUATOR_STEPS", "8"},
+                                    {"BB::DIM", "128"},
+                                    {"BB::INCLUDE_POLES", "0"},
+                                    {"BB::POLAR_ANGLE", "0.25"}};
     root->mesh(test::newBox("BBZ_pole2"));
     const std::unique_ptr<TSShape> shape = loader.build();
     ASSERT_TRUE(shape);
@@ -235,7 +237,8 @@ TEST(TSShapeLoader, NoSubshapeIsAnError)
     loader.top(new test::SceneNode("Sequence_only"));
     test::LogCapture log;
     EXPECT_EQ(loader.build("art/empty.dae"), nullptr);
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Failed to load shape \"art/empty.dae\", no subshapes found"));
+    EXPECT_TRUE(
+        log.contains(ConsoleLogEntry::Error, "Failed to load shape \"art/empty.dae\", no subshapes found"));
 }
 
 TEST(TSShapeLoader, MeshesWithoutPrimitivesAreDropped)

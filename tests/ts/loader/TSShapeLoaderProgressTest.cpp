@@ -44,8 +44,8 @@ public:
     ProgressRecorder()
     {
         gProgress.clear();
-        Namespace::global()->addCommand(StringTable::get().insert("updateTSShapeLoadProgress"), recordProgress, "",
-                                        3, 3);
+        Namespace::global()->addCommand(StringTable::get().insert("updateTSShapeLoadProgress"),
+                                        recordProgress, "", 3, 3);
     }
     ~ProgressRecorder() { gProgress.clear(); }
     std::vector<ProgressCall> calls() const

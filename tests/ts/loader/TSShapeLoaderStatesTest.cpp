@@ -38,8 +38,8 @@ TEST(TSShapeLoader, VisibilityIsKeptBetweenZeroAndOne)
         float visibility;
         float stored;
     };
-    const Case cases[] = {{1.5f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f},
-                          {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    const Case cases[] = {
+        {1.5f, 1.0f}, {-0.2f, 0.0f}, {0.25f, 0.25f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
     for (const Case& c : cases)
     {
         test::SceneLoader loader;
@@ -196,8 +196,9 @@ TEST(AppMesh, InfluencesOutsideTheListsAreSkipped)
     Box3F box;
     skin.computeMeshBounds(box);
     skin.bones.clear();
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "AppMesh - mesh 'Skin': 3 skin influences name a "
-                                                       "vertex or bone that does not exist; they are skipped"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "AppMesh - mesh 'Skin': 3 skin influences name a "
+                             "vertex or bone that does not exist; they are skipped"));
     EXPECT_EQ(skin.points[0], Point3F(1, 0, 1));
     EXPECT_EQ(skin.points[1], Point3F(0, 0, 0));
     EXPECT_EQ(box, Box3F(0, 0, 0, 1, 0, 1));
