@@ -201,6 +201,17 @@ bool TSShapeLoader::addSceneNode(AppNode* node)
 
 // ---- Nodes -------------------------------------------------------------------------
 
+std::int32_t TSShapeLoader::addShapeName(const String& name)
+{
+    // The shape looks a name up by comparing it with every name it has; with
+    // both case-blind hashes known, nearly every comparison ends there
+    // instead of folding the texts byte by byte.
+    for (; hashedNames < shape->names.size(); ++hashedNames)
+        (void)shape->names[hashedNames].getHashCaseInsensitive();
+    (void)name.getHashCaseInsensitive();
+    return shape->addName(name);
+}
+
 void TSShapeLoader::generateSubshapes()
 {
     // Node names are unique against every name of the shape so far.
@@ -246,7 +257,7 @@ void TSShapeLoader::addNodeTree(Subshape& subshape, AppNode* root, std::int32_t 
             nodeNames.takeNewShapeNames(shape->names);
             const String unique = nodeNames.makeUnique(nodeName, 0);
             TSShape::Node record;
-            record.nameIndex = shape->addName(unique);
+            record.nameIndex = addShapeName(unique);
             record.parentIndex = parentIndex;
             shape->nodes.push_back(record);
             appNodes.push_back(node);
@@ -349,6 +360,7 @@ void TSShapeLoader::generateObjects()
         subshape.objectNodes.swap(sortedNodes);
 
         std::int32_t objectsMade = 0;
+        std::unordered_set<std::string> levelsMet;
         for (std::size_t k = 0; k < count; ++k)
         {
             AppMesh* mesh = subshape.objectMeshes[k];
@@ -356,7 +368,7 @@ void TSShapeLoader::generateObjects()
             if (k == 0 || name != sortedNames[k - 1])
             {
                 TSShape::Object object;
-                object.nameIndex = shape->addName(name);
+                object.nameIndex = addShapeName(name);
                 object.nodeIndex = subshape.objectNodes[k];
                 object.startMeshIndex = std::int32_t(appMeshes.size());
                 object.numMeshes = 0;
@@ -378,6 +390,10 @@ void TSShapeLoader::generateObjects()
                 else if (name.startsWith("LOSCol"))
                     detailName = "LOS";
             }
+            // Most meshes share a few levels: a level this subshape has
+            // already met is not looked up in the shape again.
+            if (!levelsMet.insert(std::string(detailName) + '\x1f' + std::to_string(mesh->detailSize)).second)
+                continue;
             const std::size_t detailsBefore = shape->details.size();
             shape->addDetail(String(detailName), mesh->detailSize, std::int32_t(i));
             if (shape->details.size() != detailsBefore)
@@ -475,7 +491,7 @@ void TSShapeLoader::finishShape()
             shape->subShapeNumObjects.back() = 1;
         shape->meshes.push_back(nullptr);
         TSShape::Object dummy;
-        dummy.nameIndex = shape->addName(String("dummy"));
+        dummy.nameIndex = addShapeName(String("dummy"));
         dummy.nodeIndex = shape->nodes.empty() ? -1 : 0;
         dummy.startMeshIndex = std::int32_t(shape->meshes.size()) - 1;
         dummy.numMeshes = 1;
@@ -520,7 +536,7 @@ void TSShapeLoader::removeEmptyObject(std::int32_t objectIndex)
         String own = shape->getName(object.nameIndex);
         for (std::uint32_t attempt = 1; shape->findNameIndex(own) >= 0; ++attempt)
             own = shape->getName(object.nameIndex) + String(uniqueSuffix(attempt).c_str());
-        object.nameIndex = shape->addName(own);
+        object.nameIndex = addShapeName(own);
     }
     shape->removeObject(shape->getName(object.nameIndex));
 }

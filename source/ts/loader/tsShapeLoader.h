@@ -109,6 +109,9 @@ public:
     virtual ~TSShapeLoader();
 
 protected:
+    /// TSShape::addName, with the texts' case-blind hashes made first.
+    std::int32_t addShapeName(const String& name);
+
     // Nodes, objects and details.
     void generateSubshapes();
     void addNodeTree(Subshape& subshape, AppNode* node, std::int32_t parentIndex, TakenNames& nodeNames);
@@ -157,4 +160,6 @@ protected:
     std::vector<std::vector<Point3F>> nodeTranslationSamples;
     std::vector<std::vector<QuaternionF>> nodeScaleRotationSamples;
     std::vector<std::vector<Point3F>> nodeScaleSamples;
+    /// Names of the shape whose hashes addShapeName has made.
+    std::size_t hashedNames = 0;
 };

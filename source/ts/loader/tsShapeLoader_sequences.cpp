@@ -83,7 +83,7 @@ void TSShapeLoader::buildSequences()
         shape->sequences.emplace_back();
         const std::int32_t index = std::int32_t(shape->sequences.size()) - 1;
         TSShape::Sequence& seq = shape->sequences.back();
-        seq.nameIndex = shape->addName(String(clipName));
+        seq.nameIndex = addShapeName(String(clipName));
         // The file keeps the tool's start time in this slot.
         seq.reserved = start;
         seq.priority = truncatedPriority(clip->getPriority());
