@@ -176,3 +176,37 @@ void QuaternionF::mulP(const Point3F& p, Point3F& out) const
     r *= *this;
     out.set(r.x, r.y, r.z);
 }
+
+namespace
+{
+constexpr float kSameRotationTolerance = 0.0001f;
+
+/// Unit length, but zero stays zero: a turn compared with a zero quaternion
+/// must not pass for the identity.
+QuaternionF unitOrZero(const QuaternionF& q)
+{
+    const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (l == 0.0f)
+        return QuaternionF(0.0f, 0.0f, 0.0f, 0.0f);
+    return QuaternionF(q.x / l, q.y / l, q.z / l, q.w / l);
+}
+} // namespace
+
+bool QuaternionF::isSameRotation(const QuaternionF& q) const
+{
+    QuaternionF a = unitOrZero(*this);
+    const QuaternionF b = unitOrZero(q);
+    // For unit quaternions the conjugate is the inverse.
+    a.x = -a.x;
+    a.y = -a.y;
+    a.z = -a.z;
+    QuaternionF relative;
+    relative.mul(a, b);
+    return relative.isIdentityRotation();
+}
+
+bool QuaternionF::isIdentityRotation() const
+{
+    return std::fabs(x) < kSameRotationTolerance && std::fabs(y) < kSameRotationTolerance &&
+           std::fabs(z) < kSameRotationTolerance;
+}

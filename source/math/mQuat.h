@@ -55,4 +55,11 @@ struct QuaternionF
     QuaternionF& extrapolate(const QuaternionF& q1, const QuaternionF& q2, float t);
     /// Rotates p; for unit quaternions the same as the matrix of setMatrix.
     void mulP(const Point3F& p, Point3F& out) const;
+
+    /// Whether this and q turn alike: both normalised (a zero quaternion
+    /// stays zero), the turn from this to q has x, y and z below 0.0001
+    /// (so q and -q are alike).
+    bool isSameRotation(const QuaternionF& q) const;
+    /// x, y and z all below 0.0001 in magnitude (w is not looked at).
+    bool isIdentityRotation() const;
 };

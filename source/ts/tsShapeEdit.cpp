@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/runtime/consoleCalls.h"
 #include "core/strings/stringTable.h"
 #include "ts/tsLastDetail.h"
 #include "ts/tsMesh.h"
@@ -79,7 +80,9 @@ std::int32_t TSShape::addName(const String& name)
     const std::int32_t existing = findNameIndex(name);
     if (existing >= 0)
         return existing;
-    names.push_back(String(StringTable::get().insert(name.c_str(), false)));
+    // The string table takes inserts on its own thread only: a shape built
+    // on a loading thread keeps its own copies of the texts.
+    names.push_back(Con::isMainThread() ? String(StringTable::get().insert(name.c_str(), false)) : name);
     return std::int32_t(names.size()) - 1;
 }
 

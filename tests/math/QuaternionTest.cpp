@@ -144,3 +144,35 @@ TEST(QuaternionF, TinyVectorPartGivesIdentityMatrix)
     QuaternionF(1e-10f, 0, 0, 1).setMatrix(m);
     EXPECT_TRUE(m.isIdentity());
 }
+
+TEST(QuaternionF, RotationComparisonAllowsATenThousandth)
+{
+    struct Case
+    {
+        QuaternionF a, b;
+        bool same;
+    };
+    const float small = std::sin(0.00005f);
+    const Case cases[] = {
+        {QuaternionF(), QuaternionF(), true},
+        // Scale does not matter: both are normalised first.
+        {QuaternionF(0, 0, 0, 2), QuaternionF(), true},
+        // q and -q turn alike.
+        {QuaternionF(0, 0, 1, 0), QuaternionF(0, 0, -1, 0), true},
+        {QuaternionF(0, 0, small, std::cos(0.00005f)), QuaternionF(), true},
+        {QuaternionF(0, 0, std::sin(0.001f), std::cos(0.001f)), QuaternionF(), false},
+        {QuaternionF(1, 0, 0, 0), QuaternionF(0, 1, 0, 0), false},
+        // A zero quaternion stays zero: the turn to it has no vector part.
+        {QuaternionF(0, 0, 0, 0), QuaternionF(0, 0, 1, 0), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.a.isSameRotation(c.b), c.same) << c.a.x << " " << c.a.y << " " << c.a.z << " " << c.a.w;
+}
+
+TEST(QuaternionF, IdentityTestLooksAtTheVectorPartOnly)
+{
+    EXPECT_TRUE(QuaternionF().isIdentityRotation());
+    EXPECT_TRUE(QuaternionF(0.00009f, -0.00009f, 0, 0.5f).isIdentityRotation());
+    EXPECT_FALSE(QuaternionF(0, 0.0001f, 0, 1).isIdentityRotation());
+    EXPECT_TRUE(QuaternionF(0, 0, 0, -1).isIdentityRotation());
+}
