@@ -1,8 +1,199 @@
-// The process-wide COLLADA import options.
+// The import options, the up-axis change and the effect and image look-ups
+// the COLLADA import and its repairs share.
 #include "ts/collada/colladaUtils.h"
+
+#include <dae/daeSIDResolver.h>
+
+#include "math/mMatrix.h"
+#include "platform/platformPaths.h"
 
 ColladaUtils::ImportOptions& ColladaUtils::importOptions()
 {
     static ImportOptions sOptions;
     return sOptions;
+}
+
+void ColladaUtils::applyUpAxis(MatrixF& matrix)
+{
+    MatrixF rotation(true);
+    switch (importOptions().upAxis)
+    {
+    case UPAXISTYPE_X_UP:
+        // Rows (0,0,1,0) (1,0,0,0) (0,1,0,0) (0,0,0,1).
+        rotation(0, 0) = 0.0f;
+        rotation(0, 2) = 1.0f;
+        rotation(1, 1) = 0.0f;
+        rotation(1, 0) = 1.0f;
+        rotation(2, 2) = 0.0f;
+        rotation(2, 1) = 1.0f;
+        break;
+    case UPAXISTYPE_Y_UP:
+        // Rows (-1,0,0,0) (0,0,1,0) (0,1,0,0) (0,0,0,1).
+        rotation(0, 0) = -1.0f;
+        rotation(1, 1) = 0.0f;
+        rotation(1, 2) = 1.0f;
+        rotation(2, 2) = 0.0f;
+        rotation(2, 1) = 1.0f;
+        break;
+    default:
+        return;
+    }
+    matrix.mulL(rotation);
+}
+
+// ---- Effects
+
+const domProfile_COMMON* ColladaUtils::findCommonProfile(const domEffect* effect)
+{
+    if (!effect)
+        return nullptr;
+    const domFx_profile_abstract_Array& profiles = effect->getFx_profile_abstract_array();
+    for (std::size_t i = 0; i < profiles.getCount(); ++i)
+    {
+        if (profiles[i]->typeID() == domProfile_COMMON::ID())
+            return static_cast<const domProfile_COMMON*>(profiles[i].cast());
+    }
+    return nullptr;
+}
+
+const domCommon_color_or_texture_type* ColladaUtils::findDiffuse(const domEffect* effect)
+{
+    const domProfile_COMMON* profile = findCommonProfile(effect);
+    const domProfile_COMMON::domTechnique* technique = profile ? profile->getTechnique().cast() : nullptr;
+    if (!technique)
+        return nullptr;
+    if (technique->getLambert())
+        return technique->getLambert()->getDiffuse();
+    if (technique->getPhong())
+        return technique->getPhong()->getDiffuse();
+    if (technique->getBlinn())
+        return technique->getBlinn()->getDiffuse();
+    return nullptr;
+}
+
+const domCommon_color_or_texture_type* ColladaUtils::findSpecular(const domEffect* effect)
+{
+    const domProfile_COMMON* profile = findCommonProfile(effect);
+    const domProfile_COMMON::domTechnique* technique = profile ? profile->getTechnique().cast() : nullptr;
+    if (!technique || technique->getLambert())
+        return nullptr;
+    if (technique->getPhong())
+        return technique->getPhong()->getSpecular();
+    if (technique->getBlinn())
+        return technique->getBlinn()->getSpecular();
+    return nullptr;
+}
+
+const domFx_sampler2D_common* ColladaUtils::findTextureSampler(const domEffect* effect,
+                                                               const domCommon_color_or_texture_type* colorOrTexture)
+{
+    if (!effect || !colorOrTexture)
+        return nullptr;
+    const domCommon_color_or_texture_type::domTexture* texture = colorOrTexture->getTexture();
+    if (!texture || !texture->getTexture())
+        return nullptr;
+    // The resolver takes a writable container but does not change it.
+    daeElement* found = daeSidRef(texture->getTexture(), const_cast<domEffect*>(effect)).resolve().elt;
+    if (!found || found->typeID() != domCommon_newparam_type::ID())
+        return nullptr;
+    // Other profiles have <newparam>s of other types.
+    if (!found->getParent() || found->getParent()->typeID() != domProfile_COMMON::ID())
+        return nullptr;
+    return static_cast<const domCommon_newparam_type*>(found)->getSampler2D();
+}
+
+String ColladaUtils::findSamplerImagePath(const domEffect* effect, const domFx_sampler2D_common* sampler,
+                                          const Quenor::Path& shapePath)
+{
+    const domProfile_COMMON* profile = findCommonProfile(effect);
+    if (!profile || !sampler || !sampler->getSource())
+        return String();
+    const char* sourceText = sampler->getSource()->getValue();
+    if (!sourceText || !*sourceText)
+        return String();
+    daeElement* found = daeSidRef(sourceText, const_cast<domProfile_COMMON*>(profile)).resolve().elt;
+    if (!found || found->typeID() != domCommon_newparam_type::ID() || !found->getParent() ||
+        found->getParent()->typeID() != domProfile_COMMON::ID())
+        return String();
+    const domFx_surface_common* surface = static_cast<const domCommon_newparam_type*>(found)->getSurface();
+    if (!surface || !surface->getFx_surface_init_common())
+        return String();
+    const domFx_surface_init_from_common_Array& initFroms =
+        surface->getFx_surface_init_common()->getInit_from_array();
+    if (initFroms.getCount() == 0)
+        return String();
+    daeElement* image = initFroms[0]->getValue().getElement();
+    if (!image || image->typeID() != domImage::ID())
+        return String();
+    const domImage* imageElement = static_cast<const domImage*>(image);
+    if (!imageElement->getInit_from())
+        return String();
+    return imagePathFromInitFrom(imageElement, shapePath);
+}
+
+// ---- Image paths
+
+namespace
+{
+/// The program's folder, looked up once: its first use may come from any thread.
+const String& colladaExecutableFolder()
+{
+    static const String sFolder = [] {
+        InternedString directory;
+        Platform::getExecutablePath(&directory, nullptr);
+        return String(directory.c_str() ? directory.c_str() : "");
+    }();
+    return sFolder;
+}
+
+/// Whether a relative path still climbs out of the folder it is relative to.
+bool colladaPathClimbsOut(const Quenor::Path& path)
+{
+    const String& directory = path.getPath();
+    return directory.startsWith("../") || directory == "..";
+}
+} // namespace
+
+String ColladaUtils::imagePathFromInitFrom(const domImage* image, const Quenor::Path& shapePath)
+{
+    if (!image || !image->getInit_from())
+        return String();
+    String text(image->getInit_from()->getValue().originalStr().c_str());
+    if (text.startsWith("file://"))
+        text = text.substr(7);
+    // "/C:/art/x.png": a drive letter behind the URI's leading slash.
+    if (text.startsWith("/") && text.find(':') == 2)
+        text = text.substr(1);
+    text.replace(String("%20"), String(" "));
+
+    Quenor::Path path;
+    if (text.startsWith("/") || (text.length() > 1 && text.c_str()[1] == ':'))
+    {
+        const InternedString relative =
+            Platform::makeRelativePath(text.c_str(), colladaExecutableFolder().c_str());
+        path = Quenor::Path(String(relative.c_str() ? relative.c_str() : text.c_str()));
+        if (!path.getRoot().isEmpty() || path.getPath().startsWith("/") || colladaPathClimbsOut(path))
+        {
+            path.setRoot(String());
+            path.setPath(String());
+        }
+    }
+    else
+    {
+        const Quenor::Path relative(text);
+        path = shapePath;
+        path.setPath(Quenor::Path::collapseRelativeSegments(
+            Quenor::Path::join(shapePath.getPath(), '/', relative.getPath())));
+        path.setFileName(relative.getFileName());
+        path.setExtension(relative.getExtension());
+        // A file that still climbs out of the shape's volume is not the
+        // shape's to name: keep only its file name, as for an absolute one.
+        if (colladaPathClimbsOut(path))
+            path.setPath(String());
+    }
+
+    if (path.getPath() == shapePath.getPath())
+        path.setPath(String());
+    path.setExtension(String());
+    return path.getFullPath();
 }
