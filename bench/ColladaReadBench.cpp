@@ -50,24 +50,31 @@ std::string benchDocument(int scale)
             tangents += "0 ";
             names += "BEZIER ";
         }
-        auto source = [&](const std::string& suffix, const std::string& body, const char* array) {
+        auto source = [&](const std::string& suffix, const std::string& body, const char* array)
+        {
             return "<source id=\"" + id + suffix + "\"><" + array + " id=\"" + id + suffix + "-a\" count=\"" +
                    std::to_string(kKeysPerChannel) + "\">" + body + "</" + array +
                    "><technique_common><accessor source=\"#" + id + suffix + "-a\" count=\"" +
                    std::to_string(kKeysPerChannel) +
-                   "\" stride=\"1\"><param name=\"X\" type=\"float\"/></accessor></technique_common></source>\n";
+                   "\" stride=\"1\"><param name=\"X\" "
+                   "type=\"float\"/></accessor></technique_common></source>\n";
         };
         text += "<animation id=\"" + id + "\">" + source("-in", times, "float_array") +
                 source("-out", values, "float_array") + source("-intan", tangents, "float_array") +
                 source("-outtan", tangents, "float_array") + source("-interp", names, "Name_array") +
                 "<sampler id=\"" + id + "-s\"><input semantic=\"INPUT\" source=\"#" + id +
-                "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id + "-out\"/><input semantic=\"IN_TANGENT\" "
-                "source=\"#" + id + "-intan\"/><input semantic=\"OUT_TANGENT\" source=\"#" + id +
-                "-outtan\"/><input semantic=\"INTERPOLATION\" source=\"#" + id + "-interp\"/></sampler>"
-                "<channel source=\"#" + id + "-s\" target=\"n/translate.X\"/></animation>\n";
+                "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id +
+                "-out\"/><input semantic=\"IN_TANGENT\" "
+                "source=\"#" +
+                id + "-intan\"/><input semantic=\"OUT_TANGENT\" source=\"#" + id +
+                "-outtan\"/><input semantic=\"INTERPOLATION\" source=\"#" + id +
+                "-interp\"/></sampler>"
+                "<channel source=\"#" +
+                id + "-s\" target=\"n/translate.X\"/></animation>\n";
     }
     text += "</library_animations>\n<library_geometries><geometry id=\"g\"><mesh><source id=\"p\">"
-            "<float_array id=\"pa\" count=\"" + std::to_string(positions * 3) + "\">";
+            "<float_array id=\"pa\" count=\"" +
+            std::to_string(positions * 3) + "\">";
     for (int i = 0; i < positions; ++i)
     {
         std::snprintf(number, sizeof(number), "%d %d %d ", i % 500, i / 500, (i * 7) % 13);
@@ -77,7 +84,8 @@ std::string benchDocument(int scale)
             "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/>"
             "<param name=\"Z\" type=\"float\"/></accessor></technique_common></source>"
             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
-            "<polylist count=\"" + std::to_string(quads) + "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>";
+            "<polylist count=\"" +
+            std::to_string(quads) + "\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><vcount>";
     for (int q = 0; q < quads; ++q)
         text += "4 ";
     text += "</vcount><p>";
@@ -139,17 +147,19 @@ void BM_ColladaRead_Quenor(benchmark::State& state)
     for (auto _ : state)
     {
         DAE dae(nullptr, nullptr, "1.4.1");
-        domCOLLADA* root = static_cast<domCOLLADA*>(dae.openFromMemory(file.path.string(), file.text.c_str()));
+        domCOLLADA* root = ColladaUtils::openFromMemory(dae, file.path.string().c_str(), file.text.c_str());
         if (!root)
         {
             state.SkipWithError("the document did not parse");
             break;
         }
         ColladaUtils::fixupDocument(root);
-        test::forEachColladaPrimitive(root, [&](const domGeometry*, BasePrimitive& primitive) {
-            const domListOfUInts* list = primitive.triangleIndices();
-            triangles += list ? list->getCount() / 3 : 0;
-        });
+        test::forEachColladaPrimitive(root,
+                                      [&](const domGeometry*, BasePrimitive& primitive)
+                                      {
+                                          const domListOfUInts* list = primitive.triangleIndices();
+                                          triangles += list ? list->getCount() / 3 : 0;
+                                      });
         for (const auto& walked : test::colladaChannels(root, 3))
         {
             for (int frame = 0; frame <= int(kChannelSeconds * 30.0f); ++frame)

@@ -19,19 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The library parses a C text: the bytes end at the first 0.
     const std::string text(reinterpret_cast<const char*>(data), size);
     DAE dae(nullptr, nullptr, "1.4.1");
-    domCOLLADA* root = static_cast<domCOLLADA*>(dae.openFromMemory("fuzz.dae", text.c_str()));
+    domCOLLADA* root = ColladaUtils::openFromMemory(dae, "fuzz.dae", text.c_str());
     if (!root)
         return 0;
     ColladaUtils::fixupDocument(root);
 
     std::uint64_t indices = 0;
-    test::forEachColladaPrimitive(root, [&](const domGeometry*, BasePrimitive& primitive) {
-        const domListOfUInts* triangles = primitive.triangleIndices();
-        for (std::size_t i = 0; triangles && i < triangles->getCount(); ++i)
-            indices += (*triangles)[i];
-        (void)primitive.materialSymbol();
-        (void)primitive.inputList().getCount();
-    });
+    test::forEachColladaPrimitive(root,
+                                  [&](const domGeometry*, BasePrimitive& primitive)
+                                  {
+                                      const domListOfUInts* triangles = primitive.triangleIndices();
+                                      for (std::size_t i = 0; triangles && i < triangles->getCount(); ++i)
+                                          indices += (*triangles)[i];
+                                      (void)primitive.materialSymbol();
+                                      (void)primitive.inputList().getCount();
+                                  });
 
     double sum = 0.0;
     for (const auto& walked : test::colladaChannels(root))

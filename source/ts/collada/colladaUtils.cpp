@@ -3,7 +3,11 @@
 #include "ts/collada/colladaUtils.h"
 
 #include <dae/daeSIDResolver.h>
+#include <tinyxml.h>
 
+#include <string>
+
+#include "core/util/xmlLimits.h"
 #include "math/mMatrix.h"
 #include "platform/platformPaths.h"
 
@@ -11,6 +15,43 @@ ColladaUtils::ImportOptions& ColladaUtils::importOptions()
 {
     static ImportOptions sOptions;
     return sOptions;
+}
+
+domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* text)
+{
+    // Deeper than any exporter's node tree, well within the stack the
+    // library's recursion takes per level.
+    constexpr std::uint32_t kMaxNesting = 512;
+    const char* name = uri ? uri : "";
+    if (!text)
+        return nullptr;
+    // The XML library steps over a whole UTF-8 sequence once it has seen its
+    // first byte: spare zeros keep a truncated one inside the buffer.
+    std::string checked(text);
+    checked.append(4, '\0');
+    const XmlLimits::Verdict verdict = XmlLimits::check(checked.c_str(), kMaxNesting);
+    if (verdict != XmlLimits::Verdict::Within)
+    {
+        daeErrorHandler::get()->handleError(
+            (std::string("Could not parse ") + name +
+             (verdict == XmlLimits::Verdict::TooDeep ? ": elements are nested too deeply"
+                                                     : ": an element has too many attributes"))
+                .c_str());
+        return nullptr;
+    }
+    {
+        TiXmlDocument xml;
+        xml.Parse(checked.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        if (xml.Error())
+        {
+            daeErrorHandler::get()->handleError((std::string("Could not parse ") + name + ": " +
+                                                 xml.ErrorDesc() + " (line " +
+                                                 std::to_string(xml.ErrorRow()) + ")")
+                                                    .c_str());
+            return nullptr;
+        }
+    }
+    return static_cast<domCOLLADA*>(dae.openFromMemory(name, text));
 }
 
 void ColladaUtils::applyUpAxis(MatrixF& matrix)
@@ -84,8 +125,9 @@ const domCommon_color_or_texture_type* ColladaUtils::findSpecular(const domEffec
     return nullptr;
 }
 
-const domFx_sampler2D_common* ColladaUtils::findTextureSampler(const domEffect* effect,
-                                                               const domCommon_color_or_texture_type* colorOrTexture)
+const domFx_sampler2D_common*
+ColladaUtils::findTextureSampler(const domEffect* effect,
+                                 const domCommon_color_or_texture_type* colorOrTexture)
 {
     if (!effect || !colorOrTexture)
         return nullptr;
@@ -138,7 +180,8 @@ namespace
 /// The program's folder, looked up once: its first use may come from any thread.
 const String& colladaExecutableFolder()
 {
-    static const String sFolder = [] {
+    static const String sFolder = []
+    {
         InternedString directory;
         Platform::getExecutablePath(&directory, nullptr);
         return String(directory.c_str() ? directory.c_str() : "");

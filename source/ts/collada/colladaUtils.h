@@ -62,6 +62,12 @@ struct ImportOptions
     void reset() { *this = ImportOptions(); }
 };
 
+/// Parses a COLLADA 1.4 document from text into dae under uri; null, with the
+/// error handler's message, when it cannot. Only well-formed XML of bounded
+/// depth reaches collada-dom, whose reader recurses once per nesting level
+/// and never returns from an unknown element that the end of the text cuts off.
+domCOLLADA* openFromMemory(DAE& dae, const char* uri, const char* text);
+
 /// The process-wide options, made with their defaults on first use (safe under
 /// concurrent first calls). Loads read and write it without a lock.
 ImportOptions& importOptions();

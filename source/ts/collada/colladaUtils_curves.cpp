@@ -2,8 +2,8 @@
 // channel drives, and their value at a time by the key's interpolation.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -71,7 +71,8 @@ std::int32_t ColladaSourceReader::size() const
         held = mSource->getIDREF_array()->getValue().getCount();
     const std::uint64_t itemStride = std::uint64_t(std::max(stride(), 1));
     const std::uint64_t items = (held + itemStride - 1) / itemStride;
-    return std::int32_t(std::min<std::uint64_t>(std::uint64_t(colladaAccessorValue(mAccessor->getCount())), items));
+    return std::int32_t(
+        std::min<std::uint64_t>(std::uint64_t(colladaAccessorValue(mAccessor->getCount())), items));
 }
 
 std::int32_t ColladaSourceReader::stride() const
@@ -225,7 +226,9 @@ double colladaEvaluateBezier(const CurvePoint (&p)[4], float t)
     const double y1 = p[1].y;
     const double y2 = p[2].y;
     const double y3 = p[3].y;
-    return ((((y3 - y0) - 3.0 * (y2 - y1)) * u + 3.0 * (y2 - y1) - 3.0 * (y1 - y0)) * u + 3.0 * (y1 - y0)) * u + y0;
+    return ((((y3 - y0) - 3.0 * (y2 - y1)) * u + 3.0 * (y2 - y1) - 3.0 * (y1 - y0)) * u + 3.0 * (y1 - y0)) *
+               u +
+           y0;
 }
 
 /// Element e of a tangent item, or false when the item does not hold it.
@@ -243,7 +246,8 @@ void AnimCurve::evaluate(float time, std::uint32_t element, double& value) const
     // Only keys that have both a time and a value exist.
     const std::int32_t keys = std::min(keyTimes.size(), keyValues.size());
     const std::uint32_t valueStride = std::uint32_t(std::max(keyValues.stride(), 0));
-    auto keyValue = [&](std::int32_t key) -> float {
+    auto keyValue = [&](std::int32_t key) -> float
+    {
         const double* values = keyValues.valuesAt(key);
         return values && element < valueStride ? float(values[element]) : 0.0f;
     };
@@ -276,8 +280,8 @@ void AnimCurve::evaluate(float time, std::uint32_t element, double& value) const
     const CurvePoint key1{keyTimes.floatAt(i + 1), keyValue(i + 1)};
     const char* name = interpolationNames.stringAt(i);
 
-    const bool spline =
-        std::strcmp(name, "BEZIER") == 0 || std::strcmp(name, "HERMITE") == 0 || std::strcmp(name, "CARDINAL") == 0;
+    const bool spline = std::strcmp(name, "BEZIER") == 0 || std::strcmp(name, "HERMITE") == 0 ||
+                        std::strcmp(name, "CARDINAL") == 0;
     if (spline)
     {
         const double* out = outTangents.valuesAt(i);

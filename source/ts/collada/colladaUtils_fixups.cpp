@@ -112,7 +112,8 @@ void ColladaUtils::fixupDiffuseImageTextures(domCOLLADA* root)
         {
             domEffect* effect = library->getEffect_array()[j];
             const domCommon_color_or_texture_type* diffuse = findDiffuse(effect);
-            domCommon_color_or_texture_type::domTexture* texture = diffuse ? diffuse->getTexture().cast() : nullptr;
+            domCommon_color_or_texture_type::domTexture* texture =
+                diffuse ? diffuse->getTexture().cast() : nullptr;
             if (!texture || !texture->getTexture())
                 continue;
             const std::string name = texture->getTexture();
@@ -180,7 +181,8 @@ void ColladaUtils::fixupImageUris(domCOLLADA* root)
             // "file://name.png": the file name was parsed as the authority.
             if (uri.scheme() == "file" && uri.pathFile().empty() && !uri.authority().empty())
             {
-                colladaFixupWarn("Fixup invalid URI in %s: \"%s\"", colladaIdOf(image), uri.originalStr().c_str());
+                colladaFixupWarn("Fixup invalid URI in %s: \"%s\"", colladaIdOf(image),
+                                 uri.originalStr().c_str());
                 const std::string authority = uri.authority();
                 uri.set(authority);
             }
@@ -254,9 +256,10 @@ void ColladaUtils::checkBindShapeMatrices(domCOLLADA* root)
             for (int k = 0; k < 16; ++k)
                 matrix[k] = float(values[std::size_t(k)]);
             if (!matrix.invertGeneral())
-                colladaFixupWarn("<bind_shape_matrix> in %s <controller> is not invertible (may cause problems "
-                                 "with skinning)",
-                                 colladaIdOf(controller));
+                colladaFixupWarn(
+                    "<bind_shape_matrix> in %s <controller> is not invertible (may cause problems "
+                    "with skinning)",
+                    colladaIdOf(controller));
         }
     }
 }
@@ -284,8 +287,9 @@ void ColladaUtils::fixupJointSources(domCOLLADA* root)
                     continue;
                 if (!skin->getVertex_weights())
                 {
-                    colladaFixupWarn("<skin> in %s <controller> has <joints> but no <vertex_weights> (ignored)",
-                                     colladaIdOf(controller));
+                    colladaFixupWarn(
+                        "<skin> in %s <controller> has <joints> but no <vertex_weights> (ignored)",
+                        colladaIdOf(controller));
                     break;
                 }
                 const domInputLocalOffset_Array& weightInputs = skin->getVertex_weights()->getInput_array();

@@ -69,9 +69,9 @@ void colladaAppendRuns(domListOfUInts& out, const T* element, std::size_t stride
 
 void colladaWarnIgnored(const char* elementName, const char* reason)
 {
-    daeErrorHandler::get()->handleWarning(
-        (std::string("<") + elementName + "> element found with " + reason + ". This primitive will be ignored.")
-            .c_str());
+    daeErrorHandler::get()->handleWarning((std::string("<") + elementName + "> element found with " + reason +
+                                           ". This primitive will be ignored.")
+                                              .c_str());
 }
 
 template <class T>

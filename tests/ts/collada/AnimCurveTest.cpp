@@ -25,9 +25,10 @@ std::string curveFloatSource(const std::string& id, const std::vector<double>& v
     for (int i = 0; i < stride; ++i)
         params += "<param name=\"P" + std::to_string(i) + "\" type=\"float\"/>";
     return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
-           std::to_string(values.size()) + "\">" + text + "</float_array><technique_common><accessor source=\"#" +
-           id + "-array\" count=\"" + std::to_string(count) + "\" stride=\"" + std::to_string(stride) + "\">" +
-           params + "</accessor></technique_common></source>";
+           std::to_string(values.size()) + "\">" + text +
+           "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
+           std::to_string(count) + "\" stride=\"" + std::to_string(stride) + "\">" + params +
+           "</accessor></technique_common></source>";
 }
 
 std::string curveNameSource(const std::string& id, const std::vector<std::string>& names)
@@ -35,10 +36,12 @@ std::string curveNameSource(const std::string& id, const std::vector<std::string
     std::string text;
     for (const std::string& n : names)
         text += n + " ";
-    return "<source id=\"" + id + "\"><Name_array id=\"" + id + "-array\" count=\"" + std::to_string(names.size()) +
-           "\">" + text + "</Name_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
+    return "<source id=\"" + id + "\"><Name_array id=\"" + id + "-array\" count=\"" +
+           std::to_string(names.size()) + "\">" + text +
+           "</Name_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
            std::to_string(names.size()) +
-           "\" stride=\"1\"><param name=\"INTERPOLATION\" type=\"name\"/></accessor></technique_common></source>";
+           "\" stride=\"1\"><param name=\"INTERPOLATION\" "
+           "type=\"name\"/></accessor></technique_common></source>";
 }
 
 /// A document of the given sources and a curve reading those of them that exist.
@@ -72,7 +75,8 @@ private:
     domCOLLADA* mRoot = nullptr;
 };
 
-std::string curveKeys(const std::vector<double>& times, const std::vector<double>& values, const std::string& name)
+std::string curveKeys(const std::vector<double>& times, const std::vector<double>& values,
+                      const std::string& name)
 {
     std::vector<std::string> names(times.size(), name);
     return curveFloatSource("in", times, 1) + curveFloatSource("out", values, 1) +
@@ -116,7 +120,8 @@ TEST(AnimCurve, TargetsPickTheirValues)
         curve.parseTarget(c.target, c.fullCount, c.suffixes);
         EXPECT_EQ(curve.valueOffset, c.offset);
         EXPECT_EQ(curve.valueCount, c.count);
-        EXPECT_EQ(log.contains(std::string("Warning: Failed to resolve animation target: ") + c.target), c.warned);
+        EXPECT_EQ(log.contains(std::string("Warning: Failed to resolve animation target: ") + c.target),
+                  c.warned);
     }
 }
 
@@ -222,8 +227,8 @@ TEST(AnimCurve, ShortPairTangentsFallBackToLinear)
     // Three values per key, one (time, value) pair per tangent: element 0 has
     // its pair, element 1 has none.
     CurveFixture f(curveFloatSource("in", {0, 2}, 1) + curveFloatSource("out", {0, 0, 0, 2, 2, 2}, 3) +
-                   curveNameSource("interp", {"BEZIER", "BEZIER"}) + curveFloatSource("intan", {0, 0, 2, 2}, 2) +
-                   curveFloatSource("outtan", {0, 0, 2, 2}, 2));
+                   curveNameSource("interp", {"BEZIER", "BEZIER"}) +
+                   curveFloatSource("intan", {0, 0, 2, 2}, 2) + curveFloatSource("outtan", {0, 0, 2, 2}, 2));
     EXPECT_NEAR(f.at(0.5f, 0), 0.5, 1e-6);
     EXPECT_DOUBLE_EQ(f.at(0.5f, 1), 0.5);
     EXPECT_DOUBLE_EQ(f.at(0.5f, 2), 0.5);

@@ -39,19 +39,22 @@ TEST(ColladaFixup, DiffuseTextureNamingAnImageGainsASampler)
 {
     test::ColladaTestDocument document;
     test::LogCapture log;
-    ASSERT_NE(document.open("<library_images><image id=\"img1\"><init_from>wood.png</init_from></image></library_images>"
-                            "<library_effects>" +
-                            fixupEffect("fx", fixupTexturedPhong("img1")) +
-                            fixupEffect("good",
-                                        "<newparam sid=\"s-surface\"><surface type=\"2D\"><init_from>img1</init_from>"
-                                        "</surface></newparam><newparam sid=\"s-sampler\"><sampler2D><source>"
-                                        "s-surface</source></sampler2D></newparam>" +
-                                            fixupTexturedPhong("s-sampler")) +
-                            "</library_effects>"),
-              nullptr);
+    ASSERT_NE(
+        document.open(
+            "<library_images><image id=\"img1\"><init_from>wood.png</init_from></image></library_images>"
+            "<library_effects>" +
+            fixupEffect("fx", fixupTexturedPhong("img1")) +
+            fixupEffect("good", "<newparam sid=\"s-surface\"><surface type=\"2D\"><init_from>img1</init_from>"
+                                "</surface></newparam><newparam sid=\"s-sampler\"><sampler2D><source>"
+                                "s-surface</source></sampler2D></newparam>" +
+                                    fixupTexturedPhong("s-sampler")) +
+            "</library_effects>"),
+        nullptr);
     ColladaUtils::fixupDocument(document.root());
-    EXPECT_TRUE(log.contains("Warning: Fixup fx <diffuse>.<texture> pointing at <image> instead of <sampler2D>"));
-    EXPECT_FALSE(log.contains("Warning: Fixup good <diffuse>.<texture> pointing at <image> instead of <sampler2D>"));
+    EXPECT_TRUE(
+        log.contains("Warning: Fixup fx <diffuse>.<texture> pointing at <image> instead of <sampler2D>"));
+    EXPECT_FALSE(
+        log.contains("Warning: Fixup good <diffuse>.<texture> pointing at <image> instead of <sampler2D>"));
 
     domEffect* effect = document.find<domEffect>("fx");
     ASSERT_NE(effect, nullptr);
@@ -65,8 +68,10 @@ TEST(ColladaFixup, DiffuseTextureNamingAnImageGainsASampler)
     const domFx_sampler2D_common* sampler = ColladaUtils::findTextureSampler(effect, diffuse);
     ASSERT_NE(sampler, nullptr);
     EXPECT_STREQ(sampler->getSource()->getValue(), "img1-surface");
-    EXPECT_STREQ(ColladaUtils::findSamplerImagePath(effect, sampler, Quenor::Path("art/box.dae")).c_str(), "wood");
-    EXPECT_STREQ(ColladaUtils::findSamplerImagePath(effect, sampler, Quenor::Path("box.dae")).c_str(), "wood");
+    EXPECT_STREQ(ColladaUtils::findSamplerImagePath(effect, sampler, Quenor::Path("art/box.dae")).c_str(),
+                 "wood");
+    EXPECT_STREQ(ColladaUtils::findSamplerImagePath(effect, sampler, Quenor::Path("box.dae")).c_str(),
+                 "wood");
 
     domEffect* good = document.find<domEffect>("good");
     EXPECT_EQ(ColladaUtils::findCommonProfile(good)->getNewparam_array().getCount(), 2u);
@@ -90,8 +95,10 @@ TEST(ColladaFixup, ImageUrisAreRewritten)
     ColladaUtils::fixupDocument(document.root());
     EXPECT_TRUE(log.contains("Warning: Fixup invalid URI in host: \"file://stone.png\""));
     EXPECT_EQ(document.find<domImage>("host")->getInit_from()->getValue().originalStr(), "stone.png");
-    EXPECT_EQ(document.find<domImage>("fine")->getInit_from()->getValue().originalStr(), "textures/grass.png");
-    EXPECT_EQ(document.find<domImage>("full")->getInit_from()->getValue().originalStr(), "file:///art/grass.png");
+    EXPECT_EQ(document.find<domImage>("fine")->getInit_from()->getValue().originalStr(),
+              "textures/grass.png");
+    EXPECT_EQ(document.find<domImage>("full")->getInit_from()->getValue().originalStr(),
+              "file:///art/grass.png");
     EXPECT_EQ(log.lines().size(), 1u);
     expectSecondRunChangesNothing(document);
 }
@@ -102,25 +109,28 @@ TEST(ColladaFixup, KnownToolsGetOpaqueRgbZero)
         "<library_effects>" +
         fixupEffect("plain", "<technique sid=\"t\"><lambert><transparent><color>1 1 1 1</color></transparent>"
                              "</lambert></technique>") +
-        fixupEffect("stated", "<technique sid=\"t\"><phong><transparent opaque=\"A_ONE\"><color>1 1 1 1</color>"
-                              "</transparent></phong></technique>") +
+        fixupEffect("stated",
+                    "<technique sid=\"t\"><phong><transparent opaque=\"A_ONE\"><color>1 1 1 1</color>"
+                    "</transparent></phong></technique>") +
         fixupEffect("none", "<technique sid=\"t\"><blinn/></technique>") + "</library_effects>";
     struct ToolCase
     {
         const char* tool;
         bool repaired;
     };
-    for (const ToolCase& c : {ToolCase{"Google SketchUp 7.0.10247", true}, ToolCase{"FBX COLLADA exporter", true},
-                              ToolCase{"Illusoft Collada Exporter", true}, ToolCase{"FCollada 3.05", true},
-                              ToolCase{"Blender 2.79", false}, ToolCase{"google sketchup", false}})
+    for (const ToolCase& c :
+         {ToolCase{"Google SketchUp 7.0.10247", true}, ToolCase{"FBX COLLADA exporter", true},
+          ToolCase{"Illusoft Collada Exporter", true}, ToolCase{"FCollada 3.05", true},
+          ToolCase{"Blender 2.79", false}, ToolCase{"google sketchup", false}})
     {
         SCOPED_TRACE(c.tool);
         test::ColladaTestDocument document;
         test::LogCapture log;
-        ASSERT_NE(document.open(std::string("<asset><contributor><author>x</author></contributor><contributor>"
-                                            "<authoring_tool>") +
-                                c.tool + "</authoring_tool></contributor></asset>" + effects),
-                  nullptr);
+        ASSERT_NE(
+            document.open(std::string("<asset><contributor><author>x</author></contributor><contributor>"
+                                      "<authoring_tool>") +
+                          c.tool + "</authoring_tool></contributor></asset>" + effects),
+            nullptr);
         ColladaUtils::fixupDocument(document.root());
         const domProfile_COMMON* plain = ColladaUtils::findCommonProfile(document.find<domEffect>("plain"));
         const domProfile_COMMON* stated = ColladaUtils::findCommonProfile(document.find<domEffect>("stated"));
@@ -128,9 +138,12 @@ TEST(ColladaFixup, KnownToolsGetOpaqueRgbZero)
         domCommon_transparent_type* statedTransparent = stated->getTechnique()->getPhong()->getTransparent();
         EXPECT_EQ(plainTransparent->isAttributeSet("opaque"), c.repaired);
         if (c.repaired)
+        {
             EXPECT_EQ(plainTransparent->getOpaque(), FX_OPAQUE_ENUM_RGB_ZERO);
+        }
         EXPECT_EQ(statedTransparent->getOpaque(), FX_OPAQUE_ENUM_A_ONE);
-        EXPECT_EQ(log.contains("Warning: Setting <transparent> \"opaque\" attribute to RGB_ZERO for plain <effect>"),
+        EXPECT_EQ(log.contains(
+                      "Warning: Setting <transparent> \"opaque\" attribute to RGB_ZERO for plain <effect>"),
                   c.repaired);
         EXPECT_EQ(log.lines().size(), c.repaired ? 1u : 0u);
         expectSecondRunChangesNothing(document);
@@ -141,40 +154,50 @@ TEST(ColladaFixup, SkinsAreCheckedAndJointSourcesShared)
 {
     test::ColladaTestDocument document;
     test::LogCapture log;
-    const std::string names = "<source id=\"names\"><Name_array id=\"names-a\" count=\"1\">Bone</Name_array>"
-                              "<technique_common><accessor source=\"#names-a\" count=\"1\"><param name=\"JOINT\" "
-                              "type=\"name\"/></accessor></technique_common></source>";
+    const std::string names =
+        "<source id=\"names\"><Name_array id=\"names-a\" count=\"1\">Bone</Name_array>"
+        "<technique_common><accessor source=\"#names-a\" count=\"1\"><param name=\"JOINT\" "
+        "type=\"name\"/></accessor></technique_common></source>";
     const std::string ids = "<source id=\"ids\"><IDREF_array id=\"ids-a\" count=\"1\">Bone</IDREF_array>"
                             "<technique_common><accessor source=\"#ids-a\" count=\"1\"><param name=\"JOINT\" "
                             "type=\"IDREF\"/></accessor></technique_common></source>";
-    auto skin = [&](const std::string& id, const std::string& matrix, bool weights) {
+    auto skin = [&](const std::string& id, const std::string& matrix, bool weights)
+    {
         return "<controller id=\"" + id + "\"><skin source=\"#g\"><bind_shape_matrix>" + matrix +
                "</bind_shape_matrix>" + names + ids +
                "<joints><input semantic=\"JOINT\" source=\"#ids\"/></joints>" +
-               (weights ? "<vertex_weights count=\"0\"><input semantic=\"JOINT\" source=\"#names\" offset=\"0\"/>"
-                          "</vertex_weights>"
-                        : "") +
+               (weights
+                    ? "<vertex_weights count=\"0\"><input semantic=\"JOINT\" source=\"#names\" offset=\"0\"/>"
+                      "</vertex_weights>"
+                    : "") +
                "</skin></controller>";
     };
-    ASSERT_NE(document.open("<library_controllers>" +
-                            skin("good", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", true) +
-                            skin("flat", "1 0 0 0 0 1 0 0 0 0 0 0 0 0 0 1", true) +
-                            skin("short", "1 0 0 0", true) + skin("loose", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", false) +
-                            "</library_controllers>"),
-              nullptr);
+    ASSERT_NE(
+        document.open("<library_controllers>" + skin("good", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", true) +
+                      skin("flat", "1 0 0 0 0 1 0 0 0 0 0 0 0 0 0 1", true) + skin("short", "1 0 0 0", true) +
+                      skin("loose", "1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1", false) + "</library_controllers>"),
+        nullptr);
     ColladaUtils::fixupDocument(document.root());
+    EXPECT_TRUE(log.contains("Warning: <bind_shape_matrix> in flat <controller> is not invertible (may cause "
+                             "problems with skinning)"));
     EXPECT_TRUE(log.contains(
-        "Warning: <bind_shape_matrix> in flat <controller> is not invertible (may cause problems with skinning)"));
-    EXPECT_TRUE(log.contains("Warning: <bind_shape_matrix> in short <controller> has fewer than 16 values (ignored)"));
-    EXPECT_TRUE(log.contains("Warning: <skin> in loose <controller> has <joints> but no <vertex_weights> (ignored)"));
+        "Warning: <bind_shape_matrix> in short <controller> has fewer than 16 values (ignored)"));
+    EXPECT_TRUE(
+        log.contains("Warning: <skin> in loose <controller> has <joints> but no <vertex_weights> (ignored)"));
     EXPECT_EQ(log.lines().size(), 3u);
     for (const char* id : {"good", "flat", "short"})
     {
         SCOPED_TRACE(id);
-        const domInputLocal* joint = document.find<domController>(id)->getSkin()->getJoints()->getInput_array()[0];
+        const domInputLocal* joint =
+            document.find<domController>(id)->getSkin()->getJoints()->getInput_array()[0];
         EXPECT_EQ(joint->getSource().originalStr(), "#names");
     }
-    EXPECT_EQ(document.find<domController>("loose")->getSkin()->getJoints()->getInput_array()[0]->getSource().originalStr(),
+    EXPECT_EQ(document.find<domController>("loose")
+                  ->getSkin()
+                  ->getJoints()
+                  ->getInput_array()[0]
+                  ->getSource()
+                  .originalStr(),
               "#ids");
     expectSecondRunChangesNothing(document);
 }
@@ -218,13 +241,15 @@ TEST(ColladaFixup, AnExistingClipStopsTheCatchAll)
 {
     test::ColladaTestDocument document;
     test::LogCapture log;
-    ASSERT_NE(document.open("<library_animations><animation id=\"a\"/><animation id=\"b\"/></library_animations>"
-                            "<library_animation_clips><animation_clip id=\"walk\" start=\"0\" end=\"1\">"
-                            "<instance_animation url=\"#a\"/></animation_clip></library_animation_clips>"),
-              nullptr);
+    ASSERT_NE(
+        document.open("<library_animations><animation id=\"a\"/><animation id=\"b\"/></library_animations>"
+                      "<library_animation_clips><animation_clip id=\"walk\" start=\"0\" end=\"1\">"
+                      "<instance_animation url=\"#a\"/></animation_clip></library_animation_clips>"),
+        nullptr);
     ColladaUtils::fixupDocument(document.root());
     EXPECT_TRUE(log.lines().empty());
-    EXPECT_EQ(document.root()->getLibrary_animation_clips_array()[0]->getAnimation_clip_array().getCount(), 1u);
+    EXPECT_EQ(document.root()->getLibrary_animation_clips_array()[0]->getAnimation_clip_array().getCount(),
+              1u);
 }
 
 TEST(ColladaFixup, VisibilityChannelsGainTheirTarget)
@@ -236,15 +261,17 @@ TEST(ColladaFixup, VisibilityChannelsGainTheirTarget)
         SCOPED_TRACE(target);
         test::ColladaTestDocument document;
         test::LogCapture log;
-        ASSERT_NE(document.open("<library_animations><animation id=\"outer\"><animation id=\"a\">" + sampler +
-                                "<channel source=\"#smp\" target=\"" + target +
-                                "\"/></animation></animation></library_animations>"
-                                "<library_visual_scenes><visual_scene id=\"s\"><node id=\"Box\"/>"
-                                "<node id=\"Lamp\"><extra><technique profile=\"MAX3D\"><visibility>1</visibility>"
-                                "</technique></extra></node></visual_scene></library_visual_scenes>"),
-                  nullptr);
+        ASSERT_NE(
+            document.open("<library_animations><animation id=\"outer\"><animation id=\"a\">" + sampler +
+                          "<channel source=\"#smp\" target=\"" + target +
+                          "\"/></animation></animation></library_animations>"
+                          "<library_visual_scenes><visual_scene id=\"s\"><node id=\"Box\"/>"
+                          "<node id=\"Lamp\"><extra><technique profile=\"MAX3D\"><visibility>1</visibility>"
+                          "</technique></extra></node></visual_scene></library_visual_scenes>"),
+            nullptr);
         ColladaUtils::fixupDocument(document.root());
-        EXPECT_TRUE(log.contains(std::string("Warning: Creating missing visibility animation target: ") + target));
+        EXPECT_TRUE(
+            log.contains(std::string("Warning: Creating missing visibility animation target: ") + target));
         domNode* box = document.find<domNode>("Box");
         ASSERT_EQ(box->getExtra_array().getCount(), 1u);
         const domTechnique* technique = box->getExtra_array()[0]->getTechnique_array()[0];
@@ -261,16 +288,17 @@ TEST(ColladaFixup, AVisibilityValueOfTheNodeGetsItsSid)
 {
     test::ColladaTestDocument document;
     test::LogCapture log;
-    ASSERT_NE(document.open("<library_animations><animation id=\"a\">"
-                            "<source id=\"t\"><float_array id=\"ta\" count=\"1\">0</float_array></source>"
-                            "<sampler id=\"smp\"><input semantic=\"INPUT\" source=\"#t\"/></sampler>"
-                            "<channel source=\"#smp\" target=\"Lamp/visibility\"/>"
-                            "<channel source=\"#nowhere\" target=\"Gone/visibility\"/>"
-                            "<channel source=\"#smp\" target=\"Gone/visibility\"/></animation></library_animations>"
-                            "<library_visual_scenes><visual_scene id=\"s\">"
-                            "<node id=\"Lamp\"><extra><technique profile=\"MAX3D\"><visibility>1</visibility>"
-                            "</technique></extra></node></visual_scene></library_visual_scenes>"),
-              nullptr);
+    ASSERT_NE(
+        document.open("<library_animations><animation id=\"a\">"
+                      "<source id=\"t\"><float_array id=\"ta\" count=\"1\">0</float_array></source>"
+                      "<sampler id=\"smp\"><input semantic=\"INPUT\" source=\"#t\"/></sampler>"
+                      "<channel source=\"#smp\" target=\"Lamp/visibility\"/>"
+                      "<channel source=\"#nowhere\" target=\"Gone/visibility\"/>"
+                      "<channel source=\"#smp\" target=\"Gone/visibility\"/></animation></library_animations>"
+                      "<library_visual_scenes><visual_scene id=\"s\">"
+                      "<node id=\"Lamp\"><extra><technique profile=\"MAX3D\"><visibility>1</visibility>"
+                      "</technique></extra></node></visual_scene></library_visual_scenes>"),
+        nullptr);
     ColladaUtils::fixupDocument(document.root());
     EXPECT_TRUE(log.contains("Warning: Creating missing visibility animation target: Lamp/visibility"));
     std::size_t created = 0;

@@ -35,14 +35,17 @@ bool toolsRun(const std::string& command, const std::filesystem::path& out)
 std::vector<std::pair<std::string, std::size_t>> toolsTriangles(domCOLLADA* root)
 {
     std::vector<std::pair<std::string, std::size_t>> out;
-    test::forEachColladaPrimitive(root, [&](const domGeometry* geometry, BasePrimitive& primitive) {
-        const std::string id = geometry->getId() ? geometry->getId() : "";
-        if (out.empty() || out.back().first != id)
-            out.emplace_back(id, 0);
-        const domListOfUInts* triangles = primitive.triangleIndices();
-        if (triangles && primitive.indexStride() > 0)
-            out.back().second += triangles->getCount() / (3 * std::size_t(primitive.indexStride()));
-    });
+    test::forEachColladaPrimitive(root,
+                                  [&](const domGeometry* geometry, BasePrimitive& primitive)
+                                  {
+                                      const std::string id = geometry->getId() ? geometry->getId() : "";
+                                      if (out.empty() || out.back().first != id)
+                                          out.emplace_back(id, 0);
+                                      const domListOfUInts* triangles = primitive.triangleIndices();
+                                      if (triangles && primitive.indexStride() > 0)
+                                          out.back().second += triangles->getCount() /
+                                                               (3 * std::size_t(primitive.indexStride()));
+                                  });
     return out;
 }
 
@@ -164,7 +167,8 @@ TEST(ColladaOtherTools, PycolladaDocumentAgrees)
     ASSERT_EQ(channels.size(), 2u);
 
     test::ColladaTestDocument document;
-    ASSERT_NE(document.openText(toolsReadFile(folder / "scene.dae"), (folder / "scene.dae").string()), nullptr);
+    ASSERT_NE(document.openText(toolsReadFile(folder / "scene.dae"), (folder / "scene.dae").string()),
+              nullptr);
     ColladaUtils::fixupDocument(document.root());
     const auto triangles = toolsTriangles(document.root());
     ASSERT_EQ(triangles.size(), 2u);
@@ -211,7 +215,8 @@ TEST(ColladaOtherTools, AssimpExportAgrees)
                                         "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nv 1 0 1\nv 2 2 2\n"
                                         "usemtl red\nf 1 2 3 4\nf 1 2 5\nf 1 2 3 4 6\n"
                                         "usemtl blue\nf 2 6 3\nf 3 4 7\n");
-    ASSERT_TRUE(toolsRun("cd '" + folder.string() + "' && assimp export two.obj two.dae", folder / "export.txt"))
+    ASSERT_TRUE(
+        toolsRun("cd '" + folder.string() + "' && assimp export two.obj two.dae", folder / "export.txt"))
         << toolsReadFile(folder / "export.txt");
     ASSERT_TRUE(toolsRun("cd '" + folder.string() + "' && assimp info two.dae -v", folder / "info.txt"))
         << toolsReadFile(folder / "info.txt");

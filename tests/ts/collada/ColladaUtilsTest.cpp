@@ -7,6 +7,7 @@
 #include "core/strings/stringTable.h"
 #include "math/mMatrix.h"
 #include "platform/platformPaths.h"
+#include "support/logCapture.h"
 #include "ts/collada/colladaUtils.h"
 
 namespace
@@ -61,8 +62,10 @@ TEST(ColladaUtils, ImagePathsResolveBesideTheShape)
 TEST(ColladaUtils, ImageWithoutFileHasNoPath)
 {
     test::ColladaTestDocument document;
-    ASSERT_NE(document.open("<library_images><image id=\"i\"><data>00</data></image></library_images>"), nullptr);
-    EXPECT_TRUE(ColladaUtils::imagePathFromInitFrom(document.find<domImage>("i"), Quenor::Path("a/b.dae")).isEmpty());
+    ASSERT_NE(document.open("<library_images><image id=\"i\"><data>00</data></image></library_images>"),
+              nullptr);
+    EXPECT_TRUE(
+        ColladaUtils::imagePathFromInitFrom(document.find<domImage>("i"), Quenor::Path("a/b.dae")).isEmpty());
     EXPECT_TRUE(ColladaUtils::imagePathFromInitFrom(nullptr, Quenor::Path("a/b.dae")).isEmpty());
 }
 
@@ -124,20 +127,21 @@ TEST(ColladaUtils, OptionsStartAtTheirDefaults)
 TEST(ColladaUtils, EffectLookUps)
 {
     test::ColladaTestDocument document;
-    ASSERT_NE(document.open("<library_images><image id=\"img\"><init_from>t.png</init_from></image></library_images>"
-                            "<library_effects>"
-                            "<effect id=\"constant\"><profile_COMMON><technique sid=\"t\"><constant><emission>"
-                            "<color>1 1 1 1</color></emission></constant></technique></profile_COMMON></effect>"
-                            "<effect id=\"lambert\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse>"
-                            "<color>1 0 0 1</color></diffuse></lambert></technique></profile_COMMON></effect>"
-                            "<effect id=\"phong\"><profile_COMMON><technique sid=\"t\"><phong><diffuse>"
-                            "<texture texture=\"img\" texcoord=\"UV\"/></diffuse><specular><color>1 1 1 1</color>"
-                            "</specular></phong></technique></profile_COMMON></effect>"
-                            "<effect id=\"blinn\"><profile_COMMON><technique sid=\"t\"><blinn><specular>"
-                            "<color>1 1 1 1</color></specular></blinn></technique></profile_COMMON></effect>"
-                            "<effect id=\"glsl\"><profile_GLSL><technique sid=\"t\"><pass/></technique>"
-                            "</profile_GLSL></effect>"
-                            "</library_effects>"),
+    ASSERT_NE(document.open(
+                  "<library_images><image id=\"img\"><init_from>t.png</init_from></image></library_images>"
+                  "<library_effects>"
+                  "<effect id=\"constant\"><profile_COMMON><technique sid=\"t\"><constant><emission>"
+                  "<color>1 1 1 1</color></emission></constant></technique></profile_COMMON></effect>"
+                  "<effect id=\"lambert\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse>"
+                  "<color>1 0 0 1</color></diffuse></lambert></technique></profile_COMMON></effect>"
+                  "<effect id=\"phong\"><profile_COMMON><technique sid=\"t\"><phong><diffuse>"
+                  "<texture texture=\"img\" texcoord=\"UV\"/></diffuse><specular><color>1 1 1 1</color>"
+                  "</specular></phong></technique></profile_COMMON></effect>"
+                  "<effect id=\"blinn\"><profile_COMMON><technique sid=\"t\"><blinn><specular>"
+                  "<color>1 1 1 1</color></specular></blinn></technique></profile_COMMON></effect>"
+                  "<effect id=\"glsl\"><profile_GLSL><technique sid=\"t\"><pass/></technique>"
+                  "</profile_GLSL></effect>"
+                  "</library_effects>"),
               nullptr);
     const domEffect* constant = document.find<domEffect>("constant");
     const domEffect* lambert = document.find<domEffect>("lambert");
@@ -162,4 +166,48 @@ TEST(ColladaUtils, EffectLookUps)
     EXPECT_EQ(ColladaUtils::findTextureSampler(lambert, ColladaUtils::findDiffuse(lambert)), nullptr);
     EXPECT_EQ(ColladaUtils::findTextureSampler(phong, nullptr), nullptr);
     EXPECT_TRUE(ColladaUtils::findSamplerImagePath(phong, nullptr, Quenor::Path("a/b.dae")).isEmpty());
+}
+
+TEST(ColladaUtils, BadDocumentsAreRefused)
+{
+    const std::string head =
+        "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+        "version=\"1.4.1\">";
+    std::string deep = head;
+    for (int i = 0; i < 600; ++i)
+        deep += "<node>";
+    struct BadCase
+    {
+        const char* what;
+        std::string text;
+        const char* error;
+    };
+    const BadCase cases[] = {
+        {"malformed", head + "<library_geometries><geometry></library_geometries></COLLADA>", nullptr},
+        {"truncated", head + "<library_images><image id=\"i\"><init_f", nullptr},
+        // collada-dom itself would never return from this one.
+        {"an unknown element cut off",
+         head + "<library_effects><effect id=\"fx\"><profile_COMMON><tech sid=\"t\">"
+                "<phong><diffuse><text",
+         nullptr},
+        {"nested too deeply", deep, "Error: Could not parse bad.dae: elements are nested too deeply"},
+        {"COLLADA 1.5",
+         "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2008/03/COLLADASchema\" "
+         "version=\"1.5.0\"><library_geometries/></COLLADA>",
+         "Error: Trying to load an invalid COLLADA version for this DOM build!"},
+        {"empty", "", nullptr},
+    };
+    for (const BadCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        test::ColladaTestDocument document;
+        test::LogCapture log;
+        EXPECT_EQ(document.openText(c.text, "bad.dae"), nullptr);
+        ASSERT_FALSE(log.lines().empty());
+        if (c.error)
+            EXPECT_TRUE(log.contains(c.error)) << log.lines().front().text;
+        else
+            EXPECT_EQ(log.lines().front().text.rfind("Error: Could not parse bad.dae: ", 0), 0u)
+                << log.lines().front().text;
+    }
 }

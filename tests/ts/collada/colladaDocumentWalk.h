@@ -59,7 +59,8 @@ inline std::vector<std::unique_ptr<ColladaWalkedChannel>> colladaChannels(domCOL
 {
     static const char* const kSuffixes[] = {".X", ".Y", ".Z", ".ANGLE", ""};
     std::vector<std::unique_ptr<ColladaWalkedChannel>> out;
-    std::function<void(const domAnimation*)> walk = [&](const domAnimation* animation) {
+    std::function<void(const domAnimation*)> walk = [&](const domAnimation* animation)
+    {
         for (std::size_t c = 0; c < animation->getChannel_array().getCount(); ++c)
         {
             const domChannel* channel = animation->getChannel_array()[c];
@@ -73,8 +74,9 @@ inline std::vector<std::unique_ptr<ColladaWalkedChannel>> colladaChannels(domCOL
             {
                 const domInputLocal* input = sampler->getInput_array()[k];
                 daeElement* element = input->getSource().getElement();
-                const domSource* source =
-                    element && element->typeID() == domSource::ID() ? static_cast<const domSource*>(element) : nullptr;
+                const domSource* source = element && element->typeID() == domSource::ID()
+                                              ? static_cast<const domSource*>(element)
+                                              : nullptr;
                 const char* semantic = input->getSemantic() ? input->getSemantic() : "";
                 AnimCurve& curve = walked->curve;
                 ColladaSourceReader* reader = std::strcmp(semantic, "INPUT") == 0         ? &curve.keyTimes

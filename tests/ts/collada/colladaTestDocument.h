@@ -13,13 +13,17 @@
 #include <dom/domCOLLADA.h>
 
 #include "ts/collada/colladaShapeLoader.h"
+#include "ts/collada/colladaUtils.h"
 
 namespace test
 {
 class ColladaTestDocument
 {
 public:
-    ColladaTestDocument() : mPrevious(daeErrorHandler::get()) { daeErrorHandler::setErrorHandler(&myErrorHandler); }
+    ColladaTestDocument() : mPrevious(daeErrorHandler::get())
+    {
+        daeErrorHandler::setErrorHandler(&myErrorHandler);
+    }
     ~ColladaTestDocument() { daeErrorHandler::setErrorHandler(mPrevious); }
     ColladaTestDocument(const ColladaTestDocument&) = delete;
     ColladaTestDocument& operator=(const ColladaTestDocument&) = delete;
@@ -27,16 +31,17 @@ public:
     /// The body wrapped in a COLLADA 1.4.1 root, parsed under name.
     domCOLLADA* open(const std::string& body, const std::string& name = "fixture.dae")
     {
-        return openText("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                        "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n" +
-                            body + "\n</COLLADA>\n",
-                        name);
+        return openText(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n" +
+                body + "\n</COLLADA>\n",
+            name);
     }
     /// A whole document's text.
     domCOLLADA* openText(const std::string& text, const std::string& name = "fixture.dae")
     {
         mName = name;
-        mRoot = static_cast<domCOLLADA*>(mDae.openFromMemory(name, text.c_str()));
+        mRoot = ColladaUtils::openFromMemory(mDae, name.c_str(), text.c_str());
         return mRoot;
     }
 
