@@ -5,11 +5,150 @@
 #include <dae/daeSIDResolver.h>
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "core/util/xmlLimits.h"
 #include "math/mMatrix.h"
 #include "platform/platformPaths.h"
+
+namespace
+{
+/// Turns a character reference to a backslash at p ("&#92;", "&#x5C;",
+/// with any leading zeros) into one to '/' of the same length, so the text
+/// is rewritten in place; false when p holds no such reference.
+bool slashBackslashReference(std::string& text, std::size_t p)
+{
+    if (text.compare(p, 2, "&#") != 0)
+        return false;
+    std::size_t i = p + 2;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex)
+        ++i;
+    const std::size_t digits = i;
+    std::uint32_t value = 0;
+    for (; i < text.size() && value <= 0x10FFFF; ++i)
+    {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
+        else if (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            value = value * 16 + static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
+        else
+            break;
+    }
+    if (value != '\\' || i >= text.size() || text[i] != ';')
+        return false;
+    // At least two digits spell 92 or 5C.
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(digits), text.begin() + static_cast<std::ptrdiff_t>(i),
+              '0');
+    text[i - 2] = hex ? '2' : '4';
+    text[i - 1] = hex ? 'F' : '7';
+    return true;
+}
+
+/// Image file names written with Windows separators: collada-dom's URI
+/// parser gives any URI holding a backslash no text at all, so the text of
+/// every <init_from> element has them turned to '/' before it is parsed.
+/// Comments and CDATA sections elsewhere, and attribute values, stay as
+/// written; the text is well-formed XML here.
+std::string withForwardSlashImageUris(const char* text)
+{
+    std::string out(text);
+    std::size_t p = 0;
+    auto skipPast = [&out, &p](const char* end)
+    {
+        const std::size_t found = out.find(end, p);
+        p = found == std::string::npos ? out.size() : found + std::strlen(end);
+    };
+    while ((p = out.find('<', p)) != std::string::npos)
+    {
+        if (out.compare(p, 4, "<!--") == 0)
+        {
+            p += 4;
+            skipPast("-->");
+            continue;
+        }
+        if (out.compare(p, 9, "<![CDATA[") == 0)
+        {
+            p += 9;
+            skipPast("]]>");
+            continue;
+        }
+        if (out.compare(p, 2, "<?") == 0)
+        {
+            skipPast("?>");
+            continue;
+        }
+        if (out.compare(p, 9, "<!DOCTYPE") == 0)
+        {
+            // An internal subset in brackets may hold '>'.
+            const std::size_t bracket = out.find('[', p);
+            const std::size_t close = out.find('>', p);
+            skipPast(bracket < close ? "]>" : ">");
+            continue;
+        }
+        // A tag: its name, then its end past quoted values that may hold '>'.
+        const std::size_t nameStart = p + 1;
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < out.size() && !std::isspace(static_cast<unsigned char>(out[nameEnd])) &&
+               out[nameEnd] != '>' && out[nameEnd] != '/')
+            ++nameEnd;
+        if (nameEnd == nameStart)
+            ++nameEnd; // "</": an end tag
+        p = nameEnd;
+        while (p < out.size() && out[p] != '>')
+        {
+            if (out[p] == '"' || out[p] == '\'')
+            {
+                const std::size_t end = out.find(out[p], p + 1);
+                p = end == std::string::npos ? out.size() : end + 1;
+            }
+            else
+                ++p;
+        }
+        if (p >= out.size())
+            break;
+        const bool empty = out[p - 1] == '/';
+        ++p;
+        std::string_view name(out.data() + nameStart, nameEnd - nameStart);
+        if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
+            name.remove_prefix(colon + 1);
+        if (empty || name != "init_from")
+            continue;
+
+        // The element's text, in character data and CDATA sections, up to
+        // its end tag or its first child element.
+        while (p < out.size())
+        {
+            if (out.compare(p, 9, "<![CDATA[") == 0)
+            {
+                const std::size_t end = std::min(out.find("]]>", p + 9), out.size());
+                std::replace(out.begin() + static_cast<std::ptrdiff_t>(p) + 9,
+                             out.begin() + static_cast<std::ptrdiff_t>(end), '\\', '/');
+                p = std::min(end + 3, out.size());
+            }
+            else if (out.compare(p, 4, "<!--") == 0)
+            {
+                p += 4;
+                skipPast("-->");
+            }
+            else if (out[p] == '<')
+                break;
+            else if (out[p] == '\\')
+                out[p++] = '/';
+            else if (slashBackslashReference(out, p))
+                p = out.find(';', p) + 1;
+            else
+                ++p;
+        }
+    }
+    return out;
+}
+} // namespace
 
 ColladaUtils::ImportOptions& ColladaUtils::importOptions()
 {
@@ -51,7 +190,8 @@ domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* 
             return nullptr;
         }
     }
-    return static_cast<domCOLLADA*>(dae.openFromMemory(name, text));
+    const std::string parsed = withForwardSlashImageUris(text);
+    return static_cast<domCOLLADA*>(dae.openFromMemory(name, parsed.c_str()));
 }
 
 void ColladaUtils::applyUpAxis(MatrixF& matrix)

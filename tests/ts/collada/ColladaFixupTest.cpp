@@ -81,9 +81,7 @@ TEST(ColladaFixup, DiffuseTextureNamingAnImageGainsASampler)
 
 TEST(ColladaFixup, ImageUrisAreRewritten)
 {
-    // collada-dom gives a URI written with backslashes no text at all, so
-    // that repair has nothing to see once a document is parsed; a URI whose
-    // file name was read as the authority keeps its text.
+    // A URI whose file name was read as the authority keeps its text.
     test::ColladaTestDocument document;
     test::LogCapture log;
     ASSERT_NE(document.open("<library_images>"
@@ -100,6 +98,51 @@ TEST(ColladaFixup, ImageUrisAreRewritten)
     EXPECT_EQ(document.find<domImage>("full")->getInit_from()->getValue().originalStr(),
               "file:///art/grass.png");
     EXPECT_EQ(log.lines().size(), 1u);
+    expectSecondRunChangesNothing(document);
+}
+
+TEST(ColladaFixup, BackslashImageUrisReachTheirFiles)
+{
+    // collada-dom would give a URI holding a backslash no text at all: the
+    // text of <init_from> elements reaches it with '/' instead, and nothing
+    // else in the document changes.
+    test::ColladaTestDocument document;
+    test::LogCapture log;
+    ASSERT_NE(document.open("<asset><contributor><author>STUDIO\\artist</author>"
+                            "<comments>&lt;init_from&gt;keep\\this&lt;/init_from&gt;</comments>"
+                            "</contributor></asset>"
+                            "<library_images>"
+                            "<image id=\"wood\" name=\"a\\b\"><init_from>textures\\wood.png</init_from></image>"
+                            "<image id=\"stone\"><!-- old\\name --><init_from>..\\stone.png</init_from></image>"
+                            "<image id=\"ref\"><init_from>textures&#92;sub&#x5c;grass.png</init_from></image>"
+                            "<image id=\"tool\"><init_from>file:///C:\\art\\tool.png</init_from></image>"
+                            "</library_images>"),
+              nullptr);
+    ColladaUtils::fixupDocument(document.root());
+    const Quenor::Path shape("art/shapes/box.dae");
+    struct ImageCase
+    {
+        const char* id;
+        const char* uri;
+        const char* path;
+    };
+    for (const ImageCase& c : {ImageCase{"wood", "textures/wood.png", "art/shapes/textures/wood"},
+                               ImageCase{"stone", "../stone.png", "art/stone"},
+                               ImageCase{"ref", "textures/sub/grass.png", "art/shapes/textures/sub/grass"},
+                               ImageCase{"tool", "file:///C:/art/tool.png", "tool"}})
+    {
+        SCOPED_TRACE(c.id);
+        const domImage* image = document.find<domImage>(c.id);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->getInit_from()->getValue().originalStr(), c.uri);
+        EXPECT_STREQ(ColladaUtils::imagePathFromInitFrom(image, shape).c_str(),
+                     Quenor::Path(c.path).getFullPath().c_str());
+    }
+    EXPECT_STREQ(document.find<domImage>("wood")->getName(), "a\\b");
+    const domAsset::domContributor* contributor = document.root()->getAsset()->getContributor_array()[0];
+    EXPECT_STREQ(contributor->getAuthor()->getValue(), "STUDIO\\artist");
+    EXPECT_STREQ(contributor->getComments()->getValue(), "<init_from>keep\\this</init_from>");
+    EXPECT_TRUE(log.lines().empty());
     expectSecondRunChangesNothing(document);
 }
 
