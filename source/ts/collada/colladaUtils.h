@@ -66,6 +66,7 @@ struct ImportOptions
 /// error handler's message, when it cannot. Only well-formed XML of bounded
 /// depth reaches collada-dom, whose reader recurses once per nesting level
 /// and never returns from an unknown element that the end of the text cuts off.
+/// Backslashes in the text of <init_from> elements reach it as '/'.
 domCOLLADA* openFromMemory(DAE& dae, const char* uri, const char* text);
 
 /// The process-wide options, made with their defaults on first use (safe under
