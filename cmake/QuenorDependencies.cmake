@@ -9,6 +9,9 @@ pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+# COLLADA documents of the shape import (libcollada-dom-dev), read with the
+# library's COLLADA 1.4 object model.
+pkg_check_modules(COLLADA_DOM REQUIRED IMPORTED_TARGET collada-dom-141)
 # Image files (libpng-dev, libjpeg62-turbo-dev, libgif-dev, libmng-dev) and DXT
 # block compression (libsquish-dev; its pkg-config file names a bogus include folder).
 find_package(PNG REQUIRED)
@@ -37,3 +40,8 @@ target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB 
 target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
     glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL
     ${CONVEX_DECOMPOSITION_LIBRARY})
+
+# Only the shape code and what tests or measures it compile against
+# collada-dom: its definitions would change every other file's compile line.
+add_library(quenor_collada INTERFACE)
+target_link_libraries(quenor_collada INTERFACE PkgConfig::COLLADA_DOM)

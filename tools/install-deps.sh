@@ -21,6 +21,8 @@ packages=(
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
     libtinyxml-dev libpng-dev libjpeg62-turbo-dev libgif-dev libmng-dev
     libsquish-dev libogg-dev libtheora-dev libvorbis-dev libopenal-dev
+    # COLLADA documents of the shape import
+    libcollada-dom-dev
     # best-fit boxes for collision fitting (Bullet's convex decomposition extras)
     libbullet-extras-dev
     # HLSL to GLSL for the Direct3D 9 layer; OpenGL 3.3 on Mesa's llvmpipe
@@ -31,6 +33,8 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against
     zip unzip libxml2-utils python3 time xdotool imagemagick sox
+    # COLLADA files written by other tools (assimp's exporter, pycollada)
+    assimp-utils python3-collada
     # tools the benchmarks compare against
     lua5.4 luajit libpango1.0-dev libglib2.0-dev libgtk-3-dev
 )

@@ -2,6 +2,18 @@
 
 #include "console/console.h"
 
+ColladaErrorHandler myErrorHandler;
+
+void ColladaErrorHandler::handleError(daeString message)
+{
+    Con::errorLine("Error: %s", message ? message : "");
+}
+
+void ColladaErrorHandler::handleWarning(daeString message)
+{
+    Con::errorLine("Warning: %s", message ? message : "");
+}
+
 TSShape* importColladaShape(const Quenor::Path& path)
 {
     // Said once per document, so a shape another tool wrote is not refused

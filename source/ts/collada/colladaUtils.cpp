@@ -1,8 +1,382 @@
-// The process-wide COLLADA import options.
+// The import options, the up-axis change and the effect and image look-ups
+// the COLLADA import and its repairs share.
 #include "ts/collada/colladaUtils.h"
+
+#include <dae/daeSIDResolver.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/util/xmlLimits.h"
+#include "math/mMatrix.h"
+#include "platform/platformPaths.h"
+
+namespace
+{
+/// Turns a character reference to a backslash at p ("&#92;", "&#x5C;",
+/// with any leading zeros) into one to '/' of the same length, so the text
+/// is rewritten in place; false when p holds no such reference.
+bool slashBackslashReference(std::string& text, std::size_t p)
+{
+    if (text.compare(p, 2, "&#") != 0)
+        return false;
+    std::size_t i = p + 2;
+    const bool hex = i < text.size() && (text[i] == 'x' || text[i] == 'X');
+    if (hex)
+        ++i;
+    const std::size_t digits = i;
+    std::uint32_t value = 0;
+    for (; i < text.size() && value <= 0x10FFFF; ++i)
+    {
+        const char c = text[i];
+        if (c >= '0' && c <= '9')
+            value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(c - '0');
+        else if (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
+            value = value * 16 + static_cast<std::uint32_t>((c | 0x20) - 'a' + 10);
+        else
+            break;
+    }
+    if (value != '\\' || i >= text.size() || text[i] != ';')
+        return false;
+    // At least two digits spell 92 or 5C.
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(digits), text.begin() + static_cast<std::ptrdiff_t>(i),
+              '0');
+    text[i - 2] = hex ? '2' : '4';
+    text[i - 1] = hex ? 'F' : '7';
+    return true;
+}
+
+/// Image file names written with Windows separators: collada-dom's URI
+/// parser gives any URI holding a backslash no text at all, so the text of
+/// every <init_from> element has them turned to '/' before it is parsed.
+/// Comments and CDATA sections elsewhere, and attribute values, stay as
+/// written; the text is well-formed XML here.
+std::string withForwardSlashImageUris(const char* text)
+{
+    std::string out(text);
+    std::size_t p = 0;
+    auto skipPast = [&out, &p](const char* end)
+    {
+        const std::size_t found = out.find(end, p);
+        p = found == std::string::npos ? out.size() : found + std::strlen(end);
+    };
+    while ((p = out.find('<', p)) != std::string::npos)
+    {
+        if (out.compare(p, 4, "<!--") == 0)
+        {
+            p += 4;
+            skipPast("-->");
+            continue;
+        }
+        if (out.compare(p, 9, "<![CDATA[") == 0)
+        {
+            p += 9;
+            skipPast("]]>");
+            continue;
+        }
+        if (out.compare(p, 2, "<?") == 0)
+        {
+            skipPast("?>");
+            continue;
+        }
+        if (out.compare(p, 9, "<!DOCTYPE") == 0)
+        {
+            // An internal subset in brackets may hold '>'.
+            const std::size_t bracket = out.find('[', p);
+            const std::size_t close = out.find('>', p);
+            skipPast(bracket < close ? "]>" : ">");
+            continue;
+        }
+        // A tag: its name, then its end past quoted values that may hold '>'.
+        const std::size_t nameStart = p + 1;
+        std::size_t nameEnd = nameStart;
+        while (nameEnd < out.size() && !std::isspace(static_cast<unsigned char>(out[nameEnd])) &&
+               out[nameEnd] != '>' && out[nameEnd] != '/')
+            ++nameEnd;
+        if (nameEnd == nameStart)
+            ++nameEnd; // "</": an end tag
+        p = nameEnd;
+        while (p < out.size() && out[p] != '>')
+        {
+            if (out[p] == '"' || out[p] == '\'')
+            {
+                const std::size_t end = out.find(out[p], p + 1);
+                p = end == std::string::npos ? out.size() : end + 1;
+            }
+            else
+                ++p;
+        }
+        if (p >= out.size())
+            break;
+        const bool empty = out[p - 1] == '/';
+        ++p;
+        std::string_view name(out.data() + nameStart, nameEnd - nameStart);
+        if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos)
+            name.remove_prefix(colon + 1);
+        if (empty || name != "init_from")
+            continue;
+
+        // The element's text, in character data and CDATA sections, up to
+        // its end tag or its first child element.
+        while (p < out.size())
+        {
+            if (out.compare(p, 9, "<![CDATA[") == 0)
+            {
+                const std::size_t end = std::min(out.find("]]>", p + 9), out.size());
+                std::replace(out.begin() + static_cast<std::ptrdiff_t>(p) + 9,
+                             out.begin() + static_cast<std::ptrdiff_t>(end), '\\', '/');
+                p = std::min(end + 3, out.size());
+            }
+            else if (out.compare(p, 4, "<!--") == 0)
+            {
+                p += 4;
+                skipPast("-->");
+            }
+            else if (out[p] == '<')
+                break;
+            else if (out[p] == '\\')
+                out[p++] = '/';
+            else if (slashBackslashReference(out, p))
+                p = out.find(';', p) + 1;
+            else
+                ++p;
+        }
+    }
+    return out;
+}
+} // namespace
 
 ColladaUtils::ImportOptions& ColladaUtils::importOptions()
 {
     static ImportOptions sOptions;
     return sOptions;
+}
+
+domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* text)
+{
+    // Deeper than any exporter's node tree, well within the stack the
+    // library's recursion takes per level.
+    constexpr std::uint32_t kMaxNesting = 512;
+    const char* name = uri ? uri : "";
+    if (!text)
+        return nullptr;
+    // The XML library steps over a whole UTF-8 sequence once it has seen its
+    // first byte: spare zeros keep a truncated one inside the buffer.
+    std::string checked(text);
+    checked.append(4, '\0');
+    const XmlLimits::Verdict verdict = XmlLimits::check(checked.c_str(), kMaxNesting);
+    if (verdict != XmlLimits::Verdict::Within)
+    {
+        daeErrorHandler::get()->handleError(
+            (std::string("Could not parse ") + name +
+             (verdict == XmlLimits::Verdict::TooDeep ? ": elements are nested too deeply"
+                                                     : ": an element has too many attributes"))
+                .c_str());
+        return nullptr;
+    }
+    {
+        TiXmlDocument xml;
+        xml.Parse(checked.c_str(), nullptr, TIXML_ENCODING_UTF8);
+        if (xml.Error())
+        {
+            daeErrorHandler::get()->handleError((std::string("Could not parse ") + name + ": " +
+                                                 xml.ErrorDesc() + " (line " +
+                                                 std::to_string(xml.ErrorRow()) + ")")
+                                                    .c_str());
+            return nullptr;
+        }
+    }
+    const std::string parsed = withForwardSlashImageUris(text);
+    return static_cast<domCOLLADA*>(dae.openFromMemory(name, parsed.c_str()));
+}
+
+void ColladaUtils::applyUpAxis(MatrixF& matrix)
+{
+    MatrixF rotation(true);
+    switch (importOptions().upAxis)
+    {
+    case UPAXISTYPE_X_UP:
+        // Rows (0,0,1,0) (1,0,0,0) (0,1,0,0) (0,0,0,1).
+        rotation(0, 0) = 0.0f;
+        rotation(0, 2) = 1.0f;
+        rotation(1, 1) = 0.0f;
+        rotation(1, 0) = 1.0f;
+        rotation(2, 2) = 0.0f;
+        rotation(2, 1) = 1.0f;
+        break;
+    case UPAXISTYPE_Y_UP:
+        // Rows (-1,0,0,0) (0,0,1,0) (0,1,0,0) (0,0,0,1).
+        rotation(0, 0) = -1.0f;
+        rotation(1, 1) = 0.0f;
+        rotation(1, 2) = 1.0f;
+        rotation(2, 2) = 0.0f;
+        rotation(2, 1) = 1.0f;
+        break;
+    default:
+        return;
+    }
+    matrix.mulL(rotation);
+}
+
+// ---- Effects
+
+const domProfile_COMMON* ColladaUtils::findCommonProfile(const domEffect* effect)
+{
+    if (!effect)
+        return nullptr;
+    const domFx_profile_abstract_Array& profiles = effect->getFx_profile_abstract_array();
+    for (std::size_t i = 0; i < profiles.getCount(); ++i)
+    {
+        if (profiles[i]->typeID() == domProfile_COMMON::ID())
+            return static_cast<const domProfile_COMMON*>(profiles[i].cast());
+    }
+    return nullptr;
+}
+
+const domCommon_color_or_texture_type* ColladaUtils::findDiffuse(const domEffect* effect)
+{
+    const domProfile_COMMON* profile = findCommonProfile(effect);
+    const domProfile_COMMON::domTechnique* technique = profile ? profile->getTechnique().cast() : nullptr;
+    if (!technique)
+        return nullptr;
+    if (technique->getLambert())
+        return technique->getLambert()->getDiffuse();
+    if (technique->getPhong())
+        return technique->getPhong()->getDiffuse();
+    if (technique->getBlinn())
+        return technique->getBlinn()->getDiffuse();
+    return nullptr;
+}
+
+const domCommon_color_or_texture_type* ColladaUtils::findSpecular(const domEffect* effect)
+{
+    const domProfile_COMMON* profile = findCommonProfile(effect);
+    const domProfile_COMMON::domTechnique* technique = profile ? profile->getTechnique().cast() : nullptr;
+    if (!technique || technique->getLambert())
+        return nullptr;
+    if (technique->getPhong())
+        return technique->getPhong()->getSpecular();
+    if (technique->getBlinn())
+        return technique->getBlinn()->getSpecular();
+    return nullptr;
+}
+
+const domFx_sampler2D_common*
+ColladaUtils::findTextureSampler(const domEffect* effect,
+                                 const domCommon_color_or_texture_type* colorOrTexture)
+{
+    if (!effect || !colorOrTexture)
+        return nullptr;
+    const domCommon_color_or_texture_type::domTexture* texture = colorOrTexture->getTexture();
+    if (!texture || !texture->getTexture())
+        return nullptr;
+    // The resolver takes a writable container but does not change it.
+    daeElement* found = daeSidRef(texture->getTexture(), const_cast<domEffect*>(effect)).resolve().elt;
+    if (!found || found->typeID() != domCommon_newparam_type::ID())
+        return nullptr;
+    // Other profiles have <newparam>s of other types.
+    if (!found->getParent() || found->getParent()->typeID() != domProfile_COMMON::ID())
+        return nullptr;
+    return static_cast<const domCommon_newparam_type*>(found)->getSampler2D();
+}
+
+String ColladaUtils::findSamplerImagePath(const domEffect* effect, const domFx_sampler2D_common* sampler,
+                                          const Quenor::Path& shapePath)
+{
+    const domProfile_COMMON* profile = findCommonProfile(effect);
+    if (!profile || !sampler || !sampler->getSource())
+        return String();
+    const char* sourceText = sampler->getSource()->getValue();
+    if (!sourceText || !*sourceText)
+        return String();
+    daeElement* found = daeSidRef(sourceText, const_cast<domProfile_COMMON*>(profile)).resolve().elt;
+    if (!found || found->typeID() != domCommon_newparam_type::ID() || !found->getParent() ||
+        found->getParent()->typeID() != domProfile_COMMON::ID())
+        return String();
+    const domFx_surface_common* surface = static_cast<const domCommon_newparam_type*>(found)->getSurface();
+    if (!surface || !surface->getFx_surface_init_common())
+        return String();
+    const domFx_surface_init_from_common_Array& initFroms =
+        surface->getFx_surface_init_common()->getInit_from_array();
+    if (initFroms.getCount() == 0)
+        return String();
+    daeElement* image = initFroms[0]->getValue().getElement();
+    if (!image || image->typeID() != domImage::ID())
+        return String();
+    const domImage* imageElement = static_cast<const domImage*>(image);
+    if (!imageElement->getInit_from())
+        return String();
+    return imagePathFromInitFrom(imageElement, shapePath);
+}
+
+// ---- Image paths
+
+namespace
+{
+/// The program's folder, looked up once: its first use may come from any thread.
+const String& colladaExecutableFolder()
+{
+    static const String sFolder = []
+    {
+        InternedString directory;
+        Platform::getExecutablePath(&directory, nullptr);
+        return String(directory.c_str() ? directory.c_str() : "");
+    }();
+    return sFolder;
+}
+
+/// Whether a relative path still climbs out of the folder it is relative to.
+bool colladaPathClimbsOut(const Quenor::Path& path)
+{
+    const String& directory = path.getPath();
+    return directory.startsWith("../") || directory == "..";
+}
+} // namespace
+
+String ColladaUtils::imagePathFromInitFrom(const domImage* image, const Quenor::Path& shapePath)
+{
+    if (!image || !image->getInit_from())
+        return String();
+    String text(image->getInit_from()->getValue().originalStr().c_str());
+    if (text.startsWith("file://"))
+        text = text.substr(7);
+    // "/C:/art/x.png": a drive letter behind the URI's leading slash.
+    if (text.startsWith("/") && text.find(':') == 2)
+        text = text.substr(1);
+    text.replace(String("%20"), String(" "));
+
+    Quenor::Path path;
+    if (text.startsWith("/") || (text.length() > 1 && text.c_str()[1] == ':'))
+    {
+        const InternedString relative =
+            Platform::makeRelativePath(text.c_str(), colladaExecutableFolder().c_str());
+        path = Quenor::Path(String(relative.c_str() ? relative.c_str() : text.c_str()));
+        if (!path.getRoot().isEmpty() || path.getPath().startsWith("/") || colladaPathClimbsOut(path))
+        {
+            path.setRoot(String());
+            path.setPath(String());
+        }
+    }
+    else
+    {
+        const Quenor::Path relative(text);
+        path = shapePath;
+        path.setPath(Quenor::Path::collapseRelativeSegments(
+            Quenor::Path::join(shapePath.getPath(), '/', relative.getPath())));
+        path.setFileName(relative.getFileName());
+        path.setExtension(relative.getExtension());
+        // A file that still climbs out of the shape's volume is not the
+        // shape's to name: keep only its file name, as for an absolute one.
+        if (colladaPathClimbsOut(path))
+            path.setPath(String());
+    }
+
+    if (path.getPath() == shapePath.getPath())
+        path.setPath(String());
+    path.setExtension(String());
+    return path.getFullPath();
 }

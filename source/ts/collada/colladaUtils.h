@@ -1,20 +1,33 @@
-// The COLLADA import options: the overrides a shape constructor carries for
-// its document, copied into the one process-wide record before an import.
-// Main thread only.
+// The COLLADA readers the shape import builds on: the import options, the up
+// axis, effect and image look-ups, the repairs of exporters' quirks, the
+// triangle lists of every primitive kind, <source> reading and animation
+// curves. Documents are collada-dom's COLLADA 1.4 object model; messages go
+// through the library's current error handler (daeErrorHandler::get()).
+// Main thread only, like the documents themselves.
 #pragma once
 
 #include <cstdint>
 
-#include "core/util/str.h"
+#include <dae.h>
+#include <dae/daeErrorHandler.h>
+#include <dom/domCOLLADA.h>
+#include <dom/domConstants.h>
+#include <dom/domEffect.h>
+#include <dom/domImage.h>
+#include <dom/domPolygons.h>
+#include <dom/domPolylist.h>
+#include <dom/domProfile_COMMON.h>
+#include <dom/domSource.h>
+#include <dom/domTriangles.h>
+#include <dom/domTrifans.h>
+#include <dom/domTristrips.h>
+#include <dom/domTypes.h>
 
-/// The axis that points up in a COLLADA document; DEFAULT keeps the document's own.
-enum domUpAxisType : std::int32_t
-{
-    UPAXISTYPE_X_UP = 0,
-    UPAXISTYPE_Y_UP = 1,
-    UPAXISTYPE_Z_UP = 2,
-    UPAXISTYPE_COUNT = 3,
-};
+#include "core/util/path.h"
+#include "core/util/str.h"
+#include "core/util/tVector.h"
+
+class MatrixF;
 
 namespace ColladaUtils
 {
@@ -29,6 +42,7 @@ struct ImportOptions
         NumLodTypes
     };
 
+    /// UPAXISTYPE_COUNT ("DEFAULT") keeps the document's own axis.
     domUpAxisType upAxis = UPAXISTYPE_COUNT;
     /// Metres per document unit; not above 0 keeps the document's own.
     float unit = -1.0f;
@@ -48,6 +62,159 @@ struct ImportOptions
     void reset() { *this = ImportOptions(); }
 };
 
-/// The process-wide options, made with their defaults on first use.
+/// Parses a COLLADA 1.4 document from text into dae under uri; null, with the
+/// error handler's message, when it cannot. Only well-formed XML of bounded
+/// depth reaches collada-dom, whose reader recurses once per nesting level
+/// and never returns from an unknown element that the end of the text cuts off.
+/// Backslashes in the text of <init_from> elements reach it as '/'.
+domCOLLADA* openFromMemory(DAE& dae, const char* uri, const char* text);
+
+/// The process-wide options, made with their defaults on first use (safe under
+/// concurrent first calls). Loads read and write it without a lock.
 ImportOptions& importOptions();
+
+/// Turns a transform from the options' up axis to the engine's Z up in place
+/// (M becomes R * M); Z up and DEFAULT leave it alone.
+void applyUpAxis(MatrixF& matrix);
+
+// Effect look-ups: null when a link is missing; every argument may be null.
+const domProfile_COMMON* findCommonProfile(const domEffect* effect);
+const domCommon_color_or_texture_type* findDiffuse(const domEffect* effect);
+const domCommon_color_or_texture_type* findSpecular(const domEffect* effect);
+const domFx_sampler2D_common* findTextureSampler(const domEffect* effect,
+                                                 const domCommon_color_or_texture_type* colorOrTexture);
+
+/// The texture path (no extension) of the image behind a sampler, or "".
+/// shapePath is the document being loaded: relative image files are found
+/// beside it.
+String findSamplerImagePath(const domEffect* effect, const domFx_sampler2D_common* sampler,
+                            const Quenor::Path& shapePath);
+/// The texture path (no extension) of an image's file: beside the shape for a
+/// relative file, relative to the program's folder for an absolute one, and
+/// the bare file name for one outside the program's folder. "" without <init_from>.
+String imagePathFromInitFrom(const domImage* image, const Quenor::Path& shapePath);
+
+// ---- Document repairs, run once after parsing and before anything is read.
+// Each one warns through the error handler for what it changes; running them
+// again finds nothing left to change.
+
+/// The seven steps below, in this order.
+void fixupDocument(domCOLLADA* root);
+void fixupDiffuseImageTextures(domCOLLADA* root);
+void fixupImageUris(domCOLLADA* root);
+void fixupTransparentOpaque(domCOLLADA* root);
+void checkBindShapeMatrices(domCOLLADA* root);
+void fixupJointSources(domCOLLADA* root);
+void addCatchAllAnimationClip(domCOLLADA* root);
+/// For one <animation> and, recursively, the animations nested in it.
+void addVisibilityTargets(domAnimation* animation);
 } // namespace ColladaUtils
+
+// ---- Primitive readers
+
+/// One primitive element of a <mesh> as a flat triangle list: each corner
+/// takes indexStride() indices, one per input offset, three corners per
+/// triangle, in the element's order. Index values are the document's; the
+/// callers check them against their sources.
+class BasePrimitive
+{
+public:
+    virtual ~BasePrimitive() = default;
+
+    /// The element's name ("triangles", "polylist", ...), for messages.
+    virtual const char* elementName() const = 0;
+    /// The material attribute; null when absent.
+    virtual const char* materialSymbol() const = 0;
+    virtual const domInputLocalOffset_Array& inputList() const = 0;
+    /// 1 + the largest input offset; 0 without inputs.
+    virtual std::int32_t indexStride() const = 0;
+    /// Built on the first call and kept. Null only for a <triangles> without
+    /// <p>; empty for an element that cannot be read (warned once).
+    virtual const domListOfUInts* triangleIndices() = 0;
+
+    /// A reader for a <triangles>, <tristrips>, <trifans>, <polygons> or
+    /// <polylist>, owned by the caller; null for any other element.
+    static BasePrimitive* create(const daeElement* element);
+};
+
+template <class T>
+class ColladaPrimitive final : public BasePrimitive
+{
+public:
+    explicit ColladaPrimitive(const daeElement* element);
+    ~ColladaPrimitive() override;
+    ColladaPrimitive(const ColladaPrimitive&) = delete;
+    ColladaPrimitive& operator=(const ColladaPrimitive&) = delete;
+
+    const char* elementName() const override;
+    const char* materialSymbol() const override;
+    const domInputLocalOffset_Array& inputList() const override;
+    std::int32_t indexStride() const override { return mStride; }
+    const domListOfUInts* triangleIndices() override;
+
+private:
+    const T* mPrimitive;
+    domListOfUInts* mTriangles = nullptr;
+    std::int32_t mStride = 0;
+    /// An input offset too large to index with: the element gives no triangles.
+    bool mBadOffset = false;
+};
+
+// ---- Sources
+
+/// One <source> seen through its <technique_common> <accessor>. Entries are
+/// item numbers; every read is checked against the accessor and the array.
+class ColladaSourceReader
+{
+public:
+    /// Binds the source and the positions of the wanted parameter names (a
+    /// list ended by ""): a name the accessor lacks keeps its position in the
+    /// list. Without names, every parameter in order. Always true.
+    bool init(const domSource* source, const char* const* names = nullptr);
+
+    /// The accessor's count, at most the items the source's array begins
+    /// (a last item may be short); 0 without accessor.
+    std::int32_t size() const;
+    /// The accessor's stride; 0 without accessor.
+    std::int32_t stride() const;
+    /// The stride values of item index, or null when the index is out of
+    /// range, the source has no <float_array> or the item runs past it.
+    const double* valuesAt(std::int32_t index) const;
+    /// The first wanted value of item index; 0 when it cannot be read.
+    float floatAt(std::int32_t index) const;
+    /// Entry index * stride of the <Name_array>, else of the <IDREF_array>;
+    /// "" when there is none.
+    const char* stringAt(std::int32_t index) const;
+
+private:
+    const domSource* mSource = nullptr;
+    const domAccessor* mAccessor = nullptr;
+    Vector<std::uint32_t> mOffsets;
+};
+
+// ---- Animation curves
+
+/// One animation <channel>: which values of its target element it drives
+/// and their value at a time.
+struct AnimCurve
+{
+    /// Set by the importer for the curves of the clip being sampled.
+    bool active = false;
+    ColladaSourceReader keyTimes;
+    ColladaSourceReader keyValues;
+    ColladaSourceReader inTangents;
+    ColladaSourceReader outTangents;
+    ColladaSourceReader interpolationNames;
+    /// The first target value driven, and how many follow it.
+    std::int32_t valueOffset = 0;
+    std::int32_t valueCount = 0;
+
+    /// Reads "(r)(c)", "(n)" or a member suffix (from suffixes, a list ended
+    /// by "") off the target; otherwise the whole element of fullCount
+    /// values. A range outside the element drives nothing (valueCount 0),
+    /// with a warning.
+    void parseTarget(const char* target, std::int32_t fullCount, const char* const* suffixes);
+    /// The curve's value of element (0-based within one key) at time. Reads
+    /// only values the sources hold: missing ones count as 0.
+    void evaluate(float time, std::uint32_t element, double& value) const;
+};
