@@ -300,9 +300,8 @@ void EditTSCtrl::computeSceneBounds(Box3F& bounds)
     bounds.minExtents.set(1e10f, 1e10f, 1e10f);
     bounds.maxExtents.set(-1e10f, -1e10f, -1e10f);
     constexpr std::uint32_t kSkipped = EnvironmentObjectType | TerrainObjectType | WaterObjectType | CameraObjectType;
-    Vector<SceneObject*> objects;
-    gClientContainer.findObjectList(&objects);
-    for (SceneObject* object : objects)
+    for (SceneObject* object = gClientContainer.getFirstObject(); object;
+         object = gClientContainer.getNextObject(object))
     {
         const std::uint32_t mask = object->getTypeMask();
         if (mask == 0 || (mask & kSkipped) || !object->isCollisionEnabled() || object->isGlobalBounds())

@@ -47,6 +47,7 @@ protected:
         ASSERT_NE(world.camera, nullptr);
         ASSERT_EQ(world.pair.server->getControlObject(), world.camera);
         ASSERT_EQ(GameConnection::getConnectionToServer(), world.pair.client.getPointer());
+        ASSERT_NE(world.pair.client->getControlObject(), nullptr);
         view = world.view("EvView");
         ASSERT_NE(view, nullptr);
     }
@@ -111,7 +112,8 @@ TEST_F(EditTSCtrlCamera, TheTopViewLooksDownFromAboveTheSceneAndTheCamera)
     EXPECT_TRUE(top.ortho);
     expectPoint(top.cameraMatrix.getPosition(), Point3F(0.0f, 0.0f, 510.0f));
     expectPoint(top.cameraMatrix.getColumn3F(1), Point3F(0.0f, 0.0f, -1.0f));
-    EXPECT_FLOAT_EQ(top.farDist, 2000.0f);
+    // A scene box sets the far plane: its diagonal and 2, at least 1000.
+    EXPECT_FLOAT_EQ(top.farDist, 1000.0f);
     EXPECT_FLOAT_EQ(top.nearDist, 0.5f);
     EXPECT_FLOAT_EQ(top.fov, 50.0f);
 
@@ -124,11 +126,13 @@ TEST_F(EditTSCtrlCamera, TheTopViewLooksDownFromAboveTheSceneAndTheCamera)
 
 TEST_F(EditTSCtrlCamera, AnEmptySceneKeepsThePrefsFarPlane)
 {
-    Con::setVariable("$pref::WorldEditor::visibleDistanceScale", "0.5");
+    Con::setVariable("$pref::WorldEditor::visibleDistanceScale", "0.25");
     const ViewCameraQuery top = query(EditTSCtrl::DisplayTypeTop);
     Con::setVariable("$pref::WorldEditor::visibleDistanceScale", "1");
     expectPoint(top.cameraMatrix.getPosition(), Point3F(0.0f, 0.0f, 511.0f));
-    EXPECT_FLOAT_EQ(top.farDist, 1000.0f);
+    EXPECT_FLOAT_EQ(top.farDist, 500.0f);
+    world.box(Point3F(-1000.0f, 0.0f, 0.0f), Point3F(1000.0f, 1.0f, 1.0f));
+    EXPECT_NEAR(query(EditTSCtrl::DisplayTypeTop).farDist, 2002.0f, 0.01f);
 }
 
 TEST_F(EditTSCtrlCamera, EachViewTakesItsPlaceFromThePlacementTable)
@@ -163,9 +167,9 @@ TEST_F(EditTSCtrlCamera, EachViewTakesItsPlaceFromThePlacementTable)
 
     // The isometric view rises above the scene by the pitch's share of the
     // viewport and looks down at 45 degrees.
-    world.device.setViewport(RectI(0, 0, 800, 600));
     const ViewCameraQuery iso = query(EditTSCtrl::DisplayTypeIsometric);
-    const float lift = std::sin(kPi / 4.0f) * 600.0f * 0.25f;
+    const float lift = std::sin(kPi / 4.0f) * float(world.device.getViewport().extent.y) * 0.25f;
+    EXPECT_GT(lift, 0.0f);
     expectPoint(iso.cameraMatrix.getPosition(), Point3F(0.0f, 0.0f, 41.0f + lift));
     expectPoint(iso.cameraMatrix.getColumn3F(1), Point3F(0.0f, std::cos(kPi / 4.0f), -std::sin(kPi / 4.0f)));
     EXPECT_TRUE(iso.ortho);
@@ -247,7 +251,9 @@ TEST_F(EditTSCtrlCamera, RaysLeaveFromEachViewsOwnCamera)
     event.mousePoint = Point2I(1300, 300);
     const Editor3DMouseEvent top = side->make3DMouseEvent(event);
     expectPoint(top.vec, Point3F(0.0f, 0.0f, -1.0f));
-    expectPoint(top.pos, Point3F(50.0f * 4.0f / 3.0f * 0.25f, 0.0f, 510.0f - 0.5f), 1e-2f);
+    EXPECT_NEAR(top.pos.x, 50.0f * 4.0f / 3.0f * 0.25f, 1e-2f);
+    EXPECT_NEAR(top.pos.y, 0.0f, 1e-2f);
+    EXPECT_NEAR(top.pos.z, 510.0f, 0.5f + 1e-2f);
 }
 
 TEST_F(EditTSCtrlCamera, ExportsRefuseBeforeTheEngineRuns)

@@ -31,6 +31,8 @@ public:
     std::int32_t getDoubleClickTime() override { return 500; }
     std::int32_t getDoubleClickWidth() override { return 4; }
     std::int32_t getDoubleClickHeight() override { return 4; }
+    bool addCustomCursor(const char*, std::uint32_t) override { return false; }
+    bool hasCustomCursor(std::uint32_t) const override { return false; }
 };
 
 /// A window that notes its mouse locks.
@@ -83,7 +85,7 @@ public:
     Point2I getWindowClientExtent() const override { return Point2I(800, 600); }
 };
 
-GuiInputEvent mouseAt(std::int32_t x, std::int32_t y, std::uint8_t modifier = 0)
+GuiInputEvent pressAt(std::int32_t x, std::int32_t y, std::uint8_t modifier = 0)
 {
     GuiInputEvent event;
     event.mousePoint = Point2I(x, y);
@@ -130,7 +132,7 @@ TEST_F(EditTSCtrlCapture, TheRightButtonCapturesUntilItsRawRelease)
 {
     view->setDisplayType(EditTSCtrl::DisplayTypeTop);
     canvas->setClampCursor(true);
-    view->onRightMouseDown(mouseAt(100, 100));
+    view->onRightMouseDown(pressAt(100, 100));
     EXPECT_TRUE(window->isMouseLocked());
     EXPECT_FALSE(canvas->isCursorOn());
     EXPECT_EQ(canvas->getMouseLockControl(), view);
@@ -138,7 +140,7 @@ TEST_F(EditTSCtrlCapture, TheRightButtonCapturesUntilItsRawRelease)
     EXPECT_TRUE(view->isRightMouseCapture());
 
     // The GUI release leaves the capture; the raw one ends it.
-    view->onRightMouseUp(mouseAt(100, 100));
+    view->onRightMouseUp(pressAt(100, 100));
     EXPECT_TRUE(window->isMouseLocked());
     EXPECT_FALSE(view->onInputEvent(release(KEY_BUTTON0 + 1)));
     EXPECT_FALSE(window->isMouseLocked());
@@ -150,7 +152,7 @@ TEST_F(EditTSCtrlCapture, TheRightButtonCapturesUntilItsRawRelease)
 
 TEST_F(EditTSCtrlCapture, ThePerspectiveRightCaptureKeepsTheGuiFree)
 {
-    view->onRightMouseDown(mouseAt(100, 100));
+    view->onRightMouseDown(pressAt(100, 100));
     EXPECT_TRUE(window->isMouseLocked());
     EXPECT_FALSE(canvas->isCursorOn());
     EXPECT_EQ(canvas->getMouseLockControl(), nullptr);
@@ -162,9 +164,9 @@ TEST_F(EditTSCtrlCapture, ThePerspectiveRightCaptureKeepsTheGuiFree)
 TEST_F(EditTSCtrlCapture, ARightClickDuringALeftDragLeavesTheCanvasLockAlone)
 {
     view->setDisplayType(EditTSCtrl::DisplayTypeTop);
-    view->onMouseDown(mouseAt(100, 100));
+    view->onMouseDown(pressAt(100, 100));
     canvas->lockMouse(view);
-    view->onRightMouseDown(mouseAt(100, 100));
+    view->onRightMouseDown(pressAt(100, 100));
     EXPECT_FALSE(view->isRightMouseCapture());
     EXPECT_TRUE(window->locks.empty());
     (void)view->onInputEvent(release(KEY_BUTTON0 + 1));
@@ -176,7 +178,7 @@ TEST_F(EditTSCtrlCapture, ARightClickDuringALeftDragLeavesTheCanvasLockAlone)
 TEST_F(EditTSCtrlCapture, ThePlayViewsRightButtonOnlyReachesTheEditor)
 {
     view->rightMouseCamera = false;
-    view->onRightMouseDown(mouseAt(100, 100));
+    view->onRightMouseDown(pressAt(100, 100));
     EXPECT_TRUE(view->isRightMouseDown());
     EXPECT_TRUE(window->locks.empty());
     EXPECT_TRUE(canvas->isCursorOn());
@@ -184,12 +186,12 @@ TEST_F(EditTSCtrlCapture, ThePlayViewsRightButtonOnlyReachesTheEditor)
 
 TEST_F(EditTSCtrlCapture, TheMiddleButtonSteersRotatingViewsThroughTheMoveTrigger)
 {
-    view->onMiddleMouseDown(mouseAt(100, 100));
+    view->onMiddleMouseDown(pressAt(100, 100));
     EXPECT_TRUE(view->isMiddleMouseCapture());
     EXPECT_TRUE(window->isMouseLocked());
     EXPECT_FALSE(canvas->isCursorOn());
     EXPECT_EQ(Con::getVariableInt("$mvTriggerCount2"), 1);
-    view->onMiddleMouseUp(mouseAt(100, 100));
+    view->onMiddleMouseUp(pressAt(100, 100));
     EXPECT_EQ(Con::getVariableInt("$mvTriggerCount2"), 2);
     EXPECT_FALSE(view->isMiddleMouseDown());
     // The raw release gives the window back the lock it had before.
@@ -200,7 +202,7 @@ TEST_F(EditTSCtrlCapture, TheMiddleButtonSteersRotatingViewsThroughTheMoveTrigge
     // An axis view only notes the button.
     window->locks.clear();
     view->setDisplayType(EditTSCtrl::DisplayTypeFront);
-    view->onMiddleMouseDown(mouseAt(100, 100));
+    view->onMiddleMouseDown(pressAt(100, 100));
     EXPECT_TRUE(view->isMiddleMouseDown());
     EXPECT_FALSE(view->isMiddleMouseCapture());
     EXPECT_TRUE(window->locks.empty());
@@ -210,14 +212,14 @@ TEST_F(EditTSCtrlCapture, TheMiddleButtonSteersRotatingViewsThroughTheMoveTrigge
 TEST_F(EditTSCtrlCapture, ALostWindowFocusEndsBothCaptures)
 {
     view->setDisplayType(EditTSCtrl::DisplayTypeIsometric);
-    view->onMiddleMouseDown(mouseAt(100, 100));
-    view->onMiddleMouseUp(mouseAt(100, 100));
-    view->onRightMouseDown(mouseAt(100, 100));
+    view->onMiddleMouseDown(pressAt(100, 100));
+    view->onMiddleMouseUp(pressAt(100, 100));
+    view->onRightMouseDown(pressAt(100, 100));
     ASSERT_TRUE(view->isRightMouseCapture());
-    view->onMiddleMouseDown(mouseAt(100, 100));
+    view->onMiddleMouseDown(pressAt(100, 100));
     EXPECT_FALSE(view->isMiddleMouseCapture()) << "the right button is down";
-    view->onRightMouseUp(mouseAt(100, 100));
-    view->onMiddleMouseDown(mouseAt(100, 100));
+    view->onRightMouseUp(pressAt(100, 100));
+    view->onMiddleMouseDown(pressAt(100, 100));
     ASSERT_TRUE(view->isMiddleMouseCapture());
     const std::int32_t triggers = Con::getVariableInt("$mvTriggerCount2");
 
@@ -231,8 +233,25 @@ TEST_F(EditTSCtrlCapture, ALostWindowFocusEndsBothCaptures)
     EXPECT_EQ(Con::getVariableInt("$mvTriggerCount2"), triggers + 1);
 
     // Nothing is listening any more.
-    view->onRightMouseDown(mouseAt(100, 100));
+    view->onRightMouseDown(pressAt(100, 100));
     view->deleteObject();
     window->appSignal.notify(window->getId(), AppFocusLost);
+}
+TEST_F(EditTSCtrlCapture, CtrlRotatesTheIsometricViewAboutItsPivot)
+{
+    view->setDisplayType(EditTSCtrl::DisplayTypeIsometric);
+    view->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+    // The pivot is the view's centre on the near plane; the camera keeps
+    // its distance from it while it turns.
+    view->onRightMouseDown(pressAt(400, 300));
+    view->panOrRotate(90.0f, 0.0f, 0x0C);
+    const Point3F after = view->getOrthoCamOffset();
+    view->panOrRotate(-90.0f, 0.0f, 0x0C);
+    EXPECT_NEAR(view->getOrthoCamOffset().x, 0.0f, 1e-3f);
+    EXPECT_NEAR(view->getOrthoCamOffset().y, 0.0f, 1e-3f);
+    EXPECT_NE(after, Point3F(0.0f, 0.0f, 0.0f));
+    // Without Ctrl the pan follows the yaw.
+    view->panOrRotate(10.0f, 0.0f, 0);
+    EXPECT_NEAR(view->getOrthoCamOffset().x, -5.0f, 1e-3f);
 }
 } // namespace editview

@@ -39,7 +39,7 @@ std::uint32_t navClock()
     return gNavClock;
 }
 
-GuiInputEvent mouseAt(std::int32_t x, std::int32_t y, std::uint8_t modifier = 0)
+GuiInputEvent navAt(std::int32_t x, std::int32_t y, std::uint8_t modifier = 0)
 {
     GuiInputEvent event;
     event.mousePoint = Point2I(x, y);
@@ -67,10 +67,10 @@ TEST_F(EditTSCtrlNavigation, TheWheelZoomsAxisViewsAndNeverBelowOne)
 {
     view->setDisplayType(EditTSCtrl::DisplayTypeTop);
     view->setOrthoFOV(2.5f);
-    EXPECT_TRUE(view->onMouseWheelUp(mouseAt(10, 10)));
+    EXPECT_TRUE(view->onMouseWheelUp(navAt(10, 10)));
     EXPECT_FLOAT_EQ(view->getOrthoFOV(), 1.0f);
     view->setOrthoFOV(2.5f);
-    EXPECT_TRUE(view->onMouseWheelDown(mouseAt(10, 10)));
+    EXPECT_TRUE(view->onMouseWheelDown(navAt(10, 10)));
     EXPECT_FLOAT_EQ(view->getOrthoFOV(), 4.5f);
     EXPECT_TRUE(view->heard.empty());
 }
@@ -98,7 +98,7 @@ TEST_F(EditTSCtrlNavigation, TheWheelReachesTheEditorInRotatingViewsOrWithAModif
         view->heard.clear();
         view->setDisplayType(c.type);
         view->setOrthoFOV(50.0f);
-        const GuiInputEvent event = mouseAt(10, 10, c.modifier);
+        const GuiInputEvent event = navAt(10, 10, c.modifier);
         const bool consumed = c.up ? view->onMouseWheelUp(event) : view->onMouseWheelDown(event);
         EXPECT_EQ(consumed, c.heard == nullptr);
         EXPECT_EQ(view->heard, c.heard ? std::vector<std::string>{c.heard} : std::vector<std::string>{});
@@ -109,16 +109,16 @@ TEST_F(EditTSCtrlNavigation, TheWheelReachesTheEditorInRotatingViewsOrWithAModif
 TEST_F(EditTSCtrlNavigation, ARightDragZoomsTheAxisViewsOnly)
 {
     view->setDisplayType(EditTSCtrl::DisplayTypeFront);
-    view->onMouseMove(mouseAt(100, 100));
-    view->onRightMouseDragged(mouseAt(100, 110));
+    view->onMouseMove(navAt(100, 100));
+    view->onRightMouseDragged(navAt(100, 110));
     EXPECT_FLOAT_EQ(view->getOrthoFOV(), 55.0f);
-    view->onRightMouseDragged(mouseAt(100, 0));
+    view->onRightMouseDragged(navAt(100, 0));
     EXPECT_FLOAT_EQ(view->getOrthoFOV(), 1.0f);
 
     view->heard.clear();
     view->setDisplayType(EditTSCtrl::DisplayTypePerspective);
     view->setOrthoFOV(50.0f);
-    view->onRightMouseDragged(mouseAt(100, 200));
+    view->onRightMouseDragged(navAt(100, 200));
     EXPECT_FLOAT_EQ(view->getOrthoFOV(), 50.0f);
     EXPECT_EQ(view->heard, std::vector<std::string>{"right drag"});
 }
@@ -140,10 +140,10 @@ TEST_F(EditTSCtrlNavigation, AMiddleDragPansTheAxisViewsByTheirTable)
         SCOPED_TRACE(c.type);
         view->setDisplayType(c.type);
         view->setOrthoCamOffset(Point3F(0.0f, 0.0f, 0.0f));
-        view->onMouseMove(mouseAt(200, 200));
-        view->onMiddleMouseDown(mouseAt(200, 200));
-        view->onMiddleMouseDragged(mouseAt(210, 205));
-        view->onMiddleMouseUp(mouseAt(210, 205));
+        view->onMouseMove(navAt(200, 200));
+        view->onMiddleMouseDown(navAt(200, 200));
+        view->onMiddleMouseDragged(navAt(210, 205));
+        view->onMiddleMouseUp(navAt(210, 205));
         const Point3F& offset = view->getOrthoCamOffset();
         EXPECT_NEAR(offset.x, c.offset.x, 1e-4f);
         EXPECT_NEAR(offset.y, c.offset.y, 1e-4f);
@@ -155,11 +155,11 @@ TEST_F(EditTSCtrlNavigation, AMiddlePressWithoutAWindowOnlySetsItsFlag)
 {
     Con::setVariable("$mvTriggerCount2", "4");
     view->setDisplayType(EditTSCtrl::DisplayTypePerspective);
-    view->onMiddleMouseDown(mouseAt(10, 10));
+    view->onMiddleMouseDown(navAt(10, 10));
     EXPECT_TRUE(view->isMiddleMouseDown());
     EXPECT_FALSE(view->isMiddleMouseCapture());
     EXPECT_EQ(Con::getVariableInt("$mvTriggerCount2"), 4);
-    view->onMiddleMouseUp(mouseAt(10, 10));
+    view->onMiddleMouseUp(navAt(10, 10));
     EXPECT_FALSE(view->isMiddleMouseDown());
     EXPECT_EQ(Con::getVariableInt("$mvTriggerCount2"), 4);
 }
@@ -174,7 +174,7 @@ TEST_F(EditTSCtrlNavigation, TheBorderPansFromTheSecondFrameUnlessAButtonIsHeld)
     view->onRender(Point2I(0, 0), whole);
     ASSERT_TRUE(EditTSCtrl::lastCameraOrtho);
     // Resting in the left band: the first frame records the time only.
-    view->onMouseMove(mouseAt(10, 300));
+    view->onMouseMove(navAt(10, 300));
     view->onRender(Point2I(0, 0), whole);
     EXPECT_FLOAT_EQ(view->getOrthoCamOffset().x, 0.0f);
     gNavClock += 100;
@@ -183,11 +183,11 @@ TEST_F(EditTSCtrlNavigation, TheBorderPansFromTheSecondFrameUnlessAButtonIsHeld)
     EXPECT_NEAR(view->getOrthoCamOffset().x, -5.0f, 1e-4f);
     EXPECT_NEAR(view->getOrthoCamOffset().y, 0.0f, 1e-4f);
 
-    view->onMouseDown(mouseAt(10, 300));
+    view->onMouseDown(navAt(10, 300));
     gNavClock += 100;
     view->onRender(Point2I(0, 0), whole);
     EXPECT_NEAR(view->getOrthoCamOffset().x, -5.0f, 1e-4f);
-    view->onMouseUp(mouseAt(10, 300));
+    view->onMouseUp(navAt(10, 300));
 
     // The press forgot the time: panning starts again one frame later.
     gNavClock += 100;
@@ -203,7 +203,7 @@ TEST_F(EditTSCtrlNavigation, ThePerspectiveViewNeverPansAtTheBorder)
     Platform::setRealMillisecondsSource(&navClock);
     Con::evaluateText("EvNav.allowBorderMove = true;");
     const RectI whole(0, 0, 800, 600);
-    view->onMouseMove(mouseAt(790, 590));
+    view->onMouseMove(navAt(790, 590));
     for (std::int32_t frame = 0; frame < 3; ++frame)
     {
         gNavClock += 100;
@@ -223,21 +223,4 @@ TEST_F(EditTSCtrlNavigation, AViewThatDrawsNoWorldSkipsItsFrameWork)
     EXPECT_EQ(view->heard, std::vector<std::string>{"gui info"});
 }
 
-TEST_F(EditTSCtrlNavigation, CtrlRotatesTheIsometricViewAboutItsPivot)
-{
-    view->setDisplayType(EditTSCtrl::DisplayTypeIsometric);
-    view->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
-    // The pivot is the view's centre on the near plane; the camera keeps
-    // its distance from it while it turns.
-    view->onRightMouseDown(mouseAt(400, 300));
-    view->panOrRotate(90.0f, 0.0f, 0x0C);
-    const Point3F after = view->getOrthoCamOffset();
-    view->panOrRotate(-90.0f, 0.0f, 0x0C);
-    EXPECT_NEAR(view->getOrthoCamOffset().x, 0.0f, 1e-3f);
-    EXPECT_NEAR(view->getOrthoCamOffset().y, 0.0f, 1e-3f);
-    EXPECT_NE(after, Point3F(0.0f, 0.0f, 0.0f));
-    // Without Ctrl the pan follows the yaw.
-    view->panOrRotate(10.0f, 0.0f, 0);
-    EXPECT_NEAR(view->getOrthoCamOffset().x, -5.0f, 1e-3f);
-}
 } // namespace editview

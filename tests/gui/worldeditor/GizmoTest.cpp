@@ -74,15 +74,27 @@ TEST_F(GizmoHandles, AHitAtTheProjectedXArrowSelectsIt)
 
 TEST_F(GizmoHandles, TheCentreBoxIsPickableInMoveAndScaleButNotInRotateByDefault)
 {
+    // The rings stay off: the X ring is seen edge-on through the centre.
+    constexpr std::int32_t kNoRings =
+        GizmoProfile::DefaultFlags & ~(GizmoProfile::CanRotateX | GizmoProfile::CanRotateY | GizmoProfile::CanRotateZ);
     const struct
     {
         GizmoMode mode;
+        std::int32_t flags;
         std::int32_t picked;
-    } cases[] = {{MoveMode, Gizmo::Centroid}, {ScaleMode, Gizmo::Centroid}, {RotateMode, Gizmo::None}};
+    } cases[] = {
+        {MoveMode, GizmoProfile::DefaultFlags, Gizmo::Centroid},
+        {ScaleMode, GizmoProfile::DefaultFlags, Gizmo::Centroid},
+        {RotateMode, kNoRings, Gizmo::None},
+        {RotateMode, kNoRings | GizmoProfile::CanRotateUniform, Gizmo::Centroid},
+        // Without the box the X arrow, which starts at the centre, is found.
+        {MoveMode, GizmoProfile::DefaultFlags & ~GizmoProfile::CanTranslateUniform, Gizmo::AxisX},
+    };
     for (const auto& c : cases)
     {
         profile->mode = c.mode;
-        EXPECT_EQ(pickAt(Point3F(0.0f, 0.0f, 0.0f)), c.picked) << c.mode;
+        profile->flags = c.flags;
+        EXPECT_EQ(pickAt(Point3F(0.0f, 0.0f, 0.0f)), c.picked) << c.mode << " " << c.flags;
     }
 }
 
@@ -205,7 +217,7 @@ TEST_F(GizmoHandles, ARotationDragAlongTheRingTangentTurnsBackward)
 TEST_F(GizmoHandles, TheCentreOfTheRotationHandlesTurnsNothing)
 {
     profile->mode = RotateMode;
-    profile->flags |= GizmoProfile::CanRotateUniform;
+    profile->flags = GizmoProfile::CanRotate | GizmoProfile::CanRotateUniform;
     EXPECT_EQ(pickAt(Point3F(0.0f, 0.0f, 0.0f)), Gizmo::Centroid);
     gizmo->handleMouseDown(eventAt(400.0f, 300.0f));
     gizmo->handleMouseDrag(eventAt(450.0f, 300.0f));
@@ -222,8 +234,9 @@ TEST_F(GizmoFixture, NothingCanBePickedBeforeTheFirstRender)
     gizmo->handleMouseMove(eventAt(400.0f, 300.0f));
     EXPECT_EQ(gizmo->getSelection(), Gizmo::None);
     renderFrame();
-    gizmo->handleMouseMove(eventAt(400.0f, 300.0f));
-    EXPECT_EQ(gizmo->getSelection(), Gizmo::Centroid);
+    const Editor3DMouseEvent centre = eventThrough(Point3F(0.0f, 0.0f, 0.0f));
+    gizmo->handleMouseMove(centre);
+    EXPECT_EQ(gizmo->getSelection(), Gizmo::Centroid) << centre.vec.x << " " << centre.vec.y << " " << centre.vec.z;
 }
 
 TEST_F(GizmoFixture, AModeChangeEndsADragAndForgetsTheHandle)

@@ -60,7 +60,9 @@ public:
             owned.emplace_back(Sim::lookupObject(name));
         connected = pair.connect();
         auto* data = new CameraData();
-        if (data->addToSim("EvObserver"))
+        // Ghosts name their datablock by an id of the datablock range.
+        data->assignName("EvObserver");
+        if (data->addToSim(SimObjectId(300)))
             owned.emplace_back(data);
         camera = new Camera();
         MatrixF at(true);
@@ -77,8 +79,10 @@ public:
         {
             // The editor makes cameras ghostable to their connections.
             camera->onEditorEnable();
-            controlled = pair.server->setControlObject(camera);
-            pair.step(6);
+            pair.server->activateGhosting();
+            pair.server->setControlObject(camera);
+            controlled = pair.server->getControlObject() == camera;
+            pair.step(12);
         }
     }
     ~EditViewWorld()

@@ -46,6 +46,10 @@ protected:
     }
     ~GizmoFixture() override
     {
+        if (gizmo)
+            gizmo->deleteObject();
+        if (profile)
+            profile->deleteObject();
         Sim::shutdown();
         Con::removeVariable("$pref::GUI::disableFontCache");
         GFont::refreshPreferences();
