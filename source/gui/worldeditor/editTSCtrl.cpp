@@ -189,6 +189,24 @@ const AxisPlacement kAxisPlacements[6] = {
     {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},  // Right
 };
 
+/// How a mouse delta moves the camera offset in each axis view.
+struct AxisPan
+{
+    std::int32_t xAxis;
+    float xSign;
+    std::int32_t yAxis;
+    float ySign;
+};
+
+const AxisPan kAxisPans[6] = {
+    {0, -1.0f, 1, 1.0f},  // Top
+    {0, -1.0f, 1, -1.0f}, // Bottom
+    {0, 1.0f, 2, 1.0f},   // Front
+    {0, -1.0f, 2, 1.0f},  // Back
+    {1, 1.0f, 2, 1.0f},   // Left
+    {1, -1.0f, 2, 1.0f},  // Right
+};
+
 bool isValidBox(const Box3F& box)
 {
     return box.maxExtents.x >= box.minExtents.x && box.maxExtents.y >= box.minExtents.y &&
@@ -625,9 +643,7 @@ void EditTSCtrl::onRightMouseDragged(const GuiInputEvent& event)
     on3DRightMouseDragged(store3DEvent(event));
     if (mDisplayType < DisplayTypeTop || mDisplayType > DisplayTypeRight)
         return;
-    mOrthoFOV += float(event.mousePoint.y - mLastMousePos.y) * 0.5f;
-    if (!(mOrthoFOV >= 1.0f))
-        mOrthoFOV = 1.0f;
+    zoomOrtho(float(event.mousePoint.y - mLastMousePos.y) * 0.5f);
     mLastMousePos = event.mousePoint;
 }
 
@@ -681,9 +697,7 @@ bool EditTSCtrl::onMouseWheelUp(const GuiInputEvent& event)
         on3DMouseWheelUp(store3DEvent(event));
         return false;
     }
-    mOrthoFOV -= 2.0f;
-    if (!(mOrthoFOV >= 1.0f))
-        mOrthoFOV = 1.0f;
+    zoomOrtho(-2.0f);
     return true;
 }
 
@@ -694,64 +708,46 @@ bool EditTSCtrl::onMouseWheelDown(const GuiInputEvent& event)
         on3DMouseWheelDown(store3DEvent(event));
         return false;
     }
-    mOrthoFOV += 2.0f;
-    if (!(mOrthoFOV >= 1.0f))
-        mOrthoFOV = 1.0f;
+    zoomOrtho(2.0f);
     return true;
 }
 
-// ---- Panning.
+// ---- Zoom and pan.
+
+void EditTSCtrl::zoomOrtho(float delta)
+{
+    mOrthoFOV += delta;
+    if (!(mOrthoFOV >= 1.0f))
+        mOrthoFOV = 1.0f;
+}
 
 void EditTSCtrl::panOrRotate(float dx, float dy, std::uint8_t modifier)
 {
     const float step = mOrthoFOV * 0.01f;
     Point3F& offset = mOrthoCamOffset;
-    switch (mDisplayType)
+    if (mDisplayType >= DisplayTypeTop && mDisplayType <= DisplayTypeRight)
     {
-    case DisplayTypeTop:
-        offset.x -= step * dx;
-        offset.y += step * dy;
-        break;
-    case DisplayTypeBottom:
-        offset.x -= step * dx;
-        offset.y -= step * dy;
-        break;
-    case DisplayTypeFront:
-        offset.x += step * dx;
-        offset.z += step * dy;
-        break;
-    case DisplayTypeBack:
-        offset.x -= step * dx;
-        offset.z += step * dy;
-        break;
-    case DisplayTypeLeft:
-        offset.y += step * dx;
-        offset.z += step * dy;
-        break;
-    case DisplayTypeRight:
-        offset.y -= step * dx;
-        offset.z += step * dy;
-        break;
-    case DisplayTypeIsometric:
-        if (modifier & Editor3DMouseEvent::CtrlBits)
-        {
-            const float angle = dx * kEditPi / 180.0f;
-            Point3F arm = mRawCamPos + offset - mIsoCamRotCenter;
-            MatrixF(Point3F(0.0f, 0.0f, angle)).mulV(arm);
-            offset = arm + mIsoCamRotCenter - mRawCamPos;
-            mIsoCamAngle.z += angle;
-        }
-        else
-        {
-            const float c = std::cos(mIsoCamAngle.z);
-            const float s = std::sin(mIsoCamAngle.z);
-            offset.x -= c * step * dx - s * step * dy;
-            offset.y += s * step * dx + c * step * dy;
-        }
-        break;
-    default:
-        break;
+        const AxisPan& pan = kAxisPans[mDisplayType];
+        offset[pan.xAxis] += pan.xSign * step * dx;
+        offset[pan.yAxis] += pan.ySign * step * dy;
+        return;
     }
+    if (mDisplayType != DisplayTypeIsometric)
+        return;
+    if (modifier & Editor3DMouseEvent::CtrlBits)
+    {
+        // About the pivot; dy does not turn the view.
+        const float angle = dx * kEditPi / 180.0f;
+        Point3F arm = mRawCamPos + offset - mIsoCamRotCenter;
+        MatrixF(Point3F(0.0f, 0.0f, angle)).mulV(arm);
+        offset = arm + mIsoCamRotCenter - mRawCamPos;
+        mIsoCamAngle.z += angle;
+        return;
+    }
+    const float c = std::cos(mIsoCamAngle.z);
+    const float s = std::sin(mIsoCamAngle.z);
+    offset.x -= c * step * dx - s * step * dy;
+    offset.y += s * step * dx + c * step * dy;
 }
 
 void EditTSCtrl::borderMovement()

@@ -195,6 +195,8 @@ protected:
     /// The screen-edge feedback of a mouse move, for the game's camera
     /// (defined with the game camera in the game's own folder).
     void screenEdgePan(const GuiInputEvent& event);
+    /// Widens (or narrows) the orthographic view, never below 1.
+    void zoomOrtho(float delta);
     /// Pans the orthographic views while the cursor rests in a border band.
     void borderMovement();
     /// Ends the right-button capture this view began: unlocks the window's
