@@ -251,6 +251,7 @@ bool EditTSCtrl::onAdd()
 {
     if (!Parent::onAdd())
         return false;
+    setModStaticFields(true);
     GizmoProfile* profile = getGizmoProfile();
     if (!profile)
     {
