@@ -78,8 +78,10 @@ void BM_AccumulateBoxes(benchmark::State& state)
                                        {
                                            for (std::int32_t axis = 0; axis < 3; ++axis)
                                            {
-                                               sum.minExtents[axis] = std::min(sum.minExtents[axis], box.minExtents[axis]);
-                                               sum.maxExtents[axis] = std::max(sum.maxExtents[axis], box.maxExtents[axis]);
+                                               sum.minExtents[axis] =
+                                                   std::min(sum.minExtents[axis], box.minExtents[axis]);
+                                               sum.maxExtents[axis] =
+                                                   std::max(sum.maxExtents[axis], box.maxExtents[axis]);
                                            }
                                            return sum;
                                        });

@@ -31,11 +31,12 @@ protected:
 
         Con::setVariable("$pref::GUI::disableFontCache", "1");
         GFont::refreshPreferences();
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
-                          "new GizmoProfile(EpGizmos);"
-                          "new EditTSCtrl(EpView) { gizmoProfile = EpGizmos; extent = \"800 600\"; };"
-                          "function EpView::onMousePanDisplay(%this, %atEdge, %edges)"
-                          "{ $epPan = $epPan @ %atEdge @ \",\" @ %edges @ \";\"; }");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
+            "new GizmoProfile(EpGizmos);"
+            "new EditTSCtrl(EpView) { gizmoProfile = EpGizmos; extent = \"800 600\"; };"
+            "function EpView::onMousePanDisplay(%this, %atEdge, %edges)"
+            "{ $epPan = $epPan @ %atEdge @ \",\" @ %edges @ \";\"; }");
         for (const char* name : {"GuiDefaultProfile", "GuiTooltipProfile", "EpGizmos", "EpView"})
             mWorld.owned.emplace_back(Sim::lookupObject(name));
         mView = dynamic_cast<EditTSCtrl*>(Sim::lookupObject("EpView"));

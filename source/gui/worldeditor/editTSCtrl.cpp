@@ -10,9 +10,9 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
-#include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "gfx/gfxDevice.h"
@@ -172,21 +172,25 @@ bool exportIsMiddleMouseDown(EditTSCtrl* self)
     return self && self->isMiddleMouseDown();
 }
 
-/// The camera's orientation columns in each axis view.
+/// The camera's orientation columns in each axis view, and the world axis
+/// along which it stands off: beyond the scene and at least 500 from the
+/// control camera, on the side the sign gives.
 struct AxisPlacement
 {
     Point3F right;
     Point3F forward;
     Point3F up;
+    std::int32_t axis;
+    float side;
 };
 
 const AxisPlacement kAxisPlacements[6] = {
-    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},  // Top
-    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // Bottom
-    {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}, // Front
-    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},   // Back
-    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},  // Left
-    {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}},  // Right
+    {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}, 2, 1.0f},  // Top
+    {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}, 2, -1.0f}, // Bottom
+    {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, 1, 1.0f}, // Front
+    {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, 1, -1.0f},  // Back
+    {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, 0, -1.0f}, // Left
+    {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, 0, 1.0f},  // Right
 };
 
 /// How a mouse delta moves the camera offset in each axis view.
@@ -220,15 +224,15 @@ void bumpMoveTrigger2()
 } // namespace
 
 ENGINE_SCRIPT_METHOD0(EditTSCtrl, getDisplayType, exportGetDisplayType, "virtual S32 getDisplayType()", "");
-ENGINE_SCRIPT_METHOD(EditTSCtrl, setDisplayType, exportSetDisplayType, "virtual void setDisplayType( S32 displayType )",
-                     "");
+ENGINE_SCRIPT_METHOD(EditTSCtrl, setDisplayType, exportSetDisplayType,
+                     "virtual void setDisplayType( S32 displayType )", "");
 ENGINE_SCRIPT_METHOD0(EditTSCtrl, getOrthoFOV, exportGetOrthoFOV, "virtual F32 getOrthoFOV()",
                       "Return the FOV for orthographic views.");
 ENGINE_SCRIPT_METHOD(EditTSCtrl, setOrthoFOV, exportSetOrthoFOV, "virtual void setOrthoFOV( F32 fov )",
                      "Set the FOV for to use for orthographic views.");
 ENGINE_SCRIPT_METHOD0(EditTSCtrl, getGizmo, exportGetGizmo, "virtual S32 getGizmo()", "");
-ENGINE_SCRIPT_METHOD0(EditTSCtrl, isMiddleMouseDown, exportIsMiddleMouseDown, "virtual bool isMiddleMouseDown()",
-                      "");
+ENGINE_SCRIPT_METHOD0(EditTSCtrl, isMiddleMouseDown, exportIsMiddleMouseDown,
+                      "virtual bool isMiddleMouseDown()", "");
 
 EditTSCtrl::EditTSCtrl() = default;
 
@@ -318,7 +322,8 @@ void EditTSCtrl::computeSceneBounds(Box3F& bounds)
 {
     bounds.minExtents.set(1e10f, 1e10f, 1e10f);
     bounds.maxExtents.set(-1e10f, -1e10f, -1e10f);
-    constexpr std::uint32_t kSkipped = EnvironmentObjectType | TerrainObjectType | WaterObjectType | CameraObjectType;
+    constexpr std::uint32_t kSkipped =
+        EnvironmentObjectType | TerrainObjectType | WaterObjectType | CameraObjectType;
     for (SceneObject* object = gClientContainer.getFirstObject(); object;
          object = gClientContainer.getNextObject(object))
     {
@@ -361,7 +366,8 @@ bool EditTSCtrl::queryCamera(ViewCameraQuery& query)
         if (isValidBox(bounds))
             query.farDist = std::max(1000.0f, (bounds.maxExtents - bounds.minExtents).length() + 2.0f + lift);
         else
-            bounds = Box3F(camPos - Point3F(500.0f, 500.0f, 500.0f), camPos + Point3F(500.0f, 500.0f, 500.0f));
+            bounds =
+                Box3F(camPos - Point3F(500.0f, 500.0f, 500.0f), camPos + Point3F(500.0f, 500.0f, 500.0f));
 
         mRawCamPos = camPos;
         camPos += mOrthoCamOffset;
@@ -373,33 +379,17 @@ bool EditTSCtrl::queryCamera(ViewCameraQuery& query)
             orientation.setColumn(0, placement.right);
             orientation.setColumn(1, placement.forward);
             orientation.setColumn(2, placement.up);
+            float& along = camPos[placement.axis];
+            along = placement.side > 0.0f
+                        ? std::max(along + 500.0f, bounds.maxExtents[placement.axis] + 1.0f)
+                        : std::min(along - 500.0f, bounds.minExtents[placement.axis] - 1.0f);
         }
-        switch (mDisplayType)
+        else
         {
-        case DisplayTypeTop:
-            camPos.z = std::max(camPos.z + 500.0f, bounds.maxExtents.z + 1.0f);
-            break;
-        case DisplayTypeBottom:
-            camPos.z = std::min(camPos.z - 500.0f, bounds.minExtents.z - 1.0f);
-            break;
-        case DisplayTypeFront:
-            camPos.y = std::max(camPos.y + 500.0f, bounds.maxExtents.y + 1.0f);
-            break;
-        case DisplayTypeBack:
-            camPos.y = std::min(camPos.y - 500.0f, bounds.minExtents.y - 1.0f);
-            break;
-        case DisplayTypeLeft:
-            camPos.x = std::min(camPos.x - 500.0f, bounds.minExtents.x - 1.0f);
-            break;
-        case DisplayTypeRight:
-            camPos.x = std::max(camPos.x + 500.0f, bounds.maxExtents.x + 1.0f);
-            break;
-        default:
             // Isometric, and any other stored type, looks down from the
             // isometric angles.
             orientation = MatrixF(mIsoCamAngle) * MatrixF(Point3F(mIsoCamPitch, 0.0f, 0.0f));
             camPos.z = bounds.maxExtents.z + 1.0f + lift;
-            break;
         }
         orientation.setPosition(camPos);
         query.cameraMatrix = orientation;
@@ -542,7 +532,8 @@ void EditTSCtrl::endMiddleMouseCapture()
 bool EditTSCtrl::onInputEvent(const InputEventInfo& event)
 {
     const bool release = event.deviceType == MouseDeviceType && event.action == SI_BREAK;
-    if (release && event.objInst == kRightButtonCode && rightMouseCamera && mRightMouseCapture && captureCanvas())
+    if (release && event.objInst == kRightButtonCode && rightMouseCamera && mRightMouseCapture &&
+        captureCanvas())
         endRightMouseCapture();
     if (release && event.objInst == kMiddleButtonCode && rotateCapable && captureCanvas())
         endMiddleMouseCapture();
@@ -614,7 +605,8 @@ void EditTSCtrl::onRightMouseDown(const GuiInputEvent& event)
     }
     if (mDisplayType == DisplayTypeIsometric)
     {
-        const Point2I screen = (event.modifier & Editor3DMouseEvent::ShiftBits) ? event.mousePoint : getGlobalCenter();
+        const Point2I screen =
+            (event.modifier & Editor3DMouseEvent::ShiftBits) ? event.mousePoint : getGlobalCenter();
         Point3F start(0.0f, 0.0f, 0.0f);
         (void)unproject(Point3F(float(screen.x), float(screen.y), 0.0f), &start);
         mIsoCamRotCenter = start;

@@ -39,8 +39,8 @@ bool isDegenerateNormal(const Point3F& n)
 
 /// Where the segment start..end crosses the plane through point with
 /// normal n; false when it runs parallel or the crossing lies outside it.
-bool segmentMeetsPlane(const Point3F& start, const Point3F& end, const Point3F& direction, const Point3F& point,
-                       const Point3F& n, Point3F& hit)
+bool segmentMeetsPlane(const Point3F& start, const Point3F& end, const Point3F& direction,
+                       const Point3F& point, const Point3F& n, Point3F& hit)
 {
     if (std::fabs(mDot(n, direction)) < 1e-6f)
         return false;
@@ -268,16 +268,18 @@ void Gizmo::updateEnabledHandles()
         std::int32_t axis[3];
         std::int32_t uniform;
     };
-    static constexpr ModeBits kMove{GizmoProfile::CanTranslate,
-                                    {GizmoProfile::CanTranslateX, GizmoProfile::CanTranslateY,
-                                     GizmoProfile::CanTranslateZ},
-                                    GizmoProfile::CanTranslateUniform};
-    static constexpr ModeBits kRotate{GizmoProfile::CanRotate,
-                                      {GizmoProfile::CanRotateX, GizmoProfile::CanRotateY, GizmoProfile::CanRotateZ},
-                                      GizmoProfile::CanRotateUniform};
-    static constexpr ModeBits kScale{GizmoProfile::CanScale,
-                                     {GizmoProfile::CanScaleX, GizmoProfile::CanScaleY, GizmoProfile::CanScaleZ},
-                                     GizmoProfile::CanScaleUniform};
+    static constexpr ModeBits kMove{
+        GizmoProfile::CanTranslate,
+        {GizmoProfile::CanTranslateX, GizmoProfile::CanTranslateY, GizmoProfile::CanTranslateZ},
+        GizmoProfile::CanTranslateUniform};
+    static constexpr ModeBits kRotate{
+        GizmoProfile::CanRotate,
+        {GizmoProfile::CanRotateX, GizmoProfile::CanRotateY, GizmoProfile::CanRotateZ},
+        GizmoProfile::CanRotateUniform};
+    static constexpr ModeBits kScale{
+        GizmoProfile::CanScale,
+        {GizmoProfile::CanScaleX, GizmoProfile::CanScaleY, GizmoProfile::CanScaleZ},
+        GizmoProfile::CanScaleUniform};
     const ModeBits* bits = settings->mode == MoveMode     ? &kMove
                            : settings->mode == RotateMode ? &kRotate
                            : settings->mode == ScaleMode  ? &kScale
@@ -319,7 +321,7 @@ void Gizmo::hitTest(const Editor3DMouseEvent& event)
         return;
     updateAxisInfo();
 
-    const std::int32_t master = settings->mode == RotateMode  ? GizmoProfile::CanRotate
+    const std::int32_t master = settings->mode == RotateMode ? GizmoProfile::CanRotate
                                 : settings->mode == MoveMode ? GizmoProfile::CanTranslate
                                                              : GizmoProfile::CanScale;
     if (!settings->hasFlag(master))
@@ -431,8 +433,8 @@ void Gizmo::hitTest(const Editor3DMouseEvent& event)
         if (!segmentMeetsPlane(start, end, event.vec, position, n, hit))
             continue;
         const Point3F h = w * (handleLength * 0.1f);
-        const Point3F corners[4] = {position + h, position + h + a * handleLength, position - h + a * handleLength,
-                                    position - h};
+        const Point3F corners[4] = {position + h, position + h + a * handleLength,
+                                    position - h + a * handleLength, position - h};
         if (insideQuad(hit, corners))
         {
             selection = i;
@@ -588,12 +590,13 @@ void Gizmo::dragScale(const Editor3DMouseEvent& event)
 {
     const GizmoProfile* settings = getProfile();
     const bool onPlane = selection >= PlaneXY && selection <= PlaneYZ;
-    const Point3F candidate = onPlane ? closestOnLine(selectionLinePoint, selectionLineDir, rayOrigin(event), event.vec)
-                                      : dragPoint(event, settings->snapToGrid);
+    const Point3F candidate =
+        onPlane ? closestOnLine(selectionLinePoint, selectionLineDir, rayOrigin(event), event.vec)
+                : dragPoint(event, settings->snapToGrid);
     deltaPosition.set(0.0f, 0.0f, 0.0f);
     deltaRotation.set(0.0f, 0.0f, 0.0f);
 
-    const Point3F normal = onPlane               ? selectionLineDir
+    const Point3F normal = onPlane                 ? selectionLineDir
                            : selection == Centroid ? cameraTransform.getColumn3F(2)
                                                    : unitAxis(selection);
     const Plane3F side = planeThrough(dragStartPoint, normal);

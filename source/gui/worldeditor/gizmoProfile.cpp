@@ -51,7 +51,8 @@ std::int32_t TypeGizmoProfileRef = -1;
 
 namespace
 {
-EnumConsoleBaseType gTypeGizmoMode(&TypeGizmoMode, "TypeGizmoMode", "GizmoMode", &engineEnumType(GizmoMode{}));
+EnumConsoleBaseType gTypeGizmoMode(&TypeGizmoMode, "TypeGizmoMode", "GizmoMode",
+                                   &engineEnumType(GizmoMode{}));
 EnumConsoleBaseType gTypeGizmoAlignment(&TypeGizmoAlignment, "TypeGizmoAlignment", "GizmoAlignment",
                                         &engineEnumType(GizmoAlignment{}));
 SimObjectRefConsoleBaseType<GizmoProfile> gTypeGizmoProfileRef(&TypeGizmoProfileRef, "TypeGizmoProfileRef");
@@ -83,8 +84,8 @@ const GizmoFlagConstant kGizmoFlagConstants[] = {
 };
 } // namespace
 
-ConcreteClassRep<GizmoProfile> GizmoProfile::sClassRep("GizmoProfile", "TypeGizmoProfile", &SimObject::sClassRep,
-                                                       "", kGizmoProfileDoc);
+ConcreteClassRep<GizmoProfile> GizmoProfile::sClassRep("GizmoProfile", "TypeGizmoProfile",
+                                                       &SimObject::sClassRep, "", kGizmoProfileDoc);
 
 const EngineTypeInfo* GizmoProfile::staticGetType()
 {

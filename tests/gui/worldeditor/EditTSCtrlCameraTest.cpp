@@ -258,10 +258,11 @@ TEST_F(EditTSCtrlCamera, RaysLeaveFromEachViewsOwnCamera)
 
 TEST_F(EditTSCtrlCamera, ExportsRefuseBeforeTheEngineRuns)
 {
-    for (const char* name : {"fnEditTSCtrl_create", "fnEditTSCtrl_staticGetType", "fnEditTSCtrl_getDisplayType",
-                             "fnEditTSCtrl_setDisplayType", "fnEditTSCtrl_getOrthoFOV", "fnEditTSCtrl_setOrthoFOV",
-                             "fnEditTSCtrl_getGizmo", "fnEditTSCtrl_isMiddleMouseDown", "fnGizmo_create",
-                             "fnGizmo_staticGetType", "fnGizmoProfile_create", "fnGizmoProfile_staticGetType"})
+    for (const char* name :
+         {"fnEditTSCtrl_create", "fnEditTSCtrl_staticGetType", "fnEditTSCtrl_getDisplayType",
+          "fnEditTSCtrl_setDisplayType", "fnEditTSCtrl_getOrthoFOV", "fnEditTSCtrl_setOrthoFOV",
+          "fnEditTSCtrl_getGizmo", "fnEditTSCtrl_isMiddleMouseDown", "fnGizmo_create",
+          "fnGizmo_staticGetType", "fnGizmoProfile_create", "fnGizmoProfile_staticGetType"})
         EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
     const auto getFov = test::MethodExport<float(EditTSCtrl*)>("fnEditTSCtrl_getOrthoFOV");
     ASSERT_NE(getFov, nullptr);

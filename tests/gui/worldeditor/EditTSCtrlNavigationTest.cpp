@@ -130,9 +130,12 @@ TEST_F(EditTSCtrlNavigation, AMiddleDragPansTheAxisViewsByTheirTable)
         std::int32_t type;
         Point3F offset;
     } cases[] = {
-        {EditTSCtrl::DisplayTypeTop, {-5.0f, 2.5f, 0.0f}},    {EditTSCtrl::DisplayTypeBottom, {-5.0f, -2.5f, 0.0f}},
-        {EditTSCtrl::DisplayTypeFront, {5.0f, 0.0f, 2.5f}},   {EditTSCtrl::DisplayTypeBack, {-5.0f, 0.0f, 2.5f}},
-        {EditTSCtrl::DisplayTypeLeft, {0.0f, 5.0f, 2.5f}},    {EditTSCtrl::DisplayTypeRight, {0.0f, -5.0f, 2.5f}},
+        {EditTSCtrl::DisplayTypeTop, {-5.0f, 2.5f, 0.0f}},
+        {EditTSCtrl::DisplayTypeBottom, {-5.0f, -2.5f, 0.0f}},
+        {EditTSCtrl::DisplayTypeFront, {5.0f, 0.0f, 2.5f}},
+        {EditTSCtrl::DisplayTypeBack, {-5.0f, 0.0f, 2.5f}},
+        {EditTSCtrl::DisplayTypeLeft, {0.0f, 5.0f, 2.5f}},
+        {EditTSCtrl::DisplayTypeRight, {0.0f, -5.0f, 2.5f}},
         {EditTSCtrl::DisplayTypePerspective, {0.0f, 0.0f, 0.0f}},
     };
     for (const auto& c : cases)

@@ -26,7 +26,7 @@ TEST(GizmoSnap, SnapsToTheNearestMultipleAndHalfStepsTowardZero)
         float step;
         float snapped;
     } cases[] = {
-        {7.5f, 5.0f, 5.0f}, {7.6f, 5.0f, 10.0f}, {-7.6f, 5.0f, -10.0f}, {-7.5f, 5.0f, -5.0f},
+        {7.5f, 5.0f, 5.0f},   {7.6f, 5.0f, 10.0f},  {-7.6f, 5.0f, -10.0f}, {-7.5f, 5.0f, -5.0f},
         {3.25f, 0.0f, 3.25f}, {12.0f, 5.0f, 10.0f}, {-0.4f, 1.0f, 0.0f},
     };
     for (const auto& c : cases)
@@ -76,7 +76,8 @@ TEST_F(GizmoHandles, TheCentreBoxIsPickableInMoveAndScaleButNotInRotateByDefault
 {
     // The rings stay off: the X ring is seen edge-on through the centre.
     constexpr std::int32_t kNoRings =
-        GizmoProfile::DefaultFlags & ~(GizmoProfile::CanRotateX | GizmoProfile::CanRotateY | GizmoProfile::CanRotateZ);
+        GizmoProfile::DefaultFlags &
+        ~(GizmoProfile::CanRotateX | GizmoProfile::CanRotateY | GizmoProfile::CanRotateZ);
     const struct
     {
         GizmoMode mode;
@@ -236,7 +237,8 @@ TEST_F(GizmoFixture, NothingCanBePickedBeforeTheFirstRender)
     renderFrame();
     const Editor3DMouseEvent centre = eventThrough(Point3F(0.0f, 0.0f, 0.0f));
     gizmo->handleMouseMove(centre);
-    EXPECT_EQ(gizmo->getSelection(), Gizmo::Centroid) << centre.vec.x << " " << centre.vec.y << " " << centre.vec.z;
+    EXPECT_EQ(gizmo->getSelection(), Gizmo::Centroid)
+        << centre.vec.x << " " << centre.vec.y << " " << centre.vec.z;
 }
 
 TEST_F(GizmoFixture, AModeChangeEndsADragAndForgetsTheHandle)

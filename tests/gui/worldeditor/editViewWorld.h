@@ -53,9 +53,10 @@ public:
         scene.setNearClip(0.5f);
         Con::setVariable("$pref::GUI::disableFontCache", "1");
         GFont::refreshPreferences();
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
-                          "new GuiControlProfile(EvFocusProfile) { canKeyFocus = true; };"
-                          "new GizmoProfile(EvGizmos);");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
+            "new GuiControlProfile(EvFocusProfile) { canKeyFocus = true; };"
+            "new GizmoProfile(EvGizmos);");
         for (const char* name : {"GuiDefaultProfile", "GuiTooltipProfile", "EvFocusProfile", "EvGizmos"})
             owned.emplace_back(Sim::lookupObject(name));
         connected = pair.connect();

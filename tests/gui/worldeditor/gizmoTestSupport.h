@@ -89,9 +89,9 @@ protected:
         event.mousePoint = Point2I(std::int32_t(std::lround(x)), std::int32_t(std::lround(y)));
         event.modifier = modifier;
         Point3F far;
-        MathUtils::unprojectScreenPoint(Point3F(float(event.mousePoint.x), float(event.mousePoint.y), 1.0f), far,
-                                        device.getViewport(), device.getWorldMatrix(), device.getProjectionMatrix(),
-                                        0.1f, 1000.0f);
+        MathUtils::unprojectScreenPoint(Point3F(float(event.mousePoint.x), float(event.mousePoint.y), 1.0f),
+                                        far, device.getViewport(), device.getWorldMatrix(),
+                                        device.getProjectionMatrix(), 0.1f, 1000.0f);
         event.pos = camera.getPosition();
         event.vec = far - event.pos;
         event.vec.normalize();
