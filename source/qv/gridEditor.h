@@ -93,6 +93,8 @@ public:
     bool isMouseDown() const { return mMouseDown; }
     const Editor3DMouseEvent& getLastMouseEvent() const { return mLastMouseEvent; }
 
+    /// No gizmo: the tile grid is edited without one.
+    bool onAdd() override { return GuiControl::onAdd(); }
     void onEditorOpened() override;
     void onEditorClosed() override;
 

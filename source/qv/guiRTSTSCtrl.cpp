@@ -105,6 +105,8 @@ GuiRTSTSCtrl::GuiRTSTSCtrl()
 {
     // The view draws its children itself, last, over the hint lines.
     mDrawChildrenAfterWorld = false;
+    // The right button gives orders here, it does not steer the camera.
+    rightMouseCamera = false;
     mRenderMissionArea = false;
     static const char* const kIconNames[5] = {"DL_icon_DR", "DL_icon_bleeding", "DL_icon_poison",
                                               "DL_icon_acid", "DL_icon_heal"};

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consoleVariables.h"
+#include "gfx/gFont.h"
 #include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/mapObjectGame.h"
 
@@ -36,11 +38,19 @@ class EditTSCtrlTest : public test::MapObjectGame
 protected:
     EditTSCtrlTest() : test::MapObjectGame("edittsctrl")
     {
+        // The view's gizmo profile loads its label font: no cache file.
+        Con::setVariable("$pref::GUI::disableFontCache", "1");
+        GFont::refreshPreferences();
         Con::evaluateText(
             "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
-            "new EditTSCtrl(EtView);");
-        for (const char* name : {"GuiDefaultProfile", "GuiTooltipProfile", "EtView"})
+            "new GizmoProfile(EtGizmos); new EditTSCtrl(EtView) { gizmoProfile = EtGizmos; };");
+        for (const char* name : {"GuiDefaultProfile", "GuiTooltipProfile", "EtGizmos", "EtView"})
             mMade.emplace_back(Sim::lookupObject(name));
+    }
+    ~EditTSCtrlTest() override
+    {
+        Con::removeVariable("$pref::GUI::disableFontCache");
+        GFont::refreshPreferences();
     }
 };
 

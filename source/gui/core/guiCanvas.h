@@ -163,6 +163,7 @@ public:
     virtual GuiControl* getMouseLockControl() const { return mMouseCapturedControl.getPointer(); }
     virtual bool isMouseButtonDown() const { return mMouseButtonDown; }
     virtual bool isRightMouseButtonDown() const { return mMouseRightButtonDown; }
+    bool isMiddleMouseButtonDown() const { return mMouseMiddleButtonDown; }
 
     // ---- Accelerators -------------------------------------------------------------------
 

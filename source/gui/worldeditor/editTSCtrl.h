@@ -1,14 +1,30 @@
-// EditTSCtrl: the 3D editor view the game's editors derive from. It turns
-// the GUI's mouse events into 3D mouse events (the event with the world ray
-// under the cursor) and hands them to the editor's 3D hooks, tells the
-// editor when the world editor opens and closes, and holds what the game's
-// tile grid needs of it: creating and removing the one grid object of a
-// map, and the "toggleGrid" script method that hides or shows it.
+// EditTSCtrl: the 3D editor view the level editors and the game's play view
+// derive from. It places its camera by display type (six axis-aligned
+// orthographic views, a perspective and an isometric one) on the camera of
+// the connection to the server, turns the GUI's mouse events into 3D mouse
+// events (the event with the world ray under the cursor) for the editor's
+// 3D hooks, zooms and pans the orthographic views with the wheel, the right
+// and middle buttons and at the screen border, captures the mouse while the
+// right or middle button steers the camera, owns the editor's Gizmo, tells
+// the editor when the world editor opens and closes, and holds what the
+// game's tile grid needs of it.
 //
-// Contract: main thread only.
+// Contract: main thread only. Each view casts its rays through its own last
+// camera; every camera query also publishes that camera in the shared
+// lastCamera* state for the editors that read it.
 #pragma once
 
+#include "console/sim/simObject.h"
+#include "console/sim/simObjectRef.h"
 #include "gui/3d/guiTSControl.h"
+#include "gui/core/guiCanvas.h"
+#include "math/mBox.h"
+
+class Gizmo;
+class GizmoProfile;
+class GuiCursor;
+class PlatformWindow;
+class TerrainBlock;
 
 /// A GUI mouse event with the world ray under the cursor.
 struct Editor3DMouseEvent : GuiInputEvent
@@ -50,21 +66,63 @@ public:
         DisplayTypeIsometric = 7,
     };
 
-    /// The 3D event of a GUI event through the last render's camera: a
+    /// Screen-edge bits of the pan feedback.
+    enum ScreenEdge : std::uint32_t
+    {
+        EdgeNone = 1,
+        EdgeLeft = 2,
+        EdgeRight = 4,
+        EdgeTop = 8,
+        EdgeBottom = 16,
+    };
+
+    EditTSCtrl();
+    ~EditTSCtrl() override;
+
+    /// Fails without a "gizmoProfile"; makes and registers the view's Gizmo.
+    bool onAdd() override;
+    void onRemove() override;
+    /// Border movement and the editor's GUI update, then the 3D view.
+    void onRender(const Point2I& offset, const RectI& updateRect) override;
+    /// The camera of the display type over the connection's control camera.
+    bool queryCamera(ViewCameraQuery& query) override;
+    /// The editor's cursor for the 3D event of the last GUI event.
+    void chooseCursor(GuiCursor*& cursor, bool& showCursor, const GuiInputEvent& lastEvent) override;
+
+    /// The 3D event of a GUI event through this view's last camera: a
     /// perspective view casts from the camera through the cursor (unit
     /// direction), an orthographic one along the view from the near plane.
     Editor3DMouseEvent make3DMouseEvent(const GuiInputEvent& event) const;
     const Editor3DMouseEvent& getLast3DEvent() const { return mLast3DEvent; }
 
+    /// The raw release of a camera button ends its capture.
+    bool onInputEvent(const InputEventInfo& event) override;
     void onMouseUp(const GuiInputEvent& event) override;
     void onMouseDown(const GuiInputEvent& event) override;
     void onMouseMove(const GuiInputEvent& event) override;
     void onMouseDragged(const GuiInputEvent& event) override;
     void onMouseEnter(const GuiInputEvent& event) override;
     void onMouseLeave(const GuiInputEvent& event) override;
+    bool onMouseWheelUp(const GuiInputEvent& event) override;
+    bool onMouseWheelDown(const GuiInputEvent& event) override;
     void onRightMouseDown(const GuiInputEvent& event) override;
     void onRightMouseUp(const GuiInputEvent& event) override;
     void onRightMouseDragged(const GuiInputEvent& event) override;
+    void onMiddleMouseDown(const GuiInputEvent& event) override;
+    void onMiddleMouseUp(const GuiInputEvent& event) override;
+    void onMiddleMouseDragged(const GuiInputEvent& event) override;
+
+    /// Called once per frame before the view renders.
+    virtual void updateGuiInfo() {}
+    /// The editor's own drawing inside the view.
+    virtual void renderScene(const RectI&) {}
+    virtual void renderCameraAxes() {}
+    virtual void renderGrid() {}
+    /// The control camera of the connection to the server; false without one.
+    virtual bool getCameraTransform(MatrixF* out);
+    /// The world boxes of the client scene's placed objects; empty (min
+    /// above max) when there are none.
+    virtual void computeSceneBounds(Box3F& bounds);
 
     virtual void on3DMouseUp(const Editor3DMouseEvent&) {}
     virtual void on3DMouseDown(const Editor3DMouseEvent&) {}
@@ -75,6 +133,48 @@ public:
     virtual void on3DRightMouseDown(const Editor3DMouseEvent&) {}
     virtual void on3DRightMouseUp(const Editor3DMouseEvent&) {}
     virtual void on3DRightMouseDragged(const Editor3DMouseEvent&) {}
+    virtual void on3DMouseWheelUp(const Editor3DMouseEvent&) {}
+    virtual void on3DMouseWheelDown(const Editor3DMouseEvent&) {}
+    /// The editor's cursor; the default keeps the GUI's own.
+    virtual void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event);
+    virtual bool isMiddleMouseDown() { return mMiddleMouseDown; }
+    /// Stores the type; only Perspective shows the gizmo's grid plane and
+    /// move grid, and only Perspective and Isometric can rotate.
+    virtual void setDisplayType(std::int32_t type);
+    /// The first terrain block of "GhostAlwaysSet", or null.
+    virtual TerrainBlock* getActiveTerrain();
+    /// Moves the orthographic camera by a mouse delta, or turns the
+    /// isometric view about its pivot with Ctrl.
+    virtual void panOrRotate(float dx, float dy, std::uint8_t modifier);
+    virtual void resetGizmoFlags();
+
+    std::int32_t getDisplayType() const { return mDisplayType; }
+    /// Stored as given; the camera query uses at least 1.
+    void setOrthoFOV(float fov) { mOrthoFOV = fov; }
+    float getOrthoFOV() const { return mOrthoFOV; }
+    const Point3F& getOrthoCamOffset() const { return mOrthoCamOffset; }
+    void setOrthoCamOffset(const Point3F& offset) { mOrthoCamOffset = offset; }
+    /// Null before onAdd and after onRemove.
+    Gizmo* getGizmo() const;
+    GizmoProfile* getGizmoProfile();
+    void setRender3D(bool render) { mRender3D = render; }
+    bool getRender3D() const { return mRender3D; }
+    std::uint32_t getScreenEdgeState() const { return mScreenEdgeState; }
+    bool isLeftMouseDown() const { return mLeftMouseDown; }
+    bool isRightMouseDown() const { return mRightMouseDown; }
+    bool isMiddleMouseCapture() const { return mMiddleMouseCapture; }
+    /// Whether this view holds the right-button camera capture.
+    bool isRightMouseCapture() const { return mRightMouseCapture; }
+
+    /// The camera of the last camera query of any editor view.
+    static MatrixF lastCameraMatrix;
+    static Point3F lastCameraPosition;
+    static bool lastCameraOrtho;
+
+    /// The right button captures the mouse for camera control.
+    bool rightMouseCamera = true;
+    /// Kept equal to (display type is Perspective or Isometric).
+    bool rotateCapable = true;
 
     /// The world editor opened or closed (every object hears it).
     void onEditorEnable() override { onEditorOpened(); }
@@ -92,6 +192,26 @@ public:
     static void toggleGrid();
 
 protected:
+    /// The screen-edge feedback of a mouse move, for the game's camera
+    /// (defined with the game camera in the game's own folder).
+    void screenEdgePan(const GuiInputEvent& event);
+    /// Widens (or narrows) the orthographic view, never below 1.
+    void zoomOrtho(float delta);
+    /// Pans the orthographic views while the cursor rests in a border band.
+    void borderMovement();
+    /// Ends the right-button capture this view began: unlocks the window's
+    /// mouse, shows the cursor, releases the GUI capture.
+    void endRightMouseCapture();
+    /// Ends the middle-button capture: the window's saved mouse lock back,
+    /// the cursor shown.
+    void endMiddleMouseCapture();
+    /// The canvas whose window can take a capture, or null.
+    GuiCanvas* captureCanvas() const;
+    /// Hears the focus of the canvas's window while a capture runs; null
+    /// stops listening.
+    void watchWindowFocus(GuiCanvas* canvas);
+    void onWindowAppEvent(std::uint32_t windowId, std::int32_t code);
+
     /// A view that replays or rebuilds an event keeps it as the last one.
     void setLast3DEvent(const Editor3DMouseEvent& event) { mLast3DEvent = event; }
 
@@ -114,6 +234,35 @@ protected:
     std::int32_t mConsoleCircleSegments = 32;
     std::int32_t mConsoleLineWidth = 1;
     bool mPanEnabled = true;
+    SimObjectRef mGizmoProfile;
+
+    std::int32_t mDisplayType = DisplayTypePerspective;
+    float mOrthoFOV = 50.0f;
+    Point3F mOrthoCamOffset{0.0f, 0.0f, 0.0f};
+    Point3F mIsoCamAngle{0.0f, 0.0f, 0.0f};
+    float mIsoCamPitch = 0.7853982f;
+    Point3F mIsoCamRotCenter{0.0f, 0.0f, 0.0f};
+    Point3F mRawCamPos{0.0f, 0.0f, 0.0f};
+    Point2I mLastMousePos{0, 0};
+    bool mLastMouseClamping = false;
+    std::uint32_t mLastBorderMoveTime = 0;
+    GuiInputEvent mLastEvent;
+    bool mLeftMouseDown = false;
+    bool mRightMouseDown = false;
+    bool mMiddleMouseDown = false;
+    bool mMiddleMouseCapture = false;
+    bool mRightMouseCapture = false;
+    bool mMouseLeft = false;
+    bool mConsoleRendering = false;
+    std::int32_t mMinorTickCount = 9;
+    std::uint32_t mScreenEdgeState = EdgeNone;
+    bool mRender3D = true;
+    bool mLastMouseLockState = false;
+    /// The window whose focus loss ends the captures, while one runs, and
+    /// the canvas that owns it (the window goes with its canvas).
+    PlatformWindow* mWatchedWindow = nullptr;
+    SimObjectPtr<GuiCanvas> mWatchedCanvas;
+    SimObjectPtr<Gizmo> mGizmo;
 
 private:
     /// Stores the event's 3D form as the last one and returns it.
