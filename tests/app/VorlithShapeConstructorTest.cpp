@@ -45,8 +45,10 @@ TEST(VorlithShapeConstructor, EditsWrittenFromOnLoadReplayOnTheNextLoad)
                     "   echo(\"edited \" @ %this.getNodeCount() @ \" \" @ %this.getSequenceCount() @ \" \" @ "
                     "%this.getTrigger(\"WalkStart\", 0));\n"
                     "}\n"
+                    "function BoxDts::onUnload(%this)\n{\n   echo(\"unloaded\");\n}\n"
                     "new TSStatic(FirstBox) { shapeName = \"./box.dts\"; };\n"
                     "FirstBox.delete();\n"
+                    "echo(\"first deleted\");\n"
                     "new TSStatic(SecondBox) { shapeName = \"./box.dts\"; };\n"
                     "BoxDts.dumpShape(\"./after.txt\");\n"
                     "echo(\"replayed \" @ BoxDts.getNodeCount() @ \" \" @ BoxDts.getSequenceCount() @ \" \" @ "
@@ -57,6 +59,12 @@ TEST(VorlithShapeConstructor, EditsWrittenFromOnLoadReplayOnTheNextLoad)
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "edited 4 3 1 3")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "replayed 4 3 1 3")) << run.output;
+    // The first shape went with its object, so the second load replayed the script.
+    const std::size_t edited = run.output.find("edited 4 3 1 3");
+    const std::size_t unloaded = run.output.find("unloaded", edited == std::string::npos ? 0 : edited);
+    const std::size_t replayed = run.output.find("replayed 4 3 1 3");
+    EXPECT_TRUE(edited < unloaded && unloaded < replayed && replayed != std::string::npos)
+        << run.output;
     const std::string script = fileText(folder / "box.cs");
     EXPECT_NE(script.find("function BoxDts::onLoad(%this)\r\n{\r\n"
                           "   %this.addNode(\"Tip\", \"Hand\", \"0 0 1 0 0 1 0\", \"0\");\r\n"),

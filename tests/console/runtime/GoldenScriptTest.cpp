@@ -114,10 +114,11 @@ void restart(const std::filesystem::path& goldenFolder)
     // Engine code that lists folders natively (module and asset scans) reaches
     // the "golden:/" files through "^goldenNative/...".
     Con::addPathExpando("goldenNative", ("C:" + goldenFolder.generic_string()).c_str());
-    // Shape scripts load the shape fixture and write its script beside it.
+    // Shape scripts load the shape fixture and write its script (and the
+    // script's compiled form) beside it: each run starts from the shape alone.
+    std::filesystem::remove_all(goldenFolder / "ts");
     std::filesystem::create_directories(goldenFolder / "ts");
     (void)test::writeSampleShapeFile((goldenFolder / "ts" / "box.dts").string());
-    std::filesystem::remove(goldenFolder / "ts" / "box.cs");
     // Variables left by an earlier script must not leak into the next one.
     Con::evaluateText("$Con::redefineBehavior = \"\"; $Con::redefineBehaviorPostfix = \"\";");
     // Every script starts with a fresh decal manager, as the program has one.

@@ -31,6 +31,11 @@ function BoxDts::onLoad(%this)
    %this.dumpShape();
 }
 
+function BoxDts::onUnload(%this)
+{
+   echo("onUnload");
+}
+
 new TSStatic(FirstBox) { shapeName = "golden:/ts/box.dts"; };
 FirstBox.delete();
 
