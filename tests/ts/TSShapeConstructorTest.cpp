@@ -627,3 +627,41 @@ TEST_F(TSShapeConstructorTest, MeshAndSequenceEditsReplayFromTheWrittenScript)
     EXPECT_EQ(readText(mRoot / "after.txt"), readText(mRoot / "before.txt"));
     named("BoxDts")->deleteObject();
 }
+
+TEST(TSShapeConstructorRegistration, MethodsCarryTheirCountsTypesAndDefaults)
+{
+    struct Row
+    {
+        const char* name;
+        std::int32_t min, max;
+        const char* result;
+        const char* arguments;
+        const char* defaults;
+    } rows[] = {
+        {"addNode", 4, 6, "bool", "( const char* name, const char* parentName, TransformF txfm, bool isWorld )",
+         "( TransformF::Identity, false )"},
+        {"getSequenceCount", 0, 0, "S32", "()", ""},
+        {"getSequenceIndex", 3, 3, "S32", "( const char* name)", ""},
+        {"setSequenceGroundSpeed", 4, 5, "bool", "( const char* name, Point3F transSpeed, Point3F rotSpeed )",
+         "( Point3F::Zero )"},
+        {"addSequence", 4, 8, "bool",
+         "( const char* source, const char* name, S32 start, S32 end, bool padRot, bool padTrans )",
+         "( 0, -1, true, false )"},
+        {"addImposter", 9, 9, "S32",
+         "( S32 size, S32 equatorSteps, S32 polarSteps, S32 dl, S32 dim, bool includePoles, F32 polarAngle )", ""},
+        {"getBounds", 0, 0, "Box3F", "()", ""},
+        {"setBounds", 3, 3, "bool", "( Box3F bbox )", ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const ConsoleConstructor* record = EngineAPI::findScriptBody("TSShapeConstructor", row.name);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->mMinArgs, row.min);
+        EXPECT_EQ(record->mMaxArgs, row.max);
+        ASSERT_NE(record->mHeader, nullptr);
+        EXPECT_STREQ(record->mHeader->mReturnType, row.result);
+        EXPECT_STREQ(record->mHeader->mArguments, row.arguments);
+        EXPECT_STREQ(record->mHeader->mDefaultArgs, row.defaults);
+    }
+}
