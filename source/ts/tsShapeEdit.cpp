@@ -13,20 +13,18 @@
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeEdit.h"
 #include "ts/tsSkinMesh.h"
+
+using TSShapeEditing::eraseKeys;
+using TSShapeEditing::quantise;
+using TSShapeEditing::scaleKind;
 
 namespace
 {
 TSSkinMesh* asSkin(TSMesh* mesh)
 {
     return mesh && mesh->getMeshType() == TSMesh::SkinMeshType ? static_cast<TSSkinMesh*>(mesh) : nullptr;
-}
-
-Quat16 quantise(const QuaternionF& q)
-{
-    Quat16 out;
-    out.set(q);
-    return out;
 }
 
 bool sameNameNoCase(const String& a, const String& b)
@@ -204,28 +202,6 @@ std::int32_t TSShape::eraseKeyframeStates(std::size_t arraySize, const TSIndexSe
     return std::int32_t(count);
 }
 
-namespace
-{
-template <class T>
-std::int32_t eraseKeys(TSShape& shape, std::vector<T>& keys, const TSIndexSet& set, std::int32_t base,
-                       std::int32_t numKeyframes, std::int32_t member)
-{
-    std::size_t first = 0;
-    const std::int32_t count = shape.eraseKeyframeStates(keys.size(), set, base, numKeyframes, member, first);
-    if (count > 0)
-        keys.erase(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(first) + count);
-    return count;
-}
-
-std::uint32_t scaleKind(const TSShape::Sequence& seq)
-{
-    if (seq.flags & TSShape::ArbitraryScale)
-        return TSShape::ArbitraryScale;
-    if (seq.flags & TSShape::AlignedScale)
-        return TSShape::AlignedScale;
-    return TSShape::UniformScale;
-}
-} // namespace
 
 bool TSShape::removeNode(const String& name)
 {

@@ -12,6 +12,7 @@
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeEdit.h"
 
 namespace
 {
@@ -20,15 +21,6 @@ constexpr std::uint32_t kTriggerReverseInvert = 0x40000000u;
 constexpr std::uint32_t kTriggerStateMask = 0x3fffffffu;
 /// Ground frames a sequence may be given: ten a second up to 1000 seconds.
 constexpr std::int32_t kMaxGroundFrames = 10000;
-
-std::uint32_t sequenceScaleKind(const TSShape::Sequence& seq)
-{
-    if (seq.flags & TSShape::ArbitraryScale)
-        return TSShape::ArbitraryScale;
-    if (seq.flags & TSShape::AlignedScale)
-        return TSShape::AlignedScale;
-    return TSShape::UniformScale;
-}
 
 /// States 1..30 and -1..-30: larger ones reach the trigger's own flag bits.
 bool triggerStateValid(const char* operation, std::int32_t state)
@@ -53,17 +45,6 @@ float keyframePosition(std::int32_t keyframe, std::int32_t numKeyframes)
     return float(keyframe) / float(std::max(1, numKeyframes - 1));
 }
 
-template <class T>
-std::int32_t eraseSequenceKeys(TSShape& shape, std::vector<T>& keys, const TSIndexSet& set, std::int32_t base,
-                               std::int32_t numKeyframes, std::int32_t member)
-{
-    std::size_t first = 0;
-    const std::int32_t count = shape.eraseKeyframeStates(keys.size(), set, base, numKeyframes, member, first);
-    if (count > 0)
-        keys.erase(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(first) + count);
-    return count;
-}
-
 /// The same rotation after normalising (a zero quaternion is the identity).
 bool sameRotation(const Quat16& a16, const Quat16& b16)
 {
@@ -74,13 +55,6 @@ bool sameRotation(const Quat16& a16, const Quat16& b16)
     QuaternionF relative;
     relative.mul(a.inverse(), b);
     return std::fabs(relative.x) < 1e-4f && std::fabs(relative.y) < 1e-4f && std::fabs(relative.z) < 1e-4f;
-}
-
-Quat16 quantiseRotation(const QuaternionF& q)
-{
-    Quat16 out;
-    out.set(q);
-    return out;
 }
 
 /// Key f of a node's block in an array, or null when it lies outside.
@@ -96,27 +70,27 @@ void removeSequenceAt(TSShape& shape, std::size_t index)
 {
     TSShape::Sequence seq = shape.sequences[index];
     const std::int32_t c =
-        eraseSequenceKeys(shape, shape.nodeTranslations, seq.translationNodes, seq.baseTranslation, seq.numKeyframes, -1);
+        TSShapeEditing::eraseKeys(shape, shape.nodeTranslations, seq.translationNodes, seq.baseTranslation, seq.numKeyframes, -1);
     const std::int32_t d =
-        eraseSequenceKeys(shape, shape.nodeRotations, seq.rotationNodes, seq.baseRotation, seq.numKeyframes, -1);
-    const std::uint32_t kind = sequenceScaleKind(seq);
+        TSShapeEditing::eraseKeys(shape, shape.nodeRotations, seq.rotationNodes, seq.baseRotation, seq.numKeyframes, -1);
+    const std::uint32_t kind = TSShapeEditing::scaleKind(seq);
     std::int32_t g = 0;
     if (kind == TSShape::ArbitraryScale)
     {
-        g = eraseSequenceKeys(shape, shape.nodeArbitraryScaleRots, seq.scaleNodes, seq.baseScale, seq.numKeyframes, -1);
-        (void)eraseSequenceKeys(shape, shape.nodeArbitraryScaleFactors, seq.scaleNodes, seq.baseScale,
+        g = TSShapeEditing::eraseKeys(shape, shape.nodeArbitraryScaleRots, seq.scaleNodes, seq.baseScale, seq.numKeyframes, -1);
+        (void)TSShapeEditing::eraseKeys(shape, shape.nodeArbitraryScaleFactors, seq.scaleNodes, seq.baseScale,
                                 seq.numKeyframes, -1);
     }
     else if (kind == TSShape::AlignedScale)
-        g = eraseSequenceKeys(shape, shape.nodeAlignedScales, seq.scaleNodes, seq.baseScale, seq.numKeyframes, -1);
+        g = TSShapeEditing::eraseKeys(shape, shape.nodeAlignedScales, seq.scaleNodes, seq.baseScale, seq.numKeyframes, -1);
     else
-        g = eraseSequenceKeys(shape, shape.nodeUniformScales, seq.scaleNodes, seq.baseScale, seq.numKeyframes, -1);
+        g = TSShapeEditing::eraseKeys(shape, shape.nodeUniformScales, seq.scaleNodes, seq.baseScale, seq.numKeyframes, -1);
 
     TSIndexSet objectUnion = seq.frameObjects;
     objectUnion.overlap(seq.materialFrameObjects);
     objectUnion.overlap(seq.visibilityObjects);
     const std::int32_t o =
-        eraseSequenceKeys(shape, shape.objectStates, objectUnion, seq.baseObjectState, seq.numKeyframes, -1);
+        TSShapeEditing::eraseKeys(shape, shape.objectStates, objectUnion, seq.baseObjectState, seq.numKeyframes, -1);
 
     auto eraseRange = [](auto& list, std::int32_t first, std::int32_t count)
     {
@@ -138,7 +112,7 @@ void removeSequenceAt(TSShape& shape, std::size_t index)
         next.baseObjectState -= o;
         next.firstGroundFrame -= ground;
         next.firstTrigger -= trigs;
-        if (sequenceScaleKind(next) == kind)
+        if (TSShapeEditing::scaleKind(next) == kind)
             next.baseScale -= g;
     }
     const String name = shape.getName(seq.nameIndex);
@@ -385,7 +359,7 @@ bool TSShape::addSequence(const Quenor::Path& path, const String& srcName, const
     seq.translationNodes.clearAll();
     seq.rotationNodes.clearAll();
     seq.scaleNodes.clearAll();
-    const std::uint32_t kind = sequenceScaleKind(srcSeq);
+    const std::uint32_t kind = TSShapeEditing::scaleKind(srcSeq);
     const bool anyScale = (srcSeq.flags & AnyScale) != 0;
     std::map<std::int32_t, std::vector<Point3F>> transKeys, scaleVecKeys;
     std::map<std::int32_t, std::vector<Quat16>> rotKeys, scaleRotKeys;
@@ -683,7 +657,7 @@ bool TSShape::setSequenceBlend(const String& seqName, bool blend, const String& 
             if (seq.rotationNodes.test(node))
                 if (const Quat16* key = keyAt(nodeRotations, seq.rotationNodes, seq.baseRotation, seq.numKeyframes,
                                               node, k))
-                    const_cast<Quat16&>(*key) = quantiseRotation(QuaternionF(keyed));
+                    const_cast<Quat16&>(*key) = TSShapeEditing::quantise(QuaternionF(keyed));
             if (seq.translationNodes.test(node))
                 if (const Point3F* key = keyAt(nodeTranslations, seq.translationNodes, seq.baseTranslation,
                                                seq.numKeyframes, node, k))
@@ -746,7 +720,7 @@ bool TSShape::setSequenceGroundSpeed(const String& seqName, const Point3F& trans
     {
         const std::size_t at = std::size_t(seq.firstGroundFrame + i);
         groundTranslations[at] = Point3F(step.x * float(i + 1), step.y * float(i + 1), step.z * float(i + 1));
-        groundRotations[at] = quantiseRotation(accumulated);
+        groundRotations[at] = TSShapeEditing::quantise(accumulated);
         QuaternionF next;
         next.mul(accumulated, stepRot);
         accumulated = next;
