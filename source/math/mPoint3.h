@@ -103,7 +103,12 @@ struct Point3F
     void toMatrixAsUp(MatrixF& out) const;
     /// The same with this vector as the forward axis (column 1).
     void toMatrixAsForward(MatrixF& out) const;
+
+    /// (0, 0, 0).
+    static const Point3F Zero;
 };
+
+inline constexpr Point3F Point3F::Zero{};
 
 /// Directions are Point3F values.
 using VectorF = Point3F;

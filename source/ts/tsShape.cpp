@@ -18,6 +18,9 @@ namespace
 // unit instead of overflowing the conversion.
 std::int16_t quat16Unit(float component)
 {
+    // Components outside [-1, 1] (an unnormalised axis) would overflow 16 bits.
+    if (std::isnan(component))
+        return 0;
     return static_cast<std::int16_t>(std::clamp(component * 32767.0f, -32767.0f, 32767.0f));
 }
 } // namespace

@@ -286,6 +286,13 @@ public:
     /// Takes the mesh; "name<size>" picks object and level (999 without a
     /// number), creating either. False only at the object limit (mesh freed).
     bool insertMesh(TSMesh* mesh, const String& meshName);
+    /// A new mesh holding the source's geometry in this shape's vertex
+    /// format (a skin copies its skinning data too); an empty mesh for null.
+    TSMesh* copyMesh(const TSMesh* srcMesh) const;
+    /// Copies srcMeshName of srcShape in as meshName: a skin's nodes are
+    /// mapped by name (every one must exist here) and, from another shape,
+    /// the materials it uses are carried over by name.
+    bool addMesh(TSShape* srcShape, const String& srcMeshName, const String& meshName);
     /// Moves the mesh to the level of the new size (created when missing).
     bool setMeshSize(const String& meshName, std::int32_t size);
     /// Frees the mesh; an object left without meshes goes too.
@@ -295,9 +302,33 @@ public:
     std::int32_t setDetailSize(std::int32_t oldSize, std::int32_t newSize);
     /// Frees the level's meshes; refused for shapes of several sub-shapes.
     bool removeDetail(std::int32_t size);
+    /// Adds the imposter level, edits the one of that size or moves the
+    /// existing one to the size; its index, -1 when an ordinary level has
+    /// the size. cachePath names the imposter pictures.
+    std::int32_t addImposter(const String& cachePath, std::int32_t size, std::int32_t equatorSteps,
+                             std::int32_t polarSteps, std::int32_t detailLevel, std::int32_t dimension,
+                             bool includePoles, float polarAngle);
     /// Drops the first imposter level and its cached pictures; refused for
     /// shapes of several sub-shapes.
     bool removeImposter();
+
+    // ---- Sequence edits (see tsShapeEdit_sequences.cpp) ----------------------------
+    /// From a ".dsq" file (its sequences, the last one named name), a
+    /// ".dts"/".dae" file (its sequence srcName, or the first) or, for any
+    /// other path, this shape's sequence of that name: frames start..end
+    /// (end -1: the last) copied under name. padRot/padTrans add constant
+    /// keys where only the default pose differs.
+    bool addSequence(const Quenor::Path& path, const String& srcName, const String& name, std::int32_t start,
+                     std::int32_t end, bool padRot, bool padTrans);
+    bool removeSequence(const String& name);
+    /// state > 0 an on trigger of state bit state - 1, < 0 an off trigger.
+    bool addTrigger(const String& seqName, std::int32_t keyframe, std::int32_t state);
+    bool removeTrigger(const String& seqName, std::int32_t keyframe, std::int32_t state);
+    /// Stores the keys relative to (or, clearing, back from) the reference frame.
+    bool setSequenceBlend(const String& seqName, bool blend, const String& blendRefSeqName,
+                          std::int32_t blendRefFrame);
+    /// Replaces the ground frames by ten a second of constant motion.
+    bool setSequenceGroundSpeed(const String& seqName, const Point3F& trans, const Point3F& rot);
     /// The range [first, first + result) of an array of arraySize keys that
     /// holds a member's keys (member -1: every member's), clipped to the array.
     std::int32_t eraseKeyframeStates(std::size_t arraySize, const TSIndexSet& set, std::int32_t base,

@@ -264,8 +264,14 @@ void TSShapeConstructor::attachShape(TSShape* shape)
         detachShape();
     mShape = shape;
     mChangeSet.clear();
-    // Legacy sequence entries are replayed by the sequence methods, which
-    // build on this object; until then they are kept as collected.
+    // Each legacy entry is "<source> <name>": added, and recorded, as addSequence.
+    for (const String& entry : mSequences)
+    {
+        String source;
+        String name;
+        splitSequenceSource(entry, source, name);
+        (void)addSequence(source, name, 0, -1, true, false);
+    }
     onLoad();
 }
 

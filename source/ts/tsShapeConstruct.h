@@ -17,10 +17,12 @@
 #include "console/sim/simObject.h"
 #include "core/resource.h"
 #include "core/util/str.h"
+#include "math/mBox.h"
 #include "math/mTransform.h"
 #include "ts/collada/colladaUtils.h"
 
 class Stream;
+class TSMesh;
 class TSShape;
 
 /// The ordered, self-merging record of a constructor's edits.
@@ -199,6 +201,60 @@ public:
     bool renameObject(const String& oldName, const String& newName);
     bool removeObject(const String& name);
 
+    // ---- Meshes, bounds, detail levels and imposters (called after checkShape) ----
+    std::int32_t getMeshCount(const String& name);
+    String getMeshName(const String& name, std::int32_t index);
+    std::int32_t getMeshSize(const String& name, std::int32_t index);
+    bool setMeshSize(const String& name, std::int32_t size);
+    String getMeshType(const String& name);
+    bool setMeshType(const String& name, const String& type);
+    String getMeshMaterial(const String& name);
+    bool setMeshMaterial(const String& meshName, const String& matName);
+    bool addMesh(const String& meshName, const String& srcShape, const String& srcMesh);
+    bool removeMesh(const String& name);
+    Box3F getBounds();
+    bool setBounds(const Box3F& bbox);
+    std::int32_t getDetailLevelCount();
+    String getDetailLevelName(std::int32_t index);
+    std::int32_t getDetailLevelSize(std::int32_t index);
+    std::int32_t getDetailLevelIndex(std::int32_t size);
+    bool renameDetailLevel(const String& oldName, const String& newName);
+    bool removeDetailLevel(std::int32_t size);
+    std::int32_t setDetailLevelSize(std::int32_t size, std::int32_t newSize);
+    std::int32_t getImposterDetailLevel();
+    String getImposterSettings(std::int32_t index);
+    std::int32_t addImposter(std::int32_t size, std::int32_t equatorSteps, std::int32_t polarSteps,
+                             std::int32_t dl, std::int32_t dim, bool includePoles, float polarAngle);
+    bool removeImposter();
+
+    // ---- Sequences and triggers (called after checkShape) --------------------------------
+    std::int32_t getSequenceCount();
+    std::int32_t getSequenceIndex(const String& name);
+    String getSequenceName(std::int32_t index);
+    String getSequenceSource(const String& name);
+    std::int32_t getSequenceFrameCount(const String& name);
+    float getSequencePriority(const String& name);
+    bool setSequencePriority(const String& name, float priority);
+    String getSequenceGroundSpeed(const String& name);
+    bool setSequenceGroundSpeed(const String& name, const Point3F& transSpeed, const Point3F& rotSpeed);
+    bool getSequenceCyclic(const String& name);
+    bool setSequenceCyclic(const String& name, bool cyclic);
+    String getSequenceBlend(const String& name);
+    bool setSequenceBlend(const String& name, bool blend, const String& blendSeq, std::int32_t blendFrame);
+    bool renameSequence(const String& oldName, const String& newName);
+    bool addSequence(const String& source, const String& name, std::int32_t start, std::int32_t end, bool padRot,
+                     bool padTrans);
+    bool removeSequence(const String& name);
+    std::int32_t getTriggerCount(const String& name);
+    String getTrigger(const String& name, std::int32_t index);
+    bool addTrigger(const String& name, std::int32_t keyframe, std::int32_t state);
+    bool removeTrigger(const String& name, std::int32_t keyframe, std::int32_t state);
+
+    /// A source text split at its last blank or TAB: the path before it and
+    /// the sequence name after it (leading white space skipped); the whole
+    /// text is the path when it has neither.
+    static void splitSequenceSource(const String& source, String& path, String& sequenceName);
+
     /// The guarded "sequence" field: appends each non-empty text.
     static bool appendSequenceEntry(void* object, const char* array, const char* data);
 
@@ -214,6 +270,12 @@ private:
     void toShapeTransform(const TransformF& txfm, bool isWorld, std::int32_t parent, Point3F& position,
                           QuaternionF& rotation) const;
     bool findNodeOrLog(const char* method, const String& name, std::int32_t& index) const;
+    /// The sequence of that name, or -1 after "TSShapeConstructor::<method>:
+    /// Could not find sequence named '<name>'".
+    std::int32_t findSequenceOrLog(const char* method, const String& name) const;
+    /// The named mesh, or null after "TSShapeConstructor::<method>: Could
+    /// not find mesh '<name>'".
+    TSMesh* findMeshOrLog(const char* method, const String& name) const;
 
     String mBaseShape;
     std::vector<String> mSequences;

@@ -421,29 +421,22 @@ String tsc_getNodeObjectName(TSShapeConstructor* self, String name, std::int32_t
 {
     return self->checkShape("getNodeObjectName") ? self->getNodeObjectName(name, index) : String();
 }
-// Transforms cross the interface in their text form.
-TransformF transformFrom(const String& text)
+TransformF tsc_getNodeTransform(TSShapeConstructor* self, String name, bool isWorld)
 {
-    TransformF txfm;
-    (void)fromScriptText(txfm, text.c_str());
-    return txfm;
+    return self->checkShape("getNodeTransform") ? self->getNodeTransform(name, isWorld) : TransformF::Identity;
 }
-String tsc_getNodeTransform(TSShapeConstructor* self, String name, bool isWorld)
+bool tsc_setNodeTransform(TSShapeConstructor* self, String name, const TransformF& txfm, bool isWorld)
 {
-    return transformText(self->checkShape("getNodeTransform") ? self->getNodeTransform(name, isWorld)
-                                                              : TransformF::Identity);
-}
-bool tsc_setNodeTransform(TSShapeConstructor* self, String name, String txfm, bool isWorld)
-{
-    return self->checkShape("setNodeTransform") && self->setNodeTransform(name, transformFrom(txfm), isWorld);
+    return self->checkShape("setNodeTransform") && self->setNodeTransform(name, txfm, isWorld);
 }
 bool tsc_renameNode(TSShapeConstructor* self, String oldName, String newName)
 {
     return self->checkShape("renameNode") && self->renameNode(oldName, newName);
 }
-bool tsc_addNode(TSShapeConstructor* self, String name, String parentName, String txfm, bool isWorld)
+bool tsc_addNode(TSShapeConstructor* self, String name, String parentName, const TransformF& txfm,
+                 bool isWorld)
 {
-    return self->checkShape("addNode") && self->addNode(name, parentName, transformFrom(txfm), isWorld);
+    return self->checkShape("addNode") && self->addNode(name, parentName, txfm, isWorld);
 }
 bool tsc_removeNode(TSShapeConstructor* self, String name)
 {
@@ -541,7 +534,7 @@ ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, renameNode, tsc_renameNode,
 ENGINE_SCRIPT_METHOD_HEADED(
     TSShapeConstructor, addNode, tsc_addNode,
     "virtual bool addNode( const char* name, const char* parentName, TransformF txfm, bool isWorld )",
-    "Add a new node.", "0 0 0 0 0 1 0", false);
+    "Add a new node.", TransformF::Identity, false);
 ENGINE_SCRIPT_METHOD_HEADED(TSShapeConstructor, removeNode, tsc_removeNode,
                             "virtual bool removeNode( const char* name )", "Remove a node from the shape.");
 ENGINE_SCRIPT_METHOD0_HEADED(TSShapeConstructor, getTargetCount, tsc_getTargetCount,

@@ -9,33 +9,23 @@
 #include "console/console.h"
 #include "console/runtime/consoleCalls.h"
 #include "core/strings/stringTable.h"
+#include "gfx/gfxDevice.h"
 #include "ts/tsLastDetail.h"
+#include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
+#include "ts/tsShapeEdit.h"
 #include "ts/tsSkinMesh.h"
+
+using TSShapeEditing::eraseKeys;
+using TSShapeEditing::quantise;
+using TSShapeEditing::scaleKind;
 
 namespace
 {
 TSSkinMesh* asSkin(TSMesh* mesh)
 {
     return mesh && mesh->getMeshType() == TSMesh::SkinMeshType ? static_cast<TSSkinMesh*>(mesh) : nullptr;
-}
-
-Quat16 quantise(const QuaternionF& q)
-{
-    // Components outside [-1, 1] (an unnormalised axis) would overflow 16 bits.
-    auto unit = [](float v)
-    {
-        if (!(v >= -1.0f))
-            return v > 1.0f ? std::int16_t(32767) : std::int16_t(-32767);
-        return std::int16_t(std::min(v, 1.0f) * 32767.0f);
-    };
-    Quat16 out;
-    out.x = unit(q.x);
-    out.y = unit(q.y);
-    out.z = unit(q.z);
-    out.w = unit(q.w);
-    return out;
 }
 
 bool sameNameNoCase(const String& a, const String& b)
@@ -215,28 +205,6 @@ std::int32_t TSShape::eraseKeyframeStates(std::size_t arraySize, const TSIndexSe
     return std::int32_t(count);
 }
 
-namespace
-{
-template <class T>
-std::int32_t eraseKeys(TSShape& shape, std::vector<T>& keys, const TSIndexSet& set, std::int32_t base,
-                       std::int32_t numKeyframes, std::int32_t member)
-{
-    std::size_t first = 0;
-    const std::int32_t count = shape.eraseKeyframeStates(keys.size(), set, base, numKeyframes, member, first);
-    if (count > 0)
-        keys.erase(keys.begin() + std::ptrdiff_t(first), keys.begin() + std::ptrdiff_t(first) + count);
-    return count;
-}
-
-std::uint32_t scaleKind(const TSShape::Sequence& seq)
-{
-    if (seq.flags & TSShape::ArbitraryScale)
-        return TSShape::ArbitraryScale;
-    if (seq.flags & TSShape::AlignedScale)
-        return TSShape::AlignedScale;
-    return TSShape::UniformScale;
-}
-} // namespace
 
 bool TSShape::removeNode(const String& name)
 {
@@ -839,4 +807,216 @@ bool TSShape::removeImposter()
     }
     updateDetailLookup();
     return true;
+}
+
+// ---- Mesh copies and imposters -----------------------------------------------------------
+
+TSMesh* TSShape::copyMesh(const TSMesh* srcMesh) const
+{
+    const bool skin = srcMesh && srcMesh->getMeshType() == TSMesh::SkinMeshType;
+    TSMesh* mesh = skin ? new TSSkinMesh() : new TSMesh();
+    // The copy lives in this shape: its vertex records take this shape's layout.
+    mesh->vertexLayout = const_cast<GFXVertexLayout*>(&vertexLayout);
+    mesh->vertexSize = vertexSize;
+    if (!srcMesh)
+        return mesh;
+
+    if (skin)
+    {
+        const auto* src = static_cast<const TSSkinMesh*>(srcMesh);
+        auto* dst = static_cast<TSSkinMesh*>(mesh);
+        dst->weights = src->weights;
+        dst->boneIndices = src->boneIndices;
+        dst->vertexIndices = src->vertexIndices;
+        dst->batchData.nodeIndices = src->batchData.nodeIndices;
+        dst->batchData.initialTransforms = src->batchData.initialTransforms;
+        dst->batchData.initialPositions = src->batchData.initialPositions;
+        dst->batchData.initialNormals = src->batchData.initialNormals;
+    }
+    mesh->typeAndFlags = srcMesh->typeAndFlags;
+    mesh->primitives = srcMesh->primitives;
+    mesh->indices = srcMesh->indices;
+    mesh->frameCount = srcMesh->frameCount;
+    mesh->matFrameCount = srcMesh->matFrameCount;
+    mesh->frameVertexCount = srcMesh->frameVertexCount;
+    mesh->hasColors = srcMesh->hasColors;
+    mesh->hasTexCoords2 = srcMesh->hasTexCoords2;
+
+    const TSMesh::TSMeshVertexArray& from = srcMesh->vertexArray;
+    if (from.isReady() && from.address())
+    {
+        const std::uint32_t count = from.size();
+        std::uint8_t* block = TSMesh::TSMeshVertexArray::allocate(std::size_t(count) * vertexSize);
+        if (from.stride() == vertexSize)
+            std::memcpy(block, from.address(), std::size_t(count) * vertexSize);
+        else
+        {
+            // A narrower record leaves the extra fields zero; a wider one is cut.
+            const std::uint32_t bytes = std::min(from.stride(), vertexSize);
+            for (std::uint32_t i = 0; i < count; ++i)
+                std::memcpy(block + std::size_t(i) * vertexSize, from.address() + std::size_t(i) * from.stride(),
+                            bytes);
+        }
+        mesh->vertexArray.set(block, vertexSize, count);
+        mesh->vertexArray.setReady(true);
+        mesh->vertexCount = count;
+        mesh->packedNormals = srcMesh->packedNormals;
+    }
+    else
+    {
+        mesh->positions = srcMesh->positions;
+        mesh->normals = srcMesh->normals;
+        mesh->texCoords = srcMesh->texCoords;
+        mesh->tangents = srcMesh->tangents;
+        mesh->texCoords2 = srcMesh->texCoords2;
+        mesh->colors = srcMesh->colors;
+        mesh->packedNormals = srcMesh->packedNormals;
+        mesh->buildVertexArray();
+    }
+    mesh->updateBounds();
+    if (!skin)
+        mesh->createBuffers(mesh->vertexBuffer, mesh->primitiveBuffer);
+    return mesh;
+}
+
+bool TSShape::addMesh(TSShape* srcShape, const String& srcMeshName, const String& meshName)
+{
+    std::int32_t obj = -1, slot = -1;
+    if (!srcShape || !findFilledMesh(*srcShape, srcMeshName, obj, slot))
+    {
+        Con::errorLine("TSShape::addMesh: Could not find mesh '%s' in shape", srcMeshName.c_str());
+        return false;
+    }
+    const TSMesh* srcMesh = srcShape->meshes[std::size_t(srcShape->objects[obj].startMeshIndex + slot)];
+
+    if (const auto* srcSkin = srcMesh->getMeshType() == TSMesh::SkinMeshType
+                                  ? static_cast<const TSSkinMesh*>(srcMesh)
+                                  : nullptr)
+    {
+        // The skin's bones name source nodes; each needs a node of this name here.
+        std::vector<std::int32_t> nodeMap(srcShape->nodes.size(), -1);
+        for (std::size_t n = 0; n < srcShape->nodes.size(); ++n)
+            nodeMap[n] = findNode(srcShape->getName(srcShape->nodes[n].nameIndex));
+        std::vector<std::int32_t> mapped;
+        mapped.reserve(srcSkin->batchData.nodeIndices.size());
+        for (const std::int32_t node : srcSkin->batchData.nodeIndices)
+        {
+            const bool known = node >= 0 && std::size_t(node) < nodeMap.size();
+            if (!known || nodeMap[std::size_t(node)] < 0)
+            {
+                Con::errorLine("TSShape::addMesh: Skin is weighted to node (%s) that does not exist in this shape",
+                               known ? srcShape->getName(srcShape->nodes[std::size_t(node)].nameIndex).c_str()
+                                     : "");
+                return false;
+            }
+            mapped.push_back(nodeMap[std::size_t(node)]);
+        }
+        TSMesh* copy = copyMesh(srcMesh);
+        static_cast<TSSkinMesh*>(copy)->batchData.nodeIndices = std::move(mapped);
+        (void)insertMesh(copy, meshName);
+        hasSkinMesh = true;
+    }
+    else
+        (void)insertMesh(copyMesh(srcMesh), meshName);
+
+    if (srcShape != this && srcShape->materialList)
+    {
+        std::int32_t copyObj = -1, copySlot = -1;
+        if (!findFilledMesh(*this, meshName, copyObj, copySlot))
+            return true;
+        TSMesh* copy = meshes[std::size_t(objects[copyObj].startMeshIndex + copySlot)];
+        if (!materialList)
+            materialList = std::make_unique<TSMaterialList>();
+        for (MeshPrimitive& prim : copy->primitives)
+        {
+            if (prim.materialWord & 0x10000000u)
+                continue;
+            const std::uint32_t srcIndex = prim.materialWord & 0x0fffffffu;
+            if (srcIndex >= srcShape->materialList->size())
+                continue;
+            const String& name = srcShape->materialList->getMaterialName(srcIndex);
+            std::uint32_t index = materialList->size();
+            for (std::uint32_t m = 0; m < materialList->size(); ++m)
+                if (materialList->getMaterialName(m) == name)
+                {
+                    index = m;
+                    break;
+                }
+            if (index == materialList->size())
+                materialList->push_back(name, srcShape->materialList->getFlags(srcIndex));
+            prim.materialWord = (prim.materialWord & 0xf0000000u) | index;
+        }
+    }
+    return true;
+}
+
+std::int32_t TSShape::addImposter(const String& cachePath, std::int32_t size, std::int32_t equatorSteps,
+                                  std::int32_t polarSteps, std::int32_t detailLevel, std::int32_t dimension,
+                                  bool includePoles, float polarAngle)
+{
+    std::int32_t i = -1;
+    bool isNew = false;
+    for (std::size_t d = 0; d < details.size() && i < 0; ++d)
+        if (details[d].size == float(size))
+        {
+            if (details[d].subShapeNum >= 0)
+            {
+                Con::errorLine("TSShape::addImposter: A non-billboard detail already exists at size %d", size);
+                return -1;
+            }
+            i = std::int32_t(d);
+        }
+    if (i < 0)
+    {
+        std::int32_t existing = -1;
+        for (std::size_t d = 0; d < details.size() && existing < 0; ++d)
+            if (details[d].subShapeNum < 0)
+                existing = std::int32_t(d);
+        if (existing >= 0)
+        {
+            i = setDetailSize(std::int32_t(details[std::size_t(existing)].size), size);
+            if (i < 0)
+                return -1;
+        }
+        else
+        {
+            i = addDetail("bbDetail", size, -1);
+            isNew = true;
+        }
+    }
+    Detail& detail = details[std::size_t(i)];
+    detail.objectDetailNum = 0;
+    detail.equatorSteps = equatorSteps;
+    detail.polarSteps = polarSteps;
+    detail.polarAngle = polarAngle;
+    detail.dl = detailLevel;
+    detail.dim = dimension;
+    detail.includePoles = includePoles ? 1 : 0;
+
+    GFXDevice* device = GFXDevice::get();
+    const bool drawing = device && device->adapterType() != NullDevice;
+    if (isNew)
+    {
+        for (std::size_t o = 0; o < objects.size(); ++o)
+        {
+            if (objects[o].numMeshes <= i)
+                continue;
+            meshes.insert(meshes.begin() + objects[o].startMeshIndex + i, nullptr);
+            ++objects[o].numMeshes;
+            for (std::size_t later = o + 1; later < objects.size(); ++later)
+                ++objects[later].startMeshIndex;
+        }
+        if (drawing)
+            setupBillboardDetails(cachePath);
+        if (convexHullAccelerators.size() < details.size())
+            convexHullAccelerators.resize(details.size());
+    }
+    else if (std::size_t(i) < billboardDetails.size() && drawing)
+    {
+        billboardDetails[std::size_t(i)] = std::make_unique<TSLastDetail>(
+            this, cachePath, detail.equatorSteps, detail.polarSteps, detail.polarAngle, detail.includePoles != 0,
+            detail.dl, detail.dim);
+        billboardDetails[std::size_t(i)]->update(true);
+    }
+    return i;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,8 @@
 #include "support/tempFolder.h"
 #include "support/tsShapeConsistency.h"
 #include "support/tsShapeFixture.h"
+#include "ts/tsMaterialList.h"
+#include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeConstruct.h"
 
@@ -343,4 +346,322 @@ TEST_F(TSShapeConstructorTest, TheExportsReachTheMethods)
     first->deleteObject();
     second->deleteObject();
     ctor->deleteObject();
+}
+
+namespace
+{
+std::string evalText(const std::string& text)
+{
+    return std::string(Con::evaluateText(("return " + text + ";").c_str()).getText());
+}
+} // namespace
+
+TEST_F(TSShapeConstructorTest, MeshBoundsAndDetailMethods)
+{
+    writeBox("");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    test::LogCapture log;
+    // The caller's spelling comes back with the level's size.
+    EXPECT_EQ(evalText("BoxDts.getMeshName(\"box\", 0)"), "box 64");
+    EXPECT_EQ(evalText("BoxDts.getMeshSize(\"Box\", 1)"), "32");
+    EXPECT_EQ(evalText("BoxDts.getMeshName(\"Box\", 9)"), "");
+    EXPECT_EQ(evalText("BoxDts.getMeshCount(\"Nothing\")"), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::getMeshCount: Could not find object 'Nothing'"));
+    // A bare object name stands for size 999.
+    EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box\")"), "normal");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::getMeshType: Could not find mesh 'Box'"));
+
+    EXPECT_EQ(evalText("BoxDts.setMeshType(\"Box 64\", \"billboardzaxis\")"), "1");
+    EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box 64\")"), "billboardzaxis");
+    // An unknown type is refused before anything changes.
+    EXPECT_EQ(evalText("BoxDts.setMeshType(\"Box 64\", \"Billboard\")"), "0");
+    EXPECT_EQ(evalText("BoxDts.getMeshType(\"Box 64\")"), "billboardzaxis");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Normal, "setMeshType: Unknown mesh type 'Billboard'"));
+
+    const std::uint32_t materials = shape->materialList->size();
+    EXPECT_EQ(evalText("BoxDts.setMeshMaterial(\"Box 64\", \"glass\")"), "1");
+    EXPECT_EQ(shape->materialList->size(), materials);
+    EXPECT_EQ(evalText("BoxDts.getMeshMaterial(\"Box 64\")"), "glass");
+    EXPECT_EQ(evalText("BoxDts.setMeshMaterial(\"Box 64\", \"GLASS\")"), "1");
+    EXPECT_EQ(shape->materialList->size(), materials + 1);
+    EXPECT_EQ(evalText("BoxDts.getMeshMaterial(\"Box 64\")"), "GLASS");
+
+    EXPECT_EQ(evalText("BoxDts.setBounds(\"-1 -1 -1 1 1 1\")"), "1");
+    EXPECT_FLOAT_EQ(shape->radius, std::sqrt(3.0f));
+    EXPECT_FLOAT_EQ(shape->tubeRadius, std::sqrt(3.0f));
+    EXPECT_EQ(evalText("BoxDts.getBounds()"), "-1 -1 -1 1 1 1");
+
+    EXPECT_EQ(evalText("BoxDts.getDetailLevelCount()"), "5");
+    EXPECT_EQ(evalText("BoxDts.getDetailLevelName(1)"), "detail32");
+    EXPECT_EQ(evalText("BoxDts.getDetailLevelIndex(24)"), "2");
+    EXPECT_EQ(evalText("BoxDts.getDetailLevelIndex(25)"), "-1");
+    EXPECT_EQ(evalText("BoxDts.getImposterDetailLevel()"), "3");
+    EXPECT_EQ(evalText("BoxDts.getImposterSettings(0)").substr(0, 2), "0\t");
+    EXPECT_EQ(evalText("BoxDts.getDetailLevelName(5)"), "");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::getDetailLevelName: index out of range (0-4)"));
+    // Levels are named by size: no level has size 1.
+    EXPECT_EQ(evalText("BoxDts.removeDetailLevel(1)"), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::removeDetail: Invalid detail index (-1)"));
+    EXPECT_EQ(evalText("BoxDts.renameDetailLevel(\"detail32\", \"middle32\")"), "1");
+    // An ordinary level's size cannot take an imposter.
+    EXPECT_EQ(evalText("BoxDts.addImposter(64, 4, 0, 0, 64, false, 0)"), "-1");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShape::addImposter: A non-billboard detail already exists at size 64"));
+
+    EXPECT_EQ(evalText("BoxDts.removeMesh(\"Glass 64\")"), "1");
+    EXPECT_EQ(evalText("BoxDts.removeMesh(\"Glass 64\")"), "0");
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    std::vector<std::string> recorded;
+    for (std::size_t i = 0; i < ctor->getChangeSet().size(); ++i)
+        recorded.push_back(ctor->getChangeSet()[i].name);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"setMeshType", "setMeshMaterial", "setBounds", "renameDetailLevel",
+                                                  "removeMesh"}));
+    ctor->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, MeshesCopyFromAnotherShapeFile)
+{
+    writeBox("");
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "donor.dts").string()));
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    const std::string donor = full("donor.dts");
+    EXPECT_EQ(evalText("BoxDts.addMesh(\"Spare 12\", \"" + donor + "\", \"Box 64\")"), "1");
+    TSMesh* copy = shape->findMesh(String("Spare 12"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, shape->findMesh(String("Box 64")));
+    EXPECT_EQ(copy->vertexCount, shape->findMesh(String("Box 64"))->vertexCount);
+    EXPECT_EQ(shape->getName(shape->details[std::size_t(shape->findDetailBySize(12))].nameIndex), String("detail12"));
+    // The skin's bones are found here by name.
+    EXPECT_EQ(evalText("BoxDts.addMesh(\"Skin2 8\", \"" + donor + "\", \"Skin 64\")"), "1");
+    test::LogCapture log;
+    EXPECT_EQ(evalText("BoxDts.addMesh(\"X 2\", \"" + donor + "\", \"Nope 2\")"), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::addMesh: Could not find mesh 'Nope 2' in shape"));
+    EXPECT_EQ(evalText("BoxDts.addMesh(\"X 2\", \"" + full("none.dts") + "\", \"Box 64\")"), "0");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "addMesh failed: Could not load source shape: '" + full("none.dts") + "'"));
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    ASSERT_GE(ctor->getChangeSet().size(), 1u);
+    EXPECT_STREQ(ctor->getChangeSet()[0].argv[1].c_str(), donor.c_str());
+    ctor->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, SequenceAndTriggerMethods)
+{
+    writeBox("");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    test::LogCapture log;
+    EXPECT_EQ(evalText("BoxDts.getSequenceCount()"), "2");
+    EXPECT_EQ(evalText("BoxDts.getSequenceIndex(\"WAVE\")"), "1");
+    EXPECT_EQ(evalText("BoxDts.getSequenceName(2)"), "");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::getSequenceName: index out of range (0-1)"));
+    EXPECT_EQ(evalText("BoxDts.getSequenceBlend(\"Nothing\")"), "0");
+    EXPECT_EQ(evalText("BoxDts.getSequenceFrameCount(\"Walk\")"), "3");
+    EXPECT_EQ(evalText("BoxDts.getSequenceCyclic(\"Walk\")"), "1");
+
+    EXPECT_EQ(evalText("BoxDts.setSequencePriority(\"Walk\", 2.9)"), "1");
+    EXPECT_EQ(evalText("BoxDts.getSequencePriority(\"Walk\")"), "2");
+    EXPECT_EQ(evalText("BoxDts.setSequenceCyclic(\"Walk\", true)"), "1");
+    EXPECT_EQ(evalText("BoxDts.setSequenceCyclic(\"Walk\", false)"), "1");
+    EXPECT_EQ(evalText("BoxDts.getSequenceCyclic(\"Walk\")"), "0");
+
+    // Triggers read back at the keyframe they were added at, sign included.
+    EXPECT_EQ(evalText("BoxDts.addTrigger(\"Wave\", 1, -3)"), "1");
+    EXPECT_EQ(evalText("BoxDts.getTrigger(\"Wave\", 0)"), "1 -3");
+    EXPECT_EQ(evalText("BoxDts.addTrigger(\"Walk\", 2, 1)"), "1");
+    EXPECT_EQ(evalText("BoxDts.getTrigger(\"Walk\", 2)"), "2 1");
+    EXPECT_EQ(evalText("BoxDts.removeTrigger(\"Walk\", 2, 1)"), "1");
+    EXPECT_EQ(evalText("BoxDts.addTrigger(\"Walk\", 3, 1)"), "0");
+    EXPECT_EQ(evalText("BoxDts.getTrigger(\"Nothing\", 0)"), "");
+    EXPECT_EQ(evalText("BoxDts.addSequence(\"Walk\", \"Walk2\", 1)"), "1");
+    EXPECT_EQ(evalText("BoxDts.getSequenceSource(\"Walk2\")"), "Walk\tWalk\t1\t2\t3");
+    // Both of Walk's triggers lie in frames 1 to 2.
+    EXPECT_EQ(evalText("BoxDts.getTriggerCount(\"Walk2\")"), "2");
+    EXPECT_EQ(evalText("BoxDts.removeSequence(\"Walk2\")"), "1");
+    EXPECT_EQ(evalText("BoxDts.getTrigger(\"Walk2\", 0)"), "");
+
+    // Half a second makes five ground frames, each one fifth of the speed on.
+    EXPECT_EQ(evalText("BoxDts.setSequenceGroundSpeed(\"Wave\", \"5 0 0\")"), "1");
+    EXPECT_EQ(evalText("BoxDts.getSequenceGroundSpeed(\"Wave\")"), "1 0 0 0 0 0");
+    EXPECT_EQ(evalText("BoxDts.setSequenceGroundSpeed(\"Walk\", \"1.5 0 0\", \"0 0 1.5\")"), "1");
+    const std::string speed = evalText("BoxDts.getSequenceGroundSpeed(\"Walk\")");
+    EXPECT_EQ(speed.substr(0, 8), "0.1 0 0 ") << speed;
+    EXPECT_EQ(evalText("BoxDts.setSequenceBlend(\"Walk\", true, \"Walk\", 0)"), "1");
+    EXPECT_EQ(evalText("BoxDts.getSequenceBlend(\"Walk\")"), "1\tWalk\t0");
+    EXPECT_EQ(evalText("BoxDts.renameSequence(\"Walk\", \"Wave\")"), "0");
+    EXPECT_EQ(evalText("BoxDts.renameSequence(\"Walk\", \"March\")"), "1");
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+
+    std::vector<std::string> recorded;
+    for (std::size_t i = 0; i < ctor->getChangeSet().size(); ++i)
+        recorded.push_back(ctor->getChangeSet()[i].name);
+    // Walk was cyclic already: only clearing the flag is recorded.
+    EXPECT_EQ(recorded, (std::vector<std::string>{"setSequencePriority", "setSequenceCyclic", "addTrigger", "setSequenceGroundSpeed",
+                                                  "setSequenceGroundSpeed", "setSequenceBlend", "renameSequence"}));
+    EXPECT_STREQ(ctor->getChangeSet()[0].argv[1].c_str(), "2.9");
+    ctor->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, SequenceSourcesSplitAtTheirLastBlankOrTab)
+{
+    struct Case
+    {
+        const char* source;
+        const char* path;
+        const char* name;
+    } cases[] = {{"./player_look.dsq", "./player_look.dsq", ""},
+                 {"./myPlayer.dae run", "./myPlayer.dae", "run"},
+                 {"./myPlayer.dae\trun", "./myPlayer.dae", "run"},
+                 {"./myPlayer.dae  run", "./myPlayer.dae ", "run"},
+                 {"./my player.dae", "./my", "player.dae"}};
+    for (const Case& c : cases)
+    {
+        String path, name;
+        TSShapeConstructor::splitSequenceSource(String(c.source), path, name);
+        EXPECT_STREQ(path.c_str(), c.path) << c.source;
+        EXPECT_STREQ(name.c_str(), c.name) << c.source;
+    }
+}
+
+TEST_F(TSShapeConstructorTest, UnloadedSequenceMethodsRefuse)
+{
+    Con::evaluateText("new TSShapeConstructor(Unloaded) { baseShape = \"c:/nowhere/none.dts\"; };");
+    ASSERT_NE(named("Unloaded"), nullptr);
+    test::LogCapture log;
+    EXPECT_EQ(evalText("Unloaded.getSequencePriority(\"x\")"), "-1");
+    EXPECT_EQ(evalText("Unloaded.setDetailLevelSize(7, 9)"), "7");
+    EXPECT_EQ(evalText("Unloaded.getBounds()"), "3.40282e+38 3.40282e+38 3.40282e+38 -3.40282e+38 -3.40282e+38 -3.40282e+38");
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShapeConstructor::getSequencePriority - shape not loaded"));
+    EXPECT_TRUE(named("Unloaded")->getChangeSet().empty());
+    named("Unloaded")->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, LegacySequenceEntriesAreAddedOnAttach)
+{
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "box.dts").string()));
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "donor.dts").string()));
+    const std::string donor = full("donor.dts");
+    test::writeFile(mRoot / "box.cs", "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n"
+                                      "   sequence = \"" + donor + " Stroll\";\n   sequence = \"" + donor +
+                                          " Wave Flap\";\n};\n");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    ASSERT_EQ(shape->sequences.size(), 4u);
+    EXPECT_GE(shape->getSequenceIndex(String("Stroll")), 0);
+    EXPECT_GE(shape->getSequenceIndex(String("Flap")), 0);
+    ASSERT_EQ(ctor->getChangeSet().size(), 2u);
+    EXPECT_STREQ(ctor->getChangeSet()[1].name, "addSequence");
+    EXPECT_EQ(std::string(ctor->getChangeSet()[1].argv[0].c_str()), donor + " Wave");
+    EXPECT_STREQ(ctor->getChangeSet()[1].argv[2].c_str(), "0");
+    EXPECT_STREQ(ctor->getChangeSet()[1].argv[3].c_str(), "-1");
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    ctor->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, TransformsCrossTheExportsAsValues)
+{
+    writeBox("");
+    Resource<TSShape> shape = load("box.dts");
+    TSShapeConstructor* ctor = named("BoxDts");
+    ASSERT_NE(ctor, nullptr);
+    const test::MethodExport<bool(TSShapeConstructor*, const char16_t*, const TransformF*, bool)> setTransform(
+        "fnTSShapeConstructor_setNodeTransform");
+    const test::MethodExport<TransformF(TSShapeConstructor*, const char16_t*, bool)> getTransform(
+        "fnTSShapeConstructor_getNodeTransform");
+    ASSERT_TRUE(setTransform);
+    ASSERT_TRUE(getTransform);
+    EngineAPI::setEngineInitialized(true);
+    TransformF up;
+    up.mPosition = Point3F(0, 0, 1);
+    EXPECT_TRUE(setTransform(ctor, u"Root", &up, false));
+    const TransformF back = getTransform(ctor, u"Root", false);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(back.mPosition, Point3F(0, 0, 1));
+    EXPECT_EQ(back.mOrientation.axis, Point3F(1, 0, 0));
+    ASSERT_EQ(ctor->getChangeSet().size(), 1u);
+    EXPECT_STREQ(ctor->getChangeSet()[0].argv[1].c_str(), "0 0 1 0 0 1 0");
+    ctor->deleteObject();
+}
+
+TEST_F(TSShapeConstructorTest, MeshAndSequenceEditsReplayFromTheWrittenScript)
+{
+    ASSERT_TRUE(test::writeSampleShapeFile((mRoot / "box.dts").string()));
+    test::writeFile(mRoot / "box.cs",
+                    "singleton TSShapeConstructor(BoxDts)\n{\n   baseShape = \"./box.dts\";\n};\n");
+    Resource<TSShape> shape = load("box.dts");
+    ASSERT_NE(named("BoxDts"), nullptr);
+    Con::evaluateText("BoxDts.setMeshSize(\"Glass 64\", 40);"
+                      "BoxDts.removeMesh(\"Box 32\");"
+                      "BoxDts.setMeshMaterial(\"Box 64\", \"glass\");"
+                      "BoxDts.addImposter(16, 8, 2, 0, 64, true, 0.5);"
+                      "BoxDts.addSequence(\"Walk\", \"WalkStart\", 0, 1);"
+                      "BoxDts.setSequenceBlend(\"Wave\", false, \"Walk\", 0);"
+                      "BoxDts.setSequenceBlend(\"WalkStart\", true, \"Walk\", 1);"
+                      "BoxDts.setSequenceGroundSpeed(\"Walk\", \"0 2 0\", \"0 0 0.5\");"
+                      "BoxDts.addTrigger(\"Walk\", 1, 4);"
+                      "BoxDts.addTrigger(\"Walk\", 2, -4);"
+                      "BoxDts.removeTrigger(\"Walk\", 1, 4);"
+                      "BoxDts.setSequenceCyclic(\"Wave\", true);"
+                      "BoxDts.setSequencePriority(\"Wave\", 5);"
+                      "BoxDts.writeChangeSet();");
+    EXPECT_EQ(test::shapeInconsistency(*shape), "");
+    const std::size_t recorded = named("BoxDts")->getChangeSet().size();
+    EXPECT_GE(recorded, 10u);
+    named("BoxDts")->dumpShape(String(full("before.txt").c_str()));
+    named("BoxDts")->deleteObject();
+    shape = Resource<TSShape>();
+
+    Resource<TSShape> again = load("box.dts");
+    ASSERT_NE(again.getPointer(), nullptr);
+    ASSERT_NE(named("BoxDts"), nullptr);
+    EXPECT_EQ(test::shapeInconsistency(*again), "");
+    EXPECT_GE(again->getSequenceIndex(String("WalkStart")), 0);
+    EXPECT_EQ(again->findMesh(String("Box 32")), nullptr);
+    named("BoxDts")->dumpShape(String(full("after.txt").c_str()));
+    EXPECT_FALSE(readText(mRoot / "before.txt").empty());
+    EXPECT_EQ(readText(mRoot / "after.txt"), readText(mRoot / "before.txt"));
+    named("BoxDts")->deleteObject();
+}
+
+TEST(TSShapeConstructorRegistration, MethodsCarryTheirCountsTypesAndDefaults)
+{
+    struct Row
+    {
+        const char* name;
+        std::int32_t min, max;
+        const char* result;
+        const char* arguments;
+        const char* defaults;
+    } rows[] = {
+        {"addNode", 4, 6, "bool", "( const char* name, const char* parentName, TransformF txfm, bool isWorld )",
+         "( TransformF::Identity, false )"},
+        {"getSequenceCount", 0, 0, "S32", "()", ""},
+        {"getSequenceIndex", 3, 3, "S32", "( const char* name)", ""},
+        {"setSequenceGroundSpeed", 4, 5, "bool", "( const char* name, Point3F transSpeed, Point3F rotSpeed )",
+         "( Point3F::Zero )"},
+        {"addSequence", 4, 8, "bool",
+         "( const char* source, const char* name, S32 start, S32 end, bool padRot, bool padTrans )",
+         "( 0, -1, true, false )"},
+        {"addImposter", 9, 9, "S32",
+         "( S32 size, S32 equatorSteps, S32 polarSteps, S32 dl, S32 dim, bool includePoles, F32 polarAngle )", ""},
+        {"getBounds", 0, 0, "Box3F", "()", ""},
+        {"setBounds", 3, 3, "bool", "( Box3F bbox )", ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const ConsoleConstructor* record = EngineAPI::findScriptBody("TSShapeConstructor", row.name);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->mMinArgs, row.min);
+        EXPECT_EQ(record->mMaxArgs, row.max);
+        ASSERT_NE(record->mHeader, nullptr);
+        EXPECT_STREQ(record->mHeader->mReturnType, row.result);
+        EXPECT_STREQ(record->mHeader->mArguments, row.arguments);
+        EXPECT_STREQ(record->mHeader->mDefaultArgs, row.defaults);
+    }
 }

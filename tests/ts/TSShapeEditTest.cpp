@@ -215,3 +215,65 @@ TEST(TSShapeEdit, SlotEditsRefuseShapesOfSeveralSubShapes)
     EXPECT_EQ(shape->details.size(), details);
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
 }
+
+TEST(TSShapeEdit, ImposterLevelsAreAddedEditedAndMoved)
+{
+    test::ScriptEngine engine;
+    TSShape shape;
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a64")));
+    ASSERT_TRUE(shape.insertMesh(new TSMesh, String("a8")));
+    // A new level between the two: every object reaching past it gains a slot.
+    ASSERT_EQ(shape.addImposter("c:/none/a.dts", 16, 4, 2, 0, 64, true, 0.5f), 1);
+    EXPECT_EQ(detailName(shape, 1), "bbDetail16");
+    EXPECT_LT(shape.details[1].subShapeNum, 0);
+    EXPECT_EQ(shape.details[1].equatorSteps, 4);
+    EXPECT_EQ(shape.details[1].includePoles, 1);
+    EXPECT_EQ(shape.objects[0].numMeshes, 3);
+    EXPECT_EQ(shape.meshes[1], nullptr);
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    // The same size edits it; another size moves it.
+    EXPECT_EQ(shape.addImposter("c:/none/a.dts", 16, 6, 2, 0, 64, false, 0.0f), 1);
+    EXPECT_EQ(shape.details[1].equatorSteps, 6);
+    EXPECT_EQ(shape.addImposter("c:/none/a.dts", 4, 6, 2, 0, 64, false, 0.0f), 2);
+    EXPECT_EQ(shape.details.size(), 3u);
+    EXPECT_EQ(detailName(shape, 2), "bbDetail4");
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+    test::LogCapture log;
+    EXPECT_EQ(shape.addImposter("c:/none/a.dts", 64, 6, 2, 0, 64, false, 0.0f), -1);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShape::addImposter: A non-billboard detail already exists at size 64"));
+    EXPECT_TRUE(shape.removeImposter());
+    EXPECT_EQ(shape.details.size(), 2u);
+    EXPECT_EQ(test::shapeInconsistency(shape), "");
+}
+
+TEST(TSShapeEdit, CopiedMeshesAreTheirOwnAndSkinsNeedTheirNodes)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> source = test::makeSampleShape();
+    std::unique_ptr<TSShape> target = test::makeSampleShape();
+    const TSMesh* box = source->findMesh(String("Box 64"));
+    ASSERT_NE(box, nullptr);
+    TSMesh* copy = target->copyMesh(box);
+    EXPECT_EQ(copy->vertexCount, box->vertexCount);
+    EXPECT_EQ(copy->primitives, box->primitives);
+    EXPECT_NE(copy->vertexArray.address(), box->vertexArray.address());
+    EXPECT_EQ(copy->bounds, box->bounds);
+    delete copy;
+    TSMesh* empty = target->copyMesh(nullptr);
+    EXPECT_EQ(empty->vertexCount, 0u);
+    delete empty;
+
+    // The skin names "Hand" among its nodes; under another name here it cannot come.
+    ASSERT_TRUE(target->renameNode("Hand", "Palm"));
+    const std::size_t meshes = target->meshes.size();
+    test::LogCapture log;
+    EXPECT_FALSE(target->addMesh(source.get(), "Skin 64", "Skin2 8"));
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
+                             "TSShape::addMesh: Skin is weighted to node (Hand) that does not exist in this shape"));
+    EXPECT_EQ(target->meshes.size(), meshes);
+    ASSERT_TRUE(target->renameNode("Palm", "Hand"));
+    ASSERT_TRUE(target->addMesh(source.get(), "Skin 64", "Skin2 8"));
+    EXPECT_EQ(test::shapeInconsistency(*target), "");
+    EXPECT_NE(target->findMesh(String("Skin2 8")), nullptr);
+}

@@ -45,6 +45,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -131,6 +132,10 @@ struct TypeOf
             return &EngineTypes::uuidType();
         else if constexpr (std::is_same_v<U, TransformF>)
             return &EngineTypes::transformFType();
+        else if constexpr (std::is_same_v<U, Point3F>)
+            return &EngineTypes::point3FType();
+        else if constexpr (std::is_same_v<U, Box3F>)
+            return &EngineTypes::box3FType();
         else if constexpr (std::is_same_v<U, ColorI>)
             return &EngineTypes::colorIType();
         // An enumeration names its record through engineEnumType, found by
@@ -402,6 +407,13 @@ inline bool readPlainInteger(const char* text, double& number)
     return true;
 }
 
+/// A value struct with a console type text form (mathTypes.h).
+template <class U>
+concept HasScriptText = std::is_class_v<U> && requires(U& value, const char* text) {
+    { fromScriptText(value, text) } -> std::same_as<bool>;
+    { toScriptText(static_cast<const U&>(value)) } -> std::same_as<const char*>;
+};
+
 template <class T>
 struct ScriptArg
 {
@@ -438,6 +450,13 @@ struct ScriptArg
             return static_cast<U>(std::strtoul(text, nullptr, 10));
         else if constexpr (std::is_pointer_v<U> && std::is_base_of_v<SimObject, std::remove_pointer_t<U>>)
             return dynamic_cast<U>(lookupScriptObject(text));
+        else if constexpr (HasScriptText<U>)
+        {
+            // A value struct reads its console type's text form.
+            U value{};
+            (void)fromScriptText(value, text);
+            return value;
+        }
         else
             static_assert(!sizeof(U), "no script conversion for this argument type");
     }
@@ -479,6 +498,8 @@ struct ScriptArg
     {
         if constexpr (std::is_same_v<U, String>)
             return String(value ? value : "");
+        else if constexpr (std::is_same_v<Slot, const U*>)
+            return value ? *value : U{}; // a value struct's default is kept behind a pointer
         else
             return static_cast<U>(value);
     }
@@ -490,7 +511,7 @@ struct ScriptResult
 {
     using U = std::remove_cvref_t<R>;
     static constexpr bool isText =
-        std::is_same_v<U, String> || std::is_same_v<U, const char*> ||
+        std::is_same_v<U, String> || std::is_same_v<U, const char*> || HasScriptText<U> ||
         (std::is_pointer_v<U> && std::is_base_of_v<SimObject, std::remove_cv_t<std::remove_pointer_t<U>>>);
     using Type = std::conditional_t<
         std::is_void_v<U>, void,
@@ -505,6 +526,8 @@ struct ScriptResult
             return storeScriptResult(value);
         else if constexpr (std::is_same_v<U, const char*>)
             return storeScriptResult(String(value ? value : ""));
+        else if constexpr (HasScriptText<U>)
+            return storeScriptResult(String(toScriptText(value)));
         else if constexpr (isText)
             return value ? objectIdText(value) : "";
         else

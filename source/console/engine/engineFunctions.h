@@ -169,12 +169,14 @@ struct __attribute__((packed, aligned(4))) DefaultArgumentBlock
 
     DefaultArgumentBlock() { std::memset(static_cast<void*>(&mSlots), 0, sizeof(mSlots)); }
 
+    /// A value struct's default may be given as a named constant of static
+    /// storage (Point3F::Zero): the slot keeps its address.
     template <class... D>
-    explicit DefaultArgumentBlock(D... values) : DefaultArgumentBlock()
+    explicit DefaultArgumentBlock(D&&... values) : DefaultArgumentBlock()
     {
         static_assert(sizeof...(D) <= sizeof...(Args), "more defaults than arguments");
         mNumDefaultArgs = static_cast<std::int32_t>(sizeof...(D));
-        fill<sizeof...(Args) - sizeof...(D)>(std::index_sequence_for<D...>{}, values...);
+        fill<sizeof...(Args) - sizeof...(D)>(std::index_sequence_for<D...>{}, std::forward<D>(values)...);
     }
 
     const EngineFunctionDefaultArguments* get() const
@@ -190,13 +192,25 @@ struct __attribute__((packed, aligned(4))) DefaultArgumentBlock
     }
 
 private:
+    template <class Slot, class D>
+    static Slot slotValue(D&& value)
+    {
+        using V = std::remove_cvref_t<D>;
+        if constexpr (std::is_pointer_v<Slot> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<Slot>>, V>)
+        {
+            static_assert(std::is_lvalue_reference_v<D>, "a value struct default names a constant, not a temporary");
+            return &value;
+        }
+        else
+            return static_cast<Slot>(value);
+    }
     template <std::size_t First, std::size_t... I, class... D>
-    void fill(std::index_sequence<I...>, D... values)
+    void fill(std::index_sequence<I...>, D&&... values)
     {
         (packedSet<First + I>(
              mSlots,
-             static_cast<std::tuple_element_t<First + I, std::tuple<typename DefaultSlot<Args>::Type...>>>(
-                 values)),
+             slotValue<std::tuple_element_t<First + I, std::tuple<typename DefaultSlot<Args>::Type...>>>(
+                 std::forward<D>(values))),
          ...);
     }
 };

@@ -25,6 +25,7 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
+#include "support/tsShapeFixture.h"
 
 namespace
 {
@@ -113,6 +114,11 @@ void restart(const std::filesystem::path& goldenFolder)
     // Engine code that lists folders natively (module and asset scans) reaches
     // the "golden:/" files through "^goldenNative/...".
     Con::addPathExpando("goldenNative", ("C:" + goldenFolder.generic_string()).c_str());
+    // Shape scripts load the shape fixture and write its script (and the
+    // script's compiled form) beside it: each run starts from the shape alone.
+    std::filesystem::remove_all(goldenFolder / "ts");
+    std::filesystem::create_directories(goldenFolder / "ts");
+    (void)test::writeSampleShapeFile((goldenFolder / "ts" / "box.dts").string());
     // Variables left by an earlier script must not leak into the next one.
     Con::evaluateText("$Con::redefineBehavior = \"\"; $Con::redefineBehaviorPostfix = \"\";");
     // Every script starts with a fresh decal manager, as the program has one.
