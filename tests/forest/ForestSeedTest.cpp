@@ -1,6 +1,6 @@
 // The fuzz targets' engine-written seeds are what the engine writes today:
-// a planting file of two types, a server forest's full update and an item
-// type's pack. QUENOR_REGENERATE_GOLDEN=1 rewrites them.
+// a planting file of two types, a server forest's full update, an item
+// type's pack and a radial wind emitter's full update. QUENOR_REGENERATE_GOLDEN=1 rewrites them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +14,7 @@
 #include "core/stream/bitStream.h"
 #include "forest/forest.h"
 #include "forest/forestFixture.h"
+#include "forest/forestWindEmitter.h"
 #include "scene/sceneTestSupport.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
@@ -99,6 +100,34 @@ TEST_F(ForestSeedTest, TheEngineSeedsAreWhatTheEngineWrites)
     BitStream type(bytes.data(), std::int32_t(bytes.size()));
     treeB->packData(&type);
     expectSeed(seedPath("ForestUpdateFuzz", "server-item-type"), packed(bytes, type));
+
+    // A turned, mounted radial emitter with every gust and turbulence field set,
+    // so the update carries the enabled flag, the settings and the direction.
+    auto* emitter = new ForestWindEmitter;
+    emitter->radialEmitter = true;
+    emitter->windEnabled = false;
+    emitter->hasMount = true;
+    emitter->strength = 2.5f;
+    emitter->radius = 7.0f;
+    emitter->gustStrength = 0.75f;
+    emitter->gustFrequency = 1.5f;
+    emitter->gustYawAngle = 30.0f;
+    emitter->gustYawFrequency = 0.25f;
+    emitter->gustWobbleStrength = 0.5f;
+    emitter->turbulenceStrength = 0.125f;
+    emitter->turbulenceFrequency = 5.0f;
+    MatrixF turned(true);
+    QuaternionF rotation;
+    rotation.setFromAxisAngle(Point3F(0, 0, 1), 1.25f);
+    rotation.setMatrix(turned);
+    turned.setPosition(Point3F(4, 5, 6));
+    emitter->setTransform(turned);
+    ASSERT_TRUE(emitter->addToSim());
+    std::fill(bytes.begin(), bytes.end(), 0);
+    BitStream wind(bytes.data(), std::int32_t(bytes.size()));
+    (void)emitter->packUpdate(nullptr, 0xFFFFFFFFu, &wind);
+    expectSeed(seedPath("ForestUpdateFuzz", "server-wind-emitter"), packed(bytes, wind));
+    emitter->deleteObject();
     forest->deleteObject();
     treeA->deleteObject();
     treeB->deleteObject();

@@ -1,6 +1,7 @@
 // The wind's vertex shader: a material with the wind feature over a layout
 // with vertex colours compiles and links on the Direct3D 9 device over
-// OpenGL, with the branch from pixel shader 3.0 on and without it below;
+// OpenGL, with the branch from pixel shader 3.0 on and without it below,
+// and instanced, with each instance's wind in the instance stream;
 // without vertex colours the feature stays off.
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ protected:
         test::D3D9OnGLTest::TearDown();
     }
     /// The generated vertex shader's text, or "" when generation failed.
-    std::string vertexShader(float pixelShaderVersion, bool colours)
+    std::string vertexShader(float pixelShaderVersion, bool colours, bool instanced = false)
     {
         mDevice->setPixelShaderVersion(pixelShaderVersion);
         GFXVertexLayout layout;
@@ -78,10 +79,14 @@ protected:
         MaterialFeatureData data;
         data.features.insert(MFT_VertTransform);
         data.features.insert(MFT_WindEffect);
+        if (instanced)
+            data.features.insert(MFT_UseInstancing);
         Vector<ShaderMacro> macros;
         // The cache does not key on the version or the layout.
         macros.push_back({String(pixelShaderVersion < 3.0f ? "WIND_PS20" : "WIND_PS30"), String()});
         macros.push_back({String(colours ? "WIND_COLOURS" : "WIND_NO_COLOURS"), String()});
+        if (instanced)
+            macros.push_back({String("WIND_INSTANCED"), String()});
         test::LogCapture log;
         GFXShader* shader = mGenerator->getShader(data, &layout, &macros, {});
         EXPECT_NE(shader, nullptr) << test::joined(log);
@@ -145,4 +150,22 @@ TEST_F(WindDeformation, NoVertexColoursNoBending)
     // A shader asked for the bending over a layout without colours stays unbent.
     const std::string text = vertexShader(3.0f, false);
     EXPECT_EQ(text.find("windBranchBending"), std::string::npos) << text;
+}
+
+TEST_F(WindDeformation, TheInstancedBendingTakesItsWindFromTheInstanceStream)
+{
+    const std::string text = vertexShader(3.0f, true, true);
+    ASSERT_FALSE(text.empty());
+    // Each instance brings its own wind; the per-draw constant is gone.
+    EXPECT_NE(text.find("[branch] if ( any( IN.inst_windDirAndSpeed ) ) {"), std::string::npos) << text;
+    EXPECT_NE(text.find("windTrunkBending( inPosition, IN.inst_windDirAndSpeed.xy"), std::string::npos) << text;
+    EXPECT_EQ(text.find("uniform float3 windDirAndSpeed"), std::string::npos) << text;
+    // The instance's transform comes from the stream as well.
+    EXPECT_NE(text.find("IN.inst_objectTrans[3]"), std::string::npos) << text;
+    EXPECT_EQ(text.find("uniform float4x4 objTrans"), std::string::npos) << text;
+    const GFXVertexLayout& instance = mGenerator->getInstancingFormat();
+    bool hasWind = false;
+    for (std::uint32_t i = 0; i < instance.getElementCount(); ++i)
+        hasWind = hasWind || instance.getElement(i).semantic == String("windDirAndSpeed");
+    EXPECT_TRUE(hasWind);
 }

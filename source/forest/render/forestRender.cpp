@@ -231,13 +231,14 @@ void Forest::renderCellBounds(DelegateRenderInst*, SceneRenderState*, BaseMatIns
         next.clear();
         for (ForestCell* cell : level)
         {
+            // The helper takes a box's whole size, not its half extents.
             const Box3F& bounds = cell->getBounds();
-            draw->drawWireCube(desc, (bounds.maxExtents - bounds.minExtents) * 0.5f, bounds.getCenter(),
+            draw->drawWireCube(desc, bounds.maxExtents - bounds.minExtents, bounds.getCenter(),
                                ColorI(0, 255, 0, 255));
             const RectF& rect = cell->getRect();
             const Point3F rectCentre(rect.point.x + rect.extent.x * 0.5f, rect.point.y + rect.extent.y * 0.5f,
                                      bounds.minExtents.z);
-            draw->drawWireCube(desc, Point3F(rect.extent.x * 0.5f, rect.extent.y * 0.5f, 0.0f), rectCentre,
+            draw->drawWireCube(desc, Point3F(rect.extent.x, rect.extent.y, 0.0f), rectCentre,
                                ColorI(255, 0, 0, 255));
             if (!cell->isLeaf())
                 for (std::uint32_t i = 0; i < 4; ++i)
