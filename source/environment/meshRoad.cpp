@@ -32,8 +32,6 @@ constexpr const char* kMeshRoadDoc =
     "not capable of handling intersections, branches, curbs, or other desirable features in a final "
     "'road' asset and is therefore intended for prototyping and experimentation.\n\nMaterials assigned to "
     "MeshRoad should tile vertically.\n\n@ingroup Terrain";
-/// Node values beyond this size are refused: the spline squares them.
-constexpr float kMaxMeshRoadNodeValue = 1.0e7f;
 
 std::int32_t gTypeMeshRoadRefId = -1;
 SimObjectRefConsoleBaseType<MeshRoad> gTypeMeshRoadRef(&gTypeMeshRoadRefId, "TypeMeshRoadRef");
@@ -84,12 +82,14 @@ MeshRoad::~MeshRoad()
 void MeshRoad::initPersistFields()
 {
     beginFieldGroup("MeshRoad");
-    addTypedField("topMaterial", TypeMaterialName, fieldOffset(&MeshRoad::mMaterialNames) + 0 * sizeof(String),
+    addTypedField("topMaterial", TypeMaterialName,
+                  fieldOffset(&MeshRoad::mMaterialNames) + 0 * sizeof(String),
                   "Material for the upper surface of the road.");
     addTypedField("bottomMaterial", TypeMaterialName,
                   fieldOffset(&MeshRoad::mMaterialNames) + 1 * sizeof(String),
                   "Material for the bottom surface of the road.");
-    addTypedField("sideMaterial", TypeMaterialName, fieldOffset(&MeshRoad::mMaterialNames) + 2 * sizeof(String),
+    addTypedField("sideMaterial", TypeMaterialName,
+                  fieldOffset(&MeshRoad::mMaterialNames) + 2 * sizeof(String),
                   "Material for the left, right, front, and back surfaces of the road.");
     addTypedField("textureLength", TypeF32, fieldOffset(&MeshRoad::mTextureLength),
                   "The length in meters of textures mapped to the MeshRoad.");
@@ -176,20 +176,9 @@ SimSet* MeshRoad::getServerSet()
 bool MeshRoad::setNodeField(void* object, const char*, const char* data)
 {
     auto* road = static_cast<MeshRoad*>(static_cast<SimObject*>(object));
-    float v[8];
-    if (!data || std::sscanf(data, "%g %g %g %g %g %g %g %g", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                             &v[7]) != 8)
-        return false;
-    for (float value : v)
-    {
-        if (!std::isfinite(value) || std::fabs(value) > kMaxMeshRoadNodeValue)
-        {
-            Con::errorLine("MeshRoad::setNode - bad node \"%s\": eight finite numbers of at most %g expected",
-                           data, double(kMaxMeshRoadNodeValue));
-            return false;
-        }
-    }
-    (void)road->appendNode(Point3F(v[0], v[1], v[2]), v[3], v[4], Point3F(v[5], v[6], v[7]));
+    MeshRoadNode node;
+    if (parseSolidNode(data, "MeshRoad::setNode", node))
+        (void)road->appendNode(node.point, node.width, node.depth, node.normal);
     return false;
 }
 
@@ -223,19 +212,7 @@ void MeshRoad::writeFieldLines(Stream& stream, std::uint32_t tabStop)
 {
     Parent::writeFieldLines(stream, tabStop);
     (void)stream.write(2, "\r\n");
-    char line[1024];
-    for (const MeshRoadNode& node : mNodes)
-    {
-        for (std::uint32_t i = 0; i < tabStop; ++i)
-            (void)stream.write(3, "   ");
-        const int length = std::snprintf(
-            line, sizeof(line), "Node = \"%g %g %g %g %g %g %g %g\";", double(node.point.x), double(node.point.y),
-            double(node.point.z), double(node.width), double(node.depth), double(node.normal.x),
-            double(node.normal.y), double(node.normal.z));
-        if (length > 0)
-            (void)stream.write(std::uint32_t(std::min<int>(length, int(sizeof(line)) - 1)), line);
-        (void)stream.write(2, "\r\n");
-    }
+    writeSolidNodeLines(stream, tabStop, mNodes, "Node = \"%g %g %g %g %g %g %g %g\";");
 }
 
 // ---- Nodes ---------------------------------------------------------------------------
@@ -398,8 +375,7 @@ std::uint32_t MeshRoad::appendNode(const Point3F& point, float width, float dept
 void MeshRoad::replaceNodesFromList(const MeshRoadNodeList& list)
 {
     mNodes.clear();
-    const std::uint32_t count = std::min({list.positions.size(), list.widths.size(), list.depths.size(),
-                                          list.normals.size()});
+    const std::uint32_t count = list.completeEntries();
     for (std::uint32_t i = 0; i < count; ++i)
         (void)appendNode(list.positions[i], list.widths[i], list.depths[i], list.normals[i]);
     regenerate();
@@ -458,15 +434,17 @@ void meshRoadSetNodeDepth(MeshRoad* road, std::int32_t index, float meters)
 }
 } // namespace
 
-ENGINE_SCRIPT_METHOD0(MeshRoad, regenerate, meshRoadRegenerate, "virtual void regenerate()",
-                      "Intended as a helper to developers and editor scripts.\nForce MeshRoad to recreate its "
-                      "geometry.");
+ENGINE_SCRIPT_METHOD0(
+    MeshRoad, regenerate, meshRoadRegenerate, "virtual void regenerate()",
+    "Intended as a helper to developers and editor scripts.\nForce MeshRoad to recreate its "
+    "geometry.");
 ENGINE_SCRIPT_METHOD0(MeshRoad, postApply, meshRoadPostApply, "virtual void postApply()",
                       "Intended as a helper to developers and editor scripts.\nForce trigger an "
                       "inspectPostApply. This will transmit material and other fields ( not including nodes "
                       ") to client objects.");
 
-ENGINE_SCRIPT_METHOD(MeshRoad, setNodeDepth, meshRoadSetNodeDepth, "virtual void setNodeDepth( S32 idx, F32 meters )",
+ENGINE_SCRIPT_METHOD(MeshRoad, setNodeDepth, meshRoadSetNodeDepth,
+                     "virtual void setNodeDepth( S32 idx, F32 meters )",
                      "Intended as a helper to developers and editor scripts.\nSets the depth in meters of a "
                      "particular node.");
 

@@ -3,11 +3,14 @@
 #include "environment/nodeListManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
 #include "core/module.h"
 #include "core/stream/bitStream.h"
+#include "core/stream/stream.h"
 #include "sim/netConnection.h"
 
 NodeListManager* gClientNodeListManager = nullptr;
@@ -267,3 +270,194 @@ struct _ModuleInst final : Module
     }
 } gModuleInst;
 } // namespace _NodeListManager
+
+// ---- Solid nodes ---------------------------------------------------------------------
+
+void writeSolidNode(BitStream* stream, const SolidNode& node)
+{
+    for (float v : {node.point.x, node.point.y, node.point.z, node.width, node.depth, node.normal.x,
+                    node.normal.y, node.normal.z})
+        stream->write(v);
+}
+
+bool readSolidNode(BitStream* stream, SolidNode& node)
+{
+    float* fields[8] = {&node.point.x, &node.point.y,  &node.point.z,  &node.width,
+                        &node.depth,   &node.normal.x, &node.normal.y, &node.normal.z};
+    for (float* field : fields)
+        if (!stream->read(field) || !std::isfinite(*field))
+            return false;
+    return true;
+}
+
+bool parseSolidNode(const char* text, const char* owner, SolidNode& out)
+{
+    // Node values beyond this size are refused: the spline squares them.
+    constexpr float kMaxNodeValue = 1.0e7f;
+    float v[8];
+    if (!text || std::sscanf(text, "%f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                             &v[7]) != 8)
+        return false;
+    for (float value : v)
+        if (!std::isfinite(value) || std::fabs(value) > kMaxNodeValue)
+        {
+            Con::errorLine("%s - bad node \"%s\": eight finite numbers of at most %g expected", owner, text,
+                           double(kMaxNodeValue));
+            return false;
+        }
+    out.point = Point3F(v[0], v[1], v[2]);
+    out.width = v[3];
+    out.depth = v[4];
+    out.normal = Point3F(v[5], v[6], v[7]);
+    return true;
+}
+
+void writeSolidNodeLines(Stream& stream, std::uint32_t tabStop, const Vector<SolidNode>& nodes,
+                         const char* format)
+{
+    char line[1024];
+    for (const SolidNode& node : nodes)
+    {
+        for (std::uint32_t i = 0; i < tabStop; ++i)
+            (void)stream.write(3, "   ");
+        const int length =
+            std::snprintf(line, sizeof(line), format, double(node.point.x), double(node.point.y),
+                          double(node.point.z), double(node.width), double(node.depth), double(node.normal.x),
+                          double(node.normal.y), double(node.normal.z));
+        if (length > 0)
+            (void)stream.write(std::uint32_t(std::min<int>(length, int(sizeof(line)) - 1)), line);
+        (void)stream.write(2, "\r\n");
+    }
+}
+
+void SolidNodeList::append(const SolidNode& node)
+{
+    positions.push_back(node.point);
+    widths.push_back(node.width);
+    depths.push_back(node.depth);
+    normals.push_back(node.normal);
+}
+
+std::uint32_t SolidNodeList::completeEntries() const
+{
+    return std::min({positions.size(), widths.size(), depths.size(), normals.size()});
+}
+
+void SolidNodeEvent::writeNodes(BitStream* stream) const
+{
+    for (const SolidNode& node : mNodes)
+        writeSolidNode(stream, node);
+}
+
+bool SolidNodeEvent::readNodes(BitStream* stream, std::uint32_t count, NodeListManager::NodeList* list)
+{
+    auto* nodes = static_cast<SolidNodeList*>(list);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        SolidNode node;
+        if (!readSolidNode(stream, node))
+            return false;
+        nodes->append(node);
+    }
+    return true;
+}
+
+void SolidNodeEvent::copyIntoList(NodeListManager::NodeList* list)
+{
+    auto* target = dynamic_cast<SolidNodeList*>(list);
+    const auto* chunk = dynamic_cast<const SolidNodeList*>(mNodeList.get());
+    if (!target || !chunk)
+        return;
+    for (std::uint32_t i = 0; i < chunk->completeEntries(); ++i)
+    {
+        const std::uint32_t at = mLocalListStart + i;
+        if (at >= target->completeEntries())
+            break;
+        target->positions[at] = chunk->positions[i];
+        target->widths[at] = chunk->widths[i];
+        target->depths[at] = chunk->depths[i];
+        target->normals[at] = chunk->normals[i];
+    }
+}
+
+void SolidNodeEvent::padListToSize()
+{
+    auto* chunk = dynamic_cast<SolidNodeList*>(mNodeList.get());
+    if (!chunk)
+        return;
+    const std::uint32_t received = chunk->receivedCount;
+    SolidNode empty;
+    empty.normal = Point3F(0.0f, 0.0f, 0.0f);
+    if (mLocalListStart != 0)
+    {
+        std::unique_ptr<NodeListManager::NodeList> made = createList();
+        auto* padded = dynamic_cast<SolidNodeList*>(made.get());
+        if (!padded)
+            return;
+        padded->id = chunk->id;
+        padded->totalNodes = chunk->totalNodes;
+        padded->complete = chunk->complete;
+        for (std::uint32_t i = 0; i < mLocalListStart; ++i)
+            padded->append(empty);
+        for (std::uint32_t i = 0; i < chunk->completeEntries(); ++i)
+            padded->append({chunk->positions[i], chunk->widths[i], chunk->depths[i], chunk->normals[i]});
+        mNodeList = std::move(made);
+        chunk = padded;
+    }
+    while (chunk->positions.size() < mTotalNodes)
+        chunk->append(empty);
+    chunk->receivedCount = received;
+}
+
+void packSolidNodes(NetConnection* connection, BitStream* stream, const Vector<SolidNode>& nodes,
+                    SolidNodeEvent* (*makeEvent)())
+{
+    const std::uint32_t count = nodes.size();
+    if (stream->writeFlag(NodeListManager::fitsInline(*stream, count, sizeof(SolidNode))))
+    {
+        stream->writeInt(std::int32_t(count), 16);
+        for (const SolidNode& node : nodes)
+            writeSolidNode(stream, node);
+        return;
+    }
+    const std::uint32_t id = gServerNodeListManager ? gServerNodeListManager->nextListId() : 0;
+    queueNodeListEvents(connection, id, count,
+                        [&](std::uint32_t start, std::uint32_t n)
+                        {
+                            SolidNodeEvent* event = makeEvent();
+                            for (std::uint32_t i = start; i < start + n; ++i)
+                                event->mNodes.push_back(nodes[i]);
+                            return event;
+                        });
+    stream->write(id);
+}
+
+SolidNodesRead unpackSolidNodes(BitStream* stream, const char* owner, Vector<SolidNode>& nodes,
+                                std::uint32_t& listId)
+{
+    if (!stream->readFlag())
+    {
+        if (!stream->read(&listId))
+            return SolidNodesRead::Damaged;
+        return SolidNodesRead::ListId;
+    }
+    const auto count = std::uint32_t(stream->readInt(16));
+    if (std::int64_t(count) * std::int64_t(sizeof(SolidNode)) >
+        std::int64_t(std::max(stream->getReadByteSize(), 0)))
+    {
+        Con::warnLine("%s - %u nodes are more than the update holds", owner, count);
+        stream->setError();
+        return SolidNodesRead::Damaged;
+    }
+    Vector<SolidNode> read;
+    read.setSize(count);
+    for (SolidNode& node : read)
+        if (!readSolidNode(stream, node))
+        {
+            Con::warnLine("%s - a node is short or not finite; the update is dropped", owner);
+            stream->setError();
+            return SolidNodesRead::Damaged;
+        }
+    nodes = read;
+    return SolidNodesRead::Inline;
+}

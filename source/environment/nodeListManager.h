@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/util/tVector.h"
+#include "math/mPoint3.h"
 #include "sim/netEvent.h"
 
 class BitStream;
@@ -188,3 +190,82 @@ void queueNodeListEvents(NetConnection* connection, std::uint32_t id, std::uint3
         queueNodeListEvent(connection, event);
     }
 }
+
+// ---- Solid nodes: position, width, depth and up normal ---------------------
+
+/// A control node of a mesh road or a river; 32 bytes on the wire, as eight
+/// floats in field order.
+struct SolidNode
+{
+    Point3F point{0.0f, 0.0f, 0.0f};
+    float width = 0.0f;
+    float depth = 0.0f;
+    /// Stored as given; normalised where the spline is sampled.
+    Point3F normal{0.0f, 0.0f, 1.0f};
+};
+static_assert(sizeof(SolidNode) == 32, "a solid node is eight floats");
+
+/// Writes the node's eight floats.
+void writeSolidNode(BitStream* stream, const SolidNode& node);
+/// False when the stream ran short or a number is not finite.
+[[nodiscard]] bool readSolidNode(BitStream* stream, SolidNode& node);
+
+/// Parses a "Node" field text: exactly eight numbers, all finite and of at
+/// most 1e7 (the spline squares them). A bad text logs an error naming
+/// owner when it has eight numbers; false leaves out unchanged.
+[[nodiscard]] bool parseSolidNode(const char* text, const char* owner, SolidNode& out);
+/// Writes one "Node" line per node, each indented three spaces per tab
+/// stop and formatted with format (eight doubles), then "\r\n".
+void writeSolidNodeLines(class Stream& stream, std::uint32_t tabStop, const Vector<SolidNode>& nodes,
+                         const char* format);
+
+/// A node list of solid nodes, index-parallel.
+struct SolidNodeList : NodeListManager::NodeList
+{
+    std::uint32_t size() const override { return static_cast<std::uint32_t>(positions.size()); }
+    void append(const SolidNode& node);
+    /// The entry count all four arrays hold.
+    std::uint32_t completeEntries() const;
+
+    Vector<Point3F> positions;
+    Vector<float> widths;
+    Vector<float> depths;
+    Vector<Point3F> normals;
+};
+
+/// A chunk of a solid node list; the derived class gives the list kind.
+class SolidNodeEvent : public NodeListEvent
+{
+public:
+    void copyIntoList(NodeListManager::NodeList* list) override;
+    void padListToSize() override;
+
+    /// Sending side: the chunk's nodes.
+    Vector<SolidNode> mNodes;
+
+protected:
+    std::uint32_t chunkNodeCount() const override { return mNodes.size(); }
+    void writeNodes(BitStream* stream) const override;
+    bool readNodes(BitStream* stream, std::uint32_t count, NodeListManager::NodeList* list) override;
+    std::uint32_t nodeBytes() const override { return sizeof(SolidNode); }
+};
+
+/// What the node part of a ghost update brought.
+enum class SolidNodesRead
+{
+    /// The nodes came inline and are in the out array.
+    Inline,
+    /// A list id came; the nodes follow as chunk events.
+    ListId,
+    /// The update is damaged (the stream's error is set, a warning logged).
+    Damaged,
+};
+
+/// The node part of a ghost update: inline flag, then the 16-bit count and
+/// the nodes, or the id of a list queued on connection as chunk events that
+/// makeEvent creates empty.
+void packSolidNodes(NetConnection* connection, BitStream* stream, const Vector<SolidNode>& nodes,
+                    SolidNodeEvent* (*makeEvent)());
+/// Reads what packSolidNodes wrote; owner names the warning's sender.
+SolidNodesRead unpackSolidNodes(BitStream* stream, const char* owner, Vector<SolidNode>& nodes,
+                                std::uint32_t& listId);
