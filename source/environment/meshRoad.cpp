@@ -38,10 +38,6 @@ SimObjectRefConsoleBaseType<MeshRoad> gTypeMeshRoadRef(&gTypeMeshRoadRefId, "Typ
 
 WeakRefPtr<SimSet> gServerMeshRoadSet;
 
-bool meshRoadIsZero(const Point3F& v)
-{
-    return v.x * v.x <= 1e-4f && v.y * v.y <= 1e-4f && v.z * v.z <= 1e-4f;
-}
 } // namespace
 
 bool MeshRoad::smEditorOpen = false;
@@ -156,19 +152,7 @@ void MeshRoad::onRemove()
 
 SimSet* MeshRoad::getServerSet()
 {
-    if (SimSet* set = gServerMeshRoadSet.getPointer())
-        return set;
-    // Held weakly: a script may delete the set, and the next road makes it anew.
-    auto* set = new SimSet();
-    if (!set->addToSim("ServerMeshRoadSet"))
-    {
-        delete set;
-        return nullptr;
-    }
-    if (SimGroup* root = Sim::getRootGroup())
-        root->addObject(set);
-    gServerMeshRoadSet = set;
-    return set;
+    return heldServerSet(gServerMeshRoadSet, "ServerMeshRoadSet");
 }
 
 // ---- Fields --------------------------------------------------------------------------
@@ -212,7 +196,7 @@ void MeshRoad::writeFieldLines(Stream& stream, std::uint32_t tabStop)
 {
     Parent::writeFieldLines(stream, tabStop);
     (void)stream.write(2, "\r\n");
-    writeSolidNodeLines(stream, tabStop, mNodes, "Node = \"%g %g %g %g %g %g %g %g\";");
+    writeSolidNodeLines(stream, tabStop, mNodes, SolidNodeFormat::Shortest);
 }
 
 // ---- Nodes ---------------------------------------------------------------------------
@@ -225,95 +209,53 @@ void MeshRoad::nodesChanged()
 
 Point3F MeshRoad::getNodePosition(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].point : Point3F(0.0f, 0.0f, 0.0f);
+    return mNodes.positionAt(index);
 }
 
 void MeshRoad::setNodePosition(std::uint32_t index, const Point3F& point)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].point = point;
-    nodesChanged();
+    if (mNodes.setPosition(index, point))
+        nodesChanged();
 }
 
 Point3F MeshRoad::getNodeNormal(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].normal : Point3F(0.0f, 0.0f, 0.0f);
+    return mNodes.normalAt(index);
 }
 
 void MeshRoad::setNodeNormal(std::uint32_t index, const Point3F& normal)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].normal = normal;
-    nodesChanged();
+    if (mNodes.setNormal(index, normal))
+        nodesChanged();
 }
 
 float MeshRoad::getNodeWidth(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].width : -1.0f;
+    return mNodes.widthAt(index);
 }
 
 void MeshRoad::setNodeWidth(std::uint32_t index, float width)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].width = std::clamp(width, kMinNodeSize, kMaxNodeSize);
-    nodesChanged();
+    if (mNodes.setWidth(index, width, kMinNodeSize, kMaxNodeSize))
+        nodesChanged();
 }
 
 float MeshRoad::getNodeDepth(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].depth : -1.0f;
+    return mNodes.depthAt(index);
 }
 
 void MeshRoad::setNodeDepth(std::uint32_t index, float depth)
 {
-    if (index >= mNodes.size())
+    if (!mNodes.setDepth(index, depth, kMinNodeSize, kMaxNodeSize))
         return;
-    mNodes[index].depth = std::clamp(depth, kMinNodeSize, kMaxNodeSize);
     regenerate();
     markDirtyBits(MeshRoadMask | NodeMask | RegenMask);
 }
 
 MatrixF MeshRoad::getNodeTransform(std::uint32_t index) const
 {
-    MatrixF out(true);
-    if (index >= mNodes.size())
-        return out;
-    const Point3F* next = index + 1 < mNodes.size() ? &mNodes[index + 1].point : nullptr;
-    const Point3F* previous = index > 0 ? &mNodes[index - 1].point : nullptr;
-    buildFrame(next, previous, mNodes[index].point, mNodes[index].normal, out);
-    return out;
-}
-
-void MeshRoad::buildFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
-                          const Point3F& normal, MatrixF& out)
-{
-    Point3F f(0.0f, 1.0f, 0.0f);
-    if (next)
-        f = *next - position;
-    else if (previous)
-        f = position - *previous;
-    else
-        f = MathUtils::perpendicularVector(normal);
-    if (std::sqrt(f.lenSquared()) > 1e-4f)
-        f.normalize();
-    if (meshRoadIsZero(f))
-        f = MathUtils::perpendicularVector(normal);
-    const float d = mDot(f, normal);
-    if (d < -0.9f || d > 0.9f)
-        f = MathUtils::perpendicularVector(normal);
-    Point3F r = mCross(f, normal);
-    if (meshRoadIsZero(r))
-        r = MathUtils::perpendicularVector(f);
-    r.normalize();
-    f = mCross(normal, r);
-    f.normalize();
-    out.setColumn(0, r);
-    out.setColumn(1, f);
-    out.setColumn(2, normal);
-    out.setPosition(position);
+    return mNodes.transformAt(index);
 }
 
 std::uint32_t MeshRoad::addNode(const Point3F& point, float width, float depth, const Point3F& normal)
@@ -326,15 +268,7 @@ std::uint32_t MeshRoad::addNode(const Point3F& point, float width, float depth, 
 std::uint32_t MeshRoad::insertNode(const Point3F& point, float width, float depth, const Point3F& normal,
                                    std::uint32_t index)
 {
-    MeshRoadNode node;
-    node.point = point;
-    node.width = width;
-    node.depth = depth;
-    node.normal = normal;
-    std::uint32_t at = mNodes.size();
-    if (index < mNodes.size())
-        at = index;
-    mNodes.insert(at, node);
+    const std::uint32_t at = mNodes.insertNode(SolidNode{point, width, depth, normal}, index);
     nodesChanged();
     return at;
 }
@@ -342,32 +276,19 @@ std::uint32_t MeshRoad::insertNode(const Point3F& point, float width, float dept
 void MeshRoad::setNode(const Point3F& point, float width, float depth, const Point3F& normal,
                        std::uint32_t index)
 {
-    if (index >= mNodes.size())
-        return;
-    MeshRoadNode& node = mNodes[index];
-    node.point = point;
-    node.width = width;
-    node.depth = depth;
-    node.normal = normal;
-    nodesChanged();
+    if (mNodes.setNode(index, SolidNode{point, width, depth, normal}))
+        nodesChanged();
 }
 
 void MeshRoad::deleteNode(std::uint32_t index)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes.erase(index);
-    nodesChanged();
+    if (mNodes.eraseNode(index))
+        nodesChanged();
 }
 
 std::uint32_t MeshRoad::appendNode(const Point3F& point, float width, float depth, const Point3F& normal)
 {
-    MeshRoadNode node;
-    node.point = point;
-    node.width = width;
-    node.depth = depth;
-    node.normal = normal;
-    mNodes.push_back(node);
+    mNodes.push_back(SolidNode{point, width, depth, normal});
     markDirtyBits(NodeMask | RegenMask);
     return mNodes.size() - 1;
 }
@@ -401,13 +322,7 @@ void MeshRoad::setTransform(const MatrixF& transform)
         Parent::setTransform(transform);
         return;
     }
-    const MatrixF& toObject = getWorldTransform();
-    for (MeshRoadNode& node : mNodes)
-    {
-        Point3F local = node.point;
-        toObject.mulP(local);
-        transform.mulP(local, node.point);
-    }
+    mNodes.moveAll(getWorldTransform(), transform);
     Parent::setTransform(transform);
     regenerate();
     markDirtyBits(NodeMask | RegenMask);

@@ -187,11 +187,6 @@ public:
     float getNodeDepth(std::uint32_t index) const;
     void setNodeDepth(std::uint32_t index, float depth);
     MatrixF getNodeTransform(std::uint32_t index) const;
-    /// The frame at position whose up is normal: forward from the next
-    /// point (or from the previous one), right = forward x up. Degenerate
-    /// directions fall back to a perpendicular of the normal.
-    static void buildFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
-                           const Point3F& normal, MatrixF& out);
     std::uint32_t addNode(const Point3F& point, float width, float depth, const Point3F& normal);
     /// Index -1 (all bits) or past the count appends.
     std::uint32_t insertNode(const Point3F& point, float width, float depth, const Point3F& normal,
@@ -242,7 +237,7 @@ private:
     void placeWorldBox(const Box3F& box);
 
     Vector<MeshRoadSlice> mSlices;
-    Vector<MeshRoadNode> mNodes;
+    SolidNodes mNodes;
     Vector<MeshRoadSegment> mSegments;
     GFXVertexBufferRef mVertexBuffers[SurfaceCount];
     GFXPrimitiveBufferRef mPrimitiveBuffers[SurfaceCount];
@@ -271,11 +266,4 @@ protected:
 };
 
 /// A ghost waiting for its node list.
-class MeshRoadNodeListNotify : public NodeListNotify
-{
-public:
-    MeshRoadNodeListNotify(MeshRoad* road, std::uint32_t id) : NodeListNotify(id), mRoad(road) {}
-    void sendNotification(NodeListManager::NodeList* list) override;
-
-    SimObjectPtr<MeshRoad> mRoad;
-};
+using MeshRoadNodeListNotify = SolidNodeListNotify<MeshRoadNodeList, MeshRoad>;

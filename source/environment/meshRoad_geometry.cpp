@@ -172,7 +172,7 @@ void MeshRoad::getSliceTransform(std::uint32_t k, MatrixF& out) const
         return;
     const Point3F* next = k + 1 < mSlices.size() ? &mSlices[k + 1].center : nullptr;
     const Point3F* previous = k > 0 ? &mSlices[k - 1].center : nullptr;
-    buildFrame(next, previous, mSlices[k].center, mSlices[k].normal, out);
+    solidNodeFrame(next, previous, mSlices[k].center, mSlices[k].normal, out);
 }
 
 void MeshRoad::buildSegments()

@@ -85,16 +85,7 @@ void MeshRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
         case SolidNodesRead::Inline:
             break;
         case SolidNodesRead::ListId:
-            if (gClientNodeListManager)
-            {
-                std::unique_ptr<NodeListManager::NodeList> list =
-                    gClientNodeListManager->findListById(id, true);
-                if (auto* nodes = dynamic_cast<MeshRoadNodeList*>(list.get()))
-                    replaceNodesFromList(*nodes);
-                else if (!list)
-                    gClientNodeListManager->registerListNotify(
-                        std::make_unique<MeshRoadNodeListNotify>(this, id));
-            }
+            receiveSolidNodeList<MeshRoadNodeList>(this, id);
             break;
         }
     }
@@ -131,13 +122,6 @@ const EngineTypeInfo* MeshRoadNodeEvent::getType() const
 std::unique_ptr<NodeListManager::NodeList> MeshRoadNodeEvent::createList() const
 {
     return std::make_unique<MeshRoadNodeList>();
-}
-
-void MeshRoadNodeListNotify::sendNotification(NodeListManager::NodeList* list)
-{
-    auto* nodes = dynamic_cast<MeshRoadNodeList*>(list);
-    if (nodes && mRoad.getPointer())
-        mRoad->replaceNodesFromList(*nodes);
 }
 
 ENGINE_EXPORT_CREATE(MeshRoadNodeEvent);

@@ -8,9 +8,13 @@
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simSet.h"
 #include "core/module.h"
 #include "core/stream/bitStream.h"
 #include "core/stream/stream.h"
+#include "math/mathUtils.h"
 #include "sim/netConnection.h"
 
 NodeListManager* gClientNodeListManager = nullptr;
@@ -313,17 +317,21 @@ bool parseSolidNode(const char* text, const char* owner, SolidNode& out)
 }
 
 void writeSolidNodeLines(Stream& stream, std::uint32_t tabStop, const Vector<SolidNode>& nodes,
-                         const char* format)
+                         SolidNodeFormat format)
 {
     char line[1024];
     for (const SolidNode& node : nodes)
     {
         for (std::uint32_t i = 0; i < tabStop; ++i)
             (void)stream.write(3, "   ");
+        const double v[8] = {node.point.x, node.point.y, node.point.z,  node.width,
+                             node.depth,   node.normal.x, node.normal.y, node.normal.z};
         const int length =
-            std::snprintf(line, sizeof(line), format, double(node.point.x), double(node.point.y),
-                          double(node.point.z), double(node.width), double(node.depth), double(node.normal.x),
-                          double(node.normal.y), double(node.normal.z));
+            format == SolidNodeFormat::Shortest
+                ? std::snprintf(line, sizeof(line), "Node = \"%g %g %g %g %g %g %g %g\";", v[0], v[1], v[2], v[3],
+                                v[4], v[5], v[6], v[7])
+                : std::snprintf(line, sizeof(line), "Node = \"%f %f %f %f %f %f %f %f\";", v[0], v[1], v[2], v[3],
+                                v[4], v[5], v[6], v[7]);
         if (length > 0)
             (void)stream.write(std::uint32_t(std::min<int>(length, int(sizeof(line)) - 1)), line);
         (void)stream.write(2, "\r\n");
@@ -460,4 +468,155 @@ SolidNodesRead unpackSolidNodes(BitStream* stream, const char* owner, Vector<Sol
         }
     nodes = read;
     return SolidNodesRead::Inline;
+}
+
+// ---- Node arrays and server sets --------------------------------------------------------
+
+Point3F SolidNodes::positionAt(std::uint32_t index) const
+{
+    return index < size() ? (*this)[index].point : Point3F(0.0f, 0.0f, 0.0f);
+}
+
+Point3F SolidNodes::normalAt(std::uint32_t index) const
+{
+    return index < size() ? (*this)[index].normal : Point3F(0.0f, 0.0f, 0.0f);
+}
+
+float SolidNodes::widthAt(std::uint32_t index) const
+{
+    return index < size() ? (*this)[index].width : -1.0f;
+}
+
+float SolidNodes::depthAt(std::uint32_t index) const
+{
+    return index < size() ? (*this)[index].depth : -1.0f;
+}
+
+MatrixF SolidNodes::transformAt(std::uint32_t index) const
+{
+    MatrixF out(true);
+    if (index >= size())
+        return out;
+    const Point3F* next = index + 1 < size() ? &(*this)[index + 1].point : nullptr;
+    const Point3F* previous = index > 0 ? &(*this)[index - 1].point : nullptr;
+    solidNodeFrame(next, previous, (*this)[index].point, (*this)[index].normal, out);
+    return out;
+}
+
+bool SolidNodes::setPosition(std::uint32_t index, const Point3F& point)
+{
+    if (index >= size())
+        return false;
+    (*this)[index].point = point;
+    return true;
+}
+
+bool SolidNodes::setNormal(std::uint32_t index, const Point3F& normal)
+{
+    if (index >= size())
+        return false;
+    (*this)[index].normal = normal;
+    return true;
+}
+
+bool SolidNodes::setWidth(std::uint32_t index, float width, float lo, float hi)
+{
+    if (index >= size())
+        return false;
+    (*this)[index].width = std::clamp(width, lo, hi);
+    return true;
+}
+
+bool SolidNodes::setDepth(std::uint32_t index, float depth, float lo, float hi)
+{
+    if (index >= size())
+        return false;
+    (*this)[index].depth = std::clamp(depth, lo, hi);
+    return true;
+}
+
+bool SolidNodes::setNode(std::uint32_t index, const SolidNode& node)
+{
+    if (index >= size())
+        return false;
+    (*this)[index] = node;
+    return true;
+}
+
+bool SolidNodes::eraseNode(std::uint32_t index)
+{
+    if (index >= size())
+        return false;
+    erase(index);
+    return true;
+}
+
+std::uint32_t SolidNodes::insertNode(const SolidNode& node, std::uint32_t index)
+{
+    const std::uint32_t at = index < size() ? index : size();
+    insert(at, node);
+    return at;
+}
+
+void SolidNodes::moveAll(const MatrixF& oldToObject, const MatrixF& newToWorld)
+{
+    for (SolidNode& node : *this)
+    {
+        Point3F local = node.point;
+        oldToObject.mulP(local);
+        newToWorld.mulP(local, node.point);
+    }
+}
+
+namespace
+{
+bool solidNodeNearZero(const Point3F& v)
+{
+    return v.x * v.x <= 1e-4f && v.y * v.y <= 1e-4f && v.z * v.z <= 1e-4f;
+}
+} // namespace
+
+void solidNodeFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
+                    const Point3F& normal, MatrixF& out)
+{
+    Point3F f(0.0f, 1.0f, 0.0f);
+    if (next)
+        f = *next - position;
+    else if (previous)
+        f = position - *previous;
+    else
+        f = MathUtils::perpendicularVector(normal);
+    if (std::sqrt(f.lenSquared()) > 1e-4f)
+        f.normalize();
+    if (solidNodeNearZero(f))
+        f = MathUtils::perpendicularVector(normal);
+    const float d = mDot(f, normal);
+    if (d < -0.9f || d > 0.9f)
+        f = MathUtils::perpendicularVector(normal);
+    Point3F r = mCross(f, normal);
+    if (solidNodeNearZero(r))
+        r = MathUtils::perpendicularVector(f);
+    r.normalize();
+    f = mCross(normal, r);
+    f.normalize();
+    out.setColumn(0, r);
+    out.setColumn(1, f);
+    out.setColumn(2, normal);
+    out.setPosition(position);
+}
+
+SimSet* heldServerSet(WeakRefPtr<SimSet>& held, const char* name)
+{
+    if (SimSet* set = held.getPointer())
+        return set;
+    auto* set = new SimSet();
+    if (!set->addToSim(name))
+    {
+        delete set;
+        return nullptr;
+    }
+    if (SimGroup* root = Sim::getRootGroup())
+        root->addObject(set);
+    held = set;
+    return set;
 }

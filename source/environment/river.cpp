@@ -16,7 +16,6 @@
 #include "console/sim/simGroup.h"
 #include "console/sim/simSet.h"
 #include "core/stream/stream.h"
-#include "environment/meshRoad.h"
 #include "scene/sceneManager.h"
 
 namespace
@@ -137,19 +136,7 @@ void River::onRemove()
 
 SimSet* River::getServerSet()
 {
-    if (SimSet* set = gServerRiverSet.getPointer())
-        return set;
-    // Held weakly: a script may delete the set, and the next river makes it anew.
-    auto* set = new SimSet();
-    if (!set->addToSim("ServerRiverSet"))
-    {
-        delete set;
-        return nullptr;
-    }
-    if (SimGroup* root = Sim::getRootGroup())
-        root->addObject(set);
-    gServerRiverSet = set;
-    return set;
+    return heldServerSet(gServerRiverSet, "ServerRiverSet");
 }
 
 // ---- Fields --------------------------------------------------------------------------
@@ -189,7 +176,7 @@ void River::writeFieldLines(Stream& stream, std::uint32_t tabStop)
 {
     Parent::writeFieldLines(stream, tabStop);
     (void)stream.write(2, "\r\n");
-    writeSolidNodeLines(stream, tabStop, mNodes, "Node = \"%f %f %f %f %f %f %f %f\";");
+    writeSolidNodeLines(stream, tabStop, mNodes, SolidNodeFormat::SixDecimals);
 }
 
 float River::usedSegmentLength() const
@@ -233,15 +220,13 @@ void River::nodesChanged()
 
 Point3F River::getNodePosition(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].point : Point3F(0.0f, 0.0f, 0.0f);
+    return mNodes.positionAt(index);
 }
 
 void River::setNodePosition(std::uint32_t index, const Point3F& point)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].point = point;
-    nodesChanged();
+    if (mNodes.setPosition(index, point))
+        nodesChanged();
 }
 
 std::uint32_t River::addNode(const Point3F& point, float width, float depth, const Point3F& normal)
@@ -254,8 +239,7 @@ std::uint32_t River::addNode(const Point3F& point, float width, float depth, con
 std::uint32_t River::insertNode(const Point3F& point, float width, float depth, const Point3F& normal,
                                 std::uint32_t index)
 {
-    const std::uint32_t at = index < mNodes.size() ? index : mNodes.size();
-    mNodes.insert(at, RiverNode{point, width, depth, normal});
+    const std::uint32_t at = mNodes.insertNode(SolidNode{point, width, depth, normal}, index);
     nodesChanged();
     return at;
 }
@@ -263,74 +247,59 @@ std::uint32_t River::insertNode(const Point3F& point, float width, float depth, 
 void River::setNode(const Point3F& point, float width, float depth, const Point3F& normal,
                     std::uint32_t index)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index] = RiverNode{point, width, depth, normal};
-    nodesChanged();
+    if (mNodes.setNode(index, SolidNode{point, width, depth, normal}))
+        nodesChanged();
 }
 
 void River::setNodeWidth(std::uint32_t index, float width)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].width = std::clamp(width, kMinNodeSize, kMaxNodeWidth);
-    nodesChanged();
+    if (mNodes.setWidth(index, width, kMinNodeSize, kMaxNodeWidth))
+        nodesChanged();
 }
 
 float River::getNodeWidth(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].width : -1.0f;
+    return mNodes.widthAt(index);
 }
 
 void River::setNodeDepth(std::uint32_t index, float depth)
 {
-    if (index >= mNodes.size())
+    if (!mNodes.setDepth(index, depth, kMinNodeSize, kMaxNodeDepth))
         return;
-    mNodes[index].depth = std::clamp(depth, kMinNodeSize, kMaxNodeDepth);
     regenerate();
     markDirtyBits(RiverMask | NodeMask | RegenMask);
 }
 
 float River::getNodeDepth(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].depth : -1.0f;
+    return mNodes.depthAt(index);
 }
 
 void River::setNodeNormal(std::uint32_t index, const Point3F& normal)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].normal = normal;
-    nodesChanged();
+    if (mNodes.setNormal(index, normal))
+        nodesChanged();
 }
 
 Point3F River::getNodeNormal(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].normal : Point3F(0.0f, 0.0f, 0.0f);
+    return mNodes.normalAt(index);
 }
 
 MatrixF River::getNodeTransform(std::uint32_t index) const
 {
-    MatrixF out(true);
-    if (index >= mNodes.size())
-        return out;
-    const Point3F* next = index + 1 < mNodes.size() ? &mNodes[index + 1].point : nullptr;
-    const Point3F* previous = index > 0 ? &mNodes[index - 1].point : nullptr;
-    MeshRoad::buildFrame(next, previous, mNodes[index].point, mNodes[index].normal, out);
-    return out;
+    return mNodes.transformAt(index);
 }
 
 void River::deleteNode(std::uint32_t index)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes.erase(index);
-    nodesChanged();
+    if (mNodes.eraseNode(index))
+        nodesChanged();
 }
 
 std::uint32_t River::appendNode(const Point3F& point, float width, float depth, const Point3F& normal)
 {
-    mNodes.push_back(RiverNode{point, width, depth, normal});
+    mNodes.push_back(SolidNode{point, width, depth, normal});
     markDirtyBits(NodeMask | RegenMask);
     return mNodes.size() - 1;
 }
@@ -361,13 +330,7 @@ void River::setTransform(const MatrixF& transform)
         Parent::setTransform(transform);
         return;
     }
-    const MatrixF& toObject = getWorldTransform();
-    for (RiverNode& node : mNodes)
-    {
-        Point3F local = node.point;
-        toObject.mulP(local);
-        transform.mulP(local, node.point);
-    }
+    mNodes.moveAll(getWorldTransform(), transform);
     Parent::setTransform(transform);
     regenerate();
     markDirtyBits(NodeMask | RegenMask);

@@ -248,7 +248,7 @@ private:
     void placeFromSlices();
 
     Vector<RiverSlice> mSlices;
-    Vector<RiverNode> mNodes;
+    SolidNodes mNodes;
     Vector<RiverSegment> mSegments;
     GFXVertexBufferRef mHighVertexBuffer;
     GFXVertexBufferRef mLowVertexBuffer;
@@ -279,11 +279,4 @@ protected:
 };
 
 /// A ghost waiting for its node list.
-class RiverNodeListNotify : public NodeListNotify
-{
-public:
-    RiverNodeListNotify(River* river, std::uint32_t id) : NodeListNotify(id), mRiver(river) {}
-    void sendNotification(NodeListManager::NodeList* list) override;
-
-    SimObjectPtr<River> mRiver;
-};
+using RiverNodeListNotify = SolidNodeListNotify<RiverNodeList, River>;

@@ -108,16 +108,7 @@ void River::unpackUpdate(NetConnection* connection, BitStream* stream)
         case SolidNodesRead::Inline:
             break;
         case SolidNodesRead::ListId:
-            if (gClientNodeListManager)
-            {
-                std::unique_ptr<NodeListManager::NodeList> list =
-                    gClientNodeListManager->findListById(id, true);
-                if (auto* nodes = dynamic_cast<RiverNodeList*>(list.get()))
-                    replaceNodesFromList(*nodes);
-                else if (!list)
-                    gClientNodeListManager->registerListNotify(
-                        std::make_unique<RiverNodeListNotify>(this, id));
-            }
+            receiveSolidNodeList<RiverNodeList>(this, id);
             break;
         }
     }
@@ -175,13 +166,6 @@ const EngineTypeInfo* RiverNodeEvent::getType() const
 std::unique_ptr<NodeListManager::NodeList> RiverNodeEvent::createList() const
 {
     return std::make_unique<RiverNodeList>();
-}
-
-void RiverNodeListNotify::sendNotification(NodeListManager::NodeList* list)
-{
-    auto* nodes = dynamic_cast<RiverNodeList*>(list);
-    if (nodes && mRiver.getPointer())
-        mRiver->replaceNodesFromList(*nodes);
 }
 
 ENGINE_EXPORT_CREATE(RiverNodeEvent);

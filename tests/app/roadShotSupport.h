@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "skyShotSupport.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -56,13 +57,7 @@ inline std::filesystem::path roadShotFolder(const char* name)
 /// roadShotScene) and calls it.
 inline std::string roadShotSession(const std::string& shot, std::uint32_t ghosts)
 {
-    return "new GuiControlProfile(GuiDefaultProfile);\n"
-           "new GuiControlProfile(GuiTooltipProfile);\n"
-           "new GuiCanvas(Canvas);\n"
-           "new RenderPassManager(DiffuseRenderPassManager);\n"
-           "DiffuseRenderPassManager.addManager(new RenderObjectMgr(SkyBin) { binType = \"Sky\"; renderOrder "
-           "= "
-           "0.1; processAddOrder = 0.1; });\n"
+    return skyLevelPrologue() +
            "DiffuseRenderPassManager.addManager(new RenderTerrainMgr() { renderOrder = 0.4; processAddOrder "
            "= "
            "0.4; });\n"
@@ -75,13 +70,6 @@ inline std::string roadShotSession(const std::string& shot, std::uint32_t ghosts
            "DiffuseRenderPassManager.addManager(new RenderObjectMgr() { binType = \"Water\"; renderOrder = "
            "1.2; "
            "processAddOrder = 1.2; });\n"
-           "datablock MissionMarkerData(EyeData) {};\n"
-           "function GameConnection::onConnect(%client) { %client.transmitDataBlocks(1); }\n"
-           "function GameConnection::onDataBlocksDone(%client, %sequence)\n"
-           "{\n"
-           "   %client.activateGhosting();\n"
-           "   %client.setControlObject(Eye);\n"
-           "}\n"
            "function shot()\n"
            "{\n"
            "   screenShot(\"" +
@@ -108,8 +96,7 @@ inline std::string roadShotSession(const std::string& shot, std::uint32_t ghosts
            "      return;\n"
            "   }\n"
            "   schedule(100, 0, waitForGhosts, %tries + 1);\n"
-           "}\n"
-           "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n";
+           "}\n";
 }
 
 /// The level (its info, a lit zone and the eye), with the flat blue

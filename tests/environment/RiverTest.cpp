@@ -82,20 +82,7 @@ struct RiverWorld : test::RoadWorld
         return river;
     }
 
-    /// The client copy of a server river as a new ghost gets it.
-    River* ghost(River* server)
-    {
-        std::vector<std::uint8_t> bytes(1 << 20);
-        BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        (void)server->packUpdate(nullptr, 0xFFFFFFFFu, &out);
-        BitStream in(bytes.data(), static_cast<std::int32_t>(out.getPosition()));
-        auto* copy = new RiverGhost();
-        copy->unpackUpdate(nullptr, &in);
-        EXPECT_FALSE(in.hasError());
-        EXPECT_TRUE(copy->addToSim());
-        made.emplace_back(copy);
-        return copy;
-    }
+    River* ghost(River* server) { return ghostInto(server, new River()); }
 };
 
 void sendRiverUpdate(River& from, River& to, std::uint32_t mask, std::uint32_t bytes = 1 << 16)
