@@ -20,10 +20,6 @@ bool riverFiniteTransform(const MatrixF& m)
     return true;
 }
 
-bool riverFinitePoint(const Point3F& p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
 } // namespace
 
 std::uint32_t River::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)
@@ -123,12 +119,13 @@ void River::unpackUpdate(NetConnection* connection, BitStream* stream)
         stream->readTransform(&transform);
         if (stream->hasError())
             return;
-        if (riverFinitePoint(scale) && riverFiniteTransform(transform))
+        // A river ignores scale (its boxes come from the slices); the
+        // transform goes through the scene object, so the inverse and the
+        // boxes follow even when no rebuild comes with it.
+        (void)scale;
+        if (riverFiniteTransform(transform))
         {
-            // Through the scene object, so the inverse and the boxes follow
-            // even when no rebuild comes with the transform.
             mPlacing = true;
-            SceneObject::setScale(scale);
             SceneObject::setTransform(transform);
             mPlacing = false;
             placeFromSlices();

@@ -731,4 +731,9 @@ TEST(RiverNet, ExportsCheckTheEngineFirstAndScriptsReachTheMethods)
     EXPECT_EQ(river->mSegmentLength, 4.0f);
     EXPECT_EQ(river->mSubdivideLength, 0.25f);
     EXPECT_EQ(river->mBatchSize, 10);
+
+    // The globals reach scripts.
+    Con::evaluateText("$River::showRiver = 0; $River::showWireframe = 1;");
+    EXPECT_FALSE(River::smShowRiver);
+    EXPECT_TRUE(River::smWireframe);
 }
