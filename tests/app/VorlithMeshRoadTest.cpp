@@ -51,7 +51,6 @@ bool isTerrainBlue(const std::array<std::uint8_t, 3>& p)
 {
     return p[2] >= 60 && p[0] <= 30;
 }
-
 } // namespace
 
 // Seen from 50 m above the road's top, a metre is about 6 pixels: the road,
