@@ -91,6 +91,16 @@ struct RoadGhostWorld
 // Updates and chunks arrive in packets.
 constexpr std::size_t kMaxInputBytes = 1500;
 
+/// Every number on its own: a sum of large finite values overflows.
+bool finiteNode(const SolidNode& node)
+{
+    for (const float v : {node.point.x, node.point.y, node.point.z, node.width, node.depth, node.normal.x,
+                          node.normal.y, node.normal.z})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 void checkRoad(const DecalRoad& road)
 {
     if (road.mSegmentsPerBatch < 1 || !(road.mTextureLength >= DecalRoad::kMinTextureLength))
@@ -110,8 +120,7 @@ void checkMeshRoad(const MeshRoad& road)
         if (road.getVertexCount(surface) > MeshRoad::kMaxVertices)
             std::abort();
     for (const MeshRoadNode& node : road.getNodes())
-        if (!std::isfinite(node.point.x + node.point.y + node.point.z + node.width + node.depth +
-                           node.normal.x + node.normal.y + node.normal.z))
+        if (!finiteNode(node))
             std::abort();
 }
 
@@ -125,8 +134,7 @@ void checkRiver(const River& river)
         !(river.usedSubdivideLength() >= River::kMinDivisionSize))
         std::abort();
     for (const RiverNode& node : river.getNodes())
-        if (!std::isfinite(node.point.x + node.point.y + node.point.z + node.width + node.depth +
-                           node.normal.x + node.normal.y + node.normal.z))
+        if (!finiteNode(node))
             std::abort();
 }
 
