@@ -178,6 +178,8 @@ void MeshRoad::getSliceTransform(std::uint32_t k, MatrixF& out) const
 void MeshRoad::buildSegments()
 {
     mSegments.clear();
+    // Room for all at once: the vector grows in small blocks.
+    mSegments.reserve(mSlices.size());
     const MatrixF& toObject = getWorldTransform();
     for (std::uint32_t k = 0; k + 1 < mSlices.size(); ++k)
     {

@@ -161,12 +161,15 @@ void River::buildGeometry()
     std::copy(slices.begin(), slices.end(), mSlices.begin());
     placeFromSlices();
 
-    mSegments.clear();
+    // Sized once: the vector grows in small blocks, so appending one by one
+    // would copy a long river's segments over and over.
+    mSegments.setSize(mSlices.size() - 1);
     for (std::uint32_t k = 0; k + 1 < mSlices.size(); ++k)
     {
         const RiverSlice& a = mSlices[k];
         const RiverSlice& b = mSlices[k + 1];
-        RiverSegment segment;
+        RiverSegment& segment = mSegments[k];
+        segment = RiverSegment{};
         segment.slice0 = k;
         segment.slice1 = k + 1;
         segment.planeCount = 6;
@@ -189,7 +192,6 @@ void River::buildGeometry()
         segment.worldBox = Box3F(a.leftTop, a.leftTop);
         for (const Point3F* p : c)
             segment.worldBox.extend(Box3F(*p, *p));
-        mSegments.push_back(segment);
     }
     if (isClientObject())
         buildRenderBuffers();

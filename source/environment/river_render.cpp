@@ -122,6 +122,10 @@ void River::buildRenderBatches(const Point3F& c)
 {
     mHighBatches.clear();
     mLowBatches.clear();
+    // Room for the worst split (alternating runs) at once: the vectors grow
+    // in small blocks.
+    mHighBatches.reserve(mSegments.size() / 2 + 1);
+    mLowBatches.reserve(mSegments.size() / 2 + 1);
     const float limit = mLowLODDistance * mLowLODDistance;
     bool runNear = false;
     for (std::uint32_t k = 0; k < mSegments.size(); ++k)
