@@ -1,7 +1,11 @@
 // Casting rays at a mesh road: 100,000 vertical rays at random places over
 // the box of a winding road through intersectRay (segment boxes, then the
 // triangles of the boxes crossed), beside Embree's rtcIntersect1 over the
-// same triangles. The road is measured at 250 and 1,000 nodes.
+// same triangles. The road is measured at 250 and 1,000 nodes. Then the
+// river's water queries: 100,000 isPointSubmerged and submergedFraction
+// calls at random places over a winding river of 500 and 2,000 segments
+// (both walk the segments, so four times the segments cost four times as
+// much).
 #include <benchmark/benchmark.h>
 
 #include <embree3/rtcore.h>
@@ -17,6 +21,7 @@
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "environment/meshRoad.h"
+#include "environment/river.h"
 #include "scene/sceneManager.h"
 
 namespace
@@ -31,8 +36,9 @@ struct RoadRayScene
         for (std::uint32_t i = 0; i < nodes; ++i)
         {
             const float x = 5.0f * float(i);
-            (void)road->appendNode(Point3F(x, 20.0f * std::sin(0.1f * float(i)), 2.0f * std::sin(0.05f * float(i))),
-                                   6.0f, 1.0f, Point3F(0.0f, 0.0f, 1.0f));
+            (void)road->appendNode(
+                Point3F(x, 20.0f * std::sin(0.1f * float(i)), 2.0f * std::sin(0.05f * float(i))), 6.0f, 1.0f,
+                Point3F(0.0f, 0.0f, 1.0f));
         }
         if (!road->addToSim())
             std::abort();
@@ -113,16 +119,17 @@ struct EmbreeRoadScene
                 }
             }
         RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3,
-                                                              3 * sizeof(float), vertices.size()));
+        auto* v = static_cast<float*>(rtcSetNewGeometryBuffer(
+            geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float), vertices.size()));
         for (std::size_t i = 0; i < vertices.size(); ++i)
         {
             v[3 * i] = vertices[i].x;
             v[3 * i + 1] = vertices[i].y;
             v[3 * i + 2] = vertices[i].z;
         }
-        auto* idx = static_cast<std::uint32_t*>(rtcSetNewGeometryBuffer(
-            geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(std::uint32_t), vertices.size() / 3));
+        auto* idx = static_cast<std::uint32_t*>(
+            rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3,
+                                    3 * sizeof(std::uint32_t), vertices.size() / 3));
         for (std::uint32_t i = 0; i < vertices.size(); ++i)
             idx[i] = i;
         rtcCommitGeometry(geometry);
@@ -173,6 +180,75 @@ void BM_EmbreeIntersect1(benchmark::State& state)
     state.counters["hit%"] = 100.0 * double(hits) / double(kRays);
 }
 BENCHMARK(BM_EmbreeIntersect1)->Arg(250)->Arg(1000)->Unit(benchmark::kMillisecond);
+/// A server river of that many segments, one per span, and the probes.
+struct RiverQueryScene
+{
+    explicit RiverQueryScene(std::uint32_t segments)
+    {
+        river = new River();
+        river->mSegmentLength = 1000.0f;
+        for (std::uint32_t i = 0; i <= segments; ++i)
+        {
+            const float x = 10.0f * float(i);
+            (void)river->appendNode(
+                Point3F(x, 20.0f * std::sin(0.1f * float(i)), 2.0f * std::sin(0.05f * float(i))), 12.0f, 3.0f,
+                Point3F(0.0f, 0.0f, 1.0f));
+        }
+        if (!river->addToSim())
+            std::abort();
+        const Box3F& box = river->getWorldBox();
+        std::mt19937 random(13);
+        std::uniform_real_distribution<float> x(box.minExtents.x, box.maxExtents.x);
+        std::uniform_real_distribution<float> y(box.minExtents.y, box.maxExtents.y);
+        std::uniform_real_distribution<float> z(box.minExtents.z, box.maxExtents.z);
+        for (std::uint32_t i = 0; i < kRays; ++i)
+            points.emplace_back(x(random), y(random), z(random));
+    }
+    River* river;
+    std::vector<Point3F> points;
+};
+
+RiverQueryScene& riverScene(std::uint32_t segments)
+{
+    initEngine();
+    static std::map<std::uint32_t, std::unique_ptr<RiverQueryScene>> scenes;
+    auto& made = scenes[segments];
+    if (!made)
+        made = std::make_unique<RiverQueryScene>(segments);
+    return *made;
+}
+
+void BM_RiverIsPointSubmerged(benchmark::State& state)
+{
+    RiverQueryScene& s = riverScene(std::uint32_t(state.range(0)));
+    std::size_t inside = 0;
+    for (auto _ : state)
+    {
+        inside = 0;
+        for (const Point3F& p : s.points)
+            inside += s.river->isPointSubmerged(p);
+        benchmark::DoNotOptimize(inside);
+    }
+    state.counters["inside%"] = 100.0 * double(inside) / double(kRays);
+    state.counters["segments"] = double(s.river->getSegments().size());
+}
+BENCHMARK(BM_RiverIsPointSubmerged)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_RiverSubmergedFraction(benchmark::State& state)
+{
+    RiverQueryScene& s = riverScene(std::uint32_t(state.range(0)));
+    double sum = 0.0;
+    for (auto _ : state)
+    {
+        sum = 0.0;
+        for (const Point3F& p : s.points)
+            sum += s.river->submergedFraction(Box3F(p - Point3F(1, 1, 1), p + Point3F(1, 1, 1)));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["mean"] = sum / double(kRays);
+    state.counters["segments"] = double(s.river->getSegments().size());
+}
+BENCHMARK(BM_RiverSubmergedFraction)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,12 +1,14 @@
-// Feeds arbitrary bytes, as a server's messages, to a client road over a
-// flat terrain: the first byte's top bit chooses a mesh road (set) or a decal
-// road, its lowest bit a ghost update (clear) or a node-list chunk read and
-// processed on a connection to the server (set). An update
+// Feeds arbitrary bytes, as a server's messages, to a client road or river
+// over a flat terrain: the first byte's bit 0x40 chooses a river, else its
+// top bit a mesh road (set) or a decal road, its lowest bit a ghost update
+// (clear) or a node-list chunk read and processed on a connection to the
+// server (set). An update
 // must never be read past its end, leave a batch size or texture length that
 // divides by zero, or address vertices beyond 16-bit indices; a chunk never
 // allocates for more nodes than the wire allows, nor stores a list with
 // entries past its total. A mesh road never keeps a node that is not finite
-// nor a surface past 16-bit indices.
+// nor a surface past 16-bit indices; a river neither, nor a length that divides
+// by zero, nor a far mesh or near grid past 16-bit indices.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "environment/decalRoad.h"
 #include "environment/meshRoad.h"
 #include "environment/nodeListManager.h"
+#include "environment/river.h"
 #include "fuzzReach.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "math/viewFrustum.h"
@@ -88,6 +91,16 @@ struct RoadGhostWorld
 // Updates and chunks arrive in packets.
 constexpr std::size_t kMaxInputBytes = 1500;
 
+/// Every number on its own: a sum of large finite values overflows.
+bool finiteNode(const SolidNode& node)
+{
+    for (const float v : {node.point.x, node.point.y, node.point.z, node.width, node.depth, node.normal.x,
+                          node.normal.y, node.normal.z})
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 void checkRoad(const DecalRoad& road)
 {
     if (road.mSegmentsPerBatch < 1 || !(road.mTextureLength >= DecalRoad::kMinTextureLength))
@@ -100,15 +113,56 @@ void checkRoad(const DecalRoad& road)
 }
 void checkMeshRoad(const MeshRoad& road)
 {
-    if (!(road.mTextureLength >= MeshRoad::kMinTextureLength) || road.getSlices().size() > MeshRoad::kMaxSlices)
+    if (!(road.mTextureLength >= MeshRoad::kMinTextureLength) ||
+        road.getSlices().size() > MeshRoad::kMaxSlices)
         std::abort();
     for (std::uint32_t surface = 0; surface < MeshRoad::SurfaceCount; ++surface)
         if (road.getVertexCount(surface) > MeshRoad::kMaxVertices)
             std::abort();
     for (const MeshRoadNode& node : road.getNodes())
-        if (!std::isfinite(node.point.x + node.point.y + node.point.z + node.width + node.depth + node.normal.x +
-                           node.normal.y + node.normal.z))
+        if (!finiteNode(node))
             std::abort();
+}
+
+void checkRiver(const River& river)
+{
+    if (river.getLowVertCount() > River::kMaxLowVertices || river.getSlices().size() > River::kMaxSlices)
+        std::abort();
+    if (river.getHighVertexBuffer().getPointer() && river.getHighVertCount() > River::kMaxHighVertices)
+        std::abort();
+    if (!(river.usedSegmentLength() >= River::kMinSegmentLength) ||
+        !(river.usedSubdivideLength() >= River::kMinDivisionSize))
+        std::abort();
+    for (const RiverNode& node : river.getNodes())
+        if (!finiteNode(node))
+            std::abort();
+}
+
+/// A client river takes the update before and after registration, then
+/// answers the water queries and draws a frame's batches.
+void fuzzRiverUpdate(const std::uint8_t* data, std::size_t size)
+{
+    std::vector<std::uint8_t> bytes(data, data + size);
+    BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    auto* river = new River();
+    river->setNetFlags(river->getNetFlags() | NetObject::ClientGhost);
+    river->unpackUpdate(nullptr, &stream);
+    if (!river->addToSim())
+        std::abort();
+    checkRiver(*river);
+    std::vector<std::uint8_t> again(data, data + size);
+    BitStream second(again.data(), static_cast<std::int32_t>(again.size()));
+    river->unpackUpdate(nullptr, &second);
+    checkRiver(*river);
+    const Point3F probe = river->getTransform().getPosition();
+    (void)river->isPointSubmerged(probe);
+    (void)river->submergedFraction(Box3F(probe - Point3F(1, 1, 1), probe + Point3F(1, 1, 1)));
+    (void)river->surfaceHeightAt(Point2F(probe.x, probe.y));
+    river->buildRenderBatches(probe);
+    if (!river->getHighBatches().empty())
+        river->buildHighDetailBuffers();
+    checkRiver(*river);
+    river->deleteObject();
 }
 
 /// A client mesh road takes the update before and after registration.
@@ -144,11 +198,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     std::vector<std::uint8_t> bytes(data + 1, data + size);
     BitStream stream(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+    const bool river = (data[0] & 0x40) != 0;
     const bool meshRoad = (data[0] & 0x80) != 0;
 
-    if (meshRoad && data[0] % 2 == 0)
+    if (river && data[0] % 2 == 0)
+        fuzzRiverUpdate(data + 1, size - 1);
+    else if (meshRoad && !river && data[0] % 2 == 0)
         fuzzMeshRoadUpdate(world, data + 1, size - 1);
-    else if (data[0] % 2 == 0)
+    else if (!river && data[0] % 2 == 0)
     {
         auto* road = new DecalRoad();
         road->setNetFlags(road->getNetFlags() | NetObject::ClientGhost);
@@ -172,8 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     else
     {
-        NodeListEvent* event = meshRoad ? static_cast<NodeListEvent*>(new MeshRoadNodeEvent())
-                                        : static_cast<NodeListEvent*>(new DecalRoadNodeEvent());
+        NodeListEvent* event = river      ? static_cast<NodeListEvent*>(new RiverNodeEvent())
+                               : meshRoad ? static_cast<NodeListEvent*>(new MeshRoadNodeEvent())
+                                          : static_cast<NodeListEvent*>(new DecalRoadNodeEvent());
         event->addRef();
         event->unpack(&world.link, &stream);
         if (event->mNodeList && (event->mNodeList->size() > NodeListEvent::kChunkNodes ||

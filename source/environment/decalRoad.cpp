@@ -174,19 +174,7 @@ void DecalRoad::onRemove()
 
 SimSet* DecalRoad::getServerSet()
 {
-    if (SimSet* set = gServerDecalRoadSet.getPointer())
-        return set;
-    // Held weakly: a script may delete the set, and the next road makes it anew.
-    auto* set = new SimSet();
-    if (!set->addToSim("ServerDecalRoadSet"))
-    {
-        delete set;
-        return nullptr;
-    }
-    if (SimGroup* root = Sim::getRootGroup())
-        root->addObject(set);
-    gServerDecalRoadSet = set;
-    return set;
+    return heldServerSet(gServerDecalRoadSet, "ServerDecalRoadSet");
 }
 
 // ---- Fields --------------------------------------------------------------------------

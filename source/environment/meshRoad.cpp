@@ -32,18 +32,12 @@ constexpr const char* kMeshRoadDoc =
     "not capable of handling intersections, branches, curbs, or other desirable features in a final "
     "'road' asset and is therefore intended for prototyping and experimentation.\n\nMaterials assigned to "
     "MeshRoad should tile vertically.\n\n@ingroup Terrain";
-/// Node values beyond this size are refused: the spline squares them.
-constexpr float kMaxMeshRoadNodeValue = 1.0e7f;
 
 std::int32_t gTypeMeshRoadRefId = -1;
 SimObjectRefConsoleBaseType<MeshRoad> gTypeMeshRoadRef(&gTypeMeshRoadRefId, "TypeMeshRoadRef");
 
 WeakRefPtr<SimSet> gServerMeshRoadSet;
 
-bool meshRoadIsZero(const Point3F& v)
-{
-    return v.x * v.x <= 1e-4f && v.y * v.y <= 1e-4f && v.z * v.z <= 1e-4f;
-}
 } // namespace
 
 bool MeshRoad::smEditorOpen = false;
@@ -84,12 +78,14 @@ MeshRoad::~MeshRoad()
 void MeshRoad::initPersistFields()
 {
     beginFieldGroup("MeshRoad");
-    addTypedField("topMaterial", TypeMaterialName, fieldOffset(&MeshRoad::mMaterialNames) + 0 * sizeof(String),
+    addTypedField("topMaterial", TypeMaterialName,
+                  fieldOffset(&MeshRoad::mMaterialNames) + 0 * sizeof(String),
                   "Material for the upper surface of the road.");
     addTypedField("bottomMaterial", TypeMaterialName,
                   fieldOffset(&MeshRoad::mMaterialNames) + 1 * sizeof(String),
                   "Material for the bottom surface of the road.");
-    addTypedField("sideMaterial", TypeMaterialName, fieldOffset(&MeshRoad::mMaterialNames) + 2 * sizeof(String),
+    addTypedField("sideMaterial", TypeMaterialName,
+                  fieldOffset(&MeshRoad::mMaterialNames) + 2 * sizeof(String),
                   "Material for the left, right, front, and back surfaces of the road.");
     addTypedField("textureLength", TypeF32, fieldOffset(&MeshRoad::mTextureLength),
                   "The length in meters of textures mapped to the MeshRoad.");
@@ -156,19 +152,7 @@ void MeshRoad::onRemove()
 
 SimSet* MeshRoad::getServerSet()
 {
-    if (SimSet* set = gServerMeshRoadSet.getPointer())
-        return set;
-    // Held weakly: a script may delete the set, and the next road makes it anew.
-    auto* set = new SimSet();
-    if (!set->addToSim("ServerMeshRoadSet"))
-    {
-        delete set;
-        return nullptr;
-    }
-    if (SimGroup* root = Sim::getRootGroup())
-        root->addObject(set);
-    gServerMeshRoadSet = set;
-    return set;
+    return heldServerSet(gServerMeshRoadSet, "ServerMeshRoadSet");
 }
 
 // ---- Fields --------------------------------------------------------------------------
@@ -176,20 +160,9 @@ SimSet* MeshRoad::getServerSet()
 bool MeshRoad::setNodeField(void* object, const char*, const char* data)
 {
     auto* road = static_cast<MeshRoad*>(static_cast<SimObject*>(object));
-    float v[8];
-    if (!data || std::sscanf(data, "%g %g %g %g %g %g %g %g", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                             &v[7]) != 8)
-        return false;
-    for (float value : v)
-    {
-        if (!std::isfinite(value) || std::fabs(value) > kMaxMeshRoadNodeValue)
-        {
-            Con::errorLine("MeshRoad::setNode - bad node \"%s\": eight finite numbers of at most %g expected",
-                           data, double(kMaxMeshRoadNodeValue));
-            return false;
-        }
-    }
-    (void)road->appendNode(Point3F(v[0], v[1], v[2]), v[3], v[4], Point3F(v[5], v[6], v[7]));
+    MeshRoadNode node;
+    if (parseSolidNode(data, "MeshRoad::setNode", node))
+        (void)road->appendNode(node.point, node.width, node.depth, node.normal);
     return false;
 }
 
@@ -223,19 +196,7 @@ void MeshRoad::writeFieldLines(Stream& stream, std::uint32_t tabStop)
 {
     Parent::writeFieldLines(stream, tabStop);
     (void)stream.write(2, "\r\n");
-    char line[1024];
-    for (const MeshRoadNode& node : mNodes)
-    {
-        for (std::uint32_t i = 0; i < tabStop; ++i)
-            (void)stream.write(3, "   ");
-        const int length = std::snprintf(
-            line, sizeof(line), "Node = \"%g %g %g %g %g %g %g %g\";", double(node.point.x), double(node.point.y),
-            double(node.point.z), double(node.width), double(node.depth), double(node.normal.x),
-            double(node.normal.y), double(node.normal.z));
-        if (length > 0)
-            (void)stream.write(std::uint32_t(std::min<int>(length, int(sizeof(line)) - 1)), line);
-        (void)stream.write(2, "\r\n");
-    }
+    writeSolidNodeLines(stream, tabStop, mNodes, SolidNodeFormat::Shortest);
 }
 
 // ---- Nodes ---------------------------------------------------------------------------
@@ -248,95 +209,53 @@ void MeshRoad::nodesChanged()
 
 Point3F MeshRoad::getNodePosition(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].point : Point3F(0.0f, 0.0f, 0.0f);
+    return mNodes.positionAt(index);
 }
 
 void MeshRoad::setNodePosition(std::uint32_t index, const Point3F& point)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].point = point;
-    nodesChanged();
+    if (mNodes.setPosition(index, point))
+        nodesChanged();
 }
 
 Point3F MeshRoad::getNodeNormal(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].normal : Point3F(0.0f, 0.0f, 0.0f);
+    return mNodes.normalAt(index);
 }
 
 void MeshRoad::setNodeNormal(std::uint32_t index, const Point3F& normal)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].normal = normal;
-    nodesChanged();
+    if (mNodes.setNormal(index, normal))
+        nodesChanged();
 }
 
 float MeshRoad::getNodeWidth(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].width : -1.0f;
+    return mNodes.widthAt(index);
 }
 
 void MeshRoad::setNodeWidth(std::uint32_t index, float width)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes[index].width = std::clamp(width, kMinNodeSize, kMaxNodeSize);
-    nodesChanged();
+    if (mNodes.setWidth(index, width, kMinNodeSize, kMaxNodeSize))
+        nodesChanged();
 }
 
 float MeshRoad::getNodeDepth(std::uint32_t index) const
 {
-    return index < mNodes.size() ? mNodes[index].depth : -1.0f;
+    return mNodes.depthAt(index);
 }
 
 void MeshRoad::setNodeDepth(std::uint32_t index, float depth)
 {
-    if (index >= mNodes.size())
+    if (!mNodes.setDepth(index, depth, kMinNodeSize, kMaxNodeSize))
         return;
-    mNodes[index].depth = std::clamp(depth, kMinNodeSize, kMaxNodeSize);
     regenerate();
     markDirtyBits(MeshRoadMask | NodeMask | RegenMask);
 }
 
 MatrixF MeshRoad::getNodeTransform(std::uint32_t index) const
 {
-    MatrixF out(true);
-    if (index >= mNodes.size())
-        return out;
-    const Point3F* next = index + 1 < mNodes.size() ? &mNodes[index + 1].point : nullptr;
-    const Point3F* previous = index > 0 ? &mNodes[index - 1].point : nullptr;
-    buildFrame(next, previous, mNodes[index].point, mNodes[index].normal, out);
-    return out;
-}
-
-void MeshRoad::buildFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
-                          const Point3F& normal, MatrixF& out)
-{
-    Point3F f(0.0f, 1.0f, 0.0f);
-    if (next)
-        f = *next - position;
-    else if (previous)
-        f = position - *previous;
-    else
-        f = MathUtils::perpendicularVector(normal);
-    if (std::sqrt(f.lenSquared()) > 1e-4f)
-        f.normalize();
-    if (meshRoadIsZero(f))
-        f = MathUtils::perpendicularVector(normal);
-    const float d = mDot(f, normal);
-    if (d < -0.9f || d > 0.9f)
-        f = MathUtils::perpendicularVector(normal);
-    Point3F r = mCross(f, normal);
-    if (meshRoadIsZero(r))
-        r = MathUtils::perpendicularVector(f);
-    r.normalize();
-    f = mCross(normal, r);
-    f.normalize();
-    out.setColumn(0, r);
-    out.setColumn(1, f);
-    out.setColumn(2, normal);
-    out.setPosition(position);
+    return mNodes.transformAt(index);
 }
 
 std::uint32_t MeshRoad::addNode(const Point3F& point, float width, float depth, const Point3F& normal)
@@ -349,15 +268,7 @@ std::uint32_t MeshRoad::addNode(const Point3F& point, float width, float depth, 
 std::uint32_t MeshRoad::insertNode(const Point3F& point, float width, float depth, const Point3F& normal,
                                    std::uint32_t index)
 {
-    MeshRoadNode node;
-    node.point = point;
-    node.width = width;
-    node.depth = depth;
-    node.normal = normal;
-    std::uint32_t at = mNodes.size();
-    if (index < mNodes.size())
-        at = index;
-    mNodes.insert(at, node);
+    const std::uint32_t at = mNodes.insertNode(SolidNode{point, width, depth, normal}, index);
     nodesChanged();
     return at;
 }
@@ -365,32 +276,19 @@ std::uint32_t MeshRoad::insertNode(const Point3F& point, float width, float dept
 void MeshRoad::setNode(const Point3F& point, float width, float depth, const Point3F& normal,
                        std::uint32_t index)
 {
-    if (index >= mNodes.size())
-        return;
-    MeshRoadNode& node = mNodes[index];
-    node.point = point;
-    node.width = width;
-    node.depth = depth;
-    node.normal = normal;
-    nodesChanged();
+    if (mNodes.setNode(index, SolidNode{point, width, depth, normal}))
+        nodesChanged();
 }
 
 void MeshRoad::deleteNode(std::uint32_t index)
 {
-    if (index >= mNodes.size())
-        return;
-    mNodes.erase(index);
-    nodesChanged();
+    if (mNodes.eraseNode(index))
+        nodesChanged();
 }
 
 std::uint32_t MeshRoad::appendNode(const Point3F& point, float width, float depth, const Point3F& normal)
 {
-    MeshRoadNode node;
-    node.point = point;
-    node.width = width;
-    node.depth = depth;
-    node.normal = normal;
-    mNodes.push_back(node);
+    mNodes.push_back(SolidNode{point, width, depth, normal});
     markDirtyBits(NodeMask | RegenMask);
     return mNodes.size() - 1;
 }
@@ -398,8 +296,7 @@ std::uint32_t MeshRoad::appendNode(const Point3F& point, float width, float dept
 void MeshRoad::replaceNodesFromList(const MeshRoadNodeList& list)
 {
     mNodes.clear();
-    const std::uint32_t count = std::min({list.positions.size(), list.widths.size(), list.depths.size(),
-                                          list.normals.size()});
+    const std::uint32_t count = list.completeEntries();
     for (std::uint32_t i = 0; i < count; ++i)
         (void)appendNode(list.positions[i], list.widths[i], list.depths[i], list.normals[i]);
     regenerate();
@@ -425,13 +322,7 @@ void MeshRoad::setTransform(const MatrixF& transform)
         Parent::setTransform(transform);
         return;
     }
-    const MatrixF& toObject = getWorldTransform();
-    for (MeshRoadNode& node : mNodes)
-    {
-        Point3F local = node.point;
-        toObject.mulP(local);
-        transform.mulP(local, node.point);
-    }
+    mNodes.moveAll(getWorldTransform(), transform);
     Parent::setTransform(transform);
     regenerate();
     markDirtyBits(NodeMask | RegenMask);
@@ -458,15 +349,17 @@ void meshRoadSetNodeDepth(MeshRoad* road, std::int32_t index, float meters)
 }
 } // namespace
 
-ENGINE_SCRIPT_METHOD0(MeshRoad, regenerate, meshRoadRegenerate, "virtual void regenerate()",
-                      "Intended as a helper to developers and editor scripts.\nForce MeshRoad to recreate its "
-                      "geometry.");
+ENGINE_SCRIPT_METHOD0(
+    MeshRoad, regenerate, meshRoadRegenerate, "virtual void regenerate()",
+    "Intended as a helper to developers and editor scripts.\nForce MeshRoad to recreate its "
+    "geometry.");
 ENGINE_SCRIPT_METHOD0(MeshRoad, postApply, meshRoadPostApply, "virtual void postApply()",
                       "Intended as a helper to developers and editor scripts.\nForce trigger an "
                       "inspectPostApply. This will transmit material and other fields ( not including nodes "
                       ") to client objects.");
 
-ENGINE_SCRIPT_METHOD(MeshRoad, setNodeDepth, meshRoadSetNodeDepth, "virtual void setNodeDepth( S32 idx, F32 meters )",
+ENGINE_SCRIPT_METHOD(MeshRoad, setNodeDepth, meshRoadSetNodeDepth,
+                     "virtual void setNodeDepth( S32 idx, F32 meters )",
                      "Intended as a helper to developers and editor scripts.\nSets the depth in meters of a "
                      "particular node.");
 

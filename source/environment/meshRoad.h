@@ -32,15 +32,7 @@ class Material;
 class MeshRoad;
 class SimSet;
 
-/// A control node; 32 bytes on the wire.
-struct MeshRoadNode
-{
-    Point3F point{0.0f, 0.0f, 0.0f};
-    float width = 0.0f;
-    float depth = 0.0f;
-    /// Stored as given; normalised when the spline is sampled.
-    Point3F normal{0.0f, 0.0f, 1.0f};
-};
+using MeshRoadNode = SolidNode;
 
 /// One cross-section of the road.
 struct MeshRoadSlice
@@ -74,15 +66,9 @@ struct MeshRoadSegment
     Box3F worldBox;
 };
 
-/// A node list of the mesh road, index-parallel.
-struct MeshRoadNodeList : NodeListManager::NodeList
+/// A node list of the mesh road.
+struct MeshRoadNodeList : SolidNodeList
 {
-    std::uint32_t size() const override { return static_cast<std::uint32_t>(positions.size()); }
-
-    Vector<Point3F> positions;
-    Vector<float> widths;
-    Vector<float> depths;
-    Vector<Point3F> normals;
 };
 
 /// One surface triangle of a road as a thin tetrahedron: the triangle and
@@ -183,7 +169,8 @@ public:
     bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     bool collideBox(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     /// Editor pick on the top surface: the first quad along the road.
-    bool collideRay(const Point3F& origin, const Point3F& direction, std::uint32_t* node, Point3F* point) const;
+    bool collideRay(const Point3F& origin, const Point3F& direction, std::uint32_t* node,
+                    Point3F* point) const;
     /// The corners (a, b, c) of triangle t of face f of segment k.
     void getTriangle(std::uint32_t k, std::uint32_t face, std::uint32_t t, Point3F out[3]) const;
     const Vector<MeshRoadConvex*>& getLastConvexes() const { return mLastConvexes; }
@@ -200,11 +187,6 @@ public:
     float getNodeDepth(std::uint32_t index) const;
     void setNodeDepth(std::uint32_t index, float depth);
     MatrixF getNodeTransform(std::uint32_t index) const;
-    /// The frame at position whose up is normal: forward from the next
-    /// point (or from the previous one), right = forward x up. Degenerate
-    /// directions fall back to a perpendicular of the normal.
-    static void buildFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
-                           const Point3F& normal, MatrixF& out);
     std::uint32_t addNode(const Point3F& point, float width, float depth, const Point3F& normal);
     /// Index -1 (all bits) or past the count appends.
     std::uint32_t insertNode(const Point3F& point, float width, float depth, const Point3F& normal,
@@ -255,7 +237,7 @@ private:
     void placeWorldBox(const Box3F& box);
 
     Vector<MeshRoadSlice> mSlices;
-    Vector<MeshRoadNode> mNodes;
+    SolidNodes mNodes;
     Vector<MeshRoadSegment> mSegments;
     GFXVertexBufferRef mVertexBuffers[SurfaceCount];
     GFXPrimitiveBufferRef mPrimitiveBuffers[SurfaceCount];
@@ -271,36 +253,17 @@ private:
 };
 
 /// A chunk of a mesh road's node list.
-class MeshRoadNodeEvent : public NodeListEvent
+class MeshRoadNodeEvent : public SolidNodeEvent
 {
-    using Parent = NodeListEvent;
-
 public:
     static ConcreteClassRep<MeshRoadNodeEvent> sClassRep;
     AbstractClassRep* getClassRep() const override { return &sClassRep; }
     const EngineTypeInfo* getType() const override;
     static const EngineTypeInfo* staticGetType();
 
-    void copyIntoList(NodeListManager::NodeList* list) override;
-    void padListToSize() override;
-
-    /// Sending side: the chunk's nodes.
-    Vector<MeshRoadNode> mNodes;
-
 protected:
-    std::uint32_t chunkNodeCount() const override { return mNodes.size(); }
-    void writeNodes(BitStream* stream) const override;
     std::unique_ptr<NodeListManager::NodeList> createList() const override;
-    bool readNodes(BitStream* stream, std::uint32_t count, NodeListManager::NodeList* list) override;
-    std::uint32_t nodeBytes() const override { return MeshRoad::kNodeBytes; }
 };
 
 /// A ghost waiting for its node list.
-class MeshRoadNodeListNotify : public NodeListNotify
-{
-public:
-    MeshRoadNodeListNotify(MeshRoad* road, std::uint32_t id) : NodeListNotify(id), mRoad(road) {}
-    void sendNotification(NodeListManager::NodeList* list) override;
-
-    SimObjectPtr<MeshRoad> mRoad;
-};
+using MeshRoadNodeListNotify = SolidNodeListNotify<MeshRoadNodeList, MeshRoad>;

@@ -10,31 +10,14 @@
 #include "collision/rayHitInfo.h"
 #include "console/console.h"
 #include "environment/meshRoad.h"
+#include "environment/meshRoadHull.h"
 #include "math/mathUtils.h"
 
 namespace
 {
-/// The corners of a segment's twelve triangles, by face: top, left, right,
-/// bottom, front cap, back cap. Corners 0-3 are the first slice's leftTop,
-/// rightTop, leftBottom, rightBottom; 4-7 the second slice's.
-constexpr std::uint32_t kFaceTriangles[6][2][3] = {
-    {{0, 4, 5}, {0, 5, 1}}, {{2, 6, 4}, {2, 4, 0}}, {{1, 5, 7}, {1, 7, 3}},
-    {{2, 3, 7}, {2, 7, 6}}, {{0, 1, 3}, {0, 3, 2}}, {{4, 6, 7}, {4, 7, 5}},
-};
-
-/// Whether face f takes part in segment k of count segments.
-bool meshRoadFaceUsed(std::uint32_t face, std::uint32_t k, std::uint32_t count)
-{
-    return (face != 4 || k == 0) && (face != 5 || k + 1 == count);
-}
-
-bool meshRoadBoxesOverlap(const Box3F& a, const Box3F& b)
-{
-    for (int axis = 0; axis < 3; ++axis)
-        if (a.minExtents[axis] > b.maxExtents[axis] || b.minExtents[axis] > a.maxExtents[axis])
-            return false;
-    return true;
-}
+using RoadHull::boxesOverlap;
+using RoadHull::faceUsed;
+using RoadHull::kFaceTriangles;
 
 Box3F meshRoadPointsBox(const Point3F* points, std::uint32_t count)
 {
@@ -101,7 +84,8 @@ void MeshRoadConvex::getFeatures(const MatrixF& m, const VectorF&, ContactFeatur
         edge.vertex[1] = e[1];
         features->mEdgeList.push_back(edge);
     }
-    const std::uint32_t faces[4][3] = {{v + 2, v + 1, v}, {v + 1, v, v + 3}, {v + 2, v + 1, v + 3}, {v, v + 2, v + 3}};
+    const std::uint32_t faces[4][3] = {
+        {v + 2, v + 1, v}, {v + 1, v, v + 3}, {v + 2, v + 1, v + 3}, {v, v + 2, v + 3}};
     for (const auto& f : faces)
     {
         ContactFeatures::FeatureFace face;
@@ -125,7 +109,8 @@ void MeshRoadConvex::getPolyList(AbstractPolyList* list)
     (void)list->addPoint(verts[2]);
     (void)list->addPoint(verts[0]);
     (void)list->addPoint(verts[3]);
-    const std::uint32_t polygons[4][3] = {{p + 2, p + 1, p}, {p + 2, p + 1, p + 3}, {p + 3, p + 1, p}, {p + 2, p + 3, p}};
+    const std::uint32_t polygons[4][3] = {
+        {p + 2, p + 1, p}, {p + 2, p + 1, p + 3}, {p + 3, p + 1, p}, {p + 2, p + 3, p}};
     for (const auto& polygon : polygons)
     {
         list->beginPolygon(nullptr, 0);
@@ -140,12 +125,7 @@ void MeshRoadConvex::getPolyList(AbstractPolyList* list)
 
 void MeshRoad::getTriangle(std::uint32_t k, std::uint32_t face, std::uint32_t t, Point3F out[3]) const
 {
-    const MeshRoadSlice& a = mSlices[mSegments[k].slice0];
-    const MeshRoadSlice& b = mSlices[mSegments[k].slice1];
-    const Point3F* corners[8] = {&a.leftTop, &a.rightTop, &a.leftBottom, &a.rightBottom,
-                                 &b.leftTop, &b.rightTop, &b.leftBottom, &b.rightBottom};
-    for (std::uint32_t i = 0; i < 3; ++i)
-        out[i] = *corners[kFaceTriangles[face][t][i]];
+    RoadHull::triangle(mSlices[mSegments[k].slice0], mSlices[mSegments[k].slice1], face, t, out);
 }
 
 void MeshRoad::collectConvexes(const Box3F& box, Convex* convex)
@@ -163,7 +143,7 @@ void MeshRoad::collectConvexes(const Box3F& box, Convex* convex)
         local.minExtents[axis] /= scale[axis];
         local.maxExtents[axis] /= scale[axis];
     }
-    if (!meshRoadBoxesOverlap(local, getObjBox()))
+    if (!boxesOverlap(local, getObjBox()))
         return;
 
     WorkingListEntry& working = convex->getWorkingList();
@@ -183,11 +163,11 @@ void MeshRoad::collectConvexes(const Box3F& box, Convex* convex)
     const std::uint32_t count = mSegments.size();
     for (std::uint32_t k = 0; k < count; ++k)
     {
-        if (!meshRoadBoxesOverlap(box, mSegments[k].worldBox))
+        if (!boxesOverlap(box, mSegments[k].worldBox))
             continue;
         for (std::uint32_t f = 0; f < 6; ++f)
         {
-            if (!meshRoadFaceUsed(f, k, count))
+            if (!faceUsed(f, k, count))
                 continue;
             for (std::uint32_t t = 0; t < 2; ++t)
             {
@@ -241,7 +221,7 @@ bool MeshRoad::addToPolyList(std::int32_t, AbstractPolyList* list, const Box3F&)
         const std::uint32_t a = base + 4 * k;
         for (std::uint32_t f = 0; f < 6; ++f)
         {
-            if (!meshRoadFaceUsed(f, k, count))
+            if (!faceUsed(f, k, count))
                 continue;
             for (const auto& tri : kFaceTriangles[f])
             {
@@ -264,48 +244,9 @@ bool MeshRoad::intersectRay(const Point3F& localStart, const Point3F& localEnd, 
     getTransform().mulP(localStart, start);
     getTransform().mulP(localEnd, end);
 
-    std::vector<std::pair<float, std::uint32_t>> crossed;
-    for (std::uint32_t k = 0; k < mSegments.size(); ++k)
-    {
-        float t = 0.0f;
-        Point3F normal;
-        if (mSegments[k].worldBox.collideLine(start, end, &t, &normal))
-            crossed.emplace_back(t, k);
-    }
-    std::stable_sort(crossed.begin(), crossed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-
     float best = 1.0f;
     Point3F bestNormal(0.0f, 0.0f, 1.0f);
-    bool hit = false;
-    const std::uint32_t count = mSegments.size();
-    for (const auto& [entry, k] : crossed)
-    {
-        (void)entry;
-        for (std::uint32_t f = 0; f < 6; ++f)
-        {
-            if (!meshRoadFaceUsed(f, k, count))
-                continue;
-            for (std::uint32_t t = 0; t < 2; ++t)
-            {
-                Point3F tri[3];
-                getTriangle(k, f, t, tri);
-                float h = 0.0f;
-                if (!MathUtils::intersectSegmentTriangle(start, end, tri[2], tri[1], tri[0], &h))
-                    continue;
-                if (h >= 0.0f && h < 1.0f && h < best)
-                {
-                    best = h;
-                    Plane3F outward;
-                    planeFromPoints(outward, tri[0], tri[1], tri[2]);
-                    bestNormal = outward.getNormal();
-                    hit = true;
-                }
-            }
-        }
-        if (hit)
-            break;
-    }
+    const bool hit = RoadHull::intersectSegment(mSlices, mSegments, start, end, best, bestNormal);
     if (!hit)
         return false;
     info->object = this;
@@ -326,23 +267,5 @@ bool MeshRoad::collideBox(const Point3F& start, const Point3F& end, RayHitInfo* 
 bool MeshRoad::collideRay(const Point3F& origin, const Point3F& direction, std::uint32_t* node,
                           Point3F* point) const
 {
-    const Point3F end = origin + direction * 2000.0f;
-    if (!getWorldBox().collideLine(origin, end))
-        return false;
-    if (mSlices.size() < 2)
-        return false;
-    for (std::uint32_t k = 0; k + 1 < mSlices.size(); ++k)
-    {
-        const MeshRoadSlice& a = mSlices[k];
-        const MeshRoadSlice& b = mSlices[k + 1];
-        float u = 0.0f;
-        if (!MathUtils::intersectRayQuad(a.leftTop, b.leftTop, a.rightTop, b.rightTop, origin, direction, &u))
-            continue;
-        if (node)
-            *node = std::uint32_t(a.parentNode);
-        if (point)
-            *point = origin + direction * u;
-        return true;
-    }
-    return false;
+    return RoadHull::pickTop(getWorldBox(), mSlices, origin, direction, node, point);
 }

@@ -172,12 +172,14 @@ void MeshRoad::getSliceTransform(std::uint32_t k, MatrixF& out) const
         return;
     const Point3F* next = k + 1 < mSlices.size() ? &mSlices[k + 1].center : nullptr;
     const Point3F* previous = k > 0 ? &mSlices[k - 1].center : nullptr;
-    buildFrame(next, previous, mSlices[k].center, mSlices[k].normal, out);
+    solidNodeFrame(next, previous, mSlices[k].center, mSlices[k].normal, out);
 }
 
 void MeshRoad::buildSegments()
 {
     mSegments.clear();
+    // Room for all at once: the vector grows in small blocks.
+    mSegments.reserve(mSlices.size());
     const MatrixF& toObject = getWorldTransform();
     for (std::uint32_t k = 0; k + 1 < mSlices.size(); ++k)
     {

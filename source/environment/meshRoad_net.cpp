@@ -13,27 +13,6 @@
 #include "materials/material.h"
 #include "sim/netConnection.h"
 
-namespace
-{
-void writeMeshRoadNode(BitStream* stream, const MeshRoadNode& node)
-{
-    for (float v : {node.point.x, node.point.y, node.point.z, node.width, node.depth, node.normal.x,
-                    node.normal.y, node.normal.z})
-        stream->write(v);
-}
-
-/// False when the stream ran short or a number is not finite.
-bool readMeshRoadNode(BitStream* stream, MeshRoadNode& node)
-{
-    float* fields[8] = {&node.point.x, &node.point.y, &node.point.z, &node.width,
-                        &node.depth,   &node.normal.x, &node.normal.y, &node.normal.z};
-    for (float* field : fields)
-        if (!stream->read(field) || !std::isfinite(*field))
-            return false;
-    return true;
-}
-} // namespace
-
 // ---- Ghost update ------------------------------------------------------------------
 
 std::uint32_t MeshRoad::packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream)
@@ -51,28 +30,8 @@ std::uint32_t MeshRoad::packUpdate(NetConnection* connection, std::uint32_t mask
     }
 
     if (stream->writeFlag((mask & NodeMask) != 0))
-    {
-        const std::uint32_t count = mNodes.size();
-        if (stream->writeFlag(NodeListManager::fitsInline(*stream, count, kNodeBytes)))
-        {
-            stream->writeInt(std::int32_t(count), 16);
-            for (const MeshRoadNode& node : mNodes)
-                writeMeshRoadNode(stream, node);
-        }
-        else
-        {
-            const std::uint32_t id = gServerNodeListManager ? gServerNodeListManager->nextListId() : 0;
-            queueNodeListEvents(connection, id, count,
-                                [this](std::uint32_t start, std::uint32_t n)
-                                {
-                                    auto* event = new MeshRoadNodeEvent();
-                                    for (std::uint32_t i = start; i < start + n; ++i)
-                                        event->mNodes.push_back(mNodes[i]);
-                                    return event;
-                                });
-            stream->write(id);
-        }
-    }
+        packSolidNodes(connection, stream, mNodes,
+                       []() -> SolidNodeEvent* { return new MeshRoadNodeEvent(); });
 
     stream->writeFlag((mask & RegenMask) != 0);
     return left;
@@ -118,42 +77,16 @@ void MeshRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
 
     if (stream->readFlag())
     {
-        if (stream->readFlag())
+        std::uint32_t id = 0;
+        switch (unpackSolidNodes(stream, "MeshRoad::unpackUpdate", mNodes, id))
         {
-            const auto count = std::uint32_t(stream->readInt(16));
-            if (std::int64_t(count) * kNodeBytes > std::int64_t(std::max(stream->getReadByteSize(), 0)))
-            {
-                Con::warnLine("MeshRoad::unpackUpdate - %u nodes are more than the update holds", count);
-                stream->setError();
-                return;
-            }
-            Vector<MeshRoadNode> nodes;
-            nodes.setSize(count);
-            for (MeshRoadNode& node : nodes)
-                if (!readMeshRoadNode(stream, node))
-                {
-                    Con::warnLine("MeshRoad::unpackUpdate - a node is short or not finite; the update is "
-                                  "dropped");
-                    stream->setError();
-                    return;
-                }
-            mNodes = nodes;
-        }
-        else
-        {
-            std::uint32_t id = 0;
-            if (!stream->read(&id))
-                return;
-            if (gClientNodeListManager)
-            {
-                std::unique_ptr<NodeListManager::NodeList> list =
-                    gClientNodeListManager->findListById(id, true);
-                if (auto* nodes = dynamic_cast<MeshRoadNodeList*>(list.get()))
-                    replaceNodesFromList(*nodes);
-                else if (!list)
-                    gClientNodeListManager->registerListNotify(
-                        std::make_unique<MeshRoadNodeListNotify>(this, id));
-            }
+        case SolidNodesRead::Damaged:
+            return;
+        case SolidNodesRead::Inline:
+            break;
+        case SolidNodesRead::ListId:
+            receiveSolidNodeList<MeshRoadNodeList>(this, id);
+            break;
         }
     }
 
@@ -166,10 +99,11 @@ void MeshRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
 
 // ---- Node-list chunks --------------------------------------------------------------
 
-ConcreteClassRep<MeshRoadNodeEvent>
-    MeshRoadNodeEvent::sClassRep("MeshRoadNodeEvent", "TypeMeshRoadNodeEvent", &NodeListEvent::sClassRep, "",
-                                 nullptr, AbstractClassRep::GameGroupMask, AbstractClassRep::NetEventKind,
-                                 NetEvent::DirAny);
+ConcreteClassRep<MeshRoadNodeEvent> MeshRoadNodeEvent::sClassRep("MeshRoadNodeEvent", "TypeMeshRoadNodeEvent",
+                                                                 &NodeListEvent::sClassRep, "", nullptr,
+                                                                 AbstractClassRep::GameGroupMask,
+                                                                 AbstractClassRep::NetEventKind,
+                                                                 NetEvent::DirAny);
 
 const EngineTypeInfo* MeshRoadNodeEvent::staticGetType()
 {
@@ -185,97 +119,9 @@ const EngineTypeInfo* MeshRoadNodeEvent::getType() const
     return staticGetType();
 }
 
-void MeshRoadNodeEvent::writeNodes(BitStream* stream) const
-{
-    for (const MeshRoadNode& node : mNodes)
-        writeMeshRoadNode(stream, node);
-}
-
 std::unique_ptr<NodeListManager::NodeList> MeshRoadNodeEvent::createList() const
 {
     return std::make_unique<MeshRoadNodeList>();
-}
-
-bool MeshRoadNodeEvent::readNodes(BitStream* stream, std::uint32_t count, NodeListManager::NodeList* list)
-{
-    auto* nodes = static_cast<MeshRoadNodeList*>(list);
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        MeshRoadNode node;
-        if (!readMeshRoadNode(stream, node))
-            return false;
-        nodes->positions.push_back(node.point);
-        nodes->widths.push_back(node.width);
-        nodes->depths.push_back(node.depth);
-        nodes->normals.push_back(node.normal);
-    }
-    return true;
-}
-
-void MeshRoadNodeEvent::copyIntoList(NodeListManager::NodeList* list)
-{
-    auto* target = dynamic_cast<MeshRoadNodeList*>(list);
-    const auto* chunk = dynamic_cast<const MeshRoadNodeList*>(mNodeList.get());
-    if (!target || !chunk)
-        return;
-    for (std::uint32_t i = 0; i < chunk->positions.size(); ++i)
-    {
-        const std::uint32_t at = mLocalListStart + i;
-        if (at >= target->positions.size() || at >= target->widths.size() || at >= target->depths.size() ||
-            at >= target->normals.size())
-            break;
-        target->positions[at] = chunk->positions[i];
-        target->widths[at] = chunk->widths[i];
-        target->depths[at] = chunk->depths[i];
-        target->normals[at] = chunk->normals[i];
-    }
-}
-
-void MeshRoadNodeEvent::padListToSize()
-{
-    auto* chunk = dynamic_cast<MeshRoadNodeList*>(mNodeList.get());
-    if (!chunk)
-        return;
-    const std::uint32_t received = chunk->receivedCount;
-    const Point3F zero(0.0f, 0.0f, 0.0f);
-    if (mLocalListStart != 0)
-    {
-        auto padded = std::make_unique<MeshRoadNodeList>();
-        padded->id = chunk->id;
-        padded->totalNodes = chunk->totalNodes;
-        padded->complete = chunk->complete;
-        for (std::uint32_t i = 0; i < mLocalListStart; ++i)
-        {
-            padded->positions.push_back(zero);
-            padded->widths.push_back(0.0f);
-            padded->depths.push_back(0.0f);
-            padded->normals.push_back(zero);
-        }
-        for (std::uint32_t i = 0; i < chunk->positions.size(); ++i)
-        {
-            padded->positions.push_back(chunk->positions[i]);
-            padded->widths.push_back(chunk->widths[i]);
-            padded->depths.push_back(chunk->depths[i]);
-            padded->normals.push_back(chunk->normals[i]);
-        }
-        mNodeList = std::move(padded);
-        chunk = static_cast<MeshRoadNodeList*>(mNodeList.get());
-    }
-    while (chunk->positions.size() < mTotalNodes)
-    {
-        chunk->positions.push_back(zero);
-        chunk->widths.push_back(0.0f);
-        chunk->depths.push_back(0.0f);
-        chunk->normals.push_back(zero);
-    }
-    chunk->receivedCount = received;
-}
-
-void MeshRoadNodeListNotify::sendNotification(NodeListManager::NodeList* list)
-{
-    auto* nodes = dynamic_cast<MeshRoadNodeList*>(list);
-    if (nodes && mRoad.getPointer())
-        mRoad->replaceNodesFromList(*nodes);
 }
 
 ENGINE_EXPORT_CREATE(MeshRoadNodeEvent);

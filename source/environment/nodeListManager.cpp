@@ -3,11 +3,18 @@
 #include "environment/nodeListManager.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/sim.h"
+#include "console/sim/simGroup.h"
+#include "console/sim/simSet.h"
 #include "core/module.h"
 #include "core/stream/bitStream.h"
+#include "core/stream/stream.h"
+#include "math/mathUtils.h"
 #include "sim/netConnection.h"
 
 NodeListManager* gClientNodeListManager = nullptr;
@@ -267,3 +274,349 @@ struct _ModuleInst final : Module
     }
 } gModuleInst;
 } // namespace _NodeListManager
+
+// ---- Solid nodes ---------------------------------------------------------------------
+
+void writeSolidNode(BitStream* stream, const SolidNode& node)
+{
+    for (float v : {node.point.x, node.point.y, node.point.z, node.width, node.depth, node.normal.x,
+                    node.normal.y, node.normal.z})
+        stream->write(v);
+}
+
+bool readSolidNode(BitStream* stream, SolidNode& node)
+{
+    float* fields[8] = {&node.point.x, &node.point.y,  &node.point.z,  &node.width,
+                        &node.depth,   &node.normal.x, &node.normal.y, &node.normal.z};
+    for (float* field : fields)
+        if (!stream->read(field) || !std::isfinite(*field))
+            return false;
+    return true;
+}
+
+bool parseSolidNode(const char* text, const char* owner, SolidNode& out)
+{
+    // Node values beyond this size are refused: the spline squares them.
+    constexpr float kMaxNodeValue = 1.0e7f;
+    float v[8];
+    if (!text || std::sscanf(text, "%f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                             &v[7]) != 8)
+        return false;
+    for (float value : v)
+        if (!std::isfinite(value) || std::fabs(value) > kMaxNodeValue)
+        {
+            Con::errorLine("%s - bad node \"%s\": eight finite numbers of at most %g expected", owner, text,
+                           double(kMaxNodeValue));
+            return false;
+        }
+    out.point = Point3F(v[0], v[1], v[2]);
+    out.width = v[3];
+    out.depth = v[4];
+    out.normal = Point3F(v[5], v[6], v[7]);
+    return true;
+}
+
+void writeSolidNodeLines(Stream& stream, std::uint32_t tabStop, const Vector<SolidNode>& nodes,
+                         SolidNodeFormat format)
+{
+    char line[1024];
+    for (const SolidNode& node : nodes)
+    {
+        for (std::uint32_t i = 0; i < tabStop; ++i)
+            (void)stream.write(3, "   ");
+        const double v[8] = {node.point.x, node.point.y, node.point.z,  node.width,
+                             node.depth,   node.normal.x, node.normal.y, node.normal.z};
+        const int length =
+            format == SolidNodeFormat::Shortest
+                ? std::snprintf(line, sizeof(line), "Node = \"%g %g %g %g %g %g %g %g\";", v[0], v[1], v[2], v[3],
+                                v[4], v[5], v[6], v[7])
+                : std::snprintf(line, sizeof(line), "Node = \"%f %f %f %f %f %f %f %f\";", v[0], v[1], v[2], v[3],
+                                v[4], v[5], v[6], v[7]);
+        if (length > 0)
+            (void)stream.write(std::uint32_t(std::min<int>(length, int(sizeof(line)) - 1)), line);
+        (void)stream.write(2, "\r\n");
+    }
+}
+
+void SolidNodeList::append(const SolidNode& node)
+{
+    positions.push_back(node.point);
+    widths.push_back(node.width);
+    depths.push_back(node.depth);
+    normals.push_back(node.normal);
+}
+
+std::uint32_t SolidNodeList::completeEntries() const
+{
+    return std::min({positions.size(), widths.size(), depths.size(), normals.size()});
+}
+
+void SolidNodeEvent::writeNodes(BitStream* stream) const
+{
+    for (const SolidNode& node : mNodes)
+        writeSolidNode(stream, node);
+}
+
+bool SolidNodeEvent::readNodes(BitStream* stream, std::uint32_t count, NodeListManager::NodeList* list)
+{
+    auto* nodes = static_cast<SolidNodeList*>(list);
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        SolidNode node;
+        if (!readSolidNode(stream, node))
+            return false;
+        nodes->append(node);
+    }
+    return true;
+}
+
+void SolidNodeEvent::copyIntoList(NodeListManager::NodeList* list)
+{
+    auto* target = dynamic_cast<SolidNodeList*>(list);
+    const auto* chunk = dynamic_cast<const SolidNodeList*>(mNodeList.get());
+    if (!target || !chunk)
+        return;
+    for (std::uint32_t i = 0; i < chunk->completeEntries(); ++i)
+    {
+        const std::uint32_t at = mLocalListStart + i;
+        if (at >= target->completeEntries())
+            break;
+        target->positions[at] = chunk->positions[i];
+        target->widths[at] = chunk->widths[i];
+        target->depths[at] = chunk->depths[i];
+        target->normals[at] = chunk->normals[i];
+    }
+}
+
+void SolidNodeEvent::padListToSize()
+{
+    auto* chunk = dynamic_cast<SolidNodeList*>(mNodeList.get());
+    if (!chunk)
+        return;
+    const std::uint32_t received = chunk->receivedCount;
+    SolidNode empty;
+    empty.normal = Point3F(0.0f, 0.0f, 0.0f);
+    if (mLocalListStart != 0)
+    {
+        std::unique_ptr<NodeListManager::NodeList> made = createList();
+        auto* padded = dynamic_cast<SolidNodeList*>(made.get());
+        if (!padded)
+            return;
+        padded->id = chunk->id;
+        padded->totalNodes = chunk->totalNodes;
+        padded->complete = chunk->complete;
+        for (std::uint32_t i = 0; i < mLocalListStart; ++i)
+            padded->append(empty);
+        for (std::uint32_t i = 0; i < chunk->completeEntries(); ++i)
+            padded->append({chunk->positions[i], chunk->widths[i], chunk->depths[i], chunk->normals[i]});
+        mNodeList = std::move(made);
+        chunk = padded;
+    }
+    while (chunk->positions.size() < mTotalNodes)
+        chunk->append(empty);
+    chunk->receivedCount = received;
+}
+
+void packSolidNodes(NetConnection* connection, BitStream* stream, const Vector<SolidNode>& nodes,
+                    SolidNodeEvent* (*makeEvent)())
+{
+    const std::uint32_t count = nodes.size();
+    if (stream->writeFlag(NodeListManager::fitsInline(*stream, count, sizeof(SolidNode))))
+    {
+        stream->writeInt(std::int32_t(count), 16);
+        for (const SolidNode& node : nodes)
+            writeSolidNode(stream, node);
+        return;
+    }
+    const std::uint32_t id = gServerNodeListManager ? gServerNodeListManager->nextListId() : 0;
+    queueNodeListEvents(connection, id, count,
+                        [&](std::uint32_t start, std::uint32_t n)
+                        {
+                            SolidNodeEvent* event = makeEvent();
+                            for (std::uint32_t i = start; i < start + n; ++i)
+                                event->mNodes.push_back(nodes[i]);
+                            return event;
+                        });
+    stream->write(id);
+}
+
+SolidNodesRead unpackSolidNodes(BitStream* stream, const char* owner, Vector<SolidNode>& nodes,
+                                std::uint32_t& listId)
+{
+    if (!stream->readFlag())
+    {
+        if (!stream->read(&listId))
+            return SolidNodesRead::Damaged;
+        return SolidNodesRead::ListId;
+    }
+    const auto count = std::uint32_t(stream->readInt(16));
+    if (std::int64_t(count) * std::int64_t(sizeof(SolidNode)) >
+        std::int64_t(std::max(stream->getReadByteSize(), 0)))
+    {
+        Con::warnLine("%s - %u nodes are more than the update holds", owner, count);
+        stream->setError();
+        return SolidNodesRead::Damaged;
+    }
+    Vector<SolidNode> read;
+    read.setSize(count);
+    for (SolidNode& node : read)
+        if (!readSolidNode(stream, node))
+        {
+            Con::warnLine("%s - a node is short or not finite; the update is dropped", owner);
+            stream->setError();
+            return SolidNodesRead::Damaged;
+        }
+    nodes = read;
+    return SolidNodesRead::Inline;
+}
+
+// ---- Node arrays and server sets --------------------------------------------------------
+
+Point3F SolidNodes::positionAt(std::uint32_t index) const
+{
+    return index < size() ? (*this)[index].point : Point3F(0.0f, 0.0f, 0.0f);
+}
+
+Point3F SolidNodes::normalAt(std::uint32_t index) const
+{
+    return index < size() ? (*this)[index].normal : Point3F(0.0f, 0.0f, 0.0f);
+}
+
+float SolidNodes::widthAt(std::uint32_t index) const
+{
+    return index < size() ? (*this)[index].width : -1.0f;
+}
+
+float SolidNodes::depthAt(std::uint32_t index) const
+{
+    return index < size() ? (*this)[index].depth : -1.0f;
+}
+
+MatrixF SolidNodes::transformAt(std::uint32_t index) const
+{
+    MatrixF out(true);
+    if (index >= size())
+        return out;
+    const Point3F* next = index + 1 < size() ? &(*this)[index + 1].point : nullptr;
+    const Point3F* previous = index > 0 ? &(*this)[index - 1].point : nullptr;
+    solidNodeFrame(next, previous, (*this)[index].point, (*this)[index].normal, out);
+    return out;
+}
+
+bool SolidNodes::setPosition(std::uint32_t index, const Point3F& point)
+{
+    if (index >= size())
+        return false;
+    (*this)[index].point = point;
+    return true;
+}
+
+bool SolidNodes::setNormal(std::uint32_t index, const Point3F& normal)
+{
+    if (index >= size())
+        return false;
+    (*this)[index].normal = normal;
+    return true;
+}
+
+bool SolidNodes::setWidth(std::uint32_t index, float width, float lo, float hi)
+{
+    if (index >= size())
+        return false;
+    (*this)[index].width = std::clamp(width, lo, hi);
+    return true;
+}
+
+bool SolidNodes::setDepth(std::uint32_t index, float depth, float lo, float hi)
+{
+    if (index >= size())
+        return false;
+    (*this)[index].depth = std::clamp(depth, lo, hi);
+    return true;
+}
+
+bool SolidNodes::setNode(std::uint32_t index, const SolidNode& node)
+{
+    if (index >= size())
+        return false;
+    (*this)[index] = node;
+    return true;
+}
+
+bool SolidNodes::eraseNode(std::uint32_t index)
+{
+    if (index >= size())
+        return false;
+    erase(index);
+    return true;
+}
+
+std::uint32_t SolidNodes::insertNode(const SolidNode& node, std::uint32_t index)
+{
+    const std::uint32_t at = index < size() ? index : size();
+    insert(at, node);
+    return at;
+}
+
+void SolidNodes::moveAll(const MatrixF& oldToObject, const MatrixF& newToWorld)
+{
+    for (SolidNode& node : *this)
+    {
+        Point3F local = node.point;
+        oldToObject.mulP(local);
+        newToWorld.mulP(local, node.point);
+    }
+}
+
+namespace
+{
+bool solidNodeNearZero(const Point3F& v)
+{
+    return v.x * v.x <= 1e-4f && v.y * v.y <= 1e-4f && v.z * v.z <= 1e-4f;
+}
+} // namespace
+
+void solidNodeFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
+                    const Point3F& normal, MatrixF& out)
+{
+    Point3F f(0.0f, 1.0f, 0.0f);
+    if (next)
+        f = *next - position;
+    else if (previous)
+        f = position - *previous;
+    else
+        f = MathUtils::perpendicularVector(normal);
+    if (std::sqrt(f.lenSquared()) > 1e-4f)
+        f.normalize();
+    if (solidNodeNearZero(f))
+        f = MathUtils::perpendicularVector(normal);
+    const float d = mDot(f, normal);
+    if (d < -0.9f || d > 0.9f)
+        f = MathUtils::perpendicularVector(normal);
+    Point3F r = mCross(f, normal);
+    if (solidNodeNearZero(r))
+        r = MathUtils::perpendicularVector(f);
+    r.normalize();
+    f = mCross(normal, r);
+    f.normalize();
+    out.setColumn(0, r);
+    out.setColumn(1, f);
+    out.setColumn(2, normal);
+    out.setPosition(position);
+}
+
+SimSet* heldServerSet(WeakRefPtr<SimSet>& held, const char* name)
+{
+    if (SimSet* set = held.getPointer())
+        return set;
+    auto* set = new SimSet();
+    if (!set->addToSim(name))
+    {
+        delete set;
+        return nullptr;
+    }
+    if (SimGroup* root = Sim::getRootGroup())
+        root->addObject(set);
+    held = set;
+    return set;
+}

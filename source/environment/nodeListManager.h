@@ -15,9 +15,20 @@
 #include <memory>
 #include <vector>
 
+#include "console/sim/simObject.h"
+#include "core/util/refBase.h"
+#include "core/util/tVector.h"
+#include "math/mMatrix.h"
+#include "math/mPoint3.h"
 #include "sim/netEvent.h"
 
 class BitStream;
+class SimSet;
+
+/// The set of that name under the root group that holds the server objects
+/// of one road kind, made on first use and made again once a script
+/// deleted it (held weakly in held); null when it cannot be registered.
+SimSet* heldServerSet(WeakRefPtr<SimSet>& held, const char* name);
 
 class NodeListManager
 {
@@ -187,4 +198,157 @@ void queueNodeListEvents(NetConnection* connection, std::uint32_t id, std::uint3
         event->mLocalListStart = start;
         queueNodeListEvent(connection, event);
     }
+}
+
+// ---- Solid nodes: position, width, depth and up normal ---------------------
+
+/// A control node of a mesh road or a river; 32 bytes on the wire, as eight
+/// floats in field order.
+struct SolidNode
+{
+    Point3F point{0.0f, 0.0f, 0.0f};
+    float width = 0.0f;
+    float depth = 0.0f;
+    /// Stored as given; normalised where the spline is sampled.
+    Point3F normal{0.0f, 0.0f, 1.0f};
+};
+static_assert(sizeof(SolidNode) == 32, "a solid node is eight floats");
+
+/// Writes the node's eight floats.
+void writeSolidNode(BitStream* stream, const SolidNode& node);
+/// False when the stream ran short or a number is not finite.
+[[nodiscard]] bool readSolidNode(BitStream* stream, SolidNode& node);
+
+/// The nodes of a mesh road or a river in order, with the edits their
+/// objects share. An index at or past the count is bad: edits with one
+/// change nothing and return false, reads give the stated fallback.
+class SolidNodes : public Vector<SolidNode>
+{
+public:
+    /// The zero vector for a bad index.
+    Point3F positionAt(std::uint32_t index) const;
+    Point3F normalAt(std::uint32_t index) const;
+    /// -1 for a bad index.
+    float widthAt(std::uint32_t index) const;
+    float depthAt(std::uint32_t index) const;
+    /// The editor's frame of the node; the identity for a bad index.
+    MatrixF transformAt(std::uint32_t index) const;
+
+    bool setPosition(std::uint32_t index, const Point3F& point);
+    bool setNormal(std::uint32_t index, const Point3F& normal);
+    /// The width (depth) clamped to [lo, hi].
+    bool setWidth(std::uint32_t index, float width, float lo, float hi);
+    bool setDepth(std::uint32_t index, float depth, float lo, float hi);
+    bool setNode(std::uint32_t index, const SolidNode& node);
+    bool eraseNode(std::uint32_t index);
+    /// Before index, or at the end for an index past the count (-1 too);
+    /// returns where it went.
+    std::uint32_t insertNode(const SolidNode& node, std::uint32_t index);
+    /// Every point from the frame oldToObject leaves it in to newToWorld.
+    void moveAll(const MatrixF& oldToObject, const MatrixF& newToWorld);
+};
+
+/// The frame at position whose up is normal: forward toward the next point
+/// (or from the previous one), right = forward x up. Degenerate directions
+/// fall back to a perpendicular of the normal.
+void solidNodeFrame(const Point3F* next, const Point3F* previous, const Point3F& position,
+                    const Point3F& normal, MatrixF& out);
+
+/// Parses a "Node" field text: exactly eight numbers, all finite and of at
+/// most 1e7 (the spline squares them). A bad text logs an error naming
+/// owner when it has eight numbers; false leaves out unchanged.
+[[nodiscard]] bool parseSolidNode(const char* text, const char* owner, SolidNode& out);
+/// How a "Node" line prints its eight numbers: "%g" or six decimals "%f".
+enum class SolidNodeFormat
+{
+    Shortest,
+    SixDecimals,
+};
+/// Writes one "Node" line per node, each indented three spaces per tab
+/// stop, then "\r\n".
+void writeSolidNodeLines(class Stream& stream, std::uint32_t tabStop, const Vector<SolidNode>& nodes,
+                         SolidNodeFormat format);
+
+/// A node list of solid nodes, index-parallel.
+struct SolidNodeList : NodeListManager::NodeList
+{
+    std::uint32_t size() const override { return static_cast<std::uint32_t>(positions.size()); }
+    void append(const SolidNode& node);
+    /// The entry count all four arrays hold.
+    std::uint32_t completeEntries() const;
+
+    Vector<Point3F> positions;
+    Vector<float> widths;
+    Vector<float> depths;
+    Vector<Point3F> normals;
+};
+
+/// A chunk of a solid node list; the derived class gives the list kind.
+class SolidNodeEvent : public NodeListEvent
+{
+public:
+    void copyIntoList(NodeListManager::NodeList* list) override;
+    void padListToSize() override;
+
+    /// Sending side: the chunk's nodes.
+    Vector<SolidNode> mNodes;
+
+protected:
+    std::uint32_t chunkNodeCount() const override { return mNodes.size(); }
+    void writeNodes(BitStream* stream) const override;
+    bool readNodes(BitStream* stream, std::uint32_t count, NodeListManager::NodeList* list) override;
+    std::uint32_t nodeBytes() const override { return sizeof(SolidNode); }
+};
+
+/// What the node part of a ghost update brought.
+enum class SolidNodesRead
+{
+    /// The nodes came inline and are in the out array.
+    Inline,
+    /// A list id came; the nodes follow as chunk events.
+    ListId,
+    /// The update is damaged (the stream's error is set, a warning logged).
+    Damaged,
+};
+
+/// The node part of a ghost update: inline flag, then the 16-bit count and
+/// the nodes, or the id of a list queued on connection as chunk events that
+/// makeEvent creates empty.
+void packSolidNodes(NetConnection* connection, BitStream* stream, const Vector<SolidNode>& nodes,
+                    SolidNodeEvent* (*makeEvent)());
+/// Reads what packSolidNodes wrote; owner names the warning's sender.
+SolidNodesRead unpackSolidNodes(BitStream* stream, const char* owner, Vector<SolidNode>& nodes,
+                                std::uint32_t& listId);
+
+/// A ghost of kind Owner waiting for a List of its nodes; it hands the
+/// completed list to the owner's replaceNodesFromList while the owner lives.
+template <class List, class Owner>
+class SolidNodeListNotify : public NodeListNotify
+{
+public:
+    SolidNodeListNotify(Owner* owner, std::uint32_t id) : NodeListNotify(id), mOwner(owner) {}
+    void sendNotification(NodeListManager::NodeList* list) override
+    {
+        auto* nodes = dynamic_cast<List*>(list);
+        if (nodes && mOwner.getPointer())
+            mOwner->replaceNodesFromList(*nodes);
+    }
+
+    SimObjectPtr<Owner> mOwner;
+};
+
+/// The ghost update's list id: the complete List stored under it goes to
+/// the owner at once (another kind of list is dropped); with none stored,
+/// a notification waits for it.
+template <class List, class Owner>
+void receiveSolidNodeList(Owner* owner, std::uint32_t id)
+{
+    if (!gClientNodeListManager)
+        return;
+    std::unique_ptr<NodeListManager::NodeList> list = gClientNodeListManager->findListById(id, true);
+    if (auto* nodes = dynamic_cast<List*>(list.get()))
+        owner->replaceNodesFromList(*nodes);
+    else if (!list)
+        gClientNodeListManager->registerListNotify(
+            std::make_unique<SolidNodeListNotify<List, Owner>>(owner, id));
 }

@@ -10,79 +10,20 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "roadShotSupport.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
-#include "support/tempFolder.h"
-#include "support/testPaths.h"
 
 namespace fs = std::filesystem;
 
 namespace
 {
-/// The GUI, a render pass with terrain, mesh and decal bins, and a local
-/// connection that ghosts to its client and looks through "Eye". A script
-/// adds its scene after this and calls startSession().
-const char kRoadSession[] =
-    "new GuiControlProfile(GuiDefaultProfile);\n"
-    "new GuiControlProfile(GuiTooltipProfile);\n"
-    "new GuiCanvas(Canvas);\n"
-    "new RenderPassManager(DiffuseRenderPassManager);\n"
-    "DiffuseRenderPassManager.addManager(new RenderTerrainMgr() { renderOrder = 0.4; processAddOrder = 0.4; "
-    "});\n"
-    "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; "
-    "});\n"
-    "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { binType = \"Decal\"; renderOrder = 0.81; "
-    "processAddOrder = 0.81; });\n"
-    "datablock MissionMarkerData(EyeData) {};\n"
-    "function GameConnection::onConnect(%client) { %client.transmitDataBlocks(1); }\n"
-    "function GameConnection::onDataBlocksDone(%client, %sequence)\n"
-    "{\n"
-    "   %client.activateGhosting();\n"
-    "   %client.setControlObject(Eye);\n"
-    "}\n"
-    "function shot()\n"
-    "{\n"
-    "   screenShot(\"road\", \"PNG\");\n"
-    "   echo(\"ghosts \" @ SceneClient.getCount());\n"
-    "}\n"
-    "function startSession()\n"
-    "{\n"
-    "   new GameConnection(SceneClient);\n"
-    "   echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
-    "   Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-    "   schedule(500, 0, waitForGhosts, 0);\n"
-    "}\n"
-    "// The terrain, level, zone, eye and road: then a few frames more.\n"
-    "function waitForGhosts(%tries)\n"
-    "{\n"
-    "   if (SceneClient.getCount() >= 5 || %tries >= 100)\n"
-    "   {\n"
-    "      schedule(600, 0, shot);\n"
-    "      schedule(1200, 0, quit);\n"
-    "      return;\n"
-    "   }\n"
-    "   schedule(100, 0, waitForGhosts, %tries + 1);\n"
-    "}\n"
-    "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
-    "new ShaderData(TerrainBlendShader) { DXVertexShaderFile = \"shaders/terrainBlendV.hlsl\";\n"
-    "   DXPixelShaderFile = \"shaders/terrainBlendP.hlsl\"; pixVersion = 2.0;\n"
-    "   samplerNames[0] = \"$layerTex\"; samplerNames[1] = \"$diffuseMap\"; };\n"
-    "new TerrainMaterial(BlueLayer) { internalName = \"blueLayer\"; diffuseMap = \"blue\"; diffuseSize = 64; "
-    "};\n"
-    "singleton Material(RedRoad) { diffuseColor[0] = \"1 0 0 1\"; emissive[0] = true; };\n"
-    "$Client::MissionFile = \"levels/road.mis\";\n"
-    "%terrain = TerrainBlock::import(\"RoadTerrain\", \"height.png\", 1, 10, \"all.png\\tR\", "
-    "\"blueLayer\");\n"
-    "%terrain.setPosition(\"-128 -128 0\");\n"
-    "new LevelInfo(RoadLevel) { ambientLightBlendPhase = 0; };\n"
-    "new Zone(LitZone) { scale = \"400 400 200\"; useAmbientLightColor = true; ambientLightColor = \"1 1 1 "
-    "1\"; };\n"
-    "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 60\"; rotation = \"1 0 0 90\"; };\n";
+/// The road's materials.
+const char kDecalMaterials[] =
+    "singleton Material(RedRoad) { diffuseColor[0] = \"1 0 0 1\"; emissive[0] = true; };\n";
 
 /// Makes the road, saves the group and starts.
 const char kMakeRoad[] = "new SimGroup(MissionGroup);\n"
@@ -96,23 +37,6 @@ const char kMakeRoad[] = "new SimGroup(MissionGroup);\n"
 const char kLoadRoad[] = "exec(\"roadGroup.cs\");\n"
                          "echo(\"loaded \" @ isObject(Road));\n"
                          "startSession();\n";
-
-std::string toolsMissing()
-{
-    if (test::runCommand("command -v xvfb-run").status != 0)
-        return "xvfb-run is not installed: no virtual X display to draw on";
-    if (!test::imageMagickPresent())
-        return "ImageMagick's convert is not installed: nothing writes the maps or reads the shot";
-    return {};
-}
-
-std::string readText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 bool isRoadRed(const std::array<std::uint8_t, 3>& p)
 {
@@ -130,23 +54,16 @@ bool isTerrainBlue(const std::array<std::uint8_t, 3>& p)
 // 273 to 327 from column 182 to 618.
 TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
 {
-    if (const std::string missing = toolsMissing(); !missing.empty())
+    if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = test::freshFolder("vorlith_decal_road");
-    const fs::path library = fs::path(test::dataFolder()) / "shadergen" / "shaders";
-    fs::create_directories(folder / "shaders");
-    fs::copy(library, folder / "shaders", fs::copy_options::recursive);
-    fs::copy(fs::path(test::dataFolder()) / "terrain" / "shaders", folder / "shaders",
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    const std::string at = "'" + folder.string() + "/";
-    for (const std::string& command : {"convert -size 256x256 xc:gray50 " + at + "height.png'",
-                                       "convert -size 256x256 xc:white " + at + "all.png'",
-                                       "convert -size 16x16 xc:blue " + at + "blue.png'"})
-        ASSERT_EQ(test::runCommand(command).status, 0) << command;
+    const fs::path folder = test::roadShotFolder("vorlith_decal_road");
+    ASSERT_FALSE(folder.empty()) << "ImageMagick did not write the maps";
 
     const fs::path png = folder / "My Games" / "Vorlith" / "road.png";
     const std::string home = "HOME='" + folder.string() + "' ";
-    test::writeFile(folder / "make.cs", std::string(kRoadSession) + kMakeRoad);
+    test::writeFile(folder / "make.cs", test::roadShotSession("road", 5) +
+                                            test::roadShotScene("road.mis", true) + kDecalMaterials +
+                                            kMakeRoad);
     const test::ProgramRun made = test::runOnVirtualDisplay(folder, "make.cs", home);
     if (const std::string reason = test::virtualDisplaySkipReason(made); !reason.empty())
         GTEST_SKIP() << reason;
@@ -156,7 +73,7 @@ TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
     EXPECT_TRUE(test::hasLine(made.output, "ghosts 5")) << made.output;
     ASSERT_TRUE(fs::exists(png)) << made.output;
 
-    const std::string saved = readText(folder / "roadGroup.cs");
+    const std::string saved = test::readTextFile(folder / "roadGroup.cs");
     // Node heights are the terrain's (about 5 m), in file order.
     std::size_t from = 0;
     // Inside the group the road's lines are indented two levels.
@@ -194,7 +111,9 @@ TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
     }
 
     fs::remove(png);
-    test::writeFile(folder / "load.cs", std::string(kRoadSession) + kLoadRoad);
+    test::writeFile(folder / "load.cs", test::roadShotSession("road", 5) +
+                                            test::roadShotScene("road.mis", true) + kDecalMaterials +
+                                            kLoadRoad);
     const test::ProgramRun loaded = test::runOnVirtualDisplay(folder, "load.cs", home);
     EXPECT_EQ(loaded.status, 0) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "loaded 1")) << loaded.output;

@@ -28,18 +28,7 @@ namespace
 constexpr std::array<std::uint8_t, 3> kFace = {40, 80, 200};
 constexpr std::array<std::uint8_t, 3> kWhite = {255, 255, 255};
 
-// The sky box samples its cube map along the box position; the corona's
-// pixel shader keeps the disc inscribed in its square.
-const char kSkyBoxVertex[] =
-    "struct VertData\n{\n   float3 position : POSITION;\n   float3 normal : NORMAL;\n"
-    "   float2 uv : TEXCOORD0;\n};\nstruct ConnectData\n{\n   float4 hpos : POSITION;\n"
-    "   float3 dir : TEXCOORD0;\n};\n"
-    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
-    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
-    "   OUT.dir = IN.position;\n   return OUT;\n}\n";
-const char kSkyBoxPixel[] =
-    "float4 main(float3 dir : TEXCOORD0, uniform samplerCUBE cubeMap : register(S0)) : "
-    "COLOR0\n{\n   return texCUBE(cubeMap, dir);\n}\n";
+// The corona's pixel shader keeps the disc inscribed in its square.
 const char kDiscVertex[] =
     "struct VertData\n{\n   float3 position : POSITION;\n   float4 color : COLOR0;\n"
     "   float2 uv : TEXCOORD0;\n};\nstruct ConnectData\n{\n   float4 hpos : POSITION;\n"
@@ -97,8 +86,8 @@ fs::path writeSkyLevel(const char* tag, const char* startTime, const char* play,
     fs::copy(fs::path(test::dataFolder()) / "shadergen" / "shaders", folder / "shaders",
              fs::copy_options::recursive);
     test::writeFile(folder / "sky" / "face.png", test::solidPngBytes(16, 16, ColorI(40, 80, 200, 255)));
-    test::writeFile(folder / "shaders" / "skyBoxV.hlsl", kSkyBoxVertex);
-    test::writeFile(folder / "shaders" / "skyBoxP.hlsl", kSkyBoxPixel);
+    test::writeFile(folder / "shaders" / "skyBoxV.hlsl", test::kSkyBoxVertexShader);
+    test::writeFile(folder / "shaders" / "skyBoxP.hlsl", test::kSkyBoxPixelShader);
     test::writeFile(folder / "shaders" / "coronaV.hlsl", kDiscVertex);
     test::writeFile(folder / "shaders" / "coronaP.hlsl", kDiscPixel);
     test::writeFile(folder / "sky.cs", skyScript(startTime, play, extra));

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "roadShotSupport.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -58,35 +59,6 @@ const char kWaterSession[] =
     "function dive() { Eye.position = \"0 0 -1\"; }\n"
     "function shotBelow() { screenShot(\"below\", \"PNG\"); }\n";
 
-/// The water materials: the surface shows the reflection's red over the
-/// block's blue tint; below the surface the material draws nothing itself.
-const char kWaterMaterials[] =
-    "new ShaderData(WaterTintShader) { DXVertexShaderFile = \"shaders/waterTintV.hlsl\";\n"
-    "   DXPixelShaderFile = \"shaders/waterTintP.hlsl\"; pixVersion = 3.0;\n"
-    "   samplerNames[0] = \"$reflectMap\"; };\n"
-    "new GFXStateBlockData(WaterTintState) { cullDefined = true; cullMode = GFXCullNone;\n"
-    "   };\n"
-    "new CustomMaterial(WaterBasicMat) { shader = WaterTintShader; stateBlock = WaterTintState;\n"
-    "   sampler[\"reflectMap\"] = \"$reflectbuff\"; version = 3.0; };\n"
-    "new CustomMaterial(UnderWaterBasicMat) { shader = WaterTintShader; stateBlock = WaterTintState;\n"
-    "   sampler[\"reflectMap\"] = \"$reflectbuff\"; version = 3.0; };\n";
-
-void writeWaterShaders(const fs::path& folder)
-{
-    test::writeFile(folder / "shaders" / "waterTintV.hlsl",
-                    "struct VertData\n{\n   float3 position : POSITION;\n};\n"
-                    "struct ConnectData\n{\n   float4 hpos : POSITION;\n   float4 screen : TEXCOORD0;\n};\n"
-                    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
-                    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
-                    "   OUT.screen = OUT.hpos;\n   return OUT;\n}\n");
-    test::writeFile(folder / "shaders" / "waterTintP.hlsl",
-                    "uniform sampler2D reflectMap : register(S0);\n"
-                    "float4 main(float4 screen : TEXCOORD0, uniform float4 baseColor) : COLOR0\n{\n"
-                    "   float2 uv = screen.xy / screen.w * float2(0.5, -0.5) + 0.5;\n"
-                    "   float4 reflected = tex2D(reflectMap, uv);\n"
-                    "   return float4(reflected.r, 0, baseColor.b, 1);\n}\n");
-}
-
 std::optional<std::array<std::uint8_t, 3>> pixel(const fs::path& png, int x, int y)
 {
     return test::pixelAt(png, x, y);
@@ -109,10 +81,10 @@ TEST(VorlithWaterShots, TheBlockTintsReflectsTheBoxAndTintsTheViewUnderwater)
     const fs::path library = fs::path(test::dataFolder()) / "shadergen" / "shaders";
     fs::create_directories(folder / "shaders");
     fs::copy(library, folder / "shaders", fs::copy_options::recursive);
-    writeWaterShaders(folder);
+    test::writeWaterTintShaders(folder);
     test::writeFile(
         folder / "water.cs",
-        std::string(kWaterSession) + kWaterMaterials +
+        std::string(kWaterSession) + test::kWaterTintMaterials +
             "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
             "singleton Material(RedBox) { diffuseColor[0] = \"1 0 0 1\"; emissive[0] = true; };\n"
             "new WaterBlock(Pond) { position = \"0 0 0\"; scale = \"20 20 4\"; baseColor = \"0 0 200 255\";\n"

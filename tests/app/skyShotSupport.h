@@ -41,6 +41,18 @@ inline std::string skyLevelPrologue()
            "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n";
 }
 
+/// A sky box's shaders: the box samples its cube map along the box position.
+inline constexpr const char kSkyBoxVertexShader[] =
+    "struct VertData\n{\n   float3 position : POSITION;\n   float3 normal : NORMAL;\n"
+    "   float2 uv : TEXCOORD0;\n};\nstruct ConnectData\n{\n   float4 hpos : POSITION;\n"
+    "   float3 dir : TEXCOORD0;\n};\n"
+    "ConnectData main(VertData IN, uniform float4x4 modelview)\n{\n"
+    "   ConnectData OUT;\n   OUT.hpos = mul(modelview, float4(IN.position, 1));\n"
+    "   OUT.dir = IN.position;\n   return OUT;\n}\n";
+inline constexpr const char kSkyBoxPixelShader[] =
+    "float4 main(float3 dir : TEXCOORD0, uniform samplerCUBE cubeMap : register(S0)) : "
+    "COLOR0\n{\n   return texCUBE(cubeMap, dir);\n}\n";
+
 /// True when every channel is within tolerance of the colour.
 inline bool nearColour(const std::optional<std::array<std::uint8_t, 3>>& pixel,
                        const std::array<std::uint8_t, 3>& colour, int tolerance = 6)

@@ -61,21 +61,7 @@ struct MeshWorld : RoadWorld
         return road;
     }
 
-    /// The client copy of a server road as a new ghost gets it.
-    MeshRoad* ghost(MeshRoad* server)
-    {
-        std::vector<std::uint8_t> bytes(1 << 20);
-        BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-        (void)server->packUpdate(nullptr, 0xFFFFFFFFu, &out);
-        BitStream in(bytes.data(), static_cast<std::int32_t>(out.getPosition()));
-        auto* copy = new MeshRoad();
-        copy->setNetFlags(copy->getNetFlags() | NetObject::ClientGhost);
-        copy->unpackUpdate(nullptr, &in);
-        EXPECT_FALSE(in.hasError());
-        EXPECT_TRUE(copy->addToSim());
-        made.emplace_back(copy);
-        return copy;
-    }
+    MeshRoad* ghost(MeshRoad* server) { return ghostInto(server, new MeshRoad()); }
 };
 
 MeshRoadNode node(float x, float y, float z, float width = 4.0f, float depth = 1.0f)

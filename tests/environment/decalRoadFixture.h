@@ -151,21 +151,24 @@ struct RoadWorld
         return road;
     }
 
-    /// The client copy of a server road as a new ghost gets it: the first
-    /// update with every bit (nodes inline), read before registration.
-    DecalRoad* ghost(DecalRoad* server)
+    /// The client copy of a server object as a new ghost gets it: the first
+    /// update with every bit (nodes inline), read into copy before its
+    /// registration. The update must read cleanly.
+    template <class Copy>
+    Copy* ghostInto(NetObject* server, Copy* copy)
     {
         std::vector<std::uint8_t> bytes(1 << 20);
         BitStream out(bytes.data(), static_cast<std::int32_t>(bytes.size()));
         (void)server->packUpdate(nullptr, 0xFFFFFFFFu, &out);
         BitStream in(bytes.data(), static_cast<std::int32_t>(out.getPosition()));
-        auto* copy = new DecalRoad();
         copy->setNetFlags(copy->getNetFlags() | NetObject::ClientGhost);
         copy->unpackUpdate(nullptr, &in);
+        EXPECT_FALSE(in.hasError());
         EXPECT_TRUE(copy->addToSim());
         made.emplace_back(copy);
         return copy;
     }
+    DecalRoad* ghost(DecalRoad* server) { return ghostInto(server, new DecalRoad()); }
 
     /// A server road and its client copy.
     DecalRoad* clientRoad(const std::vector<RoadNode>& nodes, const char* materialName = nullptr,
