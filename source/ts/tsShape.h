@@ -286,6 +286,14 @@ public:
     /// Takes the mesh; "name<size>" picks object and level (999 without a
     /// number), creating either. False only at the object limit (mesh freed).
     bool insertMesh(TSMesh* mesh, const String& meshName);
+    /// A new mesh like source (a skin copies its weights and bones) bound to
+    /// this shape's vertex format, its vertices interleaved and its bounds
+    /// computed; the empty mesh for null.
+    TSMesh* copyMesh(const TSMesh* source);
+    /// A copy of the first mesh of the shape file at path for this shape;
+    /// null (an error line) when it does not load or has no mesh (see
+    /// tsMeshFit.cpp).
+    TSMesh* createMesh(const String& path);
     /// Moves the mesh to the level of the new size (created when missing).
     bool setMeshSize(const String& meshName, std::int32_t size);
     /// Frees the mesh; an object left without meshes goes too.

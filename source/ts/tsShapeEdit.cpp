@@ -837,3 +837,68 @@ bool TSShape::removeImposter()
     updateDetailLookup();
     return true;
 }
+
+TSMesh* TSShape::copyMesh(const TSMesh* source)
+{
+    const auto* sourceSkin = dynamic_cast<const TSSkinMesh*>(source);
+    TSMesh* copy = sourceSkin ? new TSSkinMesh : new TSMesh;
+    copy->vertexLayout = &vertexLayout;
+    copy->vertexSize = vertexSize;
+    if (!source)
+        return copy;
+
+    copy->typeAndFlags = source->typeAndFlags;
+    copy->primitives = source->primitives;
+    copy->indices = source->indices;
+    copy->frameCount = source->frameCount;
+    copy->matFrameCount = source->matFrameCount;
+    copy->frameVertexCount = source->frameVertexCount;
+    copy->hasColors = source->hasColors;
+    copy->hasTexCoords2 = source->hasTexCoords2;
+    if (sourceSkin)
+    {
+        auto* skin = static_cast<TSSkinMesh*>(copy);
+        skin->weights = sourceSkin->weights;
+        skin->boneIndices = sourceSkin->boneIndices;
+        skin->vertexIndices = sourceSkin->vertexIndices;
+        skin->batchData.nodeIndices = sourceSkin->batchData.nodeIndices;
+        skin->batchData.initialTransforms = sourceSkin->batchData.initialTransforms;
+        skin->batchData.initialPositions = sourceSkin->batchData.initialPositions;
+        skin->batchData.initialNormals = sourceSkin->batchData.initialNormals;
+    }
+
+    if (source->vertexArray.isReady())
+    {
+        const std::uint32_t count =
+            source->vertexArray.address() ? std::min(source->vertexCount, source->vertexArray.size()) : 0;
+        const std::uint32_t sourceStride = source->vertexArray.stride();
+        std::uint8_t* block = TSMesh::TSMeshVertexArray::allocate(std::size_t(count) * vertexSize);
+        if (count && sourceStride == vertexSize)
+            std::memcpy(block, source->vertexArray.address(), std::size_t(count) * vertexSize);
+        else
+            for (std::uint32_t i = 0; i < count; ++i)
+                std::memcpy(block + std::size_t(i) * vertexSize,
+                            source->vertexArray.address() + std::size_t(i) * sourceStride,
+                            std::min(sourceStride, vertexSize));
+        copy->vertexArray.set(block, vertexSize, count);
+        copy->vertexArray.setReady(true);
+        copy->vertexCount = count;
+    }
+    else
+    {
+        copy->positions = source->positions;
+        copy->normals = source->normals;
+        copy->texCoords = source->texCoords;
+        copy->tangents = source->tangents;
+        copy->texCoords2 = source->texCoords2;
+        copy->colors = source->colors;
+        copy->packedNormals = source->packedNormals;
+        if (copy->tangents.size() != copy->positions.size())
+            copy->buildTangents(copy->positions, copy->normals);
+        copy->buildVertexArray();
+    }
+    copy->updateBounds();
+    if (!sourceSkin)
+        copy->createBuffers(copy->vertexBuffer, copy->primitiveBuffer);
+    return copy;
+}

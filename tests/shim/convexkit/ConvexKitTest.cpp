@@ -127,3 +127,128 @@ TEST(ConvexKit, InstalledFakeAnswersReplaceTheFitsUntilTheScopeEnds)
     }
     EXPECT_NEAR(ConvexKit::computeBestFitSphere(1, &p.x, 12, center), 0.0f, 1e-5f);
 }
+
+namespace
+{
+/// The 12 triangles over boxCorners' order, wound outwards.
+const std::vector<std::uint32_t> kBoxTriangles = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                                                  2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+
+void expectSoundHull(const ConvexKit::HullResult& hull, const char* what)
+{
+    ASSERT_EQ(hull.vertices.size() % 3, 0u) << what;
+    ASSERT_EQ(hull.indices.size() % 3, 0u) << what;
+    for (float v : hull.vertices)
+        EXPECT_TRUE(std::isfinite(v)) << what;
+    for (std::uint32_t i : hull.indices)
+        EXPECT_LT(i, hull.vertexCount()) << what;
+}
+} // namespace
+
+TEST(ConvexKit, MeshVolumeIsTheEnclosedVolumeEitherWayRound)
+{
+    const std::vector<KitPoint> corners = boxCorners({3, -1, 2}, {1, 2, 0.5f});
+    EXPECT_NEAR(ConvexKit::computeMeshVolume(&corners[0].x, 12, kBoxTriangles.data()), 8.0f, 1e-4f);
+    std::vector<std::uint32_t> reversed = kBoxTriangles;
+    for (std::size_t i = 0; i < reversed.size(); i += 3)
+        std::swap(reversed[i + 1], reversed[i + 2]);
+    EXPECT_NEAR(ConvexKit::computeMeshVolume(&corners[0].x, 12, reversed.data()), 8.0f, 1e-4f);
+    EXPECT_EQ(ConvexKit::computeMeshVolume(&corners[0].x, 0, kBoxTriangles.data()), 0.0f);
+    EXPECT_EQ(ConvexKit::computeMeshVolume(nullptr, 12, kBoxTriangles.data()), 0.0f);
+
+    ConvexKit::FakeAnswers answers;
+    answers.meshVolume = 2.5f;
+    ConvexKit::FakeAnswerScope scope(answers);
+    EXPECT_EQ(ConvexKit::computeMeshVolume(&corners[0].x, 12, kBoxTriangles.data()), 2.5f);
+}
+
+TEST(ConvexKit, TheHullOfABoxWithInnerPointsIsItsCorners)
+{
+    std::vector<KitPoint> points = boxCorners({1, 2, 3}, {1, 1, 2});
+    for (const KitPoint& p : cloud(7, 50))
+        points.push_back({1 + p.x * 0.05f, 2 + p.y * 0.05f, 3 + p.z * 0.05f});
+    ConvexKit::HullDescription description;
+    EXPECT_EQ(description.flags, 5u);
+    EXPECT_FLOAT_EQ(description.normalTolerance, 0.001f);
+    EXPECT_EQ(description.maxVertices, 64u);
+    description.count = std::uint32_t(points.size());
+    description.points = &points[0].x;
+    description.stride = sizeof(KitPoint);
+    ConvexKit::HullResult hull;
+    ASSERT_TRUE(ConvexKit::createConvexHull(description, hull));
+    expectSoundHull(hull, "box");
+    EXPECT_EQ(hull.vertexCount(), 8u);
+    EXPECT_EQ(hull.triangleCount(), 12u);
+    EXPECT_NEAR(ConvexKit::computeMeshVolume(hull.vertices.data(), hull.triangleCount(), hull.indices.data()),
+                16.0f, 1e-3f);
+
+    // A round cloud has more corners than the limit allows.
+    std::vector<KitPoint> ball;
+    for (const KitPoint& p : cloud(8, 2000))
+    {
+        const float l = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+        ball.push_back({p.x / l, p.y / l, p.z / l});
+    }
+    description.count = std::uint32_t(ball.size());
+    description.points = &ball[0].x;
+    ASSERT_TRUE(ConvexKit::createConvexHull(description, hull));
+    expectSoundHull(hull, "ball");
+    EXPECT_LE(hull.vertexCount(), 64u);
+    EXPECT_GE(hull.vertexCount(), 8u);
+}
+
+TEST(ConvexKit, DegenerateHullInputsGiveFiniteHullsOrNone)
+{
+    const float nan = std::nanf("");
+    const struct
+    {
+        const char* what;
+        std::vector<KitPoint> points;
+        bool built;
+    } cases[] = {
+        {"one point", {{1, 2, 3}}, true},
+        {"two points", {{0, 0, 0}, {1, 1, 1}}, true},
+        {"a line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}, true},
+        {"a plane", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.5f, 0.5f, 0}}, true},
+        {"not finite", {{nan, 0, 0}, {0, INFINITY, 0}}, false},
+        {"none", {}, false},
+    };
+    for (const auto& c : cases)
+    {
+        ConvexKit::HullDescription description;
+        description.count = std::uint32_t(c.points.size());
+        description.points = c.points.empty() ? nullptr : &c.points[0].x;
+        description.stride = sizeof(KitPoint);
+        ConvexKit::HullResult hull;
+        EXPECT_EQ(ConvexKit::createConvexHull(description, hull), c.built) << c.what;
+        expectSoundHull(hull, c.what);
+        if (!c.built)
+            EXPECT_TRUE(hull.vertices.empty() && hull.indices.empty()) << c.what;
+    }
+}
+
+TEST(ConvexKit, TheDecompositionOfABoxIsOneHullOfItsVolume)
+{
+    const std::vector<KitPoint> corners = boxCorners({0, 0, 5}, {2, 1, 1});
+    ConvexKit::Decomposition decomposition;
+    EXPECT_EQ(decomposition.compute(ConvexKit::DecompositionSettings()), 0u);
+    for (std::size_t i = 0; i < kBoxTriangles.size(); i += 3)
+        EXPECT_TRUE(decomposition.addTriangle(&corners[kBoxTriangles[i]].x, &corners[kBoxTriangles[i + 1]].x,
+                                              &corners[kBoxTriangles[i + 2]].x));
+    const float bad[3] = {0, std::nanf(""), 0};
+    EXPECT_FALSE(decomposition.addTriangle(bad, &corners[0].x, &corners[1].x));
+
+    ConvexKit::DecompositionSettings settings;
+    settings.depth = 4;
+    ASSERT_EQ(decomposition.compute(settings), 1u);
+    ConvexKit::HullResult hull;
+    ASSERT_TRUE(decomposition.hullResult(0, hull));
+    expectSoundHull(hull, "decomposed box");
+    EXPECT_NEAR(ConvexKit::computeMeshVolume(hull.vertices.data(), hull.triangleCount(), hull.indices.data()),
+                16.0f, 0.05f);
+    EXPECT_FALSE(decomposition.hullResult(1, hull));
+    // Settings past the library's range are held to it.
+    settings.depth = 4000000000u;
+    settings.maxVertices = 0;
+    EXPECT_EQ(decomposition.compute(settings), 1u);
+}
