@@ -70,7 +70,8 @@ struct HullDescription
 
 /// The hull of the description's points; false (result emptied) when no
 /// hull could be built, as for no finite points. Fewer than four points, or
-/// points in a line or a plane, give a thin hull around them.
+/// points in a line or a plane, give Bullet's box around them, which is
+/// wider than the points.
 bool createConvexHull(const HullDescription& description, HullResult& result);
 
 /// How a decomposition splits its triangles into convex pieces.

@@ -213,6 +213,9 @@ TEST(ConvexKit, DegenerateHullInputsGiveFiniteHullsOrNone)
         {"not finite", {{nan, 0, 0}, {0, INFINITY, 0}}, false},
         {"none", {}, false},
     };
+    std::vector<KitPoint> grid;
+    for (int i = 0; i < 400; ++i)
+        grid.push_back({float(i % 20), float(i / 20), 0.0f});
     for (const auto& c : cases)
     {
         ConvexKit::HullDescription description;
@@ -225,6 +228,48 @@ TEST(ConvexKit, DegenerateHullInputsGiveFiniteHullsOrNone)
         if (!c.built)
             EXPECT_TRUE(hull.vertices.empty() && hull.indices.empty()) << c.what;
     }
+    // Enough points in a plane to be thinned first: the hull (Bullet's box
+    // around a flat set, wider than the points) still holds every corner.
+    ConvexKit::HullDescription description;
+    description.count = std::uint32_t(grid.size());
+    description.points = &grid[0].x;
+    description.stride = sizeof(KitPoint);
+    ConvexKit::HullResult hull;
+    ASSERT_TRUE(ConvexKit::createConvexHull(description, hull));
+    expectSoundHull(hull, "grid");
+    float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+    for (std::uint32_t v = 0; v < hull.vertexCount(); ++v)
+        for (int a = 0; a < 2; ++a)
+        {
+            low[a] = std::min(low[a], hull.vertices[v * 3 + a]);
+            high[a] = std::max(high[a], hull.vertices[v * 3 + a]);
+        }
+    EXPECT_LE(low[0], 0.0f);
+    EXPECT_LE(low[1], 0.0f);
+    EXPECT_GE(high[0], 19.0f);
+    EXPECT_GE(high[1], 19.0f);
+}
+
+TEST(ConvexKit, ThinningAManyPointCloudKeepsItsCorners)
+{
+    // Thousands of points inside a box whose corners come last.
+    std::mt19937 random(12);
+    std::uniform_real_distribution<float> inside(-0.999f, 0.999f);
+    std::vector<KitPoint> points;
+    for (int i = 0; i < 3000; ++i)
+        points.push_back({inside(random) * 2.0f, inside(random), inside(random) * 3.0f});
+    for (const KitPoint& c : boxCorners({0, 0, 0}, {2, 1, 3}))
+        points.push_back(c);
+    ConvexKit::HullDescription description;
+    description.count = std::uint32_t(points.size());
+    description.points = &points[0].x;
+    description.stride = sizeof(KitPoint);
+    ConvexKit::HullResult hull;
+    ASSERT_TRUE(ConvexKit::createConvexHull(description, hull));
+    expectSoundHull(hull, "box cloud");
+    EXPECT_EQ(hull.vertexCount(), 8u);
+    EXPECT_NEAR(ConvexKit::computeMeshVolume(hull.vertices.data(), hull.triangleCount(), hull.indices.data()),
+                48.0f, 1e-2f);
 }
 
 TEST(ConvexKit, TheDecompositionOfABoxIsOneHullOfItsVolume)
