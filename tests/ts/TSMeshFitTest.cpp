@@ -16,10 +16,12 @@
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "support/tsFitShapes.h"
+#include "support/tsShapeFixture.h"
 #include "ts/tsMesh.h"
 #include "ts/tsMeshFit.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeConstruct.h"
+#include "ts/tsSkinMesh.h"
 
 namespace
 {
@@ -471,4 +473,53 @@ TEST_F(MeshFitShapes, HullsBecomeTheClosestPrimitiveUnderItsLimit)
     EXPECT_EQ(typesOf(40, 40, 0), std::uint32_t(MeshFit::Hull));
     // A capsule without volume never matches.
     EXPECT_EQ(typesOf(0, 0, 99), std::uint32_t(MeshFit::Hull));
+}
+
+TEST(MeshFit, CopiedMeshesBindToTheirNewShape)
+{
+    test::ScriptEngine engine;
+    std::unique_ptr<TSShape> source = test::makeSampleShape();
+    TSShape target;
+    target.vertexSize = 64;
+
+    std::unique_ptr<TSMesh> empty(target.copyMesh(nullptr));
+    EXPECT_EQ(empty->vertexLayout, &target.vertexLayout);
+    EXPECT_TRUE(empty->indices.empty());
+
+    // A mesh of separate arrays comes out interleaved at the target's size.
+    TSMesh* box = test::makeFitBox(Point3F(-1, -2, -3), Point3F(1, 2, 3));
+    box->typeAndFlags |= TSMesh::Billboard;
+    std::unique_ptr<TSMesh> plain(box);
+    std::unique_ptr<TSMesh> copy(target.copyMesh(plain.get()));
+    EXPECT_EQ(dynamic_cast<TSSkinMesh*>(copy.get()), nullptr);
+    EXPECT_TRUE(copy->vertexArray.isReady());
+    EXPECT_EQ(copy->vertexArray.stride(), 64u);
+    EXPECT_EQ(copy->vertexCount, 8u);
+    EXPECT_EQ(copy->typeAndFlags, plain->typeAndFlags);
+    EXPECT_EQ(copy->indices, plain->indices);
+    EXPECT_EQ(copy->primitives, plain->primitives);
+    EXPECT_EQ(copy->vertexArray.position(7), Point3F(1, 2, 3));
+    expectBounds(*copy, Point3F(-1, -2, -3), Point3F(1, 2, 3), 0.0f, "copy");
+
+    // An interleaved one is copied record by record into the wider records.
+    std::unique_ptr<TSMesh> again(target.copyMesh(copy.get()));
+    EXPECT_EQ(again->vertexArray.position(7), Point3F(1, 2, 3));
+    EXPECT_EQ(again->vertexArray.normal(7), copy->vertexArray.normal(7));
+
+    // A skin keeps its weights, bones and initial data.
+    const TSMesh* skinSource = nullptr;
+    for (TSMesh* mesh : source->meshes)
+        if (mesh && mesh->getMeshType() == TSMesh::SkinMeshType)
+            skinSource = mesh;
+    ASSERT_NE(skinSource, nullptr);
+    std::unique_ptr<TSMesh> skinCopy(target.copyMesh(skinSource));
+    const auto* skin = dynamic_cast<const TSSkinMesh*>(skinCopy.get());
+    const auto* original = dynamic_cast<const TSSkinMesh*>(skinSource);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->weights, original->weights);
+    EXPECT_EQ(skin->boneIndices, original->boneIndices);
+    EXPECT_EQ(skin->vertexIndices, original->vertexIndices);
+    EXPECT_EQ(skin->batchData.nodeIndices, original->batchData.nodeIndices);
+    EXPECT_EQ(skin->batchData.initialPositions, original->batchData.initialPositions);
+    EXPECT_EQ(skin->batchData.initialTransforms.size(), 2u);
 }

@@ -226,7 +226,9 @@ TEST(ConvexKit, DegenerateHullInputsGiveFiniteHullsOrNone)
         EXPECT_EQ(ConvexKit::createConvexHull(description, hull), c.built) << c.what;
         expectSoundHull(hull, c.what);
         if (!c.built)
+        {
             EXPECT_TRUE(hull.vertices.empty() && hull.indices.empty()) << c.what;
+        }
     }
     // Enough points in a plane to be thinned first: the hull (Bullet's box
     // around a flat set, wider than the points) still holds every corner.
