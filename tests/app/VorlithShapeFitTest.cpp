@@ -41,7 +41,7 @@ TEST(VorlithShapeFit, AShapeScriptAddsAndFitsCollisionMeshes)
         "   echo(\"primitive \" @ %this.addPrimitive(\"Crate2\", \"box\", \"1 2 3\", \"0 0 4 0 0 1 0\", "
         "\"Hand\"));\n"
         "   echo(\"planes \" @ %this.addCollisionDetail(-1, \"26-dop\", \"bounds\"));\n"
-        "   echo(\"hulls \" @ %this.addCollisionDetail(-2, \"convex hulls\", \"Box\", 4, 30, 30, 32, 10, "
+        "   echo(\"hulls \" @ %this.addCollisionDetail(-2, \"convex hulls\", \"Box\", 4, 30, 30, 32, 101, "
         "0, 0));\n"
         "   echo(\"bad \" @ %this.addPrimitive(\"Pill2\", \"capsule\", \"2\", \"0 0 0 0 0 1 0\", \"\"));\n"
         "   echo(\"objects \" @ (%this.getObjectIndex(\"Crate\") >= 0) @ "

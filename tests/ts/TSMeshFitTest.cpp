@@ -456,10 +456,12 @@ TEST_F(MeshFitShapes, HullsBecomeTheClosestPrimitiveUnderItsLimit)
         freeFitted(fit);
         return kind;
     };
-    // The box's hulls: no limit keeps them, their own boxes match them exactly.
+    // No limit keeps the hulls. A hull fills less than all of any primitive
+    // around it, so a limit above 100% always takes that primitive.
     EXPECT_EQ(typesOf(0, 0, 0), std::uint32_t(MeshFit::Hull));
-    EXPECT_EQ(typesOf(5, 5, 5), std::uint32_t(MeshFit::Box));
-    EXPECT_EQ(typesOf(0, 90, 0), std::uint32_t(MeshFit::Sphere)) << "boxes fill well under half their balls";
+    EXPECT_EQ(typesOf(101, 0, 0), std::uint32_t(MeshFit::Box));
+    EXPECT_EQ(typesOf(0, 101, 0), std::uint32_t(MeshFit::Sphere));
+    EXPECT_EQ(typesOf(0, 0, 101), std::uint32_t(MeshFit::Capsule));
 
     // Kit answers: the box and the sphere enclose the same volume.
     ConvexKit::FakeAnswers answers;

@@ -204,8 +204,8 @@ TEST_F(ShapeConstructFitTest, PlaneSetsAndHullsAddConvexMeshes)
     EXPECT_EQ(run("addCollisionDetail(-1, \"26-DOP\", \"BOUNDS\")"), "1");
     EXPECT_EQ(nodeOf("ColConvex"), "Col-1");
     expectBox(placedBounds("ColConvex-1"), Point3F(-1, -1, -1), Point3F(2, 1, 1), 1e-3f, "26 planes");
-    // One hull of the body, which its own box matches.
-    EXPECT_EQ(run("addCollisionDetail(-3, \"convex hulls\", \"body\", 4, 30, 30, 32, 10, 0, 0)"), "1");
+    // Hulls of the body, each replaced by its box (a limit above 100% takes any box).
+    EXPECT_EQ(run("addCollisionDetail(-3, \"convex hulls\", \"body\", 4, 30, 30, 32, 101, 0, 0)"), "1");
     ASSERT_NE(mShape->findMesh(String("ColBox-3")), nullptr);
     EXPECT_EQ(run("addCollisionDetail(-4, \"convex hulls\", \"body\")"), "1");
     ASSERT_NE(mShape->findMesh(String("ColConvex-4")), nullptr);
