@@ -134,6 +134,16 @@ namespace
 const std::vector<std::uint32_t> kBoxTriangles = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
                                                   2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
 
+/// The hull builder's answer for the points with its default settings.
+bool hullOfPoints(const std::vector<KitPoint>& points, ConvexKit::HullResult& hull)
+{
+    ConvexKit::HullDescription description;
+    description.count = std::uint32_t(points.size());
+    description.points = points.empty() ? nullptr : &points[0].x;
+    description.stride = sizeof(KitPoint);
+    return ConvexKit::createConvexHull(description, hull);
+}
+
 void expectSoundHull(const ConvexKit::HullResult& hull, const char* what)
 {
     ASSERT_EQ(hull.vertices.size() % 3, 0u) << what;
@@ -167,15 +177,12 @@ TEST(ConvexKit, TheHullOfABoxWithInnerPointsIsItsCorners)
     std::vector<KitPoint> points = boxCorners({1, 2, 3}, {1, 1, 2});
     for (const KitPoint& p : cloud(7, 50))
         points.push_back({1 + p.x * 0.05f, 2 + p.y * 0.05f, 3 + p.z * 0.05f});
-    ConvexKit::HullDescription description;
-    EXPECT_EQ(description.flags, 5u);
-    EXPECT_FLOAT_EQ(description.normalTolerance, 0.001f);
-    EXPECT_EQ(description.maxVertices, 64u);
-    description.count = std::uint32_t(points.size());
-    description.points = &points[0].x;
-    description.stride = sizeof(KitPoint);
+    const ConvexKit::HullDescription defaults;
+    EXPECT_EQ(defaults.flags, 5u);
+    EXPECT_FLOAT_EQ(defaults.normalTolerance, 0.001f);
+    EXPECT_EQ(defaults.maxVertices, 64u);
     ConvexKit::HullResult hull;
-    ASSERT_TRUE(ConvexKit::createConvexHull(description, hull));
+    ASSERT_TRUE(hullOfPoints(points, hull));
     expectSoundHull(hull, "box");
     EXPECT_EQ(hull.vertexCount(), 8u);
     EXPECT_EQ(hull.triangleCount(), 12u);
@@ -189,9 +196,7 @@ TEST(ConvexKit, TheHullOfABoxWithInnerPointsIsItsCorners)
         const float l = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
         ball.push_back({p.x / l, p.y / l, p.z / l});
     }
-    description.count = std::uint32_t(ball.size());
-    description.points = &ball[0].x;
-    ASSERT_TRUE(ConvexKit::createConvexHull(description, hull));
+    ASSERT_TRUE(hullOfPoints(ball, hull));
     expectSoundHull(hull, "ball");
     EXPECT_LE(hull.vertexCount(), 64u);
     EXPECT_GE(hull.vertexCount(), 8u);
@@ -218,12 +223,8 @@ TEST(ConvexKit, DegenerateHullInputsGiveFiniteHullsOrNone)
         grid.push_back({float(i % 20), float(i / 20), 0.0f});
     for (const auto& c : cases)
     {
-        ConvexKit::HullDescription description;
-        description.count = std::uint32_t(c.points.size());
-        description.points = c.points.empty() ? nullptr : &c.points[0].x;
-        description.stride = sizeof(KitPoint);
         ConvexKit::HullResult hull;
-        EXPECT_EQ(ConvexKit::createConvexHull(description, hull), c.built) << c.what;
+        EXPECT_EQ(hullOfPoints(c.points, hull), c.built) << c.what;
         expectSoundHull(hull, c.what);
         if (!c.built)
         {
@@ -232,12 +233,8 @@ TEST(ConvexKit, DegenerateHullInputsGiveFiniteHullsOrNone)
     }
     // Enough points in a plane to be thinned first: the hull (Bullet's box
     // around a flat set, wider than the points) still holds every corner.
-    ConvexKit::HullDescription description;
-    description.count = std::uint32_t(grid.size());
-    description.points = &grid[0].x;
-    description.stride = sizeof(KitPoint);
     ConvexKit::HullResult hull;
-    ASSERT_TRUE(ConvexKit::createConvexHull(description, hull));
+    ASSERT_TRUE(hullOfPoints(grid, hull));
     expectSoundHull(hull, "grid");
     float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
     for (std::uint32_t v = 0; v < hull.vertexCount(); ++v)
@@ -262,12 +259,8 @@ TEST(ConvexKit, ThinningAManyPointCloudKeepsItsCorners)
         points.push_back({inside(random) * 2.0f, inside(random), inside(random) * 3.0f});
     for (const KitPoint& c : boxCorners({0, 0, 0}, {2, 1, 3}))
         points.push_back(c);
-    ConvexKit::HullDescription description;
-    description.count = std::uint32_t(points.size());
-    description.points = &points[0].x;
-    description.stride = sizeof(KitPoint);
     ConvexKit::HullResult hull;
-    ASSERT_TRUE(ConvexKit::createConvexHull(description, hull));
+    ASSERT_TRUE(hullOfPoints(points, hull));
     expectSoundHull(hull, "box cloud");
     EXPECT_EQ(hull.vertexCount(), 8u);
     EXPECT_NEAR(ConvexKit::computeMeshVolume(hull.vertices.data(), hull.triangleCount(), hull.indices.data()),
