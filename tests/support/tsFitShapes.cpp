@@ -1,83 +1,15 @@
 #include "support/tsFitShapes.h"
 
-#include <cmath>
-#include <numbers>
-
 #include "math/mQuat.h"
-#include "support/tsShapeFixture.h"
+#include "support/testPaths.h"
 #include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsMeshFit.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeConstruct.h"
 
-#include <cstdio>
-
 namespace test
 {
-namespace
-{
-/// Rings of a sphere of radius 1 from the top pole to the bottom one;
-/// a capsule's upper rings move up by 0.5 and its lower ones down, with
-/// the equator once in each half.
-TSMesh* makeRound(bool capsule)
-{
-    constexpr int kSlices = 12, kRings = 8;
-    std::vector<Point3F> points;
-    std::vector<std::vector<std::uint32_t>> rings;
-    points.push_back(Point3F(0, capsule ? 1.5f : 1.0f, 0));
-    for (int r = 1; r < kRings; ++r)
-    {
-        const float phi = std::numbers::pi_v<float> * float(r) / float(kRings);
-        const bool equator = 2 * r == kRings;
-        for (int copy = 0; copy < ((capsule && equator) ? 2 : 1); ++copy)
-        {
-            float offset = 0.0f;
-            if (capsule)
-                offset = (r * 2 < kRings || (equator && copy == 0)) ? 0.5f : -0.5f;
-            std::vector<std::uint32_t> ring;
-            for (int s = 0; s < kSlices; ++s)
-            {
-                const float theta = 2.0f * std::numbers::pi_v<float> * float(s) / float(kSlices);
-                const float y = equator ? 0.0f : std::cos(phi);
-                ring.push_back(std::uint32_t(points.size()));
-                points.push_back(
-                    Point3F(std::sin(phi) * std::cos(theta), y + offset, std::sin(phi) * std::sin(theta)));
-            }
-            rings.push_back(ring);
-        }
-    }
-    const std::uint32_t bottom = std::uint32_t(points.size());
-    points.push_back(Point3F(0, capsule ? -1.5f : -1.0f, 0));
-    std::vector<std::uint32_t> triangles;
-    for (int s = 0; s < kSlices; ++s)
-    {
-        const int t = (s + 1) % kSlices;
-        triangles.insert(triangles.end(), {0, rings.front()[std::size_t(t)], rings.front()[std::size_t(s)]});
-        triangles.insert(triangles.end(),
-                         {bottom, rings.back()[std::size_t(s)], rings.back()[std::size_t(t)]});
-        for (std::size_t r = 0; r + 1 < rings.size(); ++r)
-        {
-            const std::uint32_t a = rings[r][std::size_t(s)], b = rings[r][std::size_t(t)];
-            const std::uint32_t c = rings[r + 1][std::size_t(s)], d = rings[r + 1][std::size_t(t)];
-            triangles.insert(triangles.end(), {a, b, d, a, d, c});
-        }
-    }
-    return makeFitMesh(points, triangles);
-}
-
-bool writeFitShape(TSMesh* mesh, const std::filesystem::path& path)
-{
-    std::unique_ptr<TSShape> shape = makeOneMeshShape(mesh);
-    const std::vector<std::uint8_t> bytes = writeShapeBytes(*shape);
-    std::FILE* file = std::fopen(path.string().c_str(), "wb");
-    if (!file)
-        return false;
-    const bool ok = !bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-} // namespace
-
 TSMesh* makeFitMesh(const std::vector<Point3F>& points, const std::vector<std::uint32_t>& triangles)
 {
     auto* mesh = new TSMesh;
@@ -119,15 +51,22 @@ std::unique_ptr<TSShape> makeOneMeshShape(TSMesh* mesh)
     return shape;
 }
 
+std::filesystem::path builtUnitShapeFile(const char* name)
+{
+    return std::filesystem::path(builtGameFolder()) / "core/art/shapes" / name;
+}
+
 UnitShapeFiles::UnitShapeFiles(const std::filesystem::path& folder)
     : mCube(TSShapeConstructor::smCubeShapePath), mSphere(TSShapeConstructor::smSphereShapePath),
       mCapsule(TSShapeConstructor::smCapsuleShapePath)
 {
-    std::filesystem::create_directories(folder);
-    mWritten = writeFitShape(makeFitBox(Point3F(-0.5f, -0.5f, -0.5f), Point3F(0.5f, 0.5f, 0.5f)),
-                             folder / "unit_cube.dts") &&
-               writeFitShape(makeRound(false), folder / "unit_sphere.dts") &&
-               writeFitShape(makeRound(true), folder / "unit_capsule.dts");
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    mWritten = true;
+    for (const char* name : {"unit_cube.dts", "unit_sphere.dts", "unit_capsule.dts"})
+        mWritten = std::filesystem::copy_file(builtUnitShapeFile(name), folder / name,
+                                              std::filesystem::copy_options::overwrite_existing, error) &&
+                   mWritten;
     const auto path = [&](const char* name) { return String(("c:" + (folder / name).string()).c_str()); };
     TSShapeConstructor::smCubeShapePath = path("unit_cube.dts");
     TSShapeConstructor::smSphereShapePath = path("unit_sphere.dts");

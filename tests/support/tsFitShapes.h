@@ -1,7 +1,7 @@
 // Shapes the collision fitting tests work on: meshes from points and
-// triangles, the three unit shapes (edge 1, radius 1, radius 1 with cap
-// centres at y = +-0.5) written as ".dts" files the fitter loads, and a
-// target shape whose first detail level holds two objects.
+// triangles, the three unit shapes the build ships in the game folder (edge
+// 1, radius 1, radius 1 with cap centres at y = +-0.5) for the fitter to
+// load, and a target shape whose first detail level holds two objects.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,15 @@ namespace test
 TSMesh* makeFitMesh(const std::vector<Point3F>& points, const std::vector<std::uint32_t>& triangles);
 /// Corners and the 12 triangles of the axis-aligned box from low to high.
 TSMesh* makeFitBox(const Point3F& low, const Point3F& high);
+/// The built game folder's files of the three unit shapes.
+std::filesystem::path builtUnitShapeFile(const char* name);
+
 /// A shape holding the one mesh as object "unit" of detail "detail2".
 std::unique_ptr<TSShape> makeOneMeshShape(TSMesh* mesh);
 
-/// Writes unit_cube.dts, unit_sphere.dts and unit_capsule.dts into folder
-/// and points the fitter's unit shape settings at them for its lifetime.
+/// The built game folder's unit_cube.dts, unit_sphere.dts and
+/// unit_capsule.dts (under core/art/shapes), copied into folder; the
+/// fitter's unit shape settings point at the copies for its lifetime.
 class UnitShapeFiles
 {
 public:
