@@ -27,9 +27,14 @@ pkg_check_modules(OGG_CODECS REQUIRED IMPORTED_TARGET ogg theoradec theoraenc vo
 find_package(glslang CONFIG REQUIRED)
 find_package(spirv_cross_core CONFIG REQUIRED)
 find_package(spirv_cross_glsl CONFIG REQUIRED)
-# Best-fit oriented boxes of the convex decomposition kit (libbullet-extras-dev,
-# which has no package file; its headers sit under <bullet/ConvexDecomposition/>).
+# Best-fit oriented boxes, mesh volumes, hulls and the decomposition of the
+# convex decomposition kit (libbullet-extras-dev, which has no package file;
+# its headers sit under <bullet/ConvexDecomposition/> and include Bullet's
+# <LinearMath/...>, whose library comes with libbullet-dev; only the kit's
+# shim in source/shim/convexkit sees that folder).
 find_library(CONVEX_DECOMPOSITION_LIBRARY ConvexDecomposition REQUIRED)
+find_library(LINEAR_MATH_LIBRARY LinearMath REQUIRED)
+find_path(BULLET_INCLUDE_DIR LinearMath/btAlignedObjectArray.h PATH_SUFFIXES bullet REQUIRED)
 # The Direct3D 9 layer draws with OpenGL 3.3 core (libopengl-dev, libegl-dev).
 find_package(OpenGL REQUIRED COMPONENTS OpenGL)
 
@@ -39,7 +44,7 @@ target_link_libraries(quenor_dependencies INTERFACE Threads::Threads ZLIB::ZLIB 
     PkgConfig::TINYXML PNG::PNG JPEG::JPEG GIF::GIF ${MNG_LIBRARY} ${SQUISH_LIBRARY} PkgConfig::OGG_CODECS)
 target_link_libraries(quenor_dependencies INTERFACE glslang::glslang glslang::SPIRV glslang::HLSL
     glslang::glslang-default-resource-limits spirv-cross-glsl spirv-cross-core OpenGL::OpenGL
-    ${CONVEX_DECOMPOSITION_LIBRARY})
+    ${CONVEX_DECOMPOSITION_LIBRARY} ${LINEAR_MATH_LIBRARY})
 
 # Only the shape code and what tests or measures it compile against
 # collada-dom: its definitions would change every other file's compile line.

@@ -15,7 +15,7 @@ packages=(
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev
     libcurl4-openssl-dev libconcurrentqueue-dev libboost-dev libboost-graph-dev libabsl-dev
-    libmeshoptimizer-dev libsndfile1-dev libassimp-dev libpolyclipping-dev
+    libmeshoptimizer-dev libsndfile1-dev libassimp-dev libpolyclipping-dev libqhull-dev
     libsdl2-ttf-dev libembree-dev libtcod-dev libcereal-dev libimgui-dev
     # libraries the engine links
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
@@ -23,7 +23,8 @@ packages=(
     libsquish-dev libogg-dev libtheora-dev libvorbis-dev libopenal-dev
     # COLLADA documents of the shape import
     libcollada-dom-dev
-    # best-fit boxes for collision fitting (Bullet's convex decomposition extras)
+    # collision fitting: best-fit boxes, mesh volumes, hulls and convex
+    # decomposition (Bullet's convex decomposition extras)
     libbullet-extras-dev
     # HLSL to GLSL for the Direct3D 9 layer; OpenGL 3.3 on Mesa's llvmpipe
     # (glslang-dev's CMake package names glslangValidator, from glslang-tools)

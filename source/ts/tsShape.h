@@ -293,6 +293,10 @@ public:
     /// mapped by name (every one must exist here) and, from another shape,
     /// the materials it uses are carried over by name.
     bool addMesh(TSShape* srcShape, const String& srcMeshName, const String& meshName);
+    /// A copy of the first mesh of the shape file at path for this shape;
+    /// null (an error line) when it does not load or has no mesh (see
+    /// tsMeshFit.cpp).
+    TSMesh* createMesh(const String& path);
     /// Moves the mesh to the level of the new size (created when missing).
     bool setMeshSize(const String& meshName, std::int32_t size);
     /// Frees the mesh; an object left without meshes goes too.

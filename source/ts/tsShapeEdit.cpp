@@ -845,7 +845,7 @@ TSMesh* TSShape::copyMesh(const TSMesh* srcMesh) const
     const TSMesh::TSMeshVertexArray& from = srcMesh->vertexArray;
     if (from.isReady() && from.address())
     {
-        const std::uint32_t count = from.size();
+        const std::uint32_t count = std::min(srcMesh->vertexCount, from.size());
         std::uint8_t* block = TSMesh::TSMeshVertexArray::allocate(std::size_t(count) * vertexSize);
         if (from.stride() == vertexSize)
             std::memcpy(block, from.address(), std::size_t(count) * vertexSize);
@@ -871,6 +871,8 @@ TSMesh* TSShape::copyMesh(const TSMesh* srcMesh) const
         mesh->texCoords2 = srcMesh->texCoords2;
         mesh->colors = srcMesh->colors;
         mesh->packedNormals = srcMesh->packedNormals;
+        if (mesh->tangents.size() != mesh->positions.size())
+            mesh->buildTangents(mesh->positions, mesh->normals);
         mesh->buildVertexArray();
     }
     mesh->updateBounds();

@@ -1,7 +1,8 @@
 // The game's binary content, made from the recipes in tools/contentgen/recipes
 // through the engine's own writers, so that nothing binary is committed:
 // items, characters, item lists, level grids and decals, pictures, sounds,
-// shapes and the showcase terrain. Every run writes the same bytes (no
+// shapes (the collision fitter's unit shapes among them) and the showcase
+// terrain. Every run writes the same bytes (no
 // clock, no random source but a seeded generator of its own).
 //
 //    contentgen <recipe folder> <game folder>
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     makePictures(recipes, out);
     makeSounds(recipes, out);
     makeShapes(recipes, out);
+    makeUnitShapes(out);
     makeTerrain(out);
     Sim::shutdown();
     Con::shutdownScriptEngine();

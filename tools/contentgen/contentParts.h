@@ -70,6 +70,8 @@ std::vector<Column> humanMeshColumns();
 std::vector<Column> humanSequenceColumns();
 void checkHuman(const Recipes& recipes, RecipeErrors& errors);
 void makeShapes(const Recipes& recipes, ContentOutput& out);
+/// The unit cube, sphere and capsule under core/art/shapes.
+void makeUnitShapes(ContentOutput& out);
 void makeTerrain(ContentOutput& out);
 
 /// Reports a second row of a table that repeats a key column's value.

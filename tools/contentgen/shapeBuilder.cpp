@@ -45,6 +45,21 @@ void MeshGeometry::floor(float x0, float y0, float x1, float y1, float z)
     face(centre, Point3F(0, 0, 1), Point3F((x1 - x0) * 0.5f, 0, 0), Point3F(0, (y1 - y0) * 0.5f, 0));
 }
 
+void MeshGeometry::triangles(const std::vector<Point3F>& points, const std::vector<std::uint32_t>& indices)
+{
+    const std::uint32_t first = std::uint32_t(mPositions.size());
+    for (const Point3F& p : points)
+    {
+        mPositions.push_back(p);
+        Point3F normal = p;
+        normal.normalize();
+        mNormals.push_back(normal);
+        mTexCoords.push_back(Point2F(0.0f, 0.0f));
+    }
+    for (const std::uint32_t i : indices)
+        mIndices.push_back(first + i);
+}
+
 TSMesh* MeshGeometry::rigid(std::uint32_t material) const
 {
     auto* mesh = new TSMesh;

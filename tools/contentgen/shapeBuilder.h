@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "contentOutput.h"
+#include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "ts/tsShape.h"
 
@@ -17,7 +18,8 @@ class TSSkinMesh;
 
 namespace contentgen
 {
-/// Boxes and quads gathered into one mesh, finished with one primitive.
+/// Boxes, quads and triangle lists gathered into one mesh, finished with
+/// one primitive.
 class MeshGeometry
 {
 public:
@@ -25,6 +27,9 @@ public:
     void box(const Point3F& base, const Point3F& half);
     /// A quad facing up at height z from (x0, y0) to (x1, y1).
     void floor(float x0, float y0, float x1, float y1, float z);
+    /// Triangles over the points (three indices each, counted from the
+    /// first point), each point's normal pointing away from the origin.
+    void triangles(const std::vector<Point3F>& points, const std::vector<std::uint32_t>& indices);
     TSMesh* rigid(std::uint32_t material) const;
     /// Every vertex bound wholly to the node; bindAt is the node's
     /// position in the shape when bound.

@@ -5,12 +5,17 @@
 // and the shortest cylinder that then holds every point.
 #include "shim/convexkit/convexKit.h"
 
+#include <bullet/ConvexDecomposition/ConvexBuilder.h>
+#include <bullet/ConvexDecomposition/ConvexDecomposition.h>
 #include <bullet/ConvexDecomposition/bestfitobb.h>
+#include <bullet/ConvexDecomposition/cd_hull.h>
+#include <bullet/ConvexDecomposition/meshvolume.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace
@@ -280,5 +285,267 @@ void computeBestFitCapsule(std::uint32_t count, const float* points, std::uint32
     matrix[13] = float(centre.y);
     matrix[14] = float(centre.z);
     matrix[15] = 1.0f;
+}
+} // namespace ConvexKit
+
+// ---- Volumes, hulls and the decomposition ------------------------------------------
+
+namespace
+{
+bool kitFinite(const float* p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+/// Bullet's hull of tightly packed points; false (result emptied) when it
+/// fails or answers something other than sound triangles.
+bool kitHullOf(const std::vector<float>& points, const ConvexKit::HullDescription& description,
+               ConvexKit::HullResult& result)
+{
+    result.vertices.clear();
+    result.indices.clear();
+    ConvexDecomposition::HullDesc desc;
+    desc.mFlags = description.flags;
+    desc.mVcount = std::uint32_t(points.size() / 3);
+    desc.mVertices = points.data();
+    desc.mVertexStride = 12;
+    desc.mNormalEpsilon = description.normalTolerance;
+    desc.mSkinWidth = description.skinWidth;
+    desc.mMaxVertices = std::max<std::uint32_t>(description.maxVertices, 4);
+    ConvexDecomposition::HullLibrary library;
+    ConvexDecomposition::HullResult hull;
+    if (library.CreateConvexHull(desc, hull) != ConvexDecomposition::QE_OK)
+        return false;
+    // Polygon output lists each face as its corner count and its corners.
+    bool sound = hull.mOutputVertices && !hull.mPolygons;
+    if (sound)
+    {
+        result.vertices.assign(hull.mOutputVertices,
+                               hull.mOutputVertices + std::size_t(hull.mNumOutputVertices) * 3);
+        result.indices.assign(hull.mIndices, hull.mIndices + std::size_t(hull.mNumFaces) * 3);
+        for (std::uint32_t index : result.indices)
+            sound = sound && index < hull.mNumOutputVertices;
+        for (float v : result.vertices)
+            sound = sound && std::isfinite(v);
+    }
+    library.ReleaseResult(hull);
+    if (!sound || result.indices.empty())
+    {
+        result.vertices.clear();
+        result.indices.clear();
+        return false;
+    }
+    return true;
+}
+
+/// Drops the points well inside the hull of the extreme points along the
+/// axes and the cube's diagonals: none of them can be a corner of the whole
+/// hull, and Bullet's merging of near points costs the square of their count.
+void dropInnerPoints(std::vector<float>& points)
+{
+    constexpr std::size_t kWorthCulling = 256;
+    const std::size_t count = points.size() / 3;
+    if (count < kWorthCulling)
+        return;
+    const auto at = [&](std::size_t i) {
+        return KitVec{points[i * 3], points[i * 3 + 1], points[i * 3 + 2]};
+    };
+    std::vector<float> extremes;
+    double size = 0.0;
+    const KitVec directions[14] = {{1, 0, 0},  {-1, 0, 0},  {0, 1, 0},   {0, -1, 0},  {0, 0, 1},
+                                   {0, 0, -1}, {1, 1, 1},   {1, 1, -1},  {1, -1, 1},  {1, -1, -1},
+                                   {-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};
+    for (const KitVec& direction : directions)
+    {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < count; ++i)
+            if (at(i).dot(direction) > at(best).dot(direction))
+                best = i;
+        extremes.insert(extremes.end(), {points[best * 3], points[best * 3 + 1], points[best * 3 + 2]});
+        size = std::max(size, std::sqrt(at(best).len2()));
+    }
+    ConvexKit::HullDescription inner;
+    inner.flags = ConvexKit::HullDescription::TriangleOutput;
+    ConvexKit::HullResult hull;
+    if (!kitHullOf(extremes, inner, hull) || hull.triangleCount() < 4)
+        return;
+    // Bullet widens a flat or thin set into a box: only a hull whose corners
+    // are the extreme points themselves lies inside the whole hull.
+    const double same = 1e-5 * size;
+    for (std::uint32_t v = 0; v < hull.vertexCount(); ++v)
+    {
+        bool found = false;
+        for (std::size_t e = 0; e < extremes.size() && !found; e += 3)
+            found = std::fabs(hull.vertices[v * 3] - extremes[e]) <= same &&
+                    std::fabs(hull.vertices[v * 3 + 1] - extremes[e + 1]) <= same &&
+                    std::fabs(hull.vertices[v * 3 + 2] - extremes[e + 2]) <= same;
+        if (!found)
+            return;
+    }
+
+    const auto corner = [&](std::uint32_t v) {
+        return KitVec{hull.vertices[v * 3], hull.vertices[v * 3 + 1], hull.vertices[v * 3 + 2]};
+    };
+    KitVec centre;
+    for (std::uint32_t v = 0; v < hull.vertexCount(); ++v)
+        centre = centre + corner(v);
+    centre = centre * (1.0 / hull.vertexCount());
+    std::vector<std::pair<KitVec, double>> planes;
+    for (std::uint32_t t = 0; t < hull.triangleCount(); ++t)
+    {
+        const KitVec a = corner(hull.indices[t * 3]);
+        KitVec n = (corner(hull.indices[t * 3 + 1]) - a).cross(corner(hull.indices[t * 3 + 2]) - a);
+        const double length = std::sqrt(n.len2());
+        if (!(length > 0.0))
+            return;
+        n = n * ((n.dot(centre - a) > 0.0 ? -1.0 : 1.0) / length);
+        planes.push_back({n, n.dot(a)});
+    }
+    // Kept: every point outside the inner hull or within a margin of its surface.
+    const double margin = 1e-3 * size;
+    std::vector<float> kept;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const KitVec p = at(i);
+        bool inside = true;
+        for (std::size_t k = 0; k < planes.size() && inside; ++k)
+            inside = p.dot(planes[k].first) - planes[k].second < -margin;
+        if (!inside)
+            kept.insert(kept.end(), {points[i * 3], points[i * 3 + 1], points[i * 3 + 2]});
+    }
+    points.swap(kept);
+}
+
+/// Bullet's decomposition hands each hull here.
+class KitHullCollector : public ConvexDecomposition::ConvexDecompInterface
+{
+public:
+    explicit KitHullCollector(std::vector<ConvexKit::HullResult>& hulls) : mHulls(hulls) {}
+
+    void ConvexDecompResult(ConvexDecomposition::ConvexResult& result) override
+    {
+        ConvexKit::HullResult hull;
+        if (result.mHullVcount && result.mHullVertices)
+            hull.vertices.assign(result.mHullVertices,
+                                 result.mHullVertices + std::size_t(result.mHullVcount) * 3);
+        if (result.mHullTcount && result.mHullIndices)
+            hull.indices.assign(result.mHullIndices,
+                                result.mHullIndices + std::size_t(result.mHullTcount) * 3);
+        for (std::uint32_t index : hull.indices)
+            if (index >= hull.vertexCount())
+                return;
+        for (float v : hull.vertices)
+            if (!std::isfinite(v))
+                return;
+        if (hull.triangleCount())
+            mHulls.push_back(std::move(hull));
+    }
+
+private:
+    std::vector<ConvexKit::HullResult>& mHulls;
+};
+} // namespace
+
+namespace ConvexKit
+{
+float computeMeshVolume(const float* vertices, std::uint32_t triangleCount, const std::uint32_t* indices)
+{
+    if (sFakeAnswers)
+        return sFakeAnswers->meshVolume;
+    if (!vertices || !indices || !triangleCount)
+        return 0.0f;
+    return std::fabs(::computeMeshVolume(vertices, triangleCount, indices));
+}
+
+bool createConvexHull(const HullDescription& description, HullResult& result)
+{
+    result.vertices.clear();
+    result.indices.clear();
+    if (!description.points)
+        return false;
+    std::vector<float> points;
+    points.reserve(std::size_t(description.count) * 3);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(description.points);
+    for (std::uint32_t i = 0; i < description.count; ++i)
+    {
+        float p[3];
+        std::memcpy(p, bytes + std::size_t(i) * description.stride, sizeof p);
+        if (kitFinite(p))
+            points.insert(points.end(), p, p + 3);
+    }
+    if (points.empty())
+        return false;
+
+    dropInnerPoints(points);
+    return kitHullOf(points, description, result);
+}
+
+struct Decomposition::Source
+{
+    std::vector<float> vertices;
+    std::vector<std::uint32_t> indices;
+    /// Equal positions share one vertex, so the pieces stay connected.
+    std::map<std::array<std::uint32_t, 3>, std::uint32_t> lookup;
+
+    std::uint32_t vertexOf(const float* p)
+    {
+        std::array<std::uint32_t, 3> key;
+        for (int i = 0; i < 3; ++i)
+        {
+            const float value = p[i] == 0.0f ? 0.0f : p[i];
+            std::memcpy(&key[std::size_t(i)], &value, 4);
+        }
+        const auto [it, added] = lookup.emplace(key, std::uint32_t(vertices.size() / 3));
+        if (added)
+            vertices.insert(vertices.end(), p, p + 3);
+        return it->second;
+    }
+};
+
+Decomposition::Decomposition() : mSource(new Source) {}
+
+Decomposition::~Decomposition()
+{
+    delete mSource;
+}
+
+bool Decomposition::addTriangle(const float* p1, const float* p2, const float* p3)
+{
+    if (!p1 || !p2 || !p3 || !kitFinite(p1) || !kitFinite(p2) || !kitFinite(p3))
+        return false;
+    const std::uint32_t a = mSource->vertexOf(p1), b = mSource->vertexOf(p2), c = mSource->vertexOf(p3);
+    mSource->indices.insert(mSource->indices.end(), {a, b, c});
+    return true;
+}
+
+std::uint32_t Decomposition::compute(const DecompositionSettings& settings)
+{
+    mHulls.clear();
+    if (mSource->indices.empty())
+        return 0;
+    KitHullCollector collector(mHulls);
+    ConvexDecomposition::DecompDesc desc;
+    desc.mVcount = std::uint32_t(mSource->vertices.size() / 3);
+    desc.mVertices = mSource->vertices.data();
+    desc.mTcount = std::uint32_t(mSource->indices.size() / 3);
+    desc.mIndices = mSource->indices.data();
+    // Every level can double the pieces: deeper splitting never ends in time.
+    desc.mDepth = std::min<std::uint32_t>(settings.depth, 10);
+    desc.mCpercent = settings.concavityPercent;
+    desc.mPpercent = settings.mergePercent;
+    desc.mMaxVertices = std::max<std::uint32_t>(settings.maxVertices, 4);
+    desc.mSkinWidth = settings.skinWidth;
+    desc.mCallback = &collector;
+    ConvexBuilder builder(&collector);
+    builder.process(desc);
+    return hullCount();
+}
+
+bool Decomposition::hullResult(std::uint32_t index, HullResult& out) const
+{
+    if (index >= mHulls.size())
+        return false;
+    out = mHulls[index];
+    return true;
 }
 } // namespace ConvexKit
