@@ -110,6 +110,12 @@ public:
     static constexpr std::uint32_t kMaxEdges = 65536;
     /// 16-bit indices address at most this many vertices.
     static constexpr std::uint32_t kMaxVertices = 65535;
+    /// One geometry rebuild offers at most about this many terrain polygons
+    /// to its clip lists. A segment's query box grows with the square of the
+    /// road's width however little of it the strip keeps, so a very wide
+    /// road of many short segments would otherwise clip the whole terrain
+    /// once per segment.
+    static constexpr std::uint32_t kMaxClipPolygons = 1u << 20;
     static constexpr float kMinTextureLength = 0.1f;
 
     // "$DecalRoad::" globals of the editor.

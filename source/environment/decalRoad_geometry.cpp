@@ -46,6 +46,18 @@ Point3F roadNormalised(Point3F v)
     return v;
 }
 
+/// A clip list that counts the polygons offered to it, kept or not.
+class CountingClipList : public ClippedPolyList
+{
+public:
+    void beginPolygon(BaseMatInstance* material, std::uint32_t surfaceKey) override
+    {
+        ++offered;
+        ClippedPolyList::beginPolygon(material, surfaceKey);
+    }
+    std::uint64_t offered = 0;
+};
+
 /// One segment's clipped polygons, fan-triangulated.
 struct KeptSegment
 {
@@ -264,9 +276,16 @@ void DecalRoad::rebuildGeometry()
     std::vector<KeptSegment> kept;
     std::uint32_t triangles = 0, vertices = 0;
     bool full = false;
-    ClippedPolyList list;
+    CountingClipList list;
     for (std::uint32_t k = 0; k + 1 < mEdges.size() && container && !full; ++k)
     {
+        if (list.offered >= kMaxClipPolygons)
+        {
+            Con::warnLine("DecalRoad::rebuildGeometry - the road's segments clip more than %u terrain "
+                          "polygons; the segments from node %d on are not drawn",
+                          kMaxClipPolygons, mEdges[k].parentNode);
+            break;
+        }
         RoadEdge& e = mEdges[k];
         RoadEdge& f = mEdges[k + 1];
         Box3F box;

@@ -483,6 +483,61 @@ TEST(DecalRoad, ClippedGeometryStopsAtTheLimitOfSixteenBitIndices)
     EXPECT_EQ(road->getBatches()[road->getBatches().size() - 1].endVert + 1, road->getVertexCount());
 }
 
+namespace
+{
+/// Ground the road clips against that counts the segments asking for it.
+class ClipCounter : public SceneObject
+{
+public:
+    ClipCounter()
+    {
+        setTypeMask(TerrainObjectType);
+        setGlobalBounds();
+        EXPECT_TRUE(gClientSceneGraph->registerSceneObject(this));
+    }
+    ~ClipCounter() override { gClientSceneGraph->unregisterSceneObject(this); }
+    ClipCounter(const ClipCounter&) = delete;
+    ClipCounter& operator=(const ClipCounter&) = delete;
+    bool addToPolyList(std::int32_t, AbstractPolyList*, const Box3F&) override
+    {
+        ++calls;
+        return false;
+    }
+    std::uint32_t calls = 0;
+};
+} // namespace
+
+TEST(DecalRoad, WideShortSegmentsStopAtTheClipBudget)
+{
+    RoadWorld world;
+    // 64 x 64 squares: a segment wider than the terrain is offered all 8192 triangles.
+    world.flatTerrain("roadClipBudget", 10.0f);
+    // A negative width turns the strip inside out: no segment keeps anything,
+    // so the vertex limit never ends the work. The width changing faster than
+    // the road moves makes hundreds of short segments; running diagonally,
+    // each one's box covers the whole terrain.
+    std::vector<RoadNode> nodes(2);
+    nodes[0].point = Point3F(10, 10, 0);
+    nodes[0].width = -4000;
+    nodes[1].point = Point3F(110, 110, 0);
+    nodes[1].width = -4400;
+    DecalRoad* server = world.road(nodes);
+    server->mBreakAngle = -1.0f;
+    ClipCounter counter;
+    test::LogCapture log;
+    DecalRoad* road = world.ghost(server);
+    ASSERT_GT(road->getEdges().size(), 200u);
+    // Every segment clips the whole terrain until the budget is spent: 128
+    // segments, each asking the counter once, instead of one per edge.
+    constexpr std::uint32_t kPerSegment = 64 * 64 * 2;
+    EXPECT_EQ(counter.calls, DecalRoad::kMaxClipPolygons / kPerSegment);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "DecalRoad::rebuildGeometry - the road's segments clip more than 1048576 terrain "
+                             "polygons; the segments from node 0 on are not drawn"));
+    EXPECT_EQ(road->getTriangleCount(), 0u);
+    EXPECT_TRUE(road->getBatches().empty());
+}
+
 // ---- Terrain changes ---------------------------------------------------------------------
 
 TEST(DecalRoad, TerrainChangesReachBothSides)
