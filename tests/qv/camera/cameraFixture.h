@@ -41,10 +41,13 @@ public:
     }
 };
 
-/// A unit registered without a body to load.
+/// A unit registered without a body to load. It stands for the client's
+/// unit, so it is never ghosted: a ghost without a datablock would end the
+/// connection.
 class TrackedUnit : public RTSUnit
 {
 public:
+    TrackedUnit() { mNetFlags &= ~static_cast<std::uint32_t>(Ghostable | ScopeAlways); }
     bool onAdd() override { return SceneObject::onAdd(); }
 };
 
