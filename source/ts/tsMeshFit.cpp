@@ -85,6 +85,13 @@ const String& MeshFit::getCapsuleShapePath()
     return TSShapeConstructor::smCapsuleShapePath;
 }
 
+void MeshFit::setUnitShapePaths(const String& cube, const String& sphere, const String& capsule)
+{
+    TSShapeConstructor::smCubeShapePath = cube;
+    TSShapeConstructor::smSphereShapePath = sphere;
+    TSShapeConstructor::smCapsuleShapePath = capsule;
+}
+
 // ---- Unit meshes ---------------------------------------------------------------------
 
 TSMesh* TSShape::createMesh(const String& path)

@@ -140,6 +140,8 @@ public:
     static const String& getCubeShapePath();
     static const String& getSphereShapePath();
     static const String& getCapsuleShapePath();
+    /// Points the shape constructor's settings at other unit shapes.
+    static void setUnitShapePaths(const String& cube, const String& sphere, const String& capsule);
 
     TSShape* shape;
     Vector<Point3F> sourceVertices;

@@ -6,7 +6,6 @@
 #include "ts/tsMesh.h"
 #include "ts/tsMeshFit.h"
 #include "ts/tsShape.h"
-#include "ts/tsShapeConstruct.h"
 
 namespace test
 {
@@ -57,8 +56,8 @@ std::filesystem::path builtUnitShapeFile(const char* name)
 }
 
 UnitShapeFiles::UnitShapeFiles(const std::filesystem::path& folder)
-    : mCube(TSShapeConstructor::smCubeShapePath), mSphere(TSShapeConstructor::smSphereShapePath),
-      mCapsule(TSShapeConstructor::smCapsuleShapePath)
+    : mCube(MeshFit::getCubeShapePath()), mSphere(MeshFit::getSphereShapePath()),
+      mCapsule(MeshFit::getCapsuleShapePath())
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -68,16 +67,12 @@ UnitShapeFiles::UnitShapeFiles(const std::filesystem::path& folder)
                                               std::filesystem::copy_options::overwrite_existing, error) &&
                    mWritten;
     const auto path = [&](const char* name) { return String(("c:" + (folder / name).string()).c_str()); };
-    TSShapeConstructor::smCubeShapePath = path("unit_cube.dts");
-    TSShapeConstructor::smSphereShapePath = path("unit_sphere.dts");
-    TSShapeConstructor::smCapsuleShapePath = path("unit_capsule.dts");
+    MeshFit::setUnitShapePaths(path("unit_cube.dts"), path("unit_sphere.dts"), path("unit_capsule.dts"));
 }
 
 UnitShapeFiles::~UnitShapeFiles()
 {
-    TSShapeConstructor::smCubeShapePath = mCube;
-    TSShapeConstructor::smSphereShapePath = mSphere;
-    TSShapeConstructor::smCapsuleShapePath = mCapsule;
+    MeshFit::setUnitShapePaths(mCube, mSphere, mCapsule);
 }
 
 std::unique_ptr<TSShape> makeTwoObjectShape()

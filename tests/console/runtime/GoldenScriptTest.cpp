@@ -25,6 +25,7 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
+#include "support/tsFitShapes.h"
 #include "support/tsShapeFixture.h"
 
 namespace
@@ -158,6 +159,8 @@ TEST_F(GoldenScript, SourceAndCompiledFileMatchExpectedOutput)
             scripts.push_back(entry.path());
     ASSERT_FALSE(scripts.empty());
     std::sort(scripts.begin(), scripts.end());
+    // Shape scripts fit collision meshes from the unit shapes the game ships.
+    const test::UnitShapeFiles unitShapes(fs::path(mFolder.native("")) / "unitShapes");
     for (const fs::path& script : scripts)
     {
         const std::string name = fs::relative(script, root).generic_string();

@@ -25,6 +25,11 @@ function BoxDts::onLoad(%this)
    %this.addTrigger("Walk", 2, -2);
    %this.removeTrigger("Walk", 1, 2);
    %this.setSequencePriority("Walk", 4);
+   %this.setSequenceBlend("Wave", true, "WalkStart", 0);
+   %this.setMeshSize("Box 16", 8);
+   %this.removeMesh("Box 32");
+   echo("imposter: ", %this.addImposter(2, 4, 0, 0, 16, false, 0));
+   echo("fitted: ", %this.addCollisionDetail(-2, "box", "bounds"));
    %this.writeChangeSet();
    echo("edited: ", %this.getNodeCount(), " nodes, ", %this.getObjectCount(), " objects, ",
       %this.getSequenceCount(), " sequences");
