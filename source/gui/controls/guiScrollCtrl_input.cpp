@@ -306,7 +306,7 @@ void GuiScrollCtrl::beforeRender()
         if (GuiCanvas* root = getRoot())
         {
             GuiInputEvent move;
-            move.mousePoint = root->getCursorPos();
+            move.mousePoint = root->getCursorPosInCanvas();
             for (SimObject* object : *this)
                 if (auto* child = dynamic_cast<GuiControl*>(object))
                     child->onMouseMove(move);

@@ -264,6 +264,9 @@ public:
     virtual void setWindowTitle(const char* title);
     /// The native cursor in screen coordinates.
     virtual Point2I getCursorPos() const;
+    /// The native cursor in the canvas's own coordinates, where controls
+    /// receive their mouse events.
+    Point2I getCursorPosInCanvas() const { return screenToClient(getCursorPos()); }
     /// The canvas's own cursor point, truncated.
     Point2I getRealCursorPos() const;
     /// Moves the native cursor, or only the canvas's point while the window

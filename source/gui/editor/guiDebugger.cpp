@@ -375,12 +375,7 @@ bool DbgFileView::findHoveredVariable()
     GuiCanvas* root = getRoot();
     if (!root)
         return findVariableAt(Point2I(-1, -1));
-    // The canvas answers where the pointer is on the screen; a window need
-    // not sit at the screen's corner.
-    Point2I cursor = root->getCursorPos();
-    if (PlatformWindow* window = root->getPlatformWindow())
-        cursor = window->screenToClient(cursor);
-    return findVariableAt(toLocalCoord(cursor));
+    return findVariableAt(toLocalCoord(root->getCursorPosInCanvas()));
 }
 
 bool DbgFileView::findVariableAt(const Point2I& local)

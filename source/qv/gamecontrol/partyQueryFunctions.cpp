@@ -185,7 +185,7 @@ ConsoleFunction(startLootMenu, void, 0, 0, "no params", Exported, &kStartLootMen
     }
     Point2I point(0, 0);
     if (const auto* canvas = dynamic_cast<GuiCanvas*>(Sim::lookupObject("Canvas")))
-        point = canvas->getCursorPos();
+        point = canvas->getCursorPosInCanvas();
     windows->showLootMenu(entries.data(), static_cast<std::int32_t>(entries.size()), point.x, point.y);
 }
 } // namespace party_query_functions

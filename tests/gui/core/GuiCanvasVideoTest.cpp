@@ -12,11 +12,15 @@
 #include "gfx/gfxAdapter.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
+#include "platform/platformTime.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/windowedCanvasTest.h"
 #include "support/headlessAdapters.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 #include "support/offscreenGL.h"
+#include "support/scrollSkin.h"
 #include "windowmanager/platformCursorController.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"
@@ -191,6 +195,39 @@ TEST_F(GuiCanvasVideoTest, WindowOperationsReachTheWindow)
     EXPECT_EQ(canvas()->screenToClient(screen), Point2I(10, 20));
     EXPECT_EQ(value("Canvas.getMonitorRect(99)"), "0 0 0 0");
     EXPECT_EQ(value("Canvas.getMonitorName(99)"), "");
+}
+
+TEST_F(GuiCanvasVideoTest, AnAnimatedScrollMovesItsChildrenAtTheCursorInCanvasCoordinates)
+{
+    // The window sits away from the screen's corner, so screen and canvas
+    // coordinates of the pointer differ by its position.
+    canvas()->setWindowPosition(Point2I(120, 80));
+    ASSERT_EQ(canvas()->getWindowPosition(), Point2I(120, 80));
+    test::MountedFolder folder{"cvskin"};
+    folder.write("skin.png", test::scrollSkinPng());
+    (void)Con::evaluateText("new GuiControlProfile(GuiDefaultProfile);"
+                            "new GuiControlProfile(GuiTooltipProfile);"
+                            "new GuiControlProfile(CvSkin) { bitmap = \"cvskin:/skin.png\"; hasBitmapArray = true; };"
+                            "$cvMoved = \"\";"
+                            "function cvProbe::onMouseMove(%this, %modifier, %point, %count) { $cvMoved = %point; }"
+                            "new GuiScrollCtrl(cvScroll) { profile = CvSkin; extent = \"218 202\"; mouseWheelScrollSpeed = 64;"
+                            "  new GuiMouseEventCtrl(cvProbe) { position = \"1 1\"; extent = \"200 1000\"; }; };"
+                            "Canvas.setContent(cvScroll);");
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("cvScroll"));
+    ASSERT_NE(scroll, nullptr);
+    GuiInputEvent notch;
+    notch.mouseAxis = 1;
+    notch.fval = -120.0f;
+    ASSERT_TRUE(scroll->onMouseWheelDown(notch));
+    Platform::advanceTime(16);
+    scroll->beforeRender();
+    ASSERT_TRUE(scroll->isAnimating());
+
+    const Point2I inCanvas = canvas()->screenToClient(canvas()->getCursorPos());
+    EXPECT_EQ(canvas()->getCursorPosInCanvas(), inCanvas);
+    EXPECT_NE(inCanvas, canvas()->getCursorPos());
+    EXPECT_EQ(Con::getVariableText("$cvMoved"),
+              std::to_string(inCanvas.x) + " " + std::to_string(inCanvas.y));
 }
 
 TEST_F(GuiCanvasVideoTest, GarbageModePreferenceGivesAUsableWindow)
