@@ -525,5 +525,5 @@ void TerrCell::renderBounds() const
     const ColorI colour(channel(255.0f * (1.0f - t)), channel(255.0f * t), 0, 255);
     GFXStateBlockSpec desc;
     desc.setDepth(true, false);
-    draw->drawWireCube(desc, (mBounds.maxExtents - mBounds.minExtents) * 0.5f, mBounds.getCenter(), colour);
+    draw->drawWireCube(desc, mBounds.getExtents(), mBounds.getCenter(), colour);
 }

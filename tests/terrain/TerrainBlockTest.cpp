@@ -3,6 +3,8 @@
 // edits on a local connection pair and the script functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -21,10 +23,12 @@
 #include "scene/sceneTestSupport.h"
 #include "sim/netConnection.h"
 #include "support/exportedFunction.h"
+#include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/testPaths.h"
 #include "support/testPhysics.h"
+#include "terrain/terrCell.h"
 #include "terrain/terrData.h"
 #include "terrain/terrMaterial.h"
 
@@ -518,4 +522,43 @@ TEST_F(TerrainBlockTest, AnActivePhysicsBackEndGetsAHeightField)
     EXPECT_EQ(physics.world("server").bodies.size(), 1u);
     block->deleteObject();
     EXPECT_TRUE(physics.world("server").bodies.empty());
+}
+
+TEST_F(TerrainBlockTest, ACellsDebugBoxSpansItsBounds)
+{
+    auto* device = new test::GFXRecordingDevice;
+    TerrainBlock* block = makeBlock(writeTerrain("bounds.ter", 256));
+    ASSERT_NE(block, nullptr);
+    block->_rebuildQuadtree();
+    ASSERT_NE(block->getRootCell(), nullptr);
+    for (const TerrCell* cell : {block->getRootCell(), block->getRootCell()->getChild(3)})
+    {
+        ASSERT_NE(cell, nullptr);
+        device->draws.clear();
+        cell->renderBounds();
+        ASSERT_FALSE(device->draws.empty());
+        Box3F drawn(Point3F(1e9f, 1e9f, 1e9f), Point3F(-1e9f, -1e9f, -1e9f));
+        // Each point of every drawn strip, read as the position at the
+        // front of the device's vertex.
+        for (const auto& draw : device->draws)
+            for (std::size_t offset = 0; draw.vertexSize >= 12 && offset + 12 <= draw.bytes.size();
+                 offset += draw.vertexSize)
+            {
+                float point[3];
+                std::memcpy(point, draw.bytes.data() + offset, sizeof point);
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    drawn.minExtents[axis] = std::min(drawn.minExtents[axis], point[axis]);
+                    drawn.maxExtents[axis] = std::max(drawn.maxExtents[axis], point[axis]);
+                }
+            }
+        const Box3F& bounds = cell->getBounds();
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            EXPECT_NEAR(drawn.minExtents[axis], bounds.minExtents[axis], 1e-3f) << axis;
+            EXPECT_NEAR(drawn.maxExtents[axis], bounds.maxExtents[axis], 1e-3f) << axis;
+        }
+    }
+    block->deleteObject();
+    GFXDevice::destroyDevice();
 }
