@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "core/util/journal/journaledSignal.h"
 #include "platform/platformTimer.h"
@@ -30,6 +31,14 @@ public:
     void setBackground(bool isBackground) { mIsBackground = isBackground; }
     std::uint32_t getProcessInterval() const { return mProcessInterval; }
     std::uint32_t getBackgroundSleep() const { return mBackgroundSleep; }
+
+    /// Replaces the timer the pacer reads, so a test can make every frame
+    /// last the same time; null keeps the current one.
+    void setTimer(std::unique_ptr<PlatformTimer> timer)
+    {
+        if (timer)
+            mTimer = std::move(timer);
+    }
 
     /// One process tick: sleep out the rest of the interval, then raise the time event.
     void tick();

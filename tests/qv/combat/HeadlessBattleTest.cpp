@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "app/mainLoop.h"
@@ -20,6 +21,8 @@
 #include "console/sim/sim.h"
 #include "core/process.h"
 #include "krn_common/randomSystem.h"
+#include "platform/platformTimer.h"
+#include "platform/timeManager.h"
 #include "qv/gameSystems.h"
 
 namespace fs = std::filesystem;
@@ -37,6 +40,15 @@ std::int32_t seededDraw()
     gSeedState = gSeedState * 1103515245u + 12345u;
     return std::int32_t((gSeedState >> 16) & 0x7FFF);
 }
+
+/// A timer whose every frame lasts the same, so the fight does not follow
+/// how busy the machine is.
+class FixedFrames final : public PlatformTimer
+{
+public:
+    std::uint32_t getElapsedMs() override { return 16; }
+    void reset() override {}
+};
 
 /// Runs the fight in this (child) process; the exit code the child leaves
 /// with: the program's status, or 3 after the watchdog's line.
@@ -56,6 +68,8 @@ int runBattle(const fs::path& folder, std::uint32_t seed)
     StandardMainLoop::init();
     if (!StandardMainLoop::handleCommandLine(6, argv))
         return 11;
+    if (TimeManager* pacer = MainLoop::getTimeManager())
+        pacer->setTimer(std::make_unique<FixedFrames>());
     // The level is loaded; the fight starts from a scheduled event, after
     // the source is in place.
     gSeedState = seed;
@@ -140,7 +154,7 @@ std::string blowByBlow(const std::string& output)
 
 TEST(HeadlessBattle, TheSidesFightUntilOneIsGoneWithinTheWatchdog)
 {
-    // The simulation steps by fixed frames over the local connection, so the
+    // Every frame lasts 16 ms of game time over the local connection, so the
     // seed alone decides the fight: its first seed is fought twice.
     std::string fought[3];
     const std::uint32_t seeds[3] = {165u, 165u, 2026u};
