@@ -260,6 +260,8 @@ public:
 
     /// -1 for the empty name; an existing name's index; else a new entry.
     std::int32_t addName(const String& name);
+    /// A new entry at the end, for a caller that knows the name is not there yet.
+    std::int32_t appendName(const String& name);
     /// False while a node, object, sequence or detail still uses the name.
     bool removeName(const String& name);
     bool renameNode(const String& oldName, const String& newName);

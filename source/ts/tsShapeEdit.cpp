@@ -68,8 +68,11 @@ std::int32_t TSShape::addName(const String& name)
     if (name.isEmpty())
         return -1;
     const std::int32_t existing = findNameIndex(name);
-    if (existing >= 0)
-        return existing;
+    return existing >= 0 ? existing : appendName(name);
+}
+
+std::int32_t TSShape::appendName(const String& name)
+{
     // The string table takes inserts on its own thread only: a shape built
     // on a loading thread keeps its own copies of the texts.
     names.push_back(Con::isMainThread() ? String(StringTable::get().insert(name.c_str(), false)) : name);

@@ -140,6 +140,8 @@ TSShape* TSShapeLoader::buildShape(const Quenor::Path& path)
 {
     sourcePath = path;
     shape = new TSShape;
+    shapeNameIndex.clear();
+    indexedNames = 0;
     shape->exporterVersion = 124;
     shape->smallestVisibleSize = 999999.0f;
     shape->smallestVisibleDL = 0;
@@ -203,13 +205,23 @@ bool TSShapeLoader::addSceneNode(AppNode* node)
 
 std::int32_t TSShapeLoader::addShapeName(const String& name)
 {
-    // The shape looks a name up by comparing it with every name it has; with
-    // both case-blind hashes known, nearly every comparison ends there
-    // instead of folding the texts byte by byte.
-    for (; hashedNames < shape->names.size(); ++hashedNames)
-        (void)shape->names[hashedNames].getHashCaseInsensitive();
-    (void)name.getHashCaseInsensitive();
-    return shape->addName(name);
+    // The shape itself compares a name with every name it has; a shape of
+    // many nodes is looked up here instead, by its names without case.
+    if (name.isEmpty())
+        return -1;
+    const std::vector<String>& names = shape->names;
+    if (indexedNames > names.size())
+    {
+        shapeNameIndex.clear();
+        indexedNames = 0;
+    }
+    for (; indexedNames < names.size(); ++indexedNames)
+        shapeNameIndex.emplace(lowerText(names[indexedNames].c_str()), std::int32_t(indexedNames));
+    const auto [entry, added] = shapeNameIndex.emplace(lowerText(name.c_str()), std::int32_t(names.size()));
+    if (!added)
+        return entry->second;
+    ++indexedNames;
+    return shape->appendName(name);
 }
 
 void TSShapeLoader::generateSubshapes()

@@ -14,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/util/path.h"
@@ -160,6 +162,8 @@ protected:
     std::vector<std::vector<Point3F>> nodeTranslationSamples;
     std::vector<std::vector<QuaternionF>> nodeScaleRotationSamples;
     std::vector<std::vector<Point3F>> nodeScaleSamples;
-    /// Names of the shape whose hashes addShapeName has made.
-    std::size_t hashedNames = 0;
+    /// The shape's names without case, each at its first index, and how
+    /// many of them addShapeName has taken in.
+    std::unordered_map<std::string, std::int32_t> shapeNameIndex;
+    std::size_t indexedNames = 0;
 };
