@@ -79,6 +79,38 @@ void ForestBrushElement::initPersistFields()
     Parent::registerFields();
 }
 
+void ForestBrushElement::setDataField(InternedString slotName, const char* array, const char* value)
+{
+    Parent::setDataField(slotName, array, value);
+    watchItemData();
+}
+
+void ForestBrushElement::setForestItemData(ForestItemData* data)
+{
+    forestItemData = data;
+    watchItemData();
+}
+
+void ForestBrushElement::watchItemData()
+{
+    if (forestItemData == mWatchedItemData)
+        return;
+    if (mWatchedItemData)
+        cancelDeletionNotice(mWatchedItemData);
+    mWatchedItemData = forestItemData;
+    if (mWatchedItemData)
+        notifyOnDeletionOf(mWatchedItemData);
+}
+
+void ForestBrushElement::onDeleteNotify(SimObject* object)
+{
+    if (object == mWatchedItemData)
+        mWatchedItemData = nullptr;
+    if (object == forestItemData)
+        forestItemData = nullptr;
+    Parent::onDeleteNotify(object);
+}
+
 // ---- Brushes ----------------------------------------------------------------------
 
 ConcreteClassRep<ForestBrush> ForestBrush::sClassRep("ForestBrush", "TypeForestBrush", &SimGroup::sClassRep, "",

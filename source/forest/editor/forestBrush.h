@@ -26,7 +26,13 @@ public:
     static void initPersistFields();
     static void registerFields() { initPersistFields(); }
 
-    /// The type planted; not kept alive by the element.
+    /// Through the field or setForestItemData, the element learns when the
+    /// type is deleted and then reads as having none.
+    void setDataField(InternedString slotName, const char* array, const char* value) override;
+    void setForestItemData(ForestItemData* data);
+    void onDeleteNotify(SimObject* object) override;
+
+    /// The type planted; not kept alive by the element, null once deleted.
     ForestItemData* forestItemData = nullptr;
     float probability = 1.0f;
     /// Degrees.
@@ -43,6 +49,12 @@ public:
     /// World units.
     float elevationMin = -10000.0f;
     float elevationMax = 10000.0f;
+
+private:
+    /// Follows forestItemData after each change of it.
+    void watchItemData();
+
+    ForestItemData* mWatchedItemData = nullptr;
 };
 
 class ForestBrush : public SimGroup

@@ -48,6 +48,31 @@ TEST_F(ForestBrushTest, ANewElementPlantsAnythingAnywhereAtScaleOne)
     EXPECT_EQ(eval("return fbDefaults.forestItemData;"), "fbTree");
 }
 
+TEST_F(ForestBrushTest, AnElementReadsAsTypelessOnceItsTypeIsDeleted)
+{
+    auto* other = test::registeredBoxType("fbOtherTree");
+    ASSERT_NE(other, nullptr);
+    eval("new ForestBrushElement(fbWatcher) { forestItemData = fbOtherTree; };"
+         "new ForestBrushElement(fbMoved) { forestItemData = fbOtherTree; };"
+         "fbMoved.forestItemData = fbTree;");
+    auto* watcher = find<ForestBrushElement>("fbWatcher");
+    auto* moved = find<ForestBrushElement>("fbMoved");
+    ASSERT_NE(watcher, nullptr);
+    ASSERT_NE(moved, nullptr);
+    other->deleteObject();
+    EXPECT_EQ(watcher->forestItemData, nullptr);
+    EXPECT_EQ(eval("return fbWatcher.forestItemData;"), "");
+    // The element that moved to another type keeps it.
+    EXPECT_EQ(moved->forestItemData, mType);
+
+    // Set from code, and the element gone before its type.
+    watcher->setForestItemData(mType);
+    moved->deleteObject();
+    mType->deleteObject();
+    mType = nullptr;
+    EXPECT_EQ(watcher->forestItemData, nullptr);
+}
+
 TEST_F(ForestBrushTest, ABrushJoinsTheBrushGroupWhichComesBackAfterItIsDeleted)
 {
     // Made while another group collects new objects, it still joins the
