@@ -16,6 +16,7 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "gfx/Null/gfxNullDevice.h"

@@ -9,6 +9,7 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/simGroup.h"
+#include "core/strings/stringTable.h"
 #include "gui/worldeditor/EditTSCtrlDrawVertices.h"
 #include "gui/worldeditor/editViewWorld.h"
 #include "qnr/level/missionArea.h"
@@ -44,9 +45,9 @@ protected:
     void SetUp() override
     {
         view = new ProbeView();
-        view->setDataField("gizmoProfile", nullptr, "EvGizmos");
-        view->setDataField("profile", nullptr, "EvFocusProfile");
-        view->setDataField("extent", nullptr, "800 600");
+        view->setDataField(StringTable::get().insert("gizmoProfile"), nullptr, "EvGizmos");
+        view->setDataField(StringTable::get().insert("profile"), nullptr, "EvFocusProfile");
+        view->setDataField(StringTable::get().insert("extent"), nullptr, "800 600");
         ASSERT_TRUE(view->addToSim("EvDrawView"));
         world.owned.emplace_back(view);
         world.device.draws.clear();
@@ -323,8 +324,8 @@ TEST_F(EditTSCtrlDraw, OnEditorRenderHearsTheViewAndTheObjectsState)
     dynamic_cast<SimGroup*>(Sim::lookupObject("EvInner"))->addObject(object);
     object->setSelected(true);
     overlay();
-    EXPECT_EQ(Con::getVariable("$evHeard"), std::string(view->getIdString()) + " true false");
-    EXPECT_STREQ(Con::getVariable("$evHidden"), "");
+    EXPECT_EQ(Con::getVariableText("$evHeard"), std::string(view->getIdString()) + " true false");
+    EXPECT_STREQ(Con::getVariableText("$evHidden"), "");
     Con::removeVariable("$evHeard");
 }
 
@@ -336,10 +337,10 @@ TEST_F(EditTSCtrlDraw, AFrameSubmitsOneEditorInstanceToTheDiffusePass)
     ASSERT_NE(drawer("EvFrame", "$evFrames++;"), nullptr);
     Con::setVariable("$evFrames", "0");
     view->renderWorldScene(RectI(0, 0, 800, 600));
-    EXPECT_STREQ(Con::getVariable("$evFrames"), "1");
+    EXPECT_STREQ(Con::getVariableText("$evFrames"), "1");
     view->setDisplayType(EditTSCtrl::DisplayTypeTop);
     view->renderWorldScene(RectI(0, 0, 800, 600));
-    EXPECT_STREQ(Con::getVariable("$evFrames"), "2");
+    EXPECT_STREQ(Con::getVariableText("$evFrames"), "2");
     // The gizmo's flags start every frame at their defaults.
     Con::evaluateText("EvGizmos.flags = 0;");
     view->renderWorldScene(RectI(0, 0, 800, 600));
