@@ -3,12 +3,15 @@
 // the objects call from "onEditorRender", and the tactical grid object.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "console/runtime/consoleEval.h"
 #include "console/sim/simGroup.h"
+#include "core/resourceManager.h"
 #include "core/strings/stringTable.h"
 #include "gui/worldeditor/EditTSCtrlDrawVertices.h"
 #include "gui/worldeditor/editViewWorld.h"
@@ -17,6 +20,9 @@
 #include "renderInstance/renderPassManager.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
+#include "terrain/terrData.h"
+#include "terrain/terrFile.h"
 
 namespace editview
 {
@@ -35,7 +41,22 @@ public:
         mOrthoHeight = orthoHeight;
     }
     void setQueryCamera(const MatrixF& cameraToWorld) { mLastCameraQuery.cameraMatrix = cameraToWorld; }
+    TerrainBlock* getActiveTerrain() override { return terrain; }
+
+    TerrainBlock* terrain = nullptr;
 };
+
+/// The low and high z of a draw's vertices.
+std::pair<float, float> heightRange(const test::GFXRecordingDevice::Draw& draw)
+{
+    std::pair<float, float> range(1e9f, -1e9f);
+    for (std::uint32_t i = 0; i < vertexCount(draw); ++i)
+    {
+        range.first = std::min(range.first, vertexOf(draw, i).p.z);
+        range.second = std::max(range.second, vertexOf(draw, i).p.z);
+    }
+    return range;
+}
 
 } // namespace
 
@@ -180,6 +201,32 @@ TEST_F(EditTSCtrlDraw, TheMissionBoxIsDrawnWhileShownOrSelectedFlatWithoutTerrai
     area->setSelected(true);
     view->renderMissionArea();
     EXPECT_GE(world.device.draws.size(), 2u) << "a selected area is drawn with the switch off";
+}
+
+TEST_F(EditTSCtrlDraw, OverTerrainTheMissionBoxSpansItsHeightsWithTheMargin)
+{
+    Con::evaluateText("new MissionArea(EvArea) { area = \"0 0 16 16\"; };");
+    ASSERT_NE(MissionArea::getServerObject(), nullptr);
+    test::MountedFolder folder("evdraw");
+    folder.write("box.ter", "terrain box.ter");
+    auto* file = new TerrainFile;
+    file->setSize(16);
+    std::fill(file->mHeightMap.begin(), file->mHeightMap.end(), TerrainFile::metresToHeight(10.0f));
+    file->mHeightMap[5] = TerrainFile::metresToHeight(30.0f);
+    file->_buildGridMap();
+    Resource<TerrainFile> handle;
+    handle.assignAndCreate(ResourceManager::get().load(String(folder.path("box.ter").c_str())), file);
+    TerrainBlock terrain;
+    terrain.setFile(handle);
+    terrain.setPosition(Point3F(0.0f, 0.0f, 100.0f));
+    view->terrain = &terrain;
+
+    view->renderMissionArea();
+    ASSERT_GE(world.device.draws.size(), 1u);
+    const auto [low, high] = heightRange(world.device.draws[0]);
+    EXPECT_FLOAT_EQ(low, 100.0f + 10.0f - 5.0f);
+    EXPECT_FLOAT_EQ(high, 100.0f + 30.0f + 5.0f);
+    view->terrain = nullptr;
 }
 
 TEST_F(EditTSCtrlDraw, TheCameraAxesStartAtTheLowerLeftDeepestFirst)
