@@ -41,10 +41,11 @@ struct OverlayLevel
     {
         Con::initScriptEngine();
         Sim::init();
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
-                          "new GizmoProfile(OverlayGizmos);"
-                          "new EditTSCtrl(OverlayView) { gizmoProfile = OverlayGizmos; extent = \"800 600\"; };"
-                          "new SimGroup(MissionGroup);");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
+            "new GizmoProfile(OverlayGizmos);"
+            "new EditTSCtrl(OverlayView) { gizmoProfile = OverlayGizmos; extent = \"800 600\"; };"
+            "new SimGroup(MissionGroup);");
         view = dynamic_cast<EditTSCtrl*>(Sim::lookupObject("OverlayView"));
         auto* mission = dynamic_cast<SimGroup*>(Sim::lookupObject("MissionGroup"));
         for (std::int64_t i = 0; mission && i < count; ++i)

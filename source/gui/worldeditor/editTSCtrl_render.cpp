@@ -426,12 +426,13 @@ void exportRenderLine(EditTSCtrl* self, Point3F start, Point3F end, float)
 }
 } // namespace
 
-ENGINE_SCRIPT_METHOD(EditTSCtrl, renderBox, exportRenderBox, "virtual void renderBox( Point3F pos, Point3F size )",
-                     "");
+ENGINE_SCRIPT_METHOD(EditTSCtrl, renderBox, exportRenderBox,
+                     "virtual void renderBox( Point3F pos, Point3F size )", "");
 ENGINE_SCRIPT_METHOD(EditTSCtrl, renderSphere, exportRenderSphere,
                      "virtual void renderSphere( Point3F pos, F32 radius, S32 sphereLevel )", "", 0);
 ENGINE_SCRIPT_METHOD(EditTSCtrl, renderCircle, exportRenderCircle,
-                     "virtual void renderCircle( Point3F pos, Point3F normal, F32 radius, S32 segments )", "", 0);
+                     "virtual void renderCircle( Point3F pos, Point3F normal, F32 radius, S32 segments )", "",
+                     0);
 ENGINE_SCRIPT_METHOD(EditTSCtrl, renderTriangle, exportRenderTriangle,
                      "virtual void renderTriangle( Point3F a, Point3F b, Point3F c )", "");
 ENGINE_SCRIPT_METHOD(EditTSCtrl, renderLine, exportRenderLine,

@@ -24,18 +24,19 @@ constexpr double kGizmoMaxHashLines = 1e6;
 constexpr std::int32_t kGizmoAxisOrder[3][3] = {{0, 1, 2}, {2, 0, 1}, {1, 2, 0}};
 
 constexpr float kGizmoCone[8][3] = {
-    {0.0f, 0.0f, 0.0f},       {-1.0f, 0.0f, -0.25f},   {-1.0f, -0.217f, -0.125f}, {-1.0f, -0.217f, 0.125f},
-    {-1.0f, 0.0f, 0.25f},     {-1.0f, 0.217f, 0.125f}, {-1.0f, 0.217f, -0.125f},  {-1.0f, 0.0f, 0.0f},
+    {0.0f, 0.0f, 0.0f},   {-1.0f, 0.0f, -0.25f},   {-1.0f, -0.217f, -0.125f}, {-1.0f, -0.217f, 0.125f},
+    {-1.0f, 0.0f, 0.25f}, {-1.0f, 0.217f, 0.125f}, {-1.0f, 0.217f, -0.125f},  {-1.0f, 0.0f, 0.0f},
 };
-constexpr std::int32_t kGizmoConeTriangles[12][3] = {{0, 2, 1}, {0, 3, 2}, {0, 4, 3}, {0, 5, 4}, {0, 6, 5}, {0, 1, 6},
-                                                {7, 1, 6}, {7, 6, 5}, {7, 5, 4}, {7, 4, 3}, {7, 3, 2}, {7, 2, 1}};
+constexpr std::int32_t kGizmoConeTriangles[12][3] = {{0, 2, 1}, {0, 3, 2}, {0, 4, 3}, {0, 5, 4},
+                                                     {0, 6, 5}, {0, 1, 6}, {7, 1, 6}, {7, 6, 5},
+                                                     {7, 5, 4}, {7, 4, 3}, {7, 3, 2}, {7, 2, 1}};
 
 constexpr float kGizmoCube[8][3] = {
     {-0.5f, -0.5f, -0.5f}, {-0.5f, -0.5f, 0.5f}, {-0.5f, 0.5f, -0.5f}, {-0.5f, 0.5f, 0.5f},
     {0.5f, -0.5f, -0.5f},  {0.5f, -0.5f, 0.5f},  {0.5f, 0.5f, -0.5f},  {0.5f, 0.5f, 0.5f},
 };
 constexpr std::int32_t kGizmoCubeFaces[6][4] = {{0, 2, 3, 1}, {7, 6, 4, 5}, {0, 1, 5, 4},
-                                           {3, 2, 6, 7}, {0, 4, 6, 2}, {3, 7, 5, 1}};
+                                                {3, 2, 6, 7}, {0, 4, 6, 2}, {3, 7, 5, 1}};
 
 const ColorI kGizmoClear(0, 0, 0, 0);
 const ColorI kMoveGridColor(128, 128, 128, 200);
@@ -151,7 +152,8 @@ void Gizmo::render(const MatrixF& cameraMat, float cameraFov)
         ImmediatePrim::begin(GFXLineList, 6);
         for (std::int32_t i = 0; i < 3; ++i)
         {
-            ImmediatePrim::color(highlightAll || i == selection ? settings->axisColors[i] : settings->inactiveColor);
+            ImmediatePrim::color(highlightAll || i == selection ? settings->axisColors[i]
+                                                                : settings->inactiveColor);
             ImmediatePrim::vertex3fv(position);
             ImmediatePrim::vertex3fv(position + axes[i] * handleLength * 0.25f);
         }
@@ -233,7 +235,8 @@ void Gizmo::drawArrowCones()
         ImmediatePrim::color(axisEnabled[i] ? settings->axisColors[i] : settings->inactiveColor);
         for (const auto& triangle : kGizmoConeTriangles)
             for (std::int32_t corner : triangle)
-                ImmediatePrim::vertex3fv(gizmoLaidAlong(i, kGizmoCone[corner]) * (handleLength * 0.25f) + tip);
+                ImmediatePrim::vertex3fv(gizmoLaidAlong(i, kGizmoCone[corner]) * (handleLength * 0.25f) +
+                                         tip);
         ImmediatePrim::end();
     }
 }
@@ -245,7 +248,8 @@ void Gizmo::drawCube(float edge, const Point3F& centre, const ColorI& color)
         ImmediatePrim::begin(GFXTriangleFan, 4);
         ImmediatePrim::color(color);
         for (std::int32_t corner : face)
-            ImmediatePrim::vertex3fv(Point3F(kGizmoCube[corner][0], kGizmoCube[corner][1], kGizmoCube[corner][2]) * edge + centre);
+            ImmediatePrim::vertex3fv(
+                Point3F(kGizmoCube[corner][0], kGizmoCube[corner][1], kGizmoCube[corner][2]) * edge + centre);
         ImmediatePrim::end();
     }
 }
@@ -361,7 +365,8 @@ void Gizmo::drawPlaneHandles()
         const std::int32_t a = kDrawPlaneAxes[p][0];
         const std::int32_t b = kDrawPlaneAxes[p][1];
         const ColorI& active = settings->activeColor;
-        ImmediatePrim::color(selection == PlaneXY + p ? ColorI(active.red, active.green, active.blue, 75) : kGizmoClear);
+        ImmediatePrim::color(selection == PlaneXY + p ? ColorI(active.red, active.green, active.blue, 75)
+                                                      : kGizmoClear);
         const Point3F corner = position + half[a] + half[b];
         for (const Point3F& v : {position, position + half[a], corner, position, corner, position + half[b]})
             ImmediatePrim::vertex3fv(v);

@@ -327,12 +327,14 @@ TEST_F(EditTSCtrlDraw, BadDrawingArgumentsDrawSafely)
 
 TEST_F(EditTSCtrlDraw, TransparentColoursDrawNothing)
 {
-    ASSERT_NE(drawer("EvClear", "%editor.renderBox(\"0 0 0\", \"1 1 1\"); %editor.renderLine(\"0 0 0\", \"1 1 1\");"
-                                "%editor.renderSphere(\"0 0 0\", 1);"),
+    ASSERT_NE(drawer("EvClear",
+                     "%editor.renderBox(\"0 0 0\", \"1 1 1\"); %editor.renderLine(\"0 0 0\", \"1 1 1\");"
+                     "%editor.renderSphere(\"0 0 0\", 1);"),
               nullptr);
     overlay();
     EXPECT_GE(world.device.draws.size(), 4u) << "box, line, sphere and axes";
-    Con::evaluateText("EvDrawView.consoleFillColor = \"255 0 0 0\"; EvDrawView.consoleFrameColor = \"255 0 0 0\";");
+    Con::evaluateText(
+        "EvDrawView.consoleFillColor = \"255 0 0 0\"; EvDrawView.consoleFrameColor = \"255 0 0 0\";");
     overlay();
     EXPECT_EQ(world.device.draws.size(), 1u) << "only the camera axes";
 }
@@ -340,11 +342,11 @@ TEST_F(EditTSCtrlDraw, TransparentColoursDrawNothing)
 TEST_F(EditTSCtrlDraw, DrawingOutsideOnEditorRenderDoesNothingSilently)
 {
     test::LogCapture log;
-    for (const char* call : {"EvDrawView.renderLine(\"0 0 0\", \"1 1 1\");",
-                             "EvDrawView.renderBox(\"0 0 0\", \"1 1 1\");",
-                             "EvDrawView.renderSphere(\"0 0 0\", 1);",
-                             "EvDrawView.renderTriangle(\"0 0 0\", \"1 0 0\", \"0 1 0\");",
-                             "EvDrawView.renderCircle(\"0 0 0\", \"0 0 1\", 1);"})
+    for (const char* call :
+         {"EvDrawView.renderLine(\"0 0 0\", \"1 1 1\");", "EvDrawView.renderBox(\"0 0 0\", \"1 1 1\");",
+          "EvDrawView.renderSphere(\"0 0 0\", 1);",
+          "EvDrawView.renderTriangle(\"0 0 0\", \"1 0 0\", \"0 1 0\");",
+          "EvDrawView.renderCircle(\"0 0 0\", \"0 0 1\", 1);"})
         Con::evaluateText(call);
     const test::MethodExport<void(EditTSCtrl*, const Point3F*, const Point3F*, float)> renderLine(
         "fnEditTSCtrl_renderLine");
@@ -378,8 +380,9 @@ TEST_F(EditTSCtrlDraw, OnEditorRenderHearsTheViewAndTheObjectsState)
 
 TEST_F(EditTSCtrlDraw, AFrameSubmitsOneEditorInstanceToTheDiffusePass)
 {
-    Con::evaluateText("new RenderPassManager(DiffuseRenderPassManager);"
-                      "DiffuseRenderPassManager.addManager(new RenderObjectMgr(EvEditorBin) { binType = \"Editor\"; });");
+    Con::evaluateText(
+        "new RenderPassManager(DiffuseRenderPassManager);"
+        "DiffuseRenderPassManager.addManager(new RenderObjectMgr(EvEditorBin) { binType = \"Editor\"; });");
     world.owned.emplace_back(Sim::lookupObject("DiffuseRenderPassManager"));
     ASSERT_NE(drawer("EvFrame", "$evFrames++;"), nullptr);
     Con::setVariable("$evFrames", "0");

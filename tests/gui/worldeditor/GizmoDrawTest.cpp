@@ -46,14 +46,16 @@ protected:
     static std::size_t count(const std::vector<test::GFXRecordingDevice::Draw>& draws, GFXPrimType type,
                              std::uint32_t vertices)
     {
-        return std::size_t(std::count_if(draws.begin(), draws.end(), [&](const auto& d)
-                                          { return d.type == type && vertexCount(d) == vertices; }));
+        return std::size_t(std::count_if(draws.begin(), draws.end(),
+                                         [&](const auto& d)
+                                         { return d.type == type && vertexCount(d) == vertices; }));
     }
     /// The draws whose first vertex has the colour.
     static std::size_t coloured(const std::vector<test::GFXRecordingDevice::Draw>& draws, const ColorI& color)
     {
-        return std::size_t(std::count_if(draws.begin(), draws.end(), [&](const auto& d)
-                                          { return !d.bytes.empty() && sameColor(vertexOf(d, 0).color, color); }));
+        return std::size_t(std::count_if(
+            draws.begin(), draws.end(),
+            [&](const auto& d) { return !d.bytes.empty() && sameColor(vertexOf(d, 0).color, color); }));
     }
 };
 
