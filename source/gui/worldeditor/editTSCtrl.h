@@ -20,8 +20,11 @@
 #include "gui/core/guiCanvas.h"
 #include "math/mBox.h"
 
+class BaseMatInstance;
 class Gizmo;
 class GizmoProfile;
+class SceneRenderState;
+struct DelegateRenderInst;
 class GuiCursor;
 class PlatformWindow;
 class TerrainBlock;
@@ -116,8 +119,33 @@ public:
     virtual void updateGuiInfo() {}
     /// The editor's own drawing inside the view.
     virtual void renderScene(const RectI&) {}
-    virtual void renderCameraAxes() {}
-    virtual void renderGrid() {}
+    /// The small axis cross at the lower left of the view, deepest axis first.
+    virtual void renderCameraAxes();
+    /// The plane grid of the six axis views; nothing in Perspective and
+    /// Isometric.
+    virtual void renderGrid();
+    /// The level's mission-area box, while shown or selected.
+    void renderMissionArea();
+
+    /// Renders the client scene with one "Editor" instance in its diffuse
+    /// pass, whose delegate draws the editor overlay.
+    void drawWorld(const RectI& updateRect) override { renderWorldScene(updateRect); }
+    void renderWorldScene(const RectI& updateRect);
+    /// The overlay: the objects' "onEditorRender", the mission area, the
+    /// grid, the editor's own drawing and the camera axes.
+    void renderEditorOverlay(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* material);
+
+    // Drawing for scripts: each does nothing outside "onEditorRender".
+    void renderBox(const Point3F& pos, const Point3F& size);
+    void renderSphere(const Point3F& pos, float radius);
+    void renderCircle(const Point3F& pos, const Point3F& normal, float radius, std::int32_t segments);
+    void renderTriangle(const Point3F& a, const Point3F& b, const Point3F& c);
+    void renderLine(const Point3F& start, const Point3F& end);
+    /// Whether the view is inside its objects' "onEditorRender" calls.
+    bool isConsoleRendering() const { return mConsoleRendering; }
+    /// The spacing renderGrid draws at for a base spacing and a world-to-
+    /// screen scale: grown tenfold steps until a cell is bias pixels wide.
+    static float gridDrawSpacing(float gridSize, float pixelsPerUnit, float pixelBias);
     /// The control camera of the connection to the server; false without one.
     virtual bool getCameraTransform(MatrixF* out);
     /// The world boxes of the client scene's placed objects; empty (min

@@ -187,24 +187,6 @@ void Gizmo::placeAt(const MatrixF& objectMat, const Point3F& pos, const Point3F&
     objectMatrixInverse.inverse();
 }
 
-void Gizmo::render(const MatrixF& cameraMat, float cameraFov)
-{
-    updateState(true);
-    updateEnabledHandles();
-    cameraTransform = cameraMat;
-    cameraPosition = cameraMat.getPosition();
-    lastCameraFov = cameraFov;
-    if (GFXDevice* device = GFXDevice::get())
-    {
-        lastWorldMatrix = device->getWorldMatrix();
-        lastProjection = device->getProjectionMatrix();
-        lastViewport = device->getViewport();
-        lastWorldToScreenScale = device->getWorldToScreenScale();
-        lastCameraOrtho = device->getFrustum().isOrtho();
-    }
-    hasCamera = true;
-}
-
 void Gizmo::updateState(bool collide)
 {
     GizmoProfile* settings = getProfile();
@@ -297,6 +279,30 @@ void Gizmo::updateEnabledHandles()
         axisEnabled[i] = master && settings->hasFlag(bits->axis[i]);
 }
 
+Point3F Gizmo::ringPoint(std::int32_t axis, float radius, float angle)
+{
+    const float c = radius * std::cos(angle);
+    const float s = radius * std::sin(angle);
+    return axis == 0 ? Point3F(0.0f, c, s) : axis == 1 ? Point3F(s, 0.0f, c) : Point3F(c, s, 0.0f);
+}
+
+bool Gizmo::ringSegmentFacesCamera(const Plane3F& localCamera, const Point3F& a, const Point3F& b)
+{
+    return localCamera.distToPlane(a) <= -0.005f && localCamera.distToPlane(b) <= -0.005f;
+}
+
+Plane3F Gizmo::localCameraPlane() const
+{
+    MatrixF toLocal = transform;
+    toLocal.inverse();
+    Point3F localNormal = normalizedIfLong(position - cameraPosition);
+    toLocal.mulV(localNormal);
+    localNormal = normalizedIfLong(localNormal);
+    Point3F localCentre = position;
+    toLocal.mulP(localCentre);
+    return planeThrough(localCentre, localNormal);
+}
+
 Point3F Gizmo::rayOrigin(const Editor3DMouseEvent& event) const
 {
     return lastCameraOrtho ? event.pos : cameraPosition;
@@ -334,32 +340,18 @@ void Gizmo::hitTest(const Editor3DMouseEvent& event)
 
     if (settings->mode == RotateMode)
     {
-        // The camera plane in the gizmo's frame: only the half of each ring
-        // that faces the viewer can be grabbed.
-        MatrixF toLocal = transform;
-        toLocal.inverse();
-        Point3F localNormal = toGizmo;
-        toLocal.mulV(localNormal);
-        localNormal = normalizedIfLong(localNormal);
-        Point3F localCentre = position;
-        toLocal.mulP(localCentre);
-        const Plane3F localCamera = planeThrough(localCentre, localNormal);
+        // Only the half of each ring that faces the viewer can be grabbed.
+        const Plane3F localCamera = localCameraPlane();
         const float r = handleLength * 0.5f;
-        const auto ringPoint = [r](std::int32_t axis, float a)
-        {
-            const float c = r * std::cos(a);
-            const float s = r * std::sin(a);
-            return axis == 0 ? Point3F(0.0f, c, s) : axis == 1 ? Point3F(s, 0.0f, c) : Point3F(c, s, 0.0f);
-        };
         for (std::int32_t i = 0; i < 3; ++i)
         {
             if (!axisEnabled[i])
                 continue;
             for (std::int32_t j = 1; j <= kRingSegments; ++j)
             {
-                Point3F a = ringPoint(i, float(j - 1) * kRingStep);
-                Point3F b = ringPoint(i, float(j) * kRingStep);
-                if (localCamera.distToPlane(a) > -0.005f || localCamera.distToPlane(b) > -0.005f)
+                Point3F a = ringPoint(i, r, float(j - 1) * kRingStep);
+                Point3F b = ringPoint(i, r, float(j) * kRingStep);
+                if (!ringSegmentFacesCamera(localCamera, a, b))
                     continue;
                 transform.mulP(a);
                 transform.mulP(b);

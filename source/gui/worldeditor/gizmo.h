@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "gfx/gfxStateBlock.h"
 #include "gui/worldeditor/editTSCtrl.h"
 #include "gui/worldeditor/gizmoProfile.h"
 #include "math/mMatrix.h"
@@ -50,9 +51,11 @@ public:
     /// Places the handles on the selection; ignored during a drag.
     void placeAt(const MatrixF& objectMat, const Point3F& pos, const Point3F& objScale);
     /// Caches the camera state that hit tests and drags use (the device's
-    /// matrices and viewport and the given camera), and updates the state
-    /// and the enabled handles for this frame.
+    /// matrices and viewport and the given camera), updates the state and
+    /// the enabled handles for this frame, and draws the handles.
     void render(const MatrixF& cameraMat, float cameraFov);
+    /// Labels the axis tips "x", "y" and "z" in the 2D pass.
+    void renderText(const RectI& viewport, const MatrixF& worldMatrix, const MatrixF& projection);
 
     void handleMouseMove(const Editor3DMouseEvent& event);
     void handleMouseDown(const Editor3DMouseEvent& event);
@@ -136,6 +139,30 @@ public:
     void hitTest(const Editor3DMouseEvent& event);
 
 private:
+    /// A point of axis ring `axis` at the angle, in the gizmo's frame.
+    static Point3F ringPoint(std::int32_t axis, float radius, float angle);
+    /// Whether both ends lie on the viewer's side of the camera plane.
+    static bool ringSegmentFacesCamera(const Plane3F& localCamera, const Point3F& a, const Point3F& b);
+    /// The plane through the gizmo facing the camera, in the gizmo's frame.
+    Plane3F localCameraPlane() const;
+
+    // ---- Drawing (gizmo_render.cpp).
+    void setRenderState();
+    void drawAxisLines();
+    void drawArrowCones();
+    void drawScaleBoxes();
+    void drawRotationRings();
+    void drawPlaneHandles();
+    void drawCenterBox();
+    void drawReferencePlane();
+    void drawMoveGrid();
+    /// The cube of edge `edge` centred at `centre` as six fans.
+    static void drawCube(float edge, const Point3F& centre, const ColorI& color);
+    /// Whether the handle under the cursor involves axis i.
+    bool selectionInvolvesAxis(std::int32_t i) const;
+
+    GFXStateBlockRef mStateBlock;
+
     /// The world direction of each plane handle's normal: Z, Y, X.
     static std::int32_t planeNormalAxis(std::int32_t plane) { return 5 - plane; }
     Point3F rayOrigin(const Editor3DMouseEvent& event) const;
