@@ -217,6 +217,8 @@ void Brush::rebuildCells(bool ellipse)
     const std::int32_t w = mSize.x;
     const std::int32_t h = mSize.y;
     mCellMap.setSize(std::uint32_t(std::max(0, w * h)));
+    for (std::int32_t& entry : mCellMap)
+        entry = -1;
     if (!block || !block->getFile())
         return;
     const float sq = block->getSquareSize();
@@ -236,7 +238,6 @@ void Brush::rebuildCells(bool ellipse)
         for (std::int32_t j = 0; j < h; ++j)
         {
             std::int32_t& entry = mCellMap[std::uint32_t(i * h + j)];
-            entry = -1;
             const Point3F world(float(i) * sq + centre.x - halfX, float(j) * sq + centre.y - halfY, 0.0f);
             float t;
             if (ellipse)
