@@ -157,7 +157,7 @@ void BM_BrushRebuildPerMouseMove(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * side * side);
     // Share of a 16 ms frame one move takes.
-    state.counters["frame"] = benchmark::Counter(double(state.iterations()) / 0.016,
+    state.counters["frame"] = benchmark::Counter(double(state.iterations()) * 0.016,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace

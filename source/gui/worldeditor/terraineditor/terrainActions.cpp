@@ -124,7 +124,7 @@ public:
         // The square size as a float: truncating it to a whole number gives
         // 0 for squares below 1 and an endless neighbourhood.
         const float square = block->getSquareSize();
-        if (!(square > 0.0f) || !(radius > 0.0f) || !std::isfinite(radius))
+        if (!(square > 0.0f) || !std::isfinite(radius))
             return;
         const auto steps = std::int32_t(std::trunc(radius / square)) + 1;
 

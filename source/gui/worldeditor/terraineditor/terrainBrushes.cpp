@@ -57,8 +57,8 @@ bool Selection::add(const GridInfo& info)
 {
     if (indexOf(info.location.x, info.location.y) >= 0)
         return false;
-    // Chains stay short: double the buckets once they average two records.
-    if (mLinked + 1 > 2 * mBuckets.size())
+    // Chains stay short: double the buckets once they average one record.
+    if (mLinked + 1 > mBuckets.size())
         rehash(std::uint32_t(mBuckets.size() * 2));
     const std::uint32_t bucket = bucketOf(info.location.x, info.location.y);
     const std::int32_t index = std::int32_t(mInfos.size());
