@@ -9,6 +9,7 @@
 #include "gui/worldeditor/terraineditor/terrainActions.h"
 #include "terrainEditorWorld.h"
 
+using terred::downAt;
 using terred::TerrainEditorWorld;
 
 namespace
@@ -22,15 +23,6 @@ protected:
         editor = world.editor();
         ASSERT_TRUE(block && editor);
         editor->attach("");
-    }
-
-    /// A ray straight down onto world (x, y).
-    static Editor3DMouseEvent downAt(float x, float y)
-    {
-        Editor3DMouseEvent event;
-        event.pos = Point3F(x, y, 500.0f);
-        event.vec = Point3F(0.0f, 0.0f, -1.0f);
-        return event;
     }
 
     /// The brush over world (x, y), moved there as the mouse would.

@@ -7,6 +7,7 @@
 
 #include "terrainEditorWorld.h"
 
+using terred::downAt;
 using terred::evalText;
 using terred::TerrainEditorWorld;
 
@@ -35,13 +36,6 @@ protected:
         ColorI colour;
         std::memcpy(&colour, &draw.bytes[v * draw.vertexSize + 12], 4);
         return colour;
-    }
-    static Editor3DMouseEvent downAt(float x, float y)
-    {
-        Editor3DMouseEvent event;
-        event.pos = Point3F(x, y, 500.0f);
-        event.vec = Point3F(0.0f, 0.0f, -1.0f);
-        return event;
     }
 
     TerrainEditorWorld world;

@@ -141,6 +141,15 @@ public:
     std::vector<SimObjectPtr<SimObject>> owned;
 };
 
+/// A ray straight down onto world (x, y), as the mouse casts it in a top view.
+inline Editor3DMouseEvent downAt(float x, float y)
+{
+    Editor3DMouseEvent event;
+    event.pos = Point3F(x, y, 500.0f);
+    event.vec = Point3F(0.0f, 0.0f, -1.0f);
+    return event;
+}
+
 /// The text a script expression gives.
 inline std::string evalText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 inline std::string evalText(const char* format, ...)
