@@ -26,8 +26,10 @@
 #include "core/util/path.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
-
-class MatrixF;
+#include "math/mColor.h"
+#include "math/mMatrix.h"
+#include "math/mPoint2.h"
+#include "math/mPoint3.h"
 
 namespace ColladaUtils
 {
@@ -182,11 +184,29 @@ public:
     const double* valuesAt(std::int32_t index) const;
     /// The first wanted value of item index; 0 when it cannot be read.
     float floatAt(std::int32_t index) const;
+    /// The first two wanted values; (0, 0) when they cannot be read.
+    Point2F point2At(std::int32_t index) const;
+    /// The first three wanted values; (1, 0, 0) when they cannot be read.
+    Point3F point3At(std::int32_t index) const;
+    /// The wanted values as bytes (x 255, clamped to 0..255, truncated);
+    /// alpha is 255 unless the stride is 4. White when they cannot be read.
+    ColorI colorAt(std::int32_t index) const;
+    /// Sixteen values from the item's start as a row-major matrix; identity
+    /// when they cannot be read.
+    MatrixF matrixAt(std::int32_t index) const;
     /// Entry index * stride of the <Name_array>, else of the <IDREF_array>;
     /// "" when there is none.
     const char* stringAt(std::int32_t index) const;
 
 private:
+    /// The item's values when the whole item and `needed` values from its
+    /// start lie in the <float_array>; otherwise null.
+    const double* valuesAt(std::int32_t index, std::uint64_t needed) const;
+    /// 1 + the largest of the first `count` wanted offsets.
+    std::uint64_t valuesNeeded(std::uint32_t count) const;
+    /// Wanted value k of an item read through valuesAt(index, needed).
+    double wanted(const double* values, std::uint32_t k) const;
+
     const domSource* mSource = nullptr;
     const domAccessor* mAccessor = nullptr;
     Vector<std::uint32_t> mOffsets;
@@ -217,4 +237,30 @@ struct AnimCurve
     /// The curve's value of element (0-based within one key) at time. Reads
     /// only values the sources hold: missing ones count as 0.
     void evaluate(float time, std::uint32_t element, double& value) const;
+};
+
+/// The curves that drive one element, attached to it as its user data. The
+/// list owns its curves; whoever made the list owns it.
+class AnimCurveList
+{
+public:
+    explicit AnimCurveList(daeElement* element) : mElement(element) {}
+    ~AnimCurveList();
+    AnimCurveList(const AnimCurveList&) = delete;
+    AnimCurveList& operator=(const AnimCurveList&) = delete;
+
+    /// The list attached to element; null when none is.
+    static AnimCurveList* of(const daeElement* element);
+
+    daeElement* element() const { return mElement; }
+    Vector<AnimCurve*>& curves() { return mCurves; }
+    const Vector<AnimCurve*>& curves() const { return mCurves; }
+
+    /// Writes the value of every active curve at time (when not negative)
+    /// over values[0..count): each curve its own target range.
+    void apply(float time, double* values, std::int32_t count) const;
+
+private:
+    daeElement* mElement;
+    Vector<AnimCurve*> mCurves;
 };
