@@ -175,7 +175,7 @@ void colladaCollect(const domAnimation* animation, float& longestEnd, float& sma
         const domSampler* sampler = static_cast<const domSampler*>(found);
 
         const char* targetText = channel->getTarget() ? channel->getTarget() : "";
-        daeElement* target = daeSidRef(targetText, channel).resolve().elt;
+        daeElement* target = AnimCurve::resolveTarget(targetText, channel);
         if (!target)
         {
             daeErrorHandler::get()->handleWarning(

@@ -369,7 +369,7 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation)
         if (!sampler || sampler->typeID() != domSampler::ID() || !channel->getTarget())
             continue;
         const std::string target = channel->getTarget();
-        if (colladaResolveSid(target.c_str(), channel))
+        if (AnimCurve::resolveTarget(target.c_str(), channel))
             continue;
         if (target.size() < kVisibilityLength ||
             strcasecmp(target.c_str() + target.size() - kVisibilityLength, kVisibility) != 0)

@@ -22,7 +22,8 @@ namespace
 /// "arr" that claims ten values and holds three.
 const char kScene[] = "<library_visual_scenes><visual_scene id=\"scene\"><node id=\"node1\" sid=\"node1\">"
                       "<translate sid=\"translate\">1 2 3</translate><rotate sid=\"rot\">0 0 1 0</rotate>"
-                      "<matrix sid=\"mat\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node></visual_scene>"
+                      "<matrix sid=\"mat\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node>"
+                      "<node id=\"body.2\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
                       "</library_visual_scenes>";
 
 /// An <animation> of id driving target with one value per key.
@@ -145,6 +146,7 @@ TEST(ColladaAppSequence, TargetsNameTheirValues)
         // The array claims ten values but holds three.
         {"arr(5)", 0, 0, "Warning: Failed to resolve animation target: arr(5)"},
         {"node1/mat(3)(4)", 0, 0, "Warning: Failed to resolve animation target: node1/mat(3)(4)"},
+        {"body.2/t.Z", 2, 1, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -156,12 +158,11 @@ TEST(ColladaAppSequence, TargetsNameTheirValues)
         ColladaAppSequence sequence(sequenceFirstClip(doc.root()));
         AnimCurveLists owned;
         bindColladaClip(sequence, owned);
-        // A range outside the element drives nothing: the target may not
-        // resolve at all, or resolve to an element too short for it.
+        // A range outside the element binds a curve that drives nothing.
         const AnimCurve* curve = sequenceCurve(doc, "a");
-        ASSERT_TRUE(curve || c.count == 0) << c.target;
-        EXPECT_EQ(curve ? curve->valueOffset : 0, c.offset) << c.target;
-        EXPECT_EQ(curve ? curve->valueCount : 0, c.count) << c.target;
+        ASSERT_NE(curve, nullptr) << c.target;
+        EXPECT_EQ(curve->valueOffset, c.offset) << c.target;
+        EXPECT_EQ(curve->valueCount, c.count) << c.target;
         if (c.warning)
             EXPECT_TRUE(log.contains(c.warning)) << c.target;
         else
