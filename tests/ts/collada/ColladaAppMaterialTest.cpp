@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <dom/domLibrary_animation_clips.h>
 #include <dom/domMaterial.h>
 
 #include "colladaTestDocument.h"
@@ -17,6 +18,7 @@
 #include "math/mRandom.h"
 #include "support/logCapture.h"
 #include "ts/collada/colladaAppMaterial.h"
+#include "ts/collada/colladaAppSequence.h"
 #include "ts/loader/tsShapeLoader.h"
 
 namespace
@@ -234,6 +236,39 @@ TEST_F(ColladaAppMaterialTest, TexturePlacementIsCachedPerTime)
     placement.textureTransformAt(later, 1.0f);
     EXPECT_NE(later.x, first.x);
     EXPECT_NEAR(later.y, 0.75f, 1e-6f);
+}
+
+TEST_F(ColladaAppMaterialTest, AnimatedPlacementFollowsItsClip)
+{
+    const std::string animation =
+        "<library_animations><animation id=\"slide\"><source id=\"in\"><float_array id=\"ina\" count=\"2\">0 1"
+        "</float_array><technique_common><accessor source=\"#ina\" count=\"2\"><param name=\"TIME\" "
+        "type=\"float\"/></accessor></technique_common></source><source id=\"out\"><float_array id=\"outa\" "
+        "count=\"2\">0 1</float_array><technique_common><accessor source=\"#outa\" count=\"2\"><param "
+        "type=\"float\"/></accessor></technique_common></source><sampler id=\"s\"><input semantic=\"INPUT\" "
+        "source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/></sampler><channel source=\"#s\" "
+        "target=\"fx/offsetU\"/></animation></library_animations><library_animation_clips><animation_clip "
+        "id=\"clip\"><instance_animation url=\"#slide\"/></animation_clip></library_animation_clips>";
+    auto read = material(materialDocument(
+                             "<lambert><diffuse><texture texture=\"samp\" texcoord=\"uv\"><extra><technique "
+                             "profile=\"MAYA\"><offsetU sid=\"offsetU\">0.25</offsetU></technique></extra>"
+                             "</texture></diffuse></lambert>",
+                             "", "", materialSampler("")) +
+                         animation);
+    ASSERT_TRUE(read);
+    ColladaAppSequence sequence(mDoc.root()->getLibrary_animation_clips_array()[0]->getAnimation_clip_array()[0]);
+    AnimCurveLists owned;
+    bindColladaClip(sequence, owned);
+    const ColladaExtension_effect& placement = *read->effectExtension;
+    ASSERT_TRUE(placement.offsetU.isAnimated());
+    EXPECT_TRUE(placement.hasAnimatedPlacement());
+    EXPECT_DOUBLE_EQ(placement.offsetU.valueAt(0.5f), 0.25);
+    sequence.setActive(true);
+    EXPECT_DOUBLE_EQ(placement.offsetU.valueAt(0.5f), 0.5);
+    EXPECT_DOUBLE_EQ(placement.offsetU.valueAt(-1.0f), 0.25);
+    EXPECT_FALSE(placement.offsetV.isAnimated());
+    EXPECT_DOUBLE_EQ(placement.offsetV.valueAt(0.5f), 0.0);
+    sequence.setActive(false);
 }
 
 TEST(ColladaScriptIdentifier, EveryOtherByteBecomesAnUnderscore)
