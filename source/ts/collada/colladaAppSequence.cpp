@@ -29,8 +29,29 @@ AnimCurveList::~AnimCurveList()
 {
     if (mElement && mElement->getUserData() == this)
         mElement->setUserData(nullptr);
-    for (AnimCurve* curve : mCurves)
-        delete curve;
+    while (!mCurves.empty())
+        removeLast();
+}
+
+void AnimCurveList::add(AnimCurve* curve, daeElement* channel)
+{
+    mCurves.push_back(curve);
+    mChannels.push_back(channel);
+    if (channel)
+        channel->setUserData(curve);
+}
+
+void AnimCurveList::removeLast()
+{
+    if (mCurves.empty())
+        return;
+    AnimCurve* curve = mCurves.last();
+    daeElement* channel = mChannels.last();
+    if (channel && channel->getUserData() == curve)
+        channel->setUserData(nullptr);
+    mCurves.pop_back();
+    mChannels.pop_back();
+    delete curve;
 }
 
 AnimCurveList* AnimCurveList::of(const daeElement* element)
@@ -191,8 +212,7 @@ void colladaCollect(const domAnimation* animation, float& longestEnd, float& sma
             target->setUserData(list);
         }
         auto* curve = new AnimCurve;
-        list->curves().push_back(curve);
-        channel->setUserData(curve);
+        list->add(curve, channel);
 
         const domInputLocal_Array& inputs = sampler->getInput_array();
         for (std::size_t k = 0; k < inputs.getCount(); ++k)
@@ -254,11 +274,7 @@ void colladaCollect(const domAnimation* animation, float& longestEnd, float& sma
             curve->parseTarget(targetText, shape.count, shape.names);
         }
         else
-        {
-            channel->setUserData(nullptr);
-            list->curves().pop_back();
-            delete curve;
-        }
+            list->removeLast();
     }
     for (std::size_t k = 0; k < animation->getAnimation_array().getCount(); ++k)
         colladaCollect(animation->getAnimation_array()[k], longestEnd, smallestStep, owned, depth + 1);

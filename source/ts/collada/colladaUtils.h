@@ -244,8 +244,9 @@ struct AnimCurve
     void evaluate(float time, std::uint32_t element, double& value) const;
 };
 
-/// The curves that drive one element, attached to it as its user data. The
-/// list owns its curves; whoever made the list owns it.
+/// The curves that drive one element, attached to it as its user data, each
+/// curve also the user data of its <channel>. The list owns its curves;
+/// whoever made the list owns it and frees it before the document.
 class AnimCurveList
 {
 public:
@@ -258,8 +259,11 @@ public:
     static AnimCurveList* of(const daeElement* element);
 
     daeElement* element() const { return mElement; }
-    Vector<AnimCurve*>& curves() { return mCurves; }
     const Vector<AnimCurve*>& curves() const { return mCurves; }
+    /// Takes curve, which channel's user data now points to.
+    void add(AnimCurve* curve, daeElement* channel);
+    /// Frees the curve added last, and clears its channel's user data.
+    void removeLast();
 
     /// Writes the value of every active curve at time (when not negative)
     /// over values[0..count): each curve its own target range.
@@ -268,4 +272,5 @@ public:
 private:
     daeElement* mElement;
     Vector<AnimCurve*> mCurves;
+    Vector<daeElement*> mChannels;
 };

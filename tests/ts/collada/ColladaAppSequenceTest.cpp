@@ -210,6 +210,37 @@ TEST(ColladaAppSequence, ActiveCurvesDriveTheirElement)
     sequence.setActive(false);
     list->apply(0.5f, values, 3);
     EXPECT_EQ(values[1], 2.0);
+
+    // Freed lists leave neither the element nor the channel pointing at them.
+    owned.clear();
+    EXPECT_EQ(AnimCurveList::of(node->getTranslate_array()[0]), nullptr);
+    EXPECT_EQ(sequenceCurve(doc, "a"), nullptr);
+    sequence.setActive(true);
+}
+
+TEST(ColladaAppSequence, AnAnimationOfTwoClipsIsBoundTwice)
+{
+    test::ColladaTestDocument doc;
+    ASSERT_TRUE(doc.open(sequenceClip(sequenceAnimation("a", "0 1", 2, "node1/translate.Z", "10 20")) +
+                         "<library_animation_clips><animation_clip id=\"second\"><instance_animation "
+                         "url=\"#a\"/></animation_clip></library_animation_clips>"));
+    const domLibrary_animation_clips* second = doc.root()->getLibrary_animation_clips_array()[1];
+    ColladaAppSequence first(sequenceFirstClip(doc.root()));
+    ColladaAppSequence other(second->getAnimation_clip_array()[0]);
+    AnimCurveLists owned;
+    bindColladaClip(first, owned);
+    bindColladaClip(other, owned);
+    const AnimCurveList* list = AnimCurveList::of(doc.find<domNode>("node1")->getTranslate_array()[0]);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->curves().size(), 2u);
+    EXPECT_EQ(sequenceCurve(doc, "a"), list->curves()[1]);
+    first.setActive(true);
+    EXPECT_FALSE(list->curves()[0]->active);
+    EXPECT_TRUE(list->curves()[1]->active);
+    double values[3] = {0, 0, 0};
+    list->apply(1.0f, values, 3);
+    EXPECT_EQ(values[2], 20.0);
+    first.setActive(false);
 }
 
 TEST(ColladaAppSequence, ClipExtrasSetTheFlags)
