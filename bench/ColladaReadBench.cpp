@@ -54,7 +54,9 @@ std::string benchDocument(int scale)
     char number[64];
     for (int c = 0; c < channels; ++c)
     {
-        const std::string id = "a" + std::to_string(c);
+        // Appended, not concatenated: g++ 12 misjudges the bound of "a" + text.
+        std::string id("a");
+        id += std::to_string(c);
         std::string times, values, tangents, names;
         for (int k = 0; k < kKeysPerChannel; ++k)
         {
@@ -197,7 +199,9 @@ std::string readersDocument(int scale)
     {
         for (const char* member : {"translate.X", "rot.ANGLE"})
         {
-            const std::string id = "a" + std::to_string(n) + (member[0] == 't' ? "t" : "r");
+            std::string id("a");
+            id += std::to_string(n);
+            id += member[0] == 't' ? "t" : "r";
             std::string values;
             for (int k = 0; k < kKeysPerChannel; ++k)
             {

@@ -18,10 +18,14 @@ bool ColladaSourceReader::init(const domSource* source, const char* const* names
     mSource = source;
     mAccessor = nullptr;
     mOffsets.clear();
+    mSize = 0;
+    mStride = 0;
+    mFloats = nullptr;
     if (source && source->getTechnique_common())
         mAccessor = source->getTechnique_common()->getAccessor();
     if (!mAccessor)
         return true;
+    cacheCounts();
 
     const domParam_Array& params = mAccessor->getParam_array();
     if (names && names[0] && names[0][0])
@@ -58,28 +62,24 @@ std::int32_t colladaAccessorValue(domUint value)
 }
 } // namespace
 
-std::int32_t ColladaSourceReader::size() const
+void ColladaSourceReader::cacheCounts()
 {
-    if (!mAccessor || !mSource)
-        return 0;
+    mStride = colladaAccessorValue(mAccessor->getStride());
     // The items the source's array really holds bound the accessor's claim,
     // so no loop over items runs longer than the document.
     std::uint64_t held = 0;
     if (mSource->getFloat_array())
-        held = mSource->getFloat_array()->getValue().getCount();
+    {
+        mFloats = &mSource->getFloat_array()->getValue();
+        held = mFloats->getCount();
+    }
     else if (mSource->getName_array())
         held = mSource->getName_array()->getValue().getCount();
     else if (mSource->getIDREF_array())
         held = mSource->getIDREF_array()->getValue().getCount();
-    const std::uint64_t itemStride = std::uint64_t(std::max(stride(), 1));
+    const std::uint64_t itemStride = std::uint64_t(std::max(mStride, 1));
     const std::uint64_t items = (held + itemStride - 1) / itemStride;
-    return std::int32_t(
-        std::min<std::uint64_t>(std::uint64_t(colladaAccessorValue(mAccessor->getCount())), items));
-}
-
-std::int32_t ColladaSourceReader::stride() const
-{
-    return mAccessor ? colladaAccessorValue(mAccessor->getStride()) : 0;
+    mSize = std::int32_t(std::min<std::uint64_t>(std::uint64_t(colladaAccessorValue(mAccessor->getCount())), items));
 }
 
 const double* ColladaSourceReader::valuesAt(std::int32_t index) const
@@ -89,9 +89,9 @@ const double* ColladaSourceReader::valuesAt(std::int32_t index) const
 
 const double* ColladaSourceReader::valuesAt(std::int32_t index, std::uint64_t needed) const
 {
-    if (!mSource || index < 0 || index >= size() || !mSource->getFloat_array())
+    if (!mFloats || index < 0 || index >= mSize)
         return nullptr;
-    const domListOfFloats& values = mSource->getFloat_array()->getValue();
+    const domListOfFloats& values = *mFloats;
     // The whole item, and every value a getter reads from its start, must
     // lie in the array: the count, the stride and the params are claims.
     const std::uint64_t first = std::uint64_t(index) * std::uint64_t(stride());

@@ -175,10 +175,11 @@ public:
     bool init(const domSource* source, const char* const* names = nullptr);
 
     /// The accessor's count, at most the items the source's array begins
-    /// (a last item may be short); 0 without accessor.
-    std::int32_t size() const;
+    /// (a last item may be short); 0 without accessor. Counts are taken when
+    /// the reader is bound: the source is not changed while it is read.
+    std::int32_t size() const { return mSize; }
     /// The accessor's stride; 0 without accessor.
-    std::int32_t stride() const;
+    std::int32_t stride() const { return mStride; }
     /// The stride values of item index, or null when the index is out of
     /// range, the source has no <float_array> or the item runs past it.
     const double* valuesAt(std::int32_t index) const;
@@ -207,8 +208,13 @@ private:
     /// Wanted value k of an item read through valuesAt(index, needed).
     double wanted(const double* values, std::uint32_t k) const;
 
+    void cacheCounts();
+
     const domSource* mSource = nullptr;
     const domAccessor* mAccessor = nullptr;
+    const domListOfFloats* mFloats = nullptr;
+    std::int32_t mSize = 0;
+    std::int32_t mStride = 0;
     Vector<std::uint32_t> mOffsets;
 };
 

@@ -164,9 +164,13 @@ TEST(ColladaAppSequence, TargetsNameTheirValues)
         EXPECT_EQ(curve->valueOffset, c.offset) << c.target;
         EXPECT_EQ(curve->valueCount, c.count) << c.target;
         if (c.warning)
+        {
             EXPECT_TRUE(log.contains(c.warning)) << c.target;
+        }
         else
+        {
             EXPECT_TRUE(log.lines().empty()) << c.target;
+        }
     }
 }
 

@@ -264,8 +264,12 @@ TEST(ColladaInputs, OneSlotStreamsKeepTheLowestSet)
     streams.initFromInputs(triangles->getInput_array());
     EXPECT_EQ(streams[StreamKind::Colors].colorAt(0), ColorI(0, 0, 0, 255));
     for (std::int32_t k = 0; k < kStreamKindCount; ++k)
+    {
         if (k != std::int32_t(StreamKind::Colors))
+        {
             EXPECT_EQ(streams.inputs[k], nullptr) << k;
+        }
+    }
 }
 
 TEST(ColladaInputs, ElementNamesForMessages)
