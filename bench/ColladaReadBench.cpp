@@ -126,8 +126,9 @@ std::string readersSource(const std::string& id, const std::string& values, int 
     std::string accessorParams;
     for (const char* p = params; *p; ++p)
         accessorParams += std::string("<param name=\"") + *p + "\" type=\"float\"/>";
-    return "<source id=\"" + id + "\"><float_array id=\"" + id + "-a\" count=\"" + std::to_string(count * stride) +
-           "\">" + values + "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" +
+    return "<source id=\"" + id + "\"><float_array id=\"" + id + "-a\" count=\"" +
+           std::to_string(count * stride) + "\">" + values +
+           "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" +
            std::to_string(count) + "\" stride=\"" + std::to_string(stride) + "\">" + accessorParams +
            "</accessor></technique_common></source>\n";
 }
@@ -148,17 +149,18 @@ std::string readersDocument(int scale)
     for (int m = 0; m < materials; ++m)
     {
         const std::string id = std::to_string(m);
-        text += "<effect id=\"fx" + id + "\"><profile_COMMON><newparam sid=\"s" + id +
-                "\"><surface type=\"2D\"><init_from>i" + id + "</init_from></surface></newparam><newparam sid=\"p" +
-                id + "\"><sampler2D><source>s" + id +
-                "</source><wrap_s>WRAP</wrap_s></sampler2D></newparam><technique sid=\"c\"><phong><diffuse>"
-                "<texture texture=\"p" +
-                id +
-                "\" texcoord=\"uv\"><extra><technique profile=\"MAYA\"><repeatU>2</repeatU><offsetV>0.5</offsetV>"
-                "</technique></extra></texture></diffuse><specular><color>0.5 0.5 0.5 1</color></specular>"
-                "<shininess><float>0.5</float></shininess><transparency><float>0.25</float></transparency>"
-                "</phong></technique></profile_COMMON><extra><technique profile=\"MAX3D\"><double_sided>1"
-                "</double_sided></technique></extra></effect>\n";
+        text +=
+            "<effect id=\"fx" + id + "\"><profile_COMMON><newparam sid=\"s" + id +
+            "\"><surface type=\"2D\"><init_from>i" + id +
+            "</init_from></surface></newparam><newparam sid=\"p" + id + "\"><sampler2D><source>s" + id +
+            "</source><wrap_s>WRAP</wrap_s></sampler2D></newparam><technique sid=\"c\"><phong><diffuse>"
+            "<texture texture=\"p" +
+            id +
+            "\" texcoord=\"uv\"><extra><technique profile=\"MAYA\"><repeatU>2</repeatU><offsetV>0.5</offsetV>"
+            "</technique></extra></texture></diffuse><specular><color>0.5 0.5 0.5 1</color></specular>"
+            "<shininess><float>0.5</float></shininess><transparency><float>0.25</float></transparency>"
+            "</phong></technique></profile_COMMON><extra><technique profile=\"MAX3D\"><double_sided>1"
+            "</double_sided></technique></extra></effect>\n";
     }
     text += "</library_effects>\n<library_materials>\n";
     for (int m = 0; m < materials; ++m)
@@ -179,8 +181,8 @@ std::string readersDocument(int scale)
         std::snprintf(number, sizeof(number), "%d %d %d ", t, t + 1, t + 2);
         indices += number;
     }
-    text += readersSource("p", positions, vertices, 3, "XYZ") + readersSource("n", normals, vertices, 3, "XYZ") +
-            readersSource("t", uvs, vertices, 2, "ST") +
+    text += readersSource("p", positions, vertices, 3, "XYZ") +
+            readersSource("n", normals, vertices, 3, "XYZ") + readersSource("t", uvs, vertices, 2, "ST") +
             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/><input semantic=\"NORMAL\" "
             "source=\"#n\"/></vertices><triangles count=\"" +
             std::to_string(vertices / 3) +
@@ -208,15 +210,18 @@ std::string readersDocument(int scale)
                 std::snprintf(number, sizeof(number), "%d ", (k * 37 + n) % 100);
                 values += number;
             }
-            text += "<animation id=\"" + id + "\">" + readersSource(id + "-in", times, kKeysPerChannel, 1, "T") +
+            text += "<animation id=\"" + id + "\">" +
+                    readersSource(id + "-in", times, kKeysPerChannel, 1, "T") +
                     readersSource(id + "-out", values, kKeysPerChannel, 1, "X") + "<sampler id=\"" + id +
-                    "-s\"><input semantic=\"INPUT\" source=\"#" + id + "-in\"/><input semantic=\"OUTPUT\" source=\"#" +
-                    id + "-out\"/></sampler><channel source=\"#" + id + "-s\" target=\"n" + std::to_string(n) + "/" +
-                    member + "\"/></animation>\n";
+                    "-s\"><input semantic=\"INPUT\" source=\"#" + id +
+                    "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id +
+                    "-out\"/></sampler><channel source=\"#" + id + "-s\" target=\"n" + std::to_string(n) +
+                    "/" + member + "\"/></animation>\n";
             clip += "<instance_animation url=\"#" + id + "\"/>";
         }
     }
-    text += "</library_animations>\n" + clip + "</animation_clip></library_animation_clips>\n"
+    text += "</library_animations>\n" + clip +
+            "</animation_clip></library_animation_clips>\n"
             "<library_visual_scenes><visual_scene id=\"s\">";
     for (int n = 0; n < nodes; ++n)
         text += "<node id=\"n" + std::to_string(n) + "\" sid=\"n" + std::to_string(n) +
@@ -368,7 +373,8 @@ void BM_ColladaImportReaders_Quenor(benchmark::State& state)
                    streams[StreamKind::UVs].point2At(v).x;
 
         AnimCurveLists owned;
-        ColladaAppSequence sequence(root->getLibrary_animation_clips_array()[0]->getAnimation_clip_array()[0]);
+        ColladaAppSequence sequence(
+            root->getLibrary_animation_clips_array()[0]->getAnimation_clip_array()[0]);
         bindColladaClip(sequence, owned);
         sequence.setActive(true);
         for (int frame = 0; frame <= int(kChannelSeconds * 30.0f); ++frame)
@@ -377,7 +383,8 @@ void BM_ColladaImportReaders_Quenor(benchmark::State& state)
             {
                 double values[4] = {0, 0, 1, 0};
                 list->apply(float(frame) / 30.0f, values, 4);
-                const MatrixF matrix = values[3] != 0.0 ? rotateMatrix(values, 4) : translateMatrix(values, 3);
+                const MatrixF matrix =
+                    values[3] != 0.0 ? rotateMatrix(values, 4) : translateMatrix(values, 3);
                 sum += matrix[3] + matrix[1];
             }
         }

@@ -17,8 +17,8 @@
 #include "ts/collada/colladaAppMaterial.h"
 #include "ts/collada/colladaAppSequence.h"
 #include "ts/collada/colladaDocumentWalk.h"
-#include "ts/collada/colladaSources.h"
 #include "ts/collada/colladaShapeLoader.h"
+#include "ts/collada/colladaSources.h"
 #include "ts/collada/colladaUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -34,25 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ColladaUtils::fixupDocument(root);
 
     std::uint64_t indices = 0;
-    test::forEachColladaPrimitive(root,
-                                  [&](const domGeometry*, BasePrimitive& primitive)
-                                  {
-                                      const domListOfUInts* triangles = primitive.triangleIndices();
-                                      for (std::size_t i = 0; triangles && i < triangles->getCount(); ++i)
-                                          indices += (*triangles)[i];
-                                      (void)primitive.materialSymbol();
-                                      (void)primitive.inputList().getCount();
-                                      VertexStreamReaders streams;
-                                      streams.initFromInputs(primitive.inputList());
-                                      for (std::int32_t i = -1; i < 4; ++i)
-                                      {
-                                          indices += std::uint64_t(streams[StreamKind::Points].point3At(i).x != 0);
-                                          indices += streams[StreamKind::Colors].colorAt(i).alpha;
-                                          indices += std::uint64_t(streams[StreamKind::UV2s].point2At(i).y != 0);
-                                          indices += std::uint64_t(streams[StreamKind::Joints].stringAt(i)[0]);
-                                          indices += std::uint64_t(streams[StreamKind::InvBindMatrices].matrixAt(i)[3] != 0);
-                                      }
-                                  });
+    test::forEachColladaPrimitive(
+        root,
+        [&](const domGeometry*, BasePrimitive& primitive)
+        {
+            const domListOfUInts* triangles = primitive.triangleIndices();
+            for (std::size_t i = 0; triangles && i < triangles->getCount(); ++i)
+                indices += (*triangles)[i];
+            (void)primitive.materialSymbol();
+            (void)primitive.inputList().getCount();
+            VertexStreamReaders streams;
+            streams.initFromInputs(primitive.inputList());
+            for (std::int32_t i = -1; i < 4; ++i)
+            {
+                indices += std::uint64_t(streams[StreamKind::Points].point3At(i).x != 0);
+                indices += streams[StreamKind::Colors].colorAt(i).alpha;
+                indices += std::uint64_t(streams[StreamKind::UV2s].point2At(i).y != 0);
+                indices += std::uint64_t(streams[StreamKind::Joints].stringAt(i)[0]);
+                indices += std::uint64_t(streams[StreamKind::InvBindMatrices].matrixAt(i)[3] != 0);
+            }
+        });
 
     // Every material, its texture placement sampled twice.
     for (std::size_t i = 0; i < root->getLibrary_materials_array().getCount(); ++i)

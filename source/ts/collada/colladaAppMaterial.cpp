@@ -75,7 +75,8 @@ float colladaReadTransparency(const Model* model)
 /// transparency into t.
 template <class Model>
 void colladaReadModel(const Model* model, const domCommon_color_or_texture_type* specularElement,
-                      const domCommon_float_or_param_type* powerElement, ColladaAppMaterial& material, float& t)
+                      const domCommon_float_or_param_type* powerElement, ColladaAppMaterial& material,
+                      float& t)
 {
     colladaReadColor(specularElement, material.specular);
     float power = material.specularPower;
@@ -159,7 +160,8 @@ ColladaAppMaterial::ColladaAppMaterial(const domMaterial* material) : materialEl
         effectElement, ColladaUtils::findTextureSampler(effectElement, diffuse), shapePath);
     specularMap = ColladaUtils::findSamplerImagePath(
         effectElement, ColladaUtils::findTextureSampler(effectElement, specularElement), shapePath);
-    normalMap = ColladaUtils::findSamplerImagePath(effectElement, effectExtension->normalMapSampler, shapePath);
+    normalMap =
+        ColladaUtils::findSamplerImagePath(effectElement, effectExtension->normalMapSampler, shapePath);
 
     name = ColladaUtils::importOptions().matNamePrefix;
     name += elementNameOrId(material);

@@ -80,8 +80,8 @@ void AnimCurveList::apply(float time, double* values, std::int32_t count) const
 // ---- ColladaAppSequence
 
 ColladaAppSequence::ColladaAppSequence(const domAnimation_clip* clip)
-    : mClip(clip), mExtension(new ColladaExtension_animation_clip(clip)), mStart(float(clip ? clip->getStart() : 0.0)),
-      mEnd(float(clip ? clip->getEnd() : 0.0))
+    : mClip(clip), mExtension(new ColladaExtension_animation_clip(clip)),
+      mStart(float(clip ? clip->getStart() : 0.0)), mEnd(float(clip ? clip->getEnd() : 0.0))
 {
 }
 
@@ -114,7 +114,8 @@ constexpr int kMaxAnimationDepth = 64;
 
 void colladaWarnTooDeep()
 {
-    daeErrorHandler::get()->handleWarning("<animation> nested more than 64 deep; the deeper ones are not read");
+    daeErrorHandler::get()->handleWarning(
+        "<animation> nested more than 64 deep; the deeper ones are not read");
 }
 
 const domAnimation* colladaAnimationOf(const domInstanceWithExtra* instance)
@@ -178,8 +179,8 @@ ColladaTargetShape colladaTargetShape(daeElement* element)
     return {1, nullptr};
 }
 
-void colladaCollect(const domAnimation* animation, float& longestEnd, float& smallestStep, AnimCurveLists& owned,
-                    int depth)
+void colladaCollect(const domAnimation* animation, float& longestEnd, float& smallestStep,
+                    AnimCurveLists& owned, int depth)
 {
     if (depth > kMaxAnimationDepth)
     {
@@ -235,10 +236,11 @@ void colladaCollect(const domAnimation* animation, float& longestEnd, float& sma
                     if (step < 0.0f)
                     {
                         char message[512];
-                        std::snprintf(message, sizeof(message),
-                                      "<animation> INPUT '%s' has non-monotonic keys. Animation is unlikely to be "
-                                      "imported correctly.",
-                                      source->getId() ? source->getId() : "");
+                        std::snprintf(
+                            message, sizeof(message),
+                            "<animation> INPUT '%s' has non-monotonic keys. Animation is unlikely to be "
+                            "imported correctly.",
+                            source->getId() ? source->getId() : "");
                         daeErrorHandler::get()->handleError(message);
                         break;
                     }

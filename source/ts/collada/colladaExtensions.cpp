@@ -173,7 +173,8 @@ ColladaExtension_effect::ColladaExtension_effect(const domEffect* effect)
         colladaReadWrap(sampler->getWrap_t(), mirrorV, wrapV);
     }
 
-    const domCommon_color_or_texture_type::domTexture* texture = diffuse ? diffuse->getTexture().cast() : nullptr;
+    const domCommon_color_or_texture_type::domTexture* texture =
+        diffuse ? diffuse->getTexture().cast() : nullptr;
     technique = texture ? findTechniqueByProfile(texture->getExtra(), "MAYA") : nullptr;
     readBool("wrapU", wrapU, wrapU);
     readBool("wrapV", wrapV, wrapV);
@@ -236,7 +237,8 @@ ColladaExtension_animation_clip::ColladaExtension_animation_clip(const domAnimat
     readInt("num_triggers", numTriggers, 0);
     // Every trigger is read from elements of the technique: a count beyond
     // them claims triggers the document does not hold.
-    const std::int32_t held = technique ? std::int32_t(const_cast<domTechnique*>(technique)->getChildren().getCount()) : 0;
+    const std::int32_t held =
+        technique ? std::int32_t(const_cast<domTechnique*>(technique)->getChildren().getCount()) : 0;
     numTriggers = numTriggers < 0 ? 0 : numTriggers > held ? held : numTriggers;
     for (std::int32_t i = 0; i < numTriggers; ++i)
     {

@@ -79,7 +79,8 @@ void ColladaSourceReader::cacheCounts()
         held = mSource->getIDREF_array()->getValue().getCount();
     const std::uint64_t itemStride = std::uint64_t(std::max(mStride, 1));
     const std::uint64_t items = (held + itemStride - 1) / itemStride;
-    mSize = std::int32_t(std::min<std::uint64_t>(std::uint64_t(colladaAccessorValue(mAccessor->getCount())), items));
+    mSize = std::int32_t(
+        std::min<std::uint64_t>(std::uint64_t(colladaAccessorValue(mAccessor->getCount())), items));
 }
 
 const double* ColladaSourceReader::valuesAt(std::int32_t index) const
@@ -194,8 +195,8 @@ const char* ColladaSourceReader::stringAt(std::int32_t index) const
 
 namespace
 {
-constexpr const char* kStreamSemantics[kStreamKindCount] = {"POSITION", "NORMAL", "COLOR", "TEXCOORD",
-                                                            "TEXCOORD", "JOINT", "WEIGHT", "INV_BIND_MATRIX"};
+constexpr const char* kStreamSemantics[kStreamKindCount] = {
+    "POSITION", "NORMAL", "COLOR", "TEXCOORD", "TEXCOORD", "JOINT", "WEIGHT", "INV_BIND_MATRIX"};
 
 std::uint64_t colladaInputSet(const domInputLocalOffset* input)
 {
@@ -298,12 +299,14 @@ void colladaSortInputs(const Array& inputs, const Input* (&slots)[kStreamKindCou
             }
         }
         if (std::strcmp(semantic, "TEXCOORD") == 0)
-            colladaInsertInputBySet(input, slots, std::int32_t(StreamKind::UVs), std::int32_t(StreamKind::UV2s));
+            colladaInsertInputBySet(input, slots, std::int32_t(StreamKind::UVs),
+                                    std::int32_t(StreamKind::UV2s));
     }
 }
 
 template <class Input>
-bool colladaInitReader(const Input* input, StreamKind kind, ColladaSourceReader& reader, const char* const* names)
+bool colladaInitReader(const Input* input, StreamKind kind, ColladaSourceReader& reader,
+                       const char* const* names)
 {
     if (!input)
         return false;
@@ -334,7 +337,7 @@ void colladaInitStreams(VertexStreamReaders& streams, const Array& inputs)
     static const char* const kJoint[] = {"JOINT", ""};
     static const char* const kWeight[] = {"WEIGHT", ""};
     static const char* const kTransform[] = {"TRANSFORM", ""};
-    static const char* const* const kNames[kStreamKindCount] = {kPoint, kPoint, kColor, kST,
+    static const char* const* const kNames[kStreamKindCount] = {kPoint, kPoint, kColor,  kST,
                                                                 kST,    kJoint, kWeight, kTransform};
 
     const Input* slots[kStreamKindCount];
@@ -389,7 +392,8 @@ const daeElement* findInputSource(const domInputLocal* input)
     return colladaFindInputSource(input);
 }
 
-void sortInputsBySemantic(const domInputLocalOffset_Array& inputs, const domInputLocalOffset* (&slots)[kStreamKindCount])
+void sortInputsBySemantic(const domInputLocalOffset_Array& inputs,
+                          const domInputLocalOffset* (&slots)[kStreamKindCount])
 {
     colladaSortInputs(inputs, slots);
 }

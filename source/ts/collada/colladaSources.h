@@ -39,7 +39,8 @@ const daeElement* findInputSource(const domInputLocal* input);
 /// Sorts inputs into one slot per stream: a VERTEX input stands for every
 /// stream its <vertices> feeds; TEXCOORD inputs fill the UVs and UV2s slots
 /// by ascending set; other streams keep their first input of lowest set.
-void sortInputsBySemantic(const domInputLocalOffset_Array& inputs, const domInputLocalOffset* (&slots)[kStreamKindCount]);
+void sortInputsBySemantic(const domInputLocalOffset_Array& inputs,
+                          const domInputLocalOffset* (&slots)[kStreamKindCount]);
 void sortInputsBySemantic(const domInputLocal_Array& inputs, const domInputLocal* (&slots)[kStreamKindCount]);
 
 /// Puts input into slots[first..last] (last -1: first alone) before the

@@ -40,11 +40,12 @@ std::string materialDocument(const std::string& model, const std::string& effect
 }
 
 /// A diffuse sampler "samp" over surface "surf" of image "img" with these wraps.
-std::string materialSampler(const std::string& wraps, const std::string& id = "samp", const std::string& image = "img")
+std::string materialSampler(const std::string& wraps, const std::string& id = "samp",
+                            const std::string& image = "img")
 {
     return "<newparam sid=\"" + id + "surf\"><surface type=\"2D\"><init_from>" + image +
-           "</init_from></surface></newparam><newparam sid=\"" + id + "\"><sampler2D><source>" + id + "surf</source>" +
-           wraps + "</sampler2D></newparam>";
+           "</init_from></surface></newparam><newparam sid=\"" + id + "\"><sampler2D><source>" + id +
+           "surf</source>" + wraps + "</sampler2D></newparam>";
 }
 
 class ColladaAppMaterialTest : public ::testing::Test
@@ -82,17 +83,20 @@ TEST_F(ColladaAppMaterialTest, SpecularPowerIsNormalised)
         const char* shininess;
         float power;
     };
-    const Case cases[] = {{"0.5", 64.0f}, {"1.0", 128.0f}, {"0", 1.0f}, {"200", 128.0f}, {"NaN", 8.0f}, {"-3", 1.0f}};
+    const Case cases[] = {{"0.5", 64.0f},  {"1.0", 128.0f}, {"0", 1.0f},
+                          {"200", 128.0f}, {"NaN", 8.0f},   {"-3", 1.0f}};
     for (const Case& c : cases)
     {
-        auto read = material(materialDocument(std::string("<phong><specular><color>0.5 0.5 0.5 1</color></specular>"
-                                                          "<shininess><float>") +
-                                              c.shininess + "</float></shininess></phong>"));
+        auto read =
+            material(materialDocument(std::string("<phong><specular><color>0.5 0.5 0.5 1</color></specular>"
+                                                  "<shininess><float>") +
+                                      c.shininess + "</float></shininess></phong>"));
         ASSERT_TRUE(read);
         EXPECT_EQ(read->specularPower, c.power) << c.shininess;
         EXPECT_EQ(read->specular, ColorF(0.5f, 0.5f, 0.5f, 1.0f)) << c.shininess;
     }
-    auto lambert = material(materialDocument("<lambert><diffuse><color>0.1 0.2 0.3 0.4</color></diffuse></lambert>"));
+    auto lambert =
+        material(materialDocument("<lambert><diffuse><color>0.1 0.2 0.3 0.4</color></diffuse></lambert>"));
     ASSERT_TRUE(lambert);
     EXPECT_EQ(lambert->specularPower, 8.0f);
     // No transparency at all: opaque, whatever the colour's alpha.
@@ -149,12 +153,13 @@ TEST_F(ColladaAppMaterialTest, SamplersAndVendorDataSetWrappingAndSides)
     };
     for (const Case& c : cases)
     {
-        const std::string texture = c.mayaExtra.empty()
-                                        ? diffuse
-                                        : "<diffuse><texture texture=\"samp\" texcoord=\"uv\"><extra><technique "
-                                          "profile=\"MAYA\">" +
-                                              c.mayaExtra + "</technique></extra></texture></diffuse>";
-        auto read = material(materialDocument("<lambert>" + texture + "</lambert>", "", "", materialSampler(c.wraps)));
+        const std::string texture =
+            c.mayaExtra.empty() ? diffuse
+                                : "<diffuse><texture texture=\"samp\" texcoord=\"uv\"><extra><technique "
+                                  "profile=\"MAYA\">" +
+                                      c.mayaExtra + "</technique></extra></texture></diffuse>";
+        auto read = material(
+            materialDocument("<lambert>" + texture + "</lambert>", "", "", materialSampler(c.wraps)));
         ASSERT_TRUE(read);
         EXPECT_EQ((read->getFlags() & ColladaAppMaterial::WrapU) != 0, c.wrapU) << c.wraps << c.mayaExtra;
         EXPECT_EQ(read->getFlags() & ColladaAppMaterial::WrapV, ColladaAppMaterial::WrapV) << c.wraps;
@@ -162,8 +167,10 @@ TEST_F(ColladaAppMaterialTest, SamplersAndVendorDataSetWrappingAndSides)
         EXPECT_EQ(std::string(read->diffuseMap.c_str()), "stone") << c.wraps;
     }
 
-    const std::string max3d = "<extra><technique profile=\"MAX3D\"><double_sided>true</double_sided></technique></extra>";
-    const std::string earth = "<extra><technique profile=\"GOOGLEEARTH\"><double_sided>0</double_sided></technique></extra>";
+    const std::string max3d =
+        "<extra><technique profile=\"MAX3D\"><double_sided>true</double_sided></technique></extra>";
+    const std::string earth =
+        "<extra><technique profile=\"GOOGLEEARTH\"><double_sided>0</double_sided></technique></extra>";
     auto both = material(materialDocument("<lambert/>", max3d, earth));
     ASSERT_TRUE(both);
     EXPECT_FALSE(both->doubleSided);
@@ -173,9 +180,10 @@ TEST_F(ColladaAppMaterialTest, SamplersAndVendorDataSetWrappingAndSides)
 
     // The bump texture of the FCOLLADA technique names the normal map.
     auto bumped = material(materialDocument(
-        "<phong>" + diffuse + "</phong>", "", "", materialSampler("") + materialSampler("", "bumpSamp", "bumpImg"),
-        "Mat", "<extra><technique profile=\"FCOLLADA\"><bump><texture texture=\"bumpSamp\" texcoord=\"uv\"/></bump>"
-               "</technique></extra>"));
+        "<phong>" + diffuse + "</phong>", "", "",
+        materialSampler("") + materialSampler("", "bumpSamp", "bumpImg"), "Mat",
+        "<extra><technique profile=\"FCOLLADA\"><bump><texture texture=\"bumpSamp\" texcoord=\"uv\"/></bump>"
+        "</technique></extra>"));
     ASSERT_TRUE(bumped);
     EXPECT_EQ(std::string(bumped->normalMap.c_str()), "bumps");
     EXPECT_EQ(std::string(bumped->specularMap.c_str()), "");
@@ -241,7 +249,8 @@ TEST_F(ColladaAppMaterialTest, TexturePlacementIsCachedPerTime)
 TEST_F(ColladaAppMaterialTest, AnimatedPlacementFollowsItsClip)
 {
     const std::string animation =
-        "<library_animations><animation id=\"slide\"><source id=\"in\"><float_array id=\"ina\" count=\"2\">0 1"
+        "<library_animations><animation id=\"slide\"><source id=\"in\"><float_array id=\"ina\" count=\"2\">0 "
+        "1"
         "</float_array><technique_common><accessor source=\"#ina\" count=\"2\"><param name=\"TIME\" "
         "type=\"float\"/></accessor></technique_common></source><source id=\"out\"><float_array id=\"outa\" "
         "count=\"2\">0 1</float_array><technique_common><accessor source=\"#outa\" count=\"2\"><param "
@@ -249,14 +258,15 @@ TEST_F(ColladaAppMaterialTest, AnimatedPlacementFollowsItsClip)
         "source=\"#in\"/><input semantic=\"OUTPUT\" source=\"#out\"/></sampler><channel source=\"#s\" "
         "target=\"fx/offsetU\"/></animation></library_animations><library_animation_clips><animation_clip "
         "id=\"clip\"><instance_animation url=\"#slide\"/></animation_clip></library_animation_clips>";
-    auto read = material(materialDocument(
-                             "<lambert><diffuse><texture texture=\"samp\" texcoord=\"uv\"><extra><technique "
-                             "profile=\"MAYA\"><offsetU sid=\"offsetU\">0.25</offsetU></technique></extra>"
-                             "</texture></diffuse></lambert>",
-                             "", "", materialSampler("")) +
-                         animation);
+    auto read = material(
+        materialDocument("<lambert><diffuse><texture texture=\"samp\" texcoord=\"uv\"><extra><technique "
+                         "profile=\"MAYA\"><offsetU sid=\"offsetU\">0.25</offsetU></technique></extra>"
+                         "</texture></diffuse></lambert>",
+                         "", "", materialSampler("")) +
+        animation);
     ASSERT_TRUE(read);
-    ColladaAppSequence sequence(mDoc.root()->getLibrary_animation_clips_array()[0]->getAnimation_clip_array()[0]);
+    ColladaAppSequence sequence(
+        mDoc.root()->getLibrary_animation_clips_array()[0]->getAnimation_clip_array()[0]);
     AnimCurveLists owned;
     bindColladaClip(sequence, owned);
     const ColladaExtension_effect& placement = *read->effectExtension;
@@ -278,9 +288,14 @@ TEST(ColladaScriptIdentifier, EveryOtherByteBecomesAnUnderscore)
         const char* text;
         const char* identifier;
     };
-    const Case cases[] = {{"box-1", "box_1"},       {"2sided.mat", "_2sided_mat"}, {"a b,c+d=e*f/g", "a_b_c_d_e_f_g"},
-                          {"x\");quit();//", "x___quit_____"}, {"m{1}'\"", "m_1___"}, {"", ""},
-                          {"Stone_01", "Stone_01"}, {"\xc3\xa9t\xc3\xa9", "__t__"}};
+    const Case cases[] = {{"box-1", "box_1"},
+                          {"2sided.mat", "_2sided_mat"},
+                          {"a b,c+d=e*f/g", "a_b_c_d_e_f_g"},
+                          {"x\");quit();//", "x___quit_____"},
+                          {"m{1}'\"", "m_1___"},
+                          {"", ""},
+                          {"Stone_01", "Stone_01"},
+                          {"\xc3\xa9t\xc3\xa9", "__t__"}};
     for (const Case& c : cases)
         EXPECT_EQ(std::string(makeScriptIdentifier(String(c.text)).c_str()), c.identifier) << c.text;
 }
@@ -337,9 +352,10 @@ TEST_F(ColladaBuildMaterialTest, MaterialsAreNamedAfterTheShape)
 
 TEST_F(ColladaBuildMaterialTest, FieldsFollowTheImportedMaterial)
 {
-    auto read = material(materialDocument("<lambert><diffuse><texture texture=\"samp\" texcoord=\"uv\"/></diffuse>"
-                                          "<transparency><float>-1</float></transparency></lambert>",
-                                          "", "", materialSampler("")));
+    auto read =
+        material(materialDocument("<lambert><diffuse><texture texture=\"samp\" texcoord=\"uv\"/></diffuse>"
+                                  "<transparency><float>-1</float></transparency></lambert>",
+                                  "", "", materialSampler("")));
     ASSERT_TRUE(read);
     // The mesh import may find the geometry double-sided afterwards.
     read->effectExtension->doubleSided = true;

@@ -27,22 +27,23 @@ const char kScene[] = "<library_visual_scenes><visual_scene id=\"scene\"><node i
                       "</library_visual_scenes>";
 
 /// An <animation> of id driving target with one value per key.
-std::string sequenceAnimation(const std::string& id, const std::string& times, int keys, const std::string& target,
-                              const std::string& values = "")
+std::string sequenceAnimation(const std::string& id, const std::string& times, int keys,
+                              const std::string& target, const std::string& values = "")
 {
     std::string output = values;
     if (output.empty())
         for (int k = 0; k < keys; ++k)
             output += std::to_string(k) + " ";
     const std::string count = std::to_string(keys);
-    return "<animation id=\"" + id + "\"><source id=\"" + id + "-in\"><float_array id=\"" + id + "-ina\" count=\"" +
-           count + "\">" + times + "</float_array><technique_common><accessor source=\"#" + id + "-ina\" count=\"" +
-           count + "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source>" +
-           "<source id=\"" + id + "-out\"><float_array id=\"" + id + "-outa\" count=\"" + count + "\">" + output +
-           "</float_array><technique_common><accessor source=\"#" + id + "-outa\" count=\"" + count +
+    return "<animation id=\"" + id + "\"><source id=\"" + id + "-in\"><float_array id=\"" + id +
+           "-ina\" count=\"" + count + "\">" + times +
+           "</float_array><technique_common><accessor source=\"#" + id + "-ina\" count=\"" + count +
+           "\"><param name=\"TIME\" type=\"float\"/></accessor></technique_common></source>" +
+           "<source id=\"" + id + "-out\"><float_array id=\"" + id + "-outa\" count=\"" + count + "\">" +
+           output + "</float_array><technique_common><accessor source=\"#" + id + "-outa\" count=\"" + count +
            "\"><param type=\"float\"/></accessor></technique_common></source>" + "<sampler id=\"" + id +
-           "-s\"><input semantic=\"INPUT\" source=\"#" + id + "-in\"/><input semantic=\"OUTPUT\" source=\"#" + id +
-           "-out\"/></sampler><channel source=\"#" + id + "-s\" target=\"" + target + "\"/></animation>";
+           "-s\"><input semantic=\"INPUT\" source=\"#" + id + "-in\"/><input semantic=\"OUTPUT\" source=\"#" +
+           id + "-out\"/></sampler><channel source=\"#" + id + "-s\" target=\"" + target + "\"/></animation>";
 }
 
 /// A clip "clip" over the animations, with the attributes and extra given.
@@ -54,7 +55,8 @@ std::string sequenceClip(const std::string& animations, const std::string& attri
     while ((at = animations.find("<animation id=\"", at)) != std::string::npos)
     {
         at += 15;
-        instances += "<instance_animation url=\"#" + animations.substr(at, animations.find('"', at) - at) + "\"/>";
+        instances +=
+            "<instance_animation url=\"#" + animations.substr(at, animations.find('"', at) - at) + "\"/>";
     }
     return std::string(kScene) + "<library_animations>" + animations +
            "</library_animations><library_animation_clips><animation_clip id=\"clip\" " + attributes + ">" +
@@ -66,7 +68,8 @@ domAnimation_clip* sequenceFirstClip(domCOLLADA* root)
     if (!root || !root->getLibrary_animation_clips_array().getCount())
         return nullptr;
     const domLibrary_animation_clips* library = root->getLibrary_animation_clips_array()[0];
-    return library->getAnimation_clip_array().getCount() ? library->getAnimation_clip_array()[0].cast() : nullptr;
+    return library->getAnimation_clip_array().getCount() ? library->getAnimation_clip_array()[0].cast()
+                                                         : nullptr;
 }
 
 const AnimCurve* sequenceCurve(test::ColladaTestDocument& doc, const char* animation)
@@ -74,7 +77,8 @@ const AnimCurve* sequenceCurve(test::ColladaTestDocument& doc, const char* anima
     const domAnimation* found = doc.find<domAnimation>(animation);
     if (!found || !found->getChannel_array().getCount())
         return nullptr;
-    return static_cast<const AnimCurve*>(const_cast<domChannel*>(found->getChannel_array()[0].cast())->getUserData());
+    return static_cast<const AnimCurve*>(
+        const_cast<domChannel*>(found->getChannel_array()[0].cast())->getUserData());
 }
 } // namespace
 
@@ -89,16 +93,15 @@ TEST(ColladaAppSequence, KeysSetTheEndAndTheFrameRate)
         std::int32_t fps;
     };
     const Case cases[] = {
-        {"0 0.5 1.0", 3, "", 1.0f, 15},
-        {"0 0.008333333 0.016666667", 3, "", 0.016666667f, 60},
-        {"0 0.04 0.08", 3, "", 0.08f, 25},
-        {"0 0.5 1.0", 3, "start=\"0.25\" end=\"0.75\"", 0.75f, 15},
+        {"0 0.5 1.0", 3, "", 1.0f, 15},    {"0 0.008333333 0.016666667", 3, "", 0.016666667f, 60},
+        {"0 0.04 0.08", 3, "", 0.08f, 25}, {"0 0.5 1.0", 3, "start=\"0.25\" end=\"0.75\"", 0.75f, 15},
         {"1 1", 2, "", 1.0f, 15},
     };
     for (const Case& c : cases)
     {
         test::ColladaTestDocument doc;
-        ASSERT_TRUE(doc.open(sequenceClip(sequenceAnimation("a", c.times, c.keys, "node1/translate.X"), c.attributes)));
+        ASSERT_TRUE(doc.open(
+            sequenceClip(sequenceAnimation("a", c.times, c.keys, "node1/translate.X"), c.attributes)));
         ColladaAppSequence sequence(sequenceFirstClip(doc.root()));
         AnimCurveLists owned;
         bindColladaClip(sequence, owned);
@@ -117,8 +120,9 @@ TEST(ColladaAppSequence, BackwardKeysAreReported)
     float smallestStep = 1000.0f;
     AnimCurveLists owned;
     collectAnimationChannels(doc.find<domAnimation>("a"), longestEnd, smallestStep, owned);
-    EXPECT_TRUE(log.contains("Error: <animation> INPUT 'a-in' has non-monotonic keys. Animation is unlikely to be "
-                             "imported correctly."));
+    EXPECT_TRUE(
+        log.contains("Error: <animation> INPUT 'a-in' has non-monotonic keys. Animation is unlikely to be "
+                     "imported correctly."));
     EXPECT_FLOAT_EQ(longestEnd, 0.5f);
     EXPECT_FLOAT_EQ(smallestStep, 1.0f);
     EXPECT_NE(sequenceCurve(doc, "a"), nullptr);
@@ -152,9 +156,10 @@ TEST(ColladaAppSequence, TargetsNameTheirValues)
     {
         test::LogCapture log;
         test::ColladaTestDocument doc;
-        ASSERT_TRUE(doc.open(sequenceClip(sequenceAnimation("a", "0 1", 2, c.target) +
-                                          "<animation id=\"holder\"><source id=\"arrs\"><float_array id=\"arr\" "
-                                          "count=\"10\">1 2 3</float_array></source></animation>")));
+        ASSERT_TRUE(
+            doc.open(sequenceClip(sequenceAnimation("a", "0 1", 2, c.target) +
+                                  "<animation id=\"holder\"><source id=\"arrs\"><float_array id=\"arr\" "
+                                  "count=\"10\">1 2 3</float_array></source></animation>")));
         ColladaAppSequence sequence(sequenceFirstClip(doc.root()));
         AnimCurveLists owned;
         bindColladaClip(sequence, owned);
@@ -178,11 +183,12 @@ TEST(ColladaAppSequence, ActiveCurvesDriveTheirElement)
 {
     test::LogCapture log;
     test::ColladaTestDocument doc;
-    ASSERT_TRUE(doc.open(sequenceClip(sequenceAnimation("a", "0 1", 2, "node1/translate.Y", "10 20") +
-                                      sequenceAnimation("b", "0 1", 2, "nowhere/translate") +
-                                      "<animation id=\"nokeys\"><sampler id=\"ns\"><input semantic=\"OUTPUT\" "
-                                      "source=\"#a-out\"/></sampler><channel source=\"#ns\" "
-                                      "target=\"node1/rot.ANGLE\"/></animation>")));
+    ASSERT_TRUE(
+        doc.open(sequenceClip(sequenceAnimation("a", "0 1", 2, "node1/translate.Y", "10 20") +
+                              sequenceAnimation("b", "0 1", 2, "nowhere/translate") +
+                              "<animation id=\"nokeys\"><sampler id=\"ns\"><input semantic=\"OUTPUT\" "
+                              "source=\"#a-out\"/></sampler><channel source=\"#ns\" "
+                              "target=\"node1/rot.ANGLE\"/></animation>")));
     ColladaAppSequence sequence(sequenceFirstClip(doc.root()));
     AnimCurveLists owned;
     bindColladaClip(sequence, owned);
@@ -267,9 +273,9 @@ TEST(ColladaAppSequence, ClipExtrasSetTheFlags)
     for (const Case& c : cases)
     {
         test::ColladaTestDocument doc;
-        ASSERT_TRUE(doc.open(sequenceClip(sequenceAnimation("a", "0 1", 2, "node1/translate.X"), "name=\"walk\"",
-                                          std::string("<extra><technique profile=\"Quenor\">") + c.extra +
-                                              "</technique></extra>")));
+        ASSERT_TRUE(doc.open(sequenceClip(
+            sequenceAnimation("a", "0 1", 2, "node1/translate.X"), "name=\"walk\"",
+            std::string("<extra><technique profile=\"Quenor\">") + c.extra + "</technique></extra>")));
         ColladaAppSequence sequence(sequenceFirstClip(doc.root()));
         EXPECT_EQ(sequence.getFlags(), c.flags) << c.extra;
         EXPECT_STREQ(sequence.getName(), "walk");
@@ -280,8 +286,9 @@ TEST(ColladaAppSequence, ClipExtrasSetTheFlags)
     }
     // Another profile's extra is not read.
     test::ColladaTestDocument doc;
-    ASSERT_TRUE(doc.open(sequenceClip(sequenceAnimation("a", "0 1", 2, "node1/translate.X"), "",
-                                      "<extra><technique profile=\"quenor\"><cyclic>1</cyclic></technique></extra>")));
+    ASSERT_TRUE(doc.open(
+        sequenceClip(sequenceAnimation("a", "0 1", 2, "node1/translate.X"), "",
+                     "<extra><technique profile=\"quenor\"><cyclic>1</cyclic></technique></extra>")));
     EXPECT_EQ(ColladaAppSequence(sequenceFirstClip(doc.root())).getFlags(), 0u);
 }
 
@@ -325,7 +332,8 @@ TEST(ColladaAppSequence, DeepNestingStops)
         animations = "<animation id=\"n" + std::to_string(depth) + "\">" + animations + "</animation>";
     test::LogCapture log;
     test::ColladaTestDocument doc;
-    ASSERT_TRUE(doc.open(std::string(kScene) + "<library_animations>" + animations + "</library_animations>"));
+    ASSERT_TRUE(
+        doc.open(std::string(kScene) + "<library_animations>" + animations + "</library_animations>"));
     float longestEnd = 0.0f;
     float smallestStep = 1000.0f;
     AnimCurveLists owned;

@@ -100,8 +100,8 @@ TEST(ColladaPycolladaMaterial, ScriptReadsWhatPycolladaWrote)
     const std::filesystem::path folder = test::freshFolder("collada_materials");
     test::writeFile(folder / "write.py", kMaterialScript);
     const std::filesystem::path shape = folder / "box-1.dae";
-    const std::string command = "/usr/bin/python3 '" + (folder / "write.py").string() + "' '" + shape.string() +
-                                "' > '" + (folder / "expected.txt").string() + "' 2>&1";
+    const std::string command = "/usr/bin/python3 '" + (folder / "write.py").string() + "' '" +
+                                shape.string() + "' > '" + (folder / "expected.txt").string() + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << materialReadFile(folder / "expected.txt");
     std::vector<std::string> expected;
     std::istringstream lines(materialReadFile(folder / "expected.txt"));
@@ -126,8 +126,9 @@ TEST(ColladaPycolladaMaterial, ScriptReadsWhatPycolladaWrote)
         for (std::size_t k = 0; k < library->getMaterial_array().getCount(); ++k)
         {
             materials.push_back(std::make_unique<ColladaAppMaterial>(library->getMaterial_array()[k]));
-            EXPECT_NE(materials.back()->buildMaterial(Quenor::Path((folder / "materials.cs").string().c_str())),
-                      nullptr);
+            EXPECT_NE(
+                materials.back()->buildMaterial(Quenor::Path((folder / "materials.cs").string().c_str())),
+                nullptr);
         }
     }
     TSShapeLoader::sourcePath = kept;

@@ -67,7 +67,8 @@ TEST(ColladaSourceReader, WantedParamsPickTheirValues)
         float t;
     };
     // Names the accessor lacks keep their place in the wanted list.
-    const Case cases[] = {{"S T", 0.25f, 0.5f}, {"T S", 0.5f, 0.25f}, {"U V", 0.25f, 0.5f}, {"Q S", 0.5f, 0.5f}};
+    const Case cases[] = {
+        {"S T", 0.25f, 0.5f}, {"T S", 0.5f, 0.25f}, {"U V", 0.25f, 0.5f}, {"Q S", 0.5f, 0.5f}};
     for (const Case& c : cases)
     {
         test::ColladaTestDocument doc;
@@ -83,17 +84,18 @@ TEST(ColladaSourceReader, WantedParamsPickTheirValues)
 TEST(ColladaSourceReader, GettersGiveTheirDefaultsOutsideTheSource)
 {
     test::ColladaTestDocument doc;
-    ASSERT_TRUE(doc.open(sourcesMesh(sourcesSource("p", "1 2 3 4 5 6", 2, 3, "X Y Z") +
-                                         // The accessor claims two items; the array holds five values.
-                                         "<source id=\"short\"><float_array id=\"sa\" count=\"6\">1 2 3 4 5"
-                                         "</float_array><technique_common><accessor source=\"#sa\" count=\"2\" "
-                                         "stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
-                                         "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor>"
-                                         "</technique_common></source>" +
-                                         sourcesSource("m", "1 0 0 5 0 1 0 6 0 0 1 7 0 0 0 1", 1, 16, "TRANSFORM") +
-                                         sourcesSource("m15", "1 0 0 5 0 1 0 6 0 0 1 7 0 0 0", 1, 15, "TRANSFORM") +
-                                         sourcesSource("one", "7 8", 2, 1, "X"),
-                                     "", "")));
+    ASSERT_TRUE(
+        doc.open(sourcesMesh(sourcesSource("p", "1 2 3 4 5 6", 2, 3, "X Y Z") +
+                                 // The accessor claims two items; the array holds five values.
+                                 "<source id=\"short\"><float_array id=\"sa\" count=\"6\">1 2 3 4 5"
+                                 "</float_array><technique_common><accessor source=\"#sa\" count=\"2\" "
+                                 "stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+                                 "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor>"
+                                 "</technique_common></source>" +
+                                 sourcesSource("m", "1 0 0 5 0 1 0 6 0 0 1 7 0 0 0 1", 1, 16, "TRANSFORM") +
+                                 sourcesSource("m15", "1 0 0 5 0 1 0 6 0 0 1 7 0 0 0", 1, 15, "TRANSFORM") +
+                                 sourcesSource("one", "7 8", 2, 1, "X"),
+                             "", "")));
     ColladaSourceReader points;
     points.init(doc.find<domSource>("p"), kXYZ);
     EXPECT_EQ(points.point3At(1), Point3F(4.0f, 5.0f, 6.0f));
@@ -159,13 +161,12 @@ TEST(ColladaInputs, TexcoordSetsFillTheTwoUvStreams)
         {
             const std::string set = order[k];
             sources += sourcesSource("uv" + set, set + " " + set, 1, 2, "S T");
-            inputs += "<input semantic=\"TEXCOORD\" source=\"#uv" + set + "\" offset=\"" + std::to_string(k + 1) +
-                      "\" set=\"" + set + "\"/>";
+            inputs += "<input semantic=\"TEXCOORD\" source=\"#uv" + set + "\" offset=\"" +
+                      std::to_string(k + 1) + "\" set=\"" + set + "\"/>";
         }
         sources += sourcesSource("pos", "0 0 0", 1, 3, "X Y Z");
         test::ColladaTestDocument doc;
-        ASSERT_TRUE(doc.open(
-            sourcesMesh(sources, "<input semantic=\"POSITION\" source=\"#pos\"/>", inputs)));
+        ASSERT_TRUE(doc.open(sourcesMesh(sources, "<input semantic=\"POSITION\" source=\"#pos\"/>", inputs)));
         const domTriangles* triangles = sourcesTriangles(doc);
         ASSERT_NE(triangles, nullptr);
 
@@ -186,10 +187,10 @@ TEST(ColladaInputs, TexcoordSetsFillTheTwoUvStreams)
 
 TEST(ColladaInputs, VertexInputsReadThroughTheirVertices)
 {
-    const std::string sources = sourcesSource("pos", "1 2 3", 1, 3, "X Y Z") +
-                                sourcesSource("vn", "0 0 1", 1, 3, "X Y Z") +
-                                sourcesSource("pn", "0 1 0", 1, 3, "X Y Z") +
-                                sourcesSource("t1", "0.5 0.5", 1, 2, "S T") + sourcesSource("t2", "9 9", 1, 2, "S T");
+    const std::string sources =
+        sourcesSource("pos", "1 2 3", 1, 3, "X Y Z") + sourcesSource("vn", "0 0 1", 1, 3, "X Y Z") +
+        sourcesSource("pn", "0 1 0", 1, 3, "X Y Z") + sourcesSource("t1", "0.5 0.5", 1, 2, "S T") +
+        sourcesSource("t2", "9 9", 1, 2, "S T");
     const std::string vertexInputs = "<input semantic=\"POSITION\" source=\"#pos\"/>"
                                      "<input semantic=\"NORMAL\" source=\"#vn\"/>"
                                      "<input semantic=\"TEXCOORD\" source=\"#t1\"/>"
@@ -230,7 +231,8 @@ TEST(ColladaInputs, SourcesAreFoundBesideTheInputsContainer)
         "<input semantic=\"COLOR\" source=\"#missing\" offset=\"2\"/></triangles></mesh></geometry>"
         "<geometry id=\"g2\"><mesh>" +
         sourcesSource("elsewhere", "0 0 1", 1, 3, "X Y Z") +
-        "<vertices id=\"v2\"><input semantic=\"POSITION\" source=\"#elsewhere\"/></vertices></mesh></geometry>"
+        "<vertices id=\"v2\"><input semantic=\"POSITION\" "
+        "source=\"#elsewhere\"/></vertices></mesh></geometry>"
         "</library_geometries>"));
     const domTriangles* triangles = sourcesTriangles(doc);
     ASSERT_NE(triangles, nullptr);
@@ -251,13 +253,12 @@ TEST(ColladaInputs, SourcesAreFoundBesideTheInputsContainer)
 TEST(ColladaInputs, OneSlotStreamsKeepTheLowestSet)
 {
     test::ColladaTestDocument doc;
-    ASSERT_TRUE(doc.open(sourcesMesh(sourcesSource("a", "1 1 1", 1, 3, "R G B") +
-                                         sourcesSource("b", "0 0 0", 1, 3, "R G B"),
-                                     "",
-                                     "<input semantic=\"COLOR\" source=\"#a\" offset=\"0\" set=\"3\"/>"
-                                     "<input semantic=\"COLOR\" source=\"#b\" offset=\"1\" set=\"1\"/>"
-                                     "<input semantic=\"COLOR\" source=\"#a\" offset=\"2\" set=\"1\"/>"
-                                     "<input semantic=\"BINORMAL\" source=\"#a\" offset=\"3\"/>")));
+    ASSERT_TRUE(doc.open(sourcesMesh(
+        sourcesSource("a", "1 1 1", 1, 3, "R G B") + sourcesSource("b", "0 0 0", 1, 3, "R G B"), "",
+        "<input semantic=\"COLOR\" source=\"#a\" offset=\"0\" set=\"3\"/>"
+        "<input semantic=\"COLOR\" source=\"#b\" offset=\"1\" set=\"1\"/>"
+        "<input semantic=\"COLOR\" source=\"#a\" offset=\"2\" set=\"1\"/>"
+        "<input semantic=\"BINORMAL\" source=\"#a\" offset=\"3\"/>")));
     const domTriangles* triangles = sourcesTriangles(doc);
     ASSERT_NE(triangles, nullptr);
     VertexStreamReaders streams;

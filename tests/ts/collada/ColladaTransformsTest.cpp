@@ -14,7 +14,10 @@ namespace
 class ColladaTransformsTest : public ::testing::Test
 {
 protected:
-    ColladaTransformsTest() : mPrevious(daeErrorHandler::get()) { daeErrorHandler::setErrorHandler(&myErrorHandler); }
+    ColladaTransformsTest() : mPrevious(daeErrorHandler::get())
+    {
+        daeErrorHandler::setErrorHandler(&myErrorHandler);
+    }
     ~ColladaTransformsTest() override { daeErrorHandler::setErrorHandler(mPrevious); }
 
     static void expectMatrix(const MatrixF& matrix, std::initializer_list<float> expected)
