@@ -9,7 +9,6 @@
 #include <string>
 
 #include <dae/daeErrorHandler.h>
-#include <dae/daeSIDResolver.h>
 #include <dom/domAny.h>
 #include <dom/domChannel.h>
 #include <dom/domCommon_color_or_texture_type.h>
@@ -197,7 +196,7 @@ void colladaCollect(const domAnimation* animation, float& longestEnd, float& sma
         const domSampler* sampler = static_cast<const domSampler*>(found);
 
         const char* targetText = channel->getTarget() ? channel->getTarget() : "";
-        daeElement* target = AnimCurve::resolveTarget(targetText, channel);
+        daeElement* target = ColladaUtils::resolveSid(targetText, channel);
         if (!target)
         {
             daeErrorHandler::get()->handleWarning(

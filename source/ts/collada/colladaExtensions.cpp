@@ -7,7 +7,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include <dae/daeSIDResolver.h>
 #include <dom/domAny.h>
 #include <dom/domCommon_newparam_type.h>
 #include <dom/domProfile_COMMON.h>
@@ -137,8 +136,7 @@ const domFx_sampler2D_common* colladaSamplerNamed(const domEffect* effect, const
 {
     if (!effect || !sid || !*sid)
         return nullptr;
-    // The resolver takes a writable container but does not change it.
-    daeElement* found = daeSidRef(sid, const_cast<domEffect*>(effect)).resolve().elt;
+    daeElement* found = ColladaUtils::resolveSid(sid, effect);
     if (!found || found->typeID() != domCommon_newparam_type::ID() || !found->getParent() ||
         found->getParent()->typeID() != domProfile_COMMON::ID())
         return nullptr;

@@ -79,6 +79,12 @@ ImportOptions& importOptions();
 /// (M becomes R * M); Z up and DEFAULT leave it alone.
 void applyUpAxis(MatrixF& matrix);
 
+/// A scoped id of the document resolved from container, without any member
+/// selection ("(r)(c)", "(n)", ".name") on its last part: the library's
+/// resolver would index the element's values with it unchecked. Null when
+/// nothing is named.
+daeElement* resolveSid(const char* sid, const daeElement* container);
+
 // Effect look-ups: null when a link is missing; every argument may be null.
 const domProfile_COMMON* findCommonProfile(const domEffect* effect);
 const domCommon_color_or_texture_type* findDiffuse(const domEffect* effect);
@@ -240,11 +246,6 @@ struct AnimCurve
     /// values. A range outside the element drives nothing (valueCount 0),
     /// with a warning.
     void parseTarget(const char* target, std::int32_t fullCount, const char* const* suffixes);
-    /// The element a channel's target names, resolved as a scoped id from
-    /// the channel without its member selection ("(r)(c)", "(n)", ".name"),
-    /// which parseTarget reads: the library's resolver would index the
-    /// element's values with it unchecked. Null when nothing is named.
-    static daeElement* resolveTarget(const char* target, daeElement* channel);
     /// The curve's value of element (0-based within one key) at time. Reads
     /// only values the sources hold: missing ones count as 0.
     void evaluate(float time, std::uint32_t element, double& value) const;

@@ -7,8 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include <dae/daeSIDResolver.h>
-
 #include "ts/collada/colladaUtils.h"
 
 // ---- AnimCurve
@@ -58,19 +56,6 @@ void AnimCurve::parseTarget(const char* target, std::int32_t fullCount, const ch
         valueOffset = 0;
         valueCount = 0;
     }
-}
-
-daeElement* AnimCurve::resolveTarget(const char* target, daeElement* channel)
-{
-    if (!target || !*target || !channel)
-        return nullptr;
-    const char* last = std::strrchr(target, '/');
-    const char* segment = last ? last + 1 : target;
-    const std::size_t member = std::strcspn(segment, ".(");
-    const std::string path(target, std::size_t(segment - target) + member);
-    if (path.empty())
-        return nullptr;
-    return daeSidRef(path, channel).resolve().elt;
 }
 
 namespace

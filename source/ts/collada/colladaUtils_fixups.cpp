@@ -53,7 +53,7 @@ daeElement* colladaResolveSid(const char* sid, daeElement* container)
 {
     if (!sid || !*sid || !container)
         return nullptr;
-    return daeSidRef(sid, container).resolve().elt;
+    return ColladaUtils::resolveSid(sid, container);
 }
 
 /// The first <transparent> of a common technique's shading elements, in the
@@ -369,7 +369,7 @@ void ColladaUtils::addVisibilityTargets(domAnimation* animation)
         if (!sampler || sampler->typeID() != domSampler::ID() || !channel->getTarget())
             continue;
         const std::string target = channel->getTarget();
-        if (AnimCurve::resolveTarget(target.c_str(), channel))
+        if (colladaResolveSid(target.c_str(), channel))
             continue;
         if (target.size() < kVisibilityLength ||
             strcasecmp(target.c_str() + target.size() - kVisibilityLength, kVisibility) != 0)
