@@ -280,6 +280,40 @@ public:
     void handleWarning(daeString) override {}
 };
 
+/// The file's document parsed into dae and repaired; null, with the
+/// benchmark stopped, when it does not parse.
+domCOLLADA* benchOpen(DAE& dae, const BenchFile& file, benchmark::State& state)
+{
+    domCOLLADA* root = ColladaUtils::openFromMemory(dae, file.path.string().c_str(), file.text.c_str());
+    if (!root)
+    {
+        state.SkipWithError("the document did not parse");
+        return nullptr;
+    }
+    ColladaUtils::fixupDocument(root);
+    return root;
+}
+
+/// assimp importing the file with the given steps, once per iteration.
+void benchAssimp(benchmark::State& state, const BenchFile& file, unsigned steps)
+{
+    std::uint64_t seen = 0;
+    for (auto _ : state)
+    {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(file.path.string(), steps);
+        if (!scene)
+        {
+            state.SkipWithError(importer.GetErrorString());
+            break;
+        }
+        seen += scene->mNumMaterials + scene->mNumAnimations;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+            seen += scene->mMeshes[m]->mNumFaces;
+    }
+    benchmark::DoNotOptimize(seen);
+}
+
 void BM_ColladaRead_Quenor(benchmark::State& state)
 {
     const BenchFile& file = benchFile(int(state.range(0)));
@@ -290,13 +324,9 @@ void BM_ColladaRead_Quenor(benchmark::State& state)
     for (auto _ : state)
     {
         DAE dae(nullptr, nullptr, "1.4.1");
-        domCOLLADA* root = ColladaUtils::openFromMemory(dae, file.path.string().c_str(), file.text.c_str());
+        domCOLLADA* root = benchOpen(dae, file, state);
         if (!root)
-        {
-            state.SkipWithError("the document did not parse");
             break;
-        }
-        ColladaUtils::fixupDocument(root);
         test::forEachColladaPrimitive(root,
                                       [&](const domGeometry*, BasePrimitive& primitive)
                                       {
@@ -322,21 +352,7 @@ BENCHMARK(BM_ColladaRead_Quenor)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
 void BM_ColladaRead_Assimp(benchmark::State& state)
 {
-    const BenchFile& file = benchFile(int(state.range(0)));
-    std::uint64_t faces = 0;
-    for (auto _ : state)
-    {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(file.path.string(), aiProcess_Triangulate);
-        if (!scene)
-        {
-            state.SkipWithError(importer.GetErrorString());
-            break;
-        }
-        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
-            faces += scene->mMeshes[m]->mNumFaces;
-    }
-    benchmark::DoNotOptimize(faces);
+    benchAssimp(state, benchFile(int(state.range(0))), aiProcess_Triangulate);
     state.SetItemsProcessed(state.iterations() * std::int64_t(state.range(0)) * 250000);
 }
 BENCHMARK(BM_ColladaRead_Assimp)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
@@ -349,13 +365,9 @@ void BM_ColladaImportReaders_Quenor(benchmark::State& state)
     for (auto _ : state)
     {
         DAE dae(nullptr, nullptr, "1.4.1");
-        domCOLLADA* root = ColladaUtils::openFromMemory(dae, file.path.string().c_str(), file.text.c_str());
+        domCOLLADA* root = benchOpen(dae, file, state);
         if (!root)
-        {
-            state.SkipWithError("the document did not parse");
             break;
-        }
-        ColladaUtils::fixupDocument(root);
 
         const domLibrary_materials* materials = root->getLibrary_materials_array()[0];
         for (std::size_t k = 0; k < materials->getMaterial_array().getCount(); ++k)
@@ -398,20 +410,7 @@ BENCHMARK(BM_ColladaImportReaders_Quenor)->Arg(1)->Arg(4)->Unit(benchmark::kMill
 
 void BM_ColladaImportReaders_Assimp(benchmark::State& state)
 {
-    const BenchFile& file = readersFile(int(state.range(0)));
-    std::uint64_t seen = 0;
-    for (auto _ : state)
-    {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(file.path.string(), 0);
-        if (!scene)
-        {
-            state.SkipWithError(importer.GetErrorString());
-            break;
-        }
-        seen += scene->mNumMaterials + scene->mNumAnimations + scene->mNumMeshes;
-    }
-    benchmark::DoNotOptimize(seen);
+    benchAssimp(state, readersFile(int(state.range(0))), 0);
     state.SetItemsProcessed(state.iterations() * std::int64_t(state.range(0)));
 }
 BENCHMARK(BM_ColladaImportReaders_Assimp)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
