@@ -43,8 +43,8 @@ bool slashBackslashReference(std::string& text, std::size_t p)
     if (value != '\\' || i >= text.size() || text[i] != ';')
         return false;
     // At least two digits spell 92 or 5C.
-    std::fill(text.begin() + static_cast<std::ptrdiff_t>(digits), text.begin() + static_cast<std::ptrdiff_t>(i),
-              '0');
+    std::fill(text.begin() + static_cast<std::ptrdiff_t>(digits),
+              text.begin() + static_cast<std::ptrdiff_t>(i), '0');
     text[i - 2] = hex ? '2' : '4';
     text[i - 1] = hex ? 'F' : '7';
     return true;
@@ -222,6 +222,27 @@ void ColladaUtils::applyUpAxis(MatrixF& matrix)
     matrix.mulL(rotation);
 }
 
+daeElement* ColladaUtils::resolveSid(const char* sid, const daeElement* container)
+{
+    if (!sid || !*sid || !container)
+        return nullptr;
+    // The resolver takes a writable container but does not change it.
+    daeElement* from = const_cast<daeElement*>(container);
+    // The member selection starts at the first '.' or '(' of the last part.
+    const char* last = std::strrchr(sid, '/');
+    const char* part = last ? last + 1 : sid;
+    const std::size_t length = std::size_t(part - sid) + std::strcspn(part, ".(");
+    if (length == 0)
+        return nullptr;
+    if (daeElement* found = daeSidRef(std::string(sid, length), from).resolve().elt)
+        return found;
+    // A '.' may also belong to an id ("stone.png-sampler"): without its
+    // indices, the text read with the '.' as a member names nothing (see
+    // above), so the resolver has no values to index.
+    const std::size_t withDots = std::size_t(part - sid) + std::strcspn(part, "(");
+    return withDots > length ? daeSidRef(std::string(sid, withDots), from).resolve().elt : nullptr;
+}
+
 // ---- Effects
 
 const domProfile_COMMON* ColladaUtils::findCommonProfile(const domEffect* effect)
@@ -274,8 +295,7 @@ ColladaUtils::findTextureSampler(const domEffect* effect,
     const domCommon_color_or_texture_type::domTexture* texture = colorOrTexture->getTexture();
     if (!texture || !texture->getTexture())
         return nullptr;
-    // The resolver takes a writable container but does not change it.
-    daeElement* found = daeSidRef(texture->getTexture(), const_cast<domEffect*>(effect)).resolve().elt;
+    daeElement* found = resolveSid(texture->getTexture(), effect);
     if (!found || found->typeID() != domCommon_newparam_type::ID())
         return nullptr;
     // Other profiles have <newparam>s of other types.
@@ -293,7 +313,7 @@ String ColladaUtils::findSamplerImagePath(const domEffect* effect, const domFx_s
     const char* sourceText = sampler->getSource()->getValue();
     if (!sourceText || !*sourceText)
         return String();
-    daeElement* found = daeSidRef(sourceText, const_cast<domProfile_COMMON*>(profile)).resolve().elt;
+    daeElement* found = resolveSid(sourceText, profile);
     if (!found || found->typeID() != domCommon_newparam_type::ID() || !found->getParent() ||
         found->getParent()->typeID() != domProfile_COMMON::ID())
         return String();

@@ -26,8 +26,10 @@
 #include "core/util/path.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
-
-class MatrixF;
+#include "math/mColor.h"
+#include "math/mMatrix.h"
+#include "math/mPoint2.h"
+#include "math/mPoint3.h"
 
 namespace ColladaUtils
 {
@@ -76,6 +78,12 @@ ImportOptions& importOptions();
 /// Turns a transform from the options' up axis to the engine's Z up in place
 /// (M becomes R * M); Z up and DEFAULT leave it alone.
 void applyUpAxis(MatrixF& matrix);
+
+/// A scoped id of the document resolved from container, without any member
+/// selection ("(r)(c)", "(n)", ".name") on its last part: the library's
+/// resolver would index the element's values with it unchecked. Null when
+/// nothing is named.
+daeElement* resolveSid(const char* sid, const daeElement* container);
 
 // Effect look-ups: null when a link is missing; every argument may be null.
 const domProfile_COMMON* findCommonProfile(const domEffect* effect);
@@ -173,22 +181,46 @@ public:
     bool init(const domSource* source, const char* const* names = nullptr);
 
     /// The accessor's count, at most the items the source's array begins
-    /// (a last item may be short); 0 without accessor.
-    std::int32_t size() const;
+    /// (a last item may be short); 0 without accessor. Counts are taken when
+    /// the reader is bound: the source is not changed while it is read.
+    std::int32_t size() const { return mSize; }
     /// The accessor's stride; 0 without accessor.
-    std::int32_t stride() const;
+    std::int32_t stride() const { return mStride; }
     /// The stride values of item index, or null when the index is out of
     /// range, the source has no <float_array> or the item runs past it.
     const double* valuesAt(std::int32_t index) const;
     /// The first wanted value of item index; 0 when it cannot be read.
     float floatAt(std::int32_t index) const;
+    /// The first two wanted values; (0, 0) when they cannot be read.
+    Point2F point2At(std::int32_t index) const;
+    /// The first three wanted values; (1, 0, 0) when they cannot be read.
+    Point3F point3At(std::int32_t index) const;
+    /// The wanted values as bytes (x 255, clamped to 0..255, truncated);
+    /// alpha is 255 unless the stride is 4. White when they cannot be read.
+    ColorI colorAt(std::int32_t index) const;
+    /// Sixteen values from the item's start as a row-major matrix; identity
+    /// when they cannot be read.
+    MatrixF matrixAt(std::int32_t index) const;
     /// Entry index * stride of the <Name_array>, else of the <IDREF_array>;
     /// "" when there is none.
     const char* stringAt(std::int32_t index) const;
 
 private:
+    /// The item's values when the whole item and `needed` values from its
+    /// start lie in the <float_array>; otherwise null.
+    const double* valuesAt(std::int32_t index, std::uint64_t needed) const;
+    /// 1 + the largest of the first `count` wanted offsets.
+    std::uint64_t valuesNeeded(std::uint32_t count) const;
+    /// Wanted value k of an item read through valuesAt(index, needed).
+    double wanted(const double* values, std::uint32_t k) const;
+
+    void cacheCounts();
+
     const domSource* mSource = nullptr;
     const domAccessor* mAccessor = nullptr;
+    const domListOfFloats* mFloats = nullptr;
+    std::int32_t mSize = 0;
+    std::int32_t mStride = 0;
     Vector<std::uint32_t> mOffsets;
 };
 
@@ -217,4 +249,35 @@ struct AnimCurve
     /// The curve's value of element (0-based within one key) at time. Reads
     /// only values the sources hold: missing ones count as 0.
     void evaluate(float time, std::uint32_t element, double& value) const;
+};
+
+/// The curves that drive one element, attached to it as its user data, each
+/// curve also the user data of its <channel>. The list owns its curves;
+/// whoever made the list owns it and frees it before the document.
+class AnimCurveList
+{
+public:
+    explicit AnimCurveList(daeElement* element) : mElement(element) {}
+    ~AnimCurveList();
+    AnimCurveList(const AnimCurveList&) = delete;
+    AnimCurveList& operator=(const AnimCurveList&) = delete;
+
+    /// The list attached to element; null when none is.
+    static AnimCurveList* of(const daeElement* element);
+
+    daeElement* element() const { return mElement; }
+    const Vector<AnimCurve*>& curves() const { return mCurves; }
+    /// Takes curve, which channel's user data now points to.
+    void add(AnimCurve* curve, daeElement* channel);
+    /// Frees the curve added last, and clears its channel's user data.
+    void removeLast();
+
+    /// Writes the value of every active curve at time (when not negative)
+    /// over values[0..count): each curve its own target range.
+    void apply(float time, double* values, std::int32_t count) const;
+
+private:
+    daeElement* mElement;
+    Vector<AnimCurve*> mCurves;
+    Vector<daeElement*> mChannels;
 };

@@ -1,5 +1,5 @@
-// <source> reading and animation curves: which values of its target a
-// channel drives, and their value at a time by the key's interpolation.
+// Animation curves: which values of its target a channel drives, and their
+// value at a time by the key's interpolation.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,118 +8,6 @@
 #include <string>
 
 #include "ts/collada/colladaUtils.h"
-
-// ---- ColladaSourceReader
-
-bool ColladaSourceReader::init(const domSource* source, const char* const* names)
-{
-    mSource = source;
-    mAccessor = nullptr;
-    mOffsets.clear();
-    if (source && source->getTechnique_common())
-        mAccessor = source->getTechnique_common()->getAccessor();
-    if (!mAccessor)
-        return true;
-
-    const domParam_Array& params = mAccessor->getParam_array();
-    if (names && names[0] && names[0][0])
-    {
-        for (std::uint32_t i = 0; names[i] && names[i][0]; ++i)
-        {
-            mOffsets.push_back(i);
-            for (std::size_t k = 0; k < params.getCount(); ++k)
-            {
-                const char* name = params[k]->getName();
-                if (name && std::strcmp(name, names[i]) == 0)
-                {
-                    mOffsets.last() = std::uint32_t(k);
-                    break;
-                }
-            }
-        }
-    }
-    else
-    {
-        for (std::size_t k = 0; k < params.getCount(); ++k)
-            mOffsets.push_back(std::uint32_t(k));
-    }
-    return true;
-}
-
-namespace
-{
-/// An accessor attribute as a count the readers may index with: claims
-/// beyond a signed 32-bit value are no real source's.
-std::int32_t colladaAccessorValue(domUint value)
-{
-    return value > domUint(INT32_MAX) ? 0 : std::int32_t(value);
-}
-} // namespace
-
-std::int32_t ColladaSourceReader::size() const
-{
-    if (!mAccessor || !mSource)
-        return 0;
-    // The items the source's array really holds bound the accessor's claim,
-    // so no loop over items runs longer than the document.
-    std::uint64_t held = 0;
-    if (mSource->getFloat_array())
-        held = mSource->getFloat_array()->getValue().getCount();
-    else if (mSource->getName_array())
-        held = mSource->getName_array()->getValue().getCount();
-    else if (mSource->getIDREF_array())
-        held = mSource->getIDREF_array()->getValue().getCount();
-    const std::uint64_t itemStride = std::uint64_t(std::max(stride(), 1));
-    const std::uint64_t items = (held + itemStride - 1) / itemStride;
-    return std::int32_t(
-        std::min<std::uint64_t>(std::uint64_t(colladaAccessorValue(mAccessor->getCount())), items));
-}
-
-std::int32_t ColladaSourceReader::stride() const
-{
-    return mAccessor ? colladaAccessorValue(mAccessor->getStride()) : 0;
-}
-
-const double* ColladaSourceReader::valuesAt(std::int32_t index) const
-{
-    if (!mSource || index < 0 || index >= size() || !mSource->getFloat_array())
-        return nullptr;
-    const domListOfFloats& values = mSource->getFloat_array()->getValue();
-    // The whole item must lie in the array: the count and stride are claims.
-    const std::uint64_t first = std::uint64_t(index) * std::uint64_t(stride());
-    if (first + std::uint64_t(std::max(stride(), 1)) > values.getCount())
-        return nullptr;
-    return &values[std::size_t(first)];
-}
-
-float ColladaSourceReader::floatAt(std::int32_t index) const
-{
-    const double* values = valuesAt(index);
-    const std::uint32_t offset = mOffsets.empty() ? 0 : mOffsets[0];
-    if (!values || offset >= std::uint32_t(std::max(stride(), 1)))
-        return 0.0f;
-    return float(values[offset]);
-}
-
-const char* ColladaSourceReader::stringAt(std::int32_t index) const
-{
-    if (!mSource || index < 0 || index >= size())
-        return "";
-    const std::uint64_t position = std::uint64_t(index) * std::uint64_t(stride());
-    if (mSource->getName_array())
-    {
-        const domListOfNames& names = mSource->getName_array()->getValue();
-        const char* name = position < names.getCount() ? names[std::size_t(position)] : nullptr;
-        return name ? name : "";
-    }
-    if (mSource->getIDREF_array())
-    {
-        const xsIDREFS& ids = mSource->getIDREF_array()->getValue();
-        const char* id = position < ids.getCount() ? ids[std::size_t(position)].getID() : nullptr;
-        return id ? id : "";
-    }
-    return "";
-}
 
 // ---- AnimCurve
 

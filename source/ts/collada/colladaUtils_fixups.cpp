@@ -53,7 +53,7 @@ daeElement* colladaResolveSid(const char* sid, daeElement* container)
 {
     if (!sid || !*sid || !container)
         return nullptr;
-    return daeSidRef(sid, container).resolve().elt;
+    return ColladaUtils::resolveSid(sid, container);
 }
 
 /// The first <transparent> of a common technique's shading elements, in the

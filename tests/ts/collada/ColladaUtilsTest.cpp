@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include <dom/domFloat_array.h>
+#include <dom/domNode.h>
+
 #include "colladaTestDocument.h"
 #include "core/strings/stringTable.h"
 #include "math/mMatrix.h"
@@ -210,4 +213,41 @@ TEST(ColladaUtils, BadDocumentsAreRefused)
             EXPECT_EQ(log.lines().front().text.rfind("Error: Could not parse bad.dae: ", 0), 0u)
                 << log.lines().front().text;
     }
+}
+
+TEST(ColladaUtils, ScopedIdsNameElementsWithoutTheirMembers)
+{
+    test::ColladaTestDocument document;
+    ASSERT_NE(document.open(
+                  "<library_animations><animation id=\"holder\"><source id=\"s\"><float_array id=\"arr\" "
+                  "count=\"10\">1 2 3</float_array></source></animation></library_animations>"
+                  "<library_effects><effect id=\"fx\"><profile_COMMON><newparam sid=\"stone.png-sampler\">"
+                  "<float>1</float></newparam><technique sid=\"c\"><lambert/></technique></profile_COMMON>"
+                  "</effect></library_effects><library_visual_scenes><visual_scene id=\"vs\"><node "
+                  "id=\"node1\"><rotate sid=\"rot\">0 0 1</rotate></node></visual_scene>"
+                  "</library_visual_scenes>"),
+              nullptr);
+    daeElement* root = document.root();
+    daeElement* array = document.find<domFloat_array>("arr");
+    daeElement* rotate = document.find<domNode>("node1")->getRotate_array()[0];
+    daeElement* effect = document.find<domEffect>("fx");
+    struct Case
+    {
+        const char* sid;
+        daeElement* container;
+        daeElement* found;
+    };
+    // Indices and members past the values the element holds name the element.
+    const Case cases[] = {{"arr(5)", root, array},       {"arr(2)", root, array},
+                          {"node1/rot.W", root, rotate}, {"node1/rot(9)(9)", root, rotate},
+                          {"node1/rot", root, rotate},   {"nothing.X", root, nullptr},
+                          {"nothing(1)", root, nullptr}, {"", root, nullptr},
+                          {".X", root, nullptr},         {"arr", nullptr, nullptr}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ColladaUtils::resolveSid(c.sid, c.container), c.found) << c.sid;
+    const daeElement* sampler = ColladaUtils::resolveSid("stone.png-sampler", effect);
+    ASSERT_NE(sampler, nullptr);
+    EXPECT_STREQ(sampler->getElementName(), "newparam");
+    EXPECT_EQ(ColladaUtils::resolveSid("stone.png-sampler(3)", effect), sampler);
+    EXPECT_EQ(ColladaUtils::resolveSid(nullptr, root), nullptr);
 }

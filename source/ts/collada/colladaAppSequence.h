@@ -1,0 +1,53 @@
+// A COLLADA <animation_clip> as a sequence of the shape loader, and the
+// binding of its animations' channels to the elements they drive.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <dom/domAnimation.h>
+#include <dom/domAnimation_clip.h>
+
+#include "ts/collada/colladaExtensions.h"
+#include "ts/collada/colladaUtils.h"
+#include "ts/loader/appSequence.h"
+
+class ColladaAppSequence : public AppSequence
+{
+public:
+    explicit ColladaAppSequence(const domAnimation_clip* clip);
+    ~ColladaAppSequence() override;
+
+    /// Switches the curves of every animation the clip instances.
+    void setActive(bool active) override;
+    const char* getName() override;
+    float getStart() override { return mStart; }
+    float getEnd() override { return mEnd; }
+    std::uint32_t getFlags() override;
+
+    void setEnd(float end) { mEnd = end; }
+    const domAnimation_clip* clip() const { return mClip; }
+    const ColladaExtension_animation_clip& extension() const { return *mExtension; }
+
+private:
+    const domAnimation_clip* mClip;
+    ColladaExtension_animation_clip* mExtension;
+    float mStart;
+    float mEnd;
+};
+
+/// The curve lists a load attached to document elements; freed with it.
+using AnimCurveLists = std::vector<std::unique_ptr<AnimCurveList>>;
+
+/// Binds a curve to the target of every <channel> of animation and of its
+/// nested animations, appending new lists to owned. longestEnd grows to the
+/// last key time of every INPUT; smallestStep shrinks to the smallest step
+/// between keys before the first backward one.
+void collectAnimationChannels(const domAnimation* animation, float& longestEnd, float& smallestStep,
+                              AnimCurveLists& owned);
+
+/// Binds the clip's animations and settles what its keys decide: the end
+/// when the clip gives none (0), and the frame rate, 1 / smallest step
+/// rounded, within 15 to 60.
+void bindColladaClip(ColladaAppSequence& sequence, AnimCurveLists& owned);
