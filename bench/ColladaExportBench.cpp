@@ -182,3 +182,4 @@ void BM_ColladaExport_Assimp(benchmark::State& state)
 }
 BENCHMARK(BM_ColladaExport_Assimp)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 } // namespace
+BENCHMARK_MAIN();

@@ -171,6 +171,12 @@ void GuiShapeEdPreview::registerFields()
 
     beginFieldGroup("Animation");
     addTypedField("activeThread", TypeS32, fieldOffset(&C::mActiveThread), "Index of the active thread, or -1 if none");
+    addStoragelessField("threadPos", TypeF32, &setThreadPosField, &getThreadPosField,
+                        "Current position of the active thread (0-1)");
+    addStoragelessField("threadDirection", TypeS32, &setThreadDirectionField, &getThreadDirectionField,
+                        "Playback direction of the active thread");
+    addStoragelessField("threadPingPong", TypeBool, &setThreadPingPongField, &getThreadPingPongField,
+                        "'PingPong' mode of the active thread");
     endFieldGroup("Animation");
 
     beginFieldGroup("Detail Stats");
@@ -204,7 +210,11 @@ GuiShapeEdPreview::GuiShapeEdPreview()
     setReflectPriority(0.0f);
 }
 
-GuiShapeEdPreview::~GuiShapeEdPreview() = default;
+GuiShapeEdPreview::~GuiShapeEdPreview()
+{
+    unmountAll();
+    mThreads.clear();
+}
 
 bool GuiShapeEdPreview::onWake()
 {
@@ -240,6 +250,8 @@ void GuiShapeEdPreview::updateSun()
 bool GuiShapeEdPreview::setModel(const char* shapePath)
 {
     mModel.reset();
+    unmountAll();
+    mThreads.clear();
     mActiveThread = -1;
 
     const String path(shapePath ? shapePath : "");

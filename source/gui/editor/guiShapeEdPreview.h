@@ -14,13 +14,16 @@
 
 #include "gui/worldeditor/editTSCtrl.h"
 #include "math/mBox.h"
+#include "core/util/str.h"
 #include "math/mColor.h"
+#include "math/mMatrix.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 
 class LightInfo;
 class SceneRenderState;
 class TSShapeInstance;
+class TSThread;
 
 class GuiShapeEdPreview : public EditTSCtrl
 {
@@ -33,6 +36,39 @@ public:
     static const EngineTypeInfo* staticGetType();
     /// The preview's own fields, then those of the editor view.
     static void registerFields();
+
+    /// One animation thread of the model or of a mounted shape: the runtime
+    /// thread (owned by its shape instance; null until a sequence that
+    /// exists is set) and the editor's playback state.
+    struct Thread
+    {
+        TSThread* key = nullptr;
+        String seqName;
+        std::int32_t direction = 1;
+        bool pingpong = false;
+    };
+
+    enum MountType : std::int32_t
+    {
+        Object = 0,
+        Image = 1,
+        Wheel = 2,
+    };
+
+    /// A shape shown on a node of the model, with a thread of its own.
+    struct MountedShape
+    {
+        MountedShape();
+        ~MountedShape();
+        MountedShape(const MountedShape&) = delete;
+        MountedShape& operator=(const MountedShape&) = delete;
+
+        std::unique_ptr<TSShapeInstance> shape;
+        std::int32_t node = -1;
+        MatrixF transform{true};
+        MountType type = Object;
+        Thread thread;
+    };
 
     GuiShapeEdPreview();
     ~GuiShapeEdPreview() override;
@@ -64,6 +100,48 @@ public:
     /// Applies the sun fields to the preview's light.
     void updateSun();
 
+    // Threads and mounts. Indices and slots outside the lists change nothing;
+    // getters answer 0 or the empty text for them.
+    void addThread();
+    void removeThread(std::int32_t slot);
+    std::int32_t getThreadCount() const { return std::int32_t(mThreads.size()); }
+    void setTimeScale(float scale);
+    /// On the active thread of the model.
+    void setActiveThreadSequence(const char* name, float duration, float pos, bool play);
+    String getActiveThreadSequence() const;
+    void refreshThreadSequences();
+    void restartAllThreads();
+    /// Assigns name to thread on instance; pos -1 keeps the key's position.
+    /// Without force, the key's own sequence again changes nothing.
+    void setThreadSequence(Thread& thread, TSShapeInstance* instance, const char* name, float duration, float pos,
+                           bool play, bool force);
+    /// Advances every thread by delta seconds; raises "onThreadPosChanged"
+    /// for the active one.
+    void updateThreads(float delta);
+    /// Slot -1 appends. False for an empty or unloadable path.
+    bool mountShape(const char* shapePath, const char* nodeName, const char* type, std::int32_t slot);
+    void setMountNode(std::int32_t slot, const char* nodeName);
+    String getMountThreadSequence(std::int32_t slot) const;
+    void setMountThreadSequence(std::int32_t slot, const char* name);
+    float getMountThreadPos(std::int32_t slot) const;
+    void setMountThreadPos(std::int32_t slot, float pos);
+    float getMountThreadDir(std::int32_t slot) const;
+    void setMountThreadDir(std::int32_t slot, float dir);
+    void unmountShape(std::int32_t slot);
+    void unmountAll();
+    std::int32_t getMountCount() const { return std::int32_t(mMounts.size()); }
+    const MountedShape* getMount(std::int32_t slot) const
+    {
+        return slot >= 0 && slot < getMountCount() ? mMounts[std::size_t(slot)].get() : nullptr;
+    }
+    const Thread* getThread(std::int32_t index) const
+    {
+        return index >= 0 && index < getThreadCount() ? &mThreads[std::size_t(index)] : nullptr;
+    }
+    /// The model's current detail and every mount's detail 0 as one mesh,
+    /// centred on the model's bounds, written to path.
+    void exportToCollada(const char* path);
+
     TSShapeInstance* getModel() const { return mModel.get(); }
     LightInfo* getSun() const { return mFakeSun.get(); }
     float getMoveSpeed() const { return mMoveSpeed; }
@@ -82,6 +160,14 @@ private:
     static bool setSunAmbientField(void* object, const char* index, const char* data);
     static bool setSunAngleXField(void* object, const char* index, const char* data);
     static bool setSunAngleZField(void* object, const char* index, const char* data);
+    static bool setThreadPosField(void* object, const char* index, const char* data);
+    static const char* getThreadPosField(void* object, const char* data);
+    static bool setThreadDirectionField(void* object, const char* index, const char* data);
+    static const char* getThreadDirectionField(void* object, const char* data);
+    static bool setThreadPingPongField(void* object, const char* index, const char* data);
+    static const char* getThreadPingPongField(void* object, const char* data);
+    /// The active thread, or null when "activeThread" names none.
+    Thread* activeThread();
 
     /// The statistics of the detail the model shows now.
     void countDetailStatistics(std::int32_t dl);
@@ -124,9 +210,11 @@ private:
     Point3F mSunRot{45.0f, 0.0f, 135.0f};
     ColorI mSunDiffuse{255, 255, 255, 255};
     ColorI mSunAmbient{140, 140, 140, 255};
+    std::vector<Thread> mThreads;
     float mTimeScale = 1.0f;
     std::int32_t mActiveThread = -1;
     std::uint32_t mLastRenderTime = 0;
+    std::vector<std::unique_ptr<MountedShape>> mMounts;
 };
 
 extern std::int32_t TypeGuiShapeEdPreviewRef;

@@ -20,12 +20,13 @@
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 #include "ts/tsSkinMesh.h"
+#include "ts/tsShapeInstance.h"
 
 namespace
 {
-std::string eval(const char* expression)
+std::string eval(const std::string& expression)
 {
-    return Con::evaluateFormatted("return %s;", expression).getText();
+    return Con::evaluateFormatted("return %s;", expression.c_str()).getText();
 }
 
 class GuiShapeEdPreviewTest : public ::testing::Test
@@ -236,4 +237,182 @@ TEST_F(GuiShapeEdPreviewTest, SelectionsOutsideTheShapeSelectNothing)
     }
     preview->setDataField(StringTable::get().insert("selectedNode"), nullptr, "1");
     EXPECT_EQ(preview->validSelectedNode(), 1);
+}
+
+// ---- Threads and mounts
+
+namespace
+{
+/// The sample shape with node 1 named "mountPoint" and node 2 at x -0.5.
+std::unique_ptr<TSShape> mountableShape()
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    shape->names.push_back(String("mountPoint"));
+    shape->nodes[1].nameIndex = std::int32_t(shape->names.size() - 1);
+    shape->defaultTranslations[2] = Point3F(-0.5f, 0.0f, 0.0f);
+    return shape;
+}
+} // namespace
+
+TEST_F(GuiShapeEdPreviewTest, RemovingThreadsKeepsTheActiveIndexInRange)
+{
+    Con::evaluateText("SepView.addThread();");
+    EXPECT_EQ(eval("SepView.getThreadCount()"), "0");
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.addThread(); SepView.addThread(); SepView.addThread(); SepView.activeThread = 2;");
+    Con::evaluateText("SepView.removeThread(2);");
+    EXPECT_EQ(eval("SepView.getThreadCount()"), "2");
+    EXPECT_EQ(field("activeThread"), "1");
+    // An active index below the count stays, naming the next thread now.
+    Con::evaluateText("SepView.addThread(); SepView.removeThread(0);");
+    EXPECT_EQ(field("activeThread"), "1");
+    for (const char* bad : {"7", "-1"})
+    {
+        Con::evaluateFormatted("SepView.removeThread(%s);", bad);
+        EXPECT_EQ(eval("SepView.getThreadCount()"), "2") << bad;
+    }
+    Con::evaluateText("SepView.removeThread(0); SepView.removeThread(0);");
+    EXPECT_EQ(field("activeThread"), "-1");
+}
+
+TEST_F(GuiShapeEdPreviewTest, SequencesAgainKeepThePositionAndRestartResetsIt)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.addThread(); SepView.activeThread = 0;");
+    Con::evaluateText("SepView.setThreadSequence(\"Walk\", 0, 0.3, false);");
+    EXPECT_EQ(eval("SepView.getThreadSequence()"), "Walk");
+    EXPECT_NEAR(std::stof(field("threadPos")), 0.3f, 1e-4f);
+    Con::evaluateText("SepView.setThreadSequence(\"Walk\", 0, 0.7, false);");
+    EXPECT_NEAR(std::stof(field("threadPos")), 0.3f, 1e-4f);
+    Con::evaluateText("SepView.restartAllThreads();");
+    EXPECT_NEAR(std::stof(field("threadPos")), 0.0f, 1e-4f);
+
+    // A missing sequence drops the key and keeps the name.
+    Con::evaluateText("SepView.setThreadSequence(\"NoSuchSequence\");");
+    EXPECT_EQ(eval("SepView.getThreadSequence()"), "NoSuchSequence");
+    EXPECT_EQ(preview->getThread(0)->key, nullptr);
+    EXPECT_EQ(field("threadPos"), "0");
+}
+
+TEST_F(GuiShapeEdPreviewTest, PingPongTurnsAtTheEnd)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.addThread(); SepView.activeThread = 0; SepView.setThreadSequence(\"Walk\");"
+                      "SepView.threadPingPong = true; SepView.threadPos = 0.98;");
+    EXPECT_EQ(field("threadPingPong"), "1");
+    Con::evaluateText("function SepView::onThreadPosChanged(%this, %pos, %inTransition) { $sepPos = %pos; }");
+    const float duration = preview->getThread(0)->key->getDuration();
+    preview->updateThreads(0.05f * duration);
+    EXPECT_NEAR(std::stof(field("threadPos")), 0.97f, 1e-4f);
+    EXPECT_NEAR(std::stof(eval("$sepPos")), 0.97f, 1e-4f);
+    EXPECT_LT(preview->getThread(0)->key->getTimeScale(), 0.0f);
+    preview->updateThreads(0.1f * duration);
+    EXPECT_NEAR(std::stof(field("threadPos")), 0.87f, 1e-4f);
+}
+
+TEST_F(GuiShapeEdPreviewTest, SequencesWithoutLengthDoNotMove)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    for (TSShape::Sequence& sequence : shape->sequences)
+        sequence.duration = 0.0f;
+    show(*shape, "still.dts");
+    Con::evaluateText("SepView.addThread(); SepView.activeThread = 0; SepView.setThreadSequence(\"Walk\", 0, 0.4);");
+    ASSERT_NE(preview->getThread(0)->key, nullptr);
+    preview->updateThreads(0.5f);
+    EXPECT_NEAR(std::stof(field("threadPos")), 0.4f, 1e-4f);
+    Con::evaluateText("SepView.restartAllThreads();");
+    EXPECT_NEAR(std::stof(field("threadPos")), 0.0f, 1e-4f);
+}
+
+TEST_F(GuiShapeEdPreviewTest, BadThreadIndicesAndMountSlotsChangeNothing)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.addThread();");
+    for (const char* index : {"999", "-5"})
+    {
+        SCOPED_TRACE(index);
+        Con::evaluateFormatted("SepView.activeThread = %s;", index);
+        Con::evaluateText("SepView.threadPos = 0.5; SepView.threadDirection = -1; SepView.threadPingPong = 1;"
+                          "SepView.setThreadSequence(\"Walk\");");
+        EXPECT_EQ(field("threadPos"), "0");
+        EXPECT_EQ(field("threadDirection"), "0");
+        EXPECT_EQ(field("threadPingPong"), "0");
+        EXPECT_EQ(eval("SepView.getThreadSequence()"), "");
+        preview->updateThreads(0.1f);
+    }
+    EXPECT_EQ(preview->getThread(0)->key, nullptr);
+    EXPECT_EQ(preview->getThread(0)->direction, 1);
+
+    EXPECT_EQ(eval("SepView.mountShape(\"" + full("sample.dts") + "\", \"Root\", \"Object\", 7)"), "0");
+    EXPECT_EQ(eval("SepView.mountShape(\"" + full("nothing.dts") + "\", \"Root\", \"Object\", -1)"), "0");
+    EXPECT_EQ(eval("SepView.mountShape(\"\", \"Root\", \"Object\", -1)"), "0");
+    EXPECT_EQ(preview->getMountCount(), 0);
+    EXPECT_EQ(eval("SepView.getMountThreadSequence(7)"), "");
+    EXPECT_EQ(eval("SepView.getMountThreadPos(7)"), "0");
+    Con::evaluateText("SepView.setMountThreadDir(7, 1); SepView.unmountShape(7); SepView.setMountNode(7, \"Root\");");
+}
+
+TEST_F(GuiShapeEdPreviewTest, MountsTakeTheirTypeNodeAndThread)
+{
+    std::unique_ptr<TSShape> shape = mountableShape();
+    show(*shape, "main.dts");
+    std::unique_ptr<TSShape> other = test::makeSampleShape();
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(*other);
+    test::writeFile(root / "wheel.dts", std::string(bytes.begin(), bytes.end()));
+    const std::string wheel = full("wheel.dts");
+    const std::string main = full("main.dts");
+
+    // Letter case counts: "wheel" is an Object.
+    ASSERT_TRUE(preview->mountShape(wheel.c_str(), "Root", "wheel", -1));
+    EXPECT_EQ(preview->getMount(0)->type, GuiShapeEdPreview::Object);
+    EXPECT_TRUE(preview->getMount(0)->transform.isIdentity());
+
+    // Wheels on the negative-x side face the other way.
+    ASSERT_TRUE(preview->mountShape(wheel.c_str(), "Other", "Wheel", -1));
+    ASSERT_TRUE(preview->mountShape(wheel.c_str(), "Root", "Wheel", -1));
+    EXPECT_NEAR(preview->getMount(1)->transform.toEuler().z, -1.5707964f, 1e-5f);
+    EXPECT_NEAR(preview->getMount(2)->transform.toEuler().z, 1.5707964f, 1e-5f);
+
+    // An image's mount point sits on the carrying node.
+    ASSERT_TRUE(preview->mountShape(main.c_str(), "Root", "Image", -1));
+    EXPECT_EQ(preview->getMount(3)->transform.getPosition(), Point3F(0.0f, 0.0f, -2.0f));
+
+    // The same file again keeps the slot's thread; another resets it.
+    Con::evaluateText("SepView.setMountThreadSequence(0, \"Walk\"); SepView.setMountThreadPos(0, 0.25);"
+                      "SepView.setMountThreadDir(0, 0.9);");
+    EXPECT_EQ(eval("SepView.getMountThreadDir(0)"), "0");
+    const TSThread* key = preview->getMount(0)->thread.key;
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(preview->mountShape(wheel.c_str(), "Root", "Object", 0));
+    EXPECT_EQ(preview->getMount(0)->thread.key, key);
+    EXPECT_NEAR(std::stof(eval("SepView.getMountThreadPos(0)")), 0.25f, 1e-4f);
+    ASSERT_TRUE(preview->mountShape(main.c_str(), "Root", "Object", 0));
+    EXPECT_EQ(preview->getMount(0)->thread.key, nullptr);
+    EXPECT_EQ(preview->getMount(0)->thread.direction, 1);
+    EXPECT_EQ(eval("SepView.getMountThreadSequence(0)"), "Walk");
+
+    Con::evaluateText("SepView.unmountShape(1);");
+    EXPECT_EQ(preview->getMountCount(), 3);
+    Con::evaluateText("SepView.unmountAll();");
+    EXPECT_EQ(preview->getMountCount(), 0);
+}
+
+TEST_F(GuiShapeEdPreviewTest, ExportWritesTheModelWithItsMounts)
+{
+    const std::string target = (root / "out.dae").string();
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    EXPECT_FALSE(std::filesystem::exists(target)); // no model, no file
+
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    ASSERT_TRUE(std::filesystem::exists(target));
+    const auto alone = std::filesystem::file_size(target);
+    ASSERT_TRUE(preview->mountShape(full("sample.dts").c_str(), "Hand", "Object", -1));
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    EXPECT_GT(std::filesystem::file_size(target), alone);
 }
