@@ -75,6 +75,33 @@ public:
 
     /// Makes the preview's sun on the first wake.
     bool onWake() override;
+
+    // Camera and mouse. The perspective camera orbits orbitPos; the axis
+    // views look at the shape from outside its bounds.
+    bool getCameraTransform(MatrixF* out) override;
+    void setDisplayType(std::int32_t type) override;
+    void on3DMouseWheelUp(const Editor3DMouseEvent& event) override;
+    void on3DMouseWheelDown(const Editor3DMouseEvent& event) override;
+    void onMouseDown(const GuiInputEvent& event) override;
+    void onMouseUp(const GuiInputEvent& event) override;
+    void onMouseMove(const GuiInputEvent& event) override;
+    void onMouseDragged(const GuiInputEvent& event) override;
+    void onRightMouseDown(const GuiInputEvent& event) override;
+    void onRightMouseUp(const GuiInputEvent& event) override;
+    void onRightMouseDragged(const GuiInputEvent& event) override;
+    void onMiddleMouseDown(const GuiInputEvent& event) override;
+    void onMiddleMouseUp(const GuiInputEvent& event) override;
+    void onMiddleMouseDragged(const GuiInputEvent& event) override;
+    void setOrbitPos(const Point3F& pos) { mOrbitPos = pos; }
+    /// Centres the orbit on the current detail and zooms so it fills the view.
+    void fitToShape();
+    /// The node whose 16-pixel marker of the last frame holds the event's
+    /// point, the nearest first; -1 for none.
+    std::int32_t collideNode(const Editor3DMouseEvent& event) const;
+    /// Screen x, y and depth of each node, as the last frame drew them.
+    std::vector<Point3F>& projectedNodes() { return mProjectedNodes; }
+    const Point3F& getCameraRot() const { return mCameraRot; }
+    std::int32_t getHoverNode() const { return mHoverNode; }
     /// The bounds of the current detail's meshes under their node
     /// transforms; the box is left alone without a model or detail.
     void computeSceneBounds(Box3F& bounds) override;
@@ -168,6 +195,12 @@ private:
     static const char* getThreadPingPongField(void* object, const char* data);
     /// The active thread, or null when "activeThread" names none.
     Thread* activeThread();
+
+    /// mode: 0 the left button, 1 the middle one, 2 the right one.
+    void handleMouseDown(const GuiInputEvent& event, std::int32_t mode);
+    void handleMouseUp(const GuiInputEvent& event, std::int32_t mode);
+    void handleMouseDragged(const GuiInputEvent& event, std::int32_t mode);
+    void zoom(const Editor3DMouseEvent& event, float sign);
 
     /// The statistics of the detail the model shows now.
     void countDetailStatistics(std::int32_t dl);

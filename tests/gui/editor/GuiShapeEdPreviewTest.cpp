@@ -9,6 +9,7 @@
 
 #include "console/runtime/consoleEval.h"
 #include "core/resourceManager.h"
+#include "gui/core/guiCanvas.h"
 #include "core/strings/stringTable.h"
 #include "gui/editor/guiShapeEdPreview.h"
 #include "gui/worldeditor/editViewWorld.h"
@@ -29,13 +30,26 @@ std::string eval(const std::string& expression)
     return Con::evaluateFormatted("return %s;", expression.c_str()).getText();
 }
 
+/// A canvas of its own size, so that the preview wakes without a window.
+class PreviewCanvas : public GuiCanvas
+{
+public:
+    Point2I getWindowClientExtent() const override { return Point2I(800, 600); }
+};
+
 class GuiShapeEdPreviewTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        auto* canvas = new PreviewCanvas();
+        ASSERT_TRUE(canvas->addToSim("SepCanvas"));
+        world.owned.emplace_back(canvas);
+        canvas->setExtent(Point2I(800, 600));
         preview = world.view<GuiShapeEdPreview>("SepView", "GuiShapeEdPreview");
         ASSERT_NE(preview, nullptr);
+        canvas->setContent(preview);
+        ASSERT_TRUE(preview->isAwake());
     }
     void TearDown() override { std::filesystem::remove_all(root); }
 
@@ -415,4 +429,130 @@ TEST_F(GuiShapeEdPreviewTest, ExportWritesTheModelWithItsMounts)
     ASSERT_TRUE(preview->mountShape(full("sample.dts").c_str(), "Hand", "Object", -1));
     Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
     EXPECT_GT(std::filesystem::file_size(target), alone);
+}
+
+// ---- Camera and mouse, with synthetic events
+
+namespace
+{
+GuiInputEvent mouseAt(std::int32_t x, std::int32_t y, std::uint8_t modifier = 0)
+{
+    GuiInputEvent event;
+    event.mousePoint.set(x, y);
+    event.modifier = modifier;
+    return event;
+}
+} // namespace
+
+TEST_F(GuiShapeEdPreviewTest, WheelZoomFollowsTheModifiers)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    const struct
+    {
+        std::uint8_t modifier;
+        float closer;
+    } cases[] = {
+        {Editor3DMouseEvent::ShiftBits | Editor3DMouseEvent::CtrlBits, 24.0f},
+        {Editor3DMouseEvent::ShiftBits, 6.0f},
+        {0, 1.5f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.modifier));
+        Con::evaluateText("SepView.orbitDist = 100;");
+        GuiInputEvent wheel = mouseAt(10, 10, c.modifier);
+        wheel.fval = 120.0f;
+        // zoomSpeed is radius / 200; scale the expected step to 0.05.
+        const float scale = preview->getZoomSpeed() / 0.05f;
+        preview->onMouseWheelUp(wheel);
+        EXPECT_NEAR(std::stof(field("orbitDist")), 100.0f - c.closer * scale, 1e-3f);
+        preview->onMouseWheelDown(wheel);
+        EXPECT_NEAR(std::stof(field("orbitDist")), 100.0f, 1e-3f);
+    }
+}
+
+TEST_F(GuiShapeEdPreviewTest, ClicksPickTheNearestNodeMarker)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    world.device.beginScene();
+    Con::evaluateText("SepView.renderNodes = true; SepView.gizmoProfile.mode = \"None\";"
+                      "function SepView::onNodeSelected(%this, %node) { $sepSelected = %node; $sepSelections++; }"
+                      "$sepSelections = 0;");
+    std::vector<Point3F>& nodes = preview->projectedNodes();
+    ASSERT_GE(nodes.size(), 3u);
+    nodes[0] = Point3F(100.0f, 100.0f, 0.5f);
+    nodes[1] = Point3F(104.0f, 100.0f, 0.3f); // nearer, overlapping node 0
+    nodes[2] = Point3F(300.0f, 300.0f, 2.0f); // behind the camera
+
+    const auto click = [&](std::int32_t x, std::int32_t y)
+    {
+        Editor3DMouseEvent event;
+        event.mousePoint.set(x, y);
+        return preview->collideNode(event);
+    };
+    EXPECT_EQ(click(107, 100), 1);
+    EXPECT_EQ(click(300, 300), -1);
+    nodes[1].z = 0.9f;
+    EXPECT_EQ(click(103, 100), 0);  // now node 0 is the nearer
+    EXPECT_EQ(click(110, 100), 1);  // past node 0's marker, inside node 1's
+    nodes[1] = Point3F(500.0f, 500.0f, 0.3f);
+    EXPECT_EQ(click(107, 100), 0);  // 7 px right: a hit
+    EXPECT_EQ(click(108, 100), -1); // 8 px right: the marker's edge is excluded
+
+    preview->onMouseDown(mouseAt(107, 100));
+    preview->onMouseUp(mouseAt(107, 100));
+    EXPECT_EQ(field("selectedNode"), "0");
+    EXPECT_EQ(eval("$sepSelected"), "0");
+    preview->onMouseDown(mouseAt(600, 10));
+    preview->onMouseUp(mouseAt(600, 10));
+    EXPECT_EQ(field("selectedNode"), "-1");
+    EXPECT_EQ(eval("$sepSelected"), "-1");
+    EXPECT_EQ(eval("$sepSelections"), "2");
+    world.device.endScene();
+}
+
+TEST_F(GuiShapeEdPreviewTest, DragsTurnTheCameraAndTheSun)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    const float yaw = preview->getCameraRot().z;
+    preview->onRightMouseDown(mouseAt(100, 100, Editor3DMouseEvent::ShiftBits));
+    preview->onRightMouseDragged(mouseAt(200, 100, Editor3DMouseEvent::ShiftBits));
+    preview->onRightMouseUp(mouseAt(200, 100));
+    EXPECT_NEAR(preview->getCameraRot().z - yaw, 5.0f, 1e-4f);
+
+    Con::evaluateText("SepView.editSun = true;");
+    preview->onMouseDown(mouseAt(100, 100));
+    preview->onMouseDragged(mouseAt(100, 110));
+    preview->onMouseUp(mouseAt(100, 110));
+    EXPECT_NEAR(std::stof(field("sunAngleX")), 45.0f + 5.7296f, 1e-3f);
+
+    // The axis views: a middle drag widens the field of view, never below 1.
+    preview->setDisplayType(EditTSCtrl::DisplayTypeTop);
+    const float fov = preview->getOrthoFOV();
+    preview->onMiddleMouseDown(mouseAt(100, 100));
+    preview->onMiddleMouseDragged(mouseAt(100, 110));
+    EXPECT_NEAR(preview->getOrthoFOV(), fov + 5.0f, 1e-4f);
+    preview->onMiddleMouseDragged(mouseAt(100, -10000));
+    EXPECT_EQ(preview->getOrthoFOV(), 1.0f);
+    preview->onMiddleMouseUp(mouseAt(100, -10000));
+}
+
+TEST_F(GuiShapeEdPreviewTest, CameraLooksAtTheShape)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.setOrbitPos(\"1 2 3\"); SepView.orbitDist = 10;");
+    MatrixF camera(true);
+    ASSERT_TRUE(preview->getCameraTransform(&camera));
+    const Point3F back = Point3F(1, 2, 3) - camera.getColumn3F(1) * 10.0f;
+    EXPECT_NEAR((camera.getPosition() - back).length(), 0.0f, 1e-4f);
+
+    preview->setDisplayType(EditTSCtrl::DisplayTypeTop);
+    ASSERT_TRUE(preview->getCameraTransform(&camera));
+    const Box3F& bounds = preview->getModel()->getShape()->bounds;
+    const Point3F top = bounds.getCenter() + Point3F(0, 0, (bounds.maxExtents - bounds.minExtents).length());
+    EXPECT_NEAR((camera.getPosition() - top).length(), 0.0f, 1e-4f);
 }
