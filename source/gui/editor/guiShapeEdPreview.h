@@ -93,6 +93,16 @@ public:
     void onMiddleMouseUp(const GuiInputEvent& event) override;
     void onMiddleMouseDragged(const GuiInputEvent& event) override;
     void setOrbitPos(const Point3F& pos) { mOrbitPos = pos; }
+
+    // Drawing: the frame of the model under its own sun, the grid and the
+    // editor's overlays, then the node names.
+    void drawWorld(const RectI& updateRect) override;
+    void drawOverlay(const Point2I& offset, const RectI& updateRect) override;
+    void renderGrid() override;
+    /// The skeleton, the node markers and the selected node's gizmo.
+    void renderNodes();
+    /// The grid's rows and columns as drawn: each clamped to 1..1000.
+    Point2I drawnGridDimension() const;
     /// Centres the orbit on the current detail and zooms so it fills the view.
     void fitToShape();
     /// The node whose 16-pixel marker of the last frame holds the event's
@@ -201,6 +211,10 @@ private:
     void handleMouseUp(const GuiInputEvent& event, std::int32_t mode);
     void handleMouseDragged(const GuiInputEvent& event, std::int32_t mode);
     void zoom(const Editor3DMouseEvent& event, float sign);
+
+    void renderNodeAxes(std::int32_t node, const ColorI& color);
+    void renderNodeName(std::int32_t node);
+    void renderSunDirection();
 
     /// The statistics of the detail the model shows now.
     void countDetailStatistics(std::int32_t dl);

@@ -10,6 +10,7 @@
 #include "console/runtime/consoleEval.h"
 #include "core/resourceManager.h"
 #include "gui/core/guiCanvas.h"
+#include "renderInstance/renderPassManager.h"
 #include "core/strings/stringTable.h"
 #include "gui/editor/guiShapeEdPreview.h"
 #include "gui/worldeditor/editViewWorld.h"
@@ -555,4 +556,112 @@ TEST_F(GuiShapeEdPreviewTest, CameraLooksAtTheShape)
     const Box3F& bounds = preview->getModel()->getShape()->bounds;
     const Point3F top = bounds.getCenter() + Point3F(0, 0, (bounds.maxExtents - bounds.minExtents).length());
     EXPECT_NEAR((camera.getPosition() - top).length(), 0.0f, 1e-4f);
+}
+
+// ---- Drawing on the recording device
+
+namespace
+{
+/// The line-list draws recorded from index first on.
+std::vector<const test::GFXRecordingDevice::Draw*> lineLists(const test::GFXRecordingDevice& device, std::size_t first)
+{
+    std::vector<const test::GFXRecordingDevice::Draw*> out;
+    for (std::size_t i = first; i < device.draws.size(); ++i)
+        if (device.draws[i].type == GFXLineList)
+            out.push_back(&device.draws[i]);
+    return out;
+}
+} // namespace
+
+TEST_F(GuiShapeEdPreviewTest, TheGridCoversWholeMajorCellsAndIsClamped)
+{
+    const struct
+    {
+        const char* dimension;
+        std::uint32_t minorLines;
+        float side;
+    } cases[] = {
+        {"25 25", 31, 30.0f},
+        {"30 30", 31, 30.0f},
+        {"100000000 100000000", 1001, 1000.0f},
+        {"-5 0", 11, 10.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.dimension);
+        preview->setDataField(StringTable::get().insert("gridDimension"), nullptr, c.dimension);
+        const std::size_t first = world.device.draws.size();
+        preview->renderGrid();
+        const auto lists = lineLists(world.device, first);
+        ASSERT_EQ(lists.size(), 2u); // minor lines, then major ones over them
+        const auto& minor = *lists[0];
+        EXPECT_EQ(minor.primitiveCount, 2 * c.minorLines);
+        float low = 1e9f, high = -1e9f;
+        for (std::uint32_t v = 0; v < 2 * minor.primitiveCount && v < minor.vertices.size(); ++v)
+        {
+            low = std::min(low, minor.vertices[v].x);
+            high = std::max(high, minor.vertices[v].x);
+        }
+        EXPECT_NEAR(high - low, c.side, 1e-3f);
+    }
+}
+
+TEST_F(GuiShapeEdPreviewTest, TheSelectedNodeShowsWithoutTheSkeleton)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    preview->getModel()->animateNodeSubtrees();
+    const auto drawsOf = [&](const char* fields)
+    {
+        Con::evaluateFormatted("SepView.renderNodes = false; SepView.selectedNode = -1; %s", fields);
+        const std::size_t first = world.device.draws.size();
+        preview->renderNodes();
+        return world.device.draws.size() - first;
+    };
+    EXPECT_EQ(drawsOf(""), 0u);
+    EXPECT_EQ(drawsOf("SepView.selectedNode = 999;"), 0u);
+    const std::size_t selected = drawsOf("SepView.selectedNode = 1;");
+    EXPECT_GE(selected, 3u); // its three axis boxes and the gizmo
+    const std::size_t all = drawsOf("SepView.renderNodes = true;");
+    EXPECT_GT(all, 3u * 2u); // the links and every node's axes
+}
+
+TEST_F(GuiShapeEdPreviewTest, AFrameDrawsModelMountsAndCollisionOutlines)
+{
+    auto* pass = new RenderPassManager;
+    pass->assignName("DiffuseRenderPassManager");
+    ASSERT_TRUE(pass->addToSim());
+    world.owned.emplace_back(pass);
+
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    // "COLLISION-1" in capitals is outlined, "Col-1" is not.
+    for (TSShape::Detail& detail : shape->details)
+        if (shape->getName(detail.nameIndex) == String("Collision-1"))
+        {
+            shape->names.push_back(String("COLLISION-1"));
+            detail.nameIndex = std::int32_t(shape->names.size() - 1);
+        }
+    show(*shape, "frame.dts");
+    ASSERT_TRUE(preview->mountShape(full("frame.dts").c_str(), "Hand", "Object", -1));
+
+    const auto frameDraws = [&](const char* fields)
+    {
+        Con::evaluateFormatted("%s", fields);
+        const std::size_t first = world.device.draws.size();
+        preview->drawWorld(RectI(0, 0, 800, 600));
+        return world.device.draws.size() - first;
+    };
+    const std::size_t plain = frameDraws("SepView.renderGrid = false; SepView.renderColMeshes = false;");
+    const std::size_t ghost = frameDraws("SepView.renderGhost = true;");
+    EXPECT_EQ(ghost, plain);
+    const std::size_t noMounts = frameDraws("SepView.renderGhost = false; SepView.renderMounts = false;");
+    EXPECT_LE(noMounts, plain);
+    const std::size_t collision = frameDraws("SepView.renderMounts = true; SepView.renderColMeshes = true;");
+    EXPECT_GT(collision, plain);
+
+    // Out-of-range selections draw and advance nothing and do not fail.
+    Con::evaluateText("SepView.selectedNode = 999; SepView.selectedObject = -5; SepView.selectedObjDetail = 999;"
+                      "SepView.activeThread = 999; SepView.renderObjBox = true; SepView.renderNodes = true;");
+    frameDraws("");
+    preview->drawOverlay(Point2I(0, 0), RectI(0, 0, 800, 600));
 }
