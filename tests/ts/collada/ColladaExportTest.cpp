@@ -18,19 +18,17 @@
 #include "materials/material.h"
 #include "module/moduleTestSupport.h"
 #include "support/logCapture.h"
+#include "support/testMaterial.h"
 #include "support/tempFolder.h"
 #include "ts/collada/colladaUtils.h"
 
 namespace
 {
-class ExportMatInstance : public BaseMatInstance
+/// An instance of a definition, as the material list holds them.
+class ExportMatInstance : public test::TestMatInstance
 {
 public:
-    explicit ExportMatInstance(BaseMaterialDefinition* definition) : mDefinition(definition) {}
-    BaseMaterialDefinition* getMaterial() override { return mDefinition; }
-
-private:
-    BaseMaterialDefinition* mDefinition;
+    explicit ExportMatInstance(BaseMaterialDefinition* definition) : TestMatInstance(definition, true, false) {}
 };
 
 /// A material that is not a Material.
