@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -13,6 +14,7 @@
 #include "renderInstance/renderPassManager.h"
 #include "core/strings/stringTable.h"
 #include "gui/editor/guiShapeEdPreview.h"
+#include "gui/worldeditor/gizmo.h"
 #include "gui/worldeditor/editViewWorld.h"
 #include "module/moduleTestSupport.h"
 #include "support/exportedFunction.h"
@@ -664,4 +666,58 @@ TEST_F(GuiShapeEdPreviewTest, AFrameDrawsModelMountsAndCollisionOutlines)
                       "SepView.activeThread = 999; SepView.renderObjBox = true; SepView.renderNodes = true;");
     frameDraws("");
     preview->drawOverlay(Point2I(0, 0), RectI(0, 0, 800, 600));
+}
+
+TEST_F(GuiShapeEdPreviewTest, AGizmoDragEditsTheSelectedNodeWithOneIdPerDrag)
+{
+    auto* pass = new RenderPassManager;
+    pass->assignName("DiffuseRenderPassManager");
+    ASSERT_TRUE(pass->addToSim());
+    world.owned.emplace_back(pass);
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.renderNodes = true; SepView.renderGrid = false; SepView.selectedNode = 1;"
+                      "SepView.setOrbitPos(\"0 0 2\"); SepView.orbitDist = 10;"
+                      "function SepView::onEditNodeTransform(%this, %node, %txfm, %id)"
+                      "{ $sepEdits++; $sepNode = %node; $sepTxfm = %txfm; $sepIds = $sepIds SPC %id; }"
+                      "$sepEdits = 0; $sepIds = \"\";");
+    world.device.setViewport(RectI(0, 0, 800, 600));
+    preview->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+    Gizmo* gizmo = preview->getGizmo();
+    ASSERT_NE(gizmo, nullptr);
+    const Point3F node = preview->getModel()->getNodeTransforms()[1].getPosition();
+    Point3F grab;
+    ASSERT_TRUE(preview->project(node + Point3F(gizmo->handleLength * 0.7f, 0.0f, 0.0f), &grab));
+
+    for (int drag = 0; drag < 2; ++drag)
+    {
+        SCOPED_TRACE(drag);
+        const std::int32_t x = std::int32_t(grab.x), y = std::int32_t(grab.y);
+        // The handle under the cursor is the one the press takes.
+        preview->onMouseMove(mouseAt(x, y));
+        preview->onMouseDown(mouseAt(x, y));
+        preview->onMouseDragged(mouseAt(x + 20, y));
+        preview->onMouseDragged(mouseAt(x + 40, y));
+        preview->onMouseUp(mouseAt(x + 40, y));
+        preview->onRender(Point2I(0, 0), RectI(0, 0, 800, 600));
+        ASSERT_TRUE(preview->project(preview->getModel()->getNodeTransforms()[1].getPosition() +
+                                         Point3F(gizmo->handleLength * 0.7f, 0.0f, 0.0f),
+                                     &grab));
+    }
+    EXPECT_EQ(eval("$sepEdits"), "4");
+    EXPECT_EQ(eval("$sepNode"), "Hand");
+    std::istringstream numbers(eval("$sepTxfm"));
+    std::vector<float> values;
+    for (float v; numbers >> v;)
+        values.push_back(v);
+    EXPECT_EQ(values.size(), 7u);
+    // Two drags, two ids, each on both steps of its drag.
+    std::istringstream ids(eval("$sepIds"));
+    std::vector<int> seen;
+    for (int id; ids >> id;)
+        seen.push_back(id);
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[2], seen[3]);
+    EXPECT_EQ(seen[2], seen[0] + 1);
 }
