@@ -31,6 +31,8 @@
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 
+class OptimizedPolyList;
+
 namespace ColladaUtils
 {
 struct ImportOptions
@@ -74,6 +76,13 @@ domCOLLADA* openFromMemory(DAE& dae, const char* uri, const char* text);
 /// The process-wide options, made with their defaults on first use (safe under
 /// concurrent first calls). Loads read and write it without a lock.
 ImportOptions& importOptions();
+
+/// Writes polyList as one COLLADA 1.4 mesh document at target (replaced only
+/// once written whole); an error line when it cannot be written.
+void exportToCollada(const Quenor::Path& target, const OptimizedPolyList& polyList);
+/// The first image file for path with any registered image extension, looked
+/// for in its folder and then in each parent folder; empty when none.
+Quenor::Path findTextureFile(const Quenor::Path& path);
 
 /// Turns a transform from the options' up axis to the engine's Z up in place
 /// (M becomes R * M); Z up and DEFAULT leave it alone.

@@ -1,0 +1,498 @@
+// The COLLADA writer: document structure walked with TinyXML, triangle order,
+// number formats, naming, the failure line, and the file read back by
+// pycollada and assimp.
+#include <gtest/gtest.h>
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "collision/optimizedPolyList.h"
+#include "materials/baseMatInstance.h"
+#include "materials/material.h"
+#include "module/moduleTestSupport.h"
+#include "support/logCapture.h"
+#include "support/testMaterial.h"
+#include "support/tempFolder.h"
+#include "ts/collada/colladaUtils.h"
+
+namespace
+{
+/// An instance of a definition, as the material list holds them.
+class ExportMatInstance : public test::TestMatInstance
+{
+public:
+    explicit ExportMatInstance(BaseMaterialDefinition* definition) : TestMatInstance(definition, true, false) {}
+};
+
+/// A material that is not a Material.
+class OtherDefinition : public BaseMaterialDefinition
+{
+public:
+    BaseMatInstance* createMatInstance() override { return nullptr; }
+    bool isTranslucent() const override { return false; }
+    bool isDoubleSided() const override { return false; }
+    bool isLightmapped() const override { return false; }
+    bool castsShadows() const override { return false; }
+    bool castsDynamicShadows() const override { return false; }
+};
+
+/// Adds a polygon of kind over the entries' points, each entry its own
+/// point at (entry, 0, 0) so that point index = entry number for a fresh list.
+void addPolygon(OptimizedPolyList& list, std::int32_t material, std::uint32_t kind, std::uint32_t entries,
+                float pointBase = 0.0f)
+{
+    OptimizedPolyList::IndexedPolygon polygon;
+    polygon.material = material;
+    polygon.kind = kind;
+    polygon.vertexStart = list.mIndexList.size();
+    polygon.vertexCount = entries;
+    for (std::uint32_t e = 0; e < entries; ++e)
+        list.mIndexList.push_back(list.insertVertex(Point3F(pointBase + float(e), 0, 0), Point3F(0, 0, 1),
+                                                    Point2F(0, 0), Point2F(0, 0)));
+    list.mPolyList.push_back(polygon);
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The element's name, its attributes as name=value in order, and its text.
+std::string describe(const TiXmlElement* element)
+{
+    std::string out = element->Value();
+    for (const TiXmlAttribute* a = element->FirstAttribute(); a; a = a->Next())
+        out += std::string(" ") + a->Name() + "=" + a->Value();
+    if (element->GetText())
+        out += std::string(" '") + element->GetText() + "'";
+    return out;
+}
+
+/// Every element under element (itself included) in document order, one
+/// describe() line per element, indented by depth; skip drops the subtrees
+/// of elements whose names are listed.
+void walk(const TiXmlElement* element, std::string& out, int depth,
+          const std::vector<std::string>& skip = {})
+{
+    out += std::string(std::size_t(depth) * 2, ' ') + describe(element) + "\n";
+    for (const std::string& name : skip)
+        if (name == element->Value())
+            return;
+    for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+        walk(child, out, depth + 1, skip);
+}
+
+const TiXmlElement* child(const TiXmlElement* element, const char* name)
+{
+    return element ? element->FirstChildElement(name) : nullptr;
+}
+
+struct Exported
+{
+    TiXmlDocument document;
+    std::filesystem::path file;
+    const TiXmlElement* root() const { return document.RootElement(); }
+    const TiXmlElement* mesh() const
+    {
+        return child(child(child(root(), "library_geometries"), "geometry"), "mesh");
+    }
+    /// The <p> text of the triangles block for a material attribute.
+    std::string triangles(const char* material) const
+    {
+        for (const TiXmlElement* t = child(mesh(), "triangles"); t; t = t->NextSiblingElement("triangles"))
+            if (std::string(t->Attribute("material")) == material)
+                return child(t, "p")->GetText() ? child(t, "p")->GetText() : "";
+        return "<none>";
+    }
+};
+
+/// Exports to the native file, named as an engine path with prefix ("c:"
+/// for the native drive), and loads what was written.
+void exportAndLoad(const OptimizedPolyList& list, const std::filesystem::path& file, Exported& out,
+                   const std::string& prefix = "")
+{
+    out.file = file;
+    std::filesystem::create_directories(file.parent_path());
+    ColladaUtils::exportToCollada(Quenor::Path((prefix + file.string()).c_str()), list);
+    ASSERT_TRUE(out.document.LoadFile(file.string().c_str())) << file;
+}
+
+/// Nine integers per triangle: point, normal and coordinate per corner; the
+/// test lists give point indices only (normal and coordinate are 0).
+std::string cornerText(const std::vector<int>& points)
+{
+    std::string out;
+    for (int p : points)
+        out += (out.empty() ? "" : " ") + std::to_string(p) + " 0 0";
+    return out;
+}
+} // namespace
+
+TEST(ColladaExport, OneTriangleDocumentStructure)
+{
+    const std::filesystem::path folder = test::freshFolder("collada_export_structure");
+    Material brick;
+    ASSERT_TRUE(brick.assignName("brickMat"));
+    brick.mDiffuseMapFilename[0] = "brick_d";
+    ExportMatInstance instance(&brick);
+    OptimizedPolyList list;
+    const std::int32_t material = list.insertMaterial(&instance);
+    addPolygon(list, material, 0, 3);
+
+    Exported doc;
+    exportAndLoad(list, folder / "tri.dae", doc);
+    ASSERT_TRUE(doc.root());
+
+    const TiXmlDeclaration* declaration = doc.document.FirstChild()->ToDeclaration();
+    ASSERT_TRUE(declaration);
+    EXPECT_STREQ(declaration->Version(), "1.0");
+    EXPECT_STREQ(declaration->Encoding(), "utf-8");
+    EXPECT_STREQ(declaration->Standalone(), "");
+
+    // The whole tree but the two dates and the big arrays, in order.
+    std::string tree;
+    walk(doc.root(), tree, 0, {"created", "modified"});
+    const std::string asExpected =
+        "COLLADA xmlns=http://www.collada.org/2005/11/COLLADASchema version=1.4.0\n"
+        "  asset\n"
+        "    contributor\n"
+        "      author\n"
+        "      authoring_tool 'Quenor 3D ZOZ 3.6.3 Object Exporter'\n"
+        "      comments\n"
+        "    created '" + std::string(child(child(doc.root(), "asset"), "created")->GetText()) + "'\n"
+        "    modified '" + std::string(child(child(doc.root(), "asset"), "modified")->GetText()) + "'\n"
+        "    revision\n"
+        "    title\n"
+        "    subject\n"
+        "    keywords\n"
+        "    unit meter=1.000000\n"
+        "    up_axis 'Z_UP'\n"
+        "  library_images\n"
+        "    image id=brickMat-Diffuse name=brickMat-Diffuse\n"
+        "      init_from 'file://brick_d'\n"
+        "  library_materials\n"
+        "    material id=brickMat name=brickMat\n"
+        "      instance_effect url=#brickMat-fx\n"
+        "  library_effects\n"
+        "    effect id=brickMat-fx name=brickMat-fx\n"
+        "      profile_COMMON\n"
+        "        technique sid=standard\n"
+        "          phong\n"
+        "            diffuse\n"
+        "              texture texture=brickMat-Diffuse texcoord=CHANNEL0\n"
+        "                extra\n"
+        "                  technique profile=MAYA\n"
+        "                    wrapU sid=wrapU0 'TRUE'\n"
+        "                    wrapV sid=wrapV0 'TRUE'\n"
+        "                    blend_mode 'ADD'\n"
+        "  library_geometries\n"
+        "    geometry id=tri-lib name=triMesh\n"
+        "      mesh\n"
+        "        source id=tri-Position\n"
+        "          float_array id=tri-Position-array count=9 '0.0000 0.0000 0.0000 1.0000 0.0000 0.0000 "
+        "2.0000 0.0000 0.0000'\n"
+        "          technique_common\n"
+        "            accessor source=#tri-Position-array count=3 stride=3\n"
+        "              param name=X type=float\n"
+        "              param name=Y type=float\n"
+        "              param name=Z type=float\n"
+        "        source id=tri-Normal\n"
+        "          float_array id=tri-Normal-array count=3 '0.0000 0.0000 1.0000'\n"
+        "          technique_common\n"
+        "            accessor source=#tri-Normal-array count=1 stride=3\n"
+        "              param name=X type=float\n"
+        "              param name=Y type=float\n"
+        "              param name=Z type=float\n"
+        "        source id=tri-UV0\n"
+        "          float_array id=tri-UV0-array count=2 '0.0000 1.0000'\n"
+        "          technique_common\n"
+        "            accessor source=#tri-UV0-array count=1 stride=2\n"
+        "              param name=S type=float\n"
+        "              param name=T type=float\n"
+        "        vertices id=tri-Vertex\n"
+        "          input semantic=POSITION source=#tri-Position\n"
+        "        triangles material=brickMat count=1\n"
+        "          input semantic=VERTEX offset=0 source=#tri-Vertex\n"
+        "          input semantic=NORMAL offset=1 source=#tri-Normal\n"
+        "          input semantic=TEXCOORD offset=2 set=0 source=#tri-UV0\n"
+        "          p '2 0 0 1 0 0 0 0 0'\n"
+        "  library_visual_scenes\n"
+        "    visual_scene id=RootNode name=RootNode\n"
+        "      node id=tri name=tri\n"
+        "        instance_geometry url=#tri-lib\n"
+        "          bind_material\n"
+        "            technique_common\n"
+        "              instance_material symbol=brickMat target=#brickMat\n"
+        "  scene\n"
+        "    instance_visual_scene url=#RootNode\n";
+    EXPECT_EQ(tree, asExpected);
+    // The local date and time, without tabs.
+    const std::string created = child(child(doc.root(), "asset"), "created")->GetText();
+    EXPECT_FALSE(created.empty());
+    EXPECT_EQ(created.find('\t'), std::string::npos);
+}
+
+TEST(ColladaExport, PolygonKindsBecomeReversedFans)
+{
+    struct Case
+    {
+        std::uint32_t kind;
+        std::uint32_t entries;
+        std::vector<int> corners;
+    } cases[] = {
+        {1, 6, {3, 1, 0, 5, 3, 0, 4, 5, 0, 2, 4, 0}},
+        {1, 5, {3, 1, 0, 4, 3, 0, 2, 4, 0}}, // visiting order 0 1 3 4 2
+        {0, 3, {2, 1, 0}},
+        {2, 3, {2, 1, 0}},
+        {2, 5, {2, 1, 0, 3, 2, 0, 4, 3, 0}},
+    };
+    const std::filesystem::path folder = test::freshFolder("collada_export_kinds");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " entries " << c.entries);
+        OptimizedPolyList list;
+        addPolygon(list, -1, c.kind, c.entries);
+        addPolygon(list, -1, 0, 2, 100.0f); // too short: nothing
+        Exported doc;
+        exportAndLoad(list, folder / "kinds.dae", doc);
+        EXPECT_EQ(doc.triangles(""), cornerText(c.corners));
+        EXPECT_EQ(std::atoi(child(doc.mesh(), "triangles")->Attribute("count")), int(c.entries - 2));
+    }
+}
+
+TEST(ColladaExport, NumbersAreFourDecimalsAndTexturesFlipped)
+{
+    OptimizedPolyList list;
+    list.insertUV0(Point2F(0.25f, 0.8f));
+    list.insertPoint(Point3F(-0.00001f, 1234.56789f, -2.5f));
+    const std::filesystem::path folder = test::freshFolder("collada_export_numbers");
+    Exported doc;
+    exportAndLoad(list, folder / "n.dae", doc);
+    const TiXmlElement* uv = child(doc.mesh(), "source")->NextSiblingElement("source")->NextSiblingElement("source");
+    EXPECT_STREQ(child(uv, "float_array")->GetText(), "0.2500 0.2000");
+    char expected[128];
+    std::snprintf(expected, sizeof(expected), "%.4f %.4f %.4f", double(-0.00001f), double(1234.56789f), -2.5);
+    EXPECT_STREQ(child(child(doc.mesh(), "source"), "float_array")->GetText(), expected);
+}
+
+TEST(ColladaExport, NumberTextMatchesPrintfOnSeededValues)
+{
+    // The fast writer against printf on values that end exactly on a half
+    // and on random ones of many sizes.
+    OptimizedPolyList list;
+    std::vector<float> values = {0.00005f, 0.00015f, 0.5f, -0.00005f, 1e-8f, -0.0f, 123456.7f, 1e20f, -3e30f};
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < 3000; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float unit = float(seed >> 8) / float(1u << 24);
+        const float scale = std::pow(10.0f, float(int(seed % 13u)) - 6.0f);
+        values.push_back((seed & 1u ? -1.0f : 1.0f) * unit * scale);
+    }
+    while (values.size() % 3)
+        values.push_back(0.125f);
+    std::string expected;
+    for (std::size_t i = 0; i < values.size(); i += 3)
+    {
+        list.mPoints.push_back(Point3F(values[i], values[i + 1], values[i + 2]));
+        char buffer[256];
+        std::snprintf(buffer, sizeof(buffer), "%s%.4f %.4f %.4f", i ? " " : "", double(values[i]),
+                      double(values[i + 1]), double(values[i + 2]));
+        expected += buffer;
+    }
+    const std::filesystem::path folder = test::freshFolder("collada_export_printf");
+    Exported doc;
+    exportAndLoad(list, folder / "p.dae", doc);
+    EXPECT_EQ(std::string(child(child(doc.mesh(), "source"), "float_array")->GetText()), expected);
+}
+
+TEST(ColladaExport, NamesMaterialsAndOrdersBlocks)
+{
+    const std::filesystem::path folder = test::freshFolder("collada_export_names");
+    Material first;
+    Material second;
+    Material unnamed;
+    ASSERT_TRUE(first.assignName("stone"));
+    OtherDefinition other;
+    ExportMatInstance a(&first), b(&second), c(&other), d(&unnamed);
+    // Two Materials with the same name: the later one gets "-1".
+    second.setAutoGenerated(true);
+    second.mDiffuseMapFilename[0] = "art/tex/stone.png";
+    unnamed.setAutoGenerated(true);
+
+    OptimizedPolyList list;
+    const std::int32_t ma = list.insertMaterial(&a);
+    const std::int32_t mb = list.insertMaterial(&b);
+    const std::int32_t mc = list.insertMaterial(&c);
+    list.insertMaterial(&d); // bound, with no polygons
+    addPolygon(list, mb, 0, 3);
+    addPolygon(list, -1, 0, 4, 10.0f);
+    addPolygon(list, ma, 0, 3, 20.0f);
+    addPolygon(list, mc, 0, 3, 30.0f);
+
+    Exported doc;
+    exportAndLoad(list, folder / "art" / "box.dae", doc);
+
+    // Blocks: unmaterialled first, then list order; an unused material none.
+    std::vector<std::string> blocks;
+    for (const TiXmlElement* t = child(doc.mesh(), "triangles"); t; t = t->NextSiblingElement("triangles"))
+        blocks.push_back(std::string(t->Attribute("material")) + ":" + t->Attribute("count"));
+    EXPECT_EQ(blocks, (std::vector<std::string>{":2", "stone:1", "stone-1:1", "Material2:1"}));
+
+    std::vector<std::string> images, bindings;
+    for (const TiXmlElement* i = child(child(doc.root(), "library_images"), "image"); i;
+         i = i->NextSiblingElement())
+        images.push_back(describe(i) + " " + child(i, "init_from")->GetText());
+    EXPECT_EQ(images, (std::vector<std::string>{"image id=stone-Diffuse name=stone-Diffuse file://warningMat",
+                                                "image id=stone-1-Diffuse name=stone-1-Diffuse file://stone.png",
+                                                "image id=warningMat-Diffuse name=warningMat-Diffuse "
+                                                "file://warningMat"}));
+    const TiXmlElement* technique = child(child(child(child(child(child(doc.root(), "library_visual_scenes"),
+                                                                     "visual_scene"),
+                                                               "node"),
+                                                         "instance_geometry"),
+                                                   "bind_material"),
+                                             "technique_common");
+    for (const TiXmlElement* m = child(technique, "instance_material"); m; m = m->NextSiblingElement())
+        bindings.push_back(m->Attribute("symbol"));
+    EXPECT_EQ(bindings, (std::vector<std::string>{"stone", "stone-1", "Material2", "warningMat"}));
+
+    const TiXmlElement* geometry = child(child(doc.root(), "library_geometries"), "geometry");
+    EXPECT_STREQ(geometry->Attribute("id"), "box-lib");
+    EXPECT_STREQ(geometry->Attribute("name"), "boxMesh");
+    EXPECT_STREQ(child(child(child(doc.root(), "library_visual_scenes"), "visual_scene"), "node")->Attribute("id"),
+                 "box");
+}
+
+TEST(ColladaExport, FoundTexturesAreRelativeToTheDocument)
+{
+    const std::filesystem::path folder = test::freshFolder("collada_export_texture");
+    // The image lies one folder above the document's: the search climbs.
+    test::NativeDrive drive;
+    test::writeFile(folder / "art" / "grass.png", "not read");
+    Material grass;
+    ASSERT_TRUE(grass.assignName("grass"));
+    grass.mDiffuseMapFilename[0] = "grass";
+    ExportMatInstance instance(&grass);
+    OptimizedPolyList list;
+    addPolygon(list, list.insertMaterial(&instance), 0, 3);
+    Exported doc;
+    exportAndLoad(list, folder / "art" / "shapes" / "field.dae", doc, "c:");
+    EXPECT_STREQ(child(child(child(doc.root(), "library_images"), "image"), "init_from")->GetText(),
+                 "file://../grass.png");
+}
+
+TEST(ColladaExport, EmptyListGivesEmptySources)
+{
+    const std::filesystem::path folder = test::freshFolder("collada_export_empty");
+    OptimizedPolyList list;
+    Exported doc;
+    exportAndLoad(list, folder / "empty.dae", doc);
+    for (const TiXmlElement* s = child(doc.mesh(), "source"); s; s = s->NextSiblingElement("source"))
+    {
+        EXPECT_STREQ(child(s, "float_array")->Attribute("count"), "0");
+        EXPECT_STREQ(child(child(s, "technique_common"), "accessor")->Attribute("count"), "0");
+    }
+    EXPECT_EQ(child(doc.mesh(), "triangles"), nullptr);
+    const TiXmlElement* node = child(child(child(doc.root(), "library_visual_scenes"), "visual_scene"), "node");
+    EXPECT_EQ(child(child(child(child(node, "instance_geometry"), "bind_material"), "technique_common"),
+                    "instance_material"),
+              nullptr);
+}
+
+TEST(ColladaExport, TargetsLongAndUnwritable)
+{
+    const std::filesystem::path folder = test::freshFolder("collada_export_targets");
+    OptimizedPolyList list;
+    addPolygon(list, -1, 0, 3);
+
+    // A path of about 300 characters is written where it names, whole.
+    std::filesystem::path deep = folder;
+    while (deep.string().size() < 290)
+        deep /= "abcdefghijklmnopqrstuvwxyz";
+    const std::filesystem::path longTarget = deep / "long.dae";
+    ASSERT_GT(longTarget.string().size(), 256u);
+    std::filesystem::create_directories(deep);
+    Exported doc;
+    exportAndLoad(list, longTarget, doc);
+    EXPECT_EQ(doc.triangles(""), cornerText({2, 1, 0}));
+
+    // A folder in the way: the error line, and the old file stays as it was.
+    test::writeFile(folder / "keep.dae", "old");
+    std::filesystem::create_directories(folder / "blocked.dae");
+    test::LogCapture log;
+    const std::string blocked = (folder / "blocked.dae").string();
+    ColladaUtils::exportToCollada(Quenor::Path(blocked.c_str()), list);
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ColladaUtils::exportToCollada(): Unable to export to c:" + blocked));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "blocked.dae"));
+    EXPECT_EQ(readFile(folder / "keep.dae"), "old");
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
+}
+
+namespace
+{
+// What pycollada reads of a document: nodes, geometries, triangles.
+const char kPycolladaRead[] = R"PY(
+import sys, collada
+d = collada.Collada(sys.argv[1])
+nodes = 0
+def count(n):
+    global nodes
+    nodes += 1
+    for c in getattr(n, "children", []):
+        if isinstance(c, collada.scene.Node):
+            count(c)
+for n in d.scene.nodes:
+    count(n)
+tris = sum(len(p) for g in d.geometries for p in g.primitives)
+print(nodes, len(d.geometries), tris)
+)PY";
+} // namespace
+
+TEST(ColladaExport, OtherToolsReadTheSameTriangles)
+{
+    const std::filesystem::path folder = test::freshFolder("collada_export_tools");
+    Material paint;
+    ASSERT_TRUE(paint.assignName("paint"));
+    ExportMatInstance instance(&paint);
+    OptimizedPolyList list;
+    const std::int32_t material = list.insertMaterial(&instance);
+    addPolygon(list, material, 1, 6);
+    addPolygon(list, -1, 0, 5, 10.0f);
+    addPolygon(list, material, 2, 3, 20.0f);
+    ColladaUtils::exportToCollada(Quenor::Path((folder / "out.dae").string().c_str()), list);
+    const std::uint32_t triangles = 4 + 3 + 1;
+
+    test::writeFile(folder / "read.py", kPycolladaRead);
+    const std::string report = (folder / "report.txt").string();
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (folder / "read.py").string() + "' '" +
+                           (folder / "out.dae").string() + "' > '" + report + "' 2>&1")
+                              .c_str()),
+              0)
+        << readFile(report);
+    std::istringstream counts(readFile(report));
+    std::uint32_t nodes = 0, geometries = 0, pyTriangles = 0;
+    counts >> nodes >> geometries >> pyTriangles;
+    EXPECT_EQ(nodes, 1u);
+    EXPECT_EQ(geometries, 1u);
+    EXPECT_EQ(pyTriangles, triangles);
+
+    const std::string info = (folder / "info.txt").string();
+    ASSERT_EQ(std::system(("assimp info '" + (folder / "out.dae").string() + "' > '" + info + "' 2>&1").c_str()), 0)
+        << readFile(info);
+    const std::string text = readFile(info);
+    const std::size_t at = text.find("Faces:");
+    ASSERT_NE(at, std::string::npos) << text;
+    EXPECT_EQ(std::atoi(text.c_str() + at + 6), int(triangles)) << text;
+}
