@@ -4,6 +4,7 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
+#include "console/runtime/consoleEval.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"

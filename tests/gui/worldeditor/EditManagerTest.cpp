@@ -196,8 +196,12 @@ TEST_F(EditManagerBookmarks, StoreAndReturnBySlot)
         "EmManager.gotoBookmark(-1);");
     EXPECT_TRUE(same(mShape->getTransform(), elsewhere));
     for (std::int32_t slot = 0; slot < EditManager::kBookmarkCount; ++slot)
+    {
         if (slot != 4)
+        {
             EXPECT_TRUE(mManager->getBookmark(slot)->isIdentity()) << slot;
+        }
+    }
 
     // A slot never stored is the origin without rotation; "abc" reads as 0.
     run("EmManager.gotoBookmark(3);");
