@@ -7,7 +7,9 @@
 #include "console/runtime/consoleEval.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
+#include "console/sim/simDictionary.h"
 #include "console/sim/simGroup.h"
+#include "core/strings/stringTable.h"
 
 namespace
 {
@@ -65,6 +67,18 @@ void recreate(const MEUndoObjectState& entry, const char* origin)
     (void)Sim::takeForcedId(unused);
     if (!object)
         return;
+    // The text form leaves out a name that is no script name (so that it
+    // can never run as code); the object takes it back here, or a unique
+    // one made from it when another object holds it by now.
+    const String& savedName = entry.memento->getObjectName();
+    if (object->getName().isNull() && !savedName.isEmpty())
+    {
+        const bool nameTaken =
+            Sim::getNameDictionary()->find(StringTable::get().insert(savedName.c_str())) != nullptr;
+        const String name = nameTaken ? Sim::getUniqueName(savedName.c_str()) : savedName;
+        if (!name.isEmpty())
+            (void)object->assignName(name.c_str());
+    }
     if (idTaken)
         Con::errorLine("%s - object id %u is held by another object; recreated as %u", origin,
                        static_cast<unsigned>(entry.id), static_cast<unsigned>(object->getId()));

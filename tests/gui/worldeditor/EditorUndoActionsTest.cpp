@@ -161,6 +161,8 @@ TEST_F(EditorUndoActions, QuotedNamesAndFieldsComeBackEqualAndRunNothing)
         ASSERT_TRUE(object->addToSim());
         const SimObjectId id = object->getId();
         object->setDataField(StringTable::get().insert("note"), nullptr, payload);
+        const std::string name = std::string("EuOdd") + payload;
+        (void)object->assignName(name.c_str());
         auto* action = new MEDeleteUndoAction();
         ASSERT_TRUE(action->addToSim());
         action->deleteObject(object);
@@ -168,6 +170,7 @@ TEST_F(EditorUndoActions, QuotedNamesAndFieldsComeBackEqualAndRunNothing)
         SimObject* back = Sim::lookupObjectById(id);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(std::string(back->getDataField(StringTable::get().insert("note"), nullptr)), payload);
+        EXPECT_EQ(std::string(back->getName().isNull() ? "" : back->getName().c_str()), name);
         EXPECT_EQ(value("$euRan"), "0");
         back->deleteObject();
         action->deleteObject();
