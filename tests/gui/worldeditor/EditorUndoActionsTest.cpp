@@ -147,6 +147,7 @@ TEST_F(EditorUndoActions, ATakenIdIsLeftToItsHolder)
     ASSERT_TRUE(later->addToSim());
     EXPECT_NE(later->getId(), id);
     later->deleteObject();
+    squatter->deleteObject();
     action->deleteObject();
 }
 

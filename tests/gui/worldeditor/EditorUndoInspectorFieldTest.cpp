@@ -55,6 +55,12 @@ protected:
         mObject = new FieldUndoFixtureObject();
         EXPECT_TRUE(mObject->addToSim("EufObject"));
     }
+    // The object sits in no group, so the kernel's shutdown would not free it.
+    ~EditorUndoInspectorField() override
+    {
+        if (mObject)
+            mObject->deleteObject();
+    }
 
     static std::string run(const std::string& text) { return Con::evaluateText(text.c_str()).getText(); }
     static std::string value(const std::string& expression) { return run("return " + expression + ";"); }

@@ -2,6 +2,8 @@
 // are first seen with. A script switches the editor on and off through an
 // edit manager, records made and deleted objects on "EUndoManager" and steps
 // back and forth; ids, groups and odd field texts survive every step.
+new GuiControlProfile(GuiDefaultProfile);
+new GuiControlProfile(GuiTooltipProfile);
 new UndoManager(EUndoManager);
 new SimGroup(GuLevelGroup);
 new EditManager(GuEditManager);
