@@ -1,4 +1,5 @@
-// The edit manager: switching the editing state and telling every object.
+// The edit manager: the editing switch that tells every object, and the
+// bookmarks of the local player's control object.
 #include "gui/worldeditor/editManager.h"
 
 #include <cstdlib>

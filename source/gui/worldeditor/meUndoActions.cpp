@@ -64,7 +64,8 @@ void recreate(const MEUndoObjectState& entry, const char* origin)
     // A text that registered nothing leaves the forced id unused; it must
     // not fall to whichever object is registered next.
     SimObjectId unused = 0;
-    (void)Sim::takeForcedId(unused);
+    if (!idTaken)
+        (void)Sim::takeForcedId(unused);
     if (!object)
         return;
     // The text form leaves out a name that is no script name (so that it
