@@ -151,6 +151,23 @@ TEST_F(EditorUndoActions, ATakenIdIsLeftToItsHolder)
     action->deleteObject();
 }
 
+TEST_F(EditorUndoActions, AnEntryThatMakesNothingLeavesTheOthersAndNoForcedId)
+{
+    const SimObjectId unsaved = make("EuUnsaved", "lost", "EuGroupA");
+    const SimObjectId kept = make("EuKept", "kept", "EuGroupA");
+    Sim::lookupObject("EuUnsaved")->setCanSave(false);
+    run("$euDel = new MEDeleteUndoAction(); $euDel.deleteObject(EuUnsaved); $euDel.deleteObject(EuKept);"
+        "$euDel.undo();");
+    EXPECT_EQ(Sim::lookupObjectById(unsaved), nullptr);
+    EXPECT_EQ(idOf("EuKept"), kept);
+    // The id forced for the entry that made nothing is not handed to the
+    // next object registered.
+    auto* later = new ScriptObject();
+    ASSERT_TRUE(later->addToSim());
+    EXPECT_NE(later->getId(), unsaved);
+    later->deleteObject();
+}
+
 TEST_F(EditorUndoActions, QuotedNamesAndFieldsComeBackEqualAndRunNothing)
 {
     const char* payloads[] = {"\"; $euRan = 1; \"", "a\nb\r\nc", "\\\"; $euRan = 1; //"};
