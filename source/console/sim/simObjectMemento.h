@@ -27,6 +27,8 @@ public:
 
     bool hasState() const { return mState != nullptr; }
     const char* getState() const { return mState; }
+    /// The object's name when it was saved; empty for none.
+    const String& getObjectName() const { return mObjectName; }
 
 private:
     SimObject* restoreDataBlock() const;

@@ -101,3 +101,5 @@ private:
     String mGroupFilters;
     bool mShowCustomFields = true;
 };
+
+extern std::int32_t TypeGuiInspectorRef;
