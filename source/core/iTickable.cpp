@@ -16,8 +16,11 @@ struct TickState
 
 TickState& state()
 {
-    static TickState sState;
-    return sState;
+    // Never destroyed: tickables that are static objects of their own (an
+    // engine module's manager) may outlive every other static when the
+    // process leaves without shutting the engine down.
+    static TickState* const sState = new TickState;
+    return *sState;
 }
 
 /// Calls visit on each object by index; an object that removed itself (the

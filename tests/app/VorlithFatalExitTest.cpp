@@ -1,0 +1,30 @@
+// A fatal error ends the program at once, without the engine's shutdown: the
+// process still leaves cleanly, whatever order its static objects go in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+
+namespace fs = std::filesystem;
+
+TEST(VorlithFatalExit, AFatalErrorEndsTheProgramWithItsMessageAndNothingElseGoesWrong)
+{
+    const fs::path folder = test::freshFolder("vorlith_fatal_exit");
+    // A control without any profile to fall back on is fatal.
+    std::ofstream(folder / "run.cs", std::ios::binary)
+        << "new GuiControl(FatalControl) { extent = \"10 10\"; };\necho(\"not reached\");\nquit();\n";
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("GuiControl::onAdd() unable to find specified profile and GuiDefaultProfile "
+                              "does not exist!"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("not reached"), std::string::npos) << run.output;
+    for (const char* fault : {"AddressSanitizer", "LeakSanitizer", "runtime error", "Segmentation"})
+        EXPECT_EQ(run.output.find(fault), std::string::npos) << fault << "\n" << run.output;
+    fs::remove_all(folder);
+}
