@@ -1,0 +1,287 @@
+// A forest as a level designer makes one: in a copy of the game folder a
+// script imports a flat terrain, declares a tree type over a shape file with
+// a mesh and a billboard detail and vertex colours, and plants a forest from
+// a file another tool wrote, 200 trees near the camera and 2,000 far off.
+// The tree's imposter sheets, written by ImageMagick, are current. On a
+// virtual X display the program draws the near trees whole and the far ones
+// as imposter batches, and takes a screenShot before and after turning the
+// camera round; ImageMagick reads the PNGs.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/roadShotSupport.h"
+#include "console/simTestSupport.h"
+#include "support/builtGame.h"
+#include "support/pngPixels.h"
+#include "support/programRun.h"
+#include "support/tsCollisionFixture.h"
+#include "support/tsShapeFixture.h"
+#include "ts/tsMaterialList.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kShotWidth = 800;
+constexpr int kShotHeight = 600;
+
+using ShotPixel = std::array<int, 3>;
+
+/// A trunk 2 x 2 x 8 m standing on its origin, with vertex colours, drawn
+/// whole above 40 pixels and as a billboard of four pictures down to 2.
+std::string treeShapeBytes()
+{
+    const Point3F min(-1.0f, -1.0f, 0.0f);
+    const Point3F max(1.0f, 1.0f, 8.0f);
+    test::ShapeBuilder b;
+    const std::int32_t root = b.node("root");
+    const std::int32_t visible = b.subShape();
+    // The box's corners and faces; the vertex array is built from them
+    // when the file is read.
+    TSMesh* box = test::makeBoxMesh(min, max);
+    auto* trunk = new TSMesh;
+    for (int i = 0; i < 8; ++i)
+        trunk->positions.push_back(
+            Point3F((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z));
+    trunk->normals.assign(8, Point3F(0, 0, 1));
+    trunk->texCoords.assign(8, Point2F(0, 0));
+    trunk->colors.assign(8, ColorI(220, 30, 20, 255));
+    trunk->indices = box->indices;
+    trunk->primitives.push_back({0, std::int32_t(box->indices.size()), MeshPrimitive::Triangles});
+    trunk->frameCount = trunk->matFrameCount = 1;
+    trunk->frameVertexCount = 8;
+    trunk->updateBounds();
+    delete box;
+    b.object("Trunk", root, trunk);
+    b.detail("detail40", visible, 40);
+    const std::int32_t billboard = b.detail("bb2", -1, 2);
+    TSShape::Detail& bb = b.shape->details[std::size_t(billboard)];
+    bb.equatorSteps = 4;
+    bb.polarSteps = 0;
+    bb.includePoles = 0;
+    bb.dim = 64;
+    bb.dl = 0;
+    b.shape->bounds = Box3F(min, max);
+    b.shape->radius = 4.0f;
+    b.shape->materialList = std::make_unique<TSMaterialList>();
+    b.shape->materialList->push_back("bark", TSMaterialList::S_Wrap | TSMaterialList::T_Wrap);
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(b.finish());
+    return std::string(bytes.begin(), bytes.end());
+}
+
+/// "INDEX:X:Y:Z:SCALE" of every tree: 200 in 10 columns left of the view's
+/// centre line, 15 to 43.5 m ahead of the camera at y = -120, and 2,000 of
+/// scale 3 in 50 columns 250 to 445 m ahead.
+std::string treeArguments()
+{
+    std::string items;
+    auto add = [&items](float x, float y, float scale)
+    { items += " 0:" + std::to_string(x) + ":" + std::to_string(y) + ":5:" + std::to_string(scale); };
+    for (int column = 0; column < 10; ++column)
+        for (int row = 0; row < 20; ++row)
+            add(-2.5f - 5.0f * float(column), -105.0f + 1.5f * float(row), 1.0f);
+    for (int column = 0; column < 50; ++column)
+        for (int row = 0; row < 40; ++row)
+            add(-245.0f + 10.0f * float(column), 130.0f + 5.0f * float(row), 3.0f);
+    return items;
+}
+
+/// The level, the tree type, the forest and the camera at (0, -120, 8)
+/// looking along +y; two shots, the second after the camera turned round.
+std::string forestShotScript()
+{
+    return test::skyLevelPrologue() +
+           "DiffuseRenderPassManager.addManager(new RenderTerrainMgr() { renderOrder = 0.4; "
+           "processAddOrder = 0.4; });\n"
+           "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; "
+           "processAddOrder = 0.5; });\n"
+           "DiffuseRenderPassManager.addManager(new RenderImposterMgr() { renderOrder = 0.56; "
+           "processAddOrder = 0.56; });\n" +
+           test::roadShotScene("woods.mis", true) +
+           "singleton Material(Bark) { mapTo = \"bark\"; diffuseColor[0] = \"1 0 0 1\"; emissive[0] = true;\n"
+           "   doubleSided = true; };\n"
+           "datablock TSForestItemData(Tree) { shapeFile = \"tree.dts\"; };\n"
+           "new Forest(Woods) { dataFile = \"woods.forest\"; };\n"
+           "Eye.setTransform(\"0 -120 8 1 0 0 0\");\n"
+           "function firstShot()\n"
+           "{\n"
+           "   screenShot(\"ahead\", \"PNG\");\n"
+           "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+           "   echo(\"batched \" @ ($Forest::cellsBatched > 0) @ \" rendered \" @ ($Forest::cellsRendered > "
+           "0));\n"
+           "   Eye.setTransform(\"0 -120 8 0 0 1 180\");\n"
+           "   schedule(1500, 0, secondShot);\n"
+           "}\n"
+           "function secondShot()\n"
+           "{\n"
+           "   screenShot(\"behind\", \"PNG\");\n"
+           "   echo(\"turned batched \" @ $Forest::cellsBatched);\n"
+           "   schedule(400, 0, quit);\n"
+           "}\n"
+           "function startSession()\n"
+           "{\n"
+           "   new GameConnection(SceneClient);\n"
+           "   echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
+           "   Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
+           "   schedule(500, 0, waitForGhosts, 0);\n"
+           "}\n"
+           "function waitForGhosts(%tries)\n"
+           "{\n"
+           "   if (SceneClient.getCount() >= 5 || %tries >= 100)\n"
+           "   {\n"
+           "      schedule(800, 0, firstShot);\n"
+           "      return;\n"
+           "   }\n"
+           "   schedule(100, 0, waitForGhosts, %tries + 1);\n"
+           "}\n"
+           "startSession();\n";
+}
+
+/// Every pixel of an 800 x 600 image, row by row; empty when convert could
+/// not read it or it has another size.
+std::vector<ShotPixel> shotPixels(const fs::path& png)
+{
+    const test::ProgramRun run = test::runCommand("convert '" + png.string() + "' -depth 8 rgb:-");
+    std::vector<ShotPixel> pixels;
+    if (run.status != 0 || run.output.size() != std::size_t(kShotWidth * kShotHeight * 3))
+        return pixels;
+    for (std::size_t i = 0; i < run.output.size(); i += 3)
+        pixels.push_back(
+            {std::uint8_t(run.output[i]), std::uint8_t(run.output[i + 1]), std::uint8_t(run.output[i + 2])});
+    return pixels;
+}
+
+const ShotPixel& shotPixel(const std::vector<ShotPixel>& pixels, int x, int y)
+{
+    return pixels[std::size_t(y * kShotWidth + x)];
+}
+
+bool isTrunkRed(const ShotPixel& p)
+{
+    return p[0] >= 120 && p[1] <= 70 && p[2] <= 70;
+}
+
+/// The test's imposter sheets are green.
+bool isImposterGreen(const ShotPixel& p)
+{
+    return p[1] >= 60 && p[1] > p[0] + 30 && p[1] > p[2] + 30;
+}
+
+bool samePixel(const ShotPixel& a, const ShotPixel& b)
+{
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(a[c] - b[c]) > 8)
+            return false;
+    return true;
+}
+
+std::string describe(const ShotPixel& p)
+{
+    return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
+}
+} // namespace
+
+// With a 90 degree view 800 pixels wide a tree 15 m ahead and 2.5 m to the
+// left stands at column 333, 40 pixels wide, from row 200 to 360; the far
+// trees, 24 m tall on a base 3 m below the eye, fill a band ending at about
+// row 303, right of the near ones as well.
+TEST(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns)
+{
+    if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path folder = test::builtGameCopy("vorlith_forest_shots");
+    const std::string at = "'" + folder.string() + "/";
+    for (const std::string& command : {"convert -size 256x256 xc:gray50 " + at + "height.png'",
+                                       "convert -size 256x256 xc:white " + at + "all.png'",
+                                       "convert -size 16x16 xc:blue " + at + "blue.png'"})
+        ASSERT_EQ(test::runCommand(command).status, 0) << command;
+    {
+        test::ScriptEngine engine;
+        test::writeFile(folder / "tree.dts", treeShapeBytes());
+    }
+    // The imposter's sheets, green, an hour newer than the shape: the
+    // program takes them as current.
+    for (const std::string& command :
+         {"convert -size 128x128 xc:'rgb(30,160,60)' -define dds:compression=dxt5 " + at +
+              "tree.dts.imposter.dds'",
+          "convert -size 128x128 xc:'rgb(128,128,255)' -define dds:compression=dxt5 " + at +
+              "tree.dts.imposter_normals.dds'"})
+        ASSERT_EQ(test::runCommand(command).status, 0) << command;
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(folder / "tree.dts", now - std::chrono::hours(2));
+    fs::last_write_time(folder / "tree.dts.imposter.dds", now - std::chrono::hours(1));
+    fs::last_write_time(folder / "tree.dts.imposter_normals.dds", now - std::chrono::hours(1));
+    const std::string planting = (fs::path(test::dataFolder()) / "forest" / "planting.py").string();
+    const test::ProgramRun written =
+        test::runCommand("python3 '" + planting + "' write '" + (folder / "woods.forest").string() +
+                         "' Tree" + treeArguments());
+    ASSERT_EQ(written.status, 0) << written.output;
+    test::writeFile(folder / "woods.cs", forestShotScript());
+
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "woods.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "batched 1 rendered 1")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "turned batched 0")) << run.output;
+    EXPECT_EQ(run.output.find("Failed to create imposters"), std::string::npos) << run.output;
+    // The current sheets were kept, not captured again.
+    EXPECT_EQ(fs::last_write_time(folder / "tree.dts.imposter.dds"), now - std::chrono::hours(1));
+
+    const fs::path shots = folder / "My Games" / "Vorlith";
+    const std::vector<ShotPixel> ahead = shotPixels(shots / "ahead.png");
+    const std::vector<ShotPixel> behind = shotPixels(shots / "behind.png");
+    ASSERT_FALSE(ahead.empty()) << run.output;
+    ASSERT_FALSE(behind.empty()) << run.output;
+
+    // Trunk red where the front row's trees stand.
+    for (const auto& [x, y] : {std::pair{333, 230}, std::pair{333, 330}, std::pair{200, 260}})
+        EXPECT_TRUE(isTrunkRed(shotPixel(ahead, x, y)))
+            << x << " " << y << ": " << describe(shotPixel(ahead, x, y));
+    // The sky high above everything; over the far cells, right of the near
+    // trees, most pixels are imposters and not sky.
+    const ShotPixel sky = shotPixel(ahead, 600, 60);
+    std::int32_t covered = 0;
+    std::int32_t band = 0;
+    for (int y = 290; y <= 299; ++y)
+        for (int x = 450; x <= 650; ++x, ++band)
+            covered += isImposterGreen(shotPixel(ahead, x, y));
+    EXPECT_GT(covered, band / 2) << "sky " << describe(sky);
+    // The band's end on the right is one straight edge: every imposter
+    // quad is whole, its right half too.
+    std::vector<int> bandRows;
+    for (int y = 250; y <= 320; ++y)
+        if (isImposterGreen(shotPixel(ahead, 600, y)))
+            bandRows.push_back(y);
+    ASSERT_GE(bandRows.size(), 8u);
+    std::vector<int> ends;
+    for (int y : {bandRows.front() + 2, (bandRows.front() + bandRows.back()) / 2, bandRows.back() - 2})
+    {
+        int x = 600;
+        while (x + 1 < kShotWidth && isImposterGreen(shotPixel(ahead, x + 1, y)))
+            ++x;
+        ends.push_back(x);
+    }
+    EXPECT_LE(std::abs(ends[1] - ends[0]), 3) << ends[0] << " " << ends[1] << " " << ends[2];
+    EXPECT_LE(std::abs(ends[1] - ends[2]), 3) << ends[0] << " " << ends[1] << " " << ends[2];
+    std::int32_t skyCovered = 0;
+    for (int x = 450; x <= 650; ++x)
+        skyCovered += !samePixel(shotPixel(ahead, x, 120), sky);
+    EXPECT_EQ(skyCovered, 0);
+
+    // Turned round, no trunk is left where they stood.
+    for (const auto& [x, y] : {std::pair{333, 230}, std::pair{333, 330}, std::pair{200, 260}})
+        EXPECT_FALSE(isTrunkRed(shotPixel(behind, x, y)))
+            << x << " " << y << ": " << describe(shotPixel(behind, x, y));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
