@@ -8,6 +8,7 @@
 // camera round; ImageMagick reads the PNGs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -94,9 +95,11 @@ std::string treeArguments()
     return items;
 }
 
-/// The level, the tree type, the forest and the camera at (0, -120, 8)
-/// looking along +y; two shots, the second after the camera turned round.
-std::string forestShotScript()
+/// The level, the tree type (with its extra fields), the forest, the extra
+/// scene lines and the camera at (0, -120, 8) looking along +y; once the
+/// ghosts have come, firstShot of the shots runs, which ends with quit.
+std::string forestShotScript(const std::string& treeFields, const std::string& scene,
+                             const std::string& shots, int ghosts)
 {
     return test::skyLevelPrologue() +
            "DiffuseRenderPassManager.addManager(new RenderTerrainMgr() { renderOrder = 0.4; "
@@ -108,24 +111,11 @@ std::string forestShotScript()
            test::roadShotScene("woods.mis", true) +
            "singleton Material(Bark) { mapTo = \"bark\"; diffuseColor[0] = \"1 0 0 1\"; emissive[0] = true;\n"
            "   doubleSided = true; };\n"
-           "datablock TSForestItemData(Tree) { shapeFile = \"tree.dts\"; };\n"
-           "new Forest(Woods) { dataFile = \"woods.forest\"; };\n"
-           "Eye.setTransform(\"0 -120 8 1 0 0 0\");\n"
-           "function firstShot()\n"
-           "{\n"
-           "   screenShot(\"ahead\", \"PNG\");\n"
-           "   echo(\"ghosts \" @ SceneClient.getCount());\n"
-           "   echo(\"batched \" @ ($Forest::cellsBatched > 0) @ \" rendered \" @ ($Forest::cellsRendered > "
-           "0));\n"
-           "   Eye.setTransform(\"0 -120 8 0 0 1 180\");\n"
-           "   schedule(1500, 0, secondShot);\n"
-           "}\n"
-           "function secondShot()\n"
-           "{\n"
-           "   screenShot(\"behind\", \"PNG\");\n"
-           "   echo(\"turned batched \" @ $Forest::cellsBatched);\n"
-           "   schedule(400, 0, quit);\n"
-           "}\n"
+           "datablock TSForestItemData(Tree) { shapeFile = \"tree.dts\"; " +
+           treeFields +
+           " };\n"
+           "new Forest(Woods) { dataFile = \"woods.forest\"; };\n" +
+           scene + "Eye.setTransform(\"0 -120 8 1 0 0 0\");\n" + shots +
            "function startSession()\n"
            "{\n"
            "   new GameConnection(SceneClient);\n"
@@ -135,7 +125,9 @@ std::string forestShotScript()
            "}\n"
            "function waitForGhosts(%tries)\n"
            "{\n"
-           "   if (SceneClient.getCount() >= 5 || %tries >= 100)\n"
+           "   if (SceneClient.getCount() >= " +
+           std::to_string(ghosts) +
+           " || %tries >= 100)\n"
            "   {\n"
            "      schedule(800, 0, firstShot);\n"
            "      return;\n"
@@ -143,6 +135,56 @@ std::string forestShotScript()
            "   schedule(100, 0, waitForGhosts, %tries + 1);\n"
            "}\n"
            "startSession();\n";
+}
+
+/// Shoots "ahead", turns the camera round and shoots "behind".
+const char kTurningShots[] = "function firstShot()\n"
+                             "{\n"
+                             "   screenShot(\"ahead\", \"PNG\");\n"
+                             "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+                             "   echo(\"batched \" @ ($Forest::cellsBatched > 0) @ \" rendered \" @ "
+                             "($Forest::cellsRendered > 0));\n"
+                             "   Eye.setTransform(\"0 -120 8 0 0 1 180\");\n"
+                             "   schedule(1500, 0, secondShot);\n"
+                             "}\n"
+                             "function secondShot()\n"
+                             "{\n"
+                             "   screenShot(\"behind\", \"PNG\");\n"
+                             "   echo(\"turned batched \" @ $Forest::cellsBatched);\n"
+                             "   schedule(400, 0, quit);\n"
+                             "}\n";
+
+/// A copy of the game folder with the terrain's maps, the tree's shape, its
+/// imposter sheets (green, an hour newer than the shape, so current) and
+/// the planting file; empty when a tool failed (the reason in why).
+fs::path forestShotFolder(const char* tag, std::string& why)
+{
+    const fs::path folder = test::builtGameCopy(tag);
+    const std::string at = "'" + folder.string() + "/";
+    {
+        test::ScriptEngine engine;
+        test::writeFile(folder / "tree.dts", treeShapeBytes());
+    }
+    const std::string planting = (fs::path(test::dataFolder()) / "forest" / "planting.py").string();
+    for (const std::string& command :
+         {"convert -size 256x256 xc:gray50 " + at + "height.png'",
+          "convert -size 256x256 xc:white " + at + "all.png'",
+          "convert -size 16x16 xc:blue " + at + "blue.png'",
+          "convert -size 128x128 xc:'rgb(30,160,60)' -define dds:compression=dxt5 " + at +
+              "tree.dts.imposter.dds'",
+          "convert -size 128x128 xc:'rgb(128,128,255)' -define dds:compression=dxt5 " + at +
+              "tree.dts.imposter_normals.dds'",
+          "python3 '" + planting + "' write " + at + "woods.forest' Tree" + treeArguments()})
+        if (const test::ProgramRun made = test::runCommand(command); made.status != 0)
+        {
+            why = command.substr(0, 200) + "\n" + made.output;
+            return {};
+        }
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(folder / "tree.dts", now - std::chrono::hours(2));
+    fs::last_write_time(folder / "tree.dts.imposter.dds", now - std::chrono::hours(1));
+    fs::last_write_time(folder / "tree.dts.imposter_normals.dds", now - std::chrono::hours(1));
+    return folder;
 }
 
 /// Every pixel of an 800 x 600 image, row by row; empty when convert could
@@ -197,34 +239,11 @@ TEST(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns)
 {
     if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path folder = test::builtGameCopy("vorlith_forest_shots");
-    const std::string at = "'" + folder.string() + "/";
-    for (const std::string& command : {"convert -size 256x256 xc:gray50 " + at + "height.png'",
-                                       "convert -size 256x256 xc:white " + at + "all.png'",
-                                       "convert -size 16x16 xc:blue " + at + "blue.png'"})
-        ASSERT_EQ(test::runCommand(command).status, 0) << command;
-    {
-        test::ScriptEngine engine;
-        test::writeFile(folder / "tree.dts", treeShapeBytes());
-    }
-    // The imposter's sheets, green, an hour newer than the shape: the
-    // program takes them as current.
-    for (const std::string& command :
-         {"convert -size 128x128 xc:'rgb(30,160,60)' -define dds:compression=dxt5 " + at +
-              "tree.dts.imposter.dds'",
-          "convert -size 128x128 xc:'rgb(128,128,255)' -define dds:compression=dxt5 " + at +
-              "tree.dts.imposter_normals.dds'"})
-        ASSERT_EQ(test::runCommand(command).status, 0) << command;
-    const auto now = fs::file_time_type::clock::now();
-    fs::last_write_time(folder / "tree.dts", now - std::chrono::hours(2));
-    fs::last_write_time(folder / "tree.dts.imposter.dds", now - std::chrono::hours(1));
-    fs::last_write_time(folder / "tree.dts.imposter_normals.dds", now - std::chrono::hours(1));
-    const std::string planting = (fs::path(test::dataFolder()) / "forest" / "planting.py").string();
-    const test::ProgramRun written =
-        test::runCommand("python3 '" + planting + "' write '" + (folder / "woods.forest").string() +
-                         "' Tree" + treeArguments());
-    ASSERT_EQ(written.status, 0) << written.output;
-    test::writeFile(folder / "woods.cs", forestShotScript());
+    std::string why;
+    const fs::path folder = forestShotFolder("vorlith_forest_shots", why);
+    ASSERT_FALSE(folder.empty()) << why;
+    const fs::file_time_type sheetTime = fs::last_write_time(folder / "tree.dts.imposter.dds");
+    test::writeFile(folder / "woods.cs", forestShotScript("", "", kTurningShots, 5));
 
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "woods.cs", "HOME='" + folder.string() + "' ");
@@ -235,7 +254,7 @@ TEST(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns)
     EXPECT_TRUE(test::hasLine(run.output, "turned batched 0")) << run.output;
     EXPECT_EQ(run.output.find("Failed to create imposters"), std::string::npos) << run.output;
     // The current sheets were kept, not captured again.
-    EXPECT_EQ(fs::last_write_time(folder / "tree.dts.imposter.dds"), now - std::chrono::hours(1));
+    EXPECT_EQ(fs::last_write_time(folder / "tree.dts.imposter.dds"), sheetTime);
 
     const fs::path shots = folder / "My Games" / "Vorlith";
     const std::vector<ShotPixel> ahead = shotPixels(shots / "ahead.png");
@@ -282,6 +301,83 @@ TEST(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns)
     for (const auto& [x, y] : {std::pair{333, 230}, std::pair{333, 330}, std::pair{200, 260}})
         EXPECT_FALSE(isTrunkRed(shotPixel(behind, x, y)))
             << x << " " << y << ": " << describe(shotPixel(behind, x, y));
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+/// Two shots half a second apart.
+const char kSwayShots[] = "function firstShot()\n"
+                          "{\n"
+                          "   screenShot(\"swayA\", \"PNG\");\n"
+                          "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+                          "   schedule(500, 0, secondShot);\n"
+                          "}\n"
+                          "function secondShot()\n"
+                          "{\n"
+                          "   screenShot(\"swayB\", \"PNG\");\n"
+                          "   schedule(400, 0, quit);\n"
+                          "}\n";
+
+// A radial wind emitter of radius 6 on the view's centre line sways the
+// front tree 2.5 m left of it: the tree moves between two shots half a
+// second apart, while the front tree 5 m further left, out of the emitter's
+// reach, stays as it was.
+TEST(ForestProgram, ARadialWindEmitterSwaysTheTreeBesideIt)
+{
+    if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    std::string why;
+    const fs::path folder = forestShotFolder("vorlith_forest_wind_shots", why);
+    ASSERT_FALSE(folder.empty()) << why;
+    test::writeFile(
+        folder / "woods.cs",
+        forestShotScript("windScale = 1; trunkBendScale = 0.02; branchAmp = 0.5; detailAmp = 0.5; "
+                         "detailFreq = 1; mass = 5; rigidity = 10;",
+                         "new ForestWindEmitter(Gust) { position = \"0 -106 5\"; radialEmitter = "
+                         "true; radius = 6; strength = 100;\n"
+                         "   gustStrength = 10; gustFrequency = 2; turbulenceStrength = 5; "
+                         "turbulenceFrequency = 2; };\n",
+                         kSwayShots, 6));
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "woods.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "ghosts 6")) << run.output;
+    const fs::path shots = folder / "My Games" / "Vorlith";
+    const std::vector<ShotPixel> first = shotPixels(shots / "swayA.png");
+    const std::vector<ShotPixel> second = shotPixels(shots / "swayB.png");
+    ASSERT_FALSE(first.empty()) << run.output;
+    ASSERT_FALSE(second.empty()) << run.output;
+
+    // Both trees are drawn, trunk red at their middles.
+    for (const auto& [x, y] : {std::pair{333, 300}, std::pair{200, 300}})
+    {
+        EXPECT_TRUE(isTrunkRed(shotPixel(first, x, y)))
+            << x << " " << y << ": " << describe(shotPixel(first, x, y));
+        EXPECT_TRUE(isTrunkRed(shotPixel(second, x, y)))
+            << x << " " << y << ": " << describe(shotPixel(second, x, y));
+    }
+    auto changed = [&](int left, int right)
+    {
+        std::int32_t n = 0;
+        for (int y = 150; y <= 300; ++y)
+            for (int x = left; x <= right; ++x)
+                n += !samePixel(shotPixel(first, x, y), shotPixel(second, x, y));
+        return n;
+    };
+    int minX = kShotWidth, maxX = -1, minY = kShotHeight, maxY = -1;
+    for (int y = 0; y < kShotHeight; ++y)
+        for (int x = 0; x < kShotWidth; ++x)
+            if (!samePixel(shotPixel(first, x, y), shotPixel(second, x, y)))
+            {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_GT(changed(290, 380), 20) << minX << " " << minY << " " << maxX << " " << maxY;
+    EXPECT_EQ(changed(160, 240), 0);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
