@@ -154,10 +154,11 @@ const char kTurningShots[] = "function firstShot()\n"
                              "   schedule(400, 0, quit);\n"
                              "}\n";
 
-/// A copy of the game folder with the terrain's maps, the tree's shape, its
-/// imposter sheets (green, an hour newer than the shape, so current) and
-/// the planting file; empty when a tool failed (the reason in why).
-fs::path forestShotFolder(const char* tag, std::string& why)
+/// A copy of the game folder with the terrain's maps, the tree's shape and
+/// the planting file, and with sheets the tree's imposter sheets (green, an
+/// hour newer than the shape, so current); empty when a tool failed (the
+/// reason in why).
+fs::path forestShotFolder(const char* tag, bool sheets, std::string& why)
 {
     const fs::path folder = test::builtGameCopy(tag);
     const std::string at = "'" + folder.string() + "/";
@@ -166,24 +167,31 @@ fs::path forestShotFolder(const char* tag, std::string& why)
         test::writeFile(folder / "tree.dts", treeShapeBytes());
     }
     const std::string planting = (fs::path(test::dataFolder()) / "forest" / "planting.py").string();
-    for (const std::string& command :
-         {"convert -size 256x256 xc:gray50 " + at + "height.png'",
-          "convert -size 256x256 xc:white " + at + "all.png'",
-          "convert -size 16x16 xc:blue " + at + "blue.png'",
-          "convert -size 128x128 xc:'rgb(30,160,60)' -define dds:compression=dxt5 " + at +
-              "tree.dts.imposter.dds'",
-          "convert -size 128x128 xc:'rgb(128,128,255)' -define dds:compression=dxt5 " + at +
-              "tree.dts.imposter_normals.dds'",
-          "python3 '" + planting + "' write " + at + "woods.forest' Tree" + treeArguments()})
+    std::vector<std::string> commands = {"convert -size 256x256 xc:gray50 " + at + "height.png'",
+                                         "convert -size 256x256 xc:white " + at + "all.png'",
+                                         "convert -size 16x16 xc:blue " + at + "blue.png'",
+                                         "python3 '" + planting + "' write " + at + "woods.forest' Tree" +
+                                             treeArguments()};
+    if (sheets)
+    {
+        commands.push_back("convert -size 128x128 xc:'rgb(30,160,60)' -define dds:compression=dxt5 " + at +
+                           "tree.dts.imposter.dds'");
+        commands.push_back("convert -size 128x128 xc:'rgb(128,128,255)' -define dds:compression=dxt5 " + at +
+                           "tree.dts.imposter_normals.dds'");
+    }
+    for (const std::string& command : commands)
         if (const test::ProgramRun made = test::runCommand(command); made.status != 0)
         {
             why = command.substr(0, 200) + "\n" + made.output;
             return {};
         }
-    const auto now = fs::file_time_type::clock::now();
-    fs::last_write_time(folder / "tree.dts", now - std::chrono::hours(2));
-    fs::last_write_time(folder / "tree.dts.imposter.dds", now - std::chrono::hours(1));
-    fs::last_write_time(folder / "tree.dts.imposter_normals.dds", now - std::chrono::hours(1));
+    if (sheets)
+    {
+        const auto now = fs::file_time_type::clock::now();
+        fs::last_write_time(folder / "tree.dts", now - std::chrono::hours(2));
+        fs::last_write_time(folder / "tree.dts.imposter.dds", now - std::chrono::hours(1));
+        fs::last_write_time(folder / "tree.dts.imposter_normals.dds", now - std::chrono::hours(1));
+    }
     return folder;
 }
 
@@ -240,7 +248,7 @@ TEST(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns)
     if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     std::string why;
-    const fs::path folder = forestShotFolder("vorlith_forest_shots", why);
+    const fs::path folder = forestShotFolder("vorlith_forest_shots", true, why);
     ASSERT_FALSE(folder.empty()) << why;
     const fs::file_time_type sheetTime = fs::last_write_time(folder / "tree.dts.imposter.dds");
     test::writeFile(folder / "woods.cs", forestShotScript("", "", kTurningShots, 5));
@@ -327,7 +335,7 @@ TEST(ForestProgram, ARadialWindEmitterSwaysTheTreeBesideIt)
     if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
         GTEST_SKIP() << missing;
     std::string why;
-    const fs::path folder = forestShotFolder("vorlith_forest_wind_shots", why);
+    const fs::path folder = forestShotFolder("vorlith_forest_wind_shots", true, why);
     ASSERT_FALSE(folder.empty()) << why;
     test::writeFile(
         folder / "woods.cs",
@@ -378,6 +386,47 @@ TEST(ForestProgram, ARadialWindEmitterSwaysTheTreeBesideIt)
             }
     EXPECT_GT(changed(290, 380), 20) << minX << " " << minY << " " << maxX << " " << maxY;
     EXPECT_EQ(changed(160, 240), 0);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+}
+
+// Without cached sheets the program captures the tree's imposter from its
+// mesh detail when the shape loads: the sheets it writes hold opaque
+// pixels, and the far trees show the trunk's red where the imposters stand.
+TEST(ForestProgram, TheProgramCapturesTheImposterSheetsItDrawsFarOff)
+{
+    if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
+        GTEST_SKIP() << missing;
+    std::string why;
+    const fs::path folder = forestShotFolder("vorlith_forest_captured_shots", false, why);
+    ASSERT_FALSE(folder.empty()) << why;
+    test::writeFile(folder / "woods.cs", forestShotScript("", "", kTurningShots, 5));
+    const test::ProgramRun run =
+        test::runOnVirtualDisplay(folder, "woods.cs", "HOME='" + folder.string() + "' ");
+    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
+        GTEST_SKIP() << reason;
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "batched 1 rendered 1")) << run.output;
+    EXPECT_EQ(run.output.find("Failed to create imposters"), std::string::npos) << run.output;
+    // The largest alpha of the colour sheet: 1 where the trunk was captured.
+    const test::ProgramRun alpha =
+        test::runCommand("convert '" + (folder / "tree.dts.imposter.dds").string() +
+                         "' -channel A -separate -format '%[fx:maxima]' info:");
+    EXPECT_EQ(alpha.status, 0) << alpha.output;
+    EXPECT_EQ(alpha.output, "1");
+    EXPECT_TRUE(fs::is_regular_file(folder / "tree.dts.imposter_normals.dds"));
+
+    const std::vector<ShotPixel> ahead = shotPixels(folder / "My Games" / "Vorlith" / "ahead.png");
+    ASSERT_FALSE(ahead.empty()) << run.output;
+    std::int32_t imposters = 0;
+    for (int y = 270; y <= 303; ++y)
+        for (int x = 450; x <= 650; ++x)
+            imposters += isTrunkRed(shotPixel(ahead, x, y));
+    EXPECT_GT(imposters, 200);
+    std::int32_t sky = 0;
+    for (int x = 450; x <= 650; ++x)
+        sky += isTrunkRed(shotPixel(ahead, x, 120));
+    EXPECT_EQ(sky, 0);
     std::error_code ignored;
     fs::remove_all(folder, ignored);
 }
