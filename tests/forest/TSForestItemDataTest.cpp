@@ -301,25 +301,6 @@ TEST_F(TSForestItemDataTest, AMissingShapeFileLeavesItsItemsUndrawnAndUnbatched)
 
 namespace
 {
-/// Remembers the type of every render instance it receives.
-class ShadowCountingPass : public RenderPassManager
-{
-public:
-    void addInst(RenderInst* inst) override
-    {
-        typeHashes.push_back(inst->typeHash);
-        RenderPassManager::addInst(inst);
-    }
-    std::int32_t count(const RenderInstType& type) const
-    {
-        std::int32_t n = 0;
-        for (std::uint32_t hash : typeHashes)
-            n += hash == type.getHash();
-        return n;
-    }
-    std::vector<std::uint32_t> typeHashes;
-};
-
 /// A colour sheet of one colour at the folder's file, dated a minute after
 /// now, so that an imposter takes it as current and builds its material.
 void writeCurrentImposterSheet(const test::MountedFolder& folder, const std::string& relative)
@@ -399,7 +380,7 @@ TEST(TSForestItemDataShadow, ImposterBatchesDrawIntoAShadowPassOnlyWhileImposter
     {
         SCOPED_TRACE(c.what);
         TSLastDetail::smCanShadow = c.canShadow;
-        auto* pass = new ShadowCountingPass;
+        auto* pass = new test::CountingRenderPass;
         SceneRenderState state(&scene, c.pass, view, pass);
         batch->render(&state);
         EXPECT_EQ(pass->count(RenderImposterMgr::RIT_ImposterBatch), c.batches);
