@@ -2,10 +2,10 @@
 // script imports a flat terrain, declares a tree type over a shape file with
 // a mesh and a billboard detail and vertex colours, and plants a forest from
 // a file another tool wrote, 200 trees near the camera and 2,000 far off.
-// The tree's imposter sheets, written by ImageMagick, are current. On a
-// virtual X display the program draws the near trees whole and the far ones
-// as imposter batches, and takes a screenShot before and after turning the
-// camera round; ImageMagick reads the PNGs.
+// On a virtual X display the program draws the near trees whole and the far
+// ones as imposter batches, from sheets ImageMagick wrote or that it
+// captured itself; a radial wind emitter sways the trees within its reach.
+// The screenShots are read by ImageMagick.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -237,36 +237,66 @@ std::string describe(const ShotPixel& p)
 {
     return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]);
 }
+
+/// Each test runs a script of its own in a fresh forest folder on a
+/// virtual display; the folder goes with the test.
+class ForestProgram : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
+            GTEST_SKIP() << missing;
+    }
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (!mFolder.empty())
+            fs::remove_all(mFolder, ignored);
+    }
+    /// Runs the script as "woods.cs" in a folder of forestShotFolder; mSkip
+    /// tells when the display or its adapter is missing.
+    void runForest(const char* tag, bool sheets, const std::string& script)
+    {
+        std::string why;
+        mFolder = forestShotFolder(tag, sheets, why);
+        ASSERT_FALSE(mFolder.empty()) << why;
+        test::writeFile(mFolder / "woods.cs", script);
+        mRun = test::runOnVirtualDisplay(mFolder, "woods.cs", "HOME='" + mFolder.string() + "' ");
+        mSkip = test::virtualDisplaySkipReason(mRun);
+    }
+    std::vector<ShotPixel> shot(const char* name) const
+    {
+        return shotPixels(mFolder / "My Games" / "Vorlith" / (std::string(name) + ".png"));
+    }
+
+    fs::path mFolder;
+    test::ProgramRun mRun;
+    std::string mSkip;
+};
 } // namespace
 
 // With a 90 degree view 800 pixels wide a tree 15 m ahead and 2.5 m to the
 // left stands at column 333, 40 pixels wide, from row 200 to 360; the far
 // trees, 24 m tall on a base 3 m below the eye, fill a band ending at about
 // row 303, right of the near ones as well.
-TEST(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns)
+TEST_F(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns)
 {
-    if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
-        GTEST_SKIP() << missing;
-    std::string why;
-    const fs::path folder = forestShotFolder("vorlith_forest_shots", true, why);
-    ASSERT_FALSE(folder.empty()) << why;
-    const fs::file_time_type sheetTime = fs::last_write_time(folder / "tree.dts.imposter.dds");
-    test::writeFile(folder / "woods.cs", forestShotScript("", "", kTurningShots, 5));
-
-    const test::ProgramRun run =
-        test::runOnVirtualDisplay(folder, "woods.cs", "HOME='" + folder.string() + "' ");
-    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
-        GTEST_SKIP() << reason;
+    ASSERT_NO_FATAL_FAILURE(
+        runForest("vorlith_forest_shots", true, forestShotScript("", "", kTurningShots, 5)));
+    if (!mSkip.empty())
+        GTEST_SKIP() << mSkip;
+    const test::ProgramRun& run = mRun;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "batched 1 rendered 1")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "turned batched 0")) << run.output;
     EXPECT_EQ(run.output.find("Failed to create imposters"), std::string::npos) << run.output;
     // The current sheets were kept, not captured again.
-    EXPECT_EQ(fs::last_write_time(folder / "tree.dts.imposter.dds"), sheetTime);
+    EXPECT_LT(fs::last_write_time(mFolder / "tree.dts.imposter.dds"),
+              fs::file_time_type::clock::now() - std::chrono::minutes(30));
 
-    const fs::path shots = folder / "My Games" / "Vorlith";
-    const std::vector<ShotPixel> ahead = shotPixels(shots / "ahead.png");
-    const std::vector<ShotPixel> behind = shotPixels(shots / "behind.png");
+    const std::vector<ShotPixel> ahead = shot("ahead");
+    const std::vector<ShotPixel> behind = shot("behind");
     ASSERT_FALSE(ahead.empty()) << run.output;
     ASSERT_FALSE(behind.empty()) << run.output;
 
@@ -309,8 +339,6 @@ TEST(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns)
     for (const auto& [x, y] : {std::pair{333, 230}, std::pair{333, 330}, std::pair{200, 260}})
         EXPECT_FALSE(isTrunkRed(shotPixel(behind, x, y)))
             << x << " " << y << ": " << describe(shotPixel(behind, x, y));
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 /// Two shots half a second apart.
@@ -330,31 +358,24 @@ const char kSwayShots[] = "function firstShot()\n"
 // front tree 2.5 m left of it: the tree moves between two shots half a
 // second apart, while the front tree 5 m further left, out of the emitter's
 // reach, stays as it was.
-TEST(ForestProgram, ARadialWindEmitterSwaysTheTreeBesideIt)
+TEST_F(ForestProgram, ARadialWindEmitterSwaysTheTreeBesideIt)
 {
-    if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
-        GTEST_SKIP() << missing;
-    std::string why;
-    const fs::path folder = forestShotFolder("vorlith_forest_wind_shots", true, why);
-    ASSERT_FALSE(folder.empty()) << why;
-    test::writeFile(
-        folder / "woods.cs",
-        forestShotScript("windScale = 1; trunkBendScale = 0.02; branchAmp = 0.5; detailAmp = 0.5; "
-                         "detailFreq = 1; mass = 5; rigidity = 10;",
-                         "new ForestWindEmitter(Gust) { position = \"0 -106 5\"; radialEmitter = "
-                         "true; radius = 6; strength = 100;\n"
-                         "   gustStrength = 10; gustFrequency = 2; turbulenceStrength = 5; "
-                         "turbulenceFrequency = 2; };\n",
-                         kSwayShots, 6));
-    const test::ProgramRun run =
-        test::runOnVirtualDisplay(folder, "woods.cs", "HOME='" + folder.string() + "' ");
-    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
-        GTEST_SKIP() << reason;
+    ASSERT_NO_FATAL_FAILURE(
+        runForest("vorlith_forest_wind_shots", true,
+                  forestShotScript("windScale = 1; trunkBendScale = 0.02; branchAmp = 0.5; detailAmp = 0.5; "
+                                   "detailFreq = 1; mass = 5; rigidity = 10;",
+                                   "new ForestWindEmitter(Gust) { position = \"0 -106 5\"; radialEmitter = "
+                                   "true; radius = 6; strength = 100;\n"
+                                   "   gustStrength = 10; gustFrequency = 2; turbulenceStrength = 5; "
+                                   "turbulenceFrequency = 2; };\n",
+                                   kSwayShots, 6)));
+    if (!mSkip.empty())
+        GTEST_SKIP() << mSkip;
+    const test::ProgramRun& run = mRun;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "ghosts 6")) << run.output;
-    const fs::path shots = folder / "My Games" / "Vorlith";
-    const std::vector<ShotPixel> first = shotPixels(shots / "swayA.png");
-    const std::vector<ShotPixel> second = shotPixels(shots / "swayB.png");
+    const std::vector<ShotPixel> first = shot("swayA");
+    const std::vector<ShotPixel> second = shot("swayB");
     ASSERT_FALSE(first.empty()) << run.output;
     ASSERT_FALSE(second.empty()) << run.output;
 
@@ -386,37 +407,30 @@ TEST(ForestProgram, ARadialWindEmitterSwaysTheTreeBesideIt)
             }
     EXPECT_GT(changed(290, 380), 20) << minX << " " << minY << " " << maxX << " " << maxY;
     EXPECT_EQ(changed(160, 240), 0);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 // Without cached sheets the program captures the tree's imposter from its
 // mesh detail when the shape loads: the sheets it writes hold opaque
 // pixels, and the far trees show the trunk's red where the imposters stand.
-TEST(ForestProgram, TheProgramCapturesTheImposterSheetsItDrawsFarOff)
+TEST_F(ForestProgram, TheProgramCapturesTheImposterSheetsItDrawsFarOff)
 {
-    if (const std::string missing = test::roadShotToolsMissing(); !missing.empty())
-        GTEST_SKIP() << missing;
-    std::string why;
-    const fs::path folder = forestShotFolder("vorlith_forest_captured_shots", false, why);
-    ASSERT_FALSE(folder.empty()) << why;
-    test::writeFile(folder / "woods.cs", forestShotScript("", "", kTurningShots, 5));
-    const test::ProgramRun run =
-        test::runOnVirtualDisplay(folder, "woods.cs", "HOME='" + folder.string() + "' ");
-    if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
-        GTEST_SKIP() << reason;
+    ASSERT_NO_FATAL_FAILURE(
+        runForest("vorlith_forest_captured_shots", false, forestShotScript("", "", kTurningShots, 5)));
+    if (!mSkip.empty())
+        GTEST_SKIP() << mSkip;
+    const test::ProgramRun& run = mRun;
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "batched 1 rendered 1")) << run.output;
     EXPECT_EQ(run.output.find("Failed to create imposters"), std::string::npos) << run.output;
     // The largest alpha of the colour sheet: 1 where the trunk was captured.
     const test::ProgramRun alpha =
-        test::runCommand("convert '" + (folder / "tree.dts.imposter.dds").string() +
+        test::runCommand("convert '" + (mFolder / "tree.dts.imposter.dds").string() +
                          "' -channel A -separate -format '%[fx:maxima]' info:");
     EXPECT_EQ(alpha.status, 0) << alpha.output;
     EXPECT_EQ(alpha.output, "1");
-    EXPECT_TRUE(fs::is_regular_file(folder / "tree.dts.imposter_normals.dds"));
+    EXPECT_TRUE(fs::is_regular_file(mFolder / "tree.dts.imposter_normals.dds"));
 
-    const std::vector<ShotPixel> ahead = shotPixels(folder / "My Games" / "Vorlith" / "ahead.png");
+    const std::vector<ShotPixel> ahead = shot("ahead");
     ASSERT_FALSE(ahead.empty()) << run.output;
     std::int32_t imposters = 0;
     for (int y = 270; y <= 303; ++y)
@@ -427,6 +441,4 @@ TEST(ForestProgram, TheProgramCapturesTheImposterSheetsItDrawsFarOff)
     for (int x = 450; x <= 650; ++x)
         sky += isTrunkRed(shotPixel(ahead, x, 120));
     EXPECT_EQ(sky, 0);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
