@@ -147,7 +147,10 @@ bool ImposterCapture::begin(TSShapeInstance* shapeInstance, std::int32_t detailL
     mWhiteBmp = std::make_unique<GBitmap>(side, side, false, GFXFormatR8G8B8);
 
     device->setViewport(RectI(0, 0, dim, dim));
-    device->setOrtho(-radius, radius, -radius, radius, 1.0f, 20.0f * radius);
+    // With the device's axis rotation, as every orthographic view of the
+    // scene: the camera's forward axis is the depth, so the shape 10 radii
+    // ahead of it lies between the near and far planes.
+    device->setOrtho(-radius, radius, -radius, radius, 1.0f, 20.0f * radius, true);
 
     mRenderPass = std::make_unique<RenderPassManager>();
     mRenderPass->assignName("DiffuseRenderPass");

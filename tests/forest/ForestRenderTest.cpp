@@ -71,24 +71,6 @@ protected:
     void submit(SceneRenderState*) override {}
 };
 
-class CountingPass : public RenderPassManager
-{
-public:
-    void addInst(RenderInst* inst) override
-    {
-        typeHashes.push_back(inst->typeHash);
-        RenderPassManager::addInst(inst);
-    }
-    std::int32_t count(const RenderInstType& type) const
-    {
-        std::int32_t n = 0;
-        for (std::uint32_t hash : typeHashes)
-            n += hash == type.getHash();
-        return n;
-    }
-    std::vector<std::uint32_t> typeHashes;
-};
-
 /// A camera at (0, y, 2) looking along +y.
 SceneCameraView forestCameraAt(float y, float farDistance)
 {
@@ -145,7 +127,7 @@ protected:
     test::SceneManagers mScenes;
     test::GFXRecordingDevice mDevice;
     SceneManager mScene{true};
-    CountingPass* mPass = new CountingPass;
+    test::CountingRenderPass* mPass = new test::CountingRenderPass;
     test::MountedFolder mFolder{"forestrender"};
     ProbeForestItemData* mType = nullptr;
     Forest* mForest = nullptr;

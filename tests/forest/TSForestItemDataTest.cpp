@@ -1,10 +1,13 @@
 // The shape item type: the wind feature only for swaying types with vertex
 // colours, the detail chosen at the distance over the scale, one batch per
 // imposter in a cell and none for a shape without one, the imposter
-// vertices a batch writes, and the reloads of an edited or touched shape
-// file that discard every batch.
+// vertices a batch writes, the reloads of an edited or touched shape file
+// that discard every batch, and the shadow pass that takes imposter batches
+// only while imposters may cast shadows.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,10 @@
 #include "forest/forest.h"
 #include "forest/forestFixture.h"
 #include "forest/render/tsForestItemData.h"
+#include "gfx/bitmap/ddsFile.h"
+#include "gfx/bitmap/gBitmap.h"
+#include "materials/materialPassSupport.h"
+#include "renderInstance/renderImposterMgr.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
@@ -290,4 +297,101 @@ TEST_F(TSForestItemDataTest, AMissingShapeFileLeavesItsItemsUndrawnAndUnbatched)
     EXPECT_FALSE(type->isImposterAt(nullptr, item, 100.0f));
     ShapeRenderState state;
     EXPECT_FALSE(type->renderItem(state, item));
+}
+
+namespace
+{
+/// A colour sheet of one colour at the folder's file, dated a minute after
+/// now, so that an imposter takes it as current and builds its material.
+void writeCurrentImposterSheet(const test::MountedFolder& folder, const std::string& relative)
+{
+    GBitmap sheet(64, 64, true, GFXFormatR8G8B8A8);
+    sheet.fill(ColorI(40, 140, 50, 255));
+    std::unique_ptr<DDSFile> dds(DDSFile::fromBitmap(&sheet));
+    ASSERT_TRUE(dds && dds->compressToDXT(GFXFormatDXT3));
+    {
+        std::unique_ptr<FileStream> stream(
+            FileStream::createAndOpen(String(folder.path(relative).c_str()), Quenor::FS::AccessMode::Write));
+        ASSERT_TRUE(stream && dds->write(*stream));
+    }
+    std::filesystem::last_write_time(folder.native(relative),
+                                     std::filesystem::file_time_type::clock::now() + std::chrono::minutes(1));
+}
+} // namespace
+
+// With a material on the imposter and on the trunk, what reaches a pass is
+// the switch's doing and not a missing material.
+TEST(TSForestItemDataShadow, ImposterBatchesDrawIntoAShadowPassOnlyWhileImpostersCastShadows)
+{
+    test::MaterialPassWorld world{"tsforestshadow"};
+    world.eval("new Material(WarningMaterial);");
+    world.folder.write("tree.dts", shapeItemBytes(true, false));
+    auto* type = new TSForestItemData;
+    type->assignName("tsfiShadow");
+    type->shapeFile = StringTable::get().insert(world.folder.path("tree.dts").c_str());
+    ASSERT_TRUE(type->addToSim());
+    writeCurrentImposterSheet(world.folder, "tree.dts.imposter.dds");
+    type->ensureResources();
+    TSShape* shape = type->getShape();
+    ASSERT_NE(shape, nullptr);
+    for (std::size_t i = 0; i < shape->details.size(); ++i)
+        if (shape->details[i].subShapeNum < 0)
+        {
+            shape->billboardDetails.resize(i + 1);
+            shape->billboardDetails[i] = std::make_unique<TSLastDetail>(
+                shape, String(world.folder.path("tree.dts").c_str()), 4, 0, 0.0f, false, 0, 32);
+            shape->billboardDetails[i]->update(false);
+        }
+    TSLastDetail* imposter = type->getImposter();
+    ASSERT_NE(imposter, nullptr);
+    ASSERT_NE(imposter->getMatInstance(), nullptr);
+
+    auto batch = std::make_unique<TSForestCellBatch>(imposter);
+    ForestItem item;
+    item.key = ForestItem::takeNextKey();
+    item.dataBlock = type;
+    item.transform = test::transformAt(0.0f, 20.0f);
+    item.scale = 1.0f;
+    item.worldBox = Box3F(-0.5f, 19.5f, 0.0f, 0.5f, 20.5f, 4.0f);
+    ASSERT_TRUE(batch->add(item));
+    ForestItem close = item;
+    close.transform = test::transformAt(0.0f, 3.0f);
+
+    SceneManager scene(true);
+    ViewFrustum frustum;
+    MatrixF camera(true);
+    camera.setPosition(Point3F(0.0f, 0.0f, 2.0f));
+    frustum.setFromFov(false, 1.5f, 1.0f, 0.1f, 1000.0f, camera);
+    const SceneCameraView view(RectI(0, 0, 100, 100), frustum, camera, camera);
+    const bool saved = TSLastDetail::smCanShadow;
+    const struct
+    {
+        const char* what;
+        ScenePassType pass;
+        bool canShadow;
+        std::int32_t batches;
+    } cases[] = {
+        {"diffuse", SPT_Diffuse, true, 1},
+        {"diffuse, no imposter shadows", SPT_Diffuse, false, 1},
+        {"shadow", SPT_Shadow, true, 1},
+        {"shadow, no imposter shadows", SPT_Shadow, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TSLastDetail::smCanShadow = c.canShadow;
+        auto* pass = new test::CountingRenderPass;
+        SceneRenderState state(&scene, c.pass, view, pass);
+        batch->render(&state);
+        EXPECT_EQ(pass->count(RenderImposterMgr::RIT_ImposterBatch), c.batches);
+        // The tree drawn whole is no imposter: it reaches every pass.
+        ShapeRenderState shapeState(&state);
+        EXPECT_TRUE(type->renderItem(shapeState, close));
+        EXPECT_GT(pass->count(RenderPassManager::RIT_Mesh), 0);
+        delete pass;
+    }
+    TSLastDetail::smCanShadow = saved;
+    GFXDevice::get()->setWorldMatrix(MatrixF(true));
+    batch.reset();
+    type->deleteObject();
 }

@@ -1,6 +1,7 @@
 // Item types and helpers of the forest tests: a type whose items are boxes,
-// which counts its resource loads, transforms at a spot, and planting files
-// built byte by byte as another tool would write them.
+// which counts its resource loads, transforms at a spot, a render pass that
+// counts what it receives, and planting files built byte by byte as another
+// tool would write them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "forest/forestDataFile.h"
 #include "forest/forestItem.h"
 #include "math/mQuat.h"
+#include "renderInstance/renderPassManager.h"
 
 namespace test
 {
@@ -69,6 +71,25 @@ inline MatrixF transformAt(float x, float y, float z = 0.0f)
     transform.setPosition(Point3F(x, y, z));
     return transform;
 }
+
+/// A render pass that remembers the type of every instance it receives.
+class CountingRenderPass : public RenderPassManager
+{
+public:
+    void addInst(RenderInst* inst) override
+    {
+        typeHashes.push_back(inst->typeHash);
+        RenderPassManager::addInst(inst);
+    }
+    std::int32_t count(const RenderInstType& type) const
+    {
+        std::int32_t n = 0;
+        for (std::uint32_t hash : typeHashes)
+            n += hash == type.getHash();
+        return n;
+    }
+    std::vector<std::uint32_t> typeHashes;
+};
 
 /// The bytes of a planting file, put together field by field.
 class PlantingBytes

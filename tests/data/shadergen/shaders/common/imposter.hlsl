@@ -8,7 +8,10 @@ void imposter_corner( float3 center, float corner, float halfSize, float3 up, fl
                       float4 uv, out float3 outPosition, out float2 outTexCoord,
                       out float3x3 outWorldToTangent )
 {
-   float2 sides = float2( fmod( corner, 2.0 ), floor( corner / 2.0 ) ) * 2.0 - 1.0;
+   // Corners 0 to 3 go round the quad from its bottom left: bottom right,
+   // top right, top left, so that the triangles (0, 1, 2) and (2, 3, 0)
+   // cover it.
+   float2 sides = float2( abs( corner - 1.5 ) < 1.0 ? 1.0 : -1.0, corner > 1.5 ? 1.0 : -1.0 );
    outPosition = center + ( right * sides.x + up * sides.y ) * halfSize;
    outTexCoord = uv.xy + ( sides * 0.5 + 0.5 ) * uv.zw;
    outWorldToTangent = float3x3( right, up, normalize( eyePos - center ) );
