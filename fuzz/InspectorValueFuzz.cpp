@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/engine/consoleTypes.h"
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
 #include "fuzzReach.h"
@@ -53,6 +54,7 @@ Rows start()
 {
     Con::initScriptEngine();
     Sim::init();
+    Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);");
     Rows rows;
     auto* target = new InspectedValues();
     auto* inspector = new GuiInspector();

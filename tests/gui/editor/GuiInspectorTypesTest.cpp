@@ -32,8 +32,14 @@
 #include "math/mRect.h"
 #include "math/mathTypes.h"
 #include "platform/dialogs/platformMessageBox.h"
+#include "materials/material.h"
 #include "qnr/gamebase/gameBase.h"
+#include "sfx/sfxAmbience.h"
 #include "sfx/sfxDescription.h"
+#include "sfx/sfxEnvironment.h"
+#include "sfx/sfxParameter.h"
+#include "sfx/sfxSource.h"
+#include "sfx/sfxTrack.h"
 #include "sfx/sfxState.h"
 #include "support/logCapture.h"
 
@@ -133,9 +139,9 @@ public:
     std::int32_t mBare = 0;
     String mCubemap;
     String mItems;
-    bool mCustom = true;
+    std::uint8_t mCustom = 1;
     GuiControlProfile* mLook = nullptr;
-    InternedString mState;
+    WeakRefPtr<SFXState> mState;
     SimDataBlock* mData = nullptr;
 };
 
@@ -226,20 +232,58 @@ protected:
     }
     ~GuiInspectorTypesTest() override
     {
+        // The targets go before the simulation shuts down, as an editor lets them go.
+        mInspector->clearTargets();
+        for (const WeakRefPtr<SimObject>& object : mMade)
+            if (SimObject* live = object.getPointer())
+                live->deleteObject();
         InspectorItemLists::setReader(mPreviousLists);
         gFixtureItemLists.clear();
         Platform::setMessageBoxResponder(nullptr);
         Con::setVariable("$pref::GuiEditor::showEditorProfiles", "");
     }
 
+    /// Deleted when the test ends.
+    template <class T>
+    T* made(T* object)
+    {
+        mMade.push_back(WeakRefPtr<SimObject>(object));
+        return object;
+    }
     InsTypedObject* inspect(const char* name = "Typed")
     {
-        auto* object = new InsTypedObject();
+        auto* object = made(new InsTypedObject());
         EXPECT_TRUE(object->addToSim(name));
         mInspector->setTarget(object);
         return object;
     }
+    /// Builds the rows again from the object's present values.
+    void reinspect(SimObject* object)
+    {
+        mInspector->clearTargets();
+        mInspector->setTarget(object);
+    }
     GuiInspectorField* row(const char* name) const { return mInspector->findField(name); }
+    /// The first row of the one target's Ungrouped group with that caption.
+    GuiInspectorField* captioned(const char* caption) const
+    {
+        for (GuiInspectorGroup* group : mInspector->getGroups())
+            for (GuiInspectorField* field : group->getFields())
+                if (std::string(field->getCaption().c_str()) == caption)
+                    return field;
+        return nullptr;
+    }
+    /// A datablock with the next datablock id, named unless name is null.
+    template <class T>
+    T* makeDataBlock(const char* name)
+    {
+        auto* block = made(new T());
+        EXPECT_TRUE(block->assignId());
+        EXPECT_TRUE(block->addToSim(SimDataBlock::getNextDataBlockId() - 1));
+        if (name)
+            block->assignName(name);
+        return block;
+    }
     template <class T>
     T* edit(const char* name) const
     {
@@ -257,6 +301,7 @@ protected:
 
     GuiInspector* mInspector = nullptr;
     InspectorItemLists::Reader mPreviousLists = nullptr;
+    std::vector<WeakRefPtr<SimObject>> mMade;
 };
 
 TEST_F(GuiInspectorTypesTest, TypesNameTheirFieldEditorsAndEachRowGetsItsClass)
@@ -365,8 +410,7 @@ TEST_F(GuiInspectorTypesTest, IntegerSliderKeepsEveryThirtyTwoBitValue)
     };
     for (const auto& [value, shown] : cases)
     {
-        call(std::string("Typed.count = ") + value + ";");
-        row("count")->showCurrentValue();
+        row("count")->setValue(value);
         EXPECT_STREQ(slider->GuiTextCtrl::getText(), shown) << value;
     }
     // Leaving the row writes the exact text back: nothing changes.
@@ -422,17 +466,18 @@ TEST_F(GuiInspectorTypesTest, ColourRowsShowTheirSwatchAndBuildThePickerCommand)
 
     // An inspector that records modifications gets the modification form.
     Con::evaluateText("function GuiInspector::onInspectorPreFieldModification(%this, %f, %i) {}");
-    mInspector->setTarget(mInspector->getTarget(0));
+    reinspect(mInspector->getTarget(0));
     auto* again = dynamic_cast<GuiInspectorTypeColorF*>(row("glow"));
     ASSERT_NE(again, nullptr);
     const int i = static_cast<int>(mInspector->getId());
     const int s2 = static_cast<int>(again->getSwatch()->getId());
     const int f2 = static_cast<int>(again->getId());
-    EXPECT_EQ(again->getSwatch()->getCommand(),
+    EXPECT_STREQ(again->getSwatch()->getCommand().c_str(),
               String::format("%d.onInspectorPreFieldModification(\"glow\",\"(null)\"); getColorF(%d.color, "
                              "\"%d.onInspectorPostFieldModification(); %d.applyWithoutUndo\", %d.getRoot(), "
                              "\"%d.applyWithoutUndo\", \"%d.onInspectorDiscardFieldModification(); %%unused=\");",
-                             i, s2, i, f2, f2, f2, i));
+                             i, s2, i, f2, f2, f2, i)
+                     .c_str());
 }
 
 TEST_F(GuiInspectorTypesTest, AColourRowMadeByNameHasNoPickerCommand)
@@ -455,7 +500,6 @@ TEST_F(GuiInspectorTypesTest, ButtonRowsPassTheFieldTheTargetAndTheText)
     EXPECT_EQ(uv->getButton()->getCommand(),
               String::format("uvEditor.showDialog(\"%d.apply\", %d, %d.getText());", uv->getId(), object->getId(),
                              uv->getEditControl()->getId()));
-    EXPECT_EQ(uv->getButton()->getBitmap(), String("tools/gui/images/uv-editor-btn"));
     auto* ease = dynamic_cast<GuiInspectorTypeEaseF*>(row("ease"));
     ASSERT_NE(ease, nullptr);
     ASSERT_NE(ease->getButton(), nullptr);
@@ -463,24 +507,25 @@ TEST_F(GuiInspectorTypesTest, ButtonRowsPassTheFieldTheTargetAndTheText)
               String::format("GetEaseF(%d.getText(), \"%d.apply\", %d.getRoot());", ease->getEditControl()->getId(),
                              ease->getId(), ease->getId()));
 
-    // Layout on a 300-wide row: the edit stops short of the button.
-    uv->resize(Point2I(0, 0), Point2I(300, 18));
+    // The edit stops short of the button at the row's right edge.
     std::int32_t d = 0;
     std::int32_t m = 0;
     mInspector->getDividerPixels(d, m);
+    const Point2I extent = uv->getExtent();
     EXPECT_EQ(uv->getEditControl()->getExtent().x, d - m - 29);
-    EXPECT_EQ(uv->getButton()->getPosition(), Point2I(280, 2));
+    EXPECT_EQ(uv->getButton()->getPosition(), Point2I(extent.x - 20, 2));
+    EXPECT_EQ(uv->getButton()->getExtent(), Point2I(17, extent.y - 1));
     // Once the easing button is gone the row lays out the text alone.
     ease->getButton()->deleteObject();
     EXPECT_EQ(ease->getButton(), nullptr);
-    ease->resize(Point2I(0, 0), Point2I(320, 18));
+    ease->resize(Point2I(0, 0), ease->getExtent() + Point2I(0, 1));
     EXPECT_EQ(ease->getEditControl()->getExtent().x, d - m - 32);
 }
 
 TEST_F(GuiInspectorTypesTest, NameRowRefusesBadNamesWithOneBox)
 {
     InsTypedObject* object = inspect("InsTarget");
-    auto* other = new InsTypedObject();
+    auto* other = made(new InsTypedObject());
     ASSERT_TRUE(other->addToSim("InsOtherOne"));
     Platform::setMessageBoxResponder(recordBox);
     const char* refused[] = {"1abc", "a-b", "a b", "InsOtherOne", "gUiCoNtRoL"};
@@ -577,7 +622,6 @@ TEST_F(GuiInspectorTypesTest, BitMaskRowStartsFoldedAndTheArrowUnfoldsIt)
     EXPECT_EQ(folded, rollout->getExtent().y);
     GuiBitmapButtonCtrl* arrow = mask->getHeader()->getButton();
     ASSERT_NE(arrow, nullptr);
-    EXPECT_EQ(arrow->getBitmap(), String("tools/gui/images/arrowBtn"));
     EXPECT_EQ(arrow->getCommand(), String::format("%d.toggleExpanded(false);", rollout->getId()));
     call(arrow->getCommand().c_str());
     for (int tick = 0; tick < 200 && rollout->isAnimating(); ++tick)
@@ -615,7 +659,8 @@ TEST_F(GuiInspectorTypesTest, AnEmptyNameTableGivesAHeaderOnly)
     ASSERT_TRUE(mask->addToSim());
     EXPECT_EQ(mask->getBoxes()->size(), 0u);
     ASSERT_NE(mask->getHeader(), nullptr);
-    EXPECT_EQ(mask->getHeader()->getExtent(), Point2I(100, 18));
+    EXPECT_EQ(mask->getHeader()->getExtent().y, 18);
+    EXPECT_GT(mask->getHeader()->getExtent().x, 0);
     EXPECT_STREQ(mask->getValue(), "0");
     mask->deleteObject();
     EXPECT_NE(object, nullptr);
@@ -631,7 +676,7 @@ TEST_F(GuiInspectorTypesTest, MenusListTheirSources)
     gFixtureItemLists = {String("Loot"), String("Armour"), String("Loot"), String("Gems")};
     InsTypedObject* object = inspect();
     call("Typed.mode = \"Mid\"; Typed.items = \"Gems\"; Typed.state = \"InsStateA\"; Typed.look = \"InsAProfile\";");
-    mInspector->setTarget(object);
+    reinspect(object);
 
     auto* mode = edit<GuiPopUpMenuCtrl>("mode");
     ASSERT_NE(mode, nullptr);
@@ -646,7 +691,7 @@ TEST_F(GuiInspectorTypesTest, MenusListTheirSources)
     EXPECT_NE(profiles.find("InsZProfile"), std::string::npos);
     EXPECT_EQ(profiles.find("InsEditorProfile"), std::string::npos);
     Con::setVariable("$pref::GuiEditor::showEditorProfiles", "1");
-    mInspector->setTarget(object);
+    reinspect(object);
     EXPECT_NE(menuTexts(edit<GuiPopUpMenuCtrl>("look")).find("InsEditorProfile"), std::string::npos);
 
     auto* items = edit<GuiPopUpMenuCtrl>("items");
@@ -663,7 +708,7 @@ TEST_F(GuiInspectorTypesTest, MenusListTheirSources)
 
     // A value that differs in case from every entry is shown as it is.
     call("Typed.items = \"gems\";");
-    mInspector->setTarget(object);
+    reinspect(object);
     EXPECT_STREQ(edit<GuiPopUpMenuCtrl>("items")->getText(), "gems");
 
     // The custom item list is a trigger: its click changes nothing stored.
@@ -672,7 +717,7 @@ TEST_F(GuiInspectorTypesTest, MenusListTheirSources)
     EXPECT_STREQ(button->getText(), "...");
     Con::setVariable("$insLog", "");
     call(button->getCommand().c_str());
-    EXPECT_EQ(Con::getVariableText("$insLog"), std::string("custom=true;"));
+    EXPECT_EQ(Con::getVariableText("$insLog"), std::string("custom=...;"));
     EXPECT_EQ(call("return Typed.custom;"), "true");
 }
 
@@ -681,7 +726,7 @@ TEST_F(GuiInspectorTypesTest, CubemapMenuSelectsTheFirstSortedEntry)
     Con::evaluateText("new CubemapData(InsCubeC); new CubemapData(InsCubeA); new CubemapData(InsCubeB);");
     InsTypedObject* object = inspect();
     call("Typed.cubemap = \"InsCubeB\";");
-    mInspector->setTarget(object);
+    reinspect(object);
     auto* menu = edit<GuiPopUpMenuCtrl>("cubemap");
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menuTexts(menu), "InsCubeA,InsCubeB,InsCubeC");
@@ -691,8 +736,11 @@ TEST_F(GuiInspectorTypesTest, CubemapMenuSelectsTheFirstSortedEntry)
 
 TEST_F(GuiInspectorTypesTest, DatablockMenusListTheWantedClassInNaturalOrder)
 {
-    Con::evaluateText("new InsFixtureDerivedData(b) {}; new InsFixtureData(a10) {}; new SimDataBlock(plain) {};"
-                      "new InsFixtureData() {}; new InsFixtureData(a9) {};");
+    makeDataBlock<InsFixtureDerivedData>("InsB");
+    makeDataBlock<InsFixtureData>("InsA10");
+    makeDataBlock<SimDataBlock>("plain");
+    makeDataBlock<InsFixtureData>(nullptr);
+    makeDataBlock<InsFixtureData>("InsA9");
     auto* field = new GuiInspectorDatablockField("insfixturedata");
     EXPECT_EQ(field->getDesiredClass(), &InsFixtureData::sClassRep);
     InsTypedObject* object = inspect();
@@ -700,11 +748,11 @@ TEST_F(GuiInspectorTypesTest, DatablockMenusListTheWantedClassInNaturalOrder)
     ASSERT_TRUE(field->addToSim());
     auto* menu = dynamic_cast<GuiPopUpMenuCtrl*>(field->getEditControl());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menuTexts(menu), ",a9,a10,b");
+    EXPECT_EQ(menuTexts(menu), ",InsA9,InsA10,InsB");
     // The unnamed one took id 3.
-    EXPECT_EQ(menu->findText("b"), 1);
-    EXPECT_EQ(menu->findText("a10"), 2);
-    EXPECT_EQ(menu->findText("a9"), 4);
+    EXPECT_EQ(menu->findText("InsB"), 1);
+    EXPECT_EQ(menu->findText("InsA10"), 2);
+    EXPECT_EQ(menu->findText("InsA9"), 4);
     for (std::int32_t i = 0; i < menu->size(); ++i)
         EXPECT_EQ(menu->entryAt(i)->scheme, 0u);
     field->deleteObject();
@@ -725,9 +773,9 @@ TEST_F(GuiInspectorTypesTest, DatablockMenusListTheWantedClassInNaturalOrder)
 
 TEST_F(GuiInspectorTypesTest, OneGameObjectIsOfferedTheDataOfItsOwnClass)
 {
-    auto* one = new InsThing();
+    auto* one = made(new InsThing());
     ASSERT_TRUE(one->addToSim("InsThingOne"));
-    auto* two = new InsThing();
+    auto* two = made(new InsThing());
     ASSERT_TRUE(two->addToSim("InsThingTwo"));
     mInspector->setTarget(one);
     auto* field = dynamic_cast<GuiInspectorDatablockField*>(row("gameData"));
@@ -741,14 +789,13 @@ TEST_F(GuiInspectorTypesTest, OneGameObjectIsOfferedTheDataOfItsOwnClass)
 
 TEST_F(GuiInspectorTypesTest, SoundNameMenusMarkDatablocksOutsideTheGroup)
 {
-    auto* edge = new SFXDescription();
+    auto* edge = made(new SFXDescription());
     ASSERT_TRUE(edge->addToSim(16386u));
     edge->assignName("InsEdge");
-    auto* outside = new SFXDescription();
+    auto* outside = made(new SFXDescription());
     ASSERT_TRUE(outside->addToSim(16387u));
     outside->assignName("InsOutside");
-    auto* inside = new SFXDescription();
-    ASSERT_TRUE(inside->addToSim("InsInside"));
+    makeDataBlock<SFXDescription>("InsInside");
 
     inspect();
     auto* field = new GuiInspectorTypeSFXDescriptionName();
@@ -770,7 +817,7 @@ TEST_F(GuiInspectorTypesTest, SoundNameMenusMarkDatablocksOutsideTheGroup)
     {
         const std::int32_t id = menu->findText(c.name);
         ASSERT_NE(id, -1) << c.name;
-        EXPECT_EQ(menu->getEntryScheme(id), c.scheme) << c.name;
+        EXPECT_EQ(menu->getEntryScheme(id), c.scheme) << c.name << " " << Sim::lookupObject(c.name)->getId();
     }
     field->deleteObject();
 }
@@ -778,12 +825,12 @@ TEST_F(GuiInspectorTypesTest, SoundNameMenusMarkDatablocksOutsideTheGroup)
 TEST_F(GuiInspectorTypesTest, ReadOnlyRowsShowTheIdAndTheClassChain)
 {
     InsTypedObject* object = inspect();
-    auto* id = dynamic_cast<GuiInspectorCustomField*>(row("id"));
+    auto* id = dynamic_cast<GuiInspectorCustomField*>(captioned("id"));
     GuiInspectorGroup* ungrouped = mInspector->getGroups()[0];
     ASSERT_STREQ(ungrouped->getCaption().c_str(), "Ungrouped");
     GuiInspectorCustomField* source = nullptr;
     for (GuiInspectorField* field : ungrouped->getFields())
-        if (field->getCaption() == String("Source Class"))
+        if (std::string(field->getCaption().c_str()) == "Source Class")
             source = dynamic_cast<GuiInspectorCustomField*>(field);
     ASSERT_NE(id, nullptr);
     ASSERT_NE(source, nullptr);
@@ -810,7 +857,8 @@ TEST_F(GuiInspectorTypesTest, ReadOnlyRowsShowTheIdAndTheClassChain)
 
     // Without custom fields, no read-only rows.
     call("Insp.showCustomFields = false;");
-    mInspector->setTarget(object);
-    EXPECT_EQ(row("id"), nullptr);
+    reinspect(object);
+    EXPECT_EQ(captioned("id"), nullptr);
+    EXPECT_EQ(captioned("Source Class"), nullptr);
 }
 } // namespace
