@@ -29,7 +29,7 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& file)
+std::string savedText(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -37,7 +37,7 @@ std::string fileText(const fs::path& file)
     return text.str();
 }
 
-RectI reportedRect(const std::string& output, const std::string& prefix)
+RectI shownRect(const std::string& output, const std::string& prefix)
 {
     const std::size_t at = output.find("\n" + prefix);
     RectI rect(0, 0, 0, 0);
@@ -135,22 +135,22 @@ TEST(InspectorTypesProgram, TheBoxTheMenuAndTheColourRowEditTheLevelAndUndoBack)
     EXPECT_TRUE(test::hasLine(run.output, "ready")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "modified advancedLightmapSupport 0 -> 1")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "modified soundDistanceModel Linear -> Logarithmic")) << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "modified canvasClearColor 255 0 0 255 -> 0 255 0 255")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "modified canvasClearColor Red -> 0 255 0 255")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "undoable 3")) << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "reloaded 1|Logarithmic|0 255 0 255")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "reloaded 1|Logarithmic|Lime")) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
 
-    const std::string first = fileText(folder / "first.mis");
-    const std::string edited = fileText(folder / "edited.mis");
+    const std::string first = savedText(folder / "first.mis");
+    const std::string edited = savedText(folder / "edited.mis");
     EXPECT_NE(edited.find("advancedLightmapSupport = \"1\""), std::string::npos) << edited;
     EXPECT_NE(edited.find("soundDistanceModel = \"Logarithmic\""), std::string::npos) << edited;
-    EXPECT_NE(edited.find("canvasClearColor = \"0 255 0 255\""), std::string::npos) << edited;
-    EXPECT_EQ(fileText(folder / "undone.mis"), first);
+    EXPECT_NE(edited.find("canvasClearColor = \"Lime\""), std::string::npos) << edited;
+    EXPECT_EQ(savedText(folder / "undone.mis"), first);
 
     const std::unique_ptr<GBitmap> shot = test::readCanvasPicture(shots / "inspectorTypes.png");
     ASSERT_NE(shot, nullptr) << run.output;
-    const RectI box = reportedRect(run.output, "box=");
-    const RectI swatch = reportedRect(run.output, "swatch=");
+    const RectI box = shownRect(run.output, "box=");
+    const RectI swatch = shownRect(run.output, "swatch=");
     ASSERT_GT(box.extent.y, 0) << run.output;
     ASSERT_GT(swatch.extent.y, 0) << run.output;
     // The box's checked piece, 4 pixels in from the box control's left edge.

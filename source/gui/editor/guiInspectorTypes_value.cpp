@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
+#include "console/engine/stockColor.h"
 #include "core/strings/stringFunctions.h"
 #include "gui/buttons/guiBitmapButtonCtrl.h"
 #include "gui/buttons/guiButtonCtrl.h"
@@ -51,6 +53,24 @@ bool readInteger(const char*& text, long long& value)
         return false;
     text = end;
     return true;
+}
+/// The stock colour a text names alone (colour fields print colours equal
+/// to one by its name); false for any other text.
+bool stockColour(const char* text, std::string& name)
+{
+    const char* start = text ? text : "";
+    while (*start == ' ')
+        ++start;
+    const char* end = start;
+    while (*end && *end != ' ')
+        ++end;
+    const char* rest = end;
+    while (*rest == ' ')
+        ++rest;
+    if (start == end || *rest)
+        return false;
+    name.assign(start, end);
+    return StockColor::isStockName(name.c_str());
 }
 } // namespace
 
@@ -351,6 +371,12 @@ void GuiInspectorTypeColorI::setValue(const char* text)
     GuiInspectorField::setValue(text);
     if (!mSwatch)
         return;
+    std::string stock;
+    if (stockColour(text, stock))
+    {
+        mSwatch->setSwatchColor(StockColor::findColorF(stock.c_str()));
+        return;
+    }
     // Up to four integers; each channel is the low byte of its number.
     float channels[4] = {1.0f, 0.0f, 1.0f, 1.0f};
     const char* at = text ? text : "";
@@ -380,6 +406,12 @@ void GuiInspectorTypeColorF::setValue(const char* text)
     GuiInspectorField::setValue(text);
     if (!mSwatch)
         return;
+    std::string stock;
+    if (stockColour(text, stock))
+    {
+        mSwatch->setSwatchColor(StockColor::findColorF(stock.c_str()));
+        return;
+    }
     float channels[4] = {1.0f, 0.0f, 1.0f, 1.0f};
     const char* at = text ? text : "";
     for (float& channel : channels)
