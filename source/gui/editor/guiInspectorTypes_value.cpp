@@ -323,7 +323,8 @@ GuiControl* GuiInspectorTypeColor::buildEditControl()
     {
         const int field = static_cast<int>(getId());
         const int inspector = mInspector ? static_cast<int>(mInspector->getId()) : 0;
-        char command[512];
+        // Room for every part; the command keeps at most 511 characters.
+        char command[1024];
         if (mInspector && mInspector->isMethod("onInspectorPreFieldModification"))
             std::snprintf(command, sizeof command,
                           "%d.onInspectorPreFieldModification(\"%s\",\"%s\"); %s(%s, \"%d.onInspectorPostFieldModification(); "
@@ -334,6 +335,7 @@ GuiControl* GuiInspectorTypeColor::buildEditControl()
         else
             std::snprintf(command, sizeof command, "%s(%s, \"%d.apply\", %d.getRoot());", mPickerFunction.c_str(),
                           colour, field, field);
+        command[511] = '\0';
         (void)mSwatch->setFieldByName("command", command);
     }
     (void)mSwatch->setFieldByName("useMouseEvents", "true");

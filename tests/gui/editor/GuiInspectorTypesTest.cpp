@@ -340,10 +340,14 @@ TEST_F(GuiInspectorTypesTest, TypesNameTheirFieldEditorsAndEachRowGetsItsClass)
     {
         const EngineTypeInfo* engine = type->getEngineTypeInfo();
         const char* editor = type->getInspectorControlClass();
-        if (engine && engine->getTypeKind() == EngineTypeKindEnum)
-            EXPECT_STREQ(editor ? editor : "", "GuiInspectorTypeEnum") << type->getTypeName().c_str();
-        if (engine && engine->getTypeKind() == EngineTypeKindBitfield)
-            EXPECT_STREQ(editor ? editor : "", "GuiInspectorTypeBitMask32") << type->getTypeName().c_str();
+        const std::int32_t kind = engine ? engine->getTypeKind() : -1;
+        const char* wanted = kind == EngineTypeKindEnum       ? "GuiInspectorTypeEnum"
+                             : kind == EngineTypeKindBitfield ? "GuiInspectorTypeBitMask32"
+                                                              : nullptr;
+        if (wanted)
+        {
+            EXPECT_STREQ(editor ? editor : "", wanted) << type->getTypeName().c_str();
+        }
     }
 
     inspect();
@@ -760,6 +764,18 @@ TEST_F(GuiInspectorTypesTest, DatablockMenusListTheWantedClassInNaturalOrder)
     for (std::int32_t i = 0; i < menu->size(); ++i)
         EXPECT_EQ(menu->entryAt(i)->scheme, 0u);
     field->deleteObject();
+
+    // A very long name is listed cut to what an entry holds.
+    const std::string longName = "InsLong" + std::string(293, 'x');
+    makeDataBlock<InsFixtureData>(longName.c_str());
+    auto* listed = new GuiInspectorDatablockField("InsFixtureData");
+    listed->init(mInspector, nullptr);
+    ASSERT_TRUE(listed->addToSim());
+    auto* longMenu = dynamic_cast<GuiPopUpMenuCtrl*>(listed->getEditControl());
+    ASSERT_NE(longMenu, nullptr);
+    ASSERT_EQ(longMenu->size(), 5);
+    EXPECT_EQ(std::string(longMenu->entryAt(4)->text), longName.substr(0, GuiPopUpMenuCtrl::MaxEntryBytes));
+    listed->deleteObject();
 
     {
         test::LogCapture capture;
