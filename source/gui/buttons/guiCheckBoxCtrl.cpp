@@ -2,11 +2,14 @@
 // bitmap array, the drawing of box and label, and the script face.
 #include "gui/buttons/guiCheckBoxCtrl.h"
 
+#include <algorithm>
+
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gfx/gFont.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiDefaultControlRender.h"
 #include "gui/core/guiExportCall.h"
@@ -61,6 +64,24 @@ GuiCheckBoxCtrl::GuiCheckBoxCtrl()
 GuiRadioCtrl::GuiRadioCtrl()
 {
     mButtonType = ButtonTypeRadio;
+}
+
+void GuiCheckBoxCtrl::autoSize()
+{
+    if (!mProfile)
+        return;
+    if (mProfile->getBitmapArrayRects().empty())
+        (void)mProfile->constructBitmapArray();
+    const Vector<RectI>& pieces = mProfile->getBitmapArrayRects();
+    const Point2I box = pieces.empty() ? Point2I(0, 0) : pieces[0].extent;
+    std::int32_t textWidth = 0;
+    std::int32_t textHeight = 0;
+    if (mProfile->mFont)
+    {
+        textWidth = static_cast<std::int32_t>(mProfile->mFont->measureText(getText()));
+        textHeight = static_cast<std::int32_t>(mProfile->mFont->getHeight());
+    }
+    setExtent(Point2I(mIndent + box.x + 2 + textWidth + 4, std::max(box.y, textHeight) + 4));
 }
 
 bool GuiCheckBoxCtrl::onWake()

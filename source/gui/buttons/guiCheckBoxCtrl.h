@@ -23,6 +23,8 @@ public:
     void onRender(const Point2I& offset, const RectI& updateRect) override;
     void setIndent(std::int32_t indent) { mIndent = indent; }
     std::int32_t getIndent() const { return mIndent; }
+    /// Fits the extent to the indent, the box and the label in the profile's font.
+    void autoSize();
 
 protected:
     std::int32_t mIndent = 0;

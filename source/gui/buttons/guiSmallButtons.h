@@ -41,6 +41,8 @@ public:
     /// Sets "color" from its text form, then runs the alt command.
     void setColor(const char* text);
     const ColorF& getColor() const { return mSwatchColor; }
+    /// Sets the colour as it is, unclamped and without running a command.
+    void setSwatchColor(const ColorF& color) { mSwatchColor = color; }
     /// The 8-bit colour drawn: each channel held to 0..1 (NaN as 0), then
     /// rounded to the nearest step.
     static ColorI swatchBytes(const ColorF& color);

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/scriptValue.h"
 #include "console/sim/consoleTypesSim.h"
@@ -15,6 +16,7 @@
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/editor/guiInspectorField.h"
+#include "gui/editor/guiInspectorCustomField.h"
 #include "gui/editor/guiInspectorGroup.h"
 
 namespace
@@ -287,6 +289,9 @@ void GuiInspector::rebuildGroups()
         }
     }
 
+    if (ungrouped && mShowCustomFields && getTargetCount() == 1 && self.getPointer())
+        addCustomRows(ungrouped, getTarget(0));
+
     auto take = [&](GuiInspectorGroup*& group, bool drop) {
         if (!group)
             return;
@@ -310,6 +315,44 @@ void GuiInspector::rebuildGroups()
         if (GuiInspectorField* name = ungrouped->findField("name"))
             name->setActive(false);
     updateStack();
+}
+
+void GuiInspector::addCustomRows(GuiInspectorGroup* group, SimObject* target)
+{
+    if (!target)
+        return;
+    auto add = [&]() -> GuiInspectorCustomField* {
+        auto* row = new GuiInspectorCustomField();
+        row->init(this, group);
+        if (!row->addToSim())
+        {
+            delete row;
+            return nullptr;
+        }
+        group->addField(row);
+        return row;
+    };
+    if (GuiInspectorCustomField* id = add())
+    {
+        id->setCaption(StringTable::get().insert("id", false));
+        id->writeValue(target->getIdString(), true);
+        id->setDocText("SimObjectId of this object. [Read Only]");
+    }
+    if (GuiInspectorCustomField* source = add())
+    {
+        source->setCaption(StringTable::get().insert("Source Class", true));
+        source->writeValue(target->getClassName(), true);
+        String chain;
+        for (Namespace* space = target->getClassRep() ? target->getClassRep()->getNamespace() : nullptr; space;
+             space = space->getParent())
+        {
+            if (!chain.isEmpty())
+                chain += " -> ";
+            chain += space->getName().c_str() ? space->getName().c_str() : "";
+        }
+        source->setTooltipText(chain.c_str());
+        source->setDocText("Native class of this object. [Read Only]");
+    }
 }
 
 bool GuiInspector::isGroupHidden(const char* name) const

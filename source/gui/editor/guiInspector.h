@@ -89,6 +89,8 @@ private:
     Point2I localPoint(const Point2I& screenPoint) const;
     void dropGroup(GuiInspectorGroup* group);
     GuiInspectorGroup* makeGroup(const char* caption, bool headerless);
+    /// The read-only "id" and "Source Class" rows of the one target.
+    void addCustomRows(GuiInspectorGroup* group, SimObject* target);
 
     Vector<GuiInspectorGroup*> mGroups;
     Vector<WeakRefPtr<SimObject>> mTargets;

@@ -11,6 +11,7 @@
 #include "gui/controls/guiStackCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/editor/guiInspector.h"
+#include "gui/editor/guiInspectorCustomField.h"
 #include "gui/editor/guiInspectorField.h"
 
 ConcreteClassRep<GuiInspectorGroup> GuiInspectorGroup::sClassRep("GuiInspectorGroup", "TypeGuiInspectorGroup",
@@ -154,6 +155,13 @@ void GuiInspectorGroup::clearStack()
     mArrayRollouts.clear();
     if (mStack)
         mStack->deleteAllObjects();
+}
+
+void GuiInspectorGroup::addField(GuiInspectorField* field)
+{
+    mFields.push_back(field);
+    if (mStack)
+        mStack->addObject(field);
 }
 
 GuiInspectorField* GuiInspectorGroup::makeField(const AbstractClassRep::Field& field, InternedString caption,
@@ -335,9 +343,21 @@ GuiInspectorField* GuiInspectorGroup::createFieldEditor(std::int32_t type)
     ConsoleBaseType* record = ConsoleBaseType::getType(type);
     if (!record)
         return nullptr;
-    // Datablock fields get their own editor once it exists; until then a plain row.
     if (record->isDatablockType())
-        return nullptr;
+    {
+        String className = record->typeClassName();
+        // A single target is offered the datablocks of its own data class.
+        GuiInspector* inspector = mParent.getPointer();
+        SimObject* only = inspector && inspector->getTargetCount() == 1 ? inspector->getTarget(0) : nullptr;
+        if (only && strcasecmp(className.c_str(), "GameBaseData") == 0)
+        {
+            char ownData[256];
+            std::snprintf(ownData, sizeof ownData, "%sData", only->getClassName());
+            if (AbstractClassRep* own = AbstractClassRep::lookupClass(ownData))
+                className = own->getClassName().c_str();
+        }
+        return new GuiInspectorDatablockField(className.c_str());
+    }
     const char* editorClass = record->getInspectorControlClass();
     if (!editorClass || !*editorClass)
         return nullptr;

@@ -46,6 +46,8 @@ public:
     GuiInspector* getInspector() const { return mParent; }
     GuiStackControl* getStack() const { return mStack; }
     const Vector<GuiInspectorField*>& getFields() const { return mFields; }
+    /// Takes a registered row made outside the group: listed and stacked last.
+    void addField(GuiInspectorField* field);
     const Vector<GuiRolloutCtrl*>& getArrayRollouts() const { return mArrayRollouts; }
 
 protected:

@@ -7,31 +7,43 @@
 #include "gui/editor/guiDebugger.h"
 #include "gui/editor/guiInspector.h"
 
-ConcreteClassRep<GuiInspectorTypeName> GuiInspectorTypeName::sClassRep("GuiInspectorTypeName",
-                                                                       "TypeGuiInspectorTypeName",
-                                                                       &GuiInspectorField::sClassRep,
-                                                                       "Gui Editor", nullptr);
-std::int32_t TypeGuiInspectorTypeNameRef = -1;
-SimObjectRefConsoleBaseType<GuiInspectorTypeName> gTypeGuiInspectorTypeNameRef(&TypeGuiInspectorTypeNameRef,
-                                                                               "TypeGuiInspectorTypeNameRef");
+INSPECTOR_FIELD_TYPE_IMPLEMENT(GuiInspectorTypeName, GuiInspectorField, "Inspector field type for Name");
 
-const EngineTypeInfo* GuiInspectorTypeName::staticGetType()
+void setInspectorClassOfType(std::int32_t typeId, const char* className)
 {
-    static EngineClassTypeInfo<GuiInspectorTypeName, _Private::_ConcreteClassBase<GuiInspectorTypeName>>
-        sType("GuiInspectorTypeName", &EngineExportScope::root(),
-              "@brief Inspector field type for Name\n\nEditor use only.\n\n@internal",
-              GuiInspectorField::staticGetType());
-    return &sType;
+    if (typeId < 0 || typeId >= ConsoleBaseType::getTypeCount())
+        return;
+    if (ConsoleBaseType* type = ConsoleBaseType::getType(typeId))
+        type->setInspectorControlClass(className);
 }
 
-ENGINE_EXPORT_CREATE(GuiInspectorTypeName);
-ENGINE_EXPORT_STATIC_GET_TYPE(GuiInspectorTypeName);
+void setInspectorClassOfKind(std::int32_t kind, const char* className)
+{
+    for (ConsoleBaseType* type = ConsoleBaseType::getListHead(); type; type = type->getNextType())
+    {
+        const EngineTypeInfo* engineType = type->getEngineTypeInfo();
+        if (engineType && engineType->getTypeKind() == kind)
+            type->setInspectorControlClass(className);
+    }
+}
+
+const EnumTable* inspectorFieldTable(const AbstractClassRep::Field* field)
+{
+    if (!field)
+        return nullptr;
+    if (field->table)
+        return field->table;
+    if (field->type < 0 || field->type >= ConsoleBaseType::getTypeCount())
+        return nullptr;
+    ConsoleBaseType* type = ConsoleBaseType::getType(field->type);
+    const EngineTypeInfo* engineType = type ? type->getEngineTypeInfo() : nullptr;
+    return engineType ? engineType->getEnumTable() : nullptr;
+}
 
 void GuiInspectorTypeName::consoleInit()
 {
     Parent::consoleInit();
-    if (ConsoleBaseType* type = ConsoleBaseType::getType(TypeName))
-        type->setInspectorControlClass("GuiInspectorTypeName");
+    setInspectorClassOfType(TypeName, "GuiInspectorTypeName");
 }
 
 bool GuiInspectorTypeName::acceptText(const char* text)

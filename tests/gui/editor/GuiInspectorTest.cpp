@@ -14,6 +14,7 @@
 #include "gui/controls/guiTextEditCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/editor/guiInspector.h"
+#include "gui/editor/guiInspectorCustomField.h"
 #include "gui/editor/guiInspectorField.h"
 #include "gui/editor/guiInspectorGroup.h"
 #include "gui/editor/guiInspectorTypes.h"
@@ -653,14 +654,16 @@ TEST_F(GuiInspectorTest, TheNameRowAppliesOnlyNamesTheCheckAllows)
     Platform::setMessageBoxResponder(nullptr);
 }
 
-TEST_F(GuiInspectorTest, DatablockFieldsGetAPlainRow)
+TEST_F(GuiInspectorTest, DatablockFieldsGetADatablockMenu)
 {
     make("A");
     call("Insp.inspect(A);");
     GuiInspectorField* row = mInspector->findField("dataRef");
     ASSERT_NE(row, nullptr);
-    EXPECT_STREQ(row->getClassName(), "GuiInspectorField");
-    EXPECT_NE(dynamic_cast<GuiTextEditCtrl*>(row->getEditControl()), nullptr);
+    EXPECT_STREQ(row->getClassName(), "GuiInspectorDatablockField");
+    auto* menu = dynamic_cast<GuiInspectorDatablockField*>(row);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getDesiredClass(), &SimDataBlock::sClassRep);
     EXPECT_TRUE(ConsoleBaseType::getType(ConcreteClassRep<SimDataBlock>::getTypeId())->isDatablockType());
 }
 } // namespace
