@@ -32,8 +32,46 @@ function CcsDone()
    echo("Vorlith - the character is made: " @ $ccs_level);
 }
 
-// The character screens name a district by its mission file.
+// The character screens name a district by its mission file; the play
+// screen shows it.
 function switchMission(%mission)
 {
-   return StartLevel("levels/" @ fileName(%mission));
+   if (!StartLevel("levels/" @ fileName(%mission)))
+      return false;
+   showPlayScreen();
+   return true;
+}
+
+// The creation screen's texts and what a new character starts with: the
+// crypt, a knife and bread.
+$char_scr_no_sp_title = "Not enough skill points";
+$char_scr_no_sp = "Your character has spent <value> skill points more than a lower intelligence allows.";
+$char_scr_unspent_stat_points_msg = "Some stat points are not spent yet. Finish all the same?";
+$defaultCharName1 = "Aldric";
+$defaultCharName0 = "Maren";
+$ccs_level = "Crypt 0";
+$ccs_items_amount = 1;
+$ccs_item_0 = 2002;
+$ccs_item_0_amount = 1;
+
+// New game from the title screen: the creation room, then the screen that
+// makes the player character in it.
+function mainMenuNewGame()
+{
+   if (!switchMission("creation.mis"))
+      return;
+   startCcs();
+}
+
+function mainMenuLoadGame()
+{
+   apmsToggleSaveLoadScreen();
+}
+
+// Leaving creation leaves the game for the title screen.
+function creationCancel()
+{
+   apmsCcsCancel();
+   moveMap.pop();
+   Canvas.setContent(MainMenuGui);
 }
