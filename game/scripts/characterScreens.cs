@@ -15,15 +15,16 @@ function getCriticalRating()
                         + $cs_attacker::weapSerratedEdgeBonus), 0, 95);
 }
 
-// Portraits are the pictures of art/portraits: "m..." for men, "f..." for
-// women, and those of art/portraits/user for both.
+// Portraits are the pictures of art/gui/portraits: "m..." for men, "f..."
+// for women, and those of its folder user (a player's own) for both. The
+// search takes the folders below too; the play screen's hover markers lie
+// beside the portraits.
 function ccsLoadPortraitsCache()
 {
-   for (%file = findFirstFile("art/portraits/*.png"); %file !$= ""; %file = findNextFile("art/portraits/*.png"))
-      if (strstr(%file, "/user/") < 0)
-         ccsLoadPortraitToCache(%file, false);
-   for (%file = findFirstFile("art/portraits/user/*.png"); %file !$= ""; %file = findNextFile("art/portraits/user/*.png"))
-      ccsLoadPortraitToCache(%file, true);
+   %pattern = "art/gui/portraits/*.png";
+   for (%file = findFirstFile(%pattern); %file !$= ""; %file = findNextFile(%pattern))
+      if (strstr(fileName(%file), "hover_") != 0)
+         ccsLoadPortraitToCache(%file, strstr(%file, "/portraits/user/") >= 0);
 }
 
 // Creation is over; the starting district follows.
@@ -36,6 +37,9 @@ function CcsDone()
 // screen shows it.
 function switchMission(%mission)
 {
+   // A game under way goes on with its party into the next district.
+   if ($Qel::GameRunning)
+      $Qel::MissionSwitch = 1;
    if (!StartLevel("levels/" @ fileName(%mission)))
       return false;
    showPlayScreen();
@@ -58,6 +62,8 @@ $ccs_item_0_amount = 1;
 // makes the player character in it.
 function mainMenuNewGame()
 {
+   $Qel::NewGame = 1;
+   $Qel::LoadedGame = 0;
    if (!switchMission("creation.mis"))
       return;
    startCcs();

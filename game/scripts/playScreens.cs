@@ -36,6 +36,17 @@ function gameMenuChoose(%entry)
    }
 }
 
+// The game's messages go to the play screen's text box; a message is one
+// row, kept as it came, and a long run keeps its last 200.
+$activeTextBox = "PG_TextBox";
+function PG_TextBox::addline(%this, %text)
+{
+   %this.addRow(%this.lines++, %text);
+   while (%this.rowCount() > 200)
+      %this.removeRow(0);
+   %this.scrollVisible(%this.rowCount() - 1);
+}
+
 // The keys of play: the inventory, quick save and load, Escape closing the
 // screens, and Space starting a fight or, in one, ending the turn.
 if (isObject(moveMap))

@@ -143,12 +143,15 @@ TEST(GameContentScreens, ABrokenControlLosesOnlyItselfAndIsNamedWithItsFile)
         test::runProgram(folder, "main.cs -play broken.cs", "SDL_VIDEODRIVER=dummy timeout -k 10 120 ");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "broken awake 1 4 0 1 1 1")) << run.output;
-    for (const char* control : {"BrokenDial", "BrokenProfile", "BrokenPicture"})
+    // The control of no class is named by its line, the others by name too.
+    for (const char* control : {"gui/broken.gui (4): Unable to instantiate non-conobject class GuiFancyDial.",
+                                "gui/broken.gui (5): BrokenProfile names the missing profile 'NoSuchProfile'",
+                                "gui/broken.gui (6): BrokenPicture shows the missing picture 'art/gui/none.png'"})
     {
         std::size_t lines = 0;
         std::istringstream in(run.output);
         for (std::string line; std::getline(in, line);)
-            if (line.find(control) != std::string::npos && line.find("gui/broken.gui") != std::string::npos)
+            if (line.find(control) != std::string::npos)
                 ++lines;
         EXPECT_EQ(lines, 1u) << control << "\n" << run.output;
     }

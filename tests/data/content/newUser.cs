@@ -12,7 +12,7 @@ function newUserMenu()
 {
    newUserSay("content " @ Canvas.getContent().getName());
    screenShot("newUserMenu", "PNG");
-   schedule(400, 0, newUserNewGame);
+   schedule(1500, 0, newUserNewGame);
 }
 
 function newUserNewGame()
@@ -22,12 +22,12 @@ function newUserNewGame()
    for (%stat = 0; %stat < 6; %stat++)
    {
       %control = "CCS_" @ getWord("str dex con per int cha", %stat);
-      for (%n = 0; %n < 10 && %control.getText() > 5; %n++)
+      for (%n = 0; %n < 10 && %control.text > 5; %n++)
          apmsCcsLowerStat(%stat);
-      for (%n = 0; %n < 10 && %control.getText() < 5; %n++)
+      for (%n = 0; %n < 10 && %control.text < 5; %n++)
          apmsCcsRaiseStat(%stat);
    }
-   newUserSay("stat points " @ CCS_stat_points.getText());
+   newUserSay("stat points " @ CCS_stat_points.text);
    schedule(400, 0, newUserNameless);
 }
 
@@ -38,13 +38,14 @@ function newUserNameless()
    CCS_button_finish.performClick();
    newUserSay("asked " @ MessageBoxYesNoDlg.isAwake());
    MBYN_yes.performClick();
-   newUserSay("hint " @ CCS_hint.getText());
+   newUserSay("hint " @ CCS_hint.text);
    newUserSay("still " @ apmsGetWindowState("CharCreationScreen"));
-   schedule(400, 0, newUserNamed);
+   schedule(1500, 0, newUserNamed);
 }
 
 function newUserNamed()
 {
+   newUserSay("chosen " @ fileName(CCS_Portrait.bitmap));
    CCS_name.setText("Arvid");
    CCS_button_finish.performClick();
    MBYN_yes.performClick();
@@ -56,12 +57,14 @@ function newUserNamed()
 function newUserPlay()
 {
    %id = getControlledCharID();
-   newUserSay("hp " @ HP.getText() @ " of " @ dlgGetCharacterHP(%id) @ "/" @ dlgGetMaxHP(%id));
-   newUserSay("ap " @ AP.getText());
+   newUserSay("hp " @ HP.text @ " of " @ dlgGetCharacterHP(%id) @ "/" @ dlgGetMaxHP(%id));
+   newUserSay("ap " @ AP.text);
    newUserSay("portrait " @ fileName(PG_portrait.bitmap));
-   newUserSay("ally " @ PG_btn_ally0.getText());
+   for (%i = 0; %i < 4; %i++)
+      if (("PG_btn_ally" @ %i).isVisible())
+         newUserSay("ally " @ %i SPC ("PG_btn_ally" @ %i).getText());
    screenShot("newUserPlay", "PNG");
-   schedule(400, 0, newUserLeave);
+   schedule(1500, 0, newUserLeave);
 }
 
 function newUserLeave()
