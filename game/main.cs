@@ -1,7 +1,8 @@
 // Vorlith: the main script the program runs at start-up.
 //
 // It opens the canvas on the game's title screen, or shows the level
-// named, lit by the light manager the preference names:
+// named (without a display and a play script, the showcase), lit by the
+// light manager the preference names:
 //
 //    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
 //    vorlith main.cs -contentcheck NAMESFILE
@@ -244,6 +245,10 @@ chooseDisplayDevice();
 openCanvas();
 initRenderManager();
 chooseLightManager($pref::lightManager);
+// Without a display nobody sees the title screen: a plain run measures the
+// showcase's frames instead.
+if ($Game::level $= "" && $Game::play $= "" && $pref::Video::displayDevice $= "NullDevice")
+   $Game::level = "showcase";
 if ($Game::level $= "")
 {
    // A new player starts at the title screen; a run drives it by its script.
