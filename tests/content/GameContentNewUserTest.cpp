@@ -74,10 +74,10 @@ std::vector<std::string> missingThingLines(const std::string& output, const fs::
         for (const char* word : {"not found", "Unknown command", "Unable to find", "couldn't find", "can't find",
                                  "doesn't exist", "is empty"})
             suspect = suspect || line.find(word) != std::string::npos;
-        bool allow = false;
+        bool listed = false;
         for (const std::string& text : allowed)
-            allow = allow || line.find(text) != std::string::npos;
-        if (suspect && !allow)
+            listed = listed || line.find(text) != std::string::npos;
+        if (suspect && !listed)
             found.push_back(line);
     }
     return found;
@@ -104,7 +104,7 @@ TEST(GameContentNewUser, TheTitleScreenCreationAndThePlayViewAsANewPlayerMeetsTh
                                  << run.output;
     const std::vector<std::string> faults =
         missingThingLines(run.output, fs::path(test::dataFolder()) / "content" / "newUser.allowed");
-    EXPECT_TRUE(faults.empty()) << faults.front() << "\n" << run.output;
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << run.output;
 
     // The buttons' fill on the title screen and creation, the panel behind
     // the creation screen and along the play view's bottom.
