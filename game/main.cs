@@ -251,8 +251,10 @@ if ($Game::level $= "" && $Game::play $= "" && $pref::Video::displayDevice $= "N
    $Game::level = "showcase";
 if ($Game::level $= "")
 {
-   // A new player starts at the title screen; a run drives it by its script.
+   // A new player starts at the title screen, which Escape leaves as it
+   // leaves a shown level; a run drives it by its script.
    Canvas.setContent(MainMenuGui);
+   VorlithKeys.push();
    if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
    {
       error("Vorlith - the play script '" @ $Game::play @ "' did not run");
