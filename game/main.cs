@@ -1,22 +1,25 @@
 // Vorlith: the main script the program runs at start-up.
 //
-// Until the game's screens exist, it opens the canvas and shows a level, by
-// default the showcase, lit by the light manager the preference names:
+// It opens the canvas on the game's title screen, or shows the level
+// named (without a display and a play script, the showcase), lit by the
+// light manager the preference names:
 //
 //    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
 //    vorlith main.cs -contentcheck NAMESFILE
-//    vorlith main.cs -level NAME -play SCRIPT
+//    vorlith main.cs [-level NAME] -play SCRIPT
 //
-// With -frames the program draws N frames and quits, printing the frame
-// rate; with -shot it first writes a screenshot NAME.png into the user data
-// folder (for tests and for a bug report). Without a display it runs the
+// With -frames the program draws N frames of the level (by default the
+// showcase) and quits, printing the frame rate; with -shot it first writes
+// a screenshot NAME.png into the user data folder (for tests and for a bug
+// report). Without a display it runs the
 // same frames on the null device. With a window, Escape or closing the
 // window quits. With -contentcheck it runs the start-up scripts, lists
 // every name of the names file they left undefined and quits, with status 1
 // when one is missing. With -play the script named (a path outside the game
-// folder too) runs once the level is entered, to drive a test through it.
+// folder too) runs once the level is entered or the title screen shows, to
+// drive a test through it.
 
-$Game::level = "showcase";
+$Game::level = "";
 $Game::frames = 0;
 $Game::shot = "";
 $Game::contentCheck = "";
@@ -59,6 +62,9 @@ function parseArguments()
       }
       %i++;
    }
+   // A frame-rate run without a level measures the showcase.
+   if ($Game::level $= "" && $Game::frames > 0)
+      $Game::level = "showcase";
    if (strchr($Game::level, "/") !$= "" || strchr($Game::level, "\\") !$= "" || strstr($Game::level, "..") >= 0)
    {
       error("Vorlith - the level name '" @ $Game::level @ "' is not a plain name");
@@ -113,6 +119,19 @@ function loadGame()
    exec("scripts/gui/chargenMain.gui");
    exec("scripts/gui/chargenCharEdit.gui");
    exec("scripts/gui/chargenItemProps.gui");
+   // The game's screens, their look first.
+   exec("gui/profiles.cs");
+   exec("gui/messageBoxes.gui");
+   exec("gui/mainMenu.gui");
+   exec("gui/charCreation.gui");
+   exec("gui/playGui.gui");
+   exec("gui/inventory.gui");
+   exec("gui/loot.gui");
+   exec("gui/countPopup.gui");
+   exec("gui/rightclickMenu.gui");
+   exec("gui/saveLoad.gui");
+   exec("gui/dialogue.gui");
+   exec("scripts/playScreens.cs");
 }
 
 // The game's way into a level: the missions path, the level's base name
@@ -226,6 +245,23 @@ chooseDisplayDevice();
 openCanvas();
 initRenderManager();
 chooseLightManager($pref::lightManager);
+// Without a display nobody sees the title screen: a plain run measures the
+// showcase's frames instead.
+if ($Game::level $= "" && $Game::play $= "" && $pref::Video::displayDevice $= "NullDevice")
+   $Game::level = "showcase";
+if ($Game::level $= "")
+{
+   // A new player starts at the title screen, which Escape leaves as it
+   // leaves a shown level; a run drives it by its script.
+   Canvas.setContent(MainMenuGui);
+   VorlithKeys.push();
+   if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
+   {
+      error("Vorlith - the play script '" @ $Game::play @ "' did not run");
+      quitWithStatus(1);
+   }
+   return;
+}
 if (!loadLevel($Game::level))
 {
    quitWithStatus(1);

@@ -15,15 +15,16 @@ function getCriticalRating()
                         + $cs_attacker::weapSerratedEdgeBonus), 0, 95);
 }
 
-// Portraits are the pictures of art/portraits: "m..." for men, "f..." for
-// women, and those of art/portraits/user for both.
+// Portraits are the pictures of art/gui/portraits: "m..." for men, "f..."
+// for women, and those of its folder user (a player's own) for both. The
+// search takes the folders below too; the play screen's hover markers lie
+// beside the portraits.
 function ccsLoadPortraitsCache()
 {
-   for (%file = findFirstFile("art/portraits/*.png"); %file !$= ""; %file = findNextFile("art/portraits/*.png"))
-      if (strstr(%file, "/user/") < 0)
-         ccsLoadPortraitToCache(%file, false);
-   for (%file = findFirstFile("art/portraits/user/*.png"); %file !$= ""; %file = findNextFile("art/portraits/user/*.png"))
-      ccsLoadPortraitToCache(%file, true);
+   %pattern = "art/gui/portraits/*.png";
+   for (%file = findFirstFile(%pattern); %file !$= ""; %file = findNextFile(%pattern))
+      if (strstr(fileName(%file), "hover_") != 0)
+         ccsLoadPortraitToCache(%file, strstr(%file, "/portraits/user/") >= 0);
 }
 
 // Creation is over; the starting district follows.
@@ -32,8 +33,51 @@ function CcsDone()
    echo("Vorlith - the character is made: " @ $ccs_level);
 }
 
-// The character screens name a district by its mission file.
+// The character screens name a district by its mission file; the play
+// screen shows it.
 function switchMission(%mission)
 {
-   return StartLevel("levels/" @ fileName(%mission));
+   // A game under way goes on with its party into the next district.
+   if ($Qel::GameRunning)
+      $Qel::MissionSwitch = 1;
+   if (!StartLevel("levels/" @ fileName(%mission)))
+      return false;
+   showPlayScreen();
+   return true;
+}
+
+// The creation screen's texts and what a new character starts with: the
+// crypt, a knife and bread.
+$char_scr_no_sp_title = "Not enough skill points";
+$char_scr_no_sp = "Your character has spent <value> skill points more than a lower intelligence allows.";
+$char_scr_unspent_stat_points_msg = "Some stat points are not spent yet. Finish all the same?";
+$defaultCharName1 = "Aldric";
+$defaultCharName0 = "Maren";
+$ccs_level = "Crypt 0";
+$ccs_items_amount = 1;
+$ccs_item_0 = 2002;
+$ccs_item_0_amount = 1;
+
+// New game from the title screen: the creation room, then the screen that
+// makes the player character in it.
+function mainMenuNewGame()
+{
+   $Qel::NewGame = 1;
+   $Qel::LoadedGame = 0;
+   if (!switchMission("creation.mis"))
+      return;
+   startCcs();
+}
+
+function mainMenuLoadGame()
+{
+   apmsToggleSaveLoadScreen();
+}
+
+// Leaving creation leaves the game for the title screen.
+function creationCancel()
+{
+   apmsCcsCancel();
+   moveMap.pop();
+   Canvas.setContent(MainMenuGui);
 }

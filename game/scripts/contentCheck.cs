@@ -7,7 +7,9 @@
 // Kinds: function, method (Scope::name), object and datablock (with an
 // optional class), collection (with its least count), variable, array (with
 // its count of entries from 0), file and material (a name a shape carries,
-// which a material maps). A name holding "%d" or "%0Nd" is
+// which a material maps), screen (a GUI object whose every control's
+// command calls only defined functions) and control (with its class and,
+// after the range, the screen it sits inside). A name holding "%d" or "%0Nd" is
 // checked for every index of the range. '#' starts a comment line.
 
 // name with its printf number form replaced by %index.
@@ -69,8 +71,74 @@ function contentCheckHas(%kind, %name, %detail)
          return isFile(%name);
       case "material":
          return getMaterialMapping(%name) !$= "";
+      case "screen":
+         return isObject(%name) && (%detail $= "" || %name.isMemberOfClass(%detail))
+                && contentCheckCommands(%name) == 0;
+      case "control":
+         return isObject(%name) && (%detail $= "" || %name.isMemberOfClass(%detail))
+                && contentCheckInside(%name, $contentCheckScreen);
    }
    return "";
+}
+
+// Whether a control sits inside the screen (no screen named: anywhere).
+function contentCheckInside(%control, %screen)
+{
+   if (%screen $= "")
+      return true;
+   if (!isObject(%screen))
+      return false;
+   for (%at = %control.getParent(); isObject(%at); %at = %at.getParent())
+      if (%at.getId() == %screen.getId())
+         return true;
+   return false;
+}
+
+// The functions a statement calls: names before a '(' that are not a
+// method (no '.' or "::" before them) and not a word of the language.
+function contentCheckCalls(%statement)
+{
+   %calls = "";
+   %word = "";
+   %before = "";
+   %length = strlen(%statement);
+   for (%i = 0; %i <= %length; %i++)
+   {
+      %c = getSubStr(%statement, %i, 1);
+      if (%c !$= "" && strstr("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_:", %c) >= 0)
+      {
+         if (%word $= "")
+            %before = %i > 0 ? getSubStr(%statement, %i - 1, 1) : "";
+         %word = %word @ %c;
+         continue;
+      }
+      if (%word !$= "" && %c $= "(" && %before !$= "." && %before !$= "%" && %before !$= "$"
+          && strstr(" if while for switch switch$ return ", " " @ %word @ " ") < 0)
+         %calls = %calls SPC %word;
+      %word = "";
+   }
+   return trim(%calls);
+}
+
+// Prints every call of a command of the screen's controls to a function
+// that is not defined; returns their number.
+function contentCheckCommands(%control)
+{
+   %missing = 0;
+   foreach$ (%call in contentCheckCalls(%control.command))
+   {
+      %split = strstr(%call, "::");
+      %known = %split > 0 ? isMethod(getSubStr(%call, 0, %split), getSubStr(%call, %split + 2, strlen(%call)))
+                          : isFunction(%call);
+      if (!%known)
+      {
+         echo("missing: the command of " @ %control.getName() @ " calls " @ %call);
+         %missing++;
+      }
+   }
+   for (%i = 0; %i < %control.getCount(); %i++)
+      %missing += contentCheckCommands(%control.getObject(%i));
+   return %missing;
 }
 
 // Prints every missing name and the total; returns the number of faults
@@ -100,6 +168,7 @@ function checkContentNames(%file)
       %name = trim(getField(strreplace(%text, "|", "\t"), 1));
       %detail = trim(getField(strreplace(%text, "|", "\t"), 2));
       %range = trim(getField(strreplace(%text, "|", "\t"), 3));
+      $contentCheckScreen = trim(getField(strreplace(%text, "|", "\t"), 4));
       %first = 0;
       %last = 0;
       %understood = %name !$= "" && contentCheckHas(%kind, "", "") !$= "";

@@ -71,26 +71,6 @@ function startConversationWithChar(%dialogue, %objectId)
    echo("Vorlith - conversation " @ %dialogue @ " with " @ %objectId);
 }
 
-// Questions and notices of the game's code go to the platform's message
-// box, which answers by itself in a run without a person; the command is a
-// statement the game's own code wrote, run once the box is answered.
-function MessageBoxOK(%title, %text, %okCommand)
-{
-   messageBox(%title, %text, "Ok", "Information");
-   if (%okCommand !$= "")
-      eval(%okCommand);
-}
-
-// The commands are statements the game's own code wrote; OK (answer 1)
-// is the yes.
-function MessageBoxYesNo(%title, %text, %yesCommand, %noCommand)
-{
-   if (messageBox(%title, %text, "OkCancel", "Question") == 1)
-      eval(%yesCommand);
-   else
-      eval(%noCommand);
-}
-
 // The exchange screens' quantity popup closes and leaves the choice as
 // it was.
 function apmsExchangeScreenPopupCancel()

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "console/sim/simEvents.h"
+#include "console/sim/simObject.h"
 #include "core/stream/iStreamable.h"
 #include "core/util/str.h"
 #include "krn_common/itemList.h"
@@ -455,7 +456,9 @@ protected:
     unitCmd mCmds[MaxCommands];
     std::uint32_t mCmdCount = 0;
     SimTime mIdleSince = 0;
-    SimObject* mProxy = nullptr;
+    // The script object lives in the level's cleanup group: a party member
+    // that travels on outlives it, so it is held by a weak reference.
+    SimObjectPtr<SimObject> mProxy;
     SimObject* mSpareProxy = nullptr;
     char mCivilAiScheme[NameSize] = {};
     char mAiFunction[NameSize] = {};

@@ -368,3 +368,18 @@ $SL_ironman_game_name = "Ironman";
 $SL_ironman_failed_game_name = "Ironman (fallen)";
 $SL_game_ironman_info = "One life, one save: the game saves itself and never loads an older save.";
 $SL_game_solo_info = "One character alone: nobody joins the party.";
+$SL_unnamed_char = "Nameless";
+$SL_prerelease_char = "Older saves";
+$SL_overwrite_title = "Overwrite";
+$SL_overwrite_msg = "A save of that title exists. Write over it?";
+$SL_delete_title = "Delete";
+$SL_delete_msg = "Delete the chosen save for good?";
+$SL_unreadable_save_title = "Unreadable save";
+$SL_unreadable_save_msg = "This save cannot be read.";
+$SL_old_save_title = "Old save";
+$SL_old_save_msg = "This save was written by an older version of the game. Load it all the same?";
+$SL_mismatched_mods_save_title = "Other modules";
+$SL_mismatched_mods_save_msg = "This save was written with other game modules and cannot be loaded.";
+
+// A text-box line said during a conversation, under the part's text.
+$DS_textbox_line_format = "<color:c0b080>%s</color>";

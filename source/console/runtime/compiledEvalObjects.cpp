@@ -169,7 +169,11 @@ bool declareObject(CodeBlock& block, std::uint32_t ip, InternedString copySource
     ConsoleObject* instance = ConsoleObject::createByName(classText.c_str());
     if (!instance)
     {
-        Con::errorLine("%s: Unable to instantiate non-conobject class %s.", position, classText.c_str());
+        // A declaration nested in another's block reports its own line, not
+        // the line of the statement that holds it.
+        Con::errorLine("%s (%d): Unable to instantiate non-conobject class %s.",
+                       block.name.isNull() ? "<input>" : block.name.c_str(), static_cast<std::int32_t>(line),
+                       classText.c_str());
         return false;
     }
     if (isDatablock)

@@ -11,6 +11,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consolePaths.h"
 #include "console/sim/consoleTypesSim.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/controls/guiImageDraw.h"
@@ -90,8 +91,13 @@ void GuiBitmapCtrl::setBitmap(const char* name, bool resize)
     else if (!holdsHandedTexture())
     {
         mTexture.free();
-        (void)mTexture.setFromFile(mBitmapName, &GFXDefaultGUIProfile,
-                                   "GuiBitmapCtrl::setBitmap() - mTextureObject (line 133)");
+        // A device may refuse a picture it cannot hold; only a file that
+        // is not there is the screen's fault.
+        if (!mTexture.setFromFile(mBitmapName, &GFXDefaultGUIProfile,
+                                  "GuiBitmapCtrl::setBitmap() - mTextureObject (line 133)") &&
+            !GBitmap::findFileWithAnyExtension(Quenor::Path(mBitmapName)))
+            Con::errorLine("GuiBitmapCtrl::setBitmap - %s shows the missing picture '%s'",
+                           describeDeclaration().c_str(), mBitmapName.c_str());
     }
     if (!mTexture.isNull() && resize)
     {

@@ -462,10 +462,23 @@ GuiControlProfile* guiLookupProfile(const char* data)
 }
 } // namespace
 
+String GuiControl::describeDeclaration() const
+{
+    const char* file = getFilename().isNull() || !getFilename()[0] ? "<input>" : getFilename().c_str();
+    const char* name = getName() && getName()[0] ? getName() : "an unnamed control";
+    return String::format("%s (%d): %s", file, getDeclarationLine(), name);
+}
+
+// A profile that is not there leaves the control with the one it has; the
+// screen still opens, and the designer learns which control to mend.
 bool GuiControl::setProfileField(void* object, const char*, const char* data)
 {
+    auto* control = static_cast<GuiControl*>(object);
     if (GuiControlProfile* profile = guiLookupProfile(data))
-        static_cast<GuiControl*>(object)->assignProfile(profile);
+        control->assignProfile(profile);
+    else if (data && data[0])
+        Con::errorLine("GuiControl::setProfile - %s names the missing profile '%s'",
+                       control->describeDeclaration().c_str(), data);
     return false;
 }
 

@@ -451,6 +451,10 @@ protected:
     String mTooltip;
 
 public:
+    /// "file (line): name" of the script declaration that made the control,
+    /// for a message about what the declaration asked that could not be had.
+    String describeDeclaration() const;
+
     // Window collapse groups: read by no GuiControl operation. A collapsing
     // window clears mResizable on its children (a window then ignores its
     // parent's resize); mCollapseGroups lists the stacks of child windows,

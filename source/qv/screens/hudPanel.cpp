@@ -75,7 +75,9 @@ void refreshHandSlot(CCharacter& character, std::int32_t slot, fbItemBitmapCtrl&
         return;
     }
 
-    const bool attacks = item.isWeapon() || item.isShield();
+    // A shield without an attack of its own has no usage mode (-1): its
+    // slot shows no attack, rather than an unknown one.
+    const bool attacks = (item.isWeapon() || item.isShield()) && mode >= 0;
     const bool drinkable = item.getType() == 5;
     char text[64];
     if (attacks && damageMatters(item))

@@ -1,19 +1,8 @@
-// Talks the hermit through the key and the joiner on a screen of the
-// dialogue's named controls, reporting what each part shows.
-new GuiControl(HermitTalkRoot)
-{
-   new GuiMLTextCtrl(DS_NPC_Name);
-   new GuiMLTextCtrl(DS_NPC_Text) { extent = "400 40"; };
-   new GuiControl(DS_answers_content) { extent = "400 200"; };
-};
-for (%row = 0; %row < 10; %row++)
-{
-   DS_answers_content.add(new GuiTextCtrl("DS_num_" @ %row));
-   DS_answers_content.add(new GuiMLTextCtrl("DS_answ_" @ %row) { extent = "380 20"; });
-}
+// Talks the hermit through the key and the joiner on the game's dialogue
+// screen, reporting what each part shows.
 function talkReport(%step)
 {
-   echo("talk " @ %step @ " | " @ DS_NPC_Name.getText() @ " | " @ DS_NPC_Text.getText() @ " | " @ DS_answ_0.getText());
+   echo("talk " @ %step @ " | " @ DS_NPC_Name.text @ " | " @ DS_NPC_Text.getText() @ " | " @ DS_answ_0.getText());
 }
 apmsStartDialogueObj("hermit", sc105);
 talkReport("start");

@@ -1,0 +1,126 @@
+// The game tried as a new player tries it: one run of the program on
+// OpenGL (SDL's offscreen driver, Mesa's llvmpipe where there is no card)
+// from the title screen through making the character into the crypt, the
+// screens driven through their own buttons. Each screen's screenshot shows
+// its controls, and the log names nothing missing.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/builtGame.h"
+#include "support/pngPixels.h"
+#include "support/programRun.h"
+#include "support/testPaths.h"
+
+namespace game_content_new_user_test
+{
+namespace fs = std::filesystem;
+
+constexpr int kShotWidth = 800;
+constexpr int kShotHeight = 600;
+
+using ShotPixel = std::array<int, 3>;
+
+/// The pixels of a screenshot, row by row; empty when it cannot be read.
+std::vector<ShotPixel> shotPixels(const fs::path& png)
+{
+    std::vector<ShotPixel> pixels;
+    const test::ProgramRun read = test::runCommand("convert '" + png.string() + "' -depth 8 rgb:-");
+    if (read.status != 0 || read.output.size() != std::size_t(kShotWidth) * kShotHeight * 3)
+        return pixels;
+    pixels.resize(std::size_t(kShotWidth) * kShotHeight);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        for (int c = 0; c < 3; ++c)
+            pixels[i][c] = static_cast<std::uint8_t>(read.output[i * 3 + c]);
+    return pixels;
+}
+
+/// Pixels of the rectangle within 3 of the colour.
+int pixelsOfColour(const std::vector<ShotPixel>& pixels, int left, int top, int width, int height,
+                   const ShotPixel& colour)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+        {
+            const ShotPixel& p = pixels[std::size_t(y) * kShotWidth + x];
+            if (std::abs(p[0] - colour[0]) <= 3 && std::abs(p[1] - colour[1]) <= 3 && std::abs(p[2] - colour[2]) <= 3)
+                ++count;
+        }
+    return count;
+}
+
+/// The words of a log line that tell of something the screens looked for
+/// and did not find, and the lines allowed to hold them.
+std::vector<std::string> missingThingLines(const std::string& output, const fs::path& allowFile)
+{
+    std::vector<std::string> allowed;
+    std::ifstream allow(allowFile);
+    for (std::string line; std::getline(allow, line);)
+        if (!line.empty() && line[0] != '#')
+            allowed.push_back(line);
+    std::vector<std::string> found;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        bool suspect = false;
+        for (const char* word : {"not found", "Unknown command", "Unable to find", "couldn't find", "can't find",
+                                 "doesn't exist", "is empty"})
+            suspect = suspect || line.find(word) != std::string::npos;
+        bool listed = false;
+        for (const std::string& text : allowed)
+            listed = listed || line.find(text) != std::string::npos;
+        if (suspect && !listed)
+            found.push_back(line);
+    }
+    return found;
+}
+
+TEST(GameContentNewUser, TheTitleScreenCreationAndThePlayViewAsANewPlayerMeetsThem)
+{
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    const fs::path folder = test::builtGameCopy("content_new_user");
+    fs::copy_file(fs::path(test::dataFolder()) / "content" / "newUser.cs", folder / "newUser.cs");
+    const test::ProgramRun run =
+        test::runProgram(folder, "main.cs -play newUser.cs", "SDL_VIDEODRIVER=offscreen timeout -k 10 240 ");
+    const std::string skip = test::virtualDisplaySkipReason(run);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> missing =
+        test::linesMissingInOrder(run.output, fs::path(test::dataFolder()) / "content" / "newUser.out");
+    EXPECT_TRUE(missing.empty()) << "first missing: " << (missing.empty() ? "" : missing.front()) << "\n"
+                                 << run.output;
+    const std::vector<std::string> faults =
+        missingThingLines(run.output, fs::path(test::dataFolder()) / "content" / "newUser.allowed");
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << run.output;
+
+    // The buttons' fill on the title screen and creation, the panel behind
+    // the creation screen and along the play view's bottom.
+    const ShotPixel button{90, 74, 56}, panel{36, 30, 24};
+    const fs::path shots = folder / "My Games" / "Vorlith";
+    const std::vector<ShotPixel> menu = shotPixels(shots / "newUserMenu.png");
+    ASSERT_FALSE(menu.empty()) << "no title screenshot\n" << run.output;
+    EXPECT_GT(pixelsOfColour(menu, 302, 242, 196, 36, button), 2000) << "the New game button";
+    const std::vector<ShotPixel> creation = shotPixels(shots / "newUserCreation.png");
+    ASSERT_FALSE(creation.empty()) << "no creation screenshot";
+    EXPECT_GT(pixelsOfColour(creation, 0, 0, 800, 600, panel), 100000) << "the creation screen's panel";
+    EXPECT_GT(pixelsOfColour(creation, 622, 552, 156, 32, button), 1500) << "the Finish button";
+    const std::vector<ShotPixel> play = shotPixels(shots / "newUserPlay.png");
+    ASSERT_FALSE(play.empty()) << "no play screenshot";
+    EXPECT_GT(pixelsOfColour(play, 0, 482, 800, 116, panel), 20000) << "the main panel";
+    EXPECT_LT(pixelsOfColour(play, 0, 0, 800, 470, panel), 20000) << "the level shows above the panel";
+    fs::remove_all(folder);
+}
+} // namespace game_content_new_user_test

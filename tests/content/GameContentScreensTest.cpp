@@ -1,0 +1,161 @@
+// The game's screens as the game folder ships them: the faces their
+// profiles name are installed faces, the pictures they name are in the
+// folder, a renamed control or a command calling nothing fails the names
+// check naming it, and a screen file with broken controls still opens with
+// the rest.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "shim/fonts/freeTypeFont.h"
+#include "support/builtGame.h"
+#include "support/programRun.h"
+#include "support/tempFolder.h"
+#include "support/testPaths.h"
+
+namespace game_content_screens_test
+{
+namespace fs = std::filesystem;
+
+std::string screenFileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeScreenFile(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+/// Every quoted value of the fields named, in every screen file.
+std::set<std::string> screenFieldValues(const std::string& fields)
+{
+    const std::regex field("\\b(?:" + fields + ")\\s*=\\s*\"([^\"]*)\"");
+    std::set<std::string> values;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(test::gameFolder()) / "gui"))
+    {
+        const std::string text = screenFileText(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), field), end; it != end; ++it)
+            if (!(*it)[1].str().empty())
+                values.insert((*it)[1]);
+    }
+    return values;
+}
+
+/// A copy of the built game folder beside the names file, as a checkout
+/// lays them out.
+struct ScreensCheckout
+{
+    explicit ScreensCheckout(const std::string& tag) : root(test::freshFolder(tag))
+    {
+        fs::rename(test::builtGameCopy(tag + "_game"), root / "game");
+        fs::create_directories(root / "tests/data/content");
+        fs::copy_file(fs::path(test::dataFolder()) / "content" / "names.txt",
+                      root / "tests/data/content/names.txt");
+    }
+    ~ScreensCheckout() { fs::remove_all(root); }
+    ScreensCheckout(const ScreensCheckout&) = delete;
+    ScreensCheckout& operator=(const ScreensCheckout&) = delete;
+
+    void replace(const std::string& file, const std::string& from, const std::string& to) const
+    {
+        std::string text = screenFileText(root / "game" / file);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        writeScreenFile(root / "game" / file, text);
+    }
+
+    fs::path root;
+};
+
+TEST(GameContentScreens, EveryFaceTheProfilesNameIsAnInstalledFace)
+{
+    const std::set<std::string> faces = screenFieldValues("fontType");
+    EXPECT_EQ(faces, (std::set<std::string>{"Liberation Sans", "Liberation Serif"}));
+    for (const std::string& face : faces)
+    {
+        FreeTypeFont font;
+        ASSERT_TRUE(font.create(face.c_str(), 16, 0)) << face;
+        EXPECT_FALSE(font.isStock()) << face << " fell back to the default face";
+        EXPECT_EQ(font.getFamilyName(), face);
+    }
+}
+
+TEST(GameContentScreens, EveryPictureTheScreensNameIsInTheGameFolder)
+{
+    const std::set<std::string> pictures = screenFieldValues("bitmap|bitmapName");
+    EXPECT_FALSE(pictures.empty());
+    for (const std::string& picture : pictures)
+    {
+        const fs::path path = fs::path(test::builtGameFolder()) / picture;
+        EXPECT_TRUE(fs::exists(path) || fs::exists(fs::path(path).concat(".png"))) << picture;
+    }
+}
+
+// A control renamed in its screen file and a button whose command calls a
+// function no script defines are each named, and the check fails.
+TEST(GameContentScreens, ARenamedControlOrAnUndefinedCommandFailsTheCheckNamingIt)
+{
+    const ScreensCheckout copy("content_screens_renamed");
+    copy.replace("gui/charCreation.gui", "GuiTextCtrl(CCS_hint)", "GuiTextCtrl(CCS_hintRenamed)");
+    copy.replace("gui/charCreation.gui", "command = \"apmsCcsFinish();\"", "command = \"apmsCcsFinnish();\"");
+    copy.replace("gui/playGui.gui", "new GuiBitmapCtrl(PG_portrait)", "new GuiTextCtrl(PG_portrait)");
+    const test::ProgramRun run = test::runProgram(
+        copy.root / "game", "main.cs -contentcheck ../tests/data/content/names.txt", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const char* line : {"missing: control CCS_hint", "missing: the command of CCS_button_finish calls apmsCcsFinnish",
+                             "missing: screen CharCreationScreen", "missing: control PG_portrait",
+                             "Content check: 3 missing"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+}
+
+// A control of a class no one made, one with a profile that is not there and
+// one naming a missing picture: each gives one error line naming the file
+// and the control, and the screen opens with its good controls.
+TEST(GameContentScreens, ABrokenControlLosesOnlyItselfAndIsNamedWithItsFile)
+{
+    const fs::path folder = test::builtGameCopy("content_screens_broken");
+    test::writeFile(folder / "gui" / "broken.gui",
+                    "new GuiControl(BrokenScreen) {\n"
+                    "   profile = QvPanelProfile; extent = \"400 300\";\n"
+                    "   new GuiTextCtrl(BrokenFirst) { profile = QvTextProfile; text = \"first\"; };\n"
+                    "   new GuiFancyDial(BrokenDial) { profile = QvTextProfile; };\n"
+                    "   new GuiTextCtrl(BrokenProfile) { profile = NoSuchProfile; text = \"second\"; };\n"
+                    "   new GuiBitmapCtrl(BrokenPicture) { profile = QvClearProfile; bitmap = \"art/gui/none.png\"; };\n"
+                    "   new GuiTextCtrl(BrokenLast) { profile = QvTextProfile; text = \"last\"; };\n"
+                    "};\n");
+    test::writeFile(folder / "broken.cs",
+                    "exec(\"gui/broken.gui\");\n"
+                    "Canvas.pushDialog(BrokenScreen);\n"
+                    "echo(\"broken awake \" @ BrokenScreen.isAwake() SPC BrokenScreen.getCount() SPC isObject(BrokenDial)\n"
+                    "     SPC BrokenFirst.isAwake() SPC BrokenLast.isAwake() SPC BrokenProfile.isAwake());\n"
+                    "quit();\n");
+    const test::ProgramRun run =
+        test::runProgram(folder, "main.cs -play broken.cs", "SDL_VIDEODRIVER=dummy timeout -k 10 120 ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "broken awake 1 4 0 1 1 1")) << run.output;
+    // The control of no class is named by its line, the others by name too.
+    for (const char* control : {"gui/broken.gui (4): Unable to instantiate non-conobject class GuiFancyDial.",
+                                "gui/broken.gui (5): BrokenProfile names the missing profile 'NoSuchProfile'",
+                                "gui/broken.gui (6): BrokenPicture shows the missing picture 'art/gui/none.png'"})
+    {
+        std::size_t lines = 0;
+        std::istringstream in(run.output);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(control) != std::string::npos)
+                ++lines;
+        EXPECT_EQ(lines, 1u) << control << "\n" << run.output;
+    }
+    std::error_code error;
+    fs::remove_all(folder, error);
+}
+} // namespace game_content_screens_test
