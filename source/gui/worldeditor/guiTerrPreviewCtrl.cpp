@@ -66,7 +66,7 @@ bool GuiTerrPreviewCtrl::onAdd()
 {
     if (!Parent::onAdd())
         return false;
-    SimObject* editor = Sim::findObject("ETerrainEditor");
+    SimObject* editor = Sim::lookupObject("ETerrainEditor");
     if (!editor)
     {
         Con::errorLine("GuiTerrPreviewCtrl::onAdd - no terrain editor named ETerrainEditor");
