@@ -81,7 +81,7 @@ void GuiMissionAreaCtrl::registerFields()
 {
     using C = GuiMissionAreaCtrl;
     addTypedField("squareBitmap", TypeBool, fieldOffset(&C::mSquareBitmap), "");
-    addTypedField("handleBitmap", TypeFilename, fieldOffset(&C::mHandleBitmap),
+    addTypedField("handleBitmap", TypeImageFilename, fieldOffset(&C::mHandleBitmap),
                   "Bitmap file for the mission area handles.\n");
     addTypedField("missionBoundsColor", TypeColorI, fieldOffset(&C::mMissionBoundsColor), "");
     addTypedField("cameraColor", TypeColorI, fieldOffset(&C::mCameraColor), "");

@@ -10,6 +10,8 @@
 #include "gui/worldeditor/guiTerrPreviewCtrl.h"
 #include "gui/worldeditor/terraineditor/terrainEditorWorld.h"
 #include "support/logCapture.h"
+#include "support/solidPng.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -36,10 +38,11 @@ protected:
         return event;
     }
     MissionArea* area() { return dynamic_cast<MissionArea*>(Sim::lookupObject("MaArea226")); }
-    GuiMissionAreaCtrl* map(const char* extent)
+    GuiMissionAreaCtrl* map(const char* extent, const std::string& handle = "")
     {
-        Con::evaluateFormatted("new GuiMissionAreaCtrl(MaMap226) { profile = GuiDefaultProfile; extent = \"%s\"; };",
-                               extent);
+        Con::evaluateFormatted("new GuiMissionAreaCtrl(MaMap226) { profile = GuiDefaultProfile; extent = \"%s\"; "
+                               "handleBitmap = \"%s\"; };",
+                               extent, handle.c_str());
         auto* made = dynamic_cast<GuiMissionAreaCtrl*>(Sim::lookupObject("MaMap226"));
         EXPECT_NE(made, nullptr);
         if (made)
@@ -57,11 +60,15 @@ TEST_F(MissionAreaTools, MapPlacesTheTerrainSquareAndHitsCornersFirst)
 {
     TerrainBlock* block = world.block("MaHills226", 32, 8.0f); // 256 units
     ASSERT_NE(block, nullptr);
-    GuiMissionAreaCtrl* ctrl = map("400 300");
+    test::writeFile(world.folder.native("handle226.png"), test::solidPngBytes(6, 6, ColorI(0, 0, 255)));
+    GuiMissionAreaCtrl* ctrl = map("400 300", world.folder.path("handle226.png"));
     ASSERT_NE(ctrl, nullptr);
     Con::evaluateText("MaMap226.setMissionArea(MaArea226); MaMap226.updateTerrain();");
     ASSERT_EQ(ctrl->getTerrainBlock(), block);
+    world.device.draws.clear();
     render(ctrl);
+    // The image, the axis marker, the outline and eight handles.
+    EXPECT_GE(world.device.draws.size(), 11u);
     EXPECT_FLOAT_EQ(ctrl->getMapScale().x, 300.0f / 256.0f);
     EXPECT_FLOAT_EQ(ctrl->getMapScale().y, -300.0f / 256.0f);
     EXPECT_FLOAT_EQ(ctrl->getMapOffset().y, 300.0f);
