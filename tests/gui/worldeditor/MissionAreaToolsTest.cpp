@@ -246,3 +246,28 @@ TEST_F(MissionAreaTools, TerrainImageGreyLevels)
     delete image;
 }
 } // namespace
+
+namespace
+{
+TEST_F(MissionAreaTools, PreviewOfAFarTerrainWrapsIntoTheView)
+{
+    // A billion units away: the wrap steps back into the terrain's size at once.
+    TerrainBlock* block = world.block("MaFar226", 32, 1.0f, Point3F(1.0e9f, -1.0e9f, 0.0f));
+    ASSERT_NE(block, nullptr);
+    TerrainEditor* editor = world.editor("ETerrainEditor");
+    ASSERT_NE(editor, nullptr);
+    Con::evaluateText("ETerrainEditor.attachTerrain(MaFar226);"
+                      "new GuiTerrPreviewCtrl(MaPreview226) { profile = GuiDefaultProfile; extent = \"256 256\"; };");
+    auto* preview = dynamic_cast<GuiTerrPreviewCtrl*>(Sim::lookupObject("MaPreview226"));
+    ASSERT_NE(preview, nullptr);
+    world.owned.emplace_back(preview);
+    preview->onRender(Point2I(0, 0), RectI(0, 0, 256, 256));
+    EXPECT_EQ(preview->getWorldSize(), 32.0f);
+    const Point2F wrapped = preview->wrap(Point2F(-1.0e9f, 3.0e9f));
+    EXPECT_GE(wrapped.x, 0.0f);
+    EXPECT_LE(wrapped.x, 32.0f);
+    EXPECT_GE(wrapped.y, 0.0f);
+    EXPECT_LE(wrapped.y, 32.0f);
+    EXPECT_EQ(preview->wrap(Point2F(32.0f, 0.0f)), Point2F(32.0f, 0.0f));
+}
+} // namespace
