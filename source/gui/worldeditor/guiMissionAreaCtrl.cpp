@@ -17,6 +17,7 @@
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gfx/immediatePrim.h"
+#include "gui/core/guiControlProfile.h"
 #include "qnr/gamebase/gameConnection.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
