@@ -138,7 +138,7 @@ bool GuiMissionAreaCtrl::onWake()
     if (!Parent::onWake())
         return false;
     setActive(true);
-    updateTerrain();
+    rebuildTerrainImage();
     if (MissionArea* area = getMissionArea())
         applyArea(area, area->getArea());
     return true;
@@ -212,6 +212,11 @@ void GuiMissionAreaCtrl::updateTerrain()
                 mTerrainBlock = object;
                 break;
             }
+    rebuildTerrainImage();
+}
+
+void GuiMissionAreaCtrl::rebuildTerrainImage()
+{
     mMapPlaced = false;
     TerrainBlock* terrain = getTerrainBlock();
     GBitmap* bitmap = terrain ? makeTerrainBitmap(*terrain) : nullptr;

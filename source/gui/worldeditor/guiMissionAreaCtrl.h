@@ -81,6 +81,8 @@ public:
     void raiseOnUndo() { raiseScriptCallback("onUndo"); }
 
 private:
+    /// The image of the kept terrain block; none without one.
+    void rebuildTerrainImage();
     bool computeMapTransform();
     RectI screenRect() const;
     Point2F worldToScreen(const Point2F& world) const;
