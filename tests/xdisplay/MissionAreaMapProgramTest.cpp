@@ -41,31 +41,33 @@ TEST(MissionAreaMapProgram, DraggingTheEastEdgeWidensTheAreaAndCtrlZRestoresTheF
     const fs::path folder = test::builtGameCopy("vorlith_missionareamap_program");
     const fs::path data = fs::path(test::dataFolder());
     fs::copy_file(data / "gui" / "worldeditor" / "missionAreaMap.cs", folder / "missionAreaMap.cs");
-    fs::copy_file(data / "gui" / "worldeditor" / "missionAreaMapLevel.mis", folder / "missionAreaMapLevel.mis");
+    fs::copy_file(data / "gui" / "worldeditor" / "missionAreaMapLevel.mis",
+                  folder / "missionAreaMapLevel.mis");
     fs::copy_file(data / "terrain" / "hills.ter", folder / "hills.ter");
     test::writeFile(folder / "handle.png", test::solidPngBytes(6, 6, ColorI(0, 0, 255)));
     const fs::path output = folder / "shots";
 
     // One pixel a unit: the east edge of the area 64 64 256 256 is at x 319,
     // its middle at y 320.
-    test::writeFile(folder / "drive.sh",
-                    test::xdisplayDriveStart("missionAreaMap.cs '-USER_PATH=" + output.string() + "/'") +
-                        test::xdisplayDragFunctions() +
-                        "if [ -n \"$w\" ]; then\n"
-                        "  timeout 5 xdotool windowfocus --sync $w\n"
-                        "  for i in $(seq 3); do drag 319 320 359 320; wait_for 'modified' && break; done\n"
-                        "  wait_for 'undoable'\n"
-                        "  for i in $(seq 5); do xdotool key --window $w ctrl+z; wait_for 'undone' && break; done\n"
-                        "  wait_for 'reloaded'\n"
-                        "fi\n" +
-                        test::xdisplayDriveEnd());
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("missionAreaMap.cs '-USER_PATH=" + output.string() + "/'") +
+            test::xdisplayDragFunctions() +
+            "if [ -n \"$w\" ]; then\n"
+            "  timeout 5 xdotool windowfocus --sync $w\n"
+            "  for i in $(seq 3); do drag 319 320 359 320; wait_for 'modified' && break; done\n"
+            "  wait_for 'undoable'\n"
+            "  for i in $(seq 5); do xdotool key --window $w ctrl+z; wait_for 'undone' && break; done\n"
+            "  wait_for 'reloaded'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())
         GTEST_SKIP() << skip;
 
-    for (const char* line : {"ready", "modified 64 64 296 256", "undoable 1 Modify Node", "undone 64 64 256 256",
-                             "reloaded 64 64 296 256", "status=0"})
+    for (const char* line : {"ready", "modified 64 64 296 256", "undoable 1 Modify Node",
+                             "undone 64 64 256 256", "reloaded 64 64 296 256", "status=0"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
     EXPECT_EQ(missionAreaMapFileText(folder / "undone.mis"), missionAreaMapFileText(folder / "first.mis"));

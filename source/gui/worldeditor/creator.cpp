@@ -17,7 +17,8 @@
 
 namespace
 {
-constexpr const char* kCreatorTreeDoc = "@brief Creator tree from old editor.  Not used in current editor.\n\n@internal";
+constexpr const char* kCreatorTreeDoc =
+    "@brief Creator tree from old editor.  Not used in current editor.\n\n@internal";
 constexpr std::int32_t kCreatorRowHeight = 11;
 
 std::int32_t creatorNodeId(const char* text)
@@ -26,8 +27,8 @@ std::int32_t creatorNodeId(const char* text)
 }
 } // namespace
 
-ConcreteClassRep<CreatorTree> CreatorTree::sClassRep("CreatorTree", "TypeCreatorTree", &GuiArrayCtrl::sClassRep,
-                                                     "Gui Editor", kCreatorTreeDoc);
+ConcreteClassRep<CreatorTree> CreatorTree::sClassRep("CreatorTree", "TypeCreatorTree",
+                                                     &GuiArrayCtrl::sClassRep, "Gui Editor", kCreatorTreeDoc);
 std::int32_t TypeCreatorTreeRef = -1;
 namespace
 {
@@ -225,7 +226,8 @@ bool CreatorTree::fileNameMatch(const char* world, const char* type, const char*
     const std::size_t typeLength = strlen(type);
     if (strlen(fileName) < typeLength + 1)
         return false;
-    if (std::toupper(static_cast<unsigned char>(fileName[0])) != std::toupper(static_cast<unsigned char>(world[0])))
+    if (std::toupper(static_cast<unsigned char>(fileName[0])) !=
+        std::toupper(static_cast<unsigned char>(world[0])))
         return false;
     return strncasecmp(fileName + 1, type, typeLength) == 0;
 }

@@ -44,14 +44,16 @@ std::int32_t floorHalf(std::int32_t value)
 }
 } // namespace
 
-ConcreteClassRep<GuiMissionAreaCtrl> GuiMissionAreaCtrl::sClassRep("GuiMissionAreaCtrl", "TypeGuiMissionAreaCtrl",
+ConcreteClassRep<GuiMissionAreaCtrl> GuiMissionAreaCtrl::sClassRep("GuiMissionAreaCtrl",
+                                                                   "TypeGuiMissionAreaCtrl",
                                                                    &GuiBitmapCtrl::sClassRep, "Gui Images",
                                                                    kMissionAreaCtrlDoc);
 
 const EngineTypeInfo* GuiMissionAreaCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiMissionAreaCtrl, _Private::_ConcreteClassBase<GuiMissionAreaCtrl>> sType(
-        "GuiMissionAreaCtrl", &EngineExportScope::root(), kMissionAreaCtrlDoc, GuiBitmapCtrl::staticGetType());
+        "GuiMissionAreaCtrl", &EngineExportScope::root(), kMissionAreaCtrlDoc,
+        GuiBitmapCtrl::staticGetType());
     return &sType;
 }
 
@@ -63,12 +65,15 @@ const EngineTypeInfo* GuiMissionAreaCtrl::getType() const
 ENGINE_EXPORT_CREATE(GuiMissionAreaCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiMissionAreaCtrl);
 
-ConcreteClassRep<GuiMissionAreaUndoAction> GuiMissionAreaUndoAction::sClassRep(
-    "GuiMissionAreaUndoAction", "TypeGuiMissionAreaUndoAction", &UndoAction::sClassRep, "", "");
+ConcreteClassRep<GuiMissionAreaUndoAction> GuiMissionAreaUndoAction::sClassRep("GuiMissionAreaUndoAction",
+                                                                               "TypeGuiMissionAreaUndoAction",
+                                                                               &UndoAction::sClassRep, "",
+                                                                               "");
 
 const EngineTypeInfo* GuiMissionAreaUndoAction::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMissionAreaUndoAction, _Private::_ConcreteClassBase<GuiMissionAreaUndoAction>>
+    static EngineClassTypeInfo<GuiMissionAreaUndoAction,
+                               _Private::_ConcreteClassBase<GuiMissionAreaUndoAction>>
         sType("GuiMissionAreaUndoAction", &EngineExportScope::root(), "", UndoAction::staticGetType());
     return &sType;
 }
@@ -194,8 +199,8 @@ GBitmap* GuiMissionAreaCtrl::makeTerrainBitmap(const TerrainBlock& terrain)
             // A flat terrain has no range to spread over: it shows mid-grey.
             std::int32_t grey = 128;
             if (range > 0.0f)
-                grey = std::clamp(std::int32_t(255.0f / range * (float(file->getHeight(x, y)) / 32.0f - minLevel)),
-                                  0, 255);
+                grey = std::clamp(
+                    std::int32_t(255.0f / range * (float(file->getHeight(x, y)) / 32.0f - minLevel)), 0, 255);
             std::uint8_t* pixel = bitmap->getAddress(std::int32_t(x), std::int32_t(y));
             pixel[0] = pixel[1] = pixel[2] = std::uint8_t(grey);
         }
@@ -284,9 +289,14 @@ std::int32_t GuiMissionAreaCtrl::hitTest(const Point2I& point) const
         std::int32_t x, y, flags;
     };
     // Corners and edge middles first, so a corner wins over the inside.
-    const Probe probes[] = {{w0, n0, HitWest | HitNorth}, {cx, n0, HitNorth}, {e0, n0, HitEast | HitNorth},
-                            {w0, s0, HitWest | HitSouth}, {cx, s0, HitSouth}, {e0, s0, HitEast | HitSouth},
-                            {w0, cy, HitWest},            {e0, cy, HitEast}};
+    const Probe probes[] = {{w0, n0, HitWest | HitNorth},
+                            {cx, n0, HitNorth},
+                            {e0, n0, HitEast | HitNorth},
+                            {w0, s0, HitWest | HitSouth},
+                            {cx, s0, HitSouth},
+                            {e0, s0, HitEast | HitSouth},
+                            {w0, cy, HitWest},
+                            {e0, cy, HitEast}};
     for (const Probe& probe : probes)
         if (nearPoint(point, probe.x, probe.y))
             return probe.flags;
@@ -326,10 +336,10 @@ void GuiMissionAreaCtrl::onRender(const Point2I& offset, const RectI& updateRect
     if (GFXTextureObject* texture = getBitmapTexture())
     {
         draw->clearBitmapModulation();
-        draw->drawBitmapStretchRegion(texture, RectI(offset.x, offset.y, std::int32_t(width), std::int32_t(height)),
-                                      RectI(0, 0, std::int32_t(texture->getWidth()),
-                                            std::int32_t(texture->getHeight())),
-                                      GFXDrawHelper::FlipY, GFXTextureFilterLinear);
+        draw->drawBitmapStretchRegion(
+            texture, RectI(offset.x, offset.y, std::int32_t(width), std::int32_t(height)),
+            RectI(0, 0, std::int32_t(texture->getWidth()), std::int32_t(texture->getHeight())),
+            GFXDrawHelper::FlipY, GFXTextureFilterLinear);
     }
 
     if (mLineSB)

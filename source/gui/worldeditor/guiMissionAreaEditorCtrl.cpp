@@ -14,13 +14,14 @@ namespace
 constexpr const char* kMissionAreaEditorDoc = "@brief Editor use only.\n\n@internal";
 } // namespace
 
-ConcreteClassRep<GuiMissionAreaEditorCtrl> GuiMissionAreaEditorCtrl::sClassRep(
-    "GuiMissionAreaEditorCtrl", "TypeGuiMissionAreaEditorCtrl", &EditTSCtrl::sClassRep, "Gui Editor",
-    kMissionAreaEditorDoc);
+ConcreteClassRep<GuiMissionAreaEditorCtrl>
+    GuiMissionAreaEditorCtrl::sClassRep("GuiMissionAreaEditorCtrl", "TypeGuiMissionAreaEditorCtrl",
+                                        &EditTSCtrl::sClassRep, "Gui Editor", kMissionAreaEditorDoc);
 
 const EngineTypeInfo* GuiMissionAreaEditorCtrl::staticGetType()
 {
-    static EngineClassTypeInfo<GuiMissionAreaEditorCtrl, _Private::_ConcreteClassBase<GuiMissionAreaEditorCtrl>>
+    static EngineClassTypeInfo<GuiMissionAreaEditorCtrl,
+                               _Private::_ConcreteClassBase<GuiMissionAreaEditorCtrl>>
         sType("GuiMissionAreaEditorCtrl", &EngineExportScope::root(), kMissionAreaEditorDoc,
               EditTSCtrl::staticGetType());
     return &sType;

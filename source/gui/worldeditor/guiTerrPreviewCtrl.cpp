@@ -43,7 +43,8 @@ float terrPreviewWrap(float value, float size)
 }
 } // namespace
 
-ConcreteClassRep<GuiTerrPreviewCtrl> GuiTerrPreviewCtrl::sClassRep("GuiTerrPreviewCtrl", "TypeGuiTerrPreviewCtrl",
+ConcreteClassRep<GuiTerrPreviewCtrl> GuiTerrPreviewCtrl::sClassRep("GuiTerrPreviewCtrl",
+                                                                   "TypeGuiTerrPreviewCtrl",
                                                                    &GuiControl::sClassRep, "Gui Editor",
                                                                    kTerrPreviewDoc);
 
@@ -242,7 +243,8 @@ ConsoleMethod(GuiTerrPreviewCtrl, setRoot, void, 2, 2, "Add the origin to the ro
         self->setRoot();
 }
 
-ConsoleMethod(GuiTerrPreviewCtrl, getRoot, const char*, 2, 2, "Return a Point2F representing the position of the root.")
+ConsoleMethod(GuiTerrPreviewCtrl, getRoot, const char*, 2, 2,
+              "Return a Point2F representing the position of the root.")
 {
     GuiTerrPreviewCtrl* self = terrPreviewOf(object);
     return self ? terrPreviewPointText(self->getRoot()) : "";
@@ -270,8 +272,9 @@ ConsoleMethod(GuiTerrPreviewCtrl, getValue, const char*, 2, 2,
     return self ? self->getValue() : "";
 }
 
-ConsoleMethod(GuiTerrPreviewCtrl, setValue, void, 3, 3,
-              "Accepts a 4-tuple in the same form as getValue returns.\n\n@see GuiTerrPreviewCtrl::getValue()")
+ConsoleMethod(
+    GuiTerrPreviewCtrl, setValue, void, 3, 3,
+    "Accepts a 4-tuple in the same form as getValue returns.\n\n@see GuiTerrPreviewCtrl::getValue()")
 {
     if (GuiTerrPreviewCtrl* self = terrPreviewOf(object))
         self->setValue(argv[2].getText());

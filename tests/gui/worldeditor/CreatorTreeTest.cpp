@@ -14,7 +14,8 @@ class CreatorTreeTest : public test::GuiScreenTest
 protected:
     CreatorTree* tree()
     {
-        return onScreen<CreatorTree>("CtTree226", "new CreatorTree(CtTree226) { profile = GuiDefaultProfile; };");
+        return onScreen<CreatorTree>("CtTree226",
+                                     "new CreatorTree(CtTree226) { profile = GuiDefaultProfile; };");
     }
     static std::string eval(const std::string& script)
     {
@@ -93,9 +94,9 @@ TEST_F(CreatorTreeTest, FileNameMatch)
         const char* file;
         bool match;
     };
-    for (const Case& c : {Case{"b", "towr", "btowr01", true}, Case{"b", "towr", "BTOWR", true},
-                          Case{"b", "towr", "b", false}, Case{"b", "towr", "btow", false},
-                          Case{"b", "towr", "xtowr01", false}})
+    for (const Case& c :
+         {Case{"b", "towr", "btowr01", true}, Case{"b", "towr", "BTOWR", true}, Case{"b", "towr", "b", false},
+          Case{"b", "towr", "btow", false}, Case{"b", "towr", "xtowr01", false}})
         EXPECT_EQ(CreatorTree::fileNameMatch(c.world, c.type, c.file), c.match) << c.file;
     EXPECT_EQ(eval("CtTree226.fileNameMatch(\"b\", \"towr\", \"btowr01\")"), "1");
 }

@@ -40,9 +40,10 @@ protected:
     MissionArea* area() { return dynamic_cast<MissionArea*>(Sim::lookupObject("MaArea226")); }
     GuiMissionAreaCtrl* map(const char* extent, const std::string& handle = "")
     {
-        Con::evaluateFormatted("new GuiMissionAreaCtrl(MaMap226) { profile = GuiDefaultProfile; extent = \"%s\"; "
-                               "handleBitmap = \"%s\"; };",
-                               extent, handle.c_str());
+        Con::evaluateFormatted(
+            "new GuiMissionAreaCtrl(MaMap226) { profile = GuiDefaultProfile; extent = \"%s\"; "
+            "handleBitmap = \"%s\"; };",
+            extent, handle.c_str());
         auto* made = dynamic_cast<GuiMissionAreaCtrl*>(Sim::lookupObject("MaMap226"));
         EXPECT_NE(made, nullptr);
         if (made)
@@ -135,7 +136,8 @@ TEST_F(MissionAreaTools, MapWithoutUndoManagerOrTerrain)
 
 TEST_F(MissionAreaTools, EditorSelection)
 {
-    Con::evaluateText("new GuiMissionAreaEditorCtrl(MaEditor226) { profile = GuiDefaultProfile; gizmoProfile = TeGizmos223; };");
+    Con::evaluateText("new GuiMissionAreaEditorCtrl(MaEditor226) { profile = GuiDefaultProfile; gizmoProfile "
+                      "= TeGizmos223; };");
     auto* editor = dynamic_cast<GuiMissionAreaEditorCtrl*>(Sim::lookupObject("MaEditor226"));
     ASSERT_NE(editor, nullptr);
     world.owned.emplace_back(editor);
@@ -147,7 +149,8 @@ TEST_F(MissionAreaTools, EditorSelection)
     Con::evaluateText("$maSelected226 = \"none\"; MaEditor226.setSelectedMissionArea(NoSuchArea226);");
     EXPECT_EQ(eval("$maSelected226"), "none");
     EXPECT_EQ(eval("MaEditor226.getSelectedMissionArea()"), id);
-    for (const char* call : {"MaEditor226.setSelectedMissionArea(\"\");", "MaEditor226.setSelectedMissionArea();"})
+    for (const char* call :
+         {"MaEditor226.setSelectedMissionArea(\"\");", "MaEditor226.setSelectedMissionArea();"})
     {
         Con::evaluateText("$maSelected226 = \"none\"; MaEditor226.setSelectedMissionArea(MaArea226);");
         Con::evaluateText(call);
@@ -188,8 +191,9 @@ TEST_F(MissionAreaTools, PreviewDrawsTheCentreCrossAtTheCentre)
     ASSERT_NE(block, nullptr);
     TerrainEditor* editor = world.editor("ETerrainEditor");
     ASSERT_NE(editor, nullptr);
-    Con::evaluateText("ETerrainEditor.attachTerrain(MaBig226);"
-                      "new GuiTerrPreviewCtrl(MaPreview226) { profile = GuiDefaultProfile; extent = \"256 256\"; };");
+    Con::evaluateText(
+        "ETerrainEditor.attachTerrain(MaBig226);"
+        "new GuiTerrPreviewCtrl(MaPreview226) { profile = GuiDefaultProfile; extent = \"256 256\"; };");
     auto* preview = dynamic_cast<GuiTerrPreviewCtrl*>(Sim::lookupObject("MaPreview226"));
     ASSERT_NE(preview, nullptr);
     world.owned.emplace_back(preview);
@@ -256,8 +260,9 @@ TEST_F(MissionAreaTools, PreviewOfAFarTerrainWrapsIntoTheView)
     ASSERT_NE(block, nullptr);
     TerrainEditor* editor = world.editor("ETerrainEditor");
     ASSERT_NE(editor, nullptr);
-    Con::evaluateText("ETerrainEditor.attachTerrain(MaFar226);"
-                      "new GuiTerrPreviewCtrl(MaPreview226) { profile = GuiDefaultProfile; extent = \"256 256\"; };");
+    Con::evaluateText(
+        "ETerrainEditor.attachTerrain(MaFar226);"
+        "new GuiTerrPreviewCtrl(MaPreview226) { profile = GuiDefaultProfile; extent = \"256 256\"; };");
     auto* preview = dynamic_cast<GuiTerrPreviewCtrl*>(Sim::lookupObject("MaPreview226"));
     ASSERT_NE(preview, nullptr);
     world.owned.emplace_back(preview);
