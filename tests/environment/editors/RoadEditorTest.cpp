@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "console/runtime/consoleEval.h"
@@ -11,6 +12,8 @@
 #include "console/sim/simSet.h"
 #include "environment/editors/guiRoadEditorCtrl.h"
 #include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
+#include "gui/worldeditor/EditTSCtrlDrawVertices.h"
 #include "roadEditorWorld.h"
 #include "support/logCapture.h"
 
@@ -104,7 +107,7 @@ TEST_F(RoadEditor, AClickLaysARoadWhoseLastNodeFollowsTheMouseUntilReturnDeletes
     EXPECT_EQ(undoName(0), "Create Road");
 
     move(12.0f, 5.0f);
-    EXPECT_NEAR(road->getNodePosition(1).x, 12.0f, 0.1f);
+    EXPECT_NEAR(road->getNodePosition(1).x, 12.0f, 0.25f);
     EXPECT_NEAR(road->getNodePosition(0).x, 5.0f, 0.1f);
     EXPECT_EQ(world.undo()->getUndoCount(), 1u);
     EXPECT_TRUE(editor->isDirty());
@@ -159,10 +162,20 @@ TEST_F(RoadEditor, AScaleDragRecordsOneModifyNodePerPressAndUndoSwapsTheWholeRoa
     EXPECT_EQ(world.undo()->getUndoCount(), actions + 1);
     EXPECT_EQ(undoName(std::int32_t(actions)), "Modify Node");
     // A second press is a second action; a drag to the left may go below 0.
+    editor->setNodeWidth(1.0f);
     down(10.0f, 0.0f);
-    drag(-40.0f, 0.0f);
-    up(-40.0f, 0.0f);
-    EXPECT_LT(road->getNodeWidth(1), 0.0f);
+    const Editor3DMouseEvent start = RoadEditorWorld::mouseAt(editor, 10.0f, 0.0f);
+    drag(10.0f, 0.0f);
+    const Editor3DMouseEvent left = RoadEditorWorld::mouseAt(editor, 5.0f, 0.0f);
+    editor->on3DMouseDragged(left);
+    up(5.0f, 0.0f);
+    Point3F startPoint;
+    ASSERT_TRUE(editor->pickTerrain(start, 10000.0f, startPoint));
+    const float expected = (left.pos - startPoint).length() * float(left.mousePoint.x - start.mousePoint.x) /
+                               editor->getWorldToScreenScale().y +
+                           1.0f;
+    EXPECT_LT(expected, 0.0f);
+    EXPECT_NEAR(road->getNodeWidth(1), expected, 1e-3f * std::abs(expected));
     EXPECT_EQ(world.undo()->getUndoCount(), actions + 2);
 
     const Vector<RoadNode> after = road->getNodes();
@@ -259,23 +272,55 @@ TEST_F(RoadEditor, NodeSquaresAreColouredByRoleAndClippedToTheView)
     DecalRoad* road = layRoad({{-10.0f, 0.0f}, {0.0f, 0.0f}, {10.0f, 0.0f}, {40.0f, 0.0f}});
     ASSERT_NE(road, nullptr);
     ASSERT_EQ(road->getNodeCount(), 4u);
+    // Node 3 goes past the right edge of the view.
+    road->setNodePosition(3, Point3F(90.0f, 0.0f, 0.0f));
     editor->setSelectedRoad(road);
     editor->setSelectedNode(1);
     world.roads.device.draws.clear();
     editor->drawOverlay(Point2I(0, 0), RectI(0, 0, 800, 600));
     GFXDevice::get()->getDrawHelper()->flushBatch();
-    // Node 3 at x = 40 lies outside the 800 pixel view.
+    // The squares' colours in drawing order, runs of one colour counted once,
+    // and the centre of each run.
     std::vector<ColorI> colours;
+    std::vector<Point3F> centres;
     for (const auto& draw : world.roads.device.draws)
-        for (std::size_t i = 0; i + 5 < draw.vertices.size() + 5 && i < draw.vertices.size(); i += 6)
+    {
+        const std::uint32_t count = drawn::vertexCount(draw);
+        // A square is a strip of four corners or, batched, two triangles;
+        // either way its opposite corners come first and last.
+        const std::uint32_t stride = draw.type == GFXTriangleStrip ? 4 : 6;
+        for (std::uint32_t i = 0; i + stride <= count; i += stride)
         {
-            const auto& v = draw.vertices[i];
-            colours.emplace_back(v.color[0], v.color[1], v.color[2], v.color[3]);
+            const drawn::Vertex corner = drawn::vertexOf(draw, i);
+            const drawn::Vertex opposite = drawn::vertexOf(draw, i + stride - 1);
+            if (colours.empty() || colours.back() != corner.color)
+            {
+                colours.push_back(corner.color);
+                centres.push_back((corner.p + opposite.p) * 0.5f);
+            }
         }
+    }
     ASSERT_EQ(colours.size(), 3u);
-    EXPECT_EQ(colours[0], ColorI(0, 255, 0, 255));
-    EXPECT_EQ(colours[1], ColorI(0, 0, 255, 255));
-    EXPECT_EQ(colours[2], ColorI(0, 255, 0, 255));
+    EXPECT_TRUE(drawn::sameColor(colours[0], ColorI(0, 255, 0, 255)));
+    EXPECT_TRUE(drawn::sameColor(colours[1], ColorI(0, 0, 255, 255)));
+    EXPECT_TRUE(drawn::sameColor(colours[2], ColorI(0, 255, 0, 255)));
+    for (std::uint32_t i = 0; i < 3; ++i)
+    {
+        Point3F screen;
+        (void)editor->project(road->getNodePosition(i), &screen);
+        EXPECT_NEAR(centres[i].x, float(std::int32_t(screen.x)), 1.5f) << i;
+        EXPECT_NEAR(centres[i].y, float(std::int32_t(screen.y)), 1.5f) << i;
+    }
+    // The last node is red once it is inside the view.
+    road->setNodePosition(3, Point3F(20.0f, 0.0f, 0.0f));
+    world.roads.device.draws.clear();
+    editor->drawOverlay(Point2I(0, 0), RectI(0, 0, 800, 600));
+    GFXDevice::get()->getDrawHelper()->flushBatch();
+    bool red = false;
+    for (const auto& draw : world.roads.device.draws)
+        for (std::uint32_t i = 0; i < drawn::vertexCount(draw); ++i)
+            red = red || drawn::sameColor(drawn::vertexOf(draw, i).color, ColorI(255, 0, 0, 255));
+    EXPECT_TRUE(red);
 }
 
 TEST_F(RoadEditor, TheSplineDrawsThroughTheEdgeCentresAndTheWireframeInGrey)

@@ -17,6 +17,7 @@
 #include "gui/worldeditor/editTSCtrl.h"
 #include "qnr/camera/camera.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
+#include "scene/sceneManager.h"
 #include "util/undo.h"
 
 namespace roaded
@@ -31,6 +32,8 @@ public:
                           "new UndoManager(EUndoManager);");
         for (const char* name : {"GuiDefaultProfile", "GuiTooltipProfile", "ReGizmos217", "MissionGroup", "EUndoManager"})
             roads.made.emplace_back(Sim::lookupObject(name));
+        gClientSceneGraph->setVisibleDistance(2000.0f);
+        gClientSceneGraph->setNearClip(0.5f);
         roads.flatTerrain("re217", 0.0f, Point3F(-64.0f, -64.0f, 0.0f), 64, 2.0f);
         connected = pair.connect();
         auto* data = new CameraData();
@@ -39,7 +42,8 @@ public:
             roads.made.emplace_back(data);
         camera = new Camera();
         MatrixF at(true);
-        at.setPosition(Point3F(0.0f, 0.0f, 50.0f));
+        // The top view looks down from 500 above the camera: 50 over the ground.
+        at.setPosition(Point3F(0.0f, 0.0f, -450.0f));
         camera->setTransform(at);
         if (camera->setDataBlock(data) && camera->addToSim())
             roads.made.emplace_back(camera);
