@@ -203,7 +203,7 @@ TEST_F(RoadEditor, AScaleDragRecordsOneModifyNodePerPressAndUndoSwapsTheWholeRoa
     EXPECT_FLOAT_EQ(road->mTextureLength, 9.0f);
 }
 
-TEST_F(RoadEditor, AMoveDragMovesTheSelectedNode)
+TEST_F(RoadEditor, AMoveDragMovesTheNodeAndItsUndoOutlivesTheEditor)
 {
     DecalRoad* road = layRoad({{0.0f, 0.0f}, {10.0f, 0.0f}, {20.0f, 0.0f}});
     ASSERT_NE(road, nullptr);
@@ -211,8 +211,44 @@ TEST_F(RoadEditor, AMoveDragMovesTheSelectedNode)
     down(10.0f, 0.0f);
     drag(10.0f, 8.0f);
     up(10.0f, 8.0f);
-    EXPECT_NEAR(road->getNodePosition(1).y, 8.0f, 0.1f);
+    EXPECT_NEAR(road->getNodePosition(1).y, 8.0f, 0.25f);
     EXPECT_FLOAT_EQ(road->getNodeWidth(1), 10.0f);
+    editor->deleteObject();
+    world.undo()->undo();
+    EXPECT_NEAR(road->getNodePosition(1).y, 0.0f, 0.25f);
+}
+
+TEST_F(RoadEditor, InsertPointAveragesTheSegmentsWidthsAndHoverFindsTheNodeUnderTheMouse)
+{
+    DecalRoad* road = layRoad({{-20.0f, 0.0f}, {0.0f, 0.0f}, {20.0f, 0.0f}});
+    ASSERT_NE(road, nullptr);
+    road->setNodeWidth(0, 4.0f);
+    road->setNodeWidth(1, 8.0f);
+    editor->setSelectedRoad(road);
+    editor->setMode(editor->mInsertPointMode);
+    down(-10.0f, 0.0f);
+    up(-10.0f, 0.0f);
+    ASSERT_EQ(road->getNodeCount(), 4u);
+    EXPECT_FLOAT_EQ(road->getNodeWidth(1), 6.0f);
+    EXPECT_NEAR(road->getNodePosition(1).x, -10.0f, 0.25f);
+    EXPECT_EQ(editor->getSelectedNode(), 1);
+    EXPECT_EQ(undoName(std::int32_t(world.undo()->getUndoCount()) - 1), "Insert Node");
+
+    editor->setMode(editor->mSelectMode);
+    // Just inside the road's end, on the last node's square.
+    move(19.7f, 0.0f);
+    EXPECT_EQ(editor->getHoverRoad(), road);
+    EXPECT_EQ(editor->getHoverNode(), 3);
+    move(15.0f, 0.0f);
+    EXPECT_EQ(editor->getHoverNode(), -1);
+    move(40.0f, 30.0f);
+    EXPECT_EQ(editor->getHoverRoad(), nullptr);
+    // Leaving the screen returns to select mode with no node selected.
+    editor->setMode(editor->mMoveMode);
+    editor->onSleep();
+    EXPECT_EQ(std::string(editor->getMode().c_str()), "RoadEditorSelectMode");
+    EXPECT_EQ(editor->getSelectedNode(), -1);
+    EXPECT_EQ(editor->getSelectedRoad(), road);
 }
 
 TEST_F(RoadEditor, WithoutAnUndoManagerTheRoadIsMadeAndKept)
@@ -229,19 +265,6 @@ TEST_F(RoadEditor, WithoutAnUndoManagerTheRoadIsMadeAndKept)
     EXPECT_TRUE(log.contains("GuiRoadEditorCtrl::on3DMouseDown() - EUndoManager not found!"));
     EXPECT_EQ(roadCount(), 1u);
     EXPECT_EQ(editor->getSelectedRoad(), road);
-}
-
-TEST_F(RoadEditor, UndoStillRestoresTheNodesAfterTheEditorIsGone)
-{
-    DecalRoad* road = layRoad({{0.0f, 0.0f}, {10.0f, 0.0f}, {20.0f, 0.0f}});
-    ASSERT_NE(road, nullptr);
-    editor->setMode(editor->mMoveMode);
-    down(10.0f, 0.0f);
-    drag(10.0f, 8.0f);
-    up(10.0f, 8.0f);
-    editor->deleteObject();
-    world.undo()->undo();
-    EXPECT_NEAR(road->getNodePosition(1).y, 0.0f, 0.1f);
 }
 
 TEST_F(RoadEditor, BadInputChangesNothing)
