@@ -6,7 +6,8 @@
 // squares at the clicked pixels and the green spline between them; the
 // saved level holds the road's three nodes, and after undoing everything
 // the level saves as it did before the first click (but for the level's
-// own camera, which moves meanwhile).
+// own camera, which moves meanwhile). A second run loads the saved level and
+// saves the same road again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -86,6 +87,27 @@ std::string fileBytes(const fs::path& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+/// The decal road's block of a saved level, or "" when it has none.
+std::string roadBlock(const std::string& level)
+{
+    const std::size_t start = level.find("new DecalRoad(");
+    const std::size_t end = start == std::string::npos ? start : level.find("   };", start);
+    return end == std::string::npos ? std::string() : level.substr(start, end - start);
+}
+
+/// A second run: loads the saved level "re2" and saves it again.
+const std::string kReread = R"(
+function reWait(%tries)
+{
+   if (!isObject(Flat) && %tries < 300)
+      return schedule(50, 0, reWait, %tries + 1);
+   echo("ready");
+   echo("reread " @ MissionGroup.save("reread.mis"));
+   quit();
+}
+reWait(0);
+)";
+
 /// A saved level without the game camera's block: the level's camera moves
 /// on its own while the editor works.
 std::string withoutCamera(const std::string& level)
@@ -154,6 +176,20 @@ TEST(RoadEditorXdisplayProgram, ThreeClicksAndReturnLayARoadThatSavesAndUndoesOn
     const std::string before = fileBytes(folder / "before.mis");
     ASSERT_NE(before.find("new TerrainBlock(Flat)"), std::string::npos) << before;
     EXPECT_EQ(withoutCamera(fileBytes(folder / "undone.mis")), withoutCamera(before));
+
+    // A second run reads the road back as it was saved.
+    const std::string saved = fileBytes(folder / "road.mis");
+    ASSERT_NE(roadBlock(saved), "") << saved;
+    test::writeFile(folder / "levels" / "re2.mis", saved);
+    test::writeFile(folder / "levels" / "re2.grid", fileBytes(folder / "levels" / "re.grid"));
+    test::writeFile(folder / "levels" / "re2" / "re2.cs", kSetUp);
+    test::writeFile(folder / "re2_play.cs", kReread);
+    test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -level re2 -play re2_play.cs") +
+                                             test::xdisplayDragFunctions() + "wait_for 'reread'\n" +
+                                             test::xdisplayDriveEnd());
+    const test::ProgramRun again = test::runOnVirtualDisplay(folder, 240, skip);
+    EXPECT_TRUE(test::hasLine(again.output, "reread 1")) << again.output;
+    EXPECT_EQ(roadBlock(fileBytes(folder / "reread.mis")), roadBlock(saved));
 
     // Node 0 green, node 2 (selected) blue at the clicked pixels, the green
     // spline between them.
