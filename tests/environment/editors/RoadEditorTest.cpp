@@ -235,11 +235,12 @@ TEST_F(RoadEditor, InsertPointAveragesTheSegmentsWidthsAndHoverFindsTheNodeUnder
     EXPECT_EQ(undoName(std::int32_t(world.undo()->getUndoCount()) - 1), "Insert Node");
 
     editor->setMode(editor->mSelectMode);
-    // Just inside the road's end, on the last node's square.
-    move(19.7f, 0.0f);
+    // On node 2's square, then on the road between squares.
+    move(0.2f, 0.0f);
     EXPECT_EQ(editor->getHoverRoad(), road);
-    EXPECT_EQ(editor->getHoverNode(), 3);
-    move(15.0f, 0.0f);
+    EXPECT_EQ(editor->getHoverNode(), 2);
+    move(8.0f, 0.0f);
+    EXPECT_EQ(editor->getHoverRoad(), road);
     EXPECT_EQ(editor->getHoverNode(), -1);
     move(40.0f, 30.0f);
     EXPECT_EQ(editor->getHoverRoad(), nullptr);
