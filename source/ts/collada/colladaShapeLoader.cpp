@@ -31,6 +31,8 @@
 #include "core/util/zip/zipVolume.h"
 #include "materials/material.h"
 #include "materials/materialManager.h"
+#include "platform/platformFile.h"
+#include "platform/posixVolume.h"
 #include "ts/collada/colladaAppMaterial.h"
 #include "ts/collada/colladaAppMesh.h"
 #include "ts/collada/colladaAppNode.h"
@@ -113,7 +115,8 @@ bool lastWriteTime(const Quenor::Path& path, std::uint64_t& time)
     struct stat info
     {
     };
-    if (!native.isEmpty() && ::stat(native.c_str(), &info) == 0)
+    if (dynamic_cast<Quenor::Posix::PosixFileSystem*>(fs.getPointer()) && !native.isEmpty() &&
+        ::stat(Platform::toSystemPath(native.c_str()).c_str(), &info) == 0)
     {
         time = std::uint64_t(info.st_mtim.tv_sec) * 1000000000ull + std::uint64_t(info.st_mtim.tv_nsec);
         return true;

@@ -27,6 +27,7 @@ protected:
         ColladaUtils::importOptions().reset();
         ColladaUtils::importOptions().unit = 1.0f;
         ColladaUtils::importOptions().upAxis = UPAXISTYPE_Z_UP;
+        ColladaAppMesh::singleSizeNaming = false;
     }
     void TearDown() override
     {
@@ -34,6 +35,7 @@ protected:
             delete material;
         AppMesh::materialTable.clear();
         ColladaUtils::importOptions().reset();
+        ColladaAppMesh::singleSizeNaming = false;
     }
 
     /// The first top-level node of the scene.
@@ -273,14 +275,14 @@ TEST_F(ColladaNodeMeshTest, SkinsKeepTheSixteenLargestInfluences)
         warnings += line.text.find("too many bone weights") != std::string::npos;
     EXPECT_EQ(warnings, 1);
 
-    // Output vertex 2 is COLLADA vertex 0 (the winding turns).
+    // Output vertices follow the corners: vertex i is COLLADA vertex i.
     float sum = 0.0f;
     std::int32_t kept = 0;
     std::int32_t smallestBone = 99;
     for (std::size_t e = 0; e < mesh->weights.size(); ++e)
     {
         EXPECT_TRUE(std::isfinite(mesh->weights[e]));
-        if (mesh->weightVertices[e] != 2)
+        if (mesh->weightVertices[e] != 0)
             continue;
         sum += mesh->weights[e];
         ++kept;
@@ -294,7 +296,7 @@ TEST_F(ColladaNodeMeshTest, SkinsKeepTheSixteenLargestInfluences)
     for (std::size_t e = 0; e < mesh->weights.size(); ++e)
     {
         second += mesh->weightVertices[e] == 1;
-        third += mesh->weightVertices[e] == 0;
+        third += mesh->weightVertices[e] == 2;
         if (mesh->weightVertices[e] == 1)
         {
             EXPECT_EQ(mesh->weightBones[e], 3);
@@ -338,4 +340,20 @@ TEST_F(ColladaNodeMeshTest, NormalizedMorphScalesTheBaseByWhatTheWeightsLeave)
     for (const Point3F& p : mesh->points)
         EXPECT_FLOAT_EQ(p.z, 15.0f);
     EXPECT_FALSE(mesh->animatesMeshFrame(nullptr));
+}
+
+TEST_F(ColladaNodeMeshTest, SingleSizeNamingAppendsTheDetailSize)
+{
+    ASSERT_NE(mDocument.open("<library_geometries><geometry id=\"g\"><mesh>" + positionsSource("pos", 3) +
+                             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#pos\"/></vertices>" +
+                             trianglesElement("0 1 2", 1) + "</mesh></geometry></library_geometries>" +
+                             scene("<node id=\"Box\"><instance_geometry url=\"#g\"/>"
+                                   "<node id=\"ArmPIVOT\"><instance_geometry url=\"#g\"/></node></node>")),
+              nullptr);
+    ColladaAppMesh::singleSizeNaming = true;
+    ColladaAppMesh::singleSizeValue = 2;
+    ColladaAppNode node(firstNode(), nullptr);
+    EXPECT_STREQ(node.getMesh(0)->getName(true), "Box 2");
+    EXPECT_STREQ(node.getMesh(0)->getName(false), "Box");
+    EXPECT_STREQ(node.getChild(0)->getMesh(0)->getName(false), "Box");
 }

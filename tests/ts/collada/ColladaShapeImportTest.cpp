@@ -64,7 +64,7 @@ def box(gid, size, mat):
     il.addInput(1, "NORMAL", "#" + gid + "-nrm")
     g.primitives.append(g.createTriangleSet(numpy.array(idx), il, "mat"))
     m.geometries.append(g)
-    return geometry.GeometryNode(g, [scene.MaterialNode("mat", mat, inputs=[])])
+    return scene.GeometryNode(g, [scene.MaterialNode("mat", mat, inputs=[])])
 
 left = scene.Node("left", children=[box("LeftBox", 1.0, mats[0])], transforms=[scene.TranslateTransform(-2, 0, 0)])
 right = scene.Node("right", children=[box("RightBox", 2.0, mats[1])], transforms=[scene.TranslateTransform(2, 0, 0)])
@@ -124,6 +124,11 @@ protected:
     std::string full(const std::string& name) const { return "c:" + (mRoot / name).string(); }
     TSShape* import(const std::string& name) { return importColladaShape(Quenor::Path(full(name).c_str())); }
     static bool parsed(const test::LogCapture& log) { return log.contains("progress:Parsing XML..."); }
+    /// Whether a load built the shape from its document (and cached it).
+    bool imported(const test::LogCapture& log, const std::string& name) const
+    {
+        return log.contains("Writing cached COLLADA shape to " + full(name));
+    }
 
     /// Writes the pycollada scene as name; the counts pycollada reads back.
     std::vector<int> writeScene(const std::string& name)
@@ -191,6 +196,15 @@ TEST_F(ColladaShapeImportTest, PycolladaSceneLoadsWithItsCountsCacheAndMaterials
     EXPECT_TRUE(parsed(log));
     EXPECT_TRUE(fs::exists(mRoot / "scene.cached.dts"));
 
+    // The second load reads the cache alone.
+    test::LogCapture again;
+    TSShape* cached = import("scene.dae");
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(countShape(*cached).triangles, counts.triangles);
+    delete cached;
+    EXPECT_FALSE(parsed(again));
+    EXPECT_FALSE(imported(again, "scene.cached.dts"));
+
     const std::string script = readText(mRoot / "materials.cs");
     EXPECT_NE(script.find("singleton Material(scene_Red"), std::string::npos) << script;
     EXPECT_NE(script.find("singleton Material(scene_Blue"), std::string::npos) << script;
@@ -225,7 +239,7 @@ TEST_F(ColladaShapeImportTest, CacheIsUsedUntilTheDocumentIsNewerOrForced)
         test::LogCapture log;
         TSShape* shape = import("scene.dae");
         EXPECT_NE(shape, nullptr);
-        EXPECT_EQ(parsed(log), c.parses) << c.cacheNanoseconds << " " << c.force;
+        EXPECT_EQ(imported(log, "scene.cached.dts"), c.parses) << c.cacheNanoseconds << " " << c.force;
         delete shape;
     }
 }
@@ -242,7 +256,7 @@ TEST_F(ColladaShapeImportTest, DamagedCacheIsReplacedWithAWarning)
     delete shape;
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
                              "Failed to load cached COLLADA shape from " + full("scene.cached.dts")));
-    EXPECT_TRUE(parsed(log));
+    EXPECT_TRUE(imported(log, "scene.cached.dts"));
     EXPECT_GT(fs::file_size(mRoot / "scene.cached.dts"), 100u);
 }
 
