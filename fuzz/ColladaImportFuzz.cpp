@@ -10,6 +10,7 @@
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "fuzzEngine.h"
+#include "fuzzReach.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/tsShape.h"
 
@@ -48,5 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (shape && shape->nodes.size() > 4096)
         std::abort();
     delete shape;
+    fuzz::reachedReader();
     return 0;
 }
