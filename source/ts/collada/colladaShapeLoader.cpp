@@ -150,7 +150,7 @@ bool mountArchiveDocument(const Quenor::Path& path, String& mountName, Quenor::P
         return false;
     }
     mountName = String("sketchup_") + path.getFileName();
-    Quenor::FS::FileSystemRef zip(new Quenor::ZipFileSystem(path.getFullPath(), true));
+    Quenor::FS::FileSystemRef zip(new Quenor::ZipFileSystem(path.getFullPath()));
     if (!static_cast<Quenor::ZipFileSystem*>(zip.getPointer())->isArchiveOpen() ||
         !Quenor::FS::getMountSystem().mount(mountName, zip))
         return false;

@@ -302,3 +302,30 @@ TEST_F(ColladaShapeImportTest, BadDocumentsGiveNoShape)
                     "version=\"1.4.1\"><library_visual_scenes/></COLLADA>");
     EXPECT_EQ(import("empty.dae"), nullptr);
 }
+
+TEST_F(ColladaShapeImportTest, ArchivesImportTheirDocumentAndRefuseOthers)
+{
+    writeScene("scene.dae");
+    const std::string zip = "import sys, zipfile\n"
+                            "data = open(sys.argv[1], 'rb').read()\n"
+                            "with zipfile.ZipFile(sys.argv[2], 'w') as z: z.writestr('models/scene.dae', data)\n"
+                            "with zipfile.ZipFile(sys.argv[3], 'w') as z: z.writestr('../scene.dae', data)\n"
+                            "with zipfile.ZipFile(sys.argv[4], 'w') as z: z.writestr('readme.txt', 'no model')\n";
+    test::writeFile(mRoot / "zip.py", zip);
+    const std::string command = "/usr/bin/python3 '" + (mRoot / "zip.py").string() + "' '" +
+                                (mRoot / "scene.dae").string() + "' '" + (mRoot / "good.kmz").string() + "' '" +
+                                (mRoot / "outside.kmz").string() + "' '" + (mRoot / "empty.kmz").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    TSShape* shape = import("good.kmz");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->nodes.size(), 3u);
+    delete shape;
+    EXPECT_TRUE(fs::exists(mRoot / "good.cached.dts"));
+    for (const char* name : {"outside.kmz", "empty.kmz"})
+    {
+        test::LogCapture log;
+        EXPECT_EQ(import(name), nullptr) << name;
+        EXPECT_TRUE(log.contains("progress:Import failed")) << name;
+    }
+}
