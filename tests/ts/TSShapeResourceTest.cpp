@@ -58,9 +58,8 @@ TEST_F(TSShapeResourceTest, ExtensionsChooseTheReader)
     EXPECT_FALSE(createShape(full("gone.dts")));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "Resource<TSShape>::create - Error reading '" + full("y.kmz") + "'"));
-    EXPECT_TRUE(
-        log.contains(ConsoleLogEntry::Error, "importColladaShape - COLLADA import is not available: '" +
-                                                 full("y.kmz") + "' cannot be loaded"));
+    // An archive that cannot be opened holds no document to read.
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: Could not read  into memory"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Resource<TSShape>::create - '" + full("z.obj") +
                                                          "' has an unknown file format"));
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,

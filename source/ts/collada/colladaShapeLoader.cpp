@@ -1,6 +1,46 @@
+// The COLLADA shape import: the cache beside the document, the options of
+// the shape's constructor, archive mounting, document parsing and reuse, the
+// scene's clips and top-level nodes, and the materials script.
 #include "ts/collada/colladaShapeLoader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <dae/daeDatabase.h>
+#include <dom/domAnimation.h>
+#include <dom/domAsset.h>
+#include <dom/domLibrary_animation_clips.h>
+#include <dom/domLibrary_visual_scenes.h>
+#include <dom/domNode.h>
+#include <dom/domVisual_scene.h>
+
 #include "console/console.h"
+#include "console/runtime/consoleVariables.h"
+#include "console/sim/persistenceManager.h"
+#include "console/sim/sim.h"
+#include "core/module.h"
+#include "core/mountSystem.h"
+#include "core/stream/fileStream.h"
+#include "core/strings/stringFunctions.h"
+#include "core/util/zip/zipVolume.h"
+#include "materials/material.h"
+#include "materials/materialManager.h"
+#include "platform/platformFile.h"
+#include "platform/posixVolume.h"
+#include "ts/collada/colladaAppMaterial.h"
+#include "ts/collada/colladaAppMesh.h"
+#include "ts/collada/colladaAppNode.h"
+#include "ts/collada/colladaSources.h"
+#include "ts/collada/colladaUtils.h"
+#include "ts/loader/appMesh.h"
+#include "ts/tsShape.h"
+#include "ts/tsShapeConstruct.h"
 
 ColladaErrorHandler myErrorHandler;
 
@@ -14,11 +54,386 @@ void ColladaErrorHandler::handleWarning(daeString message)
     Con::errorLine("Warning: %s", message ? message : "");
 }
 
+namespace
+{
+/// Every document of the last import and its external references.
+DAE& colladaDatabase()
+{
+    static DAE dae(nullptr, nullptr, "1.4.1");
+    return dae;
+}
+Quenor::Path lastDocumentPath;
+std::uint64_t lastDocumentTime = 0;
+
+bool nameStartsWithNoCase(const char* text, const char* prefix)
+{
+    return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+domCOLLADA* readColladaDocumentFile(const Quenor::Path& path)
+{
+    const String uri = path.getFullPath();
+    FileStream stream;
+    if (!stream.open(uri, Quenor::FS::AccessMode::Read))
+    {
+        daeErrorHandler::get()->handleError(String::format("Could not read %s into memory", uri.c_str()).c_str());
+        return nullptr;
+    }
+    std::string text(stream.getStreamSize(), '\0');
+    const bool read = text.empty() || stream.read(std::uint32_t(text.size()), text.data());
+    stream.close();
+    if (!read)
+    {
+        daeErrorHandler::get()->handleError(String::format("Could not read %s into memory", uri.c_str()).c_str());
+        return nullptr;
+    }
+    domCOLLADA* root = ColladaUtils::openFromMemory(colladaDatabase(), uri.c_str(), text.c_str());
+    if (!root || root->getLibrary_visual_scenes_array().getCount() == 0)
+    {
+        daeErrorHandler::get()->handleError(String::format("Could not parse %s", uri.c_str()).c_str());
+        return nullptr;
+    }
+    ColladaUtils::fixupDocument(root);
+    TSShapeLoader::reportProgress(2, "Loading external references...", 0, 0);
+    return root;
+}
+} // namespace
+
+Quenor::Path cachedShapePath(const Quenor::Path& path)
+{
+    Quenor::Path cached(path);
+    cached.setExtension(String("cached.dts"));
+    return cached;
+}
+
+bool lastWriteTime(const Quenor::Path& path, std::uint64_t& time)
+{
+    Quenor::FS::FileSystemRef fs = Quenor::FS::getMountSystem().getFileSystemFor(path);
+    if (!fs)
+        return false;
+    const String native = fs->mapTo(Quenor::FS::getMountSystem().makeAbsolute(path)).getFullPath();
+    struct stat info
+    {
+    };
+    if (dynamic_cast<Quenor::Posix::PosixFileSystem*>(fs.getPointer()) && !native.isEmpty() &&
+        ::stat(Platform::toSystemPath(native.c_str()).c_str(), &info) == 0)
+    {
+        time = std::uint64_t(info.st_mtim.tv_sec) * 1000000000ull + std::uint64_t(info.st_mtim.tv_nsec);
+        return true;
+    }
+    // Volumes without native files (archives, memory) give their own times.
+    Quenor::FS::FileNodeInfo attributes;
+    if (!Quenor::FS::getMountSystem().getFileAttributes(path, &attributes))
+        return false;
+    time = std::uint64_t(attributes.modifiedTime.getUnits());
+    return true;
+}
+
+bool isCachedShapeCurrent(const Quenor::Path& path)
+{
+    std::uint64_t cacheTime = 0, documentTime = 0;
+    if (!lastWriteTime(cachedShapePath(path), cacheTime))
+        return false;
+    const bool forceLoad = textToBool(Con::getVariableText("$collada::forceLoadDAE"));
+    if (!lastWriteTime(path, documentTime))
+        return true;
+    if (forceLoad)
+        return false;
+    return cacheTime >= documentTime;
+}
+
+bool mountArchiveDocument(const Quenor::Path& path, String& mountName, Quenor::Path& documentPath)
+{
+    if (!path.getExtension().equal("kmz", String::NoCase))
+    {
+        documentPath = path;
+        return false;
+    }
+    mountName = String("sketchup_") + path.getFileName();
+    Quenor::FS::FileSystemRef zip(new Quenor::ZipFileSystem(path.getFullPath()));
+    if (!static_cast<Quenor::ZipFileSystem*>(zip.getPointer())->isArchiveOpen() ||
+        !Quenor::FS::getMountSystem().mount(mountName, zip))
+        return false;
+    Vector<String> found;
+    Quenor::FS::getMountSystem().findByPattern(Quenor::Path(mountName + ":/"), String("*.dae"), true, found);
+    for (const String& member : found)
+    {
+        // A member named outside the archive's tree is not imported.
+        if (std::strstr(member.c_str(), "..") == nullptr)
+        {
+            documentPath = Quenor::Path(member);
+            return true;
+        }
+    }
+    Quenor::FS::getMountSystem().unmountRoot(mountName);
+    return false;
+}
+
+domCOLLADA* openColladaDocument(const Quenor::Path& documentPath)
+{
+    daeErrorHandler::setErrorHandler(&myErrorHandler);
+    const String title = documentPath.getFileName() + "." + documentPath.getExtension();
+    TSShapeLoader::reportProgress(0, title.c_str(), 0, 0);
+
+    std::uint64_t time = 0;
+    const bool found = lastWriteTime(documentPath, time);
+    DAE& dae = colladaDatabase();
+    if (found && documentPath.getFullPath() == lastDocumentPath.getFullPath() && time <= lastDocumentTime)
+        if (domCOLLADA* root = static_cast<domCOLLADA*>(dae.getRoot(documentPath.getFullPath().c_str())))
+            return root;
+
+    dae.clear();
+    lastDocumentPath = Quenor::Path();
+    TSShapeLoader::reportProgress(1, "Parsing XML...", 0, 0);
+    domCOLLADA* root = readColladaDocumentFile(documentPath);
+    if (!root)
+    {
+        TSShapeLoader::reportProgress(11, "Import failed", 0, 0);
+        dae.clear();
+        return nullptr;
+    }
+    lastDocumentPath = documentPath;
+    lastDocumentTime = found ? time : 0;
+    return root;
+}
+
+void saveImportedMaterials(const Quenor::Path& path, bool copyTextures)
+{
+    (void)copyTextures;
+    Quenor::Path scriptPath(path);
+    scriptPath.setFileName(String("materials"));
+    scriptPath.setExtension(String("cs"));
+    // A folder that cannot be written keeps its shape without the script.
+    if (Quenor::FS::getMountSystem().isReadOnly(scriptPath))
+        return;
+
+    PersistenceManager persistence;
+    MaterialManager* manager = MaterialManager::get();
+    for (AppMaterial* entry : AppMesh::materialTable)
+    {
+        auto* material = dynamic_cast<ColladaAppMaterial*>(entry);
+        if (!material)
+            continue;
+        const String mapped = manager ? manager->getMapEntry(material->getName()) : String();
+        Material* existing = mapped.isEmpty() ? nullptr : dynamic_cast<Material*>(Sim::lookupObject(mapped.c_str()));
+        if (!existing)
+        {
+            if (Material* made = material->buildMaterial(scriptPath))
+                persistence.setDirty(made, scriptPath.getFullPath().c_str());
+        }
+        else if (ColladaUtils::importOptions().forceUpdateMaterials)
+            persistence.setDirty(existing);
+    }
+    if (persistence.hasDirty())
+        persistence.saveDirty();
+}
+
 TSShape* importColladaShape(const Quenor::Path& path)
 {
-    // Said once per document, so a shape another tool wrote is not refused
-    // without a reason.
-    Con::errorLine("importColladaShape - COLLADA import is not available: '%s' cannot be loaded",
-                   path.getFullPath().c_str());
-    return nullptr;
+    const Quenor::Path cachePath = cachedShapePath(path);
+    if (isCachedShapeCurrent(path))
+    {
+        FileStream stream;
+        if (stream.open(cachePath.getFullPath(), Quenor::FS::AccessMode::Read))
+        {
+            auto shape = std::make_unique<TSShape>();
+            const bool read = shape->read(stream);
+            stream.close();
+            if (read)
+                return shape.release();
+        }
+        Con::warnLine("Failed to load cached COLLADA shape from %s", cachePath.getFullPath().c_str());
+    }
+
+    Quenor::FS::FileNodeInfo attributes;
+    if (!Quenor::FS::getMountSystem().getFileAttributes(path, &attributes) ||
+        !(attributes.flags & Quenor::FS::NodeAttributes::File))
+        return nullptr;
+
+    ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
+    options.reset();
+    if (TSShapeConstructor* constructor = TSShapeConstructor::findShapeConstructor(path.getFullPath()))
+        options = constructor->getImportOptions();
+
+    String mountName;
+    Quenor::Path documentPath;
+    const bool archive = mountArchiveDocument(path, mountName, documentPath);
+    TSShape* shape = nullptr;
+    if (domCOLLADA* root = openColladaDocument(documentPath))
+    {
+        ColladaShapeLoader loader(root);
+        shape = loader.buildShape(documentPath);
+        if (shape)
+        {
+            FileStream stream;
+            if (!Quenor::FS::getMountSystem().isReadOnly(cachePath) &&
+                stream.open(cachePath.getFullPath(), Quenor::FS::AccessMode::Write))
+            {
+                Con::printLine("Writing cached COLLADA shape to %s", cachePath.getFullPath().c_str());
+                shape->write(stream);
+                stream.close();
+            }
+            saveImportedMaterials(path, archive);
+        }
+    }
+    TSShapeLoader::reportProgress(11, "Import complete", 0, 0);
+    if (archive)
+        Quenor::FS::getMountSystem().unmountRoot(mountName);
+    return shape;
 }
+
+// ---- Loader -------------------------------------------------------------------------------
+
+ColladaShapeLoader::ColladaShapeLoader(domCOLLADA* documentRoot) : root(documentRoot)
+{
+    float unit = 1.0f;
+    domUpAxisType upAxis = UPAXISTYPE_Z_UP;
+    if (const domAsset* asset = root->getAsset())
+    {
+        if (const domAsset::domUnit* element = asset->getUnit())
+            unit = float(element->getMeter());
+        if (const domAsset::domUp_axis* element = asset->getUp_axis())
+            upAxis = element->getValue();
+    }
+    ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
+    if (options.unit <= 0.0f)
+        options.unit = unit;
+    if (options.upAxis == UPAXISTYPE_COUNT)
+        options.upAxis = upAxis;
+}
+
+ColladaShapeLoader::~ColladaShapeLoader()
+{
+    // The curves go before the nodes and sequences that read them would.
+    curveLists.clear();
+}
+
+void ColladaShapeLoader::enumerateScene()
+{
+    for (std::size_t l = 0; l < root->getLibrary_animation_clips_array().getCount(); ++l)
+    {
+        const domLibrary_animation_clips* library = root->getLibrary_animation_clips_array()[l];
+        for (std::size_t c = 0; c < library->getAnimation_clip_array().getCount(); ++c)
+            appSequences.push_back(new ColladaAppSequence(library->getAnimation_clip_array()[c]));
+    }
+    for (AppSequence* sequence : appSequences)
+        bindColladaClip(*static_cast<ColladaAppSequence*>(sequence), curveLists);
+
+    std::vector<const domNode*> nodes;
+    for (std::size_t l = 0; l < root->getLibrary_visual_scenes_array().getCount(); ++l)
+    {
+        const domLibrary_visual_scenes* library = root->getLibrary_visual_scenes_array()[l];
+        for (std::size_t s = 0; s < library->getVisual_scene_array().getCount(); ++s)
+        {
+            const domVisual_scene* scene = library->getVisual_scene_array()[s];
+            for (std::size_t n = 0; n < scene->getNode_array().getCount(); ++n)
+                nodes.push_back(scene->getNode_array()[n]);
+        }
+    }
+
+    const ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
+    bool singleSize = options.lodType != ColladaUtils::ImportOptions::TrailingNumber;
+    if (options.lodType == ColladaUtils::ImportOptions::DetectDTS)
+        for (const domNode* node : nodes)
+        {
+            if (!nameStartsWithNoCase(elementNameOrId(node), "base"))
+                continue;
+            for (std::size_t c = 0; c < node->getNode_array().getCount(); ++c)
+                if (nameStartsWithNoCase(elementNameOrId(node->getNode_array()[c]), "start"))
+                    singleSize = false;
+        }
+    ColladaAppMesh::singleSizeNaming = singleSize;
+    ColladaAppMesh::singleSizeValue = options.singleDetailSize;
+
+    for (const domNode* node : nodes)
+    {
+        auto* appNode = new ColladaAppNode(node, nullptr);
+        if (!addSceneNode(appNode))
+            delete appNode;
+    }
+
+    if (!boundsNode && root->getLibrary_visual_scenes_array().getCount() > 0)
+    {
+        domLibrary_visual_scenes* library = root->getLibrary_visual_scenes_array()[0];
+        // Without a scene there is nowhere to keep a bounds node: the shape's
+        // box then comes from its meshes.
+        if (library->getVisual_scene_array().getCount() > 0)
+        {
+            domVisual_scene* scene = library->getVisual_scene_array()[0];
+            auto* element = static_cast<domNode*>(scene->add("node"));
+            if (element)
+            {
+                element->setName("bounds");
+                auto* appNode = new ColladaAppNode(element, nullptr);
+                if (!addSceneNode(appNode))
+                    delete appNode;
+            }
+        }
+    }
+}
+
+bool ColladaShapeLoader::skipsNode(const String& name)
+{
+    const ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
+    if (matchAnyPattern(options.alwaysImport.c_str(), name.c_str(), false))
+        return false;
+    return matchAnyPattern(options.neverImport.c_str(), name.c_str(), false);
+}
+
+bool ColladaShapeLoader::skipsMesh(const String& name)
+{
+    const ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
+    if (matchAnyPattern(options.alwaysImportMesh.c_str(), name.c_str(), false))
+        return false;
+    return matchAnyPattern(options.neverImportMesh.c_str(), name.c_str(), false);
+}
+
+void ColladaShapeLoader::computeShapeBounds(Box3F& bounds)
+{
+    TSShapeLoader::computeShapeBounds(bounds);
+    const ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
+    const bool valid = bounds.maxExtents.x >= bounds.minExtents.x && bounds.maxExtents.y >= bounds.minExtents.y &&
+                       bounds.maxExtents.z >= bounds.minExtents.z;
+    if (!valid || !(options.adjustCenter || options.adjustFloor))
+        return;
+    Point3F shift(0.0f, 0.0f, 0.0f);
+    if (options.adjustCenter)
+        shift = -(bounds.minExtents + bounds.maxExtents) * 0.5f;
+    if (options.adjustFloor)
+        shift.z = -bounds.minExtents.z;
+    bounds.minExtents += shift;
+    bounds.maxExtents += shift;
+
+    for (std::size_t i = 0; i < appNodes.size() && i < shape->nodes.size(); ++i)
+    {
+        if (!appNodes[i]->isParentRoot())
+            continue;
+        if (i < shape->defaultTranslations.size())
+            shape->defaultTranslations[i] += shift;
+        for (const TSShape::Sequence& sequence : shape->sequences)
+        {
+            if (!sequence.translationNodes.test(std::int32_t(i)))
+                continue;
+            const std::int32_t r = sequence.translationNodes.count(std::int32_t(i));
+            const std::size_t first = std::size_t(sequence.baseTranslation) +
+                                      std::size_t(r) * std::size_t(sequence.numKeyframes);
+            for (std::size_t k = first;
+                 k < first + std::size_t(sequence.numKeyframes) && k < shape->nodeTranslations.size(); ++k)
+                shape->nodeTranslations[k] += shift;
+        }
+    }
+}
+
+namespace _ColladaShapeLoader
+{
+struct _ModuleInst final : Module
+{
+    Dependency mAfterShapeLoader{this, ModeInitialize, Dependency::DependencyAfter, "ShapeLoader"};
+    const char* getName() const override { return "ColladaShapeLoader"; }
+    void initialize() override
+    {
+        TSShapeLoader::registerFormat(String("Collada"), String("dae"));
+        TSShapeLoader::registerFormat(String("Google Earth"), String("kmz"));
+    }
+} gModuleInst;
+} // namespace _ColladaShapeLoader

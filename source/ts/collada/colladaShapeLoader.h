@@ -1,16 +1,60 @@
 // The COLLADA shape import: a ".dae" document, or a ".kmz" archive holding
-// one, turned into a shape.
+// one, turned into a shape, with a binary copy cached beside the document
+// and the document's materials written to a "materials.cs" there.
 #pragma once
 
+#include <cstdint>
+
+#include <dae.h>
 #include <dae/daeErrorHandler.h>
+#include <dom/domCOLLADA.h>
 
 #include "core/util/path.h"
+#include "core/util/str.h"
+#include "ts/collada/colladaAppSequence.h"
+#include "ts/loader/tsShapeLoader.h"
 
 class TSShape;
 
-/// A new shape the caller owns, or null. No COLLADA document reader is
-/// built in yet, so every document is refused with a line saying so.
+/// A new shape the caller owns, or null: the current cache when there is
+/// one, else the document imported (and the cache and materials written).
 TSShape* importColladaShape(const Quenor::Path& path);
+
+/// The shape's cache: the path with the extension "cached.dts".
+Quenor::Path cachedShapePath(const Quenor::Path& path);
+/// The file's last-write time in nanoseconds; false when it is missing.
+bool lastWriteTime(const Quenor::Path& path, std::uint64_t& time);
+/// Whether the cache may stand in for the document: it exists and is not
+/// older than the document (or the document is gone), and
+/// $collada::forceLoadDAE is not set.
+bool isCachedShapeCurrent(const Quenor::Path& path);
+/// For a ".kmz": mounts it at "sketchup_<name>" and sets documentPath to its
+/// first ".dae"; true only then. Other paths become documentPath, false.
+bool mountArchiveDocument(const Quenor::Path& path, String& mountName, Quenor::Path& documentPath);
+/// The document's root, parsed and repaired, or reused when the same file is
+/// unchanged since it was last parsed; null with a message.
+domCOLLADA* openColladaDocument(const Quenor::Path& documentPath);
+/// Writes the load's new materials (and, with forceUpdateMaterials, the
+/// existing ones) to "materials.cs" beside path.
+void saveImportedMaterials(const Quenor::Path& path, bool copyTextures);
+
+class ColladaShapeLoader : public TSShapeLoader
+{
+public:
+    /// Takes the document's unit and up axis where the options leave them.
+    explicit ColladaShapeLoader(domCOLLADA* root);
+    ~ColladaShapeLoader() override;
+
+protected:
+    void enumerateScene() override;
+    bool skipsNode(const String& name) override;
+    bool skipsMesh(const String& name) override;
+    void computeShapeBounds(Box3F& bounds) override;
+
+private:
+    domCOLLADA* root;
+    AnimCurveLists curveLists;
+};
 
 /// The COLLADA library's messages as console error lines: "Error: %s" and
 /// "Warning: %s". The import installs myErrorHandler before it reads a
