@@ -287,26 +287,6 @@ SimObject* WorldEditor::callbackTarget()
 
 // ---- Selection ------------------------------------------------------------
 
-namespace
-{
-/// Sets or clears Selected on the object and its ghost, with the notifications.
-void markSelected(SimObject* object, bool selected)
-{
-    const auto mark = [selected](SimObject* target)
-    {
-        if (target->isSelected() == selected)
-            return;
-        target->setSelected(selected);
-        if (selected)
-            target->onSelected();
-        else
-            target->onUnselected();
-    };
-    mark(object);
-    if (SceneObject* ghost = WorldEditorSelection::getClientCounterpart(dynamic_cast<SceneObject*>(object)))
-        mark(ghost);
-}
-} // namespace
 
 void WorldEditor::setActiveSelection(WorldEditorSelection* selection)
 {
@@ -324,7 +304,7 @@ void WorldEditor::setActiveSelection(WorldEditorSelection* selection)
             if (!object || (selection && selection->holdsObject(object)))
                 continue;
             raiseWithId("onUnselect", object);
-            markSelected(object, false);
+            WorldEditorSelection::markObject(object, false);
         }
         old->setAutoMark(false);
     }
@@ -336,7 +316,7 @@ void WorldEditor::setActiveSelection(WorldEditorSelection* selection)
             SimObject* object = member.getPointer();
             if (!object || (old && old->holdsObject(object)))
                 continue;
-            markSelected(object, true);
+            WorldEditorSelection::markObject(object, true);
             raiseWithId("onSelect", object);
         }
         selection->setAutoMark(true);
@@ -490,7 +470,8 @@ void WorldEditor::createUndo(WorldEditorSelection* selection, const char* action
 
 void WorldEditor::addUndoState()
 {
-    createUndo(getActiveSelection(), "World Editor Action");
+    if (WorldEditorSelection* selection = getActiveSelection())
+        createUndo(selection, "World Editor Action");
 }
 
 WorldEditor::WorldEditorUndoAction::~WorldEditorUndoAction() = default;

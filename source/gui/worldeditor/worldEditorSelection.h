@@ -72,10 +72,11 @@ public:
     void restoreCollision();
     void syncClientTransforms();
 
-private:
-    /// Sets or clears the Selected flag of the object and of its ghost.
+    /// Sets or clears the Selected flag of the object and of its ghost,
+    /// with the selected or unselected notification where it changes.
     static void markObject(SimObject* object, bool selected);
 
+private:
     bool mCentroidValid = false;
     bool mGlobalBounds = false;
     bool mAutoMark = false;
