@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"

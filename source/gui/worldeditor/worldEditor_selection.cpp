@@ -9,6 +9,7 @@
 
 #include "collision/rayHitInfo.h"
 #include "console/console.h"
+#include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "gui/worldeditor/meUndoActions.h"
