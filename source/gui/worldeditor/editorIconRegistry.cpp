@@ -68,7 +68,8 @@ GFXTexHandle EditorIconRegistry::findIcon(const char* className)
     for (AbstractClassRep* rep = AbstractClassRep::getClassList(); rep; rep = rep->getNextClass())
         if (rep->getClassName().c_str() && strcasecmp(rep->getClassName().c_str(), name.c_str()) == 0)
             return findIcon(rep);
-    Con::errorLine("EditorIconRegistry::findIcon, passed className %s was not an AbstractClassRep!", name.c_str());
+    Con::errorLine("EditorIconRegistry::findIcon, passed className %s was not an AbstractClassRep!",
+                   name.c_str());
     return mDefaultIcon;
 }
 
@@ -132,7 +133,8 @@ String scriptFindIconBySimObject(const char* object)
     if (!found)
     {
         // The argument is text: printed as text.
-        Con::warnLine("EditorIconRegistry::findIcon, parameter %s was not a SimObject!", object ? object : "");
+        Con::warnLine("EditorIconRegistry::findIcon, parameter %s was not a SimObject!",
+                      object ? object : "");
         return String();
     }
     return iconPath(EditorIconRegistry::get().findIcon(found));
@@ -144,8 +146,11 @@ ENGINE_SCRIPT_STATIC_FUNCTION(EditorIconRegistry, add, iconRegistryScope(), scri
                               "true");
 ENGINE_SCRIPT_STATIC_FUNCTION(EditorIconRegistry, loadFromPath, iconRegistryScope(), scriptLoadFromPath,
                               "void loadFromPath( String imagePath, const char* overwrite )", "", "true");
-ENGINE_SCRIPT_STATIC_FUNCTION0(EditorIconRegistry, clear, iconRegistryScope(), scriptClear, "void clear()", "");
+ENGINE_SCRIPT_STATIC_FUNCTION0(EditorIconRegistry, clear, iconRegistryScope(), scriptClear, "void clear()",
+                               "");
 ENGINE_SCRIPT_STATIC_FUNCTION(EditorIconRegistry, findIconByClassName, iconRegistryScope(),
-                              scriptFindIconByClassName, "String findIconByClassName( String className )", "");
+                              scriptFindIconByClassName, "String findIconByClassName( String className )",
+                              "");
 ENGINE_SCRIPT_STATIC_FUNCTION(EditorIconRegistry, findIconBySimObject, iconRegistryScope(),
-                              scriptFindIconBySimObject, "String findIconBySimObject( const char* object )", "");
+                              scriptFindIconBySimObject, "String findIconBySimObject( const char* object )",
+                              "");

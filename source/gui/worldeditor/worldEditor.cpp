@@ -22,7 +22,8 @@
 
 namespace
 {
-constexpr const char* kWorldEditorDoc = "@brief The main World Editor tool class\n\nEditor use only.\n\n@internal";
+constexpr const char* kWorldEditorDoc =
+    "@brief The main World Editor tool class\n\nEditor use only.\n\n@internal";
 
 constexpr EnumTable::Value kDropTypeValues[] = {
     {WorldEditor::DropAtOrigin, "atOrigin", "Place at the scene origin (usually 0,0,0)\n"},
@@ -62,8 +63,8 @@ const EngineTypeInfo& engineEnumType(WorldEditor::DropType)
 const EngineTypeInfo& engineEnumType(WorldEditor::AlignmentType)
 {
     static EngineSimpleTypeInfo<WorldEditor::AlignmentType> sType(
-        "WorldEditorAlignmentType", &EngineExportScope::root(), "How to snap when snapping is enabled.\n@internal\n\n",
-        EngineTypeKindEnum, &kAlignmentTable);
+        "WorldEditorAlignmentType", &EngineExportScope::root(),
+        "How to snap when snapping is enabled.\n@internal\n\n", EngineTypeKindEnum, &kAlignmentTable);
     return sType;
 }
 
@@ -75,8 +76,8 @@ namespace
 {
 EnumConsoleBaseType gTypeWorldEditorDropType(&TypeWorldEditorDropType, "TypeWorldEditorDropType",
                                              "WorldEditorDropType", &engineEnumType(WorldEditor::DropType{}));
-EnumConsoleBaseType gTypeWorldEditorAlignmentType(&TypeWorldEditorAlignmentType, "TypeWorldEditorAlignmentType",
-                                                  "WorldEditorAlignmentType",
+EnumConsoleBaseType gTypeWorldEditorAlignmentType(&TypeWorldEditorAlignmentType,
+                                                  "TypeWorldEditorAlignmentType", "WorldEditorAlignmentType",
                                                   &engineEnumType(WorldEditor::AlignmentType{}));
 SimObjectRefConsoleBaseType<WorldEditor> gTypeWorldEditorRef(&TypeWorldEditorRef, "TypeWorldEditorRef");
 
@@ -213,19 +214,16 @@ bool WorldEditor::onAdd()
     char description[128];
     std::snprintf(description, sizeof description, "%s() - mDefaultClassEntry.mDefaultHandle (line %d)",
                   "WorldEditor::onAdd", __LINE__);
-    const bool defaultLoaded =
-        mDefaultClassEntry.mDefaultHandle.setFromFile(mDefaultHandle.c_str() ? mDefaultHandle.c_str() : "",
-                                                      &GFXDefaultStaticDiffuseProfile, description);
+    const bool defaultLoaded = mDefaultClassEntry.mDefaultHandle.setFromFile(
+        mDefaultHandle.c_str() ? mDefaultHandle.c_str() : "", &GFXDefaultStaticDiffuseProfile, description);
     std::snprintf(description, sizeof description, "%s() - mDefaultClassEntry.mSelectHandle (line %d)",
                   "WorldEditor::onAdd", __LINE__);
-    const bool selectLoaded =
-        mDefaultClassEntry.mSelectHandle.setFromFile(mSelectHandle.c_str() ? mSelectHandle.c_str() : "",
-                                                     &GFXDefaultStaticDiffuseProfile, description);
+    const bool selectLoaded = mDefaultClassEntry.mSelectHandle.setFromFile(
+        mSelectHandle.c_str() ? mSelectHandle.c_str() : "", &GFXDefaultStaticDiffuseProfile, description);
     std::snprintf(description, sizeof description, "%s() - mDefaultClassEntry.mLockedHandle (line %d)",
                   "WorldEditor::onAdd", __LINE__);
-    const bool lockedLoaded =
-        mDefaultClassEntry.mLockedHandle.setFromFile(mLockedHandle.c_str() ? mLockedHandle.c_str() : "",
-                                                     &GFXDefaultStaticDiffuseProfile, description);
+    const bool lockedLoaded = mDefaultClassEntry.mLockedHandle.setFromFile(
+        mLockedHandle.c_str() ? mLockedHandle.c_str() : "", &GFXDefaultStaticDiffuseProfile, description);
     if (!defaultLoaded || !selectLoaded || !lockedLoaded || !mDefaultClassEntry.mDefaultHandle ||
         !mDefaultClassEntry.mSelectHandle || !mDefaultClassEntry.mLockedHandle)
     {
@@ -287,7 +285,6 @@ SimObject* WorldEditor::callbackTarget()
 
 // ---- Selection ------------------------------------------------------------
 
-
 void WorldEditor::setActiveSelection(WorldEditorSelection* selection)
 {
     WorldEditorSelection* old = mSelected.getPointer();
@@ -343,7 +340,8 @@ void WorldEditor::clearSelection()
 void WorldEditor::selectObject(SimObject* object)
 {
     WorldEditorSelection* selection = getActiveSelection();
-    if (mSelectionLocked || !selection || !object || objClassIgnored(object) || selection->holdsObject(object))
+    if (mSelectionLocked || !selection || !object || objClassIgnored(object) ||
+        selection->holdsObject(object))
         return;
     selection->addObject(object);
     raiseWithId("onSelect", object);
@@ -352,7 +350,8 @@ void WorldEditor::selectObject(SimObject* object)
 void WorldEditor::unselectObject(SimObject* object)
 {
     WorldEditorSelection* selection = getActiveSelection();
-    if (mSelectionLocked || !selection || !object || objClassIgnored(object) || !selection->holdsObject(object))
+    if (mSelectionLocked || !selection || !object || objClassIgnored(object) ||
+        !selection->holdsObject(object))
         return;
     selection->removeObject(object);
     raiseWithId("onUnSelect", object);

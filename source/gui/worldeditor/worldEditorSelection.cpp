@@ -9,8 +9,8 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
-#include "console/sim/consoleTypesSim.h"
 #include "console/runtime/stringStack.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "qnr/gamebase/gameConnection.h"
@@ -51,15 +51,16 @@ MatrixF withPosition(MatrixF matrix, const Point3F& position)
 }
 } // namespace
 
-ConcreteClassRep<WorldEditorSelection> WorldEditorSelection::sClassRep("WorldEditorSelection",
-                                                                       "TypeWorldEditorSelection",
-                                                                       &SimPersistSet::sClassRep, "Editor World",
-                                                                       "A selection set for the World Editor.");
+ConcreteClassRep<WorldEditorSelection>
+    WorldEditorSelection::sClassRep("WorldEditorSelection", "TypeWorldEditorSelection",
+                                    &SimPersistSet::sClassRep, "Editor World",
+                                    "A selection set for the World Editor.");
 
 const EngineTypeInfo* WorldEditorSelection::staticGetType()
 {
-    static EngineClassTypeInfo<WorldEditorSelection, _Private::_ConcreteClassBase<WorldEditorSelection>> sType(
-        "WorldEditorSelection", &EngineExportScope::root(), kSelectionDoc, SimPersistSet::staticGetType());
+    static EngineClassTypeInfo<WorldEditorSelection, _Private::_ConcreteClassBase<WorldEditorSelection>>
+        sType("WorldEditorSelection", &EngineExportScope::root(), kSelectionDoc,
+              SimPersistSet::staticGetType());
     return &sType;
 }
 
@@ -72,7 +73,8 @@ ENGINE_EXPORT_CREATE(WorldEditorSelection);
 ENGINE_EXPORT_STATIC_GET_TYPE(WorldEditorSelection);
 
 WorldEditorSelection::WorldEditorSelection()
-    : mBounds(Point3F(kEmptyBound, kEmptyBound, kEmptyBound), Point3F(-kEmptyBound, -kEmptyBound, -kEmptyBound))
+    : mBounds(Point3F(kEmptyBound, kEmptyBound, kEmptyBound),
+              Point3F(-kEmptyBound, -kEmptyBound, -kEmptyBound))
 {
     SimObject::setCanSave(false);
     setEditorOnly(true);
@@ -283,7 +285,8 @@ void WorldEditorSelection::moveCentroidTo(bool useBoxCentre, const Point3F& posi
 
 void WorldEditorSelection::setOrientation(const MatrixF& matrix)
 {
-    forEachScene(*this, [&](SceneObject& object) { object.setTransform(withPosition(matrix, object.getPosition())); });
+    forEachScene(*this, [&](SceneObject& object)
+                 { object.setTransform(withPosition(matrix, object.getPosition())); });
     mCentroidValid = false;
 }
 
@@ -315,7 +318,8 @@ void WorldEditorSelection::rotateAbout(const Point3F& angles, const Point3F& cen
         forEachScene(*this,
                      [&](SceneObject& object)
                      {
-                         MatrixF turned = rotation * withPosition(object.getTransform(), Point3F(0.0f, 0.0f, 0.0f));
+                         MatrixF turned =
+                             rotation * withPosition(object.getTransform(), Point3F(0.0f, 0.0f, 0.0f));
                          Point3F offsetFromCentre = object.getPosition() - centre;
                          rotation.mulV(offsetFromCentre);
                          turned.setPosition(centre + offsetFromCentre);

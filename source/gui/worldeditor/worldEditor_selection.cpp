@@ -212,8 +212,8 @@ void WorldEditor::dropSelection(WorldEditorSelection* selection)
         selection->setOrientation(lastCameraMatrix);
         break;
     case DropBelowCamera:
-        selection->offset(camera - dropReference(*selection, true) - Point3F(0.0f, 0.0f, mDropBelowCameraOffset),
-                          grid);
+        selection->offset(
+            camera - dropReference(*selection, true) - Point3F(0.0f, 0.0f, mDropBelowCameraOffset), grid);
         break;
     case DropAtScreenCenter:
     {
@@ -288,13 +288,26 @@ void WorldEditor::snapToTerrain(WorldEditorSelection* selection, bool force)
     Point3F angles(0.0f, 0.0f, 0.0f);
     switch (mTerrainSnapAlignment)
     {
-    case AlignPosX: angles.set(0.0f, 0.0f, -kPi / 2.0f); break;
-    case AlignPosY: angles.set(0.0f, 0.0f, 0.0f); break;
-    case AlignPosZ: angles.set(kPi / 2.0f, 0.0f, kPi); break;
-    case AlignNegX: angles.set(0.0f, 0.0f, kPi / 2.0f); break;
-    case AlignNegY: angles.set(0.0f, 0.0f, kPi); break;
-    case AlignNegZ: angles.set(-kPi / 2.0f, 0.0f, kPi); break;
-    default: break;
+    case AlignPosX:
+        angles.set(0.0f, 0.0f, -kPi / 2.0f);
+        break;
+    case AlignPosY:
+        angles.set(0.0f, 0.0f, 0.0f);
+        break;
+    case AlignPosZ:
+        angles.set(kPi / 2.0f, 0.0f, kPi);
+        break;
+    case AlignNegX:
+        angles.set(0.0f, 0.0f, kPi / 2.0f);
+        break;
+    case AlignNegY:
+        angles.set(0.0f, 0.0f, kPi);
+        break;
+    case AlignNegZ:
+        angles.set(-kPi / 2.0f, 0.0f, kPi);
+        break;
+    default:
+        break;
     }
     MatrixF orientation(true);
     MathUtils::orientationFromDirection(orientation, hit.normal);

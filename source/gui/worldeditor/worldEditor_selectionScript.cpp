@@ -26,7 +26,8 @@ const ConsoleExportHeader<const char*()> kPoint{"Point3F", "()", ""};
 const ConsoleExportHeader<void(SimObject*)> kObject{"void", "( SimObject* obj )", ""};
 const ConsoleExportHeader<std::int32_t(std::int32_t)> kGetSelected{"S32", "( S32 index )", ""};
 const ConsoleExportHeader<void(bool)> kDrop{"void", "( bool skipUndo )", "( false )"};
-const ConsoleExportHeader<void(SceneObject*, bool)> kHideObject{"void", "( SceneObject* obj, bool hide )", ""};
+const ConsoleExportHeader<void(SceneObject*, bool)> kHideObject{"void", "( SceneObject* obj, bool hide )",
+                                                                ""};
 const ConsoleExportHeader<void(bool)> kHide{"void", "( bool hide )", ""};
 const ConsoleExportHeader<void(bool)> kLock{"void", "( bool lock )", ""};
 const ConsoleExportHeader<void(std::int32_t)> kBoundsAxis{"void", "( S32 boundsAxis )", ""};
@@ -92,7 +93,8 @@ ConsoleMethod(WorldEditor, invalidateSelectionCentroid, void, 2, 2, "()", Export
         self->invalidateSelectionCentroid();
 }
 
-ConsoleMethod(WorldEditor, getSelectionSize, std::int32_t, 2, 2, "() - Return the number of objects currently selected in the editor.", Exported, &kInt)
+ConsoleMethod(WorldEditor, getSelectionSize, std::int32_t, 2, 2,
+              "() - Return the number of objects currently selected in the editor.", Exported, &kInt)
 {
     WorldEditor* self = editorSelf(object);
     return self ? self->getSelectionSize() : 0;

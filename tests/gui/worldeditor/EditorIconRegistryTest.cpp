@@ -40,7 +40,8 @@ protected:
 
 TEST_F(EditorIconRegistryTest, SecondFolderReplacesOnlyWithOverwrite)
 {
-    run("EditorIconRegistry::loadFromPath(\"first/\"); EditorIconRegistry::loadFromPath(\"second/\", false);");
+    run("EditorIconRegistry::loadFromPath(\"first/\"); EditorIconRegistry::loadFromPath(\"second/\", "
+        "false);");
     EXPECT_EQ(icon("Zone"), "first/Zone.png");
     EXPECT_EQ(icon("SceneObject"), "first/SceneObject.png");
     // The default icon follows the latest folder whatever overwrite says.
@@ -57,7 +58,8 @@ TEST_F(EditorIconRegistryTest, LookupsWalkUpToAncestorsThenTheDefault)
     EXPECT_EQ(icon("ScriptObject"), "first/default.png");
     test::LogCapture log;
     EXPECT_EQ(icon("NoClass"), "first/default.png");
-    EXPECT_TRUE(log.contains("EditorIconRegistry::findIcon, passed className NoClass was not an AbstractClassRep!"));
+    EXPECT_TRUE(
+        log.contains("EditorIconRegistry::findIcon, passed className NoClass was not an AbstractClassRep!"));
 
     run("new ScriptObject(IrPlain);");
     EXPECT_EQ(run("return EditorIconRegistry::findIconBySimObject(IrPlain);"), "first/default.png");
@@ -81,7 +83,8 @@ TEST_F(EditorIconRegistryTest, NamesMatchInAnyCaseAndBadPathsLoadNothing)
     run("EditorIconRegistry::clear();");
 
     // Without the trailing separator the class names join the folder name.
-    run("EditorIconRegistry::loadFromPath(\"first\"); EditorIconRegistry::add(\"Marker\", \"first/missing\");");
+    run("EditorIconRegistry::loadFromPath(\"first\"); EditorIconRegistry::add(\"Marker\", "
+        "\"first/missing\");");
     EXPECT_EQ(EditorIconRegistry::get().size(), 0u);
     EXPECT_EQ(icon("Zone"), "");
 }

@@ -47,7 +47,8 @@ TEST_F(WorldEditorOperationsTest, DropRules)
     EXPECT_EQ(value("EUndoManager.getUndoName(0)"), "World Editor Action");
 
     EditTSCtrl::lastCameraPosition.set(10, 20, 30);
-    run("EWorldEditor.dropAtBounds = false; EWorldEditor.dropType = belowCamera; EWorldEditor.dropSelection(1);");
+    run("EWorldEditor.dropAtBounds = false; EWorldEditor.dropType = belowCamera; "
+        "EWorldEditor.dropSelection(1);");
     expectNear(sel->getBoxCentroid(), Point3F(10, 20, 15));
 
     run("EWorldEditor.dropType = screenCenter; EWorldEditor.dropSelection(true);");
@@ -74,7 +75,8 @@ TEST_F(WorldEditorOperationsTest, AlignByBoundsMovesTheOthersToTheExtreme)
     EXPECT_TRUE(log.contains("worldEditor.alignByBounds: invalid bounds axis '6'"));
     EXPECT_TRUE(log.contains("worldEditor.alignByAxis: invalid axis '3'"));
 
-    const auto alignByAxis = test::MethodExport<void(WorldEditor*, std::int32_t)>("fnWorldEditor_alignByAxis");
+    const auto alignByAxis =
+        test::MethodExport<void(WorldEditor*, std::int32_t)>("fnWorldEditor_alignByAxis");
     first->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(1, 4, 0)));
     alignByAxis(we, 1);
     EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling WorldEditor::alignByAxis"));
@@ -103,7 +105,8 @@ TEST_F(WorldEditorOperationsTest, CutAndItsUndo)
 {
     WorldEditor* we = editor();
     ASSERT_NE(we, nullptr);
-    const SimObjectId ids[3] = {zone("WoA", Point3F(0, 0, 0))->getId(), zone("WoB", Point3F(1, 0, 0))->getId(),
+    const SimObjectId ids[3] = {zone("WoA", Point3F(0, 0, 0))->getId(),
+                                zone("WoB", Point3F(1, 0, 0))->getId(),
                                 zone("WoC", Point3F(2, 0, 0))->getId()};
     run("EWorldEditor.selectObject(WoA); EWorldEditor.copySelection(); EWorldEditor.clearSelection();");
     EXPECT_FALSE(we->cutSelection(we->getActiveSelection()));
@@ -133,7 +136,8 @@ TEST_F(WorldEditorOperationsTest, CuttingALockedSelectionEndsAndWithoutUndoManag
     EXPECT_EQ(Sim::lookupObject("WoB"), nullptr);
     EXPECT_EQ(we->getSelectionSize(), 0);
 
-    run("WeSel.setLocked(false); EUndoManager.undo(); EWorldEditor.selectObject(WoA); EUndoManager.delete();");
+    run("WeSel.setLocked(false); EUndoManager.undo(); EWorldEditor.selectObject(WoA); "
+        "EUndoManager.delete();");
     test::LogCapture log;
     run("EWorldEditor.cutSelection();");
     EXPECT_TRUE(log.contains("WorldEditor::cutSelection() - EUndoManager not found!"));

@@ -28,7 +28,8 @@ TEST(WorldEditorProgram, AnEditorScriptCopiesPastesCutsAndUndoes)
         "new GizmoProfile(PwGizmos);\n"
         "new UndoManager(EUndoManager);\n"
         "new SimGroup(MissionGroup) { new Zone(PwRed) { position = \"5 5 5\"; scale = \"2 2 2\"; }; };\n"
-        "new WorldEditor(EWorldEditor) { gizmoProfile = PwGizmos; extent = \"640 480\"; dropType = atCentroid; };\n"
+        "new WorldEditor(EWorldEditor) { gizmoProfile = PwGizmos; extent = \"640 480\"; dropType = "
+        "atCentroid; };\n"
         "function EWorldEditor::onSelect(%this, %id) { echo(\"selected \" @ %id.getClassName()); }\n"
         "echo(\"editor \" @ isObject(EWorldEditor) @ \" \" @ EWorldEditor.getGizmo().getName());\n"
         "new WorldEditorSelection(PwSel); EWorldEditor.setActiveSelection(PwSel);\n"
@@ -40,7 +41,8 @@ TEST(WorldEditorProgram, AnEditorScriptCopiesPastesCutsAndUndoes)
         "echo(\"cut \" @ MissionGroup.getCount());\n"
         "EUndoManager.undo();\n"
         "echo(\"undone \" @ MissionGroup.getCount());\n"
-        "EWorldEditor.clearSelection(); PwSel.clear(); EWorldEditor.selectObject(MissionGroup.getObject(0));\n"
+        "EWorldEditor.clearSelection(); PwSel.clear(); "
+        "EWorldEditor.selectObject(MissionGroup.getObject(0));\n"
         "EWorldEditor.selectObject(MissionGroup.getObject(1));\n"
         "MissionGroup.getObject(1).position = \"9 5 5\";\n"
         "EWorldEditor.alignByAxis(0);\n"
@@ -57,8 +59,9 @@ TEST(WorldEditorProgram, AnEditorScriptCopiesPastesCutsAndUndoes)
     const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
-    for (const char* line : {"editor 1 WorldEditorGizmo", "selected Zone", "pasted 2 1 5 5 5", "cut 1", "undone 2",
-                             "aligned 5 5 5", "hidden 1 locked 1", "offset [5 5 5]", "drag after 0"})
+    for (const char* line :
+         {"editor 1 WorldEditorGizmo", "selected Zone", "pasted 2 1 5 5 5", "cut 1", "undone 2",
+          "aligned 5 5 5", "hidden 1 locked 1", "offset [5 5 5]", "drag after 0"})
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     EXPECT_NE(output.find("icon [icons/Zone"), std::string::npos) << output;
     fs::remove_all(folder);

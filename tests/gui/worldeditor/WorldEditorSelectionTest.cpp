@@ -18,8 +18,8 @@ TEST_F(WorldEditorSelectionTest, RefusedAddsChangeNothing)
         world.owned.emplace_back(Sim::lookupObject(name));
     WorldEditorSelection* set = selection("WsSet");
     ASSERT_NE(set, nullptr);
-    for (const char* add : {"WsSet.add(WsA);", "WsSet.add(WsSet);", "WsSet.add(WsOuter);", "WsSet.add(WsHolder);",
-                            "WsLocked.add(WsA);"})
+    for (const char* add : {"WsSet.add(WsA);", "WsSet.add(WsSet);", "WsSet.add(WsOuter);",
+                            "WsSet.add(WsHolder);", "WsLocked.add(WsA);"})
     {
         run(add);
         EXPECT_EQ(set->size(), 1u) << add;
@@ -138,7 +138,8 @@ TEST_F(WorldEditorSelectionTest, ClearKeepsSelectedFlagsAndUnionSubtract)
     test::LogCapture log;
     run("WsSet.union(\"nope\"); WsSet.subtract(WsA);");
     EXPECT_TRUE(log.contains("WorldEditorSelection::union - no SimSet 'nope'"));
-    EXPECT_TRUE(log.contains("WorldEditorSelection::subtract - no SimSet '" + std::to_string(a->getId()) + "'") ||
-                log.contains("WorldEditorSelection::subtract - no SimSet 'WsA'"));
+    EXPECT_TRUE(
+        log.contains("WorldEditorSelection::subtract - no SimSet '" + std::to_string(a->getId()) + "'") ||
+        log.contains("WorldEditorSelection::subtract - no SimSet 'WsA'"));
 }
 } // namespace

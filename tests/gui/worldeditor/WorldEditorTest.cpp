@@ -127,7 +127,8 @@ TEST_F(WorldEditorTest, CentroidWithoutSelectionAndTheBoxCentreField)
         const char* text;
         const char* reads;
     };
-    for (const Case& c : {Case{"TRUE", "1"}, Case{"1", "1"}, Case{"0.5", "1"}, Case{"yes", "0"}, Case{"0", "0"}})
+    for (const Case& c :
+         {Case{"TRUE", "1"}, Case{"1", "1"}, Case{"0.5", "1"}, Case{"yes", "0"}, Case{"0", "0"}})
     {
         run(std::string("WeBare.objectsUseBoxCenter = \"") + c.text + "\";");
         EXPECT_EQ(value("WeBare.objectsUseBoxCenter"), c.reads) << c.text;
