@@ -163,3 +163,33 @@ TEST_F(WorldEditorOperationsTest, HostileNamesAndFieldsAreCopiedAsData)
     EXPECT_EQ(value("MissionGroup.getObject(1).note"), "\"; $weRan = 1; \"");
 }
 } // namespace
+
+namespace
+{
+TEST_F(WorldEditorOperationsTest, AccessorsAndTheRedirectObject)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    zone("WoA", Point3F(0, 0, 0), Point3F(2, 2, 2));
+    run("EWorldEditor.selectObject(WoA); new ScriptObject(WoRedirect);"
+        "function WoRedirect::onClick(%this, %id) { WeLog(\"click \" @ (%id == "
+        "EWorldEditor.getSelectedObject(0))); }"
+        "EWorldEditor.redirectConsole(WoRedirect.getId());");
+    world.owned.emplace_back(Sim::lookupObject("WoRedirect"));
+    EXPECT_EQ(value("EWorldEditor.getSelectionExtent()"), "2 2 2");
+    EXPECT_NEAR(std::stof(value("EWorldEditor.getSelectionRadius()")), 1.7320508f, 1e-4f);
+    EXPECT_EQ(value("EWorldEditor.canPasteSelection()"), "0");
+
+    test::LogCapture log;
+    EXPECT_EQ(value("EWorldEditor.getSelectedObject(-1)"), "-1");
+    EXPECT_EQ(value("EWorldEditor.getSelectedObject(1)"), "-1");
+    EXPECT_TRUE(log.contains("WorldEditor::getSelectedObject: invalid object index"));
+
+    run("$weLog = \"\"; EWorldEditor.dropType = atCentroid; EWorldEditor.copySelection();"
+        "EWorldEditor.pasteSelection();");
+    // The copy takes a unique name made from the original one.
+    EXPECT_EQ(value("$weLog"), "unselect WoA;clear;select WoA2;click 1;");
+    run("EWorldEditor.hideObject(WoA, true);");
+    EXPECT_TRUE(Sim::lookupObject("WoA")->isHidden());
+}
+} // namespace
