@@ -1,0 +1,217 @@
+// WorldEditor: the level editor's main 3D view. It edits the objects of its
+// active selection: moves them with its gizmo, records their transforms as
+// undo steps on the undo manager "EUndoManager", copies, cuts and pastes
+// them through a buffer of saved object texts, drops them into the world by
+// one of eight rules, hides, locks and aligns them, and tells the editor's
+// scripts of every selection change through callbacks on itself.
+//
+// Contract: main thread only. Every operation on the selection does nothing
+// while no active selection is set. Undo steps hold the editor weakly: they
+// still restore their objects after the editor is gone. The drag selection
+// "EWorldEditorDragSelection" is made with the editor and deleted with it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "console/sim/simObjectMemento.h"
+#include "console/sim/simObjectRef.h"
+#include "core/strings/stringTable.h"
+#include "gfx/gfxTextureObject.h"
+#include "gui/worldeditor/editTSCtrl.h"
+#include "gui/worldeditor/worldEditorSelection.h"
+#include "util/undo.h"
+
+class SceneObject;
+
+class WorldEditor : public EditTSCtrl
+{
+    using Parent = EditTSCtrl;
+
+public:
+    static ConcreteClassRep<WorldEditor> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override { return staticGetType(); }
+    static const EngineTypeInfo* staticGetType();
+    static void registerFields();
+
+    enum DropType : std::int32_t
+    {
+        DropAtOrigin = 0,
+        DropAtCamera = 1,
+        DropAtCameraWithRot = 2,
+        DropBelowCamera = 3,
+        DropAtScreenCenter = 4,
+        DropAtCentroid = 5,
+        DropToTerrain = 6,
+        DropBelowSelection = 7,
+    };
+
+    enum AlignmentType : std::int32_t
+    {
+        AlignNone = 0,
+        AlignPosX = 1,
+        AlignPosY = 2,
+        AlignPosZ = 3,
+        AlignNegX = 4,
+        AlignNegY = 5,
+        AlignNegZ = 6,
+    };
+
+    /// Icons and the picking switch of one class.
+    struct ClassEntry
+    {
+        InternedString name;
+        bool ignore = false;
+        GFXTexHandle mDefaultHandle;
+        GFXTexHandle mSelectHandle;
+        GFXTexHandle mLockedHandle;
+    };
+
+    /// The transforms and scales of a set of objects; undo and redo swap
+    /// them with the objects' current ones.
+    class WorldEditorUndoAction : public UndoAction
+    {
+        using Parent = UndoAction;
+
+    public:
+        struct Entry
+        {
+            MatrixF transform{true};
+            Point3F scale{1.0f, 1.0f, 1.0f};
+            SimObjectId objectId = 0;
+        };
+
+        explicit WorldEditorUndoAction(const char* actionName) : UndoAction(actionName) {}
+        ~WorldEditorUndoAction() override;
+
+        void undo() override;
+        void redo() override { undo(); }
+
+        SimObjectPtr<WorldEditor> mWorldEditor;
+        std::vector<Entry> mEntries;
+    };
+
+    WorldEditor();
+    ~WorldEditor() override;
+
+    bool onAdd() override;
+    void onEditorEnable() override;
+    void updateGuiInfo() override;
+
+    // ---- Selection -------------------------------------------------------
+    void setActiveSelection(WorldEditorSelection* selection);
+    WorldEditorSelection* getActiveSelection() const { return mSelected.getPointer(); }
+    WorldEditorSelection* getDragSelection() const { return mDragSelection.getPointer(); }
+    void clearSelection();
+    void selectObject(SimObject* object);
+    void unselectObject(SimObject* object);
+    std::int32_t getSelectionSize() const;
+    SimObjectId getSelectedObject(std::int32_t index) const;
+    Point3F getSelectionCentroid();
+    Box3F getSelectionExtent();
+    float getSelectionRadius();
+    void invalidateSelectionCentroid();
+
+    // ---- Classes ---------------------------------------------------------
+    void ignoreObjClass(const char* className);
+    void clearIgnoreList();
+    bool objClassIgnored(const SimObject* object);
+    ClassEntry* findClassEntry(const char* className);
+    const ClassEntry& getDefaultClassEntry() const { return mDefaultClassEntry; }
+
+    // ---- Undo and callbacks ----------------------------------------------
+    void redirectConsole(SimObjectId objectId) { mRedirectID = objectId; }
+    void createUndo(WorldEditorSelection* selection, const char* actionName);
+    void addUndoState();
+    void setDirty() { mIsDirty = true; }
+    bool isDirty() const { return mIsDirty; }
+    /// The object that receives routed callbacks: the redirect object, else the editor.
+    SimObject* callbackTarget();
+
+    // ---- Operations on the selection -------------------------------------
+    bool copySelection(WorldEditorSelection* selection);
+    bool cutSelection(WorldEditorSelection* selection);
+    bool pasteSelection(bool drop = true);
+    bool canPasteSelection() const { return !mCopyBuffer.empty(); }
+    void dropSelection(bool skipUndo = false);
+    void dropSelection(WorldEditorSelection* selection);
+    void snapToTerrain(WorldEditorSelection* selection, bool force);
+    void hideObject(SceneObject* object, bool hide);
+    void hideSelection(bool hide);
+    void lockSelection(bool lock);
+    bool alignByBounds(std::int32_t boundsAxis);
+    bool alignByAxis(std::int32_t axis);
+    std::size_t getCopyBufferSize() const { return mCopyBuffer.size(); }
+
+    // ---- Settings --------------------------------------------------------
+    bool mGridSnap = false;
+    bool mDropAtBounds = false;
+    float mDropBelowCameraOffset = 15.0f;
+    float mDropAtScreenCenterScalar = 1.0f;
+    float mDropAtScreenCenterMax = 100.0f;
+    std::int32_t mDropType = DropAtScreenCenter;
+    ColorI mPopupBackgroundColor{100, 100, 100, 255};
+    ColorI mPopupTextColor{255, 255, 0, 255};
+    ColorI mObjectTextColor{255, 255, 255, 255};
+    ColorI mSelectionBoxColor{255, 255, 0, 100};
+    ColorI mObjSelectColor{255, 0, 0, 200};
+    ColorI mObjMouseOverSelectColor{0, 0, 255, 255};
+    ColorI mObjMouseOverColor{0, 255, 0, 255};
+    ColorI mDragRectColor{255, 255, 0, 255};
+    ColorI mFaceSelectColor{0, 0, 100, 100};
+    bool mBoundingBoxCollision = true;
+    bool mObjectMeshCollision = true;
+    bool mSelectionLocked = false;
+    bool mObjectsUseBoxCenter = true;
+    InternedString mObjTextFormat;
+    bool mRenderPopupBackground = true;
+    bool mShowMousePopupInfo = true;
+    bool mRenderObjText = true;
+    bool mRenderObjHandle = true;
+    bool mRenderSelectionBox = true;
+    InternedString mSelectHandle;
+    InternedString mDefaultHandle;
+    InternedString mLockedHandle;
+    bool mFadeIcons = true;
+    float mFadeIconsDist = 8.0f;
+    bool mIsDirty = false;
+    bool mStickToGround = false;
+    bool mToggleIgnoreList = false;
+
+    bool mSoftSnap = false;
+    float mSoftSnapSize = 2.0f;
+    std::int32_t mSoftSnapAlignment = AlignNone;
+    bool mSoftSnapSizeByBounds = false;
+    float mSoftSnapBackfaceTolerance = 0.5f;
+    bool mSoftSnapRender = true;
+    bool mSoftSnapRenderTriangle = false;
+    bool mSoftSnapDebugRender = false;
+    std::int32_t mTerrainSnapAlignment = AlignNone;
+    bool mTerrainSnapped = false;
+
+protected:
+    /// Raises method on target with the texts after it.
+    static void raise(SimObject* target, const char* method, const char* arg = nullptr,
+                      const char* arg2 = nullptr);
+    void raiseWithId(const char* method, SimObject* object);
+    /// The point a drop places: the bottom centre when dropAtBounds allows, else the reference.
+    Point3F dropReference(WorldEditorSelection& selection, bool useBottom);
+    float gridStep() const { return mGridSnap ? mGridSize : 0.0f; }
+
+private:
+    static bool setObjectsUseBoxCenter(void* object, const char* index, const char* data);
+
+    SimObjectPtr<WorldEditorSelection> mSelected;
+    SimObjectPtr<WorldEditorSelection> mDragSelection;
+    std::vector<std::unique_ptr<SimObjectMemento>> mCopyBuffer;
+    std::vector<ClassEntry> mClassInfo;
+    ClassEntry mDefaultClassEntry;
+    SimObjectId mRedirectID = 0;
+};
+
+const EngineTypeInfo& engineEnumType(WorldEditor::DropType);
+const EngineTypeInfo& engineEnumType(WorldEditor::AlignmentType);
+extern std::int32_t TypeWorldEditorDropType;
+extern std::int32_t TypeWorldEditorAlignmentType;
+extern std::int32_t TypeWorldEditorRef;

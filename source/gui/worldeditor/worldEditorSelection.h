@@ -1,0 +1,89 @@
+// WorldEditorSelection: the set of objects the world editor works on. It
+// holds its members by reference, caches their centroid and world bounds,
+// applies bulk transforms to its scene-object members and, while it is an
+// editor's active set, marks them (and their client-side ghosts) Selected.
+//
+// Contract: main thread only. Requests to add or remove are refused on a
+// locked set; a member that is deleted always leaves the set. Every
+// transform that moves or scales members marks the cache stale.
+#pragma once
+
+#include "console/sim/simPersistSet.h"
+#include "math/mBox.h"
+#include "math/mMatrix.h"
+#include "math/mPoint3.h"
+
+class SceneObject;
+
+class WorldEditorSelection : public SimPersistSet
+{
+    using Parent = SimPersistSet;
+
+public:
+    static ConcreteClassRep<WorldEditorSelection> sClassRep;
+    AbstractClassRep* getClassRep() const override { return &sClassRep; }
+    const EngineTypeInfo* getType() const override;
+    static const EngineTypeInfo* staticGetType();
+
+    WorldEditorSelection();
+    ~WorldEditorSelection() override;
+
+    /// The ghost of a server object on the local client, or null.
+    static SceneObject* getClientCounterpart(SceneObject* object);
+
+    /// "%g %g %g" in the script return buffer.
+    static const char* formatPoint(const Point3F& point);
+
+    /// Direct membership, or membership of a member selection (recursive).
+    bool holdsObject(SimObject* object);
+
+    void setCanSave(bool canSave) override;
+    void addObject(SimObject* object) override;
+    void removeObject(SimObject* object) override;
+    void onDeleteNotify(SimObject* object) override;
+
+    void setAutoMark(bool autoMark) { mAutoMark = autoMark; }
+    bool getAutoMark() const { return mAutoMark; }
+    void markCentroidStale() { mCentroidValid = false; }
+    bool isCentroidValid() const { return mCentroidValid; }
+    void refreshCentroid();
+
+    const Point3F& getCentroid();
+    const Point3F& getBoxCentroid();
+    const Box3F& getBounds();
+    bool containsGlobalBounds();
+    Point3F getBottomCenter();
+    void storeCentroid();
+    bool centroidMoved();
+
+    void offset(const Point3F& delta, float gridSize);
+    void moveCentroidTo(bool useBoxCentre, const Point3F& position);
+    void setOrientation(const MatrixF& matrix);
+    void rotateLocal(const Point3F& angles);
+    void rotateAbout(const Point3F& angles, const Point3F& centre);
+    void setRotation(const Point3F& angles);
+    void scaleEach(const Point3F& factors);
+    void scaleAbout(const Point3F& factors, const Point3F& centre);
+    void setScaleAll(const Point3F& scale);
+    void setScaleAbout(const Point3F& scale, const Point3F& centre);
+    void growSize(const Point3F& delta);
+    void fitSize(const Point3F& size);
+    void suspendCollision();
+    void restoreCollision();
+    void syncClientTransforms();
+
+    /// Sets or clears the Selected flag of the object and of its ghost,
+    /// with the selected or unselected notification where it changes.
+    static void markObject(SimObject* object, bool selected);
+
+private:
+    bool mCentroidValid = false;
+    bool mGlobalBounds = false;
+    bool mAutoMark = false;
+    Point3F mCentroid{0.0f, 0.0f, 0.0f};
+    Point3F mBoxCentroid{0.0f, 0.0f, 0.0f};
+    Box3F mBounds;
+    Point3F mStoredCentroid{0.0f, 0.0f, 0.0f};
+};
+
+extern std::int32_t TypeWorldEditorSelectionRef;

@@ -1,0 +1,195 @@
+// The world editor's operations on the selection: paste targets, drop
+// rules, alignment, hiding, and cut with its undo.
+#include "gui/worldeditor/worldEditorWorld.h"
+
+#include "support/exportedFunction.h"
+
+namespace
+{
+using worldeditor::WorldEditorTest;
+using WorldEditorOperationsTest = WorldEditorTest;
+
+TEST_F(WorldEditorOperationsTest, PasteLandsInTheNewObjectGroupMissionGroupOrTheCommonGroup)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    run("new SimGroup(WoG); MissionGroup.add(WoG); new SimGroup(WoNew); MissionGroup.add(WoNew);"
+        "EWorldEditor.dropType = atCentroid;");
+    zone("WoA", Point3F(0, 0, 0), Point3F(1, 1, 1), "WoG");
+    zone("WoB", Point3F(3, 0, 0), Point3F(1, 1, 1), "WoG");
+
+    // Copies of objects that all sit in WoG go to WoG.
+    run("EWorldEditor.selectObject(WoA); EWorldEditor.selectObject(WoB); EWorldEditor.copySelection();"
+        "EWorldEditor.pasteSelection();");
+    EXPECT_EQ(value("WoG.getCount()"), "4");
+    EXPECT_EQ(value("EWorldEditor.getSelectionSize()"), "2");
+    EXPECT_EQ(value("EUndoManager.getUndoName(0)"), "Paste");
+
+    // Nothing selected: MissionGroup, or the group getNewObjectGroup names.
+    run("EWorldEditor.clearSelection(); WeSel.clear(); EWorldEditor.pasteSelection();");
+    EXPECT_EQ(value("MissionGroup.getCount()"), "4");
+    run("function EWorldEditor::getNewObjectGroup(%this) { return \"WoNew\"; }"
+        "EWorldEditor.clearSelection(); WeSel.clear(); EWorldEditor.pasteSelection();");
+    EXPECT_EQ(value("WoNew.getCount()"), "2");
+    EXPECT_TRUE(we->canPasteSelection());
+}
+
+TEST_F(WorldEditorOperationsTest, DropRules)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    SceneObject* box = zone("WoBox", Point3F(5, 5, 5), Point3F(2, 2, 2));
+    run("EWorldEditor.selectObject(WoBox);");
+    WorldEditorSelection* sel = we->getActiveSelection();
+
+    run("EWorldEditor.dropAtBounds = true; EWorldEditor.dropType = atOrigin; EWorldEditor.dropSelection();");
+    expectNear(sel->getBoxCentroid(), Point3F(0, 0, 1));
+    EXPECT_EQ(value("EUndoManager.getUndoName(0)"), "World Editor Action");
+
+    EditTSCtrl::lastCameraPosition.set(10, 20, 30);
+    run("EWorldEditor.dropAtBounds = false; EWorldEditor.dropType = belowCamera; "
+        "EWorldEditor.dropSelection(1);");
+    expectNear(sel->getBoxCentroid(), Point3F(10, 20, 15));
+
+    run("EWorldEditor.dropType = screenCenter; EWorldEditor.dropSelection(true);");
+    EXPECT_LE((sel->getBoxCentroid() - EditTSCtrl::lastCameraPosition).length(), 100.0f + 1e-3f);
+
+    const Point3F before = box->getPosition();
+    run("EWorldEditor.dropType = atCentroid; EWorldEditor.dropSelection(true);");
+    expectNear(box->getPosition(), before);
+}
+
+TEST_F(WorldEditorOperationsTest, AlignByBoundsMovesTheOthersToTheExtreme)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    SceneObject* first = zone("WoA", Point3F(2, 0, 0), Point3F(2, 2, 2));  // max x 3
+    SceneObject* second = zone("WoB", Point3F(6, 0, 0), Point3F(2, 2, 2)); // max x 7
+    run("EWorldEditor.selectObject(WoA); EWorldEditor.selectObject(WoB); EWorldEditor.alignByBounds(0);");
+    expectNear(first->getPosition(), Point3F(6, 0, 0));
+    expectNear(second->getPosition(), Point3F(6, 0, 0));
+    EXPECT_EQ(value("EUndoManager.getUndoName(0)"), "Align By Bounds");
+
+    test::LogCapture log;
+    run("EWorldEditor.alignByBounds(6); EWorldEditor.alignByAxis(3);");
+    EXPECT_TRUE(log.contains("worldEditor.alignByBounds: invalid bounds axis '6'"));
+    EXPECT_TRUE(log.contains("worldEditor.alignByAxis: invalid axis '3'"));
+
+    const auto alignByAxis =
+        test::MethodExport<void(WorldEditor*, std::int32_t)>("fnWorldEditor_alignByAxis");
+    first->setTransform(MatrixF(Point3F(0, 0, 0), Point3F(1, 4, 0)));
+    alignByAxis(we, 1);
+    EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling WorldEditor::alignByAxis"));
+    expectNear(second->getPosition(), Point3F(6, 0, 0));
+    EngineAPI::setEngineInitialized(true);
+    alignByAxis(we, 1);
+    EngineAPI::setEngineInitialized(false);
+    expectNear(second->getPosition(), Point3F(6, 4, 0));
+}
+
+TEST_F(WorldEditorOperationsTest, HideSelectionSkipsObjectsOutsideMissionGroup)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    SceneObject* inside = zone("WoIn", Point3F(0, 0, 0));
+    SceneObject* outside = zone("WoOut", Point3F(0, 0, 0), Point3F(1, 1, 1), nullptr);
+    run("EWorldEditor.selectObject(WoIn); EWorldEditor.selectObject(WoOut); EWorldEditor.hideSelection(true);"
+        "EWorldEditor.lockSelection(true);");
+    EXPECT_TRUE(inside->isHidden());
+    EXPECT_FALSE(outside->isHidden());
+    EXPECT_TRUE(inside->isLocked());
+    EXPECT_TRUE(outside->isLocked());
+}
+
+TEST_F(WorldEditorOperationsTest, CutAndItsUndo)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    const SimObjectId ids[3] = {zone("WoA", Point3F(0, 0, 0))->getId(),
+                                zone("WoB", Point3F(1, 0, 0))->getId(),
+                                zone("WoC", Point3F(2, 0, 0))->getId()};
+    run("EWorldEditor.selectObject(WoA); EWorldEditor.copySelection(); EWorldEditor.clearSelection();");
+    EXPECT_FALSE(we->cutSelection(we->getActiveSelection()));
+    EXPECT_EQ(we->getCopyBufferSize(), 1u);
+
+    run("EWorldEditor.selectObject(WoA); EWorldEditor.selectObject(WoB); EWorldEditor.selectObject(WoC);"
+        "EWorldEditor.cutSelection();");
+    for (SimObjectId id : ids)
+        EXPECT_EQ(Sim::lookupObjectById(id), nullptr);
+    EXPECT_EQ(we->getCopyBufferSize(), 3u);
+    EXPECT_EQ(value("EUndoManager.getUndoName(0)"), "Delete Object");
+    run("EUndoManager.undo();");
+    for (SimObjectId id : ids)
+        EXPECT_NE(Sim::lookupObjectById(id), nullptr);
+    EXPECT_EQ(value("WoB.getGroup().getName()"), "MissionGroup");
+}
+
+TEST_F(WorldEditorOperationsTest, CuttingALockedSelectionEndsAndWithoutUndoManagerDeletesNothing)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    zone("WoA", Point3F(0, 0, 0));
+    zone("WoB", Point3F(1, 0, 0));
+    run("EWorldEditor.selectObject(WoA); EWorldEditor.selectObject(WoB); WeSel.setLocked(true);"
+        "EWorldEditor.cutSelection();");
+    EXPECT_EQ(Sim::lookupObject("WoA"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("WoB"), nullptr);
+    EXPECT_EQ(we->getSelectionSize(), 0);
+
+    run("WeSel.setLocked(false); EUndoManager.undo(); EWorldEditor.selectObject(WoA); "
+        "EUndoManager.delete();");
+    test::LogCapture log;
+    run("EWorldEditor.cutSelection();");
+    EXPECT_TRUE(log.contains("WorldEditor::cutSelection() - EUndoManager not found!"));
+    EXPECT_NE(Sim::lookupObject("WoA"), nullptr);
+}
+
+TEST_F(WorldEditorOperationsTest, HostileNamesAndFieldsAreCopiedAsData)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    zone("WoA", Point3F(0, 0, 0));
+    run("EWorldEditor.selectObject(WoA); $weRan = 0; WoA.note = \"\\\"; $weRan = 1; \\\"\";"
+        "WoA.setName(\"\\\"; quit(); \\\"\");");
+    run("EWorldEditor.dropType = atCentroid; EWorldEditor.copySelection();"
+        "EWorldEditor.pasteSelection();");
+    EXPECT_EQ(value("MissionGroup.getCount()"), "2");
+    run("EUndoManager.undo();");
+    EXPECT_EQ(value("MissionGroup.getCount()"), "1");
+    run("EUndoManager.redo();");
+    EXPECT_EQ(value("$weRan"), "0");
+    ASSERT_EQ(we->getSelectionSize(), 0) << "redo does not select";
+    EXPECT_EQ(value("MissionGroup.getCount()"), "2");
+    EXPECT_EQ(value("MissionGroup.getObject(1).note"), "\"; $weRan = 1; \"");
+}
+} // namespace
+
+namespace
+{
+TEST_F(WorldEditorOperationsTest, AccessorsAndTheRedirectObject)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    zone("WoA", Point3F(0, 0, 0), Point3F(2, 2, 2));
+    run("EWorldEditor.selectObject(WoA); new ScriptObject(WoRedirect);"
+        "function WoRedirect::onClick(%this, %id) { WeLog(\"click \" @ (%id == "
+        "EWorldEditor.getSelectedObject(0))); }"
+        "EWorldEditor.redirectConsole(WoRedirect.getId());");
+    world.owned.emplace_back(Sim::lookupObject("WoRedirect"));
+    EXPECT_EQ(value("EWorldEditor.getSelectionExtent()"), "2 2 2");
+    EXPECT_NEAR(std::stof(value("EWorldEditor.getSelectionRadius()")), 1.7320508f, 1e-4f);
+    EXPECT_EQ(value("EWorldEditor.canPasteSelection()"), "0");
+
+    test::LogCapture log;
+    EXPECT_EQ(value("EWorldEditor.getSelectedObject(-1)"), "-1");
+    EXPECT_EQ(value("EWorldEditor.getSelectedObject(1)"), "-1");
+    EXPECT_TRUE(log.contains("WorldEditor::getSelectedObject: invalid object index"));
+
+    run("$weLog = \"\"; EWorldEditor.dropType = atCentroid; EWorldEditor.copySelection();"
+        "EWorldEditor.pasteSelection();");
+    // The copy takes a unique name made from the original one.
+    EXPECT_EQ(value("$weLog"), "unselect WoA;clear;select WoA2;click 1;");
+    run("EWorldEditor.hideObject(WoA, true);");
+    EXPECT_TRUE(Sim::lookupObject("WoA")->isHidden());
+}
+} // namespace

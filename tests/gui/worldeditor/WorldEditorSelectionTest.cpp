@@ -1,0 +1,145 @@
+// The world editor's selection set: refused adds, nested membership, the
+// centroid cache, bulk transforms and the union and subtract methods.
+#include "gui/worldeditor/worldEditorWorld.h"
+
+namespace
+{
+using worldeditor::WorldEditorTest;
+using WorldEditorSelectionTest = WorldEditorTest;
+
+TEST_F(WorldEditorSelectionTest, RefusedAddsChangeNothing)
+{
+    zone("WsA", Point3F(0, 0, 0));
+    run("new SimGroup(WsOuter); new WorldEditorSelection(WsSet); WsOuter.add(WsSet);"
+        "new WorldEditorSelection(WsHolder); WsHolder.add(WsSet);"
+        "new WorldEditorSelection(WsLocked); WsLocked.setLocked(true);"
+        "WsSet.add(WsA);");
+    for (const char* name : {"WsOuter", "WsSet", "WsHolder", "WsLocked"})
+        world.owned.emplace_back(Sim::lookupObject(name));
+    WorldEditorSelection* set = selection("WsSet");
+    ASSERT_NE(set, nullptr);
+    for (const char* add : {"WsSet.add(WsA);", "WsSet.add(WsSet);", "WsSet.add(WsOuter);",
+                            "WsSet.add(WsHolder);", "WsLocked.add(WsA);"})
+    {
+        run(add);
+        EXPECT_EQ(set->size(), 1u) << add;
+    }
+    EXPECT_EQ(selection("WsLocked")->size(), 0u);
+
+    // Membership through a member selection counts.
+    EXPECT_TRUE(selection("WsHolder")->holdsObject(Sim::lookupObject("WsA")));
+    run("WsHolder.add(WsA);");
+    EXPECT_EQ(selection("WsHolder")->size(), 1u);
+}
+
+TEST_F(WorldEditorSelectionTest, ADeletedMemberLeavesEvenALockedSet)
+{
+    SceneObject* a = zone("WsA", Point3F(0, 0, 0));
+    run("new WorldEditorSelection(WsSet); WsSet.add(WsA); WsSet.setLocked(true); WsSet.remove(WsA);");
+    world.owned.emplace_back(Sim::lookupObject("WsSet"));
+    WorldEditorSelection* set = selection("WsSet");
+    EXPECT_EQ(set->size(), 1u);
+    a->deleteObject();
+    EXPECT_EQ(set->size(), 0u);
+}
+
+TEST_F(WorldEditorSelectionTest, CentroidAndBounds)
+{
+    run("new WorldEditorSelection(WsSet);");
+    world.owned.emplace_back(Sim::lookupObject("WsSet"));
+    WorldEditorSelection* set = selection("WsSet");
+    expectNear(set->getCentroid(), Point3F(0, 0, 0));
+    EXPECT_EQ(set->getBounds().minExtents, Point3F(1e10f, 1e10f, 1e10f));
+    EXPECT_EQ(set->getBounds().maxExtents, Point3F(-1e10f, -1e10f, -1e10f));
+
+    run("new ScriptObject(WsPlain); WsSet.add(WsPlain);");
+    world.owned.emplace_back(Sim::lookupObject("WsPlain"));
+    EXPECT_EQ(value("WsSet.getCentroid()"), "0 0 0");
+
+    zone("WsA", Point3F(0, 0, 0));
+    zone("WsB", Point3F(2, 0, 0));
+    run("WsSet.add(WsA); WsSet.add(WsB);");
+    expectNear(set->getCentroid(), Point3F(2.0f / 3.0f, 0, 0));
+    expectNear(set->getBoxCentroid(), Point3F(1, 0, 0));
+    EXPECT_EQ(value("WsSet.getBoxCentroid()"), "1 0 0");
+    EXPECT_FALSE(set->containsGlobalBounds());
+    expectNear(set->getBottomCenter(), Point3F(1, 0, -0.5f));
+}
+
+TEST_F(WorldEditorSelectionTest, BulkTransforms)
+{
+    SceneObject* a = zone("WsA", Point3F(1, -1, 0.5f));
+    run("new WorldEditorSelection(WsSet); WsSet.add(WsA);");
+    world.owned.emplace_back(Sim::lookupObject("WsSet"));
+    WorldEditorSelection* set = selection("WsSet");
+
+    run("WsSet.offset(\"2 -2 0\", 2);");
+    expectNear(a->getPosition(), Point3F(2, -2, 0));
+    // Missing components are 0.
+    run("WsSet.offset(\"1\");");
+    expectNear(a->getPosition(), Point3F(3, -2, 0));
+
+    set->refreshCentroid();
+    struct Case
+    {
+        Point3F factors;
+        Point3F scale;
+    };
+    for (const Case& c : {Case{{1e-6f, 1, 1}, {0.01f, 1, 1}}, Case{{1e9f, 1e9f, 1}, {1000, 1000, 1}}})
+    {
+        a->setScale(Point3F(1, 1, 1));
+        set->scaleEach(c.factors);
+        expectNear(a->getScale(), c.scale);
+    }
+    EXPECT_FALSE(set->isCentroidValid());
+
+    // Each transform marks the cache stale.
+    a->setScale(Point3F(1, 1, 1));
+    const auto stale = [&](auto&& transform)
+    {
+        set->refreshCentroid();
+        transform();
+        return !set->isCentroidValid();
+    };
+    EXPECT_TRUE(stale([&] { set->rotateLocal(Point3F(0, 0, 1)); }));
+    EXPECT_TRUE(stale([&] { set->setRotation(Point3F(0, 0, 0)); }));
+    EXPECT_TRUE(stale([&] { set->scaleAbout(Point3F(2, 2, 2), Point3F(0, 0, 0)); }));
+    EXPECT_TRUE(stale([&] { set->setScaleAbout(Point3F(1, 1, 1), a->getPosition()); }));
+    EXPECT_TRUE(stale([&] { set->growSize(Point3F(1, 0, 0)); }));
+    expectNear(a->getScale(), Point3F(2, 1, 1));
+    EXPECT_TRUE(stale([&] { set->fitSize(Point3F(3, 3, 3)); }));
+    expectNear(a->getScale(), Point3F(3, 3, 3));
+
+    set->moveCentroidTo(true, Point3F(10, 10, 10));
+    expectNear(set->getBoxCentroid(), Point3F(10, 10, 10));
+}
+
+TEST_F(WorldEditorSelectionTest, ClearKeepsSelectedFlagsAndUnionSubtract)
+{
+    SceneObject* a = zone("WsA", Point3F(0, 0, 0));
+    zone("WsB", Point3F(1, 0, 0));
+    run("new WorldEditorSelection(WsSet);"
+        "new SimSet(WsPlainSet); WsPlainSet.add(WsA); WsPlainSet.add(WsB);");
+    world.owned.emplace_back(Sim::lookupObject("WsSet"));
+    world.owned.emplace_back(Sim::lookupObject("WsPlainSet"));
+    WorldEditorSelection* set = selection("WsSet");
+    set->setAutoMark(true);
+    run("WsSet.union(WsPlainSet);");
+    EXPECT_EQ(set->size(), 2u);
+    EXPECT_TRUE(a->isSelected());
+    run("WsSet.subtract(WsPlainSet);");
+    EXPECT_EQ(set->size(), 0u);
+    EXPECT_FALSE(a->isSelected());
+
+    run("WsSet.union(WsPlainSet); WsSet.clear();");
+    EXPECT_EQ(set->size(), 0u);
+    EXPECT_TRUE(a->isSelected());
+
+    test::LogCapture log;
+    run("WsSet.union(\"nope\"); WsSet.subtract(WsA);");
+    EXPECT_TRUE(log.contains("WorldEditorSelection::union - no SimSet 'nope'"));
+    EXPECT_TRUE(
+        log.contains("WorldEditorSelection::subtract - no SimSet '" + std::to_string(a->getId()) + "'") ||
+        log.contains("WorldEditorSelection::subtract - no SimSet 'WsA'"));
+}
+} // namespace

@@ -1,0 +1,157 @@
+// The world editor's registration, selection management with its
+// callbacks, the guarded box-centre field and transform undo.
+#include "gui/worldeditor/worldEditorWorld.h"
+
+#include "gui/worldeditor/gizmo.h"
+#include "util/undo.h"
+
+namespace
+{
+using worldeditor::WorldEditorTest;
+
+TEST_F(WorldEditorTest, AddsWithItsHandleImagesAndNamesItsGizmo)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    ASSERT_NE(we->getGizmo(), nullptr);
+    EXPECT_STREQ(we->getGizmo()->getName(), "WorldEditorGizmo");
+    EXPECT_EQ(Sim::lookupObject("EWorldEditorDragSelection"), we->getDragSelection());
+    EXPECT_FALSE(we->getDragSelection()->getAutoMark());
+    EXPECT_EQ(value("EWorldEditor.dropType"), "screenCenter");
+    EXPECT_EQ(value("EWorldEditor.objTextFormat"), "$id$: $name|internal$");
+
+    // The drag selection goes with its editor, so the next one gets the name.
+    we->deleteObject();
+    EXPECT_EQ(Sim::lookupObject("EWorldEditorDragSelection"), nullptr);
+
+    run("new WorldEditor(WeNoLock) { gizmoProfile = EvGizmos; profile = EvFocusProfile;"
+        "lockedHandle = \"tools/worldEditor/images/Missing\"; };");
+    EXPECT_EQ(Sim::lookupObject("WeNoLock"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("WorldEditorGizmo"), nullptr);
+    EXPECT_EQ(Sim::lookupObject("EWorldEditorDragSelection"), nullptr);
+}
+
+TEST_F(WorldEditorTest, SwitchingSetsRaisesOnlyTheMembersThatChange)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    SceneObject* a = zone("WeA", Point3F(0, 0, 0));
+    SceneObject* b = zone("WeB", Point3F(1, 0, 0));
+    SceneObject* c = zone("WeC", Point3F(2, 0, 0));
+    run("new WorldEditorSelection(WeOne); WeOne.add(WeA); WeOne.add(WeB);"
+        "new WorldEditorSelection(WeTwo); WeTwo.add(WeB); WeTwo.add(WeC);");
+    world.owned.emplace_back(Sim::lookupObject("WeOne"));
+    world.owned.emplace_back(Sim::lookupObject("WeTwo"));
+
+    run("EWorldEditor.setActiveSelection(WeOne);");
+    EXPECT_EQ(value("$weLog"), "select WeA;select WeB;");
+    run("$weLog = \"\"; EWorldEditor.setActiveSelection(WeTwo);");
+    EXPECT_EQ(value("$weLog"), "unselect WeA;select WeC;");
+    // Script names ignore case: "onUnselect" and "onUnSelect" reach the same function.
+    EXPECT_FALSE(a->isSelected());
+    EXPECT_TRUE(b->isSelected());
+    EXPECT_TRUE(c->isSelected());
+    EXPECT_FALSE(selection("WeOne")->getAutoMark());
+    EXPECT_TRUE(selection("WeTwo")->getAutoMark());
+
+    run("$weLog = \"\"; EWorldEditor.setActiveSelection(WeTwo);");
+    EXPECT_EQ(value("$weLog"), "");
+    EXPECT_EQ(value("EWorldEditor.getActiveSelection()"), std::to_string(selection("WeTwo")->getId()));
+}
+
+TEST_F(WorldEditorTest, ALockedSelectionRefusesSelectUnselectAndClear)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    zone("WeA", Point3F(0, 0, 0));
+    zone("WeB", Point3F(1, 0, 0));
+    run("EWorldEditor.selectObject(WeA); EWorldEditor.selectObject(WeA);");
+    EXPECT_EQ(value("$weLog"), "select WeA;");
+    EXPECT_EQ(value("EWorldEditor.getSelectionSize()"), "1");
+
+    run("$weLog = \"\"; EWorldEditor.selectionLocked = true;"
+        "EWorldEditor.selectObject(WeB); EWorldEditor.unselectObject(WeA); EWorldEditor.clearSelection();");
+    EXPECT_EQ(value("$weLog"), "");
+    EXPECT_EQ(value("EWorldEditor.getSelectionSize()"), "1");
+
+    run("EWorldEditor.selectionLocked = false; EWorldEditor.selectObject(WeB); $weLog = \"\";"
+        "EWorldEditor.clearSelection();");
+    // Last member first; clearing leaves the Selected flags to scripts.
+    EXPECT_EQ(value("$weLog"), "unselect WeB;unselect WeA;clear;");
+    EXPECT_EQ(value("EWorldEditor.getSelectionSize()"), "0");
+    EXPECT_TRUE(Sim::lookupObject("WeA")->isSelected());
+}
+
+TEST_F(WorldEditorTest, TransformUndoThenRedoRestoresOldThenNewTransformAndScale)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    SceneObject* a = zone("WeA", Point3F(1, 2, 3), Point3F(1, 1, 1));
+    run("EWorldEditor.selectObject(WeA); EWorldEditor.addUndoState(); $weLog = \"\";"
+        "WeA.position = \"7 8 9\"; WeA.scale = \"2 3 4\";"
+        "function EWorldEditor::onWorldEditorUndo(%this) { WeLog(\"undo\"); }");
+    ASSERT_EQ(value("EUndoManager.getUndoCount()"), "1");
+    EXPECT_EQ(value("EUndoManager.getUndoName(0)"), "World Editor Action");
+    EXPECT_TRUE(we->isDirty());
+
+    run("EUndoManager.undo();");
+    expectNear(a->getPosition(), Point3F(1, 2, 3));
+    expectNear(a->getScale(), Point3F(1, 1, 1));
+    run("EUndoManager.redo();");
+    expectNear(a->getPosition(), Point3F(7, 8, 9));
+    expectNear(a->getScale(), Point3F(2, 3, 4));
+    EXPECT_EQ(value("$weLog"), "undo;undo;");
+
+    // The step still restores its objects once the editor is gone.
+    we->deleteObject();
+    run("EUndoManager.undo();");
+    expectNear(a->getPosition(), Point3F(1, 2, 3));
+}
+
+TEST_F(WorldEditorTest, CentroidWithoutSelectionAndTheBoxCentreField)
+{
+    run("new WorldEditor(WeBare) { gizmoProfile = EvGizmos; profile = EvFocusProfile; };"
+        "function WeBare::onSelectionCentroidChanged(%this) { WeLog(\"centroid\"); }");
+    world.owned.emplace_back(Sim::lookupObject("WeBare"));
+    auto* bare = dynamic_cast<WorldEditor*>(Sim::lookupObject("WeBare"));
+    ASSERT_NE(bare, nullptr);
+    expectNear(bare->getSelectionCentroid(), Point3F(0, 0, 0));
+    EXPECT_EQ(value("WeBare.getSelectionCentroid()"), "0 0 0");
+    EXPECT_EQ(value("WeBare.getSelectionSize()"), "0");
+    // Without a selection the operations do nothing.
+    run("WeBare.addUndoState(); WeBare.dropSelection(); WeBare.pasteSelection(); WeBare.hideSelection(1);");
+    EXPECT_EQ(value("EUndoManager.getUndoCount()"), "0");
+
+    struct Case
+    {
+        const char* text;
+        const char* reads;
+    };
+    for (const Case& c :
+         {Case{"TRUE", "1"}, Case{"1", "1"}, Case{"0.5", "1"}, Case{"yes", "0"}, Case{"0", "0"}})
+    {
+        run(std::string("WeBare.objectsUseBoxCenter = \"") + c.text + "\";");
+        EXPECT_EQ(value("WeBare.objectsUseBoxCenter"), c.reads) << c.text;
+    }
+    EXPECT_EQ(value("$weLog"), "");
+    run("new WorldEditorSelection(WeBareSel); WeBare.setActiveSelection(WeBareSel);"
+        "WeBare.objectsUseBoxCenter = 1;");
+    world.owned.emplace_back(Sim::lookupObject("WeBareSel"));
+    EXPECT_EQ(value("$weLog"), "centroid;");
+}
+
+TEST_F(WorldEditorTest, IgnoredClassesAndTheToggle)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    SceneObject* a = zone("WeA", Point3F(0, 0, 0));
+    run("EWorldEditor.ignoreObjClass(Zone, zone, Marker);");
+    EXPECT_TRUE(we->objClassIgnored(a));
+    run("EWorldEditor.selectObject(WeA);");
+    EXPECT_EQ(value("EWorldEditor.getSelectionSize()"), "0");
+    run("EWorldEditor.clearIgnoreList();");
+    EXPECT_FALSE(we->objClassIgnored(a));
+    run("EWorldEditor.toggleIgnoreList = true;");
+    EXPECT_TRUE(we->objClassIgnored(a));
+}
+} // namespace
