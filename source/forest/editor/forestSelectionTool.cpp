@@ -447,15 +447,18 @@ bool ForestSelectionTool::updateGuiInfo()
         if (mode != ScaleMode && g->getAlignment() == Object && mSelection.size() == 1)
             mSelection[0].transform.mulV(v);
         v.set(shown(v.x), shown(v.y), shown(v.z));
-        const char* format = "Delta scale ( x: %4.2f, y: %4.2f, z: %4.2f ).";
         if (mode == RotateMode)
         {
             v *= 180.0f / 3.14159265358979323846f;
-            format = "Delta angle ( x: %4.2f, y: %4.2f, z: %4.2f ).";
+            std::snprintf(text, sizeof(text), "Delta angle ( x: %4.2f, y: %4.2f, z: %4.2f ).", double(v.x),
+                          double(v.y), double(v.z));
         }
         else if (mode == MoveMode)
-            format = "Delta position ( x: %4.2f, y: %4.2f, z: %4.2f ).";
-        std::snprintf(text, sizeof(text), format, double(v.x), double(v.y), double(v.z));
+            std::snprintf(text, sizeof(text), "Delta position ( x: %4.2f, y: %4.2f, z: %4.2f ).", double(v.x),
+                          double(v.y), double(v.z));
+        else
+            std::snprintf(text, sizeof(text), "Delta scale ( x: %4.2f, y: %4.2f, z: %4.2f ).", double(v.x),
+                          double(v.y), double(v.z));
     }
     else if (mode == MoveMode)
         std::snprintf(text, sizeof(text), "Move selection.  SHIFT while dragging duplicates objects.");

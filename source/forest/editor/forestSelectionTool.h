@@ -11,6 +11,7 @@
 
 #include "forest/editor/forestTool.h"
 #include "forest/forestItem.h"
+#include "math/mColor.h"
 #include "math/mPoint2.h"
 #include "math/mRect.h"
 
