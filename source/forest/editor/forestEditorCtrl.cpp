@@ -31,22 +31,6 @@ PlatformCursorController* cursorControllerOf(GuiCanvas* canvas)
     return window ? window->getCursorController() : nullptr;
 }
 
-// Calls the method on the named object with one text; nothing without it.
-void callNamed(const char* objectName, const char* method, const char* text)
-{
-    SimObject* object = Sim::lookupObject(objectName);
-    if (!object)
-        return;
-    ScriptValue cells[3];
-    ScriptValueRef argv[3];
-    cells[0].setText(method);
-    cells[1].setText(object->getIdString());
-    cells[2].setText(text);
-    for (int i = 0; i < 3; ++i)
-        argv[i] = &cells[i];
-    (void)Con::execute(object, 3, argv, false);
-}
-
 void collectElementsOf(SimSet* set, const ForestItemData* data, std::vector<ForestBrushElement*>& out)
 {
     set->lock();
@@ -222,8 +206,8 @@ void ForestEditorCtrl::updateGuiInfo()
             return;
         text = "Forest Editor.";
     }
-    callNamed("EditorGuiStatusBar", "setInfo", text);
-    callNamed("EWorldEditorStatusBarSelection", "setInfo", "");
+    callEditorMethod(Sim::lookupObject("EditorGuiStatusBar"), "setInfo", text);
+    callEditorMethod(Sim::lookupObject("EWorldEditorStatusBarSelection"), "setInfo", "");
 }
 
 // ---- Forest and tool --------------------------------------------------------------

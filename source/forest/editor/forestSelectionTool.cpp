@@ -42,18 +42,6 @@ float shown(float value)
 {
     return (value > -0.0001f && value < 0.0001f) ? 0.0f : value;
 }
-
-void callOn(SimObject* object, const char* method, const char* text)
-{
-    ScriptValue cells[3];
-    ScriptValueRef argv[3];
-    cells[0].setText(method);
-    cells[1].setText(object->getIdString());
-    cells[2].setText(text);
-    for (int i = 0; i < 3; ++i)
-        argv[i] = &cells[i];
-    (void)Con::execute(object, 3, argv, false);
-}
 } // namespace
 
 // ---- The selection list -----------------------------------------------------------
@@ -466,10 +454,10 @@ bool ForestSelectionTool::updateGuiInfo()
         std::snprintf(text, sizeof(text), "Rotate selection.");
     else if (mode == ScaleMode)
         std::snprintf(text, sizeof(text), "Scale selection.");
-    callOn(bar, "setInfo", text);
+    callEditorMethod(bar, "setInfo", text);
     char count[16];
     std::snprintf(count, sizeof(count), "%d", std::int32_t(mSelection.size()));
-    callOn(bar, "setSelectionObjectsByCount", count);
+    callEditorMethod(bar, "setSelectionObjectsByCount", count);
     return true;
 }
 

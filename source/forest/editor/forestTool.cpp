@@ -6,6 +6,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"
+#include "console/runtime/consoleCalls.h"
 #include "console/sim/sim.h"
 #include "forest/editor/forestEditorCtrl.h"
 #include "util/undo.h"
@@ -73,4 +74,18 @@ void ForestTool::_submitUndo(UndoAction* action)
     manager->addAction(action);
     if (ForestEditorCtrl* editor = getEditor())
         editor->refreshForestCollision();
+}
+
+void callEditorMethod(SimObject* object, const char* method, const char* text)
+{
+    if (!object)
+        return;
+    ScriptValue cells[3];
+    ScriptValueRef argv[3];
+    cells[0].setText(method);
+    cells[1].setText(object->getIdString());
+    cells[2].setText(text);
+    for (int i = 0; i < 3; ++i)
+        argv[i] = &cells[i];
+    (void)Con::execute(object, 3, argv, false);
 }

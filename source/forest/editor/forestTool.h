@@ -64,4 +64,8 @@ protected:
     SimObjectPtr<SimObject> mEditor;
 };
 
+/// Calls the script method on the object with one text, as the status bar
+/// and other editor objects are told; nothing for a null object.
+void callEditorMethod(SimObject* object, const char* method, const char* text);
+
 extern std::int32_t TypeForestToolRef;
