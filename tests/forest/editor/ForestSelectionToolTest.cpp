@@ -10,6 +10,7 @@
 #include "forest/editor/forestEditorWorld.h"
 #include "forest/editor/forestSelectionTool.h"
 #include "gui/worldeditor/gizmo.h"
+#include "core/strings/stringTable.h"
 #include "gui/worldeditor/gizmoProfile.h"
 
 namespace forest_editor_test
@@ -193,5 +194,54 @@ TEST_F(ForestSelectionToolTest, ARubberBandInAControlWithoutHeightSelectsNothing
     mTool->collectDragSelection();
     mTool->on3DMouseUp(at);
     EXPECT_EQ(mTool->getSelectionCount(), 0u);
+}
+} // namespace forest_editor_test
+
+namespace forest_editor_test
+{
+namespace
+{
+/// An editor whose last camera a test sets.
+class CameraForestEditor : public ForestEditorCtrl
+{
+public:
+    void setCamera(const ViewCameraQuery& query) { mLastCameraQuery = query; }
+};
+} // namespace
+
+TEST_F(ForestSelectionToolTest, ARubberBandSelectsTheItemsInItsFrustumOnceReplacingTheSelection)
+{
+    auto* editor = new CameraForestEditor;
+    editor->setDataField(StringTable::get().insert("gizmoProfile"), nullptr, "feGizmos");
+    ASSERT_TRUE(editor->addToSim());
+    mOwned.emplace_back(editor);
+    editor->setExtent(Point2I(640, 480));
+    // From (0, 0, 1) along +y, a right angle across the view's height.
+    ViewCameraQuery camera;
+    camera.fov = 3.14159265f / 2.0f;
+    camera.nearDist = 0.1f;
+    camera.farDist = 1000.0f;
+    camera.cameraMatrix.setPosition(Point3F(0, 0, 1));
+    editor->setCamera(camera);
+    editor->setActiveForest(mForest);
+    editor->setActiveTool(mTool);
+
+    const std::uint32_t ahead = plant(0, 50).key;
+    plant(30, 50);
+    const std::uint32_t behind = plant(0, -50).key;
+    mTool->selectItem(mForest->getData()->findItem(behind));
+    Editor3DMouseEvent at;
+    at.modifier = 0x08;
+    at.mousePoint.set(300, 200);
+    mTool->on3DMouseDown(at);
+    at.mousePoint.set(340, 280);
+    mTool->on3DMouseDragged(at);
+    EXPECT_EQ(mTool->getDragRect().extent, Point2I(40, 80));
+    // Two frames of the drag: the band is rebuilt, not grown.
+    mTool->render2D(Point2I(0, 0), RectI(0, 0, 640, 480));
+    mTool->render2D(Point2I(0, 0), RectI(0, 0, 640, 480));
+    mTool->on3DMouseUp(at);
+    ASSERT_EQ(mTool->getSelectionCount(), 1u);
+    EXPECT_EQ(mTool->getSelection()[0].key, ahead);
 }
 } // namespace forest_editor_test
