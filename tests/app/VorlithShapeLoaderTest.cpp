@@ -84,8 +84,8 @@ TEST(VorlithShapeLoader, ALoadedShapeShowsInAnObjectView)
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "formats [*.dts *.dsq ]")) << run.output;
-    EXPECT_TRUE(test::hasLine(run.output, "filters [Quenor DTS|*.dts|Quenor DSQ|*.dsq|]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "formats [*.dts *.dsq *.dae *.kmz ]")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "filters [Quenor DTS|*.dts|Quenor DSQ|*.dsq|Collada|*.dae|Google Earth|*.kmz|]")) << run.output;
     EXPECT_TRUE(test::hasLine(run.output, "set 1")) << run.output;
 
     const fs::path png = folder / "My Games" / "Vorlith" / "view.png";
