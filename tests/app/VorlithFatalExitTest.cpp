@@ -13,6 +13,9 @@ namespace fs = std::filesystem;
 
 TEST(VorlithFatalExit, AFatalErrorEndsTheProgramWithItsMessageAndNothingElseGoesWrong)
 {
+#ifndef QUENOR_DEBUG
+    GTEST_SKIP() << "an optimised build leaves its fatal checks out";
+#endif
     const fs::path folder = test::freshFolder("vorlith_fatal_exit");
     // A control without any profile to fall back on is fatal.
     std::ofstream(folder / "run.cs", std::ios::binary)
