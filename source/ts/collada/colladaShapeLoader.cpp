@@ -13,6 +13,9 @@
 #include <vector>
 
 #include <dae/daeDatabase.h>
+#include <dae/daeMetaAttribute.h>
+#include <dae/daeStandardURIResolver.h>
+#include <dae/daeURI.h>
 #include <dom/domAnimation.h>
 #include <dom/domAsset.h>
 #include <dom/domLibrary_animation_clips.h>
@@ -29,6 +32,7 @@
 #include "core/stream/fileStream.h"
 #include "core/strings/stringFunctions.h"
 #include "core/util/zip/zipVolume.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "materials/material.h"
 #include "materials/materialManager.h"
 #include "platform/platformFile.h"
@@ -56,10 +60,39 @@ void ColladaErrorHandler::handleWarning(daeString message)
 
 namespace
 {
+/// Resolves URIs into the documents the database holds, and only those:
+/// the library's own resolver would open any other document a URI names,
+/// straight from the disk. The import reads the documents a document may
+/// reference itself, through the mount system (readColladaDocumentFile).
+class LoadedDocumentResolver final : public daeURIResolver
+{
+public:
+    explicit LoadedDocumentResolver(DAE& dae) : daeURIResolver(dae), mStandard(dae) {}
+    daeElement* resolveElement(const daeURI& uri) override
+    {
+        return uri.getReferencedDocument() ? mStandard.resolveElement(uri) : nullptr;
+    }
+    daeString getName() override { return "LoadedDocumentResolver"; }
+
+private:
+    daeStandardURIResolver mStandard;
+};
+
 /// Every document of the last import and its external references.
 DAE& colladaDatabase()
 {
     static DAE dae(nullptr, nullptr, "1.4.1");
+    // The list owns its resolvers: the library's own goes, ours takes its place.
+    static const bool resolving = []
+    {
+        daeTArray<daeURIResolver*>& resolvers = dae.getURIResolvers().list();
+        for (std::size_t k = 0; k < resolvers.getCount(); ++k)
+            delete resolvers[k];
+        resolvers.clear();
+        resolvers.append(new LoadedDocumentResolver(dae));
+        return true;
+    }();
+    (void)resolving;
     return dae;
 }
 Quenor::Path lastDocumentPath;
@@ -70,9 +103,68 @@ bool nameStartsWithNoCase(const char* text, const char* prefix)
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-domCOLLADA* readColladaDocumentFile(const Quenor::Path& path)
+/// How many documents deep a chain of external references is followed.
+constexpr int kMaxReferenceDepth = 8;
+
+/// Whether the file a reference names lies in the folder of the document
+/// that names it (or below): a document may only bring in its own parts.
+bool referenceInFolder(const Quenor::Path& document, const String& text, Quenor::Path& out)
+{
+    if (text.isEmpty() || text.find(':') != String::NPos || text.startsWith("/") || text.startsWith("\\") ||
+        text.find('\\') != String::NPos)
+        return false;
+    const Quenor::Path relative(text);
+    const String folder = Quenor::Path::collapseRelativeSegments(
+        Quenor::Path::join(document.getPath(), '/', relative.getPath()));
+    const String& own = document.getPath();
+    const String ownFolder = own.endsWith("/") ? own : own + "/";
+    const bool inside = folder == own || folder.startsWith(ownFolder.c_str());
+    if (!inside || folder.find("..") != String::NPos)
+        return false;
+    out = document;
+    out.setPath(folder);
+    out.setFileName(relative.getFileName());
+    out.setExtension(relative.getExtension());
+    return true;
+}
+
+/// The documents other than its own that the document's URIs name, each
+/// once, in document order, as written (without their fragment).
+std::vector<std::string> externalDocumentReferences(daeElement* root)
+{
+    std::vector<std::string> found;
+    std::vector<daeElement*> pending{root};
+    while (!pending.empty())
+    {
+        daeElement* element = pending.back();
+        pending.pop_back();
+        for (std::size_t a = 0; a < element->getAttributeCount(); ++a)
+        {
+            daeMetaAttribute* attribute = element->getAttributeObject(a);
+            if (!attribute || attribute->isArrayAttribute() || !attribute->getType() ||
+                attribute->getType()->getTypeEnum() != daeAtomicType::ResolverType)
+                continue;
+            const auto* uri = reinterpret_cast<const daeURI*>(attribute->get(element));
+            if (!uri)
+                continue;
+            std::string text = uri->originalStr();
+            text = text.substr(0, text.find('#'));
+            if (!text.empty() && std::find(found.begin(), found.end(), text) == found.end())
+                found.push_back(text);
+        }
+        daeTArray<daeSmartRef<daeElement>> children = element->getChildren();
+        // Backwards onto the stack, so that they come off in document order.
+        for (std::size_t c = children.getCount(); c-- > 0;)
+            pending.push_back(children[c]);
+    }
+    return found;
+}
+
+domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
 {
     const String uri = path.getFullPath();
+    if (domCOLLADA* loaded = static_cast<domCOLLADA*>(colladaDatabase().getRoot(uri.c_str())))
+        return loaded;
     FileStream stream;
     if (!stream.open(uri, Quenor::FS::AccessMode::Read))
     {
@@ -95,6 +187,17 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path)
     }
     ColladaUtils::fixupDocument(root);
     TSShapeLoader::reportProgress(2, "Loading external references...", 0, 0);
+    for (const std::string& reference : externalDocumentReferences(root))
+    {
+        if (reference.size() < 4 || strcasecmp(reference.c_str() + reference.size() - 4, ".dae") != 0)
+            continue;
+        Quenor::Path referenced;
+        // Outside the document's folder, or too deep a chain: not read.
+        if (depth >= kMaxReferenceDepth || !referenceInFolder(path, String(reference.c_str()), referenced) ||
+            !readColladaDocumentFile(referenced, depth + 1))
+            daeErrorHandler::get()->handleError(
+                String::format("Failed to load external reference: %s", reference.c_str()).c_str());
+    }
     return root;
 }
 } // namespace
@@ -197,9 +300,59 @@ domCOLLADA* openColladaDocument(const Quenor::Path& documentPath)
     return root;
 }
 
+String findImageFileExtension(const Quenor::Path& path)
+{
+    Vector<Quenor::Path> found;
+    if (!GBitmap::findFilesWithAnyExtension(path, &found) || found.empty())
+        return String();
+    return found[0].getExtension();
+}
+
+void extractArchiveTexture(const Quenor::Path& path, String& texturePath)
+{
+    if (texturePath.isEmpty())
+        return;
+    Quenor::Path source(texturePath);
+    // Only the archive's own files are copied out: a document may name any
+    // file of the game, which is no part of the model to be copied beside it.
+    const Quenor::Path& document = TSShapeLoader::sourcePath;
+    if (document.getRoot().isEmpty() || !source.getRoot().equal(document.getRoot(), String::NoCase))
+    {
+        Con::warnLine("Not copying texture %s: it is outside the archive %s", texturePath.c_str(),
+                      path.getFullPath().c_str());
+        return;
+    }
+    // A texture beside its document is named without a folder.
+    if (source.getPath().isEmpty())
+        source.setPath(document.getPath());
+    source.setExtension(findImageFileExtension(source));
+
+    Quenor::Path destination;
+    destination.setRoot(path.getRoot());
+    destination.setPath(path.getPath());
+    destination.setFileName(String::format("%s_%s.cached", document.getFileName().c_str(),
+                                           source.getFileName().c_str()));
+    destination.setExtension(source.getExtension());
+
+    FileStream in;
+    if (!in.open(source.getFullPath(), Quenor::FS::AccessMode::Read))
+        return;
+    std::string bytes(in.getStreamSize(), '\0');
+    const bool read = bytes.empty() || in.read(std::uint32_t(bytes.size()), bytes.data());
+    in.close();
+    FileStream out;
+    if (!read || !out.open(destination.getFullPath(), Quenor::FS::AccessMode::Write))
+        return;
+    const bool written = bytes.empty() || out.write(std::uint32_t(bytes.size()), bytes.data());
+    out.close();
+    if (!written)
+        return;
+    destination.setExtension(String());
+    texturePath = destination.getFullPath();
+}
+
 void saveImportedMaterials(const Quenor::Path& path, bool copyTextures)
 {
-    (void)copyTextures;
     Quenor::Path scriptPath(path);
     scriptPath.setFileName(String("materials"));
     scriptPath.setExtension(String("cs"));
@@ -224,8 +377,17 @@ void saveImportedMaterials(const Quenor::Path& path, bool copyTextures)
         else if (ColladaUtils::importOptions().forceUpdateMaterials)
             persistence.setDirty(existing);
     }
-    if (persistence.hasDirty())
-        persistence.saveDirty();
+    if (!persistence.hasDirty())
+        return;
+    if (copyTextures)
+        for (const PersistenceManager::DirtyObject& entry : persistence.getDirtyList())
+            if (auto* material = dynamic_cast<Material*>(entry.object.getPointer()))
+            {
+                extractArchiveTexture(path, material->mDiffuseMapFilename[0]);
+                extractArchiveTexture(path, material->mNormalMapFilename[0]);
+                extractArchiveTexture(path, material->mSpecularMapFilename[0]);
+            }
+    persistence.saveDirty();
 }
 
 TSShape* importColladaShape(const Quenor::Path& path)

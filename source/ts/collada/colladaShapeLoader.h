@@ -35,8 +35,18 @@ bool mountArchiveDocument(const Quenor::Path& path, String& mountName, Quenor::P
 /// unchanged since it was last parsed; null with a message.
 domCOLLADA* openColladaDocument(const Quenor::Path& documentPath);
 /// Writes the load's new materials (and, with forceUpdateMaterials, the
-/// existing ones) to "materials.cs" beside path.
+/// existing ones) to "materials.cs" beside path. With copyTextures (path is
+/// an archive) their stage-0 diffuse, normal and specular maps are first
+/// copied out of the archive beside it.
 void saveImportedMaterials(const Quenor::Path& path, bool copyTextures);
+/// Copies the texture out of the archive being imported to
+/// "<document>_<texture>.cached.<ext>" in path's folder and points
+/// texturePath at the copy (without extension). A texture outside the
+/// archive, or one that cannot be read or written, is left as it was.
+void extractArchiveTexture(const Quenor::Path& path, String& texturePath);
+/// The extension of the first registered image format under which path
+/// names a file; empty when there is none.
+String findImageFileExtension(const Quenor::Path& path);
 
 class ColladaShapeLoader : public TSShapeLoader
 {

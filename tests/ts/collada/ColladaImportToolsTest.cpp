@@ -8,7 +8,9 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
+#include "lighting/advanced/advancedLightManager.h"
 #include "module/moduleTestSupport.h"
+#include "scene/sceneTestSupport.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "ts/collada/colladaUtils.h"
@@ -37,6 +39,9 @@ protected:
     test::NativeDrive mDrive;
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
+    test::SceneManagers mScenes;
+    // The game's lighting, whose records on each light keep its falloff.
+    AdvancedLightManager mLighting;
     fs::path mRoot = test::freshFolder("collada_tools");
 };
 } // namespace
@@ -107,5 +112,8 @@ TEST_F(ColladaImportToolsTest, LightsBecomeLevelObjectsAtTheirNodes)
     // The node's name is made a script name for the light.
     EXPECT_EQ(eval("return lamp_1.getClassName();"), "PointLight");
     EXPECT_EQ(eval("return getWord(lamp_1.getTransform(), 0);"), "10");
+    // A directional light keeps the default falloff; a point light its own.
+    EXPECT_EQ(eval("return Sun.attenuationRatio;"), "0 1 1");
+    EXPECT_EQ(eval("return lamp_1.attenuationRatio;"), "1 0 0");
     eval("MissionGroup.delete(); BaseLight.delete();");
 }

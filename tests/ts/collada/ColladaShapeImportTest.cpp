@@ -329,3 +329,331 @@ TEST_F(ColladaShapeImportTest, ArchivesImportTheirDocumentAndRefuseOthers)
         EXPECT_TRUE(log.contains("progress:Import failed")) << name;
     }
 }
+
+namespace
+{
+// A 100 x 100 grid of quads, two triangles each, as an OBJ file.
+const char kGridScript[] = R"PY(
+import sys
+n = 100
+out = ["o grid"]
+for j in range(n + 1):
+    for i in range(n + 1):
+        out.append("v %d %d %f" % (i, j, ((i * j) % 7) * 0.1))
+for j in range(n):
+    for i in range(n):
+        a = j * (n + 1) + i + 1
+        out.append("f %d %d %d" % (a, a + 1, a + n + 2))
+        out.append("f %d %d %d" % (a, a + n + 2, a + n + 1))
+open(sys.argv[1], "w").write("\n".join(out) + "\n")
+)PY";
+
+/// The value printed after label (such as "Nodes:") in assimp's summary.
+long assimpCount(const std::string& info, const std::string& label)
+{
+    const std::size_t at = info.find("\n" + label);
+    if (at == std::string::npos)
+        return -1;
+    return std::strtol(info.c_str() + at + 1 + label.size(), nullptr, 10);
+}
+
+/// A cube from -1 to 1 on each axis: 8 corners, 12 triangles.
+std::string cubeGeometry(const std::string& id)
+{
+    std::string positions;
+    for (int k = 0; k < 8; ++k)
+        positions += std::to_string((k & 1) * 2 - 1) + " " + std::to_string(((k >> 1) & 1) * 2 - 1) + " " +
+                     std::to_string((k >> 2) * 2 - 1) + " ";
+    const char* faces = "0 2 1 1 2 3 4 5 6 5 7 6 0 1 4 1 5 4 2 6 3 3 6 7 0 4 2 2 4 6 1 3 5 3 7 5";
+    return "<geometry id=\"" + id + "\"><mesh><source id=\"" + id + "-p\"><float_array id=\"" + id +
+           "-pa\" count=\"24\">" + positions + "</float_array><technique_common><accessor source=\"#" + id +
+           "-pa\" count=\"8\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" "
+           "type=\"float\"/><param name=\"Z\" type=\"float\"/></accessor></technique_common></source>"
+           "<vertices id=\"" + id + "-v\"><input semantic=\"POSITION\" source=\"#" + id +
+           "-p\"/></vertices><triangles count=\"12\"><input semantic=\"VERTEX\" source=\"#" + id +
+           "-v\" offset=\"0\"/><p>" + faces + "</p></triangles></mesh></geometry>";
+}
+
+/// A document of the cube "g" and the scene's top-level nodes.
+std::string cubeDocument(const std::string& nodes, const std::string& more = "")
+{
+    return "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+           "version=\"1.4.1\"><library_geometries>" + cubeGeometry("g") + "</library_geometries>" + more +
+           "<library_visual_scenes><visual_scene id=\"s\">" + nodes +
+           "</visual_scene></library_visual_scenes></COLLADA>";
+}
+
+std::string cubeNode(const std::string& name, const std::string& inside = "")
+{
+    return "<node id=\"" + name + "\" name=\"" + name + "\">" + inside + "<instance_geometry url=\"#g\"/></node>";
+}
+} // namespace
+
+TEST_F(ColladaShapeImportTest, AssimpExportLoadsWithTheCountsAssimpReads)
+{
+    if (!fs::exists("/usr/bin/assimp"))
+        GTEST_SKIP() << "assimp (assimp-utils) is not installed";
+    test::writeFile(mRoot / "grid.py", kGridScript);
+    const std::string grid = (mRoot / "grid").string();
+    const std::string write = "/usr/bin/python3 '" + (mRoot / "grid.py").string() + "' '" + grid + ".obj'";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+    const std::string exported = "/usr/bin/assimp export '" + grid + ".obj' '" + grid + ".dae' > '" + grid +
+                                 ".log' 2>&1";
+    ASSERT_EQ(std::system(exported.c_str()), 0) << readText(grid + ".log");
+    // Raw: assimp's own summary of the document, without the joining of
+    // identical vertices it would otherwise apply first.
+    const std::string info = "/usr/bin/assimp info '" + grid + ".dae' -r > '" + grid + ".info' 2>&1";
+    ASSERT_EQ(std::system(info.c_str()), 0) << readText(grid + ".info");
+    const std::string summary = readText(grid + ".info");
+    const long faces = assimpCount(summary, "Faces:");
+    ASSERT_EQ(faces, 20000) << summary;
+
+    Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(full("grid.dae").c_str()));
+    ASSERT_TRUE(static_cast<bool>(shape));
+    const ShapeCounts counts = countShape(*shape.getPointer());
+    // assimp counts the scene itself as its root node.
+    EXPECT_EQ(long(counts.nodes), assimpCount(summary, "Nodes:") - 1) << summary;
+    EXPECT_EQ(long(counts.objects), assimpCount(summary, "Meshes:")) << summary;
+    EXPECT_EQ(long(counts.vertices), assimpCount(summary, "Vertices:")) << summary;
+    EXPECT_EQ(long(counts.triangles), faces);
+    EXPECT_TRUE(fs::exists(mRoot / "grid.cached.dts"));
+}
+
+TEST_F(ColladaShapeImportTest, NeverImportAllButHeadKeepsOnlyHeadLeft)
+{
+    test::writeFile(mRoot / "body.dae", cubeDocument(cubeNode("headLeft", "<translate>0 0 4</translate>") +
+                                                     cubeNode("body") + cubeNode("armLeft") +
+                                                     cubeNode("neckHead")));
+    test::writeFile(mRoot / "body.cs", "singleton TSShapeConstructor(BodyDae)\n{\n   baseShape = \"./body.dae\";\n"
+                                       "   neverImport = \"*\";\n   alwaysImport = \"Head*\";\n};\n");
+    Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(full("body.dae").c_str()));
+    ASSERT_TRUE(static_cast<bool>(shape));
+    ASSERT_EQ(shape->nodes.size(), 1u);
+    EXPECT_EQ(shape->getName(shape->nodes[0].nameIndex), String("headLeft"));
+    // The dropped nodes' meshes stay, on the root.
+    EXPECT_EQ(shape->objects.size(), 4u);
+}
+
+TEST_F(ColladaShapeImportTest, AdjustFloorShiftsTheRootsAndTheirTranslationKeys)
+{
+    const std::string animation =
+        "<library_animations><animation id=\"lift\"><source id=\"lift-in\"><float_array id=\"lift-ina\" "
+        "count=\"2\">0 1</float_array><technique_common><accessor source=\"#lift-ina\" count=\"2\"><param "
+        "name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source id=\"lift-out\">"
+        "<float_array id=\"lift-outa\" count=\"2\">5 7</float_array><technique_common><accessor "
+        "source=\"#lift-outa\" count=\"2\"><param type=\"float\"/></accessor></technique_common></source>"
+        "<sampler id=\"lift-s\"><input semantic=\"INPUT\" source=\"#lift-in\"/><input semantic=\"OUTPUT\" "
+        "source=\"#lift-out\"/></sampler><channel source=\"#lift-s\" target=\"box/move.Z\"/></animation>"
+        "</library_animations>";
+    test::writeFile(mRoot / "lift.dae",
+                    cubeDocument(cubeNode("box", "<translate sid=\"move\">3 0 5</translate>"), animation));
+    test::writeFile(mRoot / "lift.cs", "singleton TSShapeConstructor(LiftDae)\n{\n   baseShape = \"./lift.dae\";\n"
+                                       "   adjustFloor = \"1\";\n};\n");
+    Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(full("lift.dae").c_str()));
+    ASSERT_TRUE(static_cast<bool>(shape));
+    const std::int32_t box = shape->findNode("box");
+    ASSERT_GE(box, 0);
+    // The cube reached down to z = 4: everything moves down by 4, x stays.
+    EXPECT_FLOAT_EQ(shape->bounds.minExtents.z, 0.0f);
+    EXPECT_FLOAT_EQ(shape->bounds.maxExtents.z, 2.0f);
+    EXPECT_FLOAT_EQ(shape->bounds.minExtents.x, 2.0f);
+    EXPECT_FLOAT_EQ(shape->defaultTranslations[std::size_t(box)].z, 1.0f);
+    EXPECT_FLOAT_EQ(shape->defaultTranslations[std::size_t(box)].x, 3.0f);
+    ASSERT_EQ(shape->sequences.size(), 1u);
+    const TSShape::Sequence& sequence = shape->sequences[0];
+    ASSERT_TRUE(sequence.translationNodes.test(box));
+    ASSERT_GE(sequence.numKeyframes, 2);
+    const std::size_t first = std::size_t(sequence.baseTranslation) +
+                              std::size_t(sequence.translationNodes.count(box)) * std::size_t(sequence.numKeyframes);
+    EXPECT_NEAR(shape->nodeTranslations[first].z, 1.0f, 1e-4f);
+    EXPECT_NEAR(shape->nodeTranslations[first + std::size_t(sequence.numKeyframes) - 1].z, 3.0f, 1e-4f);
+}
+
+TEST_F(ColladaShapeImportTest, BaseOverStartNamesDetailsByTrailingNumbers)
+{
+    struct Case
+    {
+        const char* nodes;
+        float size;
+    };
+    // base01 with start01 right below names the detail by the mesh's number;
+    // start01 any deeper leaves the single size (2 by default).
+    const Case cases[] = {
+        {"<node id=\"base01\" name=\"base01\"><node id=\"start01\" name=\"start01\">%</node></node>", 8.0f},
+        {"<node id=\"base01\" name=\"base01\"><node id=\"mid\" name=\"mid\"><node id=\"start01\" "
+         "name=\"start01\">%</node></node></node>",
+         2.0f},
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        std::string nodes = c.nodes;
+        nodes.replace(nodes.find('%'), 1, cubeNode("box8"));
+        const std::string name = "lod" + std::to_string(round++) + ".dae";
+        test::writeFile(mRoot / name, cubeDocument(nodes));
+        TSShape* shape = import(name);
+        ASSERT_NE(shape, nullptr) << name;
+        std::vector<float> sizes;
+        for (const TSShape::Detail& detail : shape->details)
+            sizes.push_back(detail.size);
+        delete shape;
+        EXPECT_EQ(sizes, std::vector<float>{c.size}) << name;
+    }
+}
+
+namespace
+{
+/// A library node "wheel" holding the cube, for documents to reference.
+std::string partsDocument()
+{
+    return "<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+           "version=\"1.4.1\"><library_geometries>" + cubeGeometry("g") + "</library_geometries>"
+           "<library_nodes>" + cubeNode("wheel") + "</library_nodes><library_visual_scenes><visual_scene "
+           "id=\"s\"/></library_visual_scenes></COLLADA>";
+}
+
+std::string referencingDocument(const std::string& url)
+{
+    return cubeDocument(cubeNode("car", "<node id=\"axle\" name=\"axle\"><instance_node url=\"" + url +
+                                            "\"/></node>"));
+}
+} // namespace
+
+TEST_F(ColladaShapeImportTest, ExternalReferencesAreReadFromTheDocumentsFolderOnly)
+{
+    fs::create_directories(mRoot / "car" / "parts");
+    test::writeFile(mRoot / "car" / "parts" / "wheel.dae", partsDocument());
+    test::writeFile(mRoot / "outside.dae", partsDocument());
+    struct Case
+    {
+        const char* url;
+        bool wheel;
+    };
+    const std::string absolute = "file://" + (mRoot / "outside.dae").string() + "#wheel";
+    const Case cases[] = {
+        {"parts/wheel.dae#wheel", true},
+        {"./parts/../parts/wheel.dae#wheel", true},
+        {"../outside.dae#wheel", false},
+        {absolute.c_str(), false},
+        {"parts/missing.dae#wheel", false},
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        const std::string name = "car/car" + std::to_string(round++) + ".dae";
+        test::writeFile(mRoot / name, referencingDocument(c.url));
+        test::LogCapture log;
+        TSShape* shape = import(name);
+        ASSERT_NE(shape, nullptr) << c.url;
+        EXPECT_EQ(shape->findNode("wheel") >= 0, c.wheel) << c.url;
+        EXPECT_EQ(shape->objects.size(), c.wheel ? 2u : 1u) << c.url;
+        delete shape;
+        const std::string written = std::string(c.url).substr(0, std::string(c.url).find('#'));
+        EXPECT_EQ(log.contains(ConsoleLogEntry::Error, "Error: Failed to load external reference: " + written),
+                  !c.wheel)
+            << c.url;
+    }
+}
+
+TEST_F(ColladaShapeImportTest, ReferenceChainsAndCyclesEnd)
+{
+    // Each document references the next, the last none; two more reference
+    // each other.
+    constexpr int kLength = 12;
+    for (int k = 0; k < kLength; ++k)
+    {
+        const std::string next = k + 1 < kLength ? "chain" + std::to_string(k + 1) + ".dae" : "";
+        test::writeFile(mRoot / ("chain" + std::to_string(k) + ".dae"),
+                        cubeDocument(cubeNode("n" + std::to_string(k)),
+                                     "<library_nodes><node id=\"ref\"><instance_node url=\"" + next +
+                                         "#ref\"/></node></library_nodes>"));
+    }
+    for (int k = 0; k < 2; ++k)
+        test::writeFile(mRoot / ("loop" + std::to_string(k) + ".dae"),
+                        cubeDocument(cubeNode("n"), "<library_nodes><node id=\"ref\"><instance_node url=\"loop" +
+                                                        std::to_string(1 - k) + ".dae#ref\"/></node></library_nodes>"));
+    test::LogCapture log;
+    TSShape* shape = import("chain0.dae");
+    ASSERT_NE(shape, nullptr);
+    EXPECT_GE(shape->findNode("n0"), 0);
+    delete shape;
+    // Too deep a chain stops with a message.
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "Error: Failed to load external reference: chain9.dae"));
+    EXPECT_FALSE(log.contains(ConsoleLogEntry::Error, "Error: Failed to load external reference: chain8.dae"));
+
+    test::LogCapture loopLog;
+    shape = import("loop0.dae");
+    ASSERT_NE(shape, nullptr);
+    delete shape;
+    EXPECT_FALSE(loopLog.contains("Failed to load external reference"));
+}
+
+namespace
+{
+// A crate document with one texture beside it and one far away, zipped into
+// an archive; the image is a real PNG of one pixel.
+const char kCrateArchiveScript[] = R"PY(
+import struct, sys, zipfile, zlib
+def png(rgb):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 1, 1, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(b"\x00" + bytes(rgb))) + chunk(b"IEND", b""))
+document, far, archive = sys.argv[1:4]
+open(far, "wb").write(png((0, 255, 0)))
+with zipfile.ZipFile(archive, "w") as z:
+    z.writestr("models/crate.dae", open(document).read())
+    z.writestr("models/crate.png", png((200, 100, 50)))
+)PY";
+
+std::string texturedEffect(const std::string& id, const std::string& image)
+{
+    return "<effect id=\"" + id + "\"><profile_COMMON><newparam sid=\"surf\"><surface type=\"2D\"><init_from>" +
+           image + "</init_from></surface></newparam><newparam sid=\"samp\"><sampler2D><source>surf</source>"
+           "</sampler2D></newparam><technique sid=\"t\"><phong><diffuse><texture texture=\"samp\" "
+           "texcoord=\"uv\"/></diffuse></phong></technique></profile_COMMON></effect>";
+}
+
+std::string boundCubeNode(const std::string& name, const std::string& material)
+{
+    return "<node id=\"" + name + "\" name=\"" + name + "\"><instance_geometry url=\"#g\"><bind_material>"
+           "<technique_common><instance_material symbol=\"m\" target=\"#" + material +
+           "\"/></technique_common></bind_material></instance_geometry></node>";
+}
+} // namespace
+
+TEST_F(ColladaShapeImportTest, ArchiveTexturesAreCopiedOutAndOthersLeftAlone)
+{
+    const fs::path far = mRoot / "far.png";
+    std::string document = cubeDocument(
+        boundCubeNode("box", "crate-mat") + boundCubeNode("lid", "far-mat"),
+        "<library_images><image id=\"crate-img\"><init_from>crate.png</init_from></image><image id=\"far-img\">"
+        "<init_from>file://" + far.string() + "</init_from></image></library_images><library_effects>" +
+            texturedEffect("crate-fx", "crate-img") + texturedEffect("far-fx", "far-img") +
+            "</library_effects><library_materials><material id=\"crate-mat\" name=\"crate\"><instance_effect "
+            "url=\"#crate-fx\"/></material><material id=\"far-mat\" name=\"far\"><instance_effect "
+            "url=\"#far-fx\"/></material></library_materials>");
+    // Both cubes' triangles take the bound material.
+    document.replace(document.find("<triangles count=\"12\">"), 22, "<triangles count=\"12\" material=\"m\">");
+    test::writeFile(mRoot / "source.dae", document);
+    test::writeFile(mRoot / "pack.py", kCrateArchiveScript);
+    const std::string command = "/usr/bin/python3 '" + (mRoot / "pack.py").string() + "' '" +
+                                (mRoot / "source.dae").string() + "' '" + far.string() + "' '" +
+                                (mRoot / "crate.kmz").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    test::LogCapture log;
+    TSShape* shape = import("crate.kmz");
+    ASSERT_NE(shape, nullptr);
+    delete shape;
+    // The archive's own texture is copied beside the archive, byte for byte.
+    ASSERT_TRUE(fs::exists(mRoot / "crate_crate.cached.png"));
+    EXPECT_EQ(fs::file_size(mRoot / "crate_crate.cached.png"), fs::file_size(far));
+    const std::string script = readText(mRoot / "materials.cs");
+    EXPECT_NE(script.find("crate_crate.cached\""), std::string::npos) << script;
+    // The one outside the archive is neither copied nor named as a copy.
+    EXPECT_FALSE(fs::exists(mRoot / "crate_far.cached.png"));
+    EXPECT_EQ(script.find("crate_far.cached"), std::string::npos) << script;
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, "Not copying texture far: it is outside the archive " +
+                                                           full("crate.kmz")));
+}
