@@ -498,8 +498,9 @@ TEST(GameContentCrypt, TheFightersCanActAndTheBowCanShoot)
 // The characters start whole: the most hit points are the record's base
 // and what constitution adds (+1 at 7, -1 at 5, 0 at 6), for the hero, his
 // archer and a bandit alike. The play view's context menu over a door opens
-// and closes it and closes itself; over nothing it only closes.
-TEST(GameContentCrypt, TheCharactersStartWholeAndTheContextMenuWorksTheDoor)
+// and closes it and closes itself; over nothing it only closes. Choosing a
+// body in the loot screen's list shows what that body carries.
+TEST(GameContentCrypt, TheCharactersStartWholeTheContextMenuWorksTheDoorAndTheLootListSwitchesBodies)
 {
     const fs::path game = test::builtGameCopy("content_menus");
     const test::ProgramRun run = playLevel(game, "crypt", "cryptMenus.cs");
@@ -510,4 +511,13 @@ TEST(GameContentCrypt, TheCharactersStartWholeAndTheContextMenuWorksTheDoor)
     EXPECT_EQ(countLines(lines, "menus door 0"), 2u) << run.output;
     EXPECT_EQ(countLines(lines, "menus door 1 menu 0 0"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "menus closed 0"), 1u) << run.output;
+    // The first body shows its axe; the one chosen its axe and potions.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            {
+                                return startsWith(line, "menus bodies 1 Crypt Ghoul (") &&
+                                       line.size() > 8 && line.compare(line.size() - 8, 8, " shows 1") == 0;
+                            }),
+              1) << run.output;
+    EXPECT_EQ(countLines(lines, "menus bodies 1 107 shows 2"), 1u) << run.output;
 }

@@ -1,5 +1,5 @@
-// The play view's context menu over the start room's door, and the most
-// hit points of the party and of a bandit: each step prints a "menus ..."
+// The play view's context menu over the start room's door, the most hit
+// points of the party and of a bandit, and the loot screen's list of bodies: each step prints a "menus ..."
 // line the test reads.
 $Game::frames = 1000000000;
 
@@ -27,4 +27,27 @@ Canvas.pushDialog(GameMenu);
 GM_openclose.performClick();
 GM_analyze_AI.performClick();
 echo("menus closed " @ GameMenu.isAwake());
-quitWithStatus(0);
+
+// Two bandits fallen in the guard room, one searched from beside the other,
+// who carries potions too: the loot screen's list of bodies within reach
+// offers the near one, and choosing it shows what that one carries.
+function cryptMenusBodies()
+{
+   dlgKillCharacter(106);
+   dlgKillCharacter(107);
+   dlgAddItem(2009, 3, 107);
+   dlgTeleportTo(19, 18, 0, "n");
+   schedule(1500, 0, cryptMenusChooseBody);
+}
+
+function cryptMenusChooseBody()
+{
+   apmsLoot(sc106.getId());
+   echo("menus bodies " @ apmsGetWindowState("LootScreen") SPC LS_ComboLootList.getTextById(107) @ " shows "
+        @ LS_right_scroll_sizeholder.getCount());
+   LS_ComboLootList.setSelected(107);
+   echo("menus bodies " @ apmsGetWindowState("LootScreen") SPC LS_ComboLootList.getSelected() @ " shows "
+        @ LS_right_scroll_sizeholder.getCount());
+   quitWithStatus(0);
+}
+schedule(500, 0, cryptMenusBodies);
