@@ -180,10 +180,11 @@ function newUserLoot()
    newUserNext(500, newUserTexts);
 }
 
-// The text box keeps a message as it came, quotes and backslashes too.
+// The text box keeps a message as it came, apostrophes, quotes and
+// backslashes too.
 function newUserTexts()
 {
-   dlgAddTextBoxMessage("A note reads: \"Down, not back\" \\ O.");
+   dlgAddTextBoxMessage("Tam O'Dell reads: \"Down, not back\" \\ O.");
    newUserSay("textbox last " @ PG_TextBox.getRowText(PG_TextBox.rowCount() - 1));
    newUserNext(500, newUserSave);
 }
