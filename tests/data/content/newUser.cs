@@ -138,16 +138,22 @@ function newUserQueue()
    {
       %row = PG_CombatQueue.getObject(%r);
       for (%c = 0; %c < %row.getCount(); %c++)
-         if (%row.getObject(%c).getCount() > 0 && %row.getObject(%c).getObject(0).charID !$= "")
-         {
-            %cards++;
-            %shown = %shown SPC %row.getObject(%c).getObject(0).charID;
-         }
+      {
+         %layer = %row.getObject(%c).getCount() > 0 ? %row.getObject(%c).getObject(0) : "";
+         if (%layer $= "" || %layer.charID $= "")
+            continue;
+         %cards++;
+         %shown = %shown SPC %layer.charID;
+         // A card names its fighter in its tooltip.
+         if (%layer.charID == 103)
+            %tam = %layer.tooltip;
+      }
    }
    foreach$ (%id in "1 102 103 104 106 107 108")
       if (strstr(%shown @ " ", " " @ %id @ " ") >= 0)
          %fighters = %fighters SPC %id;
    newUserSay("queue cards " @ %cards @ " for" @ %fighters);
+   newUserSay("queue names " @ %tam);
    cheatImmortal(true);
    cheatKillEnemies();
    newUserNext(500, newUserEndFight);
