@@ -122,7 +122,9 @@ TEST(GameContentScreens, EveryPictureTheScreensCodeShowsIsInTheGameFolder)
         EXPECT_TRUE(fs::is_regular_file(path)) << picture;
         // Read back by another tool as a picture.
         if (test::imageMagickPresent())
+        {
             EXPECT_EQ(test::runCommand("identify '" + path.string() + "'").status, 0) << picture;
+        }
     }
 }
 
