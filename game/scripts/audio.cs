@@ -54,6 +54,7 @@ datablock SFXProfile(AudioContainerChestOpen01) { description = AudioEffect3D; f
 // The interface.
 datablock SFXProfile(AudioItemPick01) { description = AudioInterface; fileName = "art/sound/itemPick01.wav"; };
 datablock SFXProfile(AudioItemDropCoin01) { description = AudioInterface; fileName = "art/sound/itemDropCoin01.wav"; };
+datablock SFXProfile(AudioItemDropMetal01) { description = AudioInterface; fileName = "art/sound/itemDropMetal01.wav"; };
 datablock SFXProfile(AudioContextMenu01) { description = AudioInterface; fileName = "art/sound/contextMenu01.wav"; };
 datablock SFXProfile(AudioLockPick01) { description = AudioInterface; fileName = "art/sound/lockPick01.wav"; };
 datablock SFXProfile(AudioLockPickFail01) { description = AudioInterface; fileName = "art/sound/lockPickFail01.wav"; };

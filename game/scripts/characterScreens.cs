@@ -47,7 +47,7 @@ function switchMission(%mission)
 }
 
 // The creation screen's texts and what a new character starts with: the
-// crypt, a knife and bread.
+// crypt, and a sword in the pack beside the knife in hand.
 $char_scr_no_sp_title = "Not enough skill points";
 $char_scr_no_sp = "Your character has spent <value> skill points more than a lower intelligence allows.";
 $char_scr_unspent_stat_points_msg = "Some stat points are not spent yet. Finish all the same?";
@@ -55,7 +55,7 @@ $defaultCharName1 = "Aldric";
 $defaultCharName0 = "Maren";
 $ccs_level = "Crypt 0";
 $ccs_items_amount = 1;
-$ccs_item_0 = 2002;
+$ccs_item_0 = 2001;
 $ccs_item_0_amount = 1;
 
 // New game from the title screen: the creation room, then the screen that

@@ -31,8 +31,14 @@ function gameMenuChoose(%entry)
       case "loot":
          if (isObject(%target))
             apmsLoot(%target);
+      case "openclose":
+         if (isObject(%target) && %target.isMemberOfClass("MapDoor"))
+            %target.toggle();
       case "set_PC":
          apmsSetPcFromContextMenu();
+      case "analyze_AI":
+         // The unit the play view's click aimed at, the one the menu is over.
+         apmsAnalyzeAI();
    }
 }
 
@@ -66,6 +72,23 @@ function showPlayScreen()
    if (isObject(VorlithKeys))
       VorlithKeys.pop();
    moveMap.push();
+}
+
+// Leaving the game for the title screen: the level goes, and with it the
+// keys of play.
+function leaveGameForTitle()
+{
+   disconnect();
+   moveMap.pop();
+   Canvas.setContent(MainMenuGui);
+}
+
+// The loot screen's list of bodies within reach: choosing one shows it.
+function lootScreenChooseBody()
+{
+   %id = LS_ComboLootList.getSelected();
+   if (%id != 0)
+      apmsLootScreenSwitchObject(%id);
 }
 
 // The inventory's drop entry asks first; only the game's own numbers reach

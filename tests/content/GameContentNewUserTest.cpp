@@ -1,7 +1,8 @@
 // The game tried as a new player tries it: one run of the program on
 // OpenGL (SDL's offscreen driver, Mesa's llvmpipe where there is no card)
-// from the title screen through making the character into the crypt, the
-// screens driven through their own buttons. Each screen's screenshot shows
+// from the title screen through making the character into the crypt and
+// its inventory, dialogue, fight, loot, save and load and stairs back to the
+// title screen, the screens driven through their own buttons. Each screen's screenshot shows
 // its controls, and the log names nothing missing.
 #include <gtest/gtest.h>
 
@@ -40,6 +41,20 @@ std::vector<ShotPixel> shotPixels(const fs::path& png)
         for (int c = 0; c < 3; ++c)
             pixels[i][c] = static_cast<std::uint8_t>(read.output[i * 3 + c]);
     return pixels;
+}
+
+/// Pixels of the rectangle bright enough to be text on a dark panel.
+int brightPixels(const std::vector<ShotPixel>& pixels, int left, int top, int width, int height)
+{
+    int count = 0;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x)
+        {
+            const ShotPixel& p = pixels[std::size_t(y) * kShotWidth + x];
+            if (p[0] + p[1] + p[2] > 450)
+                ++count;
+        }
+    return count;
 }
 
 /// Pixels of the rectangle within 3 of the colour.
@@ -83,7 +98,7 @@ std::vector<std::string> missingThingLines(const std::string& output, const fs::
     return found;
 }
 
-TEST(GameContentNewUser, TheTitleScreenCreationAndThePlayViewAsANewPlayerMeetsThem)
+TEST(GameContentNewUser, TheTitleScreenCreationThePlayViewAndTheCryptAsANewPlayerMeetsThem)
 {
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
@@ -121,6 +136,10 @@ TEST(GameContentNewUser, TheTitleScreenCreationAndThePlayViewAsANewPlayerMeetsTh
     ASSERT_FALSE(play.empty()) << "no play screenshot";
     EXPECT_GT(pixelsOfColour(play, 0, 482, 800, 116, panel), 20000) << "the main panel";
     EXPECT_LT(pixelsOfColour(play, 0, 0, 800, 470, panel), 20000) << "the level shows above the panel";
+    const std::vector<ShotPixel> inventory = shotPixels(shots / "newUserInventory.png");
+    ASSERT_FALSE(inventory.empty()) << "no inventory screenshot";
+    EXPECT_GT(pixelsOfColour(inventory, 0, 0, 800, 600, panel), 200000) << "the inventory's panel";
+    EXPECT_GT(brightPixels(inventory, 0, 400, 170, 160), 400) << "the stats' names";
     fs::remove_all(folder);
 }
 } // namespace game_content_new_user_test

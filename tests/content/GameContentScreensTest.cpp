@@ -15,6 +15,7 @@
 
 #include "shim/fonts/freeTypeFont.h"
 #include "support/builtGame.h"
+#include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -98,6 +99,32 @@ TEST(GameContentScreens, EveryPictureTheScreensNameIsInTheGameFolder)
     {
         const fs::path path = fs::path(test::builtGameFolder()) / picture;
         EXPECT_TRUE(fs::exists(path) || fs::exists(fs::path(path).concat(".png"))) << picture;
+    }
+}
+
+// The pictures the screens' code shows besides those their files name: the
+// HUD's status icons and hover markers, the inventory's selection marker
+// and its empty stand-in, the icon of an item without one and the stand-in
+// of a bitmap button's missing picture. A gap would show as a blank.
+TEST(GameContentScreens, EveryPictureTheScreensCodeShowsIsInTheGameFolder)
+{
+    const char* const pictures[] = {
+        "art/gui/panels/st_armorpenalty", "art/gui/panels/st_bleeding",   "art/gui/panels/st_burned",
+        "art/gui/panels/st_crippled",     "art/gui/panels/st_netted",     "art/gui/panels/st_poisoned",
+        "art/gui/panels/st_statpenalty",  "art/gui/panels/st_antidote",   "art/gui/panels/st_neurostim",
+        "art/gui/panels/st_berserk",      "art/gui/portraits/hover_ally", "art/gui/portraits/hover_enemy",
+        "art/gui/panels/selection",       "art/gui/panels/invisible",     "art/gui/panels/exclamation_red",
+        "core/art/unavailable",
+    };
+    for (const char* picture : pictures)
+    {
+        const fs::path path = fs::path(test::builtGameFolder()) / (std::string(picture) + ".png");
+        EXPECT_TRUE(fs::is_regular_file(path)) << picture;
+        // Read back by another tool as a picture.
+        if (test::imageMagickPresent())
+        {
+            EXPECT_EQ(test::runCommand("identify '" + path.string() + "'").status, 0) << picture;
+        }
     }
 }
 

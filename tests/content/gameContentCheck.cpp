@@ -432,8 +432,10 @@ std::vector<std::string> Checker::run()
                 continue;
             const std::string relative = fs::relative(entry.path(), mFolder).generic_string();
             const std::string extension = entry.path().extension().string();
-            // Icons and portraits count only when a record names them.
-            if (relative.rfind("art/gui/inv/", 0) == 0 || relative.rfind("art/gui/portraits/", 0) == 0)
+            // Icons and portraits count only when a record names them; the
+            // play view's hover markers beside the portraits are pictures.
+            if (relative.rfind("art/gui/inv/", 0) == 0 ||
+                (relative.rfind("art/gui/portraits/", 0) == 0 && relative.rfind("art/gui/portraits/hover_", 0) != 0))
                 continue;
             if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter")
                 checkGeneric(relative);

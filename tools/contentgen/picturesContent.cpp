@@ -85,6 +85,22 @@ Rgba shadeSkin(const Rgba& colour, float u, float v)
     return colour;
 }
 
+Rgba shadeFrame(const Rgba& colour, float u, float v)
+{
+    // An outline of the colour around a see-through middle: a marker laid
+    // over what it marks.
+    const float edge = 0.08f;
+    if (u < edge || v < edge || u > 1.0f - edge || v > 1.0f - edge)
+        return colour;
+    return Rgba{colour.r, colour.g, colour.b, 0.0f};
+}
+
+Rgba shadeClear(const Rgba& colour, float, float)
+{
+    // Nothing shows: a picture a control shows while it marks nothing.
+    return Rgba{colour.r, colour.g, colour.b, 0.0f};
+}
+
 using Shader = Rgba (*)(const Rgba&, float, float);
 
 struct PictureStyle
@@ -96,7 +112,8 @@ struct PictureStyle
 
 const PictureStyle kStyles[] = {
     {"icon", shadeIcon, true}, {"portrait", shadePortrait, false}, {"cursor", shadeCursor, true},
-    {"hud", shadeHud, true},   {"skin", shadeSkin, false},
+    {"hud", shadeHud, true},   {"skin", shadeSkin, false},        {"frame", shadeFrame, true},
+    {"clear", shadeClear, true},
 };
 
 const PictureStyle* findStyle(const std::string& name)

@@ -15,9 +15,18 @@ function onCryptGuardRoom()
    dlgStartCombat(106, true, "CryptGuardRoom");
 }
 
-// Taking the stairs down leaves the crypt: the run is over.
+// Taking the stairs down leaves the crypt: the end of the game. A game begun
+// on the title screen tells so and goes back to it; a run that entered the
+// crypt by name ends.
 function onCryptStairs()
 {
    echo("Vorlith - the party takes the stairs down");
-   quitWithStatus(0);
+   if ($Game::level !$= "")
+   {
+      quitWithStatus(0);
+      return;
+   }
+   MessageBoxOK($crypt_end_title, $crypt_end_msg, "leaveGameForTitle();");
 }
+$crypt_end_title = "The stairs down";
+$crypt_end_msg = "The party leaves the crypt by the stairs down. Here the journey ends, for now.";

@@ -1,11 +1,20 @@
 // A new player's first minutes, driven through the screens' own buttons:
-// the title screen, making the character and the crypt it starts in. Each
+// the title screen, making the character and the crypt it starts in: the
+// inventory, the hermit, a fight, a fallen bandit's pack, a save and its
+// load, and the stairs back to the title screen. Each
 // step reports "newuser ..." lines; screenshots of the screens are written
 // to the user data folder.
 
 function newUserSay(%what)
 {
    echo("newuser " @ %what);
+}
+
+// The next step after the time given, on the clock of the wall: the
+// inventory, the dialogue and the save screen hold the world's time.
+function newUserNext(%ms, %step)
+{
+   scheduleRealTime(%ms, %step @ "();");
 }
 
 function newUserMenu()
@@ -64,14 +73,215 @@ function newUserPlay()
       if (("PG_btn_ally" @ %i).isVisible())
          newUserSay("ally " @ %i SPC ("PG_btn_ally" @ %i).getText());
    screenShot("newUserPlay", "PNG");
-   schedule(1500, 0, newUserLeave);
+   newUserNext(1500, newUserInventory);
 }
 
-function newUserLeave()
+// The inventory from the play screen's button: the stats, then the sword
+// equipped through its item's menu and the screen's Apply.
+function newUserInventory()
 {
-   disconnect();
-   moveMap.pop();
-   Canvas.setContent(MainMenuGui);
+   PG_btn_inventory.performClick();
+   newUserSay("inventory " @ apmsGetWindowState("InventoryScreen"));
+   newUserSay("stats " @ IS_str.text SPC IS_dex.text SPC IS_con.text SPC IS_per.text SPC IS_int.text SPC IS_cha.text);
+   screenShot("newUserInventory", "PNG");
+   newUserNext(1500, newUserEquip);
+}
+
+function newUserEquip()
+{
+   for (%i = 0; isObject("IS_item_" @ %i); %i++)
+      if (fileBase(("IS_item_" @ %i).bitmap) $= "sword")
+         %sword = "IS_item_" @ %i;
+   newUserSay("sword listed " @ isObject(%sword));
+   eval(%sword.rightClickAction);
+   for (%n = 1; %n <= 22; %n++)
+      if (("RM_item" @ %n).isVisible() && strstr(("RM_item" @ %n).command, "Equip") >= 0)
+         %entry = "RM_item" @ %n;
+   newUserSay("equip entry " @ isObject(%entry));
+   eval(%entry.command);
+   IS_button_Apply.performClick();
+   newUserSay("equipped " @ fileName(IS_equipped_7.bitmap));
+   PG_btn_inventory.performClick();
+   newUserSay("inventory " @ apmsGetWindowState("InventoryScreen"));
+   newUserSay("hand " @ fileName(left_hand_image.bitmap) SPC fileName(right_hand_image.bitmap));
+   newUserNext(1000, newUserTalk);
+}
+
+// The hermit: his name and first answer, then the answers to the key.
+function newUserTalk()
+{
+   apmsStartDialogueObj("hermit", sc105);
+   newUserSay("dialogue " @ apmsGetWindowState("DialogueScreen") SPC DS_NPC_Name.text);
+   newUserSay("answer " @ DS_answ_0.getText());
+   apmsContinueDialogue(0);
+   apmsContinueDialogue(0);
+   apmsContinueDialogue(0);
+   apmsContinueDialogue(0);
+   newUserSay("dialogue " @ apmsGetWindowState("DialogueScreen"));
+   newUserSay("key " @ dlgGetItemsCount(2010, 1));
+   newUserNext(1000, newUserFight);
+}
+
+// The guard room: its bandits fight, and the combat queue shows a card for
+// each fighter. The fight is won at once, the party passing its turns.
+function newUserFight()
+{
+   dlgTeleportTo(17, 19, 0, "n");
+   newUserNext(2000, newUserQueue);
+}
+
+function newUserQueue()
+{
+   newUserSay("in combat " @ isInCombat());
+   %cards = 0;
+   for (%r = 0; %r < PG_CombatQueue.getCount(); %r++)
+   {
+      %row = PG_CombatQueue.getObject(%r);
+      for (%c = 0; %c < %row.getCount(); %c++)
+      {
+         %layer = %row.getObject(%c).getCount() > 0 ? %row.getObject(%c).getObject(0) : "";
+         if (%layer $= "" || %layer.charID $= "")
+            continue;
+         %cards++;
+         %shown = %shown SPC %layer.charID;
+         // A card names its fighter in its tooltip.
+         if (%layer.charID == 103)
+            %tam = %layer.tooltip;
+      }
+   }
+   foreach$ (%id in "1 102 103 104 106 107 108")
+      if (strstr(%shown @ " ", " " @ %id @ " ") >= 0)
+         %fighters = %fighters SPC %id;
+   newUserSay("queue cards " @ %cards @ " for" @ %fighters);
+   newUserSay("queue names " @ %tam);
+   cheatImmortal(true);
+   cheatKillEnemies();
+   newUserNext(500, newUserEndFight);
+}
+
+function newUserEndFight(%tries)
+{
+   if (isInCombat() && %tries < 40)
+   {
+      apmsToggleCombat();
+      scheduleRealTime(300, "newUserEndFight(" @ (%tries + 1) @ ");");
+      return;
+   }
+   cheatImmortal(false);
+   newUserSay("in combat " @ isInCombat());
+   newUserNext(500, newUserLoot);
+}
+
+// A fallen bandit searched: the loot screen shows what he carried, and
+// "take all" empties it into the leader's pack.
+function newUserLoot()
+{
+   apmsLoot(sc106.getId());
+   newUserSay("loot " @ apmsGetWindowState("LootScreen") @ " lists " @ LS_right_scroll_sizeholder.getCount());
+   $newUserAxes = dlgGetItemsCount(2003, 1);
+   LS_button_takeAll.performClick();
+   newUserSay("loot left " @ LS_right_scroll_sizeholder.getCount() @ " axes " @ (dlgGetItemsCount(2003, 1) - $newUserAxes));
+   LS_button_close.performClick();
+   newUserSay("loot " @ apmsGetWindowState("LootScreen"));
+   newUserNext(500, newUserTexts);
+}
+
+// The text box keeps a message as it came, apostrophes, quotes and
+// backslashes too.
+function newUserTexts()
+{
+   dlgAddTextBoxMessage("Tam O'Dell reads: \"Down, not back\" \\ O.");
+   newUserSay("textbox last " @ PG_TextBox.getRowText(PG_TextBox.rowCount() - 1));
+   newUserNext(500, newUserSave);
+}
+
+// Saved as "demo" from the save screen, found again in its list, then the
+// game changed and the save loaded back.
+function newUserSave()
+{
+   $newUserHp = dlgGetCharacterHP(getControlledCharID());
+   PG_btn_menu.performClick();
+   newUserSay("save screen " @ apmsGetWindowState("SaveLoadScreen"));
+   SL_save_name.setText("demo");
+   SL_button_save.performClick();
+   newUserSay("save screen " @ apmsGetWindowState("SaveLoadScreen"));
+   newUserNext(1000, newUserList);
+}
+
+/// Whether the control lies inside the other.
+function newUserInside(%control, %outer)
+{
+   for (%at = %control.getParent(); isObject(%at); %at = %at.getParent())
+      if (%at == %outer.getId())
+         return true;
+   return false;
+}
+
+/// Moves the mouse to the point of the canvas.
+function newUserMouseTo(%point)
+{
+   %at = Canvas.getRealCursorPos();
+   Canvas.cursorNudge(mFloor(getWord(%point, 0)) - getWord(%at, 0), mFloor(getWord(%point, 1)) - getWord(%at, 1));
+}
+
+/// Clicks the middle of a control as the mouse would: moved there, then
+/// its button pressed and let go.
+function newUserClick(%control)
+{
+   %p = %control.getGlobalPosition();
+   %e = %control.getExtent();
+   newUserMouseTo(getWord(%p, 0) + getWord(%e, 0) / 2 SPC getWord(%p, 1) + getWord(%e, 1) / 2);
+   Canvas.cursorClick(0, true);
+   Canvas.cursorClick(0, false);
+}
+
+function newUserList()
+{
+   PG_btn_menu.performClick();
+   for (%i = 0; isObject("SL_item_" @ %i); %i++)
+   {
+      newUserClick("SL_item_" @ %i);
+      if (SL_save_name.getText() $= "demo")
+         $newUserSave = "SL_item_" @ %i;
+   }
+   newUserSay("listed demo " @ isObject($newUserSave) SPC newUserInside($newUserSave, SL_stack));
+   apmsToggleSaveLoadScreen();
+   // What the save is to undo.
+   dlgSetCharacterHP(1, getControlledCharID());
+   dlgRemoveItem(2010, 1);
+   newUserNext(500, newUserLoad);
+}
+
+function newUserLoad()
+{
+   PG_btn_menu.performClick();
+   newUserClick($newUserSave);
+   SL_button_load.performClick();
+   if (MessageBoxYesNoDlg.isAwake())
+      MBYN_yes.performClick();
+   newUserNext(3000, newUserLoaded);
+}
+
+function newUserLoaded()
+{
+   %id = getControlledCharID();
+   newUserSay("loaded hp " @ (dlgGetCharacterHP(%id) == $newUserHp) @ " key " @ dlgGetItemsCount(2010, 1)
+              @ " sword " @ dlgIsEquippedItem(2001, %id));
+   newUserSay("content " @ Canvas.getContent().getName());
+   newUserNext(1000, newUserStairs);
+}
+
+// The stairs down: the end message, and its OK leads to the title screen.
+function newUserStairs()
+{
+   dlgTeleportTo(21, 19, 0, "n");
+   newUserNext(3000, newUserEnd);
+}
+
+function newUserEnd()
+{
+   newUserSay("end " @ MessageBoxOKDlg.isAwake() SPC MBOK_title.text);
+   MBOK_ok.performClick();
    newUserSay("content " @ Canvas.getContent().getName());
    MM_quit.performClick();
 }
