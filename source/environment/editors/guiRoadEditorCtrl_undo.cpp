@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/sim/sim.h"
 #include "environment/editors/guiRoadEditorCtrl.h"
+#include "environment/editors/solidNodeEditing.h"
 
 GuiRoadEditorUndoAction::GuiRoadEditorUndoAction(const char* name, GuiRoadEditorCtrl* editor, DecalRoad* road)
     : UndoAction(name), mEditor(editor)
@@ -53,7 +54,7 @@ void GuiRoadEditorUndoAction::swap()
 
 void GuiRoadEditorCtrl::submitUndo(const char* name)
 {
-    UndoManager* manager = dynamic_cast<UndoManager*>(Sim::lookupObject("EUndoManager"));
+    UndoManager* manager = solidedit::editorUndoManager();
     if (!manager)
     {
         Con::errorLine("GuiRoadEditorCtrl::submitUndo() - EUndoManager not found!");

@@ -3,7 +3,8 @@
 // a local connection whose control object is a Camera over the origin,
 // "MissionGroup", "EUndoManager", a gizmo profile, and an editor view of
 // 800 x 600 looking straight down. Clicks are given in world (x, y): the
-// view projects them to the pixel the mouse would be at.
+// view projects them to the pixel the mouse would be at. The mesh road and
+// river editors pick a static shape: a server GroundPlane at height 0.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "environment/decalRoadFixture.h"
 #include "gui/worldeditor/editTSCtrl.h"
 #include "qnr/camera/camera.h"
+#include "qnr/level/groundPlane.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "scene/sceneManager.h"
 #include "util/undo.h"
@@ -98,6 +100,14 @@ public:
         made.mousePoint = pixel;
         made.mouseClickCount = clicks;
         return made;
+    }
+
+    /// The server's ground plane at height 0, for the static shape picks.
+    void groundPlane()
+    {
+        auto* plane = new GroundPlane();
+        EXPECT_TRUE(plane->addToSim());
+        roads.made.emplace_back(plane);
     }
 
     UndoManager* undo() const { return dynamic_cast<UndoManager*>(Sim::lookupObject("EUndoManager")); }

@@ -1,0 +1,114 @@
+// The river editor's drawing: the hover and selected rivers' splines and
+// wireframes and the gizmo in the 3D pass, node squares in the 2D overlay,
+// and the selected river's bed and walls inside the scene.
+#include "environment/editors/guiRiverEditorCtrl.h"
+#include "environment/editors/solidNodeEditing.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxTransformSaver.h"
+#include "gfx/immediatePrim.h"
+#include "gui/worldeditor/gizmo.h"
+#include "gui/worldeditor/gizmoProfile.h"
+#include "qnr/gamebase/gameConnection.h"
+#include "renderInstance/renderPassManager.h"
+#include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
+
+namespace
+{
+const ColorI kBedColor(0, 255, 0, 255);
+const ColorI kWallColor(255, 0, 0, 255);
+/// Where the walls sort among the scene's editor instances.
+constexpr std::uint32_t kWallsSortKey = 100;
+} // namespace
+
+void GuiRiverEditorCtrl::renderScene(const RectI&)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device)
+        return;
+    if (mDepthOffStateBlock)
+        device->setStateBlock(mDepthOffStateBlock);
+    if (!GameConnection::getConnectionToServer())
+        return;
+    River* hover = mHoverRiver.getPointer();
+    River* selected = mSelectedRiver.getPointer();
+    GFXTransformSaver saver;
+    if (hover && hover != selected)
+        solidedit::drawSlices(hover->getSlices(), mHoverSplineColor, River::smShowSpline, River::smWireframe);
+    if (!selected)
+        return;
+    solidedit::drawSlices(selected->getSlices(), mSelectedSplineColor, River::smShowSpline, River::smWireframe);
+    Gizmo* gizmo = getGizmo();
+    GizmoProfile* profile = getGizmoProfile();
+    if (mSelectedNode == -1 || !inGizmoMode() || !gizmo || !profile)
+        return;
+    profile->mode = mMode == mMoveMode ? MoveMode : mMode == mScaleMode ? ScaleMode : RotateMode;
+    placeGizmo(mSelectedNode);
+    gizmo->render(getCameraQuery().cameraMatrix, getCameraQuery().fov);
+}
+
+void GuiRiverEditorCtrl::drawOverlay(const Point2I& offset, const RectI& updateRect)
+{
+    Parent::drawOverlay(offset, updateRect);
+    if (!GameConnection::getConnectionToServer() || !River::smShowSpline)
+        return;
+    const RectI bounds(offset, getExtent());
+    River* selected = mSelectedRiver.getPointer();
+    if (River* hover = mHoverRiver.getPointer())
+    {
+        solidedit::NodeSquares look{mHoverSplineColor, mNodeHalfSize, hover == selected ? mSelectedNode : -1,
+                                    mHoverNode};
+        solidedit::drawNodeSquares(this, solidedit::nodePoints(hover), look, bounds);
+    }
+    if (selected)
+    {
+        solidedit::NodeSquares look{mSelectedSplineColor, mNodeHalfSize, mSelectedNode,
+                                    selected == mHoverRiver.getPointer() ? mHoverNode : -1};
+        solidedit::drawNodeSquares(this, solidedit::nodePoints(selected), look, bounds);
+    }
+}
+
+void GuiRiverEditorCtrl::beforeSceneRender(SceneManager*, const SceneRenderState* state)
+{
+    if (!isAwake() || !River::smEditorOpen || !mSelectedRiver.getPointer() || !state)
+        return;
+    RenderPassManager* pass = state->getRenderPass();
+    if (!pass)
+        return;
+    DelegateRenderInst* inst = pass->allocObjectInst();
+    inst->setType(RenderPassManager::RIT_Editor);
+    inst->primaryKey = kWallsSortKey;
+    inst->objectIndex = -1;
+    inst->renderDelegate = RenderDelegate::fromMethod<&GuiRiverEditorCtrl::renderWalls>(this);
+    pass->addInst(inst);
+}
+
+void GuiRiverEditorCtrl::renderWalls(DelegateRenderInst*, SceneRenderState*, BaseMatInstance*)
+{
+    River* river = mSelectedRiver.getPointer();
+    GFXDevice* device = GFXDevice::get();
+    if (!river || !River::smEditorOpen || !device)
+        return;
+    GFXTransformSaver saver;
+    if (mDepthOnStateBlock)
+        device->setStateBlock(mDepthOnStateBlock);
+    const Vector<RiverSlice>& slices = river->getSlices();
+    if (!River::smShowWalls || slices.size() <= 1)
+        return;
+    ImmediatePrim::begin(GFXTriangleList, 18 * slices.size());
+    for (std::uint32_t i = 0; i + 1 < slices.size(); ++i)
+    {
+        const RiverSlice& a = slices[i];
+        const RiverSlice& b = slices[i + 1];
+        ImmediatePrim::color(kBedColor);
+        for (const Point3F* p : {&a.leftBottom, &b.leftBottom, &b.rightBottom, &a.leftBottom, &b.rightBottom,
+                                 &a.rightBottom})
+            ImmediatePrim::vertex3fv(*p);
+        ImmediatePrim::color(kWallColor);
+        for (const Point3F* p : {&a.leftBottom, &b.leftBottom, &b.leftTop, &a.leftBottom, &b.leftTop, &a.leftTop,
+                                 &a.rightTop, &b.rightTop, &b.rightBottom, &a.rightTop, &b.rightBottom,
+                                 &a.rightBottom})
+            ImmediatePrim::vertex3fv(*p);
+    }
+    ImmediatePrim::end();
+}

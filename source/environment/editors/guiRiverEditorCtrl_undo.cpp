@@ -1,0 +1,47 @@
+// The river editor's undo: the recorded node list and segment length of one
+// river, swapped with the river's present ones on undo and redo.
+#include "console/console.h"
+#include "console/sim/sim.h"
+#include "environment/editors/guiRiverEditorCtrl.h"
+#include "environment/editors/solidNodeEditing.h"
+
+GuiRiverEditorUndoAction::GuiRiverEditorUndoAction(const char* name, GuiRiverEditorCtrl* editor, River* river)
+    : UndoAction(name), mEditor(editor)
+{
+    if (!river)
+        return;
+    mObjectId = river->getId();
+    mNodes = river->getNodes();
+    mSavedSegmentLength = river->mSegmentLength;
+}
+
+void GuiRiverEditorUndoAction::swap()
+{
+    auto* river = dynamic_cast<River*>(Sim::lookupObjectById(mObjectId));
+    if (!river)
+        return;
+    Vector<RiverNode> nodes = river->getNodes();
+    const float segmentLength = river->mSegmentLength;
+    river->mSegmentLength = mSavedSegmentLength;
+    RiverNodeList list;
+    for (const RiverNode& node : mNodes)
+        list.append(node);
+    river->replaceNodesFromList(list);
+    river->markDirtyBits(River::RegenMask);
+    if (GuiRiverEditorCtrl* editor = mEditor.getPointer())
+        editor->restoredRiver(river);
+    mNodes = nodes;
+    mSavedSegmentLength = segmentLength;
+}
+
+void GuiRiverEditorCtrl::submitUndo(const char* name)
+{
+    UndoManager* manager = solidedit::editorUndoManager();
+    if (!manager)
+    {
+        Con::errorLine("GuiRiverEditorCtrl::submitUndo() - EUndoManager not found!");
+        return;
+    }
+    if (River* river = mSelectedRiver.getPointer())
+        manager->addAction(new GuiRiverEditorUndoAction(name, this, river));
+}
