@@ -121,12 +121,7 @@ void GuiMeshRoadEditorCtrl::setSelectedRoad(MeshRoad* road)
 
 void GuiMeshRoadEditorCtrl::placeGizmo(std::int32_t node)
 {
-    MeshRoad* road = mSelectedRoad.getPointer();
-    Gizmo* gizmo = getGizmo();
-    if (!road || !gizmo || node < 0 || std::uint32_t(node) >= road->getNodeCount())
-        return;
-    const MeshRoadNode& at = road->getNodes()[std::uint32_t(node)];
-    gizmo->placeAt(road->getNodeTransform(std::uint32_t(node)), at.point, Point3F(at.width, 1.0f, at.depth));
+    solidedit::placeGizmoOn(getGizmo(), mSelectedRoad.getPointer(), node);
 }
 
 void GuiMeshRoadEditorCtrl::setSelectedNode(std::int32_t node)
@@ -178,38 +173,26 @@ Point3F GuiMeshRoadEditorCtrl::getNodeNormal() const
 
 void GuiMeshRoadEditorCtrl::setNodeWidth(float width)
 {
-    MeshRoad* road = mSelectedRoad.getPointer();
-    if (!road || mSelectedNode < 0)
-        return;
-    road->setNodeWidth(std::uint32_t(mSelectedNode), width);
-    mIsDirty = true;
+    if (solidedit::setSelectedNodeValue(mSelectedRoad.getPointer(), mSelectedNode, &MeshRoad::setNodeWidth, width))
+        mIsDirty = true;
 }
 
 void GuiMeshRoadEditorCtrl::setNodeDepth(float depth)
 {
-    MeshRoad* road = mSelectedRoad.getPointer();
-    if (!road || mSelectedNode < 0)
-        return;
-    road->setNodeDepth(std::uint32_t(mSelectedNode), depth);
-    mIsDirty = true;
+    if (solidedit::setSelectedNodeValue(mSelectedRoad.getPointer(), mSelectedNode, &MeshRoad::setNodeDepth, depth))
+        mIsDirty = true;
 }
 
 void GuiMeshRoadEditorCtrl::setNodePosition(const Point3F& position)
 {
-    MeshRoad* road = mSelectedRoad.getPointer();
-    if (!road || mSelectedNode < 0)
-        return;
-    road->setNodePosition(std::uint32_t(mSelectedNode), position);
-    mIsDirty = true;
+    if (solidedit::setSelectedNodeValue(mSelectedRoad.getPointer(), mSelectedNode, &MeshRoad::setNodePosition, position))
+        mIsDirty = true;
 }
 
 void GuiMeshRoadEditorCtrl::setNodeNormal(const Point3F& normal)
 {
-    MeshRoad* road = mSelectedRoad.getPointer();
-    if (!road || mSelectedNode < 0)
-        return;
-    road->setNodeNormal(std::uint32_t(mSelectedNode), normal);
-    mIsDirty = true;
+    if (solidedit::setSelectedNodeValue(mSelectedRoad.getPointer(), mSelectedNode, &MeshRoad::setNodeNormal, normal))
+        mIsDirty = true;
 }
 
 void GuiMeshRoadEditorCtrl::regenerateSelected()
@@ -281,86 +264,11 @@ void GuiMeshRoadEditorCtrl::deleteSelectedRoad(bool undoable)
 
 // ---- Script methods ---------------------------------------------------------------------
 
-namespace
-{
-GuiMeshRoadEditorCtrl* meshRoadEditorOf(SimObject* object)
-{
-    return dynamic_cast<GuiMeshRoadEditorCtrl*>(object);
-}
-} // namespace
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, deleteNode, void, 2, 2, "deleteNode()")
-{
-    if (GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object))
-        self->deleteSelectedNode();
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, getMode, const char*, 2, 2, "")
-{
-    GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object);
-    return self ? Con::copyToScratchText(self->getMode().c_str()) : "";
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, setMode, void, 3, 3, "setMode( String mode )")
-{
-    if (GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object))
-        self->setMode(String(argv[2].getText()), false);
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, getNodeWidth, float, 2, 2, "")
-{
-    GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object);
-    return self ? self->getNodeWidth() : 0.0f;
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, setNodeWidth, void, 3, 3, "")
-{
-    if (GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object))
-        self->setNodeWidth(argv[2].getFloat());
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, getNodeDepth, float, 2, 2, "")
-{
-    GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object);
-    return self ? self->getNodeDepth() : 0.0f;
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, setNodeDepth, void, 3, 3, "")
-{
-    if (GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object))
-        self->setNodeDepth(argv[2].getFloat());
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, getNodePosition, const char*, 2, 2, "")
-{
-    GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object);
-    return solidedit::pointText(self ? self->getNodePosition() : Point3F(0.0f, 0.0f, 0.0f));
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, setNodePosition, void, 3, 3, "")
-{
-    Point3F at;
-    if (GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object); self && solidedit::parsePoint(argv[2].getText(), at))
-        self->setNodePosition(at);
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, getNodeNormal, const char*, 2, 2, "")
-{
-    GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object);
-    return solidedit::pointText(self ? self->getNodeNormal() : Point3F(0.0f, 0.0f, 0.0f));
-}
-
-ConsoleMethod(GuiMeshRoadEditorCtrl, setNodeNormal, void, 3, 3, "")
-{
-    Point3F normal;
-    if (GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object);
-        self && solidedit::parsePoint(argv[2].getText(), normal))
-        self->setNodeNormal(normal);
-}
+SOLID_NODE_EDITOR_SCRIPT_METHODS(GuiMeshRoadEditorCtrl)
 
 ConsoleMethod(GuiMeshRoadEditorCtrl, setSelectedRoad, void, 2, 3, "")
 {
-    GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object);
+    GuiMeshRoadEditorCtrl* self = dynamic_cast<GuiMeshRoadEditorCtrl*>(object);
     if (!self)
         return;
     const char* text = argc > 2 ? argv[2].getText() : "";
@@ -375,16 +283,11 @@ ConsoleMethod(GuiMeshRoadEditorCtrl, setSelectedRoad, void, 2, 3, "")
 
 ConsoleMethod(GuiMeshRoadEditorCtrl, getSelectedRoad, std::int32_t, 2, 2, "")
 {
-    GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object);
+    GuiMeshRoadEditorCtrl* self = dynamic_cast<GuiMeshRoadEditorCtrl*>(object);
     MeshRoad* road = self ? self->getSelectedRoad() : nullptr;
     return road ? std::int32_t(road->getId()) : 0;
 }
 
-ConsoleMethod(GuiMeshRoadEditorCtrl, regenerate, void, 2, 2, "")
-{
-    if (GuiMeshRoadEditorCtrl* self = meshRoadEditorOf(object))
-        self->regenerateSelected();
-}
 
 ConsoleMethod(GuiMeshRoadEditorCtrl, matchTerrainToRoad, void, 2, 2, "")
 {

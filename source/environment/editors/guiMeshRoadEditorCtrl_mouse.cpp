@@ -207,13 +207,9 @@ void GuiMeshRoadEditorCtrl::on3DMouseDown(const Editor3DMouseEvent& event)
         const std::uint32_t k = std::uint32_t(pick.segment);
         if (k >= nodes.size())
             return;
-        const MeshRoadNode a = nodes[k];
-        const MeshRoadNode b = nodes[std::min<std::uint32_t>(k + 1, nodes.size() - 1)];
-        Point3F normal = (a.normal + b.normal) / 2.0f;
-        normal.normalize();
+        const MeshRoadNode made = solidedit::midNode(nodes, k, pick.surface);
         submitUndo("Insert Node");
-        (void)selected->insertNode(pick.surface, (a.width + b.width) / 2.0f, (a.depth + b.depth) / 2.0f, normal,
-                                   k + 1);
+        (void)selected->insertNode(made.point, made.width, made.depth, made.normal, k + 1);
         mIsDirty = true;
         setSelectedNode(std::int32_t(k + 1));
     }
@@ -312,17 +308,8 @@ void GuiMeshRoadEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
 
 void GuiMeshRoadEditorCtrl::applyGizmo()
 {
-    MeshRoad* road = mSelectedRoad.getPointer();
-    Gizmo* gizmo = getGizmo();
-    if (!road || !gizmo || !gizmo->dirty)
-        return;
-    if (mSelectedNode >= 0 && std::uint32_t(mSelectedNode) < road->getNodeCount())
-    {
-        const Point3F up = gizmo->transform.getColumn3F(2);
-        road->setNode(gizmo->transform.getPosition(), gizmo->scale.x, gizmo->scale.z, up, std::uint32_t(mSelectedNode));
-    }
-    mIsDirty = true;
-    gizmo->dirty = false;
+    if (MeshRoad* road = mSelectedRoad.getPointer(); road && solidedit::nodeFromGizmo(getGizmo(), road, mSelectedNode))
+        mIsDirty = true;
 }
 
 void GuiMeshRoadEditorCtrl::on3DMouseDragged(const Editor3DMouseEvent& event)

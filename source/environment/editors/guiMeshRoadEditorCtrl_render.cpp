@@ -18,21 +18,10 @@ void GuiMeshRoadEditorCtrl::renderScene(const RectI&)
         device->setStateBlock(mDepthOffStateBlock);
     if (!GameConnection::getConnectionToServer())
         return;
-    MeshRoad* hover = mHoverRoad.getPointer();
-    MeshRoad* selected = mSelectedRoad.getPointer();
     GFXTransformSaver saver;
-    if (hover && hover != selected)
-        solidedit::drawSlices(hover->getSlices(), mHoverSplineColor, MeshRoad::smShowSpline, MeshRoad::smWireframe);
-    if (!selected)
-        return;
-    solidedit::drawSlices(selected->getSlices(), mSelectedSplineColor, MeshRoad::smShowSpline, MeshRoad::smWireframe);
-    Gizmo* gizmo = getGizmo();
-    GizmoProfile* profile = getGizmoProfile();
-    if (mSelectedNode == -1 || !inGizmoMode() || !gizmo || !profile)
-        return;
-    profile->mode = mMode == mMoveMode ? MoveMode : mMode == mScaleMode ? ScaleMode : RotateMode;
-    placeGizmo(mSelectedNode);
-    gizmo->render(getCameraQuery().cameraMatrix, getCameraQuery().fov);
+    const std::int32_t gizmoMode = solidedit::gizmoModeFor(mMode, mMoveMode, mScaleMode, mRotateMode);
+    solidedit::drawSplinesAndGizmo(*this, mHoverRoad.getPointer(), mSelectedRoad.getPointer(), mHoverSplineColor,
+                                   mSelectedSplineColor, MeshRoad::smShowSpline, MeshRoad::smWireframe, mSelectedNode, gizmoMode);
 }
 
 void GuiMeshRoadEditorCtrl::drawOverlay(const Point2I& offset, const RectI& updateRect)
@@ -46,17 +35,7 @@ void GuiMeshRoadEditorCtrl::drawOverlay(const Point2I& offset, const RectI& upda
         gizmo->renderText(getSavedViewport(), getSavedWorldMatrix(), getSavedProjection());
     if (!MeshRoad::smShowSpline)
         return;
-    const RectI bounds(offset, getExtent());
-    if (MeshRoad* hover = mHoverRoad.getPointer())
-    {
-        solidedit::NodeSquares look{mHoverSplineColor, mNodeHalfSize, hover == selected ? mSelectedNode : -1,
-                                    mHoverNode};
-        solidedit::drawNodeSquares(this, solidedit::nodePoints(hover), look, bounds);
-    }
-    if (selected)
-    {
-        solidedit::NodeSquares look{mSelectedSplineColor, mNodeHalfSize, mSelectedNode,
-                                    selected == mHoverRoad.getPointer() ? mHoverNode : -1};
-        solidedit::drawNodeSquares(this, solidedit::nodePoints(selected), look, bounds);
-    }
+    solidedit::drawHoverAndSelected(this, mHoverRoad.getPointer(), mSelectedRoad.getPointer(), mHoverSplineColor,
+                                    mSelectedSplineColor, mNodeHalfSize, mSelectedNode, mHoverNode,
+                                    RectI(offset, getExtent()));
 }

@@ -20,25 +20,15 @@ void GuiMeshRoadEditorUndoAction::swap()
     auto* road = dynamic_cast<MeshRoad*>(Sim::lookupObjectById(mObjectId));
     if (!road)
         return;
-    Vector<MeshRoadNode> nodes = road->getNodes();
-    MeshRoadNodeList list;
-    for (const MeshRoadNode& node : mNodes)
-        list.append(node);
-    road->replaceNodesFromList(list);
-    road->markDirtyBits(MeshRoad::RegenMask);
+    solidedit::swapNodes<MeshRoadNodeList>(*road, mNodes);
     if (GuiMeshRoadEditorCtrl* editor = mEditor.getPointer())
         editor->restoredRoad(road);
-    mNodes = nodes;
 }
 
 void GuiMeshRoadEditorCtrl::submitUndo(const char* name)
 {
-    UndoManager* manager = solidedit::editorUndoManager();
-    if (!manager)
-    {
-        Con::errorLine("GuiMeshRoadEditorCtrl::submitUndo() - EUndoManager not found!");
-        return;
-    }
-    if (MeshRoad* road = mSelectedRoad.getPointer())
-        manager->addAction(new GuiMeshRoadEditorUndoAction(name, this, road));
+    solidedit::submitTo("GuiMeshRoadEditorCtrl", [&]() -> UndoAction* {
+        MeshRoad* road = mSelectedRoad.getPointer();
+        return road ? new GuiMeshRoadEditorUndoAction(name, this, road) : nullptr;
+    });
 }

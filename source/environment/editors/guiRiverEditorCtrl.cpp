@@ -129,12 +129,7 @@ void GuiRiverEditorCtrl::setSelectedRiver(River* river)
 
 void GuiRiverEditorCtrl::placeGizmo(std::int32_t node)
 {
-    River* river = mSelectedRiver.getPointer();
-    Gizmo* gizmo = getGizmo();
-    if (!river || !gizmo || node < 0 || std::uint32_t(node) >= river->getNodeCount())
-        return;
-    const RiverNode& at = river->getNodes()[std::uint32_t(node)];
-    gizmo->placeAt(river->getNodeTransform(std::uint32_t(node)), at.point, Point3F(at.width, 1.0f, at.depth));
+    solidedit::placeGizmoOn(getGizmo(), mSelectedRiver.getPointer(), node);
 }
 
 void GuiRiverEditorCtrl::setSelectedNode(std::int32_t node)
@@ -184,38 +179,26 @@ Point3F GuiRiverEditorCtrl::getNodeNormal() const
 
 void GuiRiverEditorCtrl::setNodeWidth(float width)
 {
-    River* river = mSelectedRiver.getPointer();
-    if (!river || mSelectedNode < 0)
-        return;
-    river->setNodeWidth(std::uint32_t(mSelectedNode), width);
-    mIsDirty = true;
+    if (solidedit::setSelectedNodeValue(mSelectedRiver.getPointer(), mSelectedNode, &River::setNodeWidth, width))
+        mIsDirty = true;
 }
 
 void GuiRiverEditorCtrl::setNodeDepth(float depth)
 {
-    River* river = mSelectedRiver.getPointer();
-    if (!river || mSelectedNode < 0)
-        return;
-    river->setNodeDepth(std::uint32_t(mSelectedNode), depth);
-    mIsDirty = true;
+    if (solidedit::setSelectedNodeValue(mSelectedRiver.getPointer(), mSelectedNode, &River::setNodeDepth, depth))
+        mIsDirty = true;
 }
 
 void GuiRiverEditorCtrl::setNodePosition(const Point3F& position)
 {
-    River* river = mSelectedRiver.getPointer();
-    if (!river || mSelectedNode < 0)
-        return;
-    river->setNodePosition(std::uint32_t(mSelectedNode), position);
-    mIsDirty = true;
+    if (solidedit::setSelectedNodeValue(mSelectedRiver.getPointer(), mSelectedNode, &River::setNodePosition, position))
+        mIsDirty = true;
 }
 
 void GuiRiverEditorCtrl::setNodeNormal(const Point3F& normal)
 {
-    River* river = mSelectedRiver.getPointer();
-    if (!river || mSelectedNode < 0)
-        return;
-    river->setNodeNormal(std::uint32_t(mSelectedNode), normal);
-    mIsDirty = true;
+    if (solidedit::setSelectedNodeValue(mSelectedRiver.getPointer(), mSelectedNode, &River::setNodeNormal, normal))
+        mIsDirty = true;
 }
 
 void GuiRiverEditorCtrl::regenerateSelected()
@@ -285,86 +268,11 @@ void GuiRiverEditorCtrl::deleteSelectedRiver(bool undoable)
 
 // ---- Script methods ---------------------------------------------------------------------
 
-namespace
-{
-GuiRiverEditorCtrl* riverEditorOf(SimObject* object)
-{
-    return dynamic_cast<GuiRiverEditorCtrl*>(object);
-}
-} // namespace
-
-ConsoleMethod(GuiRiverEditorCtrl, deleteNode, void, 2, 2, "deleteNode()")
-{
-    if (GuiRiverEditorCtrl* self = riverEditorOf(object))
-        self->deleteSelectedNode();
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, getMode, const char*, 2, 2, "")
-{
-    GuiRiverEditorCtrl* self = riverEditorOf(object);
-    return self ? Con::copyToScratchText(self->getMode().c_str()) : "";
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, setMode, void, 3, 3, "setMode( String mode )")
-{
-    if (GuiRiverEditorCtrl* self = riverEditorOf(object))
-        self->setMode(String(argv[2].getText()), false);
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, getNodeWidth, float, 2, 2, "")
-{
-    GuiRiverEditorCtrl* self = riverEditorOf(object);
-    return self ? self->getNodeWidth() : 0.0f;
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, setNodeWidth, void, 3, 3, "")
-{
-    if (GuiRiverEditorCtrl* self = riverEditorOf(object))
-        self->setNodeWidth(argv[2].getFloat());
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, getNodeDepth, float, 2, 2, "")
-{
-    GuiRiverEditorCtrl* self = riverEditorOf(object);
-    return self ? self->getNodeDepth() : 0.0f;
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, setNodeDepth, void, 3, 3, "")
-{
-    if (GuiRiverEditorCtrl* self = riverEditorOf(object))
-        self->setNodeDepth(argv[2].getFloat());
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, getNodePosition, const char*, 2, 2, "")
-{
-    GuiRiverEditorCtrl* self = riverEditorOf(object);
-    return solidedit::pointText(self ? self->getNodePosition() : Point3F(0.0f, 0.0f, 0.0f));
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, setNodePosition, void, 3, 3, "")
-{
-    Point3F at;
-    if (GuiRiverEditorCtrl* self = riverEditorOf(object); self && solidedit::parsePoint(argv[2].getText(), at))
-        self->setNodePosition(at);
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, getNodeNormal, const char*, 2, 2, "")
-{
-    GuiRiverEditorCtrl* self = riverEditorOf(object);
-    return solidedit::pointText(self ? self->getNodeNormal() : Point3F(0.0f, 0.0f, 0.0f));
-}
-
-ConsoleMethod(GuiRiverEditorCtrl, setNodeNormal, void, 3, 3, "")
-{
-    Point3F normal;
-    if (GuiRiverEditorCtrl* self = riverEditorOf(object);
-        self && solidedit::parsePoint(argv[2].getText(), normal))
-        self->setNodeNormal(normal);
-}
+SOLID_NODE_EDITOR_SCRIPT_METHODS(GuiRiverEditorCtrl)
 
 ConsoleMethod(GuiRiverEditorCtrl, setSelectedRiver, void, 2, 3, "")
 {
-    GuiRiverEditorCtrl* self = riverEditorOf(object);
+    GuiRiverEditorCtrl* self = dynamic_cast<GuiRiverEditorCtrl*>(object);
     if (!self)
         return;
     const char* text = argc > 2 ? argv[2].getText() : "";
@@ -379,13 +287,8 @@ ConsoleMethod(GuiRiverEditorCtrl, setSelectedRiver, void, 2, 3, "")
 
 ConsoleMethod(GuiRiverEditorCtrl, getSelectedRiver, std::int32_t, 2, 2, "")
 {
-    GuiRiverEditorCtrl* self = riverEditorOf(object);
+    GuiRiverEditorCtrl* self = dynamic_cast<GuiRiverEditorCtrl*>(object);
     River* river = self ? self->getSelectedRiver() : nullptr;
     return river ? std::int32_t(river->getId()) : 0;
 }
 
-ConsoleMethod(GuiRiverEditorCtrl, regenerate, void, 2, 2, "")
-{
-    if (GuiRiverEditorCtrl* self = riverEditorOf(object))
-        self->regenerateSelected();
-}

@@ -212,13 +212,9 @@ void GuiRiverEditorCtrl::mouseDown(const Editor3DMouseEvent& event)
         const std::uint32_t k = std::uint32_t(pick.index);
         if (k >= nodes.size())
             return;
-        const RiverNode a = nodes[k];
-        const RiverNode b = nodes[std::min<std::uint32_t>(k + 1, nodes.size() - 1)];
-        Point3F normal = (a.normal + b.normal) / 2.0f;
-        normal.normalize();
+        const RiverNode made = solidedit::midNode(nodes, k, pick.surface);
         submitUndo("Insert Node");
-        (void)selected->insertNode(pick.surface, (a.width + b.width) / 2.0f, (a.depth + b.depth) / 2.0f, normal,
-                                   k + 1);
+        (void)selected->insertNode(made.point, made.width, made.depth, made.normal, k + 1);
         mIsDirty = true;
         setSelectedNode(std::int32_t(k + 1));
     }
@@ -323,17 +319,10 @@ void GuiRiverEditorCtrl::on3DMouseDragged(const Editor3DMouseEvent& event)
         submitUndo("Modify Node");
         mDragUndoSubmitted = true;
     }
-    Gizmo* gizmo = getGizmo();
-    if (gizmo)
+    if (Gizmo* gizmo = getGizmo())
         gizmo->handleMouseDrag(event);
-    if (gizmo && gizmo->dirty)
-    {
-        if (mSelectedNode >= 0 && std::uint32_t(mSelectedNode) < river->getNodeCount())
-            river->setNode(gizmo->transform.getPosition(), gizmo->scale.x, gizmo->scale.z,
-                           gizmo->transform.getColumn3F(2), std::uint32_t(mSelectedNode));
+    if (solidedit::nodeFromGizmo(getGizmo(), river, mSelectedNode))
         mIsDirty = true;
-        gizmo->dirty = false;
-    }
     char index[16];
     std::snprintf(index, sizeof(index), "%d", mSelectedNode);
     raiseScriptCallback("onNodeModified", {index});

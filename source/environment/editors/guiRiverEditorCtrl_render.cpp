@@ -30,21 +30,10 @@ void GuiRiverEditorCtrl::renderScene(const RectI&)
         device->setStateBlock(mDepthOffStateBlock);
     if (!GameConnection::getConnectionToServer())
         return;
-    River* hover = mHoverRiver.getPointer();
-    River* selected = mSelectedRiver.getPointer();
     GFXTransformSaver saver;
-    if (hover && hover != selected)
-        solidedit::drawSlices(hover->getSlices(), mHoverSplineColor, River::smShowSpline, River::smWireframe);
-    if (!selected)
-        return;
-    solidedit::drawSlices(selected->getSlices(), mSelectedSplineColor, River::smShowSpline, River::smWireframe);
-    Gizmo* gizmo = getGizmo();
-    GizmoProfile* profile = getGizmoProfile();
-    if (mSelectedNode == -1 || !inGizmoMode() || !gizmo || !profile)
-        return;
-    profile->mode = mMode == mMoveMode ? MoveMode : mMode == mScaleMode ? ScaleMode : RotateMode;
-    placeGizmo(mSelectedNode);
-    gizmo->render(getCameraQuery().cameraMatrix, getCameraQuery().fov);
+    const std::int32_t gizmoMode = solidedit::gizmoModeFor(mMode, mMoveMode, mScaleMode, mRotateMode);
+    solidedit::drawSplinesAndGizmo(*this, mHoverRiver.getPointer(), mSelectedRiver.getPointer(), mHoverSplineColor,
+                                   mSelectedSplineColor, River::smShowSpline, River::smWireframe, mSelectedNode, gizmoMode);
 }
 
 void GuiRiverEditorCtrl::drawOverlay(const Point2I& offset, const RectI& updateRect)
@@ -52,20 +41,9 @@ void GuiRiverEditorCtrl::drawOverlay(const Point2I& offset, const RectI& updateR
     Parent::drawOverlay(offset, updateRect);
     if (!GameConnection::getConnectionToServer() || !River::smShowSpline)
         return;
-    const RectI bounds(offset, getExtent());
-    River* selected = mSelectedRiver.getPointer();
-    if (River* hover = mHoverRiver.getPointer())
-    {
-        solidedit::NodeSquares look{mHoverSplineColor, mNodeHalfSize, hover == selected ? mSelectedNode : -1,
-                                    mHoverNode};
-        solidedit::drawNodeSquares(this, solidedit::nodePoints(hover), look, bounds);
-    }
-    if (selected)
-    {
-        solidedit::NodeSquares look{mSelectedSplineColor, mNodeHalfSize, mSelectedNode,
-                                    selected == mHoverRiver.getPointer() ? mHoverNode : -1};
-        solidedit::drawNodeSquares(this, solidedit::nodePoints(selected), look, bounds);
-    }
+    solidedit::drawHoverAndSelected(this, mHoverRiver.getPointer(), mSelectedRiver.getPointer(), mHoverSplineColor,
+                                    mSelectedSplineColor, mNodeHalfSize, mSelectedNode, mHoverNode,
+                                    RectI(offset, getExtent()));
 }
 
 void GuiRiverEditorCtrl::beforeSceneRender(SceneManager*, const SceneRenderState* state)

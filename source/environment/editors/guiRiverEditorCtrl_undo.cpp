@@ -20,28 +20,18 @@ void GuiRiverEditorUndoAction::swap()
     auto* river = dynamic_cast<River*>(Sim::lookupObjectById(mObjectId));
     if (!river)
         return;
-    Vector<RiverNode> nodes = river->getNodes();
     const float segmentLength = river->mSegmentLength;
     river->mSegmentLength = mSavedSegmentLength;
-    RiverNodeList list;
-    for (const RiverNode& node : mNodes)
-        list.append(node);
-    river->replaceNodesFromList(list);
-    river->markDirtyBits(River::RegenMask);
+    solidedit::swapNodes<RiverNodeList>(*river, mNodes);
     if (GuiRiverEditorCtrl* editor = mEditor.getPointer())
         editor->restoredRiver(river);
-    mNodes = nodes;
     mSavedSegmentLength = segmentLength;
 }
 
 void GuiRiverEditorCtrl::submitUndo(const char* name)
 {
-    UndoManager* manager = solidedit::editorUndoManager();
-    if (!manager)
-    {
-        Con::errorLine("GuiRiverEditorCtrl::submitUndo() - EUndoManager not found!");
-        return;
-    }
-    if (River* river = mSelectedRiver.getPointer())
-        manager->addAction(new GuiRiverEditorUndoAction(name, this, river));
+    solidedit::submitTo("GuiRiverEditorCtrl", [&]() -> UndoAction* {
+        River* river = mSelectedRiver.getPointer();
+        return river ? new GuiRiverEditorUndoAction(name, this, river) : nullptr;
+    });
 }

@@ -54,14 +54,8 @@ void GuiRoadEditorUndoAction::swap()
 
 void GuiRoadEditorCtrl::submitUndo(const char* name)
 {
-    UndoManager* manager = solidedit::editorUndoManager();
-    if (!manager)
-    {
-        Con::errorLine("GuiRoadEditorCtrl::submitUndo() - EUndoManager not found!");
-        return;
-    }
-    DecalRoad* road = mSelectedRoad.getPointer();
-    if (!road)
-        return;
-    manager->addAction(new GuiRoadEditorUndoAction(name, this, road));
+    solidedit::submitTo("GuiRoadEditorCtrl", [&]() -> UndoAction* {
+        DecalRoad* road = mSelectedRoad.getPointer();
+        return road ? new GuiRoadEditorUndoAction(name, this, road) : nullptr;
+    });
 }

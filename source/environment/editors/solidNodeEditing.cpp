@@ -9,6 +9,8 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiCanvas.h"
+#include "gui/worldeditor/gizmo.h"
+#include "gui/worldeditor/gizmoProfile.h"
 #include "scene/sceneContainer.h"
 #include "util/undo.h"
 #include "windowmanager/platformCursorController.h"
@@ -79,6 +81,33 @@ bool parsePoint(const char* text, Point3F& out)
         return false;
     out = read;
     return true;
+}
+
+void placeGizmo(Gizmo* gizmo, const MatrixF& frame, const Point3F& point, float width, float depth)
+{
+    gizmo->placeAt(frame, point, Point3F(width, 1.0f, depth));
+}
+
+bool takeGizmoChange(Gizmo* gizmo, SolidNode& out)
+{
+    if (!gizmo || !gizmo->dirty)
+        return false;
+    out.point = gizmo->transform.getPosition();
+    out.width = gizmo->scale.x;
+    out.depth = gizmo->scale.z;
+    out.normal = gizmo->transform.getColumn3F(2);
+    gizmo->dirty = false;
+    return true;
+}
+
+void renderGizmo(EditTSCtrl& view, std::int32_t gizmoMode)
+{
+    Gizmo* gizmo = view.getGizmo();
+    GizmoProfile* profile = view.getGizmoProfile();
+    if (!gizmo || !profile)
+        return;
+    profile->mode = GizmoMode(gizmoMode);
+    gizmo->render(view.getCameraQuery().cameraMatrix, view.getCameraQuery().fov);
 }
 
 void drawNodeSquares(const EditTSCtrl* view, const Vector<Point3F>& points, const NodeSquares& look,

@@ -6,8 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
+#include "console/console.h"
 #include "console/sim/simSet.h"
+#include "environment/nodeListManager.h"
+#include "core/util/str.h"
 #include "core/util/tVector.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/immediatePrim.h"
@@ -15,10 +19,11 @@
 #include "math/mPoint3.h"
 #include "math/mRect.h"
 #include "qnr/level/prefab.h"
+#include "util/undo.h"
 
+class Gizmo;
 class GuiCanvas;
 class GuiCursor;
-class UndoManager;
 
 namespace solidedit
 {
@@ -33,6 +38,21 @@ inline const ColorI kLastNodeColor(255, 0, 0, 255);
 
 /// The object named "EUndoManager" when it is an undo manager.
 UndoManager* editorUndoManager();
+
+/// Adds the action made by make() to "EUndoManager"; without one logs
+/// "<editor>::submitUndo() - EUndoManager not found!" and makes nothing.
+template <class Make>
+void submitTo(const char* editor, Make&& make)
+{
+    UndoManager* manager = editorUndoManager();
+    if (!manager)
+    {
+        Con::errorLine("%s::submitUndo() - EUndoManager not found!", editor);
+        return;
+    }
+    if (UndoAction* action = make())
+        manager->addAction(action);
+}
 
 /// The state the editors draw in: no blending, no culling, solid fill,
 /// depth tested and written or neither. Null without a device.
@@ -92,6 +112,18 @@ Value selectedNodeValue(const Object* object, std::int32_t node, Value Node::*fi
     return object->getNodes()[std::uint32_t(node)].*field;
 }
 
+/// Calls object's setter with the selected node's index and value; false
+/// (nothing done) without an object or a selected node.
+template <class Object, class Arg, class Value>
+bool setSelectedNodeValue(Object* object, std::int32_t node, void (Object::*set)(std::uint32_t, Arg),
+                          const Value& value)
+{
+    if (!object || node < 0)
+        return false;
+    (object->*set)(std::uint32_t(node), value);
+    return true;
+}
+
 /// The spline through the slices' centres in color, and the grey wireframe
 /// of their top edges and cross lines; nothing for fewer than 2 slices.
 template <class Slice>
@@ -145,6 +177,97 @@ struct NodeSquares
 void drawNodeSquares(const EditTSCtrl* view, const Vector<Point3F>& points, const NodeSquares& look,
                      const RectI& bounds);
 
+/// Places gizmo on a node's frame and point, width and depth as x and z
+/// scale.
+void placeGizmo(Gizmo* gizmo, const MatrixF& frame, const Point3F& point, float width, float depth);
+/// The gizmo's placement as a node when a drag step changed it (clearing
+/// the change); false when there was none.
+bool takeGizmoChange(Gizmo* gizmo, SolidNode& out);
+/// Sets the profile's mode and draws the view's gizmo from its camera.
+void renderGizmo(EditTSCtrl& view, std::int32_t gizmoMode);
+
+/// The gizmo mode of an editor mode: move, scale or rotate, else 0.
+inline std::int32_t gizmoModeFor(const String& mode, const String& move, const String& scale, const String& rotate)
+{
+    return mode == move ? 1 : mode == scale ? 3 : mode == rotate ? 2 : 0;
+}
+
+/// The node inserted into a surface at point between nodes k and k + 1
+/// (the last node for k + 1): their mean width and depth and the
+/// normalised mean of their normals. k must be inside the list.
+template <class Node>
+Node midNode(const Vector<Node>& nodes, std::uint32_t k, const Point3F& point)
+{
+    const Node& a = nodes[k];
+    const Node& b = nodes[k + 1 < nodes.size() ? k + 1 : nodes.size() - 1];
+    Node made = a;
+    made.point = point;
+    made.width = (a.width + b.width) / 2.0f;
+    made.depth = (a.depth + b.depth) / 2.0f;
+    made.normal = (a.normal + b.normal) / 2.0f;
+    made.normal.normalize();
+    return made;
+}
+
+/// Puts object's node list back to saved and keeps the present one in
+/// saved instead, so that the next call swaps back; the object regenerates
+/// and is marked for its clients.
+template <class List, class Object, class Node>
+void swapNodes(Object& object, Vector<Node>& saved)
+{
+    Vector<Node> present = object.getNodes();
+    List list;
+    for (const Node& node : saved)
+        list.append(node);
+    object.replaceNodesFromList(list);
+    object.markDirtyBits(Object::RegenMask);
+    saved = present;
+}
+
+/// Places gizmo on the node of object (its frame, point, and width and
+/// depth as x and z scale); nothing for a bad index.
+template <class Object>
+void placeGizmoOn(Gizmo* gizmo, const Object* object, std::int32_t node)
+{
+    if (!gizmo || !object || node < 0 || std::uint32_t(node) >= object->getNodeCount())
+        return;
+    const auto& at = object->getNodes()[std::uint32_t(node)];
+    placeGizmo(gizmo, object->getNodeTransform(std::uint32_t(node)), at.point, at.width, at.depth);
+}
+
+/// After a gizmo drag step that changed it: the node takes the gizmo's
+/// position, x and z scale as width and depth and its up axis as normal
+/// (a bad index is skipped). Clears the gizmo's change; false when there
+/// was none.
+template <class Object>
+bool nodeFromGizmo(Gizmo* gizmo, Object* object, std::int32_t node)
+{
+    SolidNode made;
+    if (!takeGizmoChange(gizmo, made))
+        return false;
+    if (node >= 0 && std::uint32_t(node) < object->getNodeCount())
+        object->setNode(made.point, made.width, made.depth, made.normal, std::uint32_t(node));
+    return true;
+}
+
+/// The hover and selected objects' splines, then the gizmo on the selected
+/// node in its mode (0 for none).
+template <class Object>
+void drawSplinesAndGizmo(EditTSCtrl& view, const Object* hover, const Object* selected, const ColorI& hoverColor,
+                         const ColorI& selectedColor, bool spline, bool wireframe, std::int32_t node,
+                         std::int32_t gizmoMode)
+{
+    if (hover && hover != selected)
+        drawSlices(hover->getSlices(), hoverColor, spline, wireframe);
+    if (!selected)
+        return;
+    drawSlices(selected->getSlices(), selectedColor, spline, wireframe);
+    if (node == -1 || gizmoMode == 0)
+        return;
+    placeGizmoOn(view.getGizmo(), selected, node);
+    renderGizmo(view, gizmoMode);
+}
+
 /// The node points of an object with a node list.
 template <class Object>
 Vector<Point3F> nodePoints(const Object* object)
@@ -156,4 +279,89 @@ Vector<Point3F> nodePoints(const Object* object)
         points.push_back(node.point);
     return points;
 }
+/// The hover object's node squares in its colour (also when selected),
+/// then the selected object's.
+template <class Object>
+void drawHoverAndSelected(const EditTSCtrl* view, const Object* hover, const Object* selected,
+                          const ColorI& hoverColor, const ColorI& selectedColor, const Point2I& halfSize,
+                          std::int32_t selectedNode, std::int32_t hoverNode, const RectI& bounds)
+{
+    if (hover)
+        drawNodeSquares(view, nodePoints(hover),
+                        NodeSquares{hoverColor, halfSize, hover == selected ? selectedNode : -1, hoverNode},
+                        bounds);
+    if (selected)
+        drawNodeSquares(view, nodePoints(selected),
+                        NodeSquares{selectedColor, halfSize, selectedNode, selected == hover ? hoverNode : -1},
+                        bounds);
+}
+
 } // namespace solidedit
+
+/// The script methods the mesh road and river editors share: deleteNode,
+/// getMode, setMode and the selected node's width, depth, position and
+/// normal, and regenerate. Class has the members of the same names.
+#define SOLID_NODE_EDITOR_SCRIPT_METHODS(Class)                                                              \
+    ConsoleMethod(Class, deleteNode, void, 2, 2, "deleteNode()")                                             \
+    {                                                                                                        \
+        if (auto* self = dynamic_cast<Class*>(object))                                                       \
+            self->deleteSelectedNode();                                                                      \
+    }                                                                                                        \
+    ConsoleMethod(Class, getMode, const char*, 2, 2, "")                                                     \
+    {                                                                                                        \
+        auto* self = dynamic_cast<Class*>(object);                                                           \
+        return self ? Con::copyToScratchText(self->getMode().c_str()) : "";                                  \
+    }                                                                                                        \
+    ConsoleMethod(Class, setMode, void, 3, 3, "setMode( String mode )")                                      \
+    {                                                                                                        \
+        if (auto* self = dynamic_cast<Class*>(object))                                                       \
+            self->setMode(String(argv[2].getText()), false);                                                 \
+    }                                                                                                        \
+    ConsoleMethod(Class, getNodeWidth, float, 2, 2, "")                                                      \
+    {                                                                                                        \
+        auto* self = dynamic_cast<Class*>(object);                                                           \
+        return self ? self->getNodeWidth() : 0.0f;                                                           \
+    }                                                                                                        \
+    ConsoleMethod(Class, setNodeWidth, void, 3, 3, "")                                                       \
+    {                                                                                                        \
+        if (auto* self = dynamic_cast<Class*>(object))                                                       \
+            self->setNodeWidth(argv[2].getFloat());                                                          \
+    }                                                                                                        \
+    ConsoleMethod(Class, getNodeDepth, float, 2, 2, "")                                                      \
+    {                                                                                                        \
+        auto* self = dynamic_cast<Class*>(object);                                                           \
+        return self ? self->getNodeDepth() : 0.0f;                                                           \
+    }                                                                                                        \
+    ConsoleMethod(Class, setNodeDepth, void, 3, 3, "")                                                       \
+    {                                                                                                        \
+        if (auto* self = dynamic_cast<Class*>(object))                                                       \
+            self->setNodeDepth(argv[2].getFloat());                                                          \
+    }                                                                                                        \
+    ConsoleMethod(Class, getNodePosition, const char*, 2, 2, "")                                             \
+    {                                                                                                        \
+        auto* self = dynamic_cast<Class*>(object);                                                           \
+        return solidedit::pointText(self ? self->getNodePosition() : Point3F(0.0f, 0.0f, 0.0f));             \
+    }                                                                                                        \
+    ConsoleMethod(Class, setNodePosition, void, 3, 3, "")                                                    \
+    {                                                                                                        \
+        Point3F at;                                                                                          \
+        if (auto* self = dynamic_cast<Class*>(object); self && solidedit::parsePoint(argv[2].getText(), at)) \
+            self->setNodePosition(at);                                                                       \
+    }                                                                                                        \
+    ConsoleMethod(Class, getNodeNormal, const char*, 2, 2, "")                                               \
+    {                                                                                                        \
+        auto* self = dynamic_cast<Class*>(object);                                                           \
+        return solidedit::pointText(self ? self->getNodeNormal() : Point3F(0.0f, 0.0f, 0.0f));               \
+    }                                                                                                        \
+    ConsoleMethod(Class, setNodeNormal, void, 3, 3, "")                                                      \
+    {                                                                                                        \
+        Point3F normal;                                                                                      \
+        if (auto* self = dynamic_cast<Class*>(object);                                                       \
+            self && solidedit::parsePoint(argv[2].getText(), normal))                                        \
+            self->setNodeNormal(normal);                                                                     \
+    }                                                                                                        \
+    ConsoleMethod(Class, regenerate, void, 2, 2, "")                                                         \
+    {                                                                                                        \
+        if (auto* self = dynamic_cast<Class*>(object))                                                       \
+            self->regenerateSelected();                                                                      \
+    }

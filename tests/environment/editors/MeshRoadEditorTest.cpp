@@ -213,6 +213,7 @@ TEST_F(MeshRoadEditor, InsertPointAveragesTheSegmentsNodesAtTheSurfacePoint)
     editor->setSelectedNode(1);
     editor->setNodeWidth(8.0f);
     editor->setNodeDepth(6.0f);
+    editor->setSelectedNode(0);
     editor->setMode(editor->mInsertPointMode);
     clearLogs();
     down(-10.0f, 0.0f);

@@ -93,13 +93,18 @@ protected:
         made->regenerate();
         return made;
     }
-    /// The world point under the middle of pixel (x, y).
+    /// The ground point that projects to the middle of pixel (x, y): the
+    /// top view maps the ground to the screen linearly.
     Point3F worldAtPixel(float x, float y) const
     {
-        Point3F at;
-        (void)editor->unproject(Point3F(x + 0.5f, y + 0.5f, 0.5f), &at);
-        at.z = 0.0f;
-        return at;
+        Point3F o, ex, ey;
+        (void)editor->project(Point3F(0.0f, 0.0f, 0.0f), &o);
+        (void)editor->project(Point3F(1.0f, 0.0f, 0.0f), &ex);
+        (void)editor->project(Point3F(0.0f, 1.0f, 0.0f), &ey);
+        const float a = ex.x - o.x, b = ey.x - o.x, c = ex.y - o.y, d = ey.y - o.y;
+        const float u = x + 0.5f - o.x, v = y + 0.5f - o.y;
+        const float det = a * d - b * c;
+        return Point3F((d * u - b * v) / det, (a * v - c * u) / det, 0.0f);
     }
 
     RiverEditorGlobals globals;
