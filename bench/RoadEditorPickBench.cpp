@@ -1,8 +1,8 @@
 // The mesh road editor's pick over 500 roads of 100 nodes on a ground
 // plane, seen from a top camera 800 x 600: one mouse-down in select mode on
 // the ground between the roads (every road's top quads ray-tested, every
-// node projected) and one mouse-move onto a road (the hover walk projects
-// every node), beside Bullet's btCollisionWorld::rayTest over the same top
+// node projected) and one mouse-move onto a road between two nodes (the
+// hover walk finds no node square and projects every node), beside Bullet's btCollisionWorld::rayTest over the same top
 // quads (one triangle-mesh shape per road). Then the same at 125 roads: a
 // quarter of the roads costs a quarter as much.
 #include <benchmark/benchmark.h>
@@ -10,7 +10,6 @@
 #include <btBulletCollisionCommon.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -69,9 +68,10 @@ struct PickScene
                 std::abort();
             made.push_back(road);
         }
-        // Between the first two rows, and on the first road.
-        empty = Point3F(50.0f, kRowSpacing * 0.5f, 0.0f);
-        onRoad = Point3F(50.0f, 0.0f, 0.0f);
+        // Between the first two rows, and on the first road half way
+        // between two nodes (20 pixels from either square's centre).
+        empty = Point3F(51.0f, kRowSpacing * 0.5f, 0.0f);
+        onRoad = Point3F(51.0f, 0.0f, 0.0f);
     }
     ~PickScene()
     {
@@ -100,7 +100,8 @@ struct PickWorld
         editor->setDataField(StringTable::get().insert("gizmoProfile"), nullptr, "PickBenchGizmos");
         if (!editor->addToSim())
             std::abort();
-        editor->lookDown(Point3F(2750.0f, 300.0f, 0.0f), 100.0f, 75.0f);
+        // 20 pixels a metre: the nodes' squares are 40 pixels apart.
+        editor->lookDown(Point3F(51.0f, 7.5f, 0.0f), 20.0f, 15.0f);
     }
     GFXNullDevice* device;
     PickBenchEditor* editor;
@@ -115,18 +116,15 @@ PickWorld& world()
 PickScene& scene(std::uint32_t roads)
 {
     (void)world();
-    static std::map<std::uint32_t, std::unique_ptr<PickScene>> scenes;
-    static std::uint32_t current = 0;
-    // One scene at a time is in the editor's road set.
-    if (current != roads)
+    // One scene at a time is in the editor's road set; the last one stays
+    // with the engine, which is never shut down.
+    static PickScene* current = nullptr;
+    if (!current || current->made.size() != roads)
     {
-        scenes.clear();
-        current = roads;
+        delete current;
+        current = new PickScene(roads);
     }
-    auto& made = scenes[roads];
-    if (!made)
-        made = std::make_unique<PickScene>(roads);
-    return *made;
+    return *current;
 }
 
 /// A vertical ray down onto world (x, y) from 500 above.
@@ -169,6 +167,7 @@ void BM_MeshRoadEditorMouseMove(benchmark::State& state)
         benchmark::DoNotOptimize(editor->getHoverRoad());
     }
     state.counters["hover"] = editor->getHoverRoad() ? 1.0 : 0.0;
+    state.counters["node"] = double(editor->getHoverNode());
 }
 BENCHMARK(BM_MeshRoadEditorMouseMove)->Arg(125)->Arg(500)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,7 @@
 // The mesh road editor's mouse: ground and road picks, the per-mode click,
 // the cursor-following node, gizmo drags (a shift-drag on an end node drags
 // a copy of it) and the release.
+#include <algorithm>
 #include <cstdio>
 
 #include "collision/rayHitInfo.h"
@@ -53,10 +54,12 @@ std::int32_t GuiMeshRoadEditorCtrl::nodeAtScreenPos(const MeshRoad* road, const 
     if (!road)
         return -1;
     const Vector<MeshRoadNode>& nodes = road->getNodes();
+    const solidedit::ScreenProjector project(*this);
+    if (!project.mayReach(nodes, mouse, float(std::max(mNodeHalfSize.x, mNodeHalfSize.y))))
+        return -1;
     for (std::uint32_t i = 0; i < nodes.size(); ++i)
     {
-        Point3F screen;
-        (void)project(nodes[i].point, &screen);
+        const Point3F screen = project(nodes[i].point);
         if (screen.z < 0.0f)
             continue;
         const std::int32_t sx = std::int32_t(screen.x);

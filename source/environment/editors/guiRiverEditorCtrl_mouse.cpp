@@ -50,10 +50,12 @@ std::int32_t GuiRiverEditorCtrl::nearestNode(const River* river, const Point2I& 
     if (!river)
         return found;
     const Vector<RiverNode>& nodes = river->getNodes();
+    const solidedit::ScreenProjector project(*this);
+    if (!project.mayReach(nodes, mouse, best))
+        return found;
     for (std::uint32_t i = 0; i < nodes.size(); ++i)
     {
-        Point3F screen;
-        (void)project(nodes[i].point, &screen);
+        const Point3F screen = project(nodes[i].point);
         // Whole pixels as the mouse has them, kept in floating point: a node
         // behind the camera may project arbitrarily far off.
         const double dx = double(mouse.x) - std::trunc(double(screen.x));

@@ -1,6 +1,7 @@
 // The road and river editors' shared pieces.
 #include "environment/editors/solidNodeEditing.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "collision/rayHitInfo.h"
@@ -9,6 +10,7 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiCanvas.h"
+#include "math/mathUtils.h"
 #include "gui/worldeditor/gizmo.h"
 #include "gui/worldeditor/gizmoProfile.h"
 #include "scene/sceneContainer.h"
@@ -83,6 +85,44 @@ bool parsePoint(const char* text, Point3F& out)
     return true;
 }
 
+ScreenProjector::ScreenProjector(const GuiTSCtrl& view) : mViewport(view.getSavedViewport())
+{
+    mWorldToClip.mul(view.getSavedProjection(), view.getSavedWorldMatrix());
+}
+
+Point3F ScreenProjector::operator()(const Point3F& world) const
+{
+    Point3F screen;
+    (void)MathUtils::projectToViewport(world, screen, mViewport, mWorldToClip);
+    return screen;
+}
+
+bool ScreenProjector::boxMayReach(const Point3F& lo, const Point3F& hi, const Point2I& mouse, float margin) const
+{
+    float minX = 0.0f, maxX = 0.0f, minY = 0.0f, maxY = 0.0f;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Point3F at((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+        Point4F clip;
+        mWorldToClip.mul(Point4F(at.x, at.y, at.z, 1.0f), clip);
+        // Behind the eye (or not finite) the hull says nothing.
+        if (!(clip.w > 0.0f))
+            return true;
+        Point3F screen;
+        (void)MathUtils::projectToViewport(at, screen, mViewport, mWorldToClip);
+        if (!std::isfinite(screen.x) || !std::isfinite(screen.y))
+            return true;
+        minX = corner == 0 || screen.x < minX ? screen.x : minX;
+        maxX = corner == 0 || screen.x > maxX ? screen.x : maxX;
+        minY = corner == 0 || screen.y < minY ? screen.y : minY;
+        maxY = corner == 0 || screen.y > maxY ? screen.y : maxY;
+    }
+    // One pixel more each way for the truncation to whole pixels.
+    const float mx = float(mouse.x), my = float(mouse.y);
+    return mx >= minX - margin - 1.0f && mx <= maxX + margin + 1.0f && my >= minY - margin - 1.0f &&
+           my <= maxY + margin + 1.0f;
+}
+
 void placeGizmo(Gizmo* gizmo, const MatrixF& frame, const Point3F& point, float width, float depth)
 {
     gizmo->placeAt(frame, point, Point3F(width, 1.0f, depth));
@@ -117,11 +157,11 @@ void drawNodeSquares(const EditTSCtrl* view, const Vector<Point3F>& points, cons
     GFXDrawHelper* draw = device ? device->getDrawHelper() : nullptr;
     if (!draw)
         return;
+    const ScreenProjector project(*view);
     const std::uint32_t count = points.size();
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        Point3F screen;
-        (void)view->project(points[i], &screen);
+        const Point3F screen = project(points[i]);
         if (screen.z > 1.0f)
             continue;
         const Point2I at(std::int32_t(screen.x), std::int32_t(screen.y));

@@ -69,6 +69,40 @@ void arrowCursor(GuiCanvas* canvas, GuiCursor*& cursor, bool& visible);
 const char* pointText(const Point3F& point);
 bool parsePoint(const char* text, Point3F& out);
 
+/// Projects world points to the view's screen as GuiTSCtrl::project does,
+/// with the view's matrices multiplied once for a whole walk of nodes.
+class ScreenProjector
+{
+public:
+    explicit ScreenProjector(const GuiTSCtrl& view);
+    Point3F operator()(const Point3F& world) const;
+    /// Whether some point of nodes may project within margin pixels of
+    /// mouse: false only when the corners of the nodes' box all lie in
+    /// front of the camera and their screen rectangle, widened by margin,
+    /// misses the mouse (a projection keeps a box inside its corners' hull).
+    template <class Node>
+    bool mayReach(const Vector<Node>& nodes, const Point2I& mouse, float margin) const
+    {
+        if (nodes.empty())
+            return false;
+        Point3F lo = nodes[0].point;
+        Point3F hi = lo;
+        for (const Node& node : nodes)
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                lo[axis] = node.point[axis] < lo[axis] ? node.point[axis] : lo[axis];
+                hi[axis] = node.point[axis] > hi[axis] ? node.point[axis] : hi[axis];
+            }
+        return boxMayReach(lo, hi, mouse, margin);
+    }
+
+private:
+    bool boxMayReach(const Point3F& lo, const Point3F& hi, const Point2I& mouse, float margin) const;
+
+    MatrixF mWorldToClip;
+    RectI mViewport;
+};
+
 /// Whether point lies in bounds (right and bottom edges outside).
 inline bool inside(const RectI& bounds, const Point2I& point)
 {
