@@ -1,6 +1,5 @@
-// The mesh road editor's mouse: ground and road picks, the per-mode click,
-// the cursor-following node, gizmo drags (a shift-drag on an end node drags
-// a copy of it) and the release.
+// The mesh road editor's mouse: ground, road and node picks, new roads, the
+// cursor-following node and shift-drags that copy an end node.
 #include <algorithm>
 #include <cstdio>
 
@@ -19,29 +18,6 @@ namespace
 {
 constexpr float kGroundPickLength = 1000.0f;
 constexpr float kFarPickLength = 2000.0f;
-
-/// What a click landed on.
-struct MeshRoadPick
-{
-    MeshRoad* road = nullptr;
-    std::int32_t node = -1;
-    /// The start node of the surface quad the ray hit, or -1.
-    std::int32_t segment = -1;
-    /// Whether segment and surface belong to the selected road.
-    bool onSelected = false;
-    Point3F surface{0.0f, 0.0f, 0.0f};
-};
-
-bool rayHitsRoad(const MeshRoad* road, const Editor3DMouseEvent& event, MeshRoadPick& pick)
-{
-    std::uint32_t segment = 0;
-    Point3F surface;
-    if (!road->collideRay(event.pos, event.vec, &segment, &surface))
-        return false;
-    pick.segment = std::int32_t(segment);
-    pick.surface = surface;
-    return true;
-}
 } // namespace
 
 bool GuiMeshRoadEditorCtrl::pickGround(const Editor3DMouseEvent& event, float length, Point3F& point)
@@ -89,149 +65,27 @@ void GuiMeshRoadEditorCtrl::on3DMouseDown(const Editor3DMouseEvent& event)
             far = hit.point;
     }
 
-    MeshRoadPick pick;
-    MeshRoad* selected = mSelectedRoad.getPointer();
-    if (selected && rayHitsRoad(selected, event, pick))
+    Pick pick;
+    MeshRoad* selected = mSelected.getPointer();
+    if (selected && solidedit::rayPick(selected, event, pick))
     {
-        pick.road = selected;
+        pick.object = selected;
         pick.onSelected = true;
     }
     else
-        pick.road = solidedit::findInTree<MeshRoad>(mRoadSet.getPointer(), false, [&](MeshRoad* road) {
-            return rayHitsRoad(road, event, pick);
+        pick.object = solidedit::findInTree<MeshRoad>(mObjectSet.getPointer(), false, [&](MeshRoad* road) {
+            return solidedit::rayPick(road, event, pick);
         });
-    if (selected && pick.road == selected)
+    if (selected && pick.object == selected)
         pick.node = nodeAtScreenPos(selected, event.mousePoint);
     else if (MeshRoad* found = solidedit::findInTree<MeshRoad>(
-                 mRoadSet.getPointer(), false,
+                 mObjectSet.getPointer(), false,
                  [&](MeshRoad* road) { return (pick.node = nodeAtScreenPos(road, event.mousePoint)) != -1; }))
-        pick.road = found;
-    const bool nodeHit = pick.node != -1;
-
-    if (event.mouseClickCount > 1)
-    {
-        if (mMode == mSelectMode)
-        {
-            setMode(mAddRoadMode, true);
-            return;
-        }
-        if (mMode == mAddNodeMode)
-        {
-            deleteSelectedNode();
-            mMode = mAddRoadMode;
-            return;
-        }
-    }
-    if (mMode == mAddNodeMode && !mSelectedRoad.getPointer())
-        mMode = mAddRoadMode;
-
-    selected = mSelectedRoad.getPointer();
-    const std::int32_t lastOfPick = pick.road ? std::int32_t(pick.road->getNodeCount()) - 1 : -2;
-    if (mMode == mSelectMode)
-    {
-        if (!pick.road)
-        {
-            setSelectedRoad(nullptr);
-            if (mSelectedNode != -1)
-            {
-                mSelectedNode = -1;
-                raiseScriptCallback("onNodeSelected", {"-1"});
-            }
-            return;
-        }
-        if (pick.road != selected)
-            setSelectedRoad(pick.road);
-        else if (!nodeHit)
-            return;
-        setSelectedNode(pick.node);
-    }
-    else if (mMode == mAddRoadMode)
-    {
-        if (nodeHit && pick.node == 0)
-        {
-            setSelectedRoad(pick.road);
-            setSelectedNode(0);
-            mAddNodeIndex = 0;
-            mMode = mAddNodeMode;
-            mSelectedNode =
-                std::int32_t(pick.road->insertNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal, 0));
-            mIsDirty = true;
-        }
-        else if (nodeHit && pick.node == lastOfPick)
-        {
-            setSelectedRoad(pick.road);
-            setSelectedNode(pick.node);
-            mAddNodeIndex = -1;
-            mMode = mAddNodeMode;
-            mSelectedNode = std::int32_t(pick.road->appendNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal));
-            pick.road->regenerate();
-            pick.road->markDirtyBits(MeshRoad::NodeMask | MeshRoad::RegenMask);
-            mIsDirty = true;
-        }
-        else
-            createRoad(far);
-    }
-    else if (mMode == mAddNodeMode)
-    {
-        if (nodeHit && pick.node == 0)
-        {
-            submitUndo("Add Node");
-            mAddNodeIndex = 0;
-            mMode = mAddNodeMode;
-            mSelectedNode =
-                std::int32_t(selected->insertNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal, 0));
-            mIsDirty = true;
-        }
-        else if (!pick.road || pick.node != lastOfPick)
-        {
-            submitUndo("Insert Node");
-            const std::uint32_t added = selected->insertNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal,
-                                                             std::uint32_t(mAddNodeIndex));
-            mIsDirty = true;
-            setSelectedNode(std::int32_t(added));
-        }
-        else
-        {
-            submitUndo("Add Node");
-            mAddNodeIndex = -1;
-            mMode = mAddNodeMode;
-            const std::uint32_t added = selected->appendNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal);
-            selected->regenerate();
-            selected->markDirtyBits(MeshRoad::NodeMask | MeshRoad::RegenMask);
-            mIsDirty = true;
-            setSelectedNode(std::int32_t(added));
-        }
-    }
-    else if (mMode == mInsertPointMode)
-    {
-        if (!selected || pick.road != selected || !pick.onSelected || pick.segment < 0)
-            return;
-        const Vector<MeshRoadNode>& nodes = selected->getNodes();
-        const std::uint32_t k = std::uint32_t(pick.segment);
-        if (k >= nodes.size())
-            return;
-        const MeshRoadNode made = solidedit::midNode(nodes, k, pick.surface);
-        submitUndo("Insert Node");
-        (void)selected->insertNode(made.point, made.width, made.depth, made.normal, k + 1);
-        mIsDirty = true;
-        setSelectedNode(std::int32_t(k + 1));
-    }
-    else if (mMode == mRemovePointMode)
-    {
-        if (selected && nodeHit && pick.road == selected)
-        {
-            setSelectedNode(pick.node);
-            deleteSelectedNode();
-        }
-    }
-    else if (inGizmoMode())
-    {
-        if (selected && nodeHit && pick.road == selected)
-            setSelectedNode(pick.node);
-    }
+        pick.object = found;
+    click(pick, event.mouseClickCount, ground, far);
 }
 
-void GuiMeshRoadEditorCtrl::createRoad(const Point3F& far)
+void GuiMeshRoadEditorCtrl::createObject(const Point3F& far)
 {
     auto* road = new MeshRoad();
     road->mMaterialNames[0] = String(mTopMaterialName ? mTopMaterialName : "");
@@ -268,7 +122,7 @@ void GuiMeshRoadEditorCtrl::createRoad(const Point3F& far)
 
 void GuiMeshRoadEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
 {
-    MeshRoad* selected = mSelectedRoad.getPointer();
+    MeshRoad* selected = mSelected.getPointer();
     if (selected && mMode == mAddNodeMode)
     {
         selected->suspendCollision();
@@ -288,43 +142,32 @@ void GuiMeshRoadEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
             gizmo->handleMouseMove(event);
     if (mMode == mSelectMode)
     {
-        mHoverRoad = nullptr;
+        mHover = nullptr;
         RayHitInfo hit;
         if (gServerContainer.castRay(event.pos, event.pos + event.vec * kGroundPickLength, StaticShapeObjectType,
                                      &hit))
             if (auto* road = dynamic_cast<MeshRoad*>(hit.object); road && !Prefab::getPrefabByChild(road))
-                mHoverRoad = road;
+                mHover = road;
     }
-    if (!mHoverRoad.getPointer())
+    if (!mHover.getPointer())
         return;
     std::int32_t node = -1;
-    if (MeshRoad* found = solidedit::findInTree<MeshRoad>(mRoadSet.getPointer(), true, [&](MeshRoad* road) {
+    if (MeshRoad* found = solidedit::findInTree<MeshRoad>(mObjectSet.getPointer(), true, [&](MeshRoad* road) {
             return (node = nodeAtScreenPos(road, event.mousePoint)) != -1;
         }))
     {
-        mHoverRoad = found;
+        mHover = found;
         mHoverNode = node;
     }
     else
         mHoverNode = -1;
 }
 
-void GuiMeshRoadEditorCtrl::applyGizmo()
-{
-    if (MeshRoad* road = mSelectedRoad.getPointer(); road && solidedit::nodeFromGizmo(getGizmo(), road, mSelectedNode))
-        mIsDirty = true;
-}
-
 void GuiMeshRoadEditorCtrl::on3DMouseDragged(const Editor3DMouseEvent& event)
 {
-    MeshRoad* road = mSelectedRoad.getPointer();
-    if (!road || mSelectedNode == -1 || !inGizmoMode())
+    if (!startGizmoDrag())
         return;
-    if (!mDragUndoSubmitted)
-    {
-        submitUndo("Modify Node");
-        mDragUndoSubmitted = true;
-    }
+    MeshRoad* road = mSelected.getPointer();
     const std::int32_t last = std::int32_t(road->getNodeCount()) - 1;
     if ((event.modifier & Editor3DMouseEvent::ShiftBits) && !mDragNodeAdded && road->getNodeCount() > 0 &&
         (mSelectedNode == 0 || mSelectedNode == last) && std::uint32_t(mSelectedNode) < road->getNodeCount())
@@ -337,18 +180,5 @@ void GuiMeshRoadEditorCtrl::on3DMouseDragged(const Editor3DMouseEvent& event)
         setSelectedNode(std::int32_t(index));
         mDragNodeAdded = true;
     }
-    if (Gizmo* gizmo = getGizmo())
-        gizmo->handleMouseDrag(event);
-    applyGizmo();
-    char index[16];
-    std::snprintf(index, sizeof(index), "%d", mSelectedNode);
-    raiseScriptCallback("onNodeModified", {index});
-}
-
-void GuiMeshRoadEditorCtrl::on3DMouseUp(const Editor3DMouseEvent& event)
-{
-    if (Gizmo* gizmo = getGizmo())
-        gizmo->handleMouseUp(event);
-    mDragUndoSubmitted = false;
-    unlockMouse();
+    gizmoDrag(event);
 }

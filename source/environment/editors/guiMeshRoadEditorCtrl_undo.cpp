@@ -28,7 +28,7 @@ void GuiMeshRoadEditorUndoAction::swap()
 void GuiMeshRoadEditorCtrl::submitUndo(const char* name)
 {
     solidedit::submitTo("GuiMeshRoadEditorCtrl", [&]() -> UndoAction* {
-        MeshRoad* road = mSelectedRoad.getPointer();
+        MeshRoad* road = mSelected.getPointer();
         return road ? new GuiMeshRoadEditorUndoAction(name, this, road) : nullptr;
     });
 }

@@ -1,6 +1,6 @@
 // The river editor's mouse: ground and river picks, the nearest node on the
-// screen, the per-mode click (new rivers come from the script method
-// "createRiver"), the cursor-following node, gizmo drags and the release.
+// screen, new rivers from the script method "createRiver", the
+// cursor-following node and gizmo drags.
 #include <cmath>
 #include <cstdio>
 
@@ -19,29 +19,6 @@
 namespace
 {
 constexpr float kRiverPickLength = 1000.0f;
-
-/// What a click landed on.
-struct RiverPick
-{
-    River* river = nullptr;
-    std::int32_t node = -1;
-    /// The start node of the span the ray hit, or the found node; -1.
-    std::int32_t index = -1;
-    /// Whether the ray hit the surface of the selected river.
-    bool onSelected = false;
-    Point3F surface{0.0f, 0.0f, 0.0f};
-};
-
-bool rayHitsRiver(const River* river, const Editor3DMouseEvent& event, RiverPick& pick)
-{
-    std::uint32_t span = 0;
-    Point3F surface;
-    if (!river->collideRay(event.pos, event.vec, &span, &surface))
-        return false;
-    pick.index = std::int32_t(span);
-    pick.surface = surface;
-    return true;
-}
 } // namespace
 
 std::int32_t GuiRiverEditorCtrl::nearestNode(const River* river, const Point2I& mouse, float& best) const
@@ -88,154 +65,37 @@ void GuiRiverEditorCtrl::mouseDown(const Editor3DMouseEvent& event)
     Point3F far = event.pos + event.vec * kRiverPickLength;
     (void)solidedit::pickGround(event, kRiverPickLength, far);
 
-    RiverPick pick;
-    River* selected = mSelectedRiver.getPointer();
-    if (selected && rayHitsRiver(selected, event, pick))
+    Pick pick;
+    River* selected = mSelected.getPointer();
+    if (selected && solidedit::rayPick(selected, event, pick))
     {
-        pick.river = selected;
+        pick.object = selected;
         pick.onSelected = true;
     }
     else
-        pick.river = solidedit::findInTree<River>(mRiverSet.getPointer(), false, [&](River* river) {
-            return rayHitsRiver(river, event, pick);
+        pick.object = solidedit::findInTree<River>(mObjectSet.getPointer(), false, [&](River* river) {
+            return solidedit::rayPick(river, event, pick);
         });
     float best = mNodePickRadius;
-    if (selected && pick.river == selected)
+    if (selected && pick.object == selected)
         pick.node = nearestNode(selected, event.mousePoint, best);
     else
-        (void)solidedit::findInTree<River>(mRiverSet.getPointer(), false, [&](River* river) {
+        (void)solidedit::findInTree<River>(mObjectSet.getPointer(), false, [&](River* river) {
             if (river->getNodeCount() == 0)
                 return false;
             if (const std::int32_t node = nearestNode(river, event.mousePoint, best); node != -1)
             {
                 pick.node = node;
-                pick.river = river;
+                pick.object = river;
             }
             return false;
         });
     if (pick.node != -1)
         pick.index = pick.node;
-    const bool nodeHit = pick.node != -1;
-
-    if (event.mouseClickCount > 1)
-    {
-        if (mMode == mSelectMode)
-        {
-            setMode(mAddRiverMode, true);
-            return;
-        }
-        if (mMode == mAddNodeMode)
-        {
-            deleteSelectedNode();
-            mMode = mAddRiverMode;
-            return;
-        }
-    }
-    if (mMode == mAddNodeMode && !mSelectedRiver.getPointer())
-        mMode = mAddRiverMode;
-
-    selected = mSelectedRiver.getPointer();
-    const std::int32_t lastOfPick = pick.river ? std::int32_t(pick.river->getNodeCount()) - 1 : -2;
-    if (mMode == mSelectMode)
-    {
-        if (!pick.river)
-        {
-            setSelectedRiver(nullptr);
-            mSelectedNode = -1;
-            raiseScriptCallback("onNodeSelected", {"-1"});
-            return;
-        }
-        if (pick.river == selected && !nodeHit)
-            return;
-        if (pick.river != selected)
-            setSelectedRiver(pick.river);
-        setSelectedNode(pick.node);
-    }
-    else if (mMode == mAddRiverMode)
-    {
-        if (nodeHit && pick.node == 0)
-        {
-            setSelectedRiver(pick.river);
-            setSelectedNode(0);
-            mAddNodeIndex = 0;
-            mMode = mAddNodeMode;
-            mSelectedNode =
-                std::int32_t(pick.river->insertNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal, 0));
-            mIsDirty = true;
-        }
-        else if (nodeHit && pick.node == lastOfPick)
-        {
-            setSelectedRiver(pick.river);
-            setSelectedNode(pick.node);
-            mAddNodeIndex = -1;
-            mMode = mAddNodeMode;
-            const std::uint32_t added = pick.river->appendNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal);
-            pick.river->regenerate();
-            pick.river->markDirtyBits(River::NodeMask | River::RegenMask);
-            mIsDirty = true;
-            setSelectedNode(std::int32_t(added));
-        }
-        else
-            createRiver(far);
-    }
-    else if (mMode == mAddNodeMode)
-    {
-        std::uint32_t added = 0;
-        if (nodeHit && pick.node == 0)
-        {
-            submitUndo("Add Node");
-            mAddNodeIndex = 0;
-            mMode = mAddNodeMode;
-            added = selected->insertNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal, 0);
-        }
-        else if (!pick.river || pick.node != lastOfPick)
-        {
-            submitUndo("Insert Node");
-            added = selected->insertNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal,
-                                         std::uint32_t(mAddNodeIndex));
-        }
-        else
-        {
-            submitUndo("Add Node");
-            mAddNodeIndex = -1;
-            mMode = mAddNodeMode;
-            added = selected->appendNode(ground, mDefaultWidth, mDefaultDepth, mDefaultNormal);
-            selected->regenerate();
-            selected->markDirtyBits(River::NodeMask | River::RegenMask);
-        }
-        mIsDirty = true;
-        setSelectedNode(std::int32_t(added));
-    }
-    else if (mMode == mInsertPointMode)
-    {
-        if (!selected || pick.river != selected || !pick.onSelected || pick.index < 0)
-            return;
-        const Vector<RiverNode>& nodes = selected->getNodes();
-        const std::uint32_t k = std::uint32_t(pick.index);
-        if (k >= nodes.size())
-            return;
-        const RiverNode made = solidedit::midNode(nodes, k, pick.surface);
-        submitUndo("Insert Node");
-        (void)selected->insertNode(made.point, made.width, made.depth, made.normal, k + 1);
-        mIsDirty = true;
-        setSelectedNode(std::int32_t(k + 1));
-    }
-    else if (mMode == mRemovePointMode)
-    {
-        if (selected && nodeHit && pick.river == selected)
-        {
-            setSelectedNode(pick.node);
-            deleteSelectedNode();
-        }
-    }
-    else if (inGizmoMode())
-    {
-        if (selected && nodeHit && pick.river == selected)
-            setSelectedNode(pick.node);
-    }
+    click(pick, event.mouseClickCount, ground, far);
 }
 
-void GuiRiverEditorCtrl::createRiver(const Point3F& far)
+void GuiRiverEditorCtrl::createObject(const Point3F& far)
 {
     if (!isMethod("createRiver"))
     {
@@ -281,7 +141,7 @@ void GuiRiverEditorCtrl::createRiver(const Point3F& far)
 
 void GuiRiverEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
 {
-    River* selected = mSelectedRiver.getPointer();
+    River* selected = mSelected.getPointer();
     if (selected && mMode == mAddNodeMode)
     {
         Point3F ground;
@@ -299,12 +159,12 @@ void GuiRiverEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
             gizmo->handleMouseMove(event);
     if (mMode == mSelectMode)
     {
-        RiverPick pick;
-        mHoverRiver = solidedit::findInTree<River>(mRiverSet.getPointer(), false, [&](River* river) {
-            return rayHitsRiver(river, event, pick);
+        Pick pick;
+        mHover = solidedit::findInTree<River>(mObjectSet.getPointer(), false, [&](River* river) {
+            return solidedit::rayPick(river, event, pick);
         });
     }
-    if (River* hover = mHoverRiver.getPointer())
+    if (River* hover = mHover.getPointer())
     {
         float best = mNodePickRadius;
         mHoverNode = nearestNode(hover, event.mousePoint, best);
@@ -313,27 +173,6 @@ void GuiRiverEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)
 
 void GuiRiverEditorCtrl::on3DMouseDragged(const Editor3DMouseEvent& event)
 {
-    River* river = mSelectedRiver.getPointer();
-    if (!river || mSelectedNode == -1 || !inGizmoMode())
-        return;
-    if (!mDragUndoSubmitted)
-    {
-        submitUndo("Modify Node");
-        mDragUndoSubmitted = true;
-    }
-    if (Gizmo* gizmo = getGizmo())
-        gizmo->handleMouseDrag(event);
-    if (solidedit::nodeFromGizmo(getGizmo(), river, mSelectedNode))
-        mIsDirty = true;
-    char index[16];
-    std::snprintf(index, sizeof(index), "%d", mSelectedNode);
-    raiseScriptCallback("onNodeModified", {index});
-}
-
-void GuiRiverEditorCtrl::on3DMouseUp(const Editor3DMouseEvent& event)
-{
-    if (Gizmo* gizmo = getGizmo())
-        gizmo->handleMouseUp(event);
-    mDragUndoSubmitted = false;
-    unlockMouse();
+    if (startGizmoDrag())
+        gizmoDrag(event);
 }

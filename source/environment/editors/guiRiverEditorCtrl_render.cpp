@@ -1,14 +1,9 @@
-// The river editor's drawing: the hover and selected rivers' splines and
-// wireframes and the gizmo in the 3D pass, node squares in the 2D overlay,
-// and the selected river's bed and walls inside the scene.
+// The river editor's own drawing: the selected river's bed and walls
+// inside the scene.
 #include "environment/editors/guiRiverEditorCtrl.h"
-#include "environment/editors/solidNodeEditing.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTransformSaver.h"
 #include "gfx/immediatePrim.h"
-#include "gui/worldeditor/gizmo.h"
-#include "gui/worldeditor/gizmoProfile.h"
-#include "qnr/gamebase/gameConnection.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
@@ -21,34 +16,9 @@ const ColorI kWallColor(255, 0, 0, 255);
 constexpr std::uint32_t kWallsSortKey = 100;
 } // namespace
 
-void GuiRiverEditorCtrl::renderScene(const RectI&)
-{
-    GFXDevice* device = GFXDevice::get();
-    if (!device)
-        return;
-    if (mDepthOffStateBlock)
-        device->setStateBlock(mDepthOffStateBlock);
-    if (!GameConnection::getConnectionToServer())
-        return;
-    GFXTransformSaver saver;
-    const std::int32_t gizmoMode = solidedit::gizmoModeFor(mMode, mMoveMode, mScaleMode, mRotateMode);
-    solidedit::drawSplinesAndGizmo(*this, mHoverRiver.getPointer(), mSelectedRiver.getPointer(), mHoverSplineColor,
-                                   mSelectedSplineColor, River::smShowSpline, River::smWireframe, mSelectedNode, gizmoMode);
-}
-
-void GuiRiverEditorCtrl::drawOverlay(const Point2I& offset, const RectI& updateRect)
-{
-    Parent::drawOverlay(offset, updateRect);
-    if (!GameConnection::getConnectionToServer() || !River::smShowSpline)
-        return;
-    solidedit::drawHoverAndSelected(this, mHoverRiver.getPointer(), mSelectedRiver.getPointer(), mHoverSplineColor,
-                                    mSelectedSplineColor, mNodeHalfSize, mSelectedNode, mHoverNode,
-                                    RectI(offset, getExtent()));
-}
-
 void GuiRiverEditorCtrl::beforeSceneRender(SceneManager*, const SceneRenderState* state)
 {
-    if (!isAwake() || !River::smEditorOpen || !mSelectedRiver.getPointer() || !state)
+    if (!isAwake() || !River::smEditorOpen || !mSelected.getPointer() || !state)
         return;
     RenderPassManager* pass = state->getRenderPass();
     if (!pass)
@@ -63,7 +33,7 @@ void GuiRiverEditorCtrl::beforeSceneRender(SceneManager*, const SceneRenderState
 
 void GuiRiverEditorCtrl::renderWalls(DelegateRenderInst*, SceneRenderState*, BaseMatInstance*)
 {
-    River* river = mSelectedRiver.getPointer();
+    River* river = mSelected.getPointer();
     GFXDevice* device = GFXDevice::get();
     if (!river || !River::smEditorOpen || !device)
         return;

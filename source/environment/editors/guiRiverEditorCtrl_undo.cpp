@@ -31,7 +31,7 @@ void GuiRiverEditorUndoAction::swap()
 void GuiRiverEditorCtrl::submitUndo(const char* name)
 {
     solidedit::submitTo("GuiRiverEditorCtrl", [&]() -> UndoAction* {
-        River* river = mSelectedRiver.getPointer();
+        River* river = mSelected.getPointer();
         return river ? new GuiRiverEditorUndoAction(name, this, river) : nullptr;
     });
 }

@@ -86,7 +86,7 @@ bool GuiRoadEditorCtrl::onKeyDown(const GuiInputEvent& event)
 
 void GuiRoadEditorCtrl::query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent&)
 {
-    solidedit::arrowCursor(getRoot(), cursor, visible);
+    queryArrowCursor(cursor, visible);
 }
 
 // ---- Selection and modes ----------------------------------------------------------------

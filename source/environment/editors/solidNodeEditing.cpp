@@ -15,8 +15,6 @@
 #include "gui/worldeditor/gizmoProfile.h"
 #include "scene/sceneContainer.h"
 #include "util/undo.h"
-#include "windowmanager/platformCursorController.h"
-#include "windowmanager/platformWindow.h"
 
 namespace solidedit
 {
@@ -51,22 +49,6 @@ bool pickGround(const Editor3DMouseEvent& event, float length, Point3F& point)
         return false;
     point = hit.point;
     return true;
-}
-
-void arrowCursor(GuiCanvas* canvas, GuiCursor*& cursor, bool& visible)
-{
-    cursor = nullptr;
-    visible = false;
-    if (!canvas || canvas->getPushedCursor() == 0)
-        return;
-    PlatformWindow* window = canvas->getPlatformWindow();
-    if (PlatformCursorController* controller = window ? window->getCursorController() : nullptr)
-    {
-        if (canvas->getPushedCursor() != -1)
-            controller->popCursor();
-        controller->pushCursorShape(0);
-    }
-    canvas->setPushedCursor(0);
 }
 
 const char* pointText(const Point3F& point)

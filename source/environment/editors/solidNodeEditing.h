@@ -61,10 +61,6 @@ GFXStateBlockRef editorStateBlock(bool depth);
 /// The nearest static shape hit along the event's ray of that length.
 bool pickGround(const Editor3DMouseEvent& event, float length, Point3F& point);
 
-/// The arrow cursor once the canvas had another pushed; no cursor of the
-/// editor's own.
-void arrowCursor(GuiCanvas* canvas, GuiCursor*& cursor, bool& visible);
-
 /// "x y z" in the scratch buffer, and its reading (false leaves out).
 const char* pointText(const Point3F& point);
 bool parsePoint(const char* text, Point3F& out);
@@ -108,6 +104,32 @@ inline bool inside(const RectI& bounds, const Point2I& point)
 {
     return point.x >= bounds.point.x && point.y >= bounds.point.y && point.x < bounds.point.x + bounds.extent.x &&
            point.y < bounds.point.y + bounds.extent.y;
+}
+
+/// What a click landed on: an object, a node of it, the index that starts
+/// the surface span hit (or the picked node), whether that surface belongs
+/// to the selected object, and the surface point.
+template <class Object>
+struct SolidPick
+{
+    Object* object = nullptr;
+    std::int32_t node = -1;
+    std::int32_t index = -1;
+    bool onSelected = false;
+    Point3F surface{0.0f, 0.0f, 0.0f};
+};
+
+/// The object's editor ray test (collideRay) into pick's index and surface.
+template <class Object>
+bool rayPick(const Object* object, const Editor3DMouseEvent& event, SolidPick<Object>& pick)
+{
+    std::uint32_t span = 0;
+    Point3F surface;
+    if (!object->collideRay(event.pos, event.vec, &span, &surface))
+        return false;
+    pick.index = std::int32_t(span);
+    pick.surface = surface;
+    return true;
 }
 
 /// Calls visit with each Object of set and its nested sets, depth first,
