@@ -319,6 +319,12 @@ TEST_F(MeshRoadEditor, ScriptMethodsClampAndGuardAndBadInputChangesNothing)
     EXPECT_EQ(road->getNodeCount(), 3u);
     Con::evaluateText("MrEd217.setSelectedRoad(\"\");");
     EXPECT_EQ(RoadEditorWorld::eval("MrEd217.getSelectedRoad()"), "0");
+    // The editor draws its own marks: no GUI cursor.
+    GuiCursor* cursor = nullptr;
+    bool visible = true;
+    editor->query3DCursor(cursor, visible, RoadEditorWorld::mouseAt(editor, 0.0f, 0.0f));
+    EXPECT_EQ(cursor, nullptr);
+    EXPECT_FALSE(visible);
 }
 
 TEST_F(MeshRoadEditor, DrawingShowsSplineWireframeAndNodeSquaresByRoleInsideTheView)

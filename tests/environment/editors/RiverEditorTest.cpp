@@ -175,12 +175,16 @@ TEST_F(RiverEditor, TheNearestNodeWithinFifteenPixelsIsPicked)
     best = editor->getNodePickRadius();
     EXPECT_EQ(editor->nearestNode(&far, mouse, best), -1);
 
-    // Through a click in select mode.
+    // Through a click in select mode; a second click on the selected node
+    // announces it again.
     editor->setMode(editor->mSelectMode);
     const Editor3DMouseEvent click = RoadEditorWorld::pixelEvent(editor, mouse);
     editor->on3DMouseDown(click);
     EXPECT_EQ(editor->getSelectedRiver(), near);
     EXPECT_EQ(editor->getSelectedNode(), 1);
+    Con::setVariable("$rv217Node", "");
+    editor->on3DMouseDown(click);
+    EXPECT_EQ(text("$rv217Node"), "[1]");
 }
 
 TEST_F(RiverEditor, RemovingAPointOfATwoNodeRiverDeletesItAsDeletedRiver)
