@@ -66,7 +66,65 @@ bool GuiMeshRoadEditorCtrl::onAdd()
 
 // ---- Script methods ---------------------------------------------------------------------
 
-SOLID_NODE_EDITOR_SCRIPT_METHODS(GuiMeshRoadEditorCtrl)
+ConsoleMethod(GuiMeshRoadEditorCtrl, deleteNode, void, 2, 2, "deleteNode()")
+{
+    solidedit::scriptRun(object, &GuiMeshRoadEditorCtrl::deleteSelectedNode);
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, getMode, const char*, 2, 2, "")
+{
+    return Con::copyToScratchText(solidedit::scriptValue(object, &GuiMeshRoadEditorCtrl::getModeText, ""));
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, setMode, void, 3, 3, "setMode( String mode )")
+{
+    solidedit::scriptRun(object, &GuiMeshRoadEditorCtrl::setModeText, argv[2].getText());
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, getNodeWidth, float, 2, 2, "")
+{
+    return solidedit::scriptValue(object, &GuiMeshRoadEditorCtrl::getNodeWidth, 0.0f);
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, setNodeWidth, void, 3, 3, "")
+{
+    solidedit::scriptRun(object, &GuiMeshRoadEditorCtrl::setNodeWidth, argv[2].getFloat());
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, getNodeDepth, float, 2, 2, "")
+{
+    return solidedit::scriptValue(object, &GuiMeshRoadEditorCtrl::getNodeDepth, 0.0f);
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, setNodeDepth, void, 3, 3, "")
+{
+    solidedit::scriptRun(object, &GuiMeshRoadEditorCtrl::setNodeDepth, argv[2].getFloat());
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, getNodePosition, const char*, 2, 2, "")
+{
+    return solidedit::scriptPoint(object, &GuiMeshRoadEditorCtrl::getNodePosition);
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, setNodePosition, void, 3, 3, "")
+{
+    solidedit::scriptSetPoint(object, &GuiMeshRoadEditorCtrl::setNodePosition, argv[2].getText());
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, getNodeNormal, const char*, 2, 2, "")
+{
+    return solidedit::scriptPoint(object, &GuiMeshRoadEditorCtrl::getNodeNormal);
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, setNodeNormal, void, 3, 3, "")
+{
+    solidedit::scriptSetPoint(object, &GuiMeshRoadEditorCtrl::setNodeNormal, argv[2].getText());
+}
+
+ConsoleMethod(GuiMeshRoadEditorCtrl, regenerate, void, 2, 2, "")
+{
+    solidedit::scriptRun(object, &GuiMeshRoadEditorCtrl::regenerateSelected);
+}
 
 ConsoleMethod(GuiMeshRoadEditorCtrl, setSelectedRoad, void, 2, 3, "")
 {

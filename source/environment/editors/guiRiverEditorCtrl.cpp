@@ -73,7 +73,65 @@ void GuiRiverEditorCtrl::onRemove()
 
 // ---- Script methods ---------------------------------------------------------------------
 
-SOLID_NODE_EDITOR_SCRIPT_METHODS(GuiRiverEditorCtrl)
+ConsoleMethod(GuiRiverEditorCtrl, deleteNode, void, 2, 2, "deleteNode()")
+{
+    solidedit::scriptRun(object, &GuiRiverEditorCtrl::deleteSelectedNode);
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, getMode, const char*, 2, 2, "")
+{
+    return Con::copyToScratchText(solidedit::scriptValue(object, &GuiRiverEditorCtrl::getModeText, ""));
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, setMode, void, 3, 3, "setMode( String mode )")
+{
+    solidedit::scriptRun(object, &GuiRiverEditorCtrl::setModeText, argv[2].getText());
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, getNodeWidth, float, 2, 2, "")
+{
+    return solidedit::scriptValue(object, &GuiRiverEditorCtrl::getNodeWidth, 0.0f);
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, setNodeWidth, void, 3, 3, "")
+{
+    solidedit::scriptRun(object, &GuiRiverEditorCtrl::setNodeWidth, argv[2].getFloat());
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, getNodeDepth, float, 2, 2, "")
+{
+    return solidedit::scriptValue(object, &GuiRiverEditorCtrl::getNodeDepth, 0.0f);
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, setNodeDepth, void, 3, 3, "")
+{
+    solidedit::scriptRun(object, &GuiRiverEditorCtrl::setNodeDepth, argv[2].getFloat());
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, getNodePosition, const char*, 2, 2, "")
+{
+    return solidedit::scriptPoint(object, &GuiRiverEditorCtrl::getNodePosition);
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, setNodePosition, void, 3, 3, "")
+{
+    solidedit::scriptSetPoint(object, &GuiRiverEditorCtrl::setNodePosition, argv[2].getText());
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, getNodeNormal, const char*, 2, 2, "")
+{
+    return solidedit::scriptPoint(object, &GuiRiverEditorCtrl::getNodeNormal);
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, setNodeNormal, void, 3, 3, "")
+{
+    solidedit::scriptSetPoint(object, &GuiRiverEditorCtrl::setNodeNormal, argv[2].getText());
+}
+
+ConsoleMethod(GuiRiverEditorCtrl, regenerate, void, 2, 2, "")
+{
+    solidedit::scriptRun(object, &GuiRiverEditorCtrl::regenerateSelected);
+}
 
 ConsoleMethod(GuiRiverEditorCtrl, setSelectedRiver, void, 2, 3, "")
 {

@@ -99,6 +99,35 @@ private:
     RectI mViewport;
 };
 
+// The script sides of the editors' methods: each does nothing (or gives
+// the fallback) when object is not an Editor.
+template <class Editor, class... Args>
+void scriptRun(SimObject* object, void (Editor::*run)(Args...), const Args&... args)
+{
+    if (auto* editor = dynamic_cast<Editor*>(object))
+        (editor->*run)(args...);
+}
+template <class Editor, class Value>
+Value scriptValue(SimObject* object, Value (Editor::*get)() const, const std::type_identity_t<Value>& fallback)
+{
+    auto* editor = dynamic_cast<Editor*>(object);
+    return editor ? (editor->*get)() : fallback;
+}
+/// The point as "x y z" ("0 0 0" for no editor).
+template <class Editor>
+const char* scriptPoint(SimObject* object, Point3F (Editor::*get)() const)
+{
+    return pointText(scriptValue(object, get, Point3F(0.0f, 0.0f, 0.0f)));
+}
+/// Sets the point read from "x y z"; other texts change nothing.
+template <class Editor>
+void scriptSetPoint(SimObject* object, void (Editor::*set)(const Point3F&), const char* text)
+{
+    Point3F point;
+    if (parsePoint(text, point))
+        scriptRun<Editor, const Point3F&>(object, set, point);
+}
+
 /// Whether point lies in bounds (right and bottom edges outside).
 inline bool inside(const RectI& bounds, const Point2I& point)
 {
@@ -353,71 +382,3 @@ void drawHoverAndSelected(const EditTSCtrl* view, const Object* hover, const Obj
 }
 
 } // namespace solidedit
-
-/// The script methods the mesh road and river editors share: deleteNode,
-/// getMode, setMode and the selected node's width, depth, position and
-/// normal, and regenerate. Class has the members of the same names.
-#define SOLID_NODE_EDITOR_SCRIPT_METHODS(Class)                                                              \
-    ConsoleMethod(Class, deleteNode, void, 2, 2, "deleteNode()")                                             \
-    {                                                                                                        \
-        if (auto* self = dynamic_cast<Class*>(object))                                                       \
-            self->deleteSelectedNode();                                                                      \
-    }                                                                                                        \
-    ConsoleMethod(Class, getMode, const char*, 2, 2, "")                                                     \
-    {                                                                                                        \
-        auto* self = dynamic_cast<Class*>(object);                                                           \
-        return self ? Con::copyToScratchText(self->getMode().c_str()) : "";                                  \
-    }                                                                                                        \
-    ConsoleMethod(Class, setMode, void, 3, 3, "setMode( String mode )")                                      \
-    {                                                                                                        \
-        if (auto* self = dynamic_cast<Class*>(object))                                                       \
-            self->setMode(String(argv[2].getText()), false);                                                 \
-    }                                                                                                        \
-    ConsoleMethod(Class, getNodeWidth, float, 2, 2, "")                                                      \
-    {                                                                                                        \
-        auto* self = dynamic_cast<Class*>(object);                                                           \
-        return self ? self->getNodeWidth() : 0.0f;                                                           \
-    }                                                                                                        \
-    ConsoleMethod(Class, setNodeWidth, void, 3, 3, "")                                                       \
-    {                                                                                                        \
-        if (auto* self = dynamic_cast<Class*>(object))                                                       \
-            self->setNodeWidth(argv[2].getFloat());                                                          \
-    }                                                                                                        \
-    ConsoleMethod(Class, getNodeDepth, float, 2, 2, "")                                                      \
-    {                                                                                                        \
-        auto* self = dynamic_cast<Class*>(object);                                                           \
-        return self ? self->getNodeDepth() : 0.0f;                                                           \
-    }                                                                                                        \
-    ConsoleMethod(Class, setNodeDepth, void, 3, 3, "")                                                       \
-    {                                                                                                        \
-        if (auto* self = dynamic_cast<Class*>(object))                                                       \
-            self->setNodeDepth(argv[2].getFloat());                                                          \
-    }                                                                                                        \
-    ConsoleMethod(Class, getNodePosition, const char*, 2, 2, "")                                             \
-    {                                                                                                        \
-        auto* self = dynamic_cast<Class*>(object);                                                           \
-        return solidedit::pointText(self ? self->getNodePosition() : Point3F(0.0f, 0.0f, 0.0f));             \
-    }                                                                                                        \
-    ConsoleMethod(Class, setNodePosition, void, 3, 3, "")                                                    \
-    {                                                                                                        \
-        Point3F at;                                                                                          \
-        if (auto* self = dynamic_cast<Class*>(object); self && solidedit::parsePoint(argv[2].getText(), at)) \
-            self->setNodePosition(at);                                                                       \
-    }                                                                                                        \
-    ConsoleMethod(Class, getNodeNormal, const char*, 2, 2, "")                                               \
-    {                                                                                                        \
-        auto* self = dynamic_cast<Class*>(object);                                                           \
-        return solidedit::pointText(self ? self->getNodeNormal() : Point3F(0.0f, 0.0f, 0.0f));               \
-    }                                                                                                        \
-    ConsoleMethod(Class, setNodeNormal, void, 3, 3, "")                                                      \
-    {                                                                                                        \
-        Point3F normal;                                                                                      \
-        if (auto* self = dynamic_cast<Class*>(object);                                                       \
-            self && solidedit::parsePoint(argv[2].getText(), normal))                                        \
-            self->setNodeNormal(normal);                                                                     \
-    }                                                                                                        \
-    ConsoleMethod(Class, regenerate, void, 2, 2, "")                                                         \
-    {                                                                                                        \
-        if (auto* self = dynamic_cast<Class*>(object))                                                       \
-            self->regenerateSelected();                                                                      \
-    }

@@ -139,6 +139,9 @@ public:
             raiseScriptCallback("paletteSync", {mode.c_str()});
     }
     const String& getMode() const { return mMode; }
+    /// The mode as the script methods read and set it (no "paletteSync").
+    const char* getModeText() const { return mMode.c_str(); }
+    void setModeText(const char* mode) { mMode = String(mode ? mode : ""); }
     bool isDirty() const { return mIsDirty; }
     void setDirty(bool dirty) { mIsDirty = dirty; }
 
