@@ -55,12 +55,7 @@ protected:
         event.modifier = modifier;
         editor->on3DMouseDragged(event);
     }
-    bool pressReturn()
-    {
-        GuiInputEvent key;
-        key.keyCode = 3;
-        return editor->onKeyDown(key);
-    }
+    bool pressReturn() { return RoadEditorWorld::pressReturn(editor); }
     static std::string text(const char* variable) { return Con::getVariableText(variable); }
     static void clearLogs()
     {
@@ -68,12 +63,7 @@ protected:
             Con::setVariable(name, "");
     }
     std::uint32_t roadCount() const { return MeshRoad::getServerSet()->size(); }
-    std::string lastUndo() const
-    {
-        const std::uint32_t count = world.undo()->getUndoCount();
-        const char* name = count ? world.undo()->getUndoName(std::int32_t(count) - 1) : nullptr;
-        return name ? name : "";
-    }
+    std::string lastUndo() const { return world.lastUndo(); }
     /// A road laid by clicks at the points (x, y), ended with Return.
     MeshRoad* layRoad(const std::vector<Point2F>& points)
     {
@@ -347,28 +337,12 @@ TEST_F(MeshRoadEditor, DrawingShowsSplineWireframeAndNodeSquaresByRoleInsideTheV
     // Node 3 off the view's right edge, node 1 selected.
     road->setNodePosition(3, Point3F(90.0f, 0.0f, 2.5f));
     editor->setSelectedNode(1);
-    world.roads.device.draws.clear();
-    editor->drawOverlay(Point2I(0, 0), RectI(0, 0, 800, 600));
-    GFXDevice::get()->getDrawHelper()->flushBatch();
-    std::vector<ColorI> colours;
-    for (const auto& draw : world.roads.device.draws)
-    {
-        const std::uint32_t stride = draw.type == GFXTriangleStrip ? 4 : 6;
-        for (std::uint32_t i = 0; i + stride <= drawn::vertexCount(draw); i += stride)
-            colours.push_back(drawn::vertexOf(draw, i).color);
-    }
+    const std::vector<ColorI> colours = world.squareColours(editor);
     ASSERT_EQ(colours.size(), 3u);
     EXPECT_TRUE(drawn::sameColor(colours[0], ColorI(0, 255, 0, 255)));
     EXPECT_TRUE(drawn::sameColor(colours[1], ColorI(0, 0, 255, 255)));
     EXPECT_TRUE(drawn::sameColor(colours[2], ColorI(0, 255, 0, 255)));
     road->setNodePosition(3, Point3F(20.0f, 0.0f, 2.5f));
-    world.roads.device.draws.clear();
-    editor->drawOverlay(Point2I(0, 0), RectI(0, 0, 800, 600));
-    GFXDevice::get()->getDrawHelper()->flushBatch();
-    bool red = false;
-    for (const auto& draw : world.roads.device.draws)
-        for (std::uint32_t i = 0; i < drawn::vertexCount(draw); ++i)
-            red = red || drawn::sameColor(drawn::vertexOf(draw, i).color, ColorI(255, 0, 0, 255));
-    EXPECT_TRUE(red);
+    EXPECT_TRUE(RoadEditorWorld::hasColour(world.squareColours(editor), ColorI(255, 0, 0, 255)));
 }
 } // namespace

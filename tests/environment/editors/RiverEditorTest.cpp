@@ -68,20 +68,10 @@ protected:
     }
     void up(float x, float y) { editor->on3DMouseUp(RoadEditorWorld::mouseAt(editor, x, y)); }
     void move(float x, float y) { editor->on3DMouseMove(RoadEditorWorld::mouseAt(editor, x, y)); }
-    bool pressReturn()
-    {
-        GuiInputEvent key;
-        key.keyCode = 3;
-        return editor->onKeyDown(key);
-    }
+    bool pressReturn() { return RoadEditorWorld::pressReturn(editor); }
     static std::string text(const char* variable) { return Con::getVariableText(variable); }
     std::uint32_t riverCount() const { return River::getServerSet()->size(); }
-    std::string lastUndo() const
-    {
-        const std::uint32_t count = world.undo()->getUndoCount();
-        const char* name = count ? world.undo()->getUndoName(std::int32_t(count) - 1) : nullptr;
-        return name ? name : "";
-    }
+    std::string lastUndo() const { return world.lastUndo(); }
     /// A registered server river with nodes at the world points, width 10.
     River* river(const std::vector<Point3F>& points)
     {
@@ -260,16 +250,7 @@ TEST_F(RiverEditor, NodeSquaresAreColouredByRoleAndBadNamesLeaveTheSelection)
     River* made = river({Point3F(-10.0f, 0.0f, 0.0f), Point3F(0.0f, 0.0f, 0.0f), Point3F(10.0f, 0.0f, 0.0f)});
     editor->setSelectedRiver(made);
     editor->setSelectedNode(1);
-    world.roads.device.draws.clear();
-    editor->drawOverlay(Point2I(0, 0), RectI(0, 0, 800, 600));
-    GFXDevice::get()->getDrawHelper()->flushBatch();
-    std::vector<ColorI> colours;
-    for (const auto& draw : world.roads.device.draws)
-    {
-        const std::uint32_t stride = draw.type == GFXTriangleStrip ? 4 : 6;
-        for (std::uint32_t i = 0; i + stride <= drawn::vertexCount(draw); i += stride)
-            colours.push_back(drawn::vertexOf(draw, i).color);
-    }
+    const std::vector<ColorI> colours = world.squareColours(editor);
     ASSERT_EQ(colours.size(), 3u);
     EXPECT_TRUE(drawn::sameColor(colours[0], ColorI(0, 255, 0, 255)));
     EXPECT_TRUE(drawn::sameColor(colours[1], ColorI(0, 0, 255, 255)));
