@@ -1,4 +1,4 @@
-// The road and river editors' shared pieces.
+// What the road and river editors share.
 #include "environment/editors/solidNodeEditing.h"
 
 #include <cmath>
