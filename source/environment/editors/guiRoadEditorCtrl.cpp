@@ -14,21 +14,13 @@
 #include "core/strings/stringTable.h"
 #include "gfx/gfxDevice.h"
 #include "gui/core/guiCanvas.h"
+#include "environment/editors/solidNodeEditing.h"
 #include "gui/worldeditor/meUndoActions.h"
 #include "math/mathTypes.h"
-#include "windowmanager/platformCursorController.h"
-#include "windowmanager/platformWindow.h"
 
 namespace
 {
 constexpr const char* kRoadEditorDoc = "@brief GUI tool that makes up the Decal Road Editor\n\nEditor use only.\n\n@internal";
-/// The key code of Return (also named "enter").
-constexpr std::uint32_t kReturnKey = 3;
-
-UndoManager* editorUndoManager()
-{
-    return dynamic_cast<UndoManager*>(Sim::lookupObject("EUndoManager"));
-}
 } // namespace
 
 ConcreteClassRep<GuiRoadEditorCtrl> GuiRoadEditorCtrl::sClassRep("GuiRoadEditorCtrl", "TypeGuiRoadEditorCtrl",
@@ -70,18 +62,7 @@ bool GuiRoadEditorCtrl::onAdd()
     if (!Parent::onAdd())
         return false;
     mRoadSet = DecalRoad::getServerSet();
-    GFXStateBlockSpec spec;
-    spec.blendDefined = true;
-    spec.blendEnable = false;
-    spec.blendSrc = GFXBlendSrcAlpha;
-    spec.blendDest = GFXBlendInvSrcAlpha;
-    spec.cullDefined = true;
-    spec.cullMode = GFXCullNone;
-    spec.zDefined = true;
-    spec.zEnable = false;
-    spec.zWriteEnable = false;
-    if (GFXDevice* device = GFXDevice::get())
-        mDepthOffStateBlock = device->acquireStateBlock(spec);
+    mDepthOffStateBlock = solidedit::editorStateBlock(false);
     return true;
 }
 
@@ -96,7 +77,7 @@ void GuiRoadEditorCtrl::onSleep()
 
 bool GuiRoadEditorCtrl::onKeyDown(const GuiInputEvent& event)
 {
-    if (event.keyCode != kReturnKey || mMode != mAddNodeMode)
+    if (event.keyCode != solidedit::kReturnKey || mMode != mAddNodeMode)
         return false;
     deleteSelectedNode();
     mMode = mAddRoadMode;
@@ -105,19 +86,7 @@ bool GuiRoadEditorCtrl::onKeyDown(const GuiInputEvent& event)
 
 void GuiRoadEditorCtrl::query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent&)
 {
-    cursor = nullptr;
-    visible = false;
-    GuiCanvas* canvas = getRoot();
-    if (!canvas || canvas->getPushedCursor() == 0)
-        return;
-    PlatformWindow* window = canvas->getPlatformWindow();
-    if (PlatformCursorController* controller = window ? window->getCursorController() : nullptr)
-    {
-        if (canvas->getPushedCursor() != -1)
-            controller->popCursor();
-        controller->pushCursorShape(0);
-    }
-    canvas->setPushedCursor(0);
+    queryArrowCursor(cursor, visible);
 }
 
 // ---- Selection and modes ----------------------------------------------------------------
@@ -226,7 +195,7 @@ void GuiRoadEditorCtrl::deleteSelectedNode()
 
 void GuiRoadEditorCtrl::deleteSelectedRoad()
 {
-    UndoManager* manager = editorUndoManager();
+    UndoManager* manager = solidedit::editorUndoManager();
     if (!manager)
     {
         Con::errorLine("GuiRoadEditorCtrl::on3DMouseDown() - EUndoManager not found!");
@@ -289,21 +258,14 @@ ConsoleMethod(GuiRoadEditorCtrl, setNodeWidth, void, 3, 3, "")
 ConsoleMethod(GuiRoadEditorCtrl, getNodePosition, const char*, 2, 2, "")
 {
     GuiRoadEditorCtrl* self = roadEditorOf(object);
-    const Point3F at = self ? self->getNodePosition() : Point3F(0.0f, 0.0f, 0.0f);
-    char text[96];
-    std::snprintf(text, sizeof(text), "%g %g %g", double(at.x), double(at.y), double(at.z));
-    return Con::copyToScratchText(text);
+    return solidedit::pointText(self ? self->getNodePosition() : Point3F(0.0f, 0.0f, 0.0f));
 }
 
 ConsoleMethod(GuiRoadEditorCtrl, setNodePosition, void, 3, 3, "")
 {
-    GuiRoadEditorCtrl* self = roadEditorOf(object);
-    if (!self)
-        return;
-    Point3F at(0.0f, 0.0f, 0.0f);
-    if (std::sscanf(argv[2].getText(), "%g %g %g", &at.x, &at.y, &at.z) != 3)
-        return;
-    self->setNodePosition(at);
+    Point3F at;
+    if (GuiRoadEditorCtrl* self = roadEditorOf(object); self && solidedit::parsePoint(argv[2].getText(), at))
+        self->setNodePosition(at);
 }
 
 ConsoleMethod(GuiRoadEditorCtrl, setSelectedRoad, void, 2, 3, "")

@@ -9,6 +9,7 @@
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "environment/editors/guiRoadEditorCtrl.h"
+#include "environment/editors/solidNodeEditing.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/worldeditor/meUndoActions.h"
 #include "scene/sceneContainer.h"
@@ -255,7 +256,7 @@ void GuiRoadEditorCtrl::createRoad(const Point3F& point)
     mMode = mAddNodeMode;
     mHoverNode = -1;
 
-    UndoManager* manager = dynamic_cast<UndoManager*>(Sim::lookupObject("EUndoManager"));
+    UndoManager* manager = solidedit::editorUndoManager();
     if (!manager)
     {
         Con::errorLine("GuiRoadEditorCtrl::on3DMouseDown() - EUndoManager not found!");

@@ -1,6 +1,7 @@
 // The decal road editor's drawing: the hover and selected roads' splines
 // and wireframes in the 3D pass, their node squares in the 2D overlay.
 #include "environment/editors/guiRoadEditorCtrl.h"
+#include "environment/editors/solidNodeEditing.h"
 
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
@@ -9,11 +10,6 @@
 
 namespace
 {
-const ColorI kWireframeColor(100, 100, 100, 255);
-const ColorI kSelectedNodeColor(0, 0, 255, 255);
-const ColorI kFirstNodeColor(0, 255, 0, 255);
-const ColorI kLastNodeColor(255, 0, 0, 255);
-
 DecalRoad* clientCopyOf(DecalRoad* road)
 {
     if (!road)
@@ -58,13 +54,13 @@ void GuiRoadEditorCtrl::drawRoadSpline(DecalRoad* road, const ColorI& color)
         for (const bool left : {true, false})
         {
             ImmediatePrim::begin(GFXLineStrip, count);
-            ImmediatePrim::color(kWireframeColor);
+            ImmediatePrim::color(solidedit::kWireframeColor);
             for (const RoadEdge& edge : edges)
                 ImmediatePrim::vertex3fv(left ? edge.leftPoint : edge.rightPoint);
             ImmediatePrim::end();
         }
         ImmediatePrim::begin(GFXLineList, count * 2);
-        ImmediatePrim::color(kWireframeColor);
+        ImmediatePrim::color(solidedit::kWireframeColor);
         for (const RoadEdge& edge : edges)
         {
             ImmediatePrim::vertex3fv(edge.leftPoint);
@@ -86,34 +82,12 @@ void GuiRoadEditorCtrl::drawOverlay(const Point2I& offset, const RectI& updateRe
 
 void GuiRoadEditorCtrl::drawNodeSquares(DecalRoad* road, const ColorI& color, bool hover, const RectI& bounds)
 {
-    GFXDevice* device = GFXDevice::get();
-    if (!road || !device)
+    if (!road)
         return;
-    GFXDrawHelper* draw = device->getDrawHelper();
-    if (!draw)
-        return;
-    const bool onSelected = road == mSelectedRoad.getPointer();
-    const std::uint32_t count = road->getNodeCount();
-    for (std::uint32_t i = 0; i < count; ++i)
-    {
-        Point3F screen;
-        (void)project(road->getNodePosition(i), &screen);
-        if (screen.z > 1.0f)
-            continue;
-        const Point2I at(std::int32_t(screen.x), std::int32_t(screen.y));
-        if (at.x < bounds.point.x || at.y < bounds.point.y || at.x >= bounds.point.x + bounds.extent.x ||
-            at.y >= bounds.point.y + bounds.extent.y)
-            continue;
-        Point2I half = mNodeHalfSize;
-        if (hover && std::int32_t(i) == mHoverNode)
-            half = Point2I(half.x + 2, half.y + 2);
-        ColorI fill = color;
-        if (onSelected && std::int32_t(i) == mSelectedNode)
-            fill = kSelectedNodeColor;
-        else if (i == 0)
-            fill = kFirstNodeColor;
-        else if (i + 1 == count)
-            fill = kLastNodeColor;
-        draw->fillRect(at - half, at + half, fill);
-    }
+    Vector<Point3F> points;
+    for (std::uint32_t i = 0; i < road->getNodeCount(); ++i)
+        points.push_back(road->getNodePosition(i));
+    const solidedit::NodeSquares look{color, mNodeHalfSize, road == mSelectedRoad.getPointer() ? mSelectedNode : -1,
+                                      hover ? mHoverNode : -1};
+    solidedit::drawNodeSquares(this, points, look, bounds);
 }

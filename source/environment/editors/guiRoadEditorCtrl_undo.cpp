@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/sim/sim.h"
 #include "environment/editors/guiRoadEditorCtrl.h"
+#include "environment/editors/solidNodeEditing.h"
 
 GuiRoadEditorUndoAction::GuiRoadEditorUndoAction(const char* name, GuiRoadEditorCtrl* editor, DecalRoad* road)
     : UndoAction(name), mEditor(editor)
@@ -53,14 +54,8 @@ void GuiRoadEditorUndoAction::swap()
 
 void GuiRoadEditorCtrl::submitUndo(const char* name)
 {
-    UndoManager* manager = dynamic_cast<UndoManager*>(Sim::lookupObject("EUndoManager"));
-    if (!manager)
-    {
-        Con::errorLine("GuiRoadEditorCtrl::submitUndo() - EUndoManager not found!");
-        return;
-    }
-    DecalRoad* road = mSelectedRoad.getPointer();
-    if (!road)
-        return;
-    manager->addAction(new GuiRoadEditorUndoAction(name, this, road));
+    solidedit::submitTo("GuiRoadEditorCtrl", [&]() -> UndoAction* {
+        DecalRoad* road = mSelectedRoad.getPointer();
+        return road ? new GuiRoadEditorUndoAction(name, this, road) : nullptr;
+    });
 }

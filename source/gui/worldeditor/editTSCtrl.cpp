@@ -25,6 +25,7 @@
 #include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "terrain/terrData.h"
+#include "windowmanager/platformCursorController.h"
 #include "windowmanager/platformWindow.h"
 #include "windowmanager/platformWindowManager.h"
 
@@ -456,6 +457,23 @@ void EditTSCtrl::query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3D
     // The views without a cursor of their own keep the GUI's.
     GuiControl::chooseCursor(cursor, visible, event);
     cursor = nullptr;
+}
+
+void EditTSCtrl::queryArrowCursor(GuiCursor*& cursor, bool& visible)
+{
+    cursor = nullptr;
+    visible = false;
+    GuiCanvas* canvas = getRoot();
+    if (!canvas || canvas->getPushedCursor() == 0)
+        return;
+    PlatformWindow* window = canvas->getPlatformWindow();
+    if (PlatformCursorController* controller = window ? window->getCursorController() : nullptr)
+    {
+        if (canvas->getPushedCursor() != -1)
+            controller->popCursor();
+        controller->pushCursorShape(0);
+    }
+    canvas->setPushedCursor(0);
 }
 
 // ---- Mouse buttons.

@@ -165,6 +165,9 @@ public:
     virtual void on3DMouseWheelDown(const Editor3DMouseEvent&) {}
     /// The editor's cursor; the default keeps the GUI's own.
     virtual void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event);
+    /// The cursor query of the editors that draw their own: no GUI cursor,
+    /// and the platform's arrow back once the canvas had another pushed.
+    void queryArrowCursor(GuiCursor*& cursor, bool& visible);
     virtual bool isMiddleMouseDown() { return mMiddleMouseDown; }
     /// Stores the type; only Perspective shows the gizmo's grid plane and
     /// move grid, and only Perspective and Isometric can rotate.

@@ -3,7 +3,8 @@
 // a local connection whose control object is a Camera over the origin,
 // "MissionGroup", "EUndoManager", a gizmo profile, and an editor view of
 // 800 x 600 looking straight down. Clicks are given in world (x, y): the
-// view projects them to the pixel the mouse would be at.
+// view projects them to the pixel the mouse would be at. The mesh road and
+// river editors pick a static shape: a server GroundPlane at height 0.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,8 +15,12 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "environment/decalRoadFixture.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxDrawUtil.h"
+#include "gui/worldeditor/EditTSCtrlDrawVertices.h"
 #include "gui/worldeditor/editTSCtrl.h"
 #include "qnr/camera/camera.h"
+#include "qnr/level/groundPlane.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "scene/sceneManager.h"
 #include "util/undo.h"
@@ -100,7 +105,53 @@ public:
         return made;
     }
 
+    /// The server's ground plane at height 0, for the static shape picks.
+    void groundPlane()
+    {
+        auto* plane = new GroundPlane();
+        EXPECT_TRUE(plane->addToSim());
+        roads.made.emplace_back(plane);
+    }
+
     UndoManager* undo() const { return dynamic_cast<UndoManager*>(Sim::lookupObject("EUndoManager")); }
+    /// The name of the newest undo action, "" without one.
+    std::string lastUndo() const
+    {
+        const std::uint32_t count = undo()->getUndoCount();
+        const char* name = count ? undo()->getUndoName(std::int32_t(count) - 1) : nullptr;
+        return name ? name : "";
+    }
+    /// Return pressed on view; whether it took the key.
+    static bool pressReturn(EditTSCtrl* view)
+    {
+        GuiInputEvent key;
+        key.keyCode = 3;
+        return view->onKeyDown(key);
+    }
+    /// The node squares view's overlay draws, one colour each in drawing
+    /// order, and whether any vertex drawn is of colour.
+    std::vector<ColorI> squareColours(EditTSCtrl* view)
+    {
+        roads.device.draws.clear();
+        view->drawOverlay(Point2I(0, 0), RectI(0, 0, 800, 600));
+        GFXDevice::get()->getDrawHelper()->flushBatch();
+        std::vector<ColorI> colours;
+        for (const auto& draw : roads.device.draws)
+        {
+            // A square is a strip of four corners or, batched, two triangles.
+            const std::uint32_t stride = draw.type == GFXTriangleStrip ? 4 : 6;
+            for (std::uint32_t i = 0; i + stride <= drawn::vertexCount(draw); i += stride)
+                colours.push_back(drawn::vertexOf(draw, i).color);
+        }
+        return colours;
+    }
+    static bool hasColour(const std::vector<ColorI>& colours, const ColorI& colour)
+    {
+        for (const ColorI& c : colours)
+            if (drawn::sameColor(c, colour))
+                return true;
+        return false;
+    }
 
     /// The text a script expression gives.
     static std::string eval(const std::string& expression)
