@@ -255,11 +255,16 @@ ConvexShape* ConvexEditorCreateTool::buildSlabOnFace(ConvexShape* shape, std::in
         Point3F p1;
         objectToWorld.mulP(points[i0], p0);
         objectToWorld.mulP(points[i1], p1);
-        const Point3F r = createToolNormalized(p0 - p1);
-        const Point3F u = mCross(r, normal);
+        Point3F r = createToolNormalized(p0 - p1);
+        Point3F f = normal;
+        Point3F u = mCross(r, f);
+        // The side's frame is found in world space but lives in the slab's.
+        toFrame.mulV(r);
+        toFrame.mulV(f);
+        toFrame.mulV(u);
         MatrixF side(true);
         side.setColumn(0, r);
-        side.setColumn(1, normal);
+        side.setColumn(1, f);
         side.setColumn(2, u);
         Point3F closest;
         MathUtils::closestPointOnSegment(closest, p0, p1, frame.getPosition());
