@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/sim/consoleTypesSim.h"

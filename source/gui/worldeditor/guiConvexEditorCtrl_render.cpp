@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "console/runtime/consoleCalls.h"
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
@@ -74,21 +75,21 @@ void GuiConvexEditorCtrl::updateStatusText()
         if (mode != NoneMode)
         {
             Point3F delta = gizmo->scaleOffset;
-            const char* format = "Delta scale ( x: %4.2f, y: %4.2f, z: %4.2f ).";
+            const char* what = "scale";
             if (mode == RotateMode && pivotDragging)
             {
                 delta = gizmo->position - pivotDragStart;
-                format = "Delta position ( x: %4.2f, y: %4.2f, z: %4.2f ).";
+                what = "position";
             }
             else if (mode == RotateMode)
             {
                 delta = gizmo->currentRotation;
-                format = "Delta angle ( x: %4.2f, y: %4.2f, z: %4.2f ).";
+                what = "angle";
             }
             else if (mode == MoveMode)
             {
                 delta = gizmo->totalOffset;
-                format = "Delta position ( x: %4.2f, y: %4.2f, z: %4.2f ).";
+                what = "position";
             }
             if (profile->alignment == Object && mode != ScaleMode)
             {
@@ -104,7 +105,8 @@ void GuiConvexEditorCtrl::updateStatusText()
             delta.set(convexStatusComponent(delta.x), convexStatusComponent(delta.y), convexStatusComponent(delta.z));
             if (mode == RotateMode && !pivotDragging)
                 delta *= 180.0f / 3.1415927f;
-            std::snprintf(text, sizeof(text), format, double(delta.x), double(delta.y), double(delta.z));
+            std::snprintf(text, sizeof(text), "Delta %s ( x: %4.2f, y: %4.2f, z: %4.2f ).", what, double(delta.x),
+                          double(delta.y), double(delta.z));
         }
     }
     else if (!shape)
