@@ -131,18 +131,25 @@ ConvexEditorTool::EventResult ConvexEditorCreateTool::on3DMouseDown(const Editor
     return Consumed;
 }
 
+bool ConvexEditorCreateTool::dragPlaneHitInFrame(const Editor3DMouseEvent& event, Point3F& local) const
+{
+    Point3F hit;
+    if (!convexEditorSegmentHitsPlane(dragPlane, event.pos, event.pos + event.vec * kCreateRayLength, hit))
+        return false;
+    MatrixF toFrame = boxFrame;
+    toFrame.inverse();
+    toFrame.mulP(hit, local);
+    return true;
+}
+
 ConvexEditorTool::EventResult ConvexEditorCreateTool::on3DMouseDragged(const Editor3DMouseEvent& event)
 {
     ConvexShape* shape = shapeInProgress.getPointer();
     if (!shape || phase != PhaseBase)
         return Consumed;
-    Point3F hit;
-    if (!convexEditorSegmentHitsPlane(dragPlane, event.pos, event.pos + event.vec * kCreateRayLength, hit))
-        return Consumed;
-    MatrixF toFrame = boxFrame;
-    toFrame.inverse();
     Point3F local;
-    toFrame.mulP(hit, local);
+    if (!dragPlaneHitInFrame(event, local))
+        return Consumed;
     boxSize.set(std::max(std::fabs(local.x), MinimumSize), std::max(std::fabs(local.y), MinimumSize), MinimumSize);
     applyBoxSize(shape);
     placeShapeAt(shape, boxFrame.getPosition() + boxFrame.getColumn3F(0) * (local.x * 0.5f) +
@@ -156,13 +163,9 @@ ConvexEditorTool::EventResult ConvexEditorCreateTool::on3DMouseMove(const Editor
     ConvexShape* shape = shapeInProgress.getPointer();
     if (phase != PhaseHeight || !shape)
         return Consumed;
-    Point3F hit;
-    if (!convexEditorSegmentHitsPlane(dragPlane, event.pos, event.pos + event.vec * kCreateRayLength, hit))
-        return Consumed;
-    MatrixF toFrame = boxFrame;
-    toFrame.inverse();
     Point3F local;
-    toFrame.mulP(hit, local);
+    if (!dragPlaneHitInFrame(event, local))
+        return Consumed;
     boxSize.z = std::max(MinimumSize, local.z);
     applyBoxSize(shape);
     placeShapeAt(shape, boxFrame.getPosition() + boxFrame.getColumn3F(2) * (boxSize.z * 0.5f));

@@ -98,6 +98,9 @@ public:
 private:
     /// The shape's transform keeps its rotation and moves its origin to at.
     void placeShapeAt(ConvexShape* shape, const Point3F& at);
+    /// Where the event's ray meets dragPlane, in boxFrame's space; false
+    /// on a miss.
+    bool dragPlaneHitInFrame(const Editor3DMouseEvent& event, Point3F& local) const;
     /// Resizes the shape's planes to boxSize and rebuilds it.
     void applyBoxSize(ConvexShape* shape);
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "console/console.h"
-#include "console/runtime/consoleCalls.h"
+#include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
@@ -26,14 +26,8 @@ constexpr float kConvexOutlineWidth = 3.0f;
 /// Calls method of object with one text argument.
 void convexCallStatusMethod(SimObject* object, const char* method, const char* text)
 {
-    ScriptValue cells[3];
-    ScriptValueRef argv[3];
-    cells[0].setText(method);
-    cells[1].setText(object->getIdString());
-    cells[2].setText(text);
-    for (int i = 0; i < 3; ++i)
-        argv[i] = &cells[i];
-    (void)Con::execute(object, 3, argv, false);
+    const char* argv[] = {method, object->getIdString(), text};
+    (void)Con::executeTexts(object, 3, argv);
 }
 
 float convexStatusComponent(float value)
