@@ -211,3 +211,25 @@ TEST_F(ConvexEditorTest, ScriptMethodsReachTheSelection)
     EXPECT_EQ(getType(), GuiConvexEditorCtrl::staticGetType());
     EXPECT_STREQ(editor->getMaterialName(), "Grid512_OrangeLines_Mat");
 }
+
+TEST_F(ConvexEditorTest, HidingGivesBackTheGizmoFlagsOfTheTimeItWasShown)
+{
+    ASSERT_NE(editor, nullptr);
+    GizmoProfile* profile = editor->getGizmoProfile();
+    ASSERT_NE(profile, nullptr);
+    ConvexShape* shape = cube();
+    editor->selectShapeFace(shape, 2);
+    profile->flags = 0x1234;
+    editor->setVisible(true);
+    EXPECT_EQ(editor->getGizmoFlagsBackup(), 0x1234);
+    // Showing starts without a selection (the world editor has none here).
+    EXPECT_EQ(editor->getActiveShape(), nullptr);
+    profile->flags = 0;
+    editor->setVisible(false);
+    EXPECT_EQ(profile->flags, 0x1234);
+    EXPECT_EQ(editor->getGizmoFlagsBackup(), -1);
+    // A second hide leaves the flags alone.
+    profile->flags = 7;
+    editor->setVisible(false);
+    EXPECT_EQ(profile->flags, 7);
+}
