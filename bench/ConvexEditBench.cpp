@@ -57,7 +57,8 @@ class EditBenchWorld
 public:
     explicit EditBenchWorld(std::int64_t count)
     {
-        static const bool started = [] {
+        static const bool started = []
+        {
             Con::initScriptEngine();
             Sim::init();
             return true;

@@ -105,12 +105,13 @@ TEST(ConvexEditorXdisplayProgram, AnAltDragMakesABoxThatSavesAndUndoesOnAVirtual
     const fs::path folder = test::writePlayLevelFolder("vorlith_convex_editor", "cv", 16, 16, kLevel, kSetUp);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "cv_play.cs", kPlay);
-    test::writeFile(folder / "make.py",
-                    "import struct\n"
-                    "n = 64\n"
-                    "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-                    "data += struct.pack('<B', 12) + b'cvFlatGround'\n"
-                    "open('levels/flat.ter', 'wb').write(data)\n");
+    test::writeFile(
+        folder / "make.py",
+        "import struct\n"
+        "n = 64\n"
+        "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
+        "data += struct.pack('<B', 12) + b'cvFlatGround'\n"
+        "open('levels/flat.ter', 'wb').write(data)\n");
     ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
     test::writeFile(folder / "drive.sh",
                     test::xdisplayDriveStart("main.cs -level cv -play cv_play.cs") +
@@ -149,15 +150,16 @@ TEST(ConvexEditorXdisplayProgram, AnAltDragMakesABoxThatSavesAndUndoesOnAVirtual
     // Six surfaces whose face centres span a base of the dragged 120 x 80
     // pixels' proportions (the view's screen axes need not be the world's
     // x and y).
-    test::writeFile(folder / "read.py",
-                    "s = [l.split('\"')[1].split() for l in open('convex.mis') if l.strip().startswith('surface')]\n"
-                    "xs = [float(v[4]) for v in s]\n"
-                    "ys = [float(v[5]) for v in s]\n"
-                    "dx = max(xs) - min(xs)\n"
-                    "dy = max(ys) - min(ys)\n"
-                    "lo, hi = min(dx, dy), max(dx, dy)\n"
-                    "print('surfaces', len(s), 'proportion', lo > 0.1 and abs(hi / lo - 1.5) < 0.15)\n"
-                    "print('sizes', dx, dy)\n");
+    test::writeFile(
+        folder / "read.py",
+        "s = [l.split('\"')[1].split() for l in open('convex.mis') if l.strip().startswith('surface')]\n"
+        "xs = [float(v[4]) for v in s]\n"
+        "ys = [float(v[5]) for v in s]\n"
+        "dx = max(xs) - min(xs)\n"
+        "dy = max(ys) - min(ys)\n"
+        "lo, hi = min(dx, dy), max(dx, dy)\n"
+        "print('surfaces', len(s), 'proportion', lo > 0.1 and abs(hi / lo - 1.5) < 0.15)\n"
+        "print('sizes', dx, dy)\n");
     const test::ProgramRun read = test::runCommand("cd '" + folder.string() + "' && python3 read.py");
     EXPECT_TRUE(test::hasLine(read.output, "surfaces 6 proportion True")) << read.output << run.output;
     const std::string before = fileBytes(folder / "before.mis");
@@ -172,8 +174,9 @@ TEST(ConvexEditorXdisplayProgram, AnAltDragMakesABoxThatSavesAndUndoesOnAVirtual
     ASSERT_NE(shot, nullptr) << run.output;
     const std::vector<int> centre = test::numbersAfter(run.output, "ready ");
     ASSERT_EQ(centre.size(), 2u) << run.output;
-    EXPECT_GT(test::countCanvasPixels(*shot, RectI(centre[0] + 20, centre[1] + 55, 8, 8), ColorI(255, 128, 0), 70),
-              10u)
+    EXPECT_GT(
+        test::countCanvasPixels(*shot, RectI(centre[0] + 20, centre[1] + 55, 8, 8), ColorI(255, 128, 0), 70),
+        10u)
         << run.output;
     fs::remove_all(folder);
 }

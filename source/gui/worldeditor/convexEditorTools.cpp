@@ -150,7 +150,8 @@ ConvexEditorTool::EventResult ConvexEditorCreateTool::on3DMouseDragged(const Edi
     Point3F local;
     if (!dragPlaneHitInFrame(event, local))
         return Consumed;
-    boxSize.set(std::max(std::fabs(local.x), MinimumSize), std::max(std::fabs(local.y), MinimumSize), MinimumSize);
+    boxSize.set(std::max(std::fabs(local.x), MinimumSize), std::max(std::fabs(local.y), MinimumSize),
+                MinimumSize);
     applyBoxSize(shape);
     placeShapeAt(shape, boxFrame.getPosition() + boxFrame.getColumn3F(0) * (local.x * 0.5f) +
                             boxFrame.getColumn3F(1) * (local.y * 0.5f));

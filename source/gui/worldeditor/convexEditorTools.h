@@ -138,4 +138,5 @@ private:
 
 /// Where a segment from start to end crosses the plane; false when it runs
 /// parallel (within 1e-6) or crosses outside the segment.
-bool convexEditorSegmentHitsPlane(const Plane3F& plane, const Point3F& start, const Point3F& end, Point3F& hit);
+bool convexEditorSegmentHitsPlane(const Plane3F& plane, const Point3F& start, const Point3F& end,
+                                  Point3F& hit);

@@ -23,7 +23,8 @@
 
 namespace
 {
-constexpr const char* kConvexEditorDoc = "@brief The base class for the sketch tool\n\nEditor use only.\n\n@internal";
+constexpr const char* kConvexEditorDoc =
+    "@brief The base class for the sketch tool\n\nEditor use only.\n\n@internal";
 constexpr std::uint32_t kConvexEscapeKey = 9;
 constexpr std::uint32_t kConvexLetterAKey = 33;
 constexpr std::uint8_t kConvexAltBits = 0x30;
@@ -34,7 +35,7 @@ UndoManager* convexEditorUndoManager()
 }
 
 SimObjectRefConsoleBaseType<GuiConvexEditorCtrl> gTypeGuiConvexEditorCtrlRef(&TypeGuiConvexEditorCtrlRef,
-                                                                              "TypeGuiConvexEditorCtrlRef");
+                                                                             "TypeGuiConvexEditorCtrlRef");
 } // namespace
 
 std::int32_t TypeGuiConvexEditorCtrlRef = -1;
@@ -62,7 +63,10 @@ void GuiConvexEditorCtrl::registerFields()
     Parent::registerFields();
 }
 
-GuiConvexEditorCtrl::GuiConvexEditorCtrl() : materialName(StringTable::get().insert("Grid512_OrangeLines_Mat")) {}
+GuiConvexEditorCtrl::GuiConvexEditorCtrl()
+    : materialName(StringTable::get().insert("Grid512_OrangeLines_Mat"))
+{
+}
 
 GuiConvexEditorCtrl::~GuiConvexEditorCtrl() = default;
 
@@ -316,21 +320,24 @@ void GuiConvexEditorCtrl::submitUndo(UndoKind kind, const Vector<ConvexShape*>& 
             dirty = true;
         }
         return;
-    case CreateShape: {
+    case CreateShape:
+    {
         auto* create = new MECreateUndoAction("Create ConvexShape");
         for (ConvexShape* shape : shapes)
             create->addObject(shape);
         action = create;
         break;
     }
-    case DeleteShape: {
+    case DeleteShape:
+    {
         auto* remove = new MEDeleteUndoAction("Deleted ConvexShape");
         for (ConvexShape* shape : shapes)
             remove->deleteObject(shape);
         action = remove;
         break;
     }
-    case HollowShape: {
+    case HollowShape:
+    {
         auto* compound = new CompoundUndoAction("Hollow ConvexShape");
         auto* remove = new MEDeleteUndoAction("Delete Object");
         auto* create = new MECreateUndoAction(" ");

@@ -132,9 +132,8 @@ void GuiConvexEditorCtrl::refitTouchingPlanes(ConvexShape* shape, std::int32_t f
         if (face.points.size() < 3 || count == 0 || face.surfaceIndex < 0 ||
             std::uint32_t(face.surfaceIndex) >= shape->surfaces.size())
             continue;
-        auto pointAt = [&](std::uint32_t position) -> const Point3F& {
-            return geometry.points[face.points[face.winding[position % count]]];
-        };
+        auto pointAt = [&](std::uint32_t position) -> const Point3F&
+        { return geometry.points[face.points[face.winding[position % count]]]; };
         for (std::uint32_t j = 0; j < count; ++j)
         {
             const std::uint32_t point = face.points[face.winding[j]];
@@ -164,7 +163,8 @@ void GuiConvexEditorCtrl::restoreDragStart(ConvexShape* shape)
     shape->surfaces = dragStartSurfaces;
 }
 
-void GuiConvexEditorCtrl::offsetFacePoints(ConvexShape* shape, std::int32_t faceIndex, const Point3F& worldOffset)
+void GuiConvexEditorCtrl::offsetFacePoints(ConvexShape* shape, std::int32_t faceIndex,
+                                           const Point3F& worldOffset)
 {
     if (!shape)
         return;
@@ -358,7 +358,8 @@ void GuiConvexEditorCtrl::foldSelectedFace()
 void GuiConvexEditorCtrl::splitSelectedFace()
 {
     ConvexShape* shape = getActiveShape();
-    if (!shape || activeFace < 0 || std::uint32_t(activeFace) >= shape->surfaces.size() || !checkShapeValid(shape))
+    if (!shape || activeFace < 0 || std::uint32_t(activeFace) >= shape->surfaces.size() ||
+        !checkShapeValid(shape))
         return;
     rollbackSurfaces = shape->surfaces;
     const MatrixF face = shape->surfaces[std::uint32_t(activeFace)];
@@ -485,7 +486,8 @@ void GuiConvexEditorCtrl::dropSelectionAtScreenCenter()
     const float radius = (box.maxExtents - box.minExtents).length() * 0.5f;
     const float distance = std::min(calculateViewDistance(radius), 100.0f);
     MatrixF moved = shape->getTransform();
-    moved.setPosition(EditTSCtrl::lastCameraPosition + EditTSCtrl::lastCameraMatrix.getColumn3F(1) * distance);
+    moved.setPosition(EditTSCtrl::lastCameraPosition +
+                      EditTSCtrl::lastCameraMatrix.getColumn3F(1) * distance);
     shape->setTransform(moved);
     mirrorToClient(shape);
     placeGizmoOnSelection();

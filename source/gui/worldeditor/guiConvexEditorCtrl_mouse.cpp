@@ -22,7 +22,8 @@ bool convexPickFilter(RayHitInfo* info)
 }
 } // namespace
 
-bool convexEditorSegmentHitsPlane(const Plane3F& plane, const Point3F& start, const Point3F& end, Point3F& hit)
+bool convexEditorSegmentHitsPlane(const Plane3F& plane, const Point3F& start, const Point3F& end,
+                                  Point3F& hit)
 {
     const Point3F direction = end - start;
     const float denominator = mDot(plane.getNormal(), direction);
@@ -50,7 +51,8 @@ bool GuiConvexEditorCtrl::pickShapeUnderCursor(const Editor3DMouseEvent& event, 
     return true;
 }
 
-void GuiConvexEditorCtrl::placePivotOnFace(ConvexShape* shape, std::int32_t face, const Editor3DMouseEvent& event)
+void GuiConvexEditorCtrl::placePivotOnFace(ConvexShape* shape, std::int32_t face,
+                                           const Editor3DMouseEvent& event)
 {
     if (!shape || face < 0 || std::uint32_t(face) >= shape->planes.size())
         return;

@@ -96,15 +96,17 @@ void GuiConvexEditorCtrl::updateStatusText()
                     faceFrame.mulV(delta);
                 }
             }
-            delta.set(convexStatusComponent(delta.x), convexStatusComponent(delta.y), convexStatusComponent(delta.z));
+            delta.set(convexStatusComponent(delta.x), convexStatusComponent(delta.y),
+                      convexStatusComponent(delta.z));
             if (mode == RotateMode && !pivotDragging)
                 delta *= 180.0f / 3.1415927f;
-            std::snprintf(text, sizeof(text), "Delta %s ( x: %4.2f, y: %4.2f, z: %4.2f ).", what, double(delta.x),
-                          double(delta.y), double(delta.z));
+            std::snprintf(text, sizeof(text), "Delta %s ( x: %4.2f, y: %4.2f, z: %4.2f ).", what,
+                          double(delta.x), double(delta.y), double(delta.z));
         }
     }
     else if (!shape)
-        std::snprintf(text, sizeof(text), "%s", "Sketch Tool.  ALT + Click-Drag to create a new ConvexShape.");
+        std::snprintf(text, sizeof(text), "%s",
+                      "Sketch Tool.  ALT + Click-Drag to create a new ConvexShape.");
     else
     {
         const char* help = "Sketch Tool.";
@@ -114,19 +116,21 @@ void GuiConvexEditorCtrl::updateStatusText()
                    : mode == ScaleMode  ? "Scale selection."
                                         : "Sketch Tool.";
         else
-            help = mode == MoveMode ? "Move face.  SHIFT while beginning a drag EXTRUDES a new convex. Press CTRL "
-                                      "for alternate translation mode."
-                   : mode == RotateMode
-                       ? "Rotate face.  Gizmo/Pivot is draggable. CTRL while dragging splits/folds a new face. SHIFT "
-                         "while dragging extrudes a new convex."
-                   : mode == ScaleMode ? "Scale face."
-                                       : "Sketch Tool.";
+            help = mode == MoveMode
+                       ? "Move face.  SHIFT while beginning a drag EXTRUDES a new convex. Press CTRL "
+                         "for alternate translation mode."
+                   : mode == RotateMode ? "Rotate face.  Gizmo/Pivot is draggable. CTRL while dragging "
+                                          "splits/folds a new face. SHIFT "
+                                          "while dragging extrudes a new convex."
+                   : mode == ScaleMode  ? "Scale face."
+                                        : "Sketch Tool.";
         std::snprintf(text, sizeof(text), "%s", help);
     }
     if (shape && shape->surfaces.size() > MaxSavedSurfaces)
-        std::snprintf(text, sizeof(text), "%s",
-                      "WARNING: Reduce the number of surfaces on the selected ConvexShape, only the first 100 will "
-                      "be saved!");
+        std::snprintf(
+            text, sizeof(text), "%s",
+            "WARNING: Reduce the number of surfaces on the selected ConvexShape, only the first 100 will "
+            "be saved!");
     mStatusText = text;
     if (SimObject* bar = Sim::lookupObject("EditorGuiStatusBar"))
     {
@@ -158,7 +162,8 @@ void GuiConvexEditorCtrl::drawShapes()
                 size.set(size.x * scale.x, size.y * scale.y, size.z * scale.z);
                 Point3F centre;
                 scaledObjectToWorld(shape).mulP((box.minExtents + box.maxExtents) * 0.5f, centre);
-                device->getDrawHelper()->drawBoxCorners(spec, size, centre, shape->getTransform(), kConvexShapeColor);
+                device->getDrawHelper()->drawBoxCorners(spec, size, centre, shape->getTransform(),
+                                                        kConvexShapeColor);
             }
         }
         else

@@ -94,7 +94,8 @@ TEST_F(ConvexEditorTest, SplittingAFaceTiltsANewFaceFifteenDegreesAboutItsX)
     EXPECT_TRUE(GuiConvexEditorCtrl::checkShapeValid(shape));
     const MatrixF expected = before[0] * MatrixF(Point3F(0.2617994f, 0.0f, 0.0f));
     expectNear(shape->surfaces[6].getColumn3F(2), expected.getColumn3F(2));
-    EXPECT_NEAR(mDot(shape->surfaces[6].getColumn3F(2), Point3F(0.0f, 0.0f, 1.0f)), std::cos(0.2617994f), 1e-5f);
+    EXPECT_NEAR(mDot(shape->surfaces[6].getColumn3F(2), Point3F(0.0f, 0.0f, 1.0f)), std::cos(0.2617994f),
+                1e-5f);
     // The undo step holds the shape before the split.
     ASSERT_EQ(undo()->getUndoCount(), 1u);
     undo()->undo();

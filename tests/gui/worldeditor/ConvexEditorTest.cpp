@@ -124,15 +124,17 @@ TEST_F(ConvexEditorTest, WithAltEveryPressGoesToTheCreateToolAndTheGizmoMayDoNot
 TEST_F(ConvexEditorTest, TheStatusLineFollowsTheSelectionAndWarnsAboveAHundredSurfaces)
 {
     ASSERT_NE(editor, nullptr);
-    Con::evaluateText("new ScriptObject(EditorGuiStatusBar);"
-                      "function EditorGuiStatusBar::setInfo(%this, %text) { $cv224Info = %text; }"
-                      "function EditorGuiStatusBar::setSelectionObjectsByCount(%this, %n) { $cv224Count = %n; }");
+    Con::evaluateText(
+        "new ScriptObject(EditorGuiStatusBar);"
+        "function EditorGuiStatusBar::setInfo(%this, %text) { $cv224Info = %text; }"
+        "function EditorGuiStatusBar::setSelectionObjectsByCount(%this, %n) { $cv224Count = %n; }");
     world.owned.emplace_back(Sim::lookupObject("EditorGuiStatusBar"));
     GizmoProfile* profile = editor->getGizmoProfile();
     ASSERT_NE(profile, nullptr);
     profile->mode = MoveMode;
     const RectI view(0, 0, 800, 600);
-    auto status = [&]() {
+    auto status = [&]()
+    {
         editor->renderScene(view);
         return Con::getVariableText("$cv224Info");
     };
@@ -176,8 +178,9 @@ TEST_F(ConvexEditorTest, TheStatusLineFollowsTheSelectionAndWarnsAboveAHundredSu
     for (GizmoMode mode : {MoveMode, RotateMode, NoneMode})
     {
         profile->mode = mode;
-        EXPECT_EQ(status(), std::string("WARNING: Reduce the number of surfaces on the selected ConvexShape, only "
-                                        "the first 100 will be saved!"))
+        EXPECT_EQ(status(),
+                  std::string("WARNING: Reduce the number of surfaces on the selected ConvexShape, only "
+                              "the first 100 will be saved!"))
             << mode;
     }
     for (const char* name : {"$cv224Info", "$cv224Count"})

@@ -161,10 +161,12 @@ TEST_F(ConvexEditorTest, TheModifyStepSwapsSoTwoUndosLeaveTheShapeAsItWasAndPick
     editor->offsetFacePoints(shape, 0, Point3F(0.0f, 0.0f, 1.0f));
     const Vector<MatrixF> after = shape->surfaces;
 
-    auto picked = [&](float z) {
+    auto picked = [&](float z)
+    {
         ConvexShape* hit = nullptr;
         std::int32_t face = -1;
-        return editor->pickShapeUnderCursor(ray(Point3F(-10.0f, 0.0f, z), Point3F(1.0f, 0.0f, 0.0f)), hit, face) &&
+        return editor->pickShapeUnderCursor(ray(Point3F(-10.0f, 0.0f, z), Point3F(1.0f, 0.0f, 0.0f)), hit,
+                                            face) &&
                hit == shape;
     };
     EXPECT_TRUE(picked(1.2f));

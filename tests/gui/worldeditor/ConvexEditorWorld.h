@@ -51,7 +51,8 @@ protected:
 
     /// A registered server shape (the unit cube without surfaces) at the
     /// position, in "MissionGroup".
-    static ConvexShape* cube(const Point3F& at = Point3F(0.0f, 0.0f, 0.0f), const Vector<MatrixF>& surfaces = {})
+    static ConvexShape* cube(const Point3F& at = Point3F(0.0f, 0.0f, 0.0f),
+                             const Vector<MatrixF>& surfaces = {})
     {
         auto* shape = new ConvexShape();
         MatrixF placed(true);
