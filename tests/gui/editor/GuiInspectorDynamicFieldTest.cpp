@@ -6,6 +6,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "console/sim/simEvents.h"
 #include "gui/buttons/guiBitmapButtonCtrl.h"
 #include "gui/controls/guiStackCtrl.h"
 #include "gui/controls/guiTextEditCtrl.h"
@@ -17,7 +18,7 @@
 namespace
 {
 // Every callback the rows raise appends a line to $dynLog.
-constexpr const char* kLogScript =
+constexpr const char* kDynamicFieldLogScript =
     "function GuiInspector::onBeginCompoundEdit(%this) { $dynLog = $dynLog @ \"begin;\"; }"
     "function GuiInspector::onEndCompoundEdit(%this) { $dynLog = $dynLog @ \"end;\"; }"
     "function GuiInspector::beginCompoundUndo(%this) { $dynLog = $dynLog @ \"beginUndo;\"; }"
@@ -33,7 +34,7 @@ class GuiInspectorDynamicFieldTest : public test::GuiScreenTest
 protected:
     GuiInspectorDynamicFieldTest()
     {
-        Con::evaluateText(kLogScript);
+        Con::evaluateText(kDynamicFieldLogScript);
         Con::setVariable("$dynLog", "");
         mInspector = new GuiInspector();
         EXPECT_TRUE(mInspector->addToSim("DynInsp"));
