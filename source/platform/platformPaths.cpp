@@ -407,6 +407,18 @@ void getExecutablePath(InternedString* directory, InternedString* fileName)
         *fileName = gExecutableName;
 }
 
+void setExecutableDirectory(const char* directory)
+{
+    if (!directory)
+    {
+        gExecutableDirectory = InternedString();
+        return;
+    }
+    // The name is read first, so that a later call does not overwrite the folder.
+    getExecutablePath(nullptr, nullptr);
+    gExecutableDirectory = intern(directory);
+}
+
 InternedString getExecutableDirectory()
 {
     InternedString directory;

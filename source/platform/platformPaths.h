@@ -59,6 +59,9 @@ String stripValidExtension(const String& path);
 
 /// Either out pointer may be null.
 void getExecutablePath(InternedString* directory, InternedString* fileName);
+/// Makes the executable's folder read as directory (a test stands the
+/// program in a folder of its choice); null reads the running program's again.
+void setExecutableDirectory(const char* directory);
 InternedString getExecutableDirectory();
 InternedString getExecutableName();
 void ensureBaseDirectory();

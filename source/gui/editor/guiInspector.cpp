@@ -17,6 +17,7 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/editor/guiInspectorField.h"
 #include "gui/editor/guiInspectorCustomField.h"
+#include "gui/editor/guiInspectorDynamicField.h"
 #include "gui/editor/guiInspectorGroup.h"
 
 namespace
@@ -199,6 +200,12 @@ void GuiInspector::deleteGroups()
     updateStack();
 }
 
+void GuiInspector::adoptGroup(GuiInspectorGroup* group)
+{
+    mGroups.push_back(group);
+    addObject(group);
+}
+
 GuiInspectorGroup* GuiInspector::makeGroup(const char* caption, bool headerless)
 {
     auto* group = new GuiInspectorGroup(caption, this);
@@ -244,10 +251,8 @@ void GuiInspector::rebuildGroups()
     // only kept while the inspector still sees the set they were built for.
     WeakRefPtr<GuiInspector> self(this);
     auto adopt = [&](GuiInspectorGroup* group) {
-        if (!group)
-            return;
-        mGroups.push_back(group);
-        addObject(group);
+        if (group)
+            adoptGroup(group);
     };
 
     GuiInspectorGroup* ungrouped = nullptr;
@@ -287,6 +292,15 @@ void GuiInspector::rebuildGroups()
             else
                 adopt(group);
         }
+    }
+
+    if (!isGroupHidden("Dynamic Fields") && self.getPointer())
+    {
+        auto* dynamic = new GuiInspectorDynamicGroup("Dynamic Fields", this);
+        if (dynamic->addToSim())
+            adopt(dynamic);
+        else
+            delete dynamic;
     }
 
     if (ungrouped && mShowCustomFields && getTargetCount() == 1 && self.getPointer())

@@ -84,6 +84,10 @@ public:
         raiseScriptCallback(name, args);
     }
 
+protected:
+    /// Lists a registered group last and makes it a child.
+    void adoptGroup(GuiInspectorGroup* group);
+
 private:
     /// Point of an event in this control's coordinates.
     Point2I localPoint(const Point2I& screenPoint) const;

@@ -155,7 +155,8 @@ public:
     /// Advances every thread by delta seconds; raises "onThreadPosChanged"
     /// for the active one.
     void updateThreads(float delta);
-    /// Slot -1 appends. False for an empty or unloadable path.
+    /// Slot -1 appends. False for an empty or unloadable path, a shape
+    /// without nodes or a slot that is neither -1 nor an existing one.
     bool mountShape(const char* shapePath, const char* nodeName, const char* type, std::int32_t slot);
     void setMountNode(std::int32_t slot, const char* nodeName);
     String getMountThreadSequence(std::int32_t slot) const;

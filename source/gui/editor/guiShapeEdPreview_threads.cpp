@@ -246,7 +246,8 @@ bool GuiShapeEdPreview::mountShape(const char* shapePath, const char* nodeName, 
     if (path.isEmpty() || slot < -1 || slot >= getMountCount())
         return false;
     Resource<TSShape> shape = ResourceManager::get().load(Quenor::Path(path));
-    if (!shape.getPointer())
+    // A shape without nodes has nothing to place it by.
+    if (!shape.getPointer() || shape->nodes.empty())
         return false;
     auto instance = std::make_unique<TSShapeInstance>(shape, true);
 

@@ -251,7 +251,7 @@ TEST_F(GuiInspectorTest, GroupFiltersShowAndHideGroups)
     const Case cases[] = {
         {"+Transform", {"Ungrouped", "Transform"}},
         {"-General -Dynamic Fields -Object -Editing -Persistence", {"Ungrouped", "Transform", "Misc"}},
-        {"-Ungrouped -Object -Editing -Persistence", {"Transform", "General", "Misc"}},
+        {"-Ungrouped -Object -Editing -Persistence", {"Transform", "General", "Misc", "Dynamic Fields"}},
         {"+Internal", {"Ungrouped"}},
     };
     for (const Case& c : cases)

@@ -721,3 +721,99 @@ TEST_F(GuiShapeEdPreviewTest, AGizmoDragEditsTheSelectedNodeWithOneIdPerDrag)
     EXPECT_EQ(seen[2], seen[3]);
     EXPECT_EQ(seen[2], seen[0] + 1);
 }
+
+namespace
+{
+struct ThreadPosCall
+{
+    GuiShapeEdPreview* object = nullptr;
+    float pos = -1.0f;
+    bool inTransition = true;
+    int calls = 0;
+};
+ThreadPosCall gThreadPosCall;
+void hostThreadPosChanged(GuiShapeEdPreview* object, float pos, bool inTransition)
+{
+    gThreadPosCall.object = object;
+    gThreadPosCall.pos = pos;
+    gThreadPosCall.inTransition = inTransition;
+    ++gThreadPosCall.calls;
+}
+} // namespace
+
+extern "C" void set_cbGuiShapeEdPreview_onThreadPosChanged(void (*)(GuiShapeEdPreview*, float, bool));
+
+TEST_F(GuiShapeEdPreviewTest, MountedThreadsFollowTheirScriptMethods)
+{
+    std::unique_ptr<TSShape> shape = mountableShape();
+    show(*shape, "main.dts");
+    const std::string main = full("main.dts");
+
+    ASSERT_EQ(eval("SepView.mountShape(\"" + main + "\", \"Root\", \"Image\", -1)"), "1");
+    EXPECT_EQ(preview->getMountCount(), 1);
+    EXPECT_EQ(eval("SepView.getMountThreadDir(0)"), "1");
+    EXPECT_EQ(eval("SepView.getMountThreadPos(0)"), "0");
+    EXPECT_EQ(eval("SepView.getMountThreadSequence(0)"), "");
+
+    // The direction is truncated and scales the thread; 0 pauses it.
+    Con::evaluateText("SepView.setMountThreadSequence(0, \"Walk\"); SepView.setMountThreadDir(0, 1.9);");
+    EXPECT_EQ(eval("SepView.getMountThreadDir(0)"), "1");
+    ASSERT_NE(preview->getMount(0)->thread.key, nullptr);
+    EXPECT_FLOAT_EQ(preview->getMount(0)->thread.key->getTimeScale(), 1.0f);
+    Con::evaluateText("SepView.setMountThreadDir(0, 0);");
+    EXPECT_FLOAT_EQ(preview->getMount(0)->thread.key->getTimeScale(), 0.0f);
+
+    // A cyclic sequence wraps the position, a non-cyclic one stops at its end.
+    Con::evaluateText("SepView.setMountThreadPos(0, 1.25);");
+    EXPECT_NEAR(std::stof(eval("SepView.getMountThreadPos(0)")), 0.25f, 1e-4f);
+    Con::evaluateText("SepView.setMountThreadSequence(0, \"Wave\"); SepView.setMountThreadPos(0, 1.25);");
+    EXPECT_NEAR(std::stof(eval("SepView.getMountThreadPos(0)")), 1.0f, 1e-4f);
+
+    // Removing a slot moves the later ones down.
+    ASSERT_TRUE(preview->mountShape(main.c_str(), "Root", "Object", -1));
+    ASSERT_TRUE(preview->mountShape(main.c_str(), "Other", "Object", -1));
+    const GuiShapeEdPreview::MountedShape* last = preview->getMount(2);
+    Con::evaluateText("SepView.unmountShape(1);");
+    EXPECT_EQ(preview->getMountCount(), 2);
+    EXPECT_EQ(preview->getMount(1), last);
+
+    // A slot past the list, or a shape without nodes, mounts nothing.
+    EXPECT_FALSE(preview->mountShape(main.c_str(), "Root", "Object", 2));
+    TSShape empty;
+    const std::vector<std::uint8_t> bytes = test::writeShapeBytes(empty);
+    test::writeFile(root / "empty.dts", std::string(bytes.begin(), bytes.end()));
+    const Resource<TSShape> loaded = ResourceManager::get().load(Quenor::Path(String(full("empty.dts").c_str())));
+    ASSERT_NE(loaded.getPointer(), nullptr);
+    EXPECT_FALSE(preview->mountShape(full("empty.dts").c_str(), "Root", "Object", -1));
+    EXPECT_EQ(preview->getMountCount(), 2);
+}
+
+TEST_F(GuiShapeEdPreviewTest, AnInstalledSlotTakesThreadPositionsInsteadOfTheScript)
+{
+    std::unique_ptr<TSShape> shape = mountableShape();
+    show(*shape, "main.dts");
+    Con::evaluateText("$sepPosCalls = 0;"
+                      "function SepView::onThreadPosChanged(%this, %pos, %inTransition) { $sepPosCalls++; }"
+                      "SepView.addThread(); SepView.activeThread = 0; SepView.setThreadSequence(\"Walk\", 0, 0, true);");
+    preview->updateThreads(0.1f);
+    EXPECT_EQ(eval("$sepPosCalls"), "1");
+
+    gThreadPosCall = ThreadPosCall();
+    set_cbGuiShapeEdPreview_onThreadPosChanged(&hostThreadPosChanged);
+    preview->updateThreads(0.1f);
+    set_cbGuiShapeEdPreview_onThreadPosChanged(nullptr);
+    EXPECT_EQ(gThreadPosCall.calls, 1);
+    EXPECT_EQ(gThreadPosCall.object, preview);
+    EXPECT_FALSE(gThreadPosCall.inTransition);
+    EXPECT_NEAR(gThreadPosCall.pos, preview->getThread(0)->key->getPos(), 1e-6f);
+    EXPECT_EQ(eval("$sepPosCalls"), "1");
+
+    // setThreadSequence takes one to four arguments.
+    test::LogCapture log;
+    Con::evaluateText("SepView.setThreadSequence(\"Wave\", 0, 0, true, 7);");
+    EXPECT_EQ(eval("SepView.getThreadSequence()"), "Walk");
+    bool usage = false;
+    for (const auto& line : log.lines())
+        usage = usage || line.text.find("Sets the sequence to play for the active thread.") != std::string::npos;
+    EXPECT_TRUE(usage);
+}
