@@ -56,6 +56,32 @@ inline std::string xdisplayDriveEnd()
            "cat out.txt\n";
 }
 
+/// Script of a play script that works in a level: whenLevelShown(FUNCTION)
+/// calls the function once the level has reached the program's own client,
+/// that is once the client's connection has its control object (the game
+/// makes the level's camera that object when the datablocks are through).
+/// It arrives only after the datablocks and the objects every client gets,
+/// which on a busy machine is seconds after the level's objects exist on
+/// the server side: a view opened and pictured before then has no camera to
+/// draw from. After 60 seconds it echoes "level not shown" and quits.
+inline std::string levelShownScript()
+{
+    return R"(
+function whenLevelShown(%function, %tries)
+{
+   %control = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   if (isObject(%control))
+      return call(%function);
+   if (%tries >= 1200)
+   {
+      echo("level not shown");
+      return quit();
+   }
+   schedule(50, 0, whenLevelShown, %function, %tries + 1);
+}
+)";
+}
+
 /// Runs drive.sh of the folder on a fresh virtual display (a number of its
 /// own, so that a server still going down is not taken), again when no
 /// window was found or when the program's only fault was the leak checker's

@@ -45,11 +45,9 @@ new GuiControlProfile(FeEditorProfile) { modal = true; };
 function EForestEditor::onActiveForestUpdated(%this, %forest, %create) { %this.setActiveForest(FeForest); }
 )";
 
-const std::string kPlay = test::screenShotScript() + R"(
-function feWait(%tries)
+const std::string kPlay = test::screenShotScript() + test::levelShownScript() + R"(
+function feStart()
 {
-   if (!isObject(FeForest) && %tries < 300)
-      return schedule(50, 0, feWait, %tries + 1);
    new ForestBrush(FeBrush) { new ForestBrushElement(FeElement) { forestItemData = FeTreeType; }; };
    FeBrush.add(FeElement);
    new GuiTreeViewCtrl(ForestEditBrushTree);
@@ -62,7 +60,6 @@ function feWait(%tries)
    new ForestBrushTool(FeBrushTool) { size = 4; pressure = 0.5; };
    new ForestEditorCtrl(EForestEditor) { gizmoProfile = EForestGizmos; profile = FeEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(EForestEditor, 90);
-   ClientGroup.getObject(0).setControlObject(GameCamera);
    EForestEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    EForestEditor.setActiveForest(FeForest);
    EForestEditor.setActiveTool(FeBrushTool);
@@ -90,7 +87,7 @@ function feSaves()
    echo("undone " @ isFile("levels/undone.forest"));
    quit();
 }
-feWait(0);
+whenLevelShown("feStart");
 )";
 
 const std::string kReread = R"(

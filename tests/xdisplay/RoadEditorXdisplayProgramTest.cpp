@@ -44,14 +44,11 @@ new UndoManager(EUndoManager);
 new GuiControlProfile(ReEditorProfile) { modal = true; canKeyFocus = true; };
 )";
 
-const std::string kPlay = test::screenShotScript() + R"(
-function reWait(%tries)
+const std::string kPlay = test::screenShotScript() + test::levelShownScript() + R"(
+function reStart()
 {
-   if (!isObject(Flat) && %tries < 300)
-      return schedule(50, 0, reWait, %tries + 1);
    new GuiRoadEditorCtrl(ERoadEditor) { gizmoProfile = ERoadGizmos; profile = ReEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(ERoadEditor, 90);
-   ClientGroup.getObject(0).setControlObject(GameCamera);
    ERoadEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    ERoadEditor.setMode("RoadEditorAddRoadMode");
    schedule(1000, 0, reReady);
@@ -79,7 +76,7 @@ function reSaves()
    echo("undone " @ MissionGroup.save("undone.mis"));
    quit();
 }
-reWait(0);
+whenLevelShown("reStart");
 )";
 
 std::string fileBytes(const fs::path& path)

@@ -47,16 +47,13 @@ function ETerrainEditor::onBrushChanged(%this) { $teBrushChanged++; }
 function ETerrainEditor::onActiveTerrainChange(%this, %id) { echo("active terrain " @ %id); }
 )";
 
-const std::string kPlay = test::screenShotScript() + R"(
-function teWait(%tries)
+const std::string kPlay = test::screenShotScript() + test::levelShownScript() + R"(
+function teStart()
 {
-   if (!isObject(Flat) && %tries < 300)
-      return schedule(50, 0, teWait, %tries + 1);
    // Above whatever the level start put on the canvas (the profile is modal,
    // so the view takes the mouse), looking through the level's camera.
    new TerrainEditor(ETerrainEditor) { gizmoProfile = ETerrainGizmos; profile = TeEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(ETerrainEditor, 90);
-   ClientGroup.getObject(0).setControlObject(GameCamera);
    ETerrainEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    ETerrainEditor.attachTerrain();
    ETerrainEditor.setAction("raiseHeight");
@@ -87,7 +84,7 @@ function teSaves()
    echo("material " @ Flat.save("material.ter"));
    quit();
 }
-teWait(0);
+whenLevelShown("teStart");
 )";
 
 std::string fileBytes(const fs::path& path)
