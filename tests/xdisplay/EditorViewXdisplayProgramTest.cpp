@@ -104,12 +104,6 @@ function evSave()
 whenLevelShown("evStart");
 )";
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 /// Where a colour's pixels lie in a picture: their count, mean position and
 /// width. The camera axes' corner (red, green and blue like the boxes) is
 /// left out.
@@ -157,13 +151,7 @@ TEST(EditorViewXdisplayProgram, TheViewDrawsItsOverlayAndZoomsAndPansOnAVirtualD
     const fs::path folder = test::writePlayLevelFolder("vorlith_editor_view", "ev", 16, 16, kLevel, kSetUp);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "ev_play.cs", kPlay);
-    test::writeFile(folder / "make.py",
-                    "import struct\n"
-                    "n = 64\n"
-                    "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-                    "data += struct.pack('<B', 12) + b'evFlatGround'\n"
-                    "open('levels/flat.ter', 'wb').write(data)\n");
-    ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
+    ASSERT_EQ(test::runPythonIn(folder, test::flatTerrainPython("evFlatGround")), 0);
     // The pointer starts where the drive puts it, so it is moved there from
     // elsewhere: the canvas learns where it is from the moves. While the
     // middle button is held the mouse is locked, and the window puts the
@@ -240,8 +228,8 @@ TEST(EditorViewXdisplayProgram, TheViewDrawsItsOverlayAndZoomsAndPansOnAVirtualD
     EXPECT_NEAR(after.x, centre.x + 40.0 * height / 200.0, 4.0);
     EXPECT_NEAR(after.y, centre.y, 3.0);
 
-    const std::string before = fileBytes(folder / "before.mis");
+    const std::string before = test::fileBytes(folder / "before.mis");
     ASSERT_NE(before.find("new ConvexShape(EvCentre)"), std::string::npos) << before;
-    EXPECT_EQ(fileBytes(folder / "after.mis"), before);
+    EXPECT_EQ(test::fileBytes(folder / "after.mis"), before);
     fs::remove_all(folder);
 }

@@ -79,11 +79,6 @@ function reSaves()
 whenLevelShown("reStart");
 )";
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 /// The decal road's block of a saved level, or "" when it has none.
 std::string roadBlock(const std::string& level)
 {
@@ -125,13 +120,7 @@ TEST(RoadEditorXdisplayProgram, ThreeClicksAndReturnLayARoadThatSavesAndUndoesOn
     const fs::path folder = test::writePlayLevelFolder("vorlith_road_editor", "re", 16, 16, kLevel, kSetUp);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "re_play.cs", kPlay);
-    test::writeFile(folder / "make.py",
-                    "import struct\n"
-                    "n = 64\n"
-                    "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-                    "data += struct.pack('<B', 12) + b'reFlatGround'\n"
-                    "open('levels/flat.ter', 'wb').write(data)\n");
-    ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
+    ASSERT_EQ(test::runPythonIn(folder, test::flatTerrainPython("reFlatGround")), 0);
     test::writeFile(folder / "drive.sh",
                     test::xdisplayDriveStart("main.cs -level re -play re_play.cs") +
                         test::xdisplayDragFunctions() +
@@ -170,15 +159,15 @@ TEST(RoadEditorXdisplayProgram, ThreeClicksAndReturnLayARoadThatSavesAndUndoesOn
                     "print('nodes', len(nodes), 'ordered', xs == sorted(xs), 'row', max(ys) - min(ys) < 0.5)\n");
     const test::ProgramRun read = test::runCommand("cd '" + folder.string() + "' && python3 read.py");
     EXPECT_TRUE(test::hasLine(read.output, "nodes 3 ordered True row True")) << read.output << run.output;
-    const std::string before = fileBytes(folder / "before.mis");
+    const std::string before = test::fileBytes(folder / "before.mis");
     ASSERT_NE(before.find("new TerrainBlock(Flat)"), std::string::npos) << before;
-    EXPECT_EQ(withoutCamera(fileBytes(folder / "undone.mis")), withoutCamera(before));
+    EXPECT_EQ(withoutCamera(test::fileBytes(folder / "undone.mis")), withoutCamera(before));
 
     // A second run reads the road back as it was saved.
-    const std::string saved = fileBytes(folder / "road.mis");
+    const std::string saved = test::fileBytes(folder / "road.mis");
     ASSERT_NE(roadBlock(saved), "") << saved;
     test::writeFile(folder / "levels" / "re2.mis", saved);
-    test::writeFile(folder / "levels" / "re2.grid", fileBytes(folder / "levels" / "re.grid"));
+    test::writeFile(folder / "levels" / "re2.grid", test::fileBytes(folder / "levels" / "re.grid"));
     test::writeFile(folder / "levels" / "re2" / "re2.cs", kSetUp);
     test::writeFile(folder / "re2_play.cs", kReread);
     test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -level re2 -play re2_play.cs") +
@@ -186,7 +175,7 @@ TEST(RoadEditorXdisplayProgram, ThreeClicksAndReturnLayARoadThatSavesAndUndoesOn
                                              test::xdisplayDriveEnd());
     const test::ProgramRun again = test::runOnVirtualDisplay(folder, 240, skip);
     EXPECT_TRUE(test::hasLine(again.output, "reread 1")) << again.output;
-    EXPECT_EQ(roadBlock(fileBytes(folder / "reread.mis")), roadBlock(saved));
+    EXPECT_EQ(roadBlock(test::fileBytes(folder / "reread.mis")), roadBlock(saved));
 
     // Node 0 green, node 2 (selected) blue at the clicked pixels, the green
     // spline between them.

@@ -87,11 +87,6 @@ function teSaves()
 whenLevelShown("teStart");
 )";
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 } // namespace terrain_editor_xdisplay
 
 TEST(TerrainEditorXdisplayProgram, AStrokeUnderTheBrushItsUndoAndANewMaterialOnAVirtualDisplay)
@@ -102,13 +97,7 @@ TEST(TerrainEditorXdisplayProgram, AStrokeUnderTheBrushItsUndoAndANewMaterialOnA
     const fs::path folder = test::writePlayLevelFolder("vorlith_terrain_editor", "te", 16, 16, kLevel, kSetUp);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "te_play.cs", kPlay);
-    test::writeFile(folder / "make.py",
-                    "import struct\n"
-                    "n = 64\n"
-                    "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-                    "data += struct.pack('<B', 12) + b'teFlatGround'\n"
-                    "open('levels/flat.ter', 'wb').write(data)\n");
-    ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
+    ASSERT_EQ(test::runPythonIn(folder, test::flatTerrainPython("teFlatGround")), 0);
     test::writeFile(folder / "drive.sh",
                     test::xdisplayDriveStart("main.cs -level te -play te_play.cs") +
                         test::xdisplayDragFunctions() +
@@ -162,7 +151,7 @@ TEST(TerrainEditorXdisplayProgram, AStrokeUnderTheBrushItsUndoAndANewMaterialOnA
     const test::ProgramRun read = test::runCommand("cd '" + folder.string() + "' && python3 read.py");
     EXPECT_TRUE(test::hasLine(read.output, "raised True far 0 centre True")) << read.output << run.output;
     EXPECT_TRUE(test::hasLine(read.output, "materials teFlatGround teAddedRock")) << read.output;
-    EXPECT_EQ(fileBytes(folder / "undone.ter"), fileBytes(folder / "levels" / "flat.ter"));
+    EXPECT_EQ(test::fileBytes(folder / "undone.ter"), test::fileBytes(folder / "levels" / "flat.ter"));
 
     // The magenta outline under the cursor.
     const fs::path shots = folder / "My Games" / "Vorlith";
