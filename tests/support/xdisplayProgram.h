@@ -5,6 +5,8 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "support/programRun.h"
@@ -54,6 +56,61 @@ inline std::string xdisplayDriveEnd()
     return "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
            "cat out.txt\n";
+}
+
+/// Script of a play script that works in a level: whenLevelShown(FUNCTION)
+/// calls the function once the level has reached the program's own client,
+/// that is once the client's connection has its control object (the game
+/// makes the level's camera that object when the datablocks are through).
+/// It arrives only after the datablocks and the objects every client gets,
+/// which on a busy machine is seconds after the level's objects exist on
+/// the server side: a view opened and pictured before then has no camera to
+/// draw from. After 60 seconds it echoes "level not shown" and quits.
+inline std::string levelShownScript()
+{
+    return R"(
+function whenLevelShown(%function, %tries)
+{
+   %control = isObject(LocalClient) ? LocalClient.getControlObject() : 0;
+   if (isObject(%control))
+      return call(%function);
+   if (%tries >= 1200)
+   {
+      echo("level not shown");
+      return quit();
+   }
+   schedule(50, 0, whenLevelShown, %function, %tries + 1);
+}
+)";
+}
+
+/// Python lines that write "levels/flat.ter" as another tool would: a flat
+/// 64 x 64 terrain (file version 7, zero heights, one layer) of the one
+/// material named.
+inline std::string flatTerrainPython(const std::string& material)
+{
+    return "import struct\n"
+           "n = 64\n"
+           "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
+           "data += struct.pack('<B', " +
+           std::to_string(material.size()) + ") + b'" + material +
+           "'\n"
+           "open('levels/flat.ter', 'wb').write(data)\n";
+}
+
+/// Runs the python3 script in the folder (saved there as "make.py"); its
+/// exit status.
+inline int runPythonIn(const std::filesystem::path& folder, const std::string& script)
+{
+    writeFile(folder / "make.py", script);
+    return runCommand("cd '" + folder.string() + "' && python3 make.py").status;
+}
+
+/// A file's bytes, empty when it cannot be read.
+inline std::string fileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// Runs drive.sh of the folder on a fresh virtual display (a number of its

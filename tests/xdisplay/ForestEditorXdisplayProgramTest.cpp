@@ -45,11 +45,9 @@ new GuiControlProfile(FeEditorProfile) { modal = true; };
 function EForestEditor::onActiveForestUpdated(%this, %forest, %create) { %this.setActiveForest(FeForest); }
 )";
 
-const std::string kPlay = test::screenShotScript() + R"(
-function feWait(%tries)
+const std::string kPlay = test::screenShotScript() + test::levelShownScript() + R"(
+function feStart()
 {
-   if (!isObject(FeForest) && %tries < 300)
-      return schedule(50, 0, feWait, %tries + 1);
    new ForestBrush(FeBrush) { new ForestBrushElement(FeElement) { forestItemData = FeTreeType; }; };
    FeBrush.add(FeElement);
    new GuiTreeViewCtrl(ForestEditBrushTree);
@@ -62,7 +60,6 @@ function feWait(%tries)
    new ForestBrushTool(FeBrushTool) { size = 4; pressure = 0.5; };
    new ForestEditorCtrl(EForestEditor) { gizmoProfile = EForestGizmos; profile = FeEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(EForestEditor, 90);
-   ClientGroup.getObject(0).setControlObject(GameCamera);
    EForestEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    EForestEditor.setActiveForest(FeForest);
    EForestEditor.setActiveTool(FeBrushTool);
@@ -90,7 +87,7 @@ function feSaves()
    echo("undone " @ isFile("levels/undone.forest"));
    quit();
 }
-feWait(0);
+whenLevelShown("feStart");
 )";
 
 const std::string kReread = R"(
@@ -105,11 +102,6 @@ function feWait(%tries)
 feWait(0);
 )";
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 } // namespace forest_editor_xdisplay
 
 TEST(ForestEditorXdisplayProgram, AStrokePlantsTreesThatSaveReloadAndUndoOnAVirtualDisplay)
@@ -121,15 +113,10 @@ TEST(ForestEditorXdisplayProgram, AStrokePlantsTreesThatSaveReloadAndUndoOnAVirt
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "fe_play.cs", kPlay);
     test::writeFile(folder / "fe_reread.cs", kReread);
-    test::writeFile(folder / "make.py",
-                    "import struct\n"
-                    "n = 64\n"
-                    "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-                    "data += struct.pack('<B', 12) + b'feFlatGround'\n"
-                    "open('levels/flat.ter', 'wb').write(data)\n"
-                    "open('levels/fe.forest', 'wb').write(b'FKDF' + struct.pack('<BII', 1, 0, 0))\n");
-    ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
-    const std::string empty = fileBytes(folder / "levels" / "fe.forest");
+    const std::string emptyForest =
+        "open('levels/fe.forest', 'wb').write(b'FKDF' + struct.pack('<BII', 1, 0, 0))\n";
+    ASSERT_EQ(test::runPythonIn(folder, test::flatTerrainPython("feFlatGround") + emptyForest), 0);
+    const std::string empty = test::fileBytes(folder / "levels" / "fe.forest");
     ASSERT_EQ(empty.size(), 13u);
     test::writeFile(folder / "drive.sh",
                     test::xdisplayDriveStart("main.cs -level fe -play fe_play.cs") +
@@ -177,7 +164,7 @@ TEST(ForestEditorXdisplayProgram, AStrokePlantsTreesThatSaveReloadAndUndoOnAVirt
     const test::ProgramRun read = test::runCommand("cd '" + folder.string() + "' && python3 read.py");
     EXPECT_TRUE(test::hasLine(read.output, "types 1 FeTreeType planted True east True")) << read.output
                                                                                           << run.output;
-    EXPECT_EQ(fileBytes(folder / "levels" / "undone.forest"), empty);
+    EXPECT_EQ(test::fileBytes(folder / "levels" / "undone.forest"), empty);
 
     // A second run reads the same items back.
     fs::copy_file(folder / "levels" / "stroke.forest", folder / "levels" / "fe.forest",

@@ -50,14 +50,11 @@ struct RoadEditorCase
 
 inline std::string playScript(const RoadEditorCase& c)
 {
-    return test::screenShotScript() + c.extraScript + R"(
-function seWait(%tries)
+    return test::screenShotScript() + test::levelShownScript() + c.extraScript + R"(
+function seStart()
 {
-   if (!isObject()" + std::string(c.loadedObject) + R"() && %tries < 300)
-      return schedule(50, 0, seWait, %tries + 1);
    new )" + c.editorClass + R"((ESeEditor) { gizmoProfile = ESeGizmos; profile = SeEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(ESeEditor, 90);
-   ClientGroup.getObject(0).setControlObject(GameCamera);
    ESeEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    ESeEditor.setMode(")" + c.addMode + R"(");
    schedule(1000, 0, seReady);
@@ -85,7 +82,7 @@ function seSaves()
    echo("undone " @ MissionGroup.save("undone.mis"));
    quit();
 }
-seWait(0);
+whenLevelShown("seStart");
 )";
 }
 
@@ -103,12 +100,6 @@ function seWait(%tries)
 }
 seWait(0);
 )";
-}
-
-inline std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// The block of a saved level that starts with head, or "".
@@ -177,16 +168,16 @@ inline void layThreeNodes(const RoadEditorCase& c)
                     "print('nodes', len(nodes), 'ordered', xs == sorted(xs), 'row', max(ys) - min(ys) < 0.5)\n");
     const test::ProgramRun read = test::runCommand("cd '" + folder.string() + "' && python3 read.py");
     EXPECT_TRUE(test::hasLine(read.output, "nodes 3 ordered True row True")) << read.output << run.output;
-    const std::string before = fileBytes(folder / "before.mis");
+    const std::string before = test::fileBytes(folder / "before.mis");
     ASSERT_NE(before.find(c.levelBlock), std::string::npos) << before;
-    EXPECT_EQ(withoutCamera(fileBytes(folder / "undone.mis")), withoutCamera(before));
+    EXPECT_EQ(withoutCamera(test::fileBytes(folder / "undone.mis")), withoutCamera(before));
 
     // A second run reads the nodes back as they were saved.
     const std::string head = std::string("new ") + c.objectClass + "(";
-    const std::string saved = fileBytes(folder / "laid.mis");
+    const std::string saved = test::fileBytes(folder / "laid.mis");
     ASSERT_NE(blockOf(saved, head), "") << saved;
     test::writeFile(folder / "levels" / "se2.mis", saved);
-    test::writeFile(folder / "levels" / "se2.grid", fileBytes(folder / "levels" / "se.grid"));
+    test::writeFile(folder / "levels" / "se2.grid", test::fileBytes(folder / "levels" / "se.grid"));
     test::writeFile(folder / "levels" / "se2" / "se2.cs", c.setUp);
     test::writeFile(folder / "se2_play.cs", rereadScript(c));
     test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -level se2 -play se2_play.cs") +
@@ -194,7 +185,7 @@ inline void layThreeNodes(const RoadEditorCase& c)
                                              test::xdisplayDriveEnd());
     const test::ProgramRun again = test::runOnVirtualDisplay(folder, 240, skip);
     EXPECT_TRUE(test::hasLine(again.output, "reread 1")) << again.output;
-    EXPECT_EQ(blockOf(fileBytes(folder / "reread.mis"), head), blockOf(saved, head));
+    EXPECT_EQ(blockOf(test::fileBytes(folder / "reread.mis"), head), blockOf(saved, head));
 
     // Node 0 green, node 2 (selected) blue at the clicked pixels, the green
     // spline between them.

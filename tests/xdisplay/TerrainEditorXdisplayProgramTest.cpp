@@ -47,16 +47,13 @@ function ETerrainEditor::onBrushChanged(%this) { $teBrushChanged++; }
 function ETerrainEditor::onActiveTerrainChange(%this, %id) { echo("active terrain " @ %id); }
 )";
 
-const std::string kPlay = test::screenShotScript() + R"(
-function teWait(%tries)
+const std::string kPlay = test::screenShotScript() + test::levelShownScript() + R"(
+function teStart()
 {
-   if (!isObject(Flat) && %tries < 300)
-      return schedule(50, 0, teWait, %tries + 1);
    // Above whatever the level start put on the canvas (the profile is modal,
    // so the view takes the mouse), looking through the level's camera.
    new TerrainEditor(ETerrainEditor) { gizmoProfile = ETerrainGizmos; profile = TeEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(ETerrainEditor, 90);
-   ClientGroup.getObject(0).setControlObject(GameCamera);
    ETerrainEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    ETerrainEditor.attachTerrain();
    ETerrainEditor.setAction("raiseHeight");
@@ -87,14 +84,9 @@ function teSaves()
    echo("material " @ Flat.save("material.ter"));
    quit();
 }
-teWait(0);
+whenLevelShown("teStart");
 )";
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 } // namespace terrain_editor_xdisplay
 
 TEST(TerrainEditorXdisplayProgram, AStrokeUnderTheBrushItsUndoAndANewMaterialOnAVirtualDisplay)
@@ -105,13 +97,7 @@ TEST(TerrainEditorXdisplayProgram, AStrokeUnderTheBrushItsUndoAndANewMaterialOnA
     const fs::path folder = test::writePlayLevelFolder("vorlith_terrain_editor", "te", 16, 16, kLevel, kSetUp);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "te_play.cs", kPlay);
-    test::writeFile(folder / "make.py",
-                    "import struct\n"
-                    "n = 64\n"
-                    "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-                    "data += struct.pack('<B', 12) + b'teFlatGround'\n"
-                    "open('levels/flat.ter', 'wb').write(data)\n");
-    ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
+    ASSERT_EQ(test::runPythonIn(folder, test::flatTerrainPython("teFlatGround")), 0);
     test::writeFile(folder / "drive.sh",
                     test::xdisplayDriveStart("main.cs -level te -play te_play.cs") +
                         test::xdisplayDragFunctions() +
@@ -165,7 +151,7 @@ TEST(TerrainEditorXdisplayProgram, AStrokeUnderTheBrushItsUndoAndANewMaterialOnA
     const test::ProgramRun read = test::runCommand("cd '" + folder.string() + "' && python3 read.py");
     EXPECT_TRUE(test::hasLine(read.output, "raised True far 0 centre True")) << read.output << run.output;
     EXPECT_TRUE(test::hasLine(read.output, "materials teFlatGround teAddedRock")) << read.output;
-    EXPECT_EQ(fileBytes(folder / "undone.ter"), fileBytes(folder / "levels" / "flat.ter"));
+    EXPECT_EQ(test::fileBytes(folder / "undone.ter"), test::fileBytes(folder / "levels" / "flat.ter"));
 
     // The magenta outline under the cursor.
     const fs::path shots = folder / "My Games" / "Vorlith";
