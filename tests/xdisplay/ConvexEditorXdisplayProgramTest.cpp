@@ -43,14 +43,11 @@ new UndoManager(EUndoManager);
 new GuiControlProfile(CvEditorProfile) { modal = true; canKeyFocus = true; };
 )";
 
-const std::string kPlay = test::screenShotScript() + R"(
-function cvWait(%tries)
+const std::string kPlay = test::screenShotScript() + test::levelShownScript() + R"(
+function cvStart()
 {
-   if (!isObject(Flat) && %tries < 300)
-      return schedule(50, 0, cvWait, %tries + 1);
    new GuiConvexEditorCtrl(ECvEditor) { gizmoProfile = ECvGizmos; profile = CvEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(ECvEditor, 90);
-   ClientGroup.getObject(0).setControlObject(GameCamera);
    ECvEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    schedule(1000, 0, cvReady);
 }
@@ -76,7 +73,7 @@ function cvSaves()
    echo("undone " @ MissionGroup.save("undone.mis"));
    quit();
 }
-cvWait(0);
+whenLevelShown("cvStart");
 )";
 
 std::string fileBytes(const fs::path& path)
@@ -105,14 +102,7 @@ TEST(ConvexEditorXdisplayProgram, AnAltDragMakesABoxThatSavesAndUndoesOnAVirtual
     const fs::path folder = test::writePlayLevelFolder("vorlith_convex_editor", "cv", 16, 16, kLevel, kSetUp);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "cv_play.cs", kPlay);
-    test::writeFile(
-        folder / "make.py",
-        "import struct\n"
-        "n = 64\n"
-        "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-        "data += struct.pack('<B', 12) + b'cvFlatGround'\n"
-        "open('levels/flat.ter', 'wb').write(data)\n");
-    ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
+    ASSERT_EQ(test::runPythonIn(folder, test::flatTerrainPython("cvFlatGround")), 0);
     test::writeFile(folder / "drive.sh",
                     test::xdisplayDriveStart("main.cs -level cv -play cv_play.cs") +
                         test::xdisplayDragFunctions() +

@@ -22,16 +22,11 @@ new UndoManager(EUndoManager);
 new GuiControlProfile(SeEditorProfile) { modal = true; canKeyFocus = true; };
 )";
 
-constexpr const char* kFlatTerrain = "import struct\n"
-                                     "n = 64\n"
-                                     "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + "
-                                     "struct.pack('<I', 1)\n"
-                                     "data += struct.pack('<B', 12) + b'reFlatGround'\n"
-                                     "open('levels/flat.ter', 'wb').write(data)\n";
 } // namespace
 
 TEST(RoadEditorXdisplayProgram, ThreeClicksAndReturnLayARoadThatSavesAndUndoesOnAVirtualDisplay)
 {
     road_editor_program::layThreeNodes({"GuiRoadEditorCtrl", "RoadEditorAddRoadMode", "DecalRoad", "", kTerrainLevel,
-                                        kTerrainSetUp, "Flat", "new TerrainBlock(Flat)", kFlatTerrain});
+                                        kTerrainSetUp, "Flat", "new TerrainBlock(Flat)",
+                                        test::flatTerrainPython("reFlatGround")});
 }
