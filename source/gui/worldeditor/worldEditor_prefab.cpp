@@ -271,19 +271,19 @@ SceneObject* WorldEditor::createPolyhedralObject(const char* className, SceneObj
     for (const Point3F& point : polyhedron.mPointList)
     {
         std::snprintf(text, sizeof text, "%g %g %g", point.x, point.y, point.z);
-        object->setDataField(StringTable->insert("point"), nullptr, text);
+        object->setDataField(StringTable::get().insert("point"), nullptr, text);
     }
     for (const Plane3F& plane : polyhedron.mPlaneList)
     {
         std::snprintf(text, sizeof text, "%g %g %g %g", -plane.x, -plane.y, -plane.z, -plane.d);
-        object->setDataField(StringTable->insert("plane"), nullptr, text);
+        object->setDataField(StringTable::get().insert("plane"), nullptr, text);
     }
     for (const PolyhedronEdge& edge : polyhedron.mEdgeList)
     {
         std::snprintf(text, sizeof text, "%i %i %i %i ", static_cast<int>(edge.face[0]),
                       static_cast<int>(edge.face[1]), static_cast<int>(edge.vertex[0]),
                       static_cast<int>(edge.vertex[1]));
-        object->setDataField(StringTable->insert("edge"), nullptr, text);
+        object->setDataField(StringTable::get().insert("edge"), nullptr, text);
     }
     object->setTransform(savedTransform);
     object->setScale(savedScale);
@@ -330,7 +330,7 @@ ConvexShape* WorldEditor::createConvexShapeFrom(SceneObject* polyObject)
         const Point3F position = normal * -plane.d;
         std::snprintf(text, sizeof text, "%g %g %g %g %g %g %g", rotation.x, rotation.y, rotation.z, rotation.w,
                       position.x, position.y, position.z);
-        shape->setDataField(StringTable->insert("surface"), nullptr, text);
+        shape->setDataField(StringTable::get().insert("surface"), nullptr, text);
     }
     shape->setTransform(polyObject->getTransform());
     shape->setScale(polyObject->getScale());
