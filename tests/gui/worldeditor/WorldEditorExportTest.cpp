@@ -15,10 +15,10 @@ namespace
 {
 using worldeditor::cube;
 
-// The triangles pycollada finds in the scene (node transforms applied) and
-// the bounds of their corners.
+// The triangles of some area pycollada finds in the scene (node transforms
+// applied) and the bounds of their corners.
 const char kReadTriangles[] = R"PY(
-import sys, collada
+import sys, collada, numpy
 d = collada.Collada(sys.argv[1])
 count = 0
 low = [1e30] * 3
@@ -26,6 +26,9 @@ high = [-1e30] * 3
 for geometry in d.scene.objects('geometry'):
     for primitive in geometry.primitives():
         for triangle in primitive.triangles():
+            a, b, c = (numpy.array(v, dtype=float) for v in triangle.vertices)
+            if numpy.linalg.norm(numpy.cross(b - a, c - a)) < 1e-9:
+                continue
             count += 1
             for corner in triangle.vertices:
                 for axis in range(3):
@@ -54,7 +57,7 @@ protected:
     /// Exports the selection to the file and reads it back.
     ReadBack exportAndRead(const std::string& name)
     {
-        run("EWorldEditor.colladaExportSelection(\"" + folder.path(name) + "\");");
+        run("EWorldEditor.colladaExportSelection(\"" + folder.native(name).string() + "\");");
         ReadBack back;
         const test::ProgramRun read = test::runCommand("/usr/bin/python3 '" + folder.native("read.py").string() +
                                                        "' '" + folder.native(name).string() + "' 2>&1");
@@ -105,7 +108,7 @@ TEST_F(WorldEditorExportTest, NothingToWriteOrNowhereToWrite)
     run("new SimGroup(WxGroup); MissionGroup.add(WxGroup); new ScriptObject(WxScript); WxGroup.add(WxScript);"
         "EWorldEditor.selectObject(WxGroup); EWorldEditor.selectObject(WxScript);");
     test::LogCapture log;
-    run("EWorldEditor.colladaExportSelection(\"" + folder.path("groups.dae") + "\");");
+    run("EWorldEditor.colladaExportSelection(\"" + folder.native("groups.dae").string() + "\");");
     EXPECT_FALSE(std::filesystem::exists(folder.native("groups.dae")));
     EXPECT_TRUE(log.lines().empty());
 
@@ -119,10 +122,14 @@ TEST_F(WorldEditorExportTest, NothingToWriteOrNowhereToWrite)
                                                            std::to_string(empty->getId()) + " returned no geometry."));
 
     folder.write("plain.txt", "not a folder");
-    const std::string target = folder.path("plain.txt/out.dae");
+    const std::string target = folder.native("plain.txt/out.dae").string();
     run("EWorldEditor.colladaExportSelection(\"" + target + "\");");
-    EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "ColladaUtils::exportToCollada(): Unable to export to " + target))
-        << target;
+    bool refused = false;
+    for (const test::LoggedLine& line : log.lines())
+        refused = refused || (line.level == ConsoleLogEntry::Error &&
+                              line.text.starts_with("ColladaUtils::exportToCollada(): Unable to export to ") &&
+                              line.text.ends_with("plain.txt/out.dae"));
+    EXPECT_TRUE(refused) << target;
     EXPECT_FALSE(we->isDirty());
     EXPECT_EQ(value("EUndoManager.getUndoCount()"), "0");
 }

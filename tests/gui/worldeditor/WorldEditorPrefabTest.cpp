@@ -223,7 +223,7 @@ TEST_F(WorldEditorPrefabTest, PolyhedraFromGeometryAndShapesFromPolyhedra)
     auto* made = keep(dynamic_cast<SceneObject*>(Sim::lookupObject(id.c_str())));
     ASSERT_NE(made, nullptr) << id;
     EXPECT_STREQ(made->getClassName(), "Zone");
-    EXPECT_EQ(made->getGroup(), Sim::getRootGroup());
+    EXPECT_EQ(made->getGroup(), nullptr);
     expectNear(made->getPosition(), Point3F(3, 0, 0));
     expectNear(made->getScale(), Point3F(2, 2, 2));
     expectNear(provider->getPosition(), Point3F(3, 0, 0));

@@ -40,7 +40,7 @@ inline std::string boxZoneFields(const Point3F& half)
 /// A registered box zone in MissionGroup; its object box is the box.
 inline SceneObject* boxZone(const char* name, const Point3F& half, const Point3F& position)
 {
-    Con::evaluateFormatted("MissionGroup.add(new Zone(%s) { position = \"%g %g %g\"; %s });", name, position.x,
+    Con::evaluateFormatted("MissionGroup.add(new Zone(%s) { position = \"%g %g %g\"; scale = \"1 1 1\"; %s });", name, position.x,
                            position.y, position.z, boxZoneFields(half).c_str());
     return dynamic_cast<SceneObject*>(Sim::lookupObject(name));
 }
