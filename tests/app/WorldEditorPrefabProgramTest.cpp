@@ -1,11 +1,14 @@
 // The world editor's prefab, polyhedron and export commands as an editor
-// script reaches them in the program: "vorlith run.cs" execs a fixture
-// level, turns two of its shapes into a prefab file, loads that file in a
-// second prefab, explodes the prefab and undoes it, builds a zone and a
-// ConvexShape from a brush, and exports a shape as COLLADA.
+// script reaches them in the program: "vorlith run.cs", beside the level
+// folder, execs a fixture level, turns two of its shapes into a prefab
+// file, loads that file in a second prefab, explodes both as one step and
+// undoes it, builds a zone and a ConvexShape from a brush, and exports the
+// brush as COLLADA.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "support/programRun.h"
@@ -27,7 +30,7 @@ TEST(WorldEditorPrefabProgram, AnEditorScriptMakesLoadsAndExplodesAPrefab)
                     "   new ConvexShape(PwBrush) { position = \"5 5 0\"; scale = \"2 2 2\"; };\n"
                     "};\n");
     test::writeFile(
-        folder / "scripts" / "run.cs",
+        folder / "run.cs",
         "GFXInit::createNullDevice();\n"
         "new GuiControlProfile(GuiDefaultProfile);\n"
         "new GuiControlProfile(GuiTooltipProfile);\n"
@@ -43,14 +46,14 @@ TEST(WorldEditorPrefabProgram, AnEditorScriptMakesLoadsAndExplodesAPrefab)
         "\" count \" @ MissionGroup.getCount());\n"
         "%again = new Prefab() { filename = \"levels/pair.prefab\"; position = \"10 0 0\"; };\n"
         "MissionGroup.add(%again);\n"
-        "%g = %again.getChildGroup();\n"
+        "EWorldEditor.clearSelection(); EWorldEditor.selectObject(%made); EWorldEditor.selectObject(%again);\n"
+        "EWorldEditor.explodeSelectedPrefab();\n"
+        "%g = EWorldEditor.getSelectedObject(1);\n"
+        "echo(\"exploded \" @ EUndoManager.getUndoName(0) @ \" \" @ EWorldEditor.getSelectionSize() @ \" \" @ "
+        "EWorldEditor.getSelectedObject(0).getCount());\n"
         "echo(\"loaded \" @ %g.getCount() @ \" \" @ %g.getObject(0).getClassName() @ \" \" @ "
         "%g.getObject(1).getClassName());\n"
         "echo(\"children \" @ %g.getObject(0).position @ \" / \" @ %g.getObject(1).position);\n"
-        "EWorldEditor.clearSelection(); EWorldEditor.selectObject(%made); EWorldEditor.selectObject(%again);\n"
-        "EWorldEditor.explodeSelectedPrefab();\n"
-        "echo(\"exploded \" @ EUndoManager.getUndoName(0) @ \" \" @ EWorldEditor.getSelectionSize() @ \" \" @ "
-        "EWorldEditor.getSelectedObject(0).getCount());\n"
         "EUndoManager.undo();\n"
         "%prefabs = 0; for (%i = 0; %i < MissionGroup.getCount(); %i++) "
         "if (MissionGroup.getObject(%i).getClassName() $= \"Prefab\") %prefabs++;\n"
@@ -62,20 +65,25 @@ TEST(WorldEditorPrefabProgram, AnEditorScriptMakesLoadsAndExplodesAPrefab)
         "echo(\"bad [\" @ EWorldEditor.createPolyhedralObject(\"Nope\", PwBrush) @ \"]\");\n"
         "EWorldEditor.clearSelection(); EWorldEditor.selectObject(PwBrush);\n"
         "EWorldEditor.colladaExportSelection(\"levels/brush.dae\");\n"
-        "echo(\"exported \" @ isFile(\"levels/brush.dae\"));\n"
         "quit();\n");
-    const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
+    const test::ProgramRun run = test::runProgram(folder, "run.cs", "SDL_VIDEODRIVER=dummy ");
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;
     for (const char* line :
-         {"made Prefab at 1 0 0 left 0 count 2", "loaded 2 Zone Zone", "children 9 0 0 / 11 0 0",
-          "exploded Explode Prefab 2 2", "undone 2", "polyhedron Zone 5 5 0 shape ConvexShape 2 2 2", "bad []",
-          "exported 1"})
+         {"made Prefab at 1 0 0 left 0 count 2", "loaded 2 Zone Zone", "children 11 0 0 / 9 0 0",
+          "exploded Explode Prefab 2 2", "undone 2", "polyhedron Zone 5 5 0 shape ConvexShape 2 2 2", "bad []"})
         EXPECT_TRUE(test::hasLine(output, line)) << line << "\n" << output;
     EXPECT_NE(output.find("WorldEditor::createPolyhedralObject - No such class: Nope"), std::string::npos) << output;
 
-    const std::string prefab = test::readFile(folder / "levels" / "pair.prefab");
+    std::ifstream in(folder / "levels" / "pair.prefab", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string prefab = bytes.str();
     EXPECT_NE(prefab.find("$ThisPrefab = new SimGroup()"), std::string::npos) << prefab;
     EXPECT_NE(prefab.find("scale = \"1 2 1\";"), std::string::npos) << prefab;
+    std::ifstream dae(folder / "levels" / "brush.dae", std::ios::binary);
+    std::ostringstream daeBytes;
+    daeBytes << dae.rdbuf();
+    EXPECT_NE(daeBytes.str().find("<triangles"), std::string::npos) << output;
     fs::remove_all(folder);
 }

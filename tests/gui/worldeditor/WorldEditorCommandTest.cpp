@@ -2,6 +2,8 @@
 // relative mount, its snap settings, and the engine exports of its
 // commands before and after start-up.
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "gui/worldeditor/worldEditorShapes.h"
 #include "gui/worldeditor/worldEditorWorld.h"
@@ -203,6 +205,37 @@ TEST_F(WorldEditorCommandTest, SnapSettingsReadBack)
     run("EWorldEditor.softSnapRender(0.5); EWorldEditor.setSoftSnapAlignment(\"sideways\");");
     EXPECT_TRUE(we->mSoftSnapRender);
     EXPECT_EQ(value("EWorldEditor.getSoftSnapAlignment()"), "None");
+}
+
+TEST_F(WorldEditorCommandTest, EveryScriptMethodButTwoIsExported)
+{
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
+    const char* const exported[] = {
+        "clearIgnoreList", "clearSelection", "getActiveSelection", "selectObject", "unselectObject",
+        "invalidateSelectionCentroid", "getSelectionSize", "getSelectedObject", "getSelectionRadius",
+        "getSelectionCentroid", "getSelectionExtent", "dropSelection", "cutSelection", "copySelection",
+        "pasteSelection", "canPasteSelection", "hideObject", "hideSelection", "lockSelection", "alignByBounds",
+        "alignByAxis", "resetSelectedRotation", "resetSelectedScale", "redirectConsole", "addUndoState",
+        "getSoftSnap", "setSoftSnap", "getSoftSnapSize", "setSoftSnapSize", "getSoftSnapAlignment",
+        "setSoftSnapAlignment", "softSnapSizeByBounds", "getSoftSnapBackfaceTolerance",
+        "setSoftSnapBackfaceTolerance", "softSnapRender", "softSnapRenderTriangle", "softSnapDebugRender",
+        "getTerrainSnapAlignment", "setTerrainSnapAlignment", "transformSelection", "colladaExportSelection",
+        "makeSelectionPrefab", "explodeSelectedPrefab", "mountRelative", "createPolyhedralObject",
+        "createConvexShapeFrom"};
+    EXPECT_EQ(std::size(exported), 46u);
+    for (const char* name : exported)
+    {
+        EXPECT_TRUE(we->isMethod(name)) << name;
+        EXPECT_NE(test::exportedFunction<void (*)()>((std::string("fnWorldEditor_") + name).c_str()), nullptr)
+            << name;
+    }
+    for (const char* name : {"ignoreObjClass", "setActiveSelection"})
+    {
+        EXPECT_TRUE(we->isMethod(name)) << name;
+        EXPECT_EQ(test::exportedFunction<void (*)()>((std::string("fnWorldEditor_") + name).c_str()), nullptr)
+            << name;
+    }
 }
 
 TEST_F(WorldEditorCommandTest, ExportsRefuseBeforeStartUpAndActAfter)
