@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 #include "collision/optimizedPolyList.h"
@@ -84,14 +85,18 @@ void WorldEditor::makeSelectionPrefab(const char* fileName)
     }
 
     // Members of selected groups join in; the groups themselves are emptied.
-    // The level's own group is never emptied away.
+    // The level's own group is never emptied away. An object selected both
+    // itself and through its group is taken once.
     std::vector<SimObject*> stack(selection->begin(), selection->end());
     std::vector<SimObject*> found;
     std::vector<SimObjectPtr<SimGroup>> emptied;
+    std::unordered_set<SimObject*> seen;
     while (!stack.empty())
     {
         SimObject* object = stack.back();
         stack.pop_back();
+        if (!seen.insert(object).second)
+            continue;
         if (auto* group = dynamic_cast<SimGroup*>(object))
         {
             for (SimObject* member : *group)

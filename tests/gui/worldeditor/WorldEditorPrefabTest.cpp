@@ -43,7 +43,8 @@ protected:
 
 TEST_F(WorldEditorPrefabTest, RefusedSelectionsWriteNoFile)
 {
-    ASSERT_NE(editor(), nullptr);
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
     std::filesystem::copy_file(std::filesystem::path(test::dataFolder()) / "terrain" / "hills.ter",
                                folder.native("hills.ter"));
     run("MissionGroup.add(new TerrainBlock(WpTerrain) { terrainFile = \"" + folder.path("hills.ter") + "\"; });");
@@ -60,7 +61,7 @@ TEST_F(WorldEditorPrefabTest, RefusedSelectionsWriteNoFile)
         log.contains(ConsoleLogEntry::Warning, "WorldEditor::makeSelectionPrefab - No valid objects selected."));
     EXPECT_FALSE(std::filesystem::exists(folder.native("none.prefab")));
     EXPECT_EQ(value("EWorldEditor.getSelectionSize()"), "1");
-    EXPECT_FALSE(editor()->isDirty());
+    EXPECT_FALSE(we->isDirty());
 }
 
 TEST_F(WorldEditorPrefabTest, SelectionBecomesOnePrefabAroundItsCentroid)
@@ -115,13 +116,22 @@ TEST_F(WorldEditorPrefabTest, SelectionBecomesOnePrefabAroundItsCentroid)
 
 TEST_F(WorldEditorPrefabTest, RefusedMembersOfASelectedGroupMoveToItsParent)
 {
-    ASSERT_NE(editor(), nullptr);
+    WorldEditor* we = editor();
+    ASSERT_NE(we, nullptr);
     run("new SimGroup(WpOuter); MissionGroup.add(WpOuter); new SimGroup(WpInner); WpOuter.add(WpInner);"
         "new ScriptObject(WpNote); WpInner.add(WpNote);");
     zone("WpZone", Point3F(4, 0, 0), Point3F(1, 1, 1), "WpInner");
     run("MissionGroup.add(new GroundPlane(WpGround)); WpInner.add(WpGround);");
-    run("EWorldEditor.selectObject(WpOuter); EWorldEditor.makeSelectionPrefab(\"" + folder.path("group.prefab") +
-        "\");");
+    // The zone is selected itself and through its group: it is taken once
+    // and stays where it stood.
+    run("EWorldEditor.selectObject(WpOuter); EWorldEditor.selectObject(WpZone);"
+        "EWorldEditor.makeSelectionPrefab(\"" +
+        folder.path("group.prefab") + "\");");
+    auto* prefab = dynamic_cast<Prefab*>(Sim::lookupObjectById(we->getSelectedObject(0)));
+    ASSERT_NE(prefab, nullptr);
+    ASSERT_NE(prefab->getChildGroup(), nullptr);
+    ASSERT_EQ(prefab->getChildGroup()->size(), 1u);
+    expectNear(dynamic_cast<SceneObject*>(prefab->getChildGroup()->at(0))->getPosition(), Point3F(4, 0, 0));
 
     EXPECT_EQ(Sim::lookupObject("WpZone"), nullptr);
     EXPECT_EQ(Sim::lookupObject("WpOuter"), nullptr);
