@@ -17,11 +17,13 @@
 #include "console/sim/simObjectMemento.h"
 #include "console/sim/simObjectRef.h"
 #include "core/strings/stringTable.h"
+#include "core/util/str.h"
 #include "gfx/gfxTextureObject.h"
 #include "gui/worldeditor/editTSCtrl.h"
 #include "gui/worldeditor/worldEditorSelection.h"
 #include "util/undo.h"
 
+class ConvexShape;
 class SceneObject;
 
 class WorldEditor : public EditTSCtrl
@@ -143,6 +145,36 @@ public:
     bool alignByBounds(std::int32_t boundsAxis);
     bool alignByAxis(std::int32_t axis);
     std::size_t getCopyBufferSize() const { return mCopyBuffer.size(); }
+
+    // ---- Commands --------------------------------------------------------
+    /// Moves, turns and scales the selection by the numbers given, as one
+    /// undo step "Transform Selection"; scaleType 1 scales by factors, 2 to
+    /// sizes in world units, others not at all.
+    void transformSelection(bool position, const Point3F& point, bool relativePos, bool rotate,
+                            const Point3F& rotation, bool relativeRot, bool rotLocal, std::int32_t scaleType,
+                            const Point3F& scale, bool sRelative, bool sLocal);
+    void resetSelectedRotation();
+    void resetSelectedScale();
+    /// Mounts child on parent where it stands now.
+    void mountRelative(SceneObject* parent, SceneObject* child);
+
+    // ---- Prefabs and polyhedra -------------------------------------------
+    /// Writes the selection to the prefab file fileName and replaces it in
+    /// "MissionGroup" by one Prefab loading that file.
+    void makeSelectionPrefab(const char* fileName);
+    /// Turns every selected prefab back into a group of level objects, as
+    /// one undo step "Explode Prefab".
+    void explodeSelectedPrefab();
+    /// A new registered object of the polyhedral class className shaped as
+    /// the provider's geometry, or null (with an error line).
+    SceneObject* createPolyhedralObject(const char* className, SceneObject* geometryProvider);
+    /// A new registered ConvexShape with one surface per face of the
+    /// polyhedral object, or null (with an error line).
+    ConvexShape* createConvexShapeFrom(SceneObject* polyObject);
+
+    // ---- Export ----------------------------------------------------------
+    /// Writes the geometry of the selected scene objects as one COLLADA file.
+    void colladaExportObjectList(const String& path);
 
     // ---- Settings --------------------------------------------------------
     bool mGridSnap = false;

@@ -405,3 +405,109 @@ bool WorldEditor::alignByAxis(std::int32_t axis)
     selection->markCentroidStale();
     return true;
 }
+
+// ---- Numeric transforms ------------------------------------------------------
+
+void WorldEditor::transformSelection(bool position, const Point3F& point, bool relativePos, bool rotate,
+                                     const Point3F& rotation, bool relativeRot, bool rotLocal,
+                                     std::int32_t scaleType, const Point3F& scale, bool sRelative, bool sLocal)
+{
+    WorldEditorSelection* selection = getActiveSelection();
+    if (!selection || selection->empty())
+        return;
+    createUndo(selection, "Transform Selection");
+
+    if (position)
+    {
+        if (relativePos)
+            selection->offset(point, gridStep());
+        else
+            selection->offset(point - getSelectionCentroid(), 0.0f);
+    }
+
+    if (rotate)
+    {
+        const Point3F centre = getSelectionCentroid();
+        if (relativeRot && rotLocal)
+            selection->rotateLocal(rotation);
+        else if (relativeRot)
+            selection->rotateAbout(rotation, centre);
+        else if (rotLocal)
+            selection->setRotation(rotation);
+    }
+
+    if (scaleType == 1)
+    {
+        const Point3F centre = getSelectionCentroid();
+        if (sRelative && sLocal)
+            selection->scaleEach(scale);
+        else if (sRelative)
+            selection->scaleAbout(scale, centre);
+        else if (sLocal)
+            selection->setScaleAll(scale);
+        else
+            selection->setScaleAbout(scale, centre);
+    }
+    else if (scaleType == 2)
+    {
+        selection->refreshCentroid();
+        // Sizes mean nothing for an object as large as the world; leave the
+        // rest of the command to the step already recorded.
+        if (selection->containsGlobalBounds())
+            return;
+        if (sRelative)
+            selection->growSize(scale);
+        else
+            selection->fitSize(scale);
+    }
+
+    selection->syncClientTransforms();
+    if (selection->centroidMoved())
+        raise(this, "onSelectionCentroidChanged");
+    if (isMethod("onEndDrag") && !selection->empty())
+        raise(callbackTarget(), "onEndDrag", selection->first()->getIdString());
+}
+
+void WorldEditor::resetSelectedRotation()
+{
+    WorldEditorSelection* selection = getActiveSelection();
+    if (!selection)
+        return;
+    for (SimObject* member : *selection)
+        if (auto* object = dynamic_cast<SceneObject*>(member))
+        {
+            MatrixF transform(true);
+            transform.setPosition(object->getPosition());
+            object->setTransform(transform);
+        }
+}
+
+void WorldEditor::resetSelectedScale()
+{
+    WorldEditorSelection* selection = getActiveSelection();
+    if (!selection)
+        return;
+    for (SimObject* member : *selection)
+        if (auto* object = dynamic_cast<SceneObject*>(member))
+            object->setScale(Point3F(1.0f, 1.0f, 1.0f));
+}
+
+void WorldEditor::mountRelative(SceneObject* parent, SceneObject* child)
+{
+    if (!parent || !child)
+        return;
+    MatrixF mount = child->getTransform() * parent->getWorldTransform();
+
+    // The child's position in the parent's scaled frame.
+    MatrixF parentFrame = parent->getTransform();
+    const Point3F parentScale = parent->getScale();
+    parentFrame.setColumn(0, parentFrame.getColumn3F(0) * parentScale.x);
+    parentFrame.setColumn(1, parentFrame.getColumn3F(1) * parentScale.y);
+    parentFrame.setColumn(2, parentFrame.getColumn3F(2) * parentScale.z);
+    parentFrame.inverse();
+    Point3F local = child->getPosition();
+    parentFrame.mulP(local);
+
+    mount.setPosition(local);
+    (void)parent->mountObject(child, -1, mount);
+}

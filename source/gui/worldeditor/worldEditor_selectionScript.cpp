@@ -1,7 +1,9 @@
-// The script methods of the world editor's selection management and of its
-// operations on the selection; all but ignoreObjClass and
-// setActiveSelection are also engine exports.
+// The world editor's script methods: selection management, operations on
+// the selection, numeric transforms, snap settings, prefabs, polyhedra and
+// export. All but ignoreObjClass and setActiveSelection are also engine
+// exports.
 #include <cstdio>
+#include <strings.h>
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
@@ -9,6 +11,7 @@
 #include "console/runtime/stringStack.h"
 #include "console/sim/sim.h"
 #include "gui/worldeditor/worldEditor.h"
+#include "qnr/level/convexShape.h"
 #include "scene/sceneObject.h"
 
 namespace
@@ -33,6 +36,89 @@ const ConsoleExportHeader<void(bool)> kLock{"void", "( bool lock )", ""};
 const ConsoleExportHeader<void(std::int32_t)> kBoundsAxis{"void", "( S32 boundsAxis )", ""};
 const ConsoleExportHeader<void(std::int32_t)> kAxis{"void", "( S32 axis )", ""};
 const ConsoleExportHeader<void(std::int32_t)> kRedirect{"void", "( S32 objID )", ""};
+const ConsoleExportHeader<void(bool)> kSetSoftSnap{"void", "( bool softSnap )", ""};
+const ConsoleExportHeader<void(float)> kSetSoftSnapSize{"void", "( F32 size )", ""};
+const ConsoleExportHeader<void(bool)> kSizeByBounds{"void", "( bool useBounds )", ""};
+const ConsoleExportHeader<void(float)> kSetTolerance{"void", "( F32 tolerance )", ""};
+const ConsoleExportHeader<void(float)> kRenderSwitch{"void", "( F32 value )", ""};
+const ConsoleExportHeader<void(const char*)> kExportPath{"void", "( String path )", ""};
+const ConsoleExportHeader<void(const char*)> kPrefabFile{"void", "( const char* filename )", ""};
+const ConsoleExportHeader<void(SceneObject*, SceneObject*)> kMountRelative{
+    "void", "( SceneObject* objA, SceneObject* objB )", ""};
+const ConsoleExportHeader<SceneObject*(String, SceneObject*)> kCreatePolyhedral{
+    "SceneObject*", "( String className, SceneObject* geometryProvider )", ""};
+const ConsoleExportHeader<ConvexShape*(SceneObject*)> kCreateConvex{"ConvexShape*", "( SceneObject* polyObject )",
+                                                                    ""};
+
+template <class T>
+T* objectArgument(ScriptValueRef value)
+{
+    return dynamic_cast<T*>(Sim::lookupObject(value.getText()));
+}
+
+/// The name of an alignment value ("None", "+X", ...), "None" for a value
+/// outside the table.
+const char* alignmentName(std::int32_t value)
+{
+    const EnumTable* table = engineEnumType(WorldEditor::AlignmentType{}).getEnumTable();
+    for (std::uint32_t i = 0; table && i < table->getNumValues(); ++i)
+        if ((*table)[i].getInt() == value)
+            return (*table)[i].getName();
+    return "None";
+}
+
+/// The alignment value a text names, in any case; a number is taken as the
+/// value itself. None for anything else.
+std::int32_t alignmentFromText(const char* text)
+{
+    const EnumTable* table = engineEnumType(WorldEditor::AlignmentType{}).getEnumTable();
+    for (std::uint32_t i = 0; table && text && i < table->getNumValues(); ++i)
+        if (strcasecmp((*table)[i].getName(), text) == 0)
+            return (*table)[i].getInt();
+    char* end = nullptr;
+    const long number = text ? std::strtol(text, &end, 10) : 0;
+    if (text && end != text && *end == '\0' && number >= WorldEditor::AlignNone && number <= WorldEditor::AlignNegZ)
+        return static_cast<std::int32_t>(number);
+    return WorldEditor::AlignNone;
+}
+
+WorldEditor::AlignmentType validAlignment(WorldEditor::AlignmentType value)
+{
+    return (value >= WorldEditor::AlignNone && value <= WorldEditor::AlignNegZ) ? value : WorldEditor::AlignNone;
+}
+
+// The typed forms of the alignment accessors: scripts read and write the
+// values by name, the engine interface by value.
+WorldEditor::AlignmentType exportGetSoftSnapAlignment(WorldEditor* self)
+{
+    return self ? static_cast<WorldEditor::AlignmentType>(self->mSoftSnapAlignment) : WorldEditor::AlignNone;
+}
+
+void exportSetSoftSnapAlignment(WorldEditor* self, WorldEditor::AlignmentType value)
+{
+    if (self)
+        self->mSoftSnapAlignment = validAlignment(value);
+}
+
+WorldEditor::AlignmentType exportGetTerrainSnapAlignment(WorldEditor* self)
+{
+    return self ? static_cast<WorldEditor::AlignmentType>(self->mTerrainSnapAlignment) : WorldEditor::AlignNone;
+}
+
+void exportSetTerrainSnapAlignment(WorldEditor* self, WorldEditor::AlignmentType value)
+{
+    if (self)
+        self->mTerrainSnapAlignment = validAlignment(value);
+}
+
+void exportTransformSelection(WorldEditor* self, bool position, Point3F point, bool relativePos, bool rotate,
+                              Point3F rotation, bool relativeRot, bool rotLocal, std::int32_t scaleType,
+                              Point3F scale, bool sRelative, bool sLocal)
+{
+    if (self)
+        self->transformSelection(position, point, relativePos, rotate, rotation, relativeRot, rotLocal, scaleType,
+                                 scale, sRelative, sLocal);
+}
 } // namespace
 
 ConsoleMethod(WorldEditor, ignoreObjClass, void, 3, 0, "(string class_name, ...)")
@@ -211,4 +297,179 @@ ConsoleMethod(WorldEditor, addUndoState, void, 2, 2, "()", Exported, &kVoid)
 {
     if (WorldEditor* self = editorSelf(object))
         self->addUndoState();
+}
+
+// ---- Snap settings ---------------------------------------------------------
+
+ConsoleMethod(WorldEditor, getSoftSnap, bool, 2, 2, "() - Is soft snapping always on?", Exported, &kBool)
+{
+    WorldEditor* self = editorSelf(object);
+    return self && self->mSoftSnap;
+}
+
+ConsoleMethod(WorldEditor, setSoftSnap, void, 3, 3, "( bool softSnap ) - Is soft snapping always on?", Exported,
+              &kSetSoftSnap)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mSoftSnap = argv[2].getBool();
+}
+
+ConsoleMethod(WorldEditor, getSoftSnapSize, float, 2, 2, "() - The absolute size of the soft snap box.", Exported,
+              &kFloat)
+{
+    WorldEditor* self = editorSelf(object);
+    return self ? self->mSoftSnapSize : 0.0f;
+}
+
+ConsoleMethod(WorldEditor, setSoftSnapSize, void, 3, 3, "( F32 size ) - The absolute size of the soft snap box.",
+              Exported, &kSetSoftSnapSize)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mSoftSnapSize = static_cast<float>(argv[2].getFloat());
+}
+
+ConsoleMethod(WorldEditor, getSoftSnapAlignment, const char*, 2, 2, "() - The soft snap alignment.")
+{
+    WorldEditor* self = editorSelf(object);
+    return alignmentName(self ? self->mSoftSnapAlignment : WorldEditor::AlignNone);
+}
+ENGINE_EXPORT_METHOD0(WorldEditor, getSoftSnapAlignment, exportGetSoftSnapAlignment,
+                      "WorldEditorAlignmentType getSoftSnapAlignment()", "The soft snap alignment.");
+
+ConsoleMethod(WorldEditor, setSoftSnapAlignment, void, 3, 3, "( WorldEditorAlignmentType type )")
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mSoftSnapAlignment = alignmentFromText(argv[2].getText());
+}
+ENGINE_EXPORT_METHOD(WorldEditor, setSoftSnapAlignment, exportSetSoftSnapAlignment,
+                     "void setSoftSnapAlignment( WorldEditorAlignmentType type )", "Sets the soft snap alignment.");
+
+ConsoleMethod(WorldEditor, softSnapSizeByBounds, void, 3, 3,
+              "( bool useBounds ) - Use the selection bounds as the soft snap box.", Exported, &kSizeByBounds)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mSoftSnapSizeByBounds = argv[2].getBool();
+}
+
+ConsoleMethod(WorldEditor, getSoftSnapBackfaceTolerance, float, 2, 2,
+              "() - The fraction of the soft snap size within which back faces count.", Exported, &kFloat)
+{
+    WorldEditor* self = editorSelf(object);
+    return self ? self->mSoftSnapBackfaceTolerance : 0.0f;
+}
+
+ConsoleMethod(WorldEditor, setSoftSnapBackfaceTolerance, void, 3, 3,
+              "( F32 tolerance ) - The fraction of the soft snap size within which back faces count.", Exported,
+              &kSetTolerance)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mSoftSnapBackfaceTolerance = static_cast<float>(argv[2].getFloat());
+}
+
+ConsoleMethod(WorldEditor, softSnapRender, void, 3, 3, "( F32 render ) - Draw the soft snap box.", Exported,
+              &kRenderSwitch)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mSoftSnapRender = argv[2].getFloat() != 0.0;
+}
+
+ConsoleMethod(WorldEditor, softSnapRenderTriangle, void, 3, 3,
+              "( F32 renderTriangle ) - Draw the snapped triangle.", Exported, &kRenderSwitch)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mSoftSnapRenderTriangle = argv[2].getFloat() != 0.0;
+}
+
+ConsoleMethod(WorldEditor, softSnapDebugRender, void, 3, 3, "( F32 debugRender ) - Debug drawing of soft snap.",
+              Exported, &kRenderSwitch)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mSoftSnapDebugRender = argv[2].getFloat() != 0.0;
+}
+
+ConsoleMethod(WorldEditor, getTerrainSnapAlignment, const char*, 2, 2, "() - The terrain snap alignment.")
+{
+    WorldEditor* self = editorSelf(object);
+    return alignmentName(self ? self->mTerrainSnapAlignment : WorldEditor::AlignNone);
+}
+ENGINE_EXPORT_METHOD0(WorldEditor, getTerrainSnapAlignment, exportGetTerrainSnapAlignment,
+                      "WorldEditorAlignmentType getTerrainSnapAlignment()", "The terrain snap alignment.");
+
+ConsoleMethod(WorldEditor, setTerrainSnapAlignment, void, 3, 3, "( WorldEditorAlignmentType alignment )")
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mTerrainSnapAlignment = alignmentFromText(argv[2].getText());
+}
+ENGINE_EXPORT_METHOD(WorldEditor, setTerrainSnapAlignment, exportSetTerrainSnapAlignment,
+                     "void setTerrainSnapAlignment( WorldEditorAlignmentType alignment )",
+                     "Sets the terrain snap alignment.");
+
+// ---- Commands --------------------------------------------------------------
+
+ENGINE_SCRIPT_METHOD(WorldEditor, transformSelection, exportTransformSelection,
+                     "void transformSelection( bool position, Point3F point, bool relativePos, bool rotate, "
+                     "Point3F rotation, bool relativeRot, bool rotLocal, S32 scaleType, Point3F scale, "
+                     "bool sRelative, bool sLocal )",
+                     "Moves, turns and scales the selection by the numbers given.");
+
+ConsoleMethod(WorldEditor, resetSelectedRotation, void, 2, 2, "()", Exported, &kVoid)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->resetSelectedRotation();
+}
+
+ConsoleMethod(WorldEditor, resetSelectedScale, void, 2, 2, "()", Exported, &kVoid)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->resetSelectedScale();
+}
+
+ConsoleMethod(WorldEditor, mountRelative, void, 4, 4, "( SceneObject objA, SceneObject objB )", Exported,
+              &kMountRelative)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->mountRelative(objectArgument<SceneObject>(argv[2]), objectArgument<SceneObject>(argv[3]));
+}
+
+// ---- Prefabs, polyhedra and export -----------------------------------------
+
+ConsoleMethod(WorldEditor, colladaExportSelection, void, 3, 3,
+              "( String path ) - Export the combined geometry of all selected objects to the specified path in "
+              "collada format.",
+              Exported, &kExportPath)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->colladaExportObjectList(String(argv[2].getText()));
+}
+
+ConsoleMethod(WorldEditor, makeSelectionPrefab, void, 3, 3, "( string filename )", Exported, &kPrefabFile)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->makeSelectionPrefab(argv[2].getText());
+}
+
+ConsoleMethod(WorldEditor, explodeSelectedPrefab, void, 2, 2, "()", Exported, &kVoid)
+{
+    if (WorldEditor* self = editorSelf(object))
+        self->explodeSelectedPrefab();
+}
+
+ConsoleMethod(WorldEditor, createPolyhedralObject, const char*, 4, 4,
+              "( string className, SceneObject geometryProvider )", Exported, &kCreatePolyhedral)
+{
+    WorldEditor* self = editorSelf(object);
+    if (!self)
+        return "";
+    SceneObject* made = self->createPolyhedralObject(argv[2].getText(), objectArgument<SceneObject>(argv[3]));
+    return made ? made->getIdString() : "";
+}
+
+ConsoleMethod(WorldEditor, createConvexShapeFrom, const char*, 3, 3, "( SceneObject polyObject )", Exported,
+              &kCreateConvex)
+{
+    WorldEditor* self = editorSelf(object);
+    if (!self)
+        return "";
+    ConvexShape* made = self->createConvexShapeFrom(objectArgument<SceneObject>(argv[2]));
+    return made ? made->getIdString() : "";
 }
