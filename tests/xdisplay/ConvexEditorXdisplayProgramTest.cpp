@@ -76,12 +76,6 @@ function cvSaves()
 whenLevelShown("cvStart");
 )";
 
-std::string fileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 /// A saved level without the game camera's block: the level's camera moves
 /// on its own while the editor works.
 std::string withoutCamera(const std::string& level)
@@ -152,10 +146,10 @@ TEST(ConvexEditorXdisplayProgram, AnAltDragMakesABoxThatSavesAndUndoesOnAVirtual
         "print('sizes', dx, dy)\n");
     const test::ProgramRun read = test::runCommand("cd '" + folder.string() + "' && python3 read.py");
     EXPECT_TRUE(test::hasLine(read.output, "surfaces 6 proportion True")) << read.output << run.output;
-    const std::string before = fileBytes(folder / "before.mis");
+    const std::string before = test::fileBytes(folder / "before.mis");
     ASSERT_NE(before.find("new TerrainBlock(Flat)"), std::string::npos) << before;
-    EXPECT_NE(fileBytes(folder / "convex.mis").find("new ConvexShape("), std::string::npos);
-    EXPECT_EQ(withoutCamera(fileBytes(folder / "undone.mis")), withoutCamera(before));
+    EXPECT_NE(test::fileBytes(folder / "convex.mis").find("new ConvexShape("), std::string::npos);
+    EXPECT_EQ(withoutCamera(test::fileBytes(folder / "undone.mis")), withoutCamera(before));
 
     // The box's top, lit from straight above, is orange below and left of
     // its centre, away from the gizmo's handles.
