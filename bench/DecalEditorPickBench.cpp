@@ -19,6 +19,7 @@
 #include <BulletCollision/CollisionDispatch/btDefaultCollisionConfiguration.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
+#include "collision/rayHitInfo.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleInit.h"
 #include "console/runtime/consoleVariables.h"
@@ -30,6 +31,7 @@
 #include "platform/posixVolume.h"
 #include "qnr/decal/decalData.h"
 #include "qnr/decal/decalManager.h"
+#include "scene/sceneContainer.h"
 #include "scene/sceneManager.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
@@ -98,12 +100,16 @@ struct PickWorld
         device = new GFXNullDevice;
         auto* file = new TerrainFile;
         file->setSize(kPickTerrainSamples);
+        for (std::uint32_t y = 0; y < kPickTerrainSamples; ++y)
+            for (std::uint32_t x = 0; x < kPickTerrainSamples; ++x)
+                file->setHeight(x, y, TerrainFile::metresToHeight(0.0f));
         file->_buildGridMap();
         Resource<TerrainFile> handle;
         handle.assignAndCreate(ResourceManager::get().load("bench/decalpick.ter"), file);
         terrain.setFile(handle);
         terrain.setSquareSize(kPickSquareSize);
         terrain._updateBounds();
+        terrain.setTransform(MatrixF(true));
         terrain.setTypeMask(TerrainObjectType);
         scene.registerSceneObject(&terrain);
         std::filesystem::create_directories(folder);
@@ -175,6 +181,12 @@ void BM_EngineDecalEditorMouseMove(benchmark::State& state)
         hovered += w.editor->getHoveredDecal() ? 1 : 0;
     }
     state.counters["hovered"] = double(hovered) / double(state.iterations());
+    state.counters["decals"] = double(w.manager.getInstanceTable().size());
+    RayHitInfo ground;
+    state.counters["ground"] = gServerContainer.castRayRendered(starts[1], starts[1] - Point3F(0, 0, 3000),
+                                                                TerrainObjectType, &ground)
+                                   ? 1.0
+                                   : 0.0;
 }
 
 void BM_BulletRayTestSpheres(benchmark::State& state)

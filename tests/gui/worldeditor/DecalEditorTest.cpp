@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "DecalEditorWorld.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -466,4 +468,45 @@ TEST_F(DecalEditor, DrawingShowsTheSelectionAndThePixelSize)
     EXPECT_EQ(editor->getSelectedDecal(), nullptr);
     EXPECT_EQ(drawsOf(scene), 0u);
     EXPECT_EQ(drawsOf(overlay), 0u);
+}
+
+TEST_F(DecalEditor, RegistrationFieldsAndTheExportedFunctions)
+{
+    EXPECT_EQ(eval("DecEd224.getClassName()"), "GuiDecalEditorCtrl");
+    EXPECT_EQ(eval("DecEd224.getMode()"), "AddDecalMode");
+    Con::evaluateText("DecEd224.currentDecalData = de224Moss;");
+    EXPECT_EQ(editor->getCurrentDecalData(), moss);
+    EXPECT_EQ(eval("DecEd224.currentDecalData"), "de224Moss");
+    // A name of another class reads as none.
+    Con::evaluateText("DecEd224.currentDecalData = EUndoManager;");
+    EXPECT_EQ(editor->getCurrentDecalData(), nullptr);
+    Con::setVariable("$DecalEditor::renderPixelSize", "1");
+    EXPECT_TRUE(GuiDecalEditorCtrl::smRenderPixelSize);
+
+    for (const char* name : {"fnGuiDecalEditorCtrl_create", "fnGuiDecalEditorCtrl_staticGetType",
+                             "fnDICreateUndoAction_staticGetType", "fnDIDeleteUndoAction_staticGetType",
+                             "fnDBDeleteUndoAction_staticGetType", "fnDBRetargetUndoAction_staticGetType"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+    // Steps made through the engine interface are registered, under their
+    // default names, and have nothing to do.
+    ASSERT_NE(stampAt(rock, 0.0f, 0.0f), nullptr);
+    // Each called through its own type.
+    const auto check = [&](auto* typed, const char* symbol, const char* name) {
+        SCOPED_TRACE(symbol);
+        using Step = std::remove_pointer_t<decltype(typed)>;
+        const auto create = test::exportedFunction<Step* (*)()>(symbol);
+        ASSERT_NE(create, nullptr);
+        Step* made = create();
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->isProperlyAdded());
+        EXPECT_EQ(std::string(made->getActionName().c_str()), name);
+        made->undo();
+        made->redo();
+        EXPECT_NE(gDecalManager->getDecal(0), nullptr);
+        made->deleteObject();
+    };
+    check(static_cast<DICreateUndoAction*>(nullptr), "fnDICreateUndoAction_create", "Create Decal ");
+    check(static_cast<DIDeleteUndoAction*>(nullptr), "fnDIDeleteUndoAction_create", "Delete Decal");
+    check(static_cast<DBDeleteUndoAction*>(nullptr), "fnDBDeleteUndoAction_create", "Delete Decal Datablock");
+    check(static_cast<DBRetargetUndoAction*>(nullptr), "fnDBRetargetUndoAction_create", "Retarget Decal Datablock");
 }
