@@ -65,7 +65,8 @@ std::vector<PickSpot> pickSpots(std::size_t count)
     PickSeed seed{20261230};
     std::vector<PickSpot> spots(count);
     for (PickSpot& spot : spots)
-        spot = {Point3F(seed.next(16, kPickExtent - 16), seed.next(16, kPickExtent - 16), 0.0f), seed.next(1, 8)};
+        spot = {Point3F(seed.next(16, kPickExtent - 16), seed.next(16, kPickExtent - 16), 0.0f),
+                seed.next(1, 8)};
     return spots;
 }
 
@@ -119,9 +120,10 @@ struct PickWorld
         data = new DecalData;
         (void)data->addToSim();
         data->computeTextureRects();
-        Con::evaluateText("new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
-                          "new GizmoProfile(PickGizmos);"
-                          "new GuiDecalEditorCtrl(PickEditor) { gizmoProfile = PickGizmos; extent = \"800 600\"; };");
+        Con::evaluateText(
+            "new GuiControlProfile(GuiDefaultProfile); new GuiControlProfile(GuiTooltipProfile);"
+            "new GizmoProfile(PickGizmos);"
+            "new GuiDecalEditorCtrl(PickEditor) { gizmoProfile = PickGizmos; extent = \"800 600\"; };");
         editor = dynamic_cast<GuiDecalEditorCtrl*>(Sim::lookupObject("PickEditor"));
         if (editor)
             editor->setMode(String("SelectDecalMode"));
@@ -133,8 +135,8 @@ struct PickWorld
         manager.clearData();
         for (const PickSpot& spot : spots)
         {
-            DecalInstance* decal = manager.addDecal(spot.position, Point3F(0, 0, 1), Point3F(1, 0, 0), data, 1.0f,
-                                                    0, SaveDecal | PermanentDecal);
+            DecalInstance* decal = manager.addDecal(spot.position, Point3F(0, 0, 1), Point3F(1, 0, 0), data,
+                                                    1.0f, 0, SaveDecal | PermanentDecal);
             if (!decal)
                 continue;
             decal->size = spot.size;
@@ -229,7 +231,11 @@ void BM_BulletRayTestSpheres(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_EngineDecalEditorMouseMove)->Arg(2500)->Arg(10000)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineDecalEditorMouseMove)
+    ->Arg(2500)
+    ->Arg(10000)
+    ->Iterations(20000)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRayTestSpheres)->Arg(2500)->Arg(10000)->Iterations(20000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

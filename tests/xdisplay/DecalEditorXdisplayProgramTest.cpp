@@ -105,29 +105,31 @@ TEST(DecalEditorXdisplayProgram, AClickStampsARedDecalThatSavesLoadsAndUndoesOnA
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "de_play.cs", kPlay);
     test::writeFile(folder / "levels" / "de" / "red.png", test::solidPngBytes(8, 8, ColorI(255, 0, 0)));
-    test::writeFile(folder / "make.py",
-                    "import struct\n"
-                    "n = 64\n"
-                    "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-                    "data += struct.pack('<B', 12) + b'deFlatGround'\n"
-                    "open('levels/flat.ter', 'wb').write(data)\n");
+    test::writeFile(
+        folder / "make.py",
+        "import struct\n"
+        "n = 64\n"
+        "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
+        "data += struct.pack('<B', 12) + b'deFlatGround'\n"
+        "open('levels/flat.ter', 'wb').write(data)\n");
     ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
-    test::writeFile(folder / "drive.sh",
-                    test::xdisplayDriveStart("main.cs -level de -play de_play.cs") + test::xdisplayDragFunctions() +
-                        "if [ -n \"$w\" ]; then\n"
-                        "  set -- $(grep '^ready' out.txt | head -1)\n"
-                        "  cx=$2; cy=$3\n"
-                        "  if [ -n \"$cy\" ]; then\n"
-                        "    timeout 5 xdotool windowfocus --sync $w\n"
-                        "    xdotool mousemove --window $w $((cx - 1)) $cy; sleep 0.3\n"
-                        "    xdotool mousemove --window $w $cx $cy; sleep 0.3\n"
-                        "    xdotool mousedown --window $w 1; sleep 0.2\n"
-                        "    xdotool mouseup --window $w 1; sleep 0.3\n"
-                        "    wait_for 'undoable'\n"
-                        "    for i in $(seq 5); do xdotool key --window $w ctrl+z; wait_for 'undone' && break; done\n"
-                        "  fi\n"
-                        "fi\n" +
-                        test::xdisplayDriveEnd());
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -level de -play de_play.cs") + test::xdisplayDragFunctions() +
+            "if [ -n \"$w\" ]; then\n"
+            "  set -- $(grep '^ready' out.txt | head -1)\n"
+            "  cx=$2; cy=$3\n"
+            "  if [ -n \"$cy\" ]; then\n"
+            "    timeout 5 xdotool windowfocus --sync $w\n"
+            "    xdotool mousemove --window $w $((cx - 1)) $cy; sleep 0.3\n"
+            "    xdotool mousemove --window $w $cx $cy; sleep 0.3\n"
+            "    xdotool mousedown --window $w 1; sleep 0.2\n"
+            "    xdotool mouseup --window $w 1; sleep 0.3\n"
+            "    wait_for 'undoable'\n"
+            "    for i in $(seq 5); do xdotool key --window $w ctrl+z; wait_for 'undone' && break; done\n"
+            "  fi\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())
@@ -147,7 +149,9 @@ TEST(DecalEditorXdisplayProgram, AClickStampsARedDecalThatSavesLoadsAndUndoesOnA
     const std::size_t at = run.output.find("loaded 1 1 ");
     ASSERT_NE(at, std::string::npos) << run.output;
     float x = 0, y = 0, z = 0, tx = 0, ty = 0, tz = 0, size = 0;
-    ASSERT_EQ(std::sscanf(run.output.c_str() + at + 11, "%f %f %f %f %f %f %f", &x, &y, &z, &tx, &ty, &tz, &size), 7)
+    ASSERT_EQ(
+        std::sscanf(run.output.c_str() + at + 11, "%f %f %f %f %f %f %f", &x, &y, &z, &tx, &ty, &tz, &size),
+        7)
         << run.output;
     EXPECT_NEAR(x, 0.0f, 0.5f);
     EXPECT_NEAR(y, 0.0f, 0.5f);
@@ -167,8 +171,11 @@ TEST(DecalEditorXdisplayProgram, AClickStampsARedDecalThatSavesLoadsAndUndoesOnA
     ASSERT_NE(shot, nullptr) << run.output;
     const std::vector<int> centre = test::numbersAfter(run.output, "ready ");
     ASSERT_EQ(centre.size(), 2u) << run.output;
-    EXPECT_GT(test::countCanvasPixels(*shot, RectI(centre[0] - 3, centre[1] - 3, 6, 6), ColorI(255, 0, 0), 90), 20u)
+    EXPECT_GT(
+        test::countCanvasPixels(*shot, RectI(centre[0] - 3, centre[1] - 3, 6, 6), ColorI(255, 0, 0), 90), 20u)
         << run.output;
-    EXPECT_EQ(test::countCanvasPixels(*shot, RectI(centre[0] + 60, centre[1] - 3, 6, 6), ColorI(255, 0, 0), 90), 0u);
+    EXPECT_EQ(
+        test::countCanvasPixels(*shot, RectI(centre[0] + 60, centre[1] - 3, 6, 6), ColorI(255, 0, 0), 90),
+        0u);
     fs::remove_all(folder);
 }

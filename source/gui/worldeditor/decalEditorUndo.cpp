@@ -14,14 +14,18 @@
 
 namespace
 {
-constexpr const char* kDICreateUndoActionDoc = "@brief Decal Instance Create Undo Actions\n\n"
-                                               "Not intended for game development, for editors or internal use only.\n\n @internal";
-constexpr const char* kDIDeleteUndoActionDoc = "@brief Decal Instance Delete Undo Actions\n\n"
-                                               "Not intended for game development, for editors or internal use only.\n\n @internal";
-constexpr const char* kDBDeleteUndoActionDoc = "@brief Decal Datablock Delete Undo Actions\n\n"
-                                               "Not intended for game development, for editors or internal use only.\n\n @internal";
-constexpr const char* kDBRetargetUndoActionDoc = "@brief Decal Datablock Retarget Undo Actions\n\n"
-                                                 "Not intended for game development, for editors or internal use only.\n\n @internal";
+constexpr const char* kDICreateUndoActionDoc =
+    "@brief Decal Instance Create Undo Actions\n\n"
+    "Not intended for game development, for editors or internal use only.\n\n @internal";
+constexpr const char* kDIDeleteUndoActionDoc =
+    "@brief Decal Instance Delete Undo Actions\n\n"
+    "Not intended for game development, for editors or internal use only.\n\n @internal";
+constexpr const char* kDBDeleteUndoActionDoc =
+    "@brief Decal Datablock Delete Undo Actions\n\n"
+    "Not intended for game development, for editors or internal use only.\n\n @internal";
+constexpr const char* kDBRetargetUndoActionDoc =
+    "@brief Decal Datablock Retarget Undo Actions\n\n"
+    "Not intended for game development, for editors or internal use only.\n\n @internal";
 
 const char* undoLookupName(const DecalData* data)
 {
@@ -52,18 +56,24 @@ namespace
 template <class T>
 const EngineTypeInfo* decalUndoType(const char* name, const char* doc)
 {
-    static EngineClassTypeInfo<T, _Private::_ConcreteClassBase<T>> sType(name, &EngineExportScope::root(), doc,
-                                                                        UndoAction::staticGetType());
+    static EngineClassTypeInfo<T, _Private::_ConcreteClassBase<T>> sType(name, &EngineExportScope::root(),
+                                                                         doc, UndoAction::staticGetType());
     return &sType;
 }
 } // namespace
 
-ConcreteClassRep<DICreateUndoAction> DICreateUndoAction::sClassRep("DICreateUndoAction", "TypeDICreateUndoAction",
-                                                                   &UndoAction::sClassRep, "", kDICreateUndoActionDoc);
-ConcreteClassRep<DIDeleteUndoAction> DIDeleteUndoAction::sClassRep("DIDeleteUndoAction", "TypeDIDeleteUndoAction",
-                                                                   &UndoAction::sClassRep, "", kDIDeleteUndoActionDoc);
-ConcreteClassRep<DBDeleteUndoAction> DBDeleteUndoAction::sClassRep("DBDeleteUndoAction", "TypeDBDeleteUndoAction",
-                                                                   &UndoAction::sClassRep, "", kDBDeleteUndoActionDoc);
+ConcreteClassRep<DICreateUndoAction> DICreateUndoAction::sClassRep("DICreateUndoAction",
+                                                                   "TypeDICreateUndoAction",
+                                                                   &UndoAction::sClassRep, "",
+                                                                   kDICreateUndoActionDoc);
+ConcreteClassRep<DIDeleteUndoAction> DIDeleteUndoAction::sClassRep("DIDeleteUndoAction",
+                                                                   "TypeDIDeleteUndoAction",
+                                                                   &UndoAction::sClassRep, "",
+                                                                   kDIDeleteUndoActionDoc);
+ConcreteClassRep<DBDeleteUndoAction> DBDeleteUndoAction::sClassRep("DBDeleteUndoAction",
+                                                                   "TypeDBDeleteUndoAction",
+                                                                   &UndoAction::sClassRep, "",
+                                                                   kDBDeleteUndoActionDoc);
 ConcreteClassRep<DBRetargetUndoAction> DBRetargetUndoAction::sClassRep("DBRetargetUndoAction",
                                                                        "TypeDBRetargetUndoAction",
                                                                        &UndoAction::sClassRep, "",
@@ -169,7 +179,8 @@ void DecalInstanceUndoBase::restoreAndSelect()
     if (mInstanceCopy.id < 0)
         return;
     GuiDecalEditorCtrl* editor = mEditor.getPointer();
-    DecalInstance* decal = DecalEditorUndo::restoreCopy(editor, mInstanceCopy, DecalEditorUndo::datablockById(mDatablockId));
+    DecalInstance* decal =
+        DecalEditorUndo::restoreCopy(editor, mInstanceCopy, DecalEditorUndo::datablockById(mDatablockId));
     // The callback may have deleted the editor.
     if (decal && (editor = mEditor.getPointer()) != nullptr)
         editor->selectDecal(decal);

@@ -10,10 +10,10 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/runtime/consoleVariables.h"
 #include "console/runtime/stringStack.h"
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
-#include "console/runtime/consoleVariables.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/worldeditor/decalEditorUndo.h"
 #include "gui/worldeditor/gizmo.h"
@@ -26,7 +26,8 @@
 
 namespace
 {
-constexpr const char* kDecalEditorDoc = "@brief The base class for the Decal Editor tool\n\nEditor use only.\n\n@internal";
+constexpr const char* kDecalEditorDoc =
+    "@brief The base class for the Decal Editor tool\n\nEditor use only.\n\n@internal";
 
 /// The gizmo mode of each mode name; other names leave the gizmo alone.
 struct DecalEditorMode
@@ -35,7 +36,7 @@ struct DecalEditorMode
     GizmoMode gizmoMode;
 };
 constexpr DecalEditorMode kDecalEditorModes[] = {
-    {"SelectDecalMode", NoneMode}, {"AddDecalMode", NoneMode},   {"MoveDecalMode", MoveMode},
+    {"SelectDecalMode", NoneMode},   {"AddDecalMode", NoneMode},    {"MoveDecalMode", MoveMode},
     {"RotateDecalMode", RotateMode}, {"ScaleDecalMode", ScaleMode},
 };
 
@@ -71,7 +72,8 @@ SimObjectRefConsoleBaseType<GuiDecalEditorCtrl> gTypeGuiDecalEditorCtrlRef(&Type
 
 bool GuiDecalEditorCtrl::smRenderPixelSize = false;
 
-ConcreteClassRep<GuiDecalEditorCtrl> GuiDecalEditorCtrl::sClassRep("GuiDecalEditorCtrl", "TypeGuiDecalEditorCtrl",
+ConcreteClassRep<GuiDecalEditorCtrl> GuiDecalEditorCtrl::sClassRep("GuiDecalEditorCtrl",
+                                                                   "TypeGuiDecalEditorCtrl",
                                                                    &EditTSCtrl::sClassRep, "Gui Editor",
                                                                    kDecalEditorDoc);
 
@@ -94,10 +96,11 @@ void GuiDecalEditorCtrl::registerFields()
 
 void GuiDecalEditorCtrl::consoleInit()
 {
-    Con::addVariable("$DecalEditor::renderPixelSize", TypeBool, &smRenderPixelSize,
-                     "Set true to render the pixel size as on overlay on the selected decal instance. This is the "
-                     "value used to fade distant decals and is intended to help the user adjust the values of "
-                     "DecalData::pixelSizeStartFade and pixelSizeEndFade.\n\n@internal");
+    Con::addVariable(
+        "$DecalEditor::renderPixelSize", TypeBool, &smRenderPixelSize,
+        "Set true to render the pixel size as on overlay on the selected decal instance. This is the "
+        "value used to fade distant decals and is intended to help the user adjust the values of "
+        "DecalData::pixelSizeStartFade and pixelSizeEndFade.\n\n@internal");
     Parent::consoleInit();
 }
 
@@ -247,9 +250,9 @@ void GuiDecalEditorCtrl::setCurrentDecalData(DecalData* data)
 String GuiDecalEditorCtrl::transformText(const DecalInstance& decal)
 {
     char text[256];
-    std::snprintf(text, sizeof(text), "%f %f %f %f %f %f %f", double(decal.position.x), double(decal.position.y),
-                  double(decal.position.z), double(decal.tangent.x), double(decal.tangent.y),
-                  double(decal.tangent.z), double(decal.size));
+    std::snprintf(text, sizeof(text), "%f %f %f %f %f %f %f", double(decal.position.x),
+                  double(decal.position.y), double(decal.position.z), double(decal.tangent.x),
+                  double(decal.tangent.y), double(decal.tangent.z), double(decal.size));
     return String(text);
 }
 
@@ -410,7 +413,8 @@ ConsoleMethod(GuiDecalEditorCtrl, deleteSelectedDecal, void, 0, 0, "deleteSelect
         self->deleteSelectedDecal();
 }
 
-ConsoleMethod(GuiDecalEditorCtrl, deleteDecalDatablock, void, 3, 3, "deleteSelectedDecalDatablock( String datablock )")
+ConsoleMethod(GuiDecalEditorCtrl, deleteDecalDatablock, void, 3, 3,
+              "deleteSelectedDecalDatablock( String datablock )")
 {
     GuiDecalEditorCtrl* self = decalEditorOf(object);
     const String name(argv[2].getText());

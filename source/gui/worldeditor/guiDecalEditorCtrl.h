@@ -47,7 +47,10 @@ public:
     void onRemove() override;
     /// Drops the selected and hovered instance.
     void onEditorDisable() override;
-    void onRender(const Point2I& offset, const RectI& updateRect) override { Parent::onRender(offset, updateRect); }
+    void onRender(const Point2I& offset, const RectI& updateRect) override
+    {
+        Parent::onRender(offset, updateRect);
+    }
     /// The selected instance's pixel size over it, while
     /// "$DecalEditor::renderPixelSize" is set.
     void drawOverlay(const Point2I& offset, const RectI& updateRect) override;

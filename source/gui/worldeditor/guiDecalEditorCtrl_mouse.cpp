@@ -160,8 +160,8 @@ void GuiDecalEditorCtrl::on3DMouseDragged(const Editor3DMouseEvent& event)
     {
         mDragCopyDone = true;
         if (gDecalManager)
-            if (DecalInstance* copy = gDecalManager->addDecalAtAngle(selected->position, selected->normal, 0.0f,
-                                                                     selected->dataBlock, 1.0f, kStampFlags))
+            if (DecalInstance* copy = gDecalManager->addDecalAtAngle(
+                    selected->position, selected->normal, 0.0f, selected->dataBlock, 1.0f, kStampFlags))
             {
                 copy->tangent = selected->tangent;
                 copy->size = selected->size;

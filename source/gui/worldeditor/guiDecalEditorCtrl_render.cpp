@@ -77,8 +77,9 @@ void GuiDecalEditorCtrl::drawOverlay(const Point2I& offset, const RectI& updateR
     if (!draw || !gizmoProfile)
         return;
     const RectI& viewport = getSavedViewport();
-    const float pixelSize = decal->calcPixelSize(std::uint32_t(viewport.extent.y), getCameraQuery().cameraMatrix.getPosition(),
-                                                 getWorldToScreenScale().y);
+    const float pixelSize =
+        decal->calcPixelSize(std::uint32_t(viewport.extent.y), getCameraQuery().cameraMatrix.getPosition(),
+                             getWorldToScreenScale().y);
     Point3F screen;
     if (!MathUtils::projectWorldToScreen(decal->position, screen, viewport, getSavedWorldMatrix(),
                                          getSavedProjection()))
@@ -91,7 +92,8 @@ void GuiDecalEditorCtrl::drawOverlay(const Point2I& offset, const RectI& updateR
     const std::int32_t x = std::int32_t(screen.x);
     const std::int32_t y = std::int32_t(screen.y) + 12;
     const std::int32_t half = width / 2;
-    draw->fillRect(Point2I(x - half - 2, y - 1), Point2I(x + half + 2, y + height + 1), gizmoProfile->inactiveColor);
+    draw->fillRect(Point2I(x - half - 2, y - 1), Point2I(x + half + 2, y + height + 1),
+                   gizmoProfile->inactiveColor);
     GuiControlProfile* profile = getControlProfile();
     GFont* textFont = profile && !profile->mFont.isNull() ? profile->mFont.getPointer() : nullptr;
     if (!textFont)

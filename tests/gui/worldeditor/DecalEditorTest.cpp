@@ -179,8 +179,9 @@ TEST_F(DecalEditor, TheScriptMethodsReadAndEditSlots)
     {
         const char* mode;
         GizmoMode gizmoMode;
-    } modes[] = {{"MoveDecalMode", MoveMode}, {"RotateDecalMode", RotateMode}, {"ScaleDecalMode", ScaleMode},
-                 {"SelectDecalMode", NoneMode}, {"AddDecalMode", NoneMode}, {"movedecalmode", NoneMode},
+    } modes[] = {{"MoveDecalMode", MoveMode},   {"RotateDecalMode", RotateMode},
+                 {"ScaleDecalMode", ScaleMode}, {"SelectDecalMode", NoneMode},
+                 {"AddDecalMode", NoneMode},    {"movedecalmode", NoneMode},
                  {"NoSuchMode", NoneMode}};
     for (const auto& c : modes)
     {
@@ -199,7 +200,8 @@ TEST_F(DecalEditor, GizmoDragsMoveTurnAndSizeTheSelectedInstance)
     Gizmo* gizmo = editor->getGizmo();
     GizmoProfile* profile = editor->getGizmoProfile();
     // A drag step's results as the gizmo leaves them; the editor reads them.
-    const auto step = [&](GizmoMode mode) {
+    const auto step = [&](GizmoMode mode)
+    {
         profile->mode = mode;
         gizmo->mode = mode;
         gizmo->selection = 0;
@@ -235,7 +237,8 @@ TEST_F(DecalEditor, GizmoDragsMoveTurnAndSizeTheSelectedInstance)
     clearLog();
     gizmo->dirty = true;
     up(0.0f, 0.0f);
-    EXPECT_EQ(log(), "completeGizmoTransform 0 " + std::string(GuiDecalEditorCtrl::transformText(*decal).c_str()) + ";");
+    EXPECT_EQ(log(), "completeGizmoTransform 0 " +
+                         std::string(GuiDecalEditorCtrl::transformText(*decal).c_str()) + ";");
     clearLog();
     up(0.0f, 0.0f);
     EXPECT_EQ(log(), "");
@@ -400,8 +403,9 @@ TEST_F(DecalEditor, BadNamesSlotsAndAMissingUndoManagerChangeNothing)
     EXPECT_EQ(gDecalManager->getDecal(1), unrecorded);
     EXPECT_EQ(unrecorded->dataBlock, moss);
     for (const char* origin : {"deleteSelectedDecal()", "deleteDecalDatablock()", "retargetDecalDatablock()"})
-        EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
-                                 (std::string("GuiDecalEditorCtrl::") + origin + " - EUndoManager not found!").c_str()))
+        EXPECT_TRUE(log.contains(
+            ConsoleLogEntry::Error,
+            (std::string("GuiDecalEditorCtrl::") + origin + " - EUndoManager not found!").c_str()))
             << origin;
     // A Shift copy without it keeps the copy and says nothing more.
     const std::size_t lines = log.lines().size();
@@ -451,7 +455,8 @@ TEST_F(DecalEditor, DrawingShowsTheSelectionAndThePixelSize)
     ASSERT_NE(decal, nullptr);
     test::GFXRecordingDevice& device = world.roads.device;
     const RectI view(0, 0, 800, 600);
-    const auto drawsOf = [&](const auto& draw) {
+    const auto drawsOf = [&](const auto& draw)
+    {
         device.draws.clear();
         draw();
         return device.draws.size();
@@ -491,7 +496,8 @@ TEST_F(DecalEditor, RegistrationFieldsAndTheExportedFunctions)
     // default names, and have nothing to do.
     ASSERT_NE(stampAt(rock, 0.0f, 0.0f), nullptr);
     // Each called through its own type.
-    const auto check = [&](auto* typed, const char* symbol, const char* name) {
+    const auto check = [&](auto* typed, const char* symbol, const char* name)
+    {
         SCOPED_TRACE(symbol);
         using Step = std::remove_pointer_t<decltype(typed)>;
         const auto create = test::exportedFunction<Step* (*)()>(symbol);
@@ -508,5 +514,6 @@ TEST_F(DecalEditor, RegistrationFieldsAndTheExportedFunctions)
     check(static_cast<DICreateUndoAction*>(nullptr), "fnDICreateUndoAction_create", "Create Decal ");
     check(static_cast<DIDeleteUndoAction*>(nullptr), "fnDIDeleteUndoAction_create", "Delete Decal");
     check(static_cast<DBDeleteUndoAction*>(nullptr), "fnDBDeleteUndoAction_create", "Delete Decal Datablock");
-    check(static_cast<DBRetargetUndoAction*>(nullptr), "fnDBRetargetUndoAction_create", "Retarget Decal Datablock");
+    check(static_cast<DBRetargetUndoAction*>(nullptr), "fnDBRetargetUndoAction_create",
+          "Retarget Decal Datablock");
 }

@@ -22,8 +22,8 @@ protected:
                       decal.dataBlock ? decal.dataBlock->lookupName.c_str() : "-", double(decal.position.x),
                       double(decal.position.y), double(decal.position.z), double(decal.normal.x),
                       double(decal.normal.y), double(decal.normal.z), double(decal.tangent.x),
-                      double(decal.tangent.y), double(decal.tangent.z), double(decal.size), decal.textureRectIdx,
-                      decal.flags & (SaveDecal | PermanentDecal));
+                      double(decal.tangent.y), double(decal.tangent.z), double(decal.size),
+                      decal.textureRectIdx, decal.flags & (SaveDecal | PermanentDecal));
         return text;
     }
 };
@@ -103,7 +103,8 @@ TEST_F(DecalUndo, UndoingADatablockDeleteBringsItsInstancesBackInReverseOrder)
         ASSERT_NE(stampAt(rock, x, 0.0f), nullptr);
     ASSERT_NE(stampAt(moss, -20.0f, 0.0f), nullptr);
     // Made from code without an id: removed with the datablock, never back.
-    ASSERT_NE(gDecalManager->addDecal(Point3F(-40, 0, 0), kUndoUp, kUndoEast, rock, 1.0f, 0, SaveDecal), nullptr);
+    ASSERT_NE(gDecalManager->addDecal(Point3F(-40, 0, 0), kUndoUp, kUndoEast, rock, 1.0f, 0, SaveDecal),
+              nullptr);
     std::string before[3];
     for (int i = 0; i < 3; ++i)
         before[i] = describe(*gDecalManager->getDecal(i));
@@ -211,10 +212,12 @@ TEST_F(DecalUndo, ARestoreAfterAClearGrowsTheTableToItsSlot)
     // The slot taken by another decal meanwhile: the restored one goes to
     // the next slot, and the step follows it there.
     undo()->undo();
-    DecalInstance* squatter = gDecalManager->addDecal(Point3F(5, 5, 0), kUndoUp, kUndoEast, moss, 1.0f, 0, SaveDecal);
+    DecalInstance* squatter =
+        gDecalManager->addDecal(Point3F(5, 5, 0), kUndoUp, kUndoEast, moss, 1.0f, 0, SaveDecal);
     ASSERT_NE(squatter, nullptr);
     ASSERT_TRUE(gDecalManager->placeInTable(squatter, 2));
-    DecalInstance* another = gDecalManager->addDecal(Point3F(6, 5, 0), kUndoUp, kUndoEast, moss, 1.0f, 0, SaveDecal);
+    DecalInstance* another =
+        gDecalManager->addDecal(Point3F(6, 5, 0), kUndoUp, kUndoEast, moss, 1.0f, 0, SaveDecal);
     ASSERT_NE(another, nullptr);
     EXPECT_FALSE(gDecalManager->placeInTable(another, 2));
     EXPECT_EQ(another->id, -1);
@@ -257,7 +260,8 @@ TEST_F(DecalUndo, StepsWhoseDatablockOrEditorIsGoneStillRemoveButDoNotRestore)
     EXPECT_EQ(gDecalManager->getDecal(0), nullptr);
 
     // Steps made from script have no editor and no record.
-    for (const char* cls : {"DICreateUndoAction", "DIDeleteUndoAction", "DBDeleteUndoAction", "DBRetargetUndoAction"})
+    for (const char* cls :
+         {"DICreateUndoAction", "DIDeleteUndoAction", "DBDeleteUndoAction", "DBRetargetUndoAction"})
     {
         SCOPED_TRACE(cls);
         Con::evaluateFormatted("$de224Step = new %s(); $de224Step.addToManager(EUndoManager);", cls);

@@ -39,12 +39,14 @@ protected:
     void SetUp() override
     {
         std::string script;
-        for (const char* callback : {"onSelectInstance", "onCreateInstance", "onDeleteInstance", "paletteSync",
-                                     "prepGizmoTransform", "completeGizmoTransform", "undoDeleteDecalDatablock",
-                                     "redoDeleteDecalDatablock"})
-            script += std::string("function DecEd224::") + callback + "(%this, %a, %b) { $de224Log = $de224Log @ \"" +
-                      callback + "\" @ (%a $= \"\" ? \"\" : \" \" @ %a) @ (%b $= \"\" ? \"\" : \" \" @ %b) @ \";\"; }";
-        script += "function DecEd224::rebuildInstanceTree(%this) { $de224Log = $de224Log @ \"rebuildInstanceTree;\"; }";
+        for (const char* callback :
+             {"onSelectInstance", "onCreateInstance", "onDeleteInstance", "paletteSync", "prepGizmoTransform",
+              "completeGizmoTransform", "undoDeleteDecalDatablock", "redoDeleteDecalDatablock"})
+            script += std::string("function DecEd224::") + callback +
+                      "(%this, %a, %b) { $de224Log = $de224Log @ \"" + callback +
+                      "\" @ (%a $= \"\" ? \"\" : \" \" @ %a) @ (%b $= \"\" ? \"\" : \" \" @ %b) @ \";\"; }";
+        script += "function DecEd224::rebuildInstanceTree(%this) { $de224Log = $de224Log @ "
+                  "\"rebuildInstanceTree;\"; }";
         script += "function DecEd224::syncNodeDetails(%this) { $de224Log = $de224Log @ \"sync;\"; }";
         Con::evaluateText(script.c_str());
         editor = world.editor<GuiDecalEditorCtrl>("GuiDecalEditorCtrl", "DecEd224");
