@@ -255,6 +255,20 @@ std::int32_t DecalManager::appendToTable(DecalInstance* decal)
     return decal->id;
 }
 
+bool DecalManager::placeInTable(DecalInstance* decal, std::int32_t id)
+{
+    if (!decal || id < 0)
+        return false;
+    const std::size_t slot = std::size_t(id);
+    if (slot < mInstanceTable.size() && mInstanceTable[slot] && mInstanceTable[slot] != decal)
+        return false;
+    if (slot >= mInstanceTable.size())
+        mInstanceTable.resize(slot + 1, nullptr);
+    mInstanceTable[slot] = decal;
+    decal->id = id;
+    return true;
+}
+
 DecalInstance* DecalManager::getClosestDecal(const Point3F& position) const
 {
     if (mData.isNull())

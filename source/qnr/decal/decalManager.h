@@ -109,6 +109,10 @@ public:
 
     /// The next slot of the instance table becomes the decal's id.
     std::int32_t appendToTable(DecalInstance* decal);
+    /// Puts the decal back into the empty slot id, which becomes its id; the
+    /// table grows to reach the slot. False (nothing changed) for a negative
+    /// id or a slot another decal holds.
+    bool placeInTable(DecalInstance* decal, std::int32_t id);
 
     bool isDirty() const { return mDirty; }
     DecalDataFile* getDataFile() const { return mData.isNull() ? nullptr : mData.getPointer(); }
