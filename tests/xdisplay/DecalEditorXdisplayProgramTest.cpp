@@ -47,14 +47,11 @@ DeKeys.bindCmd(keyboard, "ctrl z", "EUndoManager.undo(); deUndone();", "");
 DeKeys.push();
 )";
 
-const std::string kPlay = test::screenShotScript() + R"(
-function deWait(%tries)
+const std::string kPlay = test::screenShotScript() + test::levelShownScript() + R"(
+function deStart()
 {
-   if (!isObject(Flat) && %tries < 300)
-      return schedule(50, 0, deWait, %tries + 1);
    new GuiDecalEditorCtrl(EDecalEditor) { gizmoProfile = EDecalGizmos; profile = DeEditorProfile; extent = Canvas.getExtent(); currentDecalData = DeRedDecal; };
    Canvas.pushDialog(EDecalEditor, 90);
-   ClientGroup.getObject(0).setControlObject(GameCamera);
    EDecalEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    EDecalEditor.setMode("AddDecalMode");
    schedule(1000, 0, deReady);
@@ -86,7 +83,7 @@ function deUndone()
    echo("undone " @ EDecalEditor.getDecalCount() @ " '" @ EDecalEditor.getDecalTransform(0) @ "'");
    quit();
 }
-deWait(0);
+whenLevelShown("deStart");
 )";
 
 std::string decalFileBytes(const fs::path& path)
@@ -105,14 +102,7 @@ TEST(DecalEditorXdisplayProgram, AClickStampsARedDecalThatSavesLoadsAndUndoesOnA
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "de_play.cs", kPlay);
     test::writeFile(folder / "levels" / "de" / "red.png", test::solidPngBytes(8, 8, ColorI(255, 0, 0)));
-    test::writeFile(
-        folder / "make.py",
-        "import struct\n"
-        "n = 64\n"
-        "data = struct.pack('<BI', 7, n) + bytes(2 * n * n) + bytes(n * n) + struct.pack('<I', 1)\n"
-        "data += struct.pack('<B', 12) + b'deFlatGround'\n"
-        "open('levels/flat.ter', 'wb').write(data)\n");
-    ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
+    ASSERT_EQ(test::runPythonIn(folder, test::flatTerrainPython("deFlatGround")), 0);
     test::writeFile(
         folder / "drive.sh",
         test::xdisplayDriveStart("main.cs -level de -play de_play.cs") + test::xdisplayDragFunctions() +
