@@ -86,11 +86,6 @@ function deUndone()
 whenLevelShown("deStart");
 )";
 
-std::string decalFileBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 } // namespace decal_editor_xdisplay
 
 TEST(DecalEditorXdisplayProgram, AClickStampsARedDecalThatSavesLoadsAndUndoesOnAVirtualDisplay)
@@ -150,10 +145,10 @@ TEST(DecalEditorXdisplayProgram, AClickStampsARedDecalThatSavesLoadsAndUndoesOnA
 
     // Undone and saved: the level's first decal file, written empty when the
     // first decal was made.
-    const std::string first = decalFileBytes(folder / "levels" / "de.mis.decals");
+    const std::string first = test::fileBytes(folder / "levels" / "de.mis.decals");
     ASSERT_FALSE(first.empty()) << run.output;
-    EXPECT_EQ(decalFileBytes(folder / "undone.decals"), first);
-    EXPECT_NE(decalFileBytes(folder / "stamped.decals"), first);
+    EXPECT_EQ(test::fileBytes(folder / "undone.decals"), first);
+    EXPECT_NE(test::fileBytes(folder / "stamped.decals"), first);
 
     // Red at the clicked pixel.
     const fs::path shots = folder / "My Games" / "Vorlith";
