@@ -159,6 +159,8 @@ public:
     void mountRelative(SceneObject* parent, SceneObject* child);
 
     // ---- Prefabs and polyhedra -------------------------------------------
+    /// Polygon-list context of the editor's geometry queries.
+    static constexpr std::int32_t EditorPolyContext = 4;
     /// Writes the selection to the prefab file fileName and replaces it in
     /// "MissionGroup" by one Prefab loading that file.
     void makeSelectionPrefab(const char* fileName);

@@ -10,12 +10,6 @@
 #include "scene/sceneObject.h"
 #include "ts/collada/colladaUtils.h"
 
-namespace
-{
-/// Polygon-list context of editor geometry queries.
-constexpr std::int32_t kEditorPolyContext = 4;
-} // namespace
-
 void WorldEditor::colladaExportObjectList(const String& path)
 {
     WorldEditorSelection* selection = getActiveSelection();
@@ -56,7 +50,7 @@ void WorldEditor::colladaExportObjectList(const String& path)
     OptimizedPolyList polyList;
     polyList.setBaseTransform(base);
     for (SceneObject* object : objects)
-        if (!object->addToPolyList(kEditorPolyContext, &polyList, object->getWorldBox()))
+        if (!object->addToPolyList(WorldEditor::EditorPolyContext, &polyList, object->getWorldBox()))
             Con::warnLine("colladaExportObjectList() - object %i returned no geometry.",
                           static_cast<int>(object->getId()));
 

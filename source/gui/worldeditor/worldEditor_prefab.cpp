@@ -23,8 +23,6 @@
 
 namespace
 {
-/// Polygon-list context of editor geometry queries.
-constexpr std::int32_t kEditorPolyContext = 4;
 
 /// Where an object stood before the prefab took it, to put it back when
 /// the prefab file cannot be written.
@@ -250,7 +248,7 @@ SceneObject* WorldEditor::createPolyhedralObject(const char* className, SceneObj
     geometryProvider->setScale(Point3F(1.0f, 1.0f, 1.0f));
     OptimizedPolyList polyList;
     const bool gotGeometry =
-        geometryProvider->addToPolyList(kEditorPolyContext, &polyList, geometryProvider->getObjBox());
+        geometryProvider->addToPolyList(WorldEditor::EditorPolyContext, &polyList, geometryProvider->getObjBox());
     geometryProvider->setTransform(savedTransform);
     geometryProvider->setScale(savedScale);
     if (!gotGeometry || polyList.isEmpty())
