@@ -24,6 +24,7 @@
 #include "gui/worldeditor/editTSCtrl.h"
 #include "gui/worldeditor/worldEditorSelection.h"
 #include "math/viewFrustum.h"
+#include "scene/sceneObject.h"
 #include "util/undo.h"
 
 class SceneObject;
@@ -311,7 +312,6 @@ private:
     GFXStateBlockRef mSelectionBoundsBlock;
     GFXStateBlockRef mObjectBracketsBlock;
     GFXStateBlockRef mSplineBlock;
-    GFXStateBlockRef mIconBlock;
 
 protected:
     /// Raises method on target with the texts after it.

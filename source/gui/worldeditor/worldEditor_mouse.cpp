@@ -426,7 +426,7 @@ void WorldEditor::on3DMouseUp(const Editor3DMouseEvent& event)
             }
         }
         WorldEditorSelection* selection = getActiveSelection();
-        if (selection && selection->centroidMoved())
+        if (selection && selection->centroidMoved() && isMethod("onSelectionCentroidChanged"))
             raise(this, "onSelectionCentroidChanged");
         selection = getActiveSelection();
         if (mMouseDragged && selection && !selection->empty() && isMethod("onEndDrag"))

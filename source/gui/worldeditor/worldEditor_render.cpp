@@ -13,6 +13,7 @@
 #include "console/sim/simGroup.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
+#include "gfx/immediatePrim.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/worldeditor/editManager.h"
 #include "gui/worldeditor/editorIconRegistry.h"
@@ -90,6 +91,14 @@ bool tokenText(SimObject* object, const char* token, std::string& out)
     else
         return false;
     return true;
+}
+
+/// The state block of the description, made on first use and kept.
+GFXStateBlock* cachedBlock(GFXDevice* device, GFXStateBlockRef& block, const GFXStateBlockSpec& desc)
+{
+    if (!block)
+        block = device->acquireStateBlock(desc);
+    return block.getPointer();
 }
 
 GFXStateBlockSpec overlayLines()
@@ -213,19 +222,7 @@ void WorldEditor::renderSplinePath(SimPath::Path* path)
     }
     const float last = static_cast<float>(spline.size() - 1);
 
-    GFXStateBlockSpec desc;
-    desc.setBlending(true, GFXBlendSrcAlpha, GFXBlendInvSrcAlpha);
-    desc.setCulling(GFXCullNone);
-    desc.setDepth(true, false);
-    GFXDrawHelper* draw = device->getDrawHelper();
-    std::vector<Point3F> batch;
-    batch.reserve(kSplineBatch * 3);
-    auto flush = [&]()
-    {
-        for (std::size_t i = 0; i + 2 < batch.size(); i += 3)
-            draw->drawTriangle(desc, batch[i], batch[i + 1], batch[i + 2], kSplineColor);
-        batch.clear();
-    };
+    std::vector<Point3F> corners;
     while (t < last)
     {
         CameraSpline::Knot at;
@@ -237,16 +234,29 @@ void WorldEditor::renderSplinePath(SimPath::Path* path)
         {
             Point3F p(corner[0], corner[1], corner[2]);
             frame.mulP(p);
-            batch.push_back(p);
+            corners.push_back(p);
         }
-        if (batch.size() >= kSplineBatch * 3)
-            flush();
         const float next = spline.advanceByDistance(t, kSplineStep);
         if (!(next > t))
             break; // a path of no length
         t = next;
     }
-    flush();
+
+    GFXStateBlockSpec desc;
+    desc.setBlending(true, GFXBlendSrcAlpha, GFXBlendInvSrcAlpha);
+    desc.setCulling(GFXCullNone);
+    desc.setDepth(true, false);
+    device->setStateBlock(cachedBlock(device, mSplineBlock, desc));
+    const std::size_t triangles = corners.size() / 3;
+    for (std::size_t first = 0; first < triangles; first += kSplineBatch)
+    {
+        const std::size_t count = std::min<std::size_t>(kSplineBatch, triangles - first);
+        ImmediatePrim::color(kSplineColor);
+        ImmediatePrim::begin(GFXTriangleList, static_cast<std::uint32_t>(count * 3));
+        for (std::size_t i = first * 3; i < (first + count) * 3; ++i)
+            ImmediatePrim::vertex3fv(corners[i]);
+        ImmediatePrim::end();
+    }
 }
 
 // ---- Boxes --------------------------------------------------------------------
@@ -256,15 +266,33 @@ void WorldEditor::renderObjectBox(SceneObject* object)
     GFXDevice* device = GFXDevice::get();
     if (!object || !device)
         return;
+    // The scaled object box, turned like the object, about its world box's centre.
     const Box3F& box = object->getObjBox();
     const Point3F& scale = object->getScale();
-    const Point3F size((box.maxExtents.x - box.minExtents.x) * scale.x,
-                       (box.maxExtents.y - box.minExtents.y) * scale.y,
-                       (box.maxExtents.z - box.minExtents.z) * scale.z);
-    MatrixF orientation = object->getTransform();
-    orientation.setPosition(Point3F(0.0f, 0.0f, 0.0f));
-    device->getDrawHelper()->drawBoxCorners(overlayLines(), size, object->getWorldBox().getCenter(), orientation,
-                                            kWhite);
+    const Point3F half((box.maxExtents.x - box.minExtents.x) * scale.x * 0.5f,
+                       (box.maxExtents.y - box.minExtents.y) * scale.y * 0.5f,
+                       (box.maxExtents.z - box.minExtents.z) * scale.z * 0.5f);
+    MatrixF frame = object->getTransform();
+    frame.setPosition(object->getWorldBox().getCenter());
+    device->setStateBlock(cachedBlock(device, mObjectBracketsBlock, overlayLines()));
+    ImmediatePrim::color(kWhite);
+    ImmediatePrim::begin(GFXLineList, 48);
+    for (std::int32_t k = 0; k < 8; ++k)
+    {
+        const Point3F corner((k & 1) ? half.x : -half.x, (k & 2) ? half.y : -half.y, (k & 4) ? half.z : -half.z);
+        for (std::int32_t axis = 0; axis < 3; ++axis)
+        {
+            // A tenth of the edge inward from the corner.
+            Point3F inner = corner;
+            inner[axis] -= corner[axis] * 0.2f;
+            Point3F a = corner;
+            frame.mulP(a);
+            frame.mulP(inner);
+            ImmediatePrim::vertex3fv(a);
+            ImmediatePrim::vertex3fv(inner);
+        }
+    }
+    ImmediatePrim::end();
 }
 
 void WorldEditor::renderSelectionBounds(WorldEditorSelection* selection)
@@ -293,10 +321,15 @@ void WorldEditor::renderSelectionBounds(WorldEditorSelection* selection)
                                 {lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}};
     constexpr std::int32_t kFaces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 1, 5, 4},
                                            {3, 2, 6, 7}, {0, 3, 7, 4}, {1, 2, 6, 5}};
-    GFXDrawHelper* draw = device->getDrawHelper();
+    device->setStateBlock(cachedBlock(device, mSelectionBoundsBlock, overlayLines()));
     for (const auto& face : kFaces)
-        for (std::int32_t i = 0; i < 4; ++i)
-            draw->drawLine(corners[face[i]], corners[face[(i + 1) % 4]], mSelectionBoxColor);
+    {
+        ImmediatePrim::color(mSelectionBoxColor);
+        ImmediatePrim::begin(GFXLineStrip, 5);
+        for (std::int32_t i = 0; i <= 4; ++i)
+            ImmediatePrim::vertex3fv(corners[face[i % 4]]);
+        ImmediatePrim::end();
+    }
 }
 
 // ---- Icons and captions ---------------------------------------------------------

@@ -55,7 +55,7 @@ TEST_F(WorldEditorDrawingTest, OneSelectedShapeShowsTheGizmoAtItsCentroidAndNoIc
 
     run("EWorldEditor.selectObject(WeGreen);");
     frame();
-    expectNear(gizmo->position, Point3F(-1.5f, 10, 10));
+    expectNear(gizmo->position, Point3F(-2, 10, 10));
     EXPECT_NE(iconOf(red), nullptr);
     EXPECT_NE(iconOf(green), nullptr);
     EXPECT_NE(iconOf(blue), nullptr);
@@ -151,8 +151,10 @@ TEST_F(WorldEditorDrawingTest, ALoopingPathOfTwoMarkersIsDrawnClosed)
         SCOPED_TRACE(looping);
         run(std::string("new Path(WePath) { isLooping = ") + (looping ? "1" : "0") +
             "; }; MissionGroup.add(WePath);"
-            "WePath.add(new Marker(WeMarkB) { position = \"4 20 10\"; seqNum = 2; });"
-            "WePath.add(new Marker(WeMarkA) { position = \"0 20 10\"; seqNum = 1; });");
+            "WePath.add(new Marker(WeMarkB) { position = \"4 20 10\"; });"
+            "WePath.add(new Marker(WeMarkA) { position = \"0 20 10\"; });"
+            // Joining a path numbers a marker by its place; renumbered here.
+            "WeMarkB.seqNum = 2; WeMarkA.seqNum = 1;");
         auto* path = dynamic_cast<SimPath::Path*>(Sim::lookupObject("WePath"));
         ASSERT_NE(path, nullptr);
         world.owned.emplace_back(path);

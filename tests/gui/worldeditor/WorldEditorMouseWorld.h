@@ -1,6 +1,6 @@
 // The level the world editor's mouse, drawing and snap tests work on: the
 // editor world with a server scene, three unit cube shapes "WeRed",
-// "WeGreen" and "WeBlue" side by side 10 units in front of the camera
+// "WeGreen" and "WeBlue" 4 units apart 10 units in front of the camera
 // (at (0, 0, 10), looking along +Y), GUI events at screen points and
 // callbacks that log.
 #pragma once
@@ -23,6 +23,10 @@ protected:
 
     void SetUp() override
     {
+        // A frame's diffuse pass runs the editor's overlay from its "Editor" bin.
+        run("new RenderPassManager(DiffuseRenderPassManager);"
+            "DiffuseRenderPassManager.addManager(new RenderObjectMgr(WeEditorBin) { binType = \"Editor\"; });");
+        world.owned.emplace_back(Sim::lookupObject("DiffuseRenderPassManager"));
         we = editor();
         ASSERT_NE(we, nullptr);
         run("function EWorldEditor::onClick(%this, %id) { WeLog(\"click \" @ %id.getName()); }"
@@ -31,8 +35,8 @@ protected:
             "{ WeLog(\"multi \" @ %set.getCount() @ \" \" @ %add); }"
             "function EWorldEditor::onEndDrag(%this, %id) { WeLog(\"enddrag \" @ %id.getName()); }");
         red = shape("WeRed", Point3F(0, 10, 10));
-        green = shape("WeGreen", Point3F(-3, 10, 10));
-        blue = shape("WeBlue", Point3F(3, 10, 10));
+        green = shape("WeGreen", Point3F(-4, 10, 10));
+        blue = shape("WeBlue", Point3F(4, 10, 10));
         ASSERT_NE(red, nullptr);
         ASSERT_NE(green, nullptr);
         ASSERT_NE(blue, nullptr);

@@ -13,7 +13,7 @@ namespace
 {
 using worldeditor::WorldEditorMouseTest;
 
-constexpr std::uint8_t kCtrl = 0x0C;
+constexpr std::uint8_t kSnapCtrl = 0x0C;
 
 /// A server object that hands out the triangles it is given, in order.
 class TriangleSet : public test::BoxSceneObject
@@ -77,7 +77,7 @@ protected:
     TriangleSet* triangles(const std::vector<TriangleSet::Triangle>& list)
     {
         auto* made = new TriangleSet();
-        made->place(Box3F(Point3F(-3, -3, -3), Point3F(3, 3, 3)), Point3F(0, 0, 0), StaticObjectType);
+        made->place(Box3F(Point3F(-5, 25, -5), Point3F(5, 35, 5)), Point3F(0, 0, 0), StaticObjectType);
         made->triangles = list;
         if (!made->addToSim())
         {
@@ -103,10 +103,10 @@ TEST_F(WorldEditorSoftSnapTest, CtrlTurnsSnappingOnWhileItIsOffAndOffWhileItIsOn
     };
     const Case cases[] = {
         {false, 0, false},
-        {false, kCtrl, true},
+        {false, kSnapCtrl, true},
         {false, 0x04, true}, // either Ctrl key
         {true, 0, true},
-        {true, kCtrl, false},
+        {true, kSnapCtrl, false},
     };
     for (const Case& c : cases)
     {
@@ -131,7 +131,7 @@ TEST_F(WorldEditorSoftSnapTest, ASelectionWithAGlobalBoundsMemberNeverSnaps)
     world.owned.emplace_back(sky);
     sky->setGlobalBounds();
     selection->addObject(sky);
-    we->softSnapStep(selection, kCtrl, Point3F(0, 30, 1));
+    we->softSnapStep(selection, kSnapCtrl, Point3F(0, 30, 1));
     EXPECT_FALSE(we->mSoftSnapIsSnapping);
     EXPECT_FALSE(we->mSoftSnapIsSnapped);
     expectNear(cube->getPosition(), Point3F(0, 30, 3));
@@ -139,7 +139,7 @@ TEST_F(WorldEditorSoftSnapTest, ASelectionWithAGlobalBoundsMemberNeverSnaps)
 
 TEST_F(WorldEditorSoftSnapTest, WithNoGeometryNearTheSelectionStaysWhereTheGizmoPutIt)
 {
-    we->softSnapStep(selection, kCtrl, Point3F(0, 200, 50));
+    we->softSnapStep(selection, kSnapCtrl, Point3F(0, 200, 50));
     EXPECT_TRUE(we->mSoftSnapIsSnapping);
     EXPECT_FALSE(we->mSoftSnapIsSnapped);
     expectNear(cube->getPosition(), Point3F(0, 30, 3));
@@ -150,7 +150,7 @@ TEST_F(WorldEditorSoftSnapTest, WithNoGeometryNearTheSelectionStaysWhereTheGizmo
     // Sized by the selection's bounds, whatever the snap size.
     we->mSoftSnapSizeByBounds = true;
     we->mSoftSnapSize = 100.0f;
-    we->softSnapStep(selection, kCtrl, Point3F(0, 200, 50));
+    we->softSnapStep(selection, kSnapCtrl, Point3F(0, 200, 50));
     expectNear(we->mSoftSnapBounds.getExtents(), Point3F(1, 1, 1));
     expectNear(we->mSoftSnapBounds.getCenter(), Point3F(0, 30, 3));
 }
@@ -175,7 +175,7 @@ TEST_F(WorldEditorSoftSnapTest, ATriangleBehindTheDragPointCountsOnlyWithinTheBa
         SCOPED_TRACE(testing::Message() << c.tolerance << " " << c.behind);
         we->mSoftSnapBackfaceTolerance = c.tolerance;
         we->mSoftSnapTriangle[0].set(0, 0, 0);
-        we->softSnapStep(selection, kCtrl, Point3F(0, 30, 0.5f - c.behind));
+        we->softSnapStep(selection, kSnapCtrl, Point3F(0, 30, 0.5f - c.behind));
         EXPECT_TRUE(we->mSoftSnapIsSnapping);
         EXPECT_EQ(we->mSoftSnapIsSnapped, c.snapped);
         if (c.snapped)
@@ -211,7 +211,7 @@ TEST_F(WorldEditorSoftSnapTest, OfTwoTrianglesAtTheSameDistanceTheFirstWins)
         MatrixF at(true);
         at.setPosition(Point3F(0, 30, 3));
         cube->setTransform(at);
-        we->softSnapStep(selection, kCtrl, Point3F(0, 30, 1));
+        we->softSnapStep(selection, kSnapCtrl, Point3F(0, 30, 1));
         EXPECT_TRUE(we->mSoftSnapIsSnapped);
         expectNear(we->mSoftSnapTriangle[0], c.firstCorner);
         expectNear(we->mSoftSnapDebugSnapTriangle[0], c.firstCorner);
@@ -225,13 +225,13 @@ TEST_F(WorldEditorSoftSnapTest, AlignmentTurnsTheSelectionToTheSurface)
     MatrixF turned(Point3F(0.3f, 0.0f, 0.7f));
     turned.setPosition(Point3F(0, 30, 3));
     cube->setTransform(turned);
-    we->softSnapStep(selection, kCtrl, Point3F(0, 30, 1));
+    we->softSnapStep(selection, kSnapCtrl, Point3F(0, 30, 1));
     ASSERT_TRUE(we->mSoftSnapIsSnapped);
     for (std::int32_t i = 0; i < 3; ++i)
         expectNear(cube->getTransform().getColumn3F(i), turned.getColumn3F(i));
 
     we->mSoftSnapAlignment = WorldEditor::AlignPosY;
-    we->softSnapStep(selection, kCtrl, Point3F(0, 30, 1));
+    we->softSnapStep(selection, kSnapCtrl, Point3F(0, 30, 1));
     ASSERT_TRUE(we->mSoftSnapIsSnapped);
     MatrixF surface(true);
     MathUtils::orientationFromDirection(surface, Point3F(0, 0, 1));
@@ -248,13 +248,13 @@ TEST_F(WorldEditorSoftSnapTest, AMoveDragSnapsWithCtrlAndTheReleaseClearsTheStat
     we->onMouseMove(at(grab));
     we->onMouseDown(at(grab));
     ASSERT_TRUE(we->isGizmoGrabbed());
-    we->onMouseDragged(at(Point2I(grab.x + 5, grab.y), kCtrl));
+    we->onMouseDragged(at(Point2I(grab.x + 5, grab.y), kSnapCtrl));
     EXPECT_TRUE(we->mSoftSnapIsSnapping);
     EXPECT_TRUE(we->mSoftSnapIsSnapped);
     // Resting on the ledge's top at 9.1.
     EXPECT_NEAR(red->getWorldBox().minExtents.z, 9.1f, 1e-3f);
     frame();
-    we->onMouseUp(at(Point2I(grab.x + 5, grab.y), kCtrl));
+    we->onMouseUp(at(Point2I(grab.x + 5, grab.y), kSnapCtrl));
     EXPECT_FALSE(we->mSoftSnapIsSnapping);
     EXPECT_FALSE(we->mSoftSnapIsSnapped);
 }
