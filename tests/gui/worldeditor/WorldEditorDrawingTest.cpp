@@ -192,7 +192,9 @@ TEST_F(WorldEditorDrawingTest, ALoopingPathOfTwoMarkersIsDrawnClosed)
             EXPECT_GT(centres.size(), 12u);
         }
         else
+        {
             EXPECT_LT((centres.back() - second).length(), 0.7f);
+        }
         path->deleteObject();
     }
 }

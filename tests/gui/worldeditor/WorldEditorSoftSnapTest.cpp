@@ -179,7 +179,9 @@ TEST_F(WorldEditorSoftSnapTest, ATriangleBehindTheDragPointCountsOnlyWithinTheBa
         EXPECT_TRUE(we->mSoftSnapIsSnapping);
         EXPECT_EQ(we->mSoftSnapIsSnapped, c.snapped);
         if (c.snapped)
+        {
             EXPECT_NEAR(we->mSoftSnapTriangle[0].z, 0.5f, 1e-4f);
+        }
         MatrixF at(true);
         at.setPosition(Point3F(0, 30, 3));
         cube->setTransform(at);
