@@ -27,11 +27,10 @@ namespace
 {
 constexpr std::size_t kRays = 256;
 
-class LevelBox : public SceneObject
-{
-public:
-    LevelBox() { setTypeMask(StaticShapeObjectType); }
-};
+// Plain scene objects of the engine's own class: a class of this program
+// would make every type test of the engine compare type names across
+// libraries.
+using LevelBox = SceneObject;
 
 struct Engine
 {
@@ -55,6 +54,7 @@ struct PickLevel
         for (std::int64_t i = 0; i < count; ++i)
         {
             auto* box = new LevelBox();
+            box->setTypeMask(StaticShapeObjectType);
             const float s = size(random);
             box->setObjBox(Box3F(Point3F(-s, -s, -s), Point3F(s, s, s)));
             const Point3F at(place(random), place(random), 0.0f);
