@@ -67,7 +67,14 @@ function wmWait(%tries)
    new ActionMap(WmKeys);
    WmKeys.bindCmd(keyboard, "ctrl z", "wmUndo();", "");
    WmKeys.push();
-   schedule(1000, 0, wmReady);
+   wmWaitFrame(0);
+}
+function wmWaitFrame(%tries)
+{
+   // Pixels are known once the view has drawn a frame.
+   if (getWord(EWorldEditor.getWorldToScreenScale(), 0) == 0 && %tries < 300)
+      return schedule(50, 0, wmWaitFrame, %tries + 1);
+   schedule(500, 0, wmReady);
 }
 function wmReady()
 {
@@ -158,7 +165,7 @@ TEST(WorldEditorMouseXdisplayProgram, AClickADragOfTheArrowAndARubberBandOnAVirt
                         "      wait_for 'moved' && break\n"
                         "    done\n"
                         "    for i in $(seq 3); do\n"
-                        "      drag $((gx - 40)) $((gy - 40)) $((bx + 40)) $((by + 40))\n"
+                        "      drag $((gx - 12)) $((gy - 12)) $((bx + 12)) $((by + 12))\n"
                         "      wait_for 'banded' && break\n"
                         "    done\n"
                         "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w ctrl+z\n"

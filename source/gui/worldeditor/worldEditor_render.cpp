@@ -518,7 +518,8 @@ void WorldEditor::renderScene(const RectI& updateRect)
     }
     renderSoftSnapDebug();
 
-    device->setViewport(updateRect);
+    // The rest is 2D, in pixels of the update rectangle.
+    device->setClipRect(updateRect);
     if (mDragRectActive)
         collectRubberBand();
 
