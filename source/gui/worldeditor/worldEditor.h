@@ -12,19 +12,28 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/sim/simObjectMemento.h"
 #include "console/sim/simObjectRef.h"
 #include "core/strings/stringTable.h"
 #include "core/util/str.h"
+#include "core/util/tSignal.h"
+#include "gfx/gfxStateBlock.h"
 #include "gfx/gfxTextureObject.h"
 #include "gui/worldeditor/editTSCtrl.h"
 #include "gui/worldeditor/worldEditorSelection.h"
+#include "math/viewFrustum.h"
+#include "scene/sceneObject.h"
 #include "util/undo.h"
 
 class ConvexShape;
 class SceneObject;
+namespace SimPath
+{
+class Path;
+}
 
 class WorldEditor : public EditTSCtrl
 {
@@ -223,6 +232,120 @@ public:
     bool mSoftSnapDebugRender = false;
     std::int32_t mTerrainSnapAlignment = AlignNone;
     bool mTerrainSnapped = false;
+
+    // ---- Mouse -----------------------------------------------------------
+    /// One icon drawn in the last frame; picking reads them back. The
+    /// object is held by id: a callback may delete it before the next pick.
+    struct IconRecord
+    {
+        SimObjectId objectId = 0;
+        float depth = 0.0f;
+        RectI rect;
+        std::int32_t alpha = 255;
+    };
+
+    void on3DMouseMove(const Editor3DMouseEvent& event) override;
+    void on3DMouseDown(const Editor3DMouseEvent& event) override;
+    void on3DMouseDragged(const Editor3DMouseEvent& event) override;
+    void on3DMouseUp(const Editor3DMouseEvent& event) override;
+    void on3DMouseEnter(const Editor3DMouseEvent&) override {}
+    void on3DMouseLeave(const Editor3DMouseEvent&) override {}
+    void on3DRightMouseDown(const Editor3DMouseEvent&) override {}
+    void on3DRightMouseUp(const Editor3DMouseEvent&) override {}
+
+    /// The object under the cursor: an icon of the last frame, else the
+    /// nearest object box, else the nearest rendered surface; children of a
+    /// prefab give the prefab. Selectability is the caller's test.
+    SceneObject* pickObject(const Editor3DMouseEvent& event);
+    /// A scene object that may be selected and whose class is not ignored.
+    bool isSelectable(SimObject* object);
+    /// Fills the drag selection with the objects behind dragRect.
+    void collectRubberBand();
+
+    SceneObject* getHitObject() const { return mHitObject.getPointer(); }
+    SceneObject* getPossibleHitObject() const { return mPossibleHitObject.getPointer(); }
+    bool isRubberBandActive() const { return mDragRectActive; }
+    bool isMouseDown() const { return mMouseDown; }
+    bool isGizmoGrabbed() const { return mGizmoGrabbed; }
+    const RectI& getDragRect() const { return mDragRect; }
+    const std::vector<IconRecord>& getIconList() const { return mIconList; }
+    std::int32_t getCursorKind() const { return mCursorKind; }
+
+    // ---- Drawing ---------------------------------------------------------
+    /// Heard with the editor at the start of every renderScene.
+    static Signal<void(WorldEditor*)>& renderSignal();
+    void renderScene(const RectI& updateRect) override;
+    /// The caption of an object: the template with its "$token$" parts
+    /// replaced; at most 1,023 characters, token names over 79 dropped.
+    static std::string expandObjectText(SimObject* object, const char* textFormat);
+    void renderPaths(SimObject* object);
+    void renderSplinePath(SimPath::Path* path);
+    void renderObjectBox(SceneObject* object);
+    void renderSelectionBounds(WorldEditorSelection* selection);
+    void renderObjectIcon(SceneObject* object, const Point3F& screen, const Point3F& world);
+    void renderMousePopupInfo();
+
+    // ---- Soft snap -------------------------------------------------------
+    /// Puts the dragged selection onto the nearest level surface around the
+    /// drag point, when the modifiers and softSnap ask for it.
+    void softSnapStep(WorldEditorSelection* selection, std::uint8_t modifier, const Point3F& dragPoint);
+    /// The rotation an alignment adds to a surface orientation.
+    static MatrixF alignmentRotation(std::int32_t alignment);
+    /// The snap box and triangle of the latest drag event.
+    void renderSoftSnap();
+    /// The search's triangles and the arrow to the snapped point.
+    void renderSoftSnapDebug();
+
+    bool mSoftSnapIsSnapping = false;
+    bool mSoftSnapIsSnapped = false;
+    Box3F mSoftSnapBounds;
+    Box3F mSoftSnapPreBounds;
+    Point3F mSoftSnapTriangle[3];
+    Point3F mSoftSnapDebugPoint{0.0f, 0.0f, 0.0f};
+    Point3F mSoftSnapDebugSnapTriangle[3];
+    struct SnapTriangle
+    {
+        Point3F p[3];
+    };
+    std::vector<SnapTriangle> mSoftSnapDebugTriangles;
+
+private:
+    // Mouse state.
+    SimObjectPtr<SceneObject> mHitObject;
+    SimObjectPtr<SceneObject> mPossibleHitObject;
+    RectI mDragRect{0, 0, 0, 0};
+    Point2I mDragStart{0, 0};
+    Editor3DMouseEvent mLastMouseEvent;
+    Editor3DMouseEvent mMouseDownEvent;
+    std::vector<IconRecord> mIconList;
+    std::int32_t mCursorKind = 0;
+    bool mMouseDown = false;
+    bool mMouseDragged = false;
+    bool mDragRectActive = false;
+    bool mPossibleHit = false;
+    bool mGizmoGrabbed = false;
+    bool mDuplicated = false;
+    bool mGridSnapInverted = false;
+    /// Inverts gridSnap and the gizmo's grid snapping together.
+    void invertGridSnap();
+    /// Suspends the local control object's collision for its scope.
+    class ControlObjectSuspension
+    {
+    public:
+        explicit ControlObjectSuspension(bool active = true);
+        ~ControlObjectSuspension();
+        ControlObjectSuspension(const ControlObjectSuspension&) = delete;
+        ControlObjectSuspension& operator=(const ControlObjectSuspension&) = delete;
+
+    private:
+        SimObjectPtr<SceneObject> mObject;
+    };
+
+    // Drawing state.
+    ViewFrustum mRenderFrustum;
+    GFXStateBlockRef mSelectionBoundsBlock;
+    GFXStateBlockRef mObjectBracketsBlock;
+    GFXStateBlockRef mSplineBlock;
 
 protected:
     /// Raises method on target with the texts after it.
