@@ -234,6 +234,9 @@ public:
     bool mTerrainSnapped = false;
 
     // ---- Mouse -----------------------------------------------------------
+    /// A container query's visitor: appends the object to the
+    /// std::vector<SimObjectPtr<SceneObject>> that key points to.
+    static void collectInto(SceneObject* object, void* key);
     /// One icon drawn in the last frame; picking reads them back. The
     /// object is held by id: a callback may delete it before the next pick.
     struct IconRecord

@@ -38,12 +38,12 @@ SceneObject* owningPrefabOr(SceneObject* object)
         return prefab;
     return object;
 }
+} // namespace
 
-void collectInto(SceneObject* object, void* key)
+void WorldEditor::collectInto(SceneObject* object, void* key)
 {
     static_cast<std::vector<SimObjectPtr<SceneObject>>*>(key)->emplace_back(object);
 }
-} // namespace
 
 WorldEditor::ControlObjectSuspension::ControlObjectSuspension(bool active)
     : mObject(active ? EditManager::findControlObject() : nullptr)

@@ -48,11 +48,6 @@ bool holdsPixel(const RectI& rect, const Point2I& p)
            p.y < rect.point.y + rect.extent.y;
 }
 
-void collectInto(SceneObject* object, void* key)
-{
-    static_cast<std::vector<SimObjectPtr<SceneObject>>*>(key)->emplace_back(object);
-}
-
 const char* textOf(InternedString text)
 {
     return text.c_str() ? text.c_str() : "";
