@@ -99,6 +99,11 @@ GuiInspectorDynamicField::GuiInspectorDynamicField(GuiInspector* inspector, GuiI
 
 GuiInspectorDynamicField::~GuiInspectorDynamicField() = default;
 
+GuiTextEditCtrl* GuiInspectorDynamicField::getRenameEdit() const
+{
+    return mRenameEdit.getPointer();
+}
+
 bool GuiInspectorDynamicField::isFieldName(const char* name)
 {
     if (!name || !*name || std::isdigit(static_cast<unsigned char>(*name)))

@@ -40,7 +40,7 @@ class GuiInspectorDynamicField : public GuiInspectorField
     virtual void renameField(const char* newName);
 
     InternedString getFieldName() const { return mFieldName; }
-    GuiTextEditCtrl* getRenameEdit() const { return mRenameEdit.getPointer(); }
+    GuiTextEditCtrl* getRenameEdit() const;
     GuiBitmapButtonCtrl* getRemoveButton() const { return mRemoveButton; }
     const RectI& getValueArea() const { return mValueArea; }
     const RectI& getRemoveRect() const { return mRemoveRect; }
