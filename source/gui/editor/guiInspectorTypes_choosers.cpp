@@ -1,6 +1,7 @@
 #include "gui/editor/guiInspectorTypes_choosers.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,12 +44,15 @@ INSPECTOR_FIELD_TYPE_IMPLEMENT(GuiInspectorTypeCommand, GuiInspectorField, "Insp
 
 namespace
 {
-/// The text a command format gives, cut at 511 characters as every button command is.
-template <typename... Args>
-std::string chooserText(const char* format, Args... args)
+/// The text a command format gives, cut at 511 characters as every button
+/// command is. The formats are this file's own texts.
+std::string chooserText(const char* format, ...)
 {
     char text[512];
-    std::snprintf(text, sizeof text, format, args...);
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     return text;
 }
 
