@@ -275,19 +275,7 @@ bool GuiConvexEditorCtrl::onKeyDown(const GuiInputEvent& event)
 
 void GuiConvexEditorCtrl::query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent&)
 {
-    cursor = nullptr;
-    visible = false;
-    GuiCanvas* canvas = getRoot();
-    if (!canvas || canvas->getPushedCursor() == 0)
-        return;
-    PlatformWindow* window = canvas->getPlatformWindow();
-    if (PlatformCursorController* controller = window ? window->getCursorController() : nullptr)
-    {
-        if (canvas->getPushedCursor() != -1)
-            controller->popCursor();
-        controller->pushCursorShape(0);
-    }
-    canvas->setPushedCursor(0);
+    queryArrowCursor(cursor, visible);
 }
 
 // ---- Undo -------------------------------------------------------------------------------

@@ -21,7 +21,6 @@ namespace
 {
 constexpr std::uint32_t kTerrainMask = 0x4;
 constexpr std::uint32_t kDropBelowMask = 0x104;
-constexpr float kPi = 3.14159265358979f;
 
 UndoManager* findUndoManager()
 {
@@ -285,33 +284,9 @@ void WorldEditor::snapToTerrain(WorldEditorSelection* selection, bool force)
     selection->offset(hit.point - reference, gridStep());
     if (mTerrainSnapAlignment == AlignNone)
         return;
-    Point3F angles(0.0f, 0.0f, 0.0f);
-    switch (mTerrainSnapAlignment)
-    {
-    case AlignPosX:
-        angles.set(0.0f, 0.0f, -kPi / 2.0f);
-        break;
-    case AlignPosY:
-        angles.set(0.0f, 0.0f, 0.0f);
-        break;
-    case AlignPosZ:
-        angles.set(kPi / 2.0f, 0.0f, kPi);
-        break;
-    case AlignNegX:
-        angles.set(0.0f, 0.0f, kPi / 2.0f);
-        break;
-    case AlignNegY:
-        angles.set(0.0f, 0.0f, kPi);
-        break;
-    case AlignNegZ:
-        angles.set(-kPi / 2.0f, 0.0f, kPi);
-        break;
-    default:
-        break;
-    }
     MatrixF orientation(true);
     MathUtils::orientationFromDirection(orientation, hit.normal);
-    selection->setOrientation(orientation * MatrixF(angles));
+    selection->setOrientation(orientation * alignmentRotation(mTerrainSnapAlignment));
 }
 
 void WorldEditor::hideObject(SceneObject* object, bool hide)

@@ -341,16 +341,5 @@ void TerrainEditor::onSleep()
 
 void TerrainEditor::query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent&)
 {
-    cursor = nullptr;
-    visible = false;
-    GuiCanvas* canvas = getRoot();
-    if (!canvas || canvas->getPushedCursor() == 0)
-        return;
-    if (PlatformCursorController* controller = cursorControllerOf(canvas))
-    {
-        if (canvas->getPushedCursor() != -1)
-            controller->popCursor();
-        controller->pushCursorShape(0);
-    }
-    canvas->setPushedCursor(0);
+    queryArrowCursor(cursor, visible);
 }
