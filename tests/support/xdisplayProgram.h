@@ -7,7 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+
+#include "math/mRect.h"
 
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -111,6 +114,19 @@ inline std::string fileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The rectangle of a program's output line "<prefix>x y w h" (a control's
+/// place as its script reports it); empty when there is none.
+inline RectI reportedRect(const std::string& output, const std::string& prefix)
+{
+    const std::size_t at = output.find("\n" + prefix);
+    RectI rect(0, 0, 0, 0);
+    if (at == std::string::npos)
+        return rect;
+    std::istringstream in(output.substr(at + 1 + prefix.size()));
+    in >> rect.point.x >> rect.point.y >> rect.extent.x >> rect.extent.y;
+    return rect;
 }
 
 /// Runs drive.sh of the folder on a fresh virtual display (a number of its

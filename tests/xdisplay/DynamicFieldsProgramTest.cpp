@@ -30,30 +30,10 @@ namespace
 {
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string lowered(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
-}
-
-/// The rectangle of an output line "<prefix>x y w h"; empty when missing.
-RectI reportedRect(const std::string& output, const std::string& prefix)
-{
-    const std::size_t at = output.find("\n" + prefix);
-    RectI rect(0, 0, 0, 0);
-    if (at == std::string::npos)
-        return rect;
-    std::istringstream in(output.substr(at + 1 + prefix.size()));
-    in >> rect.point.x >> rect.point.y >> rect.extent.x >> rect.extent.y;
-    return rect;
 }
 } // namespace
 
@@ -112,18 +92,18 @@ TEST(DynamicFieldsProgram, AnAddedRenamedAndEditedFieldSavesAndCtrlZRestoresTheF
     EXPECT_TRUE(test::hasLine(run.output, "status=0")) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
 
-    const std::string first = fileText(folder / "first.mis");
-    const std::string edited = fileText(folder / "edited.mis");
+    const std::string first = test::fileBytes(folder / "first.mis");
+    const std::string edited = test::fileBytes(folder / "edited.mis");
     ASSERT_NE(first.find("note = \"keep\";"), std::string::npos) << first;
     EXPECT_NE(lowered(edited).find("weight = \"3\";"), std::string::npos) << edited;
     EXPECT_NE(edited.find("note = \"keep\";"), std::string::npos) << edited;
     EXPECT_EQ(lowered(edited).find("dynamicfield = "), std::string::npos) << edited;
-    EXPECT_EQ(fileText(folder / "undone.mis"), first);
+    EXPECT_EQ(test::fileBytes(folder / "undone.mis"), first);
 
     const std::unique_ptr<GBitmap> shot = test::readCanvasPicture(shots / "dynamicFields.png");
     ASSERT_NE(shot, nullptr) << run.output;
-    const RectI renameBox = reportedRect(run.output, "renamebox=");
-    const RectI value = reportedRect(run.output, "value=");
+    const RectI renameBox = test::reportedRect(run.output, "renamebox=");
+    const RectI value = test::reportedRect(run.output, "value=");
     ASSERT_GT(renameBox.extent.y, 0) << run.output;
     // The new name in the rename box's colour, the value in the edit's, each in its own place.
     EXPECT_GT(test::countCanvasPixels(*shot, renameBox, ColorI(0, 200, 255), 60), 10u);

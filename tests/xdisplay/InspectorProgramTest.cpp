@@ -26,26 +26,6 @@
 namespace
 {
 namespace fs = std::filesystem;
-
-std::string fileText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-/// The rectangle of an output line "<prefix>x y w h"; empty when missing.
-RectI reportedRect(const std::string& output, const std::string& prefix)
-{
-    const std::size_t at = output.find("\n" + prefix);
-    RectI rect(0, 0, 0, 0);
-    if (at == std::string::npos)
-        return rect;
-    std::istringstream in(output.substr(at + 1 + prefix.size()));
-    in >> rect.point.x >> rect.point.y >> rect.extent.x >> rect.extent.y;
-    return rect;
-}
 } // namespace
 
 TEST(InspectorProgram, AnEditTypedIntoARowSavesAndCtrlZRestoresTheFirstSave)
@@ -92,16 +72,16 @@ TEST(InspectorProgram, AnEditTypedIntoARowSavesAndCtrlZRestoresTheFirstSave)
     EXPECT_TRUE(test::hasLine(run.output, "status=0")) << run.output;
     EXPECT_EQ(run.output.find("runtime error"), std::string::npos) << run.output;
 
-    const std::string first = fileText(folder / "first.mis");
-    const std::string edited = fileText(folder / "edited.mis");
+    const std::string first = test::fileBytes(folder / "first.mis");
+    const std::string edited = test::fileBytes(folder / "edited.mis");
     ASSERT_NE(first.find("\"1 2 3\""), std::string::npos) << first;
     EXPECT_NE(edited.find("\"5 6 7\""), std::string::npos) << edited;
-    EXPECT_EQ(fileText(folder / "undone.mis"), first);
+    EXPECT_EQ(test::fileBytes(folder / "undone.mis"), first);
 
     const std::unique_ptr<GBitmap> shot = test::readCanvasPicture(shots / "inspector.png");
     ASSERT_NE(shot, nullptr) << run.output;
-    const RectI row = reportedRect(run.output, "row=");
-    const RectI edit = reportedRect(run.output, "edit=");
+    const RectI row = test::reportedRect(run.output, "row=");
+    const RectI edit = test::reportedRect(run.output, "edit=");
     ASSERT_GT(row.extent.y, 0) << run.output;
     // The caption's highlight fill left of the divider, none in the edit column.
     const RectI caption(row.point.x, row.point.y, edit.point.x - row.point.x - 5, row.extent.y);
