@@ -3,6 +3,7 @@
 // over the game connection.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -136,8 +137,8 @@ TEST_F(Volumes, RaysOfTheInteractiveBitHitTheBoxAtItsFace)
         if (!found)
             continue;
         EXPECT_EQ(hit.object, v) << c.what;
-        EXPECT_NEAR((hit.point - c.point).len(), 0.0f, 1e-4f) << c.what;
-        EXPECT_NEAR((hit.normal - c.normal).len(), 0.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(std::sqrt((hit.point - c.point).lenSquared()), 0.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(std::sqrt((hit.normal - c.normal).lenSquared()), 0.0f, 1e-4f) << c.what;
     }
 
     // Not interactive: its collision is suspended and the same ray passes.
