@@ -15,6 +15,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
+#include "collision/rayHitInfo.h"
 #include "core/stream/bitStream.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/gameIO.h"
@@ -181,6 +182,23 @@ bool VirtualObjectCollision::onAdd()
             sIconsLoaded = true;
             loadCursorIcons();
         }
+    }
+    return true;
+}
+
+bool VirtualObjectCollision::intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info)
+{
+    float t = 0.0f;
+    Point3F normal(0.0f, 0.0f, 0.0f);
+    if (!getObjBox().collideLine(start, end, &t, &normal))
+        return false;
+    if (info)
+    {
+        info->t = t;
+        info->normal = normal;
+        info->object = this;
+        info->point = start + (end - start) * t;
+        info->material = nullptr;
     }
     return true;
 }

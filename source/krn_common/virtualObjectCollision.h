@@ -89,6 +89,9 @@ public:
     void potentialEnterObject(GameBase* object) override { (void)object; }
     void onEditorOpened() override {}
     void onEditorClosed() override {}
+    /// The segment, in object space, against the volume's object box: the
+    /// fraction, the box face's normal (in object space) and this volume.
+    bool intersectRay(const Point3F& start, const Point3F& end, RayHitInfo* info) override;
     /// Diffuse passes only: the polyhedron while the mission is edited,
     /// then the cursor's icon while the highlighting is on, the volume is
     /// interactive and showsIcon allows it.

@@ -1,7 +1,8 @@
 // The game tried as a new player tries it: one run of the program on
 // OpenGL (SDL's offscreen driver, Mesa's llvmpipe where there is no card)
 // from the title screen through making the character into the crypt and
-// its inventory, dialogue, fight, loot, save and load and stairs back to the
+// its inventory, dialogue, fight, loot, the chest clicked in the play view,
+// save and load and stairs back to the
 // title screen, the screens driven through their own buttons. Each screen's screenshot shows
 // its controls, and the log names nothing missing.
 #include <gtest/gtest.h>
@@ -140,6 +141,16 @@ TEST(GameContentNewUser, TheTitleScreenCreationThePlayViewAndTheCryptAsANewPlaye
     ASSERT_FALSE(inventory.empty()) << "no inventory screenshot";
     EXPECT_GT(pixelsOfColour(inventory, 0, 0, 800, 600, panel), 200000) << "the inventory's panel";
     EXPECT_GT(brightPixels(inventory, 0, 400, 170, 160), 400) << "the stats' names";
+    // The chest's list on the loot screen: its two potions in the first
+    // row, its arrows in the second, and nothing under them.
+    const std::vector<ShotPixel> chest = shotPixels(shots / "newUserChest.png");
+    ASSERT_FALSE(chest.empty()) << "no chest screenshot";
+    const ShotPixel potion{179, 45, 45}, arrows{134, 101, 67};
+    EXPECT_GT(pixelsOfColour(chest, 0, 0, 800, 600, panel), 100000) << "the loot screen's panel";
+    EXPECT_GT(pixelsOfColour(chest, 416, 80, 368, 150, potion), 800) << "the chest's potions";
+    EXPECT_GT(pixelsOfColour(chest, 416, 230, 368, 150, arrows), 1000) << "the chest's arrows";
+    EXPECT_EQ(pixelsOfColour(chest, 416, 380, 368, 100, potion) + pixelsOfColour(chest, 416, 380, 368, 100, arrows), 0)
+        << "a third entry in the chest's list";
     fs::remove_all(folder);
 }
 } // namespace game_content_new_user_test

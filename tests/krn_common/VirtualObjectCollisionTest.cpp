@@ -3,11 +3,13 @@
 // over the game connection.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "collision/rayHitInfo.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/simGroup.h"
 #include "core/stream/bitStream.h"
@@ -19,6 +21,7 @@
 #include "qnr/gamebase/loopbackGame.h"
 #include "qv/gameSystems.h"
 #include "qv/screens/windowTable.h"
+#include "scene/sceneContainer.h"
 #include "testCharacter.h"
 
 namespace
@@ -105,6 +108,47 @@ TEST_F(Volumes, CollisionIsSuspendedExactlyWhileNotInteractive)
         EXPECT_EQ(v->isCollisionEnabled(), c.interactive);
         EXPECT_EQ(v->getCollisionSuspendCount(), c.interactive ? 0u : 1u) << "suspended once";
     }
+}
+
+TEST_F(Volumes, RaysOfTheInteractiveBitHitTheBoxAtItsFace)
+{
+    // A 2 x 2 x 1 box whose centre stands at (0.5, 0.5, 0): x and y from
+    // -0.5 to 1.5, z from -0.5 to 0.5.
+    VirtualObjectCollision* v = volume("RayVolume", {{"scale", "2 2 1"}});
+    ASSERT_NE(v->getContainer(), nullptr);
+    struct Case
+    {
+        const char* what;
+        Point3F start, end;
+        bool hits;
+        Point3F point, normal;
+    };
+    const Case cases[] = {
+        {"down onto the top", {0.5f, 0.5f, 10.0f}, {0.5f, 0.5f, -10.0f}, true, {0.5f, 0.5f, 0.5f}, {0, 0, 1}},
+        {"level into a side", {-4.5f, 1.0f, 0.0f}, {5.5f, 1.0f, 0.0f}, true, {-0.5f, 1.0f, 0.0f}, {-1, 0, 0}},
+        {"beside it", {2.0f, 0.5f, 10.0f}, {2.0f, 0.5f, -10.0f}, false, {}, {}},
+        {"stopping short", {0.5f, 0.5f, 10.0f}, {0.5f, 0.5f, 1.0f}, false, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        RayHitInfo hit;
+        const bool found = v->getContainer()->castRay(c.start, c.end, VirtualObjectCollision::InteractiveObjectType, &hit);
+        ASSERT_EQ(found, c.hits) << c.what;
+        if (!found)
+            continue;
+        EXPECT_EQ(hit.object, v) << c.what;
+        EXPECT_NEAR(std::sqrt((hit.point - c.point).lenSquared()), 0.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(std::sqrt((hit.normal - c.normal).lenSquared()), 0.0f, 1e-4f) << c.what;
+    }
+
+    // Not interactive: its collision is suspended and the same ray passes.
+    v->setActive(false);
+    RayHitInfo hit;
+    EXPECT_FALSE(v->getContainer()->castRay(Point3F(0.5f, 0.5f, 10.0f), Point3F(0.5f, 0.5f, -10.0f),
+                                            VirtualObjectCollision::InteractiveObjectType, &hit));
+    v->setActive(true);
+    EXPECT_TRUE(v->getContainer()->castRay(Point3F(0.5f, 0.5f, 10.0f), Point3F(0.5f, 0.5f, -10.0f),
+                                           VirtualObjectCollision::InteractiveObjectType, &hit));
 }
 
 TEST_F(Volumes, IconsShowWithinFifteenTilesOfThePlayerAndNotInDialogue)

@@ -443,11 +443,15 @@ void CDialogueManager::FinishDialogue(bool destroyVariables)
             if (RTSUnit* unit = member->getServerUnit(false))
                 unit->setAmbientState(true);
     }
+    // The local client's connection lives on the server side: it takes the
+    // server's camera, not the ghost the view draws through.
     if (Con::getVariableBool("Qel::GameRunning", false))
         if (CameraKRN* camera = getGameCamera())
             if (GameConnection* connection =
                     dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection()))
-                connection->setControlObject(camera);
+                if (auto* server = camera->isClientObject() ? dynamic_cast<CameraKRN*>(camera->getServerObject())
+                                                            : camera)
+                    connection->setControlObject(server);
     windows->ManagedScreenClose(WindowTable::DialogueScreen, true);
     if (destroyVariables && controller)
         controller->mScriptVars.destroy(ScriptVarsDialogue);

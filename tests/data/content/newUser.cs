@@ -1,8 +1,8 @@
 // A new player's first minutes, driven through the screens' own buttons:
 // the title screen, making the character and the crypt it starts in: the
-// inventory, the hermit, a fight, a fallen bandit's pack, a save and its
-// load, and the stairs back to the title screen. Each
-// step reports "newuser ..." lines; screenshots of the screens are written
+// inventory, the hermit, a fight, a fallen bandit's pack, the chest clicked
+// in the play view, a save and its load, and the stairs back to the title
+// screen. Each step reports "newuser ..." lines; screenshots of the screens are written
 // to the user data folder.
 
 function newUserSay(%what)
@@ -183,6 +183,53 @@ function newUserLoot()
    newUserSay("loot left " @ LS_right_scroll_sizeholder.getCount() @ " axes " @ (dlgGetItemsCount(2003, 1) - $newUserAxes));
    LS_button_close.performClick();
    newUserSay("loot " @ apmsGetWindowState("LootScreen"));
+   newUserNext(500, newUserToChest);
+}
+
+// The chest in the west room, clicked in the play view: the leader stands
+// behind it, the camera looks down over the wall in front of it, and the
+// mouse goes to the chest's lid on the screen. Its lock is opened first:
+// the click, not the lock pick, is tried here.
+function newUserToChest()
+{
+   CryptChest.unlock();
+   dlgTeleportTo(10, 18, 0, "s");
+   newUserNext(1000, newUserAimAtChest);
+}
+
+function newUserAimAtChest()
+{
+   %lid = VectorAdd(CryptChest.getPosition(), "0 0.2 0.5");
+   newUserMouseTo(PlayGui.project(%lid));
+   newUserNext(300, newUserClickChest);
+}
+
+function newUserClickChest()
+{
+   screenShot("newUserAim", "PNG");
+   Canvas.cursorClick(0, true);
+   Canvas.cursorClick(0, false);
+   newUserNext(1000, newUserChestOpened);
+}
+
+function newUserChestOpened()
+{
+   %listed = "";
+   for (%i = 0; isObject("LS_right_item_" @ %i); %i++)
+      %listed = %listed SPC fileBase(("LS_right_item_" @ %i).bitmap);
+   newUserSay("chest " @ apmsGetWindowState("LootScreen") @ " lists" @ %listed);
+   screenShot("newUserChest", "PNG");
+   newUserNext(500, newUserEmptyChest);
+}
+
+function newUserEmptyChest()
+{
+   $newUserPotions = dlgGetItemsCount(2009, 1);
+   LS_button_takeAll.performClick();
+   newUserSay("chest left " @ LS_right_scroll_sizeholder.getCount() @ " potions "
+              @ (dlgGetItemsCount(2009, 1) - $newUserPotions));
+   LS_button_close.performClick();
+   newUserSay("chest " @ apmsGetWindowState("LootScreen"));
    newUserNext(500, newUserTexts);
 }
 

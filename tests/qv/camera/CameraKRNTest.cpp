@@ -18,8 +18,11 @@
 #include "console/runtime/consoleEval.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
+#include "console/runtime/consoleVariables.h"
+#include "qnr/gamebase/gameConnection.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
+#include "qv/gamecontrol/dialogueManager.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
@@ -238,6 +241,25 @@ TEST_F(GameCameras, ADialogueSuspendsTrackingAndTheSameUnitIsTrackedAfter)
     walker.clearUnits();
     ghost->trackChar(7);
     EXPECT_FALSE(ghost->hasTrackChar());
+}
+
+TEST_F(GameCameras, AFinishedDialogueGivesTheLocalClientsConnectionTheServerCamera)
+{
+    CameraKRN* server = camera();
+    ASSERT_NE(server, nullptr);
+    auto* ghost = mWorld.ghostOf<CameraKRN>(server);
+    ASSERT_NE(ghost, nullptr);
+    ASSERT_EQ(getGameCamera(), ghost) << "the view's camera is the client's copy";
+    auto* connection = dynamic_cast<GameConnection*>(NetConnection::getLocalClientConnection());
+    ASSERT_NE(connection, nullptr);
+    ASSERT_FALSE(connection->isConnectionToServer()) << "the local client's connection is the server's end";
+
+    Con::setVariableBool("$Qel::GameRunning", true);
+    CWindowManager::get()->setWindowState(WindowTable::DialogueScreen, true);
+    CDialogueManager::get()->FinishDialogue(false);
+    Con::setVariableBool("$Qel::GameRunning", false);
+    EXPECT_FALSE(CWindowManager::get()->getWindowState(WindowTable::DialogueScreen));
+    EXPECT_EQ(connection->getControlObject(), server) << "never the ghost, which only the client side may hold";
 }
 
 TEST_F(GameCameras, ScriptMethodsAndTheirExports)
