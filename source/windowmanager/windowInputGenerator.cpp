@@ -56,6 +56,41 @@ WindowInputGenerator::~WindowInputGenerator()
             InputEventSignal::DelegateSig::fromMethod<&Self::onDeviceInput>(this));
 }
 
+void WindowInputGenerator::setInputController(IProcessInput* consumer)
+{
+    mInputController = consumer;
+    routeWindowPointer();
+}
+
+void WindowInputGenerator::routePointerPosition(std::int32_t x, std::int32_t y)
+{
+    if (!ready() || mWindow->isMouseLocked())
+        return;
+    const Point2I size = mWindow->getClientSize();
+    if (x < 0 || y < 0 || x >= size.x || y >= size.y)
+        return;
+    mNotifyPosition = false;
+    mLastCursorPos.set(x, y);
+    InputEventInfo event;
+    event.deviceType = MouseDeviceType;
+    event.objType = SI_AXIS;
+    event.action = SI_MAKE;
+    event.objInst = SI_XAXIS;
+    event.fValue = float(x);
+    routeInputEvent(event);
+    event.objInst = SI_YAXIS;
+    event.fValue = float(y);
+    routeInputEvent(event);
+}
+
+void WindowInputGenerator::routeWindowPointer()
+{
+    if (!mInputController || !mWindow->getCursorController())
+        return;
+    const Point2I client = mWindow->screenToClient(mWindow->getCursorPosition());
+    routePointerPosition(client.x, client.y);
+}
+
 void WindowInputGenerator::routeInputEvent(InputEventInfo& event)
 {
     if (!ready())
@@ -117,6 +152,10 @@ void WindowInputGenerator::onWindowAppEvent(std::uint32_t, std::int32_t code)
     }
     if (mWindow->isOffscreen())
         mActive = true;
+    // A pointer resting over the window when it gains the focus is where
+    // the first press lands.
+    if (code == AppFocusGained)
+        routeWindowPointer();
 }
 
 void WindowInputGenerator::onWindowMouseMove(std::uint32_t, std::uint32_t modifiers, std::int32_t x,

@@ -23,7 +23,9 @@ public:
     WindowInputGenerator(const WindowInputGenerator&) = delete;
     WindowInputGenerator& operator=(const WindowInputGenerator&) = delete;
 
-    void setInputController(IProcessInput* consumer) { mInputController = consumer; }
+    /// The consumer also learns where the pointer rests now, as it would
+    /// from a motion.
+    void setInputController(IProcessInput* consumer);
     bool isActive() const { return mActive; }
     /// True when the global action map binds the key with these modifiers.
     bool isKeyBoundGlobally(std::uint32_t modifiers, std::uint16_t keyCode) const;
@@ -63,6 +65,11 @@ private:
                        std::uint16_t character, std::uint16_t objInst, std::uint8_t action,
                        std::uint8_t modifiers);
     bool ready() const { return mActive; }
+    /// Routes a client-area position as absolute axis positions, unless it
+    /// lies outside the client area or the mouse is locked.
+    void routePointerPosition(std::int32_t x, std::int32_t y);
+    /// The pointer's position as the window's cursor knows it.
+    void routeWindowPointer();
 
     bool mNotifyPosition = true;
     PlatformWindow* mWindow;

@@ -59,12 +59,14 @@ protected:
         SDL_strlcpy(event.text.text, text, sizeof(event.text.text));
         SDL_PushEvent(&event);
     }
-    void pushButton(std::uint8_t button, bool down)
+    void pushButton(std::uint8_t button, bool down, std::int32_t x = 0, std::int32_t y = 0)
     {
         SDL_Event event{};
         event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
         event.button.windowID = mSdlId;
         event.button.button = button;
+        event.button.x = x;
+        event.button.y = y;
         SDL_PushEvent(&event);
     }
 
@@ -231,9 +233,47 @@ TEST_F(WindowInput, CaptureHoldsWhileAnyButtonIsDown)
     pushButton(SDL_BUTTON_RIGHT, false);
     mManager->pumpMessages();
     EXPECT_FALSE(isMouseCaptured());
-    ASSERT_EQ(mRecorder.events.size(), 4u);
-    EXPECT_EQ(mRecorder.events[1].objInst, std::uint32_t(KEY_BUTTON0 + 1));
-    EXPECT_EQ(mRecorder.events[2].action, SI_BREAK);
+    // The first press also gives its position (two axis events ahead of it).
+    std::vector<InputEventInfo> buttons;
+    for (const InputEventInfo& event : mRecorder.events)
+        if (event.objType == SI_BUTTON)
+            buttons.push_back(event);
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(buttons[1].objInst, std::uint32_t(KEY_BUTTON0 + 1));
+    EXPECT_EQ(buttons[2].action, SI_BREAK);
+}
+
+TEST_F(WindowInput, APressWithNoMotionBeforeItArrivesAtItsOwnPosition)
+{
+    pushButton(SDL_BUTTON_LEFT, true, 30, 20);
+    pushButton(SDL_BUTTON_LEFT, false, 30, 20);
+    mManager->pumpMessages();
+    // The position comes as the first motion's does, ending in the absolute
+    // position, right ahead of the press.
+    const std::vector<InputEventInfo>& events = mRecorder.events;
+    ASSERT_GE(events.size(), 4u);
+    const std::size_t press = events.size() - 2;
+    EXPECT_EQ(events[press].objType, std::uint32_t(SI_BUTTON));
+    EXPECT_EQ(events[press].action, std::uint32_t(SI_MAKE));
+    EXPECT_EQ(events[press + 1].action, std::uint32_t(SI_BREAK));
+    EXPECT_EQ(events[press - 2].action, std::uint32_t(SI_MAKE));
+    EXPECT_EQ(events[press - 2].objInst, std::uint32_t(SI_XAXIS));
+    EXPECT_EQ(events[press - 2].fValue, 30.0f);
+    EXPECT_EQ(events[press - 1].action, std::uint32_t(SI_MAKE));
+    EXPECT_EQ(events[press - 1].objInst, std::uint32_t(SI_YAXIS));
+    EXPECT_EQ(events[press - 1].fValue, 20.0f);
+
+    // A press where the pointer already is adds no motion; one elsewhere
+    // moves the pointer there first.
+    mRecorder.events.clear();
+    pushButton(SDL_BUTTON_LEFT, true, 35, 20);
+    mManager->pumpMessages();
+    ASSERT_EQ(mRecorder.events.size(), 2u);
+    EXPECT_EQ(mRecorder.events[0].action, std::uint32_t(SI_MOVE));
+    EXPECT_EQ(mRecorder.events[0].fValue, 5.0f);
+    EXPECT_EQ(mRecorder.events[1].objType, std::uint32_t(SI_BUTTON));
+    pushButton(SDL_BUTTON_LEFT, false, 35, 20);
+    mManager->pumpMessages();
 }
 
 TEST_F(WindowInput, RecordedKeyPressAndPlaybackIgnoresLiveInput)

@@ -1,6 +1,7 @@
 // An editor view as a level designer meets it: the game program starts a
-// level with a flat terrain python3 wrote and three shapes that draw a
-// coloured box of their own from "onEditorRender"; the view fills the canvas
+// level with a flat terrain python3 wrote, three shapes that draw a
+// coloured box of their own from "onEditorRender" and one drawn only as
+// itself; the view fills the canvas over the play view
 // looking straight down with its grid, the mission area and the camera axes.
 // The screenshot shows each of them where the camera and the view's width
 // put them; xdotool turns the wheel up ten times and drags 40 pixels with
@@ -40,6 +41,7 @@ constexpr const char* kLevel = R"(new SimGroup(MissionGroup)
    new ConvexShape(EvCentre) { position = "0 0 1"; };
    new ConvexShape(EvEast) { position = "6 0 1"; };
    new ConvexShape(EvNorth) { position = "0 6 1"; };
+   new ConvexShape(EvWest) { position = "-6 0 1"; };
 };
 )";
 
@@ -217,6 +219,13 @@ TEST(EditorViewXdisplayProgram, TheViewDrawsItsOverlayAndZoomsAndPansOnAVirtualD
     EXPECT_GT(findColour(*view, ColorI(255, 255, 0)).count, 200u);
     EXPECT_GT(findColour(*view, ColorI(255, 255, 255)).count, 50u);
     EXPECT_GT(test::countCanvasPixels(*view, RectI(20, ready[2] - 45, 17, 6), ColorI(255, 0, 0), 40), 3u);
+    // The west shape has no box of its own: the view draws the shape itself,
+    // a unit cube in the warning material's magenta, 6 units left of the
+    // centre (the play view under the editor view shows its shapes far
+    // from there).
+    EXPECT_GT(test::countCanvasPixels(*view, RectI(std::int32_t(cx - 6.0 * unit) - 6, std::int32_t(cy) - 6, 12, 12),
+                                      ColorI(255, 0, 255), 40),
+              3u);
 
     // Ten notches take the width from 40 to 20: the box is twice as wide.
     // The drag moves the view 0.01 of its width a pixel, so the box follows

@@ -93,6 +93,16 @@ bool Win32CursorController::setCursorPosition(std::int32_t x, std::int32_t y)
 
 Point2I Win32CursorController::getCursorPosition()
 {
+    // While the pointer is over one of the program's windows the display
+    // knows where it is, moved or not; elsewhere the last noted position.
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        if (SDL_Window* focus = SDL_GetMouseFocus())
+        {
+            int x = 0, y = 0, left = 0, top = 0;
+            SDL_GetMouseState(&x, &y);
+            SDL_GetWindowPosition(focus, &left, &top);
+            mPosition.set(left + x, top + y);
+        }
     return mPosition;
 }
 

@@ -154,6 +154,14 @@ void dispatchButton(Win32Window& window, const SDL_MouseButtonEvent& button)
         return;
     }
     const bool down = button.type == SDL_MOUSEBUTTONDOWN;
+    // A press is where it happened, also when no motion came before it (the
+    // pointer rested where the window opened under it).
+    if (!window.isMouseLocked() && !window.isMouseLockRequested())
+    {
+        if (auto* cursor = static_cast<Win32CursorController*>(window.getCursorController()))
+            cursor->notePointerAt(window.clientToScreen(Point2I(button.x, button.y)));
+        window.mouseMoveSignal.trigger(window.getId(), getWindowModifierState(), button.x, button.y, false);
+    }
     gButtonDown[index] = down;
     if (down && !gCaptured)
     {

@@ -23,7 +23,9 @@ function NameList::onSelect(%this, %id, %text)
 }
 function hovered()
 {
-   if ($hovered)
+   // The pointer may rest on the markup when the window opens: only a hover
+   // after the click counts.
+   if ($hovered || NameList.getSelectedRow() < 0)
       return;
    $hovered = true;
    echo("hovered row " @ NameList.getSelectedRow());
