@@ -100,7 +100,9 @@ TEST_F(WorldEditorDrawingTest, CaptionsExpandTheirTokens)
     const std::string red = std::to_string(this->red->getId());
     SimObject* unnamed = shape("WeUnnamed", Point3F(0, 30, 10));
     ASSERT_NE(unnamed, nullptr);
-    run("WeUnnamed.internalName = \"x\"; WeUnnamed.setName(\"\");");
+    // Names are interned without case and keep the spelling first interned:
+    // an internal name no other code uses shows as it was given.
+    run("WeUnnamed.internalName = \"weInnerX\"; WeUnnamed.setName(\"\");");
     struct Case
     {
         SimObject* object;
@@ -109,7 +111,7 @@ TEST_F(WorldEditorDrawingTest, CaptionsExpandTheirTokens)
     };
     const Case cases[] = {
         {this->red, "$id$ $nope$ $name", red + "  "},
-        {unnamed, "$name|internal$", "[x]"},
+        {unnamed, "$name|internal$", "[weInnerX]"},
         {this->red, "$name|internal$", "WeRed"},
         {unnamed, "$name|class$", "ConvexShape"},
         {this->green, "$ID$/$Name$/$class$", std::to_string(green->getId()) + "/WeGreen/ConvexShape"},
