@@ -25,6 +25,8 @@ struct MeshRoadEditorTraits
     using Object = MeshRoad;
     static constexpr const char* kEditorName = "GuiMeshRoadEditorCtrl";
     static constexpr const char* kSelectedCallback = "onRoadSelected";
+    static constexpr const char* kKindName = "MeshRoad";
+    static constexpr const char* kCreatedName = "Create MeshRoad";
     static constexpr const char* kDeletedName = "Deleted Road";
     static constexpr const char* kModes[8] = {
         "MeshRoadEditorSelectMode",      "MeshRoadEditorAddRoadMode",     "MeshRoadEditorAddNodeMode",

@@ -11,7 +11,6 @@
 #include "environment/editors/solidNodeEditing.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/worldeditor/gizmo.h"
-#include "gui/worldeditor/meUndoActions.h"
 #include "scene/sceneContainer.h"
 
 namespace
@@ -96,28 +95,7 @@ void GuiMeshRoadEditorCtrl::createObject(const Point3F& far)
         delete road;
         return;
     }
-    if (auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject("MissionGroup")))
-        group->addObject(road);
-    else
-        Con::errorLine("GuiMeshRoadEditorCtrl - could not find MissionGroup to add new MeshRoad");
-    const Point3F at(far.x, far.y, far.z + mDefaultDepth * 0.5f);
-    (void)road->insertNode(at, mDefaultWidth, mDefaultDepth, mDefaultNormal, 0);
-    (void)road->insertNode(at, mDefaultWidth, mDefaultDepth, mDefaultNormal, 1);
-    mAddNodeIndex = -1;
-    setSelectedRoad(road);
-    setSelectedNode(1);
-    mMode = mAddNodeMode;
-    mHoverNode = -1;
-
-    UndoManager* manager = solidedit::editorUndoManager();
-    if (!manager)
-    {
-        Con::errorLine("GuiMeshRoadEditorCtrl::on3DMouseDown() - EUndoManager not found!");
-        return;
-    }
-    auto* action = new MECreateUndoAction("Create MeshRoad");
-    action->addObject(road);
-    manager->addAction(action);
+    adoptCreatedObject(road, far);
 }
 
 void GuiMeshRoadEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)

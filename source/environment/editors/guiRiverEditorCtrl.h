@@ -31,6 +31,8 @@ struct RiverEditorTraits
     using Object = River;
     static constexpr const char* kEditorName = "GuiRiverEditorCtrl";
     static constexpr const char* kSelectedCallback = "onRiverSelected";
+    static constexpr const char* kKindName = "River";
+    static constexpr const char* kCreatedName = "Create River";
     static constexpr const char* kDeletedName = "Deleted River";
     static constexpr const char* kModes[8] = {
         "RiverEditorSelectMode",      "RiverEditorAddRiverMode",     "RiverEditorAddNodeMode",

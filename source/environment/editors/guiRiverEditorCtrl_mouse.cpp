@@ -13,7 +13,6 @@
 #include "environment/editors/solidNodeEditing.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/worldeditor/gizmo.h"
-#include "gui/worldeditor/meUndoActions.h"
 #include "scene/sceneContainer.h"
 
 namespace
@@ -115,28 +114,7 @@ void GuiRiverEditorCtrl::createObject(const Point3F& far)
         Con::errorLine("GuiRiverEditorCtrl::on3DMouseDown - createRiver method did not return a river object.");
         return;
     }
-    if (auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject("MissionGroup")))
-        group->addObject(river);
-    else
-        Con::errorLine("GuiRiverEditorCtrl - could not find MissionGroup to add new River");
-    const Point3F at(far.x, far.y, far.z + mDefaultDepth * 0.5f);
-    (void)river->insertNode(at, mDefaultWidth, mDefaultDepth, mDefaultNormal, 0);
-    (void)river->insertNode(at, mDefaultWidth, mDefaultDepth, mDefaultNormal, 1);
-    mAddNodeIndex = -1;
-    setSelectedRiver(river);
-    setSelectedNode(1);
-    mMode = mAddNodeMode;
-    mHoverNode = -1;
-
-    UndoManager* manager = solidedit::editorUndoManager();
-    if (!manager)
-    {
-        Con::errorLine("GuiRiverEditorCtrl::on3DMouseDown() - EUndoManager not found!");
-        return;
-    }
-    auto* action = new MECreateUndoAction("Create River");
-    action->addObject(river);
-    manager->addAction(action);
+    adoptCreatedObject(river, far);
 }
 
 void GuiRiverEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)

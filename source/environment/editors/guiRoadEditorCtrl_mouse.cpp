@@ -11,7 +11,6 @@
 #include "environment/editors/guiRoadEditorCtrl.h"
 #include "environment/editors/solidNodeEditing.h"
 #include "gui/core/guiCanvas.h"
-#include "gui/worldeditor/meUndoActions.h"
 #include "scene/sceneContainer.h"
 
 namespace
@@ -244,10 +243,7 @@ void GuiRoadEditorCtrl::createRoad(const Point3F& point)
         delete road;
         return;
     }
-    if (auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject("MissionGroup")))
-        group->addObject(road);
-    else
-        Con::errorLine("GuiDecalRoadEditorCtrl - could not find MissionGroup to add new DecalRoad");
+    solidedit::addToMissionGroup(road, "GuiDecalRoadEditorCtrl", "DecalRoad");
     (void)road->insertNode(point, mDefaultWidth, 0);
     (void)road->insertNode(point, mDefaultWidth, 1);
     mAddNodeIndex = -1;
@@ -256,15 +252,7 @@ void GuiRoadEditorCtrl::createRoad(const Point3F& point)
     mMode = mAddNodeMode;
     mHoverNode = -1;
 
-    UndoManager* manager = solidedit::editorUndoManager();
-    if (!manager)
-    {
-        Con::errorLine("GuiRoadEditorCtrl::on3DMouseDown() - EUndoManager not found!");
-        return;
-    }
-    auto* action = new MECreateUndoAction("Create Road");
-    action->addObject(road);
-    manager->addAction(action);
+    solidedit::recordCreation(road, "GuiRoadEditorCtrl", "Create Road");
     raiseScriptCallback("onRoadCreation");
 }
 

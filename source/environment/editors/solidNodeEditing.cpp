@@ -13,6 +13,7 @@
 #include "math/mathUtils.h"
 #include "gui/worldeditor/gizmo.h"
 #include "gui/worldeditor/gizmoProfile.h"
+#include "gui/worldeditor/meUndoActions.h"
 #include "scene/sceneContainer.h"
 #include "util/undo.h"
 
@@ -21,6 +22,27 @@ namespace solidedit
 UndoManager* editorUndoManager()
 {
     return dynamic_cast<UndoManager*>(Sim::lookupObject("EUndoManager"));
+}
+
+void addToMissionGroup(SimObject* object, const char* editor, const char* kind)
+{
+    if (auto* group = dynamic_cast<SimGroup*>(Sim::lookupObject("MissionGroup")))
+        group->addObject(object);
+    else
+        Con::errorLine("%s - could not find MissionGroup to add new %s", editor, kind);
+}
+
+void recordCreation(SimObject* object, const char* editor, const char* actionName)
+{
+    UndoManager* manager = editorUndoManager();
+    if (!manager)
+    {
+        Con::errorLine("%s::on3DMouseDown() - EUndoManager not found!", editor);
+        return;
+    }
+    auto* action = new MECreateUndoAction(actionName);
+    action->addObject(object);
+    manager->addAction(action);
 }
 
 GFXStateBlockRef editorStateBlock(bool depth)

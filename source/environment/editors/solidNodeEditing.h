@@ -54,6 +54,15 @@ void submitTo(const char* editor, Make&& make)
         manager->addAction(action);
 }
 
+/// Puts an object the editor made into "MissionGroup"; without that group
+/// logs "<editor> - could not find MissionGroup to add new <kind>".
+void addToMissionGroup(SimObject* object, const char* editor, const char* kind);
+
+/// Records the making of object on "EUndoManager" as an action of that
+/// name; without one logs "<editor>::on3DMouseDown() - EUndoManager not
+/// found!" (the object stays).
+void recordCreation(SimObject* object, const char* editor, const char* actionName);
+
 /// The state the editors draw in: no blending, no culling, solid fill,
 /// depth tested and written or neither. Null without a device.
 GFXStateBlockRef editorStateBlock(bool depth);

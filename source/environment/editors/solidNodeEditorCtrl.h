@@ -174,6 +174,22 @@ public:
         else
             setSelectedNode(old - 1);
     }
+    /// An object the editor just made: in "MissionGroup", two nodes at the
+    /// clicked point raised by half the default depth, selected with its
+    /// second node in add-node mode, and its making undoable.
+    void adoptCreatedObject(Object* object, const Point3F& point)
+    {
+        solidedit::addToMissionGroup(object, Traits::kEditorName, Traits::kKindName);
+        const Point3F at(point.x, point.y, point.z + mDefaultDepth * 0.5f);
+        (void)object->insertNode(at, mDefaultWidth, mDefaultDepth, mDefaultNormal, 0);
+        (void)object->insertNode(at, mDefaultWidth, mDefaultDepth, mDefaultNormal, 1);
+        mAddNodeIndex = -1;
+        setSelectedObject(object);
+        setSelectedNode(1);
+        mMode = mAddNodeMode;
+        mHoverNode = -1;
+        solidedit::recordCreation(object, Traits::kEditorName, Traits::kCreatedName);
+    }
     /// Undoable through the delete action, or deleted at once.
     void deleteSelectedObject(bool undoable = true)
     {
