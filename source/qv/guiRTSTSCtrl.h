@@ -187,7 +187,6 @@ public:
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseMove(const Editor3DMouseEvent& event) override;
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
-    void on3DMouseEnter(const Editor3DMouseEvent&) override {}
     void on3DMouseLeave(const Editor3DMouseEvent& event) override;
     void on3DRightMouseDown(const Editor3DMouseEvent& event) override;
     void on3DRightMouseUp(const Editor3DMouseEvent& event) override;

@@ -58,7 +58,6 @@ public:
 
     bool onAdd() override;
     void onRemove() override;
-    void onRender(const Point2I& offset, const RectI& updateRect) override { Parent::onRender(offset, updateRect); }
 
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseMove(const Editor3DMouseEvent& event) override;

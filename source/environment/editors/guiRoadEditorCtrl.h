@@ -43,21 +43,15 @@ public:
     ~GuiRoadEditorCtrl() override;
 
     bool onAdd() override;
-    void onRender(const Point2I& offset, const RectI& updateRect) override { Parent::onRender(offset, updateRect); }
     void onSleep() override;
     bool onKeyDown(const GuiInputEvent& event) override;
     void drawOverlay(const Point2I& offset, const RectI& updateRect) override;
-    void updateGuiInfo() override {}
     void renderScene(const RectI& updateRect) override;
 
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseUp(const Editor3DMouseEvent& event) override;
     void on3DMouseMove(const Editor3DMouseEvent& event) override;
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
-    void on3DMouseEnter(const Editor3DMouseEvent&) override {}
-    void on3DMouseLeave(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseDown(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseUp(const Editor3DMouseEvent&) override {}
     void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event) override;
 
     /// Raises "onRoadSelected"; a callback that changed the selection also

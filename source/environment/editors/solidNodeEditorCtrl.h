@@ -58,7 +58,6 @@ public:
         mMode = mAddObjectMode;
         return true;
     }
-    void updateGuiInfo() override {}
     /// The hover and selected objects' splines and the gizmo of the
     /// selected node in the gizmo modes.
     void renderScene(const RectI&) override
@@ -93,10 +92,6 @@ public:
         mDragUndoSubmitted = false;
         unlockMouse();
     }
-    void on3DMouseEnter(const Editor3DMouseEvent&) override {}
-    void on3DMouseLeave(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseDown(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseUp(const Editor3DMouseEvent&) override {}
     void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent&) override
     {
         queryArrowCursor(cursor, visible);

@@ -46,8 +46,6 @@ public:
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
     void on3DMouseEnter(const Editor3DMouseEvent& event) override;
     void on3DMouseLeave(const Editor3DMouseEvent& event) override;
-    void on3DRightMouseDown(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseUp(const Editor3DMouseEvent&) override {}
     void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event) override;
     void resetGizmoFlags() override;
 

@@ -27,26 +27,9 @@
 INSPECTOR_FIELD_TYPE_IMPLEMENT(GuiInspectorDynamicField, GuiInspectorField,
                                "Custom field type for dynamic variable modification on SimObjects.");
 
-ConcreteClassRep<GuiInspectorDynamicGroup> GuiInspectorDynamicGroup::sClassRep("GuiInspectorDynamicGroup",
-                                                                               "TypeGuiInspectorDynamicGroup",
-                                                                               &GuiInspectorGroup::sClassRep,
-                                                                               "Gui Editor", nullptr);
-std::int32_t TypeGuiInspectorDynamicGroupRef = -1;
-SimObjectRefConsoleBaseType<GuiInspectorDynamicGroup> gTypeGuiInspectorDynamicGroupRef(
-    &TypeGuiInspectorDynamicGroupRef, "TypeGuiInspectorDynamicGroupRef");
-
-const EngineTypeInfo* GuiInspectorDynamicGroup::staticGetType()
-{
-    static EngineClassTypeInfo<GuiInspectorDynamicGroup, _Private::_ConcreteClassBase<GuiInspectorDynamicGroup>>
-        sType("GuiInspectorDynamicGroup", &EngineExportScope::root(),
-              "@brief Used to inspect an object's FieldDictionary (dynamic fields) instead of regular persistent "
-              "fields.\n\nEditor use only.\n\n@internal",
-              GuiInspectorGroup::staticGetType());
-    return &sType;
-}
-
-ENGINE_EXPORT_CREATE(GuiInspectorDynamicGroup);
-ENGINE_EXPORT_STATIC_GET_TYPE(GuiInspectorDynamicGroup);
+INSPECTOR_FIELD_TYPE_IMPLEMENT(GuiInspectorDynamicGroup, GuiInspectorGroup,
+                               "Used to inspect an object's FieldDictionary (dynamic fields) instead of regular "
+                               "persistent fields.");
 
 namespace
 {

@@ -302,18 +302,22 @@ void setInspectorClassOfKind(std::int32_t kind, const char* className);
 const EnumTable* inspectorFieldTable(const AbstractClassRep::Field* field);
 
 /// The class record, reference console type, engine type record and the two
-/// exported functions of a field editor class (in a file that includes
-/// "console/engine/engineAPI.h" and "console/sim/consoleTypesSim.h").
-#define INSPECTOR_FIELD_TYPE_IMPLEMENT(cls, parentCls, brief)                                                \
+/// exported functions of an inspector class (an inspector, a group or a
+/// field editor) with its documentation, in a file that includes
+/// "console/engine/engineAPI.h" and "console/sim/consoleTypesSim.h". A field
+/// editor's documentation is its brief, marked for editor use only.
+#define INSPECTOR_CLASS_IMPLEMENT(cls, parentCls, doc)                                                       \
     ConcreteClassRep<cls> cls::sClassRep(#cls, "Type" #cls, &parentCls::sClassRep, "Gui Editor", nullptr);   \
     std::int32_t Type##cls##Ref = -1;                                                                        \
     SimObjectRefConsoleBaseType<cls> gType##cls##Ref(&Type##cls##Ref, "Type" #cls "Ref");                   \
     const EngineTypeInfo* cls::staticGetType()                                                               \
     {                                                                                                        \
         static EngineClassTypeInfo<cls, _Private::_ConcreteClassBase<cls>> sType(                            \
-            #cls, &EngineExportScope::root(), "@brief " brief "\n\nEditor use only.\n\n@internal",            \
-            parentCls::staticGetType());                                                                     \
+            #cls, &EngineExportScope::root(), doc, parentCls::staticGetType());                              \
         return &sType;                                                                                       \
     }                                                                                                        \
     ENGINE_EXPORT_CREATE(cls);                                                                               \
     ENGINE_EXPORT_STATIC_GET_TYPE(cls)
+
+#define INSPECTOR_FIELD_TYPE_IMPLEMENT(cls, parentCls, brief)                                                \
+    INSPECTOR_CLASS_IMPLEMENT(cls, parentCls, "@brief " brief "\n\nEditor use only.\n\n@internal")

@@ -13,6 +13,7 @@
 #include "core/strings/stringTable.h"
 #include "gui/controls/guiStackCtrl.h"
 #include "gui/controls/guiTextEditCtrl.h"
+#include "gui/editor/guiInspectorTypes.h"
 
 namespace
 {
@@ -38,26 +39,13 @@ bool hasCaption(InternedString caption)
 }
 } // namespace
 
-#define VARIABLE_INSPECTOR_CLASS(cls, parentCls, doc)                                                        \
-    ConcreteClassRep<cls> cls::sClassRep(#cls, "Type" #cls, &parentCls::sClassRep, "Gui Editor", nullptr);   \
-    std::int32_t Type##cls##Ref = -1;                                                                        \
-    SimObjectRefConsoleBaseType<cls> gType##cls##Ref(&Type##cls##Ref, "Type" #cls "Ref");                   \
-    const EngineTypeInfo* cls::staticGetType()                                                               \
-    {                                                                                                        \
-        static EngineClassTypeInfo<cls, _Private::_ConcreteClassBase<cls>> sType(                            \
-            #cls, &EngineExportScope::root(), doc, parentCls::staticGetType());                              \
-        return &sType;                                                                                       \
-    }                                                                                                        \
-    ENGINE_EXPORT_CREATE(cls);                                                                               \
-    ENGINE_EXPORT_STATIC_GET_TYPE(cls)
-
-VARIABLE_INSPECTOR_CLASS(GuiVariableInspector, GuiInspector,
+INSPECTOR_CLASS_IMPLEMENT(GuiVariableInspector, GuiInspector,
                          "@brief GUI dedicated to variable viewing/manipulation\n\nMostly used in console system, "
                          "internal use only.\n\n@internal");
-VARIABLE_INSPECTOR_CLASS(GuiInspectorVariableGroup, GuiInspectorGroup,
+INSPECTOR_CLASS_IMPLEMENT(GuiInspectorVariableGroup, GuiInspectorGroup,
                          "@brief Inspector support for variable groups in a GuiVariableInspector.\n\nEditor use "
                          "only.\n\n@internal");
-VARIABLE_INSPECTOR_CLASS(GuiInspectorVariableField, GuiInspectorField,
+INSPECTOR_CLASS_IMPLEMENT(GuiInspectorVariableField, GuiInspectorField,
                          "@brief Inspector support for variables in a GuiVariableInspector.\n\nEditor use "
                          "only.\n\n@internal");
 

@@ -69,10 +69,6 @@ public:
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseMove(const Editor3DMouseEvent& event) override;
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
-    void on3DMouseEnter(const Editor3DMouseEvent&) override {}
-    void on3DMouseLeave(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseDown(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseUp(const Editor3DMouseEvent&) override {}
     /// No 3D cursor; the arrow is shown.
     void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event) override;
     /// The gizmo's permissions for the selection and the held modifiers.

@@ -54,7 +54,6 @@ public:
     /// The selected instance's pixel size over it, while
     /// "$DecalEditor::renderPixelSize" is set.
     void drawOverlay(const Point2I& offset, const RectI& updateRect) override;
-    void updateGuiInfo() override {}
     /// The gizmo, and the outline and box corners of the selected and the
     /// hovered instance.
     void renderScene(const RectI& updateRect) override;
@@ -63,10 +62,6 @@ public:
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseMove(const Editor3DMouseEvent& event) override;
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
-    void on3DMouseEnter(const Editor3DMouseEvent&) override {}
-    void on3DMouseLeave(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseDown(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseUp(const Editor3DMouseEvent&) override {}
     /// Always the arrow.
     void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event) override;
 

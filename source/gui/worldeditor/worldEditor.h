@@ -251,10 +251,6 @@ public:
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
     void on3DMouseUp(const Editor3DMouseEvent& event) override;
-    void on3DMouseEnter(const Editor3DMouseEvent&) override {}
-    void on3DMouseLeave(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseDown(const Editor3DMouseEvent&) override {}
-    void on3DRightMouseUp(const Editor3DMouseEvent&) override {}
 
     /// The object under the cursor: an icon of the last frame, else the
     /// nearest object box, else the nearest rendered surface; children of a
