@@ -521,3 +521,48 @@ TEST(GameContentCrypt, TheCharactersStartWholeTheContextMenuWorksTheDoorAndTheLo
               1) << run.output;
     EXPECT_EQ(countLines(lines, "menus bodies 1 107 shows 2"), 1u) << run.output;
 }
+
+namespace
+{
+/// The text after the first line starting with the prefix, or "(none)".
+std::string textAfter(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    for (const std::string& line : lines)
+        if (startsWith(line, prefix))
+            return line.substr(prefix.size());
+    return "(none)";
+}
+
+/// The name of a menu entry "<name> (<weight> lbs)", or "(not an entry)".
+std::string entryName(const std::string& entry)
+{
+    const std::size_t open = entry.rfind(" (");
+    if (open == std::string::npos || entry.size() < 5 || entry.compare(entry.size() - 5, 5, " lbs)") != 0)
+        return "(not an entry) " + entry;
+    return entry.substr(0, open);
+}
+} // namespace
+
+// Two bodies on one tile clicked in the play view: the menu offers both,
+// named letter for letter (an apostrophe, quotes and a backslash), and
+// choosing one by a click opens the loot screen on that body.
+TEST(GameContentCrypt, APileOfBodiesClickedOffersEachByItsNameAsSpelt)
+{
+    // The click is aimed through the view's camera as drawn: on OpenGL.
+    const fs::path game = test::builtGameCopy("content_pile");
+    const test::ProgramRun run = test::runProgram(
+        game, "main.cs -level crypt -play '" + (fs::path(test::dataFolder()) / "content" / "cryptPile.cs").string() + "'",
+        "SDL_VIDEODRIVER=offscreen timeout -k 10 120 ");
+    fs::remove_all(game);
+    if (const std::string skip = test::virtualDisplaySkipReason(run); !skip.empty())
+        GTEST_SKIP() << skip;
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::vector<std::string> lines = outputLines(run.output);
+    EXPECT_EQ(countLines(lines, "pile bodies 0 0"), 1u) << run.output;
+    EXPECT_EQ(countLines(lines, "pile menu 1 1 1 0"), 1u) << run.output;
+    std::vector<std::string> names{entryName(textAfter(lines, "pile item1 ")),
+                                   entryName(textAfter(lines, "pile item2 "))};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Brother \"Ash\" \\ Kell", "Tam O'Dell"})) << run.output;
+    EXPECT_EQ(countLines(lines, "pile chosen 1 0 lists axe"), 1u) << "the stranger's axe\n" << run.output;
+}

@@ -4,7 +4,8 @@
 // its inventory, dialogue, fight, loot, the chest clicked in the play view,
 // save and load and stairs back to the
 // title screen, the screens driven through their own buttons. Each screen's screenshot shows
-// its controls, and the log names nothing missing.
+// its controls (the fight's queue of cards and the save screen among them),
+// and the log names nothing missing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -70,6 +71,16 @@ int pixelsOfColour(const std::vector<ShotPixel>& pixels, int left, int top, int 
             if (std::abs(p[0] - colour[0]) <= 3 && std::abs(p[1] - colour[1]) <= 3 && std::abs(p[2] - colour[2]) <= 3)
                 ++count;
         }
+    return count;
+}
+
+/// The columns of the rectangle holding at least three pixels of the colour.
+int columnsOfColour(const std::vector<ShotPixel>& pixels, int left, int top, int width, int height,
+                    const ShotPixel& colour)
+{
+    int count = 0;
+    for (int x = left; x < left + width; ++x)
+        count += pixelsOfColour(pixels, x, top, 1, height, colour) >= 3 ? 1 : 0;
     return count;
 }
 
@@ -151,6 +162,35 @@ TEST(GameContentNewUser, TheTitleScreenCreationThePlayViewAndTheCryptAsANewPlaye
     EXPECT_GT(pixelsOfColour(chest, 416, 230, 368, 150, arrows), 1000) << "the chest's arrows";
     EXPECT_EQ(pixelsOfColour(chest, 416, 380, 368, 100, potion) + pixelsOfColour(chest, 416, 380, 368, 100, arrows), 0)
         << "a third entry in the chest's list";
+    // The combat queue along the top: a card per fighter, 60 pixels wide,
+    // each showing its fill between its borders under the fighter's
+    // portrait, and nothing of the clear colour between them.
+    const std::vector<ShotPixel> combat = shotPixels(shots / "newUserCombat.png");
+    ASSERT_FALSE(combat.empty()) << "no combat screenshot";
+    const ShotPixel card{28, 24, 20}, clear{0, 0, 0};
+    const int cardColumns = columnsOfColour(combat, 0, 60, 800, 18, card);
+    EXPECT_NEAR(cardColumns, 7 * 58, 7) << "seven cards of 58 columns between their borders";
+    EXPECT_EQ(pixelsOfColour(combat, 190, 8, 410, 80, clear), 0) << "a gap in the queue";
+    int portraits = 0;
+    for (int y = 8; y < 56; ++y)
+        for (int x = 0; x < kShotWidth; ++x)
+        {
+            const ShotPixel& p = combat[std::size_t(y) * kShotWidth + x];
+            portraits += p[0] + p[1] + p[2] > 120 ? 1 : 0;
+        }
+    EXPECT_GT(portraits, 7 * 60 * 48 * 9 / 10) << "the fighters' portraits on the cards";
+    // The save screen with "demo" chosen: the newest entry of the
+    // character's group filled as chosen and its title written in it, the
+    // older entries left on the group's fill, the buttons beside.
+    const std::vector<ShotPixel> saves = shotPixels(shots / "newUserSaveLoad.png");
+    ASSERT_FALSE(saves.empty()) << "no save screen screenshot";
+    const ShotPixel chosen{24, 20, 16}, group{44, 36, 28};
+    EXPECT_GT(pixelsOfColour(saves, 0, 0, 800, 600, panel), 150000) << "the save screen's panel";
+    EXPECT_GT(pixelsOfColour(saves, 18, 72, 488, 68, chosen), 25000) << "the chosen entry";
+    EXPECT_GT(brightPixels(saves, 20, 80, 60, 16), 30) << "the title demo";
+    EXPECT_GT(pixelsOfColour(saves, 18, 146, 488, 140, group), 40000) << "the older entries";
+    EXPECT_LT(pixelsOfColour(saves, 18, 146, 488, 140, chosen), 1000) << "a second chosen entry";
+    EXPECT_GT(pixelsOfColour(saves, 556, 116, 228, 124, button), 15000) << "the save, load and delete buttons";
     fs::remove_all(folder);
 }
 } // namespace game_content_new_user_test

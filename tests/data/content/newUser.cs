@@ -154,7 +154,14 @@ function newUserQueue()
          %fighters = %fighters SPC %id;
    newUserSay("queue cards " @ %cards @ " for" @ %fighters);
    newUserSay("queue names " @ %tam);
+   // Nobody is hurt while the picture is taken.
    cheatImmortal(true);
+   screenShot("newUserCombat", "PNG");
+   newUserNext(300, newUserWinFight);
+}
+
+function newUserWinFight()
+{
    cheatKillEnemies();
    newUserNext(500, newUserEndFight);
 }
@@ -292,6 +299,13 @@ function newUserList()
          $newUserSave = "SL_item_" @ %i;
    }
    newUserSay("listed demo " @ isObject($newUserSave) SPC newUserInside($newUserSave, SL_stack));
+   newUserClick($newUserSave);
+   screenShot("newUserSaveLoad", "PNG");
+   newUserNext(300, newUserUndoable);
+}
+
+function newUserUndoable()
+{
    apmsToggleSaveLoadScreen();
    // What the save is to undo.
    dlgSetCharacterHP(1, getControlledCharID());
