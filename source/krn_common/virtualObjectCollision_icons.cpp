@@ -27,10 +27,13 @@
 namespace
 {
 /// One entry per cursor value, owned here until the game controller ends.
+/// The list itself is never destroyed: the controller, made before the
+/// first icon loads, frees the icons from its own destructor, which runs
+/// after this file's statics when a fatal error ends the program.
 std::vector<std::unique_ptr<BaseMatInstance>>& cursorIcons()
 {
-    static std::vector<std::unique_ptr<BaseMatInstance>> sIcons;
-    return sIcons;
+    static auto* sIcons = new std::vector<std::unique_ptr<BaseMatInstance>>;
+    return *sIcons;
 }
 
 /// The share of the viewport's height an icon covers; read once, as the
