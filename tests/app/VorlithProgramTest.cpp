@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -593,6 +594,7 @@ TEST(VorlithProgram, TheRemoteConsoleLetsNoOneInAndSilentCrowdsOut)
                                            "probe();\n"
                                            "schedule(60000, 0, quit);\n");
     std::string bareEnter;
+    std::atomic<bool> programDone{false};
     std::thread clients(
         [&]
         {
@@ -615,12 +617,16 @@ TEST(VorlithProgram, TheRemoteConsoleLetsNoOneInAndSilentCrowdsOut)
             // Time for the program to take in the last of them.
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             test::writeFile(folder / "crowd.txt", std::to_string(crowd.size()));
-            std::this_thread::sleep_for(std::chrono::seconds(2));
+            // The crowd stays until the program has probed and gone.
+            const auto holdDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!programDone && std::chrono::steady_clock::now() < holdDeadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             for (const int fd : crowd)
                 close(fd);
         });
     // Fewer descriptors than silent peers: the program itself needs about ten.
     const ProgramRun run = runVorlith(folder, "run.cs", "ulimit -n 64; ");
+    programDone = true;
     clients.join();
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("TelnetConsole - no console password is set: full access is off."),

@@ -17,6 +17,8 @@
 #include "platform/posixVolume.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
+#include "support/programRun.h"
+#include "support/testPaths.h"
 
 namespace
 {
@@ -422,8 +424,12 @@ TEST_F(VrixTest, SchemaValidatesAWrittenFile)
     const std::string text = mFolder.read("sub/t.vrix");
     EXPECT_NE(text.find("xsi:noNamespaceSchemaLocation=\"../schema.xsd\""), std::string::npos) << text;
 
-    const std::string command = "xmllint --noout --schema '" + schema + "' '" + file + "' > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    // The Java platform's validator: xmllint takes minutes to compile a schema
+    // of this many types, each a choice among every class.
+    const test::ProgramRun check = test::runCommand(
+        "java -XX:+UseSerialGC -XX:TieredStopAtLevel=1 '" + std::string(test::dataFolder()) +
+        "/persistence/SchemaCheck.java' '" + schema + "' '" + file + "'");
+    EXPECT_EQ(check.status, 0) << check.output;
 }
 
 TEST_F(VrixTest, BadXmlInput)
