@@ -19,16 +19,26 @@ namespace test
 {
 /// Starts the program with the arguments (output to out.txt), waits for
 /// its "ready" line and its window; leaves the window id in $w (empty when
-/// none was found) and echoes "window=$w". Every wait is bounded.
+/// none was found) and echoes "window=$w". Every wait is bounded. Now and
+/// then, on a machine running other virtual displays, the program draws
+/// and says "ready" with no window at all on this display: once it has
+/// shown none for five seconds past that line (or has ended), the try is
+/// given up at once ("no window on <display>") rather than waited out, and
+/// the runner starts it again on a fresh display.
 inline std::string xdisplayDriveStart(const std::string& programArguments)
 {
     return std::string("'") + vorlithPath() + "' " + programArguments +
            " > out.txt 2>&1 & p=$!\n"
-           "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
+           "for i in $(seq 300); do grep -qs '^ready' out.txt && break; kill -0 $p 2>/dev/null || break; "
+           "sleep 0.1; done\n"
            "w=\n"
-           "for i in $(seq 120); do\n"
-           "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
-           "sleep 0.25\n"
+           "for i in $(seq 300); do\n"
+           "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break\n"
+           "  kill -0 $p 2>/dev/null || break\n"
+           "  if [ $i -ge 50 ] && [ -z \"$(xdotool search --pid $p 2>/dev/null)\" ]; then\n"
+           "    echo \"no window on $DISPLAY\"; break\n"
+           "  fi\n"
+           "  sleep 0.1\n"
            "done\n"
            "echo \"window=$w\"\n";
 }
@@ -52,11 +62,11 @@ inline std::string xdisplayDragFunctions()
 }
 
 /// The end of the drive script: waits up to ten seconds for the program to
-/// quit by itself, then interrupts it, echoes "status=<exit status>" and
-/// prints its output.
+/// quit by itself (not when it had no window: nothing was done with it),
+/// then interrupts it, echoes "status=<exit status>" and prints its output.
 inline std::string xdisplayDriveEnd()
 {
-    return "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
+    return "[ -n \"$w\" ] && for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
            "cat out.txt\n";
 }
