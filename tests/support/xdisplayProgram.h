@@ -20,11 +20,11 @@ namespace test
 /// Drive script lines run once the program (pid $p, output in out.txt) has
 /// said it is ready: wait for its window, leave the window id in $w (empty
 /// when none was found) and echo "window=$w", the line on which the runner
-/// starts the whole run again. Now and then, on a machine running other
-/// virtual displays, the program draws and says "ready" with no window at
-/// all on this display (its video fell back to the offscreen driver): once
-/// it has had none for twenty looks (a few seconds), the try is given up at
-/// once ("no window on <display>") rather than waited out. A program that
+/// starts the whole run again. Should the program draw and say "ready" with
+/// no window at all on this display (its video layer could not connect and
+/// fell back to the offscreen driver), the try is given up once it has had
+/// none for twenty looks (a few seconds), saying "no window on <display>",
+/// rather than waited out. A program that
 /// has ended before its window was found says so in "window=none, the
 /// program ended" (a run again would end the same way).
 inline std::string xdisplayFindWindow()

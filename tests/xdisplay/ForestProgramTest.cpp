@@ -137,9 +137,14 @@ std::string forestShotScript(const std::string& treeFields, const std::string& s
            "startSession();\n";
 }
 
-/// Shoots "ahead", turns the camera round and shoots "behind".
-const char kTurningShots[] = "function firstShot()\n"
+/// Shoots "ahead" once a frame has batched and drawn forest cells (a busy
+/// machine may draw its first frames of the scene well after the ghosts
+/// come; after ten seconds it shoots what there is), turns the camera
+/// round and shoots "behind".
+const char kTurningShots[] = "function firstShot(%tries)\n"
                              "{\n"
+                             "   if (($Forest::cellsBatched == 0 || $Forest::cellsRendered == 0) && %tries < 200)\n"
+                             "      return schedule(50, 0, firstShot, %tries + 1);\n"
                              "   screenShot(\"ahead\", \"PNG\");\n"
                              "   echo(\"ghosts \" @ SceneClient.getCount());\n"
                              "   echo(\"batched \" @ ($Forest::cellsBatched > 0) @ \" rendered \" @ "
