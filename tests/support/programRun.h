@@ -125,11 +125,15 @@ inline std::vector<std::string> linesMissingInOrder(const std::string& output,
 /// the command before the new server takes connections; a program whose
 /// first connection fails goes on without a window (its video layer falls
 /// back to other drivers), so the command waits, up to ten seconds, until
-/// the display answers.
+/// the display answers. The server keeps going when its last client leaves
+/// (-noreset): a reset then, after that check or after the program's own
+/// probe of the display, refuses the program's next connection for as long
+/// as it takes, which on a busy machine is long enough to lose the window.
 inline std::string onVirtualDisplay(const std::string& command)
 {
-    return "xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh -c 'for i in $(seq 100); do "
-           "xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done; exec \"$0\" \"$@\"' " +
+    return "xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24 -noreset' "
+           "sh -c 'for i in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; "
+           "done; exec \"$0\" \"$@\"' " +
            command;
 }
 

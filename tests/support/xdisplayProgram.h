@@ -17,20 +17,41 @@
 
 namespace test
 {
+/// Drive script lines run once the program (pid $p, output in out.txt) has
+/// said it is ready: wait for its window, leave the window id in $w (empty
+/// when none was found) and echo "window=$w", the line on which the runner
+/// starts the whole run again. Should the program draw and say "ready" with
+/// no window at all on this display (its video layer could not connect and
+/// fell back to the offscreen driver), the try is given up once it has had
+/// none for twenty looks (a few seconds), saying "no window on <display>",
+/// rather than waited out. A program that
+/// has ended before its window was found says so in "window=none, the
+/// program ended" (a run again would end the same way).
+inline std::string xdisplayFindWindow()
+{
+    return "w=\n"
+           "for i in $(seq 300); do\n"
+           "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break\n"
+           "  kill -0 $p 2>/dev/null || break\n"
+           "  if [ $i -ge 20 ] && [ -z \"$(xdotool search --pid $p 2>/dev/null)\" ]; then\n"
+           "    echo \"no window on $DISPLAY\"; break\n"
+           "  fi\n"
+           "  sleep 0.1\n"
+           "done\n"
+           "if [ -z \"$w\" ] && ! kill -0 $p 2>/dev/null; then echo \"window=none, the program ended\"; "
+           "else echo \"window=$w\"; fi\n";
+}
+
 /// Starts the program with the arguments (output to out.txt), waits for
-/// its "ready" line and its window; leaves the window id in $w (empty when
-/// none was found) and echoes "window=$w". Every wait is bounded.
+/// its "ready" line (or its end) and its window (xdisplayFindWindow). Every
+/// wait is bounded.
 inline std::string xdisplayDriveStart(const std::string& programArguments)
 {
     return std::string("'") + vorlithPath() + "' " + programArguments +
            " > out.txt 2>&1 & p=$!\n"
-           "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
-           "w=\n"
-           "for i in $(seq 120); do\n"
-           "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
-           "sleep 0.25\n"
-           "done\n"
-           "echo \"window=$w\"\n";
+           "for i in $(seq 300); do grep -qs '^ready' out.txt && break; kill -0 $p 2>/dev/null || break; "
+           "sleep 0.1; done\n" +
+           xdisplayFindWindow();
 }
 
 /// Shell functions of a drive script: wait_for LINE waits up to six seconds
@@ -52,11 +73,11 @@ inline std::string xdisplayDragFunctions()
 }
 
 /// The end of the drive script: waits up to ten seconds for the program to
-/// quit by itself, then interrupts it, echoes "status=<exit status>" and
-/// prints its output.
+/// quit by itself (not when it had no window: nothing was done with it),
+/// then interrupts it, echoes "status=<exit status>" and prints its output.
 inline std::string xdisplayDriveEnd()
 {
-    return "for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
+    return "[ -n \"$w\" ] && for i in $(seq 100); do kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
            "kill -INT $p 2>/dev/null; wait $p; echo status=$?\n"
            "cat out.txt\n";
 }
@@ -130,11 +151,12 @@ inline RectI reportedRect(const std::string& output, const std::string& prefix)
 }
 
 /// Runs drive.sh of the folder on a fresh virtual display (a number of its
-/// own, so that a server still going down is not taken), again when no
-/// window was found or when the program's only fault was the leak checker's
-/// own tracer crashing at exit (now and then the GL driver's threads are
-/// still going down then; it says nothing of the program). The X libraries'
-/// own allocations, kept for the connection until the process ends, are not
+/// own, so that a server still going down is not taken), again (up to three
+/// times: a lost try is given up within seconds) when no window was found
+/// or when the program's only fault was the leak checker's own tracer
+/// crashing at exit (now and then the GL driver's threads are still going
+/// down then; it says nothing of the program). The X libraries' own
+/// allocations, kept for the connection until the process ends, are not
 /// reported as leaks. skipReason is set when there is no display or no
 /// OpenGL adapter for the Direct3D 9 device.
 inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int seconds,
@@ -146,7 +168,7 @@ inline ProgramRun runOnVirtualDisplay(const std::filesystem::path& folder, int s
                                 std::to_string(seconds) +
                                 " " + onVirtualDisplay("sh drive.sh");
     ProgramRun run = runCommand(command);
-    for (int again = 0; again < 2 && (hasLine(run.output, "window=") ||
+    for (int again = 0; again < 3 && (hasLine(run.output, "window=") ||
                                       run.output.find("Tracer caught signal") != std::string::npos);
          ++again)
         run = runCommand(command);

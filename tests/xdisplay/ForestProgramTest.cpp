@@ -137,22 +137,51 @@ std::string forestShotScript(const std::string& treeFields, const std::string& s
            "startSession();\n";
 }
 
-/// Shoots "ahead", turns the camera round and shoots "behind".
-const char kTurningShots[] = "function firstShot()\n"
-                             "{\n"
-                             "   screenShot(\"ahead\", \"PNG\");\n"
-                             "   echo(\"ghosts \" @ SceneClient.getCount());\n"
-                             "   echo(\"batched \" @ ($Forest::cellsBatched > 0) @ \" rendered \" @ "
-                             "($Forest::cellsRendered > 0));\n"
-                             "   Eye.setTransform(\"0 -120 8 0 0 1 180\");\n"
-                             "   schedule(1500, 0, secondShot);\n"
-                             "}\n"
-                             "function secondShot()\n"
-                             "{\n"
-                             "   screenShot(\"behind\", \"PNG\");\n"
-                             "   echo(\"turned batched \" @ $Forest::cellsBatched);\n"
-                             "   schedule(400, 0, quit);\n"
-                             "}\n";
+/// Script lines of the shots: afterShotFrame(NEXT) calls the function NEXT
+/// once a frame has been drawn since it was called, that is once the
+/// screenshot asked for before it is written (the forest's counters start
+/// again at every frame). A busy machine may take longer for a frame than
+/// the shots' own intervals; after ten seconds NEXT is called all the same.
+const char kShotFrames[] = "function afterShotFrame(%next, %tries)\n"
+                           "{\n"
+                           "   if (%tries == 0)\n"
+                           "      $Forest::cellsRendered = -1;\n"
+                           "   if ($Forest::cellsRendered == -1 && %tries < 500)\n"
+                           "      return schedule(20, 0, afterShotFrame, %next, %tries + 1);\n"
+                           "   call(%next);\n"
+                           "}\n"
+                           "function shotsDone()\n"
+                           "{\n"
+                           "   schedule(400, 0, quit);\n"
+                           "}\n";
+
+/// Shoots "ahead" once a frame has batched and drawn forest cells (a busy
+/// machine may draw its first frames of the scene well after the ghosts
+/// come; after ten seconds it shoots what there is), turns the camera
+/// round once that shot is written and shoots "behind".
+const std::string kTurningShots = std::string(kShotFrames) +
+                                  "function firstShot(%tries)\n"
+                                  "{\n"
+                                  "   if (($Forest::cellsBatched == 0 || $Forest::cellsRendered == 0) && "
+                                  "%tries < 200)\n"
+                                  "      return schedule(50, 0, firstShot, %tries + 1);\n"
+                                  "   screenShot(\"ahead\", \"PNG\");\n"
+                                  "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+                                  "   echo(\"batched \" @ ($Forest::cellsBatched > 0) @ \" rendered \" @ "
+                                  "($Forest::cellsRendered > 0));\n"
+                                  "   afterShotFrame(\"turnRound\");\n"
+                                  "}\n"
+                                  "function turnRound()\n"
+                                  "{\n"
+                                  "   Eye.setTransform(\"0 -120 8 0 0 1 180\");\n"
+                                  "   schedule(1500, 0, secondShot);\n"
+                                  "}\n"
+                                  "function secondShot()\n"
+                                  "{\n"
+                                  "   screenShot(\"behind\", \"PNG\");\n"
+                                  "   echo(\"turned batched \" @ $Forest::cellsBatched);\n"
+                                  "   afterShotFrame(\"shotsDone\");\n"
+                                  "}\n";
 
 /// A copy of the game folder with the terrain's maps, the tree's shape and
 /// the planting file, and with sheets the tree's imposter sheets (green, an
@@ -341,18 +370,22 @@ TEST_F(ForestProgram, NearTreesDrawWholeAndFarOnesAsImpostersUntilTheCameraTurns
             << x << " " << y << ": " << describe(shotPixel(behind, x, y));
 }
 
-/// Two shots half a second apart.
-const char kSwayShots[] = "function firstShot()\n"
-                          "{\n"
-                          "   screenShot(\"swayA\", \"PNG\");\n"
-                          "   echo(\"ghosts \" @ SceneClient.getCount());\n"
-                          "   schedule(500, 0, secondShot);\n"
-                          "}\n"
-                          "function secondShot()\n"
-                          "{\n"
-                          "   screenShot(\"swayB\", \"PNG\");\n"
-                          "   schedule(400, 0, quit);\n"
-                          "}\n";
+/// Two shots half a second apart (from the frame of the first).
+const std::string kSwayShots = std::string(kShotFrames) + "function firstShot()\n"
+                                                          "{\n"
+                                                          "   screenShot(\"swayA\", \"PNG\");\n"
+                                                          "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+                                                          "   afterShotFrame(\"swayLater\");\n"
+                                                          "}\n"
+                                                          "function swayLater()\n"
+                                                          "{\n"
+                                                          "   schedule(500, 0, secondShot);\n"
+                                                          "}\n"
+                                                          "function secondShot()\n"
+                                                          "{\n"
+                                                          "   screenShot(\"swayB\", \"PNG\");\n"
+                                                          "   afterShotFrame(\"shotsDone\");\n"
+                                                          "}\n";
 
 // A radial wind emitter of radius 6 on the view's centre line sways the
 // front tree 2.5 m left of it: the tree moves between two shots half a

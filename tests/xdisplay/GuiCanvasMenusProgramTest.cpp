@@ -27,13 +27,9 @@ TEST(GuiCanvasMenusProgram, AcceleratorsResizeAndCtrlCOnAVirtualDisplay)
         folder / "drive.sh",
         std::string("'") + test::vorlithPath() +
             "' menus.cs > out.txt 2>&1 & p=$!\n"
-            "for i in $(seq 300); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
-            "w=\n"
-            "for i in $(seq 120); do\n"
-            "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
-            "sleep 0.25\n"
-            "done\n"
-            "echo \"window=$w\"\n"
+            "for i in $(seq 300); do grep -qs '^ready' out.txt && break; "
+            "kill -0 $p 2>/dev/null || break; sleep 0.1; done\n" +
+            test::xdisplayFindWindow() +
             "if [ -n \"$w\" ]; then\n"
             // A loaded machine may lose a key typed before the window has
             // the focus, or a resize before it is mapped: each is tried again.

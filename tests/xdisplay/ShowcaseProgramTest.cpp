@@ -21,6 +21,7 @@
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
+#include "support/xdisplayProgram.h"
 
 namespace fs = std::filesystem;
 
@@ -428,13 +429,9 @@ TEST(ShowcaseProgramLookups, EscapeQuitsTheShowcase)
         folder / "drive.sh",
         std::string("HOME='") + folder.string() + "' '" + test::vorlithPath() +
             "' main.cs > out.txt 2>&1 & p=$!\n"
-            "for i in $(seq 300); do grep -qs 'Ghost Always objects received' out.txt && break; sleep 0.1; done\n"
-            "w=\n"
-            "for i in $(seq 120); do\n"
-            "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
-            "sleep 0.25\n"
-            "done\n"
-            "echo \"window=$w\"\n"
+            "for i in $(seq 300); do grep -qs 'Ghost Always objects received' out.txt && break; "
+            "kill -0 $p 2>/dev/null || break; sleep 0.1; done\n" +
+            test::xdisplayFindWindow() +
             "for i in $(seq 20); do\n"
             "  [ -n \"$w\" ] || break\n"
             "  timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w Escape\n"

@@ -33,13 +33,9 @@ TEST(TextControlsProgram, LabelBarPageRegionCaptureAndPreviewOnAVirtualDisplay)
         folder / "drive.sh",
         std::string("'") + test::vorlithPath() + "' controls.cs '-USER_PATH=" + shots.string() +
             "/' > out.txt 2>&1 & p=$!\n"
-            "for i in $(seq 600); do grep -qs '^ready' out.txt && break; sleep 0.1; done\n"
-            "w=\n"
-            "for i in $(seq 120); do\n"
-            "  w=$(xdotool search --onlyvisible --pid $p 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
-            "sleep 0.25\n"
-            "done\n"
-            "echo \"window=$w\"\n"
+            "for i in $(seq 600); do grep -qs '^ready' out.txt && break; "
+            "kill -0 $p 2>/dev/null || break; sleep 0.1; done\n" +
+            test::xdisplayFindWindow() +
             "if [ -n \"$w\" ]; then\n"
             "  for i in $(seq 20); do\n"
             "    xdotool mousemove --window $w 90 240 click 1\n"
