@@ -15,7 +15,6 @@
 #include "krn_common/mapObjectDrawing.h"
 #include "math/mathTypes.h"
 #include "math/mathUtils.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

@@ -17,7 +17,7 @@
 #include "math/mathTypes.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 #include "sim/netConnection.h"
 

@@ -7,8 +7,9 @@
 
 #include "krn_common/gameBuilding.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/gameSystems.h"
+#include "qv/partySystem.h"
 
 CCharacterCommon::CCharacterCommon()
 {

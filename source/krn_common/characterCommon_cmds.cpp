@@ -3,7 +3,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/sightGeometry.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

@@ -7,8 +7,8 @@
 
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

@@ -6,7 +6,6 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/sightGeometry.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/gameSystems.h"
 
 using sight::Pi;
 using sight::tileCentre;

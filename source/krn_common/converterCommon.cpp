@@ -11,7 +11,7 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/itemList.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

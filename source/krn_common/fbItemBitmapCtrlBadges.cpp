@@ -4,9 +4,10 @@
 #include <cstdio>
 
 #include "krn_common/fbItemBitmapCtrl.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/invItemInfo.h"
+#include "qv/screens/invManager.h"
 
 namespace
 {

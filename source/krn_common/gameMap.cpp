@@ -20,9 +20,10 @@
 #include "krn_common/virtualObjectCollision.h"
 #include "qnr/gamebase/gameBase.h"
 #include "qnr/shapes/staticShape.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/pathfinder2.h"
 #include "scene/sceneObject.h"
 
 namespace

@@ -451,6 +451,10 @@ private:
     SceneRayCaster* mRayCasters[2] = {nullptr, nullptr};
 };
 
+/// The game systems' tile map member (a class of static services) while it
+/// exists.
+extern CGameMap* gGameMap;
+
 /// Casts from start to end through the scene of the request's side (the
 /// side's container unless the map was given another scene). With the
 /// excluded list the state's objects (their counterparts on the cast's side)

@@ -15,7 +15,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/krnRegistry.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "scene/sceneObject.h"
 #include "sim/netObject.h"
 

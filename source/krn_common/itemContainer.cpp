@@ -18,7 +18,8 @@
 #include "krn_common/gameMap.h"
 #include "platform/platformTime.h"
 #include "qnr/shapes/shapeBase.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 #include "sim/netConnection.h"
 
 namespace

@@ -20,7 +20,6 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/mapObjectDrawing.h"
 #include "math/mathUtils.h"
-#include "qv/gameSystems.h"
 #include "sim/netConnection.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"

@@ -14,7 +14,7 @@
 #include "core/stream/bitStream.h"
 #include "krn_common/gameIO.h"
 #include "qv/audioSystem.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "sim/netConnection.h"
 
 namespace

@@ -18,10 +18,9 @@
 #include "core/strings/stringTable.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
-#include "sim/netConnection.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "sim/netConnection.h"
 
 namespace
 {

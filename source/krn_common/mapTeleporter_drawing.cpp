@@ -5,7 +5,6 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/mapObjectDrawing.h"
 #include "krn_common/mapTeleporter.h"
-#include "qv/gameSystems.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"
 

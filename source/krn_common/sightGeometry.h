@@ -7,7 +7,6 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameMap.h"
 #include "math/mPoint3.h"
-#include "qv/gameSystems.h"
 
 namespace sight
 {

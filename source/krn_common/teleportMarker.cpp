@@ -14,7 +14,6 @@
 #include "gfx/gfxDrawUtil.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/mapObjectDrawing.h"
-#include "qv/gameSystems.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/simPath.h"
 

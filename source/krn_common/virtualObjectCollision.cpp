@@ -9,20 +9,21 @@
 #include <typeinfo>
 #include <vector>
 
+#include "collision/rayHitInfo.h"
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
-#include "collision/rayHitInfo.h"
 #include "core/stream/bitStream.h"
-#include "krn_common/gameMap.h"
 #include "krn_common/gameIO.h"
+#include "krn_common/gameMap.h"
 #include "krn_common/trapObject.h"
 #include "math/lazyMatrixSet.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 #include "sim/netConnection.h"
 
 namespace

@@ -8,7 +8,6 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/krnRegistry.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

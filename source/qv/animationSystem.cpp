@@ -16,7 +16,7 @@
 #include "core/strings/stringFunctions.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/randomSystem.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

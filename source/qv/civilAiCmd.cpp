@@ -18,7 +18,8 @@
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/pathfinder2.h"
 
 const char* const CivilAiCmd::typeNames[TypeCount] = {
     "TypeMove",        "TypeMoveToClosestFreeTile",

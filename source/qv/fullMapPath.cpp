@@ -2,7 +2,7 @@
 
 #include "core/stream/stream.h"
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/saveStreamReading.h"
 
 namespace

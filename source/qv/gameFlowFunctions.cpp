@@ -14,8 +14,9 @@
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
 #include "qv/gameWorld.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 #include "ts/tsShapeInstance.h"
 
 namespace

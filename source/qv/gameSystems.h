@@ -127,5 +127,3 @@ private:
 
 /// The singleton while it exists, else null.
 extern CGameSystems* gGameSystems;
-/// The tile map member (a class of static services) while it exists.
-extern CGameMap* gGameMap;

@@ -6,7 +6,7 @@
 #include "core/util/path.h"
 #include "krn_common/gameIO.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 ConcreteClassRep<Location> Location::sClassRep("Location", "TypeLocation", &SimObject::sClassRep);
 ConcreteClassRep<GameWorld> GameWorld::sClassRep("GameWorld", "TypeGameWorld", &SimGroup::sClassRep);

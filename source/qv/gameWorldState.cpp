@@ -9,8 +9,8 @@
 #include "krn_common/trapObject.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
 #include "qv/gameWorld.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

@@ -9,10 +9,10 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
+#include "krn_common/gameMap.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
 #include "math/mathTypes.h"
-#include "qv/gameSystems.h"
 #include "qv/gridCoordinates.h"
 #include "qv/saturate.h"
 

@@ -16,7 +16,6 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/virtualShapes.h"
 #include "platform/dialogs/platformMessageBox.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

@@ -16,7 +16,6 @@
 
 #include "gui/worldeditor/editTSCtrl.h"
 #include "krn_common/gameMap.h"
-#include "qv/gameSystems.h"
 
 class GridEditor;
 

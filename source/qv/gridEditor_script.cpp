@@ -16,7 +16,6 @@
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapTeleporter.h"
 #include "qv/combat/combatSettings.h"
-#include "qv/gameSystems.h"
 #include "qv/gridEditor.h"
 
 namespace

@@ -25,7 +25,7 @@
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gridEditor.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "renderInstance/renderPassManager.h"

@@ -22,8 +22,9 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/guiDebugFunctions.h"
+#include "qv/screens/windowManager.h"
 
 std::int32_t getGuiFileResolution(const char* fileName)
 {

@@ -23,7 +23,6 @@
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/invItemInfo.h"

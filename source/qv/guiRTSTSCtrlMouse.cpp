@@ -18,7 +18,6 @@
 #include "qv/character/character.h"
 #include "qv/combat/combatSettings.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/partySystem.h"

@@ -20,8 +20,9 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/fixedName.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

@@ -14,7 +14,7 @@
 #include "krn_common/mapDoor.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/pathfinder.h"
 

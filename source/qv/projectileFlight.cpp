@@ -13,7 +13,7 @@
 #include "qv/animationSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/projectileData.h"
 #include "scene/sceneContainer.h"
 #include "ts/tsShape.h"

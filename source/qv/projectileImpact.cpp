@@ -14,9 +14,10 @@
 #include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/moveOptions.h"
 #include "qv/projectileData.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

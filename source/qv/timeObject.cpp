@@ -5,7 +5,8 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/simEvents.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

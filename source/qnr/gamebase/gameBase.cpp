@@ -24,7 +24,6 @@
 #include "krn_common/gameMap.h"
 #include "math/mathTypes.h"
 #include "qnr/gamebase/gameConnection.h"
-#include "qv/gameSystems.h"
 #include "qv/mapObjPersistentIds.h"
 #include "sim/netConnection.h"
 

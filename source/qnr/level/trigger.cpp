@@ -13,11 +13,11 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/stream/bitStream.h"
+#include "qnr/level/triggerPolyhedron.h"
 #include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsPlugin.h"
-#include "qnr/level/triggerPolyhedron.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

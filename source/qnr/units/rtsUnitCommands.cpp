@@ -17,10 +17,11 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/mapObjPersistentIds.h"
 #include "qv/projectileData.h"
+#include "qv/screens/windowManager.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 

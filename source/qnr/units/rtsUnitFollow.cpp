@@ -18,7 +18,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/animationSystem.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

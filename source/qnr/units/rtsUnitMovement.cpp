@@ -14,12 +14,14 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/mapDoor.h"
+#include "krn_common/mapTeleporter.h"
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
-#include "krn_common/mapTeleporter.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder.h"
+#include "qv/pathfinder2.h"
+#include "qv/screens/windowManager.h"
 #include "scene/sceneObject.h"
 
 namespace

@@ -14,7 +14,6 @@
 #include "krn_common/gameMap.h"
 #include "math/mMatrix.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/gameSystems.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 

@@ -19,7 +19,7 @@
 #include "math/mathTypes.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/civilAiCmd.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

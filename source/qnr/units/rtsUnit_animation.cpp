@@ -11,7 +11,7 @@
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 

@@ -14,7 +14,7 @@
 #include "qv/animationSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"

@@ -12,8 +12,9 @@
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/animationSystem.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
+#include "qv/pathfinder2.h"
 #include "ts/tsShapeInstance.h"
 
 namespace

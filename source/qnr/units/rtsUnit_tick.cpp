@@ -15,7 +15,7 @@
 #include "qnr/fx/particleEmitter.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "ts/tsShape.h"
 #include "ts/tsShapeInstance.h"
 

@@ -9,7 +9,6 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

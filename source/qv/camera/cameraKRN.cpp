@@ -15,7 +15,8 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

@@ -8,7 +8,6 @@
 #include "console/engine/engineAPI.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/camera/cameraScriptArgs.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

@@ -12,7 +12,8 @@
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/moveManager.h"
 #include "qv/camera/cameraKRN.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 #include "scene/sceneContainer.h"
 #include "scene/simPath.h"
 

@@ -11,7 +11,6 @@
 #include "core/util/str.h"
 #include "krn_common/gameMap.h"
 #include "qv/camera/overheadCamera.h"
-#include "qv/gameSystems.h"
 
 namespace TacticalCamera
 {

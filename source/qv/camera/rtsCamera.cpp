@@ -15,7 +15,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qnr/gamebase/moveManager.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "scene/sceneContainer.h"
 #include "scene/simPath.h"
 

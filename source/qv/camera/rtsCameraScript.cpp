@@ -7,7 +7,6 @@
 #include "console/engine/engineAPI.h"
 #include "qv/camera/cameraScriptArgs.h"
 #include "qv/camera/rtsCamera.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

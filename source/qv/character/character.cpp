@@ -7,7 +7,7 @@
 #include "core/mountSystem.h"
 #include "core/stream/memStream.h"
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 void SkillEntry::recalcLevel()
 {

@@ -15,7 +15,8 @@
 #include "platform/platformTime.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

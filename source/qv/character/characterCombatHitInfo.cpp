@@ -6,7 +6,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemDatabaseQel.h"
 

@@ -9,7 +9,7 @@
 #include "krn_common/sightGeometry.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 
 namespace

@@ -8,8 +8,9 @@
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

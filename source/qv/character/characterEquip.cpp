@@ -7,8 +7,9 @@
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

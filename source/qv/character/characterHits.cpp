@@ -18,10 +18,11 @@
 #include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder.h"
 #include "qv/progressionTables.h"
 #include "qv/saturate.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/character/characterData.h"
-#include "qv/gameSystems.h"
+#include "qv/screens/invManager.h"
 
 const ItemList* CCharacter::getInventoryConst() const
 {

@@ -10,11 +10,12 @@
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemProgression.h"
 #include "qv/progressionTables.h"
 #include "qv/saturate.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

@@ -12,7 +12,8 @@
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/factionSystem.h"
+#include "qv/gamecontrol/gameController.h"
 
 // ---- Building floors -------------------------------------------------------------
 

@@ -12,7 +12,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/factionSystem.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 
 namespace

@@ -5,7 +5,8 @@
 #include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 ConsoleFunction(sayPhrase, void, 3, 3, "( characterId, text )")
 {

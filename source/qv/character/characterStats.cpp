@@ -11,7 +11,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/character/characterData.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/saturate.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"

@@ -10,7 +10,7 @@
 #include "math/mathUtils.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"
 

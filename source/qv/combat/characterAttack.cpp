@@ -15,8 +15,9 @@
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/combat/combatKitScript.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 
 #include "qv/character/character.h"
 #include "qv/combat/combatKitReach.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/pathfinder.h"

@@ -24,10 +24,11 @@
 #include "qv/audioSystem.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKitScript.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/pathfinder.h"
 #include "qv/pathfinder2.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

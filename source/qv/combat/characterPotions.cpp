@@ -7,8 +7,8 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKitReach.h"
-#include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
+#include "qv/pathfinder2.h"
 
 namespace
 {

@@ -18,8 +18,9 @@
 #include "qv/character/character.h"
 #include "qv/combat/attackObject.h"
 #include "qv/combat/combatKitScript.h"
-#include "qv/gameSystems.h"
 #include "qv/gamecontrol/combatLog.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

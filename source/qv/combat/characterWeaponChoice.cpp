@@ -9,8 +9,8 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKitReach.h"
-#include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
+#include "qv/pathfinder2.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
+#include "qv/screens/windowManager.h"
 
 namespace combatKit
 {

@@ -10,7 +10,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/pathfinder.h"

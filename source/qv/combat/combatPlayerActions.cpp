@@ -9,7 +9,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
 {

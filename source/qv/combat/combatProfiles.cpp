@@ -8,7 +8,7 @@
 #include "console/runtime/scriptEvalState.h"
 #include "console/runtime/variableTable.h"
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

@@ -23,7 +23,6 @@
 #include "krn_common/gameMap.h"
 #include "krn_common/mapObjectDrawing.h"
 #include "math/mBox.h"
-#include "qv/gameSystems.h"
 #include "qv/gridEditor.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/sceneRenderState.h"

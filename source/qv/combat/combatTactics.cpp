@@ -17,7 +17,7 @@
 #include "qv/character/character.h"
 #include "qv/combat/combatTurn.h"
 #include "qv/fullMapPath.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/pathfinder2.h"

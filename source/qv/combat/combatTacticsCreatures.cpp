@@ -9,7 +9,6 @@
 #include "qv/combat/combatKit.h"
 #include "qv/combat/combatTactics.h"
 #include "qv/fullMapPath.h"
-#include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
 #include "qv/pathfinder2.h"
 

@@ -11,9 +11,10 @@
 #include "krn_common/unitCmd.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/partySystem.h"
+#include "qv/screens/windowManager.h"
 
 void CombatTurn::resetTurnValues(CCharacter& character)
 {

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
 #include "qv/gamecontrol/combatLog.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
+#include "krn_common/converterCommon.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/randomSystem.h"
@@ -19,8 +20,9 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
+#include "qv/screens/windowManager.h"
 
 namespace dialogue_animation_functions
 {

@@ -7,7 +7,7 @@
 #include "core/stream/fileStream.h"
 #include "krn_common/streamExtensions.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/dialogueManager.h"
 
 namespace
 {

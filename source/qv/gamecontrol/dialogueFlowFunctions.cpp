@@ -10,7 +10,8 @@
 #include "krn_common/gameIO.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/dialogueManager.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 
 namespace dialogue_flow_functions

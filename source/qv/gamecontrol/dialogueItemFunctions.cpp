@@ -10,9 +10,10 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKit.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/saturate.h"
+#include "qv/screens/windowManager.h"
 
 namespace dialogue_item_functions
 {

@@ -12,9 +12,10 @@
 #include "core/stream/memStream.h"
 #include "krn_common/charMarker.h"
 #include "krn_common/gameIO.h"
-#include "qv/character/character.h"
 #include "qnr/units/rtsUnit.h"
-#include "qv/gameSystems.h"
+#include "qv/character/character.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 CCharacter* CGC::createCharacter(const char* name, std::int32_t dbId, std::int32_t gameId, std::int32_t x,
                                  std::int32_t y, std::int32_t floor)

@@ -13,7 +13,6 @@
 #include "krn_common/gameMap.h"
 #include "qnr/shapes/staticShape.h"
 #include "qv/combat/combatSettings.h"
-#include "qv/gameSystems.h"
 #include "qv/partySystem.h"
 
 bool CGC::smSuppressPartySwap = false;

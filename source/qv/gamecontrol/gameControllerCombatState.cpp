@@ -1,6 +1,6 @@
 // The game controller's combat flag and what follows from it on the map.
 #include "krn_common/gameMap.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 void CGC::setInCombat(bool inCombat)
 {

@@ -1,6 +1,7 @@
 // The game controller's side of a fight: how it starts, how it ends, and
 // who gets control back afterwards.
 #include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 #include <string>
 
@@ -12,7 +13,6 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatSettings.h"
-#include "qv/gameSystems.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
 

@@ -1,7 +1,8 @@
 // The contents of the current level's containers: one item list per
 // container, named by its persistent id, kept in the level's ".citems" file.
 #include "console/runtime/consoleEval.h"
-#include "qv/gameSystems.h"
+#include "qv/gameLanguage.h"
+#include "qv/gamecontrol/gameController.h"
 
 String CGC::getContainerItemsPath()
 {

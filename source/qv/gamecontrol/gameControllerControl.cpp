@@ -14,7 +14,6 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 

@@ -2,7 +2,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/dialogs/platformMessageBox.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

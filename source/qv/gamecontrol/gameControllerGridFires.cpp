@@ -4,7 +4,7 @@
 #include "krn_common/gameIO.h"
 #include "math/mMatrix.h"
 #include "qnr/level/prefab.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

@@ -1,6 +1,7 @@
 // What the level scripts allow: travel to another location and combat. The
 // controller only keeps the answers; the scripts and the HUD ask for them.
 #include "console/runtime/consoleEval.h"
+#include "qv/gamecontrol/gameController.h"
 #include <strings.h>
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 
 #include "console/engine/consoleConstructor.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

@@ -19,8 +19,8 @@
 #include "krn_common/gameIO.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
 #include "qv/gameWorld.h"
+#include "qv/gamecontrol/gameController.h"
 
 namespace
 {

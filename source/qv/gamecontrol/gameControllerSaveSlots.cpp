@@ -13,7 +13,8 @@
 #include "core/stream/memStream.h"
 #include "core/stream/safeFileWrite.h"
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

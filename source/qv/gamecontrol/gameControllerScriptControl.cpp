@@ -1,6 +1,7 @@
 // The controller's script functions for the character the player acts
 // through, the camera on a character, the ironman save and item lists.
 #include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 #include "console/engine/consoleConstructor.h"
 #include "console/runtime/consoleVariables.h"
@@ -8,7 +9,6 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/modulePath.h"
 #include "qv/camera/rtsCamera.h"
-#include "qv/gameSystems.h"
 
 namespace
 {

@@ -12,8 +12,10 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/combat/combatKitScript.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/dialogueManager.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
+#include "qv/screens/windowManager.h"
 
 namespace player_action_functions
 {

@@ -9,11 +9,12 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/saturate.h"
+#include "qv/screens/invManager.h"
 
 namespace
 {

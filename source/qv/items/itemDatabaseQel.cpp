@@ -15,8 +15,8 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/itemList.h"
 #include "krn_common/modulePath.h"
-#include "qv/gameSystems.h"
 #include "qv/items/invItem.h"
+#include "qv/screens/invManager.h"
 
 ItemDatabaseQel::ItemDatabaseQel() : ItemDatabaseQel(Empty{})
 {

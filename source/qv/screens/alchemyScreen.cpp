@@ -17,7 +17,8 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/itemList.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/progressionTables.h"
 #include "qv/screens/invManager.h"
 #include "qv/screens/itemWorkshop.h"
 

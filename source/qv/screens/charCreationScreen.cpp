@@ -16,8 +16,8 @@
 #include "qnr/gui/guiObjectView.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
 #include "qv/gameWorld.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/screens/charScreenValues.h"
 #include "qv/screens/windowManager.h"
 

@@ -7,7 +7,7 @@
 #include "gui/core/guiCanvas.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 #include "qv/screens/charScreenValues.h"
 #include "qv/screens/windowManager.h"

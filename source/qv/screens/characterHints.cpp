@@ -19,7 +19,6 @@
 #include "qv/character/character.h"
 #include "qv/character/characterData.h"
 #include "qv/character/scriptFormula.h"
-#include "qv/gameSystems.h"
 #include "qv/progressionTables.h"
 #include "qv/screens/combatHints.h"
 #include "qv/screens/hudControls.h"

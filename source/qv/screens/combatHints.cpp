@@ -17,9 +17,9 @@
 #include "gui/controls/guiMLTextCtrl.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/screens/combatHints.h"
+#include "qv/screens/windowManager.h"
 
 namespace combat_hints
 {

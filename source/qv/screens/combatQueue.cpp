@@ -16,7 +16,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/screens/hudControls.h"
 #include "qv/screens/windowManager.h"
 

@@ -16,10 +16,13 @@
 #include "krn_common/itemList.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItemInfo.h"
+#include "qv/items/itemDatabaseQel.h"
+#include "qv/progressionTables.h"
 #include "qv/screens/craftScreen.h"
 #include "qv/screens/itemWorkshop.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

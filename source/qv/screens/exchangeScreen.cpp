@@ -14,7 +14,6 @@
 #include "krn_common/fbItemBitmapCtrl.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
 #include "qv/screens/invManager.h"
 #include "qv/screens/windowManager.h"
 

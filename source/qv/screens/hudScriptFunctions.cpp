@@ -16,7 +16,7 @@
 #include "qv/attackData.h"
 #include "qv/camera/cameraKRN.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/items/invItemInfo.h"

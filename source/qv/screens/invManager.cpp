@@ -6,7 +6,7 @@
 #include "console/runtime/scriptEvalState.h"
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 
 CInvManager::CInvManager() = default;
 CInvManager::~CInvManager()

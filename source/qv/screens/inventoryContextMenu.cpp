@@ -21,7 +21,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/screens/hudControls.h"

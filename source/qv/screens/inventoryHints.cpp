@@ -12,7 +12,7 @@
 #include "qv/attackData.h"
 #include "qv/character/character.h"
 #include "qv/character/scriptFormula.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/screens/combatHints.h"
 #include "qv/screens/hudControls.h"
 #include "qv/screens/invManager.h"

@@ -18,7 +18,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/screens/hudControls.h"
 #include "qv/screens/invManager.h"
 

@@ -9,7 +9,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/audioSystem.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/screens/alchemyScreen.h"
 #include "qv/screens/craftScreen.h"

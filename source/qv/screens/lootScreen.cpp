@@ -17,7 +17,7 @@
 #include "krn_common/itemList.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/gamecontrol/scriptInterface.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/screens/hudControls.h"

@@ -20,7 +20,7 @@
 #include "krn_common/gameIO.h"
 #include "qv/character/character.h"
 #include "qv/gameLanguage.h"
-#include "qv/gameSystems.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItemInfo.h"
 #include "qv/items/itemDatabaseQel.h"
 #include "qv/screens/craftScreen.h"

@@ -13,7 +13,9 @@
 #include "gui/controls/guiStackCtrl.h"
 #include "gui/core/guiControlProfile.h"
 #include "krn_common/fbSaveItemCtrl.h"
-#include "qv/gameSystems.h"
+#include "krn_common/gameIO.h"
+#include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {

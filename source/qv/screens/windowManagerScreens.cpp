@@ -10,8 +10,13 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "gui/core/guiCanvas.h"
-#include "qv/gameSystems.h"
+#include "krn_common/gameIO.h"
+#include "qv/gamecontrol/dialogueManager.h"
+#include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/screens/alchemyScreen.h"
+#include "qv/screens/craftScreen.h"
+#include "qv/screens/invManager.h"
 
 namespace
 {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "krn_common/gameIO.h"
-#include "qv/gameSystems.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {
