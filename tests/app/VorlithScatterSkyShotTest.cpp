@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shotWaits.h"
 #include "skyShotSupport.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
@@ -50,8 +51,8 @@ std::string scatterScript(const char* elevation)
            "new GameConnection(SceneClient);\n"
            "echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
            "Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-           "schedule(1500, 0, screenShot, \"shot\", \"PNG\");\n"
-           "schedule(2000, 0, quit);\n";
+           "function takeShot()\n{\n   screenShot(\"shot\", \"PNG\");\n   whenShotWritten(\"shot.png\", quit);\n}\n" +
+           test::kShotWaits + "whenGhosted(SceneClient, 2, takeShot);\n";
 }
 
 /// Runs the level at that elevation; the shot's path, or empty with the

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "shotWaits.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -27,8 +28,12 @@ namespace
 /// The GUI, a render pass with a mesh bin, and a local connection whose
 /// server side sends its datablocks, starts ghosting and gives the client
 /// the waypoint "Eye" to look through (a marker ghost carries its
-/// placement). A script adds its scene after this and calls startSession().
-const char kSession[] = "new GuiControlProfile(GuiDefaultProfile);\n"
+/// placement). A script adds its scene after this and calls
+/// startSession(ghosts) with the number of its objects the client is to
+/// hold before the shot; a function "addDecals" the script defines runs
+/// just before it.
+const std::string kSession = std::string(test::kShotWaits) +
+                        "new GuiControlProfile(GuiDefaultProfile);\n"
                         "new GuiControlProfile(GuiTooltipProfile);\n"
                         "new GuiCanvas(Canvas);\n"
                         "new RenderPassManager(DiffuseRenderPassManager);\n"
@@ -43,16 +48,18 @@ const char kSession[] = "new GuiControlProfile(GuiDefaultProfile);\n"
                         "}\n"
                         "function shot()\n"
                         "{\n"
+                        "   if (isFunction(addDecals))\n"
+                        "      addDecals();\n"
                         "   screenShot(\"scene\", \"PNG\");\n"
                         "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+                        "   whenShotWritten(\"scene.png\", quit);\n"
                         "}\n"
-                        "function startSession()\n"
+                        "function startSession(%ghosts)\n"
                         "{\n"
                         "   new GameConnection(SceneClient);\n"
                         "   echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
                         "   Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-                        "   schedule(1500, 0, shot);\n"
-                        "   schedule(2500, 0, quit);\n"
+                        "   whenGhosted(SceneClient, %ghosts, shot);\n"
                         "}\n";
 
 /// The point light's material for advanced lighting: its shader writes the
@@ -139,7 +146,7 @@ TEST(VorlithSceneShots, TheGameViewDrawsTheGhostedGround)
             "new GroundPlane(Ground) { squareSize = 16; material = GreenGround; };\n"
             "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 "
             "20\"; };\n"
-            "startSession();\n");
+            "startSession(2);\n");
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "ground.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
@@ -185,7 +192,7 @@ TEST(VorlithSceneShots, APlaneUnderARedPointLight)
                         "   brightness = 1; };\n"
                         "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 10\"; rotation = \"1 0 0 "
                         "90\"; };\n"
-                        "startSession();\n");
+                        "startSession(3);\n");
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "lit.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
@@ -255,7 +262,7 @@ TEST(VorlithSceneShots, TerrainGroundBlendsItsLayers)
             "new Zone(LitZone) { scale = \"400 400 200\"; useAmbientLightColor = true;\n"
             "   ambientLightColor = \"1 1 1 1\"; };\n"
             "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 0 60\"; rotation = \"1 0 0 90\"; };\n"
-            "startSession();\n");
+            "startSession(4);\n");
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "terrain.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
@@ -306,6 +313,7 @@ TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
     ASSERT_TRUE(test::writeSampleShapeFile((folder / "art" / "box.dts").string()));
     test::writeFile(
         folder / "view.cs",
+        std::string(test::kShotWaits) +
         "new GuiControlProfile(GuiDefaultProfile);\n"
         "new GuiControlProfile(GuiTooltipProfile);\n"
         "new GuiCanvas(Canvas);\n"
@@ -325,9 +333,8 @@ TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
         "GreenView.setCamera(30, 0, 0, 6);\n"
         "Canvas.setContent(%content);\n"
         "echo(\"radius \" @ RedView.getMyModelSphereRadius());\n"
-        "function shot() { screenShot(\"view\", \"PNG\"); }\n"
-        "schedule(800, 0, shot);\n"
-        "schedule(1500, 0, quit);\n");
+        "screenShot(\"view\", \"PNG\");\n"
+        "whenShotWritten(\"view.png\", quit);\n");
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "view.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
@@ -389,8 +396,7 @@ TEST(VorlithSceneShots, ADecalIsLitLikeTheGroundUnderIt)
                "   echo(\"plain \" @ decalManagerAddDecal(\"0 0 0\", \"0 0 1\", 0, 1, PlainDecal));\n"
                "   echo(\"glow \" @ decalManagerAddDecal(\"-5 0 0\", \"0 0 1\", 0, 1, GlowDecal));\n"
                "}\n"
-               "schedule(1000, 0, addDecals);\n"
-               "startSession();\n";
+               "startSession(" + std::string(light ? "3" : "2") + ");\n";
     };
     struct Run
     {
@@ -470,7 +476,7 @@ TEST(VorlithSceneShots, GroundCoverBillboardsOpenOutOnTheTerrain)
             "   maxElements = 3000; billboardUVs[0] = \"0 0 1 1\"; probability[0] = 1; sizeMin[0] = 1.5;\n"
             "   sizeMax[0] = 1.5; };\n"
             "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 -30 12\"; rotation = \"1 0 0 10\"; };\n"
-            "startSession();\n");
+            "startSession(3);\n");
     const test::ProgramRun run =
         test::runOnVirtualDisplay(folder, "cover.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "shotWaits.h"
 #include "skyShotSupport.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
@@ -74,7 +75,8 @@ std::string skyScript(const char* startTime, const char* play, const std::string
            "Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
            "schedule(1500, 0, shot, \"first\");\n"
            "schedule(2500, 0, shot, \"second\");\n"
-           "schedule(3000, 0, quit);\n";
+           "schedule(2500, 0, whenShotWritten, \"second.png\", quit);\n" +
+           test::kShotWaits;
 }
 
 fs::path writeSkyLevel(const char* tag, const char* startTime, const char* play,

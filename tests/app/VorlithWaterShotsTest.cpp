@@ -15,6 +15,7 @@
 #include <string>
 
 #include "roadShotSupport.h"
+#include "shotWaits.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -27,7 +28,7 @@ namespace
 /// The GUI, a render pass with a mesh, an object and a water bin, the
 /// reflection module's manager, and a local connection that ghosts the
 /// scene and looks through the waypoint "Eye".
-const char kWaterSession[] =
+const std::string kWaterSession = std::string(test::kShotWaits) +
     "new GuiControlProfile(GuiDefaultProfile);\n"
     "new GuiControlProfile(GuiTooltipProfile);\n"
     "new GuiCanvas(Canvas);\n"
@@ -50,14 +51,23 @@ const char kWaterSession[] =
     "   new GameConnection(SceneClient);\n"
     "   echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
     "   Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-    "   schedule(1500, 0, shotAbove);\n"
-    "   schedule(2500, 0, dive);\n"
-    "   schedule(3500, 0, shotBelow);\n"
-    "   schedule(4500, 0, quit);\n"
+    "   whenGhosted(SceneClient, 3, shotAbove);\n"
     "}\n"
-    "function shotAbove() { screenShot(\"above\", \"PNG\"); echo(\"ghosts \" @ SceneClient.getCount()); }\n"
-    "function dive() { Eye.position = \"0 0 -1\"; }\n"
-    "function shotBelow() { screenShot(\"below\", \"PNG\"); }\n";
+    "function shotAbove()\n"
+    "{\n"
+    "   screenShot(\"above\", \"PNG\");\n"
+    "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+    "   whenShotWritten(\"above.png\", dive);\n"
+    "}\n"
+    "// The eye moved under the surface on the server: the shot waits for its\n"
+    "// ghost, which the view looks through, to arrive there.\n"
+    "function dive()\n"
+    "{\n"
+    "   Eye.position = \"0 0 -1\";\n"
+    "   whenTrue(eyeUnderwater, shotBelow);\n"
+    "}\n"
+    "function eyeUnderwater() { return VectorDist(SceneClient.getControlObject().getPosition(), \"0 0 -1\") < 0.01; }\n"
+    "function shotBelow() { screenShot(\"below\", \"PNG\"); whenShotWritten(\"below.png\", quit); }\n";
 
 std::optional<std::array<std::uint8_t, 3>> pixel(const fs::path& png, int x, int y)
 {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "shotWaits.h"
 #include "skyShotSupport.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
@@ -53,7 +54,7 @@ inline std::filesystem::path roadShotFolder(const char* name)
 /// The GUI, a render pass with sky, terrain, mesh, decal and water bins, and a
 /// local connection that ghosts to its client and looks through "Eye",
 /// which the scene places 60 m up looking down. startSession() waits for
-/// ghosts, shoots "<shot>.png" and quits; the script adds its scene (see
+/// the ghosts, shoots "<shot>.png" and quits; the script adds its scene (see
 /// roadShotScene) and calls it.
 inline std::string roadShotSession(const std::string& shot, std::uint32_t ghosts)
 {
@@ -76,27 +77,21 @@ inline std::string roadShotSession(const std::string& shot, std::uint32_t ghosts
            shot +
            "\", \"PNG\");\n"
            "   echo(\"ghosts \" @ SceneClient.getCount());\n"
+           "   whenShotWritten(\"" +
+           shot +
+           ".png\", quit);\n"
            "}\n"
            "function startSession()\n"
            "{\n"
            "   new GameConnection(SceneClient);\n"
            "   echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
            "   Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-           "   schedule(500, 0, waitForGhosts, 0);\n"
-           "}\n"
-           "// Every ghost of the scene: then a few frames more.\n"
-           "function waitForGhosts(%tries)\n"
-           "{\n"
-           "   if (SceneClient.getCount() >= " +
+           "   // Every ghost of the scene, then the shot.\n"
+           "   whenGhosted(SceneClient, " +
            std::to_string(ghosts) +
-           " || %tries >= 100)\n"
-           "   {\n"
-           "      schedule(600, 0, shot);\n"
-           "      schedule(1200, 0, quit);\n"
-           "      return;\n"
-           "   }\n"
-           "   schedule(100, 0, waitForGhosts, %tries + 1);\n"
-           "}\n";
+           ", shot);\n"
+           "}\n" +
+           kShotWaits;
 }
 
 /// The level (its info, a lit zone and the eye), with the flat blue
