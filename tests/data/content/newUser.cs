@@ -17,11 +17,36 @@ function newUserNext(%ms, %step)
    scheduleRealTime(%ms, %step @ "();");
 }
 
+// The next step once the condition (script text) holds, looked at every
+// 20 ms of the wall clock; after 20 s the step comes all the same and what
+// it reports shows what is missing. One wait at a time.
+function newUserWhen(%condition, %step)
+{
+   $newUserCondition = %condition;
+   $newUserStep = %step;
+   newUserPoll(0);
+}
+
+function newUserPoll(%tries)
+{
+   eval("$newUserHolds = " @ $newUserCondition @ ";");
+   if ($newUserHolds || %tries >= 1000)
+      return call($newUserStep);
+   scheduleRealTime(20, "newUserPoll(" @ (%tries + 1) @ ");");
+}
+
+// The next step once the screenshot is in the user data folder: the canvas
+// writes it whole within the frame that takes it.
+function newUserAfterShot(%name, %step)
+{
+   newUserWhen("fileSize(getUserPath() @ \"" @ %name @ ".png\") > 0", %step);
+}
+
 function newUserMenu()
 {
    newUserSay("content " @ Canvas.getContent().getName());
    screenShot("newUserMenu", "PNG");
-   schedule(1500, 0, newUserNewGame);
+   newUserAfterShot("newUserMenu", newUserNewGame);
 }
 
 function newUserNewGame()
@@ -49,7 +74,7 @@ function newUserNameless()
    MBYN_yes.performClick();
    newUserSay("hint " @ CCS_hint.text);
    newUserSay("still " @ apmsGetWindowState("CharCreationScreen"));
-   schedule(1500, 0, newUserNamed);
+   newUserAfterShot("newUserCreation", newUserNamed);
 }
 
 function newUserNamed()
@@ -73,7 +98,7 @@ function newUserPlay()
       if (("PG_btn_ally" @ %i).isVisible())
          newUserSay("ally " @ %i SPC ("PG_btn_ally" @ %i).getText());
    screenShot("newUserPlay", "PNG");
-   newUserNext(1500, newUserInventory);
+   newUserAfterShot("newUserPlay", newUserInventory);
 }
 
 // The inventory from the play screen's button: the stats, then the sword
@@ -84,7 +109,7 @@ function newUserInventory()
    newUserSay("inventory " @ apmsGetWindowState("InventoryScreen"));
    newUserSay("stats " @ IS_str.text SPC IS_dex.text SPC IS_con.text SPC IS_per.text SPC IS_int.text SPC IS_cha.text);
    screenShot("newUserInventory", "PNG");
-   newUserNext(1500, newUserEquip);
+   newUserAfterShot("newUserInventory", newUserEquip);
 }
 
 function newUserEquip()
@@ -127,13 +152,13 @@ function newUserTalk()
 function newUserFight()
 {
    dlgTeleportTo(17, 19, 0, "n");
-   newUserNext(2000, newUserQueue);
+   newUserWhen("isInCombat() && getWordCount(newUserCards()) >= 7", newUserQueue);
 }
 
-function newUserQueue()
+/// The fighters the combat queue shows a card for, by their ids.
+function newUserCards()
 {
-   newUserSay("in combat " @ isInCombat());
-   %cards = 0;
+   %shown = "";
    for (%r = 0; %r < PG_CombatQueue.getCount(); %r++)
    {
       %row = PG_CombatQueue.getObject(%r);
@@ -142,13 +167,22 @@ function newUserQueue()
          %layer = %row.getObject(%c).getCount() > 0 ? %row.getObject(%c).getObject(0) : "";
          if (%layer $= "" || %layer.charID $= "")
             continue;
-         %cards++;
          %shown = %shown SPC %layer.charID;
          // A card names its fighter in its tooltip.
          if (%layer.charID == 103)
-            %tam = %layer.tooltip;
+            $newUserTam = %layer.tooltip;
       }
    }
+   return trim(%shown);
+}
+
+function newUserQueue()
+{
+   newUserSay("in combat " @ isInCombat());
+   %ids = newUserCards();
+   %cards = getWordCount(%ids);
+   %shown = " " @ %ids;
+   %tam = $newUserTam;
    foreach$ (%id in "1 102 103 104 106 107 108")
       if (strstr(%shown @ " ", " " @ %id @ " ") >= 0)
          %fighters = %fighters SPC %id;
@@ -157,7 +191,7 @@ function newUserQueue()
    // Nobody is hurt while the picture is taken.
    cheatImmortal(true);
    screenShot("newUserCombat", "PNG");
-   newUserNext(300, newUserWinFight);
+   newUserAfterShot("newUserCombat", newUserWinFight);
 }
 
 function newUserWinFight()
@@ -216,7 +250,7 @@ function newUserClickChest()
    screenShot("newUserAim", "PNG");
    Canvas.cursorClick(0, true);
    Canvas.cursorClick(0, false);
-   newUserNext(1000, newUserChestOpened);
+   newUserWhen("apmsGetWindowState(\"LootScreen\") == 1", newUserChestOpened);
 }
 
 function newUserChestOpened()
@@ -226,7 +260,7 @@ function newUserChestOpened()
       %listed = %listed SPC fileBase(("LS_right_item_" @ %i).bitmap);
    newUserSay("chest " @ apmsGetWindowState("LootScreen") @ " lists" @ %listed);
    screenShot("newUserChest", "PNG");
-   newUserNext(500, newUserEmptyChest);
+   newUserAfterShot("newUserChest", newUserEmptyChest);
 }
 
 function newUserEmptyChest()
@@ -301,7 +335,7 @@ function newUserList()
    newUserSay("listed demo " @ isObject($newUserSave) SPC newUserInside($newUserSave, SL_stack));
    newUserClick($newUserSave);
    screenShot("newUserSaveLoad", "PNG");
-   newUserNext(300, newUserUndoable);
+   newUserAfterShot("newUserSaveLoad", newUserUndoable);
 }
 
 function newUserUndoable()
@@ -336,7 +370,7 @@ function newUserLoaded()
 function newUserStairs()
 {
    dlgTeleportTo(21, 19, 0, "n");
-   newUserNext(3000, newUserEnd);
+   newUserWhen("isObject(MessageBoxOKDlg) && MessageBoxOKDlg.isAwake()", newUserEnd);
 }
 
 function newUserEnd()
