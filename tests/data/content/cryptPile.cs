@@ -43,7 +43,16 @@ function cryptPileClick()
    cryptPileMouseTo(PlayGui.project("-5.5 3.5 0.8"));
    Canvas.cursorClick(0, true);
    Canvas.cursorClick(0, false);
-   schedule(300, 0, cryptPileChoose);
+   cryptPileWhenMenu(0);
+}
+
+// The menu of bodies, once it shows (looked at every frame, for at most
+// 20 s of the level's time).
+function cryptPileWhenMenu(%tries)
+{
+   if (RightclickMenu.isAwake() || %tries >= 1000)
+      return cryptPileChoose();
+   schedule(20, 0, cryptPileWhenMenu, %tries + 1);
 }
 
 function cryptPileChoose()
