@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shotWaits.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 
@@ -89,9 +90,14 @@ TEST(VorlithCameraView, TheGameViewRendersALocalConnectionAndIsCaptured)
                     "setZoomSpeed(0);\n"
                     "setFov(60);\n"
                     "echo(\"before \" @ $cameraFov);\n"
-                    "function shot() { screenShot(\"view\", \"PNG\"); echo(\"after \" @ $cameraFov); }\n"
-                    "schedule(500, 0, shot);\n"
-                    "schedule(1500, 0, quit);\n");
+                    "function shot()\n"
+                    "{\n"
+                    "   screenShot(\"view\", \"PNG\");\n"
+                    "   echo(\"after \" @ $cameraFov);\n"
+                    "   whenShotWritten(\"view.png\", quit);\n"
+                    "}\n"
+                    "schedule(500, 0, shot);\n" +
+                        std::string(test::kShotWaits));
     // The folder is the player's home, so the user data folder that takes
     // the screenshot goes with it.
     const test::ProgramRun run =

@@ -39,7 +39,15 @@ TEST(VorlithItemsPlayers, AnItemFallsOntoABoxAndAPlayerTakesAControlObject)
         "   $item.delete(); $player.delete(); $other.delete(); $box.delete();\n"
         "   quit();\n"
         "}\n"
-        "schedule(2000, 0, report);\n");
+        "// The report once the item has come to rest on the box, looked at every\n"
+        "// 20 ms for at most 20 s.\n"
+        "function whenAtRest(%tries)\n"
+        "{\n"
+        "   if ($item.isAtRest() || %tries >= 1000)\n"
+        "      return report();\n"
+        "   schedule(20, 0, whenAtRest, %tries + 1);\n"
+        "}\n"
+        "whenAtRest(0);\n");
     const test::ProgramRun run = test::runProgram(folder, "scripts/run.cs", "SDL_VIDEODRIVER=dummy ");
     const std::string& output = run.output;
     EXPECT_EQ(run.status, 0) << output;

@@ -39,7 +39,16 @@ function cryptPlayState(%when)
 function cryptPlayEnterGuardRoom()
 {
    dlgTeleportTo(17, 19, 0, "n");
-   schedule(1000, 0, cryptPlayFight);
+   cryptPlayWhenInCombat(0);
+}
+
+// The fight once the bandits have seen the party, looked at every 20 ms for
+// at most 20 s.
+function cryptPlayWhenInCombat(%tries)
+{
+   if (isInCombat() || %tries >= 1000)
+      return cryptPlayFight();
+   schedule(20, 0, cryptPlayWhenInCombat, %tries + 1);
 }
 
 // The bandits take their turns against a party that cannot be hurt, while
