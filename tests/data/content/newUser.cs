@@ -381,4 +381,6 @@ function newUserEnd()
    MM_quit.performClick();
 }
 
-schedule(600, 0, newUserMenu);
+// The first step once the title screen shows.
+newUserWhen("isObject(Canvas) && isObject(Canvas.getContent()) && Canvas.getContent().getName() $= \"MainMenuGui\"",
+            newUserMenu);
