@@ -4,6 +4,7 @@
 // the view's callbacks, "onHandleRectChange" and "handleRect=<box>" for each
 // drag step of the handles; 1.5 s after the last step it takes "debugger.png"
 // and quits.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
@@ -38,8 +39,7 @@ function DbgHandles::onHandleRectChange(%this)
 }
 function takeShot()
 {
-   screenShot("debugger", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("debugger", "");
 }
 function sayReady()
 {
