@@ -26,9 +26,9 @@ function CurveParticles::onPlotPointAdded(%this, %plot, %point, %index)
    CurveGraph.setGraphType(0, "bar");
    for (%i = 0; %i < 10; %i++)
       CurveGraph.addDatum(0, 50);
-   schedule(1000, 0, takeShot);
+   schedule(1000, 0, shootCurves);
 }
-function takeShot()
+function shootCurves()
 {
    takeShot("curves", "");
 }

@@ -35,9 +35,9 @@ function DbgHandles::onHandleRectChange(%this)
    echo("onHandleRectChange");
    echo("handleRect=" @ %this.handleRect);
    cancel($dbgShot);
-   $dbgShot = schedule(1500, 0, takeShot);
+   $dbgShot = schedule(1500, 0, shootDebugger);
 }
-function takeShot()
+function shootDebugger()
 {
    takeShot("debugger", "");
 }
