@@ -445,8 +445,12 @@ TEST(ShowcaseProgramLookups, EscapeQuitsTheShowcase)
         "timeout -k 10 180 " +
         test::onVirtualDisplay("sh drive.sh");
     test::ProgramRun run = test::runCommand(command);
-    // Now and then xdotool finds no window of the program on a new display.
-    for (int again = 0; again < 2 && test::hasLine(run.output, "window="); ++again)
+    // Now and then xdotool finds no window of the program on a new display,
+    // or the leak checker's own tracer crashes at exit (it says nothing of
+    // the program).
+    for (int again = 0; again < 2 && (test::hasLine(run.output, "window=") ||
+                                      run.output.find("Tracer caught signal") != std::string::npos);
+         ++again)
         run = test::runCommand(command);
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;
