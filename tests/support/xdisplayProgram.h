@@ -82,6 +82,43 @@ inline std::string xdisplayDriveEnd()
            "cat out.txt\n";
 }
 
+/// Script lines of a run that shows what it did in screenshots:
+/// takeShot(NAME, NEXT) takes the screenshot NAME, prints "shot NAME" once
+/// it is written, then calls the function NEXT, or quits when NEXT is empty.
+/// The picture is written whole at the end of the frame that follows the
+/// request, before any later scheduled call runs, so the run looks for the
+/// file every 50 ms (for ten seconds at most: a shot that never comes still
+/// goes on, and the check of the picture fails). A run that never gets that
+/// far quits after 90 seconds.
+inline std::string screenShotScript()
+{
+    return R"(
+function takeShot(%name, %next)
+{
+   screenShot(%name, "PNG");
+   schedule(50, 0, shotWritten, %name, %next, 0);
+}
+function shotWritten(%name, %next, %tries)
+{
+   if (fileSize(getUserPath() @ %name @ ".png") <= 0 && %tries < 200)
+      return schedule(50, 0, shotWritten, %name, %next, %tries + 1);
+   echo("shot " @ %name);
+   if (%next $= "")
+      quit();
+   else
+      call(%next);
+}
+schedule(90000, 0, quit);
+)";
+}
+
+/// Writes screenShotScript() into the folder as "takeShot.cs", for a script
+/// of the folder to run before its first takeShot.
+inline void writeShotScript(const std::filesystem::path& folder)
+{
+    writeFile(folder / "takeShot.cs", screenShotScript());
+}
+
 /// Script of a play script that works in a level: whenLevelShown(FUNCTION)
 /// calls the function once the level has reached the program's own client,
 /// that is once the client's connection has its control object (the game

@@ -61,6 +61,7 @@ TEST(ColorEditorsProgram, ConsoleDecoyPickerAndGradientOnAVirtualDisplay)
 
     const fs::path folder = test::builtGameCopy("vorlith_color_editors");
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "colorEditors.cs", folder / "editors.cs");
+    test::writeShotScript(folder);
     const fs::path shots = folder / "user";
     test::writeFile(
         folder / "drive.sh",

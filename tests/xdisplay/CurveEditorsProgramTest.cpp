@@ -27,6 +27,7 @@ TEST(CurveEditorsProgram, FilterKnotParticlePointAndBarsOnAVirtualDisplay)
     const fs::path folder = test::builtGameCopy("vorlith_curve_editors");
     const fs::path data = fs::path(test::dataFolder()) / "gui";
     fs::copy_file(data / "curveEditors.cs", folder / "curves.cs");
+    test::writeShotScript(folder);
     fs::copy_file(data / "curveEditors.gui", folder / "curveEditors.gui");
     const fs::path shots = folder / "user";
     // The filter sits at (20, 20), 200 wide: its fourth of seven knots is

@@ -27,6 +27,7 @@ TEST(DebuggerViewProgram, BreakpointWatchAndHandleDragOnAVirtualDisplay)
     const fs::path folder = test::builtGameCopy("vorlith_debugger_view");
     const fs::path data = fs::path(test::dataFolder()) / "gui";
     fs::copy_file(data / "debuggerView.cs", folder / "debugger.cs");
+    test::writeShotScript(folder);
     fs::copy_file(data / "debuggerView.gui", folder / "debuggerView.gui");
     fs::copy_file(data / "debuggerWatched.cs", folder / "watched.cs");
     const fs::path shots = folder / "user";

@@ -53,6 +53,7 @@ TEST(GuiButtonsProgram, EachButtonClicksOnAVirtualDisplayAndTheShotShowsTheOnPie
     const fs::path folder = test::freshFolder("vorlith_gui_buttons");
     for (const char* name : {"buttons.gui", "buttonClicks.cs"})
         fs::copy_file(fs::path(test::dataFolder()) / "gui" / name, folder / name);
+    test::writeShotScript(folder);
     const ColorI checks[6] = {ColorI(90, 90, 90),   ColorI(0, 200, 0), ColorI(40, 40, 40),
                               ColorI(0, 90, 0),     ColorI(140, 140, 140), ColorI(0, 140, 0)};
     const ColorI radios[6] = {ColorI(60, 60, 160),  ColorI(220, 120, 0), ColorI(30, 30, 80),

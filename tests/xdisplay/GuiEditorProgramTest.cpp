@@ -31,6 +31,7 @@ TEST(GuiEditorProgram, MovesAGuideAndADeleteShowInTheShotAndTheSavedSelectionLoa
     const fs::path folder = test::builtGameCopy("vorlith_gui_editor");
     for (const char* name : {"guiEditor.gui", "guiEditor.cs", "guiEditorLoad.cs", "guiEditorProfiles.cs"})
         fs::copy_file(fs::path(test::dataFolder()) / "gui" / name, folder / name);
+    test::writeShotScript(folder);
     const fs::path shots = folder / "user";
 
     // The content and the editor over it lie at canvas y 20 below the

@@ -42,6 +42,7 @@ TEST(GuiMLTextProgram, LinkSelectionCopyAndTypingOnAVirtualDisplay)
 
     const fs::path folder = test::freshFolder("vorlith_gui_markup");
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "markupText.cs", folder / "markupText.cs");
+    test::writeShotScript(folder);
     const std::string png = greenSquare();
     ASSERT_FALSE(png.empty());
     test::writeFile(folder / "pic.png", png);

@@ -40,6 +40,7 @@ TEST(GuiWindowCollapseProgram, ADroppedWindowJoinsTheStackAndFollowsTheCollapse)
 
     const fs::path folder = test::freshFolder("vorlith_gui_collapse");
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "collapseGroups.cs", folder / "collapseGroups.cs");
+    test::writeShotScript(folder);
     const std::string skin = test::windowSkinPng();
     ASSERT_FALSE(skin.empty());
     test::writeFile(folder / "window.png", skin);

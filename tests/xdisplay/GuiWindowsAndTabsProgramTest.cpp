@@ -39,6 +39,7 @@ TEST(GuiWindowsAndTabsProgram, WindowsSnapResizeAndMinimiseTabsSelectAndTheSwatc
 
     const fs::path folder = test::freshFolder("vorlith_gui_windows");
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "windowsAndTabs.cs", folder / "windowsAndTabs.cs");
+    test::writeShotScript(folder);
     const std::string skin = test::windowSkinPng();
     ASSERT_FALSE(skin.empty());
     test::writeFile(folder / "window.png", skin);

@@ -53,6 +53,7 @@ TEST(ScrollLogProgram, TheWheelScrollsTheLogAClickPicksARowAndTheShotShowsTheThu
     const fs::path folder = test::freshFolder("vorlith_scroll_log");
     for (const char* name : {"scrollLog.gui", "scrollLog.cs"})
         fs::copy_file(fs::path(test::dataFolder()) / "gui" / name, folder / name);
+    test::writeShotScript(folder);
     const std::string skin = test::scrollSkinPng();
     ASSERT_FALSE(skin.empty());
     test::writeFile(folder / "skin.png", skin);

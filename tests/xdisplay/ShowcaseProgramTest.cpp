@@ -416,8 +416,9 @@ TEST(ShowcaseProgramLookups, AMissingLightMaterialIsNamedOnce)
     fs::remove_all(folder);
 }
 
-// Shown without a frame count the level stays until the player quits:
-// Escape typed at the window ends the run.
+// A plain run starts at the title screen and stays until the player quits:
+// Escape typed at the window ends the run. The keys go once the window is
+// shown (the title screen prints nothing of its own to wait for).
 TEST(ShowcaseProgramLookups, EscapeQuitsTheShowcase)
 {
     if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
@@ -428,9 +429,7 @@ TEST(ShowcaseProgramLookups, EscapeQuitsTheShowcase)
     test::writeFile(
         folder / "drive.sh",
         std::string("HOME='") + folder.string() + "' '" + test::vorlithPath() +
-            "' main.cs > out.txt 2>&1 & p=$!\n"
-            "for i in $(seq 300); do grep -qs 'Ghost Always objects received' out.txt && break; "
-            "kill -0 $p 2>/dev/null || break; sleep 0.1; done\n" +
+            "' main.cs > out.txt 2>&1 & p=$!\n" +
             test::xdisplayFindWindow() +
             "for i in $(seq 20); do\n"
             "  [ -n \"$w\" ] || break\n"
@@ -446,8 +445,12 @@ TEST(ShowcaseProgramLookups, EscapeQuitsTheShowcase)
         "timeout -k 10 180 " +
         test::onVirtualDisplay("sh drive.sh");
     test::ProgramRun run = test::runCommand(command);
-    // Now and then xdotool finds no window of the program on a new display.
-    for (int again = 0; again < 2 && test::hasLine(run.output, "window="); ++again)
+    // Now and then xdotool finds no window of the program on a new display,
+    // or the leak checker's own tracer crashes at exit (it says nothing of
+    // the program).
+    for (int again = 0; again < 2 && (test::hasLine(run.output, "window=") ||
+                                      run.output.find("Tracer caught signal") != std::string::npos);
+         ++again)
         run = test::runCommand(command);
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;

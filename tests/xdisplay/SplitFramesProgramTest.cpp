@@ -29,6 +29,7 @@ TEST(SplitFramesProgram, DragsAndAClickReshapeThePanelsAndTheShotShowsThem)
     const fs::path folder = test::freshFolder("vorlith_split_frames");
     for (const char* name : {"splitFrames.gui", "splitFrames.cs"})
         fs::copy_file(fs::path(test::dataFolder()) / "gui" / name, folder / name);
+    test::writeShotScript(folder);
     const fs::path output = folder / "shots";
 
     // Each gesture is tried again until its echo comes, since one sent

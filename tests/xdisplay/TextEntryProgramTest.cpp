@@ -25,6 +25,7 @@ TEST(TextEntryProgram, TypingCopyingSteppingAndSlidingOnAVirtualDisplay)
 
     const fs::path folder = test::builtGameCopy("vorlith_text_entry");
     fs::copy_file(fs::path(test::dataFolder()) / "gui" / "textEntry.cs", folder / "entry.cs");
+    test::writeShotScript(folder);
     const fs::path shots = folder / "user";
     test::writeFile(
         folder / "drive.sh",

@@ -30,6 +30,7 @@ TEST(TextListProgram, AClickSelectsDownMovesAndHoverLightsBothTexts)
     const fs::path folder = test::freshFolder("vorlith_text_list");
     for (const char* name : {"textList.gui", "textList.cs"})
         fs::copy_file(fs::path(test::dataFolder()) / "gui" / name, folder / name);
+    test::writeShotScript(folder);
     const fs::path output = folder / "shots";
 
     // Each step is tried again until its echo comes; every wait is bounded.

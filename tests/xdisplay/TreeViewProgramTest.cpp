@@ -36,6 +36,7 @@ TEST(TreeViewProgram, OpeningDraggingAndRenamingOnAVirtualDisplay)
     const fs::path folder = test::builtGameCopy("vorlith_tree_view_program");
     for (const char* name : {"treeView.gui", "treeViewDrive.cs"})
         fs::copy_file(fs::path(test::dataFolder()) / "gui" / name, folder / name);
+    test::writeShotScript(folder);
     const std::string skin = test::bitmapArrayPng(std::vector<Point2I>(13, Point2I(16, 20)),
                                                   [](std::int32_t entry) { return treePiece(entry); });
     ASSERT_FALSE(skin.empty());

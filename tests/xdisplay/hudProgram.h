@@ -17,6 +17,7 @@
 #include "support/characterDatabaseFile.h"
 #include "support/gridFile.h"
 #include "support/tempFolder.h"
+#include "support/xdisplayProgram.h"
 #include "support/testPaths.h"
 #include "support/tsShapeFixture.h"
 
@@ -37,30 +38,6 @@ inline bool writeHudProgramFolder(const std::filesystem::path& folder, const std
     const std::string database = characterDatabaseBytes(characters);
     writeFile(folder / "chars.dat", database);
     return !database.empty();
-}
-
-/// Script lines of a run that shows what it did in screenshots:
-/// takeShot(NAME, NEXT) takes the screenshot NAME, prints "shot NAME" once
-/// it is written, then calls the function NEXT, or quits when NEXT is empty.
-/// A run that never gets that far quits after 90 seconds.
-inline std::string screenShotScript()
-{
-    return R"(
-function takeShot(%name, %next)
-{
-   screenShot(%name, "PNG");
-   schedule(600, 0, shotWritten, %name, %next);
-}
-function shotWritten(%name, %next)
-{
-   echo("shot " @ %name);
-   if (%next $= "")
-      quit();
-   else
-      call(%next);
-}
-schedule(90000, 0, quit);
-)";
 }
 
 /// The script's start: the databases, the bodies' data blocks HudUnitData

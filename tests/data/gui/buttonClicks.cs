@@ -2,6 +2,7 @@
 // the program finds. Each click echoes the button and the bound variables;
 // the click on the swatch, the last one, takes a screenshot ("buttons.png"
 // in the user folder) and ends the run.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -29,8 +30,7 @@ function SwatchBtn::onClick(%this)
 }
 function shoot()
 {
-   screenShot("buttons", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("buttons", "");
 }
 
 new GuiCanvas(Canvas);

@@ -2,6 +2,7 @@
 // window. A drop stacks the second under the first; a click on the first's
 // title collapses it and pulls the second up. The callbacks echo what
 // happened; "collapsed.png" is taken after the collapse, which ends the run.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 $pref::Video::mode = "800 600 false 32 60 0";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
@@ -26,9 +27,7 @@ function GuiWindowCtrl::onCollapse(%this)
 }
 function shoot(%name)
 {
-   screenShot(%name, "PNG");
-   echo("shot " @ %name);
-   schedule(1100, 0, quit);
+   takeShot(%name, "");
 }
 
 new GuiCanvas(Canvas);

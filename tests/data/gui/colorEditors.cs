@@ -6,6 +6,7 @@
 // the button clicks, "pick=<x> <y> <colour>" after each read-back of the
 // picker and, a moment after the gradient's press, "stops=<count>" and
 // "stop=<colour>" of the new stop; then it takes "editors.png" and quits.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
@@ -65,8 +66,7 @@ function reportStop()
 {
    echo("stops=" @ EdGradient.getColorCount());
    echo("stop=" @ EdGradient.getColor(1));
-   screenShot("editors", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("editors", "");
 }
 function sayReady() { echo("ready"); }
 schedule(800, 0, sayReady);

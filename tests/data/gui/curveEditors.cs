@@ -2,6 +2,7 @@
 // when a drag on the filter curve ends, and for the particle graph's new
 // point "onPlotPointAdded=<plot> <x y> <index>"; then it adds ten bars to
 // the graph, takes "curves.png" a moment later and quits.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
@@ -25,12 +26,11 @@ function CurveParticles::onPlotPointAdded(%this, %plot, %point, %index)
    CurveGraph.setGraphType(0, "bar");
    for (%i = 0; %i < 10; %i++)
       CurveGraph.addDatum(0, 50);
-   schedule(1000, 0, takeShot);
+   schedule(1000, 0, shootCurves);
 }
-function takeShot()
+function shootCurves()
 {
-   screenShot("curves", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("curves", "");
 }
 function sayReady() { echo("ready"); }
 schedule(800, 0, sayReady);

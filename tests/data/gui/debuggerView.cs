@@ -4,6 +4,7 @@
 // the view's callbacks, "onHandleRectChange" and "handleRect=<box>" for each
 // drag step of the handles; 1.5 s after the last step it takes "debugger.png"
 // and quits.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
@@ -34,12 +35,11 @@ function DbgHandles::onHandleRectChange(%this)
    echo("onHandleRectChange");
    echo("handleRect=" @ %this.handleRect);
    cancel($dbgShot);
-   $dbgShot = schedule(1500, 0, takeShot);
+   $dbgShot = schedule(1500, 0, shootDebugger);
 }
-function takeShot()
+function shootDebugger()
 {
-   screenShot("debugger", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("debugger", "");
 }
 function sayReady()
 {

@@ -4,6 +4,7 @@
 // the user folder) is taken, the first control is selected and saved to
 // "edited.gui", and the run ends.
 exec("./guiEditorProfiles.cs");
+exec("takeShot.cs");
 
 function GeEditor::onSelect(%this, %ctrl)
 {
@@ -20,15 +21,14 @@ function GeEditor::onDelete(%this)
 }
 function shoot()
 {
-   screenShot("guiEditor", "PNG");
-   schedule(500, 0, save);
+   takeShot("guiEditor", "save");
 }
 function save()
 {
    GeEditor.select(GeFirst);
    GeEditor.saveSelection("edited.gui");
    echo("saved");
-   schedule(1100, 0, quit);
+   quit();
 }
 function watch()
 {

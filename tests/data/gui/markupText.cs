@@ -2,6 +2,7 @@
 // The link click and the typed text are echoed; once the edit holds "hi"
 // the clipboard and the edit's text are echoed, a screenshot is taken
 // ("markup.png" in the user folder) and the run ends.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -45,8 +46,7 @@ function waitForEdit()
 }
 function shoot()
 {
-   screenShot("markup", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("markup", "");
 }
 waitForEdit();
 echo("ready");

@@ -3,6 +3,7 @@
 // before it says "ready". A scroll and a picked message are echoed with the
 // scroll position; the picked message takes a screenshot ("scrollLog.png"
 // in the user folder) and ends the run.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -31,8 +32,7 @@ function LogView::onMessageSelected(%this, %level, %text)
 }
 function shoot()
 {
-   screenShot("scrollLog", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("scrollLog", "");
 }
 function toTop()
 {

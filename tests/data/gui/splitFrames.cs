@@ -3,6 +3,7 @@
 // set's column offset whenever they change; the rollout's fold is echoed
 // and, half a second later, a screenshot ("splitFrames.png" in the user
 // folder) is taken and the run ends.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -28,8 +29,7 @@ function shoot()
 {
    echo("credits " @ SfCreditsText.getPosition());
    echo("panels " @ SfLeft.getExtent() @ " " @ SfRight.getPosition() @ " " @ SfRight.getExtent());
-   screenShot("splitFrames", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("splitFrames", "");
 }
 function watch()
 {

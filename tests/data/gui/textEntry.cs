@@ -4,6 +4,7 @@
 // at every arrow release of the number. The slider's release (its command)
 // reports the edit's text, the clipboard, the number and the slider's
 // value, takes "entry.png" and quits.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
@@ -42,8 +43,7 @@ function report()
    echo("clipboard=" @ getClipboard());
    echo("number=" @ Number.getText());
    echo("slider=" @ Slider.getValue());
-   screenShot("entry", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("entry", "");
 }
 function sayReady() { echo("ready"); }
 schedule(800, 0, sayReady);

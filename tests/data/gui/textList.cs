@@ -3,6 +3,7 @@
 // of row 3. A selection is echoed with the row's id; hovering the markup
 // text takes a screenshot ("textList.png" in the user folder) and ends the
 // run.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -34,8 +35,7 @@ function hovered()
 }
 function shoot()
 {
-   screenShot("textList", "PNG");
-   schedule(1100, 0, quit);
+   takeShot("textList", "");
 }
 function sayReady()
 {

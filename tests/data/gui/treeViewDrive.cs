@@ -2,6 +2,7 @@
 // a tree showing the group "Scene": groups A (lamp, chair) and B, then rug
 // and box. Scene is open, A closed. Once "lamp2" exists the script echoes
 // B's members and the new name, takes "tree.png" and quits.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
@@ -48,9 +49,7 @@ function watchRename()
 
 function shoot()
 {
-   screenShot("tree", "PNG");
-   echo("shot");
-   schedule(1100, 0, quit);
+   takeShot("tree", "");
 }
 
 schedule(200, 0, watchRename);

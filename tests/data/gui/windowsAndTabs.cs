@@ -3,6 +3,7 @@
 // graphics adapter the program finds. The callbacks echo what happened;
 // "touching.png" is taken after the second tab was chosen and
 // "minimised.png" after the minimise, which ends the run.
+exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
 $pref::Video::mode = "800 600 false 32 60 0";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
@@ -55,10 +56,10 @@ function SwatchGrab::onMouseDown(%this, %modifier, %point, %clicks)
 }
 function shoot(%name, %last)
 {
+   if (%last)
+      return takeShot(%name, "");
    screenShot(%name, "PNG");
    echo("shot " @ %name);
-   if (%last)
-      schedule(1100, 0, quit);
 }
 
 new GuiCanvas(Canvas);
