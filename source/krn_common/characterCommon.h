@@ -21,6 +21,7 @@
 #include "core/stream/iStreamable.h"
 #include "core/util/str.h"
 #include "krn_common/itemList.h"
+#include "krn_common/tilePos.h"
 #include "krn_common/unitCmd.h"
 #include "math/mPoint3.h"
 #include "qv/civilAiCmd.h"
@@ -29,22 +30,6 @@ class GameBase;
 class GameBuilding;
 class RTSUnit;
 class SimObject;
-
-/// A tile of the grid: x, y and a floor.
-struct TilePos
-{
-    std::int32_t x = -1;
-    std::int32_t y = -1;
-    std::int32_t floor = 0;
-    bool operator==(const TilePos&) const = default;
-};
-
-struct TilePoint
-{
-    std::int32_t x = 0;
-    std::int32_t y = 0;
-    bool operator==(const TilePoint&) const = default;
-};
 
 /// What line-of-fire queries read of a weapon: its class, the first attack
 /// it allows (-1 for none) and the item database's keywords that name its

@@ -19,9 +19,10 @@
 #include "collision/rayHitInfo.h"
 #include "core/util/str.h"
 #include "core/util/tDictionary.h"
-#include "krn_common/characterCommon.h"
+#include "krn_common/tilePos.h"
 #include "math/mPoint3.h"
 
+class CCharacterCommon;
 class GameBase;
 class GameBuilding;
 class SceneObject;

@@ -19,7 +19,7 @@
 #include "core/util/str.h"
 #include "math/mBox.h"
 #include "math/mTransform.h"
-#include "ts/collada/colladaUtils.h"
+#include "ts/collada/colladaImportOptions.h"
 
 class Stream;
 class TSMesh;

@@ -1,6 +1,5 @@
 // The program run as a player or modder runs it: a script in, console lines
 // on standard output, the script's status out.
-#include <SDL.h>
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "platform/platformInstance.h"
+#include "shim/sdlHeaders.h"
 #include "support/builtGame.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"

@@ -2,7 +2,6 @@
 // the OpenGL back end, drawn by Mesa's llvmpipe through SDL's offscreen video
 // driver. Skipped where no OpenGL context can be made (the test run's dummy
 // video driver makes none; run with SDL_VIDEODRIVER=offscreen).
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,6 +24,7 @@
 #include "scene/reflectionManager.h"
 #include "scene/sceneRenderState.h"
 #include "scene/sceneTestSupport.h"
+#include "shim/sdlHeaders.h"
 #include "support/offscreenGL.h"
 
 namespace

@@ -1,5 +1,4 @@
 // Keys pressed in a real (offscreen) window reach script through action maps.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +8,7 @@
 #include "console/simTestSupport.h"
 #include "platform/input/input.h"
 #include "platform/input/inputEventManager.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32Window.h"
 #include "sim/actionMap.h"
 #include "windowTestSupport.h"

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +12,7 @@
 #include "gui/core/guiCanvas.h"
 #include "platform/menus/popupMenu.h"
 #include "shim/menus/nativeMenu.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"
 

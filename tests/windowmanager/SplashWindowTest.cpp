@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +6,7 @@
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
 #include "platform/posixVolume.h"
+#include "shim/sdlHeaders.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "windowmanager/splashWindow.h"

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include "core/util/journal/journal.h"
 #include "platform/input/inputEventManager.h"
 #include "platform/posixVolume.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
 #include "sim/actionMap.h"

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,6 +5,7 @@
 
 #include "platform/input/event.h"
 #include "shim/menus/nativeMenu.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"
 #include "support/logCapture.h"

@@ -1,7 +1,7 @@
 // The held modifier keys from SDL's keyboard state.
 #include "platform/input/modifierKeys.h"
 
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 
 namespace Platform
 {

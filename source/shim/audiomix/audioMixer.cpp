@@ -2,7 +2,7 @@
 // the run-time outputs and the spatial helpers of the 3D layers.
 #include "shim/audiomix/audioMixer.h"
 
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 
 #include <algorithm>
 #include <atomic>

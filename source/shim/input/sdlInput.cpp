@@ -2,7 +2,7 @@
 // interface of the input layer.
 #include "shim/input/sdlInput.h"
 
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 
 #include <algorithm>
 #include <array>

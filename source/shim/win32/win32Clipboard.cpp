@@ -1,7 +1,7 @@
 // The clipboard over SDL's, which needs the video system the window manager starts.
-#include <SDL.h>
 
 #include "platform/platformClipboard.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32WindowManager.h"
 
 namespace Platform

@@ -1,11 +1,10 @@
 #include "shim/win32/win32CursorController.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 
 #include "console/console.h"
 #include "core/fileSystemFunctions.h"
+#include "shim/sdlHeaders.h"
 #include "windowmanager/cursorFile.h"
 #include "windowmanager/platformWindow.h"
 

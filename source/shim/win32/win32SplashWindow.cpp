@@ -1,8 +1,8 @@
 // The splash window over an SDL borderless window showing a BMP.
-#include <SDL.h>
 
 #include "console/console.h"
 #include "core/fileSystemFunctions.h"
+#include "shim/sdlHeaders.h"
 #include "windowmanager/platformWindowManager.h"
 #include "windowmanager/splashWindow.h"
 

@@ -1,12 +1,11 @@
 #include "shim/win32/win32Window.h"
 
-#include <SDL.h>
-
 #include "console/console.h"
 #include "core/strings/stringTable.h"
 #include "platform/menus/popupMenu.h"
 #include "platform/platformState.h"
 #include "shim/menus/nativeMenu.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32WindowManager.h"
 #include "shim/win32/win32WindowProc.h"

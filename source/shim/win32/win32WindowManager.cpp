@@ -1,6 +1,5 @@
 #include "shim/win32/win32WindowManager.h"
 
-#include <SDL.h>
 #include <strings.h>
 
 #include <climits>
@@ -13,6 +12,7 @@
 #include "gfx/gfxDevice.h"
 #include "platform/dialogs/platformMessageBox.h"
 #include "shim/d3d9/gl/glContext.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowProc.h"

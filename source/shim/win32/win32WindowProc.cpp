@@ -1,12 +1,11 @@
 #include "shim/win32/win32WindowProc.h"
 
-#include <SDL.h>
-
 #include "core/process.h"
 #include "core/strings/unicode.h"
 #include "core/util/journal/journal.h"
 #include "platform/input/input.h"
 #include "shim/input/sdlInput.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32CursorController.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"

@@ -30,42 +30,12 @@
 #include "math/mMatrix.h"
 #include "math/mPoint2.h"
 #include "math/mPoint3.h"
+#include "ts/collada/colladaImportOptions.h"
 
 class OptimizedPolyList;
 
 namespace ColladaUtils
 {
-struct ImportOptions
-{
-    /// How detail levels are read from a document.
-    enum eLodType : std::int32_t
-    {
-        DetectDTS = 0,
-        SingleSize = 1,
-        TrailingNumber = 2,
-        NumLodTypes
-    };
-
-    /// UPAXISTYPE_COUNT ("DEFAULT") keeps the document's own axis.
-    domUpAxisType upAxis = UPAXISTYPE_COUNT;
-    /// Metres per document unit; not above 0 keeps the document's own.
-    float unit = -1.0f;
-    eLodType lodType = DetectDTS;
-    std::int32_t singleDetailSize = 2;
-    String matNamePrefix;
-    String alwaysImport;
-    String neverImport;
-    String alwaysImportMesh;
-    String neverImportMesh;
-    bool ignoreNodeScale = false;
-    bool adjustCenter = false;
-    bool adjustFloor = false;
-    bool forceUpdateMaterials = false;
-
-    ImportOptions() = default;
-    void reset() { *this = ImportOptions(); }
-};
-
 /// Parses a COLLADA 1.4 document from text into dae under uri; null, with the
 /// error handler's message, when it cannot. Only well-formed XML of bounded
 /// depth reaches collada-dom, whose reader recurses once per nesting level

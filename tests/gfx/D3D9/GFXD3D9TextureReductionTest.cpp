@@ -2,7 +2,6 @@
 // through SDL's offscreen driver): an image too large for a mip chain is
 // reduced and uploaded, and reads back with the halved pixels. Skipped where
 // no OpenGL context can be made.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +14,7 @@
 #include "gfx/blockPatternBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/gfxTextureProfile.h"
+#include "shim/sdlHeaders.h"
 #include "support/offscreenGL.h"
 
 TEST(GFXD3D9TextureReduction, LargeImageReducedOnTheOpenGLDevice)

@@ -1,7 +1,6 @@
 // The Direct3D 9 device's back buffer reads (screenshot and video frame
 // grabber) on the OpenGL back end, drawn by Mesa's llvmpipe through SDL's
 // offscreen video driver. Skipped where no OpenGL context can be made.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxTextureManager.h"
 #include "gfx/video/videoCapture.h"
+#include "shim/sdlHeaders.h"
 
 namespace
 {

@@ -3,7 +3,6 @@
 // the back buffer. Tests skip where no context can be made.
 #pragma once
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/video/videoCapture.h"
 #include "shim/d3dx9/d3dx9.h"
+#include "shim/sdlHeaders.h"
 #include "support/offscreenGL.h"
 
 namespace test

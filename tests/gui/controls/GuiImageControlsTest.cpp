@@ -22,12 +22,12 @@
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/core/guiTestFont.h"
+#include "shim/sdlHeaders.h"
 #include "support/gfxDrawText.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/headlessAdapters.h"
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
-#include <SDL.h>
 
 namespace
 {

@@ -1,4 +1,3 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +13,7 @@
 #include "gui/controls/guiTextEditCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "gui/core/guiTestFont.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"
 #include "support/offscreenGL.h"

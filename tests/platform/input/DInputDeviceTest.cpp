@@ -1,6 +1,5 @@
 // Joysticks read through SDL's virtual joysticks: naming, hats, axes,
 // rumble, and a joystick unplugged while it is read.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +8,7 @@
 #include "platform/input/dInputDevice.h"
 #include "platform/input/dInputManager.h"
 #include "platform/input/inputTestSupport.h"
+#include "shim/sdlHeaders.h"
 #include "support/logCapture.h"
 
 namespace

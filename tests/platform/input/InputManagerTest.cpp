@@ -1,6 +1,5 @@
 // The gamepad slots, input activation and the script functions of the
 // input manager, with gamepads played by a scripted gamepad layer.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +12,7 @@
 #include "platform/input/dInputManager.h"
 #include "platform/input/input.h"
 #include "platform/input/inputTestSupport.h"
+#include "shim/sdlHeaders.h"
 #include "support/consoleFunctionCall.h"
 #include "support/logCapture.h"
 

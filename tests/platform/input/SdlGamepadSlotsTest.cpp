@@ -1,11 +1,11 @@
 // The four gamepad slots over SDL game controllers, played by SDL's virtual
 // controllers: a controller keeps its slot while others come and go.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "shim/input/sdlInput.h"
+#include "shim/sdlHeaders.h"
 
 namespace
 {

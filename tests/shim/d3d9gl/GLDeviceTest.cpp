@@ -1,6 +1,5 @@
 // The OpenGL back end of the Direct3D 9 layer, drawn on Mesa's llvmpipe
 // through SDL's offscreen (EGL) video driver and read back.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +12,7 @@
 
 #include "shim/d3d9/d3d9.h"
 #include "shim/d3dx9/d3dx9.h"
+#include "shim/sdlHeaders.h"
 #include "support/logCapture.h"
 #include "support/offscreenGL.h"
 

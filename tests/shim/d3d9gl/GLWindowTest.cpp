@@ -1,7 +1,6 @@
 // The game's window as the OpenGL window: a Direct3D 9 device made for a
 // window of the window manager draws into that window, on Mesa's llvmpipe
 // through SDL's offscreen (EGL) video driver.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "gfx/Null/gfxNullDevice.h"
 #include "shim/d3d9/d3d9.h"
 #include "shim/d3d9/gl/glApi.h"
+#include "shim/sdlHeaders.h"
 #include "shim/win32/win32Window.h"
 #include "shim/win32/win32WindowManager.h"
 #include "support/offscreenGL.h"

@@ -1,10 +1,9 @@
 #include "shim/d3d9/gl/glContext.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 
 #include "shim/d3d9/gl/glApi.h"
+#include "shim/sdlHeaders.h"
 
 #if defined(QUENOR_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>

@@ -2,13 +2,12 @@
 // and the state it applies are in glDevice_draw.cpp.
 #include "shim/d3d9/gl/glDevice.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "shim/d3d9/gl/glFixedFunction.h"
 #include "shim/d3dx9/d3dx9.h"
+#include "shim/sdlHeaders.h"
 
 namespace
 {

@@ -1,7 +1,6 @@
 // Drawing: the framebuffer of the current targets, Direct3D's render and
 // sampler states as OpenGL state, linked programs and their uniforms, vertex
 // input from the declaration, and the draws and clears themselves.
-#include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,6 +10,7 @@
 
 #include "console/console.h"
 #include "shim/d3d9/gl/glDevice.h"
+#include "shim/sdlHeaders.h"
 
 namespace
 {

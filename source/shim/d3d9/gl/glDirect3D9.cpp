@@ -1,7 +1,6 @@
 // The Direct3D object of the OpenGL back end: one adapter, the OpenGL
 // renderer, when an OpenGL 3.3 core context with clip control can be made;
 // otherwise none, and Direct3DCreate9 answers the object without adapters.
-#include <SDL.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +9,7 @@
 #include <cstring>
 
 #include "shim/d3d9/gl/glDevice.h"
+#include "shim/sdlHeaders.h"
 
 namespace
 {
