@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleCalls.h"
 #include "console/runtime/consoleInit.h"
 #include "console/sim/sim.h"
@@ -71,4 +72,14 @@ inline std::string callMethod(SimObject* object, std::vector<std::string> texts)
     texts.insert(texts.begin() + 1, object->getIdString());
     return callWith(object, std::move(texts));
 }
+/// The engine's initialised flag as a test needs it, and back to false
+/// afterwards.
+class EngineInitialized
+{
+public:
+    explicit EngineInitialized(bool on) { EngineAPI::setEngineInitialized(on); }
+    ~EngineInitialized() { EngineAPI::setEngineInitialized(false); }
+    EngineInitialized(const EngineInitialized&) = delete;
+    EngineInitialized& operator=(const EngineInitialized&) = delete;
+};
 } // namespace test

@@ -8,6 +8,7 @@
 
 #include "core/connectionProtocol.h"
 #include "core/stream/bitStream.h"
+#include "core/stream/streamBits.h"
 #include "support/logCapture.h"
 
 namespace
@@ -72,14 +73,6 @@ std::vector<std::uint8_t> packet(const Header& header)
     bytes.resize(stream.getPosition());
     return bytes;
 }
-
-std::string bitsOf(BitStream& stream)
-{
-    std::string bits;
-    for (std::int32_t i = 0; i < stream.getBitPosition(); ++i)
-        bits += ((stream.getBuffer()[i >> 3] >> (i & 7)) & 1) ? '1' : '0';
-    return bits;
-}
 } // namespace
 
 TEST(ConnectionProtocol, AFirstDataPacketHasTheShortestHeader)
@@ -90,7 +83,7 @@ TEST(ConnectionProtocol, AFirstDataPacketHasTheShortestHeader)
     peer.writePacketHeader(stream, ConnectionProtocol::DataPacket);
     EXPECT_EQ(stream.getBitPosition(), ConnectionProtocol::HeaderBits);
     // Flag, connect bit, sequence 1, last received 0, type 0, no ack bytes.
-    EXPECT_EQ(bitsOf(stream), "1"
+    EXPECT_EQ(test::streamBits(stream), "1"
                               "0"
                               "100000000"
                               "000000000"

@@ -21,13 +21,6 @@ protected:
     CGameSystems mSystems;
 
     static CAnimationSystem& animations() { return *CAnimationSystem::get(); }
-    static std::int32_t countLines(const test::LogCapture& log, const std::string& text)
-    {
-        std::int32_t count = 0;
-        for (const auto& line : log.lines())
-            count += line.text == text ? 1 : 0;
-        return count;
-    }
 };
 
 const std::string UnknownDir = "Warning: CAnimationSystem::getDodgeVariationByDir - unknown dir.";
@@ -109,10 +102,9 @@ TEST_F(AnimationScript, DodgeListsFillTheirSectors)
 {
     test::LogCapture log;
     Con::evaluateText("addDodgeAnimVariations(\"anim_x\", \"1 2 3\", \"\", \"\", \"4\");");
-    EXPECT_EQ(countLines(log,
-                         "Warning: caddDodgeAnimVariations::parseList - parsing error: no variations found "
-                         "for [anim_x]."),
-              2);
+    EXPECT_EQ(log.count("Warning: caddDodgeAnimVariations::parseList - parsing error: no variations found "
+                        "for [anim_x]."),
+              2u);
     std::set<std::int32_t> drawn;
     for (std::int32_t i = 0; i < 300; ++i)
         drawn.insert(animations().getDodgeVariationByDir("anim_x", 0));
@@ -127,7 +119,7 @@ TEST_F(AnimationScript, DodgeListsFillTheirSectors)
     log.clear();
     for (const std::int32_t dir : {8, -1, 1000})
         EXPECT_EQ(animations().getDodgeVariationByDir("anim_x", dir), -1) << dir;
-    EXPECT_EQ(countLines(log, UnknownDir), 3);
+    EXPECT_EQ(log.count(UnknownDir), 3u);
     for (const Case& c : {Case{7, -2}, Case{0, -2}, Case{1, -2}, Case{2, -1}, Case{4, -1}, Case{6, -1}})
         EXPECT_EQ(animations().getDodgeVariationByDir("anim_unknown", c.dir), c.expected) << c.dir;
 

@@ -54,6 +54,15 @@ bool LogCapture::contains(ConsoleLogEntry::Level level, const std::string& text)
     return false;
 }
 
+std::size_t LogCapture::count(const std::string& text) const
+{
+    std::lock_guard lock(gMutex);
+    std::size_t count = 0;
+    for (const LoggedLine& line : gLines)
+        count += line.text == text ? 1 : 0;
+    return count;
+}
+
 void LogCapture::clear()
 {
     std::lock_guard lock(gMutex);

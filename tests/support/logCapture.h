@@ -2,6 +2,7 @@
 // exact messages rather than silencing them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     bool contains(const std::string& text) const;
     /// True when some captured line of that level equals text exactly.
     bool contains(ConsoleLogEntry::Level level, const std::string& text) const;
+    /// How many captured lines equal text exactly.
+    std::size_t count(const std::string& text) const;
     void clear();
 
 private:

@@ -52,12 +52,7 @@ std::string utf8(const char16_t* text)
     return test::fromUtf16(text);
 }
 
-class EngineInitialized
-{
-public:
-    explicit EngineInitialized(bool on) { EngineAPI::setEngineInitialized(on); }
-    ~EngineInitialized() { EngineAPI::setEngineInitialized(false); }
-};
+using test::EngineInitialized;
 
 /// The export as a host finds it in the engine library.
 template <class F>

@@ -41,7 +41,7 @@ std::int32_t flagsMask(SimObject*, bool a, bool b, bool c)
     return (a ? 4 : 0) | (b ? 2 : 0) | (c ? 1 : 0);
 }
 
-std::string utf8(const char16_t* text)
+std::string engineUtf8(const char16_t* text)
 {
     char* converted = utf16ToNewUtf8(text);
     std::string result = converted ? converted : "";
@@ -49,13 +49,7 @@ std::string utf8(const char16_t* text)
     return result;
 }
 
-/// The flag as a test needs it, and back to false afterwards.
-class EngineInitialized
-{
-public:
-    explicit EngineInitialized(bool on) { EngineAPI::setEngineInitialized(on); }
-    ~EngineInitialized() { EngineAPI::setEngineInitialized(false); }
-};
+using test::EngineInitialized;
 
 std::vector<std::string> gScriptPings;
 
@@ -165,7 +159,7 @@ TEST(EngineApi, TextThunksConvertUtf16AndShareOneResultStore)
     auto record = EngineAPI::FunctionThunk<&echoText>::Record{};
     EngineAPI::packedSet<0>(record, u"h\u00e9");
     EngineAPI::packedSet<1>(record, 2);
-    EXPECT_EQ(utf8(fnengineApiTestEcho(&record)), "h\xc3\xa9h\xc3\xa9");
+    EXPECT_EQ(engineUtf8(fnengineApiTestEcho(&record)), "h\xc3\xa9h\xc3\xa9");
     // A null text is the empty text; the second result replaces the first.
     EngineAPI::packedSet<0>(record, static_cast<const char16_t*>(nullptr));
     const char16_t* second = fnengineApiTestEcho(&record);
@@ -185,7 +179,7 @@ TEST(EngineApi, TextArgumentsThatAreNotWellFormedUtf16AreRefused)
         auto record = EngineAPI::FunctionThunk<&echoText>::Record{};
         EngineAPI::packedSet<0>(record, text);
         EngineAPI::packedSet<1>(record, 2);
-        EXPECT_EQ(utf8(fnengineApiTestEcho(&record)), "");
+        EXPECT_EQ(engineUtf8(fnengineApiTestEcho(&record)), "");
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "EngineAPI: refused a text argument that is not well-formed UTF-16"));
     }
@@ -195,7 +189,7 @@ TEST(EngineApi, TextArgumentsThatAreNotWellFormedUtf16AreRefused)
     auto record = EngineAPI::FunctionThunk<&echoText>::Record{};
     EngineAPI::packedSet<0>(record, pair);
     EngineAPI::packedSet<1>(record, 1);
-    EXPECT_EQ(utf8(fnengineApiTestEcho(&record)), "\xef\xbf\xbd");
+    EXPECT_EQ(engineUtf8(fnengineApiTestEcho(&record)), "\xef\xbf\xbd");
 }
 
 TEST(EngineApi, ArgumentRecordsArePackedAndLargeOnesTravelByPointer)

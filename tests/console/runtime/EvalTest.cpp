@@ -51,12 +51,12 @@ const char* evalHere(SimObject*, std::int32_t, ScriptValueRef* argv)
     return kept.c_str();
 }
 
-std::int32_t nativeInt(SimObject*, std::int32_t, ScriptValueRef* argv)
+std::int32_t tripleNative(SimObject*, std::int32_t, ScriptValueRef* argv)
 {
     return static_cast<std::int32_t>(argv[1].getInt()) * 3;
 }
 
-void nativeVoid(SimObject*, std::int32_t, ScriptValueRef*) {}
+void nothingNative(SimObject*, std::int32_t, ScriptValueRef*) {}
 } // namespace
 
 TEST_F(Eval, ReturnsTheScriptResult)
@@ -115,8 +115,8 @@ TEST_F(Eval, TextWithoutFileSeesTheCallersLocals)
 
 TEST_F(Eval, NativeResultsStayTyped)
 {
-    Con::addCommand(nullptr, "triple", nativeInt, "(n)", 2, 2);
-    Con::addCommand(nullptr, "nothing", nativeVoid, "()", 1, 1);
+    Con::addCommand(nullptr, "triple", tripleNative, "(n)", 2, 2);
+    Con::addCommand(nullptr, "nothing", nothingNative, "()", 1, 1);
     Con::evaluateText("$t = triple(5) + 1; $u = \"[\" @ triple(2) @ \"]\";");
     EXPECT_EQ(global("$t"), "16");
     EXPECT_EQ(global("$u"), "[6]");

@@ -16,7 +16,7 @@
 namespace
 {
 // The methods the loops call; each test's names start with "Mcs".
-constexpr const char* kMethods = "function McsA::mcsWhich(%this) { return \"a\"; }"
+constexpr const char* kMcsMethods = "function McsA::mcsWhich(%this) { return \"a\"; }"
                                  "function McsB::mcsWhich(%this) { return \"b\"; }"
                                  "function McsA::mcsTag(%this) { return %this.mcsTag; }"
                                  "function McsA::mcsSelf(%this) { return %this; }"
@@ -44,7 +44,7 @@ struct Case
 class MethodCallSite : public ::testing::Test
 {
 protected:
-    void SetUp() override { Con::evaluateText(kMethods); }
+    void SetUp() override { Con::evaluateText(kMcsMethods); }
     void TearDown() override { DecodedFunctionCache::setEnabled(true); }
 
     /// The script's result and log lines, with decoded functions on and off.
@@ -146,7 +146,7 @@ TEST_F(MethodCallSite, ChangesBetweenCallsShowInTheNextCall)
         {
             // Each script is made anew: its functions and methods start as
             // written, and a class a script gives methods (McsD@) is its own.
-            Con::evaluateText(kMethods);
+            Con::evaluateText(kMcsMethods);
             std::string script = c.script;
             for (std::size_t at = script.find('@'); at != std::string::npos; at = script.find('@', at))
                 if (at > 0 && script[at - 1] == 'D')

@@ -23,7 +23,7 @@ namespace
 {
 // Methods that run decoded (numbers and fields), and McsiP::poke, which
 // calls natives and so runs word by word: a case's changes happen there.
-constexpr const char* kMethods = "function McsiE::step(%this, %x) { return %x + 1; }\n"
+constexpr const char* kMcsiMethods = "function McsiE::step(%this, %x) { return %x + 1; }\n"
                                  "function McsiE::flip(%this) { %this.state = !%this.state; return %this; }\n"
                                  "function McsiE::state(%this) { return %this.state; }\n"
                                  "function McsiE::bump(%this, %x) { %this.n = %this.n + %x; }\n"
@@ -100,7 +100,7 @@ std::string runWithNatives(const test::Executors& executors, const std::string& 
     if (reset)
         reset();
     const test::ExecutorSwitches switches(executors);
-    const std::string text = std::string(kMethods) + script;
+    const std::string text = std::string(kMcsiMethods) + script;
     test::LogCapture log;
     ScriptRunBudget::setTurns(turns);
     const ScriptValueRef result = executors.throughDso ? test::runThroughDsoBytes("mcsi.cs", text)
@@ -148,7 +148,7 @@ protected:
 TEST_F(MethodCallStep, LoopOfCallsStaysInTheStretch)
 {
     Sim::init();
-    Con::evaluateText(kMethods);
+    Con::evaluateText(kMcsiMethods);
     Con::evaluateText("function mcsiOne(%n) { %o = new SimObject() { class = McsiE; }; %v = 0;"
                       "  for (%i = 0; %i < %n; %i++) %v = %o.step(%v); %o.delete(); return %v; }");
     // In a block of its own: the stretches are found by block.

@@ -10,18 +10,11 @@
 #include <vector>
 
 #include "core/stream/bitStream.h"
+#include "core/stream/streamBits.h"
 
 namespace
 {
-// The stream's first bits in stream order, as '0' and '1'.
-std::string bitsOf(BitStream& stream)
-{
-    std::string bits;
-    const std::uint8_t* data = stream.getBuffer();
-    for (std::int32_t i = 0; i < stream.getBitPosition(); ++i)
-        bits += ((data[i >> 3] >> (i & 7)) & 1) ? '1' : '0';
-    return bits;
-}
+using test::streamBits;
 
 // value in count bits, least significant first.
 std::string field(std::uint32_t value, int count)
@@ -63,7 +56,7 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
          {
              Writer w;
              w.stream.writeSignedInt(-5, 8);
-             return bitsOf(w.stream);
+             return streamBits(w.stream);
          },
          "1" + field(5, 7)},
         {"ranged value 7 in 5..10",
@@ -71,7 +64,7 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
          {
              Writer w;
              w.stream.writeRangedValue(7, 5, 10);
-             return bitsOf(w.stream);
+             return streamBits(w.stream);
          },
          field(2, 3)},
         {"abc is coded",
@@ -79,7 +72,7 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
          {
              Writer w;
              w.stream.writeString("abc");
-             return bitsOf(w.stream);
+             return streamBits(w.stream);
          },
          "1"
          "11000000"
@@ -91,7 +84,7 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
          {
              Writer w;
              w.stream.writeString("\xff\xff\xff\xff");
-             return bitsOf(w.stream);
+             return streamBits(w.stream);
          },
          "0" + field(4, 8) + std::string(32, '1')},
         {"a point at exactly 32768 units takes class 1",
@@ -99,7 +92,7 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
          {
              Writer w;
              w.stream.writeCompressedPoint(Point3F(32768.0f, 0.0f, 0.0f), 1.0f);
-             const std::string sizeClass = bitsOf(w.stream).substr(0, 2);
+             const std::string sizeClass = streamBits(w.stream).substr(0, 2);
              return sizeClass + " " + std::to_string(w.stream.getBitPosition());
          },
          field(1, 2) + " " + std::to_string(2 + 3 * 18)},
@@ -108,7 +101,7 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
          {
              Writer w;
              w.stream.writeCompressedPoint(Point3F(32767.0f, 0.0f, 0.0f), 1.0f);
-             return bitsOf(w.stream);
+             return streamBits(w.stream);
          },
          field(0, 2) + "0" + field(32767, 15) + "0" + field(0, 15) + "0" + field(0, 15)},
         {"a delta string sends its common prefix",
@@ -120,8 +113,8 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
              w.stream.writeString("abcxyz");
              Writer plain;
              plain.stream.writeString("xyz");
-             const std::string bits = bitsOf(w.stream);
-             return bits == "1" + field(3, 8) + bitsOf(plain.stream) ? std::string(previous) : bits;
+             const std::string bits = streamBits(w.stream);
+             return bits == "1" + field(3, 8) + streamBits(plain.stream) ? std::string(previous) : bits;
          },
          "abcxyz"},
         {"a short common prefix sends the whole text",
@@ -133,7 +126,7 @@ TEST(BitStream, EncodingsLayTheirBitsOutAsDocumented)
              w.stream.writeString("abxyz");
              Writer plain;
              plain.stream.writeString("abxyz");
-             return bitsOf(w.stream) == "0" + bitsOf(plain.stream) ? "same" : bitsOf(w.stream);
+             return streamBits(w.stream) == "0" + streamBits(plain.stream) ? "same" : streamBits(w.stream);
          },
          "same"},
         {"the ninth flag of one byte fails",
@@ -513,7 +506,7 @@ TEST(BitStream, RewindingToAMarkTakesBackAWriteThatDidNotFit)
     EXPECT_FALSE(stream.hasError());
     EXPECT_EQ(stream.getBitPosition(), 3);
     stream.writeInt(0x2, 2);
-    EXPECT_EQ(bitsOf(stream), field(0x5, 3) + field(0x2, 2));
+    EXPECT_EQ(streamBits(stream), field(0x5, 3) + field(0x2, 2));
     // The restored point is what the next compressed point is relative to.
     stream.writeCompressedPoint(Point3F(1.0f, 2.0f, 3.0f));
     std::uint8_t expectedBytes[16] = {};
@@ -522,7 +515,7 @@ TEST(BitStream, RewindingToAMarkTakesBackAWriteThatDidNotFit)
     expected.writeInt(0x2, 2);
     expected.setCompressionPoint(Point3F(1.0f, 2.0f, 3.0f));
     expected.writeCompressedPoint(Point3F(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(bitsOf(stream), bitsOf(expected));
+    EXPECT_EQ(streamBits(stream), streamBits(expected));
 
     EXPECT_FALSE(stream.write(16, ones));
     ASSERT_TRUE(stream.hasError());

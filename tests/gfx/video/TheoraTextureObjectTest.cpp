@@ -107,13 +107,6 @@ protected:
         }
         return false;
     }
-    static std::size_t countLines(const test::LogCapture& log, const std::string& text)
-    {
-        std::size_t count = 0;
-        for (const test::LoggedLine& line : log.lines())
-            count += line.text == text ? 1 : 0;
-        return count;
-    }
     static std::uint32_t shownNumber(TheoraTextureObject& object)
     {
         const TheoraTextureFrame* frame = object.getTheoraTexture().getCurrentFrame();
@@ -230,7 +223,7 @@ TEST_F(TheoraTextureObjects, PauseShowsNothingAndPlayResumesWithoutReopening)
         test::LogCapture log;
         object->play();
         object->play(); // the same file is not opened again
-        EXPECT_EQ(countLines(log, "TheoraTexture - Loading file 'videoobj:/clip.ogv'"), 1u);
+        EXPECT_EQ(log.count("TheoraTexture - Loading file 'videoobj:/clip.ogv'"), 1u);
     }
     ASSERT_TRUE(requestUntil("objPause", [&](GFXTextureObject* texture) { return texture != nullptr; }));
     const TheoraTextureFrame* shown = object->getTheoraTexture().getCurrentFrame();
@@ -249,7 +242,7 @@ TEST_F(TheoraTextureObjects, PauseShowsNothingAndPlayResumesWithoutReopening)
     {
         test::LogCapture log;
         Con::evaluateText("objPauseVideo.play();");
-        EXPECT_EQ(countLines(log, "TheoraTexture - Loading file 'videoobj:/clip.ogv'"), 0u);
+        EXPECT_EQ(log.count("TheoraTexture - Loading file 'videoobj:/clip.ogv'"), 0u);
     }
     ASSERT_TRUE(requestUntil("objPause", [&](GFXTextureObject* texture) { return texture != nullptr; }));
     EXPECT_EQ(shownNumber(*object), pausedAt);

@@ -22,7 +22,7 @@ using Platform::NativeAnswer;
 using Platform::NativeButtons;
 using Platform::NativeIcon;
 
-struct Shown
+struct ShownBox
 {
     std::string title;
     std::string text;
@@ -31,14 +31,14 @@ struct Shown
     int defaultButton;
     bool dialogOpen;
 };
-std::vector<Shown> gShown;
-NativeAnswer gAnswer = NativeAnswer::Ok;
+std::vector<ShownBox> gShownBoxes;
+NativeAnswer gBoxAnswer = NativeAnswer::Ok;
 
 NativeAnswer scripted(const Platform::MessageBoxRequest& request)
 {
-    gShown.push_back({request.title, request.text, request.buttons, request.icon, request.defaultButton,
+    gShownBoxes.push_back({request.title, request.text, request.buttons, request.icon, request.defaultButton,
                       Platform::getState().nativeDialogOpen != 0});
-    return gAnswer;
+    return gBoxAnswer;
 }
 
 class ScriptedBoxes : public testing::Test
@@ -46,7 +46,7 @@ class ScriptedBoxes : public testing::Test
 protected:
     void SetUp() override
     {
-        gShown.clear();
+        gShownBoxes.clear();
         Platform::setMessageBoxResponder(scripted);
     }
     void TearDown() override { Platform::setMessageBoxResponder(nullptr); }
@@ -78,52 +78,52 @@ TEST_F(ScriptedBoxes, MapsButtonsIconsAndAnswers)
     };
     for (const Case& c : cases)
     {
-        gShown.clear();
-        gAnswer = c.answer;
+        gShownBoxes.clear();
+        gBoxAnswer = c.answer;
         EXPECT_EQ(Platform::messageBox("T", "x", c.buttons, c.icons), c.result)
             << c.buttons << " " << c.icons;
-        ASSERT_EQ(gShown.size(), 1u);
-        EXPECT_EQ(gShown[0].buttons, c.shownButtons);
-        EXPECT_EQ(gShown[0].icon, c.shownIcon);
-        EXPECT_TRUE(gShown[0].dialogOpen);
+        ASSERT_EQ(gShownBoxes.size(), 1u);
+        EXPECT_EQ(gShownBoxes[0].buttons, c.shownButtons);
+        EXPECT_EQ(gShownBoxes[0].icon, c.shownIcon);
+        EXPECT_TRUE(gShownBoxes[0].dialogOpen);
         EXPECT_EQ(Platform::getState().nativeDialogOpen, 0);
     }
 }
 
 TEST_F(ScriptedBoxes, FixedBoxes)
 {
-    gAnswer = NativeAnswer::Retry;
+    gBoxAnswer = NativeAnswer::Retry;
     EXPECT_TRUE(Platform::askRetryCancel("a", "b"));
     EXPECT_EQ(Platform::askAbortRetryIgnore("a", "b"), 0);
-    gAnswer = NativeAnswer::Abort;
+    gBoxAnswer = NativeAnswer::Abort;
     EXPECT_EQ(Platform::askAbortRetryIgnore("a", "b"), 3);
-    gAnswer = NativeAnswer::Ignore;
+    gBoxAnswer = NativeAnswer::Ignore;
     EXPECT_EQ(Platform::askAbortRetryIgnore("a", "b"), 1);
     Platform::showInfoBox("Error", "Failed");
-    ASSERT_EQ(gShown.size(), 5u);
-    EXPECT_EQ(gShown[0].buttons, NativeButtons::RetryCancel);
-    EXPECT_EQ(gShown[1].buttons, NativeButtons::AbortRetryIgnore);
-    EXPECT_EQ(gShown[1].icon, NativeIcon::Error);
-    EXPECT_EQ(gShown[1].defaultButton, 1);
-    EXPECT_EQ(gShown[4].buttons, NativeButtons::Ok);
-    EXPECT_EQ(gShown[4].icon, NativeIcon::Information);
-    EXPECT_FALSE(gShown[4].dialogOpen);
+    ASSERT_EQ(gShownBoxes.size(), 5u);
+    EXPECT_EQ(gShownBoxes[0].buttons, NativeButtons::RetryCancel);
+    EXPECT_EQ(gShownBoxes[1].buttons, NativeButtons::AbortRetryIgnore);
+    EXPECT_EQ(gShownBoxes[1].icon, NativeIcon::Error);
+    EXPECT_EQ(gShownBoxes[1].defaultButton, 1);
+    EXPECT_EQ(gShownBoxes[4].buttons, NativeButtons::Ok);
+    EXPECT_EQ(gShownBoxes[4].icon, NativeIcon::Information);
+    EXPECT_FALSE(gShownBoxes[4].dialogOpen);
 }
 
 TEST_F(ScriptedBoxes, ScriptFunctionDefaultsAndConstants)
 {
     Con::initConsole();
     Platform::init();
-    gAnswer = NativeAnswer::Cancel;
+    gBoxAnswer = NativeAnswer::Cancel;
     EXPECT_EQ(test::callScriptFunction("messageBox", {"Error", ""}), "2");
-    ASSERT_EQ(gShown.size(), 1u);
-    EXPECT_EQ(gShown[0].title, "Error");
-    EXPECT_EQ(gShown[0].buttons, NativeButtons::OkCancel);
-    EXPECT_EQ(gShown[0].icon, NativeIcon::Information);
-    gAnswer = NativeAnswer::No;
+    ASSERT_EQ(gShownBoxes.size(), 1u);
+    EXPECT_EQ(gShownBoxes[0].title, "Error");
+    EXPECT_EQ(gShownBoxes[0].buttons, NativeButtons::OkCancel);
+    EXPECT_EQ(gShownBoxes[0].icon, NativeIcon::Information);
+    gBoxAnswer = NativeAnswer::No;
     EXPECT_EQ(test::callScriptFunction("messageBox", {"Save?", "x", "SaveDontSave", "Question"}), "4");
-    EXPECT_EQ(gShown[1].buttons, NativeButtons::YesNo);
-    EXPECT_EQ(gShown[1].icon, NativeIcon::Question);
+    EXPECT_EQ(gShownBoxes[1].buttons, NativeButtons::YesNo);
+    EXPECT_EQ(gShownBoxes[1].icon, NativeIcon::Question);
     EXPECT_STREQ(Con::getVariableText("$platform"), "windows");
     Con::setVariableText("$MROk", "7");
     EXPECT_STREQ(Con::getVariableText("$MROk"), "1");
@@ -160,25 +160,25 @@ TEST_F(ScriptedBoxes, ExportedMessageBoxTakesValuesAndRefusesBeforeInitialisatio
         EXPECT_EQ(messageBox(u"Save?", u"Unsaved \u00e9dits", MBSaveDontSave, MIStop), 0);
         EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                                  "EngineAPI: Engine not initialized when calling messageBox"));
-        EXPECT_TRUE(gShown.empty());
+        EXPECT_TRUE(gShownBoxes.empty());
     }
     Con::initConsole();
     EngineAPI::setEngineInitialized(true);
-    gAnswer = NativeAnswer::No;
+    gBoxAnswer = NativeAnswer::No;
     EXPECT_EQ(messageBox(u"Save?", u"Unsaved \u00e9dits", MBSaveDontSave, MIStop), MRDontSave);
-    gAnswer = NativeAnswer::Ok;
+    gBoxAnswer = NativeAnswer::Ok;
     EXPECT_EQ(messageBox(nullptr, nullptr, static_cast<MBButtons>(7), static_cast<MBIcons>(9)), MROk);
     EngineAPI::setEngineInitialized(false);
     Con::shutdown();
-    ASSERT_EQ(gShown.size(), 2u);
-    EXPECT_EQ(gShown[0].title, "Save?");
-    EXPECT_EQ(gShown[0].text, "Unsaved \xC3\xA9"
+    ASSERT_EQ(gShownBoxes.size(), 2u);
+    EXPECT_EQ(gShownBoxes[0].title, "Save?");
+    EXPECT_EQ(gShownBoxes[0].text, "Unsaved \xC3\xA9"
                               "dits");
-    EXPECT_EQ(gShown[0].buttons, NativeButtons::YesNo);
-    EXPECT_EQ(gShown[0].icon, NativeIcon::Error);
-    EXPECT_EQ(gShown[1].title, "");
-    EXPECT_EQ(gShown[1].buttons, NativeButtons::Ok);
-    EXPECT_EQ(gShown[1].icon, NativeIcon::None);
+    EXPECT_EQ(gShownBoxes[0].buttons, NativeButtons::YesNo);
+    EXPECT_EQ(gShownBoxes[0].icon, NativeIcon::Error);
+    EXPECT_EQ(gShownBoxes[1].title, "");
+    EXPECT_EQ(gShownBoxes[1].buttons, NativeButtons::Ok);
+    EXPECT_EQ(gShownBoxes[1].icon, NativeIcon::None);
 }
 
 TEST(MessageBoxTypes, ScriptAndEngineTypesNameTheValues)

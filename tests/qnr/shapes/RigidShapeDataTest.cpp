@@ -34,13 +34,6 @@ protected:
     test::MountedFolder mFolder{"rigiddata"};
 };
 
-std::size_t countLines(const test::LogCapture& log, const std::string& text)
-{
-    std::size_t n = 0;
-    for (const auto& line : log.lines())
-        n += line.text == text ? 1u : 0u;
-    return n;
-}
 } // namespace
 
 TEST_F(RigidShapeDataTest, DefaultsAndTheDragForceFloor)
@@ -56,7 +49,7 @@ TEST_F(RigidShapeDataTest, DefaultsAndTheDragForceFloor)
     {
         test::LogCapture log;
         ASSERT_TRUE(data.preload(false, error)) << error.c_str();
-        EXPECT_EQ(countLines(log, "RigidShapeData::preload: dragForce must be at least 0.01"), 1u);
+        EXPECT_EQ(log.count("RigidShapeData::preload: dragForce must be at least 0.01"), 1u);
         EXPECT_FLOAT_EQ(data.dragForce, 0.01f);
     }
     // 0.01 itself passes quietly; 0.0099 is raised.
@@ -70,7 +63,7 @@ TEST_F(RigidShapeDataTest, DefaultsAndTheDragForceFloor)
         data.dragForce = c.drag;
         test::LogCapture log;
         ASSERT_TRUE(data.preload(true, error));
-        EXPECT_EQ(countLines(log, "RigidShapeData::preload: dragForce must be at least 0.01"),
+        EXPECT_EQ(log.count("RigidShapeData::preload: dragForce must be at least 0.01"),
                   c.warned ? 1u : 0u)
             << c.drag;
         EXPECT_GE(data.dragForce, 0.01f);

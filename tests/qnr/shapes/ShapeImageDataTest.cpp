@@ -31,13 +31,6 @@ std::string imageShapeBytes(const char* thirdNode)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::int32_t countLines(const test::LogCapture& log, const std::string& text)
-{
-    std::int32_t count = 0;
-    for (const test::LoggedLine& line : log.lines())
-        count += line.text == text ? 1 : 0;
-    return count;
-}
 
 /// Packs the datablock and unpacks it into a fresh one.
 std::unique_ptr<ShapeBaseImageData> sendImage(ShapeBaseImageData& image,
@@ -88,7 +81,7 @@ TEST(ShapeImageData, ScriptStatesResolveWithoutCaseAndUnknownNamesGoToTheFirstSt
     EXPECT_EQ(s[2].transitionGeneric[2][1], 0);
     EXPECT_EQ(s[2].transitionGeneric[2][0], -1);
     EXPECT_EQ(
-        countLines(log, "ShapeBaseImageData:: Could not resolve state \"Nowhere\" for image \"SbImgStates\""),
+        log.count("ShapeBaseImageData:: Could not resolve state \"Nowhere\" for image \"SbImgStates\""),
         2);
     EXPECT_FLOAT_EQ(s[1].timeoutValue, 0.5f);
     // The state table's defaults come from the fields' defaults.

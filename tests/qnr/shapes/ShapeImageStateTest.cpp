@@ -15,7 +15,7 @@
 
 namespace
 {
-InternedString text(const char* value)
+InternedString interned(const char* value)
 {
     return StringTable::get().insert(value, true);
 }
@@ -34,21 +34,21 @@ ShapeBaseImageData* makeImage(SimObjectId id, const char* name,
 void transition(ShapeBaseImageData& image, std::int32_t state, ShapeBaseImageData::TransitionField field,
                 const char* target)
 {
-    image.fieldTransition[field][state] = text(target);
+    image.fieldTransition[field][state] = interned(target);
 }
 
 /// States "Ready" (trigger down -> Fire, not loaded -> Empty), "Fire"
 /// (fires, 0.1 s, then Ready) and "Empty".
 void gunStates(ShapeBaseImageData& image)
 {
-    image.fieldStateName[0] = text("Ready");
+    image.fieldStateName[0] = interned("Ready");
     transition(image, 0, ShapeBaseImageData::OnTriggerDown, "Fire");
     transition(image, 0, ShapeBaseImageData::OnNotLoaded, "Empty");
-    image.fieldStateName[1] = text("Fire");
+    image.fieldStateName[1] = interned("Fire");
     image.fieldFire[1] = true;
     image.fieldTimeoutValue[1] = 0.1f;
     transition(image, 1, ShapeBaseImageData::OnTimeout, "Ready");
-    image.fieldStateName[2] = text("Empty");
+    image.fieldStateName[2] = interned("Empty");
 }
 
 /// A shape that empties slot 1 when an image there recoils.
@@ -91,7 +91,7 @@ TEST(ShapeImageState, MountEntersTheFirstStateAndRunsItsScriptBeforeOnMount)
                                         [](ShapeBaseImageData& image)
                                         {
                                             gunStates(image);
-                                            image.fieldScript[0] = text("onReady");
+                                            image.fieldScript[0] = interned("onReady");
                                         });
     Con::evaluateText("function SbStateGun::onReady(%this, %obj, %slot, %dt) { $sbStateLog = $sbStateLog @ "
                       "\"ready\" @ %slot @ \" \"; }"
@@ -144,7 +144,7 @@ TEST(ShapeImageState, TimedUpdatesWalkShortStatesOnlyWithTheRemainder)
             const char* names[] = {"A", "B", "C", "D", "E"};
             for (std::int32_t i = 0; i < 5; ++i)
             {
-                image.fieldStateName[i] = text(names[i]);
+                image.fieldStateName[i] = interned(names[i]);
                 image.fieldTimeoutValue[i] = 0.01f;
                 if (i < 4)
                     transition(image, i, ShapeBaseImageData::OnTimeout, names[i + 1]);
@@ -166,9 +166,9 @@ TEST(ShapeImageState, TimedUpdatesWalkShortStatesOnlyWithTheRemainder)
     ShapeBaseImageData* instant = makeImage(155, "SbStateInstant",
                                             [](ShapeBaseImageData& image)
                                             {
-                                                image.fieldStateName[0] = text("Start");
+                                                image.fieldStateName[0] = interned("Start");
                                                 transition(image, 0, ShapeBaseImageData::OnTimeout, "Idle");
-                                                image.fieldStateName[1] = text("Idle");
+                                                image.fieldStateName[1] = interned("Idle");
                                             });
     ASSERT_TRUE(shape->mountImage(instant, 3, true, NetStringRef()));
     EXPECT_STREQ(shape->getImageState(3), "Idle");
@@ -183,11 +183,11 @@ TEST(ShapeImageState, AChangeWaitsForAStateThatAllowsIt)
     ShapeBaseImageData* busy = makeImage(156, "SbStateBusy",
                                          [](ShapeBaseImageData& image)
                                          {
-                                             image.fieldStateName[0] = text("Busy");
+                                             image.fieldStateName[0] = interned("Busy");
                                              image.fieldAllowImageChange[0] = false;
                                              image.fieldTimeoutValue[0] = 0.5f;
                                              transition(image, 0, ShapeBaseImageData::OnTimeout, "Free");
-                                             image.fieldStateName[1] = text("Free");
+                                             image.fieldStateName[1] = interned("Free");
                                          });
     ShapeBaseImageData* gun = makeImage(157, "SbStateNext", gunStates);
     Carrier carrier(158);
@@ -228,9 +228,9 @@ TEST(ShapeImageState, LoopsAreCutAndScriptsMayEmptyTheSlot)
     ShapeBaseImageData* loop = makeImage(159, "SbStateLoop",
                                          [](ShapeBaseImageData& image)
                                          {
-                                             image.fieldStateName[0] = text("Ping");
+                                             image.fieldStateName[0] = interned("Ping");
                                              transition(image, 0, ShapeBaseImageData::OnTimeout, "Pong");
-                                             image.fieldStateName[1] = text("Pong");
+                                             image.fieldStateName[1] = interned("Pong");
                                              transition(image, 1, ShapeBaseImageData::OnTimeout, "Ping");
                                          });
     ShapeBaseImageData* drop = makeImage(160, "SbStateDrop",

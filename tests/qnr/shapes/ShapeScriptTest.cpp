@@ -19,10 +19,10 @@
 
 namespace
 {
-class ClientShape : public ShapeBase
+class ScriptClientShape : public ShapeBase
 {
 public:
-    ClientShape() { mNetFlags |= ClientGhost; }
+    ScriptClientShape() { mNetFlags |= ClientGhost; }
 };
 
 class ShapeScript : public ::testing::Test
@@ -130,7 +130,7 @@ TEST_F(ShapeScript, ThreadsNamesAndMeshesThroughScript)
     EXPECT_EQ(eval("unmountImage(1)"), "1");
     image->deleteObject();
 
-    auto* client = new ClientShape();
+    auto* client = new ScriptClientShape();
     ASSERT_TRUE(client->onNewDataBlock(mData, false));
     ASSERT_TRUE(client->addToSim());
     const std::string id = std::to_string(client->getId());

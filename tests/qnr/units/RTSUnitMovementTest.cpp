@@ -62,13 +62,6 @@ std::string walkerShapeBytes()
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::size_t countLines(const test::LogCapture& log, const std::string& text)
-{
-    std::size_t count = 0;
-    for (const test::LoggedLine& line : log.lines())
-        count += line.text == text ? 1 : 0;
-    return count;
-}
 
 /// Notes the searches asked of it and answers with the path it was given.
 class ScriptedPaths : public CPathfinder2
@@ -345,7 +338,7 @@ TEST_F(UnitMovement, EachTileEnteredCostsActionPoints)
         EXPECT_EQ(walker.getGridPos2D(), c.path[c.path.size() - 2]);
         if (c.warning)
         {
-            EXPECT_EQ(countLines(log, c.warning), 1u);
+            EXPECT_EQ(log.count(c.warning), 1u);
         }
         ASSERT_EQ(walker.getCmdCount(), 1u);
         walker.clearCmds();
@@ -580,7 +573,7 @@ TEST_F(UnitMovement, ABrokenFullPathEndsTheChainWithItsWarning)
         walker.addCmd(full);
         test::LogCapture log;
         ghost->handleMovementCmds(ghost->getPosition(), walker);
-        EXPECT_EQ(countLines(log, c.warning), 1u);
+        EXPECT_EQ(log.count(c.warning), 1u);
         EXPECT_EQ(walker.getCmdCount(), c.queued);
         if (c.queued == 0)
         {
@@ -690,7 +683,7 @@ TEST_F(UnitMovement, AnimationAndWaitingCommandsEndWhenTheirTimeComes)
         EXPECT_EQ(walker.getCmdCount() == 0 ? ticks : -1, c.ticksToEnd);
         if (c.warning)
         {
-            EXPECT_EQ(countLines(log, c.warning), 1u);
+            EXPECT_EQ(log.count(c.warning), 1u);
         }
     }
 }

@@ -61,13 +61,6 @@ std::string allLines(const test::LogCapture& log)
     return text;
 }
 
-std::size_t countLines(const test::LogCapture& log, const std::string& text)
-{
-    std::size_t count = 0;
-    for (const test::LoggedLine& line : log.lines())
-        count += line.text == text ? 1 : 0;
-    return count;
-}
 
 /// A unit whose fade state the test reads and sets.
 class ProbeUnit : public test::BodyUnit
@@ -182,7 +175,7 @@ TEST_F(UnitCore, TheControllerSpawnsTheServerUnitAndItsGhostLinksBack)
     test::LogCapture self;
     EXPECT_EQ(ghost->getClientMe(true), ghost);
     EXPECT_EQ(server->getServerMe(false), server);
-    EXPECT_EQ(countLines(self, "Warning: RTSUnit::getClientMe - trying to get a link to ourselves."), 1u);
+    EXPECT_EQ(self.count("Warning: RTSUnit::getClientMe - trying to get a link to ourselves."), 1u);
     EXPECT_EQ(self.lines().size(), 1u) << allLines(self);
 
     server->deleteObject();
@@ -428,7 +421,7 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
         test::LogCapture log;
         EXPECT_EQ(body->getPartyFormationPos(&follower, 4), body->getPosition());
         EXPECT_EQ(body->getPartyFormationPos(nullptr, 1), body->getPosition());
-        EXPECT_EQ(countLines(log, "Warning: RTSUnit::getPartyFormationPos - incorrect formation data!"), 2u);
+        EXPECT_EQ(log.count("Warning: RTSUnit::getPartyFormationPos - incorrect formation data!"), 2u);
     }
     // The leader's own tile is passable only while occupants are ignored.
     gGameMap->setPassabilityTestingMode(CGameMap::PassTestIgnoreOccupants);
