@@ -568,11 +568,14 @@ void Namespace::buildHashTable()
         return;
     }
 
+    // Every entry of the chain, shadowed ones too: an upper bound of the
+    // names the table holds, counted in one pass (the exact count needs a
+    // search of the chain per entry, and the table is built again after
+    // every change of any namespace).
     std::uint32_t count = 0;
     for (Namespace* ns = this; ns; ns = ns->mParent)
         for (NamespaceEntry* walk = ns->mEntryList; walk; walk = walk->mNext)
-            if (findEntryRecursive(walk->mFunctionName) == walk)
-                ++count;
+            ++count;
 
     std::uint32_t size = count + count / 2 + 1;
     if (size % 2 == 0)
