@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <unordered_map>
+#include <utility>
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
@@ -34,6 +37,25 @@ ChunkAllocator& cacheAllocator()
 
 Namespace* gNamespaceList = nullptr;
 Namespace* gGlobalNamespace = nullptr;
+
+// Every namespace by its interned name and package texts. Namespaces are
+// never freed and never renamed, so the index only grows with the list;
+// start-up asks it for the namespace of every class and command.
+struct NamespaceKeyHash
+{
+    std::size_t operator()(const std::pair<const char*, const char*>& key) const noexcept
+    {
+        const auto name = reinterpret_cast<std::uintptr_t>(key.first);
+        const auto package = reinterpret_cast<std::uintptr_t>(key.second);
+        return std::hash<std::uintptr_t>()(name ^ (package * 0x9e3779b97f4a7c15ull));
+    }
+};
+
+std::unordered_map<std::pair<const char*, const char*>, Namespace*, NamespaceKeyHash>& namespaceIndex()
+{
+    static std::unordered_map<std::pair<const char*, const char*>, Namespace*, NamespaceKeyHash> index;
+    return index;
+}
 const ScriptFunctionCalls* gScriptCalls = nullptr;
 
 std::int32_t gCallbackCounter = 0;
@@ -455,9 +477,10 @@ Namespace* Namespace::find(InternedString name, InternedString package)
 {
     if (name.isNull() && package.isNull() && gGlobalNamespace)
         return gGlobalNamespace;
-    for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
-        if (walk->mName == name && walk->mPackage == package)
-            return walk;
+    const std::pair<const char*, const char*> key(name.c_str(), package.c_str());
+    auto& index = namespaceIndex();
+    if (const auto found = index.find(key); found != index.end())
+        return found->second;
 
     Namespace* made = new (recordAllocator().alloc(sizeof(Namespace))) Namespace();
     made->mName = name;
@@ -465,6 +488,7 @@ Namespace* Namespace::find(InternedString name, InternedString package)
     made->mHashSequence = smCacheSequence - 1;
     made->mNext = gNamespaceList;
     gNamespaceList = made;
+    index.emplace(key, made);
     if (name.isNull() && package.isNull())
         gGlobalNamespace = made;
     return made;
