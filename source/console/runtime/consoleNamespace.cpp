@@ -21,6 +21,18 @@
 
 namespace
 {
+// A key of two interned or long-lived pointers, compared by address.
+struct PointerPairHash
+{
+    template <class First, class Second>
+    std::size_t operator()(const std::pair<First*, Second*>& key) const noexcept
+    {
+        const auto first = reinterpret_cast<std::uintptr_t>(key.first);
+        const auto second = reinterpret_cast<std::uintptr_t>(key.second);
+        return std::hash<std::uintptr_t>()(first ^ (second * 0x9e3779b97f4a7c15ull));
+    }
+};
+
 // Namespaces and entries live as long as the process; the caches only until
 // the next invalidation, which frees them all at once.
 ChunkAllocator& recordAllocator()
@@ -41,19 +53,9 @@ Namespace* gGlobalNamespace = nullptr;
 // Every namespace by its interned name and package texts. Namespaces are
 // never freed and never renamed, so the index only grows with the list;
 // start-up asks it for the namespace of every class and command.
-struct NamespaceKeyHash
+std::unordered_map<std::pair<const char*, const char*>, Namespace*, PointerPairHash>& namespaceIndex()
 {
-    std::size_t operator()(const std::pair<const char*, const char*>& key) const noexcept
-    {
-        const auto name = reinterpret_cast<std::uintptr_t>(key.first);
-        const auto package = reinterpret_cast<std::uintptr_t>(key.second);
-        return std::hash<std::uintptr_t>()(name ^ (package * 0x9e3779b97f4a7c15ull));
-    }
-};
-
-std::unordered_map<std::pair<const char*, const char*>, Namespace*, NamespaceKeyHash>& namespaceIndex()
-{
-    static std::unordered_map<std::pair<const char*, const char*>, Namespace*, NamespaceKeyHash> index;
+    static std::unordered_map<std::pair<const char*, const char*>, Namespace*, PointerPairHash> index;
     return index;
 }
 const ScriptFunctionCalls* gScriptCalls = nullptr;
@@ -92,15 +94,41 @@ std::int32_t activeIndexOf(InternedString name)
     return -1;
 }
 
+// The entry of each name in each namespace's own list (a list holds a name
+// once), so that adding a function or command does not walk the list.
+using EntryIndex = std::unordered_map<std::pair<const Namespace*, const char*>, NamespaceEntry*, PointerPairHash>;
+
+EntryIndex& entryIndex()
+{
+    static EntryIndex index;
+    return index;
+}
+
+void indexEntries(const Namespace* ns, bool add)
+{
+    EntryIndex& index = entryIndex();
+    for (NamespaceEntry* walk = ns->mEntryList; walk; walk = walk->mNext)
+    {
+        if (add)
+            index[{ns, walk->mFunctionName.c_str()}] = walk;
+        else
+            index.erase({ns, walk->mFunctionName.c_str()});
+    }
+}
+
 // Exchanges the entry lists of a base namespace and one of its package
 // namespaces; running it twice restores both.
 void swapEntryLists(Namespace* base, Namespace* package)
 {
+    indexEntries(base, false);
+    indexEntries(package, false);
     for (NamespaceEntry* walk = base->mEntryList; walk; walk = walk->mNext)
         walk->mNamespace = package;
     for (NamespaceEntry* walk = package->mEntryList; walk; walk = walk->mNext)
         walk->mNamespace = base;
     std::swap(base->mEntryList, package->mEntryList);
+    indexEntries(base, true);
+    indexEntries(package, true);
 }
 
 // ---- Documentation helpers ----------------------------------------------
@@ -664,6 +692,7 @@ void Namespace::dropClearedEntries()
                 continue;
             }
             *link = entry->mNext;
+            entryIndex().erase({walk, entry->mFunctionName.c_str()});
             entry->clear();
             entry->mNext = gFreeEntries;
             gFreeEntries = entry;
@@ -685,18 +714,17 @@ NamespaceEntry* Namespace::newEntry(InternedString name)
     entry->mPackage = mPackage;
     entry->mNext = mEntryList;
     mEntryList = entry;
+    entryIndex()[{this, name.c_str()}] = entry;
     return entry;
 }
 
 NamespaceEntry* Namespace::createLocalEntry(InternedString name)
 {
-    for (NamespaceEntry* walk = mEntryList; walk; walk = walk->mNext)
+    EntryIndex& index = entryIndex();
+    if (const auto found = index.find({this, name.c_str()}); found != index.end())
     {
-        if (walk->mFunctionName == name)
-        {
-            walk->clear();
-            return walk;
-        }
+        found->second->clear();
+        return found->second;
     }
     return newEntry(name);
 }
