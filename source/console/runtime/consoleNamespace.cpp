@@ -96,7 +96,8 @@ std::int32_t activeIndexOf(InternedString name)
 
 // The entry of each name in each namespace's own list (a list holds a name
 // once), so that adding a function or command does not walk the list.
-using EntryIndex = std::unordered_map<std::pair<const Namespace*, const char*>, NamespaceEntry*, PointerPairHash>;
+using EntryIndex =
+    std::unordered_map<std::pair<const Namespace*, const char*>, NamespaceEntry*, PointerPairHash>;
 
 EntryIndex& entryIndex()
 {
