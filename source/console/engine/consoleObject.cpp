@@ -41,6 +41,18 @@ ClassTable gClassTables[AbstractClassRep::GroupCount][AbstractClassRep::KindCoun
 // Group and array names with blanks replaced, then the marker suffix.
 InternedString decoratedName(const char* name, const char* suffix)
 {
+    // Every class start-up makes these for each of its groups: the common
+    // short names are put together without a heap text.
+    const std::size_t nameLength = name ? std::strlen(name) : 0;
+    const std::size_t suffixLength = std::strlen(suffix);
+    char shortText[256];
+    if (nameLength + suffixLength < sizeof(shortText))
+    {
+        for (std::size_t i = 0; i < nameLength; ++i)
+            shortText[i] = name[i] == ' ' ? '_' : name[i];
+        std::memcpy(shortText + nameLength, suffix, suffixLength + 1);
+        return StringTable::get().insert(shortText);
+    }
     String text(name ? name : "");
     text.replace(' ', '_');
     text += suffix;
@@ -284,14 +296,20 @@ void AbstractClassRep::initializeAll()
         walk->mNamespace->mClassRep = walk;
     }
 
+    // One store for every class's list as it is made: grown anew from
+    // nothing for each class, in the vector's small steps, it was
+    // reallocated a dozen times per class at every start-up.
+    Vector<AbstractClassRep::Field>& fields = tempFieldList();
+    fields.clear();
+    fields.reserve(1024);
     for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
     {
-        tempFieldList().clear();
+        fields.setSize(0);
         walk->init();
-        walk->mFieldList = tempFieldList();
+        walk->mFieldList = fields;
         walk->indexFields();
-        tempFieldList().clear();
     }
+    fields.clear();
 
     for (std::uint32_t group = 0; group < GroupCount; ++group)
     {

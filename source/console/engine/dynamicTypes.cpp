@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
+#include <unordered_map>
 
 #include "console/compiler/scriptLexer.h"
 #include "console/engine/engineTypeInfo.h"
@@ -18,6 +20,22 @@ ConsoleBaseType* gTypeListHead = nullptr;
 std::int32_t gTypeCount = 0;
 ConsoleBaseType** gTypeTable = nullptr;
 std::int32_t gTypeTableSize = 0;
+
+// The scanner asks for every identifier it reads, nearly always one that
+// names no type: a walk of the list per word cost more than the scan itself.
+// Built again whenever a type was constructed since; a name held twice keeps
+// the type a walk from the head finds first.
+struct TypeNameIndex
+{
+    std::unordered_map<std::string_view, ConsoleBaseType*> byName;
+    std::int32_t builtForCount = -1;
+};
+
+TypeNameIndex& typeNameIndex()
+{
+    static TypeNameIndex index;
+    return index;
+}
 } // namespace
 
 ConsoleBaseType::ConsoleBaseType(std::int32_t size, std::int32_t* idVariable, const char* typeName,
@@ -57,12 +75,17 @@ ConsoleBaseType* ConsoleBaseType::getTypeByName(const char* name)
 {
     if (!name)
         return nullptr;
-    for (ConsoleBaseType* walk = gTypeListHead; walk; walk = walk->mNextType)
+    TypeNameIndex& index = typeNameIndex();
+    if (index.builtForCount != gTypeCount)
     {
-        if (std::strcmp(walk->mTypeName, name) == 0)
-            return walk;
+        index.byName.clear();
+        for (ConsoleBaseType* walk = gTypeListHead; walk; walk = walk->mNextType)
+            if (walk->mTypeName.c_str())
+                index.byName.emplace(std::string_view(walk->mTypeName.c_str()), walk);
+        index.builtForCount = gTypeCount;
     }
-    return nullptr;
+    const auto found = index.byName.find(std::string_view(name));
+    return found == index.byName.end() ? nullptr : found->second;
 }
 
 ConsoleBaseType* ConsoleBaseType::getListHead()

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <strings.h>
+#include <unordered_map>
+#include <utility>
 
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
@@ -18,6 +21,18 @@
 
 namespace
 {
+// A key of two interned or long-lived pointers, compared by address.
+struct PointerPairHash
+{
+    template <class First, class Second>
+    std::size_t operator()(const std::pair<First*, Second*>& key) const noexcept
+    {
+        const auto first = reinterpret_cast<std::uintptr_t>(key.first);
+        const auto second = reinterpret_cast<std::uintptr_t>(key.second);
+        return std::hash<std::uintptr_t>()(first ^ (second * 0x9e3779b97f4a7c15ull));
+    }
+};
+
 // Namespaces and entries live as long as the process; the caches only until
 // the next invalidation, which frees them all at once.
 ChunkAllocator& recordAllocator()
@@ -34,6 +49,15 @@ ChunkAllocator& cacheAllocator()
 
 Namespace* gNamespaceList = nullptr;
 Namespace* gGlobalNamespace = nullptr;
+
+// Every namespace by its interned name and package texts. Namespaces are
+// never freed and never renamed, so the index only grows with the list;
+// start-up asks it for the namespace of every class and command.
+std::unordered_map<std::pair<const char*, const char*>, Namespace*, PointerPairHash>& namespaceIndex()
+{
+    static std::unordered_map<std::pair<const char*, const char*>, Namespace*, PointerPairHash> index;
+    return index;
+}
 const ScriptFunctionCalls* gScriptCalls = nullptr;
 
 std::int32_t gCallbackCounter = 0;
@@ -70,15 +94,42 @@ std::int32_t activeIndexOf(InternedString name)
     return -1;
 }
 
+// The entry of each name in each namespace's own list (a list holds a name
+// once), so that adding a function or command does not walk the list.
+using EntryIndex =
+    std::unordered_map<std::pair<const Namespace*, const char*>, NamespaceEntry*, PointerPairHash>;
+
+EntryIndex& entryIndex()
+{
+    static EntryIndex index;
+    return index;
+}
+
+void indexEntries(const Namespace* ns, bool add)
+{
+    EntryIndex& index = entryIndex();
+    for (NamespaceEntry* walk = ns->mEntryList; walk; walk = walk->mNext)
+    {
+        if (add)
+            index[{ns, walk->mFunctionName.c_str()}] = walk;
+        else
+            index.erase({ns, walk->mFunctionName.c_str()});
+    }
+}
+
 // Exchanges the entry lists of a base namespace and one of its package
 // namespaces; running it twice restores both.
 void swapEntryLists(Namespace* base, Namespace* package)
 {
+    indexEntries(base, false);
+    indexEntries(package, false);
     for (NamespaceEntry* walk = base->mEntryList; walk; walk = walk->mNext)
         walk->mNamespace = package;
     for (NamespaceEntry* walk = package->mEntryList; walk; walk = walk->mNext)
         walk->mNamespace = base;
     std::swap(base->mEntryList, package->mEntryList);
+    indexEntries(base, true);
+    indexEntries(package, true);
 }
 
 // ---- Documentation helpers ----------------------------------------------
@@ -455,9 +506,10 @@ Namespace* Namespace::find(InternedString name, InternedString package)
 {
     if (name.isNull() && package.isNull() && gGlobalNamespace)
         return gGlobalNamespace;
-    for (Namespace* walk = gNamespaceList; walk; walk = walk->mNext)
-        if (walk->mName == name && walk->mPackage == package)
-            return walk;
+    const std::pair<const char*, const char*> key(name.c_str(), package.c_str());
+    auto& index = namespaceIndex();
+    if (const auto found = index.find(key); found != index.end())
+        return found->second;
 
     Namespace* made = new (recordAllocator().alloc(sizeof(Namespace))) Namespace();
     made->mName = name;
@@ -465,6 +517,7 @@ Namespace* Namespace::find(InternedString name, InternedString package)
     made->mHashSequence = smCacheSequence - 1;
     made->mNext = gNamespaceList;
     gNamespaceList = made;
+    index.emplace(key, made);
     if (name.isNull() && package.isNull())
         gGlobalNamespace = made;
     return made;
@@ -568,11 +621,14 @@ void Namespace::buildHashTable()
         return;
     }
 
+    // Every entry of the chain, shadowed ones too: an upper bound of the
+    // names the table holds, counted in one pass (the exact count needs a
+    // search of the chain per entry, and the table is built again after
+    // every change of any namespace).
     std::uint32_t count = 0;
     for (Namespace* ns = this; ns; ns = ns->mParent)
         for (NamespaceEntry* walk = ns->mEntryList; walk; walk = walk->mNext)
-            if (findEntryRecursive(walk->mFunctionName) == walk)
-                ++count;
+            ++count;
 
     std::uint32_t size = count + count / 2 + 1;
     if (size % 2 == 0)
@@ -637,6 +693,7 @@ void Namespace::dropClearedEntries()
                 continue;
             }
             *link = entry->mNext;
+            entryIndex().erase({walk, entry->mFunctionName.c_str()});
             entry->clear();
             entry->mNext = gFreeEntries;
             gFreeEntries = entry;
@@ -658,18 +715,17 @@ NamespaceEntry* Namespace::newEntry(InternedString name)
     entry->mPackage = mPackage;
     entry->mNext = mEntryList;
     mEntryList = entry;
+    entryIndex()[{this, name.c_str()}] = entry;
     return entry;
 }
 
 NamespaceEntry* Namespace::createLocalEntry(InternedString name)
 {
-    for (NamespaceEntry* walk = mEntryList; walk; walk = walk->mNext)
+    EntryIndex& index = entryIndex();
+    if (const auto found = index.find({this, name.c_str()}); found != index.end())
     {
-        if (walk->mFunctionName == name)
-        {
-            walk->clear();
-            return walk;
-        }
+        found->second->clear();
+        return found->second;
     }
     return newEntry(name);
 }

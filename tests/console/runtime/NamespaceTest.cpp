@@ -435,6 +435,34 @@ TEST(NamespacePackages, OverrideAppearsAndDisappears)
     EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
 }
 
+TEST(NamespacePackages, RedefinitionsAcrossActivationsKeepOneEntryPerName)
+{
+    Namespace* global = Namespace::global();
+    Namespace* package = Namespace::find(nullptr, nsIntern("PkgCycled"));
+    global->addCommand(nsIntern("pkgCycledFn"), textOne, "", 0, 0);
+    package->addCommand(nsIntern("pkgCycledFn"), textTwo, "", 0, 0);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        Namespace::activatePackage(nsIntern("PkgCycled"));
+        EXPECT_STREQ(callText(global, "pkgCycledFn"), "two");
+        Namespace::deactivatePackage(nsIntern("PkgCycled"));
+        EXPECT_STREQ(callText(global, "pkgCycledFn"), "one");
+        // Defined again between activations: the entries are reused, not doubled.
+        global->addCommand(nsIntern("pkgCycledFn"), textOne, "", 0, 0);
+        package->addCommand(nsIntern("pkgCycledFn"), textTwo, "", 0, 0);
+    }
+    std::uint32_t inBase = 0;
+    for (NamespaceEntry* walk = global->mEntryList; walk; walk = walk->mNext)
+        inBase += walk->mFunctionName == nsIntern("pkgCycledFn") ? 1 : 0;
+    std::uint32_t inPackage = 0;
+    for (NamespaceEntry* walk = package->mEntryList; walk; walk = walk->mNext)
+        inPackage += walk->mFunctionName == nsIntern("pkgCycledFn") ? 1 : 0;
+    EXPECT_EQ(inBase, 1u);
+    EXPECT_EQ(inPackage, 1u);
+    EXPECT_EQ(Namespace::getActivePackageCount(), 0u);
+}
+
 TEST(NamespacePackages, DeactivatingOneKeepsThoseAbove)
 {
     Namespace* global = Namespace::global();
