@@ -21,7 +21,8 @@ shift 3
 
 export CCACHE_BASEDIR="$source_folder"
 export CCACHE_NOHASHDIR=1
-export CCACHE_SLOPPINESS=pch_defines,time_macros,pch_external_checksum
+export CCACHE_SLOPPINESS=pch_defines,time_macros
+export CCACHE_PCH_EXTSUM=1
 
 output=
 depfile=
@@ -36,7 +37,21 @@ done
 
 case $output in
     *.pch | *.gch) ;;
-    *) exec "$ccache" "$@" ;;
+    *)
+        # ccache makes the paths it knows relative, but not one it passes on
+        # to clang behind -Xclang (the precompiled header's "-include"): the
+        # compiler runs in the build folder, which names it as well.
+        arguments=()
+        previous=
+        for argument in "$@"; do
+            if [ "$previous" = -Xclang ] && [ "${argument#"$PWD"/}" != "$argument" ]; then
+                argument=${argument#"$PWD"/}
+            fi
+            arguments+=("$argument")
+            previous=$argument
+        done
+        exec "$ccache" "${arguments[@]}"
+        ;;
 esac
 
 sum=$output.sum
