@@ -3,7 +3,7 @@
 // drawing the same quads with SDL_RenderGeometry, both on the same OpenGL
 // driver through SDL's offscreen video. Each frame ends when the card has
 // finished it.
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -5,6 +5,7 @@
 // populate run also reports the sheet uploads per populated glyph.
 #include <benchmark/benchmark.h>
 
+#include "shim/sdlHeaders.h"
 #include <SDL2/SDL_ttf.h>
 
 #include <memory>

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
-#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/intersects.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include "console/runtime/consoleEval.h"

@@ -14,7 +14,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/intersects.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include "console/runtime/consoleInit.h"

@@ -12,7 +12,7 @@
 //   (DejaVu Sans glyphs from SDL2_ttf in a texture) with SDL_RenderGeometry,
 //   building its vertices every frame as the canvas does; /0 batches them
 //   by texture, /1 draws them control by control as the canvas does.
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <SDL2/SDL_ttf.h>
 #include <benchmark/benchmark.h>
 

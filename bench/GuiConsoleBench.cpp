@@ -6,6 +6,7 @@
 // measuring the same new lines, on the same font file.
 #include <benchmark/benchmark.h>
 
+#include "shim/sdlHeaders.h"
 #include <SDL2/SDL_ttf.h>
 
 #include <string>

@@ -6,6 +6,7 @@
 // SDL2_ttf sizes points: both ask for 14.
 #include <benchmark/benchmark.h>
 
+#include "shim/sdlHeaders.h"
 #include <SDL2/SDL_ttf.h>
 
 #include <memory>

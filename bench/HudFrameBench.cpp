@@ -15,7 +15,7 @@
 // - queue rebuilds: 1,000 CWindowManager::combatQueueUpdateAll of the 40
 //   fighters on a fresh play screen; the first builds the cards, the rest
 //   reuse them ("created" counts the controls the other 999 made: 0).
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <SDL2/SDL_ttf.h>
 #include <benchmark/benchmark.h>
 

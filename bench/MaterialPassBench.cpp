@@ -4,7 +4,7 @@
 // plain OpenGL 3.3 loop drawing the same mesh with glDrawElements and
 // glDrawElementsInstanced, both on the same driver through SDL's offscreen
 // video. Each frame ends when the driver has finished it.
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // copy the engine's "$backBuffer" input needs) in plain OpenGL 3.3 calls
 // with the same shaders written in GLSL, on the same driver through SDL's
 // offscreen video. Each frame ends when the driver has finished it.
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

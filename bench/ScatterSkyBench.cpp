@@ -5,7 +5,7 @@
 // through SDL's offscreen video), against a plain OpenGL 3.3 pass drawing
 // the same dome, quad and cloud data with pass-through shaders. Each frame
 // ends when the driver has finished it.
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

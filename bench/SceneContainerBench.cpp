@@ -10,7 +10,10 @@
 #include <random>
 #include <vector>
 
-#include <boost/geometry.hpp>
+#include <boost/geometry/algorithms/equals.hpp>
+#include <boost/geometry/algorithms/intersects.hpp>
+#include <boost/geometry/geometries/box.hpp>
+#include <boost/geometry/geometries/point.hpp>
 #include <boost/geometry/index/rtree.hpp>
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>

@@ -4,7 +4,7 @@
 // shader, against a plain OpenGL 3.3 pass drawing the same vertex and index
 // data with a pass-through shader. Each frame ends when the driver has
 // finished it.
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

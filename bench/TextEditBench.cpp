@@ -8,6 +8,7 @@
 // a std::string.
 #include <benchmark/benchmark.h>
 
+#include "shim/sdlHeaders.h"
 #include <SDL2/SDL_ttf.h>
 
 #include <string>

@@ -5,7 +5,7 @@
 // pass drawing the same 48-byte vertices and 16-bit indices with one
 // program. Also the plane's mesh rebuild at 252 cells, against filling the
 // same arrays and uploading them to OpenGL buffers directly.
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 

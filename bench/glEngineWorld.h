@@ -5,7 +5,7 @@
 // finished it.
 #pragma once
 
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 
 #include <cstdlib>
 #include <memory>

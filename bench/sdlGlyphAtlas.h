@@ -3,7 +3,7 @@
 // lies in it and how far it advances.
 #pragma once
 
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 #include <SDL2/SDL_ttf.h>
 
 #include <map>

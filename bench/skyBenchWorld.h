@@ -5,7 +5,7 @@
 // OpenGL side's vertex arrays.
 #pragma once
 
-#include <SDL.h>
+#include "shim/sdlHeaders.h"
 
 #include <filesystem>
 #include <fstream>
