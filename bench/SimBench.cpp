@@ -224,7 +224,9 @@ void BM_ScriptCreateAndDelete(benchmark::State& state)
     Con::evaluateText("$instantGroup = new SimGroup(benchCreateGroup);");
     Con::evaluateText("function benchCreateAndDelete(%count) { for (%i = 0; %i < %count; %i++) "
                       "{ %o = new ScriptObject(); %o.delete(); } }");
-    const std::string call = "benchCreateAndDelete(" + std::to_string(CreateBatch) + ");";
+    std::string call = "benchCreateAndDelete(";
+    call += std::to_string(CreateBatch);
+    call += ");";
     for (auto _ : state)
         Con::evaluateText(call.c_str());
     state.SetItemsProcessed(state.iterations() * CreateBatch);
