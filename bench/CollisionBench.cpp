@@ -5,7 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include <fcl/fcl.h>
+#include <fcl/geometry/shape/box.h>
+#include <fcl/narrowphase/collision_object.h>
+#include <fcl/narrowphase/distance.h>
 
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>

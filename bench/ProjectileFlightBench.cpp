@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include <btBulletCollisionCommon.h>
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 
 #include "bulletBoxWorld.h"
 

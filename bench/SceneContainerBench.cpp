@@ -10,6 +10,9 @@
 #include <random>
 #include <vector>
 
+// The strategies first, as <boost/geometry.hpp> has them: the R-tree's code
+// then compiles to the same instructions as under the whole library.
+#include <boost/geometry/strategies/strategies.hpp>
 #include <boost/geometry/algorithms/equals.hpp>
 #include <boost/geometry/algorithms/intersects.hpp>
 #include <boost/geometry/geometries/box.hpp>
