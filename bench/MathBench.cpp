@@ -3,7 +3,8 @@
 // the same seeded array of inputs so no library sees constant data.
 #include <benchmark/benchmark.h>
 
-#include <Eigen/Dense>
+#include <Eigen/Core>
+#include <Eigen/LU>
 #include <Eigen/Geometry>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_inverse.hpp>
