@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 const ColorI kSelected(0, 160, 0);
 const ColorI kBackground(230, 230, 230);
 
-const char* const kListsScript = R"(
+const std::string kListsScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -41,13 +41,7 @@ function Fl::onDoubleClick(%this) { echo("file=" @ %this.getSelectedFile()); }
 function Chat::urlClickCallback(%this, %text)
 {
    echo("url=" @ %text);
-   schedule(400, 0, shot);
-}
-function shot()
-{
-   screenShot("lists", "PNG");
-   schedule(600, 0, echo, "shot lists");
-   schedule(1200, 0, quit);
+   schedule(400, 0, takeShot, "lists", "");
 }
 
 new MessageVector(ChatLines);
