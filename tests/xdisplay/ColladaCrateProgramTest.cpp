@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/shotWaits.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -83,8 +84,10 @@ m.write(folder + "/art/crate.dae")
 
 // The level: the crate as a TSStatic before the waypoint "Eye" six metres
 // away, ghosted to a local client that looks through the waypoint; its
-// skin shows the picture self-lit. The import's progress is echoed.
-const char kLevelScript[] =
+// skin shows the picture self-lit. The import's progress is echoed. The
+// picture is taken once the crate and the eye have reached the client, and
+// the program quits once it is written.
+const std::string kLevelScript = test::kShotWaits +
     "function updateTSShapeLoadProgress(%value, %message) { echo(\"progress:\" @ %message); }\n"
     "new GuiControlProfile(GuiDefaultProfile);\n"
     "new GuiControlProfile(GuiTooltipProfile);\n"
@@ -102,12 +105,12 @@ const char kLevelScript[] =
     "   %client.activateGhosting();\n"
     "   %client.setControlObject(Eye);\n"
     "}\n"
-    "function shot() { screenShot(\"crate\", \"PNG\"); echo(\"shot\"); }\n"
+    "function shot() { screenShot(\"crate\", \"PNG\"); echo(\"shot\"); whenShotWritten(\"crate.png\", quit); }\n"
     "new GameConnection(SceneClient);\n"
     "echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
     "Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-    "schedule(1500, 0, shot);\n"
-    "schedule(2500, 0, quit);\n";
+    "whenGhosted(SceneClient, 2, shot);\n"
+    "schedule(60000, 0, quit);\n";
 
 using Pixel = std::array<std::uint8_t, 3>;
 
