@@ -218,7 +218,7 @@ TEST(InventoryScreenProgram, TheIKeyOpensTheScreenTheWeaponsTabFiltersAndHoverin
             "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w s\n"
             "    wait_for 'hint shown' && break\n"
             "  done\n"
-            "  for j in $(seq 100); do [ -s shots/inv.png ] && break; sleep 0.1; done; sleep 0.5\n"
+            "  for j in $(seq 100); do [ -s shots/inv.png ] && break; sleep 0.1; done\n"
             "  for i in $(seq 20); do\n"
             "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w i\n"
             "    wait_for 'timeScale 1' && break\n"

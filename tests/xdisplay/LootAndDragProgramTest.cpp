@@ -205,7 +205,7 @@ TEST(LootAndDragProgram, ALootedSwordDraggedOntoTheRightHandShowsInTheHud)
             "    drag 160 134 600 150\n"
             "    wait_for 'dropped' && break\n"
             "  done\n"
-            "  for j in $(seq 100); do [ -s shots/equipped.png ] && break; sleep 0.1; done; sleep 0.5\n"
+            "  for j in $(seq 100); do [ -s shots/equipped.png ] && break; sleep 0.1; done\n"
             "  for i in $(seq 20); do\n"
             "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w i\n"
             "    wait_for 'timeScale 1' && break\n"
