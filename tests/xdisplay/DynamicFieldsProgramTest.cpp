@@ -68,7 +68,7 @@ TEST(DynamicFieldsProgram, AnAddedRenamedAndEditedFieldSavesAndCtrlZRestoresTheF
             "if [ -n \"$w\" ] && [ -n \"$1\" ]; then\n"
             "  timeout 5 xdotool windowfocus --sync $w\n"
             "  for i in $(seq 5); do\n"
-            "    xdotool mousemove --window $w $(($1 + $3 / 2)) $(($2 + $4 / 2)); sleep 0.3; xdotool click 1\n"
+            "    xdotool mousemove --window $w $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1\n"
             "    wait_for 'rename=' && break\n"
             "  done\n"
             "  for i in $(seq 5); do type_into rename weight; wait_for 'value=' && break; done\n"

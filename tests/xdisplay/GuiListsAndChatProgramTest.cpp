@@ -111,7 +111,7 @@ TEST(GuiListsAndChatProgram, SelectionsAFileAndALinkOnAVirtualDisplay)
             "  xdotool keydown shift sleep 0.2 click 1 sleep 0.2 keyup shift; wait_for 'sel=1 3 4 5 6 |'\n"
             "  xdotool mousemove --window $w $fx $(( fy + fh / 2 )); sleep 0.2; "
             "xdotool click --repeat 2 --delay 80 --window $w 1; wait_for 'file='\n"
-            "  xdotool mousemove --window $w $cx $cy; sleep 0.2; xdotool click --window $w 1; wait_for 'shot "
+            "  xdotool mousemove --window $w $cx $cy click --window $w 1; wait_for 'shot "
             "lists'\n"
             "fi\n" +
             test::xdisplayDriveEnd());

@@ -210,7 +210,7 @@ TEST(InventoryScreenProgram, TheIKeyOpensTheScreenTheWeaponsTabFiltersAndHoverin
             "    wait_for 'timeScale 0' && break\n"
             "  done\n"
             "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w 150 35; sleep 0.3; xdotool click --window $w 1\n"
+            "    xdotool mousemove --window $w 150 35 click --window $w 1\n"
             "    wait_for 'filter 1' && break\n"
             "  done\n"
             "  for i in $(seq 10); do\n"

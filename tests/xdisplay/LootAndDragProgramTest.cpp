@@ -194,7 +194,7 @@ TEST(LootAndDragProgram, ALootedSwordDraggedOntoTheRightHandShowsInTheHud)
             "    xdotool mousemove --window $w 560 135; sleep 0.3\n"
             "    xdotool keydown --window $w shift; xdotool click --window $w 1; xdotool keyup --window $w "
             "shift\n"
-            "    sleep 0.3; xdotool mousemove --window $w 400 540; sleep 0.3; xdotool click --window $w 1\n"
+            "    sleep 0.3; xdotool mousemove --window $w 400 540 click --window $w 1\n"
             "    wait_for 'transferred 1' && break\n"
             "  done\n"
             "  for i in $(seq 20); do\n"

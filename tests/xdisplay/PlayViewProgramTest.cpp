@@ -242,7 +242,7 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
             // A loaded machine may lose a click sent too early: it
             // is sent again.
             "    for i in $(seq 5); do\n"
-            "      xdotool mousemove --window $w $fx $fy; sleep 0.5; xdotool click --window $w 3\n"
+            "      xdotool mousemove --window $w $fx $fy click --window $w 3\n"
             "      wait_for 'walk marker' && break\n"
             "    done\n"
             "    for j in $(seq 600); do grep -qs '^ghoul at' out.txt && break; sleep 0.1; done\n"
