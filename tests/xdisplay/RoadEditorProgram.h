@@ -61,7 +61,10 @@ function seStart()
    Canvas.pushDialog(ESeEditor, 90);
    ESeEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    ESeEditor.setMode(")" + c.addMode + R"(");
-   schedule(1000, 0, seReady);
+   // The editor draws once now, so that its view (which mouse events are
+   // read through) is set before the first click.
+   Canvas.repaint();
+   seReady();
 }
 function seReady()
 {
