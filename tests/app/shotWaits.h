@@ -17,23 +17,24 @@ namespace test
 /// view looks through).
 /// whenTrue(%test, %call): calls %call once the function %test returns true.
 /// whenShotWritten(%file, %call): test::kWhenShotWritten.
-inline const std::string kShotWaits = std::string(
-    "function whenGhosted(%client, %count, %call, %tries)\n"
-    "{\n"
-    "   if (%client.getCount() >= %count && isObject(%client.getControlObject()))\n"
-    "      return call(%call);\n"
-    "   if (%tries >= 1000)\n"
-    "   {\n"
-    "      echo(\"whenGhosted: \" @ %client.getCount() @ \" of \" @ %count @ \" ghosts after 20 s\");\n"
-    "      return call(%call);\n"
-    "   }\n"
-    "   schedule(20, 0, whenGhosted, %client, %count, %call, %tries + 1);\n"
-    "}\n"
-    "function whenTrue(%test, %call, %tries)\n"
-    "{\n"
-    "   if (call(%test) || %tries >= 1000)\n"
-    "      return call(%call);\n"
-    "   schedule(20, 0, whenTrue, %test, %call, %tries + 1);\n"
-    "}\n") +
+inline const std::string kShotWaits =
+    std::string(
+        "function whenGhosted(%client, %count, %call, %tries)\n"
+        "{\n"
+        "   if (%client.getCount() >= %count && isObject(%client.getControlObject()))\n"
+        "      return call(%call);\n"
+        "   if (%tries >= 1000)\n"
+        "   {\n"
+        "      echo(\"whenGhosted: \" @ %client.getCount() @ \" of \" @ %count @ \" ghosts after 20 s\");\n"
+        "      return call(%call);\n"
+        "   }\n"
+        "   schedule(20, 0, whenGhosted, %client, %count, %call, %tries + 1);\n"
+        "}\n"
+        "function whenTrue(%test, %call, %tries)\n"
+        "{\n"
+        "   if (call(%test) || %tries >= 1000)\n"
+        "      return call(%call);\n"
+        "   schedule(20, 0, whenTrue, %test, %call, %tries + 1);\n"
+        "}\n") +
     kWhenShotWritten;
 } // namespace test

@@ -61,7 +61,8 @@ TEST(DynamicFieldsProgram, AnAddedRenamedAndEditedFieldSavesAndCtrlZRestoresTheF
         test::xdisplayDriveStart("dynamicFields.cs '-USER_PATH=" + shots.string() + "/'") +
             "wait_for() { for j in $(seq 60); do grep -qs \"^$1\" out.txt && return 0; sleep 0.1; done; "
             "return 1; }\n"
-            "type_into() {\n" + typeInto +
+            "type_into() {\n" +
+            typeInto +
             "  xdotool type --delay 80 --window $w \"$text\"; sleep 0.2; xdotool key --window $w Return\n"
             "}\n"
             "set -- $(sed -n 's/^add=//p' out.txt | head -1)\n"
