@@ -6,37 +6,35 @@
 // (a missing ghost, a missing file) instead of a hang.
 #pragma once
 
+#include <string>
+
+#include "support/shotWrittenScript.h"
+
 namespace test
 {
 /// whenGhosted(%client, %count, %call): calls the function %call once the
 /// client holds at least %count ghosts and controls an object (the eye the
 /// view looks through).
 /// whenTrue(%test, %call): calls %call once the function %test returns true.
-/// whenShotWritten(%file, %call): calls %call once the user data folder
-/// holds %file (the capture's name with its extension). The canvas writes a
-/// capture whole within the paint that takes it, so a file seen is complete.
-inline constexpr const char kShotWaits[] =
-    "function whenGhosted(%client, %count, %call, %tries)\n"
-    "{\n"
-    "   if (%client.getCount() >= %count && isObject(%client.getControlObject()))\n"
-    "      return call(%call);\n"
-    "   if (%tries >= 1000)\n"
-    "   {\n"
-    "      echo(\"whenGhosted: \" @ %client.getCount() @ \" of \" @ %count @ \" ghosts after 20 s\");\n"
-    "      return call(%call);\n"
-    "   }\n"
-    "   schedule(20, 0, whenGhosted, %client, %count, %call, %tries + 1);\n"
-    "}\n"
-    "function whenTrue(%test, %call, %tries)\n"
-    "{\n"
-    "   if (call(%test) || %tries >= 1000)\n"
-    "      return call(%call);\n"
-    "   schedule(20, 0, whenTrue, %test, %call, %tries + 1);\n"
-    "}\n"
-    "function whenShotWritten(%file, %call, %tries)\n"
-    "{\n"
-    "   if (fileSize(getUserPath() @ %file) > 0 || %tries >= 1000)\n"
-    "      return call(%call);\n"
-    "   schedule(20, 0, whenShotWritten, %file, %call, %tries + 1);\n"
-    "}\n";
+/// whenShotWritten(%file, %call): test::kWhenShotWritten.
+inline const std::string kShotWaits =
+    std::string(
+        "function whenGhosted(%client, %count, %call, %tries)\n"
+        "{\n"
+        "   if (%client.getCount() >= %count && isObject(%client.getControlObject()))\n"
+        "      return call(%call);\n"
+        "   if (%tries >= 1000)\n"
+        "   {\n"
+        "      echo(\"whenGhosted: \" @ %client.getCount() @ \" of \" @ %count @ \" ghosts after 20 s\");\n"
+        "      return call(%call);\n"
+        "   }\n"
+        "   schedule(20, 0, whenGhosted, %client, %count, %call, %tries + 1);\n"
+        "}\n"
+        "function whenTrue(%test, %call, %tries)\n"
+        "{\n"
+        "   if (call(%test) || %tries >= 1000)\n"
+        "      return call(%call);\n"
+        "   schedule(20, 0, whenTrue, %test, %call, %tries + 1);\n"
+        "}\n") +
+    kWhenShotWritten;
 } // namespace test

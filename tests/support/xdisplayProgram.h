@@ -13,6 +13,7 @@
 #include "math/mRect.h"
 
 #include "support/programRun.h"
+#include "support/shotWrittenScript.h"
 #include "support/tempFolder.h"
 
 namespace test
@@ -84,29 +85,25 @@ inline std::string xdisplayDriveEnd()
 
 /// Script lines of a run that shows what it did in screenshots:
 /// takeShot(NAME, NEXT) takes the screenshot NAME, prints "shot NAME" once
-/// it is written, then calls the function NEXT, or quits when NEXT is empty.
-/// The picture is written whole at the end of the frame that follows the
-/// request, before any later scheduled call runs, so the run looks for the
-/// file every 50 ms (for ten seconds at most: a shot that never comes still
-/// goes on, and the check of the picture fails). A run that never gets that
-/// far quits after 90 seconds.
+/// it is written (whenShotWritten: a shot that never comes still goes on,
+/// and the check of the picture fails), then calls the function NEXT, or
+/// quits when NEXT is empty. A run that never gets that far quits after 90
+/// seconds.
 inline std::string screenShotScript()
 {
-    return R"(
+    return std::string(kWhenShotWritten) + R"(
 function takeShot(%name, %next)
 {
    screenShot(%name, "PNG");
-   schedule(50, 0, shotWritten, %name, %next, 0);
+   whenShotWritten(%name @ ".png", shotTaken, %name TAB %next);
 }
-function shotWritten(%name, %next, %tries)
+function shotTaken(%nameAndNext)
 {
-   if (fileSize(getUserPath() @ %name @ ".png") <= 0 && %tries < 200)
-      return schedule(50, 0, shotWritten, %name, %next, %tries + 1);
-   echo("shot " @ %name);
-   if (%next $= "")
+   echo("shot " @ getField(%nameAndNext, 0));
+   if (getField(%nameAndNext, 1) $= "")
       quit();
    else
-      call(%next);
+      call(getField(%nameAndNext, 1));
 }
 schedule(90000, 0, quit);
 )";

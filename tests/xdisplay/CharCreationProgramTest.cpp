@@ -50,7 +50,7 @@ void writeBytes(const fs::path& path, const std::string& bytes)
 // Stat plus buttons at (20, 20) and (20, 60), the first skill's at
 // (20, 120), the name edit at (100, 200), Finish at (100, 300), the portrait
 // at (500, 50) 200 x 200.
-const char* const kScript = R"(
+const std::string kScript = std::string(test::kWhenShotWritten) + R"(
 $pref::Video::displayDevice = "D3D9";
 addCharactersDbPath("chars.dat");
 addCreatureType(0, "Human", "CcsUnitData");
@@ -116,7 +116,7 @@ function finishCreation()
 {
    echo("finishing " @ CCS_name.getText());
    screenShot("ccs", "PNG");
-   schedule(600, 0, apmsCcsFinish);
+   whenShotWritten("ccs.png", apmsCcsFinish);
 }
 function toggleSheet()
 {
@@ -129,7 +129,7 @@ function snapSheet()
       return;
    screenShot("sheet", "PNG");
    echo("sheet shot");
-   schedule(1000, 0, quit);
+   whenShotWritten("sheet.png", quit);
 }
 new ActionMap(moveMap);
 moveMap.bindCmd(keyboard, "c", "toggleSheet();", "");

@@ -38,7 +38,7 @@ const ColorI kEntryText(120, 255, 120);
 // The game's three editor dialogs as the game loads them; the message boxes
 // only say what they were asked, and the buttons the drive clicks also say
 // when they ran.
-const char* const kScript = R"(
+const std::string kScript = std::string(test::kWhenShotWritten) + R"(
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -65,7 +65,7 @@ function snapAndQuit()
    CG_GenerateHTMLReport();
    screenShot("chargen", "PNG");
    echo("shot");
-   schedule(500, 0, quit);
+   whenShotWritten("chargen.png", quit);
 }
 new ActionMap(moveMap);
 moveMap.bindCmd(keyboard, "s", "snapAndQuit();", "");

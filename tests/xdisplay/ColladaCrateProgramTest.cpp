@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "app/shotWaits.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -83,16 +84,20 @@ m.write(folder + "/art/crate.dae")
 
 // The level: the crate as a TSStatic before the waypoint "Eye" six metres
 // away, ghosted to a local client that looks through the waypoint; its
-// skin shows the picture self-lit. The import's progress is echoed.
+// skin shows the picture self-lit. The import's progress is echoed. The
+// picture is taken once the crate and the eye have reached the client, and
+// the program quits once it is written.
 const char kLevelScript[] =
     "function updateTSShapeLoadProgress(%value, %message) { echo(\"progress:\" @ %message); }\n"
     "new GuiControlProfile(GuiDefaultProfile);\n"
     "new GuiControlProfile(GuiTooltipProfile);\n"
     "new GuiCanvas(Canvas);\n"
     "new RenderPassManager(DiffuseRenderPassManager);\n"
-    "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; });\n"
+    "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; "
+    "});\n"
     "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
-    "singleton Material(CrateSkin) { mapTo = \"crate\"; diffuseMap[0] = \"art/crate\"; emissive[0] = true; };\n"
+    "singleton Material(CrateSkin) { mapTo = \"crate\"; diffuseMap[0] = \"art/crate\"; emissive[0] = true; "
+    "};\n"
     "datablock MissionMarkerData(EyeData) {};\n"
     "new TSStatic(Crate) { shapeName = \"art/crate.dae\"; position = \"0 0 0\"; };\n"
     "new WayPoint(Eye) { dataBlock = EyeData; position = \"0 -6 0\"; };\n"
@@ -102,12 +107,17 @@ const char kLevelScript[] =
     "   %client.activateGhosting();\n"
     "   %client.setControlObject(Eye);\n"
     "}\n"
-    "function shot() { screenShot(\"crate\", \"PNG\"); echo(\"shot\"); }\n"
+    "function shot()\n"
+    "{\n"
+    "   screenShot(\"crate\", \"PNG\");\n"
+    "   echo(\"shot\");\n"
+    "   whenShotWritten(\"crate.png\", quit);\n"
+    "}\n"
     "new GameConnection(SceneClient);\n"
     "echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
     "Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-    "schedule(1500, 0, shot);\n"
-    "schedule(2500, 0, quit);\n";
+    "whenGhosted(SceneClient, 2, shot);\n"
+    "schedule(60000, 0, quit);\n";
 
 using Pixel = std::array<std::uint8_t, 3>;
 
@@ -152,7 +162,7 @@ TEST(ColladaCrateProgram, ACrateDocumentShowsAsALevelObjectAndComesFromItsCacheN
     ASSERT_EQ(test::runCommand("/usr/bin/python3 '" + (folder / "crate.py").string() + "' '" + folder.string() + "'")
                   .status,
               0);
-    test::writeFile(folder / "level.cs", kLevelScript);
+    test::writeFile(folder / "level.cs", test::kShotWaits + kLevelScript);
     const fs::path png = folder / "My Games" / "Vorlith" / "crate.png";
 
     std::optional<Shot> shots[2];

@@ -49,7 +49,10 @@ function cvStart()
    new GuiConvexEditorCtrl(ECvEditor) { gizmoProfile = ECvGizmos; profile = CvEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(ECvEditor, 90);
    ECvEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
-   schedule(1000, 0, cvReady);
+   // The editor draws once now, so that its view (which mouse events are
+   // read through) is set before the first click.
+   Canvas.repaint();
+   cvReady();
 }
 function cvReady()
 {

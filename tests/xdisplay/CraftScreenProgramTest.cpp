@@ -163,28 +163,27 @@ TEST(CraftScreenProgram, AClickedSchematicIsForgedFromTheChosenMetalAndClosingHa
 
     test::writeFile(folder / "craft.cs", kScript);
     const fs::path output = folder / "shots";
-    test::writeFile(
-        folder / "drive.sh",
-        test::xdisplayDriveStart("craft.cs '-USER_PATH=" + output.string() + "/'") +
-            test::xdisplayDragFunctions() +
-            "if [ -n \"$w\" ]; then\n"
-            "  for j in $(seq 300); do grep -qs '^craft open' out.txt && break; sleep 0.1; done\n"
-            "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w 60 78; sleep 0.3; xdotool click --window $w 1\n"
-            "    wait_for 'schematic 310' && break\n"
-            "  done\n"
-            "  for j in $(seq 100); do [ -s shots/chosen.png ] && break; sleep 0.1; done; sleep 0.5\n"
-            "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w 710 560; sleep 0.3; xdotool click --window $w 1\n"
-            "    wait_for 'forged' && break\n"
-            "  done\n"
-            "  for j in $(seq 100); do [ -s shots/forged.png ] && break; sleep 0.1; done; sleep 0.5\n"
-            "  for i in $(seq 20); do\n"
-            "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w Escape\n"
-            "    wait_for 'inventory sword' && break\n"
-            "  done\n"
-            "fi\n" +
-            test::xdisplayDriveEnd());
+    test::writeFile(folder / "drive.sh",
+                    test::xdisplayDriveStart("craft.cs '-USER_PATH=" + output.string() + "/'") +
+                        test::xdisplayDragFunctions() +
+                        "if [ -n \"$w\" ]; then\n"
+                        "  for j in $(seq 300); do grep -qs '^craft open' out.txt && break; sleep 0.1; done\n"
+                        "  for i in $(seq 10); do\n"
+                        "    xdotool mousemove --window $w 60 78 click --window $w 1\n"
+                        "    wait_for 'schematic 310' && break\n"
+                        "  done\n"
+                        "  for j in $(seq 100); do [ -s shots/chosen.png ] && break; sleep 0.1; done\n"
+                        "  for i in $(seq 10); do\n"
+                        "    xdotool mousemove --window $w 710 560 click --window $w 1\n"
+                        "    wait_for 'forged' && break\n"
+                        "  done\n"
+                        "  for j in $(seq 100); do [ -s shots/forged.png ] && break; sleep 0.1; done\n"
+                        "  for i in $(seq 20); do\n"
+                        "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w Escape\n"
+                        "    wait_for 'inventory sword' && break\n"
+                        "  done\n"
+                        "fi\n" +
+                        test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

@@ -54,7 +54,10 @@ function deStart()
    Canvas.pushDialog(EDecalEditor, 90);
    EDecalEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    EDecalEditor.setMode("AddDecalMode");
-   schedule(1000, 0, deReady);
+   // The editor draws once now, so that its view (which mouse events are
+   // read through) is set before the first click.
+   Canvas.repaint();
+   deReady();
 }
 function deReady()
 {

@@ -61,14 +61,15 @@ TEST(DynamicFieldsProgram, AnAddedRenamedAndEditedFieldSavesAndCtrlZRestoresTheF
         test::xdisplayDriveStart("dynamicFields.cs '-USER_PATH=" + shots.string() + "/'") +
             "wait_for() { for j in $(seq 60); do grep -qs \"^$1\" out.txt && return 0; sleep 0.1; done; "
             "return 1; }\n"
-            "type_into() {\n" + typeInto +
+            "type_into() {\n" +
+            typeInto +
             "  xdotool type --delay 80 --window $w \"$text\"; sleep 0.2; xdotool key --window $w Return\n"
             "}\n"
             "set -- $(sed -n 's/^add=//p' out.txt | head -1)\n"
             "if [ -n \"$w\" ] && [ -n \"$1\" ]; then\n"
             "  timeout 5 xdotool windowfocus --sync $w\n"
             "  for i in $(seq 5); do\n"
-            "    xdotool mousemove --window $w $(($1 + $3 / 2)) $(($2 + $4 / 2)); sleep 0.3; xdotool click 1\n"
+            "    xdotool mousemove --window $w $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1\n"
             "    wait_for 'rename=' && break\n"
             "  done\n"
             "  for i in $(seq 5); do type_into rename weight; wait_for 'value=' && break; done\n"

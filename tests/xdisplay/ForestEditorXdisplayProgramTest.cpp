@@ -63,7 +63,10 @@ function feStart()
    EForestEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
    EForestEditor.setActiveForest(FeForest);
    EForestEditor.setActiveTool(FeBrushTool);
-   schedule(1000, 0, feReady);
+   // The editor draws once now, so that its view (which mouse events are
+   // read through) is set before the first click.
+   Canvas.repaint();
+   feReady();
 }
 function feReady()
 {

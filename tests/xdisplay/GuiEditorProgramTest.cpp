@@ -43,7 +43,7 @@ TEST(GuiEditorProgram, MovesAGuideAndADeleteShowInTheShotAndTheSavedSelectionLoa
             test::xdisplayDragFunctions() +
             "click() {\n"
             "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w $2 $3; sleep 0.2; xdotool click --window $w 1\n"
+            "    xdotool mousemove --window $w $2 $3 click --window $w 1\n"
             "    wait_for \"$1\" && return\n"
             "  done\n"
             "}\n"

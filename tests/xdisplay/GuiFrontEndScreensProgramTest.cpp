@@ -59,7 +59,7 @@ std::string piecesPng()
     return pngOf(bitmap);
 }
 
-const char* const kScript = R"(
+const std::string kScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; fontColor = "0 0 0 255"; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -77,13 +77,12 @@ function accept()
 {
    echo("accept menu=" @ Menu.getSelectedRow() @ " opts=" @ Opts.getSelectedRow() @ " option=" @
         Opts.getCurrentOption(1));
-   shot("menus");
-   schedule(1200, 0, quit);
+   takeShot("menus", "");
 }
 function shot(%name)
 {
    screenShot(%name, "PNG");
-   schedule(600, 0, echo, "shot " @ %name);
+   whenShotWritten(%name @ ".png", echo, "shot " @ %name);
 }
 function watchVideo()
 {

@@ -49,7 +49,7 @@ const ColorI kTileOn(250, 250, 0), kTileOff(0, 0, 0);
 const ColorI kRoot(200, 200, 200), kBorderFill(0, 120, 120);
 const ColorI kPanelLeft(250, 0, 0), kPanelRight(0, 0, 250);
 
-const char* const kScript = R"(
+const std::string kScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -72,7 +72,7 @@ function IconBtn::onClick(%this) { echo("onClick IconBtn"); }
 function shot(%name)
 {
    screenShot(%name, "PNG");
-   schedule(600, 0, echo, "shot " @ %name);
+   whenShotWritten(%name @ ".png", echo, "shot " @ %name);
 }
 function watchPane()
 {
@@ -80,7 +80,7 @@ function watchPane()
    {
       echo("pane folded " @ ImgPane.getExtent());
       screenShot("folded", "PNG");
-      schedule(1100, 0, quit);
+      whenShotWritten("folded.png", quit);
       return;
    }
    schedule(100, 0, watchPane);

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 const ColorI kSelected(0, 160, 0);
 const ColorI kBackground(230, 230, 230);
 
-const char* const kListsScript = R"(
+const std::string kListsScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -41,13 +41,7 @@ function Fl::onDoubleClick(%this) { echo("file=" @ %this.getSelectedFile()); }
 function Chat::urlClickCallback(%this, %text)
 {
    echo("url=" @ %text);
-   schedule(400, 0, shot);
-}
-function shot()
-{
-   screenShot("lists", "PNG");
-   schedule(600, 0, echo, "shot lists");
-   schedule(1200, 0, quit);
+   schedule(400, 0, takeShot, "lists", "");
 }
 
 new MessageVector(ChatLines);
@@ -117,7 +111,7 @@ TEST(GuiListsAndChatProgram, SelectionsAFileAndALinkOnAVirtualDisplay)
             "  xdotool keydown shift sleep 0.2 click 1 sleep 0.2 keyup shift; wait_for 'sel=1 3 4 5 6 |'\n"
             "  xdotool mousemove --window $w $fx $(( fy + fh / 2 )); sleep 0.2; "
             "xdotool click --repeat 2 --delay 80 --window $w 1; wait_for 'file='\n"
-            "  xdotool mousemove --window $w $cx $cy; sleep 0.2; xdotool click --window $w 1; wait_for 'shot "
+            "  xdotool mousemove --window $w $cx $cy click --window $w 1; wait_for 'shot "
             "lists'\n"
             "fi\n" +
             test::xdisplayDriveEnd());

@@ -53,7 +53,7 @@ TEST(GuiWindowCollapseProgram, ADroppedWindowJoinsTheStackAndFollowsTheCollapse)
                         "if [ -n \"$w\" ]; then\n"
                         "  drag 450 60 100 215; wait_for 'moved CgSecond'\n"
                         "  for i in $(seq 10); do\n"
-                        "    xdotool mousemove --window $w 100 60; sleep 0.2; xdotool click --window $w 1\n"
+                        "    xdotool mousemove --window $w 100 60 click --window $w 1\n"
                         "    wait_for 'onCollapse' && break\n"
                         "  done\n"
                         "  wait_for 'shot collapsed'\n"

@@ -99,7 +99,7 @@ TEST(InspectorTypesProgram, TheBoxTheMenuAndTheColourRowEditTheLevelAndUndoBack)
             "if [ -n \"$w\" ] && [ -n \"$1\" ]; then\n"
             "  timeout 5 xdotool windowfocus --sync $w\n"
             "  for i in $(seq 5); do\n"
-            "    xdotool mousemove --window $w $(($1 + 8)) $(($2 + $4 / 2)); sleep 0.3; xdotool click 1\n"
+            "    xdotool mousemove --window $w $(($1 + 8)) $(($2 + $4 / 2)) click 1\n"
             "    wait_for 'modified advancedLightmapSupport' && break\n"
             "  done\n"
             "  set -- $(rect menu)\n"

@@ -200,31 +200,32 @@ TEST(InventoryScreenProgram, TheIKeyOpensTheScreenTheWeaponsTabFiltersAndHoverin
     const fs::path output = folder / "shots";
     // A loaded machine may lose a key or a click sent too early: each is
     // sent again until the program answers.
-    test::writeFile(
-        folder / "drive.sh",
-        test::xdisplayDriveStart("inv.cs '-USER_PATH=" + output.string() + "/'") + test::xdisplayDragFunctions() +
-            "if [ -n \"$w\" ]; then\n"
-            "  for j in $(seq 300); do grep -qs '^level up' out.txt && break; sleep 0.1; done\n"
-            "  for i in $(seq 20); do\n"
-            "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w i\n"
-            "    wait_for 'timeScale 0' && break\n"
-            "  done\n"
-            "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w 150 35; sleep 0.3; xdotool click --window $w 1\n"
-            "    wait_for 'filter 1' && break\n"
-            "  done\n"
-            "  for i in $(seq 10); do\n"
-            "    xdotool mousemove --window $w 600 500; sleep 0.3; xdotool mousemove --window $w 160 130; sleep 0.5\n"
-            "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w s\n"
-            "    wait_for 'hint shown' && break\n"
-            "  done\n"
-            "  for j in $(seq 100); do [ -s shots/inv.png ] && break; sleep 0.1; done; sleep 0.5\n"
-            "  for i in $(seq 20); do\n"
-            "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w i\n"
-            "    wait_for 'timeScale 1' && break\n"
-            "  done\n"
-            "fi\n" +
-            test::xdisplayDriveEnd());
+    test::writeFile(folder / "drive.sh",
+                    test::xdisplayDriveStart("inv.cs '-USER_PATH=" + output.string() + "/'") +
+                        test::xdisplayDragFunctions() +
+                        "if [ -n \"$w\" ]; then\n"
+                        "  for j in $(seq 300); do grep -qs '^level up' out.txt && break; sleep 0.1; done\n"
+                        "  for i in $(seq 20); do\n"
+                        "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w i\n"
+                        "    wait_for 'timeScale 0' && break\n"
+                        "  done\n"
+                        "  for i in $(seq 10); do\n"
+                        "    xdotool mousemove --window $w 150 35 click --window $w 1\n"
+                        "    wait_for 'filter 1' && break\n"
+                        "  done\n"
+                        "  for i in $(seq 10); do\n"
+                        "    xdotool mousemove --window $w 600 500; sleep 0.3; xdotool mousemove --window $w "
+                        "160 130; sleep 0.5\n"
+                        "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w s\n"
+                        "    wait_for 'hint shown' && break\n"
+                        "  done\n"
+                        "  for j in $(seq 100); do [ -s shots/inv.png ] && break; sleep 0.1; done\n"
+                        "  for i in $(seq 20); do\n"
+                        "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w i\n"
+                        "    wait_for 'timeScale 1' && break\n"
+                        "  done\n"
+                        "fi\n" +
+                        test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

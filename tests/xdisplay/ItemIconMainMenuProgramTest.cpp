@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 const ColorI kPlayFill(0, 90, 0), kMenuFill(120, 0, 120), kPicture(250, 200, 0);
 
-const char* const kScript = R"(
+const std::string kScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
@@ -39,15 +39,14 @@ function iconClicked()
 function shot(%name)
 {
    screenShot(%name, "PNG");
-   schedule(600, 0, echo, "shot " @ %name);
+   whenShotWritten(%name @ ".png", echo, "shot " @ %name);
 }
 function watchMenu()
 {
    if (Canvas.getContent() == MainMenuGui.getId() && apmsGetWindowState("MainMenuGui"))
    {
       echo("menu shown");
-      schedule(400, 0, shot, "menu");
-      schedule(1500, 0, quit);
+      schedule(400, 0, takeShot, "menu", "");
       return;
    }
    schedule(100, 0, watchMenu);

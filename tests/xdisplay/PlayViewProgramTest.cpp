@@ -232,32 +232,32 @@ TEST(PlayViewProgram, AWalkOrderItsMarkerAndTheHintOverAnEnemyOnAVirtualDisplay)
     const fs::path folder = test::writePlayLevelFolder("vorlith_play_view", "pv", 16, 16, kLevel, kSetUp);
     ASSERT_FALSE(folder.empty());
     test::writeFile(folder / "pv_play.cs", kPlay);
-    test::writeFile(
-        folder / "drive.sh",
-        test::xdisplayDriveStart("main.cs -level pv -play pv_play.cs") + test::xdisplayDragFunctions() +
-            "if [ -n \"$w\" ]; then\n"
-            "  set -- $(grep '^ready' out.txt | head -1)\n"
-            "  fx=$2; fy=$3\n"
-            "  if [ -n \"$fy\" ]; then\n"
-            // A loaded machine may lose a click sent too early: it
-            // is sent again.
-            "    for i in $(seq 5); do\n"
-            "      xdotool mousemove --window $w $fx $fy; sleep 0.5; xdotool click --window $w 3\n"
-            "      wait_for 'walk marker' && break\n"
-            "    done\n"
-            "    for j in $(seq 600); do grep -qs '^ghoul at' out.txt && break; sleep 0.1; done\n"
-            "    set -- $(grep '^ghoul at' out.txt | head -1)\n"
-            "    gx=$3; gy=$4\n"
-            "    if [ -n \"$gy\" ]; then\n"
-            "      for i in $(seq 10); do\n"
-            "        xdotool mousemove --window $w $((gx + 1)) $gy; sleep 0.2; "
-            "xdotool mousemove --window $w $gx $gy\n"
-            "        wait_for 'shot hover' && break\n"
-            "      done\n"
-            "    fi\n"
-            "  fi\n"
-            "fi\n" +
-            test::xdisplayDriveEnd());
+    test::writeFile(folder / "drive.sh",
+                    test::xdisplayDriveStart("main.cs -level pv -play pv_play.cs") +
+                        test::xdisplayDragFunctions() +
+                        "if [ -n \"$w\" ]; then\n"
+                        "  set -- $(grep '^ready' out.txt | head -1)\n"
+                        "  fx=$2; fy=$3\n"
+                        "  if [ -n \"$fy\" ]; then\n"
+                        // A loaded machine may lose a click sent too early: it
+                        // is sent again.
+                        "    for i in $(seq 5); do\n"
+                        "      xdotool mousemove --window $w $fx $fy click --window $w 3\n"
+                        "      wait_for 'walk marker' && break\n"
+                        "    done\n"
+                        "    for j in $(seq 600); do grep -qs '^ghoul at' out.txt && break; sleep 0.1; done\n"
+                        "    set -- $(grep '^ghoul at' out.txt | head -1)\n"
+                        "    gx=$3; gy=$4\n"
+                        "    if [ -n \"$gy\" ]; then\n"
+                        "      for i in $(seq 10); do\n"
+                        "        xdotool mousemove --window $w $((gx + 1)) $gy; sleep 0.2; "
+                        "xdotool mousemove --window $w $gx $gy\n"
+                        "        wait_for 'shot hover' && break\n"
+                        "      done\n"
+                        "    fi\n"
+                        "  fi\n"
+                        "fi\n" +
+                        test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 280, skip);
     if (!skip.empty())

@@ -1,12 +1,11 @@
 // Laying a road or river as a level designer would, for the road editors'
 // program tests: the game program starts a level; the editor fills the
 // canvas looking straight down in its add mode, beside "EUndoManager" and
-// "MissionGroup". xdotool clicks three ground points in a row and presses
-// Return. The screenshot must show the first node green and the selected
-// last one blue at the clicked pixels, and the green spline between; the
-// saved level holds the three nodes, and after undoing everything the level
-// saves as it did before the first click (but for the level's own camera,
-// which moves meanwhile). A second run loads the saved level and saves the
+// "MissionGroup". xdotool clicks three ground points in a row, each once the
+// editor's undo step for the one before is reported, and presses Return. The screenshot must show the first
+// node green and the selected last one blue at the clicked pixels, and the green spline between; the saved
+// level holds the three nodes, and after undoing everything the level saves as it did before the first click
+// (but for the level's own camera, which moves meanwhile). A second run loads the saved level and saves the
 // same object again.
 #pragma once
 
@@ -50,14 +49,23 @@ struct RoadEditorCase
 
 inline std::string playScript(const RoadEditorCase& c)
 {
+    // A decal road rebuilds its edges a set time after its last change (the
+    // last node, dropped by Return): the picture waits for that as well.
+    const std::string shotDelay =
+        std::string(c.objectClass) == "DecalRoad" ? "500 + $DecalRoad::updateDelay" : "500";
     return test::screenShotScript() + test::levelShownScript() + c.extraScript + R"(
 function seStart()
 {
-   new )" + c.editorClass + R"((ESeEditor) { gizmoProfile = ESeGizmos; profile = SeEditorProfile; extent = Canvas.getExtent(); };
+   new )" + c.editorClass +
+           R"((ESeEditor) { gizmoProfile = ESeGizmos; profile = SeEditorProfile; extent = Canvas.getExtent(); };
    Canvas.pushDialog(ESeEditor, 90);
    ESeEditor.setDisplayType($EditTsCtrl::DisplayTypeTop);
-   ESeEditor.setMode(")" + c.addMode + R"(");
-   schedule(1000, 0, seReady);
+   ESeEditor.setMode(")" +
+           c.addMode + R"(");
+   // The editor draws once now, so that its view (which mouse events are
+   // read through) is set before the first click.
+   Canvas.repaint();
+   seReady();
 }
 function seReady()
 {
@@ -68,11 +76,19 @@ function seReady()
 }
 function seWaitLaid(%tries)
 {
-   %laid = EUndoManager.getUndoCount() >= 3 && ESeEditor.getMode() $= ")" + c.addMode + R"(";
+   %count = EUndoManager.getUndoCount();
+   if (%count != $seUndoCount)
+   {
+      $seUndoCount = %count;
+      echo("undo " @ %count);
+   }
+   %laid = %count >= 3 && ESeEditor.getMode() $= ")" +
+           c.addMode + R"(";
    if (!%laid && %tries < 1200)
       return schedule(50, 0, seWaitLaid, %tries + 1);
    echo("laid " @ EUndoManager.getUndoCount() @ " " @ EUndoManager.getNextUndoName());
-   schedule(500, 0, takeShot, "laid", "seSaves");
+   schedule()" +
+           shotDelay + R"(, 0, takeShot, "laid", "seSaves");
 }
 function seSaves()
 {
@@ -131,24 +147,26 @@ inline void layThreeNodes(const RoadEditorCase& c)
         ASSERT_EQ(test::runCommand("cd '" + folder.string() + "' && python3 make.py").status, 0);
     }
     test::writeFile(folder / "se_play.cs", playScript(c));
-    test::writeFile(folder / "drive.sh",
-                    test::xdisplayDriveStart("main.cs -level se -play se_play.cs") + test::xdisplayDragFunctions() +
-                        "if [ -n \"$w\" ]; then\n"
-                        "  set -- $(grep '^ready' out.txt | head -1)\n"
-                        "  cx=$2; cy=$3\n"
-                        "  if [ -n \"$cy\" ]; then\n"
-                        "    for dx in -120 0 120; do\n"
-                        "      xdotool mousemove --window $w $((cx + dx - 1)) $cy; sleep 0.3\n"
-                        "      xdotool mousemove --window $w $((cx + dx)) $cy; sleep 0.3\n"
-                        "      xdotool mousedown --window $w 1; sleep 0.2\n"
-                        "      xdotool mouseup --window $w 1; sleep 0.6\n"
-                        "    done\n"
-                        "    xdotool key --window $w Return; sleep 0.3\n"
-                        "    wait_for 'laid'\n"
-                        "    for j in $(seq 100); do grep -qs '^undone' out.txt && break; sleep 0.1; done\n"
-                        "  fi\n"
-                        "fi\n" +
-                        test::xdisplayDriveEnd());
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -level se -play se_play.cs") + test::xdisplayDragFunctions() +
+            "if [ -n \"$w\" ]; then\n"
+            "  set -- $(grep '^ready' out.txt | head -1)\n"
+            "  cx=$2; cy=$3\n"
+            "  if [ -n \"$cy\" ]; then\n"
+            "    n=0\n"
+            "    for dx in -120 0 120; do\n"
+            "      n=$((n + 1))\n"
+            "      xdotool mousemove --window $w $((cx + dx - 1)) $cy mousemove --window $w $((cx + dx)) "
+            "$cy mousedown --window $w 1 mouseup --window $w 1\n"
+            "      wait_for \"undo $n\"\n"
+            "    done\n"
+            "    xdotool key --window $w Return\n"
+            "    wait_for 'laid'\n"
+            "    for j in $(seq 100); do grep -qs '^undone' out.txt && break; sleep 0.1; done\n"
+            "  fi\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
     std::string skip;
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, 240, skip);
     if (!skip.empty())

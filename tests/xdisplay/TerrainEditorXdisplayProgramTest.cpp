@@ -60,7 +60,10 @@ function teStart()
    ETerrainEditor.setBrushType("box");
    ETerrainEditor.setBrushSize(9, 9);
    ETerrainEditor.adjustHeightVal = 30;
-   schedule(1000, 0, teReady);
+   // The editor draws once now, so that its view (which mouse events are
+   // read through) is set before the first click.
+   Canvas.repaint();
+   teReady();
 }
 function teReady()
 {

@@ -32,7 +32,7 @@ constexpr std::uint32_t kHelmet = 230;
 constexpr std::uint32_t kMetal = 1400;
 const ColorI kMap(30, 60, 140), kMark(240, 220, 20), kBack(0, 40, 0);
 
-const char* const kScript = R"(
+const std::string kScript = std::string(test::kWhenShotWritten) + R"(
 $pref::Video::displayDevice = "D3D9";
 addItemsDbPath("items.dat");
 addCharactersDbPath("chars.dat");
@@ -80,7 +80,7 @@ function MapScroll::onScroll(%this)
 function afterDrag()
 {
    screenShot("after", "PNG");
-   schedule(600, 0, openRepair);
+   whenShotWritten("after.png", openRepair);
 }
 function openRepair()
 {
@@ -133,7 +133,7 @@ function setUp()
 function firstShot()
 {
    screenShot("before", "PNG");
-   schedule(600, 0, echo, "shot before");
+   whenShotWritten("before.png", echo, "shot before");
 }
 echo("ready");
 schedule(90000, 0, quit);
