@@ -19,7 +19,9 @@ set(QUENOR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch of engine co
 set(QUENOR_UNITY_TEST_BATCH 32 CACHE STRING "Source files per unity batch of test code")
 
 # quenor_unity_build(<target> [TEST_CODE]): batches the target's files when
-# unity builds are on for its kind of code.
+# unity builds are on for its kind of code. The batches are written once the
+# folder's CMakeLists.txt has set every file's properties (a file compiled
+# with switches of its own, or marked to stay out, is compiled on its own).
 function(quenor_unity_build target)
     cmake_parse_arguments(PARSE_ARGV 1 arg "TEST_CODE" "" "")
     if(QUENOR_UNITY OR (arg_TEST_CODE AND QUENOR_UNITY_TESTS))
@@ -27,14 +29,68 @@ function(quenor_unity_build target)
         if(arg_TEST_CODE)
             set(batch ${QUENOR_UNITY_TEST_BATCH})
         endif()
-        set_target_properties(${target} PROPERTIES
-            UNITY_BUILD ON
-            UNITY_BUILD_MODE BATCH
-            UNITY_BUILD_BATCH_SIZE ${batch})
+        cmake_language(EVAL CODE "cmake_language(DEFER CALL quenor_write_unity_batches ${target} ${batch})")
         # GCC takes every file of a batch for a header and then warns about
         # test fixtures in anonymous namespaces, which are right in a .cpp.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
             target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
         endif()
+    endif()
+endfunction()
+
+# quenor_write_unity_batches(<target> <size>): the target's .cpp files of the
+# project's own folders, in their order, <size> to a batch file that includes
+# them by their path in the project ("source/gui/core/guiControl.cpp", found
+# through -iquote of the project's folder), so that a batch is the same text
+# in every checkout and the compiler cache keys it on its contents and
+# headers, as it does a file compiled on its own (the batches CMake writes
+# name their files by absolute path). A batch is rewritten only when its
+# files change.
+function(quenor_write_unity_batches target size)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(folder ${binary_dir}/${target}.unity)
+    set(batched "")
+    foreach(src IN LISTS sources)
+        get_filename_component(path ${src} ABSOLUTE BASE_DIR ${source_dir})
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+        if(NOT src MATCHES "\\.cpp$" OR relative MATCHES "^\\.\\./")
+            continue()
+        endif()
+        set(own_build FALSE)
+        foreach(property SKIP_UNITY_BUILD_INCLUSION SKIP_PRECOMPILE_HEADERS COMPILE_OPTIONS COMPILE_DEFINITIONS
+                         COMPILE_FLAGS INCLUDE_DIRECTORIES)
+            get_source_file_property(value ${src} ${property})
+            if(value)
+                set(own_build TRUE)
+            endif()
+        endforeach()
+        if(NOT own_build)
+            list(APPEND batched ${src})
+        endif()
+    endforeach()
+    list(LENGTH batched total)
+    set(batch_files "")
+    set(content "")
+    set(position 0)
+    foreach(src IN LISTS batched)
+        get_filename_component(path ${src} ABSOLUTE BASE_DIR ${source_dir})
+        file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${path})
+        string(APPEND content "#include \"${relative}\"\n")
+        math(EXPR position "${position} + 1")
+        math(EXPR filled "${position} % ${size}")
+        if(filled EQUAL 0 OR position EQUAL total)
+            list(LENGTH batch_files index)
+            set(file ${folder}/batch_${index}.cxx)
+            file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+            list(APPEND batch_files ${file})
+            set(content "")
+        endif()
+    endforeach()
+    if(batch_files)
+        set_source_files_properties(${batched} PROPERTIES HEADER_FILE_ONLY ON)
+        target_sources(${target} PRIVATE ${batch_files})
+        target_compile_options(${target} PRIVATE "SHELL:-iquote ${CMAKE_SOURCE_DIR}")
     endif()
 endfunction()

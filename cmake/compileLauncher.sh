@@ -26,13 +26,11 @@ export CCACHE_PCH_EXTSUM=1
 
 output=
 depfile=
-source_file=
 previous=
 for argument in "$@"; do
     case $previous in
         -o) output=$argument ;;
         -MF) depfile=$argument ;;
-        -c) source_file=$argument ;;
     esac
     previous=$argument
 done
@@ -52,16 +50,12 @@ case $output in
             arguments+=("$argument")
             previous=$argument
         done
-        # A file compiled on its own is keyed on the compiler's own list of
-        # its headers (depend mode) instead of on a preprocessor run first,
-        # which was 15% of every compile that missed: a whole build's worth on
-        # an empty cache. A unity batch includes its files by absolute path,
-        # so another checkout finds its object only through the preprocessed
-        # text, which depend mode never makes: batches keep the preprocessor.
-        case $source_file in
-            */Unity/unity_*) ;;
-            *) export CCACHE_DEPEND=1 ;;
-        esac
+        # Every file is keyed on the compiler's own list of its headers
+        # (depend mode) instead of on a preprocessor run first, which was 15%
+        # of every compile that missed: a whole build's worth on an empty
+        # cache. A unity batch names its files by their path in the project
+        # (cmake/QuenorUnity.cmake), so it is the same text in every checkout.
+        export CCACHE_DEPEND=1
         exec "$ccache" "${arguments[@]}"
         ;;
 esac

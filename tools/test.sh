@@ -20,12 +20,16 @@ if [ -z "${CC:-}" ] && [ -z "${CXX:-}" ] && command -v clang >/dev/null && comma
     export CC=clang CXX=clang++
 fi
 configure_start=$SECONDS
+# Unoptimised (-O0): the optimiser working over the sanitizers' checks was
+# most of the engine's compile time (about 60% of it, against next to nothing
+# of the tests' run time, which is mostly the virtual display's drawing); the
+# script compiler and interpreter stay optimised (see source/CMakeLists.txt).
 # Line tables only (-g1): the sanitizers' reports keep every frame's file and
 # line, inlined frames too, and writing the full debug information was a
 # quarter of compiling an engine file. Configure with -g to debug with locals.
 cmake -S . -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
     -DQUENOR_SANITIZE=ON \
     -DQUENOR_WERROR=ON \
     -DQUENOR_UNITY=ON \

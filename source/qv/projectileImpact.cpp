@@ -190,9 +190,11 @@ void Projectile::resolveVictim(CCharacter& victim, const Point3F& point, const P
     const CInvItem weapon = attack.mWeapon;
     CGC* game = CGC::get();
 
-    const std::int32_t result = attack.hasAttackAttemptResult(victim.getID())
-                                    ? attack.getAttackAttemptResult(victim.getID())
-                                    : attack.tryToHit(&victim, false).result;
+    const std::int32_t victimId = victim.getID();
+    const bool rolled = attack.hasAttackAttemptResult(victimId);
+    const bool reacted = rolled && attack.isReactedToAttackAttempt(victimId);
+    const std::int32_t result =
+        rolled ? attack.getAttackAttemptResult(victimId) : attack.tryToHit(&victim, false).result;
     const AttackData* data = game ? game->getAttackData(attack.mAttackIndex) : nullptr;
     const bool cursorCentric = data && data->attackType == kCursorCentric;
     const bool landed = result == AttackObject::Hit || result == AttackObject::HitShield;
@@ -200,6 +202,17 @@ void Projectile::resolveVictim(CCharacter& victim, const Point3F& point, const P
     if (landed && !cursorCentric)
         victim.gatherHitInfo(hit, attack);
     RTSUnit* unit = victim.getClientUnit(false);
+
+    // A dodge decided at the impact itself, by someone the shot met before
+    // they could react to it in flight (a dodged shot flying on into the one
+    // behind), is reported as one seen coming is.
+    if (result == AttackObject::Dodge && !reacted && attacker && game)
+    {
+        if (victim.isKnockedDown())
+            game->reportMiss(attacker, &victim);
+        else
+            game->reportDodge(attacker, &victim, false);
+    }
 
     if (result == AttackObject::HitShield || result == AttackObject::Block)
     {

@@ -597,6 +597,39 @@ TEST_F(ProjectileFlight, ACursorCentricAttackLeavesTheVictimUnhit)
 
 // ---- The impact --------------------------------------------------------------------
 
+TEST_F(ProjectileFlight, ADodgeRolledAtTheImpactIsReportedOnceAndOneSeenInFlightIsNot)
+{
+    // The one behind the target, met by a shot the target dodged: rolled
+    // only when the shot reaches them, and their dodge still shows.
+    CCharacter& archer = character(571, {2, 10, 0}, false);
+    CCharacter& behind = character(572, {12, 10, 0});
+    CountedAttack attack;
+    attack.mAttackIndex = 0;
+    attack.mAttacker = &archer;
+    attack.mWeapon = CInvItem(kBow, 1);
+    attack.mRollResult = AttackObject::Dodge;
+    GhostShot* ghost = fire("PfArrow", chestOf({2, 10, 0}), chestOf({12, 10, 0}), &attack);
+    ghost->onCollision(chestOf({12, 10, 0}), Point3F(-1, 0, 0), behind.getClientUnit(false));
+    EXPECT_EQ((*attack.mRolls)[behind.getID()], 1);
+    EXPECT_EQ(mGame.mLines, (std::vector<std::string>{"dodge 571 572"}));
+    EXPECT_EQ(behind.getHP(), 10);
+
+    // A dodge the target made in flight was reported then, not again.
+    mGame.mLines.clear();
+    CCharacter& target = character(573, {12, 12, 0});
+    AttackObject seen;
+    seen.mAttackIndex = 0;
+    seen.mAttacker = &archer;
+    seen.mTarget = &target;
+    seen.mWeapon = CInvItem(kBow, 1);
+    seen.setAttackAttemptResult(target.getID(), AttackObject::Dodge);
+    seen.setReactedToAttackAttempt(target.getID());
+    GhostShot* second = fire("PfArrow", chestOf({2, 12, 0}), chestOf({12, 12, 0}), &seen);
+    second->onCollision(chestOf({12, 12, 0}), Point3F(-1, 0, 0), target.getClientUnit(false));
+    EXPECT_TRUE(mGame.mLines.empty());
+    EXPECT_EQ(target.getHP(), 10);
+}
+
 TEST_F(ProjectileFlight, AcidAgainstABlockingShieldDestroysIt)
 {
     CCharacter& archer = character(551, {2, 10, 0}, false);
