@@ -292,6 +292,9 @@ TEST(VorlithObjectLifetime, ShapesDeletedInCallbacksOfTheirOwnTicks)
     test::writeFile(
         folder / "run.cs",
         std::string(kPrelude) +
+            // The waits below are spans of game time: a faster game clock
+            // runs the same ticks in a quarter of the wall time.
+            "$timeScale = 4;\n"
             "datablock StaticShapeData(TickFloorData) { shapeFile = \"ground.dts\"; };\n"
             "datablock ItemData(TickItemData) { shapeFile = \"box.dts\"; };\n"
             "datablock PlayerData(TickPlayerData) { shapeFile = \"box.dts\"; boundingBox = \"1 1 2\"; };\n"
