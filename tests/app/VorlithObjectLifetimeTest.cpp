@@ -292,9 +292,6 @@ TEST(VorlithObjectLifetime, ShapesDeletedInCallbacksOfTheirOwnTicks)
     test::writeFile(
         folder / "run.cs",
         std::string(kPrelude) +
-            // The waits below are spans of game time: a faster game clock
-            // runs the same ticks in a quarter of the wall time.
-            "$timeScale = 4;\n"
             "datablock StaticShapeData(TickFloorData) { shapeFile = \"ground.dts\"; };\n"
             "datablock ItemData(TickItemData) { shapeFile = \"box.dts\"; };\n"
             "datablock PlayerData(TickPlayerData) { shapeFile = \"box.dts\"; boundingBox = \"1 1 2\"; };\n"
@@ -326,8 +323,10 @@ TEST(VorlithObjectLifetime, ShapesDeletedInCallbacksOfTheirOwnTicks)
             "   $player = new Player() { dataBlock = TickPlayerData; position = \"20 0 1\"; };\n"
             "   %this.setControlObject($player);\n"
             "}\n"
-            "function GameConnection::initialControlSet(%this) { $mvTriggerCount0++; schedule(1500, 0, "
-            "\"settled\"); }\n"
+            // The waits from here on are spans of game time: a game clock four
+            // times the wall's runs the same ticks in a quarter of the time.
+            "function GameConnection::initialControlSet(%this) { $mvTriggerCount0++; $timeScale = 4; "
+            "schedule(1500, 0, \"settled\"); }\n"
             "function settled()\n"
             "{\n"
             "   echo(\"gone: \" @ !isObject($player) @ !isObject($item) @ !isObject($rock) @ "
