@@ -238,14 +238,23 @@ void writeBytes(const fs::path& path, const test::Bytes& bytes)
 }
 
 /// The script's sounds one after another, each followed by silence; quits
-/// two seconds after the last has started.
+/// shortly after the last has ended. Each sound starts a gap after the one
+/// before has stopped, as the sound system reports it: a step that comes
+/// late on a loaded machine leaves a longer silence, never a shorter one.
+/// A sound still playing after ten seconds is given up on, and the run
+/// goes on to its end.
 std::string sequenceScript(const std::vector<std::string>& plays, int gapMs)
 {
     std::string script = "function playStep(%n) {\n   switch (%n) {\n";
     for (std::size_t i = 0; i < plays.size(); ++i)
-        script += "      case " + std::to_string(i) + ": " + plays[i] + "\n";
-    script += "      default: schedule(2000, 0, quit); return;\n   }\n   schedule(" + std::to_string(gapMs) +
-              ", 0, playStep, %n + 1);\n}\nschedule(300, 0, playStep, 0);\n";
+        script += "      case " + std::to_string(i) + ": %source = " + plays[i] + "\n";
+    script += "      default: schedule(" + std::to_string(gapMs) +
+              ", 0, quit); return;\n   }\n   whenStopped(%source, %n + 1, 0);\n}\n"
+              "function whenStopped(%source, %next, %tries) {\n"
+              "   if (isObject(%source) && %tries < 500)\n"
+              "      return schedule(20, 0, whenStopped, %source, %next, %tries + 1);\n"
+              "   schedule(" +
+              std::to_string(gapMs) + ", 0, playStep, %next);\n}\nschedule(300, 0, playStep, 0);\n";
     return script;
 }
 } // namespace
@@ -264,7 +273,7 @@ TEST(VorlithAudio, EveryDevicePlaysAScriptAsItIsHeard)
                         "sfxPlayOnce(Placed, \"tone.wav\", 5, 0, 0);",
                         "sfxPlayOnce(Placed, \"tone.wav\", -5, 0, 0);",
                         "sfxPlayOnce(FadedIn, \"long.wav\");"},
-                       900);
+                       200);
     // What each device gives for the levels the devices must agree on.
     struct Heard
     {
@@ -382,7 +391,7 @@ TEST(VorlithAudio, FilesOtherToolsWriteArePlayedOrRefusedWithTheReason)
         "function countAfterOneUpdate() { echo(\"left after one update: \" @ $SFX::numSources @ \" \" @ "
         "$SFX::Device::numVoices); }\n"
         "schedule(100, 0, countAfterOneUpdate);\n" +
-        sequenceScript(plays, 800);
+        sequenceScript(plays, 200);
     const std::vector<Recording> recordings = recordOnEveryDevice(folders, script);
     for (std::size_t d = 0; d < std::size(kDevices); ++d)
     {

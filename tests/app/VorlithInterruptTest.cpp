@@ -96,6 +96,11 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         "   addEnemyToParty(1, \"Guards\");\n"
         "   $Qel::NoAutoSave = 1;\n"
         "   startQelGameplay();\n"
+        // Every wait from here on is a span of game time; a game clock four
+        // times the wall's (set once play has started, which sets it to one)
+        // runs the same steps sooner. The bounds on the polls count four
+        // times the tries, so they last as long on the wall.
+        "   $timeScale = 4;\n"
         "   schedule(100, 0, \"waitForBodies\", 0);\n"
         "}\n"
         // Both bodies must have reached the client: the client units run
@@ -105,7 +110,7 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         "   return %ghost != -1 && ServerConnection.resolveGhostID(%ghost) > 0;\n"
         "}\n"
         "function waitForBodies(%tries) {\n"
-        "   if (!(onClient(sc1) && onClient(sc2)) && %tries < 200)\n"
+        "   if (!(onClient(sc1) && onClient(sc2)) && %tries < 800)\n"
         "      return schedule(100, 0, \"waitForBodies\", %tries + 1);\n"
         "   schedule(500, 0, \"fight\");\n"
         "}\n"
@@ -123,7 +128,7 @@ TEST(VorlithInterrupt, AWalkPastASpearStopsWhereItIsInterrupted)
         // loaded machine may take longer than a second to reach: while he
         // still stands on his first tile, the order is given again.
         "function waitForInterrupt(%tries) {\n"
-        "   if (!$interrupted && %tries < 200) {\n"
+        "   if (!$interrupted && %tries < 800) {\n"
         "      if (%tries % 10 == 9 && worldToGridCoord(sc1.getPosition()) $= \"5 5\")\n"
         "         apmsPcGoToPosition(-4.5, 2.5);\n"
         "      return schedule(100, 0, \"waitForInterrupt\", %tries + 1);\n"

@@ -323,8 +323,10 @@ TEST(VorlithObjectLifetime, ShapesDeletedInCallbacksOfTheirOwnTicks)
             "   $player = new Player() { dataBlock = TickPlayerData; position = \"20 0 1\"; };\n"
             "   %this.setControlObject($player);\n"
             "}\n"
-            "function GameConnection::initialControlSet(%this) { $mvTriggerCount0++; schedule(1500, 0, "
-            "\"settled\"); }\n"
+            // The waits from here on are spans of game time: a game clock four
+            // times the wall's runs the same ticks in a quarter of the time.
+            "function GameConnection::initialControlSet(%this) { $mvTriggerCount0++; $timeScale = 4; "
+            "schedule(1500, 0, \"settled\"); }\n"
             "function settled()\n"
             "{\n"
             "   echo(\"gone: \" @ !isObject($player) @ !isObject($item) @ !isObject($rock) @ "

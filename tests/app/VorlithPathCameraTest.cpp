@@ -25,6 +25,8 @@ TEST(VorlithPathCamera, AScriptedPathRaisesEachNodeOnce)
 {
     const fs::path folder = test::freshFolder("vorlith_path_camera");
     test::writeFile(folder / "path.cs",
+                    // Three seconds of game time on a clock four times the wall's.
+                    "$timeScale = 4;\n"
                     "datablock PathCameraData(ProgramPathCamData) {};\n"
                     "function PathCamera::onNode(%this, %node) { echo(\"path node \" @ %node); }\n"
                     "%cam = new PathCamera(ProgramPathCam) { dataBlock = ProgramPathCamData; };\n"

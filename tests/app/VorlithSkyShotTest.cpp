@@ -43,10 +43,13 @@ const char kDiscPixel[] = "float4 main(float2 uv : TEXCOORD0) : COLOR0\n{\n   fl
 /// The level: a sky bin, the sky box, the sun at elevation 35 with a corona
 /// of 0.2 of the screen height, a time of day (startTime and play given)
 /// whose tiny azimuth override keeps the sun on +y, and the eye pitched up
-/// 35 degrees towards it. Two shots a second apart; each prints the client
-/// sun's elevation.
+/// 35 degrees towards it. Two shots a second apart, the first once the
+/// client holds the level's ghosts (the sky box, the sun, the time of day,
+/// the eye and one more for extra objects); each prints the client sun's
+/// elevation.
 std::string skyScript(const char* startTime, const char* play, const std::string& extra)
 {
+    const std::string ghosts = extra.empty() ? "4" : "5";
     return test::skyLevelPrologue() +
            std::string(
                "function shot(%name)\n{\n   screenShot(%name, \"PNG\");\n"
@@ -73,10 +76,9 @@ std::string skyScript(const char* startTime, const char* play, const std::string
            "new GameConnection(SceneClient);\n"
            "echo(\"connect '\" @ SceneClient.connectLocal() @ \"'\");\n"
            "Canvas.setContent(new GameTSCtrl(SceneView) { extent = \"800 600\"; });\n"
-           "schedule(1500, 0, shot, \"first\");\n"
-           "schedule(2500, 0, shot, \"second\");\n"
-           "schedule(2500, 0, whenShotWritten, \"second.png\", quit);\n" +
-           test::kShotWaits;
+           "function shots()\n{\n   shot(\"first\");\n   schedule(1000, 0, shot, \"second\");\n"
+           "   schedule(1000, 0, whenShotWritten, \"second.png\", quit);\n}\n" +
+           test::kShotWaits + "whenGhosted(SceneClient, " + ghosts + ", shots);\n";
 }
 
 fs::path writeSkyLevel(const char* tag, const char* startTime, const char* play,

@@ -2,6 +2,9 @@
 // points of the party and of a bandit, and the loot screen's list of bodies: each step prints a "menus ..."
 // line the test reads.
 $Game::frames = 1000000000;
+// Each frame moves the game on by one server tick, twice the frame count's
+// usual step: the waits below are game time, met in half the frames.
+$Game::frameMs = 32;
 
 echo("menus hp " @ dlgGetCharacterHP(1) @ "/" @ dlgGetMaxHP(1) SPC dlgGetCharacterHP(102) @ "/" @ dlgGetMaxHP(102)
      SPC dlgGetCharacterHP(106) @ "/" @ dlgGetMaxHP(106));

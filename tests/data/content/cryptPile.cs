@@ -3,6 +3,9 @@
 // a backslash kept, and choosing an entry opens that body's pack. Each step
 // prints a "pile ..." line the test reads.
 $Game::frames = 1000000000;
+// Each frame moves the game on by one server tick, twice the frame count's
+// usual step: the waits below are game time, met in half the frames.
+$Game::frameMs = 32;
 // The play screen, as a level entered from the title screen shows it.
 showPlayScreen();
 

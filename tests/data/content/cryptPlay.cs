@@ -2,6 +2,9 @@
 // the dialogue screen: each step prints a "play ..." line the test reads.
 // The run ends at the stairs, not after a number of frames.
 $Game::frames = 1000000000;
+// Each frame moves the game on by one server tick, twice the frame count's
+// usual step: the waits below are game time, met in half the frames.
+$Game::frameMs = 32;
 
 // The text box the play view would show: its lines go to the log. Kept
 // outside the level, as a load replaces the level's objects.
