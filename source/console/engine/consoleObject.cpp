@@ -254,7 +254,8 @@ void AbstractClassRep::linkToParentNamespace()
 
 void AbstractClassRep::initClassHook()
 {
-    if (!isDerivedFrom(StringTable::get().insert("SceneObject")))
+    static const InternedString sceneObject = StringTable::get().insert("SceneObject");
+    if (!isDerivedFrom(sceneObject))
         return;
     const String renderable = String::format("$%s::isRenderable", mClassName.c_str());
     const String selectable = String::format("$%s::isSelectable", mClassName.c_str());
