@@ -6,6 +6,8 @@
 #include <cinttypes>
 #include <cstring>
 #include <strings.h>
+#include <unordered_map>
+#include <utility>
 
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
@@ -28,6 +30,36 @@ Vector<AbstractClassRep::Field>& tempFieldList()
     static Vector<AbstractClassRep::Field> list;
     return list;
 }
+
+// True while a record that keeps its fields from an earlier start-up runs its
+// registration again.
+bool gFieldsAlreadyMade = false;
+
+// A class's fields are the same at every start-up (its registration names
+// only fixed names, offsets, types and functions), and making them was most
+// of a start-up's time. So the first start-up's list and index are set aside
+// at shutdown and taken up again by the next start-up, whose registration
+// runs only for what it does besides adding fields (console variables and
+// constants): the field calls add nothing then.
+struct MadeFields
+{
+    AbstractClassRep::FieldList list;
+    Vector<std::uint32_t> slots;
+    /// What each removeField of the first registration answered, in order:
+    /// the same registration asks the same questions in the same order.
+    Vector<bool> removeAnswers;
+};
+
+std::unordered_map<const AbstractClassRep*, MadeFields>& madeFields()
+{
+    static std::unordered_map<const AbstractClassRep*, MadeFields> made;
+    return made;
+}
+
+// The made fields of the record whose registration runs in initializeAll,
+// and how many of its recorded removeField answers a repeat has given.
+MadeFields* gRegistering = nullptr;
+std::uint32_t gAnswersGiven = 0;
 
 // One table per (group, kind), ordered by class id.
 struct ClassTable
@@ -222,7 +254,8 @@ void AbstractClassRep::linkToParentNamespace()
 
 void AbstractClassRep::initClassHook()
 {
-    if (!isDerivedFrom(StringTable::get().insert("SceneObject")))
+    static const InternedString sceneObject = StringTable::get().insert("SceneObject");
+    if (!isDerivedFrom(sceneObject))
         return;
     const String renderable = String::format("$%s::isRenderable", mClassName.c_str());
     const String selectable = String::format("$%s::isSelectable", mClassName.c_str());
@@ -304,10 +337,31 @@ void AbstractClassRep::initializeAll()
     fields.reserve(1024);
     for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
     {
-        fields.setSize(0);
-        walk->init();
-        walk->mFieldList = fields;
-        walk->indexFields();
+        const auto [found, first] = madeFields().try_emplace(walk);
+        MadeFields& made = found->second;
+        gRegistering = &made;
+        gAnswersGiven = 0;
+        if (!first)
+        {
+            // Set aside by shutdown, or still in place when the registry is
+            // initialised twice without one.
+            if (walk->mFieldList.empty())
+            {
+                walk->mFieldList = std::move(made.list);
+                walk->mFieldSlots = std::move(made.slots);
+            }
+            gFieldsAlreadyMade = true;
+            walk->init();
+            gFieldsAlreadyMade = false;
+        }
+        else
+        {
+            fields.setSize(0);
+            walk->init();
+            walk->mFieldList = fields;
+            walk->indexFields();
+        }
+        gRegistering = nullptr;
     }
     fields.clear();
 
@@ -343,6 +397,12 @@ void AbstractClassRep::shutdown()
         if (walk->mNamespace)
             walk->mNamespace->mClassRep = nullptr;
         walk->mNamespace = nullptr;
+        auto made = madeFields().find(walk);
+        if (made != madeFields().end() && !walk->mFieldList.empty())
+        {
+            made->second.list = std::move(walk->mFieldList);
+            made->second.slots = std::move(walk->mFieldSlots);
+        }
         walk->mFieldList.clear();
         walk->mFieldList.compact();
         walk->mFieldSlots.clear();
@@ -413,6 +473,8 @@ void ConsoleObject::logError(const char* format, ...) const
 void ConsoleObject::addTypedField(const char* fieldName, std::int32_t type, std::int32_t offset,
                                   std::int32_t elementCount, const char* docs, std::uint32_t flags)
 {
+    if (gFieldsAlreadyMade)
+        return;
     AbstractClassRep::Field& field = appendField(fieldName);
     field.docs = docs;
     field.type = type;
@@ -434,6 +496,8 @@ void ConsoleObject::addGuardedField(const char* fieldName, std::int32_t type, st
                                     AbstractClassRep::WriteDataNotify writeCheck, std::int32_t elementCount,
                                     const char* docs, std::uint32_t flags)
 {
+    if (gFieldsAlreadyMade)
+        return;
     addTypedField(fieldName, type, offset, elementCount, docs, flags);
     AbstractClassRep::Field& field = tempFieldList().last();
     field.setter = setter;
@@ -454,6 +518,8 @@ void ConsoleObject::addStoragelessField(const char* fieldName, std::int32_t type
                                         AbstractClassRep::GetDataNotify getter, const char* docs,
                                         std::uint32_t flags)
 {
+    if (gFieldsAlreadyMade)
+        return;
     addGuardedField(fieldName, type, 0, setter, getter, nullptr, 1, docs, flags);
     tempFieldList().last().noStorage = true;
 }
@@ -461,6 +527,8 @@ void ConsoleObject::addStoragelessField(const char* fieldName, std::int32_t type
 void ConsoleObject::addValidatedField(const char* fieldName, std::int32_t type, std::int32_t offset,
                                       TypeValidator* validator, const char* docs)
 {
+    if (gFieldsAlreadyMade)
+        return;
     const std::uint32_t index = tempFieldList().size();
     AbstractClassRep::Field& field = appendField(fieldName);
     field.docs = docs;
@@ -474,12 +542,16 @@ void ConsoleObject::addValidatedField(const char* fieldName, std::int32_t type, 
 
 void ConsoleObject::markFieldDeprecated(const char* fieldName)
 {
+    if (gFieldsAlreadyMade)
+        return;
     AbstractClassRep::Field& field = appendField(fieldName);
     field.type = AbstractClassRep::DeprecatedMarker;
 }
 
 void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs)
 {
+    if (gFieldsAlreadyMade)
+        return;
     AbstractClassRep::Field field;
     field.name = decoratedName(groupName, "_begingroup");
     field.groupName = groupName;
@@ -490,6 +562,8 @@ void ConsoleObject::beginFieldGroup(const char* groupName, const char* docs)
 
 void ConsoleObject::endFieldGroup(const char* groupName)
 {
+    if (gFieldsAlreadyMade)
+        return;
     AbstractClassRep::Field field;
     field.name = decoratedName(groupName, "_endgroup");
     field.groupName = groupName;
@@ -499,6 +573,8 @@ void ConsoleObject::endFieldGroup(const char* groupName)
 
 void ConsoleObject::beginFieldArray(const char* arrayName, std::int32_t count)
 {
+    if (gFieldsAlreadyMade)
+        return;
     AbstractClassRep::Field field;
     field.name = decoratedName(arrayName, "_beginarray");
     field.groupName = arrayName;
@@ -509,6 +585,8 @@ void ConsoleObject::beginFieldArray(const char* arrayName, std::int32_t count)
 
 void ConsoleObject::endFieldArray(const char* arrayName)
 {
+    if (gFieldsAlreadyMade)
+        return;
     AbstractClassRep::Field field;
     field.name = decoratedName(arrayName, "_endarray");
     field.groupName = arrayName;
@@ -518,18 +596,27 @@ void ConsoleObject::endFieldArray(const char* arrayName)
 
 bool ConsoleObject::removeField(const char* fieldName)
 {
-    if (!fieldName)
-        return false;
+    if (gFieldsAlreadyMade)
+    {
+        // The kept list had the field removed when it was made: the same
+        // registration asks the same questions in the same order.
+        const Vector<bool>& answers = gRegistering->removeAnswers;
+        return gAnswersGiven < answers.size() && answers[gAnswersGiven++];
+    }
+    bool removed = false;
     Vector<AbstractClassRep::Field>& list = tempFieldList();
-    for (std::uint32_t i = 0; i < list.size(); ++i)
+    for (std::uint32_t i = 0; fieldName && i < list.size(); ++i)
     {
         if (strcasecmp(list[i].name.c_str(), fieldName) == 0)
         {
             list.erase(i);
-            return true;
+            removed = true;
+            break;
         }
     }
-    return false;
+    if (gRegistering)
+        gRegistering->removeAnswers.push_back(removed);
+    return removed;
 }
 
 ConsoleObject* ConsoleObject::createByName(const char* className)

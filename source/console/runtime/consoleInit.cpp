@@ -1,6 +1,8 @@
 // The registration walk and the script engine's part of console start-up.
 #include "console/runtime/consoleInit.h"
 
+#include <vector>
+
 #include "console/compiler/scriptParser.h"
 #include "console/console.h"
 #include "console/engine/consoleObject.h"
@@ -81,35 +83,79 @@ void markCommandGroup(const char* className, const char* groupName, const char* 
     namespaceOf(className)->markGroup(groupName, usage);
 }
 
+namespace
+{
+// A record's namespace and interned name, found once per process: every
+// start-up enters the same records again, and interning their texts was a
+// good part of a start-up.
+struct EnteredRecord
+{
+    const ConsoleConstructor* record = nullptr;
+    const char* className = nullptr;
+    const char* funcName = nullptr;
+    Namespace* ns = nullptr;
+    InternedString name;
+};
+
+// In the list's order; a slot whose record or texts changed is found again.
+std::vector<EnteredRecord>& enteredRecords()
+{
+    static std::vector<EnteredRecord> records;
+    return records;
+}
+
+const EnteredRecord& enteredRecord(std::size_t index, const ConsoleConstructor* walk)
+{
+    std::vector<EnteredRecord>& records = enteredRecords();
+    if (index == records.size())
+        records.emplace_back();
+    EnteredRecord& entered = records[index];
+    if (entered.record != walk || entered.className != walk->mClassName || entered.funcName != walk->mFuncName)
+    {
+        entered.record = walk;
+        entered.className = walk->mClassName;
+        entered.funcName = walk->mFuncName;
+        // Namespaces live as long as the program.
+        entered.ns = namespaceOf(walk->mClassName);
+        entered.name = StringTable::get().insert(walk->mFuncName ? walk->mFuncName : "");
+    }
+    return entered;
+}
+} // namespace
+
 void registerConstructors()
 {
-    for (ConsoleConstructor* walk = ConsoleConstructor::getFirst(); walk; walk = walk->mNext)
+    std::size_t index = 0;
+    for (ConsoleConstructor* walk = ConsoleConstructor::getFirst(); walk; walk = walk->mNext, ++index)
     {
+        const EnteredRecord& entered = enteredRecord(index, walk);
+        Namespace* ns = entered.ns;
         if (walk->mStringCallback)
-            addCommand(walk->mClassName, walk->mFuncName, walk->mStringCallback, walk->mUsage, walk->mMinArgs,
-                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+            ns->addCommand(entered.name, walk->mStringCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs,
+                           walk->mToolOnly, walk->mHeader);
         else if (walk->mIntCallback)
-            addCommand(walk->mClassName, walk->mFuncName, walk->mIntCallback, walk->mUsage, walk->mMinArgs,
-                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+            ns->addCommand(entered.name, walk->mIntCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs,
+                           walk->mToolOnly, walk->mHeader);
         else if (walk->mFloatCallback)
-            addCommand(walk->mClassName, walk->mFuncName, walk->mFloatCallback, walk->mUsage, walk->mMinArgs,
-                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+            ns->addCommand(entered.name, walk->mFloatCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs,
+                           walk->mToolOnly, walk->mHeader);
         else if (walk->mVoidCallback)
-            addCommand(walk->mClassName, walk->mFuncName, walk->mVoidCallback, walk->mUsage, walk->mMinArgs,
-                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+            ns->addCommand(entered.name, walk->mVoidCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs,
+                           walk->mToolOnly, walk->mHeader);
         else if (walk->mBoolCallback)
-            addCommand(walk->mClassName, walk->mFuncName, walk->mBoolCallback, walk->mUsage, walk->mMinArgs,
-                       walk->mMaxArgs, walk->mToolOnly, walk->mHeader);
+            ns->addCommand(entered.name, walk->mBoolCallback, walk->mUsage, walk->mMinArgs, walk->mMaxArgs,
+                           walk->mToolOnly, walk->mHeader);
         else if (walk->mGroup)
-            markCommandGroup(walk->mClassName, walk->mFuncName, walk->mUsage);
+            ns->markGroup(walk->mFuncName, walk->mUsage);
         else if (walk->mScriptCallback)
-            noteScriptCallback(walk->mClassName, walk->mFuncName, walk->mUsage, walk->mHeader);
+            ns->addScriptCallback(walk->mFuncName, walk->mUsage, walk->mHeader);
         else if (walk->mNamespaceUsage)
-            namespaceOf(walk->mClassName)->setUsage(walk->mUsage, false);
+            ns->setUsage(walk->mUsage, false);
         else
             // Records are fixed at build time; a malformed one is a programming error.
             Con::errorLine("Found a ConsoleConstructor with an indeterminate type!");
     }
+    enteredRecords().resize(index);
 }
 
 namespace

@@ -28,10 +28,10 @@ void* exported(const char* name)
     return test::exportedFunction<void*>(name);
 }
 
-int gNativeAdds = 0;
+int gScriptObjectNativeAdds = 0;
 void nativeOnAdd(ScriptObject*, SimObjectId)
 {
-    ++gNativeAdds;
+    ++gScriptObjectNativeAdds;
 }
 } // namespace
 
@@ -75,14 +75,14 @@ TEST_F(ScriptObjects, NativeHandlerReplacesTheScriptCall)
     using Setter = void (*)(void (*)(ScriptObject*, SimObjectId));
     auto* setter = reinterpret_cast<Setter>(exported("set_cbScriptObject_onAdd"));
     ASSERT_NE(setter, nullptr);
-    gNativeAdds = 0;
+    gScriptObjectNativeAdds = 0;
     setter(&nativeOnAdd);
     Con::evaluateText("function ScriptObject::onAdd(%this) { $scriptAdds++; }"
                       "$scriptAdds = 0;"
                       "$a = new ScriptObject(); $b = new ScriptTickObject();"
                       "$a.delete(); $b.delete();");
     setter(nullptr);
-    EXPECT_EQ(gNativeAdds, 2);
+    EXPECT_EQ(gScriptObjectNativeAdds, 2);
     EXPECT_EQ(var("$scriptAdds"), "0");
 }
 
