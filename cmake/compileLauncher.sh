@@ -23,6 +23,12 @@ export CCACHE_BASEDIR="$source_folder"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_PCH_EXTSUM=1
+# Every file is keyed on the compiler's own list of its headers (depend mode)
+# instead of on a preprocessor run first, which was 15% of every compile that
+# missed: a whole build's worth on an empty cache. A unity batch names its
+# files by their path in the project (cmake/QuenorUnity.cmake), so it is the
+# same text in every checkout.
+export CCACHE_DEPEND=1
 
 output=
 depfile=
@@ -50,12 +56,6 @@ case $output in
             arguments+=("$argument")
             previous=$argument
         done
-        # Every file is keyed on the compiler's own list of its headers
-        # (depend mode) instead of on a preprocessor run first, which was 15%
-        # of every compile that missed: a whole build's worth on an empty
-        # cache. A unity batch names its files by their path in the project
-        # (cmake/QuenorUnity.cmake), so it is the same text in every checkout.
-        export CCACHE_DEPEND=1
         exec "$ccache" "${arguments[@]}"
         ;;
 esac
