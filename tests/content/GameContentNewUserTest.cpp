@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,13 +36,13 @@ using ShotPixel = std::array<int, 3>;
 std::vector<ShotPixel> shotPixels(const fs::path& png)
 {
     std::vector<ShotPixel> pixels;
-    const test::ProgramRun read = test::runCommand("convert '" + png.string() + "' -depth 8 rgb:-");
-    if (read.status != 0 || read.output.size() != std::size_t(kShotWidth) * kShotHeight * 3)
+    const std::optional<test::RgbImage> image = test::readRgbImage(png);
+    if (!image || image->width != kShotWidth || image->height != kShotHeight)
         return pixels;
     pixels.resize(std::size_t(kShotWidth) * kShotHeight);
     for (std::size_t i = 0; i < pixels.size(); ++i)
         for (int c = 0; c < 3; ++c)
-            pixels[i][c] = static_cast<std::uint8_t>(read.output[i * 3 + c]);
+            pixels[i][c] = static_cast<std::uint8_t>(image->rgb[i * 3 + c]);
     return pixels;
 }
 
