@@ -12,11 +12,23 @@
 # same inline and template functions (GoogleTest's, the standard library's,
 # the engine's headers'), emitted once per unit; batches of 32 files instead
 # of 8 compiled the tests in 58% (GCC) and 66% (clang, sanitized) of the CPU
-# time. An engine batch is optimised code, where the same change gained 10%.
+# time, and 64 instead of 32 in 81% of it again (both compilers). An engine
+# batch is optimised code, where the change from 8 to 32 gained 10%.
 option(QUENOR_UNITY "Compile the engine and the tests in unity batches" OFF)
 option(QUENOR_UNITY_TESTS "Compile the test programs in unity batches even where the engine is not" ON)
 set(QUENOR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch of engine code")
-set(QUENOR_UNITY_TEST_BATCH 32 CACHE STRING "Source files per unity batch of test code")
+set(QUENOR_UNITY_TEST_BATCH 64 CACHE STRING "Source files per unity batch of test code")
+
+# A test batch takes up to 1.6 GB to compile (64 files, clang, sanitized):
+# Ninja runs as many of them at once as the machine has 2 GB of memory for,
+# whatever the number of jobs, so that a machine of many cores and little
+# memory does not run out of it.
+cmake_host_system_information(RESULT quenor_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+math(EXPR quenor_test_batch_jobs "${quenor_memory_mb} / 2048")
+if(quenor_test_batch_jobs LESS 1)
+    set(quenor_test_batch_jobs 1)
+endif()
+set_property(GLOBAL APPEND PROPERTY JOB_POOLS quenor_test_batches=${quenor_test_batch_jobs})
 
 # quenor_unity_build(<target> [TEST_CODE]): batches the target's files when
 # unity builds are on for its kind of code. The batches are written once the
@@ -30,6 +42,9 @@ function(quenor_unity_build target)
             set(batch ${QUENOR_UNITY_TEST_BATCH})
         endif()
         cmake_language(EVAL CODE "cmake_language(DEFER CALL quenor_write_unity_batches ${target} ${batch})")
+        if(arg_TEST_CODE)
+            set_property(TARGET ${target} PROPERTY JOB_POOL_COMPILE quenor_test_batches)
+        endif()
         # GCC takes every file of a batch for a header and then warns about
         # test fixtures in anonymous namespaces, which are right in a .cpp.
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")

@@ -42,11 +42,6 @@ bool isRoadRed(const std::array<std::uint8_t, 3>& p)
 {
     return p[0] >= 90 && p[1] <= 30 && p[2] <= 30;
 }
-
-bool isTerrainBlue(const std::array<std::uint8_t, 3>& p)
-{
-    return p[2] >= 60 && p[0] <= 30;
-}
 } // namespace
 
 // Seen from 55 m above the ground with a 90 degree view, a metre is about
@@ -73,7 +68,7 @@ TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
     EXPECT_TRUE(test::hasLine(made.output, "ghosts 5")) << made.output;
     ASSERT_TRUE(fs::exists(png)) << made.output;
 
-    const std::string saved = test::readTextFile(folder / "roadGroup.cs");
+    const std::string saved = test::fileText(folder / "roadGroup.cs");
     // Node heights are the terrain's (about 5 m), in file order.
     std::size_t from = 0;
     // Inside the group the road's lines are indented two levels.
@@ -105,7 +100,7 @@ TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
                 << "road " << points[i][0] << " " << points[i][1] << ": " << int((*pixel)[0]) << " "
                 << int((*pixel)[1]) << " " << int((*pixel)[2]);
         else
-            EXPECT_TRUE(isTerrainBlue(*pixel))
+            EXPECT_TRUE(test::isTerrainBlue(*pixel))
                 << "terrain " << points[i][0] << " " << points[i][1] << ": " << int((*pixel)[0]) << " "
                 << int((*pixel)[1]) << " " << int((*pixel)[2]);
     }

@@ -46,11 +46,6 @@ bool isRoadGreen(const std::array<std::uint8_t, 3>& p)
 {
     return p[1] >= 90 && p[0] <= 30 && p[2] <= 30;
 }
-
-bool isTerrainBlue(const std::array<std::uint8_t, 3>& p)
-{
-    return p[2] >= 60 && p[0] <= 30;
-}
 } // namespace
 
 // Seen from 50 m above the road's top, a metre is about 6 pixels: the road,
@@ -76,7 +71,7 @@ TEST(VorlithMeshRoad, ARoadAboveTheTerrainAndLoadedBackFromItsSavedGroup)
     EXPECT_TRUE(test::hasLine(made.output, "ghosts 5")) << made.output;
     ASSERT_TRUE(fs::exists(png)) << made.output;
 
-    const std::string saved = test::readTextFile(folder / "meshRoadGroup.cs");
+    const std::string saved = test::fileText(folder / "meshRoadGroup.cs");
     // Inside the group the road's lines are indented two levels.
     EXPECT_EQ(test::savedNodeLines(saved), "Node = \"-40 0 10 10 2 0 0 1\";\nNode = \"0 0 10 10 2 0 0 1\";\n"
                                            "Node = \"40 0 10 10 2 0 0 1\";\n")
@@ -98,7 +93,7 @@ TEST(VorlithMeshRoad, ARoadAboveTheTerrainAndLoadedBackFromItsSavedGroup)
                 << "road " << points[i][0] << " " << points[i][1] << ": " << int((*pixel)[0]) << " "
                 << int((*pixel)[1]) << " " << int((*pixel)[2]);
         else
-            EXPECT_TRUE(isTerrainBlue(*pixel))
+            EXPECT_TRUE(test::isTerrainBlue(*pixel))
                 << "terrain " << points[i][0] << " " << points[i][1] << ": " << int((*pixel)[0]) << " "
                 << int((*pixel)[1]) << " " << int((*pixel)[2]);
     }
@@ -111,7 +106,7 @@ TEST(VorlithMeshRoad, ARoadAboveTheTerrainAndLoadedBackFromItsSavedGroup)
     EXPECT_EQ(loaded.status, 0) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "loaded 1")) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "ghosts 5")) << loaded.output;
-    EXPECT_EQ(test::savedNodeLines(test::readTextFile(folder / "meshRoadAgain.cs")),
+    EXPECT_EQ(test::savedNodeLines(test::fileText(folder / "meshRoadAgain.cs")),
               test::savedNodeLines(saved));
     ASSERT_TRUE(fs::exists(png)) << loaded.output;
     for (int i = 0; i < 9; ++i)

@@ -13,6 +13,7 @@
 
 #include "shotWaits.h"
 #include "skyShotSupport.h"
+#include "support/fileText.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
@@ -116,12 +117,10 @@ inline std::string roadShotScene(const std::string& mission, bool terrain)
     return scene;
 }
 
-inline std::string readTextFile(const std::filesystem::path& file)
+/// The flat blue terrain of roadShotScene, as a shot shows it.
+inline bool isTerrainBlue(const std::array<std::uint8_t, 3>& p)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return p[2] >= 60 && p[0] <= 30;
 }
 
 /// The "Node" lines of a saved file, in order, each ended by "\n".

@@ -48,7 +48,7 @@ std::vector<Rgb> readPixels(const fs::path& png)
     return pixels;
 }
 
-struct Shot
+struct ShowcaseShot
 {
     test::ProgramRun run;
     std::vector<Rgb> pixels;
@@ -58,9 +58,9 @@ struct Shot
 };
 
 /// The showcase under one lighting system, 40 frames, with its screenshot.
-Shot runShowcase(const fs::path& folder, const std::string& lighting)
+ShowcaseShot runShowcase(const fs::path& folder, const std::string& lighting)
 {
-    Shot shot;
+    ShowcaseShot shot;
     if (test::runCommand("command -v xvfb-run").status != 0)
     {
         shot.skipReason = "xvfb-run is not installed: no virtual X display to draw on";
@@ -116,18 +116,18 @@ protected:
     }
 
     /// The shot of a mode, or a skip when the display could not show it.
-    static const Shot* shotOf(const std::string& lighting)
+    static const ShowcaseShot* shotOf(const std::string& lighting)
     {
-        const Shot& shot = sShots[lighting];
+        const ShowcaseShot& shot = sShots[lighting];
         return shot.skipReason.empty() ? &shot : nullptr;
     }
 
     static inline fs::path sFolder;
-    static inline std::map<std::string, Shot> sShots;
+    static inline std::map<std::string, ShowcaseShot> sShots;
 };
 
 #define SHOT_OR_SKIP(name, lighting)                                                                     \
-    const Shot* name = shotOf(lighting);                                                                 \
+    const ShowcaseShot* name = shotOf(lighting);                                                                 \
     if (!name)                                                                                           \
         GTEST_SKIP() << sShots[lighting].skipReason;                                                     \
     ASSERT_EQ(name->pixels.size(), std::size_t(kWidth) * kHeight) << name->run.output
@@ -149,7 +149,7 @@ constexpr Box kCrates[] = {{394, 298, 406, 310}, {441, 283, 459, 301}};
 /// The grass has little blue: under the blue spot light its blue rises
 /// above that of the open ground of the same row (the view's right edge),
 /// by far more than its red does.
-bool blueTinted(const Shot& shot, int x, int y)
+bool blueTinted(const ShowcaseShot& shot, int x, int y)
 {
     const Rgb& pixel = shot.at(x, y);
     const Rgb& open = shot.at(kWidth - 10, y);
@@ -162,7 +162,7 @@ bool blueTinted(const Shot& shot, int x, int y)
            pixel[1] - open[1] > pixel[0] - open[0];
 }
 
-void expectLitGround(const Shot& shot)
+void expectLitGround(const ShowcaseShot& shot)
 {
     int black = 0;
     int ground = 0;
@@ -177,7 +177,7 @@ void expectLitGround(const Shot& shot)
     EXPECT_LE(black * 10, ground) << black << " of " << ground << " ground pixels are black";
 }
 
-void expectBoundedSpotCone(const Shot& shot)
+void expectBoundedSpotCone(const ShowcaseShot& shot)
 {
     // The cone's pixels lie around its centre; a few of the grain elsewhere
     // may pass the test too.
@@ -193,7 +193,7 @@ void expectBoundedSpotCone(const Shot& shot)
     EXPECT_LE(outside * 10, inside) << inside << " tinted pixels around the cone, " << outside << " elsewhere";
 }
 
-void expectSolidCrates(const Shot& shot)
+void expectSolidCrates(const ShowcaseShot& shot)
 {
     const Rgb clear = shot.at(400, 10);
     for (const Box& crate : kCrates)
@@ -210,7 +210,7 @@ void expectSolidCrates(const Shot& shot)
     }
 }
 
-void expectLitDecal(const Shot& shot)
+void expectLitDecal(const ShowcaseShot& shot)
 {
     // The scorch is dark, but lit as the ground is: not black, and warmer
     // than the grass around it.
@@ -225,7 +225,7 @@ TEST_F(ShowcaseProgram, BothRunsEndWellAndReportTheirFrameRate)
 {
     for (const char* lighting : {"basic", "advanced"})
     {
-        const Shot* shot = shotOf(lighting);
+        const ShowcaseShot* shot = shotOf(lighting);
         if (!shot)
             GTEST_SKIP() << sShots[lighting].skipReason;
         EXPECT_EQ(shot->run.status, 0) << shot->run.output;
@@ -304,7 +304,7 @@ TEST_F(ShowcaseProgram, ParticlesAreNotBlack)
     SHOT_OR_SKIP(shot, "basic");
     for (const char* lighting : {"basic", "advanced"})
     {
-        const Shot* mode = shotOf(lighting);
+        const ShowcaseShot* mode = shotOf(lighting);
         ASSERT_NE(mode, nullptr);
         int bright = 0;
         for (int y = kSmokeY - 40; y <= kSmokeY; ++y)
@@ -347,7 +347,7 @@ TEST_F(ShowcaseProgram, TheCratesShadowFallsAwayFromTheSun)
     SHOT_OR_SKIP(shot, "basic");
     for (const char* lighting : {"basic", "advanced"})
     {
-        const Shot* mode = shotOf(lighting);
+        const ShowcaseShot* mode = shotOf(lighting);
         ASSERT_NE(mode, nullptr);
         const Box& crate = kCrates[0];
         const Rgb& shaded = mode->at(crate.right + 8, crate.top + 4);
@@ -362,7 +362,7 @@ TEST_F(ShowcaseProgram, TheSunLightsTheCratesInBothModes)
 {
     SHOT_OR_SKIP(basic, "basic");
     SHOT_OR_SKIP(advanced, "advanced");
-    const auto brightness = [](const Shot& shot, const Box& box)
+    const auto brightness = [](const ShowcaseShot& shot, const Box& box)
     {
         long long sum = 0;
         for (int y = box.top; y <= box.bottom; ++y)

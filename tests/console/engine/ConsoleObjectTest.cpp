@@ -182,13 +182,13 @@ ConsoleConstructor* findFunction(const char* name)
     return nullptr;
 }
 
-struct ScriptCall
+struct ScriptCallArguments
 {
     ScriptValue values[4];
     ScriptValueRef argv[4];
     std::int32_t argc = 0;
 
-    ScriptCall(const char* name, std::initializer_list<const char*> args)
+    ScriptCallArguments(const char* name, std::initializer_list<const char*> args)
     {
         for (int i = 0; i < 4; ++i)
             argv[i] = ScriptValueRef(&values[i]);
@@ -202,7 +202,7 @@ std::string callText(const char* name, std::initializer_list<const char*> args)
 {
     ConsoleConstructor* record = findFunction(name);
     EXPECT_NE(record, nullptr) << name;
-    ScriptCall call(name, args);
+    ScriptCallArguments call(name, args);
     return record->mStringCallback(nullptr, call.argc, call.argv);
 }
 
@@ -210,7 +210,7 @@ bool callBool(const char* name, std::initializer_list<const char*> args)
 {
     ConsoleConstructor* record = findFunction(name);
     EXPECT_NE(record, nullptr) << name;
-    ScriptCall call(name, args);
+    ScriptCallArguments call(name, args);
     return record->mBoolCallback(nullptr, call.argc, call.argv);
 }
 
@@ -218,7 +218,7 @@ std::int32_t callInt(const char* name, std::initializer_list<const char*> args)
 {
     ConsoleConstructor* record = findFunction(name);
     EXPECT_NE(record, nullptr) << name;
-    ScriptCall call(name, args);
+    ScriptCallArguments call(name, args);
     return record->mIntCallback(nullptr, call.argc, call.argv);
 }
 } // namespace

@@ -34,7 +34,7 @@ constexpr const char* kDecodedMethods =
     "function McsE::mcsSum(%this, %a, %b, %c) { return %a * 100 + %b * 10 + %c; }"
     "function McsF::mcsStep(%this, %x) { return %x + 100; }";
 
-struct Case
+struct CallSiteCase
 {
     const char* name;
     const char* script; ///< defines mcsRun and calls it
@@ -66,9 +66,9 @@ protected:
     /// Runs each case word by word, then decoded, the methods of numbers as
     /// written at the start of every run: both give what the case expects.
     template <std::size_t N>
-    static void expectSameBothWays(const Case (&cases)[N])
+    static void expectSameBothWays(const CallSiteCase (&cases)[N])
     {
-        for (const Case& c : cases)
+        for (const CallSiteCase& c : cases)
         {
             std::string byWords;
             for (const bool decoding : {false, true})
@@ -93,7 +93,7 @@ protected:
 
 TEST_F(MethodCallSite, ChangesBetweenCallsShowInTheNextCall)
 {
-    const Case cases[] = {
+    const CallSiteCase cases[] = {
         {"method redefined in the loop",
          "function mcsRun1() { %o = new SimObject() { class = \"McsA\"; }; %r = \"\";"
          "  for (%i = 0; %i < 4; %i++) { %r = %r @ %o.mcsWhich();"
@@ -141,7 +141,7 @@ TEST_F(MethodCallSite, ChangesBetweenCallsShowInTheNextCall)
          "  %o.delete(); return %r; } return mcsRun7();",
          "aacc"},
     };
-    for (const Case& c : cases)
+    for (const CallSiteCase& c : cases)
         for (const bool decoding : {true, false})
         {
             // Each script is made anew: its functions and methods start as
@@ -161,7 +161,7 @@ TEST_F(MethodCallSite, LocalsPassedAsArgumentsReadAsTheirTexts)
 {
     // Each local as a method's argument, then as the object of a chained
     // call: its text and its number in the callee.
-    const Case cases[] = {
+    const CallSiteCase cases[] = {
         {"int", "%x = 7;", "7/7"},
         {"whole float", "%x = 3.0;", "3/3"},
         {"fraction", "%x = 2.5;", "2.5/2.5"},
@@ -175,7 +175,7 @@ TEST_F(MethodCallSite, LocalsPassedAsArgumentsReadAsTheirTexts)
         {"text of a float", "%x = \"1e3\";", "1e3/1000"},
         {"never assigned", "", "/0"},
     };
-    for (const Case& c : cases)
+    for (const CallSiteCase& c : cases)
     {
         const std::string script =
             std::string("function mcsArgs() { %o = new SimObject() { class = \"McsA\"; }; ") + c.script +
@@ -210,7 +210,7 @@ TEST_F(MethodCallSite, ChainedCallsOnObjectsNamedEveryWay)
 // show in the very next call, as it does word by word.
 TEST_F(MethodCallSite, DirectCallsForgetWhatAChangeMakesStale)
 {
-    const Case cases[] = {
+    const CallSiteCase cases[] = {
         {"package activated and deactivated in the loop",
          "package McsPackD13 { function McsE::mcsStep(%this, %x) { return %x + 1000; } };"
          "function mcsD13() { %o = new SimObject() { class = \"McsE\"; }; %v = 0; %r = \"\";"
@@ -248,7 +248,7 @@ TEST_F(MethodCallSite, DirectCallsForgetWhatAChangeMakesStale)
 
 TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
 {
-    const Case cases[] = {
+    const CallSiteCase cases[] = {
         {"number stored in a loop",
          "function mcsD1() { %o = new SimObject() { class = \"McsE\"; }; %v = 0;"
          "  for (%i = 0; %i < 5; %i++) %v = %o.mcsStep(%v); %o.delete(); return %v; } return mcsD1();",
@@ -348,7 +348,7 @@ TEST_F(MethodCallSite, CallsOfLocalsAgreeWithTheWords)
 // object, whatever the names' lengths.
 TEST_F(MethodCallSite, TextsNamingObjectsAreComparedWhole)
 {
-    const Case cases[] = {
+    const CallSiteCase cases[] = {
         {"text changed to another name of the same length",
          "function mcsT1() { %a = new SimObject(McsNameT1a) { class = \"McsE\"; };"
          "  %b = new SimObject(McsNameT1b) { class = \"McsF\"; }; %v = 0; %r = \"\";"
@@ -372,7 +372,7 @@ TEST_F(MethodCallSite, TextsNamingObjectsAreComparedWhole)
 // argument or printed as the call handler would print the cell returned.
 TEST_F(MethodCallSite, NumberResultsOfEveryKindAgreeWithTheWords)
 {
-    const Case cases[] = {
+    const CallSiteCase cases[] = {
         {"results stored, passed on and printed",
          "function McsE::mcsMul(%this, %x, %y) { return %x * %y; }"
          "function mcsT3() { %o = new SimObject() { class = \"McsE\"; }; %r = \"\";"

@@ -8,7 +8,7 @@ namespace
 {
 std::string gSignalCalls;
 
-struct Recorder
+struct SignalRecorder
 {
     char name;
     std::string* calls;
@@ -65,19 +65,19 @@ TEST(Signal, CallsInAscendingOrderEqualOrdersInSubscriptionOrder)
 TEST(Signal, PassesArgumentsToMemberDelegates)
 {
     std::string calls;
-    Recorder a{'a', &calls}, b{'b', &calls};
+    SignalRecorder a{'a', &calls}, b{'b', &calls};
     Signal<void(int)> signal;
-    signal.subscribe(Delegate<void(int)>::fromMethod<&Recorder::onEvent>(&a));
-    signal.subscribe(Delegate<void(int)>::fromMethod<&Recorder::onEvent>(&b), 0.1f);
+    signal.subscribe(Delegate<void(int)>::fromMethod<&SignalRecorder::onEvent>(&a));
+    signal.subscribe(Delegate<void(int)>::fromMethod<&SignalRecorder::onEvent>(&b), 0.1f);
     signal.notify(7);
     EXPECT_EQ(calls, "b7a7");
 
-    signal.removeDelegate(Delegate<void(int)>::fromMethod<&Recorder::onEvent>(&b));
+    signal.removeDelegate(Delegate<void(int)>::fromMethod<&SignalRecorder::onEvent>(&b));
     calls.clear();
     signal.notify(1);
     EXPECT_EQ(calls, "a1");
     // Removing what is not subscribed changes nothing.
-    signal.removeDelegate(Delegate<void(int)>::fromMethod<&Recorder::onEvent>(&b));
+    signal.removeDelegate(Delegate<void(int)>::fromMethod<&SignalRecorder::onEvent>(&b));
     signal.removeDelegate(Delegate<void(int)>());
     calls.clear();
     signal.notify(2);
@@ -218,15 +218,15 @@ TEST(Signal, RemoveAllDuringNotifyEndsIt)
 TEST(Signal, BoolSignalStopsAtFirstFalse)
 {
     std::string calls;
-    Recorder a{'a', &calls}, b{'b', &calls}, c{'c', &calls};
+    SignalRecorder a{'a', &calls}, b{'b', &calls}, c{'c', &calls};
     Signal<bool()> signal;
     EXPECT_TRUE(signal.notify());
-    signal.subscribe(Delegate<bool()>::fromMethod<&Recorder::onQuery>(&a));
-    signal.subscribe(Delegate<bool()>::fromMethod<&Recorder::onQuery>(&b));
-    signal.subscribe(Delegate<bool()>::fromMethod<&Recorder::onQuery>(&c));
+    signal.subscribe(Delegate<bool()>::fromMethod<&SignalRecorder::onQuery>(&a));
+    signal.subscribe(Delegate<bool()>::fromMethod<&SignalRecorder::onQuery>(&b));
+    signal.subscribe(Delegate<bool()>::fromMethod<&SignalRecorder::onQuery>(&c));
     EXPECT_FALSE(signal.notify());
     EXPECT_EQ(calls, "ab");
-    signal.removeDelegate(Delegate<bool()>::fromMethod<&Recorder::onQuery>(&b));
+    signal.removeDelegate(Delegate<bool()>::fromMethod<&SignalRecorder::onQuery>(&b));
     calls.clear();
     EXPECT_TRUE(signal.notify());
     EXPECT_EQ(calls, "ac");
@@ -265,7 +265,7 @@ TEST(Delegate, IsSetWhenEitherPartIs)
     EXPECT_FALSE(Delegate<void()>().isSet());
     EXPECT_TRUE(Delegate<void()>(&plainA).isSet());
     EXPECT_FALSE(Delegate<void()>(static_cast<void (*)()>(nullptr)).isSet());
-    Recorder r{'r', nullptr};
-    EXPECT_TRUE(Delegate<bool()>::fromMethod<&Recorder::onQuery>(&r).isSet());
+    SignalRecorder r{'r', nullptr};
+    EXPECT_TRUE(Delegate<bool()>::fromMethod<&SignalRecorder::onQuery>(&r).isSet());
     EXPECT_FALSE(Delegate<void()>(&plainA) == Delegate<void()>(&plainB));
 }

@@ -11,7 +11,7 @@ namespace
 {
 using convexeditor::ConvexEditorTest;
 
-constexpr std::uint8_t kAlt = 0x10;
+constexpr std::uint8_t kAltHeld = 0x10;
 
 /// Straight down from above onto the point.
 Editor3DMouseEvent downOntoPoint(const Point3F& p)
@@ -35,7 +35,7 @@ TEST_F(ConvexEditorTest, AnAltDragReleaseMoveAndClickMakesARecordedBox)
 {
     ASSERT_NE(editor, nullptr);
     // In the air: 100 along the ray, with the world's axes.
-    const Editor3DMouseEvent press = ray(Point3F(0.0f, 0.0f, 10.0f), Point3F(0.0f, 1.0f, 0.0f), kAlt);
+    const Editor3DMouseEvent press = ray(Point3F(0.0f, 0.0f, 10.0f), Point3F(0.0f, 1.0f, 0.0f), kAltHeld);
     editor->on3DMouseDown(press);
     ConvexEditorCreateTool* tool = editor->getBoxTool();
     ASSERT_EQ(editor->getActiveTool(), tool);
@@ -93,7 +93,7 @@ TEST_F(ConvexEditorTest, BaseAndHeightAreNeverBelowATenth)
 {
     ASSERT_NE(editor, nullptr);
     const Point3F base(0.0f, 100.0f, 10.0f);
-    editor->on3DMouseDown(ray(Point3F(0.0f, 0.0f, 10.0f), Point3F(0.0f, 1.0f, 0.0f), kAlt));
+    editor->on3DMouseDown(ray(Point3F(0.0f, 0.0f, 10.0f), Point3F(0.0f, 1.0f, 0.0f), kAltHeld));
     ConvexEditorCreateTool* tool = editor->getBoxTool();
     ConvexShape* shape = tool->getShapeInProgress();
     ASSERT_NE(shape, nullptr);
@@ -111,7 +111,7 @@ TEST_F(ConvexEditorTest, BaseAndHeightAreNeverBelowATenth)
 TEST_F(ConvexEditorTest, EscapeDuringCreationTakesTheUnfinishedShapeAway)
 {
     ASSERT_NE(editor, nullptr);
-    editor->on3DMouseDown(ray(Point3F(0.0f, 0.0f, 10.0f), Point3F(0.0f, 1.0f, 0.0f), kAlt));
+    editor->on3DMouseDown(ray(Point3F(0.0f, 0.0f, 10.0f), Point3F(0.0f, 1.0f, 0.0f), kAltHeld));
     const SimObjectPtr<ConvexShape> made(editor->getBoxTool()->getShapeInProgress());
     ASSERT_NE(made.getPointer(), nullptr);
     GuiInputEvent escape;
@@ -128,7 +128,7 @@ TEST_F(ConvexEditorTest, WithoutAnUndoManagerTheFinishedShapeStaysUnselectedAndT
     ASSERT_NE(editor, nullptr);
     undo()->deleteObject();
     const Point3F base(0.0f, 100.0f, 10.0f);
-    editor->on3DMouseDown(ray(Point3F(0.0f, 0.0f, 10.0f), Point3F(0.0f, 1.0f, 0.0f), kAlt));
+    editor->on3DMouseDown(ray(Point3F(0.0f, 0.0f, 10.0f), Point3F(0.0f, 1.0f, 0.0f), kAltHeld));
     ConvexEditorCreateTool* tool = editor->getBoxTool();
     const SimObjectPtr<ConvexShape> made(tool->getShapeInProgress());
     ASSERT_NE(made.getPointer(), nullptr);

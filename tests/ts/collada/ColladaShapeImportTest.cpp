@@ -19,6 +19,7 @@
 #include "core/resourceManager.h"
 #include "materials/materialManager.h"
 #include "module/moduleTestSupport.h"
+#include "support/fileText.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "ts/collada/colladaShapeLoader.h"
@@ -98,14 +99,6 @@ for g in back.geometries:
 print(nodes, len(back.geometries), corners, triangles)
 )PY";
 
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ColladaShapeImportTest : public ::testing::Test
 {
 protected:
@@ -137,8 +130,8 @@ protected:
         const std::string command = "/usr/bin/python3 '" + (mRoot / "write.py").string() + "' '" +
                                     (mRoot / name).string() + "' > '" + (mRoot / "counts.txt").string() +
                                     "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << readText(mRoot / "counts.txt");
-        std::istringstream counts(readText(mRoot / "counts.txt"));
+        EXPECT_EQ(std::system(command.c_str()), 0) << test::fileText(mRoot / "counts.txt");
+        std::istringstream counts(test::fileText(mRoot / "counts.txt"));
         std::vector<int> out(4, -1);
         for (int& value : out)
             counts >> value;
@@ -205,7 +198,7 @@ TEST_F(ColladaShapeImportTest, PycolladaSceneLoadsWithItsCountsCacheAndMaterials
     EXPECT_FALSE(parsed(again));
     EXPECT_FALSE(imported(again, "scene.cached.dts"));
 
-    const std::string script = readText(mRoot / "materials.cs");
+    const std::string script = test::fileText(mRoot / "materials.cs");
     EXPECT_NE(script.find("singleton Material(scene_Red"), std::string::npos) << script;
     EXPECT_NE(script.find("singleton Material(scene_Blue"), std::string::npos) << script;
     std::size_t definitions = 0;
@@ -399,12 +392,12 @@ TEST_F(ColladaShapeImportTest, AssimpExportLoadsWithTheCountsAssimpReads)
     ASSERT_EQ(std::system(write.c_str()), 0);
     const std::string exported = "/usr/bin/assimp export '" + grid + ".obj' '" + grid + ".dae' > '" + grid +
                                  ".log' 2>&1";
-    ASSERT_EQ(std::system(exported.c_str()), 0) << readText(grid + ".log");
+    ASSERT_EQ(std::system(exported.c_str()), 0) << test::fileText(grid + ".log");
     // Raw: assimp's own summary of the document, without the joining of
     // identical vertices it would otherwise apply first.
     const std::string info = "/usr/bin/assimp info '" + grid + ".dae' -r > '" + grid + ".info' 2>&1";
-    ASSERT_EQ(std::system(info.c_str()), 0) << readText(grid + ".info");
-    const std::string summary = readText(grid + ".info");
+    ASSERT_EQ(std::system(info.c_str()), 0) << test::fileText(grid + ".info");
+    const std::string summary = test::fileText(grid + ".info");
     const long faces = assimpCount(summary, "Faces:");
     ASSERT_EQ(faces, 20000) << summary;
 
@@ -649,7 +642,7 @@ TEST_F(ColladaShapeImportTest, ArchiveTexturesAreCopiedOutAndOthersLeftAlone)
     // The archive's own texture is copied beside the archive, byte for byte.
     ASSERT_TRUE(fs::exists(mRoot / "crate_crate.cached.png"));
     EXPECT_EQ(fs::file_size(mRoot / "crate_crate.cached.png"), fs::file_size(far));
-    const std::string script = readText(mRoot / "materials.cs");
+    const std::string script = test::fileText(mRoot / "materials.cs");
     EXPECT_NE(script.find("crate_crate.cached\""), std::string::npos) << script;
     // The one outside the archive is neither copied nor named as a copy.
     EXPECT_FALSE(fs::exists(mRoot / "crate_far.cached.png"));
