@@ -56,20 +56,23 @@ inline std::string xdisplayDriveStart(const std::string& programArguments)
 }
 
 /// Shell functions of a drive script: wait_for LINE waits up to six seconds
-/// for an output line starting so; drag X1 Y1 X2 Y2 presses, moves in five
-/// steps with the button held (each waits a little, so that a loaded machine
-/// delivers it) and releases.
+/// for an output line starting so; drag X1 Y1 X2 Y2 moves to the start and
+/// rests there (a press that soon after a click on the same spot would count
+/// as its second click), presses, moves in five steps with the button held
+/// and releases. The X server queues the events in order and the canvas
+/// takes each in turn, so the steps need only a short pause apart; what the
+/// drag did is for the caller to wait for.
 inline std::string xdisplayDragFunctions()
 {
     return "wait_for() { for j in $(seq 60); do grep -qs \"^$1\" out.txt && return 0; sleep 0.1; done; "
            "return 1; }\n"
            "drag() {\n"
-           "  xdotool mousemove --window $w $1 $2; sleep 0.3; xdotool mousedown --window $w 1; sleep 0.3\n"
+           "  xdotool mousemove --window $w $1 $2; sleep 0.3; xdotool mousedown --window $w 1; sleep 0.1\n"
            "  for k in 1 2 3 4 5; do\n"
            "    xdotool mousemove --window $w $(($1 + ($3 - $1) * k / 5)) $(($2 + ($4 - $2) * k / 5)); "
-           "sleep 0.15\n"
+           "sleep 0.05\n"
            "  done\n"
-           "  sleep 0.2; xdotool mouseup --window $w 1; sleep 0.3\n"
+           "  xdotool mouseup --window $w 1; sleep 0.1\n"
            "}\n";
 }
 

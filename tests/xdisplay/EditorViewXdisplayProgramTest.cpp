@@ -96,7 +96,7 @@ function evWaitMoved(%tries)
    if (!%moved && %tries < 600)
       return schedule(50, 0, evWaitMoved, %tries + 1);
    echo("zoomed " @ EView.getOrthoFOV());
-   schedule(800, 0, takeShot, "moved", "evSave");
+   takeShot("moved", "evSave");
 }
 function evSave()
 {

@@ -77,4 +77,13 @@ function cryptPileChoose()
    echo("pile chosen " @ apmsGetWindowState("LootScreen") SPC RightclickMenu.isAwake() @ " lists" @ %listed);
    quitWithStatus(0);
 }
-schedule(1000, 0, cryptPileAim);
+// The first step once the level has reached the game's own client (its
+// connection has the control object the level gives it), looked at every
+// frame for at most 20 s of the level's time.
+function cryptPileWhenShown(%tries)
+{
+   if ((isObject(LocalClient) && isObject(LocalClient.getControlObject())) || %tries >= 1000)
+      return cryptPileAim();
+   schedule(20, 0, cryptPileWhenShown, %tries + 1);
+}
+cryptPileWhenShown(0);

@@ -35,6 +35,11 @@ function newUserPoll(%tries)
    scheduleRealTime(20, "newUserPoll(" @ (%tries + 1) @ ");");
 }
 
+// Whether the level has reached the game's own client: its connection has
+// the control object it is given once the datablocks are through, and the
+// play view draws from it.
+$newUserLevelShown = "isObject(LocalClient) && isObject(LocalClient.getControlObject())";
+
 // The next step once the screenshot is in the user data folder: the canvas
 // writes it whole within the frame that takes it.
 function newUserAfterShot(%name, %step)
@@ -85,7 +90,7 @@ function newUserNamed()
    MBYN_yes.performClick();
    newUserSay("level " @ fileBase($Server::MissionFile));
    newUserSay("content " @ Canvas.getContent().getName());
-   schedule(1500, 0, newUserPlay);
+   newUserWhen($newUserLevelShown, newUserPlay);
 }
 
 function newUserPlay()
@@ -129,7 +134,7 @@ function newUserEquip()
    PG_btn_inventory.performClick();
    newUserSay("inventory " @ apmsGetWindowState("InventoryScreen"));
    newUserSay("hand " @ fileName(left_hand_image.bitmap) SPC fileName(right_hand_image.bitmap));
-   newUserNext(1000, newUserTalk);
+   newUserWhen("apmsGetWindowState(\"InventoryScreen\") == 0", newUserTalk);
 }
 
 // The hermit: his name and first answer, then the answers to the key.
@@ -144,7 +149,7 @@ function newUserTalk()
    apmsContinueDialogue(0);
    newUserSay("dialogue " @ apmsGetWindowState("DialogueScreen"));
    newUserSay("key " @ dlgGetItemsCount(2010, 1));
-   newUserNext(1000, newUserFight);
+   newUserWhen("apmsGetWindowState(\"DialogueScreen\") == 0", newUserFight);
 }
 
 // The guard room: its bandits fight, and the combat queue shows a card for
@@ -197,7 +202,7 @@ function newUserQueue()
 function newUserWinFight()
 {
    cheatKillEnemies();
-   newUserNext(500, newUserEndFight);
+   newUserEndFight(0);
 }
 
 function newUserEndFight(%tries)
@@ -210,7 +215,7 @@ function newUserEndFight(%tries)
    }
    cheatImmortal(false);
    newUserSay("in combat " @ isInCombat());
-   newUserNext(500, newUserLoot);
+   newUserWhen("!isInCombat()", newUserLoot);
 }
 
 // A fallen bandit searched: the loot screen shows what he carried, and
@@ -224,7 +229,7 @@ function newUserLoot()
    newUserSay("loot left " @ LS_right_scroll_sizeholder.getCount() @ " axes " @ (dlgGetItemsCount(2003, 1) - $newUserAxes));
    LS_button_close.performClick();
    newUserSay("loot " @ apmsGetWindowState("LootScreen"));
-   newUserNext(500, newUserToChest);
+   newUserWhen("apmsGetWindowState(\"LootScreen\") == 0", newUserToChest);
 }
 
 // The chest in the west room, clicked in the play view: the leader stands
@@ -271,7 +276,7 @@ function newUserEmptyChest()
               @ (dlgGetItemsCount(2009, 1) - $newUserPotions));
    LS_button_close.performClick();
    newUserSay("chest " @ apmsGetWindowState("LootScreen"));
-   newUserNext(500, newUserTexts);
+   newUserWhen("apmsGetWindowState(\"LootScreen\") == 0", newUserTexts);
 }
 
 // The text box keeps a message as it came, apostrophes, quotes and
@@ -280,7 +285,7 @@ function newUserTexts()
 {
    dlgAddTextBoxMessage("Tam O'Dell reads: \"Down, not back\" \\ O.");
    newUserSay("textbox last " @ PG_TextBox.getRowText(PG_TextBox.rowCount() - 1));
-   newUserNext(500, newUserSave);
+   newUserSave();
 }
 
 // Saved as "demo" from the save screen, found again in its list, then the
@@ -293,7 +298,7 @@ function newUserSave()
    SL_save_name.setText("demo");
    SL_button_save.performClick();
    newUserSay("save screen " @ apmsGetWindowState("SaveLoadScreen"));
-   newUserNext(1000, newUserList);
+   newUserWhen("apmsGetWindowState(\"SaveLoadScreen\") == 0", newUserList);
 }
 
 /// Whether the control lies inside the other.
@@ -344,7 +349,7 @@ function newUserUndoable()
    // What the save is to undo.
    dlgSetCharacterHP(1, getControlledCharID());
    dlgRemoveItem(2010, 1);
-   newUserNext(500, newUserLoad);
+   newUserWhen("apmsGetWindowState(\"SaveLoadScreen\") == 0", newUserLoad);
 }
 
 function newUserLoad()
@@ -354,7 +359,9 @@ function newUserLoad()
    SL_button_load.performClick();
    if (MessageBoxYesNoDlg.isAwake())
       MBYN_yes.performClick();
-   newUserNext(3000, newUserLoaded);
+   // The level starts again from the save and reaches the client anew.
+   newUserWhen($newUserLevelShown @ " && dlgGetCharacterHP(getControlledCharID()) == $newUserHp"
+               @ " && dlgGetItemsCount(2010, 1) == 1", newUserLoaded);
 }
 
 function newUserLoaded()
@@ -363,7 +370,7 @@ function newUserLoaded()
    newUserSay("loaded hp " @ (dlgGetCharacterHP(%id) == $newUserHp) @ " key " @ dlgGetItemsCount(2010, 1)
               @ " sword " @ dlgIsEquippedItem(2001, %id));
    newUserSay("content " @ Canvas.getContent().getName());
-   newUserNext(1000, newUserStairs);
+   newUserStairs();
 }
 
 // The stairs down: the end message, and its OK leads to the title screen.
