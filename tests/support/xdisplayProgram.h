@@ -60,8 +60,10 @@ inline std::string xdisplayDriveStart(const std::string& programArguments)
 /// rests there (a press that soon after a click on the same spot would count
 /// as its second click), presses, moves in five steps with the button held
 /// and releases. The X server queues the events in order and the canvas
-/// takes each in turn, so the steps need only a short pause apart; what the
-/// drag did is for the caller to wait for.
+/// takes each in turn, so the steps need only a short pause apart; the last
+/// position is held a little before the release, since the world editor
+/// gathers what its rubber band covers only while it draws a frame. What
+/// the drag did is for the caller to wait for.
 inline std::string xdisplayDragFunctions()
 {
     return "wait_for() { for j in $(seq 60); do grep -qs \"^$1\" out.txt && return 0; sleep 0.1; done; "
@@ -72,7 +74,7 @@ inline std::string xdisplayDragFunctions()
            "    xdotool mousemove --window $w $(($1 + ($3 - $1) * k / 5)) $(($2 + ($4 - $2) * k / 5)); "
            "sleep 0.05\n"
            "  done\n"
-           "  xdotool mouseup --window $w 1; sleep 0.1\n"
+           "  sleep 0.2; xdotool mouseup --window $w 1; sleep 0.1\n"
            "}\n";
 }
 
