@@ -100,7 +100,7 @@ struct CryptRun
 };
 } // namespace
 
-TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
+TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
 {
     const CryptRun crypt;
     const std::vector<std::string>& lines = crypt.lines;
@@ -190,7 +190,7 @@ TEST(GameContentCrypt, TheLevelStartsWithThePartyOnItsSpawnTile)
 
 // The crypt played from its start to the stairs: the joiner, the key, the
 // fight in the guard room, a quick save and load, and the stairs.
-TEST(GameContentCrypt, APlayedRunReachesTheStairs)
+TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
 {
     const fs::path game = test::builtGameCopy("content_crypt_play");
     const test::ProgramRun run = playLevel(game, "crypt", "cryptPlay.cs");
@@ -289,7 +289,7 @@ TEST(GameContentCrypt, APlayedRunReachesTheStairs)
 
 // A quick save of the crypt whose level name is a path out of the levels
 // folder is refused when loaded: a line, and nothing of it is read.
-TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
+TEST(GameContentCryptProgram, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
 {
     const fs::path game = test::builtGameCopy("content_crypt_bad_save");
     const test::ProgramRun saved = playLevel(game, "crypt", "cryptQuickSave.cs");
@@ -317,7 +317,7 @@ TEST(GameContentCrypt, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
 // A combat autosave of the crypt whose pending statement is altered into
 // another call is refused whole when loaded: an error line, the statement
 // does not run, and the level starts as if no save were read.
-TEST(GameContentCrypt, ASaveWithAnAlteredPendingStatementIsNotLoaded)
+TEST(GameContentCryptProgram, ASaveWithAnAlteredPendingStatementIsNotLoaded)
 {
     const fs::path game = test::builtGameCopy("content_crypt_bad_pending");
     const test::ProgramRun saved = playLevel(game, "crypt", "cryptCombatSave.cs");
@@ -351,7 +351,7 @@ TEST(GameContentCrypt, ASaveWithAnAlteredPendingStatementIsNotLoaded)
 }
 
 // A play script that is not there stops the run with a line naming it.
-TEST(GameContentCrypt, AMissingPlayScriptFailsTheRun)
+TEST(GameContentCryptProgram, AMissingPlayScriptFailsTheRun)
 {
     const fs::path game = test::builtGameCopy("content_crypt_no_play");
     const test::ProgramRun run =
@@ -364,7 +364,7 @@ TEST(GameContentCrypt, AMissingPlayScriptFailsTheRun)
 
 // The room before the crypt starts with no warning at all, the player on
 // its spawn tile (3, 2) of the layout, centred in the map at (15, 16).
-TEST(GameContentCrypt, TheCreationRoomBeforeItStartsCleanly)
+TEST(GameContentCryptProgram, TheCreationRoomBeforeItStartsCleanly)
 {
     const fs::path game = test::builtGameCopy("content_creation");
     const test::ProgramRun run = playLevel(game, "creation", "cryptStart.cs");
@@ -385,7 +385,7 @@ TEST(GameContentCrypt, TheCreationRoomBeforeItStartsCleanly)
 }
 
 // A level that is none of the world's districts is shown, not entered.
-TEST(GameContentCrypt, TheShowcaseIsShownNotEntered)
+TEST(GameContentCryptProgram, TheShowcaseIsShownNotEntered)
 {
     const fs::path game = test::builtGameCopy("content_showcase");
     const test::ProgramRun run =
@@ -400,7 +400,7 @@ TEST(GameContentCrypt, TheShowcaseIsShownNotEntered)
 // by default, then the key answer, the joiner answer that brings Wenna
 // (104) into the party beside the player character (1), and the farewell
 // part that notes the meeting, whose answer ends the conversation.
-TEST(GameContentCrypt, TheHermitGivesTheKeyAndSendsWennaAlong)
+TEST(GameContentCryptProgram, TheHermitGivesTheKeyAndSendsWennaAlong)
 {
     const fs::path game = test::builtGameCopy("content_hermit");
     const test::ProgramRun run =
@@ -448,7 +448,7 @@ std::map<std::uint32_t, InvItemInfo> builtItems()
 // What the crypt's fight needs of the shipped items: the bandits and the
 // leather-clad party have action points to spend, and the bow names a shot
 // and an ammunition kind that the game's scripts define.
-TEST(GameContentCrypt, TheFightersCanActAndTheBowCanShoot)
+TEST(GameContentCryptProgram, TheFightersCanActAndTheBowCanShoot)
 {
     const std::map<std::uint32_t, InvItemInfo> items = builtItems();
     const auto bow = items.find(2004);
@@ -500,7 +500,7 @@ TEST(GameContentCrypt, TheFightersCanActAndTheBowCanShoot)
 // archer and a bandit alike. The play view's context menu over a door opens
 // and closes it and closes itself; over nothing it only closes. Choosing a
 // body in the loot screen's list shows what that body carries.
-TEST(GameContentCrypt, TheCharactersStartWholeTheContextMenuWorksTheDoorAndTheLootListSwitchesBodies)
+TEST(GameContentCryptProgram, TheCharactersStartWholeTheContextMenuWorksTheDoorAndTheLootListSwitchesBodies)
 {
     const fs::path game = test::builtGameCopy("content_menus");
     const test::ProgramRun run = playLevel(game, "crypt", "cryptMenus.cs");
@@ -546,7 +546,7 @@ std::string entryName(const std::string& entry)
 // Two bodies on one tile clicked in the play view: the menu offers both,
 // named letter for letter (an apostrophe, quotes and a backslash), and
 // choosing one by a click opens the loot screen on that body.
-TEST(GameContentCrypt, APileOfBodiesClickedOffersEachByItsNameAsSpelt)
+TEST(GameContentCryptProgram, APileOfBodiesClickedOffersEachByItsNameAsSpelt)
 {
     // The click is aimed through the view's camera as drawn: on OpenGL.
     const fs::path game = test::builtGameCopy("content_pile");

@@ -111,7 +111,7 @@ std::vector<std::string> missingThingLines(const std::string& output, const fs::
     return found;
 }
 
-TEST(GameContentNewUser, TheTitleScreenCreationThePlayViewAndTheCryptAsANewPlayerMeetsThem)
+TEST(GameContentNewUserProgram, TheTitleScreenCreationThePlayViewAndTheCryptAsANewPlayerMeetsThem)
 {
     if (!test::imageMagickPresent())
         GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
