@@ -621,14 +621,19 @@ void TerrainFile::_buildGridMap()
     // samples are its own corners, which lie on both its triangles: its
     // deviance is 0 and its split the checkerboard's.
     std::vector<float> steps;
+    std::vector<float> stepsBack;
     for (std::int32_t level = std::int32_t(mGridLevels); level >= 0; --level)
     {
         const std::uint32_t span = 1u << level;
         const std::uint32_t side = size >> level;
         const float s = float(span);
         steps.resize(span + 1);
+        stepsBack.resize(span + 1);
         for (std::uint32_t i = 0; i <= span; ++i)
+        {
             steps[i] = i / s;
+            stepsBack[i] = 1.0f - steps[i];
+        }
         const float* fraction = steps.data();
         for (std::uint32_t sy = 0; sy < side; ++sy)
             for (std::uint32_t sx = 0; sx < side; ++sx)
@@ -645,8 +650,8 @@ void TerrainFile::_buildGridMap()
                 float dev45 = 0.0f;
                 float devOther = 0.0f;
                 if (level > 0)
-                    measureDeviance(x0, y0, span, fraction, !forced || checker, !forced || !checker, dev45,
-                                    devOther);
+                    measureDeviance(x0, y0, span, fraction, stepsBack.data(), !forced || checker,
+                                    !forced || !checker, dev45, devOther);
                 const bool split45 = forced ? checker : dev45 < devOther;
                 if (split45)
                     square->flags |= TerrainSquare::Split45;
@@ -657,19 +662,40 @@ void TerrainFile::_buildGridMap()
     }
 }
 
+namespace
+{
+/// The farthest samples first..last (inclusive) of a row stray from the plane
+/// base + slope * along[i] + rise, and at least most; at most 65535.
+float mostStray(const std::uint16_t* row, std::uint32_t x0, std::uint32_t size, const float* along,
+                std::uint32_t first, std::uint32_t last, float base, float slope, float rise, float most)
+{
+    for (std::uint32_t i = first; i <= last; ++i)
+    {
+        const std::uint32_t x = x0 + i;
+        const float p = row[x < size ? x : x - size] - (base + slope * along[i] + rise);
+        float d = p < 0.0f ? -p : p;
+        d = d < 65535.0f ? d : 65535.0f;
+        most = most < d ? d : most;
+    }
+    return most;
+}
+} // namespace
+
 void TerrainFile::measureDeviance(std::uint32_t x0, std::uint32_t y0, std::uint32_t span, const float* fraction,
-                                  bool want45, bool wantOther, float& dev45, float& devOther) const
+                                  const float* reverse, bool want45, bool wantOther, float& dev45,
+                                  float& devOther) const
 {
     const std::uint32_t size = mSize;
     const std::uint16_t* heights = mHeightMap.data();
-    auto at = [&](std::uint32_t x, std::uint32_t y) -> float
-    { return heights[std::size_t(y < size ? y : y - size) * size + (x < size ? x : x - size)]; };
+    auto rowAt = [&](std::uint32_t y) { return heights + std::size_t(y < size ? y : y - size) * size; };
+    auto at = [&](std::uint32_t x, std::uint32_t y) -> float { return rowAt(y)[x < size ? x : x - size]; };
     const float h00 = at(x0, y0);
     const float h01 = at(x0, y0 + span);
     const float h11 = at(x0 + span, y0 + span);
     const float h10 = at(x0 + span, y0);
     // Split45: (ll, ul, ur) above the diagonal, (ll, ur, lr) below.
-    // Other split: (ll, ul, lr) and (ul, ur, lr).
+    // Other split: (ll, ul, lr) and (ul, ur, lr). A sample on the line
+    // between two triangles counts for the farther.
     const float upperX = h11 - h01;
     const float upperY = h01 - h00;
     const float lowerX = h10 - h00;
@@ -679,46 +705,17 @@ void TerrainFile::measureDeviance(std::uint32_t x0, std::uint32_t y0, std::uint3
     float mostOther = 0.0f;
     for (std::uint32_t j = 0; j <= span; ++j)
     {
-        const std::uint32_t y = y0 + j;
-        const std::uint16_t* row = heights + std::size_t(y < size ? y : y - size) * size;
+        const std::uint16_t* row = rowAt(y0 + j);
         const float fj = fraction[j];
-        for (std::uint32_t i = 0; i <= span; ++i)
+        if (want45)
         {
-            const std::uint32_t x = x0 + i;
-            const float h = row[x < size ? x : x - size];
-            const float fi = fraction[i];
-            if (want45)
-            {
-                float d = 0.0f;
-                if (i <= j)
-                {
-                    const float p = h - (h00 + upperX * fi + upperY * fj);
-                    d = p < 0.0f ? -p : p;
-                }
-                if (i >= j)
-                {
-                    const float p = h - (h00 + lowerX * fi + lowerY * fj);
-                    d = std::max(d, p < 0.0f ? -p : p);
-                }
-                d = d < 65535.0f ? d : 65535.0f;
-                most45 = most45 < d ? d : most45;
-            }
-            if (wantOther)
-            {
-                float d = 0.0f;
-                if (i + j <= span)
-                {
-                    const float p = h - (h00 + lowerX * fi + upperY * fj);
-                    d = p < 0.0f ? -p : p;
-                }
-                if (i + j >= span)
-                {
-                    const float p = h - (h10 + backX * (1.0f - fi) + lowerY * fj);
-                    d = std::max(d, p < 0.0f ? -p : p);
-                }
-                d = d < 65535.0f ? d : 65535.0f;
-                mostOther = mostOther < d ? d : mostOther;
-            }
+            most45 = mostStray(row, x0, size, fraction, 0, j, h00, upperX, upperY * fj, most45);
+            most45 = mostStray(row, x0, size, fraction, j, span, h00, lowerX, lowerY * fj, most45);
+        }
+        if (wantOther)
+        {
+            mostOther = mostStray(row, x0, size, fraction, 0, span - j, h00, lowerX, upperY * fj, mostOther);
+            mostOther = mostStray(row, x0, size, reverse, span - j, span, h10, backX, lowerY * fj, mostOther);
         }
     }
     dev45 = most45;
