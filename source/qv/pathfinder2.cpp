@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "krn_common/gameIO.h"
@@ -73,6 +75,7 @@ void forEachInSquare(const TilePoint& centre, std::int32_t radius, std::int32_t 
 }
 } // namespace
 
+// Plain integers only: allocated with calloc and released with free.
 struct CPathfinder2::Arrays
 {
     // Per tile, addressed [x][y] with a fixed row of 513 whatever the map.
@@ -103,7 +106,19 @@ struct CPathfinder2::Candidate
     float score = 0.0f;
 };
 
-CPathfinder2::CPathfinder2() : mArrays(std::make_unique<Arrays>()) {}
+// The arrays (about 12 MB) start zeroed as calloc hands out fresh pages: a
+// map only ever touches the part it covers.
+CPathfinder2::CPathfinder2() : mArrays(static_cast<Arrays*>(std::calloc(1, sizeof(Arrays))))
+{
+    static_assert(std::is_trivial_v<Arrays>);
+    if (!mArrays)
+        throw std::bad_alloc();
+}
+
+void CPathfinder2::FreeArrays::operator()(Arrays* arrays) const
+{
+    std::free(arrays);
+}
 
 CPathfinder2::~CPathfinder2() = default;
 

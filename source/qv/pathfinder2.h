@@ -169,7 +169,11 @@ private:
     void heapRise(std::int32_t position, bool overtakeEqual);
     void swapEntries(std::int32_t first, std::int32_t second);
 
-    std::unique_ptr<Arrays> mArrays;
+    struct FreeArrays
+    {
+        void operator()(Arrays* arrays) const;
+    };
+    std::unique_ptr<Arrays, FreeArrays> mArrays;
     std::int32_t mMark = 10;
     std::int32_t mWidth = 0;
     std::int32_t mHeight = 0;

@@ -16,12 +16,6 @@
 
 namespace
 {
-/// Level heights the grid map deviation is measured in, as floats.
-float terrainPlaneHeight(float base, float dx, float di, float dy, float dj)
-{
-    return base + dx * di + dy * dj;
-}
-
 bool isPowerOfTwo(std::uint64_t value)
 {
     return value != 0 && (value & (value - 1)) == 0;
@@ -571,80 +565,94 @@ void TerrainFile::_buildGridMap()
         return;
     }
 
+    // Height ranges and holes bottom-up: a square's samples are the union of
+    // its four children's, so each level is made from the one below.
+    const std::uint32_t size = mSize;
+    const std::uint16_t* heights = mHeightMap.data();
+    const std::uint8_t* layers = mLayerMap.data();
+    for (std::uint32_t y = 0; y < size; ++y)
+    {
+        const std::uint16_t* row = heights + std::size_t(y) * size;
+        const std::uint16_t* below = heights + std::size_t(y + 1 < size ? y + 1 : 0) * size;
+        TerrainSquare* squares = mGridMap[0] + std::size_t(y) * size;
+        for (std::uint32_t x = 0; x < size; ++x)
+        {
+            const std::uint32_t right = x + 1 < size ? x + 1 : 0;
+            const std::uint16_t corners[4] = {row[x], row[right], below[x], below[right]};
+            TerrainSquare& square = squares[x];
+            square.minHeight = *std::min_element(corners, corners + 4);
+            square.maxHeight = *std::max_element(corners, corners + 4);
+            square.flags = layers[std::size_t(y) * size + x] == HoleLayer
+                               ? std::uint16_t(TerrainSquare::Empty | TerrainSquare::HasEmpty)
+                               : std::uint16_t(0);
+        }
+    }
+    for (std::uint32_t level = 1; level <= mGridLevels; ++level)
+    {
+        const std::uint32_t side = size >> level;
+        const TerrainSquare* children = mGridMap[level - 1];
+        for (std::uint32_t sy = 0; sy < side; ++sy)
+            for (std::uint32_t sx = 0; sx < side; ++sx)
+            {
+                const TerrainSquare* quad[4] = {
+                    children + std::size_t(2 * sy) * (2 * side) + 2 * sx,
+                    children + std::size_t(2 * sy) * (2 * side) + 2 * sx + 1,
+                    children + std::size_t(2 * sy + 1) * (2 * side) + 2 * sx,
+                    children + std::size_t(2 * sy + 1) * (2 * side) + 2 * sx + 1,
+                };
+                TerrainSquare& square = mGridMap[level][std::size_t(sy) * side + sx];
+                bool anyHole = false;
+                bool allHoles = true;
+                for (const TerrainSquare* child : quad)
+                {
+                    square.minHeight = std::min(square.minHeight, child->minHeight);
+                    square.maxHeight = std::max(square.maxHeight, child->maxHeight);
+                    anyHole = anyHole || (child->flags & TerrainSquare::HasEmpty);
+                    allHoles = allHoles && (child->flags & TerrainSquare::Empty);
+                }
+                square.flags = allHoles  ? std::uint16_t(TerrainSquare::Empty | TerrainSquare::HasEmpty)
+                               : anyHole ? std::uint16_t(TerrainSquare::HasEmpty)
+                                         : std::uint16_t(0);
+            }
+    }
+
+    // Splits and deviances top-down, as a square's split may follow its
+    // parent's and its deviance bounds its children's. A level-0 square's
+    // samples are its own corners, which lie on both its triangles: its
+    // deviance is 0 and its split the checkerboard's.
+    std::vector<float> steps;
+    std::vector<float> stepsBack;
     for (std::int32_t level = std::int32_t(mGridLevels); level >= 0; --level)
     {
         const std::uint32_t span = 1u << level;
-        const std::uint32_t side = mSize >> level;
+        const std::uint32_t side = size >> level;
         const float s = float(span);
+        steps.resize(span + 1);
+        stepsBack.resize(span + 1);
+        for (std::uint32_t i = 0; i <= span; ++i)
+        {
+            steps[i] = i / s;
+            stepsBack[i] = 1.0f - steps[i];
+        }
+        const float* fraction = steps.data();
         for (std::uint32_t sy = 0; sy < side; ++sy)
             for (std::uint32_t sx = 0; sx < side; ++sx)
             {
                 const std::uint32_t x0 = sx * span;
                 const std::uint32_t y0 = sy * span;
-                const float h00 = getHeight(x0, y0);
-                const float h01 = getHeight(x0, y0 + span);
-                const float h11 = getHeight(x0 + span, y0 + span);
-                const float h10 = getHeight(x0 + span, y0);
-
-                std::uint16_t minHeight = 0xFFFF;
-                std::uint16_t maxHeight = 0;
-                float dev45 = 0.0f;
-                float devOther = 0.0f;
-                bool anyHole = false;
-                bool allHoles = true;
-                for (std::uint32_t j = 0; j <= span; ++j)
-                    for (std::uint32_t i = 0; i <= span; ++i)
-                    {
-                        if (i < span && j < span)
-                        {
-                            if (getLayerIndex(x0 + i, y0 + j) == HoleLayer)
-                                anyHole = true;
-                            else
-                                allHoles = false;
-                        }
-                        const std::uint16_t stored = getHeight(x0 + i, y0 + j);
-                        minHeight = std::min(minHeight, stored);
-                        maxHeight = std::max(maxHeight, stored);
-                        const float h = stored;
-                        const float fi = i / s;
-                        const float fj = j / s;
-                        // Split45: (ll, ul, ur) above the diagonal, (ll, ur, lr) below.
-                        const float p1 = std::fabs(h - terrainPlaneHeight(h00, h11 - h01, fi, h01 - h00, fj));
-                        const float p2 = std::fabs(h - terrainPlaneHeight(h00, h10 - h00, fi, h11 - h10, fj));
-                        // Other split: (ll, ul, lr) and (ul, ur, lr).
-                        const float p3 = std::fabs(h - terrainPlaneHeight(h00, h10 - h00, fi, h01 - h00, fj));
-                        const float p4 =
-                            std::fabs(h - terrainPlaneHeight(h10, h01 - h11, 1.0f - fi, h11 - h10, fj));
-                        const float d45 = i < j ? p1 : i > j ? p2 : std::max(p1, p2);
-                        const float dOther = i + j < span ? p3 : i + j > span ? p4 : std::max(p3, p4);
-                        dev45 = std::max(dev45, std::min(d45, 65535.0f));
-                        devOther = std::max(devOther, std::min(dOther, 65535.0f));
-                    }
-
-                TerrainSquare* square = findSquare(std::uint32_t(level), x0, y0);
-                if (!square)
-                {
-                    Con::errorLine(
-                        "TerrainFile::_buildGridMap() - findSquare[2] returned null (data: %d, %d, %d, %d)",
-                        int(level), int(sx), int(sy), int(span));
-                    continue;
-                }
+                TerrainSquare* square = mGridMap[level] + std::size_t(sy) * side + sx;
                 TerrainSquare* parent = std::uint32_t(level) < mGridLevels
                                             ? findSquare(std::uint32_t(level) + 1, x0, y0)
                                             : nullptr;
-                square->minHeight = minHeight;
-                square->maxHeight = maxHeight;
-                square->flags = allHoles  ? (TerrainSquare::Empty | TerrainSquare::HasEmpty)
-                                : anyHole ? TerrainSquare::HasEmpty
-                                          : 0;
-
                 const bool checker = (sx & 1) == (sy & 1);
-                bool split45 = false;
                 const bool parentSplit = parent && (parent->flags & TerrainSquare::Split45);
-                if (level == 0 || (level <= 3 && checker == parentSplit))
-                    split45 = checker;
-                else
-                    split45 = dev45 < devOther;
+                const bool forced = level == 0 || (level <= 3 && checker == parentSplit);
+                float dev45 = 0.0f;
+                float devOther = 0.0f;
+                if (level > 0)
+                    measureDeviance(x0, y0, span, fraction, stepsBack.data(), !forced || checker,
+                                    !forced || !checker, dev45, devOther);
+                const bool split45 = forced ? checker : dev45 < devOther;
                 if (split45)
                     square->flags |= TerrainSquare::Split45;
                 square->heightDeviance = std::uint16_t(split45 ? dev45 : devOther);
@@ -652,6 +660,66 @@ void TerrainFile::_buildGridMap()
                     parent->heightDeviance = std::max(parent->heightDeviance, square->heightDeviance);
             }
     }
+}
+
+namespace
+{
+/// The farthest samples first..last (inclusive) of a row stray from the plane
+/// base + slope * along[i] + rise, and at least most; at most 65535.
+float mostStray(const std::uint16_t* row, std::uint32_t x0, std::uint32_t size, const float* along,
+                std::uint32_t first, std::uint32_t last, float base, float slope, float rise, float most)
+{
+    for (std::uint32_t i = first; i <= last; ++i)
+    {
+        const std::uint32_t x = x0 + i;
+        const float p = row[x < size ? x : x - size] - (base + slope * along[i] + rise);
+        float d = p < 0.0f ? -p : p;
+        d = d < 65535.0f ? d : 65535.0f;
+        most = most < d ? d : most;
+    }
+    return most;
+}
+} // namespace
+
+void TerrainFile::measureDeviance(std::uint32_t x0, std::uint32_t y0, std::uint32_t span, const float* fraction,
+                                  const float* reverse, bool want45, bool wantOther, float& dev45,
+                                  float& devOther) const
+{
+    const std::uint32_t size = mSize;
+    const std::uint16_t* heights = mHeightMap.data();
+    auto rowAt = [&](std::uint32_t y) { return heights + std::size_t(y < size ? y : y - size) * size; };
+    auto at = [&](std::uint32_t x, std::uint32_t y) -> float { return rowAt(y)[x < size ? x : x - size]; };
+    const float h00 = at(x0, y0);
+    const float h01 = at(x0, y0 + span);
+    const float h11 = at(x0 + span, y0 + span);
+    const float h10 = at(x0 + span, y0);
+    // Split45: (ll, ul, ur) above the diagonal, (ll, ur, lr) below.
+    // Other split: (ll, ul, lr) and (ul, ur, lr). A sample on the line
+    // between two triangles counts for the farther.
+    const float upperX = h11 - h01;
+    const float upperY = h01 - h00;
+    const float lowerX = h10 - h00;
+    const float lowerY = h11 - h10;
+    const float backX = h01 - h11;
+    float most45 = 0.0f;
+    float mostOther = 0.0f;
+    for (std::uint32_t j = 0; j <= span; ++j)
+    {
+        const std::uint16_t* row = rowAt(y0 + j);
+        const float fj = fraction[j];
+        if (want45)
+        {
+            most45 = mostStray(row, x0, size, fraction, 0, j, h00, upperX, upperY * fj, most45);
+            most45 = mostStray(row, x0, size, fraction, j, span, h00, lowerX, lowerY * fj, most45);
+        }
+        if (wantOther)
+        {
+            mostOther = mostStray(row, x0, size, fraction, 0, span - j, h00, lowerX, upperY * fj, mostOther);
+            mostOther = mostStray(row, x0, size, reverse, span - j, span, h10, backX, lowerY * fj, mostOther);
+        }
+    }
+    dev45 = most45;
+    devOther = mostOther;
 }
 
 void TerrainFile::updateGrid(const Point2I& minCorner, const Point2I& maxCorner)

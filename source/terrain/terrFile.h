@@ -152,6 +152,11 @@ public:
     Quenor::Path mFilePath;
 
 private:
+    /// How far the samples of the square of side span at (x0, y0) stray from
+    /// its triangles under each split; fraction[i] is i / span and reverse[i]
+    /// 1 - fraction[i]. A split not wanted is left at 0.
+    void measureDeviance(std::uint32_t x0, std::uint32_t y0, std::uint32_t span, const float* fraction,
+                         const float* reverse, bool want45, bool wantOther, float& dev45, float& devOther) const;
     class Reader;
     bool _load(Reader& reader, Vector<String>& names);
     bool _loadLegacy(Reader& reader, Vector<String>& names);

@@ -145,6 +145,12 @@ TEST(ReorderTrianglesForVertexCache, EmitsEveryTriangleOnceAndStaysInTheCache)
         // used vertices, the next triangle touches one too.
         std::deque<std::uint32_t> cache;
         std::multiset<Triangle> left = trianglesOf(in, in.size());
+        // How many unemitted triangles touch each vertex: one touches a
+        // cached vertex exactly when a cached vertex has a count.
+        std::vector<std::uint32_t> leftTouching(vertexCount, 0);
+        for (const Triangle& t : left)
+            for (std::uint32_t v : t)
+                ++leftTouching[v];
         for (std::size_t i = 0; i < out.size(); i += 3)
         {
             const Triangle next = {out[i], out[i + 1], out[i + 2]};
@@ -153,12 +159,15 @@ TEST(ReorderTrianglesForVertexCache, EmitsEveryTriangleOnceAndStaysInTheCache)
                 return std::any_of(t.begin(), t.end(), [&](std::uint32_t v)
                                    { return std::find(cache.begin(), cache.end(), v) != cache.end(); });
             };
-            const bool anyCached = std::any_of(left.begin(), left.end(), cached);
+            const bool anyCached =
+                std::any_of(cache.begin(), cache.end(), [&](std::uint32_t v) { return leftTouching[v] > 0; });
             if (anyCached)
             {
                 EXPECT_TRUE(cached(next)) << "triangle " << i / 3;
             }
             left.erase(left.find(next));
+            for (std::uint32_t v : next)
+                --leftTouching[v];
             for (std::uint32_t v : next)
             {
                 cache.erase(std::remove(cache.begin(), cache.end(), v), cache.end());

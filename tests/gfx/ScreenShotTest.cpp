@@ -8,7 +8,9 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -92,7 +94,10 @@ protected:
 std::unique_ptr<GBitmap> readShotImage(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ostringstream whole;
+    if (in)
+        whole << in.rdbuf();
+    std::string bytes = std::move(whole).str();
     auto bitmap = std::make_unique<GBitmap>();
     MemStream stream(std::uint32_t(bytes.size()), bytes.data(), true, false);
     const std::string extension = path.extension().string().substr(1);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "gfx/bitmap/gBitmap.h"
@@ -24,12 +25,19 @@ inline std::unique_ptr<GBitmap> makeBlockPatternBitmap(std::uint32_t size)
     for (std::uint32_t y = 0; y < size; ++y)
     {
         std::uint8_t* row = bitmap->getAddress(0, std::int32_t(y));
-        for (std::uint32_t x = 0; x < size; ++x, row += 3)
+        // The second row of a block repeats the first.
+        if (y % 2 == 1)
+        {
+            std::memcpy(row, bitmap->getAddress(0, std::int32_t(y - 1)), std::size_t(size) * 3);
+            continue;
+        }
+        for (std::uint32_t x = 0; x < size; x += 2)
         {
             const ColorI colour = blockPatternColour(x / 2, y / 2);
-            row[0] = colour.red;
-            row[1] = colour.green;
-            row[2] = colour.blue;
+            const std::uint8_t pixel[3] = {colour.red, colour.green, colour.blue};
+            std::memcpy(row + std::size_t(x) * 3, pixel, 3);
+            if (x + 1 < size)
+                std::memcpy(row + std::size_t(x + 1) * 3, pixel, 3);
         }
     }
     return bitmap;

@@ -88,11 +88,11 @@ protected:
     {
         GBitmap bitmap(width, height, false, GFXFormatR8G8B8);
         for (std::uint32_t y = 0; y < height; ++y)
-            for (std::uint32_t x = 0; x < width; ++x)
-            {
-                const std::uint8_t v = value(x, y);
-                (void)bitmap.setPixel(x, y, ColorI(v, v, v, 255));
-            }
+        {
+            std::uint8_t* row = bitmap.getAddress(0, std::int32_t(y));
+            for (std::uint32_t x = 0; x < width; ++x, row += 3)
+                row[0] = row[1] = row[2] = value(x, y);
+        }
         std::unique_ptr<FileStream> stream(
             FileStream::createAndOpen(String(mFolder.path(name).c_str()), Quenor::FS::AccessMode::Write));
         return stream && bitmap.writeBitmap(String("png"), *stream);

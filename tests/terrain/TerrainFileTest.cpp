@@ -2,6 +2,7 @@
 // the grid map, sizes, smoothing and height-map import.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -280,6 +281,142 @@ TEST_F(TerrainFileTest, GridMapSplitsAndHoles)
             << level;
     // A rectangle far wider than the terrain visits each square once.
     file->updateGrid(Point2I(0, 0), Point2I(2147483647, 2147483647));
+}
+
+namespace
+{
+/// One square of the grid map worked out from its samples alone.
+TerrainSquare expectedSquare(const TerrainFile& file, std::uint32_t level, std::uint32_t x0, std::uint32_t y0,
+                             bool split45, float* strays = nullptr)
+{
+    const std::uint32_t span = 1u << level;
+    const float h00 = file.getHeight(x0, y0);
+    const float h01 = file.getHeight(x0, y0 + span);
+    const float h11 = file.getHeight(x0 + span, y0 + span);
+    const float h10 = file.getHeight(x0 + span, y0);
+    TerrainSquare square;
+    float deviance = 0.0f;
+    bool anyHole = false;
+    bool allHoles = true;
+    for (std::uint32_t j = 0; j <= span; ++j)
+        for (std::uint32_t i = 0; i <= span; ++i)
+        {
+            if (i < span && j < span)
+            {
+                const bool hole = file.getLayerIndex(x0 + i, y0 + j) == TerrainFile::HoleLayer;
+                anyHole = anyHole || hole;
+                allHoles = allHoles && hole;
+            }
+            const std::uint16_t h = file.getHeight(x0 + i, y0 + j);
+            square.minHeight = std::min(square.minHeight, h);
+            square.maxHeight = std::max(square.maxHeight, h);
+            const float fi = i / float(span);
+            const float fj = j / float(span);
+            // The plane of each triangle the sample lies on; on an edge, the farther.
+            std::vector<float> planes;
+            if (split45)
+            {
+                if (i <= j)
+                    planes.push_back(h00 + (h11 - h01) * fi + (h01 - h00) * fj);
+                if (i >= j)
+                    planes.push_back(h00 + (h10 - h00) * fi + (h11 - h10) * fj);
+            }
+            else
+            {
+                if (i + j <= span)
+                    planes.push_back(h00 + (h10 - h00) * fi + (h01 - h00) * fj);
+                if (i + j >= span)
+                    planes.push_back(h10 + (h01 - h11) * (1.0f - fi) + (h11 - h10) * fj);
+            }
+            for (const float plane : planes)
+                deviance = std::max(deviance, std::min(std::fabs(h - plane), 65535.0f));
+        }
+    square.heightDeviance = std::uint16_t(deviance);
+    if (strays)
+        *strays = deviance;
+    square.flags = allHoles  ? TerrainSquare::Empty | TerrainSquare::HasEmpty
+                   : anyHole ? TerrainSquare::HasEmpty
+                             : 0;
+    if (split45)
+        square.flags |= TerrainSquare::Split45;
+    return square;
+}
+} // namespace
+
+TEST_F(TerrainFileTest, GridMapAgreesWithItsSamplesAtEveryLevel)
+{
+    // Rough, flat and extreme heights, scattered and solid holes, and the
+    // sizes where the grid's edge wraps onto itself soonest.
+    struct Case
+    {
+        std::uint32_t size;
+        std::uint32_t roughness;
+        std::uint32_t holeEvery;
+    };
+    const Case cases[] = {{1, 0, 0}, {1, 0, 1}, {2, 65535, 3}, {4, 300, 2}, {16, 65535, 5}, {32, 40, 0}, {64, 9000, 7}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "size " << c.size << ", roughness " << c.roughness);
+        TerrainFile file;
+        file.setSize(c.size);
+        std::uint32_t seed = 12345u + c.size;
+        auto next = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return seed >> 8;
+        };
+        for (std::uint32_t y = 0; y < c.size; ++y)
+            for (std::uint32_t x = 0; x < c.size; ++x)
+            {
+                const std::uint32_t bump = c.roughness ? next() % (c.roughness + 1) : 0;
+                file.setHeight(x, y, std::uint16_t(std::min<std::uint32_t>(20000 + bump, 65535)));
+                if (c.holeEvery && (next() % c.holeEvery == 0 || (x < c.size / 2 && y < c.size / 2)))
+                    file.setLayerIndex(x, y, TerrainFile::HoleLayer);
+            }
+        file._buildGridMap();
+        ASSERT_EQ(1u << file.getGridLevels(), c.size);
+
+        // A square's split is the checkerboard's at level 0, and up to level 3
+        // where that agrees with its parent's; elsewhere the split that strays less.
+        for (std::int32_t level = std::int32_t(file.getGridLevels()); level >= 0; --level)
+        {
+            const std::uint32_t span = 1u << level;
+            for (std::uint32_t y0 = 0; y0 < c.size; y0 += span)
+                for (std::uint32_t x0 = 0; x0 < c.size; x0 += span)
+                {
+                    const bool checker = ((x0 >> level) & 1) == ((y0 >> level) & 1);
+                    const TerrainSquare* parent =
+                        std::uint32_t(level) < file.getGridLevels() ? file.findSquare(level + 1, x0, y0) : nullptr;
+                    const bool parentSplit = parent && (parent->flags & TerrainSquare::Split45);
+                    bool split45 = checker;
+                    if (!(level == 0 || (level <= 3 && checker == parentSplit)))
+                    {
+                        float strays45 = 0.0f;
+                        float straysOther = 0.0f;
+                        expectedSquare(file, level, x0, y0, true, &strays45);
+                        expectedSquare(file, level, x0, y0, false, &straysOther);
+                        split45 = strays45 < straysOther;
+                    }
+                    const TerrainSquare wanted = expectedSquare(file, level, x0, y0, split45);
+                    // A square's deviance also bounds its children's own.
+                    std::uint16_t deviance = wanted.heightDeviance;
+                    if (level > 0)
+                        for (std::uint32_t q = 0; q < 4; ++q)
+                        {
+                            const std::uint32_t cx = x0 + (q & 1) * span / 2;
+                            const std::uint32_t cy = y0 + (q >> 1) * span / 2;
+                            const bool childSplit = file.findSquare(level - 1, cx, cy)->flags & TerrainSquare::Split45;
+                            deviance = std::max(
+                                deviance, expectedSquare(file, level - 1, cx, cy, childSplit).heightDeviance);
+                        }
+                    const TerrainSquare* square = file.findSquare(level, x0, y0);
+                    ASSERT_EQ(square->minHeight, wanted.minHeight) << level << " " << x0 << "," << y0;
+                    ASSERT_EQ(square->maxHeight, wanted.maxHeight) << level << " " << x0 << "," << y0;
+                    ASSERT_EQ(square->flags, wanted.flags) << level << " " << x0 << "," << y0;
+                    ASSERT_EQ(square->heightDeviance, deviance) << level << " " << x0 << "," << y0;
+                }
+        }
+    }
 }
 
 TEST_F(TerrainFileTest, SetSizeRaisesToAPowerOfTwo)

@@ -287,19 +287,41 @@ const char* AbstractClassRep::getObjectData(const SimObject* object)
 // ---------------------------------------------------------------------------
 // The registry
 
+namespace
+{
+/// The classes by interned name, for lookupClass: every `new` looks its
+/// class up. Made again whenever a class has been registered since
+/// (registering only ever puts a class at the head of the list); the first
+/// class of a name in the list is the one kept.
+const std::unordered_map<const char*, AbstractClassRep*>& classesByName(AbstractClassRep* head)
+{
+    // Never destroyed: a class may still be looked up while the process ends.
+    static auto* byName = new std::unordered_map<const char*, AbstractClassRep*>();
+    static AbstractClassRep* madeFor = nullptr;
+    if (madeFor != head)
+    {
+        byName->clear();
+        for (AbstractClassRep* walk = head; walk; walk = walk->getNextClass())
+            byName->try_emplace(walk->getClassName().c_str(), walk);
+        madeFor = head;
+    }
+    return *byName;
+}
+} // namespace
+
 AbstractClassRep* AbstractClassRep::lookupClass(const char* className)
 {
     if (!className)
         return nullptr;
-    // Interning ignores case, so the walk compares pointers; a text that was
-    // never interned names no class (and is not added to the table).
+    // Interning ignores case, so the index is keyed by the interned text; a
+    // text that was never interned names no class (and is not added to the
+    // table).
     const InternedString name = StringTable::get().lookup(className);
     if (name.isNull())
         return nullptr;
-    for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
-        if (walk->mClassName == name)
-            return walk;
-    return nullptr;
+    const auto& byName = classesByName(smClassList);
+    const auto found = byName.find(name.c_str());
+    return found == byName.end() ? nullptr : found->second;
 }
 
 AbstractClassRep* AbstractClassRep::classAtId(std::uint32_t group, std::uint32_t kind, std::uint32_t classId)
@@ -322,6 +344,8 @@ std::uint32_t AbstractClassRep::getClassBitSize(std::uint32_t group, std::uint32
 
 void AbstractClassRep::initializeAll()
 {
+    // Made here, on the engine's thread, before anything looks a class up.
+    classesByName(smClassList);
     for (AbstractClassRep* walk = smClassList; walk; walk = walk->mNextClass)
     {
         walk->mNamespace = Namespace::find(walk->mClassName);

@@ -41,10 +41,7 @@ void deleteInstance(ConsoleObject* object)
 
 bool namesAClass(const char* name)
 {
-    for (AbstractClassRep* walk = AbstractClassRep::getClassList(); walk; walk = walk->getNextClass())
-        if (!walk->getClassName().isNull() && strcasecmp(walk->getClassName().c_str(), name) == 0)
-            return true;
-    return false;
+    return AbstractClassRep::lookupClass(name) != nullptr;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include <strings.h>
@@ -472,8 +473,12 @@ void GuiTreeViewCtrl::releaseItem(TreeViewItem* item, bool deleteObject)
         item->nextSibling->prevSibling = item->prevSibling;
     if (mFirstRoot == item)
         mFirstRoot = item->nextSibling;
-    // A row may still list the record until the next build.
-    mVisibleItems.erase(std::remove(mVisibleItems.begin(), mVisibleItems.end(), item), mVisibleItems.end());
+    // A row may still list the record until the next build. A build lists a
+    // record once, and a subtree goes from its last row up: the search
+    // starts at the end.
+    const auto listed = std::find(mVisibleItems.rbegin(), mVisibleItems.rend(), item);
+    if (listed != mVisibleItems.rend())
+        mVisibleItems.erase(std::next(listed).base());
     item->flags = 0;
     item->parent = item->firstChild = item->prevSibling = nullptr;
     mItemTable[static_cast<std::size_t>(item->id - 1)] = nullptr;
