@@ -12,17 +12,24 @@
 # same inline and template functions (GoogleTest's, the standard library's,
 # the engine's headers'), emitted once per unit; batches of 32 files instead
 # of 8 compiled the tests in 58% (GCC) and 66% (clang, sanitized) of the CPU
-# time, and 64 instead of 32 in 81% of it again (both compilers). An engine
-# batch is optimised code, where the change from 8 to 32 gained 10%.
+# time. GCC gains again from 64 (the three largest programs in 79% of the
+# time, two compiles at a time on two cores); clang, sanitized, does not
+# (104%), so its test batches stay at 32. An engine batch is optimised code,
+# where the change from 8 to 32 gained 10%.
 option(QUENOR_UNITY "Compile the engine and the tests in unity batches" OFF)
 option(QUENOR_UNITY_TESTS "Compile the test programs in unity batches even where the engine is not" ON)
 set(QUENOR_UNITY_BATCH 8 CACHE STRING "Source files per unity batch of engine code")
-set(QUENOR_UNITY_TEST_BATCH 64 CACHE STRING "Source files per unity batch of test code")
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(quenor_test_batch_size 64)
+else()
+    set(quenor_test_batch_size 32)
+endif()
+set(QUENOR_UNITY_TEST_BATCH ${quenor_test_batch_size} CACHE STRING "Source files per unity batch of test code")
 
-# A test batch takes up to 1.6 GB to compile (64 files, clang, sanitized):
-# Ninja runs as many of them at once as the machine has 2 GB of memory for,
-# whatever the number of jobs, so that a machine of many cores and little
-# memory does not run out of it.
+# A test batch takes up to 1.2 GB to compile (64 files, GCC; 1 GB for 32,
+# clang, sanitized): Ninja runs as many of them at once as the machine has
+# 2 GB of memory for, whatever the number of jobs, so that a machine of many
+# cores and little memory does not run out of it.
 cmake_host_system_information(RESULT quenor_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
 math(EXPR quenor_test_batch_jobs "${quenor_memory_mb} / 2048")
 if(quenor_test_batch_jobs LESS 1)
