@@ -68,7 +68,7 @@ TEST(VorlithDecalRoad, ARoadDrawnOnTheTerrainAndLoadedBackFromItsSavedGroup)
     EXPECT_TRUE(test::hasLine(made.output, "ghosts 5")) << made.output;
     ASSERT_TRUE(fs::exists(png)) << made.output;
 
-    const std::string saved = test::fileText(folder / "roadGroup.cs");
+    const std::string saved = test::fileBytes(folder / "roadGroup.cs");
     // Node heights are the terrain's (about 5 m), in file order.
     std::size_t from = 0;
     // Inside the group the road's lines are indented two levels.

@@ -71,7 +71,7 @@ TEST(VorlithMeshRoad, ARoadAboveTheTerrainAndLoadedBackFromItsSavedGroup)
     EXPECT_TRUE(test::hasLine(made.output, "ghosts 5")) << made.output;
     ASSERT_TRUE(fs::exists(png)) << made.output;
 
-    const std::string saved = test::fileText(folder / "meshRoadGroup.cs");
+    const std::string saved = test::fileBytes(folder / "meshRoadGroup.cs");
     // Inside the group the road's lines are indented two levels.
     EXPECT_EQ(test::savedNodeLines(saved), "Node = \"-40 0 10 10 2 0 0 1\";\nNode = \"0 0 10 10 2 0 0 1\";\n"
                                            "Node = \"40 0 10 10 2 0 0 1\";\n")
@@ -106,7 +106,7 @@ TEST(VorlithMeshRoad, ARoadAboveTheTerrainAndLoadedBackFromItsSavedGroup)
     EXPECT_EQ(loaded.status, 0) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "loaded 1")) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "ghosts 5")) << loaded.output;
-    EXPECT_EQ(test::savedNodeLines(test::fileText(folder / "meshRoadAgain.cs")),
+    EXPECT_EQ(test::savedNodeLines(test::fileBytes(folder / "meshRoadAgain.cs")),
               test::savedNodeLines(saved));
     ASSERT_TRUE(fs::exists(png)) << loaded.output;
     for (int i = 0; i < 9; ++i)

@@ -111,7 +111,7 @@ TEST(VorlithRiver, ARoadOverARiverAndLoadedBackFromTheirSavedGroup)
     EXPECT_TRUE(test::hasLine(made.output, "ghosts 6")) << made.output;
     ASSERT_TRUE(fs::exists(png)) << made.output;
 
-    const std::string saved = test::fileText(folder / "riverGroup.cs");
+    const std::string saved = test::fileBytes(folder / "riverGroup.cs");
     EXPECT_EQ(
         test::savedNodeLines(saved),
         "Node = \"-40 0 10 10 2 0 0 1\";\nNode = \"0 0 10 10 2 0 0 1\";\nNode = \"40 0 10 10 2 0 0 1\";\n"
@@ -146,7 +146,7 @@ TEST(VorlithRiver, ARoadOverARiverAndLoadedBackFromTheirSavedGroup)
     EXPECT_EQ(loaded.status, 0) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "loaded 11")) << loaded.output;
     EXPECT_TRUE(test::hasLine(loaded.output, "ghosts 6")) << loaded.output;
-    EXPECT_EQ(test::savedNodeLines(test::fileText(folder / "riverAgain.cs")),
+    EXPECT_EQ(test::savedNodeLines(test::fileBytes(folder / "riverAgain.cs")),
               test::savedNodeLines(saved));
     ASSERT_TRUE(fs::exists(png)) << loaded.output;
     for (std::size_t i = 0; i < std::size(probes); ++i)

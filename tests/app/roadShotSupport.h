@@ -13,7 +13,6 @@
 
 #include "shotWaits.h"
 #include "skyShotSupport.h"
-#include "support/fileText.h"
 #include "support/pngPixels.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -167,13 +165,6 @@ inline int runPythonIn(const std::filesystem::path& folder, const std::string& s
 {
     writeFile(folder / "make.py", script);
     return runCommand("cd '" + folder.string() + "' && python3 make.py").status;
-}
-
-/// A file's bytes, empty when it cannot be read.
-inline std::string fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 /// The rectangle of a program's output line "<prefix>x y w h" (a control's

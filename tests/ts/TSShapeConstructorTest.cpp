@@ -16,7 +16,6 @@
 #include "core/resourceManager.h"
 #include "module/moduleTestSupport.h"
 #include "support/exportedFunction.h"
-#include "support/fileText.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "support/tsShapeConsistency.h"
@@ -225,7 +224,7 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetReplacesTheOnLoadBody)
     TSShapeConstructor* ctor = named("BoxDts");
     ASSERT_NE(ctor, nullptr);
     Con::evaluateText("BoxDts.renameNode(\"Root\", \"Base\"); BoxDts.writeChangeSet();");
-    const std::string first = test::fileText(mRoot / "box.cs");
+    const std::string first = test::fileBytes(mRoot / "box.cs");
     EXPECT_EQ(first,
               "singleton TSShapeConstructor(BoxDts)\r\n{\r\n   baseShape = \"./box.dts\";\r\n};\r\n\r\n"
               "function BoxDts::onLoad(%this)\r\n{\r\n   %this.renameNode(\"Root\", \"Base\");\r\n}\r\n");
@@ -236,7 +235,7 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetReplacesTheOnLoadBody)
     }
     const std::string odd = "q\\\"uote\\\\ back\\' tab\\t nl\\n";
     Con::evaluateText(("BoxDts.renameObject(\"Box\", \"" + odd + "\"); BoxDts.writeChangeSet();").c_str());
-    const std::string second = test::fileText(mRoot / "box.cs");
+    const std::string second = test::fileBytes(mRoot / "box.cs");
     EXPECT_NE(second.find("   %this.renameNode(\"Root\", \"Base\");\r\n   %this.renameObject(\"Box\", \"" +
                           odd + "\");\r\n}\r\n// after\r\n"),
               std::string::npos)
@@ -256,8 +255,8 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetReplacesTheOnLoadBody)
     EXPECT_GE(again->findObject(String(oddText.c_str())), 0);
     EXPECT_EQ(named("BoxDts")->getChangeSet().size(), 2u);
     named("BoxDts")->dumpShape(String(full("after.txt").c_str()));
-    EXPECT_FALSE(test::fileText(mRoot / "before.txt").empty());
-    EXPECT_EQ(test::fileText(mRoot / "after.txt"), test::fileText(mRoot / "before.txt"));
+    EXPECT_FALSE(test::fileBytes(mRoot / "before.txt").empty());
+    EXPECT_EQ(test::fileBytes(mRoot / "after.txt"), test::fileBytes(mRoot / "before.txt"));
     named("BoxDts")->deleteObject();
 }
 
@@ -274,7 +273,7 @@ TEST_F(TSShapeConstructorTest, WriteChangeSetRefusesWhatItCannotRewrite)
     test::writeFile(mRoot / "open.cs", broken + "   // no end\n");
     test::LogCapture log;
     ctor->writeChangeSet();
-    EXPECT_EQ(test::fileText(mRoot / "open.cs"), broken + "   // no end\n");
+    EXPECT_EQ(test::fileBytes(mRoot / "open.cs"), broken + "   // no end\n");
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error,
                              "TSShapeConstructor::writeChangeSet: the onLoad function in " + full("open.cs") +
                                  " has no closing \"}\" line; the script is left as it was"));
@@ -616,8 +615,8 @@ TEST_F(TSShapeConstructorTest, MeshAndSequenceEditsReplayFromTheWrittenScript)
     EXPECT_GE(again->getSequenceIndex(String("WalkStart")), 0);
     EXPECT_EQ(again->findMesh(String("Box 32")), nullptr);
     named("BoxDts")->dumpShape(String(full("after.txt").c_str()));
-    EXPECT_FALSE(test::fileText(mRoot / "before.txt").empty());
-    EXPECT_EQ(test::fileText(mRoot / "after.txt"), test::fileText(mRoot / "before.txt"));
+    EXPECT_FALSE(test::fileBytes(mRoot / "before.txt").empty());
+    EXPECT_EQ(test::fileBytes(mRoot / "after.txt"), test::fileBytes(mRoot / "before.txt"));
     named("BoxDts")->deleteObject();
 }
 

@@ -19,7 +19,6 @@
 #include "core/resourceManager.h"
 #include "materials/materialManager.h"
 #include "module/moduleTestSupport.h"
-#include "support/fileText.h"
 #include "support/logCapture.h"
 #include "support/tempFolder.h"
 #include "ts/collada/colladaShapeLoader.h"
@@ -130,8 +129,8 @@ protected:
         const std::string command = "/usr/bin/python3 '" + (mRoot / "write.py").string() + "' '" +
                                     (mRoot / name).string() + "' > '" + (mRoot / "counts.txt").string() +
                                     "' 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << test::fileText(mRoot / "counts.txt");
-        std::istringstream counts(test::fileText(mRoot / "counts.txt"));
+        EXPECT_EQ(std::system(command.c_str()), 0) << test::fileBytes(mRoot / "counts.txt");
+        std::istringstream counts(test::fileBytes(mRoot / "counts.txt"));
         std::vector<int> out(4, -1);
         for (int& value : out)
             counts >> value;
@@ -198,7 +197,7 @@ TEST_F(ColladaShapeImportTest, PycolladaSceneLoadsWithItsCountsCacheAndMaterials
     EXPECT_FALSE(parsed(again));
     EXPECT_FALSE(imported(again, "scene.cached.dts"));
 
-    const std::string script = test::fileText(mRoot / "materials.cs");
+    const std::string script = test::fileBytes(mRoot / "materials.cs");
     EXPECT_NE(script.find("singleton Material(scene_Red"), std::string::npos) << script;
     EXPECT_NE(script.find("singleton Material(scene_Blue"), std::string::npos) << script;
     std::size_t definitions = 0;
@@ -392,12 +391,12 @@ TEST_F(ColladaShapeImportTest, AssimpExportLoadsWithTheCountsAssimpReads)
     ASSERT_EQ(std::system(write.c_str()), 0);
     const std::string exported = "/usr/bin/assimp export '" + grid + ".obj' '" + grid + ".dae' > '" + grid +
                                  ".log' 2>&1";
-    ASSERT_EQ(std::system(exported.c_str()), 0) << test::fileText(grid + ".log");
+    ASSERT_EQ(std::system(exported.c_str()), 0) << test::fileBytes(grid + ".log");
     // Raw: assimp's own summary of the document, without the joining of
     // identical vertices it would otherwise apply first.
     const std::string info = "/usr/bin/assimp info '" + grid + ".dae' -r > '" + grid + ".info' 2>&1";
-    ASSERT_EQ(std::system(info.c_str()), 0) << test::fileText(grid + ".info");
-    const std::string summary = test::fileText(grid + ".info");
+    ASSERT_EQ(std::system(info.c_str()), 0) << test::fileBytes(grid + ".info");
+    const std::string summary = test::fileBytes(grid + ".info");
     const long faces = assimpCount(summary, "Faces:");
     ASSERT_EQ(faces, 20000) << summary;
 
@@ -642,7 +641,7 @@ TEST_F(ColladaShapeImportTest, ArchiveTexturesAreCopiedOutAndOthersLeftAlone)
     // The archive's own texture is copied beside the archive, byte for byte.
     ASSERT_TRUE(fs::exists(mRoot / "crate_crate.cached.png"));
     EXPECT_EQ(fs::file_size(mRoot / "crate_crate.cached.png"), fs::file_size(far));
-    const std::string script = test::fileText(mRoot / "materials.cs");
+    const std::string script = test::fileBytes(mRoot / "materials.cs");
     EXPECT_NE(script.find("crate_crate.cached\""), std::string::npos) << script;
     // The one outside the archive is neither copied nor named as a copy.
     EXPECT_FALSE(fs::exists(mRoot / "crate_far.cached.png"));
