@@ -168,8 +168,6 @@ void addProjectileTime(const char* name, const char* docs)
                                     &getProjectileTime<Field>, &writeProjectileTime, 1, docs);
 }
 
-constexpr std::int32_t kBlockIdBits = 14;
-
 std::int32_t blockId(const SimObject* object, std::int32_t pending)
 {
     return object ? static_cast<std::int32_t>(object->getId()) : pending;

@@ -324,6 +324,9 @@ private:
     ZoneRef* mZoneRefHead = nullptr;
     std::uint32_t mNumCurrZones = 0;
     bool mZoneRefDirty = false;
+    /// Where the object waits in its zone manager's queue of changed
+    /// objects; -1 while it is not queued.
+    std::int32_t mDirtyQueueIndex = -1;
     bool mScopeAlwaysAtAdd = false;
     /// The flag fields keep their values in sceneFlags; their getters and
     /// setters never use this slot, which only gives the bool type a bool

@@ -277,7 +277,7 @@ std::uint32_t String::getHashCaseInsensitive() const
     if (hash != StringData::NoHash)
         return hash;
 
-    char small[256];
+    char small[256] = {};
     char* lowered = length() < sizeof(small) ? small : new char[length()];
     for (std::uint32_t i = 0; i < length(); ++i)
         lowered[i] = lowerChar(c_str()[i]);

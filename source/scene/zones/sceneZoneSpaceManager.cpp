@@ -238,15 +238,34 @@ void SceneZoneSpaceManager::notifyObjectChanged(SceneObject* object)
     if (isZoneSpace(object))
         mDirtyZoneSpaces.push_back(static_cast<SceneZoneSpace*>(object));
     else
-        mDirtyObjects.push_back(object);
+        queueDirtyObject(object);
     object->mZoneRefDirty = true;
+}
+
+// An object queued again moves to the back, where the queue is taken from
+// first; its earlier place, which the update would have passed over once
+// the object was no longer dirty, is left empty. Each object knows its
+// place, so leaving the queue takes constant time however many wait in it.
+void SceneZoneSpaceManager::queueDirtyObject(SceneObject* object)
+{
+    unqueueDirtyObject(object);
+    object->mDirtyQueueIndex = static_cast<std::int32_t>(mDirtyObjects.size());
+    mDirtyObjects.push_back(object);
+}
+
+void SceneZoneSpaceManager::unqueueDirtyObject(SceneObject* object)
+{
+    const std::int32_t index = object->mDirtyQueueIndex;
+    if (index >= 0 && static_cast<std::size_t>(index) < mDirtyObjects.size() && mDirtyObjects[index] == object)
+        mDirtyObjects[index] = nullptr;
+    object->mDirtyQueueIndex = -1;
 }
 
 void SceneZoneSpaceManager::removeObject(SceneObject* object)
 {
     if (!object)
         return;
-    std::erase(mDirtyObjects, object);
+    unqueueDirtyObject(object);
     clearZoningState(object);
     if (auto* space = dynamic_cast<SceneZoneSpace*>(object); space && space->mZoneManager == this)
     {
@@ -291,6 +310,9 @@ void SceneZoneSpaceManager::updateZoningState()
     {
         SceneObject* object = mDirtyObjects.back();
         mDirtyObjects.pop_back();
+        if (!object)
+            continue;
+        object->mDirtyQueueIndex = -1;
         if (object->mZoneRefDirty)
             rezoneObject(object);
     }

@@ -93,6 +93,8 @@ private:
     /// (zone 0 is handled on its own).
     void queryZoneSpaces(const Box3F& box, Vector<SceneObject*>& out);
     bool isDirtyRegionEmpty() const;
+    void queueDirtyObject(SceneObject* object);
+    void unqueueDirtyObject(SceneObject* object);
 
     SceneRootZone* mRootZone = nullptr;
     SceneContainer* mContainer;

@@ -280,6 +280,41 @@ TEST_F(SceneZoneTest, DeletingAZoneOrAnObjectLeavesNoReferenceBehind)
     EXPECT_EQ(zonesOf(*inside), std::set<std::uint32_t>{0});
 }
 
+TEST_F(SceneZoneTest, ObjectsThatGoWhileQueuedAreLeftOutOfTheUpdate)
+{
+    auto room = makeZone(Point3F(0, 0, 0), 10.0f);
+    mScene.registerSceneObject(room.get());
+    const auto roomZone = static_cast<std::uint32_t>(room->getFirstZoneId());
+    std::vector<std::unique_ptr<test::BoxSceneObject>> boxes;
+    for (int i = 0; i < 6; ++i)
+        boxes.push_back(addBox(Point3F(static_cast<float>(i) - 3.0f, 0, 0), 0.5f));
+    for (const auto& box : boxes)
+        EXPECT_TRUE(box->isZoningDirty());
+
+    // The first, a middle and the last one queued go before the update.
+    boxes[0].reset();
+    boxes[3].reset();
+    boxes[5].reset();
+    zones().updateZoningState();
+    for (int i : {1, 2, 4})
+    {
+        EXPECT_EQ(zonesOf(*boxes[i]), std::set<std::uint32_t>{roomZone}) << i;
+        EXPECT_FALSE(boxes[i]->isZoningDirty()) << i;
+    }
+
+    // Queued again, then taken out of the scene: the update passes it by.
+    MatrixF far(true);
+    far.setPosition(Point3F(30, 0, 0));
+    boxes[1]->setTransform(far);
+    boxes[2]->setTransform(far);
+    EXPECT_TRUE(boxes[1]->isZoningDirty());
+    mScene.unregisterSceneObject(boxes[1].get());
+    zones().updateZoningState();
+    EXPECT_TRUE(zonesOf(*boxes[1]).empty());
+    EXPECT_EQ(zonesOf(*boxes[2]), std::set<std::uint32_t>{0});
+    EXPECT_EQ(zonesOf(*boxes[4]), std::set<std::uint32_t>{roomZone});
+}
+
 TEST_F(SceneZoneTest, ATraversalThroughAGridOfConnectedZonesEnds)
 {
     // 8 x 8 zones of one group, each overlapping its neighbours: the paths
