@@ -131,8 +131,14 @@ void SceneObject::initPersistFields()
 
     NetObject::registerFields();
 
+    // Every class below SceneObject registers these fields again; the
+    // constants it binds stay bound, so later passes only look them up.
     for (const TypeMaskConstant& constant : kTypeMaskConstants)
-        Con::addConstant(constant.name, &constant.value);
+    {
+        const VariableEntry* bound = Con::findGlobalVariable(constant.name);
+        if (!bound || !bound->isConstant())
+            Con::addConstant(constant.name, &constant.value);
+    }
 }
 
 bool SceneObject::setFieldPosition(void* object, const char*, const char* data)
