@@ -1,6 +1,7 @@
 // Placement, boxes, scene membership, ticking and fields of scene objects.
 #include "scene/sceneObject.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/simPersistID.h"
 #include "core/stream/bitStream.h"
+#include "core/strings/stringTable.h"
 #include "math/mathTypes.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneTracker.h"
@@ -75,6 +77,21 @@ const TypeMaskConstant kTypeMaskConstants[] = {
     {"$TypeMasks::DebrisObjectType", DebrisObjectType},
     {"$TypeMasks::PhysicalZoneObjectType", PhysicalZoneObjectType},
 };
+constexpr std::size_t kTypeMaskConstantCount = sizeof(kTypeMaskConstants) / sizeof(kTypeMaskConstants[0]);
+
+/// The constants' names, interned on first use in the table's order
+/// (interned names live as long as the process).
+const InternedString* typeMaskConstantNames()
+{
+    static const auto names = []
+    {
+        std::array<InternedString, kTypeMaskConstantCount> interned;
+        for (std::size_t i = 0; i < kTypeMaskConstantCount; ++i)
+            interned[i] = StringTable::get().insert(kTypeMaskConstants[i].name);
+        return interned;
+    }();
+    return names.data();
+}
 } // namespace
 
 const EngineTypeInfo* SceneObject::staticGetType()
@@ -131,8 +148,15 @@ void SceneObject::initPersistFields()
 
     NetObject::registerFields();
 
-    for (const TypeMaskConstant& constant : kTypeMaskConstants)
-        Con::addConstant(constant.name, &constant.value);
+    // Every class below SceneObject registers these fields again; the
+    // constants it binds stay bound, so later passes only look them up.
+    const InternedString* names = typeMaskConstantNames();
+    for (std::size_t i = 0; i < kTypeMaskConstantCount; ++i)
+    {
+        const VariableEntry* bound = Con::findGlobalVariable(names[i]);
+        if (!bound || !bound->isConstant())
+            Con::addConstant(kTypeMaskConstants[i].name, &kTypeMaskConstants[i].value);
+    }
 }
 
 bool SceneObject::setFieldPosition(void* object, const char*, const char* data)

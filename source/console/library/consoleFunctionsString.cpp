@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <strings.h>
 
 #include "console/compiler/scriptLexer.h"
@@ -201,8 +202,13 @@ const char* strreplaceImpl(const char* source, const char* from, const char* to)
         return scratchCopy(source, sourceLength);
     const std::size_t toLength = std::strlen(to);
 
+    // Each search starts where the last match ended, so long texts cost linear
+    // time (strstr would measure the rest of the text again on every call).
+    const std::string_view sourceView(source, sourceLength);
+    const std::string_view fromView(from, fromLength);
     std::uint64_t count = 0;
-    for (const char* p = std::strstr(source, from); p; p = std::strstr(p + fromLength, from))
+    for (std::size_t at = sourceView.find(fromView); at != std::string_view::npos;
+         at = sourceView.find(fromView, at + fromLength))
         ++count;
     const std::uint64_t resultLength = sourceLength + count * toLength - count * fromLength;
     if (resultLength > kMaxBuiltTextLength)
@@ -220,18 +226,18 @@ const char* strreplaceImpl(const char* source, const char* from, const char* to)
     if (!out)
         return "";
     char* end = out;
-    const char* p = sourceCopy.c_str();
-    for (const char* match = std::strstr(p, fromCopy.c_str()); match;
-         match = std::strstr(p, fromCopy.c_str()))
+    std::size_t done = 0;
+    for (std::size_t match = sourceCopy.find(fromCopy); match != std::string::npos;
+         match = sourceCopy.find(fromCopy, done))
     {
-        std::memcpy(end, p, static_cast<std::size_t>(match - p));
-        end += match - p;
+        std::memcpy(end, sourceCopy.data() + done, match - done);
+        end += match - done;
         std::memcpy(end, toCopy.data(), toLength);
         end += toLength;
-        p = match + fromLength;
+        done = match + fromLength;
     }
-    const std::size_t rest = std::strlen(p);
-    std::memcpy(end, p, rest);
+    const std::size_t rest = sourceLength - done;
+    std::memcpy(end, sourceCopy.data() + done, rest);
     end[rest] = '\0';
     return out;
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -404,6 +405,28 @@ void DocWriter::writeClasses()
         order.insert(order.end(), chain.rbegin(), chain.rend());
     }
 
+    // The globals named "$Class::...", gathered per class (case-blind) in
+    // one pass and in their visiting order; a pass over every global for
+    // every class cost classes times globals.
+    const auto lowered = [](const char* begin, const char* end)
+    {
+        std::string text(begin, end);
+        for (char& c : text)
+            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        return text;
+    };
+    std::unordered_map<std::string, std::vector<VariableEntry*>> classVariables;
+    gEvalState.getGlobals().forEach(
+        [&](VariableEntry* variable)
+        {
+            const char* fullName = variable->mName.c_str();
+            const char* split = std::strstr(fullName, "::");
+            if (!split)
+                return;
+            const char* head = fullName[0] == '$' ? fullName + 1 : fullName;
+            classVariables[lowered(head, split)].push_back(variable);
+        });
+
     for (Namespace* ns : order)
     {
         if (ns->mName.isNull())
@@ -427,7 +450,10 @@ void DocWriter::writeClasses()
             if (walk->mClass && strcasecmp(walk->mClass, name) == 0)
                 writeFragment(*walk);
         writeEntries(*ns, rep != nullptr);
-        gEvalState.getGlobals().forEach([&](VariableEntry* variable) { writeVariable(*variable, name); });
+        const auto own = classVariables.find(lowered(name, name + std::strlen(name)));
+        if (own != classVariables.end())
+            for (VariableEntry* variable : own->second)
+                writeVariable(*variable, name);
 
         if (rep)
         {

@@ -255,7 +255,12 @@ VariableEntry* findGlobalVariable(const char* name)
         return nullptr;
     // A name that was never interned names no variable.
     const InternedString interned = globals().lookupName(prefixed);
-    return interned.isNull() ? nullptr : globals().find(interned);
+    return findGlobalVariable(interned);
+}
+
+VariableEntry* findGlobalVariable(InternedString name)
+{
+    return name.isNull() ? nullptr : globals().find(name);
 }
 
 VariableEntry* findOrAddGlobalVariable(const char* name)

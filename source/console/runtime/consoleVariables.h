@@ -65,6 +65,9 @@ std::int32_t getVariableInt(const char* name, std::int32_t defaultValue = 0);
 float getVariableFloat(const char* name, float defaultValue = 0.0f);
 
 VariableEntry* findGlobalVariable(const char* name);
+/// The global of an interned name, '$' included, exactly as stored; null
+/// when there is none (or the name is null).
+VariableEntry* findGlobalVariable(InternedString name);
 VariableEntry* findOrAddGlobalVariable(const char* name);
 
 /// The object and interned field name of "object.field"; false when the name

@@ -264,23 +264,22 @@ SimObject* lookupObject(const char* text)
     else if (text[0] >= '0' && text[0] <= '9')
     {
         // A number beyond 32 bits names no object (rather than wrapping
-        // around onto one).
+        // around onto one), whatever follows it.
         std::uint64_t id = 0;
-        const char* walk = text;
-        for (; *walk; ++walk)
+        for (const char* walk = text; *walk; ++walk)
         {
             if (*walk == '/')
             {
-                SimObject* object =
-                    id <= 0xFFFFFFFFu ? lookupObjectById(static_cast<SimObjectId>(id)) : nullptr;
+                SimObject* object = lookupObjectById(static_cast<SimObjectId>(id));
                 return object ? object->findChildByPath(walk + 1) : nullptr;
             }
             if (*walk < '0' || *walk > '9')
                 return nullptr;
-            if (id <= 0xFFFFFFFFu)
-                id = id * 10 + static_cast<std::uint64_t>(*walk - '0');
+            id = id * 10 + static_cast<std::uint64_t>(*walk - '0');
+            if (id > 0xFFFFFFFFu)
+                return nullptr;
         }
-        return id <= 0xFFFFFFFFu ? lookupObjectById(static_cast<SimObjectId>(id)) : nullptr;
+        return lookupObjectById(static_cast<SimObjectId>(id));
     }
 
     const char* slash = std::strchr(text, '/');

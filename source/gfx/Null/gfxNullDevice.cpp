@@ -1,6 +1,8 @@
 // The null device, its scratch-memory resources and its adapter.
 #include "gfx/Null/gfxNullDevice.h"
 
+#include <cstring>
+
 #include "console/console.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxFence.h"
@@ -154,6 +156,18 @@ bool GFXNullTextureObject::copyToBitmap(GBitmap* bitmap)
     const std::uint32_t height = image->getHeight();
     if (bitmap->getWidth() < width || bitmap->getHeight() < height)
         return false;
+    if (image->getFormat() == bitmap->getFormat())
+    {
+        // One layout on both sides: whole rows at once (a frame read back
+        // for one pixel is copied in full).
+        if (width == 0 || !image->getBits() || !bitmap->getBits())
+            return true;
+        const std::size_t rowBytes = std::size_t(width) * image->getBytesPerPixel();
+        for (std::uint32_t y = 0; y < height; ++y)
+            std::memcpy(bitmap->getAddress(0, std::int32_t(y)), image->getAddress(0, std::int32_t(y)),
+                        rowBytes);
+        return true;
+    }
     ColorI pixel;
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x)

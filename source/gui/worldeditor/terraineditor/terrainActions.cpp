@@ -540,9 +540,17 @@ void BrushAdjustHeightAction::apply(Selection& selection, const Editor3DMouseEve
 
 // ---- Noise -------------------------------------------------------------------------------
 
+namespace
+{
+// The noise a stroke paints before any press has picked a seed of its own.
+constexpr std::int32_t kFirstNoiseSeed = 5342219;
+} // namespace
+
 PaintNoiseAction::PaintNoiseAction(TerrainEditor* editor) : TerrainAction(editor)
 {
-    generate(5342219);
+    // Every editor makes this action, and few ever paint with it: the field
+    // is made when a stroke first needs it.
+    mNoise.setSeed(kFirstNoiseSeed);
 }
 
 void PaintNoiseAction::generate(std::int32_t seed)
@@ -561,6 +569,8 @@ void PaintNoiseAction::apply(Selection& selection, const Editor3DMouseEvent&, bo
         generate(std::int32_t(Sim::getCurrentTime()));
     if (!selectionChanged)
         return;
+    if (mNoiseField.empty())
+        generate(kFirstNoiseSeed);
     for (std::uint32_t i = 0; i < selection.size(); ++i)
     {
         GridInfo& info = selection[i];
