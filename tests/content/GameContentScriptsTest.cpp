@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -29,12 +28,6 @@ namespace
 fs::path namesFile()
 {
     return fs::path(test::dataFolder()) / "content" / "names.txt";
-}
-
-std::string fileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeText(const fs::path& path, const std::string& text)
@@ -125,7 +118,7 @@ std::map<std::string, std::string> calledFunctions(const fs::path& folder)
     {
         if (entry.path().extension() != ".cpp")
             continue;
-        const std::string text = fileText(entry.path());
+        const std::string text = test::fileBytes(entry.path());
         std::string script;
         for (std::size_t from = 0; from < text.size();)
         {
@@ -156,7 +149,7 @@ std::map<std::string, std::string> calledFunctions(const fs::path& folder)
 std::set<std::string> contractLines()
 {
     std::set<std::string> lines;
-    std::istringstream in(fileText(namesFile()));
+    std::istringstream in(test::fileBytes(namesFile()));
     for (std::string line; std::getline(in, line);)
     {
         if (line.empty() || line[0] == '#')
@@ -205,8 +198,8 @@ TEST(GameContentScripts, EveryMissingNameAndUnreadLineIsNamedAndFailsTheRun)
     const CheckoutCopy copy("content_scripts_faults");
     const fs::path callbacks = copy.root / "game/scripts/gameCallbacks.cs";
     writeText(callbacks,
-              replaced(fileText(callbacks), "function updateButtons(", "function renamedButtons("));
-    const std::string names = fileText(copy.names());
+              replaced(test::fileBytes(callbacks), "function updateButtons(", "function renamedButtons("));
+    const std::string names = test::fileBytes(copy.names());
     const auto shipped = std::count(names.begin(), names.end(), '\n');
     writeText(copy.names(), names + "object | NoSuchContentObject169\n"
                                     "object | KrnCursorDefault | PostEffect\n"
