@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 
 #include "console/console.h"
@@ -143,15 +144,18 @@ std::vector<String> CIO::splitString(const char* text, const char* separator)
             pieces.emplace_back(text);
         return pieces;
     }
-    const std::size_t separatorLength = std::strlen(separator);
-    const char* at = text;
-    while (const char* found = std::strstr(at, separator))
+    // The text's length is taken once: a search from each piece's start
+    // through strstr would measure the rest of the text again every time.
+    const std::string_view all(text);
+    const std::string_view sep(separator);
+    std::size_t at = 0;
+    for (std::size_t found = all.find(sep); found != std::string_view::npos; found = all.find(sep, at))
     {
-        pieces.emplace_back(String(at, static_cast<std::uint32_t>(found - at)));
-        at = found + separatorLength;
+        pieces.emplace_back(String(all.data() + at, static_cast<std::uint32_t>(found - at)));
+        at = found + sep.size();
     }
-    if (*at)
-        pieces.emplace_back(at);
+    if (at < all.size())
+        pieces.emplace_back(all.data() + at);
     return pieces;
 }
 

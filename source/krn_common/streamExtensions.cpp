@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -28,19 +29,18 @@ bool TiXmlStreamDocument::loadStream(Stream& stream)
     }
     buffer[size] = 0;
 
-    // CR LF and lone CR both become LF; a zero byte ends the text.
+    // CR LF and lone CR both become LF; a zero byte ends the text. The runs
+    // between line ends are copied whole: documents run to megabytes.
     std::string text;
     text.reserve(size);
-    for (const char* in = buffer.get(); *in; ++in)
+    for (const char* in = buffer.get(); *in;)
     {
-        if (*in == '\r')
-        {
-            text.push_back('\n');
-            if (in[1] == '\n')
-                ++in;
-        }
-        else
-            text.push_back(*in);
+        const char* stop = in + std::strcspn(in, "\r");
+        text.append(in, std::size_t(stop - in));
+        if (*stop != '\r')
+            break;
+        text.push_back('\n');
+        in = stop + (stop[1] == '\n' ? 2 : 1);
     }
     buffer.reset();
 

@@ -124,6 +124,8 @@ const PostEffectManager::EffectList* PostEffectManager::findBinEffects(PFXRender
                                                                        const String& binName) const
 {
     const BinMap& map = time == PFXBeforeBin ? mBeforeBinEffects : mAfterBinEffects;
+    if (map.empty())
+        return nullptr;
     const auto found = map.find(binKey(binName));
     return found == map.end() ? nullptr : &found->second;
 }
@@ -154,10 +156,9 @@ void PostEffectManager::renderEffects(const SceneRenderState* state, PFXRenderTi
     switch (time)
     {
     case PFXBeforeBin:
-        list = &mBeforeBinEffects[binKey(binName)];
-        break;
     case PFXAfterBin:
-        list = &mAfterBinEffects[binKey(binName)];
+        // Looked up, not made: every bin of every pass asks, twice a frame.
+        list = findBinEffects(time, binName);
         break;
     case PFXAfterDiffuse:
         list = &mAfterDiffuseEffects;
@@ -168,13 +169,16 @@ void PostEffectManager::renderEffects(const SceneRenderState* state, PFXRenderTi
     default:
         return;
     }
-    if (!list->empty())
+    if (list && !list->empty())
         renderList(*list, state);
 }
 
 void PostEffectManager::onBinEvent(RenderBinManager* bin, const SceneRenderState* state, bool begin)
 {
     if (!state || (state->getScenePassType() != SPT_Diffuse && state->getScenePassType() != SPT_Reflect))
+        return;
+    // Most games hang no effect on a bin: then no name is copied per event.
+    if ((begin ? mBeforeBinEffects : mAfterBinEffects).empty())
         return;
     const InternedString name = bin ? bin->getName() : InternedString();
     if (name.isNull() || !*name.c_str())

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -65,12 +64,6 @@ bool isLookFault(const std::string& line)
         if (line.find(fault) != std::string::npos)
             return true;
     return false;
-}
-
-std::string fileBytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 /// The program run headless in a game folder, entering a level and playing
@@ -295,7 +288,7 @@ TEST(GameContentCryptProgram, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
     const test::ProgramRun saved = playLevel(game, "crypt", "cryptQuickSave.cs");
     ASSERT_EQ(saved.status, 0) << saved.output;
     const fs::path file = game / "My Games/Vorlith/quick1.sav";
-    std::string bytes = fileBytes(file);
+    std::string bytes = test::fileBytes(file);
     // The header: version 221, 753 and 23, then the title, the save's kind,
     // game and player's name, and the level's name as a short text.
     ASSERT_GE(bytes.size(), 12u);
@@ -323,7 +316,7 @@ TEST(GameContentCryptProgram, ASaveWithAnAlteredPendingStatementIsNotLoaded)
     const test::ProgramRun saved = playLevel(game, "crypt", "cryptCombatSave.cs");
     ASSERT_EQ(saved.status, 0) << saved.output;
     const fs::path file = game / "My Games/Vorlith/auto_combat.sav";
-    std::string bytes = fileBytes(file);
+    std::string bytes = test::fileBytes(file);
     const std::string restart = "dlgStartCombat(106, false, \"CryptGuardRoom\");";
     const std::size_t at = bytes.find(restart);
     ASSERT_NE(at, std::string::npos);
@@ -431,8 +424,8 @@ namespace
 /// The item records of the built game's item database, by id.
 std::map<std::uint32_t, InvItemInfo> builtItems()
 {
-    std::ifstream in(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string bytes =
+        test::fileBytes(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat");
     std::map<std::uint32_t, InvItemInfo> items;
     for (std::size_t at = 8; at + sizeof(InvItemInfo) <= bytes.size(); at += sizeof(InvItemInfo))
     {

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::uint32_t wordAt(const std::string& bytes, std::size_t offset)
 {
     std::uint32_t value = 0;
@@ -44,7 +37,7 @@ std::map<std::string, std::string> folderBytes(const fs::path& folder)
     std::map<std::string, std::string> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), folder).generic_string()] = readAll(entry.path());
+            files[fs::relative(entry.path(), folder).generic_string()] = test::fileBytes(entry.path());
     return files;
 }
 
@@ -168,7 +161,7 @@ TEST(GameContentFiles, RunsGiveTheSameBytesAndARerunRewritesNothing)
     EXPECT_GT(bytes.size(), 40u);
     // The build's folder holds the same content as a fresh run.
     for (const auto& [relative, content] : bytes)
-        EXPECT_EQ(readAll(fs::path(test::builtGameFolder()) / relative), content) << relative;
+        EXPECT_EQ(test::fileBytes(fs::path(test::builtGameFolder()) / relative), content) << relative;
 
     std::map<std::string, fs::file_time_type> times;
     for (const auto& [relative, content] : bytes)
@@ -191,7 +184,8 @@ TEST(GameContentFiles, RunsGiveTheSameBytesAndARerunRewritesNothing)
 
 TEST(GameContentFiles, FileSizesFollowTheirFormats)
 {
-    const std::string items = readAll(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat");
+    const std::string items =
+        test::fileBytes(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat");
     ASSERT_GE(items.size(), 8u);
     EXPECT_EQ(wordAt(items, 0), 753u);
     EXPECT_EQ(wordAt(items, 4), 10u);
@@ -204,16 +198,16 @@ TEST(GameContentFiles, FileSizesFollowTheirFormats)
     const fs::path into = test::freshFolder("contentSmall");
     const test::ProgramRun run = generate(recipes, into);
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string characters = readAll(into / "scripts/data/core/chars.dat");
+    const std::string characters = test::fileBytes(into / "scripts/data/core/chars.dat");
     ASSERT_EQ(characters.size(), 1559u);
     EXPECT_EQ(wordAt(characters, 0), 23u);
     EXPECT_EQ(wordAt(characters, 4), 1u);
     EXPECT_EQ(wordAt(characters, 8), 1u) << "the index names the record's id";
     EXPECT_EQ(wordAt(characters, 12), 16u) << "and points at its first byte";
     EXPECT_EQ(wordAt(characters, 16), 1u);
-    const std::string lists = readAll(into / "scripts/data/core/itemlists.dat");
+    const std::string lists = test::fileBytes(into / "scripts/data/core/itemlists.dat");
     EXPECT_EQ(lists, std::string("\0\0\0\0\x88\0\0\0\x01\0\0\0", 12));
-    EXPECT_EQ(readAll(into / "levels/crypt.citems"), lists) << "a level without container lists";
+    EXPECT_EQ(test::fileBytes(into / "levels/crypt.citems"), lists) << "a level without container lists";
     fs::remove_all(recipes);
     fs::remove_all(into);
 }
@@ -276,7 +270,7 @@ TEST(GameContentFiles, DamagedFilesAreCaughtByName)
     };
     const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change)
     {
-        std::string bytes = readAll(path);
+        std::string bytes = test::fileBytes(path);
         change(bytes);
         test::writeFile(path, bytes);
     };

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -24,12 +23,6 @@ namespace game_content_screens_test
 {
 namespace fs = std::filesystem;
 
-std::string screenFileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 void writeScreenFile(const fs::path& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -43,7 +36,7 @@ std::set<std::string> screenFieldValues(const std::string& fields)
     std::set<std::string> values;
     for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(test::gameFolder()) / "gui"))
     {
-        const std::string text = screenFileText(entry.path());
+        const std::string text = test::fileBytes(entry.path());
         for (std::sregex_iterator it(text.begin(), text.end(), field), end; it != end; ++it)
             if (!(*it)[1].str().empty())
                 values.insert((*it)[1]);
@@ -68,7 +61,7 @@ struct ScreensCheckout
 
     void replace(const std::string& file, const std::string& from, const std::string& to) const
     {
-        std::string text = screenFileText(root / "game" / file);
+        std::string text = test::fileBytes(root / "game" / file);
         const std::size_t at = text.find(from);
         ASSERT_NE(at, std::string::npos) << from;
         text.replace(at, from.size(), to);

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -27,12 +28,6 @@ namespace
 fs::path namesFile()
 {
     return fs::path(test::dataFolder()) / "content" / "names.txt";
-}
-
-std::string fileText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeText(const fs::path& path, const std::string& text)
@@ -75,27 +70,69 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+/// The literal of a statement that starts at text[at]: one of the calls
+/// that take script text, "(", blanks, then a quoted text whose backslash
+/// escapes any character but a line end. Returns where the match ends (0
+/// when there is none) and sets the literal without its quotes.
+std::size_t statementAt(const std::string& text, std::size_t at, std::string& literal)
+{
+    std::size_t next = std::string::npos;
+    if (text[at] == 'e' || text[at] == 'c')
+        for (const char* word : {"evaluateFormatted(", "evaluateText(", "callFunction("})
+            if (text.compare(at, std::strlen(word), word) == 0)
+                next = at + std::strlen(word);
+    if (next == std::string::npos)
+        return 0;
+    while (next < text.size() && std::isspace(static_cast<unsigned char>(text[next])))
+        ++next;
+    if (next >= text.size() || text[next] != '"')
+        return 0;
+    const std::size_t open = ++next;
+    while (next < text.size() && text[next] != '"')
+    {
+        if (text[next] == '\\')
+        {
+            if (next + 1 >= text.size() || text[next + 1] == '\n' || text[next + 1] == '\r')
+                return 0;
+            ++next;
+        }
+        ++next;
+    }
+    if (next >= text.size())
+        return 0;
+    literal = text.substr(open, next - open);
+    return next + 1;
+}
+
 /// The functions the statements of the game's code call: the script text
 /// of every evaluate or call with a literal, each name followed by "(" that
 /// is not a method, a variable or a made object.
 std::map<std::string, std::string> calledFunctions(const fs::path& folder)
 {
-    static const std::regex statement(
-        R"re((?:evaluateFormatted|evaluateText|callFunction)\(\s*"((?:[^"\\]|\\.)*)")re");
+    // The statements are found by hand: a regular expression searched over
+    // whole source files took seconds.
     static const std::regex call(R"re((^|[^\w.:$%])([A-Za-z_]\w*)\s*\()re");
+    static const std::regex word(R"(\w+)");
     std::map<std::string, std::string> called;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder))
     {
         if (entry.path().extension() != ".cpp")
             continue;
-        const std::string text = fileText(entry.path());
-        for (std::sregex_iterator it(text.begin(), text.end(), statement), end; it != end; ++it)
+        const std::string text = test::fileBytes(entry.path());
+        std::string script;
+        for (std::size_t from = 0; from < text.size();)
         {
-            const std::string script = (*it)[1];
+            const std::size_t end = statementAt(text, from, script);
+            if (end == 0)
+            {
+                ++from;
+                continue;
+            }
+            from = end;
             // callFunction names the function alone.
-            if (std::regex_match(script, std::regex(R"(\w+)")))
+            if (std::regex_match(script, word))
                 called.emplace(script, entry.path().filename().string());
-            for (std::sregex_iterator c(script.begin(), script.end(), call); c != end; ++c)
+            for (std::sregex_iterator c(script.begin(), script.end(), call), last; c != last; ++c)
             {
                 const std::string name = (*c)[2];
                 const std::size_t at = std::size_t(c->position(2));
@@ -112,7 +149,7 @@ std::map<std::string, std::string> calledFunctions(const fs::path& folder)
 std::set<std::string> contractLines()
 {
     std::set<std::string> lines;
-    std::istringstream in(fileText(namesFile()));
+    std::istringstream in(test::fileBytes(namesFile()));
     for (std::string line; std::getline(in, line);)
     {
         if (line.empty() || line[0] == '#')
@@ -161,8 +198,8 @@ TEST(GameContentScripts, EveryMissingNameAndUnreadLineIsNamedAndFailsTheRun)
     const CheckoutCopy copy("content_scripts_faults");
     const fs::path callbacks = copy.root / "game/scripts/gameCallbacks.cs";
     writeText(callbacks,
-              replaced(fileText(callbacks), "function updateButtons(", "function renamedButtons("));
-    const std::string names = fileText(copy.names());
+              replaced(test::fileBytes(callbacks), "function updateButtons(", "function renamedButtons("));
+    const std::string names = test::fileBytes(copy.names());
     const auto shipped = std::count(names.begin(), names.end(), '\n');
     writeText(copy.names(), names + "object | NoSuchContentObject169\n"
                                     "object | KrnCursorDefault | PostEffect\n"

@@ -32,7 +32,13 @@ inline void writeFile(const std::filesystem::path& path, const std::string& text
 /// A file's bytes, empty when it cannot be read.
 inline std::string fileBytes(const std::filesystem::path& path)
 {
+    // Read in blocks: a character at a time through stream iterators took
+    // seconds over a game folder in the checked build.
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string bytes;
+    char block[1 << 16];
+    while (in.read(block, sizeof(block)) || in.gcount() > 0)
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 } // namespace test

@@ -1,11 +1,10 @@
 // Holding the made files and writing them out.
 #include "contentOutput.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "core/stream/memStream.h"
 
@@ -43,11 +42,12 @@ bool holdsBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes)
     std::ifstream old(path, std::ios::binary);
     if (!old)
         return false;
-    const std::string held((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    // Compared as bytes: a plain char is signed here.
-    return held.size() == bytes.size() &&
-           std::equal(held.begin(), held.end(), bytes.begin(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+    // Read in one call, a byte more than the made file: a longer file shows
+    // in the count.
+    std::vector<char> held(bytes.size() + 1);
+    old.read(held.data(), static_cast<std::streamsize>(held.size()));
+    return static_cast<std::size_t>(old.gcount()) == bytes.size() &&
+           (bytes.empty() || std::memcmp(held.data(), bytes.data(), bytes.size()) == 0);
 }
 
 bool writeFileAtomically(const fs::path& path, const std::vector<std::uint8_t>& bytes)

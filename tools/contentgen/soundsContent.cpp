@@ -70,6 +70,8 @@ void makeSounds(const Recipes& recipes, ContentOutput& out)
         const float length = float(count) / float(kSampleRate);
         const float volume = float(row.integer("volume")) / 100.0f;
         const float frequency = float(row.integer("frequency"));
+        // Looked up once: the row's cells are a map keyed by column name.
+        const std::string& wave = row.text("wave");
         const std::uint32_t dataSize = count * 2;
         MemStream stream(dataSize + 64);
         bool ok =
@@ -82,8 +84,7 @@ void makeSounds(const Recipes& recipes, ContentOutput& out)
         ok = ok && stream.write(4, "data") && stream.write(dataSize);
         for (std::uint32_t i = 0; i < count && ok; ++i)
         {
-            const float sample =
-                volume * waveSample(row.text("wave"), frequency, float(i) / kSampleRate, length, noise);
+            const float sample = volume * waveSample(wave, frequency, float(i) / kSampleRate, length, noise);
             ok =
                 stream.write(std::int16_t(std::lround(std::fmax(-1.0f, std::fmin(1.0f, sample)) * 32767.0f)));
         }

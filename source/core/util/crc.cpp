@@ -47,7 +47,12 @@ void initCrc32Table()
 
 std::uint32_t calculateCrc32(const void* bytes, std::size_t length, std::uint32_t crc)
 {
-    const Crc32Tables& t = crc32Tables();
+    // The rows are read through plain pointers: unoptimised builds call a
+    // function for every std::array subscript, sixteen per step.
+    const Crc32Tables& tables = crc32Tables();
+    const std::uint32_t* t[8];
+    for (std::size_t k = 0; k < tables.size(); ++k)
+        t[k] = tables[k].data();
     const std::uint8_t* p = static_cast<const std::uint8_t*>(bytes);
 
     while (length >= 8)

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 namespace XmlLimits
 {
@@ -10,10 +11,13 @@ Verdict check(const char* text, std::uint32_t maxDepth)
 {
     std::uint32_t depth = 0;
     const char* p = text;
-    auto skipPast = [&p](const char* end)
+    // The text's end is found once: a checked build's strstr measures the
+    // whole rest of the text at every call, once per tag and comment.
+    const char* const textEnd = text + std::strlen(text);
+    auto skipPast = [&p, textEnd](std::string_view end)
     {
-        const char* found = std::strstr(p, end);
-        p = found ? found + std::strlen(end) : p + std::strlen(p);
+        const std::size_t found = std::string_view(p, std::size_t(textEnd - p)).find(end);
+        p = found == std::string_view::npos ? textEnd : p + found + end.size();
     };
     while (*p)
     {
