@@ -19,6 +19,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/scriptEvalState.h"
 #include "core/stream/fileStream.h"
+#include "core/strings/stringFunctions.h"
 
 ConsoleDocFragment::ConsoleDocFragment(const char* text, const char* className, const char* definition)
     : mClass(className), mDefinition(definition), mText(text), mNext(smFirst)
@@ -411,8 +412,7 @@ void DocWriter::writeClasses()
     const auto lowered = [](const char* begin, const char* end)
     {
         std::string text(begin, end);
-        for (char& c : text)
-            c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        toLowerInPlace(text.data());
         return text;
     };
     std::unordered_map<std::string, std::vector<VariableEntry*>> classVariables;
