@@ -37,7 +37,6 @@
 #include "qv/progressionTables.h"
 #include "qv/publishedManager.h"
 #include "qv/realTimeEventsQuery.h"
-#include "qv/timeObject.h"
 #include "qv/screens/alchemyScreen.h"
 #include "qv/screens/craftScreen.h"
 #include "qv/screens/invManager.h"

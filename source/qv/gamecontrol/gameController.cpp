@@ -15,6 +15,7 @@
 #include "qnr/units/rtsUnit.h"
 #include "qv/character/character.h"
 #include "qv/gameSystems.h"
+#include "qv/timeObject.h"
 
 const AttackData* CGC::getAttackData(std::int32_t index) const
 {
@@ -48,6 +49,11 @@ void CGC::add(const String& command)
 {
     if (!command.isEmpty())
         mDeferredCommands.push_back(command);
+}
+
+TimeObject* CGC::getGameClock() const
+{
+    return mGameClock;
 }
 
 CGC::CGC()

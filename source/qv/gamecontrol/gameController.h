@@ -21,7 +21,6 @@
 #include "qv/gamecontrol/savefileInfo.h"
 #include "qv/gameWorldState.h"
 #include "qv/publishedManager.h"
-#include "qv/timeObject.h"
 
 class CCharacter;
 class GameBase;
@@ -31,6 +30,7 @@ class Prefab;
 class StaticShape;
 class RTSUnit;
 class Stream;
+class TimeObject;
 
 /// A fire placed on a tile for a number of combat turn starts. The prefab
 /// is held weakly: a script may delete it first.
@@ -310,7 +310,7 @@ public:
     /// the game clock; later ones set its turn mark to 0.
     void startGameplay();
     const std::vector<String>& getDeferredCommands() const { return mDeferredCommands; }
-    TimeObject* getGameClock() const { return mGameClock; }
+    TimeObject* getGameClock() const;
 
     // ---- The per-game state and the saved games that keep it.
     /// Clears what belongs to one game: lists, district records, the stash,

@@ -15,6 +15,7 @@
 #include "qv/combat/combatSettings.h"
 #include "qv/gridObject.h"
 #include "qv/guiRTSTSCtrl.h"
+#include "qv/timeObject.h"
 
 namespace
 {

@@ -30,6 +30,7 @@
 #include "qv/gamecontrol/gameController.h"
 #include "qv/guiRTSTSCtrl.h"
 #include "qv/mapObjPersistentIds.h"
+#include "qv/timeObject.h"
 
 namespace
 {
