@@ -9,6 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "core/fileSystemFunctions.h"
 #include "core/mountSystem.h"
+#include "core/resource.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
 #include "core/strings/unicode.h"

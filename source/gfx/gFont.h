@@ -15,7 +15,6 @@
 #include <mutex>
 #include <vector>
 
-#include "core/resource.h"
 #include "core/util/path.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
@@ -25,6 +24,8 @@ class GBitmap;
 class GFXTexProfile;
 class PlatformFont;
 class Stream;
+template <class T>
+class Resource;
 
 /// The profile of every glyph sheet: kept at its size, no mips, static, and
 /// keeping its bitmap so a refresh can upload it again.

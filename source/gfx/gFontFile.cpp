@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include "console/console.h"
+#include "core/resource.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/stream.h"
 #include "gfx/bitmap/gBitmap.h"

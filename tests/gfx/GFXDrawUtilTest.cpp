@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/resource.h"
 #include "gfx/fontTestSupport.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDrawUtil.h"

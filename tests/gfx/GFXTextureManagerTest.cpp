@@ -12,6 +12,7 @@
 #include "console/simTestSupport.h"
 #include "core/fileSystemChangeNotifier.h"
 #include "core/mountSystem.h"
+#include "core/resource.h"
 #include "core/stream/memStream.h"
 #include "core/util/path.h"
 #include "gfx/Null/gfxNullDevice.h"

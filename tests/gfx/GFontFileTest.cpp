@@ -8,6 +8,7 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "core/resource.h"
 #include "core/stream/fileStream.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/runtime/consoleVariables.h"
+#include "core/resource.h"
 #include "core/resourceManager.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/fontTestSupport.h"

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/resource.h"
 #include "core/util/path.h"
 #include "core/util/str.h"
 #include "core/util/tVector.h"
@@ -18,6 +17,8 @@
 
 class GBitmap;
 class Stream;
+template <class T>
+class Resource;
 
 /// One image file format: its extensions (lower case, no dot), its reader and
 /// writer. Higher priorities come first in the registry.

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
 #include "core/fileSystemFunctions.h"
+#include "core/resource.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
 #include "gfx/bitmap/gBitmap.h"

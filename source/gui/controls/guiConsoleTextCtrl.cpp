@@ -10,6 +10,7 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
+#include "core/resource.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/core/guiControlProfile.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "core/resource.h"
 #include "core/strings/unicode.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/controls/guiMLTextCtrl.h"

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "console/sim/simObject.h"
+#include "core/resource.h"
 #include "core/strings/stringTable.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "core/resource.h"
 #include "gfx/D3D9/d3d9OnGLTest.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/fontTestSupport.h"

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "core/resource.h"
 #include "core/resourceManager.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
