@@ -17,7 +17,6 @@
 #include "console/sim/simObject.h"
 #include "console/sim/simObjectRef.h"
 #include "gui/3d/guiTSControl.h"
-#include "gui/core/guiCanvas.h"
 #include "math/mBox.h"
 
 class BaseMatInstance;
@@ -25,6 +24,7 @@ class Gizmo;
 class GizmoProfile;
 class SceneRenderState;
 struct DelegateRenderInst;
+class GuiCanvas;
 class GuiCursor;
 class PlatformWindow;
 class TerrainBlock;
