@@ -13,6 +13,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/randomSystem.h"
 #include "sfx/sfxProfile.h"
+#include "sfx/sfxSource.h"
 #include "sfx/sfxSystem.h"
 #include "sfx/sfxTrack.h"
 
@@ -172,6 +173,11 @@ CAudioSystem::~CAudioSystem()
     if (mMusicSource || mMusicFading)
         stopMusic(-1.0f);
     mVariantCounts.clear();
+}
+
+SFXSource* CAudioSystem::getMusicSource() const
+{
+    return mMusicSource;
 }
 
 SFXTrack* CAudioSystem::getAudio(AudioRequest request, std::int32_t variant)

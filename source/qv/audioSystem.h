@@ -17,8 +17,8 @@
 #include "core/util/str.h"
 #include "math/mMatrix.h"
 #include "qv/publishedManager.h"
-#include "sfx/sfxSource.h"
 
+class SFXSource;
 class SFXTrack;
 
 /// One sound wanted, as a value: the kind of event and the selectors and
@@ -91,7 +91,7 @@ public:
     /// seconds and schedules the final stop.
     void stopMusic(float fadeOutTime);
 
-    SFXSource* getMusicSource() const { return mMusicSource; }
+    SFXSource* getMusicSource() const;
     bool isMusicFading() const { return mMusicFading; }
     bool isMusicPlanned() const { return mMusicPlanned; }
 

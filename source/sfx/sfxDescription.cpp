@@ -17,6 +17,7 @@
 #include "math/mathTypes.h"
 #include "sfx/sfxNameType.h"
 #include "sfx/sfxParameter.h"
+#include "sfx/sfxSource.h"
 
 namespace
 {

@@ -18,7 +18,8 @@
 #include "math/mEase.h"
 #include "math/mPoint3.h"
 #include "sfx/sfxCommon.h"
-#include "sfx/sfxSource.h"
+
+class SFXSource;
 
 class SFXDescription : public SimDataBlock
 {
