@@ -16,6 +16,7 @@
 #include "lighting/lightManager.h"
 #include "materials/customMaterialDefinition.h"
 #include "materials/materialManager.h"
+#include "materials/materialSceneData.h"
 #include "materials/namedTexTarget.h"
 #include "materials/shaderData.h"
 #include "materials/shaderMaterialParameters.h"

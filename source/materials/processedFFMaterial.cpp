@@ -8,6 +8,7 @@
 #include "materials/customMaterialDefinition.h"
 #include "materials/material.h"
 #include "materials/materialFeatureTypes.h"
+#include "materials/materialSceneData.h"
 #include "math/lazyMatrixSet.h"
 
 ProcessedFFMaterial::ProcessedFFMaterial(Material& material)

@@ -17,6 +17,7 @@
 #include "materials/material.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialManager.h"
+#include "materials/materialSceneData.h"
 #include "materials/namedTexTarget.h"
 #include "scene/sceneRenderState.h"
 

@@ -24,8 +24,6 @@
 #include "gfx/gfxVertexBuffer.h"
 #include "gfx/gfxVertexLayout.h"
 #include "materials/materialFeatureData.h"
-#include "materials/materialSceneData.h"
-#include "materials/namedTexTarget.h"
 #include "shadergen/featureSet.h"
 
 class GFXPrimitiveBufferRef;
@@ -35,8 +33,10 @@ class Material;
 class MaterialFeatureType;
 class MaterialParameterHandle;
 class MaterialParameters;
+class NamedTexTarget;
 class ProcessedMaterial;
 class SceneRenderState;
+struct MaterialSceneData;
 
 /// How a texture unit finds its texture at draw time; values 2, 5 and 10
 /// are reserved.

@@ -14,6 +14,7 @@
 #include "materials/material.h"
 #include "materials/materialFeatureTypes.h"
 #include "materials/materialManager.h"
+#include "materials/materialSceneData.h"
 #include "materials/namedTexTarget.h"
 #include "materials/shaderMaterialParameters.h"
 #include "math/lazyMatrixSet.h"

@@ -7,6 +7,7 @@
 #include "materials/baseMatInstance.h"
 #include "materials/baseMaterialDefinition.h"
 #include "materials/materialManager.h"
+#include "materials/materialSceneData.h"
 #include "scene/sceneManager.h"
 #include "support/gfxDrawText.h"
 
