@@ -90,6 +90,11 @@ ConcreteClassRep<SFXTrack> SFXTrack::sClassRep("SFXTrack", "TypeSFXTrack", &SimD
 
 SFXTrack::SFXTrack(SFXDescription* description) : mDescription(description) {}
 
+SFXDescription* SFXTrack::getDescription() const
+{
+    return mDescription.getPointer();
+}
+
 const EngineTypeInfo* SFXTrack::staticGetType()
 {
     static EngineClassTypeInfo<SFXTrack, _Private::_ConcreteClassBase<SFXTrack>> sType(

@@ -17,9 +17,9 @@
 #include "core/strings/stringTable.h"
 #include "core/util/refBase.h"
 #include "core/util/str.h"
-#include "sfx/sfxDescription.h"
 
 class BitStream;
+class SFXDescription;
 
 /// A reference to a sound datablock as it arrived: by id (id != 0) or by
 /// name (name set); neither when the reference was null or is resolved.
@@ -100,7 +100,7 @@ public:
     /// Clients resolve the description; a failure leaves it null.
     bool preload(bool server, String& errorText) override;
 
-    SFXDescription* getDescription() const { return mDescription.getPointer(); }
+    SFXDescription* getDescription() const;
     InternedString getParameter(std::uint32_t index) const
     {
         return index < MaxNumParameters ? mParameters[index] : InternedString();
