@@ -7,6 +7,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gfx/screenShot.h"
 #include "gui/core/guiCanvas.h"
+#include "materials/namedTexTarget.h"
 #include "math/mathUtils.h"
 #include "postFx/postEffectManager.h"
 #include "scene/reflectionManager.h"
@@ -79,6 +80,11 @@ GuiTSCtrl::~GuiTSCtrl()
             smActiveViews.erase(i);
             break;
         }
+}
+
+NamedTexTarget* GuiTSCtrl::getStereoGuiTarget() const
+{
+    return mStereoTarget.getPointer();
 }
 
 bool GuiTSCtrl::onWake()

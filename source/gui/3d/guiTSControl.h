@@ -16,13 +16,13 @@
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxVertexBuffer.h"
 #include "gui/controls/guiContainer.h"
-#include "materials/namedTexTarget.h"
 #include "math/mMatrix.h"
 #include "math/mRect.h"
 #include "math/viewFrustum.h"
 
 class GuiCanvas;
 class GuiOffscreenCanvas;
+class NamedTexTarget;
 class SimObject;
 
 /// What a 3D view renders from; the subclass fills it every frame.
@@ -104,7 +104,7 @@ public:
     /// clears it.
     void setStereoGui(GuiOffscreenCanvas* canvas);
     /// Null once the canvas (and its named target) is gone.
-    NamedTexTarget* getStereoGuiTarget() const { return mStereoTarget.getPointer(); }
+    NamedTexTarget* getStereoGuiTarget() const;
 
     static const Vector<GuiTSCtrl*>& getActiveViews() { return smActiveViews; }
     static std::int32_t getFrameCount() { return smFrameCount; }
