@@ -649,7 +649,9 @@ void TerrainFile::_buildGridMap()
                 const bool forced = level == 0 || (level <= 3 && checker == parentSplit);
                 float dev45 = 0.0f;
                 float devOther = 0.0f;
-                if (level > 0)
+                // A square whose samples share one height lies on both its
+                // triangles: both deviances stay 0 without measuring.
+                if (level > 0 && square->minHeight != square->maxHeight)
                     measureDeviance(x0, y0, span, fraction, stepsBack.data(), !forced || checker,
                                     !forced || !checker, dev45, devOther);
                 const bool split45 = forced ? checker : dev45 < devOther;
