@@ -53,19 +53,20 @@ bool missesSolid(const PlaneLine& line, const Vector<Plane3F>& planes)
     const Point3F& u = line.direction;
     const double originSize = std::max({std::fabs(o.x), std::fabs(o.y), std::fabs(o.z)});
     // The corner at o + u t for t = side * r, r >= 0: some plane must have it
-    // in front for every r, that is no r lies behind all of them.
+    // in front for every r, that is no r lies behind all of them. The range
+    // of r behind all planes so far only shrinks, so the first plane that
+    // empties it settles the side.
     for (const double side : {1.0, -1.0})
     {
         double lo = 0.0;
         double hi = std::numeric_limits<double>::infinity();
-        bool inFront = false;
-        for (const Plane3F& plane : planes)
+        bool noneBehind = false;
+        for (std::uint32_t k = 0; k < planes.size() && !noneBehind; ++k)
         {
+            const Plane3F& plane = planes[k];
             const double normalSize = std::fabs(plane.x) + std::fabs(plane.y) + std::fabs(plane.z);
             const double at = double(plane.x) * o.x + double(plane.y) * o.y + double(plane.z) * o.z + plane.d;
             const double slope = side * (double(plane.x) * u.x + double(plane.y) * u.y + double(plane.z) * u.z);
-            if (!std::isfinite(at) || !std::isfinite(slope) || !std::isfinite(originSize))
-                return false;
             // Distance at r, less the rounding bound: start + rise * r.
             const double start = at - kRounding * (normalSize * (originSize + 1.0) + std::fabs(plane.d) + 1.0);
             const double rise = slope - kRounding * (normalSize + 1.0);
@@ -74,13 +75,30 @@ bool missesSolid(const PlaneLine& line, const Vector<Plane3F>& planes)
             else if (rise < 0.0)
                 lo = std::max(lo, (threshold - start) / rise);
             else if (start >= threshold)
-                inFront = true;
+                noneBehind = true;
+            noneBehind = noneBehind || hi < lo - 1e-9 * (1.0 + std::fabs(lo) + std::fabs(hi));
         }
-        const bool noneBehind =
-            inFront || (std::isfinite(hi) && hi < lo - 1e-9 * (1.0 + std::fabs(lo) + std::fabs(hi)));
         if (!noneBehind)
             return false;
     }
+    return true;
+}
+
+/// Whether the closest-point solves between these lines stay finite against
+/// finite planes, as the rounding bounds of missesSolid assume (a NaN corner
+/// is never outside).
+bool boundedForRejection(const std::vector<PlaneLine>& lines, const Vector<Plane3F>& planes)
+{
+    // Origins of sane size and (unit) directions no longer than 1 on any axis.
+    const auto within = [](const Point3F& p, float limit)
+    { return std::fabs(p.x) <= limit && std::fabs(p.y) <= limit && std::fabs(p.z) <= limit; };
+    for (const PlaneLine& line : lines)
+        if (!within(line.origin, 1e6f) || !within(line.direction, 1.0f))
+            return false;
+    for (const Plane3F& plane : planes)
+        if (!std::isfinite(plane.x) || !std::isfinite(plane.y) || !std::isfinite(plane.z) ||
+            !std::isfinite(plane.d))
+            return false;
     return true;
 }
 
@@ -134,9 +152,10 @@ void ConvexShapeGeometry::generate(const Vector<Plane3F>& planes, const Vector<P
         // Corners near each other tend to lie outside the same plane, so the
         // plane that last put one outside is asked first.
         std::uint32_t lastOutside = 0;
+        const bool mayReject = boundedForRejection(lines, planes);
         for (std::size_t a = 0; a < lines.size(); ++a)
         {
-            if (missesSolid(lines[a], planes))
+            if (mayReject && missesSolid(lines[a], planes))
                 continue;
             ends.clear();
             // A third end rules the line out whatever the rest give.
