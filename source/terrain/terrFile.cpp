@@ -646,7 +646,8 @@ void TerrainFile::_buildGridMap()
                 const std::uint32_t x0 = sx * span;
                 const std::uint32_t y0 = sy * span;
                 TerrainSquare* square = mGridMap[level] + std::size_t(sy) * side + sx;
-                TerrainSquare* parent = parents ? parents + std::size_t(sy >> 1) * (side >> 1) + (sx >> 1) : nullptr;
+                TerrainSquare* parent =
+                    parents ? parents + std::size_t(sy >> 1) * (side >> 1) + (sx >> 1) : nullptr;
                 const bool checker = (sx & 1) == (sy & 1);
                 const bool parentSplit = parent && (parent->flags & TerrainSquare::Split45);
                 const bool forced = level == 0 || (level <= 3 && checker == parentSplit);

@@ -66,9 +66,11 @@ bool missesSolid(const PlaneLine& line, const Vector<Plane3F>& planes)
             const Plane3F& plane = planes[k];
             const double normalSize = std::fabs(plane.x) + std::fabs(plane.y) + std::fabs(plane.z);
             const double at = double(plane.x) * o.x + double(plane.y) * o.y + double(plane.z) * o.z + plane.d;
-            const double slope = side * (double(plane.x) * u.x + double(plane.y) * u.y + double(plane.z) * u.z);
+            const double slope =
+                side * (double(plane.x) * u.x + double(plane.y) * u.y + double(plane.z) * u.z);
             // Distance at r, less the rounding bound: start + rise * r.
-            const double start = at - kRounding * (normalSize * (originSize + 1.0) + std::fabs(plane.d) + 1.0);
+            const double start =
+                at - kRounding * (normalSize * (originSize + 1.0) + std::fabs(plane.d) + 1.0);
             const double rise = slope - kRounding * (normalSize + 1.0);
             if (rise > 0.0)
                 hi = std::min(hi, (threshold - start) / rise);
