@@ -578,10 +578,13 @@ void TerrainFile::_buildGridMap()
         for (std::uint32_t x = 0; x < size; ++x)
         {
             const std::uint32_t right = x + 1 < size ? x + 1 : 0;
-            const std::uint16_t corners[4] = {row[x], row[right], below[x], below[right]};
+            const std::uint16_t top0 = row[x], top1 = row[right], bottom0 = below[x], bottom1 = below[right];
+            const std::uint16_t topMin = top0 < top1 ? top0 : top1, topMax = top0 < top1 ? top1 : top0;
+            const std::uint16_t bottomMin = bottom0 < bottom1 ? bottom0 : bottom1;
+            const std::uint16_t bottomMax = bottom0 < bottom1 ? bottom1 : bottom0;
             TerrainSquare& square = squares[x];
-            square.minHeight = *std::min_element(corners, corners + 4);
-            square.maxHeight = *std::max_element(corners, corners + 4);
+            square.minHeight = topMin < bottomMin ? topMin : bottomMin;
+            square.maxHeight = topMax < bottomMax ? bottomMax : topMax;
             square.flags = layers[std::size_t(y) * size + x] == HoleLayer
                                ? std::uint16_t(TerrainSquare::Empty | TerrainSquare::HasEmpty)
                                : std::uint16_t(0);
@@ -635,21 +638,24 @@ void TerrainFile::_buildGridMap()
             stepsBack[i] = 1.0f - steps[i];
         }
         const float* fraction = steps.data();
+        // The parent level, whose squares are twice as wide (none above the top).
+        TerrainSquare* parents = std::uint32_t(level) < mGridLevels ? mGridMap[level + 1] : nullptr;
         for (std::uint32_t sy = 0; sy < side; ++sy)
             for (std::uint32_t sx = 0; sx < side; ++sx)
             {
                 const std::uint32_t x0 = sx * span;
                 const std::uint32_t y0 = sy * span;
                 TerrainSquare* square = mGridMap[level] + std::size_t(sy) * side + sx;
-                TerrainSquare* parent = std::uint32_t(level) < mGridLevels
-                                            ? findSquare(std::uint32_t(level) + 1, x0, y0)
-                                            : nullptr;
+                TerrainSquare* parent =
+                    parents ? parents + std::size_t(sy >> 1) * (side >> 1) + (sx >> 1) : nullptr;
                 const bool checker = (sx & 1) == (sy & 1);
                 const bool parentSplit = parent && (parent->flags & TerrainSquare::Split45);
                 const bool forced = level == 0 || (level <= 3 && checker == parentSplit);
                 float dev45 = 0.0f;
                 float devOther = 0.0f;
-                if (level > 0)
+                // A square whose samples share one height lies on both its
+                // triangles: both deviances stay 0 without measuring.
+                if (level > 0 && square->minHeight != square->maxHeight)
                     measureDeviance(x0, y0, span, fraction, stepsBack.data(), !forced || checker,
                                     !forced || !checker, dev45, devOther);
                 const bool split45 = forced ? checker : dev45 < devOther;

@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "console/engine/engineAPI.h"
 #include "core/fileSystemFunctions.h"
+#include "core/mountSystem.h"
 #include "core/resource.h"
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
@@ -147,16 +148,29 @@ String GBitmap::getExtensionList()
 bool GBitmap::findFileWithAnyExtension(const Quenor::Path& path, Quenor::Path* outPath)
 {
     const String own = path.getExtension().toLower();
+    // The candidates differ only in their (never empty) extension, so their
+    // folder is made absolute once rather than joined with the working
+    // folder again for each. Only a folder from the top is taken as it is
+    // (a relative working folder would be joined again); the path handed
+    // back stays as the caller wrote it.
+    Quenor::Path absolute;
+    bool haveAbsolute = false;
     for (const BitmapFormatRegistration& registration : formatTable())
         for (const String& extension : registration.extensions)
         {
             if (extension == own)
                 continue;
-            const Quenor::Path candidate = withExtension(path, extension);
-            if (Quenor::FS::isFile(candidate))
+            if (!haveAbsolute)
+            {
+                absolute = Quenor::FS::getMountSystem().makeAbsolute(withExtension(path, extension));
+                if (absolute.getPath().c_str()[0] != '/')
+                    absolute = path;
+                haveAbsolute = true;
+            }
+            if (Quenor::FS::isFile(withExtension(absolute, extension)))
             {
                 if (outPath)
-                    *outPath = candidate;
+                    *outPath = withExtension(path, extension);
                 return true;
             }
         }

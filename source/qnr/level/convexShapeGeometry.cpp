@@ -3,7 +3,9 @@
 // faces they bound.
 #include "qnr/level/convexShapeGeometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "math/mMatrix.h"
@@ -35,6 +37,71 @@ std::int32_t findPoint(const Vector<Point3F>& points, const Point3F& p)
             return std::int32_t(i);
     }
     return -1;
+}
+
+/// Whether every corner that the closest-point solve can return on the line
+/// lies at least the outside distance in front of some plane, so that the
+/// line has no ends and its solves can be left out. A returned corner is
+/// o + u s rounded for some s (or o itself), and its plane distances are
+/// rounded again; both are bounded well above their worst case, so a line
+/// is ruled out only where the solves would rule out each of its corners.
+bool missesSolid(const PlaneLine& line, const Vector<Plane3F>& planes)
+{
+    constexpr double kRounding = 1e-5;
+    const double threshold = double(kOutsideDistance) + 1e-6;
+    const Point3F& o = line.origin;
+    const Point3F& u = line.direction;
+    const double originSize = std::max({std::fabs(o.x), std::fabs(o.y), std::fabs(o.z)});
+    // The corner at o + u t for t = side * r, r >= 0: some plane must have it
+    // in front for every r, that is no r lies behind all of them. The range
+    // of r behind all planes so far only shrinks, so the first plane that
+    // empties it settles the side.
+    for (const double side : {1.0, -1.0})
+    {
+        double lo = 0.0;
+        double hi = std::numeric_limits<double>::infinity();
+        bool noneBehind = false;
+        for (std::uint32_t k = 0; k < planes.size() && !noneBehind; ++k)
+        {
+            const Plane3F& plane = planes[k];
+            const double normalSize = std::fabs(plane.x) + std::fabs(plane.y) + std::fabs(plane.z);
+            const double at = double(plane.x) * o.x + double(plane.y) * o.y + double(plane.z) * o.z + plane.d;
+            const double slope =
+                side * (double(plane.x) * u.x + double(plane.y) * u.y + double(plane.z) * u.z);
+            // Distance at r, less the rounding bound: start + rise * r.
+            const double start =
+                at - kRounding * (normalSize * (originSize + 1.0) + std::fabs(plane.d) + 1.0);
+            const double rise = slope - kRounding * (normalSize + 1.0);
+            if (rise > 0.0)
+                hi = std::min(hi, (threshold - start) / rise);
+            else if (rise < 0.0)
+                lo = std::max(lo, (threshold - start) / rise);
+            else if (start >= threshold)
+                noneBehind = true;
+            noneBehind = noneBehind || hi < lo - 1e-9 * (1.0 + std::fabs(lo) + std::fabs(hi));
+        }
+        if (!noneBehind)
+            return false;
+    }
+    return true;
+}
+
+/// Whether the closest-point solves between these lines stay finite against
+/// finite planes, as the rounding bounds of missesSolid assume (a NaN corner
+/// is never outside).
+bool boundedForRejection(const std::vector<PlaneLine>& lines, const Vector<Plane3F>& planes)
+{
+    // Origins of sane size and (unit) directions no longer than 1 on any axis.
+    const auto within = [](const Point3F& p, float limit)
+    { return std::fabs(p.x) <= limit && std::fabs(p.y) <= limit && std::fabs(p.z) <= limit; };
+    for (const PlaneLine& line : lines)
+        if (!within(line.origin, 1e6f) || !within(line.direction, 1.0f))
+            return false;
+    for (const Plane3F& plane : planes)
+        if (!std::isfinite(plane.x) || !std::isfinite(plane.y) || !std::isfinite(plane.z) ||
+            !std::isfinite(plane.d))
+            return false;
+    return true;
 }
 
 /// The face-local index of a geometry point, adding it on first use.
@@ -84,10 +151,17 @@ void ConvexShapeGeometry::generate(const Vector<Plane3F>& planes, const Vector<P
             continue;
 
         ConvexShapeFace face;
+        // Corners near each other tend to lie outside the same plane, so the
+        // plane that last put one outside is asked first.
+        std::uint32_t lastOutside = 0;
+        const bool mayReject = boundedForRejection(lines, planes);
         for (std::size_t a = 0; a < lines.size(); ++a)
         {
+            if (mayReject && missesSolid(lines[a], planes))
+                continue;
             ends.clear();
-            for (std::size_t b = 0; b < lines.size(); ++b)
+            // A third end rules the line out whatever the rest give.
+            for (std::size_t b = 0; b < lines.size() && ends.size() <= 2; ++b)
             {
                 if (b == a)
                     continue;
@@ -96,9 +170,13 @@ void ConvexShapeGeometry::generate(const Vector<Plane3F>& planes, const Vector<P
                                                 lines[b].direction, onA, onB);
                 if ((onB - onA).length() >= kCornerMeetDistance)
                     continue;
-                bool outside = false;
+                bool outside = planes[lastOutside].distToPlane(onA) >= kOutsideDistance;
                 for (std::uint32_t k = 0; k < planeCount && !outside; ++k)
-                    outside = planes[k].distToPlane(onA) >= kOutsideDistance;
+                    if (planes[k].distToPlane(onA) >= kOutsideDistance)
+                    {
+                        outside = true;
+                        lastOutside = k;
+                    }
                 if (!outside)
                     ends.push_back(onA);
             }
