@@ -19,5 +19,6 @@ if(QUENOR_FAST_LINKER)
 endif()
 
 # The programs load the engine library at run time, so a change inside it
-# relinks the library alone, not every program that uses it.
+# relinks the library alone, not every program that uses it (the sanitizer
+# build's game program, which holds the engine's objects, relinks too).
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)

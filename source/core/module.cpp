@@ -193,23 +193,6 @@ void EngineModuleManager::insertInOrder(Module::Mode mode, Vector<Module*>& orde
 
 namespace
 {
-// Whether a is declared to come right before b in this mode, by a "before"
-// declaration of a or an "after" declaration of b.
-bool comesRightBefore(Module* a, Module* b, Module::Mode mode)
-{
-    for (Module::Dependency* dependency = a->getDependencies(mode); dependency;
-         dependency = dependency->mNext)
-        if (dependency->mType == Module::Dependency::DependencyBefore &&
-            EngineModuleManager::findModule(dependency->mModuleName) == b)
-            return true;
-    for (Module::Dependency* dependency = b->getDependencies(mode); dependency;
-         dependency = dependency->mNext)
-        if (dependency->mType == Module::Dependency::DependencyAfter &&
-            EngineModuleManager::findModule(dependency->mModuleName) == a)
-            return true;
-    return false;
-}
-
 enum class Visit : std::uint8_t
 {
     Unvisited,
@@ -217,14 +200,48 @@ enum class Visit : std::uint8_t
     Done
 };
 
+// Which module is declared to come right before which in this mode, by a
+// "before" declaration of the first or an "after" declaration of the second:
+// row a, column b. Each declaration is looked up once here; the walk asks
+// about every pair of modules.
+Vector<std::uint8_t> comesRightBefore(const Vector<Module*>& modules, Module::Mode mode)
+{
+    const std::uint32_t count = modules.size();
+    Vector<std::uint8_t> edges(count * count);
+    for (std::uint32_t i = 0; i < edges.size(); ++i)
+        edges[i] = 0;
+    const auto indexOf = [&modules](const Module* module)
+    {
+        for (std::uint32_t i = 0; i < modules.size(); ++i)
+            if (modules[i] == module)
+                return i;
+        return modules.size();
+    };
+    for (std::uint32_t from = 0; from < count; ++from)
+    {
+        for (Module::Dependency* dependency = modules[from]->getDependencies(mode); dependency;
+             dependency = dependency->mNext)
+        {
+            const std::uint32_t named = indexOf(EngineModuleManager::findModule(dependency->mModuleName));
+            if (named == count)
+                continue;
+            if (dependency->mType == Module::Dependency::DependencyBefore)
+                edges[from * count + named] = 1;
+            else if (dependency->mType == Module::Dependency::DependencyAfter)
+                edges[named * count + from] = 1;
+        }
+    }
+    return edges;
+}
+
 // Depth-first walk over "comes before"; each back edge closes one cycle.
-void walkForCycles(const Vector<Module*>& modules, Vector<Visit>& state, std::uint32_t index,
-                   Module::Mode mode)
+void walkForCycles(const Vector<Module*>& modules, const Vector<std::uint8_t>& edges, Vector<Visit>& state,
+                   std::uint32_t index, Module::Mode mode)
 {
     state[index] = Visit::OnPath;
     for (std::uint32_t next = 0; next < modules.size(); ++next)
     {
-        if (!comesRightBefore(modules[index], modules[next], mode))
+        if (!edges[index * modules.size() + next])
             continue;
         if (state[next] == Visit::OnPath)
             Platform::OutputDebugStr(
@@ -232,7 +249,7 @@ void walkForCycles(const Vector<Module*>& modules, Vector<Visit>& state, std::ui
                 "(a dependency cycle through '%s')",
                 modules[next]->getName(), modeName(mode), modules[index]->getName());
         else if (state[next] == Visit::Unvisited)
-            walkForCycles(modules, state, next, mode);
+            walkForCycles(modules, edges, state, next, mode);
     }
     state[index] = Visit::Done;
 }
@@ -243,12 +260,13 @@ void EngineModuleManager::reportCycles(Module::Mode mode)
     Vector<Module*> modules;
     for (Module* module = Module::getFirst(); module; module = module->getNext())
         modules.push_back(module);
+    const Vector<std::uint8_t> edges = comesRightBefore(modules, mode);
     Vector<Visit> state(modules.size());
     for (std::uint32_t i = 0; i < modules.size(); ++i)
         state[i] = Visit::Unvisited;
     for (std::uint32_t i = 0; i < modules.size(); ++i)
         if (state[i] == Visit::Unvisited)
-            walkForCycles(modules, state, i, mode);
+            walkForCycles(modules, edges, state, i, mode);
 }
 
 Vector<Module*> EngineModuleManager::computeOrder(Module::Mode mode)

@@ -14,7 +14,7 @@ using Quenor::Path;
 namespace
 {
 /// Holders are cut from 16,376-byte blocks and recycled through a free
-/// list; the blocks go at exit.
+/// list; the blocks stay until the process ends.
 class HolderPool
 {
 public:
@@ -48,14 +48,18 @@ private:
     FreeNode* mFreeList = nullptr;
 };
 
+// The pool lives as long as the process: a holder may still be held by
+// whatever a fatal exit leaves in place when the static objects go, in
+// whichever order the program's objects and libraries are finalised, and a
+// holder the pool still holds keeps its resource reachable to the leak
+// checker.
 HolderPool& holderPool()
 {
-    static HolderPool sPool;
-    return sPool;
+    static HolderPool* sPool = new HolderPool;
+    return *sPool;
 }
 
-/// Made during static initialisation, so the pool outlives every holder
-/// made after it.
+/// Made during static initialisation, before any holder.
 const bool sPoolReady = (holderPool(), true);
 } // namespace
 
