@@ -76,6 +76,7 @@ TEST(VorlithCameraView, TheGameViewRendersALocalConnectionAndIsCaptured)
         GTEST_SKIP() << "xvfb-run is not installed: no virtual X display to draw on";
     const fs::path folder = test::freshFolder("vorlith_camera_view_shot");
     test::writeFile(folder / "shot.cs",
+                    "$platform::timeManagerProcessInterval = 16;\n"
                     "new GuiControlProfile(GuiDefaultProfile);\n"
                     "new GuiControlProfile(GuiTooltipProfile);\n"
                     "new GuiCanvas(Canvas);\n"

@@ -41,6 +41,7 @@ void writeImposterSheet(const fs::path& path, GFXFormat format)
 std::string imposterScript(bool forceUpdate)
 {
     return std::string("$pref::Video::displayDevice = \"D3D9\";\n"
+                       "$platform::timeManagerProcessInterval = 16;\n"
                        "new GuiControlProfile(GuiDefaultProfile);\n"
                        "new GuiControlProfile(GuiTooltipProfile);\n"
                        "new GuiCanvas(Canvas);\n"

@@ -33,6 +33,7 @@ namespace
 /// hold before the shot; a function "addDecals" the script defines runs
 /// just before it.
 const std::string kSession = std::string(test::kShotWaits) +
+                        "$platform::timeManagerProcessInterval = 16;\n"
                         "new GuiControlProfile(GuiDefaultProfile);\n"
                         "new GuiControlProfile(GuiTooltipProfile);\n"
                         "new GuiCanvas(Canvas);\n"
@@ -314,6 +315,7 @@ TEST(VorlithSceneShots, AnObjectViewLightsItsModel)
     test::writeFile(
         folder / "view.cs",
         std::string(test::kShotWaits) +
+        "$platform::timeManagerProcessInterval = 16;\n"
         "new GuiControlProfile(GuiDefaultProfile);\n"
         "new GuiControlProfile(GuiTooltipProfile);\n"
         "new GuiCanvas(Canvas);\n"

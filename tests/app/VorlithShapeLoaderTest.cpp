@@ -59,6 +59,7 @@ TEST(VorlithShapeLoader, ALoadedShapeShowsInAnObjectView)
     ASSERT_TRUE(writeLoadedBox(folder / "art" / "crate.dts"));
     test::writeFile(
         folder / "view.cs",
+        "$platform::timeManagerProcessInterval = 16;\n"
         "echo(\"formats [\" @ strreplace(getFormatExtensions(), \"\\t\", \" \") @ \"]\");\n"
         "echo(\"filters [\" @ getFormatFilters() @ \"]\");\n"
         "new GuiControlProfile(GuiDefaultProfile);\n"

@@ -52,6 +52,7 @@ TEST(VorlithShapePreview, AShapeShowsLitAndExportsAsCollada)
 
     test::writeFile(
         folder / "preview.cs",
+        "$platform::timeManagerProcessInterval = 16;\n"
         "new GuiControlProfile(GuiDefaultProfile);\n"
         "new GuiControlProfile(GuiTooltipProfile);\n"
         "new GizmoProfile(PreviewGizmos);\n"

@@ -29,6 +29,7 @@ namespace
 /// reflection module's manager, and a local connection that ghosts the
 /// scene and looks through the waypoint "Eye".
 const std::string kWaterSession = std::string(test::kShotWaits) +
+    "$platform::timeManagerProcessInterval = 16;\n"
     "new GuiControlProfile(GuiDefaultProfile);\n"
     "new GuiControlProfile(GuiTooltipProfile);\n"
     "new GuiCanvas(Canvas);\n"

@@ -23,12 +23,13 @@ inline std::string skyShotToolsMissing()
     return {};
 }
 
-/// The start of a sky level's script: a canvas, a render pass with a sky
-/// bin, and a client that ghosts and controls the marker "Eye" the level
-/// places.
+/// The start of a sky level's script: the frames paced as a monitor would
+/// (onVirtualDisplay), a canvas, a render pass with a sky bin, and a client
+/// that ghosts and controls the marker "Eye" the level places.
 inline std::string skyLevelPrologue()
 {
-    return "new GuiControlProfile(GuiDefaultProfile);\n"
+    return "$platform::timeManagerProcessInterval = 16;\n"
+           "new GuiControlProfile(GuiDefaultProfile);\n"
            "new GuiControlProfile(GuiTooltipProfile);\n"
            "new GuiCanvas(Canvas);\n"
            "new RenderPassManager(DiffuseRenderPassManager);\n"

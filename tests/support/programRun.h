@@ -129,6 +129,12 @@ inline std::vector<std::string> linesMissingInOrder(const std::string& output,
 /// (-noreset): a reset then, after that check or after the program's own
 /// probe of the display, refuses the program's next connection for as long
 /// as it takes, which on a busy machine is long enough to lose the window.
+/// The virtual display has no vertical retrace to wait for, so a program
+/// left at its own pace draws a still screen as fast as the software
+/// renderer can, a whole core's worth while a test mostly waits: the
+/// scripts run here set "$platform::timeManagerProcessInterval = 16;", a
+/// monitor's rate, at their start (a run that counts frames or measures
+/// their rate keeps the program's own pace).
 inline std::string onVirtualDisplay(const std::string& command)
 {
     return "xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24 -noreset' "

@@ -52,6 +52,7 @@ void writeBytes(const fs::path& path, const std::string& bytes)
 // at (500, 50) 200 x 200.
 const std::string kScript = std::string(test::kWhenShotWritten) + R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 addCharactersDbPath("chars.dat");
 addCreatureType(0, "Human", "CcsUnitData");
 datablock RTSUnitData(CcsUnitData) { shapeFile = "./art/body.dts"; };

@@ -40,6 +40,7 @@ const ColorI kEntryText(120, 255, 120);
 // when they ran.
 const std::string kScript = std::string(test::kWhenShotWritten) + R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(BackProfile) { modal = true; opaque = true; fillColor = "0 0 0 255"; border = 0; };

@@ -88,6 +88,7 @@ m.write(folder + "/art/crate.dae")
 // picture is taken once the crate and the eye have reached the client, and
 // the program quits once it is written.
 const char kLevelScript[] =
+    "$platform::timeManagerProcessInterval = 16;\n"
     "function updateTSShapeLoadProgress(%value, %message) { echo(\"progress:\" @ %message); }\n"
     "new GuiControlProfile(GuiDefaultProfile);\n"
     "new GuiControlProfile(GuiTooltipProfile);\n"

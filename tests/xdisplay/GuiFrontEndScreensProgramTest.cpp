@@ -61,6 +61,7 @@ std::string piecesPng()
 
 const std::string kScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; fontColor = "0 0 0 255"; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(PlainProfile) { modal = true; border = 0; };

@@ -51,6 +51,7 @@ const ColorI kPanelLeft(250, 0, 0), kPanelRight(0, 0, 250);
 
 const std::string kScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(RootProfile) { modal = true; opaque = true; fillColor = "200 200 200 255"; border = 0; };

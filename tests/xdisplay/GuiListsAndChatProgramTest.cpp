@@ -27,6 +27,7 @@ const ColorI kBackground(230, 230, 230);
 
 const std::string kListsScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(ListRootProfile) { modal = true; opaque = true; fillColor = "230 230 230 255"; border = 0; };

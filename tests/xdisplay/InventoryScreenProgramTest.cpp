@@ -71,6 +71,7 @@ int colourCount(const GBitmap& picture, ColorI colour, int left, int top, int ri
 // and icons of 264 x 113, the first at (28, 78) on the canvas.
 const char* const kScript = R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 addItemsDbPath("items.dat");
 addItemIconsPath("icons");
 addCharactersDbPath("chars.dat");

@@ -25,6 +25,7 @@ const ColorI kPlayFill(0, 90, 0), kMenuFill(120, 0, 120), kPicture(250, 200, 0);
 
 const std::string kScript = test::screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(PlayProfile) { modal = true; opaque = true; fillColor = "0 90 0 255"; border = 0; };

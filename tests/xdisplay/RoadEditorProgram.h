@@ -196,7 +196,8 @@ inline void layThreeNodes(const RoadEditorCase& c)
     ASSERT_NE(blockOf(saved, head), "") << saved;
     test::writeFile(folder / "levels" / "se2.mis", saved);
     test::writeFile(folder / "levels" / "se2.grid", test::fileBytes(folder / "levels" / "se.grid"));
-    test::writeFile(folder / "levels" / "se2" / "se2.cs", c.setUp);
+    test::writeFile(folder / "levels" / "se2" / "se2.cs",
+                    std::string("$platform::timeManagerProcessInterval = 16;\n") + c.setUp);
     test::writeFile(folder / "se2_play.cs", rereadScript(c));
     test::writeFile(folder / "drive.sh", test::xdisplayDriveStart("main.cs -level se2 -play se2_play.cs") +
                                              test::xdisplayDragFunctions() + "wait_for 'reread'\n" +

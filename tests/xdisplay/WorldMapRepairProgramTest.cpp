@@ -34,6 +34,7 @@ const ColorI kMap(30, 60, 140), kMark(240, 220, 20), kBack(0, 40, 0);
 
 const std::string kScript = std::string(test::kWhenShotWritten) + R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 addItemsDbPath("items.dat");
 addCharactersDbPath("chars.dat");
 addCreatureType(0, "Human", "MapUnitData");

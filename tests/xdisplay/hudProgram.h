@@ -49,6 +49,7 @@ inline std::string hudProgramScriptStart()
 {
     return screenShotScript() + R"(
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 addItemsDbPath("items.dat");
 addCharactersDbPath("chars.dat");
 addCreatureType(0, "Human", "HudUnitData");
@@ -89,7 +90,8 @@ inline std::vector<int> numbersAfter(const std::string& output, const std::strin
 /// A copy of the built game folder with the level "levels/NAME.mis", its
 /// set-up script "levels/NAME/NAME.cs" (run before the level file, once the
 /// canvas is open; a screen it or the play script declares replaces the
-/// game's of that name) and a grid of one flat floor of the size, where
+/// game's of that name, and it paces the frames as a monitor would, see
+/// onVirtualDisplay) and a grid of one flat floor of the size, where
 /// "main.cs -level NAME -play SCRIPT" starts the game on that level as the
 /// game's scripts start it; empty when the copy has no game scripts.
 inline std::filesystem::path writePlayLevelFolder(const std::string& tag, const std::string& name,
@@ -102,7 +104,9 @@ inline std::filesystem::path writePlayLevelFolder(const std::string& tag, const 
     writeFile(folder / "levels" / (name + ".grid"), flatGridBytes(width, height));
     writeFile(folder / "levels" / (name + ".mis"), level);
     // The test's own screens take the place of the game's of the same name.
-    writeFile(folder / "levels" / name / (name + ".cs"), "$Con::redefineBehavior = \"replaceExisting\";\n" + setUp);
+    writeFile(folder / "levels" / name / (name + ".cs"), "$Con::redefineBehavior = \"replaceExisting\";\n"
+                                                         "$platform::timeManagerProcessInterval = 16;\n" +
+                                                             setUp);
     return folder;
 }
 

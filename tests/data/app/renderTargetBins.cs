@@ -2,6 +2,7 @@
 // program with a canvas on the graphics adapter it finds; after a few
 // frames the imposter counters are read and the program quits.
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile);
 new GuiControlProfile(GuiTooltipProfile);
 

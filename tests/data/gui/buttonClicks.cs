@@ -4,6 +4,7 @@
 // in the user folder) and ends the run.
 exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(GuiInspectorSwatchButtonProfile) { modal = true; borderColor = "0 0 0 255"; };

@@ -2,6 +2,7 @@
 // The size of the window's video mode is reported four times a second, so
 // that a resize from outside shows.
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile);
 new GuiControlProfile(GuiTooltipProfile);
 new GuiCanvas(Canvas);

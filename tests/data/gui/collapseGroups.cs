@@ -4,6 +4,7 @@
 // happened; "collapsed.png" is taken after the collapse, which ends the run.
 exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 $pref::Video::mode = "800 600 false 32 60 0";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);

@@ -8,6 +8,7 @@
 // "stop=<colour>" of the new stop; then it takes "editors.png" and quits.
 exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");

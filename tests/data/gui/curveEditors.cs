@@ -4,6 +4,7 @@
 // the graph, takes "curves.png" a moment later and quits.
 exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");

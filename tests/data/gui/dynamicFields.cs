@@ -10,6 +10,7 @@
 // "undone.mis", "edited.mis" is executed again, and the run ends with
 // "reloaded <weight> <note>".
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");

@@ -1,5 +1,6 @@
 // The profiles of the GUI editor program test's screens.
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(GeBackProfile) { modal = true; opaque = true; fillColor = "0 0 0 255"; border = 0; };

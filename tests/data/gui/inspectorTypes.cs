@@ -8,6 +8,7 @@
 // is saved to "undone.mis", "edited.mis" is executed again and the run ends
 // with "reloaded <bool>|<model>|<colour>".
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");

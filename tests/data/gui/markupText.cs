@@ -4,6 +4,7 @@
 // ("markup.png" in the user folder) and the run ends.
 exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(MLRootProfile) { modal = true; opaque = true; fillColor = "200 200 200 255"; border = 0; };

@@ -4,6 +4,7 @@
 // <width> <row height>") whenever it changes. "open.png" in the user folder
 // shows the first opened drop-down; choosing a.cs ends the run.
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 $pref::Video::mode = "800 600 false 32 60 0";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);

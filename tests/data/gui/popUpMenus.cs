@@ -4,6 +4,7 @@
 // the plain menu's open list after the move, "closed.png" the closed menu
 // with its choice; opening a script in the tree ends the run.
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 $pref::Video::mode = "800 600 false 32 60 0";
 new GuiControlProfile(GuiDefaultProfile) { modal = true; canKeyFocus = true; };
 new GuiControlProfile(GuiTooltipProfile);

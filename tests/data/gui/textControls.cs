@@ -7,6 +7,7 @@
 // It runs in the game folder, whose core scripts make the render pass and
 // the shaders the preview draws with.
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");

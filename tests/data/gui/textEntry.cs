@@ -6,6 +6,7 @@
 // value, takes "entry.png" and quits.
 exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");

@@ -5,6 +5,7 @@
 // run.
 exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile) { modal = true; };
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(ListRootProfile) { modal = true; opaque = true; fillColor = "40 40 40 255"; border = 0; };

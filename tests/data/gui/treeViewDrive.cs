@@ -4,6 +4,7 @@
 // B's members and the new name, takes "tree.png" and quits.
 exec("takeShot.cs");
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");

@@ -1,6 +1,7 @@
 // A player's post effect: the screen, one opaque colour, inverted at the end
 // of every frame; a screenshot after a few frames shows the inverted colour.
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 new GuiControlProfile(GuiDefaultProfile);
 new GuiControlProfile(GuiTooltipProfile);
 new GuiControlProfile(GuiModelessDialogProfile);

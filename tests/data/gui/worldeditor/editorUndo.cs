@@ -5,6 +5,7 @@
 // "undone <objects left>", saves "undone.mis", executes "made.mis" again
 // and ends with "reloaded <objects> <position of the made brush>".
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");

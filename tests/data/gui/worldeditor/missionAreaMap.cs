@@ -5,6 +5,7 @@
 // "dragged.mis" and takes the screenshot "mapdrag"; ctrl+z undoes, saves
 // "undone.mis", executes "dragged.mis" again and says "reloaded <area>".
 $pref::Video::displayDevice = "D3D9";
+$platform::timeManagerProcessInterval = 16;
 exec("core/scripts/samplers.cs");
 exec("core/scripts/materials.cs");
 exec("core/scripts/shaders.cs");
