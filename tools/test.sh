@@ -2,7 +2,7 @@
 # Installs what is needed, builds the engine, its tests and its fuzz targets
 # under AddressSanitizer and UndefinedBehaviorSanitizer with warnings as
 # errors (with clang when it is installed), and runs every test. (The benchmarks are built by CI's second,
-# optimised configuration.)
+# optimised configuration.) With QUENOR_BUILD_ONLY=1 it stops once built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,9 +39,10 @@ configure_seconds=$((SECONDS - configure_start))
 build_start=$SECONDS
 cmake --build "$build" -j "$jobs"
 build_seconds=$((SECONDS - build_start))
-cd "$build"
-tests_start=$SECONDS
-status=0
-ctest --output-on-failure --timeout 300 -j "$jobs" || status=$?
-echo "Wall time: configure ${configure_seconds} s, build ${build_seconds} s, tests $((SECONDS - tests_start)) s"
-exit "$status"
+echo "Wall time of $build: configure ${configure_seconds} s, build ${build_seconds} s"
+# CI builds its second configuration first and runs both folders' tests in
+# one run (see .ci/run).
+if [ "${QUENOR_BUILD_ONLY:-0}" = 1 ]; then
+    exit 0
+fi
+bash tools/runTests.sh "$build"
