@@ -153,7 +153,9 @@ TEST(VorlithGameConnection, EnteringALevelOnALocalPairRunsItsPhasesInOrder)
 
 // Two programs over 127.0.0.1: a client joins a level of 10,000 static
 // shapes, all of them in scope everywhere, and receives its control object.
-// Both runs quit by themselves after a minute at most.
+// Both runs quit by themselves after five minutes at most: the sanitized
+// join takes about ten seconds on two idle cores, and has taken over a
+// minute beside the other tests on two busy ones.
 TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
 {
     const fs::path server = test::freshFolder("vorlith_join_server");
@@ -182,7 +184,7 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
             "}\n"
             "function serverCmdJoined(%client, %ms) { echo(\"client joined after \" @ %ms @ \" ms\"); "
             "schedule(300, 0, \"quit\"); }\n"
-            "schedule(60000, 0, \"quit\");\n" +
+            "schedule(300000, 0, \"quit\");\n" +
                 std::string(test::kWriteReadyFile),
             port));
     test::writeFile(
@@ -198,12 +200,12 @@ TEST(VorlithGameConnection, AClientJoinsALevelOfTenThousandStaticShapes)
                        "   schedule(500, 0, \"quit\");\n"
                        "}\n"
                        "ServerConnection.connect(\"127.0.0.1:PORT\");\n"
-                       "schedule(60000, 0, \"quit\");\n",
+                       "schedule(300000, 0, \"quit\");\n",
                        port));
     test::ProgramRun serverRun;
     std::thread serverThread([&]
                              { serverRun = test::runProgram(server, "run.cs", "SDL_VIDEODRIVER=dummy "); });
-    (void)test::waitForFile(server / "ready.txt", 60);
+    (void)test::waitForFile(server / "ready.txt", 300);
     const test::ProgramRun clientRun = test::runProgram(client, "run.cs", "SDL_VIDEODRIVER=dummy ");
     serverThread.join();
 
