@@ -39,10 +39,15 @@ configure_seconds=$((SECONDS - configure_start))
 build_start=$SECONDS
 cmake --build "$build" -j "$jobs"
 build_seconds=$((SECONDS - build_start))
-echo "Wall time of $build: configure ${configure_seconds} s, build ${build_seconds} s"
 # CI builds its second configuration first and runs both folders' tests in
 # one run (see .ci/run).
 if [ "${QUENOR_BUILD_ONLY:-0}" = 1 ]; then
+    echo "Wall time of $build: configure ${configure_seconds} s, build ${build_seconds} s"
     exit 0
 fi
-bash tools/runTests.sh "$build"
+tests_start=$SECONDS
+status=0
+bash tools/runTests.sh "$build" || status=$?
+echo "Wall time of $build: configure ${configure_seconds} s, build ${build_seconds} s," \
+    "tests $((SECONDS - tests_start)) s"
+exit "$status"
