@@ -24,7 +24,6 @@ $Game::frames = 0;
 $Game::shot = "";
 $Game::contentCheck = "";
 $Game::play = "";
-$pref::lightManager = "Advanced Lighting";
 // Fonts made from the system's are kept beside the game for the next run.
 $GUI::fontCacheDirectory = "core/fonts";
 
@@ -131,6 +130,18 @@ function loadGame()
    exec("gui/rightclickMenu.gui");
    exec("gui/saveLoad.gui");
    exec("gui/dialogue.gui");
+   // The character sheet and the party replacement share their columns.
+   exec("gui/characterColumns.cs");
+   exec("gui/charScreen.gui");
+   exec("gui/replaceParty.gui");
+   exec("gui/healing.gui");
+   exec("gui/decompose.gui");
+   exec("gui/alchemy.gui");
+   exec("gui/craft.gui");
+   exec("gui/repair.gui");
+   exec("gui/options.gui");
+   exec("gui/itemListDesigner.gui");
+   exec("gui/designerTools.gui");
    exec("scripts/playScreens.cs");
 }
 
@@ -226,6 +237,12 @@ function onExit()
    echo("Vorlith - goodbye.");
 }
 
+// The settings the player chose in the options on an earlier run; the
+// command line comes after them and wins.
+if (isFile(makeFullPath(getUserPath() @ "prefs.cs")))
+   loadClientPrefs();
+if ($pref::lightManager $= "")
+   $pref::lightManager = "Advanced Lighting";
 if (!parseArguments())
 {
    quitWithStatus(2);
