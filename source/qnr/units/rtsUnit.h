@@ -358,6 +358,9 @@ public:
     /// Ghost only: shows the marker kind (0 none, 1 active, 2 ally, 3
     /// enemy, 4 neutral) as the controller's marker mode allows.
     virtual void setCombatMarker(std::int32_t kind);
+    /// While a marker is shown: moves it (marked for the network) and its
+    /// ghost at once to the position, so both stay under the unit's feet.
+    void moveCombatMarker(const Point3F& position);
     /// Ghost only: a blood splatter decal on the ground near the unit.
     virtual void createBloodSplatter();
 
