@@ -17,7 +17,9 @@
 #include "krn_common/trapObject.h"
 #include "qnr/gamebase/loopbackGame.h"
 #include "qnr/shapes/staticShape.h"
+#include "qv/character/character.h"
 #include "qv/items/itemFixtures.h"
+#include "support/consoleFunctionCall.h"
 
 namespace container_test
 {
@@ -241,6 +243,48 @@ TEST_F(Containers, GhostTakesTheLockTrapAndNames)
     EXPECT_TRUE(made->mTrap.isTrapDiscovered) << "the client copy hands its trap values over";
     EXPECT_STREQ(NetConnection::getLastErrorText(), "");
 }
+TEST_F(Containers, ItemsSentToAChestOfTheLoadedDistrictJoinItsList)
+{
+    ItemContainer* chest = container("SentChest");
+    container("ListlessChest");
+    model("NoChest");
+    CGC::get()->mContainerItemlists.addList(list(chest->getListKey(), {5}));
+    Con::setVariableText("$Server::MissionFile", "levels/crypt.mis");
+    CCharacter carrier;
+    carrier.setID(1);
+    CGC::get()->mCharacters.push_back(&carrier);
+    const auto load = [&]
+    {
+        carrier.getInventory().mItems.clear();
+        carrier.getInventory().add(CInvItem(5, 1));
+        carrier.getInventory().add(CInvItem(6, 2));
+        carrier.getEquipment()[6] = CInvItem(6, 1);
+    };
+    // Not a container, or one without a kept list: the items stay.
+    for (const char* target : {"NoChest", "ListlessChest", "Nothing"})
+    {
+        load();
+        test::callScriptFunction("moveItemsToContainer", {"crypt.mis", target});
+        EXPECT_EQ(carrier.getInventory().size(), 2u) << target;
+        EXPECT_EQ(carrier.getEquipment()[6].id, 6u) << target;
+    }
+    load();
+    test::callScriptFunction("moveItemsToContainer", {"CRYPT.MIS", "SentChest"});
+    const ItemList* held = CGC::get()->getContainerItemlist(chest);
+    ASSERT_NE(held, nullptr);
+    ASSERT_EQ(held->size(), 2u);
+    EXPECT_EQ(held->getItemCount(CInvItem(5, 1)), 3) << "merged with the chest's own";
+    EXPECT_EQ(held->getItemCount(CInvItem(6, 1)), 3) << "the carried and the equipped";
+    EXPECT_TRUE(carrier.getInventory().mItems.empty());
+    EXPECT_TRUE(carrier.getEquipment()[6].isEmpty());
+    EXPECT_TRUE(CGC::get()->mWorldState.mDistricts.empty()) << "no deposit for the loaded district";
+
+    CGC::get()->mCharacters.clear();
+    if (SimObject* proxy = carrier.getScriptObject())
+        proxy->deleteObject();
+    Con::evaluateText("deleteVariables(\"$Server::MissionFile\");");
+}
+
 /// A container's and a trap's server objects and their ghosts over the game
 /// connection on 127.0.0.1.
 class ContainerLoopback : public Containers
