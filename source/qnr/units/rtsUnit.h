@@ -251,6 +251,10 @@ public:
     /// has civil-AI commands.
     void denyAmbientWhileHasAiCmds();
 
+    /// The map object kind of a character's body (doors 1, teleporters 3,
+    /// interactive volumes 4).
+    static constexpr std::int32_t CharacterUnitKind = 2;
+
     // ---- Ticks (rtsUnit_tick.cpp) ----
     /// One simulation tick, in seconds: the step a unit walks per tick.
     static constexpr float TickSeconds = 0.032f;
