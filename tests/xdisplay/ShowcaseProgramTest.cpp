@@ -146,13 +146,28 @@ struct Box
 };
 constexpr Box kCrates[] = {{394, 298, 406, 310}, {441, 283, 459, 301}};
 
+/// The open ground of a row: the middle value of each channel over the
+/// view's right edge, so that a rain streak or a blade there does not count.
+Rgb openGround(const ShowcaseShot& shot, int y)
+{
+    Rgb open{};
+    for (int c = 0; c < 3; ++c)
+    {
+        std::vector<int> values;
+        for (int x = kWidth - 120; x < kWidth - 10; ++x)
+            values.push_back(shot.at(x, y)[c]);
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        open[c] = values[values.size() / 2];
+    }
+    return open;
+}
+
 /// The grass has little blue: under the blue spot light its blue rises
-/// above that of the open ground of the same row (the view's right edge),
-/// by far more than its red does.
-bool blueTinted(const ShowcaseShot& shot, int x, int y)
+/// above that of the open ground of the same row, by far more than its red
+/// does.
+bool blueTinted(const ShowcaseShot& shot, int x, int y, const Rgb& open)
 {
     const Rgb& pixel = shot.at(x, y);
-    const Rgb& open = shot.at(kWidth - 10, y);
     const int blue = pixel[2] - open[2];
     // The ground cover's pictures and highlights are far brighter, the grey
     // stone of the pillar less green. A light multiplies the grass's own
@@ -184,10 +199,13 @@ void expectBoundedSpotCone(const ShowcaseShot& shot)
     int inside = 0;
     int outside = 0;
     for (int y = kGroundTop; y < kHeight; ++y)
+    {
+        const Rgb open = openGround(shot, y);
         for (int x = 0; x < kWidth - 10; ++x)
-            if (blueTinted(shot, x, y))
+            if (blueTinted(shot, x, y, open))
                 ++(std::abs(x - kSpotX) <= 120 && std::abs(y - kSpotY) <= 80 ? inside : outside);
-    EXPECT_TRUE(blueTinted(shot, kSpotX, kSpotY))
+    }
+    EXPECT_TRUE(blueTinted(shot, kSpotX, kSpotY, openGround(shot, kSpotY)))
         << shot.at(kSpotX, kSpotY)[0] << " " << shot.at(kSpotX, kSpotY)[1] << " " << shot.at(kSpotX, kSpotY)[2];
     EXPECT_GE(inside, 400);
     EXPECT_LE(outside * 10, inside) << inside << " tinted pixels around the cone, " << outside << " elsewhere";
