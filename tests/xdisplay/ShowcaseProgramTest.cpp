@@ -29,7 +29,10 @@ namespace
 {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kFrames = 40;
+// The shots come after every effect has lived and faded once (the smoke's
+// particles live up to 3 s, 188 frames of 16 ms), so that they show the
+// level as it stays.
+constexpr int kFrames = 250;
 
 using Rgb = std::array<int, 3>;
 
@@ -57,7 +60,7 @@ struct ShowcaseShot
     const Rgb& at(int x, int y) const { return pixels[std::size_t(y) * kWidth + x]; }
 };
 
-/// The showcase under one lighting system, 40 frames, with its screenshot.
+/// The showcase under one lighting system, kFrames frames, with its screenshot.
 ShowcaseShot runShowcase(const fs::path& folder, const std::string& lighting)
 {
     ShowcaseShot shot;

@@ -159,6 +159,14 @@ function countFrame()
       schedule($Game::frameMs, 0, countFrame);
       return;
    }
+   // The null device draws no picture: a run that asked for one fails
+   // rather than name a file that is not there.
+   if ($Game::shotName !$= "" && $pref::Video::displayDevice $= "NullDevice")
+   {
+      error("Vorlith - no screenshot " @ $Game::shotName @ ".png: the null device draws no picture");
+      quitWithStatus(1);
+      return;
+   }
    // The shot is written while a later frame draws.
    if ($Game::shotName !$= "" && $Game::shotWait == 0)
       screenShot($Game::shotName, "PNG");
@@ -177,6 +185,11 @@ function reportFrames()
 {
    %seconds = (getRealTime() - $Game::startMs) / 1000;
    %rate = %seconds > 0 ? $Game::frameCount / %seconds : 0;
+   %lighting = getActiveLightManager();
+   if (%lighting $= "")
+      %lighting = "no light manager";
+   // What a quiet run measured, and all that follows, is shown.
+   setStandardOutputQuiet(false);
    echo("Vorlith - " @ $Game::frameCount @ " frames on " @ $pref::Video::displayDevice @ " with "
-        @ getActiveLightManager() @ ": " @ mFloatLength(%rate, 1) @ " frames a second");
+        @ %lighting @ ": " @ mFloatLength(%rate, 1) @ " frames a second");
 }
