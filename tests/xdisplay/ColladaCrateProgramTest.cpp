@@ -183,10 +183,10 @@ TEST(ColladaCrateProgram, ACrateDocumentShowsAsALevelObjectAndComesFromItsCacheN
         shots[round] = readShot(png);
         ASSERT_TRUE(shots[round].has_value());
     }
-    // The picture's colour, halved by the library's HDR encoding, fills the
-    // centre; the corners show the level's empty background around it.
+    // The picture's colour fills the centre; the corners show the level's
+    // empty background around it.
     const Shot& first = *shots[0];
-    const int expected[3] = {100, 50, 25};
+    const int expected[3] = {200, 100, 50};
     for (int channel = 0; channel < 3; ++channel)
         EXPECT_LE(std::abs(int(first.centre[channel]) - expected[channel]), 10)
             << "channel " << channel << ": " << int(first.centre[channel]);
