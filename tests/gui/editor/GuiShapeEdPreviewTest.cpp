@@ -475,6 +475,48 @@ TEST_F(GuiShapeEdPreviewTest, WheelZoomFollowsTheModifiers)
     }
 }
 
+// Before the first frame there is no saved scale: the fit takes it from the
+// projection the frame will draw with, and a frame after changes nothing.
+TEST_F(GuiShapeEdPreviewTest, FitToShapeBeforeTheFirstFrameMatchesTheFitAfterIt)
+{
+    auto* pass = new RenderPassManager;
+    pass->assignName("DiffuseRenderPassManager");
+    ASSERT_TRUE(pass->addToSim());
+    world.owned.emplace_back(pass);
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    // The size of the recording device's target, which clips the viewport.
+    preview->setExtent(Point2I(640, 480));
+    Con::evaluateText("SepView.fitToShape();");
+    const float before = std::stof(field("orbitDist"));
+    EXPECT_GT(before, 0.0f);
+
+    world.device.setViewport(RectI(0, 0, 640, 480));
+    preview->onRender(Point2I(0, 0), RectI(0, 0, 640, 480));
+    ASSERT_GT(preview->getWorldToScreenScale().y, 0.0f);
+    Con::evaluateText("SepView.fitToShape();");
+    EXPECT_NEAR(std::stof(field("orbitDist")), before, before * 1e-3f);
+}
+
+// However far the wheel turns, the camera stays in front of the orbit point.
+TEST_F(GuiShapeEdPreviewTest, TheWheelNeverTakesTheCameraPastTheOrbitPoint)
+{
+    std::unique_ptr<TSShape> shape = test::makeSampleShape();
+    show(*shape, "sample.dts");
+    Con::evaluateText("SepView.orbitDist = 1;");
+    GuiInputEvent wheel = mouseAt(10, 10, Editor3DMouseEvent::ShiftBits | Editor3DMouseEvent::CtrlBits);
+    wheel.fval = 120.0f;
+    for (int step = 0; step < 50; ++step)
+        preview->onMouseWheelUp(wheel);
+    const float closest = std::stof(field("orbitDist"));
+    EXPECT_GT(closest, 0.0f);
+    MatrixF camera(true);
+    ASSERT_TRUE(preview->getCameraTransform(&camera));
+    // Back out again by the same steps.
+    preview->onMouseWheelDown(wheel);
+    EXPECT_GT(std::stof(field("orbitDist")), closest);
+}
+
 TEST_F(GuiShapeEdPreviewTest, ClicksPickTheNearestNodeMarker)
 {
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
