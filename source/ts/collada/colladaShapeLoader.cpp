@@ -171,7 +171,23 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
         daeErrorHandler::get()->handleError(String::format("Could not read %s into memory", uri.c_str()).c_str());
         return nullptr;
     }
-    std::string text(stream.getStreamSize(), '\0');
+    // The stream counts in 32 bits; the volume's own size does not wrap.
+    std::uint64_t size = stream.getStreamSize();
+    Quenor::FS::FileNodeInfo attributes;
+    if (Quenor::FS::getMountSystem().getFileAttributes(path, &attributes))
+        size = std::max(size, attributes.size);
+    if (size > ColladaUtils::maxDocumentSize())
+    {
+        stream.close();
+        daeErrorHandler::get()->handleError(
+            String::format("Could not read %s into memory: its %llu bytes are more than "
+                           "$pref::Collada::MaxDocumentSize (%llu)",
+                           uri.c_str(), (unsigned long long)size,
+                           (unsigned long long)ColladaUtils::maxDocumentSize())
+                .c_str());
+        return nullptr;
+    }
+    std::string text(size, '\0');
     const bool read = text.empty() || stream.read(std::uint32_t(text.size()), text.data());
     stream.close();
     if (!read)
@@ -179,8 +195,11 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
         daeErrorHandler::get()->handleError(String::format("Could not read %s into memory", uri.c_str()).c_str());
         return nullptr;
     }
+    // A refused text has been reported with its reason.
     domCOLLADA* root = ColladaUtils::openFromMemory(colladaDatabase(), uri.c_str(), text.c_str());
-    if (!root || root->getLibrary_visual_scenes_array().getCount() == 0)
+    if (!root)
+        return nullptr;
+    if (root->getLibrary_visual_scenes_array().getCount() == 0)
     {
         daeErrorHandler::get()->handleError(String::format("Could not parse %s", uri.c_str()).c_str());
         return nullptr;
