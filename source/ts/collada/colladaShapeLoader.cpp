@@ -160,6 +160,40 @@ std::vector<std::string> externalDocumentReferences(daeElement* root)
     return found;
 }
 
+/// Why the file at path may not be read into memory whole: more bytes than
+/// the document bound, or an archive member whose record says it inflates
+/// more than the ratio bound allows. Empty when it may; size is then the
+/// bytes it holds (by the volume's count, which does not wrap at 4 GiB).
+String wholeReadRefusal(const Quenor::Path& path, std::uint64_t& size)
+{
+    Quenor::FS::MountSystem& mounts = Quenor::FS::getMountSystem();
+    Quenor::FS::FileNodeInfo attributes;
+    if (mounts.getFileAttributes(path, &attributes))
+        size = std::max(size, attributes.size);
+    Quenor::FS::FileSystemRef volume = mounts.getFileSystemFor(path);
+    if (auto* zip = dynamic_cast<Quenor::ZipFileSystem*>(volume.getPointer()))
+        if (const Zip::CentralDir* record = zip->memberRecord(mounts.makeAbsolute(path)))
+        {
+            // The member is inflated only up to the size its record gives.
+            size = std::max<std::uint64_t>(size, record->mUncompressedSize);
+            const std::uint64_t stored = std::max<std::uint64_t>(record->mCompressedSize, 1);
+            const std::uint64_t ratio = ColladaUtils::maxArchiveRatio();
+            // A small member costs little whatever its ratio: a short run of
+            // one byte deflates to a few dozen.
+            constexpr std::uint64_t kRatioFloor = 1u << 20;
+            if (record->mUncompressedSize > kRatioFloor && record->mUncompressedSize / stored >= ratio)
+                return String::format("it inflates from %llu to %llu bytes in the archive %s, more than "
+                                      "$pref::Collada::MaxArchiveRatio (%llu) times",
+                                      (unsigned long long)record->mCompressedSize,
+                                      (unsigned long long)record->mUncompressedSize,
+                                      zip->getZipFileName().c_str(), (unsigned long long)ratio);
+        }
+    if (size > ColladaUtils::maxDocumentSize())
+        return String::format("its %llu bytes are more than $pref::Collada::MaxDocumentSize (%llu)",
+                              (unsigned long long)size, (unsigned long long)ColladaUtils::maxDocumentSize());
+    return String();
+}
+
 domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
 {
     const String uri = path.getFullPath();
@@ -171,20 +205,13 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
         daeErrorHandler::get()->handleError(String::format("Could not read %s into memory", uri.c_str()).c_str());
         return nullptr;
     }
-    // The stream counts in 32 bits; the volume's own size does not wrap.
     std::uint64_t size = stream.getStreamSize();
-    Quenor::FS::FileNodeInfo attributes;
-    if (Quenor::FS::getMountSystem().getFileAttributes(path, &attributes))
-        size = std::max(size, attributes.size);
-    if (size > ColladaUtils::maxDocumentSize())
+    const String refusal = wholeReadRefusal(path, size);
+    if (!refusal.isEmpty())
     {
         stream.close();
         daeErrorHandler::get()->handleError(
-            String::format("Could not read %s into memory: its %llu bytes are more than "
-                           "$pref::Collada::MaxDocumentSize (%llu)",
-                           uri.c_str(), (unsigned long long)size,
-                           (unsigned long long)ColladaUtils::maxDocumentSize())
-                .c_str());
+            String::format("Could not read %s into memory: %s", uri.c_str(), refusal.c_str()).c_str());
         return nullptr;
     }
     std::string text(size, '\0');
@@ -356,7 +383,13 @@ void extractArchiveTexture(const Quenor::Path& path, String& texturePath)
     FileStream in;
     if (!in.open(source.getFullPath(), Quenor::FS::AccessMode::Read))
         return;
-    std::string bytes(in.getStreamSize(), '\0');
+    std::uint64_t size = in.getStreamSize();
+    if (const String refusal = wholeReadRefusal(source, size); !refusal.isEmpty())
+    {
+        Con::warnLine("Not copying texture %s: %s", source.getFullPath().c_str(), refusal.c_str());
+        return;
+    }
+    std::string bytes(size, '\0');
     const bool read = bytes.empty() || in.read(std::uint32_t(bytes.size()), bytes.data());
     in.close();
     FileStream out;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "console/runtime/consoleVariables.h"
 #include "console/simTestSupport.h"
 #include "materials/materialManager.h"
 #include "module/moduleTestSupport.h"
@@ -82,7 +83,12 @@ class ColladaHostileDocumentTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ColladaUtils::importOptions().reset(); }
-    void TearDown() override { fs::remove_all(mRoot); }
+    void TearDown() override
+    {
+        Con::setVariableText("$pref::Collada::MaxDocumentSize", "");
+        Con::setVariableText("$pref::Collada::MaxArchiveRatio", "");
+        fs::remove_all(mRoot);
+    }
 
     std::string full(const std::string& name) const { return "c:" + (mRoot / name).string(); }
 
@@ -99,26 +105,35 @@ TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAnd
     struct Case
     {
         const char* name;
-        /// The refusal after "Could not parse <file>: ", or the whole line
-        /// when the document itself loads and only a part of it is refused.
-        const char* refusal;
+        /// The line the refusal gives, with {file} for the file's full name.
+        std::string line;
         bool shape;
         ConsoleLogEntry::Level level = ConsoleLogEntry::Error;
     };
+    const std::string parse = "Error: Could not parse {file}: ";
     const Case cases[] = {
         // Entities of entities: 10^9 copies of a word.
-        {"laughs.dae", "a document type declaration is not accepted (line 2)", false},
+        {"laughs.dae", parse + "a document type declaration is not accepted (line 2)", false},
         // An entity naming a local file.
-        {"entity.dae", "a document type declaration is not accepted (line 2)", false},
+        {"entity.dae", parse + "a document type declaration is not accepted (line 2)", false},
         // A megabyte of '<' followed by spaces.
-        {"openings.dae", "a '<' begins no tag (line 2)", false},
+        {"openings.dae", parse + "a '<' begins no tag (line 2)", false},
         // 821 bytes claiming 10^9 vertices and triangles.
-        {"billion.dae", "a count claims more items than the whole document could hold (line 2)", false},
+        {"billion.dae", parse + "a count claims more items than the whole document could hold (line 2)",
+         false},
         // A node instancing itself through the document's own file.
         {"self.dae",
          "Skipping instance_node with url=self.dae#part: it instances its own ancestor or nests too deep",
          true, ConsoleLogEntry::Warning},
         {"outside.dae", "Error: Failed to load external reference: ../outside.dae", true},
+        // A 4 KiB member inflating to 4 MiB.
+        {"inflated.kmz",
+         "Error: Could not read sketchup_inflated:/models/inflated.dae into memory: it inflates from 4271 to "
+         "4194543 bytes in the archive {file}, more than $pref::Collada::MaxArchiveRatio (200) times",
+         false},
+        // A member whose record claims 20 MB stored in an archive of 288
+        // bytes, inflating to 3 GB.
+        {"lying.kmz", "ZipFileSystem: failed to open zip archive {file}", false},
     };
     for (const Case& c : cases)
     {
@@ -131,8 +146,9 @@ TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAnd
         const Cost cost = costOf([&] { shape = importColladaShape(Quenor::Path(full(name).c_str())); });
         EXPECT_EQ(shape != nullptr, c.shape) << c.name;
         delete shape;
-        const std::string line =
-            c.shape ? std::string(c.refusal) : "Error: Could not parse " + full(name) + ": " + c.refusal;
+        std::string line = c.line;
+        if (const std::size_t at = line.find("{file}"); at != std::string::npos)
+            line.replace(at, 6, full(name));
         EXPECT_TRUE(log.contains(c.level, line)) << c.name << ": " << line;
         if (!c.shape)
             EXPECT_FALSE(fs::exists(mRoot / "models" / (fs::path(c.name).stem().string() + ".cached.dts")))
@@ -140,5 +156,55 @@ TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAnd
         ASSERT_TRUE(cost.measured);
         EXPECT_LT(cost.seconds, 1.0) << c.name;
         EXPECT_LT(cost.peakKiBAboveBase, 64 * 1024) << c.name;
+    }
+}
+
+TEST_F(ColladaHostileDocumentTest, DocumentsAndMembersPastTheSettingsAreRefused)
+{
+    // A valid document of 2,000 bytes, alone and in an archive.
+    std::string document = test::fileBytes(hostileSeed("outside.dae"));
+    const std::size_t end = document.rfind("</COLLADA>");
+    ASSERT_NE(end, std::string::npos);
+    document.insert(end, std::string(2000 - document.size(), ' '));
+    ASSERT_EQ(document.size(), 2000u);
+    test::writeFile(mRoot / "big.dae", document);
+    const std::string zip = "import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[2], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                            "    z.writestr('big.dae', open(sys.argv[1]).read())\n";
+    test::writeFile(mRoot / "zip.py", zip);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (mRoot / "zip.py").string() + "' '" +
+                           (mRoot / "big.dae").string() + "' '" + (mRoot / "big.kmz").string() + "'")
+                              .c_str()),
+              0);
+
+    struct Case
+    {
+        const char* size;
+        const char* ratio;
+        const char* name;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"1999", "", "big.dae",
+         "Error: Could not read " + full("big.dae") +
+             " into memory: its 2000 bytes are more than $pref::Collada::MaxDocumentSize (1999)"},
+        {"1999", "", "big.kmz",
+         "Error: Could not read sketchup_big:/big.dae into memory: its 2000 bytes are more than "
+         "$pref::Collada::MaxDocumentSize (1999)"},
+        // Bounds that are not positive whole numbers are the defaults.
+        {"-5", "0", "big.dae", ""},
+        {"lots", "", "big.kmz", ""},
+    };
+    for (const Case& c : cases)
+    {
+        Con::setVariableText("$pref::Collada::MaxDocumentSize", c.size);
+        Con::setVariableText("$pref::Collada::MaxArchiveRatio", c.ratio);
+        fs::remove(mRoot / "big.cached.dts");
+        test::LogCapture log;
+        TSShape* shape = importColladaShape(Quenor::Path(full(c.name).c_str()));
+        EXPECT_EQ(shape != nullptr, c.line.empty()) << c.name << " " << c.size;
+        delete shape;
+        if (!c.line.empty())
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.line)) << c.line;
     }
 }
