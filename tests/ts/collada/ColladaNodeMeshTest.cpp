@@ -147,6 +147,30 @@ TEST_F(ColladaNodeMeshTest, UserPropertiesKeepTheirFirstValueAndTheirCase)
     EXPECT_EQ(node.userProperties().size(), 2u);
 }
 
+TEST_F(ColladaNodeMeshTest, ABlankVisibilityIsTheDefaultAndANumberItsOwn)
+{
+    struct Case
+    {
+        const char* value;
+        double visibility;
+    };
+    const Case cases[] = {{"", 1.0}, {" \n\t", 1.0}, {"0", 0.0}, {"0.25", 0.25}};
+    for (const Case& c : cases)
+    {
+        test::ColladaTestDocument document;
+        ASSERT_NE(document.open(scene(std::string("<node id=\"v\"><extra><technique profile=\"FCOLLADA\">"
+                                                  "<visibility>") +
+                                      c.value + "</visibility></technique></extra></node>")),
+                  nullptr);
+        const domNode* node = document.root()
+                                  ->getLibrary_visual_scenes_array()[0]
+                                  ->getVisual_scene_array()[0]
+                                  ->getNode_array()[0];
+        ColladaAppNode appNode(node, nullptr);
+        EXPECT_DOUBLE_EQ(appNode.extension().visibility.valueAt(0.0f), c.visibility) << '"' << c.value << '"';
+    }
+}
+
 TEST_F(ColladaNodeMeshTest, InstanceNodeCyclesAreSkipped)
 {
     ASSERT_NE(mDocument.open("<library_nodes><node id=\"loop\"><instance_node url=\"#loop\"/></node>"

@@ -461,6 +461,45 @@ TEST_F(ColladaShapeImportTest, AdjustFloorShiftsTheRootsAndTheirTranslationKeys)
     EXPECT_NEAR(shape->nodeTranslations[first + std::size_t(sequence.numKeyframes) - 1].z, 3.0f, 1e-4f);
 }
 
+TEST_F(ColladaShapeImportTest, AVisibilityChannelOfAnyCaseKeepsTheModelVisibleUntilItHidesIt)
+{
+    // Visible for the first second, hidden for the next; the node has no
+    // visibility value of its own.
+    for (const char* member : {"visibility", "VISIBILITY"})
+    {
+        const std::string animation =
+            "<library_animations><animation id=\"fade\"><source id=\"fade-in\"><float_array id=\"fade-ina\" "
+            "count=\"3\">0 1 2</float_array><technique_common><accessor source=\"#fade-ina\" "
+            "count=\"3\"><param "
+            "name=\"TIME\" type=\"float\"/></accessor></technique_common></source><source id=\"fade-out\">"
+            "<float_array id=\"fade-outa\" count=\"3\">1 0 0</float_array><technique_common><accessor "
+            "source=\"#fade-outa\" count=\"3\"><param type=\"float\"/></accessor></technique_common></source>"
+            "<sampler id=\"fade-s\"><input semantic=\"INPUT\" source=\"#fade-in\"/><input "
+            "semantic=\"OUTPUT\" "
+            "source=\"#fade-out\"/><input semantic=\"INTERPOLATION\" source=\"#fade-interp\"/></sampler>"
+            "<source id=\"fade-interp\"><Name_array id=\"fade-interpa\" count=\"3\">STEP STEP "
+            "STEP</Name_array>"
+            "<technique_common><accessor source=\"#fade-interpa\" count=\"3\"><param "
+            "type=\"name\"/></accessor>"
+            "</technique_common></source><channel source=\"#fade-s\" target=\"box/" +
+            std::string(member) + "\"/></animation></library_animations>";
+        const std::string name = std::string("fade_") + member + ".dae";
+        test::writeFile(mRoot / name, cubeDocument(cubeNode("box"), animation));
+        TSShape* shape = import(name);
+        ASSERT_NE(shape, nullptr) << member;
+        ASSERT_EQ(shape->objects.size(), 1u);
+        EXPECT_EQ(shape->objectStates[0].vis, 1.0f) << member;
+        ASSERT_EQ(shape->sequences.size(), 1u);
+        const TSShape::Sequence& sequence = shape->sequences[0];
+        ASSERT_TRUE(sequence.visibilityObjects.test(0)) << member;
+        ASSERT_GE(sequence.numKeyframes, 2);
+        const std::size_t first = std::size_t(sequence.baseObjectState);
+        EXPECT_EQ(shape->objectStates[first].vis, 1.0f) << member;
+        EXPECT_EQ(shape->objectStates[first + std::size_t(sequence.numKeyframes) - 1].vis, 0.0f) << member;
+        delete shape;
+    }
+}
+
 TEST_F(ColladaShapeImportTest, BaseOverStartNamesDetailsByTrailingNumbers)
 {
     struct Case
