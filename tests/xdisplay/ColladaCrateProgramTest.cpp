@@ -176,8 +176,7 @@ TEST(ColladaCrateProgram, ACrateDocumentShowsAsALevelObjectAndComesFromItsCacheN
     fs::copy(library, folder / "shaders", fs::copy_options::recursive);
     fs::create_directories(folder / "art");
     test::writeFile(folder / "crate.py", kCrateScript);
-    ASSERT_EQ(test::runCommand("/usr/bin/python3 '" + (folder / "crate.py").string() + "' '" +
-                               folder.string() + "'")
+    ASSERT_EQ(test::runCommand("/usr/bin/python3 '" + (folder / "crate.py").string() + "' '" + folder.string() + "'")
                   .status,
               0);
     test::writeFile(folder / "level.cs", test::kShotWaits + kLevelScript);
@@ -187,8 +186,7 @@ TEST(ColladaCrateProgram, ACrateDocumentShowsAsALevelObjectAndComesFromItsCacheN
     for (int round = 0; round < 2; ++round)
     {
         fs::remove(png);
-        const test::ProgramRun run =
-            test::runOnVirtualDisplay(folder, "level.cs", "HOME='" + folder.string() + "' ");
+        const test::ProgramRun run = test::runOnVirtualDisplay(folder, "level.cs", "HOME='" + folder.string() + "' ");
         if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
             GTEST_SKIP() << reason;
         EXPECT_EQ(run.status, 0) << run.output;

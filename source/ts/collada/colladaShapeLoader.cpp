@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -103,6 +104,43 @@ bool nameStartsWithNoCase(const char* text, const char* prefix)
     return strncasecmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
+/// The name collada-dom knows a document by: its engine path made absolute
+/// and written as a file URI whose first folder is the mount's root
+/// ("game:/a b/c.dae" is "file:///game/a%20b/c.dae"). A mount's name need be
+/// no URI scheme ("sketchup_crate" is none: the library took two documents
+/// of such a root for one and freed the first), and the library resolves a
+/// document's references against this name as the import resolves them
+/// against the engine path. No file is ever opened by this name.
+std::string documentUri(const Quenor::Path& path)
+{
+    const Quenor::Path absolute = Quenor::FS::getMountSystem().makeAbsolute(path);
+    std::string text = "/";
+    for (const char* c = absolute.getRoot().c_str(); *c; ++c)
+        text += char(std::tolower(static_cast<unsigned char>(*c)));
+    const String& folder = absolute.getPath();
+    if (!folder.isEmpty() && !folder.startsWith("/"))
+        text += '/';
+    text += folder.c_str();
+    if (text.back() != '/')
+        text += '/';
+    text += absolute.getFullFileName().c_str();
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : text)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~')
+            uri += c;
+        else
+        {
+            uri += '%';
+            uri += kHex[u >> 4];
+            uri += kHex[u & 15];
+        }
+    }
+    return uri;
+}
+
 /// How many documents deep a chain of external references is followed.
 constexpr int kMaxReferenceDepth = 8;
 
@@ -116,9 +154,11 @@ bool referenceInFolder(const Quenor::Path& document, const String& text, Quenor:
     const Quenor::Path relative(text);
     const String folder = Quenor::Path::collapseRelativeSegments(
         Quenor::Path::join(document.getPath(), '/', relative.getPath()));
+    // A document at the top of its mount, or named without a folder, holds
+    // every folder below it.
     const String& own = document.getPath();
     const String ownFolder = own.endsWith("/") ? own : own + "/";
-    const bool inside = folder == own || folder.startsWith(ownFolder.c_str());
+    const bool inside = own.isEmpty() || folder == own || folder.startsWith(ownFolder.c_str());
     if (!inside || folder.find("..") != String::NPos)
         return false;
     out = document;
@@ -197,7 +237,8 @@ String wholeReadRefusal(const Quenor::Path& path, std::uint64_t& size)
 domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
 {
     const String uri = path.getFullPath();
-    if (domCOLLADA* loaded = static_cast<domCOLLADA*>(colladaDatabase().getRoot(uri.c_str())))
+    const std::string known = documentUri(path);
+    if (domCOLLADA* loaded = static_cast<domCOLLADA*>(colladaDatabase().getRoot(known)))
         return loaded;
     FileStream stream;
     if (!stream.open(uri, Quenor::FS::AccessMode::Read))
@@ -223,7 +264,8 @@ domCOLLADA* readColladaDocumentFile(const Quenor::Path& path, int depth = 0)
         return nullptr;
     }
     // A refused text has been reported with its reason.
-    domCOLLADA* root = ColladaUtils::openFromMemory(colladaDatabase(), uri.c_str(), text.c_str());
+    domCOLLADA* root =
+        ColladaUtils::openFromMemory(colladaDatabase(), known.c_str(), text.c_str(), uri.c_str());
     if (!root)
         return nullptr;
     if (root->getLibrary_visual_scenes_array().getCount() == 0)
@@ -328,7 +370,7 @@ domCOLLADA* openColladaDocument(const Quenor::Path& documentPath)
     const bool found = lastWriteTime(documentPath, time);
     DAE& dae = colladaDatabase();
     if (found && documentPath.getFullPath() == lastDocumentPath.getFullPath() && time <= lastDocumentTime)
-        if (domCOLLADA* root = static_cast<domCOLLADA*>(dae.getRoot(documentPath.getFullPath().c_str())))
+        if (domCOLLADA* root = static_cast<domCOLLADA*>(dae.getRoot(documentUri(documentPath))))
             return root;
 
     dae.clear();

@@ -186,9 +186,9 @@ std::uint64_t ColladaUtils::maxArchiveRatio()
     return colladaSettingOr("$pref::Collada::MaxArchiveRatio", kDefaultMaxArchiveRatio);
 }
 
-domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* text)
+domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* text, const char* shownName)
 {
-    const char* name = uri ? uri : "";
+    const char* name = shownName ? shownName : uri ? uri : "";
     if (!text)
         return nullptr;
     auto refuse = [name](const std::string& why)
@@ -215,7 +215,7 @@ domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* 
             return refuse(std::string(xml.ErrorDesc()) + " (line " + std::to_string(xml.ErrorRow()) + ")");
     }
     const std::string parsed = withForwardSlashImageUris(text);
-    domCOLLADA* root = static_cast<domCOLLADA*>(dae.openFromMemory(name, parsed.c_str()));
+    domCOLLADA* root = static_cast<domCOLLADA*>(dae.openFromMemory(uri ? uri : "", parsed.c_str()));
     if (!root)
         daeErrorHandler::get()->handleError((std::string("Could not parse ") + name).c_str());
     return root;

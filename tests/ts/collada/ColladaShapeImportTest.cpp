@@ -20,6 +20,7 @@
 #include "materials/materialManager.h"
 #include "module/moduleTestSupport.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 #include "support/tempFolder.h"
 #include "ts/collada/colladaShapeLoader.h"
 #include "ts/tsMesh.h"
@@ -584,6 +585,44 @@ TEST_F(ColladaShapeImportTest, ExternalReferencesAreReadFromTheDocumentsFolderOn
                   !c.wheel)
             << c.url;
     }
+}
+
+TEST_F(ColladaShapeImportTest, ADocumentAtTheTopOfAMountBringsInItsParts)
+{
+    const test::MountedFolder top{"collada_top"};
+    top.write("parts/wheel.dae", partsDocument());
+    top.write("car.dae", referencingDocument("parts/wheel.dae#wheel"));
+    for (const std::string& path : {top.path("car.dae"), std::string("car.dae")})
+    {
+        test::LogCapture log;
+        TSShape* shape = importColladaShape(Quenor::Path(path.c_str()));
+        ASSERT_NE(shape, nullptr) << path;
+        EXPECT_GE(shape->findNode("wheel"), 0) << path;
+        delete shape;
+        EXPECT_FALSE(
+            log.contains(ConsoleLogEntry::Error, "Error: Failed to load external reference: parts/wheel.dae"))
+            << path;
+        std::filesystem::remove(top.native("car.cached.dts"));
+    }
+
+    // The same two files in an archive, whose mount's name is no URI scheme.
+    const std::string zip = "import sys, zipfile\n"
+                            "with zipfile.ZipFile(sys.argv[3], 'w') as z:\n"
+                            "    z.write(sys.argv[1], 'car.dae')\n"
+                            "    z.write(sys.argv[2], 'parts/wheel.dae')\n";
+    top.write("zip.py", zip);
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + top.native("zip.py").string() + "' '" +
+                           top.native("car.dae").string() + "' '" + top.native("parts/wheel.dae").string() +
+                           "' '" + top.native("car.kmz").string() + "'")
+                              .c_str()),
+              0);
+    test::LogCapture log;
+    TSShape* shape = importColladaShape(Quenor::Path(top.path("car.kmz").c_str()));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_GE(shape->findNode("wheel"), 0);
+    delete shape;
+    EXPECT_FALSE(
+        log.contains(ConsoleLogEntry::Error, "Error: Failed to load external reference: parts/wheel.dae"));
 }
 
 TEST_F(ColladaShapeImportTest, ReferenceChainsAndCyclesEnd)
