@@ -25,6 +25,7 @@
 #include <dom/domVisual_scene.h>
 
 #include "console/console.h"
+#include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/persistenceManager.h"
 #include "console/sim/sim.h"
@@ -484,10 +485,103 @@ void saveImportedMaterials(const Quenor::Path& path, bool copyTextures)
     persistence.saveDirty();
 }
 
+namespace
+{
+/// The options an import is asked for, one line per field: the record a
+/// cache keeps of what made it.
+std::string importOptionsText(const ColladaUtils::ImportOptions& options)
+{
+    return String::format(
+               "upAxis = %d\nunit = %.9g\nlodType = %d\nsingleDetailSize = %d\nmatNamePrefix = %s\n"
+               "alwaysImport = %s\nneverImport = %s\nalwaysImportMesh = %s\nneverImportMesh = %s\n"
+               "ignoreNodeScale = %d\nadjustCenter = %d\nadjustFloor = %d\nforceUpdateMaterials = %d\n",
+               int(options.upAxis), double(options.unit), int(options.lodType), int(options.singleDetailSize),
+               options.matNamePrefix.c_str(), options.alwaysImport.c_str(), options.neverImport.c_str(),
+               options.alwaysImportMesh.c_str(), options.neverImportMesh.c_str(),
+               int(options.ignoreNodeScale), int(options.adjustCenter), int(options.adjustFloor),
+               int(options.forceUpdateMaterials))
+        .c_str();
+}
+
+/// Beside the cache, the record of the options that made it; there is
+/// none for the defaults.
+Quenor::Path cachedOptionsPath(const Quenor::Path& path)
+{
+    Quenor::Path record(path);
+    record.setExtension(String("cached.options"));
+    return record;
+}
+
+/// Whether the cache was made with the options asked for now.
+bool cachedOptionsMatch(const Quenor::Path& path, const std::string& requested)
+{
+    const std::string defaults = importOptionsText(ColladaUtils::ImportOptions());
+    FileStream stream;
+    if (!stream.open(cachedOptionsPath(path).getFullPath(), Quenor::FS::AccessMode::Read))
+        return requested == defaults;
+    // A record is a few hundred bytes; a larger file is no record of ours.
+    const std::uint32_t size = stream.getStreamSize();
+    std::string recorded(size, '\0');
+    const bool read = size <= 65536 && (size == 0 || stream.read(size, recorded.data()));
+    stream.close();
+    return read && recorded == requested;
+}
+
+void writeCachedOptions(const Quenor::Path& path, const std::string& requested)
+{
+    const Quenor::Path record = cachedOptionsPath(path);
+    if (requested == importOptionsText(ColladaUtils::ImportOptions()))
+    {
+        if (Quenor::FS::getMountSystem().isFile(record))
+            Quenor::FS::getMountSystem().removePath(record);
+        return;
+    }
+    FileStream stream;
+    if (stream.open(record.getFullPath(), Quenor::FS::AccessMode::Write))
+    {
+        (void)stream.write(std::uint32_t(requested.size()), requested.data());
+        stream.close();
+    }
+}
+
+/// The "materials.cs" an import wrote beside the document, run when its
+/// shape comes from the cache, so that the cached shape's materials exist
+/// as they did when it was imported. Each version of a script runs once.
+void runImportedMaterials(const Quenor::Path& path)
+{
+    Quenor::Path script(path);
+    script.setFileName(String("materials"));
+    script.setExtension(String("cs"));
+    std::uint64_t time = 0;
+    if (!Quenor::FS::getMountSystem().isFile(script) || !lastWriteTime(script, time))
+        return;
+    static std::vector<std::pair<std::string, std::uint64_t>> run;
+    const std::string key = documentUri(script);
+    for (const auto& [ran, ranTime] : run)
+        if (ran == key && ranTime == time)
+            return;
+    run.emplace_back(key, time);
+    const String file = script.getFullPath();
+    // The path goes to exec as an argument, never pasted into script text.
+    const char* argv[] = {"exec", file.c_str()};
+    (void)Con::executeFunctionTexts(2, argv);
+}
+} // namespace
+
 TSShape* importColladaShape(const Quenor::Path& path)
 {
+    // The options come first: a cache made with others is no longer the
+    // shape asked for.
+    ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
+    options.reset();
+    if (TSShapeConstructor* constructor = TSShapeConstructor::findShapeConstructor(path.getFullPath()))
+        options = constructor->getImportOptions();
+    const std::string requested = importOptionsText(options);
+
     const Quenor::Path cachePath = cachedShapePath(path);
-    if (isCachedShapeCurrent(path))
+    std::uint64_t documentTime = 0;
+    const bool documentGone = !lastWriteTime(path, documentTime);
+    if (isCachedShapeCurrent(path) && (documentGone || cachedOptionsMatch(path, requested)))
     {
         FileStream stream;
         if (stream.open(cachePath.getFullPath(), Quenor::FS::AccessMode::Read))
@@ -496,7 +590,10 @@ TSShape* importColladaShape(const Quenor::Path& path)
             const bool read = shape->read(stream);
             stream.close();
             if (read)
+            {
+                runImportedMaterials(path);
                 return shape.release();
+            }
         }
         Con::warnLine("Failed to load cached COLLADA shape from %s", cachePath.getFullPath().c_str());
     }
@@ -505,11 +602,6 @@ TSShape* importColladaShape(const Quenor::Path& path)
     if (!Quenor::FS::getMountSystem().getFileAttributes(path, &attributes) ||
         !(attributes.flags & Quenor::FS::NodeAttributes::File))
         return nullptr;
-
-    ColladaUtils::ImportOptions& options = ColladaUtils::importOptions();
-    options.reset();
-    if (TSShapeConstructor* constructor = TSShapeConstructor::findShapeConstructor(path.getFullPath()))
-        options = constructor->getImportOptions();
 
     String mountName;
     Quenor::Path documentPath;
@@ -528,6 +620,7 @@ TSShape* importColladaShape(const Quenor::Path& path)
                 Con::printLine("Writing cached COLLADA shape to %s", cachePath.getFullPath().c_str());
                 shape->write(stream);
                 stream.close();
+                writeCachedOptions(path, requested);
             }
             saveImportedMaterials(path, archive);
         }

@@ -15,8 +15,10 @@
 
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "console/simTestSupport.h"
 #include "core/resourceManager.h"
+#include "materials/material.h"
 #include "materials/materialManager.h"
 #include "module/moduleTestSupport.h"
 #include "support/logCapture.h"
@@ -267,6 +269,68 @@ TEST_F(ColladaShapeImportTest, ConstructorOptionsOverrideTheDocument)
     EXPECT_EQ(shape->getName(shape->nodes[0].nameIndex), String("left"));
     EXPECT_FLOAT_EQ(ColladaUtils::importOptions().unit, 2.0f);
     EXPECT_EQ(ColladaUtils::importOptions().upAxis, UPAXISTYPE_X_UP);
+}
+
+TEST_F(ColladaShapeImportTest, ChangedConstructorOptionsMakeTheCacheStale)
+{
+    writeScene("scene.dae");
+    auto constructorWith = [this](const std::string& fields)
+    {
+        test::writeFile(mRoot / "scene.cs", "singleton TSShapeConstructor(SceneDaeOptions)\n{\n"
+                                            "   baseShape = \"./scene.dae\";\n" +
+                                                fields + "};\n");
+        const std::string script = full("scene.cs");
+        const char* argv[] = {"exec", script.c_str()};
+        Con::executeFunctionTexts(2, argv);
+    };
+    struct Case
+    {
+        const char* unit;
+        const char* neverImport;
+        bool imports;
+        float width;
+        bool left;
+    };
+    // The scene's boxes reach from x = -2.5 to 3 at one metre per unit;
+    // without the node "left" its box stays, on the root.
+    const Case cases[] = {
+        {"1", "", true, 5.5f, true},      {"1", "", false, 5.5f, true},      {"2", "", true, 11.0f, true},
+        {"2", "left", true, 0.0f, false}, {"2", "left", false, 0.0f, false}, {"-1", "", true, 5.5f, true},
+        {"-1", "", false, 5.5f, true},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string label = std::string(c.unit) + " " + c.neverImport;
+        constructorWith(std::string("   unit = \"") + c.unit + "\";\n   neverImport = \"" + c.neverImport +
+                        "\";\n");
+        test::LogCapture log;
+        TSShape* shape = import("scene.dae");
+        ASSERT_NE(shape, nullptr) << label;
+        EXPECT_EQ(imported(log, "scene.cached.dts"), c.imports) << label;
+        if (c.left)
+            EXPECT_NEAR(shape->bounds.maxExtents.x - shape->bounds.minExtents.x, c.width, 1e-4f) << label;
+        EXPECT_EQ(shape->findNode("left") >= 0, c.left) << label;
+        delete shape;
+    }
+    // The defaults keep no record.
+    EXPECT_FALSE(fs::exists(mRoot / "scene.cached.options"));
+}
+
+TEST_F(ColladaShapeImportTest, AShapeFromTheCacheRunsItsMaterialsScript)
+{
+    writeScene("scene.dae");
+    delete import("scene.dae");
+    ASSERT_NE(Sim::lookupObject("scene_Red"), nullptr);
+    // As on a new start: the materials the import made are gone.
+    Con::evaluateText("scene_Red.delete(); scene_Blue.delete();");
+    ASSERT_EQ(Sim::lookupObject("scene_Red"), nullptr);
+    test::LogCapture log;
+    TSShape* shape = import("scene.dae");
+    ASSERT_NE(shape, nullptr);
+    delete shape;
+    EXPECT_FALSE(parsed(log));
+    EXPECT_NE(dynamic_cast<Material*>(Sim::lookupObject("scene_Red")), nullptr);
+    EXPECT_NE(dynamic_cast<Material*>(Sim::lookupObject("scene_Blue")), nullptr);
 }
 
 TEST_F(ColladaShapeImportTest, BadDocumentsGiveNoShape)
