@@ -196,6 +196,9 @@ TEST(VorlithColladaCache, AModelDrawsTheSameFromItsCacheAndTakesItsCompanionsUni
         test::hasLine(first.run.output, "Writing cached COLLADA shape to art/shapes/mods/crate.cached.dts"))
         << first.run.output;
     EXPECT_TRUE(fs::exists(models / "materials.cs"));
+    // The game's scripts take the import's progress.
+    EXPECT_EQ(first.run.output.find("updateTSShapeLoadProgress: Unknown command."), std::string::npos)
+        << first.run.output;
     EXPECT_TRUE(test::hasLine(first.run.output, "crate box -1 -1 -1 1 1 1")) << first.run.output;
     ASSERT_TRUE(first.shot.has_value()) << first.run.output;
     ASSERT_EQ(first.shot->width, kWidth);

@@ -504,6 +504,12 @@ void exportToCollada(const Quenor::Path& target, const OptimizedPolyList& polyLi
                        target.getFullPath().c_str(), refusal);
         return;
     }
+    // The document is still written, its mesh empty; a skinned mesh, which
+    // gives no polygons to a list, is the usual reason.
+    if (polyList.mPolyList.empty())
+        Con::warnLine(
+            "ColladaUtils::exportToCollada(): %s has no polygons to write (skinned meshes give none)",
+            resolved.getFullPath().c_str());
     TiXmlPrinter printer;
     document.Accept(&printer);
     SafeFileWrite file{resolved.getFullPath()};
