@@ -151,8 +151,10 @@ TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAnd
             line.replace(at, 6, full(name));
         EXPECT_TRUE(log.contains(c.level, line)) << c.name << ": " << line;
         if (!c.shape)
+        {
             EXPECT_FALSE(fs::exists(mRoot / "models" / (fs::path(c.name).stem().string() + ".cached.dts")))
                 << c.name;
+        }
         ASSERT_TRUE(cost.measured);
         EXPECT_LT(cost.seconds, 1.0) << c.name;
         EXPECT_LT(cost.peakKiBAboveBase, 64 * 1024) << c.name;
@@ -205,6 +207,8 @@ TEST_F(ColladaHostileDocumentTest, DocumentsAndMembersPastTheSettingsAreRefused)
         EXPECT_EQ(shape != nullptr, c.line.empty()) << c.name << " " << c.size;
         delete shape;
         if (!c.line.empty())
+        {
             EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, c.line)) << c.line;
+        }
     }
 }

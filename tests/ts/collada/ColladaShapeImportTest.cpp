@@ -308,7 +308,9 @@ TEST_F(ColladaShapeImportTest, ChangedConstructorOptionsMakeTheCacheStale)
         ASSERT_NE(shape, nullptr) << label;
         EXPECT_EQ(imported(log, "scene.cached.dts"), c.imports) << label;
         if (c.left)
+        {
             EXPECT_NEAR(shape->bounds.maxExtents.x - shape->bounds.minExtents.x, c.width, 1e-4f) << label;
+        }
         EXPECT_EQ(shape->findNode("left") >= 0, c.left) << label;
         delete shape;
     }
