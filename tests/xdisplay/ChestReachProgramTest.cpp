@@ -135,7 +135,9 @@ TEST(ChestReachProgram, AChestBeyondReachOpensOnlyOnceTheHeroHasWalkedToIt)
             "  if [ -n \"$cy\" ]; then\n"
             "    xdotool mousemove --window $w $((cx + 1)) $cy; sleep 0.2\n"
             "    xdotool mousemove --window $w $cx $cy; sleep 0.3; xdotool click --window $w 1\n"
-            "    for j in $(seq 100); do grep -qs '^walk to' out.txt && break; sleep 0.1; done\n"
+            // The answer comes four seconds of frames after the click,
+            // which on a loaded machine are many more of the wall clock.
+            "    for j in $(seq 900); do grep -qs '^walk to' out.txt && break; sleep 0.1; done\n"
             "    set -- $(grep '^walk to' out.txt | head -1)\n"
             "    fx=$3; fy=$4\n"
             "    if [ -n \"$fy\" ]; then\n"
