@@ -649,6 +649,7 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                 getSmoothPath().clear();
                 getMovePath().clear();
                 clearCmds();
+                clearInteractionTarget();
                 mCombatState.knockdownTurns = hit.knockdownTurns;
                 mCombatState.knockdownAnim = 1;
                 if (RTSUnit* body = getServerUnit(false))
@@ -713,6 +714,9 @@ void CCharacter::onHit(HitData& hit, bool playReaction)
                         body->hideShieldMeshes(*shield);
                 }
             }
+            // A worm lying low is roused by the blow.
+            if (mCreatureType == 5 && !isInCombat())
+                onAggression(attacker);
             unitCmd react(9, unitCmd::CategoryAnimation);
             react.setParam(0, reaction);
             addCmd(react);

@@ -1,6 +1,7 @@
 // Barks: short spoken lines over a character's unit. The scripts choose the
 // phrase list; a speaking delay keeps one character from chattering.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -126,6 +127,16 @@ void CCharacter::sayLine(const char* text)
         windows->showBark(*this, line, false);
     windows->addTextboxMessage(
         String::format("%s %s: \"%s\"", getName(), Con::getVariableText("$msg_says"), line.c_str()));
+}
+
+void CCharacter::say(const char* text)
+{
+    // A debug line: at most 255 characters over the unit and in the log.
+    char line[256];
+    std::snprintf(line, sizeof(line), "%s", text ? text : "");
+    if (CWindowManager* windows = CWindowManager::get(); windows && getClientUnit(false))
+        windows->showBark(*this, String(line), false);
+    CIO::test("%s (%d): %s", getName(), getID(), line);
 }
 
 bool CCharacter::barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType)

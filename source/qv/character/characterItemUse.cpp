@@ -15,6 +15,7 @@
 #include "qv/items/itemProgression.h"
 #include "qv/progressionTables.h"
 #include "qv/saturate.h"
+#include "qv/screens/invManager.h"
 #include "qv/screens/windowManager.h"
 
 namespace
@@ -79,7 +80,30 @@ void changePartOf(CCharacter& owner, CInvItem& target, Change change)
         owner.addInvItem(changed);
         return;
     }
-    change(target);
+    // A single throwing weapon or piece of ammunition changes in place; in
+    // the inventory it is taken out and added again so that it joins an
+    // equal stack or lands where it sorts.
+    ItemList* inventory = owner.getInventoryInUse();
+    const bool inInventory = thrownOrAmmo(target) && !inventory->mItems.empty() &&
+                             &target >= &inventory->mItems.front() && &target <= &inventory->mItems.back();
+    if (!inInventory)
+    {
+        change(target);
+        return;
+    }
+    CInvItem changed = target;
+    owner.removeInvItem(changed);
+    change(changed);
+    owner.addInvItem(changed);
+}
+
+/// The inventory screen shows what a coating or sharpening changed.
+void refreshShownInventory()
+{
+    const CWindowManager* windows = CWindowManager::get();
+    CInvManager* inventory = CInvManager::get();
+    if (windows && inventory && windows->getWindowState(WindowTable::InventoryScreen))
+        inventory->InvScreenRefreshItems(false, true, CWindowManager::currentItemFilter());
 }
 } // namespace
 
@@ -367,6 +391,7 @@ bool CCharacter::onPotionUsed(const CInvItem& given, CInvItem* target)
                         part.properties[CInvItem::PropCoatingDuration] = duration;
                         part.properties[CInvItem::PropCoatingCharges] = charges;
                     });
+                    refreshShownInventory();
                 }
             }
         }

@@ -293,6 +293,13 @@ CCharacter* CCharacter::combatGetThreat()
     return threat;
 }
 
+void CCharacter::onAggression(CCharacter* aggressor)
+{
+    if (!aggressor || isRemoved() || aggressor->isRemoved())
+        return;
+    onAttacked(aggressor);
+}
+
 void CCharacter::onAttacked(CCharacter* attacker)
 {
     if (!attacker || mNeverHostile || attacker->isNeverHostile())

@@ -356,7 +356,7 @@ void CCharacter::handleTrap(TrapRecord& trap, SimObject* owner)
             const String bonusText = combatKit::messageText("sp_unlock_bonus");
             const std::int32_t bonus =
                 bonusText.isEmpty() ? 1 : std::int32_t(Con::getVariableInt("$sp_unlock_bonus", 1));
-            addSkillPoints(bonus);
+            applyIntBonusToSp(bonus);
             char amount[16];
             std::snprintf(amount, sizeof(amount), "%d", bonus);
             combatKit::showMessage("msg_sp_gained_disarm", amount, bonus == 1 ? "!" : "s!");

@@ -65,9 +65,10 @@ void CombatTurn::moveInitiativeToEnd(std::int32_t characterId)
                      "CombatTurn::moveInitiativeToEnd");
         --mActiveIndex;
     }
+    const std::int32_t formerLast = mInitiativeOrder.back().charId;
     std::rotate(found, found + 1, mInitiativeOrder.end());
     if (CWindowManager* windows = CWindowManager::get())
-        windows->combatQueueUpdateAll();
+        windows->combatQueueMoveChar(characterId, formerLast);
 }
 
 void CombatTurn::endTurn()
@@ -263,6 +264,12 @@ void CombatTurn::setNextTurnInitiative(std::int32_t characterId, std::int32_t in
     else
         mNextTurnOrder.push_back({characterId, initiative});
     sortByInitiative(mNextTurnOrder);
+    // The card goes behind the one that now acts before it, or first.
+    const std::vector<std::int32_t> ids = getNextTurnIds();
+    const auto place = std::find(ids.begin(), ids.end(), characterId);
+    const std::int32_t predecessor = place == ids.end() || place == ids.begin() ? -2 : *(place - 1);
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->combatQueueMoveChar(characterId, predecessor);
 }
 
 bool CombatTurn::isInNextTurnOrder(std::int32_t characterId) const

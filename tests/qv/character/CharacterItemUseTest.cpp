@@ -92,6 +92,48 @@ TEST_F(CharacterItemUse, SharpeningAStackOfArrowsSharpensTwenty)
     EXPECT_EQ(mUser.getInventory()[2].count, 1);
 }
 
+TEST_F(CharacterItemUse, ASingleArrowChangedInTheInventoryJoinsItsEqualStack)
+{
+    mUser.getSkillEntry(11)->setRaw(0);
+    Con::evaluateText("function getSharpenDuration(%metal) { return 4; }");
+    struct Case
+    {
+        const char* what;
+        void (*makeLike)(CInvItem&);
+        bool (*change)(CCharacter&, CInvItem&);
+    };
+    const Case cases[] = {
+        {"sharpened",
+         [](CInvItem& item)
+         {
+             item.properties[CInvItem::PropSharpenBonus] = 2;
+             item.properties[CInvItem::PropSharpened] = 1;
+         },
+         [](CCharacter& user, CInvItem& arrow)
+         { return user.sharpenWith(CInvItem(CombatWhetstone, 1), &arrow); }},
+        {"coated",
+         [](CInvItem& item)
+         {
+             item.properties[CInvItem::PropCoating] = 5;
+             item.properties[CInvItem::PropCoatingDuration] = 3;
+             item.properties[CInvItem::PropCoatingCharges] = 1;
+         },
+         [](CCharacter& user, CInvItem& arrow) { return user.onPotionUsed(potion(CombatPoison), &arrow); }},
+    };
+    for (const Case& c : cases)
+    {
+        ItemList& inventory = mUser.getInventory();
+        inventory.mItems.clear();
+        CInvItem changed(CombatArrow, 4);
+        c.makeLike(changed);
+        inventory.mItems.push_back(changed);
+        inventory.mItems.push_back(CInvItem(CombatArrow, 1));
+        EXPECT_TRUE(c.change(mUser, inventory[1])) << c.what;
+        ASSERT_EQ(inventory.size(), 1u) << c.what;
+        EXPECT_EQ(inventory[0].count, 5) << c.what;
+    }
+}
+
 TEST_F(CharacterItemUse, HealingStopsBleedingInCombatAndHealsOutside)
 {
     CGC::get()->mInCombat = true;

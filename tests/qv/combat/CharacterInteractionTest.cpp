@@ -113,6 +113,8 @@ TEST_F(CharacterInteraction, PerceptionAtTheDetectionValueFindsTheTrap)
 TEST_F(CharacterInteraction, ADiscoveredTrapEndsDisarmedOrFired)
 {
     Con::setVariableText("$sp_unlock_bonus", "2");
+    // The points earned come with the intelligence bonus of the script's formula.
+    Con::evaluateText("function applyIntBonusToSp(%n, %int, %derived) { return %n + 1; }");
     struct Case
     {
         std::int32_t skill;
@@ -130,7 +132,7 @@ TEST_F(CharacterInteraction, ADiscoveredTrapEndsDisarmedOrFired)
         mUser.handleTrap(found, nullptr);
         EXPECT_FALSE(found.isTrapped);
         EXPECT_EQ(std::string(Con::getVariableText("$kitTrapFired")) == "1", c.fired);
-        EXPECT_EQ(mUser.getSkillPoints() - points, c.fired ? 0 : 2);
+        EXPECT_EQ(mUser.getSkillPoints() - points, c.fired ? 0 : 3);
         if (!c.fired)
         {
             EXPECT_EQ(mWindows.mCalls, CallLog{"line msg_sp_gained_disarm2s!"});
