@@ -25,6 +25,7 @@
 #include "qv/moveOptions.h"
 
 class AttackObject;
+class TrapObject;
 struct TrapRecord;
 class Stream;
 
@@ -673,6 +674,12 @@ public:
     void onAttacked(CCharacter* attacker);
     /// The same reaction to an aggressor, when neither side is removed.
     void onAggression(CCharacter* aggressor);
+    /// The enemy list cut to the enemies within sight distance and on the
+    /// line of sight; empty for a character without a body on the map.
+    void updateVisibleEnemies();
+    /// Clears what the combat AI keeps for one turn; a reaction keeps the
+    /// turn's own bookkeeping (taken, special weapon, waiting, saved points).
+    void resetTurnAiState(bool reacting);
     std::vector<EnemyEntry> mEnemyList;
     std::vector<EnemyEntry> mThreatList;
     std::vector<std::int32_t> mUnreachableTargets;
@@ -718,6 +725,8 @@ public:
     // combatMovement.cpp, attackModeChoice.cpp).
     /// One AI step when the AI is on and more than 333 ms passed since the last.
     void aiTick();
+    /// The AI's tuning globals are read once per run; tests forget them.
+    static void forgetAiSettings();
     void combatStartTurn();
     /// Ends the turn when it is finished and the unit idle; hands a
     /// reaction back to the character whose turn it is.
@@ -817,6 +826,12 @@ public:
     void scanPathForInterrupts();
     /// The same rules as a preview that rolls nothing.
     PossibleInterrupts getPossibleInterruptTiles(const TilePoint& start, const std::vector<TilePoint>& path);
+    /// The path's cost with the move-cost factor, each tile on which an
+    /// enemy could interrupt adding 4 while the walk steers around them
+    /// (or when countDangers says so).
+    std::int32_t getSafePathCost(const TilePoint& start, const std::vector<TilePoint>& path);
+    std::int32_t getSafePathCost(const TilePoint& start, const std::vector<TilePoint>& path,
+                                 bool countDangers);
     bool hasMovementEventHere();
     /// This character reacts on the victim: it becomes the acting combat
     /// character with exactly its attack's action points. False without a
@@ -826,7 +841,11 @@ public:
     /// point is the clicked point unless every coordinate is FLT_MIN.
     bool isReachingToInteract(SimObject* object, const Point3F& point);
     /// Walks to where the object can be used and queues the use on arrival.
+    /// A walk the search gave up on says "msg_too_far" and queues nothing.
     void moveToInteract(SimObject* object);
+    /// Walks toward the trap, stopping on the last tile before it; false
+    /// when no walk was queued.
+    bool walkToTrap(TrapObject& trap);
     /// The trap of a door, container or trap object: found, fired or disarmed.
     void handleTrap(TrapRecord& trap, SimObject* owner);
     /// The best weapon under the query as an extended index; NoItem none.

@@ -2,6 +2,7 @@
 // behaviour out of combat, and in combat the turn of the character whose
 // turn it is, from its start through the tactics to passing the turn on.
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "console/compiler/scriptText.h"
@@ -23,12 +24,18 @@ namespace
 constexpr std::uint32_t kAiStepPeriodMs = 333;
 constexpr std::int32_t kIdleCounterMax = 1000;
 
-/// The bored chance in percent: 20 when the global is absent, and what its
-/// leading digits say otherwise (so "abc" is 0).
+/// The bored chance in percent, read at its first use: 20 when the global
+/// is absent, and what its leading digits say otherwise (so "abc" is 0).
+std::optional<std::int32_t> gBoredChance;
+
 std::int32_t boredChance()
 {
-    const char* text = Con::getVariableText("$AI_sayPhraseBoredChance");
-    return text && *text ? std::int32_t(std::strtol(text, nullptr, 10)) : 20;
+    if (!gBoredChance)
+    {
+        const char* text = Con::getVariableText("$AI_sayPhraseBoredChance");
+        gBoredChance = text && *text ? std::int32_t(std::strtol(text, nullptr, 10)) : 20;
+    }
+    return *gBoredChance;
 }
 
 bool anyGameScreenOpen()
@@ -57,6 +64,11 @@ std::string scriptCall(const char* name, const std::string& arguments)
     return std::string(name) + "(" + arguments + ");";
 }
 } // namespace
+
+void CCharacter::forgetAiSettings()
+{
+    gBoredChance.reset();
+}
 
 // ---- The tick's test and dispatch -------------------------------------------------
 
@@ -261,24 +273,7 @@ void CCharacter::combatStartTurn()
             combatSetEnemyPriorities(false);
         }
     }
-    mApproachDirect = false;
-    mActionWeaponSelected = false;
-    mAttackModeSelected = false;
-    mActionWeaponNotAvailable = false;
-    mTargetChosen = false;
-    mEquipApPending = false;
-    mActionArmorSelected = true;
-    mKeptTargetId = -1;
-    mRetreatDir = -1;
-    mSteppedBack = false;
-    mAttacksThisTurn.clear();
-    if (!reacting)
-    {
-        mTurnTaken = false;
-        mSpecialWeaponUsed = false;
-        mWaitingTurn = false;
-        mSavedAP = 0;
-    }
+    resetTurnAiState(reacting);
     if (isControlled())
     {
         refreshInterface(false, true);
