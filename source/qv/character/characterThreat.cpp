@@ -355,7 +355,7 @@ void CCharacter::onAttacked(CCharacter* attacker)
     {
         lowerAttitude(attacker->getID());
         if (CGC* controller = CGC::get())
-            controller->mCombatTurn.addCharacter(*this, true);
+            controller->addToCombat(*this);
     }
     if (hasParty())
         if (CPartySystem* parties = CPartySystem::get())

@@ -124,7 +124,8 @@ bool chooseTarget(CCharacter& character)
     if (!character.combatChooseTarget() || !character.getCombatTarget())
     {
         if (character.mEnemyList.empty())
-            CombatTurn::removeCharacter(character);
+            if (CGC* controller = CGC::get())
+                controller->removeFromCombat(character);
         state.lostTurn = true;
         return false;
     }
