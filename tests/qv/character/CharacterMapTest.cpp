@@ -191,7 +191,9 @@ TEST_F(CharacterMap, OnlyACharacterHostileByTheViewersStandingShowsItsFloor)
         other.setPos({40 + id, 41, 1}, false);
         EXPECT_EQ(mHouse.isFloorDisplayActive(), c.showsItsFloor) << c.what;
         if (c.showsItsFloor)
+        {
             EXPECT_EQ(mHouse.getShownFloor(), 1) << c.what;
+        }
         other.setPos({30, 40 + id, 0}, false);
         ++id;
     }

@@ -224,7 +224,9 @@ TEST_F(CharacterAttack, ABystanderInTheAreaJoinsTheFightAgainstTheAttacker)
         EXPECT_EQ(bystander.getFactionRelationsWith(mAttacker) == -2, c.turns) << c.what;
         EXPECT_EQ(bystander.combatIsEnemy(&mAttacker), c.turns) << c.what;
         if (c.party == farmers)
+        {
             EXPECT_TRUE(parties.isEnemyToParty(mAttacker.getID(), farmers)) << "its party marks the attacker";
+        }
         // Off the area's tiles for the next case.
         bystander.setPos({30 + id, 40, 0}, false);
         bystander.setHP(0);
