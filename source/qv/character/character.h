@@ -725,7 +725,12 @@ public:
     // combatMovement.cpp, attackModeChoice.cpp).
     /// One AI step when the AI is on and more than 333 ms passed since the last.
     void aiTick();
-    /// The AI's tuning globals are read once per run; tests forget them.
+    /// The designers' tuning globals are read once per run, at their first
+    /// use, and kept: a text (empty when absent), or a number (fallback
+    /// when absent or empty). The game controller forgets them as it is
+    /// made and ends; a test that changes one forgets them too.
+    static String tuningTextOnce(const char* name);
+    static std::int32_t tuningIntOnce(const char* name, std::int32_t fallback);
     static void forgetAiSettings();
     void combatStartTurn();
     /// Ends the turn when it is finished and the unit idle; hands a

@@ -57,7 +57,7 @@ bool CCharacter::canSpeak() const
 {
     if (mSpeechMode == 1)
         return false;
-    const std::uint32_t delay = std::uint32_t(barkSetting("$AI_speakingDelay", 30000));
+    const std::uint32_t delay = std::uint32_t(tuningIntOnce("$AI_speakingDelay", 30000));
     return Platform::getVirtualMilliseconds() - mLastSpeechTime >= delay;
 }
 
@@ -141,7 +141,7 @@ void CCharacter::say(const char* text)
 
 bool CCharacter::barkWithChance(const char* chanceName, std::int32_t fallback, const char* phraseType)
 {
-    if (!CRandomSystem::testChance(float(barkSetting(chanceName, fallback)), 0.0f, 100.0f))
+    if (!CRandomSystem::testChance(float(tuningIntOnce(chanceName, fallback)), 0.0f, 100.0f))
         return false;
     SayPhraseType(phraseType);
     return true;

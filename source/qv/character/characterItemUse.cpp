@@ -13,6 +13,7 @@
 #include "qv/gamecontrol/gameController.h"
 #include "qv/items/invItem.h"
 #include "qv/items/itemProgression.h"
+#include "qv/partySystem.h"
 #include "qv/progressionTables.h"
 #include "qv/saturate.h"
 #include "qv/screens/invManager.h"
@@ -160,12 +161,12 @@ std::int32_t CCharacter::useItem(std::int32_t extIndex, CInvItem* target)
 
 bool CCharacter::sharpenWith(const CInvItem& whetstone, CInvItem* target)
 {
+    // The player's party sharpens with the best hand among its living
+    // members (in camp, among everyone there).
     std::int32_t skill = getSkill(11);
-    if (isInPcParty())
-        for (const CCharacterCommon* member : CGC::get() ? CGC::get()->mCharacters : std::vector<CCharacterCommon*>())
-            if (member->isInPcParty() && member->getPartyID() == getPartyID())
-                if (const auto* character = dynamic_cast<const CCharacter*>(member))
-                    skill = std::max(skill, character->getSkill(11));
+    if (isInPcParty() && hasParty())
+        if (const CPartySystem* parties = CPartySystem::get())
+            skill = parties->getPartyMaxSkillLevel(getPartyID(), 11);
     if (!target)
         target = getActiveWeapon(false);
     if (!target || !whetstone.canBeUsedOn(*target))

@@ -360,9 +360,7 @@ void CCharacter::handleTrap(TrapRecord& trap, SimObject* owner)
         else
         {
             combatKit::narrate(combatKit::messageText("msg_trap_disarm_success"));
-            const String bonusText = combatKit::messageText("sp_unlock_bonus");
-            const std::int32_t bonus =
-                bonusText.isEmpty() ? 1 : std::int32_t(Con::getVariableInt("$sp_unlock_bonus", 1));
+            const std::int32_t bonus = tuningIntOnce("$sp_unlock_bonus", 1);
             applyIntBonusToSp(bonus);
             char amount[16];
             std::snprintf(amount, sizeof(amount), "%d", bonus);

@@ -60,6 +60,8 @@ TimeObject* CGC::getGameClock() const
 
 CGC::CGC()
 {
+    // A run of the game reads the designers' tuning globals afresh.
+    CCharacter::forgetAiSettings();
     checkWritableFolders();
     mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
     exportStatSkillNames();
@@ -75,6 +77,7 @@ CGC::~CGC()
     if (TimeObject* clock = mGameClock)
         clock->deleteObject();
     VirtualObjectCollision::freeCursorIcons();
+    CCharacter::forgetAiSettings();
 }
 
 void CGC::exportStatSkillNames()
