@@ -11,13 +11,13 @@
 // With -frames the program draws N frames of the level (by default the
 // showcase) and quits, printing the frame rate; with -shot it first writes
 // a screenshot NAME.png into the user data folder (for tests and for a bug
-// report). Without a display it runs the
-// same frames on the null device. With a window, Escape or closing the
-// window quits. With -contentcheck it runs the start-up scripts, lists
-// every name of the names file they left undefined and quits, with status 1
-// when one is missing. With -play the script named (a path outside the game
-// folder too) runs once the level is entered or the title screen shows, to
-// drive a test through it.
+// report). Without a display it runs the same frames on the null device,
+// which draws no picture: a shot asked for there fails the run. With a
+// window, Escape or closing the window quits. With -contentcheck it runs
+// the start-up scripts, lists every name of the names file they left
+// undefined and quits, with status 1 when one is missing. With -play the
+// script named (a path outside the game folder too) runs once the level is
+// entered or the title screen shows, to drive a test through it.
 
 $Game::level = "";
 $Game::frames = 0;
@@ -209,19 +209,25 @@ function enterLocation()
 
 // A run without a display draws on the null device: without an adapter of
 // the Direct3D 9 device there is no window to draw into.
-function chooseDisplayDevice()
+function hasDisplayAdapter()
 {
-   $pref::Video::displayDevice = "D3D9";
    for (%i = 0; %i < GFXInit::getAdapterCount(); %i++)
       if (GFXInit::getAdapterType(%i) $= "D3D9")
-         return;
-   $pref::Video::displayDevice = "NullDevice";
+         return true;
+   return false;
 }
 
-// The preferred light manager, else the other one (the null device has no
-// advanced lighting), else none.
+function chooseDisplayDevice()
+{
+   $pref::Video::displayDevice = hasDisplayAdapter() ? "D3D9" : "NullDevice";
+}
+
+// The preferred light manager, else the other one, else none. The null
+// device lights nothing by design: it draws unlit without a word.
 function chooseLightManager(%name)
 {
+   if ($pref::Video::displayDevice $= "NullDevice")
+      return;
    if (setLightManager(%name))
       return;
    %other = %name $= "Advanced Lighting" ? "Basic Lighting" : "Advanced Lighting";
@@ -249,6 +255,10 @@ if (!parseArguments())
    quitWithStatus(2);
    return;
 }
+// A run without a display only measures the frames: it prints the banner,
+// the frame rate and goodbye, and whatever goes wrong on the way.
+if (!hasDisplayAdapter() && $Game::contentCheck $= "" && $Game::play $= "")
+   setStandardOutputQuiet(true);
 loadCore();
 loadGame();
 if ($Game::contentCheck !$= "")

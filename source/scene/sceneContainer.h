@@ -91,7 +91,8 @@ public:
     bool castRay(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info,
                  CastRayFilter filter = nullptr);
     bool castRayRendered(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info);
-    /// Box sweep over every object; no bins.
+    /// The segment against the boxes of the objects (SceneObject::collideBox)
+    /// in the bins it crosses; the nearest hit, its normal in world space.
     bool collideBox(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info);
     bool buildPolyList(std::int32_t context, const Box3F& box, std::uint32_t mask, AbstractPolyList* list);
 
@@ -126,7 +127,10 @@ private:
     enum class CastMode
     {
         Collision,
-        Rendered
+        Rendered,
+        /// The objects' boxes (collideBox), whose normal is already in
+        /// world space.
+        Box
     };
 
     SceneObjectBinRef* allocRef();

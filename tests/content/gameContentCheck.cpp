@@ -388,6 +388,12 @@ void Checker::checkGeneric(const std::string& relative)
                  if (!sound || total == 0)
                      failure = "not a RIFF WAVE sound";
              }
+             else if (extension == ".decals")
+             {
+                 DecalDataFile file;
+                 if (!file.read(*stream))
+                     failure = "not a decal file";
+             }
              else if (extension == ".ter")
              {
                  std::unique_ptr<TerrainFile> terrain(
@@ -442,7 +448,8 @@ std::vector<std::string> Checker::run()
             if (relative.rfind("art/gui/inv/", 0) == 0 ||
                 (relative.rfind("art/gui/portraits/", 0) == 0 && relative.rfind("art/gui/portraits/hover_", 0) != 0))
                 continue;
-            if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter")
+            if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter" ||
+                extension == ".decals")
                 checkGeneric(relative);
         }
     }
