@@ -142,6 +142,7 @@ function loadGame()
    exec("gui/options.gui");
    exec("gui/itemListDesigner.gui");
    exec("gui/designerTools.gui");
+   exec("gui/console.gui");
    exec("scripts/playScreens.cs");
 }
 
