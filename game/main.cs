@@ -79,6 +79,7 @@ function loadCore()
    exec("core/scripts/samplers.cs");
    exec("core/scripts/materials.cs");
    exec("core/scripts/shaders.cs");
+   exec("core/scripts/environment.cs");
    exec("core/scripts/postFx.cs");
    exec("core/scripts/lightingAdvanced.cs");
    exec("core/scripts/lightingBasic.cs");
