@@ -61,9 +61,24 @@ TEST(VorlithProgram, TheMainScriptRefusesAnUnknownArgument)
     const fs::path game = test::builtGameCopy("vorlith_game_arguments");
     const ProgramRun run = runVorlith(game, "main.cs -lighting sideways", "SDL_VIDEODRIVER=dummy ");
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_TRUE(hasLine(run.output, "Vorlith - unknown argument '-lighting'; expected -level NAME, -lighting "
-                                    "basic|advanced, -frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT"))
+    EXPECT_TRUE(hasLine(
+        run.output, "Vorlith - unknown argument '-lighting'; expected -level NAME, -lighting "
+                    "basic|advanced, -frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT, -editor"))
         << run.output;
+    fs::remove_all(game);
+}
+
+// -editor opens the showcase in the level editor; without a display the
+// editor's views draw on the null device, and the run counts its frames.
+TEST(VorlithProgram, TheEditorOpensTheShowcaseWithoutADisplay)
+{
+    const fs::path game = test::builtGameCopy("vorlith_game_editor");
+    const ProgramRun run = runVorlith(game, "main.cs -editor", "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(hasLine(run.output, "Level editor - editing levels/showcase.mis")) << run.output;
+    EXPECT_NE(run.output.find("Vorlith - 300 frames on NullDevice"), std::string::npos) << run.output;
+    for (const char* fault : {"Register object failed", "Unable to find", "Unknown command"})
+        EXPECT_EQ(run.output.find(fault), std::string::npos) << fault << "\n" << run.output;
     fs::remove_all(game);
 }
 

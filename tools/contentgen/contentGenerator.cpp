@@ -87,6 +87,7 @@ int main(int argc, char** argv)
     makeShapes(recipes, out);
     makeUnitShapes(out);
     makeTerrain(out);
+    makeEditorPictures(out);
     Sim::shutdown();
     Con::shutdownScriptEngine();
     if (out.failures() != 0)
