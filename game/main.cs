@@ -12,14 +12,15 @@
 // With -frames the program draws N frames of the level (by default the
 // showcase) and quits, printing the frame rate; with -shot it first writes
 // a screenshot NAME.png into the user data folder (for tests and for a bug
-// report). Without a display it runs the
-// same frames on the null device. With a window, Escape or closing the
-// window quits. With -contentcheck it runs the start-up scripts, lists
-// every name of the names file they left undefined and quits, with status 1
-// when one is missing. With -play the script named (a path outside the game
-// folder too) runs once the level is entered or the title screen shows, to
-// drive a test through it. With -editor the level (by default the
-// showcase) opens in the level editor, as F11 opens it in play.
+// report). Without a display it runs the same frames on the null device,
+// which draws no picture: a shot asked for there fails the run. With a
+// window, Escape or closing the window quits. With -contentcheck it runs
+// the start-up scripts, lists every name of the names file they left
+// undefined and quits, with status 1 when one is missing. With -play the
+// script named (a path outside the game folder too) runs once the level is
+// entered or the title screen shows, to drive a test through it. With
+// -editor the level (by default the showcase) opens in the level editor, as
+// F11 opens it in play.
 
 $Game::level = "";
 $Game::frames = 0;
@@ -27,7 +28,6 @@ $Game::shot = "";
 $Game::contentCheck = "";
 $Game::play = "";
 $Game::editor = false;
-$pref::lightManager = "Advanced Lighting";
 // Fonts made from the system's are kept beside the game for the next run.
 $GUI::fontCacheDirectory = "core/fonts";
 
@@ -140,6 +140,18 @@ function loadGame()
    exec("gui/rightclickMenu.gui");
    exec("gui/saveLoad.gui");
    exec("gui/dialogue.gui");
+   // The character sheet and the party replacement share their columns.
+   exec("gui/characterColumns.cs");
+   exec("gui/charScreen.gui");
+   exec("gui/replaceParty.gui");
+   exec("gui/healing.gui");
+   exec("gui/decompose.gui");
+   exec("gui/alchemy.gui");
+   exec("gui/craft.gui");
+   exec("gui/repair.gui");
+   exec("gui/options.gui");
+   exec("gui/itemListDesigner.gui");
+   exec("gui/designerTools.gui");
    exec("scripts/playScreens.cs");
    // The level editor's scripts; its screens are made when it opens.
    exec("tools/main.cs");
@@ -208,19 +220,25 @@ function enterLocation()
 
 // A run without a display draws on the null device: without an adapter of
 // the Direct3D 9 device there is no window to draw into.
-function chooseDisplayDevice()
+function hasDisplayAdapter()
 {
-   $pref::Video::displayDevice = "D3D9";
    for (%i = 0; %i < GFXInit::getAdapterCount(); %i++)
       if (GFXInit::getAdapterType(%i) $= "D3D9")
-         return;
-   $pref::Video::displayDevice = "NullDevice";
+         return true;
+   return false;
 }
 
-// The preferred light manager, else the other one (the null device has no
-// advanced lighting), else none.
+function chooseDisplayDevice()
+{
+   $pref::Video::displayDevice = hasDisplayAdapter() ? "D3D9" : "NullDevice";
+}
+
+// The preferred light manager, else the other one, else none. The null
+// device lights nothing by design: it draws unlit without a word.
 function chooseLightManager(%name)
 {
+   if ($pref::Video::displayDevice $= "NullDevice")
+      return;
    if (setLightManager(%name))
       return;
    %other = %name $= "Advanced Lighting" ? "Basic Lighting" : "Advanced Lighting";
@@ -237,11 +255,21 @@ function onExit()
    echo("Vorlith - goodbye.");
 }
 
+// The settings the player chose in the options on an earlier run; the
+// command line comes after them and wins.
+if (isFile(makeFullPath(getUserPath() @ "prefs.cs")))
+   loadClientPrefs();
+if ($pref::lightManager $= "")
+   $pref::lightManager = "Advanced Lighting";
 if (!parseArguments())
 {
    quitWithStatus(2);
    return;
 }
+// A run without a display only measures the frames: it prints the banner,
+// the frame rate and goodbye, and whatever goes wrong on the way.
+if (!hasDisplayAdapter() && $Game::contentCheck $= "" && $Game::play $= "")
+   setStandardOutputQuiet(true);
 loadCore();
 loadGame();
 if ($Game::contentCheck !$= "")

@@ -152,6 +152,8 @@ public:
     /// the party system's warning when the party or the entry is missing.
     std::int32_t getPartyRole() const;
     bool isInBuilding() const { return mBuilding != nullptr; }
+    /// The building the character stands in as its last check found it.
+    const GameBuilding* getBuilding() const { return mBuilding; }
     /// Computes the building state afresh at the next check; forgets the
     /// building too when asked.
     void resetBuildingCheck(bool forgetBuilding)

@@ -9,6 +9,7 @@
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
+#include "scene/simPath.h"
 
 namespace
 {
@@ -75,6 +76,10 @@ void CCharacterCommon::setPos(const TilePos& tile, bool moveUnits)
             mClientUnit->setPosFromCharGridPos(*this);
     }
     updateBuildingState(floorChanged);
+    // The containers in reach follow the player's character as it walks; the
+    // editor's view keeps every one of them in reach.
+    if (isControlled() && gGameMap && gGameMap->isCreated() && !gEditingMission)
+        gGameMap->updateContainerProximityCollisions(this);
     refreshUnit();
 }
 

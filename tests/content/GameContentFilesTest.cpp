@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,7 +189,13 @@ TEST(GameContentFiles, FileSizesFollowTheirFormats)
         test::fileBytes(fs::path(test::builtGameFolder()) / "scripts/data/core/items.dat");
     ASSERT_GE(items.size(), 8u);
     EXPECT_EQ(wordAt(items, 0), 753u);
-    EXPECT_EQ(wordAt(items, 4), 10u);
+    // One record a row of the recipe.
+    std::uint32_t rows = 0;
+    std::istringstream recipe(test::fileBytes(fs::path(test::contentRecipeFolder()) / "items.txt"));
+    for (std::string line; std::getline(recipe, line);)
+        if (!line.empty() && line[0] >= '0' && line[0] <= '9')
+            ++rows;
+    EXPECT_EQ(wordAt(items, 4), rows);
     EXPECT_EQ(items.size(), 8u + 753u * wordAt(items, 4));
 
     // One plain character and no lists give the formats' smallest files.

@@ -8,6 +8,7 @@
 #include "core/stream/memStream.h"
 #include "krn_common/gameIO.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/guiRTSTSCtrl.h"
 
 void SkillEntry::recalcLevel()
 {
@@ -136,8 +137,17 @@ std::int32_t CCharacter::getSlotUsageMode(std::int32_t slot) const
 
 void CCharacter::setSlotUsageMode(std::int32_t slot, std::int32_t mode)
 {
-    if (slot >= 0 && slot < EquipmentSlots)
-        mSlotUsageModes[slot] = mode;
+    if (slot < 0 || slot >= EquipmentSlots)
+    {
+        CIO::warning("%s - invalid slot.", "CCharacter::setSlotUsageMode");
+        return;
+    }
+    mSlotUsageModes[slot] = mode;
+    // The combat hint under the cursor names the attack the slot now makes.
+    const CGC* controller = CGC::get();
+    if (controller && controller->mInCombat && isControlled())
+        if (GuiRTSTSCtrl* view = getPlayGui())
+            view->requestCursorRefresh();
 }
 
 void CCharacter::setPortrait(const char* portrait)

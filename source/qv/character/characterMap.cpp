@@ -124,7 +124,7 @@ void CCharacter::updateBuildingState(bool force)
                                  : gGameMap->getTileHeight();
         const Point3F centre(float(mTile.x - gGameMap->getWidth() / 2) + 0.5f,
                              float(mTile.y - gGameMap->getHeight() / 2) + 0.5f, ground + 0.5f);
-        mBuilding = gGameMap->findBuildingAt(centre);
+        mBuilding = gGameMap->findBuildingAtPoint(centre);
     }
     else
         mBuilding = nullptr;

@@ -83,7 +83,7 @@ public:
     std::int32_t getWindowIdByName(const char* name, bool report) const;
     /// Stores a window's open state; an id outside the table is reported.
     void setWindowState(std::int32_t id, bool open);
-    /// False for an id outside the table.
+    /// False for an id outside the table (reported).
     bool getWindowState(std::int32_t id) const;
     bool isInDialogue() const { return getWindowState(WindowTable::DialogueScreen); }
 

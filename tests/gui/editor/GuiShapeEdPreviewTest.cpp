@@ -19,6 +19,7 @@
 #include "module/moduleTestSupport.h"
 #include "support/exportedFunction.h"
 #include "support/logCapture.h"
+#include "support/mountedFolder.h"
 #include "support/tempFolder.h"
 #include "support/tsShapeFixture.h"
 #include "ts/tsShape.h"
@@ -420,17 +421,19 @@ TEST_F(GuiShapeEdPreviewTest, MountsTakeTheirTypeNodeAndThread)
 
 TEST_F(GuiShapeEdPreviewTest, ExportWritesTheModelWithItsMounts)
 {
-    const std::string target = (root / "out.dae").string();
-    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    // Exports go to the game's mounted folders.
+    const test::MountedFolder exports{"shape_preview_export"};
+    const std::string target = exports.native("out.dae").string();
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", exports.path("out.dae").c_str());
     EXPECT_FALSE(std::filesystem::exists(target)); // no model, no file
 
     std::unique_ptr<TSShape> shape = test::makeSampleShape();
     show(*shape, "sample.dts");
-    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", exports.path("out.dae").c_str());
     ASSERT_TRUE(std::filesystem::exists(target));
     const auto alone = std::filesystem::file_size(target);
     ASSERT_TRUE(preview->mountShape(full("sample.dts").c_str(), "Hand", "Object", -1));
-    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", target.c_str());
+    Con::evaluateFormatted("SepView.exportToCollada(\"%s\");", exports.path("out.dae").c_str());
     EXPECT_GT(std::filesystem::file_size(target), alone);
 }
 

@@ -39,7 +39,8 @@ class Locations : public test::MapObjectGame
 protected:
     Locations() : MapObjectGame("controllerlocations")
     {
-        mBodies.define(mFolder, "unit.dts", test::unitShapeBytes("Body", {}), "LocationsUnitData");
+        mBodies.define(mFolder, "unit.dts", test::unitShapeBytes("Body", {"anim_amb_00"}),
+                       "LocationsUnitData");
         CConverter::get()->addCreatureType(0, "Human", "LocationsUnitData");
         mFolder.write("chars.dat", test::namedCharacterDatabaseBytes({{3, "Mira"}, {4, "Tam"}}));
         CCharacterCommon::characterDbPaths() = {String(mFolder.path("chars.dat").c_str())};
@@ -194,6 +195,7 @@ protected:
 
 TEST_F(Locations, ALocalPairEntersTheLevelSpawnsItsCharactersAndStartsPlay)
 {
+    test::defineReadyBodies(mFolder);
     CGC& controller = *CGC::get();
     CCharacter& hero = listed(1, true);
     dropPoints({sphere(nullptr, 2.5f, "", "E")});
