@@ -378,9 +378,13 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
         const std::vector<int> at = test::numbersAfter(run.output, point);
         ASSERT_EQ(at.size(), 2u) << point << run.output;
         if (roadMaterials)
+        {
             EXPECT_LT(checkerPixels(*laid, at), 20u) << point;
+        }
         else
+        {
             EXPECT_GT(checkerPixels(*laid, at), 20u) << point << ": the road is not where it was laid";
+        }
     }
 
     // The saved level, loaded by a second run.
