@@ -496,10 +496,13 @@ TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
     const std::size_t banner = run.output.find('\n');
     ASSERT_NE(banner, std::string::npos) << run.output;
     EXPECT_EQ(run.output.substr(0, 10), "Quenor 3D ") << run.output;
-    // A folder without the game's item lists says so once, before the script runs.
-    EXPECT_EQ(run.output.substr(banner + 1), "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
-                                             "database scripts/data/core/itemlists.dat.\n"
-                                             "only this\n");
+    // A folder without the game's item database and item lists says so
+    // once each, before the script runs.
+    EXPECT_EQ(run.output.substr(banner + 1),
+              "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat.\n"
+              "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
+              "database scripts/data/core/itemlists.dat.\n"
+              "only this\n");
     fs::remove_all(folder);
 }
 
