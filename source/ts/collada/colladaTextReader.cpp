@@ -17,6 +17,7 @@
 #include <dae/daeElement.h>
 #include <dae/daeMetaAttribute.h>
 #include <dae/daeMetaElement.h>
+#include <dae/daeStringRef.h>
 
 #include "ts/collada/colladaDocumentCheck.h"
 
@@ -168,6 +169,22 @@ bool readArrayValue(daeElement* element, std::string_view text)
     if (kind == daeAtomicType::LongType && size == sizeof(long long))
         return readNumbers(*static_cast<daeTArray<long long>*>(array), text);
     return false;
+}
+/// A "name" the library keeps as a string only up to its first blank
+/// ("Red Paint" became "Red", and two materials one) gets its whole text.
+void keepWholeName(daeElement* element, const std::vector<std::pair<daeString, daeString>>& attributes)
+{
+    for (const auto& [name, value] : attributes)
+    {
+        if (std::strcmp(name, "name") != 0 || !std::strpbrk(value, " \t\n\r"))
+            continue;
+        daeMetaAttribute* attribute =
+            element->getMeta() ? element->getMeta()->getMetaAttribute("name") : nullptr;
+        const daeInt type = attribute && attribute->getType() ? attribute->getType()->getTypeEnum() : -1;
+        if ((type == daeAtomicType::StringRefType || type == daeAtomicType::TokenType) &&
+            !attribute->isArrayAttribute())
+            reinterpret_cast<daeStringRef*>(attribute->get(element))->set(value);
+    }
 }
 } // namespace
 
@@ -345,6 +362,8 @@ daeElementRef ColladaTextReader::readFromMemory(daeString buffer, const daeURI& 
             // The reader makes an element; its place in the tree is ours.
             if (element && parent && !parent->placeElement(element))
                 element = nullptr;
+            if (element)
+                keepWholeName(element, attributes);
         }
         if (open.empty())
         {

@@ -8,7 +8,8 @@
 // no DTD and no entities but XML's own). Numbers of an array element that
 // are plain decimals are read here; an element holding any other token
 // ("1.#QNAN", "-1" in an unsigned list) goes to the library's conversion
-// whole. Files are never opened by URI: a document's text comes from the
+// whole. A "name" keeps its whole text, blanks included (the library's own
+// conversion stops at the first). Files are never opened by URI: a document's text comes from the
 // mounts. Main thread only, like the documents.
 #pragma once
 

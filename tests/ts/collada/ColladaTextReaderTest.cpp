@@ -2,7 +2,7 @@
 // documents, each read both ways, must write back the same text, on the
 // fuzz targets' documents and on texts of every form the reader treats on
 // its own (references, line ends, number tokens of every kind); a text
-// broken by a comment is read whole.
+// broken by a comment, and a name with blanks, are read whole.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -80,7 +80,7 @@ TEST(ColladaTextReader, ReadsEveryDocumentAsTheLibrarysOwnReaderDoes)
          std::string(kReaderHead) +
              "<asset><contributor><author>A &amp; B &lt;c&gt; &quot;d&quot; &apos;e&apos; "
              "&#169;&#x1F600;</author><comments>line\r\nline\rline</comments></contributor>"
-             "<unit name=\"centi&#10;metre\ttab &amp; more\" meter=\"0.01\"/><up_axis>Y_UP"
+             "<unit name=\"centi&amp;metre&#x41;\" meter=\"0.01\"/><up_axis>Y_UP"
              "</up_axis></asset>" +
              kReaderScene},
         {"vendor extras",
@@ -98,7 +98,7 @@ TEST(ColladaTextReader, ReadsEveryDocumentAsTheLibrarysOwnReaderDoes)
              std::string(kReaderScene)},
         {"single quotes and spaced attributes",
          std::string(kReaderHead) +
-             "<library_visual_scenes><visual_scene id = 's' ><node id='n' name = \"a b\" />"
+             "<library_visual_scenes><visual_scene id = 's' ><node id='n' name = \"ab\" />"
              "</visual_scene></library_visual_scenes></COLLADA>"},
     };
     const fs::path corpus = fs::path(test::gameFolder()).parent_path() / "fuzz" / "corpus";
@@ -129,5 +129,19 @@ TEST(ColladaTextReader, ReadsEveryDocumentAsTheLibrarysOwnReaderDoes)
     EXPECT_NE(readerReadAndWrite(library, broken).find(">5</float_array>"), std::string::npos);
     EXPECT_EQ(readerReadAndWrite(ours.dae(), broken),
               readerReadAndWrite(library, readerFloats("1  2 3 4 5")));
+
+    // A name with blanks keeps them; the library's reader cut it short.
+    const std::string named =
+        std::string(kReaderHead) +
+        "<asset><unit name=\"centi&#10;metre\ttab\" meter=\"0.01\"/></asset>"
+        "<library_materials><material id=\"m\" name=\"Red Paint\"/></library_materials>" +
+        kReaderScene;
+    const std::string cut = readerReadAndWrite(library, named);
+    EXPECT_NE(cut.find("name=\"Red\""), std::string::npos) << cut;
+    EXPECT_NE(cut.find("name=\"centi\""), std::string::npos) << cut;
+    const std::string whole = readerReadAndWrite(ours.dae(), named);
+    EXPECT_NE(whole.find("name=\"Red Paint\""), std::string::npos) << whole;
+    // A reference to a line end stays one; a tab written as it is, a blank.
+    EXPECT_NE(whole.find("name=\"centi&#10;metre tab\""), std::string::npos) << whole;
     daeErrorHandler::setErrorHandler(previous);
 }
