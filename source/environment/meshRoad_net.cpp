@@ -85,7 +85,7 @@ void MeshRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
         case SolidNodesRead::Inline:
             break;
         case SolidNodesRead::ListId:
-            receiveSolidNodeList<MeshRoadNodeList>(this, id);
+            receiveSolidNodeList<MeshRoadNodeList>(this, connection, id, "MeshRoad::unpackUpdate");
             break;
         }
     }
