@@ -103,7 +103,8 @@ void DecalRoad::unpackUpdate(NetConnection* connection, BitStream* stream)
                     initMaterial();
             }
             else
-                Con::printLine("DecalRoad::unpackUpdate, failed to find Material of name %s!", name);
+                Con::printLine("DecalRoad::unpackUpdate, failed to find Material of name %s!",
+                               NetConnection::printablePeerText(name).c_str());
         }
         mBreakAngle = breakAngle;
         // Both divide the geometry build: a damaged value must not reach it.
