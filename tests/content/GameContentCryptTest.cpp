@@ -18,6 +18,7 @@
 #include "qv/items/invItemInfo.h"
 #include "support/builtGame.h"
 #include "support/programRun.h"
+#include "support/saveChecksum.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
 
@@ -289,13 +290,16 @@ TEST(GameContentCryptProgram, ASaveNamingALevelOutsideTheLevelsIsNotLoaded)
     ASSERT_EQ(saved.status, 0) << saved.output;
     const fs::path file = game / "My Games/Vorlith/quick1.sav";
     std::string bytes = test::fileBytes(file);
-    // The header: version 221, 753 and 23, then the title, the save's kind,
-    // game and player's name, and the level's name as a short text.
-    ASSERT_GE(bytes.size(), 12u);
-    EXPECT_EQ(bytes.substr(0, 12), std::string("\xdd\0\0\0\xf1\x02\0\0\x17\0\0\0", 12));
+    // The header: version 222, 753 and 23 and the checksum, then the title,
+    // the save's kind, game and player's name, and the level's name as a
+    // short text.
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 12), std::string("\xde\0\0\0\xf1\x02\0\0\x17\0\0\0", 12));
     const std::size_t level = bytes.find(std::string("\x05") + "crypt");
     ASSERT_NE(level, std::string::npos);
     bytes.replace(level, 6, "\x04../x");
+    // Sealed again, so that the name, not the checksum, is what is refused.
+    test::resealSave(bytes);
     test::writeFile(file, bytes);
 
     const test::ProgramRun loaded = playLevel(game, "crypt", "cryptQuickLoad.cs");
@@ -320,8 +324,10 @@ TEST(GameContentCryptProgram, ASaveWithAnAlteredPendingStatementIsNotLoaded)
     const std::string restart = "dlgStartCombat(106, false, \"CryptGuardRoom\");";
     const std::size_t at = bytes.find(restart);
     ASSERT_NE(at, std::string::npos);
-    // Same length, so the rest of the file reads as before.
+    // Same length, so the rest of the file reads as before; sealed again, so
+    // that the statement, not the checksum, is what is refused.
     bytes.replace(at, 15, "quitWithStatus(");
+    test::resealSave(bytes);
     test::writeFile(file, bytes);
     // Newer than the autosave the next run makes as it enters the level,
     // so that run's "continue" picks this one.

@@ -364,6 +364,7 @@ $phrase_DamageLine_SP = "+<amount> SP";
 // Saving and loading.
 $SL_msg_save = "Game saved.";
 $SL_msg_autosave = "Game saved automatically.";
+$SL_msg_no_quicksave = "No quick save to load";
 $SL_ironman_game_name = "Ironman";
 $SL_ironman_failed_game_name = "Ironman (fallen)";
 $SL_game_ironman_info = "One life, one save: the game saves itself and never loads an older save.";
@@ -376,6 +377,7 @@ $SL_delete_title = "Delete";
 $SL_delete_msg = "Delete the chosen save for good?";
 $SL_unreadable_save_title = "Unreadable save";
 $SL_unreadable_save_msg = "This save cannot be read.";
+$SL_load_refused_msg = "%file cannot be loaded: %reason. The game goes on as it was.";
 $SL_old_save_title = "Old save";
 $SL_old_save_msg = "This save was written by an older version of the game. Load it all the same?";
 $SL_mismatched_mods_save_title = "Other modules";
