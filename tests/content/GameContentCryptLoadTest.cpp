@@ -96,3 +96,50 @@ TEST(GameContentCryptLoadProgram, ADamagedOrUnknownSaveIsRefusedAndTheGameGoesOn
     }
     fs::remove_all(game);
 }
+
+// The level-start autosave and the fight's autosave, each loaded in a new
+// run, give every character its unit where it stood: at the start where it
+// stood as the autosave was written (from where the followers then walk to
+// their leader), in the fight where the fight the save starts again puts
+// it, and there it stays once its ghost has come.
+TEST(GameContentCryptLoadProgram, BothAutosavesLoadEveryCharacterWithItsUnitInPlace)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_autosaves");
+    const test::ProgramRun saved = playCrypt(game, "cryptAutosaves.cs");
+    ASSERT_EQ(saved.status, 0) << saved.output;
+    const std::string atStart = lineAfter(saved.output, "autosaves start");
+    const std::string inFight = lineAfter(saved.output, "autosaves combat");
+    ASSERT_EQ(atStart.find("none"), std::string::npos) << saved.output;
+    ASSERT_NE(atStart, inFight) << "the fight places the party\n" << saved.output;
+    const fs::path saves = game / "My Games/Vorlith";
+    ASSERT_TRUE(fs::is_regular_file(saves / "auto1.sav")) << saved.output;
+    ASSERT_TRUE(fs::is_regular_file(saves / "auto_combat.sav")) << saved.output;
+    const std::string levelStart = test::fileBytes(saves / "auto1.sav");
+    const std::string fight = test::fileBytes(saves / "auto_combat.sav");
+
+    const struct
+    {
+        const char* name;
+        const std::string& bytes;
+        const std::string& expected;
+        bool stays;
+    } rows[] = {{"level start", levelStart, atStart, false}, {"fight", fight, inFight, true}};
+    for (const auto& row : rows)
+    {
+        fs::remove_all(saves);
+        fs::create_directories(saves);
+        test::writeFile(saves / "chosen.sav", row.bytes);
+        fs::last_write_time(saves / "chosen.sav", fs::file_time_type::clock::now() + std::chrono::hours(24));
+        const test::ProgramRun run = playCrypt(game, "cryptContinueUnits.cs");
+        EXPECT_EQ(run.status, 0) << row.name << "\n" << run.output;
+        EXPECT_EQ(lineAfter(run.output, "continued loaded "), "1" + row.expected) << row.name << "\n"
+                                                                                  << run.output;
+        if (row.stays)
+            EXPECT_EQ(lineAfter(run.output, "continued later"), row.expected) << row.name << "\n"
+                                                                              << run.output;
+        EXPECT_EQ(lineAfter(run.output, "continued ghosts"), " 1:1 102:1 103:1 104:1 105:1 106:1 107:1 108:1")
+            << row.name << "\n"
+            << run.output;
+    }
+    fs::remove_all(game);
+}
