@@ -3,6 +3,7 @@
 // box, and the game goes on as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "support/builtGame.h"
+#include "support/fullDisk.h"
 #include "support/programRun.h"
 #include "support/tempFolder.h"
 #include "support/testPaths.h"
@@ -141,5 +143,127 @@ TEST(GameContentCryptLoadProgram, BothAutosavesLoadEveryCharacterWithItsUnitInPl
             << row.name << "\n"
             << run.output;
     }
+    fs::remove_all(game);
+}
+
+// Two games on one save folder: the second is told the folder is in use
+// and writes no save there, neither its autosave nor a quick save, while
+// the first goes on saving.
+TEST(GameContentCryptLoadProgram, ASecondGameOnTheSameSaveFolderIsToldAndWritesNoSave)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_folder_lock");
+    test::writeFile(game / "holder.cs", "$Game::frames = 1000000000;\n"
+                                        "%marker = new FileObject();\n"
+                                        "%marker.openForWrite(\"holder_started.txt\");\n"
+                                        "%marker.writeLine(\"started\");\n"
+                                        "%marker.close();\n"
+                                        "%marker.delete();\n"
+                                        "function holderWait(%tries)\n"
+                                        "{\n"
+                                        "   if (isFile(\"second_done.txt\") || %tries > 1200)\n"
+                                        "   {\n"
+                                        "      apmsQuickSave();\n"
+                                        "      quitWithStatus(0);\n"
+                                        "      return;\n"
+                                        "   }\n"
+                                        "   schedule(100, 0, holderWait, %tries + 1);\n"
+                                        "}\n"
+                                        "holderWait(0);\n");
+    test::writeFile(game / "second.cs",
+                    "$Game::frames = 1000000000;\n"
+                    "new ScriptObject(SecondTextBox) {};\n"
+                    "RootGroup.add(SecondTextBox);\n"
+                    "function SecondTextBox::addline(%this, %line) { echo(\"second textbox\" @ %line); }\n"
+                    "$activeTextBox = \"SecondTextBox\";\n"
+                    "apmsQuickSave();\n"
+                    "schedule(200, 0, quitWithStatus, 0);\n");
+    const std::string vorlith = "HOME='" + game.string() + "' SDL_VIDEODRIVER=dummy '" + test::vorlithPath() +
+                                "' main.cs -level crypt -play ";
+    const test::ProgramRun run = test::runCommand(
+        "cd '" + game.string() + "' && (" + vorlith + "holder.cs > holder.log 2>&1 & first=$!; " +
+        "for i in $(seq 1 600); do [ -f holder_started.txt ] && break; sleep 0.1; done; " + vorlith +
+        "second.cs; echo \"second status $?\"; touch second_done.txt; wait $first; echo \"first status "
+        "$?\")");
+    const std::string first = test::fileBytes(game / "holder.log");
+    EXPECT_TRUE(test::hasLine(run.output, "second status 0")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "first status 0")) << run.output << "\n" << first;
+    const std::string folder = (game / "My Games/Vorlith").string() + "/";
+    EXPECT_TRUE(test::hasLine(run.output, "Warning: CGC::lockSaveFolder - the save folder C:" + folder +
+                                              " is in use by another running game; this game will not save."))
+        << run.output;
+    EXPECT_TRUE(
+        test::hasLine(run.output, "second textbox - Save failed: the save folder is in use by another game"))
+        << run.output;
+    // The first game's autosave and its quick save, made after the second
+    // ended, are the folder's only saves.
+    std::vector<std::string> saves;
+    for (const auto& entry : fs::directory_iterator(game / "My Games/Vorlith"))
+        if (entry.path().extension() == ".sav")
+            saves.push_back(entry.path().filename().string());
+    std::sort(saves.begin(), saves.end());
+    EXPECT_EQ(saves, (std::vector<std::string>{"auto1.sav", "quick1.sav"})) << run.output << "\n" << first;
+    EXPECT_EQ(first.find("is in use"), std::string::npos) << first;
+    fs::remove_all(game);
+}
+
+// A save folder on a disk with no room left: the quick save and the ban
+// list's export fail, each old file stays byte for byte, and the player
+// (the text box) and the console are told why.
+TEST(GameContentCryptLoadProgram, AFullDiskKeepsTheOldSaveAndBanListAndSaysSo)
+{
+    test::FullDisk disk("content_crypt_full_disk", "size=512k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const fs::path game = test::builtGameCopy("content_crypt_full_disk_game");
+    const std::string bans = (disk.folder() / "bans.cs").string();
+    // Scripts name a file of the system's folders on its drive.
+    const std::string bansForScripts = "C:" + bans;
+    const std::string common =
+        "$Game::frames = 1000000000;\n"
+        "$pref::KRN::quickSavesCount = 1;\n"
+        "new ScriptObject(DiskTextBox) {};\n"
+        "RootGroup.add(DiskTextBox);\n"
+        "function DiskTextBox::addline(%this, %line) { echo(\"disk textbox\" @ %line); }\n"
+        "$activeTextBox = \"DiskTextBox\";\n";
+    test::writeFile(game / "fill.cs", common +
+                                          "BanList::add(7, \"IP:10.0.0.7:1\", -1);\n"
+                                          "BanList::export(\"" +
+                                          bansForScripts +
+                                          "\");\n"
+                                          "apmsQuickSave();\n"
+                                          "schedule(200, 0, quitWithStatus, 0);\n");
+    test::writeFile(game / "full.cs", common +
+                                          "for (%i = 100; %i < 900; %i++)\n"
+                                          "   BanList::add(%i, \"IP:10.1.2.3:1\", -1);\n"
+                                          "BanList::export(\"" +
+                                          bansForScripts +
+                                          "\");\n"
+                                          "apmsQuickSave();\n"
+                                          "schedule(200, 0, quitWithStatus, 0);\n");
+    const auto play = [&](const char* script)
+    {
+        return test::runCommand("cd '" + game.string() + "' && HOME='" + disk.folder().string() +
+                                "' SDL_VIDEODRIVER=dummy '" + test::vorlithPath() +
+                                "' main.cs -level crypt -play " + script);
+    };
+    const test::ProgramRun filled = play("fill.cs");
+    ASSERT_EQ(filled.status, 0) << filled.output;
+    const fs::path quick = disk.folder() / "My Games/Vorlith/quick1.sav";
+    const std::string oldSave = test::fileBytes(quick);
+    const std::string oldBans = test::fileBytes(bans);
+    ASSERT_GT(oldSave.size(), 400u) << filled.output;
+    ASSERT_NE(oldBans.find("BanList::addAbsolute(7, "), std::string::npos) << filled.output;
+    ASSERT_TRUE(disk.fill());
+
+    const test::ProgramRun run = play("full.cs");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(test::fileBytes(quick), oldSave);
+    EXPECT_EQ(test::fileBytes(bans), oldBans);
+    EXPECT_TRUE(test::hasLine(run.output, "disk textbox - Save failed: the disk is full")) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "BanList::export - the bans were not written to " + bansForScripts +
+                                              " (the disk is full); the file there is kept as it was"))
+        << run.output;
+    for (const auto& entry : fs::recursive_directory_iterator(disk.folder()))
+        EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
     fs::remove_all(game);
 }

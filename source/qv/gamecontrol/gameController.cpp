@@ -59,6 +59,7 @@ TimeObject* CGC::getGameClock() const
 CGC::CGC()
 {
     checkWritableFolders();
+    lockSaveFolder();
     mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
     exportStatSkillNames();
 }

@@ -15,11 +15,12 @@
 #include "krn_common/characterCommon.h"
 #include "krn_common/itemlistDatabase.h"
 #include "krn_common/scriptVars.h"
+#include "platform/platformInstance.h"
 #include "qv/attackData.h"
 #include "qv/combat/combatProfile.h"
 #include "qv/combat/combatTurn.h"
-#include "qv/gamecontrol/savefileInfo.h"
 #include "qv/gameWorldState.h"
+#include "qv/gamecontrol/savefileInfo.h"
 #include "qv/publishedManager.h"
 
 class CCharacter;
@@ -279,6 +280,12 @@ public:
     /// procedural shaders, cached fonts); each that fails is told in an
     /// "Error" box. Logs nothing, remembers nothing.
     static void checkWritableFolders();
+    /// Takes the user data folder for this game: while another running
+    /// game holds it, the player is told (an "Error" box) and this game
+    /// writes no save there.
+    void lockSaveFolder();
+    /// Another running game holds the save folder.
+    bool isSaveFolderInUse() const { return mSaveFolderInUse; }
     /// Resets the values every location entry starts from and publishes the
     /// stat and skill names ($stat<Name>, $statName[i], $skill<Name>, $skillName[i]).
     void exportStatSkillNames();
@@ -511,8 +518,12 @@ public:
 private:
     /// Tells the player that the save cannot be loaded and why.
     static void refuseLoad(const String& fileName, const String& reason);
+    /// Tells the player in the text box that a save failed and why.
+    static void tellSaveFailed(const char* reason);
 
     std::vector<String> mDeferredCommands;
+    Platform::FolderLock mSaveFolderLock;
+    bool mSaveFolderInUse = false;
     /// The save loadGame read and checked, for startGame to put in place.
     std::shared_ptr<StagedSave> mStagedLoad;
     String mStagedLoadFile;

@@ -23,6 +23,7 @@
 #include "qv/gameLanguage.h"
 #include "qv/gameWorld.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/screens/windowManager.h"
 
 namespace
 {
@@ -334,6 +335,14 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     if (fileName.isEmpty())
     {
         CIO::warning("%s - error opening save game file.", "CGC::writeSaveGame");
+        tellSaveFailed("the save cannot be named");
+        return false;
+    }
+    if (mSaveFolderInUse)
+    {
+        CIO::warning("%s - the save folder is in use by another running game; nothing is written.",
+                     "CGC::writeSaveGame");
+        tellSaveFailed("the save folder is in use by another game");
         return false;
     }
     MemStream stream(SaveGrowth);
@@ -432,14 +441,28 @@ bool CGC::writeSaveGame(const String& fileName, const String& title, std::int32_
     stream.writeString(pending);
     mGlobalStash.saveToStream(stream, false);
     writeIdList(stream, mJoinedCharacterIds);
+    SafeFileWrite::Failure failure = SafeFileWrite::Failure::WriteFailed;
     if (!healthy(stream) || !sealSave(stream) ||
-        !SafeFileWrite::writeFile(path, stream.getBuffer(), stream.getStreamSize()))
+        !SafeFileWrite::writeFile(path, stream.getBuffer(), stream.getStreamSize(),
+                                  SafeFileWrite::Folders::Create, &failure))
     {
-        CIO::warning("%s - the game was not saved to %s.", "CGC::writeSaveGame", path.c_str());
+        CIO::warning("%s - the game was not saved to %s: %s.", "CGC::writeSaveGame", path.c_str(),
+                     SafeFileWrite::describe(failure));
+        tellSaveFailed(SafeFileWrite::describe(failure));
         return false;
     }
     mDeferredCommands = std::move(stays);
     return true;
+}
+
+void CGC::tellSaveFailed(const char* reason)
+{
+    String text(Con::getVariableText("$SL_msg_save_failed"));
+    if (text.isEmpty())
+        text = "Save failed: %reason";
+    text.replace("%reason", reason);
+    if (CWindowManager* windows = CWindowManager::get())
+        windows->addTextboxMessage(text);
 }
 
 bool CGC::readLoadableHeader(Stream& stream, SaveFileHeader& header, String& reason)

@@ -80,8 +80,14 @@ std::int32_t nextSlot(std::uint32_t playthroughId, std::int32_t kind, std::int32
 
 void CGC::quickSave()
 {
-    if (!running() || mInCombat || !screensAllow())
+    if (!running() || !screensAllow())
         return;
+    // The key did something: the player learns why nothing was saved.
+    if (mInCombat)
+    {
+        addTextboxVariable("$SL_msg_no_save_in_combat");
+        return;
+    }
     CIO::test("Quick save...");
     if (mIronMan && !mIronManFailed)
     {
@@ -206,10 +212,20 @@ void CGC::ironManSaveGameFailed()
         (void)out.setPosition(0);
         header.saveToStream(out);
     }
-    if (SaveStream::healthy(out) && SafeFileWrite::writeFile(path, out.getBuffer(), size))
+    SafeFileWrite::Failure failure = SafeFileWrite::Failure::WriteFailed;
+    if (mSaveFolderInUse)
+    {
+        CIO::warning("%s - the save folder is in use by another running game; nothing is written.", origin);
+        tellSaveFailed("the save folder is in use by another game");
+    }
+    else if (SaveStream::healthy(out) &&
+             SafeFileWrite::writeFile(path, out.getBuffer(), size, SafeFileWrite::Folders::Create, &failure))
         addTextboxVariable("$SL_msg_save");
     else
+    {
         CIO::warning("%s - error opening save game file.", origin);
+        tellSaveFailed(SafeFileWrite::describe(failure));
+    }
 }
 
 void CGC::loadGame(const String& fileName, const String& missionName)

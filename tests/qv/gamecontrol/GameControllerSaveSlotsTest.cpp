@@ -386,20 +386,32 @@ TEST_F(SaveSlots, OlderFilesReadTheFieldsTheirVersionHolds)
     }
 }
 
-TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessage)
+TEST_F(SaveSlots, OnlyAGoodWriteShowsTheSaveMessageAndAFailureSaysWhy)
 {
     CGC& gc = *CGC::get();
     test::LogCapture log;
+    Con::evaluateText("$SL_msg_save_failed = \"Failed: %reason.\";"
+                      "$SL_msg_no_save_in_combat = \"Not in combat.\";");
     Con::setVariableText("Qel::GameRunning", "1");
     Con::setVariableText("pref::KRN::quickSavesCount", "1");
     mFolder.write("user/quick1.sav", "old bytes");
     std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_read);
     gc.quickSave();
     EXPECT_EQ(mFolder.read("user/quick1.sav"), "old bytes");
-    EXPECT_EQ(lines(), "") << "a failed write shows nothing";
+    EXPECT_EQ(lines(), " - Failed: the old file could not be replaced.|") << "a failed write says why";
     std::filesystem::permissions(mFolder.native("user/quick1.sav"), std::filesystem::perms::owner_all);
+    Con::setVariableText("$slotsLines", "");
     gc.quickSave();
     EXPECT_EQ(lines(), " - Saved.|");
+
+    // A quick save in a fight is refused, and said so.
+    Con::setVariableText("$slotsLines", "");
+    gc.mInCombat = true;
+    const std::string before = mFolder.read("user/quick1.sav");
+    gc.quickSave();
+    gc.mInCombat = false;
+    EXPECT_EQ(mFolder.read("user/quick1.sav"), before);
+    EXPECT_EQ(lines(), " - Not in combat.|");
 
     Con::setVariableText("$slotsLines", "");
     gc.mIronMan = true;
