@@ -267,3 +267,57 @@ TEST(GameContentCryptLoadProgram, AFullDiskKeepsTheOldSaveAndBanListAndSaysSo)
         EXPECT_NE(entry.path().extension(), ".saving") << entry.path();
     fs::remove_all(game);
 }
+
+// The crypt played by the player's own actions (tests/data/content/cryptPlay.cs):
+// the stairs down from the shut start room into the cellar and up again by
+// the hermit, his dialogue giving the key and Wenna, the chest picked by
+// Aldric and looted, the walk back into the start room stopped, and told so,
+// by the start door, and a quick save.
+TEST(GameContentCryptLoadProgram, APlayerReachesTheHermitThroughTheCellarAndLootsTheChest)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_player");
+    const test::ProgramRun run = playCrypt(game, "cryptPlay.cs");
+    fs::remove_all(game);
+    const std::string expected[] = {
+        "play party 102 103 1",
+        "play cellar 111",
+        "play up 111",
+        "play talk 0 | Who walks in my crypt with a lamp so bright? Speak, before my eyes give out.",
+        "play key 1 party 102 103 1 104",
+        "play textbox - The lock clicks open.",
+        "play chest open 1",
+        "play looted 0",
+        "play textbox - A closed door bars the way.",
+        "play textbox - Game saved.",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : expected)
+    {
+        const std::size_t found = ("\n" + run.output).find("\n" + line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
+        at = found + line.size();
+    }
+    for (const char* forbidden :
+         {"dlgTeleportTo", "cheat", "the stairs refused", "cannot be met", "cannot be reached"})
+        EXPECT_EQ(run.output.find(forbidden), std::string::npos) << forbidden << "\n" << run.output;
+}
+
+// The whole party dead: the game says it is over in a box.
+TEST(GameContentCryptLoadProgram, ThePartysLastDeathEndsTheGame)
+{
+    const fs::path game = test::builtGameCopy("content_crypt_dies");
+    const test::ProgramRun run = playCrypt(game, "cryptPartyDies.cs");
+    fs::remove_all(game);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output, "dies party 102 103 1")) << run.output;
+    std::size_t announced = 0;
+    for (std::size_t at = run.output.find("Vorlith - the whole party is dead: game over");
+         at != std::string::npos;
+         at = run.output.find("Vorlith - the whole party is dead: game over", at + 1))
+        ++announced;
+    EXPECT_EQ(announced, 1u) << run.output;
+    EXPECT_TRUE(test::hasLine(run.output,
+                              "dies box 1 | Game over | The whole party has fallen. Load a saved game "
+                              "to try again."))
+        << run.output;
+}

@@ -153,13 +153,18 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
     }
     EXPECT_EQ(members, 3) << crypt.run.output;
 
-    // The map is 32 x 32 tiles with one floor: its last tile is there, the
-    // next one is not.
+    // The map is 32 x 32 tiles with two floors, the crypt's and the cellar's:
+    // its last tile is there, the next one is not; no third floor.
     EXPECT_EQ(countLines(lines, "Warning: Tile grid pos:     (31, 31)"), 1u) << crypt.run.output;
     EXPECT_EQ(countLines(lines, "Warning: //------Tile dump-----//"), 4u) << crypt.run.output;
     EXPECT_EQ(countLines(lines, "Warning: Tile height:  (layer 0) 0.000000"), 4u) << crypt.run.output;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line)
+                            { return startsWith(line, "Warning: Tile height:  (layer 1)"); }),
+              4)
+        << crypt.run.output;
     for (const std::string& line : lines)
-        EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 1)")) << line;
+        EXPECT_FALSE(startsWith(line, "Warning: Tile height:  (layer 2)")) << line;
 
     EXPECT_EQ(countLines(lines, "play door 1 1 2010"), 1u) << crypt.run.output;
 
@@ -182,12 +187,14 @@ TEST(GameContentCryptProgram, TheLevelStartsWithThePartyOnItsSpawnTile)
     EXPECT_TRUE(test::hasLine(crypt.run.output, "play done")) << crypt.run.output;
 }
 
-// The crypt played from its start to the stairs: the joiner, the key, the
-// fight in the guard room, a quick save and load, and the stairs.
+// The crypt toured from its start to the stairs by the game's own script
+// functions (a tour of what the rules do, not a player's path): the joiner,
+// the key, the fight in the guard room against a party that cannot be hurt,
+// a quick save and load, and the stairs.
 TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
 {
     const fs::path game = test::builtGameCopy("content_crypt_play");
-    const test::ProgramRun run = playLevel(game, "crypt", "cryptPlay.cs");
+    const test::ProgramRun run = playLevel(game, "crypt", "cryptTour.cs");
     fs::remove_all(game);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::vector<std::string> lines = outputLines(run.output);
@@ -221,7 +228,8 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
     // Stepping into the guard room starts the fight, in the order of the
     // fighters' initiative (dexterity twice and perception, from their
     // records; the bandit who starts it gains one): Maera and Wenna 23, the
-    // robber 20, the hero 17, the bandits 15, 14 and 14.
+    // bandits' archer 21, the robber 20, the hero 17, the bandits 15, 14
+    // and 14.
     std::size_t turn = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (startsWith(lines[i], "Test: CombatTurn::start - combat turn #1 has started"))
@@ -231,7 +239,8 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
     for (std::size_t i = turn + 1; i < lines.size() && startsWith(lines[i], "Test: "); ++i)
         if (std::isdigit(static_cast<unsigned char>(lines[i][6])))
             order.push_back(lines[i].substr(6));
-    EXPECT_EQ(order, (std::vector<std::string>{"102", "104", "103", "1", "106", "107", "108"})) << run.output;
+    EXPECT_EQ(order, (std::vector<std::string>{"102", "104", "109", "103", "1", "106", "107", "108"}))
+        << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat starts"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play in combat 1"), 1u) << run.output;
 

@@ -20,6 +20,7 @@ $msg_container_lockpick_success = "The lock clicks open.";
 $msg_container_unlocked_key = "The key turns: it is open.";
 $msg_door_blocked = "Something stands in the doorway. A scratched sign reads \"keep out\" \\ nothing more.";
 $msg_door_locked = "The door is locked.";
+$msg_way_shut_by_door = "A closed door bars the way.";
 $msg_door_lockpick_combat = "There is no time to pick a lock in combat.";
 $msg_door_lockpick_failure = "The door's lock does not give.";
 $msg_door_lockpick_success = "The door's lock clicks open.";
@@ -360,6 +361,10 @@ $phrase_DamageLine_AoO = "Opportunity!";
 $phrase_DamageLine_IA = "Interrupt!";
 $phrase_DamageLine_CA = "Counter!";
 $phrase_DamageLine_SP = "+<amount> SP";
+
+// The end of a game whose party fell.
+$game_over_title = "Game over";
+$game_over_msg = "The whole party has fallen. Load a saved game to try again.";
 
 // Saving and loading.
 $SL_msg_save = "Game saved.";
