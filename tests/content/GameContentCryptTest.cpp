@@ -219,6 +219,9 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
               "the default profile...")
         << run.output;
     EXPECT_EQ(run.output.find("combat scheme not found"), std::string::npos) << run.output;
+    // Every weapon of the fight answers a dodge it can answer, and one it
+    // cannot is no fault.
+    EXPECT_EQ(run.output.find("failed to counterattack"), std::string::npos) << run.output;
     // That refusal is the run's only bad attack index; and every look a unit
     // wears, by its appearance, names a surface the game has.
     EXPECT_EQ(countLines(lines, "Warning: CGC::getAttackData - Incorrect attack index"), 1u) << run.output;
