@@ -137,9 +137,12 @@ TEST(GameContentCryptLoadProgram, BothAutosavesLoadEveryCharacterWithItsUnitInPl
         EXPECT_EQ(lineAfter(run.output, "continued loaded "), "1" + row.expected) << row.name << "\n"
                                                                                   << run.output;
         if (row.stays)
+        {
             EXPECT_EQ(lineAfter(run.output, "continued later"), row.expected) << row.name << "\n"
                                                                               << run.output;
-        EXPECT_EQ(lineAfter(run.output, "continued ghosts"), " 1:1 102:1 103:1 104:1 105:1 106:1 107:1 108:1")
+        }
+        EXPECT_EQ(lineAfter(run.output, "continued ghosts"),
+                  " 1:1 102:1 103:1 104:1 105:1 106:1 107:1 108:1 109:1")
             << row.name << "\n"
             << run.output;
     }

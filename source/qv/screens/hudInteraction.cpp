@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptEvalState.h"
 #include "console/sim/sim.h"
 #include "krn_common/gameIO.h"
 #include "krn_common/gameMap.h"
