@@ -139,6 +139,7 @@ void NetConnection::onRemove()
     for (PendingGhostAlways& entry : mGhostAlwaysPending)
         delete entry.object;
     mGhostAlwaysPending.clear();
+    deleteDormantGhosts();
     unlinkFromConnectionList();
     // Packets in flight are resolved as lost first, so their guaranteed
     // events are back in the queues and get their single notice below.

@@ -503,6 +503,10 @@ private:
         NetObject* object;
         std::uint32_t index;
     };
+    /// Keeps a ghost-always object that failed to register in its slot,
+    /// outside the simulation, says so once and clears the error.
+    void keepGhostAlwaysDormant(PendingGhostAlways& entry);
+    void deleteDormantGhosts();
     /// Moves between the ranges of the ghost array.
     /// Swaps the record with the one at position boundary of the ghost array.
     void moveGhostRecord(GhostRecord* record, std::uint32_t boundary);
@@ -565,6 +569,9 @@ private:
     NetObject** mLocalGhosts = nullptr;
     WeakRefPtr<NetObject> mScopeObject;
     std::vector<PendingGhostAlways> mGhostAlwaysPending;
+    /// Slots of ghost-always objects kept outside the simulation: no group
+    /// owns them, so the connection deletes them.
+    std::vector<std::uint32_t> mDormantGhosts;
     String mLastFileErrorBuffer;
     std::uint32_t mNumDownloadedFiles = 0;
 

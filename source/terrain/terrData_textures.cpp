@@ -135,7 +135,9 @@ void TerrainBlock::_updateLayerTexture()
     GFXTextureObject::LockedRect* locked = mLayerTex->lock(0);
     if (!locked)
     {
-        Con::errorLine("TerrainBlock::_updateLayerTexture - GFXLockedRect is null!");
+        // The null device's textures hold no pixels by design.
+        if (GFXDevice::devicePresent())
+            Con::errorLine("TerrainBlock::_updateLayerTexture - GFXLockedRect is null!");
         mLayerTex->unlock(0);
         return;
     }
@@ -188,9 +190,11 @@ bool TerrainBlock::initBlendShader()
     StrongRef<GFXTextureTarget> target = device && consts ? device->allocTextureTarget() : nullptr;
     if (!shader || !consts || !target)
     {
-        Con::errorLine(
-            "TerrainBlock::initBlendShader - \"TerrainBlendShader\" gives no shader; the terrain has no "
-            "base texture.");
+        // The null device makes no shaders by design: nothing to report there.
+        if (GFXDevice::devicePresent())
+            Con::errorLine(
+                "TerrainBlock::initBlendShader - \"TerrainBlendShader\" gives no shader; the terrain has no "
+                "base texture.");
         return false;
     }
     mBlendShader = shader;

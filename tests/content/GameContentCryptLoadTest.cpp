@@ -142,7 +142,7 @@ TEST(GameContentCryptLoadProgram, BothAutosavesLoadEveryCharacterWithItsUnitInPl
                                                                               << run.output;
         }
         EXPECT_EQ(lineAfter(run.output, "continued ghosts"),
-                  " 1:1 102:1 103:1 104:1 105:1 106:1 107:1 108:1 109:1")
+                  " 1:1 102:1 103:1 104:1 105:1 106:1 107:1 108:1 109:1 110:1 111:1")
             << row.name << "\n"
             << run.output;
     }

@@ -242,7 +242,7 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
     for (std::size_t i = turn + 1; i < lines.size() && startsWith(lines[i], "Test: "); ++i)
         if (std::isdigit(static_cast<unsigned char>(lines[i][6])))
             order.push_back(lines[i].substr(6));
-    EXPECT_EQ(order, (std::vector<std::string>{"102", "104", "109", "103", "1", "106", "107", "108"}))
+    EXPECT_EQ(order, (std::vector<std::string>{"102", "104", "111", "103", "1", "106", "107", "108"}))
         << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat starts"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play in combat 1"), 1u) << run.output;
@@ -434,6 +434,25 @@ TEST(GameContentCryptProgram, TheHermitGivesTheKeyAndSendsWennaAlong)
           "talk met 1", "talk key 1", "talk open 0", "talk party 102 103 1 104"})
         EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
     EXPECT_EQ(run.output.find("CDialogueManager::"), std::string::npos) << run.output;
+    fs::remove_all(game);
+}
+
+TEST(GameContentCryptProgram, TheCampsWaysOpenTheirScreens)
+{
+    const fs::path game = test::builtGameCopy("content_camp");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level crypt -play '" +
+                             (fs::path(test::dataFolder()) / "content/campWays.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"camp brand | Brand | Come with us.", "camp replace 1",
+          "camp elda | Elda | Tend our wounds. | Mend our gear.", "camp heal 1", "camp repair 1",
+          "camp craft 1", "camp alchemy 1", "camp decompose 1", "camp inventory 0", "camp sheet 1"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    for (const char* fault : {"CDialogueManager::", "CWindowManager::", "Unknown command"})
+        EXPECT_EQ(run.output.find(fault), std::string::npos) << fault << "\n" << run.output;
     fs::remove_all(game);
 }
 

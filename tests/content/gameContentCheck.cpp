@@ -173,17 +173,22 @@ void Checker::checkItems()
     database.fillItemlistWithDB(all);
     for (std::size_t i = 0; i < all.size(); ++i)
     {
-        const CInvItem item(all[i].id, 1);
+        CInvItem item(all[i].id, 1);
         read(file,
              [&](std::string& failure)
              {
                  if (!database.getInfo(std::int32_t(item.id), true))
                      failure = "no record of item " + std::to_string(item.id);
              });
-        // The icon resolves by the item's own rule, through the mounted folder.
-        const String icon = item.getImagePath(true);
-        if (!Quenor::FS::getMountSystem().isFile(Quenor::Path(icon)))
-            fault(file, "item " + std::to_string(item.id) + " has no icon " + icon.c_str());
+        // The icon resolves by the item's own rule, through the mounted
+        // folder; an item of metal has one per metal.
+        for (std::int32_t metal = 0; metal < 6; ++metal)
+        {
+            item.properties[CInvItem::PropMetal] = metal;
+            const String icon = item.getImagePath(true);
+            if (!Quenor::FS::getMountSystem().isFile(Quenor::Path(icon)))
+                fault(file, "item " + std::to_string(item.id) + " has no icon " + icon.c_str());
+        }
     }
 }
 
@@ -398,6 +403,12 @@ void Checker::checkGeneric(const std::string& relative)
                  if (!sound || total == 0)
                      failure = "not a RIFF WAVE sound";
              }
+             else if (extension == ".decals")
+             {
+                 DecalDataFile file;
+                 if (!file.read(*stream))
+                     failure = "not a decal file";
+             }
              else if (extension == ".ter")
              {
                  std::unique_ptr<TerrainFile> terrain(
@@ -452,7 +463,8 @@ std::vector<std::string> Checker::run()
             if (relative.rfind("art/gui/inv/", 0) == 0 ||
                 (relative.rfind("art/gui/portraits/", 0) == 0 && relative.rfind("art/gui/portraits/hover_", 0) != 0))
                 continue;
-            if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter")
+            if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter" ||
+                extension == ".decals")
                 checkGeneric(relative);
         }
     }

@@ -1,6 +1,6 @@
 // A level's files made from its tile layout: the grid data (walls, floor,
 // spawn and exit tiles, each floor's height) and the empty decal file the
-// decal editor fills.
+// decal editor fills; and the showcase's empty decal file.
 //
 // Layout characters: '#' wall, '.' floor, 'D' door, 'C' chest, 'T' trap,
 // 'S' spawn, 'X' exit, '_' no floor there. Line 1 is the tiles' row y = 0,
@@ -125,16 +125,16 @@ void makeGrid(const LevelLayout& level, ContentOutput& out)
     out.add("levels/" + level.name + ".grid", stream);
 }
 
-void makeDecals(const LevelLayout& level, ContentOutput& out)
+void makeDecals(const std::string& level, ContentOutput& out)
 {
     DecalDataFile decals;
     MemStream stream(256);
     if (!decals.write(stream))
     {
-        out.fail("cannot make the decal file of " + level.name);
+        out.fail("cannot make the decal file of " + level);
         return;
     }
-    out.add("levels/" + level.name + ".mis.decals", stream);
+    out.add("levels/" + level + ".mis.decals", stream);
 }
 } // namespace
 
@@ -143,7 +143,10 @@ void makeLevels(const Recipes& recipes, ContentOutput& out)
     for (const LevelLayout& level : recipes.levels)
     {
         makeGrid(level, out);
-        makeDecals(level, out);
+        makeDecals(level.name, out);
     }
+    // The showcase places its decal from its script: the decal manager finds
+    // the level's file here instead of making one in the game folder.
+    makeDecals("showcase", out);
 }
 } // namespace contentgen

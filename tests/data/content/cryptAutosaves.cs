@@ -10,7 +10,7 @@ $Game::frameMs = 32;
 function cryptUnits()
 {
    %state = "";
-   foreach$ (%id in "1 102 103 104 105 106 107 108 109")
+   foreach$ (%id in "1 102 103 104 105 106 107 108 109 110 111")
    {
       %server = "sc" @ %id;
       %tile = isObject(%server) ? strreplace(worldToGridCoord(%server.getPosition()), " ", ",") : "none";
@@ -22,7 +22,7 @@ function cryptUnits()
 function cryptGhosts()
 {
    %state = "";
-   foreach$ (%id in "1 102 103 104 105 106 107 108 109")
+   foreach$ (%id in "1 102 103 104 105 106 107 108 109 110 111")
       %state = %state @ " " @ %id @ ":" @ isObject("cc" @ %id);
    return %state;
 }

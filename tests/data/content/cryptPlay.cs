@@ -219,7 +219,7 @@ function cryptPlayFight(%steps)
    if (!isInCombat())
    {
       echo("play fight over, party " @ getPcPartyCharIDs() @ " foes alive " @ (isAlive(106) + isAlive(107)
-           + isAlive(108) + isAlive(109)));
+           + isAlive(108) + isAlive(111)));
       cryptPlayToTheStairs();
       return;
    }
@@ -237,7 +237,7 @@ function cryptPlayFight(%steps)
          apmsToggleCombat();
       else
       {
-         foreach$ (%foe in "106 107 108 109")
+         foreach$ (%foe in "106 107 108 111")
             if (!$cryptPlayStruck[%controlled] && isAlive(%foe) && apmsInteract("sc" @ %foe))
             {
                $cryptPlayStruck[%controlled] = true;
