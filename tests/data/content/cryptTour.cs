@@ -57,18 +57,20 @@ function cryptPlayWhenInCombat(%tries)
 
 // The bandits take their turns against a party that cannot be hurt, while
 // the party passes its own, until their blows have filled six lines of the
-// text box (two rounds or so); then they are struck down.
+// text box and three of the ghouls' turns have ended (a round or two); then
+// they are struck down.
 function cryptPlayFight()
 {
    echo("play in combat " @ isInCombat());
    cheatImmortal(true);
    $cryptPlayBanditLines = 0;
+   $cryptPlayGhoulTurns = 0;
    schedule(300, 0, cryptPlayFightTurns, 0);
 }
 
 function cryptPlayFightTurns(%tries)
 {
-   if (isInCombat() && $cryptPlayBanditLines < 6 && %tries < 100)
+   if (isInCombat() && ($cryptPlayBanditLines < 6 || $cryptPlayGhoulTurns < 3) && %tries < 100)
    {
       apmsToggleCombat();
       schedule(300, 0, cryptPlayFightTurns, %tries + 1);
@@ -124,3 +126,11 @@ function cryptPlayStuck()
 }
 
 schedule(500, 0, cryptPlayEnterGuardRoom);
+
+// The ghouls' turns that ended: the blows of three whole turns are seen
+// before they are struck down.
+function onEndTurn(%charId)
+{
+   if (%charId >= 106 && %charId <= 108)
+      $cryptPlayGhoulTurns++;
+}
