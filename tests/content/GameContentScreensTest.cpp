@@ -74,7 +74,7 @@ struct ScreensCheckout
 TEST(GameContentScreens, EveryFaceTheProfilesNameIsAnInstalledFace)
 {
     const std::set<std::string> faces = screenFieldValues("fontType");
-    EXPECT_EQ(faces, (std::set<std::string>{"Liberation Sans", "Liberation Serif"}));
+    EXPECT_EQ(faces, (std::set<std::string>{"Liberation Mono", "Liberation Sans", "Liberation Serif"}));
     for (const std::string& face : faces)
     {
         FreeTypeFont font;

@@ -50,6 +50,8 @@ std::vector<Column> itemColumns()
         rangeColumn("alchemyKind", 0, 6),
         int16Column("ammoKind"),
         textColumn("alchemyText", sizeof(InvItemInfo::alchemyText)),
+        // The script the item's menu runs for it (its interact entry).
+        textColumn("script", sizeof(InvItemInfo::secondText)),
         // What the item is made of: material item ids with their shares in
         // per cent ("1400:70 1401:30"), at most four.
         textColumn("materials", 64),
@@ -162,6 +164,7 @@ InvItemInfo itemRecord(const RecipeRow& row)
     info.alchemyKind = std::int16_t(row.integer("alchemyKind"));
     info.ammoKind = std::int16_t(row.integer("ammoKind"));
     copyText(info.alchemyText, sizeof(info.alchemyText), row.text("alchemyText"));
+    copyText(info.secondText, sizeof(info.secondText), row.text("script"));
     info.decomposable = std::uint8_t(row.integer("decomposable"));
     info.isSchematic = std::uint8_t(row.integer("schematic"));
     info.colourVariants = std::uint8_t(row.integer("colours"));
