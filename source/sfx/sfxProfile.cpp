@@ -174,7 +174,7 @@ SFXBuffer* SFXProfile::makeDeviceBuffer()
     const SFXStreamRef stream = resource->newStream();
     if (!stream)
         return nullptr;
-    return system->_createBuffer(stream, getDescription());
+    return system->_createBuffer(stream, getDescription(), mFilename.c_str());
 }
 
 SFXBuffer* SFXProfile::getBuffer()

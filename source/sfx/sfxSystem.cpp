@@ -264,7 +264,8 @@ SFXSource* SFXSystem::playOnce(SFXTrack* track, const MatrixF* transform, float 
     return source;
 }
 
-SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* description)
+SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* description,
+                                    const char* fileName)
 {
     if (!mDevice)
     {
@@ -279,7 +280,9 @@ SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* 
     const String refusal = refusalOf(stream.ptr(), description->mIsStreaming);
     SFXBuffer* buffer = refusal.isEmpty() ? mDevice->createBuffer(stream, description) : nullptr;
     description->mIsStreaming = wasStreaming;
-    if (!refusal.isEmpty())
+    if (!refusal.isEmpty() && fileName && *fileName)
+        Con::errorLine("SFXSystem::_createBuffer - cannot play '%s': %s", fileName, refusal.c_str());
+    else if (!refusal.isEmpty())
         Con::errorLine("SFXSystem::_createBuffer - cannot play the sound: %s", refusal.c_str());
     else if (buffer && !buffer->isValid())
     {
