@@ -218,6 +218,9 @@ SFXSource* SFXSystem::createSource(SFXTrack* track, const MatrixF* transform, co
     else if (auto* profile = dynamic_cast<SFXProfile*>(track))
     {
         source = SFXSound::_create(profile);
+        // A refused file has said why, once.
+        if (!source && profile->isFileRefused())
+            return nullptr;
         if (!source)
         {
             Con::errorLine(
@@ -265,7 +268,7 @@ SFXSource* SFXSystem::playOnce(SFXTrack* track, const MatrixF* transform, float 
 }
 
 SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* description,
-                                    const char* fileName)
+                                    const char* fileName, bool* refused)
 {
     if (!mDevice)
     {
@@ -278,6 +281,8 @@ SFXBuffer* SFXSystem::_createBuffer(const SFXStreamRef& stream, SFXDescription* 
         description->mIsStreaming = false;
     // A buffer with nothing to play would hold a voice for ever.
     const String refusal = refusalOf(stream.ptr(), description->mIsStreaming);
+    if (refused)
+        *refused = !refusal.isEmpty();
     SFXBuffer* buffer = refusal.isEmpty() ? mDevice->createBuffer(stream, description) : nullptr;
     description->mIsStreaming = wasStreaming;
     if (!refusal.isEmpty() && fileName && *fileName)
