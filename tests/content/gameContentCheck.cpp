@@ -41,10 +41,10 @@ std::vector<CCharacterCommon::LoadedCharacter> loadCharacterRecords()
     std::vector<CCharacterCommon::LoadedCharacter> loaded;
     CCharacterCommon::loadAll(
         loaded,
-        [](Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out)
+        [](Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out, const char** reason)
         {
             auto character = std::make_unique<CCharacter>();
-            if (!character->loadBaseRecord(stream, version))
+            if (!character->loadBaseRecord(stream, version, reason))
                 return false;
             out.databaseId = character->getDbId();
             out.character = std::move(character);
@@ -461,7 +461,8 @@ std::vector<std::string> Checker::run()
             // Icons and portraits count only when a record names them; the
             // play view's hover markers beside the portraits are pictures.
             if (relative.rfind("art/gui/inv/", 0) == 0 ||
-                (relative.rfind("art/gui/portraits/", 0) == 0 && relative.rfind("art/gui/portraits/hover_", 0) != 0))
+                (relative.rfind("art/gui/portraits/", 0) == 0 &&
+                 relative.rfind("art/gui/portraits/hover_", 0) != 0))
                 continue;
             if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter" ||
                 extension == ".decals")
