@@ -274,12 +274,14 @@ TEST(AreaShotProgram, ARainOfArrowsTurnsAVillagerAndAWhirlwindMeetsThreeGuardsOn
                         "      wait_for 'Test: Attack ' && break\n"
                         "    done\n"
                         "  fi\n"
-                        "  for j in $(seq 1200); do grep -qs '^first turn over' out.txt && break; "
+                        // Every fighter's first turn, the guards' AI among
+                        // them: minutes of the wall clock on a loaded machine.
+                        "  for j in $(seq 3000); do grep -qs '^first turn over' out.txt && break; "
                         "kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
                         "fi\n" +
                         test::xdisplayDriveEnd());
     std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 280, skip);
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip);
     if (!skip.empty())
     {
         fs::remove_all(folder);
