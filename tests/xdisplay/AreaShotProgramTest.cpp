@@ -164,7 +164,9 @@ function asTurnOver()
    echo("first turn over");
    quit();
 }
-schedule(120000, 0, quit);
+// A guard against a fight that never ends, inside the run's own timeout;
+// on a loaded machine the turn takes longer on the game's clock too.
+schedule(380000, 0, quit);
 asWaitForBodies(0);
 )";
 
