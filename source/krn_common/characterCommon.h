@@ -55,6 +55,23 @@ public:
     /// An id that gets no script object when a server unit is set.
     static constexpr std::int32_t NoProxyId = -2;
 
+    /// The extended index of an inventory position, or of an equipment slot
+    /// (its bitwise complement).
+    static constexpr std::int32_t makeExtIndex(std::int32_t index, bool isInventory)
+    {
+        return isInventory ? index : ~index;
+    }
+    static constexpr bool isExtIndexInventory(std::int32_t extIndex) { return extIndex >= 0; }
+    /// The slot or inventory position and whether it is the inventory's;
+    /// either output may be null.
+    static void splitExtIndex(std::int32_t extIndex, std::int32_t* index, bool* isInventory)
+    {
+        if (index)
+            *index = isExtIndexInventory(extIndex) ? extIndex : ~extIndex;
+        if (isInventory)
+            *isInventory = isExtIndexInventory(extIndex);
+    }
+
     enum Liveness : std::int32_t
     {
         Removed = 0,

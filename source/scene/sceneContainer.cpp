@@ -369,6 +369,7 @@ void SceneContainer::findObjectsInTypeList(const Vector<SceneObject*>& list, con
         return;
     // A copy: a callback may add or remove objects.
     const Vector<SceneObject*> objects(list);
+    const SearchScope searching(mSearchDepth);
     for (SceneObject* object : objects)
         if ((object->getTypeMask() & mask) && isQueryable(object) &&
             (object->isGlobalBounds() || boxesOverlap(object->getWorldBox(), box)))
@@ -394,6 +395,7 @@ void SceneContainer::findObjects(const Box3F& box, std::uint32_t mask, FindCallb
     getBinRange(box.minExtents.x, box.maxExtents.x, minX, maxX);
     getBinRange(box.minExtents.y, box.maxExtents.y, minY, maxY);
     const std::uint32_t seqKey = ++mCurrSeqKey;
+    const SearchScope searching(mSearchDepth);
     auto visit = [&](SceneObjectBinRef* head)
     {
         for (SceneObjectBinRef* ref = head->nextInBin; ref;)
@@ -418,6 +420,7 @@ void SceneContainer::findObjects(std::uint32_t mask, FindCallback callback, void
 {
     if (!callback)
         return;
+    const SearchScope searching(mSearchDepth);
     for (SceneObject* object = getFirstObject(); object;)
     {
         SceneObject* next = getNextObject(object);
@@ -466,6 +469,7 @@ void SceneContainer::findObjectsInFrustum(ViewFrustum& frustum, FindCallback cal
     getBinRange(bounds.minExtents.x, bounds.maxExtents.x, minX, maxX);
     getBinRange(bounds.minExtents.y, bounds.maxExtents.y, minY, maxY);
     const std::uint32_t seqKey = ++mCurrSeqKey;
+    const SearchScope searching(mSearchDepth);
     auto visit = [&](SceneObjectBinRef* head)
     {
         for (SceneObjectBinRef* ref = head->nextInBin; ref;)

@@ -96,6 +96,10 @@ public:
     bool collideBox(const Point3F& start, const Point3F& end, std::uint32_t mask, RayHitInfo* info);
     bool buildPolyList(std::int32_t context, const Box3F& box, std::uint32_t mask, AbstractPolyList* list);
 
+    /// True while a query's callbacks run: work that starts queries of its
+    /// own waits until the query is over.
+    bool isSearchInProgress() const { return mSearchDepth > 0; }
+
     // ---- Searches kept in the container ----------------------------------
     void initRadiusSearch(const Point3F& point, float radius, std::uint32_t mask);
     void initTypeSearch(std::uint32_t mask);
@@ -156,6 +160,16 @@ private:
     Vector<SceneObject*> mTerrainObjects;
     Vector<WeakRefPtr<SceneObject>*> mSearchResults;
     std::int32_t mCurrSearchIndex = -1;
+    /// Queries whose callbacks are running (a callback may start another).
+    std::int32_t mSearchDepth = 0;
+    struct SearchScope
+    {
+        explicit SearchScope(std::int32_t& depth) : mDepth(depth) { ++mDepth; }
+        ~SearchScope() { --mDepth; }
+        SearchScope(const SearchScope&) = delete;
+        SearchScope& operator=(const SearchScope&) = delete;
+        std::int32_t& mDepth;
+    };
     Point3F mSearchReferencePoint = Point3F(0.0f, 0.0f, 0.0f);
 };
 

@@ -145,7 +145,9 @@ TEST(GameContentDialogues, TheCampsPartsAllLeadSomewhereAndOpenTheirScreens)
             const Answer* answer = shape.answerRunning(call);
             ASSERT_NE(answer, nullptr) << "no answer runs " << call;
             if (c.offeredWhileOutside)
+            {
                 EXPECT_EQ(answer->checkOnAppear, "!IsInParty(110)");
+            }
         }
     }
 }

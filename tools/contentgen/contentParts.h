@@ -84,6 +84,10 @@ void makeShapes(const Recipes& recipes, ContentOutput& out);
 /// The unit cube, sphere and capsule under core/art/shapes.
 void makeUnitShapes(ContentOutput& out);
 void makeTerrain(ContentOutput& out);
+/// The sky's, clouds', water's and roads' pictures.
+void makeEnvironment(ContentOutput& out);
+/// The level editor's images under tools/.
+void makeEditorPictures(ContentOutput& out);
 
 /// Reports a second row of a table that repeats a key column's value.
 void checkUniqueKey(const RecipeTable& table, const std::string& column, RecipeErrors& errors);

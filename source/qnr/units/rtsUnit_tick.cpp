@@ -219,7 +219,7 @@ void RTSUnit::processTick(const Move* move)
         {
             if (rules->isAlive())
                 rules->aiTick();
-            else if (controller->mInCombat && controller->mCombatTurn.isTurnOf(character->getID()) &&
+            else if (controller->mInCombat && controller->mCombatTurn.isCurrent(character->getID()) &&
                      !controller->nextCombatChar(true))
                 controller->restartCombatTurn();
         }

@@ -132,7 +132,12 @@ void CCharacter::spendSkillPoints(std::int32_t amount)
 
 std::int32_t CCharacter::getSlotUsageMode(std::int32_t slot) const
 {
-    return slot >= 0 && slot < EquipmentSlots ? mSlotUsageModes[slot] : -1;
+    if (slot < 0 || slot >= EquipmentSlots)
+    {
+        CIO::warning("%s - invalid slot.", "CCharacter::getSlotUsageMode");
+        return -1;
+    }
+    return mSlotUsageModes[slot];
 }
 
 void CCharacter::setSlotUsageMode(std::int32_t slot, std::int32_t mode)
@@ -148,6 +153,15 @@ void CCharacter::setSlotUsageMode(std::int32_t slot, std::int32_t mode)
     if (controller && controller->mInCombat && isControlled())
         if (GuiRTSTSCtrl* view = getPlayGui())
             view->requestCursorRefresh();
+}
+
+void CCharacter::setActiveWeaponSlot(std::int32_t slot)
+{
+    if (slot < 0 || std::size_t(slot) >= mEquipment.size() || mEquipment[std::size_t(slot)].isEmpty() ||
+        slot == mActiveWeaponSlot)
+        return;
+    mActiveWeaponSlot = slot;
+    refreshStats();
 }
 
 void CCharacter::setPortrait(const char* portrait)

@@ -79,6 +79,9 @@ void CGC::setPC(std::int32_t id)
     }
     if (CWindowManager* windows = CWindowManager::get())
         windows->updateInterface(true, true);
+    if (const auto* rules = dynamic_cast<const CCharacter*>(chosen);
+        rules && mScriptVars.exists(ScriptVarsGame))
+        rules->exportToScriptObject();
     chosen->updateBuildingState(true);
     // A player character on another floor than the last one: every floor's
     // objects are shown, the new floor's among them.
