@@ -86,6 +86,17 @@ function watchValues()
       watchValue("decompose icons", campListIcons("DD_item_"));
       watchValue("decompose button", DD_decomposeBtn.isActive());
    }
+   // The pop-up menu's entries, by their words.
+   if (isObject(RightclickMenu) && RightclickMenu.isAwake())
+   {
+      %entries = "";
+      for (%i = 1; %i <= 10; %i++)
+         if (isObject("RM_item" @ %i) && ("RM_item" @ %i).isVisible())
+            %entries = %entries @ "|" @ %i @ "=" @ ("RM_item" @ %i).getText();
+      watchValue("menu", %entries);
+   }
+   if (isObject(HealingScreen) && HealingScreen.isAwake())
+      watchValue("healing", HS_total_rations.text);
    if (isObject(RepairDlg) && RepairDlg.isAwake())
    {
       watchValue("repair icons", campListIcons("RD_item_"));

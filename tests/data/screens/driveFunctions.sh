@@ -140,3 +140,8 @@ console() {
   typetext "$1"; key Return; sleep 0.5
   key grave
 }
+# menuentry WORDS: the pop-up menu's entry (RM_itemN) whose text holds them.
+menuentry() {
+  n=$(value menu | tr '|' '\n' | grep -a -- "$1" | head -1 | cut -d= -f1)
+  [ -n "$n" ] && echo "RM_item$n"
+}
