@@ -408,8 +408,13 @@ void Checker::checkAllReached(const MountedGameFolder& game)
         if (!entry.is_regular_file())
             continue;
         const std::string relative = fs::relative(entry.path(), mFolder).generic_string();
+        // Besides the compiled scripts and the caches of shaders and fonts, a
+        // run keeps the imposter pictures it takes of a shape beside it.
+        const auto endsWith = [&relative](const std::string& tail)
+        { return relative.size() > tail.size() && relative.compare(relative.size() - tail.size(), tail.size(), tail) == 0; };
         if (entry.path().extension() == ".dso" || fs::exists(mTexts / relative) ||
-            relative.rfind("shaders/procedural/", 0) == 0 || relative.rfind("core/fonts/", 0) == 0)
+            relative.rfind("shaders/procedural/", 0) == 0 || relative.rfind("core/fonts/", 0) == 0 ||
+            endsWith(".imposter.dds") || endsWith(".imposter_normals.dds"))
             continue;
         if (!game.resolved().count(lowered(relative)))
             fault(relative, "no reader opened it and no record names it");

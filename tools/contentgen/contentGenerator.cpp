@@ -88,6 +88,7 @@ int main(int argc, char** argv)
     makeUnitShapes(out);
     makeTerrain(out);
     makeEnvironment(out);
+    makeTrees(out);
     Sim::shutdown();
     Con::shutdownScriptEngine();
     if (out.failures() != 0)

@@ -75,6 +75,8 @@ void makeUnitShapes(ContentOutput& out);
 void makeTerrain(ContentOutput& out);
 /// The sky's, clouds', water's and roads' pictures.
 void makeEnvironment(ContentOutput& out);
+/// The fir tree with its imposter detail and its pictures.
+void makeTrees(ContentOutput& out);
 
 /// Reports a second row of a table that repeats a key column's value.
 void checkUniqueKey(const RecipeTable& table, const std::string& column, RecipeErrors& errors);
