@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptValue.h"
 #include "console/sim/sim.h"
 #include "forest/forest.h"
 #include "forest/forestItem.h"

@@ -9,6 +9,7 @@
 
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
+#include "console/runtime/scriptValue.h"
 
 namespace
 {
