@@ -13,6 +13,7 @@
 #include "core/resourceManager.h"
 #include "core/stream/fileStream.h"
 #include "core/util/uuid.h"
+#include "forest/forestDataFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/itemlistDatabase.h"
@@ -383,6 +384,12 @@ void Checker::checkGeneric(const std::string& relative)
                  if (!sound || total == 0)
                      failure = "not a RIFF WAVE sound";
              }
+             else if (extension == ".forest")
+             {
+                 ForestData data;
+                 if (!ForestDataFile::read(data, *stream))
+                     failure = "not a planting file";
+             }
              else if (extension == ".decals")
              {
                  DecalDataFile file;
@@ -449,7 +456,7 @@ std::vector<std::string> Checker::run()
                 (relative.rfind("art/gui/portraits/", 0) == 0 && relative.rfind("art/gui/portraits/hover_", 0) != 0))
                 continue;
             if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter" ||
-                extension == ".decals")
+                extension == ".decals" || extension == ".forest")
                 checkGeneric(relative);
         }
     }

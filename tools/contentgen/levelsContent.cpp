@@ -1,6 +1,6 @@
 // A level's files made from its tile layout: the grid data (walls, floor,
 // spawn and exit tiles) and the empty decal file the decal editor fills;
-// and the showcase's empty decal file.
+// and the showcase's empty decal and planting files.
 //
 // Layout characters: '#' wall, '.' floor, 'D' door, 'C' chest, 'T' trap,
 // 'S' spawn, 'X' exit. Line 1 is the tiles' row y = 0, its first
@@ -83,6 +83,23 @@ void makeDecals(const std::string& level, ContentOutput& out)
     }
     out.add("levels/" + level + ".mis.decals", stream);
 }
+
+/// An empty planting file: "FKDF", version 1, no item types and no items.
+/// With the file there, a forest naming it does not make one in the game
+/// folder.
+void makeEmptyPlanting(const std::string& relative, ContentOutput& out)
+{
+    MemStream stream(64);
+    const std::uint32_t none = 0;
+    const bool written =
+        stream.write(4, "FKDF") && stream.write(std::uint8_t(1)) && stream.write(none) && stream.write(none);
+    if (!written)
+    {
+        out.fail("cannot make " + relative);
+        return;
+    }
+    out.add(relative, stream);
+}
 } // namespace
 
 void makeLevels(const Recipes& recipes, ContentOutput& out)
@@ -92,8 +109,10 @@ void makeLevels(const Recipes& recipes, ContentOutput& out)
         makeGrid(level, out);
         makeDecals(level.name, out);
     }
-    // The showcase places its decal from its script: the decal manager finds
-    // the level's file here instead of making one in the game folder.
+    // The showcase places its decal and plants its firs from its script:
+    // the decal manager and the forest find the level's files here instead
+    // of making them in the game folder.
     makeDecals("showcase", out);
+    makeEmptyPlanting("levels/showcase/showcase.forest", out);
 }
 } // namespace contentgen
