@@ -7,6 +7,7 @@
 //    vorlith main.cs [-level NAME] [-lighting basic|advanced] [-frames N] [-shot NAME]
 //    vorlith main.cs -contentcheck NAMESFILE
 //    vorlith main.cs [-level NAME] -play SCRIPT
+//    vorlith main.cs -editor [-level NAME]
 //
 // With -frames the program draws N frames of the level (by default the
 // showcase) and quits, printing the frame rate; with -shot it first writes
@@ -17,14 +18,16 @@
 // the start-up scripts, lists every name of the names file they left
 // undefined and quits, with status 1 when one is missing. With -play the
 // script named (a path outside the game folder too) runs once the level is
-// entered or the title screen shows, to drive a test through it.
+// entered or the title screen shows, to drive a test through it. With
+// -editor the level (by default the showcase) opens in the level editor, as
+// F11 opens it in play.
 
 $Game::level = "";
 $Game::frames = 0;
 $Game::shot = "";
 $Game::contentCheck = "";
 $Game::play = "";
-$pref::lightManager = "Advanced Lighting";
+$Game::editor = false;
 // Fonts made from the system's are kept beside the game for the next run.
 $GUI::fontCacheDirectory = "core/fonts";
 
@@ -54,16 +57,22 @@ function parseArguments()
          $Game::contentCheck = %value;
       else if (%option $= "-play" && %hasValue)
          $Game::play = %value;
+      else if (%option $= "-editor")
+      {
+         $Game::editor = true;
+         continue;
+      }
       else
       {
          error("Vorlith - unknown argument '" @ %option @ "'; expected -level NAME, -lighting basic|advanced, "
-               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT");
+               @ "-frames N, -shot NAME, -contentcheck NAMESFILE, -play SCRIPT, -editor");
          return false;
       }
       %i++;
    }
-   // A frame-rate run without a level measures the showcase.
-   if ($Game::level $= "" && $Game::frames > 0)
+   // A frame-rate run without a level measures the showcase, and the
+   // editor opens on it.
+   if ($Game::level $= "" && ($Game::frames > 0 || $Game::editor))
       $Game::level = "showcase";
    if (strchr($Game::level, "/") !$= "" || strchr($Game::level, "\\") !$= "" || strstr($Game::level, "..") >= 0)
    {
@@ -133,7 +142,22 @@ function loadGame()
    exec("gui/rightclickMenu.gui");
    exec("gui/saveLoad.gui");
    exec("gui/dialogue.gui");
+   // The character sheet and the party replacement share their columns.
+   exec("gui/characterColumns.cs");
+   exec("gui/charScreen.gui");
+   exec("gui/replaceParty.gui");
+   exec("gui/healing.gui");
+   exec("gui/decompose.gui");
+   exec("gui/alchemy.gui");
+   exec("gui/craft.gui");
+   exec("gui/repair.gui");
+   exec("gui/options.gui");
+   exec("gui/itemListDesigner.gui");
+   exec("gui/designerTools.gui");
+   exec("gui/console.gui");
    exec("scripts/playScreens.cs");
+   // The level editor's scripts; its screens are made when it opens.
+   exec("tools/main.cs");
 }
 
 // The game's way into a level: the missions path, the level's base name
@@ -234,6 +258,12 @@ function onExit()
    echo("Vorlith - goodbye.");
 }
 
+// The settings the player chose in the options on an earlier run; the
+// command line comes after them and wins.
+if (isFile(makeFullPath(getUserPath() @ "prefs.cs")))
+   loadClientPrefs();
+if ($pref::lightManager $= "")
+   $pref::lightManager = "Advanced Lighting";
 if (!parseArguments())
 {
    quitWithStatus(2);
@@ -280,6 +310,8 @@ if (!loadLevel($Game::level))
    return;
 }
 enterLocation();
+if ($Game::editor)
+   openLevelEditorWhenShown();
 if ($Game::play !$= "" && !exec(makeFullPath($Game::play)))
 {
    error("Vorlith - the play script '" @ $Game::play @ "' did not run");

@@ -8,8 +8,10 @@
 // optional class), collection (with its least count), variable, array (with
 // its count of entries from 0), file and material (a name a shape carries,
 // which a material maps), screen (a GUI object whose every control's
-// command calls only defined functions) and control (with its class and,
-// after the range, the screen it sits inside). A name holding "%d" or "%0Nd" is
+// command calls only defined functions), control (with its class and,
+// after the range, the screen it sits inside) and part (CONTAINER/INTERNAL:
+// a control the code finds by its internal name inside a named container,
+// with its class). A name holding "%d" or "%0Nd" is
 // checked for every index of the range. '#' starts a comment line.
 
 // name with its printf number form replaced by %index.
@@ -77,6 +79,15 @@ function contentCheckHas(%kind, %name, %detail)
       case "control":
          return isObject(%name) && (%detail $= "" || %name.isMemberOfClass(%detail))
                 && contentCheckInside(%name, $contentCheckScreen);
+      case "part":
+         %split = strstr(%name, "/");
+         if (%split <= 0)
+            return false;
+         %container = getSubStr(%name, 0, %split);
+         if (!isObject(%container) || !%container.isMemberOfClass("SimSet"))
+            return false;
+         %part = %container.findObjectByInternalName(getSubStr(%name, %split + 1, strlen(%name)), true);
+         return isObject(%part) && (%detail $= "" || %part.isMemberOfClass(%detail));
    }
    return "";
 }

@@ -369,11 +369,21 @@ public:
     void refreshFloorVolumes();
     /// The objects assigned to a floor, in assignment order.
     std::vector<GameBase*> getFloorObjects(std::int32_t floor) const;
+    /// The containers on the seer's floor are in reach when they lie within
+    /// its sight distance (tiles, Manhattan) and in the building it stands
+    /// in (or, like it, outside); those on other floors keep their reach.
+    /// A null seer is warned about and changes nothing.
+    void updateContainerProximityCollisions(const CCharacterCommon* seer);
+    /// Every container in reach: the editor's view of the level.
+    void enableAllContainers();
+    /// Doors, teleporters and interactive volumes; a character's unit while
+    /// its character is dead or has something to say (a dialogue or bark).
+    bool isInteractiveObject(const GameBase* object) const;
 
     /// The first listed building of the side, added to the simulation,
     /// whose world box holds the point and whose floor collision holds it on
     /// the floor its height gives; null when none does.
-    GameBuilding* findBuildingAt(const Point3F& point, bool clientSide = false) const;
+    GameBuilding* findBuildingAtPoint(const Point3F& point, bool clientSide = false) const;
     /// Gives each named server building its interior and exterior object
     /// groups from under the level's "BuildingFloorsInfo" and refreshes them.
     void bindBuildingObjectGroups();

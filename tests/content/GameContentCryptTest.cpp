@@ -419,6 +419,25 @@ TEST(GameContentCryptProgram, TheHermitGivesTheKeyAndSendsWennaAlong)
     fs::remove_all(game);
 }
 
+TEST(GameContentCryptProgram, TheCampsWaysOpenTheirScreens)
+{
+    const fs::path game = test::builtGameCopy("content_camp");
+    const test::ProgramRun run =
+        test::runProgram(game,
+                         "main.cs -level crypt -play '" +
+                             (fs::path(test::dataFolder()) / "content/campWays.cs").string() + "'",
+                         "SDL_VIDEODRIVER=dummy ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    for (const char* line :
+         {"camp brand | Brand | Come with us.", "camp replace 1",
+          "camp elda | Elda | Tend our wounds. | Mend our gear.", "camp heal 1", "camp repair 1",
+          "camp craft 1", "camp alchemy 1", "camp decompose 1", "camp inventory 0", "camp sheet 1"})
+        EXPECT_TRUE(test::hasLine(run.output, line)) << line << "\n" << run.output;
+    for (const char* fault : {"CDialogueManager::", "CWindowManager::", "Unknown command"})
+        EXPECT_EQ(run.output.find(fault), std::string::npos) << fault << "\n" << run.output;
+    fs::remove_all(game);
+}
+
 namespace
 {
 /// The item records of the built game's item database, by id.

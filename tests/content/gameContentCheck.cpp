@@ -174,17 +174,22 @@ void Checker::checkItems()
     database.fillItemlistWithDB(all);
     for (std::size_t i = 0; i < all.size(); ++i)
     {
-        const CInvItem item(all[i].id, 1);
+        CInvItem item(all[i].id, 1);
         read(file,
              [&](std::string& failure)
              {
                  if (!database.getInfo(std::int32_t(item.id), true))
                      failure = "no record of item " + std::to_string(item.id);
              });
-        // The icon resolves by the item's own rule, through the mounted folder.
-        const String icon = item.getImagePath(true);
-        if (!Quenor::FS::getMountSystem().isFile(Quenor::Path(icon)))
-            fault(file, "item " + std::to_string(item.id) + " has no icon " + icon.c_str());
+        // The icon resolves by the item's own rule, through the mounted
+        // folder; an item of metal has one per metal.
+        for (std::int32_t metal = 0; metal < 6; ++metal)
+        {
+            item.properties[CInvItem::PropMetal] = metal;
+            const String icon = item.getImagePath(true);
+            if (!Quenor::FS::getMountSystem().isFile(Quenor::Path(icon)))
+                fault(file, "item " + std::to_string(item.id) + " has no icon " + icon.c_str());
+        }
     }
 }
 

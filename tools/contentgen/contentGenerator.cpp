@@ -89,6 +89,7 @@ int main(int argc, char** argv)
     makeTerrain(out);
     makeEnvironment(out);
     makeTrees(out);
+    makeEditorPictures(out);
     Sim::shutdown();
     Con::shutdownScriptEngine();
     if (out.failures() != 0)

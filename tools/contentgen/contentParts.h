@@ -41,6 +41,17 @@ struct Recipes
 /// Reads every recipe of the folder and checks it; the errors are printed.
 void readRecipes(const std::string& folder, Recipes& recipes, RecipeErrors& errors);
 
+/// One material an item is made of: the material item and its share in
+/// per cent.
+struct ItemMaterial
+{
+    std::int32_t id = -1;
+    std::int16_t share = 0;
+};
+/// The "materials" cell of an item ("1400:70 1401:30"); false for a text
+/// that is no list of up to four id:share pairs of shares 1 to 100 in all.
+bool parseItemMaterials(const std::string& text, std::vector<ItemMaterial>& materials);
+
 // Each part: its recipe's columns, its checks beyond one cell, its maker.
 std::vector<Column> itemColumns();
 void checkItems(Recipes& recipes, RecipeErrors& errors);
@@ -77,6 +88,8 @@ void makeTerrain(ContentOutput& out);
 void makeEnvironment(ContentOutput& out);
 /// The fir tree with its imposter detail and its pictures.
 void makeTrees(ContentOutput& out);
+/// The level editor's images under tools/.
+void makeEditorPictures(ContentOutput& out);
 
 /// Reports a second row of a table that repeats a key column's value.
 void checkUniqueKey(const RecipeTable& table, const std::string& column, RecipeErrors& errors);

@@ -103,6 +103,12 @@ function onGhostAlwaysObjectReceived()
 {
 }
 
+// Progress of a shape's import from a COLLADA document: the share done,
+// from 0 to 1, and its step. The game shows no loading bar for it.
+function updateTSShapeLoadProgress(%progress, %message)
+{
+}
+
 // The frame counter: a step of the main loop draws one frame, and with a
 // frame count each step advances the simulation by the same 16 ms, so a
 // call every 16 ms counts the frames (and a run shows the same scene on any

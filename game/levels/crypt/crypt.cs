@@ -5,6 +5,7 @@ datablock TriggerData(CryptChestData) {};
 datablock TrapObjectData(CryptTrapData) {};
 datablock CombatSettingsData(CryptAreaData) { shapeFile = "art/shapes/markerTile.dts"; };
 datablock TriggerData(CryptStairsData) {};
+datablock TriggerData(CryptCampData) {};
 
 // The bandits fight whoever steps into their room while any of them lives.
 function onCryptGuardRoom()

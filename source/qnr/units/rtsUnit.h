@@ -251,6 +251,10 @@ public:
     /// has civil-AI commands.
     void denyAmbientWhileHasAiCmds();
 
+    /// The map object kind of a character's body (doors 1, teleporters 3,
+    /// interactive volumes 4).
+    static constexpr std::int32_t CharacterUnitKind = 2;
+
     // ---- Ticks (rtsUnit_tick.cpp) ----
     /// One simulation tick, in seconds: the step a unit walks per tick.
     static constexpr float TickSeconds = 0.032f;
@@ -358,6 +362,9 @@ public:
     /// Ghost only: shows the marker kind (0 none, 1 active, 2 ally, 3
     /// enemy, 4 neutral) as the controller's marker mode allows.
     virtual void setCombatMarker(std::int32_t kind);
+    /// While a marker is shown: moves it (marked for the network) and its
+    /// ghost at once to the position, so both stay under the unit's feet.
+    void moveCombatMarker(const Point3F& position);
     /// Ghost only: a blood splatter decal on the ground near the unit.
     virtual void createBloodSplatter();
 

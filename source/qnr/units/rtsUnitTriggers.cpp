@@ -419,6 +419,14 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
     {
         if (CGC* reports = CGC::get())
             reports->reportBlock(&attacker, target, hit.damage, 0, false);
+        if (data->parries && result == AttackObject::Block && mPrimaryThread)
+        {
+            // The blow recoils from the parry: the swing plays back.
+            const CAnimationSystem* animations = CAnimationSystem::get();
+            mPrimaryThread->setTimeScale(-(animations ? animations->getAnimationSpeed() : 1.0f));
+            mPrimaryForward = false;
+            mCyclicStarted = true;
+        }
         if (!noWeaponEffects)
         {
             triggerPlaySound(*this, triggerSound(AudioRequest::KindHit, 3, attack->mWeapon.getHitType()));
@@ -429,7 +437,11 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         }
     }
 
-    if (data->findEffect(kEffectShieldBreak, false))
+    const CGC* attacks = CGC::get();
+    const AttackData* second =
+        hit.secondAttackIndex >= 0 && attacks ? attacks->getAttackData(hit.secondAttackIndex) : nullptr;
+    if (data->findEffect(kEffectShieldBreak, false) ||
+        (second && second->findEffect(kEffectShieldBreak, false)))
     {
         std::int32_t slot = -1;
         if (CInvItem* shield = target->getShield(&slot))
@@ -442,7 +454,7 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
         }
     }
 
-    bool push = data->hasTag(AttackData::TagPush) && target->creatureIsPushApplicable();
+    bool push = data->hasTag(AttackData::TagPush) && !hit.pushForbidden && target->creatureIsPushApplicable();
     const TilePos& from = attacker.getGridPos();
     const TilePos& at = target->getGridPos();
     const TilePos destination{at.x + (at.x - from.x), at.y + (at.y - from.y), at.floor};
@@ -478,11 +490,18 @@ void RTSUnit::landHitAtTrigger(CCharacter& attacker)
 
     std::int32_t weaponSlot = -1;
     CInvItem* weapon = attacker.getActiveWeapon(false, &weaponSlot);
-    if (weapon && weapon->sameItem(attack->mWeapon) && hit.damage > 0 && !noWeaponEffects &&
-        attack->mWeapon.properties[CInvItem::PropCoatingCharges] > 0)
+    if (weapon && weapon->sameItem(attack->mWeapon) && hit.damage > 0 && !noWeaponEffects)
     {
-        --weapon->properties[CInvItem::PropCoatingCharges];
-        triggerRefreshHud(attacker);
+        if (attack->mWeapon.properties[CInvItem::PropCoatingCharges] > 0)
+        {
+            --weapon->properties[CInvItem::PropCoatingCharges];
+            triggerRefreshHud(attacker);
+        }
+        if (hit.secondDamage > 0 && attack->mWeapon.properties[CInvItem::PropSharpened] > 0)
+        {
+            --weapon->properties[CInvItem::PropSharpened];
+            triggerRefreshHud(attacker);
+        }
     }
 
     // Asked again: the hit's reactions may have changed the target's body.

@@ -12,6 +12,7 @@
 #include "krn_common/gameMap.h"
 #include "qnr/units/rtsUnit.h"
 #include "qv/animationSystem.h"
+#include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 #include "qv/partySystem.h"
 #include "qv/pathfinder2.h"
@@ -286,7 +287,11 @@ void RTSUnit::updateZPos(const CCharacterCommon& character, Point3F* position)
     const TilePos& tile = character.getGridPos();
     const float e = map->getFloorHeightAt(tile.x, tile.y, tile.floor);
     float height = e;
-    const std::vector<TilePoint>& path = const_cast<CCharacterCommon&>(character).getSmoothPath();
+    // The ramp leads to the next tile of the walk, not to the next turn of
+    // the smoothed path, which may lie many tiles (and heights) away.
+    static const std::vector<TilePoint> kNoPath;
+    const auto* walker = dynamic_cast<const CCharacter*>(&character);
+    const std::vector<TilePoint>& path = walker ? const_cast<CCharacter*>(walker)->getMovePath() : kNoPath;
     const bool interpolate =
         !path.empty() ||
         (head && (head->getCategory() != unitCmd::CategoryMovement || head->getCode() == unitCmd::CodeMove));

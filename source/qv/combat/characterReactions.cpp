@@ -20,10 +20,14 @@
 #include "qv/combat/combatKitScript.h"
 #include "qv/gamecontrol/combatLog.h"
 #include "qv/gamecontrol/gameController.h"
+#include "qv/pathfinder.h"
 #include "qv/screens/windowManager.h"
 
 namespace
 {
+/// What a tile on which an enemy could interrupt a walk adds to its cost.
+constexpr std::int32_t kDangerTileCost = 4;
+
 /// Whether candidate may react against the walker at all.
 bool mayReactAgainst(CCharacter& candidate, const CCharacter& walker)
 {
@@ -331,6 +335,20 @@ void CCharacter::combatThinkEvents()
     if (std::all_of(mMovementEvents.begin(), mMovementEvents.end(),
                     [](const MovementEvent& event) { return event.enemyId == -1; }))
         mMovementEvents.clear();
+}
+
+std::int32_t CCharacter::getSafePathCost(const TilePoint& start, const std::vector<TilePoint>& path,
+                                         bool countDangers)
+{
+    std::int32_t cost = CPathfinder::getPathCost(start, path, getMoveCostFactor());
+    if (countDangers)
+        cost += kDangerTileCost * std::int32_t(getPossibleInterruptTiles(start, path).tiles.size());
+    return cost;
+}
+
+std::int32_t CCharacter::getSafePathCost(const TilePoint& start, const std::vector<TilePoint>& path)
+{
+    return getSafePathCost(start, path, mAvoidInterrupts);
 }
 
 bool CCharacter::startReaction(CCharacter& victim)

@@ -33,8 +33,7 @@ ConsoleFunction(apmsToggleCombat, void, 1, 1, "")
         controller->endCombat();
         return;
     }
-    if (controller->mCombatTurn.mTurnNumber != 0 && controller->mCombatTurn.isTurnOf(controlled->getID()) &&
-        controlled->getCmdCount() == 0)
+    if (controller->mCombatTurn.isCurrent(controlled->getID()) && controlled->getCmdCount() == 0)
         controlled->getCombatState().lostTurn = true;
 }
 

@@ -67,8 +67,7 @@ CInvItem* weaponToFightWith(CCharacter& character)
 /// The phrase a character without any weapon says as it gives up.
 String noWeaponPhrase()
 {
-    const char* text = Con::getVariableText("$phrase_no_weapon");
-    return String(text ? text : "");
+    return CCharacter::tuningTextOnce("$phrase_no_weapon");
 }
 } // namespace
 
@@ -124,7 +123,8 @@ bool chooseTarget(CCharacter& character)
     if (!character.combatChooseTarget() || !character.getCombatTarget())
     {
         if (character.mEnemyList.empty())
-            CombatTurn::removeCharacter(character);
+            if (CGC* controller = CGC::get())
+                controller->removeFromCombat(character);
         state.lostTurn = true;
         return false;
     }

@@ -150,12 +150,15 @@ public:
     /// Counts recomputations, for the callers' tests.
     std::uint32_t mInputStateUpdates = 0;
 
-    /// The first character of the list with that id and at least that
-    /// liveness, or null.
+    /// The first character of the list with that id when it has at least
+    /// that liveness, else null.
     CCharacterCommon* getCharacter(std::int32_t id, std::int32_t minLiveness) const;
     /// The first character with the player-character flag; null when there
     /// is none, after an error line when asked.
     CCharacterCommon* GetPC(bool warn = true) const;
+    /// Visits the listed characters of at least that liveness, in order;
+    /// the list must not change while it is walked.
+    CharacterIterator iterateCharacters(std::int32_t minLiveness) const;
     std::int32_t mControlledCharId = -1;
     /// The controlled character when it is alive, else null.
     CCharacterCommon* getControlledChar() const
@@ -295,7 +298,8 @@ public:
     void endGame();
     /// Deletes the location's characters (on a mission switch the living
     /// party stays listed, reset for travel) and empties the per-location
-    /// state: map, parties, grid fires, container lists, persistent ids.
+    /// state: map, parties, waiting texts, grid fires, container lists,
+    /// persistent ids.
     void clearLocation(bool missionSwitch);
     /// Places the player character at its spawn sphere and its party
     /// around it, then the district's saved characters and the markers'.
@@ -362,7 +366,7 @@ public:
     /// Ordered, compared byte for byte.
     std::vector<String> mRevealedMapLocations;
     std::vector<String> mBlockedMapLocations;
-    /// The registered GameWorld, owned by the simulation.
+    /// The registered GameWorld; the controller deletes it at the end.
     GameWorld* mGameWorld = nullptr;
     GameWorldState mWorldState;
     /// Slot 0 is the game's script-variable store.
@@ -419,6 +423,10 @@ public:
     bool isInterruptActing() const;
     /// Closes the used-up turn and opens the next.
     void restartCombatTurn();
+    /// A character joins the running fight (its card shown in the queue)
+    /// or leaves it.
+    void addToCombat(CCharacter& character);
+    void removeFromCombat(CCharacter& character);
     /// Makes the character the one whose turn it is: the previous one's
     /// marker is recomputed, the new one shows the active marker.
     void setActiveCombatChar(std::int32_t id);

@@ -615,6 +615,8 @@ void CGC::clearLocation(bool missionSwitch)
         marker->setRenderEnabled(false);
     if (auto* text = dynamic_cast<GuiControl*>(Sim::lookupObject("PG_PlacementText")))
         text->setVisible(false);
+    // Statements the traps and triggers queued belong to this location.
+    mDeferredCommands.clear();
     removeAllGridFires();
     mContainerItemlists.clear();
     if (RayCastState* casts = RayCastState::get())

@@ -20,11 +20,8 @@
 
 ItemDatabaseQel::ItemDatabaseQel() : ItemDatabaseQel(Empty{})
 {
-    // The program also runs scripts outside the game's folder (tools, a
-    // modder's tests): without the game's data there is nothing to load and
-    // nothing to warn about. A main file that is there but unreadable warns.
-    if (Quenor::FS::isFile(Quenor::Path(MainFile)))
-        loadFromFile(MainFile);
+    // A game folder without its items file is reported: no item would be known.
+    loadFromFile(MainFile);
 }
 
 ItemDatabaseQel::ItemDatabaseQel(Empty) : mIconFolders{String(DefaultIconFolder)}

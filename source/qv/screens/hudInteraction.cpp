@@ -28,10 +28,10 @@ void CWindowManager::interactWithUnit(SimObject* object, const Point3F& point)
     auto* character = controller ? dynamic_cast<CCharacter*>(controller->getControlledChar()) : nullptr;
     if (!character || !acceptsInteraction(object))
         return;
+    // Out of reach the character walks there, in combat too (the walk pays
+    // its action points); one that cannot get there says so.
     if (character->isReachingToInteract(object, point))
         character->doInteract(object);
-    else if (controller->mInCombat)
-        addTextboxMessageVar("msg_too_far", nullptr, nullptr);
     else
         character->moveToInteract(object);
 }

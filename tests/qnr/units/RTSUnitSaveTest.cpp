@@ -281,6 +281,8 @@ TEST_F(UnitSave, TheGhostsFirstUpdateRestoresThePlacement)
         RTSUnit* server = CGC::get()->addCharacter(ada, false);
         ASSERT_NE(server, nullptr);
         mBodies.own(server);
+        // Placing the character asks for a snap; this update carries none.
+        server->mSnap = false;
         server->mPendingRestore =
             new MemStream(std::uint32_t(block.size()), const_cast<std::uint8_t*>(block.data()), true, false);
         server->mPendingRestoreSize = std::uint32_t(block.size());

@@ -488,6 +488,35 @@ TEST_F(UnitCore, HeightsComeFromTheTilesAroundTheUnit)
     EXPECT_NEAR(walker.getCmd(0).getParamF(12), 1.25f, 1e-5f);
 }
 
+TEST_F(UnitCore, AWalkClimbsTowardsItsNextTileNotItsNextTurn)
+{
+    ASSERT_NE(mData, nullptr);
+    CCharacter& walker = character(10, {32, 32, 0});
+    CGC::get()->mCharacters.push_back(&walker);
+    // One step up, then level: the smoothed path's one node lies at the end.
+    gGameMap->setFloorHeightAt(32, 32, 0, 1.0f);
+    for (std::int32_t x = 33; x <= 36; ++x)
+        gGameMap->setFloorHeightAt(x, 32, 0, 2.0f);
+    walker.getMovePath() = {{33, 32}, {34, 32}, {35, 32}, {36, 32}};
+    walker.getSmoothPath() = {{36, 32}};
+    walker.addCmd(unitCmd(unitCmd::CodeMove, unitCmd::CategoryMovement));
+    ProbeUnit* body = unit();
+    body->mCharId = 10;
+    struct Case
+    {
+        float x;
+        float height;
+    };
+    const Case cases[] = {{0.5f, 1.0f}, {0.75f, 1.25f}, {1.0f, 1.5f}, {1.5f, 2.0f}};
+    for (const Case& c : cases)
+    {
+        Point3F at(c.x, 0.5f, 0.0f);
+        body->updateZPos(&at);
+        EXPECT_NEAR(at.z, c.height, 1e-5f) << c.x;
+    }
+    walker.clearCmds();
+}
+
 /// A unit whose command handlers note what reached them.
 class HandlerUnit : public ProbeUnit
 {

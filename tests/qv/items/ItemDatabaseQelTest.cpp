@@ -35,11 +35,17 @@ TEST(ItemDatabaseQel, TheGameLoadsTheMainFileAndKeepsOneDatabase)
         EXPECT_STREQ(ItemDatabaseQel::get()->getIconFolders()[0].c_str(), "art/gui/inv");
     }
     EXPECT_EQ(ItemDatabaseQel::get(), nullptr);
-    // Without the game's data the start-up says only that the game's item
-    // lists are missing.
+    // Without the game's data the start-up says that the items file and the
+    // game's item lists are missing.
     for (const auto& line : log.lines())
-        EXPECT_EQ(line.text, "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist database "
-                             "scripts/data/core/itemlists.dat.");
+        EXPECT_TRUE(line.text ==
+                        "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist database "
+                        "scripts/data/core/itemlists.dat." ||
+                    line.text == "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: "
+                                 "scripts/data/core/items.dat.")
+            << line.text;
+    EXPECT_TRUE(log.contains(
+        "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat."));
 }
 
 TEST(ItemDatabaseQel, LaterFilesReplaceRecordsAndTheAttackCountOnlyGrows)
