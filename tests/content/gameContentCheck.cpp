@@ -14,6 +14,7 @@
 #include "core/stream/fileStream.h"
 #include "core/util/uuid.h"
 #include "forest/forestDataFile.h"
+#include "forest/forestItem.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/itemlistDatabase.h"
@@ -72,6 +73,32 @@ std::string lowered(std::string text)
 /// the map's own, not a fault of the file.
 const char* const kExitTilesReminder =
     "Warning: CGameMap::updateExitTiles - visual representation of exit tiles should be re-implemented.";
+
+/// Registered item types for each name a planting file's header gives that
+/// no item type has yet; the stream is left where the header ends.
+std::vector<ForestItemData*> forestTypeStandIns(Stream& stream)
+{
+    std::vector<ForestItemData*> standIns;
+    char magic[4] = {};
+    std::uint8_t version = 0;
+    std::uint32_t count = 0;
+    if (!stream.read(sizeof(magic), magic) || !stream.read(&version) || !stream.read(&count))
+        return standIns;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        char name[256] = {};
+        if (!stream.readString(name))
+            break;
+        if (name[0] == '\0' || ForestItemData::findByName(name))
+            continue;
+        auto* standIn = new ForestItemData();
+        if (standIn->addToSim(name))
+            standIns.push_back(standIn);
+        else
+            delete standIn;
+    }
+    return standIns;
+}
 
 } // namespace
 
@@ -391,9 +418,16 @@ void Checker::checkGeneric(const std::string& relative)
              }
              else if (extension == ".forest")
              {
-                 ForestData data;
-                 if (!ForestDataFile::read(data, *stream))
-                     failure = "not a planting file";
+                 // The file names its item types, which the game's scripts
+                 // define: stand-ins of those names let every item be read.
+                 std::vector<ForestItemData*> standIns = forestTypeStandIns(*stream);
+                 {
+                     ForestData data;
+                     if (!stream->setPosition(0) || !ForestDataFile::read(data, *stream))
+                         failure = "not a planting file";
+                 }
+                 for (ForestItemData* standIn : standIns)
+                     standIn->deleteObject();
              }
              else if (extension == ".decals")
              {

@@ -115,26 +115,9 @@ datablock PrecipitationData(ShowcaseRain)
 };
 
 // The decal is placed once the level's objects are there; it stays for the
-// whole run rather than fade with its life span. The firs are planted
-// beyond the river: rows that reach far off, where they turn into their
-// pictures.
+// whole run rather than fade with its life span.
 function onLevelLoaded()
 {
    decalManagerClear();
    decalManagerAddDecal("4 -3 0.05", "0 0 1", 0, 1, ShowcaseScorch, true);
-   plantShowcaseFirs();
-}
-
-function plantShowcaseFirs()
-{
-   ShowcaseForest.clear();
-   for (%i = 0; %i < 72; %i++)
-   {
-      %row = mFloor(%i / 12);
-      %x = -66 + (%i % 12) * 12 + (%i * 7) % 5 - 2 + (%row % 2) * 6;
-      %y = 28 + %row * 24 + (%i * 3) % 7 - 3;
-      %turn = (%i * 37) % 360;
-      %scale = 0.9 + (%i % 4) * 0.1;
-      ShowcaseForest.addItem(FirTree, %x SPC %y SPC "0", "0 0 1" SPC %turn, %scale);
-   }
 }
