@@ -863,6 +863,15 @@ void ShapeBase::advanceTime(float seconds)
     for (SoundSlot& slot : mSoundThread)
         if (slot.source)
             slot.source->setTransform(getTransform());
+    // A client never ticks its images, so their states time out and their threads, sounds and
+    // emitters run on frames alone.
+    for (std::int32_t i = 0; i < MaxMountedImages; ++i)
+    {
+        if (!mMountedImageList[i].dataBlock)
+            continue;
+        tickImageState(i, seconds);
+        advanceImageFrame(i, seconds);
+    }
 
     if (mCloaked && mCloakLevel != 1.0f)
         mCloakLevel = smCloakSpeed <= 0.0f ? 1.0f : std::min(1.0f, mCloakLevel + seconds / smCloakSpeed);
