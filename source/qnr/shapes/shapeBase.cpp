@@ -1007,6 +1007,8 @@ void ShapeBase::setCameraFov(float fov)
 
 void ShapeBase::onMount(SceneObject* mountParent, std::int32_t node)
 {
+    // Collision working lists are built afresh while mounted.
+    mConvexList.deleteAll();
     mShapeBaseMount = dynamic_cast<ShapeBase*>(mountParent);
     // Watches the parent, ticks after it and tells the datablock.
     Parent::onMount(mountParent, node);
@@ -1061,8 +1063,8 @@ void ShapeBase::computeRenderMountTransform(float delta, std::int32_t node, cons
     }
     MatrixF m;
     m.mul(mShapeInstance->getNodeTransforms()[index], offset);
+    // Only the translation takes the carrier's scale: the mounted object keeps its own size.
     Parent::computeRenderMountTransform(delta, node, m, out);
-    out->scale(getScale());
 }
 
 // ---- Mounted images --------------------------------------------------------------
