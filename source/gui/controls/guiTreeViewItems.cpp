@@ -800,11 +800,13 @@ bool GuiTreeViewCtrl::setItemExpanded(std::int32_t id, bool expand)
         return true;
     if (expand)
     {
+        // Open before it is asked to load, so a control that loads only open items (the file
+        // tree) fills an item expanded from script.
         for (TreeViewItem* at = item; at; at = at->parent)
         {
+            at->setExpandedState(true);
             if (at->has(TreeViewItem::VirtualParent))
                 (void)onVirtualParentExpand(at);
-            at->setExpandedState(true);
         }
     }
     else
