@@ -132,7 +132,6 @@ TEST_F(GuiFileTreeCtrlTest, AClosedFolderStaysClosedWhenSelectedOrClosedThroughI
     EXPECT_EQ(log(), "art;");
     EXPECT_FALSE(t->itemById(art)->isExpanded());
     EXPECT_EQ(t->itemById(art)->firstChild, nullptr) << "selecting lists nothing";
-
 }
 
 namespace
@@ -158,8 +157,9 @@ protected:
 
 TEST_F(GuiFileTreeMouseTest, AFolderClosedThroughItsImageStaysClosed)
 {
-    auto* t = onScreen<GuiFileTreeCtrl>("ftMouseTree", "new GuiFileTreeCtrl(ftMouseTree) { profile = ftMouseSkin; "
-                                                       "itemHeight = 20; position = \"0 0\"; extent = \"400 400\"; };");
+    auto* t = onScreen<GuiFileTreeCtrl>("ftMouseTree",
+                                        "new GuiFileTreeCtrl(ftMouseTree) { profile = ftMouseSkin; "
+                                        "itemHeight = 20; position = \"0 0\"; extent = \"400 400\"; };");
     ASSERT_NE(t, nullptr);
     GuiTreeViewCtrl::Item* art = t->firstRootItem();
     ASSERT_NE(art, nullptr);
