@@ -103,6 +103,12 @@ struct MethodRow
 };
 
 const MethodRow kMethods[] = {
+    {"GuiShapeEdPreview", "setThreadSequence", 3, 6, true,
+     "Sets the sequence to play for the active thread.\n\n@param name name of the sequence to play\n@param "
+     "duration transition duration (0 for no transition)\n@param pos position in the new sequence to transition "
+     "to\n@param play if true, the new sequence will play during the transition\n",
+     "( 0, 0, false )"},
+    {"GuiShapeEdPreview", "unmountAll", 0, 0, true, "Unmount all shapes\n", ""},
     {"GuiMaterialCtrl", "setMaterial", 3, 3, false,
      "( string materialName )Set the material to be displayed in the control.", ""},
     {"GuiMLTextCtrl", "isClickingLink", 0, 0, true, nullptr, ""},
