@@ -109,6 +109,7 @@ const MethodRow kMethods[] = {
      "to\n@param play if true, the new sequence will play during the transition\n",
      "( 0, 0, false )"},
     {"GuiShapeEdPreview", "unmountAll", 0, 0, true, "Unmount all shapes\n", ""},
+    {"GuiInspectorTypeBitMask32", "applyBit", 2, 2, true, "", nullptr},
     {"GuiMaterialCtrl", "setMaterial", 3, 3, false,
      "( string materialName )Set the material to be displayed in the control.", ""},
     {"GuiMLTextCtrl", "isClickingLink", 0, 0, true, nullptr, ""},
