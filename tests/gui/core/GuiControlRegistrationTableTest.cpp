@@ -441,3 +441,37 @@ TEST_F(GuiControlRegistrationTableTest, ArgumentCountsAreCheckedOnlyWhereRegiste
                            "usage: ( [tick = true] ) - This will set this object to either be processing "
                            "ticks or not"));
 }
+
+namespace
+{
+struct FieldDocRow
+{
+    const char* className;
+    const char* field;
+    const char* docs;
+};
+
+// One field a class documents, as the inspector and the documentation dump show it.
+const FieldDocRow kFieldDocs[] = {
+    {"GuiScrollCtrl", "childMargin", "Padding region to put around child contents."},
+    {"GuiStackControl", "padding", "Distance (in pixels) between stacked child controls."},
+    {"GuiDynamicCtrlArrayControl", "autoCellSize", "When true, the cell size is set to the widest/tallest child control."},
+    {"GuiControlArrayControl", "rowSize", "Heigth of a row in the array."},
+};
+} // namespace
+
+TEST_F(GuiControlRegistrationTableTest, FieldsCarryTheirDocumentation)
+{
+    for (const FieldDocRow& row : kFieldDocs)
+    {
+        SCOPED_TRACE(std::string(row.className) + "." + row.field);
+        AbstractClassRep* rep = AbstractClassRep::lookupClass(row.className);
+        ASSERT_NE(rep, nullptr);
+        const AbstractClassRep::Field* found = nullptr;
+        for (const AbstractClassRep::Field& field : rep->getFieldList())
+            if (std::strcmp(field.name.c_str(), row.field) == 0)
+                found = &field;
+        ASSERT_NE(found, nullptr);
+        EXPECT_STREQ(found->docs ? found->docs : "(none)", row.docs);
+    }
+}
