@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineFunctions.h"
 #include "core/stream/bitStream.h"
 #include "forest/forestFixture.h"
 #include "forest/forestWind.h"
@@ -313,4 +314,16 @@ TEST_F(ForestWindTest, TheGhostTakesTheSettingsAndItsDirectionFromTheRotation)
     EXPECT_NEAR(ghost->getWind()->getStrength(), 2.5f, 1e-6f);
     // Mounted emitters stay in the scene for the manager to move.
     EXPECT_TRUE(ghost->isInScene());
+}
+
+TEST(ForestWindEmitterRegistration, AttachToObjectPublishesItsPrototypeAndHelp)
+{
+    const EngineFunctionInfo* info = EngineFunctionInfo::findFunction("fnForestWindEmitter_attachToObject");
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->getPrototypeString(), "virtual void attachToObject( U32 objectID )");
+    EXPECT_EQ(std::string(info->getDocString())
+                  .rfind("@brief Mounts the wind emitter to another scene object\n\n@param objectID Unique ID of the "
+                         "object wind emitter should attach to",
+                         0),
+              0u);
 }
