@@ -12,6 +12,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineFunctions.h"
 #include "console/engine/engineTypeInfo.h"
+#include "console/library/engineDoc.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/guiScreenTest.h"
 #include "support/exportedFunction.h"
@@ -473,5 +474,32 @@ TEST_F(GuiControlRegistrationTableTest, FieldsCarryTheirDocumentation)
                 found = &field;
         ASSERT_NE(found, nullptr);
         EXPECT_STREQ(found->docs ? found->docs : "(none)", row.docs);
+    }
+}
+
+TEST_F(GuiControlRegistrationTableTest, TheReferenceDocumentationCarriesTheMethodsOtherForms)
+{
+    struct Fragment
+    {
+        const char* className;
+        const char* definition;
+        const char* says;
+    };
+    for (const Fragment& f :
+         {Fragment{"GuiTickCtrl", "void setProcessTicks( bool tick )",
+                   "@param tick (optional) True or nothing to enable ticking, false otherwise."},
+          Fragment{"MessageVector", "void dump( string filename);",
+                   "Dump the message vector to a file without a header."},
+          Fragment{"MessageVector", "void dump( string filename, string header);",
+                   "Dump the message vector to a file with a header."}})
+    {
+        SCOPED_TRACE(f.definition);
+        const ConsoleDocFragment* found = nullptr;
+        for (const ConsoleDocFragment* walk = ConsoleDocFragment::getFirst(); walk; walk = walk->mNext)
+            if (walk->mClass && walk->mDefinition && std::strcmp(walk->mClass, f.className) == 0 &&
+                std::strcmp(walk->mDefinition, f.definition) == 0)
+                found = walk;
+        ASSERT_NE(found, nullptr);
+        EXPECT_NE(std::strstr(found->mText, f.says), nullptr) << found->mText;
     }
 }
