@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,7 @@ TEST(ForestItemKeys, TheFirstKeyOfAProcessIsOne)
 
 TEST(ForestItemRegistration, TheSimulationObjectsFieldsComeFirst)
 {
+    test::ScriptEngine engine;
     struct Row
     {
         const char* className;
@@ -152,7 +154,7 @@ TEST(ForestItemRegistration, TheSimulationObjectsFieldsComeFirst)
         {
             if (std::strcmp(field.name.c_str(), "internalName") == 0)
                 inherited = index;
-            if (std::strcmp(field.name.c_str(), row.ownField) == 0)
+            if (strcasecmp(field.name.c_str(), row.ownField) == 0)
                 own = index;
             ++index;
         }
