@@ -499,14 +499,21 @@ GuiTreeViewCtrl::Item* GuiTreeViewCtrl::nextBelow(const Item* at, const Item* ro
 
 void GuiTreeViewCtrl::releaseSubtree(TreeViewItem* item, TreeViewItem* stop, bool deleteObjects)
 {
+    // Each item goes after its children and after its later siblings and theirs, which fixes the
+    // order in which released ids come back. Walked with a stack of its own rather than the
+    // recursion that order suggests, whose depth a long sibling list would set.
     std::vector<TreeViewItem*> doomed;
-    for (TreeViewItem* sibling = item; sibling && sibling != stop; sibling = sibling->nextSibling)
+    std::vector<std::pair<TreeViewItem*, TreeViewItem*>> pending{{item, stop}};
+    while (!pending.empty())
     {
-        doomed.push_back(sibling);
-        for (TreeViewItem* below = sibling->firstChild; below; below = nextBelow(below, sibling))
-            doomed.push_back(below);
+        const auto [at, atStop] = pending.back();
+        pending.pop_back();
+        if (!at || at == atStop)
+            continue;
+        doomed.push_back(at);
+        pending.emplace_back(at->firstChild, at);
+        pending.emplace_back(at->nextSibling, atStop);
     }
-    // Backwards: every item after its descendants.
     for (auto at = doomed.rbegin(); at != doomed.rend(); ++at)
         // A callback of an earlier release may have taken it already.
         if (itemById((*at)->id) == *at)
