@@ -1063,6 +1063,11 @@ void GuiTreeViewCtrl::onSleep()
     Parent::onSleep();
     if (mDestroyOnSleep)
         clearAllItems();
+    // A rename left open does not outlive the sleep.
+    mRenamingItem = nullptr;
+    if (GuiTextEditCtrl* field = mRenameCtrl.getPointer())
+        field->deleteObject();
+    mRenameCtrl = nullptr;
 }
 
 void GuiTreeViewCtrl::beforeRender()
