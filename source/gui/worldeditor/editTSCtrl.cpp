@@ -644,6 +644,12 @@ void EditTSCtrl::onRightMouseDown(const GuiInputEvent& event)
             if (terrain->castRayI(localStart, localEnd, &hit, false))
                 mIsoCamRotCenter = start + (end - start) * hit.t;
         }
+        else
+        {
+            // Without ground under the cursor to turn about, the view turns about its centre.
+            const Point2I centre = getGlobalCenter();
+            (void)unproject(Point3F(float(centre.x), float(centre.y), 0.0f), &mIsoCamRotCenter);
+        }
     }
     setFirstResponder();
 }
