@@ -167,7 +167,8 @@ void WaterObject::renderWaterInstance(DelegateRenderInst*, SceneRenderState* sta
     if (overrideMat || !state)
         return;
     GFXOcclusionQuery* query = mPlaneReflector.getOcclusionQuery();
-    const bool doQuery = query && mReflectorDesc.mUseOcclusionQuery;
+    // A query is not begun again while the last one still waits.
+    const bool doQuery = query && !mPlaneReflector.isQueryPending() && mReflectorDesc.mUseOcclusionQuery;
     if (ReflectionManager* manager = ReflectionManager::get())
         (void)manager->getRefractTex();
     if (doQuery)

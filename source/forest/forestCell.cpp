@@ -6,8 +6,11 @@
 #include <cstring>
 #include <limits>
 
+#include "collision/concretePolyList.h"
 #include "forest/forest.h"
+#include "forest/forestItem.h"
 #include "forest/render/forestCellBatch.h"
+#include "qnr/physics/physicsCollision.h"
 #include "qnr/physics/physicsObject.h"
 #include "qnr/physics/physicsPlugin.h"
 #include "scene/zones/sceneZoneSpaceManager.h"
@@ -255,9 +258,38 @@ void ForestCell::updateZones(SceneZoneSpaceManager* zoneManager)
 void ForestCell::buildPhysicsRep(Forest* forest)
 {
     const std::uint32_t side = forest && forest->isClientObject() ? 0 : 1;
+    PhysicsPlugin* plugin = PhysicsPlugin::getSingleton();
     // Leaves keep the bodies; without a plug-in there is nothing to build.
-    if (!isLeaf() || mPhysicsRep[side] || !PhysicsPlugin::getSingleton())
+    if (!isLeaf() || mPhysicsRep[side] || !plugin)
         return;
+    // The two sides share one mesh.
+    StrongRef<PhysicsCollisionShape> shape;
+    if (PhysicsBody* other = mPhysicsRep[1 - side].get())
+        shape = other->getCollision();
+    else
+    {
+        ConcretePolyList polys;
+        for (const ForestItem& item : mItems)
+            if (item.dataBlock && item.dataBlock->collidable)
+                (void)item.addToPolyList(&polys);
+        // Nothing collidable: no body at all.
+        if (polys.mIndexList.empty())
+            return;
+        shape = plugin->createCollision();
+        if (!shape)
+            return;
+        const MatrixF identity(true);
+        if (!shape->addTriangleMesh(polys.mVertexList.address(), polys.mVertexList.size(), polys.mIndexList.address(),
+                                    polys.mIndexList.size() / 3, identity))
+            return;
+    }
+    if (!shape)
+        return;
+    PhysicsBody* body = plugin->createBody();
+    if (!body)
+        return;
+    mPhysicsRep[side].reset(body);
+    (void)body->init(shape.getPointer(), 0.0f, 0, forest, plugin->getWorld(side == 0 ? "client" : "server"));
 }
 
 void ForestCell::clearPhysicsRep(Forest* forest)

@@ -91,6 +91,8 @@ ForestItemData::~ForestItemData()
 void ForestItemData::initPersistFields()
 {
     using D = ForestItemData;
+    // The simulation object's fields lead; this class's follow them in the inspector and in saved text.
+    Parent::registerFields();
     beginFieldGroup("Media");
     addTypedField("shapeFile", TypeShapeFilename, fieldOffset(&D::shapeFile),
                   "Shape file for this item type");
@@ -122,7 +124,6 @@ void ForestItemData::initPersistFields()
     addTypedField("detailFreq", TypeF32, fieldOffset(&D::detailFreq),
                   "Frequency (speed) of the effect on leafs/fronds.");
     endFieldGroup("Wind");
-    Parent::registerFields();
 }
 
 SimSet* ForestItemData::getItemDataSet()

@@ -361,7 +361,7 @@ void forestWindEmitterAttachToObject(ForestWindEmitter* emitter, std::uint32_t o
 
 ENGINE_SCRIPT_METHOD(ForestWindEmitter, attachToObject, forestWindEmitterAttachToObject,
                      "virtual void attachToObject( U32 objectID )",
-                     "Mounts the wind emitter to another scene object\n\n"
+                     "@brief Mounts the wind emitter to another scene object\n\n"
                      "@param objectID Unique ID of the object wind emitter should attach to\n\n"
                      "@tsexample\n"
                      "// Wind emitters can be mounted to objects, such as a player\n"

@@ -64,6 +64,8 @@ public:
     bool isOccluded() const { return mOccluded; }
     /// The query its object's occluder is drawn into; null without one.
     GFXOcclusionQuery* getOcclusionQuery() const { return mOcclusionQuery; }
+    /// The last query still waits for its answer (as of the last score).
+    bool isQueryPending() const { return mQueryPending; }
     SceneObject* getObject() const { return mObject; }
     ReflectorDesc* getDesc() const { return mDesc; }
     float getScore() const { return mScore; }

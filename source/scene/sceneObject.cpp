@@ -483,6 +483,19 @@ void SceneObject::updateObjectBoxFromWorldBox()
     notifyTrackers();
 }
 
+void SceneObject::setWorldBox(const Box3F& box)
+{
+    mWorldBox = box;
+    updateObjectBoxFromWorldBox();
+    mRenderWorldBox = mWorldBox;
+    mRenderSphereCenter = mWorldSphereCenter;
+    mRenderSphereRadius = mWorldSphereRadius;
+    if (mSceneManager)
+        mSceneManager->notifyObjectChanged(this);
+    else if (mContainer)
+        mContainer->checkBins(this);
+}
+
 void SceneObject::setRenderTransform(const MatrixF& transform)
 {
     mRenderObjToWorld = transform;

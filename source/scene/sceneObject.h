@@ -220,6 +220,9 @@ public:
     const Box3F& getRenderWorldBox() const { return mRenderWorldBox; }
     void updateWorldBox();
     void updateObjectBoxFromWorldBox();
+    /// Takes a world box as it is (the object box follows it) for the world and render bounds,
+    /// and rebins the object: for objects whose parts move on their own.
+    void setWorldBox(const Box3F& box);
     void updateRenderWorldBox();
     void setGlobalBounds();
     bool isGlobalBounds() const { return mGlobalBounds; }

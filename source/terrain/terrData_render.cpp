@@ -129,7 +129,11 @@ void TerrainBlock::submitCells(SceneRenderState* state)
         if (MaterialManager* manager = MaterialManager::get())
         {
             if (!manager->findMaterialByName(String("AL_DefaultShadowMaterial")))
+            {
+                // Said once: the block stops looking for it.
+                Con::errorLine("MaterialManager: Unable to find material '%s'", "AL_DefaultShadowMaterial");
                 mShadowMatMissing = true;
+            }
             else
             {
                 mDefaultShadowMat = manager->instantiateMaterial(String("AL_DefaultShadowMaterial"),

@@ -22,12 +22,13 @@ constexpr std::uint32_t kTriggerStateMask = 0x3fffffffu;
 /// Ground frames a sequence may be given: ten a second up to 1000 seconds.
 constexpr std::int32_t kMaxGroundFrames = 10000;
 
-/// States 1..30 and -1..-30: larger ones reach the trigger's own flag bits.
+/// States 1..30 and -1..-30, and 0 (a trigger of no state bit): larger ones would reach the
+/// trigger's own flag bits.
 bool triggerStateValid(const char* operation, std::int32_t state)
 {
-    if (state != 0 && state >= -30 && state <= 30)
+    if (state >= -30 && state <= 30)
         return true;
-    Con::errorLine("TSShape::%s: Invalid trigger state %d (1 to 30 on, -1 to -30 off)", operation, state);
+    Con::errorLine("TSShape::%s: Invalid trigger state %d (1 to 30 on, -1 to -30 off, 0 none)", operation, state);
     return false;
 }
 

@@ -17,6 +17,7 @@
 #include "forest/render/tsForestItemData.h"
 #include "scene/sceneTestSupport.h"
 #include "support/mountedFolder.h"
+#include "support/testPhysics.h"
 #include "support/tsCollisionFixture.h"
 
 namespace
@@ -227,4 +228,32 @@ TEST_F(ForestCollision, ATreeIsHitRightAfterItIsPlanted)
     RayHitInfo fresh;
     ASSERT_TRUE(mForest->intersectRay(Point3F(30, 0, 1), Point3F(30, 20, 1), &fresh));
     EXPECT_NEAR(fresh.point.x, 30.0f, 1e-3f);
+}
+
+TEST_F(ForestCollision, OneStaticBodyPerLeafHoldsTheCollidableItemsOnly)
+{
+    TSForestItemData* tree = treeType("FcBodyTree", true, false);
+    TSForestItemData* grass = treeType("FcBodyGrass", true, false);
+    grass->collidable = false;
+    (void)plant(tree, 1, 1);
+    (void)plant(tree, 5, 1);
+    (void)plant(grass, 9, 1);
+    test::ActiveTestPhysics physics("forestBodies");
+    mForest->updateCollision();
+    const std::vector<test::TestPhysicsBody*>& bodies =
+        test::TestPhysics::active()->testWorld(String("server"))->bodies;
+    test::RecordingCollision* mesh = test::soleStaticBodyCollision(bodies, mForest);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->parts[0].kind, "mesh");
+    EXPECT_EQ(mesh->parts[0].count, 24u) << "two boxes of twelve triangles";
+    for (const Point3F& p : mesh->meshPoints)
+        EXPECT_LT(p.x, 6.0f) << "the grass is left out";
+    // Built once: a second refresh keeps the body.
+    mForest->updateCollision();
+    EXPECT_EQ(bodies.size(), 1u);
+
+    // A forest of grass alone has no body.
+    EXPECT_EQ(mForest->getData()->removeItemsOf(tree), 2u);
+    mForest->updateCollision();
+    EXPECT_TRUE(bodies.empty());
 }

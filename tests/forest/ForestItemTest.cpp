@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <strings.h>
 #include <string>
 #include <vector>
 
+#include "console/engine/consoleObject.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
@@ -129,4 +132,34 @@ TEST(ForestItemKeys, TheFirstKeyOfAProcessIsOne)
             std::exit(ok ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
+}
+
+TEST(ForestItemRegistration, TheSimulationObjectsFieldsComeFirst)
+{
+    test::ScriptEngine engine;
+    struct Row
+    {
+        const char* className;
+        const char* ownField;
+    };
+    for (const Row& row : {Row{"ForestItemData", "shapeFile"}, Row{"ForestBrushElement", "forestItemData"}})
+    {
+        SCOPED_TRACE(row.className);
+        AbstractClassRep* rep = AbstractClassRep::lookupClass(row.className);
+        ASSERT_NE(rep, nullptr);
+        std::int32_t inherited = -1;
+        std::int32_t own = -1;
+        std::int32_t index = 0;
+        for (const AbstractClassRep::Field& field : rep->getFieldList())
+        {
+            if (std::strcmp(field.name.c_str(), "internalName") == 0)
+                inherited = index;
+            if (strcasecmp(field.name.c_str(), row.ownField) == 0)
+                own = index;
+            ++index;
+        }
+        ASSERT_GE(inherited, 0);
+        ASSERT_GE(own, 0);
+        EXPECT_LT(inherited, own);
+    }
 }

@@ -341,3 +341,15 @@ TEST_F(ForestWindTest, TheGhostTakesTheSettingsAndItsDirectionFromTheRotation)
     // Mounted emitters stay in the scene for the manager to move.
     EXPECT_TRUE(ghost->isInScene());
 }
+
+TEST(ForestWindEmitterRegistration, AttachToObjectPublishesItsPrototypeAndHelp)
+{
+    const EngineFunctionInfo* info = EngineFunctionInfo::findFunction("fnForestWindEmitter_attachToObject");
+    ASSERT_NE(info, nullptr);
+    EXPECT_STREQ(info->getPrototypeString(), "virtual void attachToObject( U32 objectID )");
+    EXPECT_EQ(std::string(info->getDocString())
+                  .rfind("@brief Mounts the wind emitter to another scene object\n\n@param objectID Unique ID of the "
+                         "object wind emitter should attach to",
+                         0),
+              0u);
+}

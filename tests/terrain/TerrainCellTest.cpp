@@ -257,6 +257,22 @@ TEST_F(TerrainCellTest, SubmissionPicksMaterialsByDistanceAndSkipsShadowsWhenAsk
 
     bin->seen.clear();
     pass->clearFrame();
+    {
+        // A shadow pass looks for it, and a missing one is named (the shadow hook names it too).
+        test::LogCapture shadowLog;
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SceneRenderState shadow(&scene, SPT_Shadow, viewFrom(Point3F(32, -100, 200)), pass);
+            shadow.getCullingContext().disableZoneCulling(true);
+            block->submitCells(&shadow);
+            pass->clearFrame();
+        }
+        std::size_t named = 0;
+        for (const test::LoggedLine& line : shadowLog.lines())
+            named += line.text == "MaterialManager: Unable to find material 'AL_DefaultShadowMaterial'";
+        EXPECT_GE(named, 1u);
+    }
+    bin->seen.clear();
     block->setDataField(StringTable::get().insert("castShadows"), nullptr, "0");
     {
         SceneRenderState shadow(&scene, SPT_Shadow, viewFrom(Point3F(32, -100, 200)), pass);

@@ -58,16 +58,18 @@ TEST(TSShapeSequenceEdit, TriggersStoreKeyframePositionsAndRefuseBadFramesAndSta
         std::int32_t keyframe;
         std::int32_t state;
         bool ok;
-    } cases[] = {{0, 1, true}, {9, 2, true}, {10, 1, false}, {-1, 1, false}, {4, 0, false}, {4, 31, false},
+    } cases[] = {{0, 1, true}, {9, 2, true}, {10, 1, false}, {-1, 1, false}, {4, 0, true}, {4, 31, false},
                  {4, -31, false}};
     for (const Case& c : cases)
         EXPECT_EQ(shape->addTrigger("Run", c.keyframe, c.state), c.ok) << c.keyframe << " " << c.state;
     EXPECT_TRUE(log.contains(ConsoleLogEntry::Error, "TSShape::addTrigger: Keyframe out of range (0-9 for sequence 'Run')"));
     const TSShape::Sequence& run = seqOf(*shape, "Run");
-    ASSERT_EQ(run.numTriggers, 2);
+    ASSERT_EQ(run.numTriggers, 3);
     EXPECT_EQ(shape->triggers[std::size_t(run.firstTrigger)].pos, 0.0f);
     EXPECT_EQ(shape->triggers[std::size_t(run.firstTrigger)].state, 0x80000001u);
-    EXPECT_EQ(shape->triggers[std::size_t(run.firstTrigger + 1)].pos, 1.0f);
+    // State 0 is a trigger of no state bit.
+    EXPECT_EQ(shape->triggers[std::size_t(run.firstTrigger + 1)].state, 0u);
+    EXPECT_EQ(shape->triggers[std::size_t(run.firstTrigger + 2)].pos, 1.0f);
     EXPECT_TRUE(run.testFlags(TSShape::MakePath));
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
 
@@ -85,6 +87,7 @@ TEST(TSShapeSequenceEdit, TriggersStoreKeyframePositionsAndRefuseBadFramesAndSta
                              "TSShape::removeTrigger: Could not find trigger (4, 2) for sequence 'Run'"));
     EXPECT_TRUE(shape->removeTrigger("Run", 0, 1));
     EXPECT_TRUE(shape->removeTrigger("Run", 9, 2));
+    EXPECT_TRUE(shape->removeTrigger("Run", 4, 0));
     EXPECT_FALSE(seqOf(*shape, "Run").testFlags(TSShape::MakePath));
     EXPECT_EQ(test::shapeInconsistency(*shape), "");
     // The earlier sequence's triggers were never touched.

@@ -252,8 +252,9 @@ void GuiRoadEditorCtrl::createRoad(const Point3F& point)
     mMode = mAddNodeMode;
     mHoverNode = -1;
 
-    solidedit::recordCreation(road, "GuiRoadEditorCtrl", "Create Road");
-    raiseScriptCallback("onRoadCreation");
+    // Without an undo manager the road stays, unrecorded and unannounced.
+    if (solidedit::recordCreation(road, "GuiRoadEditorCtrl", "Create Road"))
+        raiseScriptCallback("onRoadCreation");
 }
 
 void GuiRoadEditorCtrl::on3DMouseMove(const Editor3DMouseEvent& event)

@@ -87,7 +87,8 @@ void GuiRoadEditorCtrl::drawNodeSquares(DecalRoad* road, const ColorI& color, bo
     Vector<Point3F> points;
     for (std::uint32_t i = 0; i < road->getNodeCount(); ++i)
         points.push_back(road->getNodePosition(i));
+    // The hover node is drawn larger on whichever pass draws its road, the selected road's too.
     const solidedit::NodeSquares look{color, mNodeHalfSize, road == mSelectedRoad.getPointer() ? mSelectedNode : -1,
-                                      hover ? mHoverNode : -1};
+                                      road == mHoverRoad.getPointer() ? mHoverNode : -1};
     solidedit::drawNodeSquares(this, points, look, bounds);
 }

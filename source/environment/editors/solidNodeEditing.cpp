@@ -32,17 +32,18 @@ void addToMissionGroup(SimObject* object, const char* editor, const char* kind)
         Con::errorLine("%s - could not find MissionGroup to add new %s", editor, kind);
 }
 
-void recordCreation(SimObject* object, const char* editor, const char* actionName)
+bool recordCreation(SimObject* object, const char* editor, const char* actionName)
 {
     UndoManager* manager = editorUndoManager();
     if (!manager)
     {
         Con::errorLine("%s::on3DMouseDown() - EUndoManager not found!", editor);
-        return;
+        return false;
     }
     auto* action = new MECreateUndoAction(actionName);
     action->addObject(object);
     manager->addAction(action);
+    return true;
 }
 
 GFXStateBlockRef editorStateBlock(bool depth)

@@ -61,7 +61,8 @@ void addToMissionGroup(SimObject* object, const char* editor, const char* kind);
 /// Records the making of object on "EUndoManager" as an action of that
 /// name; without one logs "<editor>::on3DMouseDown() - EUndoManager not
 /// found!" (the object stays).
-void recordCreation(SimObject* object, const char* editor, const char* actionName);
+/// False, with the error line, when there is no undo manager to record it in.
+bool recordCreation(SimObject* object, const char* editor, const char* actionName);
 
 /// The state the editors draw in: no blending, no culling, solid fill,
 /// depth tested and written or neither. Null without a device.

@@ -50,6 +50,8 @@ const EngineTypeInfo* ForestBrushElement::getType() const
 void ForestBrushElement::initPersistFields()
 {
     using E = ForestBrushElement;
+    // The simulation object's fields lead; this class's follow them in the inspector and in saved text.
+    Parent::registerFields();
     beginFieldGroup("ForestBrushElement");
     addTypedField("forestItemData", ConcreteClassRep<ForestItemData>::getTypeId(), fieldOffset(&E::forestItemData),
                   "The type of ForestItem this element holds placement parameters for.");
@@ -76,7 +78,6 @@ void ForestBrushElement::initPersistFields()
     addTypedField("elevationMax", TypeF32, fieldOffset(&E::elevationMax),
                   "The max world space elevation this item will be placed.");
     endFieldGroup("ForestBrushElement");
-    Parent::registerFields();
 }
 
 void ForestBrushElement::setDataField(InternedString slotName, const char* array, const char* value)

@@ -29,8 +29,8 @@
 
 namespace
 {
-constexpr const char* kSelectionToolDoc = "@brief Forest Editor tool for selecting, moving, rotating and scaling "
-                                          "single items\n\nEditor use only.\n\n@internal";
+constexpr const char* kSelectionToolDoc =
+    "@brief Specialized selection tool for picking individual trees in a forest.\n\nEditor use only.\n\n@internal";
 
 bool withinStep(const Point3F& v)
 {

@@ -42,11 +42,11 @@ void GuiControlArrayControl::registerFields()
 {
     using C = GuiControlArrayControl;
     beginFieldGroup("Array");
-    addTypedField("colCount", TypeS32, fieldOffset(&C::mColCount));
-    addTypedField("colSizes", TypeS32Vector, fieldOffset(&C::mColSizes));
-    addTypedField("rowSize", TypeS32, fieldOffset(&C::mRowSize));
-    addTypedField("rowSpacing", TypeS32, fieldOffset(&C::mRowSpacing));
-    addTypedField("colSpacing", TypeS32, fieldOffset(&C::mColSpacing));
+    addTypedField("colCount", TypeS32, fieldOffset(&C::mColCount), "Number of colums in the array.");
+    addTypedField("colSizes", TypeS32Vector, fieldOffset(&C::mColSizes), "Size of each individual column.");
+    addTypedField("rowSize", TypeS32, fieldOffset(&C::mRowSize), "Heigth of a row in the array.");
+    addTypedField("rowSpacing", TypeS32, fieldOffset(&C::mRowSpacing), "Padding to put between rows.");
+    addTypedField("colSpacing", TypeS32, fieldOffset(&C::mColSpacing), "Padding to put between columns.");
     endFieldGroup("Array");
     Parent::registerFields();
 }

@@ -196,17 +196,18 @@ ENGINE_SCRIPT_METHOD(GuiDirectoryFileListCtrl, setFilter, fileListSetFilter,
                      "virtual void setFilter( const char* filter )",
                      "Set the file filter.\n\n@param filter Tab-delimited list of file name patterns. Only "
                      "matched files will be displayed.");
-ENGINE_SCRIPT_METHOD0(GuiDirectoryFileListCtrl, reload, fileListReload, "virtual void reload()",
-                      "Update the file list.");
+ENGINE_SCRIPT_METHOD0_HEADED(GuiDirectoryFileListCtrl, reload, fileListReload, "virtual void reload()",
+                             "Update the file list.");
 ENGINE_SCRIPT_METHOD(GuiDirectoryFileListCtrl, setPath, fileListSetPath,
                      "virtual bool setPath( const char* path, const char* filter )",
                      "Set the search path and file filter.\n\n@param path Path in game directory from which "
                      "to list files.\n@param filter Tab-delimited list of file name patterns. Only matched "
                      "files will be displayed.");
-ENGINE_SCRIPT_METHOD0(GuiDirectoryFileListCtrl, getSelectedFiles, fileListGetSelectedFiles,
-                      "virtual const char* getSelectedFiles()",
-                      "Get the list of selected files.\n\n@return A space separated list of selected files");
-ENGINE_SCRIPT_METHOD0(
+ENGINE_SCRIPT_METHOD0_HEADED(
+    GuiDirectoryFileListCtrl, getSelectedFiles, fileListGetSelectedFiles,
+    "virtual const char* getSelectedFiles()",
+    "Get the list of selected files.\n\n@return A space separated list of selected files");
+ENGINE_SCRIPT_METHOD0_HEADED(
     GuiDirectoryFileListCtrl, getSelectedFile, fileListGetSelectedFile,
     "virtual const char* getSelectedFile()",
     "Get the currently selected filename.\n\n@return The filename of the currently selected "

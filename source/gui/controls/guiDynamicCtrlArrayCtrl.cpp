@@ -56,16 +56,16 @@ GuiDynamicCtrlArrayControl::GuiDynamicCtrlArrayControl()
 void GuiDynamicCtrlArrayControl::registerFields()
 {
     using C = GuiDynamicCtrlArrayControl;
-    addTypedField("colCount", TypeS32, fieldOffset(&C::mColCount));
-    addTypedField("colSize", TypeS32, fieldOffset(&C::mColSize));
-    addTypedField("rowCount", TypeS32, fieldOffset(&C::mRowCount));
-    addTypedField("rowSize", TypeS32, fieldOffset(&C::mRowSize));
-    addTypedField("rowSpacing", TypeS32, fieldOffset(&C::mRowSpacing));
-    addTypedField("colSpacing", TypeS32, fieldOffset(&C::mColSpacing));
-    addTypedField("frozen", TypeBool, fieldOffset(&C::mFrozen));
-    addTypedField("autoCellSize", TypeBool, fieldOffset(&C::mAutoCellSize));
-    addTypedField("fillRowFirst", TypeBool, fieldOffset(&C::mFillRowFirst));
-    addTypedField("dynamicSize", TypeBool, fieldOffset(&C::mDynamicSize));
+    addTypedField("colCount", TypeS32, fieldOffset(&C::mColCount), "Number of columns the child controls have been arranged into. This value is calculated automatically when children are added, removed or resized; writing it directly has no effect.");
+    addTypedField("colSize", TypeS32, fieldOffset(&C::mColSize), "Width of each column. If <i>autoCellSize</i> is set, this will be calculated automatically from the widest child control");
+    addTypedField("rowCount", TypeS32, fieldOffset(&C::mRowCount), "Number of rows the child controls have been arranged into. This value is calculated automatically when children are added, removed or resized; writing it directly has no effect.");
+    addTypedField("rowSize", TypeS32, fieldOffset(&C::mRowSize), "Height of each row. If <i>autoCellSize</i> is set, this will be calculated automatically from the tallest child control");
+    addTypedField("rowSpacing", TypeS32, fieldOffset(&C::mRowSpacing), "Spacing between rows");
+    addTypedField("colSpacing", TypeS32, fieldOffset(&C::mColSpacing), "Spacing between columns");
+    addTypedField("frozen", TypeBool, fieldOffset(&C::mFrozen), "When true, the array will not update when new children are added or in response to child resize events. This is useful to prevent unnecessary resizing when adding, removing or resizing a number of child controls.");
+    addTypedField("autoCellSize", TypeBool, fieldOffset(&C::mAutoCellSize), "When true, the cell size is set to the widest/tallest child control.");
+    addTypedField("fillRowFirst", TypeBool, fieldOffset(&C::mFillRowFirst), "Controls whether rows or columns are filled first.\n\nIf true, controls are added to the grid left-to-right (to fill a row); then rows are added top-to-bottom as shown below:\n<pre>1 2 3 4\n5 6 7 8</pre>\nIf false, controls are added to the grid top-to-bottom (to fill a column); then columns are added left-to-right as shown below:\n<pre>1 3 5 7\n2 4 6 8</pre>");
+    addTypedField("dynamicSize", TypeBool, fieldOffset(&C::mDynamicSize), "If true, the width or height of this control will be automatically calculated based on the number of child controls (width if <i>fillRowFirst</i> is false, height if <i>fillRowFirst</i> is true).");
     addTypedField("padding", TypeRectSpacingI, fieldOffset(&C::mPadding));
     Parent::registerFields();
 }

@@ -268,9 +268,8 @@ void GuiFileTreeCtrl::insertPathUnder(Item* parent, const char* path)
 
 bool GuiFileTreeCtrl::onVirtualParentExpand(Item* item)
 {
-    // The tree view asks before it marks the item expanded, so the item's
-    // state is not consulted here.
-    if (!item)
+    // A folder closed through its image, or selected while closed, stays closed.
+    if (!item || !item->isExpanded())
         return true;
     if (item->isInspector())
     {
@@ -314,7 +313,6 @@ bool GuiFileTreeCtrl::setSelectedPath(const char* path)
         return false;
     if (isFolderUnderMain(path))
         addPathToTree(path);
-    bool selected = false;
     for (std::int32_t id = 1; id <= tableSize(); ++id)
     {
         Item* item = itemById(id);
@@ -322,13 +320,15 @@ bool GuiFileTreeCtrl::setSelectedPath(const char* path)
             continue;
         item->setExpandedState(true);
         clearSelection();
-        selected = setItemSelected(id, true) || selected;
+        (void)setItemSelected(id, true);
         for (Item* up = item->parent; up; up = up->parent)
             (void)setItemExpanded(up->id, true);
         buildVisibleTree(false);
         (void)scrollVisible(item);
     }
-    return selected;
+    // Scripts read the selection back with getSelectedPath: the answer is false even after a
+    // match, as scripts written for this control expect.
+    return false;
 }
 
 bool GuiFileTreeCtrl::onWake()

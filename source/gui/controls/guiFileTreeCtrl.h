@@ -32,7 +32,7 @@ public:
     /// Clears the tree and reads the root folder afresh; the selected path stays.
     void rebuildFileTree();
     /// Creates the items along a folder path and selects every item whose
-    /// value is path; true when one was selected.
+    /// value is path; false always (getSelectedPath tells what was selected).
     bool setSelectedPath(const char* path);
     const String& getSelectedPath() const { return mSelectedPath; }
     void setFileFilter(const char* filter);

@@ -88,7 +88,11 @@ std::uint8_t colourComponent(const char* text)
 
 void GuiPopUpMenuCtrl::addEntry(const char* text, std::int32_t id, std::uint32_t scheme)
 {
-    appendEntry(text, &id, scheme, Con::getVariableBool("$dbgOutput", false), mAllowEqualTextEntries);
+    // The extended menu always parses the colour suffix and never holds two equal texts.
+    if (mExtended)
+        appendEntry(text, &id, scheme, false, false);
+    else
+        appendEntry(text, &id, scheme, Con::getVariableBool("$dbgOutput", false), mAllowEqualTextEntries);
 }
 
 void GuiPopUpMenuCtrl::appendEntry(const char* text, const std::int32_t* givenId, std::uint32_t scheme,

@@ -38,10 +38,10 @@ inline ColorI popUpMenuColour(const char* text)
 }
 
 #define POPUP_MENU_SHARED_METHODS(Class)                                                                     \
-    ConsoleMethod(Class, add, void, 3, 5, "(string name, int idNum, int scheme=0)")                          \
+    ConsoleMethod(Class, add, void, 2, 5, "(string name, int idNum, int scheme=0)")                          \
     {                                                                                                        \
         if (GuiPopUpMenuCtrl* self = popUpMenuSelf(object))                                                  \
-            self->addEntry(argv[2].getText(), popUpMenuInt(argv, argc, 3, -1),                               \
+            self->addEntry(argc > 2 ? argv[2].getText() : "", popUpMenuInt(argv, argc, 3, -1),               \
                            static_cast<std::uint32_t>(popUpMenuInt(argv, argc, 4, 0)));                      \
     }                                                                                                        \
     ConsoleMethod(Class, addScheme, void, 6, 6,                                                              \
@@ -110,7 +110,8 @@ inline ColorI popUpMenuColour(const char* text)
         if (GuiPopUpMenuCtrl* self = popUpMenuSelf(object))                                                  \
             self->setEnumContent(argv[2].getText(), argv[3].getText());                                      \
     }                                                                                                        \
-    ConsoleMethod(Class, size, std::int32_t, 2, 2, "Get the size of the menu - the number of entries in it.") \
+    ConsoleMethod(Class, size, std::int32_t, 2, 2,                                                           \
+                  "Get the size of the menu - the number of entries in it.")                                 \
     {                                                                                                        \
         GuiPopUpMenuCtrl* self = popUpMenuSelf(object);                                                      \
         return self ? self->size() : 0;                                                                      \

@@ -104,17 +104,17 @@ void GuiScrollCtrl::registerFields()
     using C = GuiScrollCtrl;
     beginFieldGroup("Scrolling");
     addTypedField("willFirstRespond", TypeBool, fieldOffset(&C::mWillFirstRespond));
-    addTypedField("hScrollBar", TypeGuiScrollBarBehavior, fieldOffset(&C::mHScrollBar));
-    addTypedField("vScrollBar", TypeGuiScrollBarBehavior, fieldOffset(&C::mVScrollBar));
-    addTypedField("lockHorizScroll", TypeBool, fieldOffset(&C::mLockHorizScroll));
-    addTypedField("lockVertScroll", TypeBool, fieldOffset(&C::mLockVertScroll));
+    addTypedField("hScrollBar", TypeGuiScrollBarBehavior, fieldOffset(&C::mHScrollBar), "When to display the horizontal scrollbar.");
+    addTypedField("vScrollBar", TypeGuiScrollBarBehavior, fieldOffset(&C::mVScrollBar), "When to display the vertical scrollbar.");
+    addTypedField("lockHorizScroll", TypeBool, fieldOffset(&C::mLockHorizScroll), "Horizontal scrolling not allowed if set.");
+    addTypedField("lockVertScroll", TypeBool, fieldOffset(&C::mLockVertScroll), "Vertical scrolling not allowed if set.");
     addTypedField("constantThumbHeight", TypeBool, fieldOffset(&C::mConstantThumbHeight));
-    addTypedField("childMargin", TypePoint2I, fieldOffset(&C::mChildMargin));
-    addTypedField("mouseWheelScrollSpeed", TypeS32, fieldOffset(&C::mMouseWheelScrollSpeed));
+    addTypedField("childMargin", TypePoint2I, fieldOffset(&C::mChildMargin), "Padding region to put around child contents.");
+    addTypedField("mouseWheelScrollSpeed", TypeS32, fieldOffset(&C::mMouseWheelScrollSpeed), "Pixels/Tick - if not positive then mousewheel scrolling occurs instantly (like other scrolling).");
     addTypedField("scrollIntervals", TypeBool, fieldOffset(&C::mScrollIntervals));
     addTypedField("intervalSize", TypeS32, fieldOffset(&C::mIntervalSize));
-    addTypedField("mouseScrollValue", TypeF32, fieldOffset(&C::mMouseScrollValue));
-    addTypedField("passEvents", TypeBool, fieldOffset(&C::mPassEvents));
+    addTypedField("mouseScrollValue", TypeF32, fieldOffset(&C::mMouseScrollValue), "How many pixel are scrolled by mousewheel.");
+    addTypedField("passEvents", TypeBool, fieldOffset(&C::mPassEvents), "don't touch events, pass to parent");
     endFieldGroup("Scrolling");
     Parent::registerFields();
 }

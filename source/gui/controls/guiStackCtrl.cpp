@@ -110,16 +110,16 @@ void GuiStackControl::registerFields()
 {
     using C = GuiStackControl;
     beginFieldGroup("Stacking");
-    addTypedField("stackingType", gTypeStacking, fieldOffset(&C::mStackingType));
-    addTypedField("horizStacking", gTypeHorizStacking, fieldOffset(&C::mHorizStacking));
-    addTypedField("vertStacking", gTypeVertStacking, fieldOffset(&C::mVertStacking));
-    addTypedField("padding", TypeS32, fieldOffset(&C::mPadding));
-    addTypedField("margin", TypeS32, fieldOffset(&C::mMargin));
-    addTypedField("dynamicSize", TypeBool, fieldOffset(&C::mDynamicSize));
-    addTypedField("dynamicNonStackExtent", TypeBool, fieldOffset(&C::mDynamicNonStackExtent));
-    addTypedField("dynamicPos", TypeBool, fieldOffset(&C::mDynamicPos));
-    addTypedField("changeChildSizeToFit", TypeBool, fieldOffset(&C::mChangeChildSizeToFit));
-    addTypedField("changeChildPosition", TypeBool, fieldOffset(&C::mChangeChildPosition));
+    addTypedField("stackingType", gTypeStacking, fieldOffset(&C::mStackingType), "Determines the method used to position the child controls.\n\n");
+    addTypedField("horizStacking", gTypeHorizStacking, fieldOffset(&C::mHorizStacking), "Controls the type of horizontal stacking to use (<i>Left to Right</i> or <i>Right to Left</i>)");
+    addTypedField("vertStacking", gTypeVertStacking, fieldOffset(&C::mVertStacking), "Controls the type of vertical stacking to use (<i>Top to Bottom</i> or <i>Bottom to Top</i>)");
+    addTypedField("padding", TypeS32, fieldOffset(&C::mPadding), "Distance (in pixels) between stacked child controls.");
+    addTypedField("margin", TypeS32, fieldOffset(&C::mMargin), "Distance (in pixels) between stacked child control and this control's border.\nWorks if changeChildSizeToFit and changeChildPosition are true.");
+    addTypedField("dynamicSize", TypeBool, fieldOffset(&C::mDynamicSize), "Determines whether to resize the stack control along the stack axis (change width for horizontal stacking, change height for vertical stacking).\n\nIf true, the stack width/height will be resized to the sum of the child control widths/heights. If false, the stack will not be resized.");
+    addTypedField("dynamicNonStackExtent", TypeBool, fieldOffset(&C::mDynamicNonStackExtent), "Determines whether to resize the stack control along the non-stack axis (change height for horizontal stacking, change width for vertical stacking). No effect if dynamicSize is false.\n\nIf true, the stack will be resized to the maximum of the child control widths/heights. If false, the stack will not be resized.");
+    addTypedField("dynamicPos", TypeBool, fieldOffset(&C::mDynamicPos), "Determines whether to reposition the stack along the stack axis when it is auto-resized. No effect if dynamicSize is false.\n\nIf true, the stack will grow left for horizontal stacking, and grow up for vertical stacking.\nIf false, the stack will grow right for horizontal stacking, and grow down for vertical stacking.\n");
+    addTypedField("changeChildSizeToFit", TypeBool, fieldOffset(&C::mChangeChildSizeToFit), "Determines whether to resize child controls.\n\nIf true, horizontally stacked children keep their width, but have their height set to the stack control height. Vertically stacked children keep their height, but have their width set to the stack control width. If false, child controls are not resized.");
+    addTypedField("changeChildPosition", TypeBool, fieldOffset(&C::mChangeChildPosition), "Determines whether to reposition child controls.\n\nIf true, horizontally stacked children are aligned along the top edge of the stack control. Vertically stacked children are aligned along the left edge of the stack control. If false, horizontally stacked children retain their Y position, and vertically stacked children retain their X position.");
     endFieldGroup("Stacking");
     Parent::registerFields();
 }

@@ -3,6 +3,7 @@
 
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
+#include "console/library/engineDoc.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/consoleTypesSim.h"
 
@@ -36,6 +37,11 @@ ConsoleConstructor
                          "( [tick = true] ) - This will set this object to either be processing "
                          "ticks or not",
                          2, 3, false, &kTickSetProcessTicksHeader);
+// The reference documentation's form of the method, with its one argument.
+ConsoleDocFragment gTickSetProcessTicksDoc(
+    "@brief Set whether the control is processing ticks or not.\n\n"
+    "@param tick (optional) True or nothing to enable ticking, false otherwise.\n",
+    "GuiTickCtrl", "void setProcessTicks( bool tick )");
 } // namespace
 
 ENGINE_EXPORT_CREATE(GuiTickCtrl);

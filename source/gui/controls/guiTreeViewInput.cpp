@@ -226,7 +226,8 @@ void GuiTreeViewCtrl::onMouseDown(const GuiInputEvent& event)
     {
         if (!mSelectedItems.empty())
         {
-            Item* anchor = mSelectedItems.back();
+            // The most recent selection: the list keeps it first.
+            Item* anchor = mSelectedItems.front();
             const auto listed = std::find(mVisibleItems.begin(), mVisibleItems.end(), anchor);
             const std::int32_t anchorRow =
                 listed == mVisibleItems.end() ? 0 : static_cast<std::int32_t>(listed - mVisibleItems.begin());

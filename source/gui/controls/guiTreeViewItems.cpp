@@ -499,14 +499,21 @@ GuiTreeViewCtrl::Item* GuiTreeViewCtrl::nextBelow(const Item* at, const Item* ro
 
 void GuiTreeViewCtrl::releaseSubtree(TreeViewItem* item, TreeViewItem* stop, bool deleteObjects)
 {
+    // Each item goes after its children and after its later siblings and theirs, which fixes the
+    // order in which released ids come back. Walked with a stack of its own rather than the
+    // recursion that order suggests, whose depth a long sibling list would set.
     std::vector<TreeViewItem*> doomed;
-    for (TreeViewItem* sibling = item; sibling && sibling != stop; sibling = sibling->nextSibling)
+    std::vector<std::pair<TreeViewItem*, TreeViewItem*>> pending{{item, stop}};
+    while (!pending.empty())
     {
-        doomed.push_back(sibling);
-        for (TreeViewItem* below = sibling->firstChild; below; below = nextBelow(below, sibling))
-            doomed.push_back(below);
+        const auto [at, atStop] = pending.back();
+        pending.pop_back();
+        if (!at || at == atStop)
+            continue;
+        doomed.push_back(at);
+        pending.emplace_back(at->firstChild, at);
+        pending.emplace_back(at->nextSibling, atStop);
     }
-    // Backwards: every item after its descendants.
     for (auto at = doomed.rbegin(); at != doomed.rend(); ++at)
         // A callback of an earlier release may have taken it already.
         if (itemById((*at)->id) == *at)
@@ -800,11 +807,13 @@ bool GuiTreeViewCtrl::setItemExpanded(std::int32_t id, bool expand)
         return true;
     if (expand)
     {
+        // Open before it is asked to load, so a control that loads only open items (the file
+        // tree) fills an item expanded from script.
         for (TreeViewItem* at = item; at; at = at->parent)
         {
+            at->setExpandedState(true);
             if (at->has(TreeViewItem::VirtualParent))
                 (void)onVirtualParentExpand(at);
-            at->setExpandedState(true);
         }
     }
     else
@@ -1054,6 +1063,11 @@ void GuiTreeViewCtrl::onSleep()
     Parent::onSleep();
     if (mDestroyOnSleep)
         clearAllItems();
+    // A rename left open does not outlive the sleep.
+    mRenamingItem = nullptr;
+    if (GuiTextEditCtrl* field = mRenameCtrl.getPointer())
+        field->deleteObject();
+    mRenameCtrl = nullptr;
 }
 
 void GuiTreeViewCtrl::beforeRender()

@@ -75,7 +75,8 @@ void GuiTreeViewCtrl::onRenameValidate()
         return;
     if (mRenameInternal)
     {
-        shown->setInternalName(StringTable::get().insert(text, true).c_str());
+        // One internal name whatever its case, as every interned name.
+        shown->setInternalName(StringTable::get().insert(text).c_str());
         return;
     }
     if (text[0] && !Sim::isValidObjectName(text))

@@ -196,7 +196,15 @@ void GuiWindowCtrl::snapPosition(Point2I& position) const
         {
             bool applies = false;
             if (!inCollapseGroup() || mCollapseGroup != other->mCollapseGroup)
+            {
+                // Below a window of no group, or below the last window of another group.
                 applies = !other->inCollapseGroup();
+                const auto* groups = parentGroups();
+                if (!applies && groups && other->mCollapseGroup >= 0 &&
+                    static_cast<std::size_t>(other->mCollapseGroup) < groups->size())
+                    applies = static_cast<std::size_t>(other->mCollapseGroupNum) + 1 ==
+                              (*groups)[static_cast<std::size_t>(other->mCollapseGroup)].size();
+            }
             else
                 applies = mCollapseGroupNum > 0 && other->mCollapseGroupNum == mCollapseGroupNum - 1;
             if (!applies)

@@ -185,18 +185,7 @@ void GuiInspectorDynamicField::writeValue(const char* text, bool callbacks)
     WeakRefPtr<GuiInspectorDynamicField> self(this);
     WeakRefPtr<GuiInspector> inspector(mInspector);
     const Vector<WeakRefPtr<SimObject>> targets = dynamicTargets(mInspector);
-    // A value every target already holds is no edit: no undo step, no callback.
-    bool changes = false;
-    for (const WeakRefPtr<SimObject>& ref : targets)
-    {
-        const char* current = ref.getPointer() ? ref->getDataField(fieldName, nullptr) : nullptr;
-        changes |= ref.getPointer() && value != (current ? current : "");
-    }
-    if (!changes)
-    {
-        showCurrentValue();
-        return;
-    }
+    // A target that already holds the value is skipped, but the compound step stands round them all.
     const bool compound = callbacks && targets.size() > 1;
     if (compound)
         inspector->raiseCallback("beginCompoundUndo");

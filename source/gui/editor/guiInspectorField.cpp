@@ -261,6 +261,11 @@ const char* GuiInspectorField::getData(std::int32_t index)
     return value ? value : "";
 }
 
+std::string GuiInspectorField::shownTextOfTargets()
+{
+    return valuesAgree() ? std::string(getData(0)) : std::string();
+}
+
 bool GuiInspectorField::valuesAgree()
 {
     if (!mInspector)
@@ -291,7 +296,9 @@ bool GuiInspectorField::evaluateTyped(const char* typeName, const char* old, con
     for (std::uint32_t i = 0; i < units; ++i)
     {
         std::string component;
-        if (!evaluate("%f = \"" + escaped(unitAt(old, i).c_str()) + "\"; %v = \"" + oldWhole + "\"; return ( " +
+        // Two separators in a row enclose an empty unit: it stays empty, as its evaluation gives nothing.
+        if (!unitAt(typed, i).empty() &&
+            !evaluate("%f = \"" + escaped(unitAt(old, i).c_str()) + "\"; %v = \"" + oldWhole + "\"; return ( " +
                           escaped(unitAt(typed, i).c_str()) + " );",
                       component))
             return false;
@@ -317,7 +324,8 @@ void GuiInspectorField::writeValue(const char* text, bool callbacks)
     const InternedString arrayIndex = mArrayIndex;
     // Leaving a row validates it: the text it showed (the empty text over
     // targets that differ) is no edit and must not overwrite them.
-    const bool unchanged = mHasShownText && typedText == mShownText;
+    // Only while the targets still hold what was shown: a target changed since then takes the text.
+    const bool unchanged = mHasShownText && typedText == mShownText && shownTextOfTargets() == mShownText;
     if (!unchanged && acceptText(typed))
     {
         const std::string typeName = getFieldTypeName();

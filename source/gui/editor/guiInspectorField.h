@@ -60,6 +60,8 @@ public:
 
     /// True when every target holds the same value of the field.
     bool valuesAgree();
+    /// What showCurrentValue shows for the targets now: their value, or the empty text when they differ.
+    std::string shownTextOfTargets();
     void copyFieldDoc(const char* text);
 
     InternedString getCaption() const { return mCaption; }

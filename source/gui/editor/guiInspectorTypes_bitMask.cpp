@@ -41,8 +41,8 @@ void bitMaskApplyBit(GuiInspectorTypeBitMask32* self)
 }
 } // namespace
 
-ENGINE_SCRIPT_METHOD0(GuiInspectorTypeBitMask32, applyBit, bitMaskApplyBit, "void applyBit()",
-                      "Applies the mask the check boxes show.");
+// Applies the mask the check boxes show; its usage text is empty.
+ENGINE_SCRIPT_METHOD0(GuiInspectorTypeBitMask32, applyBit, bitMaskApplyBit, "void applyBit()", "");
 
 // ---- Reading masks -------------------------------------------------------------
 

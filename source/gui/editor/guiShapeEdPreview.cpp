@@ -545,21 +545,20 @@ void sepSetAllMeshesHidden(GuiShapeEdPreview* self, bool hidden)
 } // namespace
 
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setModel, sepSetModel, "virtual bool setModel( const char* shapePath )",
-                            "Sets the model to be displayed in this control");
+                            "Sets the model to be displayed in this control\n\n@param shapeName Name of the model to display.\n@return True if the model was loaded successfully, false otherwise.\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, refreshShape, sepRefreshShape, "virtual void refreshShape()",
-                             "Refresh the shape (used when the shape meshes or nodes have been added or removed)");
+                             "Refresh the shape (used when the shape meshes or nodes have been added or removed)\n\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, updateNodeTransforms, sepUpdateNodeTransforms,
                              "virtual void updateNodeTransforms()",
-                             "Refresh the shape node transforms (used when a node transform has been modified "
-                             "externally)");
+                             "Refresh the shape node transforms (used when a node transform has been modified externally)\n\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, computeShapeBounds, sepComputeShapeBounds,
                              "virtual Box3F computeShapeBounds()",
-                             "Compute the bounding box of the shape using the current detail and node transforms");
+                             "Compute the bounding box of the shape using the current detail and node transforms\n\n@return the bounding box \"min.x min.y min.z max.x max.y max.z\"");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, getMeshHidden, sepGetMeshHidden,
                             "virtual bool getMeshHidden( const char* name )",
-                            "Return whether the named object is currently hidden");
+                            "Return whether the named object is currently hidden\n\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setMeshHidden, sepSetMeshHidden,
                             "virtual void setMeshHidden( const char* name, bool hidden )",
-                            "Show or hide the named object in the shape");
+                            "Show or hide the named object in the shape\n\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setAllMeshesHidden, sepSetAllMeshesHidden,
-                            "virtual void setAllMeshesHidden( bool hidden )", "Show or hide all objects in the shape");
+                            "virtual void setAllMeshesHidden( bool hidden )", "Show or hide all objects in the shape\n\n");

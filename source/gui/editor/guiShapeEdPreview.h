@@ -80,6 +80,11 @@ public:
     // views look at the shape from outside its bounds.
     bool getCameraTransform(MatrixF* out) override;
     void setDisplayType(std::int32_t type) override;
+    /// No GUI cursor over the preview: the platform's arrow.
+    void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent&) override
+    {
+        queryArrowCursor(cursor, visible);
+    }
     void on3DMouseWheelUp(const Editor3DMouseEvent& event) override;
     void on3DMouseWheelDown(const Editor3DMouseEvent& event) override;
     void onMouseDown(const GuiInputEvent& event) override;

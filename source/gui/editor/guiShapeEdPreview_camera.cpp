@@ -357,6 +357,6 @@ void sepFitToShape(GuiShapeEdPreview* self)
 } // namespace
 
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setOrbitPos, sepSetOrbitPos, "virtual void setOrbitPos( Point3F pos )",
-                            "Set the camera orbit position");
+                            "Set the camera orbit position\n\n@param pos Position in the form \"x y z\"\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, fitToShape, sepFitToShape, "virtual void fitToShape()",
-                             "Adjust the camera position and zoom to fit the shape within the view.");
+                             "Adjust the camera position and zoom to fit the shape within the view.\n\n");

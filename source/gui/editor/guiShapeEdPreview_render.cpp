@@ -126,6 +126,10 @@ void GuiShapeEdPreview::drawWorld(const RectI& updateRect)
     const ViewFrustum frustum(current.isOrtho(), current.getNearLeft(), current.getNearRight(), current.getNearTop(),
                               current.getNearBottom(), current.getNearDist(), 100000.0f, lastCameraMatrix);
     device->setFrustum(frustum);
+    // Node picks and fitting read the view as it is drawn, far plane included.
+    mSavedFrustum = frustum;
+    mSavedProjection = device->getProjectionMatrix();
+    mSavedWorldToScreenScale = device->getWorldToScreenScale();
 
     // No fog in the preview.
     const FogData savedFog = gClientSceneGraph->getFogData();

@@ -479,18 +479,18 @@ void sepExportToCollada(GuiShapeEdPreview* self, const char* path)
 
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, exportToCollada, sepExportToCollada,
                             "virtual void exportToCollada( const char* path )",
-                            "Export the current shape and all mounted objects to COLLADA (.dae).");
+                            "Export the current shape and all mounted objects to COLLADA (.dae).\nNote that animation is not exported, and all geometry is combined into a single mesh.\n\n@param path Destination filename\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, addThread, sepAddThread, "virtual void addThread()",
-                             "Add a new thread (initially without any sequence set)");
+                             "Add a new thread (initially without any sequence set)\n\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, removeThread, sepRemoveThread, "virtual void removeThread( S32 slot )",
-                            "Removes the specifed thread");
+                            "Removes the specifed thread\n\n@param slot index of the thread to remove\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, getThreadCount, sepGetThreadCount, "virtual S32 getThreadCount()",
-                             "Get the number of threads");
+                             "Get the number of threads\n\n@return the number of threads\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setTimeScale, sepSetTimeScale, "virtual void setTimeScale( F32 scale )",
-                            "Set the time scale of all threads");
+                            "Set the time scale of all threads\n\n@param scale new time scale value\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setThreadSequence, sepSetThreadSequence,
                             "virtual void setThreadSequence( const char* name, F32 duration, F32 pos, bool play )",
-                            "Sets the sequence to play for the active thread.", 0, 0, false);
+                            "Sets the sequence to play for the active thread.\n\n@param name name of the sequence to play\n@param duration transition duration (0 for no transition)\n@param pos position in the new sequence to transition to\n@param play if true, the new sequence will play during the transition\n", 0, 0, false);
 ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, getThreadSequence, sepGetThreadSequence,
                              "virtual const char* getThreadSequence()",
                              "Get the name of the sequence assigned to the active thread");
@@ -501,29 +501,29 @@ ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, restartAllThreads, sepRestartAll
                              "virtual void restartAllThreads()", "Starts playing all threads from 0 position");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, mountShape, sepMountShape,
                             "virtual bool mountShape( const char* shapePath, const char* nodeName, const char* type, S32 slot )",
-                            "Mount a shape onto the main shape at the specified node");
+                            "Mount a shape onto the main shape at the specified node\n\n@param shapePath path to the shape to mount\n@param nodeName name of the node on the main shape to mount to\n@param type type of mounting to use (Object, Image or Wheel)\n@param slot mount slot\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setMountNode, sepSetMountNode,
                             "virtual void setMountNode( S32 slot, const char* nodeName )",
-                            "Set the node a shape is mounted to.");
+                            "Set the node a shape is mounted to.\n\n@param slot mounted shape slot\n@param nodename name of the node to mount to\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, getMountThreadSequence, sepGetMountThreadSequence,
                             "virtual const char* getMountThreadSequence( S32 slot )",
-                            "Get the name of the sequence playing on this mounted shape");
+                            "Get the name of the sequence playing on this mounted shape\n@param slot mounted shape slot\n@return name of the sequence (if any)\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setMountThreadSequence, sepSetMountThreadSequence,
                             "virtual void setMountThreadSequence( S32 slot, const char* name )",
-                            "Set the sequence to play for the shape mounted in the specified slot");
+                            "Set the sequence to play for the shape mounted in the specified slot\n@param slot mounted shape slot\n@param name name of the sequence to play\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, getMountThreadPos, sepGetMountThreadPos,
                             "virtual F32 getMountThreadPos( S32 slot )",
-                            "Get the playback position of the sequence playing on this mounted shape");
+                            "Get the playback position of the sequence playing on this mounted shape\n@param slot mounted shape slot\n@return playback position of the sequence (0-1)\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setMountThreadPos, sepSetMountThreadPos,
                             "virtual void setMountThreadPos( S32 slot, F32 pos )",
-                            "Set the sequence position of the shape mounted in the specified slot");
+                            "Set the sequence position of the shape mounted in the specified slot\n@param slot mounted shape slot\n@param pos sequence position (0-1)\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, getMountThreadDir, sepGetMountThreadDir,
                             "virtual F32 getMountThreadDir( S32 slot )",
-                            "Get the playback direction of the sequence playing on this mounted shape");
+                            "Get the playback direction of the sequence playing on this mounted shape\n@param slot mounted shape slot\n@return direction of the sequence (-1=reverse, 0=paused, 1=forward)\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, setMountThreadDir, sepSetMountThreadDir,
                             "virtual void setMountThreadDir( S32 slot, F32 dir )",
-                            "Set the playback direction of the shape mounted in the specified slot");
+                            "Set the playback direction of the shape mounted in the specified slot\n@param slot mounted shape slot\n@param dir playback direction (-1=backwards, 0=paused, 1=forwards)\n");
 ENGINE_SCRIPT_METHOD_HEADED(GuiShapeEdPreview, unmountShape, sepUnmountShape, "virtual void unmountShape( S32 slot )",
-                            "Unmount the shape in the specified slot");
+                            "Unmount the shape in the specified slot\n@param slot mounted shape slot\n");
 ENGINE_SCRIPT_METHOD0_HEADED(GuiShapeEdPreview, unmountAll, sepUnmountAll, "virtual void unmountAll()",
-                             "Unmount all shapes");
+                             "Unmount all shapes\n");

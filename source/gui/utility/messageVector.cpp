@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/engineAPI.h"
+#include "console/library/engineDoc.h"
 #include "console/sim/consoleTypesSim.h"
 #include "core/script/fileObject.h"
 
@@ -329,6 +330,14 @@ namespace
 {
 const ConsoleFunctionHeader kVectorDumpHeader{"void", "( const char* filename, const char* header )",
                                               "( \"\" )"};
+// The reference documentation shows the two forms of dump.
+ConsoleDocFragment gVectorDumpDoc("@brief Dump the message vector to a file without a header.\n\n"
+                                  "@param filename Name and path of file to dump text to.\n",
+                                  "MessageVector", "void dump( string filename);");
+ConsoleDocFragment gVectorDumpHeaderDoc("@brief Dump the message vector to a file with a header.\n\n"
+                                        "@param filename Name and path of file to dump text to.\n"
+                                        "@param header Prefix information for write out\n",
+                                        "MessageVector", "void dump( string filename, string header);");
 } // namespace
 
 ConsoleMethod(

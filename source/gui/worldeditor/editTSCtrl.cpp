@@ -464,21 +464,21 @@ void EditTSCtrl::query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3D
     cursor = nullptr;
 }
 
-void EditTSCtrl::queryArrowCursor(GuiCursor*& cursor, bool& visible)
+void EditTSCtrl::queryPlatformCursor(GuiCursor*& cursor, bool& visible, std::int32_t kind)
 {
     cursor = nullptr;
     visible = false;
     GuiCanvas* canvas = getRoot();
-    if (!canvas || canvas->getPushedCursor() == 0)
+    if (!canvas || canvas->getPushedCursor() == kind)
         return;
     PlatformWindow* window = canvas->getPlatformWindow();
     if (PlatformCursorController* controller = window ? window->getCursorController() : nullptr)
     {
         if (canvas->getPushedCursor() != -1)
             controller->popCursor();
-        controller->pushCursorShape(0);
+        controller->pushCursorShape(std::uint32_t(kind));
     }
-    canvas->setPushedCursor(0);
+    canvas->setPushedCursor(kind);
 }
 
 // ---- Mouse buttons.
@@ -643,6 +643,12 @@ void EditTSCtrl::onRightMouseDown(const GuiInputEvent& event)
             RayHitInfo hit;
             if (terrain->castRayI(localStart, localEnd, &hit, false))
                 mIsoCamRotCenter = start + (end - start) * hit.t;
+        }
+        else
+        {
+            // Without ground under the cursor to turn about, the view turns about its centre.
+            const Point2I centre = getGlobalCenter();
+            (void)unproject(Point3F(float(centre.x), float(centre.y), 0.0f), &mIsoCamRotCenter);
         }
     }
     setFirstResponder();

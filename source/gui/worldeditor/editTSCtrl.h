@@ -167,7 +167,9 @@ public:
     virtual void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent& event);
     /// The cursor query of the editors that draw their own: no GUI cursor,
     /// and the platform's arrow back once the canvas had another pushed.
-    void queryArrowCursor(GuiCursor*& cursor, bool& visible);
+    void queryArrowCursor(GuiCursor*& cursor, bool& visible) { queryPlatformCursor(cursor, visible, 0); }
+    /// The same with any platform cursor kind.
+    void queryPlatformCursor(GuiCursor*& cursor, bool& visible, std::int32_t kind);
     virtual bool isMiddleMouseDown() { return mMiddleMouseDown; }
     /// Stores the type; only Perspective shows the gizmo's grid plane and
     /// move grid, and only Perspective and Isometric can rotate.

@@ -250,6 +250,11 @@ public:
     void on3DMouseMove(const Editor3DMouseEvent& event) override;
     void on3DMouseDown(const Editor3DMouseEvent& event) override;
     void on3DMouseDragged(const Editor3DMouseEvent& event) override;
+    /// No GUI cursor: the platform cursor of the editor's kind.
+    void query3DCursor(GuiCursor*& cursor, bool& visible, const Editor3DMouseEvent&) override
+    {
+        queryPlatformCursor(cursor, visible, mCursorKind);
+    }
     void on3DMouseUp(const Editor3DMouseEvent& event) override;
 
     /// The object under the cursor: an icon of the last frame, else the

@@ -222,7 +222,7 @@ protected:
     bool mOwnClientObject = false;
     bool mLocked = false;
     Point3F mEditOrbitPoint{0.0f, 0.0f, 0.0f};
-    float mEditOrbitDistance = 0.0f;
+    float mEditOrbitDistance = 2.0f;
     bool mEditOrbitPointValid = false;
     bool mNewtonMode = false;
     bool mNewtonRotation = false;

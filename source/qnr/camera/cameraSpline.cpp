@@ -38,24 +38,6 @@ float easedParameter(float t, std::int32_t count)
     return eased;
 }
 
-// The parameter t that easedParameter takes to eased: both eases are
-// monotonic on their half intervals. Values off the path pass unchanged,
-// so extrapolated distances still give parameters for callers to clamp.
-float uneasedParameter(float eased, std::int32_t count)
-{
-    const double e = eased;
-    const double g = static_cast<double>(count) - 1.5;
-    const double last = static_cast<double>(count) - 1.0;
-    if (!(e > 0.0) || !(e < last))
-        return eased;
-    if (g > 0.0 && e > g)
-        return static_cast<float>(g + 0.5 -
-                                  std::acos(std::clamp(2.0 * (e - g), -1.0, 1.0)) / std::numbers::pi);
-    if (e < 0.5)
-        return static_cast<float>(0.5 - std::asin(std::clamp(1.0 - 2.0 * e, -1.0, 1.0)) / std::numbers::pi);
-    return eased;
-}
-
 float splineCatmullRom(float t, float p0, float p1, float p2, float p3)
 {
     return gMathFunctions.catmullRom(t, p0, p1, p2, p3);
@@ -317,8 +299,7 @@ float CameraSpline::advanceByTime(float t, std::int32_t milliseconds)
 float CameraSpline::advanceByDistance(float t, float distance)
 {
     buildDistanceTable();
-    // Off the path the ease would fold back; those parameters extrapolate.
-    const float last = static_cast<float>(mKnotCount - 1);
-    const float eased = t >= 0.0f && t <= last ? easedParameter(t, mKnotCount) : t;
-    return uneasedParameter(timeAtDistance(distanceAtTime(eased) + distance), mKnotCount);
+    // The table maps the plain parameter to arc length; the ease applies only where the path
+    // is drawn, so a camera starts and stops its path slowly.
+    return timeAtDistance(distanceAtTime(t) + distance);
 }

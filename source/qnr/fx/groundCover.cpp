@@ -396,13 +396,12 @@ void GroundCover::_updateCells(ViewFrustum& frustum)
     const std::uint32_t cellCount = gridSize * gridSize;
     const auto perCellCount =
         std::uint32_t(std::max(0.0f, float(mMaxPlacement) * smDensityScale / float(cellCount)));
-    // A grid set up afresh is built whole, as after a jump.
-    bool fresh = false;
+    // A grid set up afresh keeps the last origin, so a standing camera rebuilds it one cell a
+    // frame like any other refill.
     if (mCellGrid.empty() || std::int32_t(perCellCount) != mLastPerCellCount)
     {
         _setupGrid(cellCount, perCellCount);
         mLastPerCellCount = std::int32_t(perCellCount);
-        fresh = true;
     }
     // A radius of 0 or less has no cells: the cell size would not be finite.
     if (perCellCount == 0 || !(mRadius > 0.0f) || mCellGrid.size() != cellCount)
@@ -421,7 +420,7 @@ void GroundCover::_updateCells(ViewFrustum& frustum)
     const Point2I origin{std::int32_t(cellX), std::int32_t(cellY)};
     const Point2I shift(std::int32_t(std::uint32_t(mGridIndex.x) - std::uint32_t(origin.x)),
                         std::int32_t(std::uint32_t(mGridIndex.y) - std::uint32_t(origin.y)));
-    const bool jumped = fresh || std::uint32_t(shift.x) + 1u > 2u || std::uint32_t(shift.y) + 1u > 2u;
+    const bool jumped = std::uint32_t(shift.x) + 1u > 2u || std::uint32_t(shift.y) + 1u > 2u;
 
     for (CoverCell*& slot : mCellGrid)
     {

@@ -3,6 +3,7 @@
 // values for the shader, and the debug cell boxes.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "console/sim/simEvents.h"
@@ -57,16 +58,15 @@ void CoverCell::fillBillboardBuffers()
                 const CoverElement& e = billboards[next + b];
                 const auto channel = [](float v)
                 { return std::uint8_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+                ColorI colour(channel(e.colour.red), channel(e.colour.green), channel(e.colour.blue), 255);
+                GFXDevice::smGFXVertexColorSwizzle->applyInPlace(&colour, 4);
                 for (std::uint32_t corner = 0; corner < 4; ++corner)
                 {
                     CoverVertex& v = vertices[b * 4 + corner];
                     v.point = e.position;
                     v.normal = e.normal;
-                    // Direct3D 9 order (blue, green, red, alpha); the corner
-                    // number takes the alpha byte.
-                    v.color[0] = channel(e.colour.blue);
-                    v.color[1] = channel(e.colour.green);
-                    v.color[2] = channel(e.colour.red);
+                    // The fourth stored byte carries the corner number, whatever the device's order.
+                    std::memcpy(v.color, &colour, 4);
                     v.color[3] = std::uint8_t(corner);
                     v.params[0] = e.size.x;
                     v.params[1] = e.size.y;

@@ -373,7 +373,7 @@ void Precipitation::renderDrops(DelegateRenderInst*, SceneRenderState* state,
     if (locked)
     {
         Point3F a, b;
-        cameraPlane(splashSize, false, a, b);
+        cameraPlane(splashSize, !followCam, a, b);
         device->bindTexture(0, mSplashHandle.getPointer());
         if (mSplashShader.shader)
         {

@@ -525,13 +525,9 @@ void PhysicsDebris::collectFragmentNodes(std::int32_t colNode, std::vector<std::
 
 void PhysicsDebris::finishBounds(const Box3F& worldBox)
 {
-    // The object box is the world box carried into object space; the world
-    // and render bounds follow from it.
-    Box3F objectBox = worldBox;
-    MatrixF worldToObject = getTransform();
-    worldToObject.affineInverse();
-    worldToObject.mul(objectBox);
-    setObjBox(objectBox);
+    // The fragments' box is the world box itself: carried back out of object space a rotated
+    // box would grow. The object box only follows it.
+    setWorldBox(worldBox);
 }
 
 void PhysicsDebris::processTick(const Move*)

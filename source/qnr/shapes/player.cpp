@@ -377,21 +377,29 @@ void Player::onScaleChanged()
 
 // ---- Player: control object ---------------------------------------------------------------
 
-void Player::setControlObject(ShapeBase* object)
+void Player::setControlObject(GameBase* base)
 {
+    auto* object = dynamic_cast<ShapeBase*>(base);
     if (object == mControlObject.getPointer())
         return;
     if (ShapeBase* current = mControlObject.getPointer())
+    {
+        current->setControllingObject(nullptr);
         current->setControllingClient(nullptr);
+    }
     if (!object || object == this)
     {
         mControlObject = nullptr;
         return;
     }
+    // One controller at a time: take the object from whoever has it.
+    if (GameBase* other = object->getControllingObject(); other && other != this)
+        other->setControlObject(nullptr);
     if (GameConnection* connection = object->getControllingClient())
         if (connection->getControlObject() == object)
             connection->setControlObject(nullptr);
     mControlObject = object;
+    object->setControllingObject(this);
     object->setControllingClient(getControllingClient());
 }
 
@@ -1242,7 +1250,7 @@ void Player::renderConvex(DelegateRenderInst*, SceneRenderState*, BaseMatInstanc
 
 void Player::getCameraSetup(float* minDist, float* maxDist, Point3F* offset, MatrixF* rotation)
 {
-    auto* control = dynamic_cast<Player*>(mControlObject.getPointer());
+    ShapeBase* control = mControlObject.getPointer();
     if (control && control == getMountObject())
     {
         control->getCameraSetup(minDist, maxDist, offset, rotation);

@@ -146,7 +146,7 @@ public:
     // ---- Control object ----
     /// The object that gets this player's moves; the player itself or none
     /// clears it.
-    virtual void setControlObject(ShapeBase* object);
+    void setControlObject(GameBase* object) override;
     GameBase* getControlObject() override { return mControlObject.getPointer(); }
     void setControllingClient(GameConnection* connection) override;
 

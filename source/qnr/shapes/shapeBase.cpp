@@ -541,39 +541,39 @@ static String callbackArgText(const Point3F& value)
 
 ENGINE_CALLBACK(ShapeBaseData, onEnabled, void,
                 "virtual void onEnabled( ShapeBase* obj, const char* lastState )",
-                "Raised when the object becomes enabled; lastState is its previous state.\n", ShapeBase*,
+                "@brief Called when the object damage state changes to Enabled.\n\n@param obj The ShapeBase object\n@param lastState The previous damage state\n", ShapeBase*,
                 const char*);
 ENGINE_CALLBACK(ShapeBaseData, onDisabled, void,
                 "virtual void onDisabled( ShapeBase* obj, const char* lastState )",
-                "Raised when the object becomes disabled; lastState is its previous state.\n", ShapeBase*,
+                "@brief Called when the object damage state changes to Disabled.\n\n@param obj The ShapeBase object\n@param lastState The previous damage state\n", ShapeBase*,
                 const char*);
 ENGINE_CALLBACK(ShapeBaseData, onDestroyed, void,
                 "virtual void onDestroyed( ShapeBase* obj, const char* lastState )",
-                "Raised when the object is destroyed; lastState is its previous state.\n", ShapeBase*,
+                "@brief Called when the object damage state changes to Destroyed.\n\n@param obj The ShapeBase object\n@param lastState The previous damage state\n", ShapeBase*,
                 const char*);
 ENGINE_CALLBACK(
     ShapeBaseData, onImpact, void,
     "virtual void onImpact( ShapeBase* obj, SceneObject *collObj, VectorF vec, F32 len )",
-    "Raised when the object hits another one hard enough; vec is the impact vector, len its length.\n",
+    "@brief Called when we collide with another object beyond some impact speed.\n\nThe Player class makes use of this callback when a collision speed is more than PlayerData::minImpactSpeed.\n@param obj The ShapeBase object\n@param collObj The object we collided with\n@param vec Collision impact vector\n@param len Length of the impact vector\n",
     ShapeBase*, SceneObject*, Point3F, float);
 ENGINE_CALLBACK(
     ShapeBaseData, onCollision, void,
     "virtual void onCollision( ShapeBase* obj, SceneObject *collObj, VectorF vec, F32 len )",
-    "Raised when the object collides with another one; vec is the impact vector, len its length.\n",
+    "@brief Called when we collide with another object.\n\n@param obj The ShapeBase object\n@param collObj The object we collided with\n@param vec Collision impact vector\n@param len Length of the impact vector\n",
     ShapeBase*, SceneObject*, Point3F, float);
 ENGINE_CALLBACK(ShapeBaseData, onDamage, void, "virtual void onDamage( ShapeBase* obj, F32 delta )",
-                "Raised when the object takes damage of delta.\n", ShapeBase*, float);
+                "@brief Called when the object is damaged.\n\n@param obj The ShapeBase object\n@param obj The ShapeBase object\n@param delta The amount of damage received.", ShapeBase*, float);
 ENGINE_CALLBACK(
     ShapeBaseData, onTrigger, void, "virtual void onTrigger( ShapeBase* obj, S32 index, bool state )",
-    "Raised when a move trigger of the object changes; index is the trigger, state its new state.\n",
+    "@brief Called when a move trigger input changes state.\n\n@param obj The ShapeBase object\n@param index Index of the trigger that changed\n@param state New state of the trigger\n",
     ShapeBase*, std::int32_t, bool);
 ENGINE_CALLBACK(ShapeBaseData, onEndSequence, void,
                 "virtual void onEndSequence(ShapeBase* obj, S32 slot, const char* name)",
-                "Raised when a script thread playing a sequence that does not loop reaches its end.\n",
+                "@brief Called when a thread playing a non-cyclic sequence reaches the end of the sequence.\n\n@param obj The ShapeBase object\n@param slot Thread slot that finished playing\n@param name Thread name that finished playing\n",
                 ShapeBase*, std::int32_t, const char*);
 ENGINE_CALLBACK(ShapeBaseData, onForceUncloak, void,
                 "virtual void onForceUncloak( ShapeBase* obj, const char* reason )",
-                "Raised when the object is made to uncloak; reason says why.\n", ShapeBase*, const char*);
+                "@brief Called when the object is forced to uncloak.\n\n@param obj The ShapeBase object\n@param reason String describing why the object was uncloaked\n", ShapeBase*, const char*);
 
 void ShapeBaseData::onEnabled(ShapeBase* obj, const char* lastState)
 {
@@ -863,6 +863,15 @@ void ShapeBase::advanceTime(float seconds)
     for (SoundSlot& slot : mSoundThread)
         if (slot.source)
             slot.source->setTransform(getTransform());
+    // A client never ticks its images, so their states time out and their threads, sounds and
+    // emitters run on frames alone.
+    for (std::int32_t i = 0; i < MaxMountedImages; ++i)
+    {
+        if (!mMountedImageList[i].dataBlock)
+            continue;
+        tickImageState(i, seconds);
+        advanceImageFrame(i, seconds);
+    }
 
     if (mCloaked && mCloakLevel != 1.0f)
         mCloakLevel = smCloakSpeed <= 0.0f ? 1.0f : std::min(1.0f, mCloakLevel + seconds / smCloakSpeed);
@@ -977,7 +986,7 @@ void ShapeBase::onDeleteNotify(SimObject* object)
 // ---- Camera ----------------------------------------------------------------------
 
 ENGINE_CALLBACK(ShapeBase, validateCameraFov, float, "virtual F32 validateCameraFov(F32 fov)",
-                "Raised on the server when a client asks for a field of view; returns the one allowed.\n",
+                "@brief Called on the server when the client has requested a FOV change.\n\nWhen the client requests that its field of view should be changed (because they want to use a sniper scope, for example) this new FOV needs to be validated by the server.  This method is called if it exists (it is optional) to validate the requested FOV, and modify it if necessary.  This could be as simple as checking that the FOV falls within a correct range, to making sure that the FOV matches the capabilities of the current weapon.\n\nFollowing this method, ShapeBase ensures that the given FOV still falls within the datablock's cameraMinFov and cameraMaxFov.  If that is good enough for your purposes, then you do not need to define the validateCameraFov() callback for your ShapeBase.\n\n@param fov The FOV that has been requested by the client.\n@return The FOV as validated by the server.\n\n@see ShapeBaseData\n",
                 float);
 
 float ShapeBase::validateCameraFov(float fov)
@@ -998,6 +1007,8 @@ void ShapeBase::setCameraFov(float fov)
 
 void ShapeBase::onMount(SceneObject* mountParent, std::int32_t node)
 {
+    // Collision working lists are built afresh while mounted.
+    mConvexList.deleteAll();
     mShapeBaseMount = dynamic_cast<ShapeBase*>(mountParent);
     // Watches the parent, ticks after it and tells the datablock.
     Parent::onMount(mountParent, node);
@@ -1052,8 +1063,8 @@ void ShapeBase::computeRenderMountTransform(float delta, std::int32_t node, cons
     }
     MatrixF m;
     m.mul(mShapeInstance->getNodeTransforms()[index], offset);
+    // Only the translation takes the carrier's scale: the mounted object keeps its own size.
     Parent::computeRenderMountTransform(delta, node, m, out);
-    out->scale(getScale());
 }
 
 // ---- Mounted images --------------------------------------------------------------

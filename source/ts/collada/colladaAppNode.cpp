@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <strings.h>
 
 #include <dom/domAny.h>
 #include <dom/domGeometry.h>
@@ -132,7 +133,12 @@ ColladaAppNode::ColladaAppNode(const domNode* node, ColladaAppNode* parent)
                std::isspace(static_cast<unsigned char>(*afterSpace)))
             ++afterSpace;
         const std::string value = firstWord(valueStart);
-        mProperties.emplace(key, float(std::strtod(value.c_str(), nullptr)));
+        // Names are one whatever their case: the first spelling keeps its value.
+        bool known = false;
+        for (const auto& [name, stored] : mProperties)
+            known = known || strcasecmp(name.c_str(), key.c_str()) == 0;
+        if (!known)
+            mProperties.emplace(key, float(std::strtod(value.c_str(), nullptr)));
         position = std::size_t(afterSpace - text.c_str()) + value.size() + 1;
     }
 

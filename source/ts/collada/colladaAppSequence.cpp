@@ -160,10 +160,11 @@ ColladaTargetShape colladaTargetShape(daeElement* element)
         return {3, kXYZ};
     if (type == domRotate::ID())
         return {4, kRotate};
+    // A look-at holds nine values and a skew seven: each of their members can be a channel's target.
     if (type == domLookat::ID())
-        return {3, kLookat};
+        return {9, kLookat};
     if (type == domSkew::ID())
-        return {3, kSkew};
+        return {7, kSkew};
     if (type == domMatrix::ID())
         return {16, nullptr};
     if (type == domCommon_color_or_texture_type::domColor::ID())

@@ -7,6 +7,8 @@
 
 #include "ts/collada/colladaUtils.h"
 
+#include "console/console.h"
+
 namespace
 {
 /// Offsets above this would overflow the signed stride times a vertex count;
@@ -67,11 +69,10 @@ void colladaAppendRuns(domListOfUInts& out, const T* element, std::size_t stride
     }
 }
 
+// A console warning of its own, not a message of the COLLADA library.
 void colladaWarnIgnored(const char* elementName, const char* reason)
 {
-    daeErrorHandler::get()->handleWarning((std::string("<") + elementName + "> element found with " + reason +
-                                           ". This primitive will be ignored.")
-                                              .c_str());
+    Con::warnLine("<%s> element found with %s. This primitive will be ignored.", elementName, reason);
 }
 
 template <class T>

@@ -256,10 +256,13 @@ TEST_F(RoadEditor, WithoutAnUndoManagerTheRoadIsMadeAndKept)
 {
     world.undo()->deleteObject();
     test::LogCapture log;
+    Con::evaluateText("$re217Created = 0; function ReEd217::onRoadCreation(%this) { $re217Created++; }");
     editor->setMode(editor->mAddRoadMode);
     down(5.0f, 5.0f);
     EXPECT_TRUE(log.contains("GuiRoadEditorCtrl::on3DMouseDown() - EUndoManager not found!"));
     ASSERT_EQ(roadCount(), 1u);
+    // Nothing recorded, nothing announced.
+    EXPECT_EQ(RoadEditorWorld::eval("$re217Created"), "0");
     DecalRoad* road = editor->getSelectedRoad();
     log.clear();
     EXPECT_TRUE(pressReturn());

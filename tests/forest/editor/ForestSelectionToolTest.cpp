@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleVariables.h"
 #include "forest/editor/forestEditorWorld.h"
 #include "forest/editor/forestSelectionTool.h"
@@ -245,3 +246,11 @@ TEST_F(ForestSelectionToolTest, ARubberBandSelectsTheItemsInItsFrustumOnceReplac
     EXPECT_EQ(mTool->getSelection()[0].key, ahead);
 }
 } // namespace forest_editor_test
+
+TEST(ForestSelectionToolRegistration, TheClassDocumentationIsTheEditorsOwn)
+{
+    const EngineTypeInfo* type = ForestSelectionTool::staticGetType();
+    ASSERT_NE(type, nullptr);
+    EXPECT_STREQ(type->getDocString(), "@brief Specialized selection tool for picking individual trees in a "
+                                       "forest.\n\nEditor use only.\n\n@internal");
+}

@@ -111,6 +111,11 @@ TEST_F(GuiDirectoryFileListCtrlTest, SelectedNamesComeInItemOrder)
     const std::string expected = std::string(list->getItemText(0)) + " " + list->getItemText(2);
     EXPECT_EQ(std::string(list->getSelectedFiles().c_str()), expected);
     EXPECT_EQ(std::string(list->getSelectedFile().c_str()), list->getItemText(0));
+    // Scripts may pass anything after the method: it is not counted.
+    EXPECT_EQ(std::string(Con::evaluateText("return dflSelected.getSelectedFiles(1, 2);").getText()),
+              expected);
+    EXPECT_EQ(std::string(Con::evaluateText("return dflSelected.getSelectedFile(1);").getText()),
+              list->getItemText(0));
     // Whole names, however long.
     for (std::int32_t i = 0; i < 3; ++i)
         EXPECT_NE(expected.find(list->getItemText(i)) == std::string::npos, list->getItem(i)->selected);

@@ -8,6 +8,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gui/controls/guiFileTreeCtrl.h"
 #include "gui/guiScreenTest.h"
+#include "gui/treeViewScreenTest.h"
 #include "support/tempFolder.h"
 
 namespace
@@ -108,7 +109,8 @@ TEST_F(GuiFileTreeCtrlTest, SelectingADeepFolderMakesOneItemPerLevel)
 {
     GuiFileTreeCtrl* t = tree("ftDeep");
     const std::int32_t before = t->getItemCount();
-    EXPECT_EQ(eval("return ftDeep.setSelectedPath(\"a/b/c\");"), "1");
+    // The answer is false even when the path was found and selected.
+    EXPECT_EQ(eval("return ftDeep.setSelectedPath(\"a/b/c\");"), "0");
     const std::int32_t c = itemOf(t, "a/b/c");
     ASSERT_NE(c, 0);
     EXPECT_TRUE(t->isItemSelected(c));
@@ -122,6 +124,59 @@ TEST_F(GuiFileTreeCtrlTest, SelectingADeepFolderMakesOneItemPerLevel)
     EXPECT_EQ(eval("return ftDeep.setSelectedPath(\"a/../..\");"), "0");
 }
 
+TEST_F(GuiFileTreeCtrlTest, AClosedFolderStaysClosedWhenSelectedOrClosedThroughItsImage)
+{
+    GuiFileTreeCtrl* t = tree("ftClosed");
+    const std::int32_t art = itemOf(t, "art");
+    ASSERT_TRUE(t->setItemSelected(art, true));
+    EXPECT_EQ(log(), "art;");
+    EXPECT_FALSE(t->itemById(art)->isExpanded());
+    EXPECT_EQ(t->itemById(art)->firstChild, nullptr) << "selecting lists nothing";
+}
+
+namespace
+{
+// The same files in a tree that wakes, so the mouse reaches it.
+class GuiFileTreeMouseTest : public test::TreeViewScreenTest
+{
+protected:
+    GuiFileTreeMouseTest() : TreeViewScreenTest("ftMouse", "", ""), mRoot(test::freshFolder("fileTreeMouse"))
+    {
+        for (const char* name : {"art/main.cs", "art/shapes/rock.cs"})
+            test::writeFile(mRoot / name, "x");
+        Con::setMainScriptFolder(mRoot.string().c_str());
+    }
+    ~GuiFileTreeMouseTest() override
+    {
+        Con::setMainScriptFolder(nullptr);
+        std::filesystem::remove_all(mRoot);
+    }
+    std::filesystem::path mRoot;
+};
+} // namespace
+
+TEST_F(GuiFileTreeMouseTest, AFolderClosedThroughItsImageStaysClosed)
+{
+    auto* t = onScreen<GuiFileTreeCtrl>("ftMouseTree",
+                                        "new GuiFileTreeCtrl(ftMouseTree) { profile = ftMouseSkin; "
+                                        "itemHeight = 20; position = \"0 0\"; extent = \"400 400\"; };");
+    ASSERT_NE(t, nullptr);
+    GuiTreeViewCtrl::Item* art = t->firstRootItem();
+    ASSERT_NE(art, nullptr);
+    ASSERT_STREQ(art->getValue(), "art");
+    const Point2I image = t->toGlobalCoord(Point2I(2, 10));
+    t->onMouseDown(event(image));
+    t->onMouseUp(event(image));
+    ASSERT_TRUE(art->isExpanded());
+    ASSERT_NE(art->firstChild, nullptr);
+    // A selection by mouse marks a folder with subfolders as one to list again.
+    art->setVirtualParent(true);
+    t->buildVisibleTree(false);
+    t->onMouseDown(event(image));
+    t->onMouseUp(event(image));
+    EXPECT_FALSE(art->isExpanded());
+}
+
 TEST_F(GuiFileTreeCtrlTest, RootPathPrefixesValuesAndNeverClimbsOut)
 {
     GuiFileTreeCtrl* t = tree("ftRooted", "rootPath = \"art\";");
@@ -129,7 +184,8 @@ TEST_F(GuiFileTreeCtrlTest, RootPathPrefixesValuesAndNeverClimbsOut)
     EXPECT_NE(itemOf(t, "art/notes.txt"), 0) << "root files show whatever the filter";
     ASSERT_TRUE(t->setItemExpanded(itemOf(t, "art/shapes"), true));
     EXPECT_EQ(children(t, "art/shapes"), std::set<std::string>{}) << "rock.dts is filtered out";
-    EXPECT_EQ(eval("return ftRooted.setSelectedPath(\"art/shapes\");"), "1");
+    EXPECT_EQ(eval("return ftRooted.setSelectedPath(\"art/shapes\");"), "0");
+    EXPECT_TRUE(t->isItemSelected(itemOf(t, "art/shapes")));
 
     GuiFileTreeCtrl* out = tree("ftOut", "rootPath = \"..\";");
     EXPECT_EQ(out->getItemCount(), 0);

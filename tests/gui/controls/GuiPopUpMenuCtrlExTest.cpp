@@ -8,6 +8,7 @@
 #include "console/engine/engineFunctions.h"
 #include "console/engine/engineTypeInfo.h"
 #include "console/runtime/consoleVariables.h"
+#include "console/sim/sim.h"
 #include "gui/controls/guiPopUpMenuCtrlEx.h"
 #include "gui/core/guiControlProfile.h"
 #include "gui/guiScreenTest.h"
@@ -146,6 +147,15 @@ TEST_F(GuiPopUpMenuCtrlExTest, ColourById)
     EXPECT_EQ(colour, ColorI(0, 255, 0, 255)) << text;
     EXPECT_EQ(eval("return exColour.getColorById(2);"), "");
     EXPECT_EQ(eval("return exColour.getColorById(42);"), "");
+
+    // The debugging switch of the plain menu and its equal-text allowance do not reach it.
+    GuiPopUpMenuCtrlEx* m = dynamic_cast<GuiPopUpMenuCtrlEx*>(Sim::lookupObject("exColour"));
+    ASSERT_NE(m, nullptr);
+    Con::setVariable("$dbgOutput", "1");
+    eval("exColour.add(\"Red|255|0|0\", 3); exColour.add(\"Plain\", 4); exColour.add();");
+    Con::setVariable("$dbgOutput", "");
+    EXPECT_EQ(eval("return exColour.getTextById(3);"), "Red");
+    EXPECT_EQ(m->size(), 4) << "an equal text is refused; a nameless entry is added";
 }
 
 TEST_F(GuiPopUpMenuCtrlExTest, TheHostReachesTheMenuThroughItsExports)

@@ -111,6 +111,10 @@ TEST_F(GuiPopUpMenuCtrlTest, IdsDuplicatesAndLookups)
     eval("popIds.allowEqualTextEntries = true; popIds.add(\"x\");");
     EXPECT_EQ(m->size(), 4);
     EXPECT_EQ(m->entryById(12)->text, std::string("x"));
+    // Without a name the entry has the empty text.
+    eval("popIds.add();");
+    EXPECT_EQ(m->size(), 5);
+    EXPECT_EQ(m->entryById(13)->text, std::string(""));
 }
 
 TEST_F(GuiPopUpMenuCtrlTest, SortIsNaturalAndKeepsTheSelectionOrItsAbsence)

@@ -78,6 +78,21 @@ TEST_F(GuiTreeViewCtrlTest, ReleasedIdIsReusedBeforeTheTableGrows)
     EXPECT_EQ(t->insertItem(0, "next", "", "", 0, 0), 7);
 }
 
+TEST_F(GuiTreeViewCtrlTest, ARemovedSubtreeGivesItsIdsBackChildrenAndLaterSiblingsFirst)
+{
+    GuiTreeViewCtrl* t = tree("tvFreeOrder");
+    // 1 holds 2 (with 3 and 4) and 5.
+    ASSERT_EQ(t->insertItem(0, "r", "", "", 0, 0), 1);
+    ASSERT_EQ(t->insertItem(1, "a", "", "", 0, 0), 2);
+    ASSERT_EQ(t->insertItem(2, "a1", "", "", 0, 0), 3);
+    ASSERT_EQ(t->insertItem(2, "a2", "", "", 0, 0), 4);
+    ASSERT_EQ(t->insertItem(1, "b", "", "", 0, 0), 5);
+    ASSERT_TRUE(t->removeItem(1, false));
+    // Released 4, 3, 5, 2, 1: the last released comes back first.
+    for (std::int32_t id : {1, 2, 5, 3, 4})
+        EXPECT_EQ(t->insertItem(0, "again", "", "", 0, 0), id);
+}
+
 TEST_F(GuiTreeViewCtrlTest, FullTableRefusesTheNextRecord)
 {
     GuiTreeViewCtrl* t = tree("tvFull");

@@ -398,4 +398,19 @@ TEST_F(GuiTreeViewInputTest, DeleteRemovesTheSelectionWhenAllowed)
     }
 }
 
+TEST_F(GuiTreeViewInputTest, ShiftClickRangesFromTheMostRecentSelection)
+{
+    GuiTreeViewCtrl* t = tree("tvAnchor", "multipleSelections = 1;");
+    scene(t, "N");
+    // Rows: Scene, A, lamp, chair, B, rug. The rug is selected first, the lamp last.
+    const std::int32_t lamp = rowOf(t, itemOf(t, "tvLampN"));
+    t->addSelection(itemOf(t, "tvRugN")->id, false, true);
+    t->addSelection(itemOf(t, "tvLampN")->id, false, true);
+    t->onMouseDown(event(labelPoint(t, lamp + 2), kShift));
+    // From the lamp down to B: the chair and B join; the rug stays as it was.
+    EXPECT_TRUE(itemOf(t, "tvChairN")->has(Item::IsSelected));
+    EXPECT_TRUE(itemOf(t, "tvBN")->has(Item::IsSelected));
+    EXPECT_EQ(t->selectedCount(), 4);
+}
+
 } // namespace treeViewInputTest

@@ -446,4 +446,18 @@ TEST_F(GuiTreeViewRenderTest, KrnSortThroughTheExportWaitsForStartUp)
     EngineAPI::setEngineInitialized(false);
     EXPECT_EQ(std::string(t->firstRootItem()->getText()), "a");
 }
+TEST_F(GuiTreeViewRenameTest, SleepingTakesAnOpenRenameFieldAway)
+{
+    GuiTreeViewCtrl* t = renameTree("Z");
+    t->showItemRenameCtrl(t->itemById(itemIdOf(t, "tvLampZ")));
+    SimObjectPtr<GuiTextEditCtrl> field(t->renameCtrl());
+    ASSERT_FALSE(field.isNull());
+    t->onSleep();
+    EXPECT_EQ(t->renameCtrl(), nullptr);
+    EXPECT_TRUE(field.isNull());
+    // Nothing is left to apply.
+    t->onRenameValidate();
+    EXPECT_EQ(nameOf("tvLampZ"), "tvLampZ");
+}
+
 } // namespace treeViewRenderTest

@@ -301,3 +301,23 @@ TEST_F(GuiWindowCtrlCollapseTest, AnEdgeDragResizesTheStackOrIsRefusedBelowTheMi
     EXPECT_EQ(a->getCollapseGroup(), b->getCollapseGroup());
     EXPECT_EQ(b->getCollapseGroupNum(), 1);
 }
+
+TEST_F(GuiWindowCtrlCollapseTest, AWindowOfNoGroupSnapsBelowTheLastWindowOfAGroup)
+{
+    ASSERT_NE(windows({{"cgLa", 10}, {"cgLb", 400}}), nullptr);
+    GuiWindowCtrl* b = win("cgLb");
+    (void)b->resize(Point2I(500, 400), Point2I(150, 100));
+    drag(Point2I(530, 405), Point2I(135, 125));
+    ASSERT_EQ(places({"cgLa", "cgLb"}), "0:0 0:1");
+    ASSERT_EQ(b->getPosition(), Point2I(100, 110));
+
+    // A window that cannot collapse, dropped with its top 10 below the group's last bottom (210).
+    Con::evaluateText("new GuiWindowCtrl(cgLc) { profile = WsWindowProfile; position = \"600 500\";"
+                      " extent = \"200 100\"; canCollapse = false; canClose = false; canMinimize = false;"
+                      " canMaximize = false; }; cgParent.add(cgLc);");
+    GuiWindowCtrl* c = win("cgLc");
+    ASSERT_NE(c, nullptr);
+    drag(Point2I(630, 505), Point2I(140, 225));
+    EXPECT_EQ(c->getPosition(), Point2I(100, 210));
+    EXPECT_EQ(c->getCollapseGroup(), -1);
+}

@@ -12,6 +12,7 @@
 #include "console/engine/engineAPI.h"
 #include "console/engine/engineFunctions.h"
 #include "console/engine/engineTypeInfo.h"
+#include "console/library/engineDoc.h"
 #include "gfx/gfxTextureProfile.h"
 #include "gui/guiScreenTest.h"
 #include "support/exportedFunction.h"
@@ -103,6 +104,13 @@ struct MethodRow
 };
 
 const MethodRow kMethods[] = {
+    {"GuiShapeEdPreview", "setThreadSequence", 3, 6, true,
+     "Sets the sequence to play for the active thread.\n\n@param name name of the sequence to play\n@param "
+     "duration transition duration (0 for no transition)\n@param pos position in the new sequence to transition "
+     "to\n@param play if true, the new sequence will play during the transition\n",
+     "( 0, 0, false )"},
+    {"GuiShapeEdPreview", "unmountAll", 0, 0, true, "Unmount all shapes\n", ""},
+    {"GuiInspectorTypeBitMask32", "applyBit", 2, 2, true, "", nullptr},
     {"GuiMaterialCtrl", "setMaterial", 3, 3, false,
      "( string materialName )Set the material to be displayed in the control.", ""},
     {"GuiMLTextCtrl", "isClickingLink", 0, 0, true, nullptr, ""},
@@ -433,4 +441,65 @@ TEST_F(GuiControlRegistrationTableTest, ArgumentCountsAreCheckedOnlyWhereRegiste
     EXPECT_TRUE(anyLineHas(capture,
                            "usage: ( [tick = true] ) - This will set this object to either be processing "
                            "ticks or not"));
+}
+
+namespace
+{
+struct FieldDocRow
+{
+    const char* className;
+    const char* field;
+    const char* docs;
+};
+
+// One field a class documents, as the inspector and the documentation dump show it.
+const FieldDocRow kFieldDocs[] = {
+    {"GuiScrollCtrl", "childMargin", "Padding region to put around child contents."},
+    {"GuiStackControl", "padding", "Distance (in pixels) between stacked child controls."},
+    {"GuiDynamicCtrlArrayControl", "autoCellSize", "When true, the cell size is set to the widest/tallest child control."},
+    {"GuiControlArrayControl", "rowSize", "Heigth of a row in the array."},
+};
+} // namespace
+
+TEST_F(GuiControlRegistrationTableTest, FieldsCarryTheirDocumentation)
+{
+    for (const FieldDocRow& row : kFieldDocs)
+    {
+        SCOPED_TRACE(std::string(row.className) + "." + row.field);
+        AbstractClassRep* rep = AbstractClassRep::lookupClass(row.className);
+        ASSERT_NE(rep, nullptr);
+        const AbstractClassRep::Field* found = nullptr;
+        for (const AbstractClassRep::Field& field : rep->getFieldList())
+            if (std::strcmp(field.name.c_str(), row.field) == 0)
+                found = &field;
+        ASSERT_NE(found, nullptr);
+        EXPECT_STREQ(found->docs ? found->docs : "(none)", row.docs);
+    }
+}
+
+TEST_F(GuiControlRegistrationTableTest, TheReferenceDocumentationCarriesTheMethodsOtherForms)
+{
+    struct Fragment
+    {
+        const char* className;
+        const char* definition;
+        const char* says;
+    };
+    for (const Fragment& f :
+         {Fragment{"GuiTickCtrl", "void setProcessTicks( bool tick )",
+                   "@param tick (optional) True or nothing to enable ticking, false otherwise."},
+          Fragment{"MessageVector", "void dump( string filename);",
+                   "Dump the message vector to a file without a header."},
+          Fragment{"MessageVector", "void dump( string filename, string header);",
+                   "Dump the message vector to a file with a header."}})
+    {
+        SCOPED_TRACE(f.definition);
+        const ConsoleDocFragment* found = nullptr;
+        for (const ConsoleDocFragment* walk = ConsoleDocFragment::getFirst(); walk; walk = walk->mNext)
+            if (walk->mClass && walk->mDefinition && std::strcmp(walk->mClass, f.className) == 0 &&
+                std::strcmp(walk->mDefinition, f.definition) == 0)
+                found = walk;
+        ASSERT_NE(found, nullptr);
+        EXPECT_NE(std::strstr(found->mText, f.says), nullptr) << found->mText;
+    }
 }

@@ -179,10 +179,11 @@ TEST_F(GuiInspectorDynamicFieldTest, ValuesApplyToEveryTargetAndTheDeleteButtonR
     EXPECT_EQ(log(), "beginUndo;mod DynA dynNote old new;mod DynB dynNote other new;endUndo;");
     EXPECT_EQ(field(a, "dynNote"), "new");
 
-    // The unchanged value is no edit.
+    // Targets that hold the value are left alone inside an empty compound step.
     clearLog();
     call(std::to_string(note->getId()) + ".apply(\"new\");");
-    EXPECT_EQ(log(), "");
+    EXPECT_EQ(log(), "beginUndo;endUndo;");
+    clearLog();
     b->setDataField(StringTable::get().insert("dynNote"), nullptr, "differs");
     call(std::to_string(note->getId()) + ".apply(\"new\");");
     EXPECT_EQ(log(), "beginUndo;mod DynB dynNote differs new;endUndo;");

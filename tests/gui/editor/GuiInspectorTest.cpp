@@ -315,6 +315,14 @@ TEST_F(GuiInspectorTest, CommittingTheShownTextWritesNothing)
     EXPECT_FLOAT_EQ(a->mScale, 6.0f);
     EXPECT_FLOAT_EQ(b->mScale, 6.0f);
     EXPECT_EQ(call(std::string("return ") + edit->getIdString() + ".getText();"), "6");
+
+    // A target changed behind the row's back takes the shown text when the row commits it.
+    Con::setVariable("$insLog", "");
+    b->mScale = 9.0f;
+    call(std::string(row->getIdString()) + ".apply(\"6\");");
+    EXPECT_FLOAT_EQ(a->mScale, 6.0f);
+    EXPECT_FLOAT_EQ(b->mScale, 6.0f);
+    EXPECT_NE(log().find(std::string("mod ") + b->getIdString() + " scale (null) 9 6"), std::string::npos) << log();
 }
 
 TEST_F(GuiInspectorTest, BadExpressionsAndOddTextsLoseNothing)
@@ -328,6 +336,11 @@ TEST_F(GuiInspectorTest, BadExpressionsAndOddTextsLoseNothing)
     }
     EXPECT_FLOAT_EQ(object->mScale, 4.0f);
     EXPECT_EQ(log(), "");
+
+    // Two blanks in a row enclose an empty component: the write still goes through.
+    call("Insp.setObjectField(\"offset\", \"5  7\");");
+    EXPECT_FLOAT_EQ(object->mOffset.x, 5.0f);
+    EXPECT_NE(log().find(" offset (null) 1 2 3 5  7"), std::string::npos) << log();
 
     // A long text with quotes and control characters reaches a string field whole.
     std::string typed;

@@ -699,6 +699,11 @@ TEST_F(GuiShapeEdPreviewTest, AFrameDrawsModelMountsAndCollisionOutlines)
         return world.device.draws.size() - first;
     };
     const std::size_t plain = frameDraws("SepView.renderGrid = false; SepView.renderColMeshes = false;");
+    // The control keeps the view it drew, far plane included, for picks and fitting.
+    EXPECT_EQ(preview->getSavedFrustum().getFarDist(), 100000.0f);
+    MatrixF drawn(true);
+    preview->getSavedFrustum().getProjectionMatrix(drawn, true);
+    EXPECT_EQ(preview->getSavedProjection(), drawn);
     const std::size_t ghost = frameDraws("SepView.renderGhost = true;");
     EXPECT_EQ(ghost, plain);
     const std::size_t noMounts = frameDraws("SepView.renderGhost = false; SepView.renderMounts = false;");

@@ -125,6 +125,12 @@ TEST_F(WorldEditorTest, CentroidWithoutSelectionAndTheBoxCentreField)
     auto* bare = dynamic_cast<WorldEditor*>(Sim::lookupObject("WeBare"));
     ASSERT_NE(bare, nullptr);
     expectNear(bare->getSelectionCentroid(), Point3F(0, 0, 0));
+    // The editor hides the GUI's cursor for the platform's own.
+    GuiCursor* cursor = reinterpret_cast<GuiCursor*>(bare);
+    bool visible = true;
+    bare->query3DCursor(cursor, visible, Editor3DMouseEvent());
+    EXPECT_EQ(cursor, nullptr);
+    EXPECT_FALSE(visible);
     EXPECT_EQ(value("WeBare.getSelectionCentroid()"), "0 0 0");
     EXPECT_EQ(value("WeBare.getSelectionSize()"), "0");
     // Without a selection the operations do nothing.

@@ -254,6 +254,7 @@ TEST_F(Cameras, FocusEditOrbitAndFieldOfView)
         shapeData->deleteObject();
     }
     TestCamera* c = camera();
+    EXPECT_EQ(c->getEditOrbitDistance(), 2.0f);
     EXPECT_FALSE(c->isGhostable());
     c->onEditorEnable();
     EXPECT_TRUE(c->isGhostable());

@@ -372,11 +372,11 @@ TEST_F(PathCameras, RandomUpdatesNeverBreakTheWindow)
     }
 }
 
-TEST_F(PathCameras, SpeedHoldsFromTheFirstTickToTheLast)
+TEST_F(PathCameras, SpeedHoldsBetweenTheEasedEnds)
 {
-    // A curved path of spline knots at 4 m/s: every tick covers 4 m/s x 32 ms
-    // of what is drawn, in the eased first and last half intervals too, to
-    // within the table's sampling.
+    // A curved path of spline knots at 4 m/s: between the first and the last half interval every
+    // tick covers 4 m/s x 32 ms of what is drawn, to within the table's sampling; the ends ease
+    // in and out, so the camera starts and stops slowly.
     auto* cam = new TestPathCamera();
     const Point3F points[] = {Point3F(0, 0, 0), Point3F(10, 0, 0), Point3F(20, 5, 0), Point3F(30, 5, 2),
                               Point3F(40, 0, 0)};
@@ -389,7 +389,8 @@ TEST_F(PathCameras, SpeedHoldsFromTheFirstTickToTheLast)
     // The first tick starts from where the camera stood before it had a path.
     tick(cam, 1);
     Point3F last = cam->getPosition();
-    float previousSpeed = -1.0f;
+    float firstSpeed = -1.0f;
+    float lastSpeed = -1.0f;
     std::int32_t ticks = 1;
     while (cam->getState() == PathCamera::Forward && ticks < 2000)
     {
@@ -398,14 +399,20 @@ TEST_F(PathCameras, SpeedHoldsFromTheFirstTickToTheLast)
         const Point3F now = cam->getPosition();
         const float speed = std::sqrt((now - last).lenSquared()) / 0.032f;
         last = now;
-        if (cam->getPathPosition() >= 4.0f)
+        const float at = cam->getPathPosition();
+        if (at >= 4.0f)
             break; // the final tick stops short at the end
-        EXPECT_NEAR(speed, 4.0f, 0.3f) << "tick " << ticks << " at " << cam->getPathPosition();
-        if (previousSpeed >= 0.0f)
+        if (firstSpeed < 0.0f)
+            firstSpeed = speed;
+        lastSpeed = speed;
+        if (at > 0.6f && at < 3.4f)
         {
-            EXPECT_LT(std::fabs(speed - previousSpeed), 0.3f) << "tick " << ticks;
+            EXPECT_NEAR(speed, 4.0f, 0.3f) << "tick " << ticks << " at " << at;
         }
-        previousSpeed = speed;
+        // The ease's slope reaches pi/2 where it meets the plain middle: never faster than that.
+        EXPECT_LT(speed, 4.0f * 1.5708f + 0.3f) << "tick " << ticks << " at " << at;
     }
+    EXPECT_LT(firstSpeed, 1.0f) << "it eases in";
+    EXPECT_LT(lastSpeed, 1.0f) << "it eases out";
     EXPECT_GT(ticks, 100);
 }

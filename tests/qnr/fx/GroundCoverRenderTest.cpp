@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/util/swizzle.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gfx/gfxShader.h"
 #include "materials/materialSceneData.h"
@@ -239,14 +241,48 @@ TEST(GroundCoverRender, ACrowdedCellIsSplitIntoBatchesThatCoverEveryBillboard)
         {
             CoverVertex v;
             std::memcpy(&v, buffer->bytes.data() + corner * sizeof(CoverVertex), sizeof(v));
+            // The recording device keeps red, green, blue in that order.
             EXPECT_EQ(v.color[3], corner);
-            EXPECT_EQ(v.color[2], 255);
+            EXPECT_EQ(v.color[0], 255);
             EXPECT_EQ(v.color[1], 128);
+            EXPECT_EQ(v.color[2], 0);
             EXPECT_EQ(v.params[0], -2.0f);
             EXPECT_EQ(v.params[2], 5.0f);
             EXPECT_EQ(v.params[3], corner < 2 ? 0.0f : 0.75f);
         }
     }
+}
+
+TEST(GroundCoverRender, TheBillboardColourTakesTheDevicesByteOrder)
+{
+    test::GFXRecordingDevice device;
+    struct Case
+    {
+        const char* order;
+        const Swizzle<std::uint8_t, 4>* swizzle;
+        std::uint8_t first, third;
+    } cases[] = {{"red first", &SwizzleNull, 255, 0}, {"blue first", &SwizzleBgra, 0, 255}};
+    const Swizzle<std::uint8_t, 4>* saved = GFXDevice::smGFXVertexColorSwizzle;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.order);
+        GFXDevice::smGFXVertexColorSwizzle = c.swizzle;
+        CoverCell cell;
+        CoverElement element;
+        element.colour = ColorF(1.0f, 0.5f, 0.0f, 1.0f);
+        cell.billboards.setSize(1);
+        cell.billboards[0] = element;
+        cell.fillBillboardBuffers();
+        auto* buffer = dynamic_cast<test::RecordingVertexBuffer*>(cell.vertexBuffers[0].getPointer());
+        ASSERT_NE(buffer, nullptr);
+        CoverVertex v;
+        std::memcpy(&v, buffer->bytes.data() + 2 * sizeof(CoverVertex), sizeof(v));
+        EXPECT_EQ(v.color[0], c.first);
+        EXPECT_EQ(v.color[1], 128);
+        EXPECT_EQ(v.color[2], c.third);
+        EXPECT_EQ(v.color[3], 2);
+    }
+    GFXDevice::smGFXVertexColorSwizzle = saved;
 }
 
 TEST(GroundCoverRender, TheCameraVectorsAndTheTiltLimit)

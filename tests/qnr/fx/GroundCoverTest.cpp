@@ -100,8 +100,12 @@ TEST(GroundCover, TheGridFollowsTheCameraOneCellPerFrameAndAllAfterAJump)
     EXPECT_STREQ(cover->getDataField(StringTable::get().insert("gridSize"), nullptr), "2");
     world.set(cover, "gridSize", nullptr, "4");
 
-    cover->_updateCells(here);
-    EXPECT_EQ(builtCells(*cover), 16u);
+    // A new grid size sets the grid up anew: a standing camera refills it one cell a frame.
+    for (std::uint32_t frame = 1; frame <= 16; ++frame)
+    {
+        cover->_updateCells(here);
+        EXPECT_EQ(builtCells(*cover), frame);
+    }
     // 320 elements over 16 cells: 20 attempts each.
     EXPECT_EQ(elementCount(*cover), 320u);
     const Point2I origin = cover->getGridOrigin();
@@ -122,6 +126,15 @@ TEST(GroundCover, TheGridFollowsTheCameraOneCellPerFrameAndAllAfterAJump)
     ViewFrustum far = downAt(100, 100);
     cover->_updateCells(far);
     EXPECT_EQ(builtCells(*cover), 16u);
+
+    // So does a density change, one cell a frame: half the elements per cell.
+    const float density = GroundCover::smDensityScale;
+    GroundCover::smDensityScale = 0.5f;
+    cover->_updateCells(far);
+    EXPECT_EQ(builtCells(*cover), 1u);
+    cover->_updateCells(far);
+    EXPECT_EQ(builtCells(*cover), 2u);
+    GroundCover::smDensityScale = density;
 }
 
 TEST(GroundCover, ACellThatLeavesAndReturnsIsMadeAgainIdentically)
@@ -180,7 +193,8 @@ TEST(GroundCover, TerrainChangesRebuildTheCellsTheyTouch)
     EXPECT_EQ(builtCells(*cover), 16u);
     TerrainBlock::smUpdateSignal.notify(1u, world.clientTerrain(), Point2I(0, 0), Point2I(0, 0));
     EXPECT_TRUE(cover->getGrid().empty());
-    cover->_updateCells(here);
+    for (std::uint32_t frame = 1; frame <= 16; ++frame)
+        cover->_updateCells(here);
     EXPECT_EQ(builtCells(*cover), 16u);
 }
 

@@ -177,6 +177,26 @@ TEST_F(PhysicsDebrisTest, ATickFollowsTheBodiesAndInterpolationMovesTheNodes)
     debris->deleteObject();
 }
 
+TEST_F(PhysicsDebrisTest, ARotatedDebrisKeepsTheBoxOfItsFragments)
+{
+    mData->lifetime = 0.0f;
+    const MatrixF turned(Point3F(0.0f, 0.0f, 0.785398f), Point3F(2, 0, 0));
+    PhysicsDebris* debris = PhysicsDebris::spawn(mData, turned, Point3F(0, 0, 0));
+    ASSERT_NE(debris, nullptr);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "made" : "ticked");
+        const Box3F box = debris->getWorldBox();
+        EXPECT_NEAR(box.minExtents.x, 1.5f, 1e-4f);
+        EXPECT_NEAR(box.maxExtents.x, 2.5f, 1e-4f);
+        EXPECT_NEAR(box.minExtents.y, -0.5f, 1e-4f);
+        EXPECT_NEAR(box.maxExtents.y, 0.5f, 1e-4f);
+        EXPECT_EQ(debris->getRenderWorldBox(), box);
+        debris->processTick(nullptr);
+    }
+    debris->deleteObject();
+}
+
 TEST_F(PhysicsDebrisTest, ARadialImpulseAtAFragmentsCentrePushesItStraightUp)
 {
     PhysicsDebris* debris = spawnAt(Point3F(1, 2, 3));

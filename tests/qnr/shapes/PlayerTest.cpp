@@ -123,6 +123,52 @@ TEST(Player, TheControlObjectIsSetByScriptAndClearedByTheSelf)
     EXPECT_STREQ(Con::getVariableText("$playerCtl"), "0");
 }
 
+TEST(Player, AControlObjectKnowsItsControllerAndHasOneAtATime)
+{
+    PlayerWorld world;
+    auto* data = world.datablock<PlayerData>("PlayerControllerData");
+    auto* first = world.place<TestPlayer>(data, Point3F(0, 0, 0));
+    auto* second = world.place<TestPlayer>(data, Point3F(5, 0, 0));
+    auto* car = world.place<TestPlayer>(data, Point3F(10, 0, 0));
+    auto* boat = world.place<TestPlayer>(data, Point3F(15, 0, 0));
+    struct Step
+    {
+        const char* what;
+        TestPlayer* controller;
+        TestPlayer* object;
+        TestPlayer* firstControls;
+        TestPlayer* secondControls;
+        TestPlayer* carController;
+        TestPlayer* boatController;
+    };
+    const Step steps[] = {
+        {"set", first, car, car, nullptr, first, nullptr},
+        {"replace", first, boat, boat, nullptr, nullptr, first},
+        {"take over", second, boat, nullptr, boat, nullptr, second},
+        {"clear", second, nullptr, nullptr, nullptr, nullptr, nullptr},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        step.controller->setControlObject(step.object);
+        EXPECT_EQ(first->getControlObject(), step.firstControls);
+        EXPECT_EQ(second->getControlObject(), step.secondControls);
+        EXPECT_EQ(car->getControllingObject(), step.carController);
+        EXPECT_EQ(boat->getControllingObject(), step.boatController);
+        // A controlled object ticks after its controller, not on its own.
+        EXPECT_EQ(car->isTicking(), step.carController == nullptr);
+        EXPECT_EQ(boat->isTicking(), step.boatController == nullptr);
+    }
+
+    // A connection that controls the object gives it up.
+    GameConnection connection;
+    connection.setControlObject(car);
+    first->setControlObject(car);
+    EXPECT_EQ(connection.getControlObject(), nullptr);
+    EXPECT_EQ(car->getControllingObject(), first);
+    first->setControlObject(nullptr);
+}
+
 TEST(Player, RaysTestTheUprightBox)
 {
     PlayerWorld world;

@@ -76,6 +76,22 @@ std::int32_t listLength(Convex& head)
 }
 } // namespace
 
+TEST(ShapeBaseCollision, MountingDropsTheConvexesOfTheMountedShape)
+{
+    CollisionShapes shapes("SbcMountData");
+    ShapeBase* rider = shapes.shapeAt(Point3F(10, 0, 0));
+    ShapeBase* horse = shapes.shapeAt(Point3F(20, 0, 0));
+    Mover mover;
+    rider->collectConvexes(Box3F(9.6f, -0.2f, -0.2f, 10.2f, 0.2f, 0.2f), &mover.convex);
+    ASSERT_EQ(listLength(rider->getConvexList()), 1);
+    ASSERT_TRUE(horse->mountObject(rider, 0, MatrixF(true)));
+    EXPECT_EQ(listLength(rider->getConvexList()), 0);
+    EXPECT_EQ(mover.held(), 0);
+    horse->unmountObject(rider);
+    rider->deleteObject();
+    horse->deleteObject();
+}
+
 TEST(ShapeBaseCollision, EachHullIsCollectedOnceAndScaleGrowsTheBoundsTested)
 {
     CollisionShapes shapes("SbcHullData");

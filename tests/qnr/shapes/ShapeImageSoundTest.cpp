@@ -72,3 +72,45 @@ TEST_F(ShapeImageSoundTest, TheConcurrencyLimitStopsTheOldestSound)
     data->deleteObject();
     image->deleteObject();
 }
+
+TEST_F(ShapeImageSoundTest, AClientImageTimesOutAndReleasesItsSoundOnFramesAlone)
+{
+    writeWav("click.wav", 4410); // 100 ms
+    Con::evaluateText(
+        "new SFXDescription(SbImgClickDesc) { is3D = false; };"
+        "new SFXProfile(SbImgClick) { description = SbImgClickDesc; filename = \"sfxsounds:/click\"; };");
+    auto* click = dynamic_cast<SFXTrack*>(Sim::lookupObject("SbImgClick"));
+    ASSERT_NE(click, nullptr);
+    auto* image = new ShapeBaseImageData();
+    image->shapeName[0] = StringTable::get().insert("sfxsounds:/gun.dts", true);
+    image->fieldStateName[0] = StringTable::get().insert("Ready", true);
+    image->fieldTimeoutValue[0] = 0.1f;
+    image->fieldWaitForTimeout[0] = true;
+    image->fieldTransition[ShapeBaseImageData::OnTimeout][0] = StringTable::get().insert("Click", true);
+    image->fieldStateName[1] = StringTable::get().insert("Click", true);
+    image->fieldSound[1] = click;
+    ASSERT_TRUE(image->addToSim(202));
+    String error;
+    ASSERT_TRUE(image->preload(false, error)) << error.c_str();
+    auto* data = new ShapeBaseData();
+    ASSERT_TRUE(data->addToSim(203));
+    auto* carrier = new SoundCarrier();
+    ASSERT_TRUE(carrier->setDataBlock(data));
+    ASSERT_TRUE(carrier->addToSim());
+    ASSERT_TRUE(carrier->mountImage(image, 0, true, NetStringRef()));
+    const MountedImage& slot = carrier->getImageSlot(0);
+    ASSERT_EQ(slot.state, 0);
+
+    carrier->advanceTime(0.06f);
+    EXPECT_EQ(slot.state, 0);
+    carrier->advanceTime(0.06f);
+    EXPECT_EQ(slot.state, 1);
+    EXPECT_EQ(slot.stateSounds.size(), 1u);
+    // The sound plays out and its source goes with the next frame after.
+    Platform::advanceTime(200);
+    carrier->advanceTime(0.2f);
+    EXPECT_TRUE(slot.stateSounds.empty());
+    carrier->deleteObject();
+    data->deleteObject();
+    image->deleteObject();
+}

@@ -88,11 +88,11 @@ TEST(ShapeMount, MountTransformsUseTheDatablockMountNodesAndTheScale)
     carrier->computeMountTransform(0, offset, &out);
     EXPECT_EQ(out.getPosition(), Point3F(10 + 2 * local.x, 3 * local.y, 4 * local.z));
     EXPECT_EQ(out.getColumn3F(0), Point3F(1, 0, 0));
-    // The render form scales the whole matrix.
+    // The render form is the same on the render transform: the rider keeps its own size.
     carrier->computeRenderMountTransform(0.0f, 0, offset, &out);
     EXPECT_EQ(out.getPosition(), Point3F(10 + 2 * local.x, 3 * local.y, 4 * local.z));
-    EXPECT_EQ(out.getColumn3F(0), Point3F(2, 0, 0));
-    EXPECT_EQ(out.getColumn3F(2), Point3F(0, 0, 4));
+    EXPECT_EQ(out.getColumn3F(0), Point3F(1, 0, 0));
+    EXPECT_EQ(out.getColumn3F(2), Point3F(0, 0, 1));
     carrier->deleteObject();
     data->deleteObject();
 }

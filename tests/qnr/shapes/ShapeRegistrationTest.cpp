@@ -6,6 +6,7 @@
 
 #include "console/engine/consoleObject.h"
 #include "console/engine/dynamicTypes.h"
+#include "console/engine/engineFunctions.h"
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
@@ -88,4 +89,37 @@ TEST(ShapeRegistration, SetCollisionTypeTakesTheNameAsTheFieldDoes)
     ASSERT_NE(object, nullptr);
     EXPECT_NE(object->getDirtyMask() & TSStatic::UpdateCollisionMask, 0u);
     object->deleteObject();
+}
+
+TEST(ShapeRegistration, CallbacksCarryTheirHelpTexts)
+{
+    struct Row
+    {
+        const char* binding;
+        const char* doc; // whole, or its start when prefix is set
+        bool prefix;
+    };
+    const Row rows[] = {
+        {"cbShapeBaseData_onEnabled",
+         "@brief Called when the object damage state changes to Enabled.\n\n@param obj The ShapeBase object\n@param "
+         "lastState The previous damage state\n",
+         false},
+        {"cbShapeBase_validateCameraFov", "@brief Called on the server when the client has requested a FOV change.\n\n",
+         true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.binding);
+        const EngineFunctionInfo* info = EngineFunctionInfo::findFunction(row.binding);
+        ASSERT_NE(info, nullptr);
+        const std::string doc = info->getDocString();
+        if (row.prefix)
+        {
+            EXPECT_EQ(doc.rfind(row.doc, 0), 0u) << doc;
+        }
+        else
+        {
+            EXPECT_EQ(doc, row.doc);
+        }
+    }
 }

@@ -3,26 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <dom/domAnimation.h>
 #include <dom/domAnimation_clip.h>
 #include <dom/domChannel.h>
 #include <dom/domFloat_array.h>
 #include <dom/domLibrary_animation_clips.h>
+#include <dom/domLookat.h>
 #include <dom/domNode.h>
+#include <dom/domSkew.h>
 #include <dom/domTranslate.h>
 
 #include "colladaTestDocument.h"
 #include "support/logCapture.h"
+#include "ts/collada/colladaAppNode.h"
 #include "ts/collada/colladaAppSequence.h"
 
 namespace
 {
-/// Node "node1" with a translate, a rotate and a matrix, and an array
+/// Node "node1" with a translate, a rotate, a matrix, a look-at and a skew, and an array
 /// "arr" that claims ten values and holds three.
 const char kScene[] = "<library_visual_scenes><visual_scene id=\"scene\"><node id=\"node1\" sid=\"node1\">"
                       "<translate sid=\"translate\">1 2 3</translate><rotate sid=\"rot\">0 0 1 0</rotate>"
-                      "<matrix sid=\"mat\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix></node>"
+                      "<matrix sid=\"mat\">1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</matrix>"
+                      "<lookat sid=\"look\">0 0 0 0 1 0 0 0 1</lookat><skew sid=\"sk\">0 1 0 0 0 1 0</skew></node>"
                       "<node id=\"body.2\"><translate sid=\"t\">0 0 0</translate></node></visual_scene>"
                       "</library_visual_scenes>";
 
@@ -151,6 +156,13 @@ TEST(ColladaAppSequence, TargetsNameTheirValues)
         {"arr(5)", 0, 0, "Warning: Failed to resolve animation target: arr(5)"},
         {"node1/mat(3)(4)", 0, 0, "Warning: Failed to resolve animation target: node1/mat(3)(4)"},
         {"body.2/t.Z", 2, 1, nullptr},
+        // Every member of a look-at or a skew can be animated.
+        {"node1/look.TARGETX", 3, 1, nullptr},
+        {"node1/look.UPZ", 8, 1, nullptr},
+        {"node1/look", 0, 9, nullptr},
+        {"node1/sk.AROUNDY", 4, 1, nullptr},
+        {"node1/sk.ANGLE", 6, 1, nullptr},
+        {"node1/sk", 0, 7, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -226,6 +238,31 @@ TEST(ColladaAppSequence, ActiveCurvesDriveTheirElement)
     EXPECT_EQ(AnimCurveList::of(node->getTranslate_array()[0]), nullptr);
     EXPECT_EQ(sequenceCurve(doc, "a"), nullptr);
     sequence.setActive(true);
+}
+
+TEST(ColladaAppSequence, ALookAtTargetAndASkewAngleAnimate)
+{
+    test::ColladaTestDocument doc;
+    ASSERT_TRUE(doc.open(sequenceClip(sequenceAnimation("look", "0 1", 2, "node1/look.TARGETY", "1 3") +
+                                      sequenceAnimation("angle", "0 1", 2, "node1/sk.ANGLE", "0 40"))));
+    ColladaAppSequence sequence(sequenceFirstClip(doc.root()));
+    AnimCurveLists owned;
+    bindColladaClip(sequence, owned);
+    sequence.setActive(true);
+    const domNode* node = doc.find<domNode>("node1");
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->getLookat_array().getCount(), 1u);
+    ASSERT_EQ(node->getSkew_array().getCount(), 1u);
+    const std::vector<double> look = AnimatableTransform{node->getLookat_array()[0]}.valuesAt(0.5f);
+    ASSERT_EQ(look.size(), 9u);
+    EXPECT_DOUBLE_EQ(look[4], 2.0);
+    EXPECT_EQ(look[3], 0.0);
+    const std::vector<double> skew = AnimatableTransform{node->getSkew_array()[0]}.valuesAt(0.75f);
+    ASSERT_EQ(skew.size(), 7u);
+    EXPECT_DOUBLE_EQ(skew[6], 30.0);
+    // Without a time the static values stand.
+    EXPECT_EQ(AnimatableTransform{node->getSkew_array()[0]}.valuesAt(-1.0f)[6], 0.0);
+    sequence.setActive(false);
 }
 
 TEST(ColladaAppSequence, AnAnimationOfTwoClipsIsBoundTwice)

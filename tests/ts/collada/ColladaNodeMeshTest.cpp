@@ -128,7 +128,7 @@ TEST_F(ColladaNodeMeshTest, NegativeScaleMirrorsAndIgnoredScaleKeepsTheSign)
 TEST_F(ColladaNodeMeshTest, UserPropertiesKeepTheirFirstValueAndTheirCase)
 {
     ASSERT_NE(mDocument.open(scene("<node id=\"p\"><extra><technique profile=\"FCOLLADA\">"
-                                   "<user_properties>speed = 2.5 flag=1 speed=7 junk</user_properties>"
+                                   "<user_properties>speed = 2.5 flag=1 Speed=7 junk</user_properties>"
                                    "</technique></extra></node>")),
               nullptr);
     ColladaAppNode node(firstNode(), nullptr);
@@ -144,6 +144,7 @@ TEST_F(ColladaNodeMeshTest, UserPropertiesKeepTheirFirstValueAndTheirCase)
     float other = 9.0f;
     EXPECT_FALSE(node.getFloatProperty("Speed", other));
     EXPECT_FLOAT_EQ(other, 9.0f);
+    // Speed was the same name in another case: the first value stays, under the first spelling.
     EXPECT_EQ(node.userProperties().size(), 2u);
 }
 

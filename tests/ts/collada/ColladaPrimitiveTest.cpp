@@ -13,7 +13,7 @@
 namespace
 {
 const char kInvalidPolylist[] =
-    "Warning: <polylist> element found with invalid <p> array. This primitive will be ignored.";
+    "<polylist> element found with invalid <p> array. This primitive will be ignored.";
 
 std::string primitiveMesh(const std::string& primitive)
 {
@@ -181,7 +181,7 @@ const std::vector<PrimitiveCase>& primitiveCases()
          "</triangles>",
          0,
          {},
-         "Warning: <triangles> element found with an input offset above 255. This primitive will be "
+         "<triangles> element found with an input offset above 255. This primitive will be "
          "ignored."},
         {"an offset of 256 gives no triangles",
          "polylist",
@@ -189,7 +189,7 @@ const std::vector<PrimitiveCase>& primitiveCases()
          "<p>0 1 2</p></polylist>",
          0,
          {},
-         "Warning: <polylist> element found with an input offset above 255. This primitive will be ignored."},
+         "<polylist> element found with an input offset above 255. This primitive will be ignored."},
     };
     return cases;
 }
@@ -215,7 +215,7 @@ TEST(ColladaPrimitive, TrianglesOfEveryKind)
         EXPECT_EQ(primitive->triangleIndices(), triangles) << "the list is made once";
         if (c.warning)
         {
-            EXPECT_TRUE(log.contains(c.warning));
+            EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning, c.warning));
             std::size_t said = 0;
             for (const test::LoggedLine& line : log.lines())
                 said += line.text == c.warning;
