@@ -3,9 +3,11 @@
 // art, and the play screen's HUD over the crypt under each lighting system,
 // each drawn by the program in a copy of the built game folder on OpenGL
 // (SDL's offscreen driver, Mesa's llvmpipe where there is no card). A
-// channel may differ by one level. The pictures were taken of draws made one
-// by one; set QUENOR_REGENERATE_SHOTS=1 to take them again from this build
-// (after a change of the shown content, and then look at each).
+// channel may differ by one level; in the 3D view under the HUD, where the
+// crypt's characters animate, a few hundred pixels may differ more. The
+// pictures were taken while the draw helper batched only consecutive draws;
+// set QUENOR_REGENERATE_SHOTS=1 to take them again from this build (after a
+// change of the shown content, and then look at each).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -49,10 +51,26 @@ schedule(500, 0, shootTitle);
 )";
 
 /// The play screen over the level once it is shown, in the game's fixed
-/// steps of time: "hud.png".
+/// steps of time, at eight seconds of the game's time, once the view's
+/// camera has risen to its place: "hud.png". The lights' animations follow
+/// the game's time, so a shot at a fixed time after the level is shown,
+/// which a busy machine reaches at another time of the game, catches them
+/// in another phase.
 const char kHudScript[] = R"(
 $timeAdvance = 16;
-function hudShown() { showPlayScreen(); schedule(1000, 0, shootHud); }
+function hudShown() { showPlayScreen(); whenCameraStill("", 0, 0); }
+function whenCameraStill(%last, %still, %tries)
+{
+   %now = LocalClient.getControlObject().getTransform();
+   %still = %now $= %last ? %still + 1 : 0;
+   if (%still >= 10 || %tries >= 1200)
+   {
+      if (getSimTime() >= 8000)
+         echo("camera still only after eight seconds of the game");
+      return schedule(8000 - getSimTime(), 0, shootHud);
+   }
+   schedule(50, 0, whenCameraStill, %now, %still, %tries + 1);
+}
 function shootHud() { screenShot("hud", "PNG"); whenShotWritten("hud.png", quit); }
 whenLevelShown(hudShown);
 )";
@@ -83,9 +101,21 @@ Shots runShots(const std::string& tag, const std::string& arguments, const std::
     return shots;
 }
 
+/// Where the 3D view shows through the play screen's controls: above the
+/// party's buttons, outside the message box. The characters standing in
+/// the crypt play their animations from when each was made, which the game's
+/// time does not fix, so a few of their pixels may differ there.
+bool inThe3dView(std::size_t x, std::size_t y)
+{
+    const bool messageBox = x >= 540 && x < 795 && y >= 330 && y < 435;
+    return y < 436 && !messageBox;
+}
+
 /// The pixels of the shot against the kept picture of the name: every
-/// channel within one level.
-void expectKeptPixels(const Shots& shots, const std::string& shot, const std::string& kept)
+/// channel within one level, but for at most looseBudget pixels where
+/// loose(x, y) holds.
+void expectKeptPixels(const Shots& shots, const std::string& shot, const std::string& kept,
+                      bool (*loose)(std::size_t, std::size_t) = nullptr, int looseBudget = 0)
 {
     SCOPED_TRACE(kept);
     const fs::path taken = shots.folder / "My Games" / "Vorlith" / (shot + ".png");
@@ -102,19 +132,34 @@ void expectKeptPixels(const Shots& shots, const std::string& shot, const std::st
     ASSERT_TRUE(before.has_value());
     ASSERT_EQ(now->width, before->width);
     ASSERT_EQ(now->height, before->height);
-    int differing = 0;
-    for (std::size_t i = 0; i < now->rgb.size(); ++i)
+    int differing = 0, looseDiffering = 0;
+    const std::size_t width = std::size_t(now->width);
+    for (std::size_t pixel = 0; pixel < now->rgb.size() / 3; ++pixel)
     {
-        const int a = static_cast<unsigned char>(now->rgb[i]), b = static_cast<unsigned char>(before->rgb[i]);
-        if (std::abs(a - b) > 1 && differing++ < 10)
+        const std::size_t x = pixel % width, y = pixel / width;
+        bool differs = false;
+        for (std::size_t c = 0; c < 3; ++c)
         {
-            const std::size_t pixel = i / 3;
-            ADD_FAILURE() << "pixel " << pixel % std::size_t(now->width) << ","
-                          << pixel / std::size_t(now->width) << " channel " << i % 3 << ": " << a << " now, "
-                          << b << " before";
+            const int a = static_cast<unsigned char>(now->rgb[pixel * 3 + c]);
+            const int b = static_cast<unsigned char>(before->rgb[pixel * 3 + c]);
+            if (std::abs(a - b) <= 1)
+                continue;
+            differs = true;
+            if (!(loose && loose(x, y)) && differing < 10)
+            {
+                ADD_FAILURE() << "pixel " << x << "," << y << " channel " << c << ": " << a << " now, " << b
+                              << " before";
+            }
         }
+        if (!differs)
+            continue;
+        if (loose && loose(x, y))
+            ++looseDiffering;
+        else
+            ++differing;
     }
     EXPECT_EQ(differing, 0);
+    EXPECT_LE(looseDiffering, looseBudget);
 }
 
 void removeShots(const Shots& shots)
@@ -145,7 +190,9 @@ TEST(VorlithGuiPixels, TheHudOverTheCryptDrawsItsKeptPixelsUnderEachLighting)
             GTEST_SKIP() << shots.skipReason;
         EXPECT_EQ(shots.run.status, 0) << shots.run.output;
         EXPECT_EQ(shots.run.output.find("level not shown"), std::string::npos) << shots.run.output;
-        expectKeptPixels(shots, "hud", std::string("hud_") + lighting);
+        EXPECT_EQ(shots.run.output.find("camera still only after"), std::string::npos) << shots.run.output;
+        // The animations of a character or two, a few hundred pixels.
+        expectKeptPixels(shots, "hud", std::string("hud_") + lighting, inThe3dView, 600);
         removeShots(shots);
     }
 }
