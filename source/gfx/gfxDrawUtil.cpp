@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/strings/unicode.h"
+#include "gfx/bitmap/gBitmap.h"
 #include "gfx/gFont.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxFontRenderBatcher.h"
 #include "gfx/gfxTextureObject.h"
+#include "gfx/gfxTextureProfile.h"
 #include "gfx/immediatePrim.h"
 
 namespace
@@ -46,11 +48,96 @@ GFXStateBlockSpec drawBitmapSpec(GFXTextureAddressMode address, GFXTextureFilter
     return spec;
 }
 
-/// True when source and destination are whole pixels and texels and each
-/// texel covers the same whole number of pixels (at most 64) in each
-/// direction: then every pixel centre lies at least 1/128 texel inside a
-/// texel.
-bool wholeTexelSteps(const RectF& destination, const RectF& source)
+/// True when the texels of the source rectangle of the texture's kept
+/// bitmap are alike along a row (alongX) or down a column, so that where
+/// point sampling falls between two neighbours in that direction does not
+/// matter. False without a kept bitmap that still shows the texture, and
+/// for sources too large to look at every frame.
+bool texelsAlike(GFXTextureObject* texture, const RectF& source, bool alongX)
+{
+    const GBitmap* bitmap = texture->getBitmap();
+    if (!bitmap || texture->mLockedSinceKept ||
+        (texture->getProfile() && texture->getProfile()->isRenderTarget()))
+        return false;
+    const auto x0 = std::int32_t(source.point.x), y0 = std::int32_t(source.point.y);
+    const auto w = std::int32_t(source.extent.x), h = std::int32_t(source.extent.y);
+    if (x0 < 0 || y0 < 0 || w < 1 || h < 1 || w > 4096 || h > 4096 || w * h > 4096 ||
+        std::uint32_t(x0 + w) > bitmap->getWidth() || std::uint32_t(y0 + h) > bitmap->getHeight())
+        return false;
+    const std::size_t bytes = bitmap->getBytesPerPixel();
+    if (bytes == 0)
+        return false;
+    for (std::int32_t y = y0; y < y0 + h; ++y)
+    {
+        const std::uint8_t* row = bitmap->getAddress(x0, y);
+        if (!row)
+            return false;
+        if (alongX)
+        {
+            for (std::int32_t x = 1; x < w; ++x)
+                if (std::memcmp(row + std::size_t(x) * bytes, row, bytes) != 0)
+                    return false;
+        }
+        else if (y > y0 && std::memcmp(row, bitmap->getAddress(x0, y0), std::size_t(w) * bytes) != 0)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+/// True when the texture is of one colour, as its kept bitmap (of the
+/// texture's own size, still showing what it holds) says: then every
+/// sample, filtered or not and from any level, is that colour.
+bool textureOfOneColour(GFXTextureObject* texture)
+{
+    const GBitmap* bitmap = texture->getBitmap();
+    if (!bitmap || texture->mLockedSinceKept ||
+        (texture->getProfile() && texture->getProfile()->isRenderTarget()) ||
+        std::int64_t(bitmap->getWidth()) != texture->getWidth() ||
+        std::int64_t(bitmap->getHeight()) != texture->getHeight() || texture->getDepth() > 1)
+        return false;
+    if (texture->mOneColour == GFXTextureObject::OneColour::Unknown)
+    {
+        bool alike = bitmap->getWidth() > 0 && bitmap->getHeight() > 0 && bitmap->getBytesPerPixel() > 0;
+        const std::size_t bytes = bitmap->getBytesPerPixel();
+        const std::uint8_t* first = alike ? bitmap->getAddress(0, 0) : nullptr;
+        alike = alike && first;
+        for (std::uint32_t y = 0; alike && y < bitmap->getHeight(); ++y)
+        {
+            const std::uint8_t* row = bitmap->getAddress(0, std::int32_t(y));
+            alike = row != nullptr;
+            for (std::uint32_t x = 0; alike && x < bitmap->getWidth(); ++x)
+                alike = std::memcmp(row + std::size_t(x) * bytes, first, bytes) == 0;
+        }
+        texture->mOneColour = alike ? GFXTextureObject::OneColour::Yes : GFXTextureObject::OneColour::No;
+    }
+    return texture->mOneColour == GFXTextureObject::OneColour::Yes;
+}
+
+/// True when the rectangle is of whole pixels: its edges then lie half a
+/// pixel from every pixel centre, however the projection rounds.
+bool wholePixels(const RectF& rect)
+{
+    const float values[4] = {rect.point.x, rect.point.y, rect.extent.x, rect.extent.y};
+    for (const float value : values)
+        if (!(std::fabs(value) < 16777216.0f) || value != std::floor(value))
+            return false;
+    return true;
+}
+} // namespace
+
+/// Point sampling gives the same pixels through any projection when
+/// source and destination are whole pixels and texels, each texel covers at
+/// least one pixel (at most 64) in each direction, and along each direction
+/// either every texel covers the same whole number of pixels, so that every
+/// pixel centre lies at least 1/128 texel inside a texel, or the texels are
+/// alike along it, so that a pixel centre falling on the edge between two
+/// (as the middle of a nine-piece frame's stretched pieces does) samples the
+/// same colour either side. Drawn through another projection, texture
+/// coordinates round differently in their last bits, which then changes
+/// nothing.
+bool GFXDrawHelper::pointSamplesSettled(GFXTextureObject* texture, const RectF& destination,
+                                        const RectF& source)
 {
     const float values[8] = {destination.point.x,  destination.point.y, destination.extent.x,
                              destination.extent.y, source.point.x,      source.point.y,
@@ -58,11 +145,14 @@ bool wholeTexelSteps(const RectF& destination, const RectF& source)
     for (const float value : values)
         if (!(std::fabs(value) < 16777216.0f) || value != std::floor(value))
             return false;
-    const auto steps = [](float to, float from)
-    { return from >= 1.0f && to >= from && to <= 64.0f * from && std::fmod(to, from) == 0.0f; };
-    return steps(destination.extent.x, source.extent.x) && steps(destination.extent.y, source.extent.y);
+    const auto covers = [](float to, float from) { return from >= 1.0f && to >= from && to <= 64.0f * from; };
+    if (!covers(destination.extent.x, source.extent.x) || !covers(destination.extent.y, source.extent.y))
+        return false;
+    const auto settled = [&](float to, float from, bool alongX)
+    { return std::fmod(to, from) == 0.0f || texelsAlike(texture, source, alongX); };
+    return settled(destination.extent.x, source.extent.x, true) &&
+           settled(destination.extent.y, source.extent.y, false);
 }
-} // namespace
 
 GFXDrawHelper::GFXDrawHelper(GFXDevice* device) : mDevice(device)
 {
@@ -311,11 +401,15 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
     else if (filter == GFXTextureFilterLinear)
         block = wrap ? mBitmapWrapLinear.getPointer() : mBitmapClampLinear.getPointer();
 
-    // Held back only when nothing is clipped and every pixel centre samples
-    // well inside one texel: drawn through another projection, texture
-    // coordinates round differently in their last bits, which must not
-    // change the texel chosen or a filter's weights.
-    if (batching() && filter == GFXTextureFilterPoint && wholeTexelSteps(destination, source))
+    // Held back only when nothing is clipped and the samples are settled:
+    // drawn through another projection, texture coordinates round
+    // differently in their last bits, which must not change the texel
+    // chosen or a filter's weights. A picture of one colour gives that
+    // colour through any filter.
+    const bool settled =
+        (filter == GFXTextureFilterPoint && pointSamplesSettled(texture, destination, source)) ||
+        (wholePixels(destination) && textureOfOneColour(texture));
+    if (batching() && settled)
     {
         const RectF clip = batchClip();
         const bool inside =
@@ -353,11 +447,14 @@ void GFXDrawHelper::drawBitmapStretchRegion(GFXTextureObject* texture, const Rec
     }
     vertices->unlock();
 
+    const bool aside = beginAside(std::min(left, right), std::min(top, bottom), std::max(left, right),
+                                  std::max(top, bottom));
     mDevice->setStateBlock(block);
     mDevice->bindVertexBuffer(vertices, 0);
     mDevice->bindTexture(0, texture);
     mDevice->useGenericShaders(GFXDevice::GSModColorTexture);
     mDevice->drawPrimitive(GFXTriangleStrip, 0, 2);
+    endAside(aside);
 }
 
 // ---- Batching -------------------------------------------------------------------------
@@ -396,40 +493,94 @@ void GFXDrawHelper::batchFill(float x0, float y0, float x1, float y1, const Rect
         quad[i].y = xy[i][1];
         std::memcpy(quad[i].color, &deviceColor, 4);
     }
-    batchQuad(GFXDevice::GSColor, mUntextured, nullptr, quad);
-    mBatchOpaque = mBatchOpaque && deviceColor.alpha == 255;
+    if (GFXHeldBatches::Batch* batch = batchQuad(GFXDevice::GSColor, mUntextured, nullptr, quad))
+        batch->opaque = batch->opaque && deviceColor.alpha == 255;
 }
 
-void GFXDrawHelper::batchQuad(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
-                              GFXTextureObject* texture, const ImmediatePrimVertex (&corners)[4])
+GFXHeldBatches::Batch* GFXDrawHelper::batchQuad(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                                                GFXTextureObject* texture,
+                                                const ImmediatePrimVertex (&corners)[4])
 {
     // The strip's two triangles as the strip orders them.
     const ImmediatePrimVertex triangles[6] = {corners[0], corners[1], corners[2],
                                               corners[2], corners[1], corners[3]};
-    batchTriangles(shading, block, texture, triangles, 6);
+    return batchTriangles(shading, block, texture, triangles, 6);
 }
 
-void GFXDrawHelper::batchTriangles(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
-                                   GFXTextureObject* texture, const ImmediatePrimVertex* vertices,
-                                   std::uint32_t count)
+namespace
 {
+/// Moves the edges of axis-aligned rectangles (six vertices each, texture
+/// coordinates along their sides) that lie on the target's left or top
+/// boundary, at edge, 1/64 pixel inward, the texture coordinates with them.
+/// They cover the same pixels; but a vertex on that boundary lies just
+/// outside the view volume once the device has moved its pixel centres,
+/// and a software rasteriser then clips the whole run of triangles it is in.
+void pullOntoTarget(ImmediatePrimVertex* vertices, std::uint32_t count, float edge)
+{
+    const float inside = edge + 1.0f / 64.0f;
+    for (std::uint32_t first = 0; first + 6 <= count; first += 6)
+    {
+        ImmediatePrimVertex* quad = vertices + first;
+        float x0 = quad[0].x, x1 = quad[0].x, y0 = quad[0].y, y1 = quad[0].y;
+        for (std::uint32_t i = 1; i < 6; ++i)
+        {
+            x0 = std::min(x0, quad[i].x);
+            x1 = std::max(x1, quad[i].x);
+            y0 = std::min(y0, quad[i].y);
+            y1 = std::max(y1, quad[i].y);
+        }
+        if (!(x0 < inside && x1 > inside) && !(y0 < inside && y1 > inside))
+            continue;
+        // The texture coordinates on the far sides.
+        float uFar = quad[0].u, vFar = quad[0].v;
+        for (std::uint32_t i = 0; i < 6; ++i)
+        {
+            if (quad[i].x == x1)
+                uFar = quad[i].u;
+            if (quad[i].y == y1)
+                vFar = quad[i].v;
+        }
+        for (std::uint32_t i = 0; i < 6; ++i)
+        {
+            if (quad[i].x == x0 && x0 < inside && x1 > inside)
+            {
+                quad[i].u += (uFar - quad[i].u) * (inside - x0) / (x1 - x0);
+                quad[i].x = inside;
+            }
+            if (quad[i].y == y0 && y0 < inside && y1 > inside)
+            {
+                quad[i].v += (vFar - quad[i].v) * (inside - y0) / (y1 - y0);
+                quad[i].y = inside;
+            }
+        }
+    }
+}
+} // namespace
+
+GFXHeldBatches::Batch* GFXDrawHelper::batchTriangles(GFXDevice::GenericShadersType shading,
+                                                     GFXStateBlock* block, GFXTextureObject* texture,
+                                                     const ImmediatePrimVertex* vertices, std::uint32_t count)
+{
+    const float edge = -mDevice->texelCenterOffset();
+    bool onEdge = false;
+    for (std::uint32_t i = 0; i < count && !onEdge; ++i)
+        onEdge = vertices[i].x < edge + 1.0f / 64.0f || vertices[i].y < edge + 1.0f / 64.0f;
+    if (onEdge && count % 6 == 0)
+    {
+        mPulled.assign(vertices, vertices + count);
+        pullOntoTarget(mPulled.data(), count, edge);
+        vertices = mPulled.data();
+    }
+    GFXTarget* target = mDevice->getActiveRenderTarget();
+    const Point2I targetSize = target ? target->getSize() : Point2I(0, 0);
     const std::size_t room = std::max<std::size_t>(mDevice->maxDynamicVertices() / 6 * 6, 6);
+    GFXHeldBatches::Batch* batch = nullptr;
+    // Whole triangles only, at most a buffer's worth to a batch.
     for (std::uint32_t done = 0; done < count;)
     {
-        const bool joins = !mBatch.empty() && mBatchShading == shading && mBatchBlock.getPointer() == block &&
-                           mBatchTexture.getPointer() == texture && mBatch.size() < room;
-        if (!joins)
-        {
-            flushBatch();
-            mBatchOpaque = true;
-            mBatchShading = shading;
-            mBatchBlock = block;
-            mBatchTexture = texture;
-        }
-        // Whole triangles only; a batch full to the device's limit is drawn.
-        const std::size_t take = std::min<std::size_t>((room - mBatch.size()) / 3 * 3, count - done);
-        mBatch.insert(mBatch.end(), vertices + done, vertices + done + take);
-        done += static_cast<std::uint32_t>(take);
+        const std::uint32_t take = std::uint32_t(std::min<std::size_t>(room, count - done));
+        batch = &mHeld.hold(shading, block, texture, vertices + done, take, room, targetSize);
+        done += take;
     }
     mDevice->setDrawBatchPending(true);
 
@@ -438,6 +589,7 @@ void GFXDrawHelper::batchTriangles(GFXDevice::GenericShadersType shading, GFXSta
     if (shading != GFXDevice::GSColor)
         mDevice->bindTexture(0, texture);
     mDevice->useGenericShaders(shading);
+    return batch;
 }
 
 bool GFXDrawHelper::batchGlyphs(GFXStateBlock* block, GFXTextureObject* sheet,
@@ -461,46 +613,83 @@ bool GFXDrawHelper::batchGlyphs(GFXStateBlock* block, GFXTextureObject* sheet,
     return true;
 }
 
+bool GFXDrawHelper::beginAside(float x0, float y0, float x1, float y1)
+{
+    if (!batching() || mHeld.empty())
+        return false;
+    // The viewport keeps the draw inside the clip rectangle.
+    const RectF clip = batchClip();
+    x0 = std::max(x0, clip.point.x);
+    y0 = std::max(y0, clip.point.y);
+    x1 = std::min(x1, clip.point.x + clip.extent.x);
+    y1 = std::min(y1, clip.point.y + clip.extent.y);
+    if (mHeld.meets(x0, y0, x1, y1))
+        return false;
+    mDevice->setDrawBatchPending(false);
+    return true;
+}
+
 void GFXDrawHelper::flushBatch()
 {
     mDevice->setDrawBatchPending(false);
-    if (mBatch.empty())
+    if (mHeld.empty())
         return;
-    const auto count = static_cast<std::uint32_t>(mBatch.size());
     GFXTarget* target = mDevice->getActiveRenderTarget();
-    GFXVertexBufferRef buffer;
     if (target)
-        buffer.allocPosColorTexVertexBuffer(mDevice, count, VolatileBuffer);
-    void* out = buffer ? buffer->lock(0, count) : nullptr;
-    if (out)
     {
-        std::memcpy(out, mBatch.data(), sizeof(ImmediatePrimVertex) * mBatch.size());
-        buffer->unlock();
         // The quads are in the target's pixel space: drawn through a
         // projection and viewport over the whole target, they land where
         // each clip rectangle's own would have put them.
         const GFXDevice::PendingState saved = mDevice->capturePendingState();
         mDevice->setViewMatrix(MatrixF(true));
         mDevice->setClipRect(RectI(Point2I(0, 0), target->getSize()));
-        // Blending an opaque colour gives that colour: a batch of opaque
-        // fills is drawn without reading the target.
-        const bool opaque = mBatchShading == GFXDevice::GSColor && mBatchOpaque;
-        mDevice->setStateBlock(opaque ? mUntexturedOpaque : mBatchBlock);
-        if (mBatchShading != GFXDevice::GSColor)
-            mDevice->bindTexture(0, mBatchTexture);
-        mDevice->useGenericShaders(mBatchShading);
-        mDevice->bindVertexBuffer(buffer, 0);
-        // Shaders made for this draw, where the device has them, spare the
-        // general fixed-function emulation most of its work per pixel.
-        const bool shaders = mDevice->bindBatchShaders(mBatchShading);
-        mDevice->drawPrimitive(GFXTriangleList, 0, count / 3);
-        if (shaders)
-            mDevice->unbindShaders();
+        const std::size_t room = std::max<std::size_t>(mDevice->maxDynamicVertices(), 6);
+        // Batches in their order, as many to a buffer as it holds.
+        for (std::size_t first = 0; first < mHeld.size();)
+        {
+            std::size_t last = first, total = 0;
+            while (last < mHeld.size() && total + mHeld[last].vertices.size() <= room)
+                total += mHeld[last++].vertices.size();
+            GFXVertexBufferRef buffer;
+            buffer.allocPosColorTexVertexBuffer(mDevice, std::uint32_t(total), VolatileBuffer);
+            auto* out =
+                buffer ? static_cast<ImmediatePrimVertex*>(buffer->lock(0, std::uint32_t(total))) : nullptr;
+            if (!out)
+                break;
+            for (std::size_t i = first; i < last; ++i)
+            {
+                std::memcpy(out, mHeld[i].vertices.data(),
+                            sizeof(ImmediatePrimVertex) * mHeld[i].vertices.size());
+                out += mHeld[i].vertices.size();
+            }
+            buffer->unlock();
+            std::uint32_t start = 0;
+            for (std::size_t i = first; i < last; ++i)
+            {
+                const GFXHeldBatches::Batch& batch = mHeld[i];
+                const auto count = std::uint32_t(batch.vertices.size());
+                // Blending an opaque colour gives that colour: a batch of
+                // opaque fills is drawn without reading the target.
+                const bool opaque = batch.shading == GFXDevice::GSColor && batch.opaque;
+                mDevice->setStateBlock(opaque ? mUntexturedOpaque.getPointer() : batch.block.getPointer());
+                if (batch.shading != GFXDevice::GSColor)
+                    mDevice->bindTexture(0, batch.texture);
+                mDevice->useGenericShaders(batch.shading);
+                mDevice->bindVertexBuffer(buffer, 0);
+                // Shaders made for this draw, where the device has them,
+                // spare the general fixed-function emulation most of its
+                // work per pixel.
+                const bool shaders = mDevice->bindBatchShaders(batch.shading);
+                mDevice->drawPrimitive(GFXTriangleList, start, count / 3);
+                if (shaders)
+                    mDevice->unbindShaders();
+                start += count;
+            }
+            first = last;
+        }
         mDevice->restorePendingState(saved);
     }
-    mBatch.clear();
-    mBatchBlock = nullptr;
-    mBatchTexture = nullptr;
+    mHeld.clear();
 }
 
 // ---- Rectangles and lines -------------------------------------------------------------

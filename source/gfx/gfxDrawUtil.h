@@ -2,12 +2,14 @@
 // lines in pixel space, and simple shapes in world space. Every call builds
 // its vertices in a fresh volatile vertex buffer, picks a prepared state
 // block (or sets the caller's description in 3D) and draws through the
-// device. Rectangles, outlines and bitmaps drawn in the clip rectangle's
-// pixel space (see GFXDevice::isClipRectSpace) are held back instead,
-// clipped on the CPU, and drawn together while they share a state block and
-// a texture: one buffer and one draw over the whole target. The device draws
-// them before anything that could tell the difference, so every pixel is
-// the one the separate draws would make.
+// device. Rectangles, outlines, bitmaps and text drawn in the clip
+// rectangle's pixel space (see GFXDevice::isClipRectSpace) are held back
+// instead, clipped on the CPU, and drawn in batches of one state block and
+// texture (GFXHeldBatches): a batch takes whatever of its kind comes later
+// and shares no pixel with what was asked for in between, so controls
+// drawing the same pieces share their draws whatever lies between them. The
+// device draws them before anything that could tell the difference, so
+// every pixel is the one the separate draws would make.
 //
 // Contract: main thread only; one helper per device, made by
 // GFXDevice::getDrawHelper. The modulation and saved text colours persist
@@ -22,6 +24,7 @@
 
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnums.h"
+#include "gfx/gfxHeldBatches.h"
 #include "gfx/gfxStateBlock.h"
 #include "gfx/gfxTextureObject.h"
 #include "gfx/immediatePrim.h"
@@ -166,6 +169,19 @@ public:
     bool batchGlyphs(GFXStateBlock* block, GFXTextureObject* sheet, const ImmediatePrimVertex* vertices,
                      std::uint32_t count);
 
+    /// Before a draw at once in the clip rectangle's pixel space that covers
+    /// at most the rectangle between the corners (vertex coordinates): when
+    /// nothing held back may share a pixel with it inside the clip, lowers
+    /// the device's held-back flag so that the draw leaves them held (drawn
+    /// after it, they come out the same) and returns true; endAside then
+    /// raises it again.
+    bool beginAside(float x0, float y0, float x1, float y1);
+    void endAside(bool aside)
+    {
+        if (aside)
+            mDevice->setDrawBatchPending(true);
+    }
+
     /// The face loop of a polyhedron face from its edges: its length, or 0
     /// when no edge names the face or the loop does not close within capacity.
     static std::uint32_t extractFaceLoop(const PolyhedronVectorData& polyhedron, std::uint32_t faceIndex,
@@ -203,12 +219,19 @@ private:
     /// clip; what lies outside it draws nothing.
     void batchFill(float x0, float y0, float x1, float y1, const RectF& clip, const ColorI& deviceColor);
     /// Holds back a strip-ordered quad (upper left, upper right, lower left,
-    /// lower right) drawn with block, texture and the generic shading.
-    void batchQuad(GFXDevice::GenericShadersType shading, GFXStateBlock* block, GFXTextureObject* texture,
-                   const ImmediatePrimVertex (&corners)[4]);
-    /// Holds back a triangle list of count vertices.
-    void batchTriangles(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
-                        GFXTextureObject* texture, const ImmediatePrimVertex* vertices, std::uint32_t count);
+    /// lower right) drawn with block, texture and the generic shading; the
+    /// batch that took it.
+    GFXHeldBatches::Batch* batchQuad(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                                     GFXTextureObject* texture, const ImmediatePrimVertex (&corners)[4]);
+    /// Holds back a triangle list of count vertices; the batch that took
+    /// the last of them.
+    GFXHeldBatches::Batch* batchTriangles(GFXDevice::GenericShadersType shading, GFXStateBlock* block,
+                                          GFXTextureObject* texture, const ImmediatePrimVertex* vertices,
+                                          std::uint32_t count);
+    /// True when point sampling the texture's source rectangle stretched
+    /// over the destination gives the same pixels through any projection:
+    /// see gfxDrawUtil.cpp.
+    static bool pointSamplesSettled(GFXTextureObject* texture, const RectF& destination, const RectF& source);
 
     GFXDevice* mDevice;
     ColorI mModulationColor;
@@ -224,12 +247,9 @@ private:
     GFXStateBlockRef mUntexturedOpaque;
     GFXFontBatcher* mFontRenderBatcher;
 
-    std::vector<ImmediatePrimVertex> mBatch;
-    /// The generic shading of the batch: colour (fills), modulated (bitmaps)
-    /// or added (text) texture.
-    GFXDevice::GenericShadersType mBatchShading = GFXDevice::GSColor;
-    /// True while every fill held back is opaque.
-    bool mBatchOpaque = true;
-    GFXStateBlockRef mBatchBlock;
-    GFXTexHandle mBatchTexture;
+    /// The held-back triangles. A batch's generic shading is colour
+    /// (fills), modulated (bitmaps) or added (text) texture.
+    GFXHeldBatches mHeld;
+    /// Room for triangles moved onto the target before they are held.
+    std::vector<ImmediatePrimVertex> mPulled;
 };

@@ -1,6 +1,7 @@
 // GFXFontBatcher: sheet grouping and the vertex layout of batched glyphs.
 #include "gfx/gfxFontRenderBatcher.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -175,9 +176,25 @@ void GFXFontBatcher::render(float rotation, const Point2F& offset)
             std::memcpy(bytes, out, sizeof(ImmediatePrimVertex) * current);
             vertices->unlock();
         }
+        // What is held back and shares no pixel with these glyphs stays held.
+        bool aside = false;
+        if (helper)
+        {
+            float x0 = out[sheet->startVertex].x, y0 = out[sheet->startVertex].y, x1 = x0, y1 = y0;
+            for (std::uint32_t k = sheet->startVertex; k < sheet->startVertex + sheet->numChars * 6; ++k)
+            {
+                x0 = std::min(x0, out[k].x);
+                y0 = std::min(y0, out[k].y);
+                x1 = std::max(x1, out[k].x);
+                y1 = std::max(y1, out[k].y);
+            }
+            aside = helper->beginAside(x0, y0, x1, y1);
+        }
         device->bindVertexBuffer(vertices, 0);
         device->useGenericShaders(GFXDevice::GSAddColorTexture);
         device->bindTexture(0, texture);
         device->drawPrimitive(GFXTriangleList, sheet->startVertex, sheet->numChars * 2);
+        if (helper)
+            helper->endAside(aside);
     }
 }

@@ -381,6 +381,8 @@ GFXTextureObject* GFXTextureManager::buildFromBitmap(GBitmap* bitmap, const Stri
             texture->mDDS = dds.release();
         else
             texture->mBitmap = new GBitmap(*bitmap);
+        texture->mLockedSinceKept = false;
+        texture->mOneColour = GFXTextureObject::OneColour::Unknown;
     }
     if (!existing)
         linkTexture(texture);

@@ -81,6 +81,18 @@ public:
     std::int32_t mAntialiasLevel = 0;
     bool mTransparent = false;
     GBitmap* mBitmap = nullptr;
+    /// Raised by a lock of the device's copy: the kept bitmap may then no
+    /// longer show what the texture holds.
+    bool mLockedSinceKept = false;
+    /// Whether every texel of the kept bitmap is the same, once looked at
+    /// (the draw helper's question); forgotten when the bitmap is kept anew.
+    enum class OneColour : std::uint8_t
+    {
+        Unknown,
+        Yes,
+        No,
+    };
+    OneColour mOneColour = OneColour::Unknown;
     DDSFile* mDDS = nullptr;
     GFXTexProfile* mProfile;
     GFXFormat mFormat = GFXFormatR8G8B8;

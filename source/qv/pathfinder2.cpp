@@ -1,7 +1,7 @@
 // The tile search and the queries built on it. The search is a textbook A*
-// with a binary heap over fixed arrays; its tie rules (neighbour order, heap
-// order, strict improvement) are part of what callers see, so they are kept
-// exactly as the comments below say.
+// with an indexed binary heap over fixed arrays; its tie rules (neighbour
+// order, heap order, strict improvement) are part of what callers see, so
+// they are kept exactly as the comments below say.
 #include "qv/pathfinder2.h"
 
 #include <algorithm>
@@ -78,22 +78,29 @@ void forEachInSquare(const TilePoint& centre, std::int32_t radius, std::int32_t 
 // Plain integers only: allocated with calloc and released with free.
 struct CPathfinder2::Arrays
 {
+    /// What the search keeps of a tile, together so that a step touches one
+    /// place of memory.
+    struct Tile
+    {
+        std::int32_t mark;
+        std::int32_t cost;
+        /// Where the tile's entry sits in the heap while it is open.
+        std::int32_t heapPos;
+        /// The tile it was reached from, x * GridSide + y.
+        std::int32_t parent;
+    };
+    /// An open tile in the heap, its f beside it so that the heap's
+    /// comparisons read no other memory.
+    struct Entry
+    {
+        std::int32_t f;
+        /// x * GridSide + y.
+        std::int32_t tile;
+    };
     // Per tile, addressed [x][y] with a fixed row of 513 whatever the map.
-    std::int32_t mark[GridSide][GridSide];
-    std::int32_t parentX[GridSide][GridSide];
-    std::int32_t parentY[GridSide][GridSide];
-    std::int32_t cost[GridSide][GridSide];
-    /// The node id of an open tile.
-    std::int32_t tileNode[GridSide][GridSide];
-    // Per node id, from 1; the heap holds node ids from index 1.
-    std::int32_t heap[NodeCapacity];
-    /// Where a node sits in the heap. Each tile has one node, so looking it
-    /// up finds the entry a scan of the heap for the tile would find.
-    std::int32_t heapPos[NodeCapacity];
-    std::int32_t nodeX[NodeCapacity];
-    std::int32_t nodeY[NodeCapacity];
-    std::int32_t nodeF[NodeCapacity];
-    std::int32_t nodeH[NodeCapacity];
+    Tile tiles[GridSide][GridSide];
+    // The heap holds its entries from index 1.
+    Entry heap[NodeCapacity];
 };
 
 struct CPathfinder2::Candidate
@@ -106,7 +113,7 @@ struct CPathfinder2::Candidate
     float score = 0.0f;
 };
 
-// The arrays (about 12 MB) start zeroed as calloc hands out fresh pages: a
+// The arrays (about 6 MB) start zeroed as calloc hands out fresh pages: a
 // map only ever touches the part it covers.
 CPathfinder2::CPathfinder2() : mArrays(static_cast<Arrays*>(std::calloc(1, sizeof(Arrays))))
 {
@@ -153,63 +160,72 @@ TilePoint CPathfinder2::getDirectionTile(std::int32_t code)
 }
 
 // ---- The heap ---------------------------------------------------------------
-
-void CPathfinder2::swapEntries(std::int32_t first, std::int32_t second)
-{
-    Arrays& a = *mArrays;
-    std::swap(a.heap[first], a.heap[second]);
-    a.heapPos[a.heap[first]] = first;
-    a.heapPos[a.heap[second]] = second;
-}
+// The entry moving up or down is carried aside and written once where it
+// stops; every comparison is the one a swap at each level would make.
 
 void CPathfinder2::heapRise(std::int32_t position, bool overtakeEqual)
 {
     Arrays& a = *mArrays;
+    Arrays::Tile* tiles = &a.tiles[0][0];
+    const Arrays::Entry moving = a.heap[position];
     while (position > 1)
     {
         const std::int32_t parent = position / 2;
-        const std::int32_t f = a.nodeF[a.heap[position]];
-        const std::int32_t parentF = a.nodeF[a.heap[parent]];
-        if (!(f < parentF || (overtakeEqual && f == parentF)))
+        const std::int32_t parentF = a.heap[parent].f;
+        if (!(moving.f < parentF || (overtakeEqual && moving.f == parentF)))
             break;
-        swapEntries(position, parent);
+        a.heap[position] = a.heap[parent];
+        tiles[a.heap[position].tile].heapPos = position;
         position = parent;
     }
+    a.heap[position] = moving;
+    tiles[moving.tile].heapPos = position;
 }
 
-void CPathfinder2::heapPush(std::int32_t node)
+void CPathfinder2::heapPush(std::int32_t tile, std::int32_t f)
 {
-    mArrays->heap[++mHeapSize] = node;
-    mArrays->heapPos[node] = mHeapSize;
-    // A new node overtakes parents of equal f.
+    mArrays->heap[++mHeapSize] = Arrays::Entry{f, tile};
+    // A new entry overtakes parents of equal f.
     heapRise(mHeapSize, true);
 }
 
 std::int32_t CPathfinder2::heapPop()
 {
     Arrays& a = *mArrays;
-    const std::int32_t root = a.heap[1];
-    a.heap[1] = a.heap[mHeapSize--];
-    a.heapPos[a.heap[1]] = 1;
+    Arrays::Tile* tiles = &a.tiles[0][0];
+    const std::int32_t root = a.heap[1].tile;
+    const Arrays::Entry sinking = a.heap[mHeapSize--];
     std::int32_t position = 1;
     for (;;)
     {
         // The sinking entry stays only where its f is strictly smaller than
-        // a child's: equal f lets the child win.
-        const std::int32_t before = position;
-        const std::int32_t left = 2 * before;
+        // a child's: equal f lets the child win, and of two children the
+        // right one wins a tie with the left once the left has won.
+        const std::int32_t left = 2 * position;
+        std::int32_t chosen = position;
         if (left + 1 <= mHeapSize)
         {
-            if (a.nodeF[a.heap[position]] >= a.nodeF[a.heap[left]])
-                position = left;
-            if (a.nodeF[a.heap[position]] >= a.nodeF[a.heap[left + 1]])
-                position = left + 1;
+            std::int32_t chosenF = sinking.f;
+            if (chosenF >= a.heap[left].f)
+            {
+                chosen = left;
+                chosenF = a.heap[left].f;
+            }
+            if (chosenF >= a.heap[left + 1].f)
+                chosen = left + 1;
         }
-        else if (left <= mHeapSize && a.nodeF[a.heap[position]] >= a.nodeF[a.heap[left]])
-            position = left;
-        if (position == before)
+        else if (left <= mHeapSize && sinking.f >= a.heap[left].f)
+            chosen = left;
+        if (chosen == position)
             break;
-        swapEntries(position, before);
+        a.heap[position] = a.heap[chosen];
+        tiles[a.heap[position].tile].heapPos = position;
+        position = chosen;
+    }
+    if (mHeapSize > 0)
+    {
+        a.heap[position] = sinking;
+        tiles[sinking.tile].heapPos = position;
     }
     return root;
 }
@@ -232,7 +248,8 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     if (mMark > GenerationLimit)
     {
         for (std::int32_t x = 0; x < mWidth; ++x)
-            std::fill(a.mark[x], a.mark[x] + mHeight, 0);
+            for (std::int32_t y = 0; y < mHeight; ++y)
+                a.tiles[x][y].mark = 0;
         mMark = GenerationStart;
     }
     mMark += 2;
@@ -240,21 +257,21 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
     const std::int32_t open = mMark - 1;
     const std::int32_t diagonalCost = request.inCombat ? 20 : 14;
     const CGameMap& map = *gGameMap;
+    Arrays::Tile* tiles = &a.tiles[0][0];
 
-    a.cost[start.x][start.y] = 0;
-    a.nodeX[1] = start.x;
-    a.nodeY[1] = start.y;
-    a.heap[1] = 1;
-    a.heapPos[1] = 1;
+    a.tiles[start.x][start.y].cost = 0;
+    a.heap[1] = Arrays::Entry{0, start.x * GridSide + start.y};
+    a.tiles[start.x][start.y].heapPos = 1;
     mHeapSize = 1;
     std::int32_t nodes = 0;
     std::int32_t expansions = 0;
     while (mHeapSize > 0)
     {
-        const std::int32_t node = heapPop();
-        const std::int32_t x = a.nodeX[node];
-        const std::int32_t y = a.nodeY[node];
-        a.mark[x][y] = closed;
+        const std::int32_t index = heapPop();
+        const std::int32_t x = index / GridSide;
+        const std::int32_t y = index % GridSide;
+        Arrays::Tile& here = tiles[index];
+        here.mark = closed;
         // The 3 x 3 block's passability, asked once per expansion: nothing
         // changes it while the search runs.
         bool around[3][3] = {};
@@ -272,42 +289,38 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
                 continue;
             for (std::int32_t nx = x - 1; nx <= x + 1; ++nx)
             {
-                if (nx < 0 || nx >= mWidth || a.mark[nx][ny] == closed || !around[ny - y + 1][nx - x + 1])
+                if (nx < 0 || nx >= mWidth || !around[ny - y + 1][nx - x + 1])
+                    continue;
+                Arrays::Tile& next = a.tiles[nx][ny];
+                if (next.mark == closed)
                     continue;
                 const bool diagonal = nx != x && ny != y;
                 // No corner cutting: both tiles beside the diagonal step.
                 if (diagonal && (!around[1][nx - x + 1] || !around[ny - y + 1][1]))
                     continue;
-                const std::int32_t cost = a.cost[x][y] + (diagonal ? diagonalCost : 10) + map.getPathCost(nx, ny);
-                if (a.mark[nx][ny] == open)
+                const std::int32_t cost =
+                    here.cost + (diagonal ? diagonalCost : 10) + map.getPathCost(nx, ny);
+                const std::int32_t h = 10 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
+                if (next.mark == open)
                 {
-                    if (cost >= a.cost[nx][ny])
+                    if (cost >= next.cost)
                         continue;
-                    a.parentX[nx][ny] = x;
-                    a.parentY[nx][ny] = y;
-                    a.cost[nx][ny] = cost;
-                    const std::int32_t entry = a.tileNode[nx][ny];
-                    a.nodeF[entry] = a.nodeH[entry] + cost;
-                    heapRise(a.heapPos[entry], false);
+                    next.parent = index;
+                    next.cost = cost;
+                    a.heap[next.heapPos].f = h + cost;
+                    heapRise(next.heapPos, false);
                     continue;
                 }
-                // Id 1 is reused: the start has already left the heap.
-                const std::int32_t id = ++nodes;
-                a.nodeX[id] = nx;
-                a.nodeY[id] = ny;
-                a.cost[nx][ny] = cost;
-                a.nodeH[id] = 10 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
-                a.nodeF[id] = a.nodeH[id] + cost;
-                a.parentX[nx][ny] = x;
-                a.parentY[nx][ny] = y;
-                a.tileNode[nx][ny] = id;
-                heapPush(id);
-                a.mark[nx][ny] = open;
+                ++nodes;
+                next.cost = cost;
+                next.parent = index;
+                next.mark = open;
+                heapPush(nx * GridSide + ny, h + cost);
             }
         }
         // The goal is never expanded: the path is the one it was first
         // reached by, at the end of this expansion.
-        if (a.mark[goal.x][goal.y] == open)
+        if (a.tiles[goal.x][goal.y].mark == open)
         {
             std::vector<TilePoint>& path = *request.result;
             TilePoint at = goal;
@@ -316,7 +329,8 @@ std::int32_t CPathfinder2::search(const TilePoint& start, const TilePoint& goal,
             for (std::int32_t steps = 0; !(at == start) && steps <= nodes; ++steps)
             {
                 path.push_back(at);
-                at = {a.parentX[at.x][at.y], a.parentY[at.x][at.y]};
+                const std::int32_t parent = a.tiles[at.x][at.y].parent;
+                at = {parent / GridSide, parent % GridSide};
             }
             std::reverse(path.begin(), path.end());
             return Found;

@@ -4,7 +4,7 @@
 // searches cut a plan across doors and teleporters into a FullMapPath.
 //
 // Contract: exactly one instance, a member of the game object, published
-// through get(). Its arrays (about 11 MB) are allocated once with it; a
+// through get(). Its arrays (about 6 MB) are allocated once with it; a
 // search allocates nothing but the growth of the caller's result. Main
 // thread only and not re-entrant: the queries run their searches one after
 // another. A map side outside 1..512 is refused by init, and every search
@@ -177,10 +177,10 @@ private:
     bool cheapestOf(const TilePoint& from, std::int32_t floor, const std::vector<Candidate>& candidates,
                     PathSearchRequest& request);
 
-    void heapPush(std::int32_t node);
+    void heapPush(std::int32_t tile, std::int32_t f);
+    /// The tile of the root entry, taken out.
     std::int32_t heapPop();
     void heapRise(std::int32_t position, bool overtakeEqual);
-    void swapEntries(std::int32_t first, std::int32_t second);
 
     struct FreeArrays
     {

@@ -156,6 +156,7 @@ bool SceneContainer::addObject(SceneObject* object)
     if (!object || object->mContainer)
         return false;
     object->mContainer = this;
+    mTypesAdded |= object->getTypeMask();
     object->SceneContainer::Link::linkAfter(&mObjectList);
     insertIntoBins(object);
     if (object->getTypeMask() & (WaterObjectType | PhysicalZoneObjectType))
@@ -391,6 +392,8 @@ void SceneContainer::findObjects(const Box3F& box, std::uint32_t mask, FindCallb
         findObjectsInTypeList(mWaterAndZoneObjects, box, mask, callback, key);
         return;
     }
+    if (!(mask & mTypesAdded))
+        return;
     std::int32_t minX, maxX, minY, maxY;
     getBinRange(box.minExtents.x, box.maxExtents.x, minX, maxX);
     getBinRange(box.minExtents.y, box.maxExtents.y, minY, maxY);
@@ -432,7 +435,7 @@ void SceneContainer::findObjects(std::uint32_t mask, FindCallback callback, void
 
 void SceneContainer::findObjectList(const Box3F& box, std::uint32_t mask, Vector<SceneObject*>* list)
 {
-    if (!list || !isFiniteBox(box))
+    if (!list || !isFiniteBox(box) || !(mask & mTypesAdded))
         return;
     std::int32_t minX, maxX, minY, maxY;
     getBinRange(box.minExtents.x, box.maxExtents.x, minX, maxX);

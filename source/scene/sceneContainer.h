@@ -128,6 +128,7 @@ public:
     static float wrapCoordinate(float c);
 
 private:
+    friend class SceneObject;
     enum class CastMode
     {
         Collision,
@@ -152,6 +153,9 @@ private:
 
     Link mObjectList;
     std::uint32_t mCurrSeqKey = 0;
+    /// Every type bit an object has had while in the container: a box query
+    /// for none of them finds nothing without walking the bins.
+    std::uint32_t mTypesAdded = 0;
     SceneObjectBinRef* mFreeRefs = nullptr;
     Vector<SceneObjectBinRef*> mRefBlocks;
     SceneObjectBinRef* mBins = nullptr;

@@ -109,6 +109,13 @@ const EngineTypeInfo* SceneObject::getType() const
 
 // ---- Fields --------------------------------------------------------------------
 
+void SceneObject::setTypeMask(std::uint32_t mask)
+{
+    mTypeMask = mask;
+    if (mContainer)
+        mContainer->mTypesAdded |= mask;
+}
+
 void SceneObject::initPersistFields()
 {
     beginFieldGroup("Transform");

@@ -238,7 +238,8 @@ public:
     void setSelectionEnabled(bool enabled);
 
     std::uint32_t getTypeMask() const { return mTypeMask; }
-    void setTypeMask(std::uint32_t mask) { mTypeMask = mask; }
+    /// The container the object is in learns of the new types.
+    void setTypeMask(std::uint32_t mask);
     std::uint32_t getCollisionSuspendCount() const { return mCollisionSuspendCount; }
     bool isCollisionEnabled() const { return mCollisionSuspendCount == 0; }
 

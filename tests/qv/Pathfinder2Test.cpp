@@ -5,15 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "character/characterFixture.h"
+#include "core/stream/memStream.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/mapDoorQel.h"
 #include "qv/pathfinder.h"
 #include "support/logCapture.h"
 #include "support/testDoors.h"
+#include "support/testPaths.h"
 
 namespace
 {
@@ -152,6 +160,283 @@ TEST_F(PathGame, ASearchAfterARefusedSizeAnswersNothing)
     EXPECT_EQ(search({1, 1}, {2, 2}, path), 0);
     EXPECT_TRUE(finder().init(10, 10));
     EXPECT_EQ(search({1, 1}, {2, 2}, path), 1);
+}
+
+// ---- The search against its plain form ---------------------------------------
+
+/// The tile search written plainly: arrays of its own per tile and per node,
+/// and a heap of node ids whose f is looked up at every comparison. Its
+/// order of neighbours, of heap entries and of strict improvements is the
+/// one every path must keep.
+class PlainTileSearch
+{
+public:
+    std::int32_t run(const CGameMap& map, const TilePoint& start, const TilePoint& goal, std::int32_t floor,
+                     bool combat, std::int32_t limit, Path& path)
+    {
+        path.clear();
+        const std::int32_t width = map.getWidth(), height = map.getHeight();
+        const auto at = [height](std::int32_t x, std::int32_t y)
+        { return std::size_t(x) * std::size_t(height) + std::size_t(y); };
+        const std::size_t tiles = std::size_t(width) * std::size_t(height);
+        mClosed.assign(tiles, false);
+        mOpen.assign(tiles, false);
+        mCost.assign(tiles, 0);
+        mParent.assign(tiles, {0, 0});
+        mNode.assign(tiles, 0);
+        mF.assign(tiles + 2, 0);
+        mH.assign(tiles + 2, 0);
+        mTile.assign(tiles + 2, {0, 0});
+        mPos.assign(tiles + 2, 0);
+        mHeap.assign(1, 0);
+        const std::int32_t diagonalCost = combat ? 20 : 14;
+        mCost[at(start.x, start.y)] = 0;
+        mTile[1] = start;
+        push(1);
+        std::int32_t nodes = 0, expansions = 0;
+        while (mHeap.size() > 1)
+        {
+            const TilePoint here = mTile[pop()];
+            mClosed[at(here.x, here.y)] = true;
+            const auto walkable = [&](std::int32_t x, std::int32_t y)
+            { return x >= 0 && x < width && y >= 0 && y < height && map.getPassability(x, y, floor); };
+            for (std::int32_t ny = here.y - 1; ny <= here.y + 1; ++ny)
+                for (std::int32_t nx = here.x - 1; nx <= here.x + 1; ++nx)
+                {
+                    if ((nx == here.x && ny == here.y) || !walkable(nx, ny) || mClosed[at(nx, ny)])
+                        continue;
+                    const bool diagonal = nx != here.x && ny != here.y;
+                    if (diagonal && (!walkable(nx, here.y) || !walkable(here.x, ny)))
+                        continue;
+                    const std::int32_t cost =
+                        mCost[at(here.x, here.y)] + (diagonal ? diagonalCost : 10) + map.getPathCost(nx, ny);
+                    const std::size_t tile = at(nx, ny);
+                    if (mOpen[tile])
+                    {
+                        if (cost >= mCost[tile])
+                            continue;
+                        mParent[tile] = here;
+                        mCost[tile] = cost;
+                        mF[std::size_t(mNode[tile])] = mH[std::size_t(mNode[tile])] + cost;
+                        rise(mPos[std::size_t(mNode[tile])], false);
+                        continue;
+                    }
+                    const std::int32_t id = ++nodes;
+                    mTile[std::size_t(id)] = {nx, ny};
+                    mCost[tile] = cost;
+                    mH[std::size_t(id)] = 10 * (std::abs(nx - goal.x) + std::abs(ny - goal.y));
+                    mF[std::size_t(id)] = mH[std::size_t(id)] + cost;
+                    mParent[tile] = here;
+                    mNode[tile] = id;
+                    mOpen[tile] = true;
+                    push(id);
+                }
+            if (mOpen[at(goal.x, goal.y)])
+            {
+                for (TilePoint step = goal; !(step == start); step = mParent[at(step.x, step.y)])
+                    path.insert(path.begin(), step);
+                return 1;
+            }
+            if (limit != 0 && ++expansions >= limit)
+                return -1;
+        }
+        return 0;
+    }
+
+private:
+    std::int32_t f(std::size_t position) const { return mF[std::size_t(mHeap[position])]; }
+    void swapAt(std::size_t a, std::size_t b)
+    {
+        std::swap(mHeap[a], mHeap[b]);
+        mPos[std::size_t(mHeap[a])] = a;
+        mPos[std::size_t(mHeap[b])] = b;
+    }
+    void rise(std::size_t position, bool overtakeEqual)
+    {
+        while (position > 1 &&
+               (f(position) < f(position / 2) || (overtakeEqual && f(position) == f(position / 2))))
+        {
+            swapAt(position, position / 2);
+            position /= 2;
+        }
+    }
+    void push(std::int32_t node)
+    {
+        mHeap.push_back(node);
+        mPos[std::size_t(node)] = mHeap.size() - 1;
+        rise(mHeap.size() - 1, true);
+    }
+    std::int32_t pop()
+    {
+        const std::int32_t root = mHeap[1];
+        swapAt(1, mHeap.size() - 1);
+        mHeap.pop_back();
+        const std::size_t size = mHeap.size() - 1;
+        for (std::size_t position = 1;;)
+        {
+            const std::size_t before = position, left = 2 * before;
+            if (left + 1 <= size)
+            {
+                if (f(position) >= f(left))
+                    position = left;
+                if (f(position) >= f(left + 1))
+                    position = left + 1;
+            }
+            else if (left <= size && f(position) >= f(left))
+                position = left;
+            if (position == before)
+                break;
+            swapAt(position, before);
+        }
+        return root;
+    }
+
+    std::vector<bool> mClosed, mOpen;
+    std::vector<std::int32_t> mCost, mNode, mF, mH;
+    std::vector<TilePoint> mParent, mTile;
+    std::vector<std::size_t> mPos;
+    std::vector<std::int32_t> mHeap;
+};
+
+/// Scattered blocks of walls on open ground with a walled pocket at the
+/// centre, as the search's benchmark draws them, and characters standing
+/// about.
+std::vector<std::string> scatteredBlocks(std::int32_t width, std::int32_t height, std::uint32_t seed,
+                                         std::int32_t blocks)
+{
+    std::vector<std::string> rows(std::size_t(height), std::string(std::size_t(width), '.'));
+    std::mt19937 random(seed);
+    for (std::int32_t block = 0; block < blocks; ++block)
+    {
+        const std::int32_t x0 = std::int32_t(random() % std::uint32_t(width));
+        const std::int32_t y0 = std::int32_t(random() % std::uint32_t(height));
+        const std::int32_t w = 1 + std::int32_t(random() % 6), h = 1 + std::int32_t(random() % 6);
+        for (std::int32_t y = y0; y < std::min(height, y0 + h); ++y)
+            for (std::int32_t x = x0; x < std::min(width, x0 + w); ++x)
+                rows[std::size_t(y)][std::size_t(x)] = random() % 9 == 0 ? 'c' : '#';
+    }
+    const std::int32_t cx = width / 2, cy = height / 2, r = std::min(width, height) / 8;
+    if (r >= 2)
+    {
+        for (std::int32_t i = -r; i <= r; ++i)
+            for (const std::int32_t j : {-r, r})
+            {
+                rows[std::size_t(cy + j)][std::size_t(cx + i)] = '#';
+                rows[std::size_t(cy + i)][std::size_t(cx + j)] = '#';
+            }
+        rows[std::size_t(cy)][std::size_t(cx)] = '.';
+    }
+    return rows;
+}
+
+TEST_F(PathGame, EverySearchFindsThePathsOfItsPlainForm)
+{
+    struct MapCase
+    {
+        const char* name;
+        std::vector<std::string> rows;
+        std::int32_t searches;
+    };
+    std::vector<std::string> single(1, std::string(40, '.'));
+    single[0][17] = '#';
+    const MapCase maps[] = {
+        {"the benchmark's ground", scatteredBlocks(512, 512, 149, 9000), 6},
+        {"odd sides, dense", scatteredBlocks(37, 53, 5, 220), 60},
+        {"a narrow strip", scatteredBlocks(129, 7, 9, 60), 60},
+        {"one row with a wall", single, 20},
+        {"open ground", kOpen10, 30},
+    };
+    PlainTileSearch plain;
+    std::int32_t found = 0, unreachable = 0, limited = 0;
+    for (const MapCase& m : maps)
+    {
+        SCOPED_TRACE(m.name);
+        draw(m.rows);
+        const std::int32_t width = map().getWidth(), height = map().getHeight();
+        std::mt19937 random(77);
+        const auto tile = [&]
+        {
+            return TilePoint{std::int32_t(random() % std::uint32_t(width)),
+                             std::int32_t(random() % std::uint32_t(height))};
+        };
+        for (std::int32_t i = 0; i < m.searches; ++i)
+        {
+            const TilePoint start = tile();
+            // Every third goal the walled pocket's middle, where there is one.
+            TilePoint goal = i % 3 == 2 ? TilePoint{width / 2, height / 2} : tile();
+            if (!map().getPassability(goal.x, goal.y, 0) || start == goal)
+                continue;
+            const bool combat = i % 2 == 1;
+            const std::int32_t limit = i % 4 == 3 ? 1 + std::int32_t(random() % 40) : 0;
+            // Some searches run across the reset of the generation marks.
+            if (i % 7 == 6)
+                finder().setGenerationForTest(999999);
+            Path path, expected;
+            PathSearchRequest request(path, combat);
+            request.maxExpansions = limit;
+            const std::int32_t answer = finder().search(start, goal, 0, request);
+            ASSERT_EQ(answer, plain.run(map(), start, goal, 0, combat, limit, expected))
+                << start.x << "," << start.y << " to " << goal.x << "," << goal.y;
+            EXPECT_EQ(path, expected) << start.x << "," << start.y << " to " << goal.x << "," << goal.y;
+            found += answer == 1;
+            unreachable += answer == 0;
+            limited += answer == -1;
+        }
+    }
+    EXPECT_GT(found, 40);
+    EXPECT_GT(unreachable, 5);
+    EXPECT_GT(limited, 5);
+}
+
+TEST_F(PathGame, TheCryptsGridGivesThePathsOfThePlainForm)
+{
+    const std::string file = std::string(test::builtGameFolder()) + "/levels/crypt.grid";
+    std::ifstream in(file, std::ios::binary);
+    ASSERT_TRUE(in.good()) << file;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The map takes the file's size from its header: width, height and
+    // floors after the marker and the version.
+    ASSERT_GT(bytes.size(), 28u);
+    std::int32_t side[3] = {};
+    std::memcpy(side, bytes.data() + 16, sizeof side);
+    map().setGridSize(side[0], side[1], side[2]);
+    MemStream stream(std::uint32_t(bytes.size()), bytes.data());
+    ASSERT_TRUE(map().loadGridData(stream, "crypt.grid"));
+    const std::int32_t width = map().getWidth(), height = map().getHeight();
+    ASSERT_EQ(width, side[0]);
+    ASSERT_TRUE(finder().init(width, height));
+    std::vector<TilePos> open;
+    for (std::int32_t f = 0; f < map().getFloorCount(); ++f)
+        for (std::int32_t x = 0; x < width; ++x)
+            for (std::int32_t y = 0; y < height; ++y)
+                if (map().getPassability(x, y, f))
+                    open.push_back({x, y, f});
+    ASSERT_GT(open.size(), 20u);
+    PlainTileSearch plain;
+    std::mt19937 random(3);
+    std::int32_t found = 0;
+    for (std::int32_t i = 0; i < 300; ++i)
+    {
+        const TilePos from = open[random() % open.size()];
+        const TilePos to = open[random() % open.size()];
+        if (from.x == to.x && from.y == to.y)
+            continue;
+        const bool combat = i % 2 == 0;
+        Path path, expected;
+        PathSearchRequest request(path, combat);
+        // A goal on another floor is searched on the start's: often none.
+        const std::int32_t answer = finder().search({from.x, from.y}, {to.x, to.y}, from.floor, request);
+        const std::int32_t wanted =
+            map().getPassability(to.x, to.y, from.floor)
+                ? plain.run(map(), {from.x, from.y}, {to.x, to.y}, from.floor, combat, 0, expected)
+                : 0;
+        ASSERT_EQ(answer, wanted) << from.x << "," << from.y << "," << from.floor << " to " << to.x << ","
+                                  << to.y;
+        EXPECT_EQ(path, expected);
+        found += answer == 1;
+    }
+    EXPECT_GT(found, 100);
+    map().setGridSize(0, 0, 0);
 }
 
 TEST(Pathfinder, PathCostsAndDirections)

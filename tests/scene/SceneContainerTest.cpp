@@ -155,6 +155,34 @@ TEST(SceneContainer, FindObjectsMatchesMaskOverlapAndCollision)
         container.removeObject(object);
 }
 
+TEST(SceneContainer, AQueryForTypesNoObjectHasHadFindsNothingAndATypeGivenLaterIsFound)
+{
+    // Bits without a list of their own in the container.
+    constexpr std::uint32_t kTypeA = 1u << 4, kTypeB = 1u << 5;
+    SceneContainer container;
+    SceneObject first, second;
+    container.addObject(placed(first, {0, 0, 0}, 1));
+    container.addObject(placed(second, {1, 0, 0}, 1));
+    const Box3F around(-2, -2, -2, 2, 2, 2);
+    Vector<SceneObject*> list;
+    container.findObjectList(around, kTypeA | kTypeB, &list);
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(findInBox(container, around, kTypeA | kTypeB).empty());
+    // A type given inside the container, and one an object keeps after
+    // another left.
+    second.setTypeMask(1 | kTypeB);
+    container.findObjectList(around, kTypeB, &list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0], &second);
+    EXPECT_EQ(findInBox(container, around, kTypeB), std::vector<SceneObject*>{&second});
+    container.removeObject(&first);
+    first.setTypeMask(kTypeA);
+    container.addObject(&first);
+    EXPECT_EQ(findInBox(container, around, kTypeA), std::vector<SceneObject*>{&first});
+    for (SceneObject* object : {&first, &second})
+        container.removeObject(object);
+}
+
 TEST(SceneContainer, TerrainOnlyQueriesUseTheTerrainList)
 {
     SceneContainer container;

@@ -113,6 +113,7 @@ GFXTextureObject::LockedRect* GFXD3D9TextureObject::lock(std::uint32_t mipLevel)
     // A held-back draw may read this texture, or this target's pixels.
     if (mD3D9Device)
         mD3D9Device->flushDrawBatch();
+    mLockedSinceKept = true;
     IDirect3DDevice9* d3d = mD3D9Device ? mD3D9Device->getDevice() : nullptr;
     if (mProfile && mProfile->isRenderTarget())
     {

@@ -562,8 +562,18 @@ void RigidShape::refreshCollisionNeighbours(std::uint32_t mask)
     const auto l = static_cast<float>(grow);
     box.minExtents -= Point3F(l, l, l);
     box.maxExtents += Point3F(l, l, l);
+    mNeighbourBox = box;
+    mNeighbourMask = mask;
+    mNeighboursDue = true;
+    if (!mRigid.resting)
+        queryCollisionNeighbours();
+}
+
+void RigidShape::queryCollisionNeighbours()
+{
+    mNeighboursDue = false;
     suspendCollision();
-    mConvex.refreshWorkingList(box, mask);
+    mConvex.refreshWorkingList(mNeighbourBox, mNeighbourMask);
     (void)resumeCollision();
 }
 
@@ -600,6 +610,8 @@ void RigidShape::stepPhysics(float dt)
         accumulateForces();
     if (!mRigid.resting && !mFrozen)
     {
+        if (mNeighboursDue)
+            queryCollisionNeighbours();
         impact = collideAndRespond(dt);
         RigidContacts::restTest(mRigid, mCollisions.count != 0, dt, mRestSteps);
     }

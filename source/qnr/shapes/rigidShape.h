@@ -190,8 +190,13 @@ public:
     /// Gathers the contacts of the body's pose and responds; true when an
     /// impact was resolved.
     bool collideAndRespond(float dt);
-    /// Rebuilds the neighbours the sub-steps of this tick test against.
+    /// Rebuilds the neighbours the sub-steps of this tick test against, from
+    /// the box around the body as the tick starts. A body at rest tests
+    /// nothing, so its query waits until a sub-step of the tick finds it
+    /// awake (most bodies of a settled pile never are).
     void refreshCollisionNeighbours(std::uint32_t mask);
+    /// The waiting query, run once.
+    void queryCollisionNeighbours();
 
     // ---- Script interface --------------------------------------------------
 
@@ -247,6 +252,10 @@ private:
     RigidBody mRigid;
     ShapeBaseConvex mConvex;
     std::int32_t mRestSteps = 0;
+    /// The box and mask of this tick's neighbour query while it waits.
+    Box3F mNeighbourBox;
+    std::uint32_t mNeighbourMask = 0;
+    bool mNeighboursDue = false;
     SimObjectPtr<ParticleEmitter> mDustEmitter;
     SimObjectPtr<ParticleEmitter> mSplashEmitters[RigidShapeData::SplashEmitterCount];
 };

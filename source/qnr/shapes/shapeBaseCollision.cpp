@@ -349,7 +349,7 @@ void ShapeBase::collectConvexes(const Box3F& queryBox, Convex* convex)
 {
     if (!mShapeInstance || !mShapeData)
         return;
-    mConvexList.deleteUnreferenced();
+    mConvexList.sweepUnreferenced();
 
     const Box3F local = worldBoxToObjectSpace(*this, queryBox);
     if (!SceneContainer::boxesOverlap(local, getObjBox()))
@@ -381,6 +381,7 @@ void ShapeBase::collectConvexes(const Box3F& queryBox, Convex* convex)
         piece->hullId = std::int32_t(i);
         piece->box = mShapeData->collisionBounds[i];
         piece->linkAfter(&mConvexList);
+        mConvexList.noteMade();
         convex->linkToWorkingList(piece);
         piece->findNodeTransform();
     }

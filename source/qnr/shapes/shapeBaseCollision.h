@@ -3,6 +3,7 @@
 // shape touched recently (so that each contact reaches scripts once).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "collision/convex.h"
@@ -64,6 +65,29 @@ class ShapeBaseConvexList : public Convex
 public:
     ShapeBaseConvexList() = default;
     ~ShapeBaseConvexList() override { deleteAll(); }
+
+    /// Deletes the convexes no working list holds any more once as many
+    /// were made since the last sweep as it kept (at least 16). A sweep at
+    /// every query walked a list as long as the number of shapes touching
+    /// this one, for each of them: a ground under many shapes cost the
+    /// square of their number. Unreferenced convexes lie in no working
+    /// list, so waiting changes no collision.
+    void sweepUnreferenced()
+    {
+        if (mMadeSinceSweep < std::max<std::uint32_t>(16, mKeptBySweep))
+            return;
+        deleteUnreferenced();
+        mKeptBySweep = 0;
+        for (Convex* c = getNext(); c != this; c = c->getNext())
+            ++mKeptBySweep;
+        mMadeSinceSweep = 0;
+    }
+    /// Counts a convex linked into the list.
+    void noteMade() { ++mMadeSinceSweep; }
+
+private:
+    std::uint32_t mMadeSinceSweep = 0;
+    std::uint32_t mKeptBySweep = 0;
 };
 
 /// An object a shape touched, with the time until which it is not reported

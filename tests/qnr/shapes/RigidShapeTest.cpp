@@ -11,11 +11,11 @@
 #include "console/sim/sim.h"
 #include "qnr/gamebase/gameBaseTestSupport.h"
 #include "qnr/gamebase/gameConnection.h"
+#include "qnr/level/trigger.h"
+#include "qnr/level/triggerPolyhedron.h"
 #include "qnr/physics/physicsGameObjectFixture.h"
 #include "qnr/shapes/rigidShape.h"
 #include "qnr/shapes/staticShape.h"
-#include "qnr/level/trigger.h"
-#include "qnr/level/triggerPolyhedron.h"
 #include "support/logCapture.h"
 #include "support/tsCollisionFixture.h"
 
@@ -492,4 +492,95 @@ TEST_F(RigidShapeTest, AFallingBodyEntersAndLeavesATrigger)
     EXPECT_EQ(std::string(Con::getVariableText("$rigidGate")), "enter " + id + ";leave " + id + ";");
     gate->deleteObject();
     data->deleteObject();
+}
+
+TEST_F(RigidShapeTest, AWokenBodyTestsTheNeighboursOfItsTickAfterRestingWithout)
+{
+    auto* ground = new StaticShape();
+    ASSERT_TRUE(ground->setDataBlock(mGroundData));
+    ASSERT_TRUE(ground->addToSim());
+    ground->addToScene();
+    RigidShape* shape = addBody(Point3F(0, 0, 0.52f));
+    for (std::int32_t ticks = 0; !shape->getBody().resting && ticks < 200; ++ticks)
+        shape->processTick(nullptr);
+    ASSERT_TRUE(shape->getBody().resting);
+    for (std::int32_t i = 0; i < 10; ++i)
+        shape->processTick(nullptr);
+    // Pushed along the ground, it slides on it.
+    shape->applyImpulse(shape->getPosition(), VectorF(8, 0, 0));
+    for (std::int32_t i = 0; i < 20; ++i)
+        shape->processTick(nullptr);
+    EXPECT_GT(shape->getPosition().x, 0.1f);
+    EXPECT_NEAR(shape->getPosition().z, 0.5f, 0.11f);
+    for (std::int32_t ticks = 0; !shape->getBody().resting && ticks < 300; ++ticks)
+        shape->processTick(nullptr);
+    ASSERT_TRUE(shape->getBody().resting);
+    // The ground goes while the body rests; woken, it falls.
+    ground->deleteObject();
+    shape->processTick(nullptr);
+    shape->applyImpulse(shape->getPosition(), VectorF(0, 0, 1));
+    for (std::int32_t i = 0; i < 40; ++i)
+        shape->processTick(nullptr);
+    EXPECT_LT(shape->getPosition().z, -1.0f);
+}
+
+TEST_F(RigidShapeTest, APileOfBoxesComesToRestWhereItAlwaysHas)
+{
+    // Two layers, the upper one shifted by half a box and turned a little,
+    // so that the boxes land on each other as well as on the ground.
+    addGround();
+    std::vector<RigidShape*> boxes;
+    for (std::int32_t i = 0; i < 48; ++i)
+    {
+        const bool upper = i >= 24;
+        const std::int32_t k = i % 24;
+        const Point3F at(-6.0f + float(k % 8) * 1.5f + (upper ? 0.6f : 0.0f), -2.0f + float(k / 8) * 1.5f,
+                         upper ? 2.2f + float(k % 3) * 0.4f : 0.7f);
+        RigidShape* box = addBody(at);
+        MatrixF m(Point3F(0.05f * float(k % 5), 0.03f * float(k % 4), 0.1f * float(k % 7)));
+        m.setPosition(at);
+        box->setTransform(m);
+        boxes.push_back(box);
+    }
+    std::int32_t ticks = 0;
+    const auto allResting = [&]
+    {
+        for (RigidShape* box : boxes)
+            if (!box->getBody().resting)
+                return false;
+        return true;
+    };
+    while (!allResting() && ticks < 600)
+    {
+        for (RigidShape* box : boxes)
+            box->processTick(nullptr);
+        ++ticks;
+    }
+    // Where the pile came to rest, and after how many ticks of four
+    // sub-steps, as the shapes' first form of the object layer left it.
+    const Point3F rest[48] = {
+        {-6.00610f, -1.94248f, 0.59202f}, {-4.42885f, -1.99979f, 0.59071f}, {-2.96435f, -1.99571f, 0.59281f},
+        {-1.41002f, -2.06375f, 0.59290f}, {0.06829f, -2.11624f, 0.58221f},  {1.56241f, -1.96840f, 0.59001f},
+        {3.07465f, -2.00859f, 0.57520f},  {4.53322f, -1.99169f, 0.58922f},  {-5.96444f, -0.55042f, 0.59079f},
+        {-4.41990f, -0.59169f, 0.58525f}, {-2.92610f, -0.44694f, 0.59205f}, {-1.42772f, -0.48098f, 0.59662f},
+        {0.01986f, -0.52468f, 0.58860f},  {1.58019f, -0.58182f, 0.59113f},  {3.08575f, -0.57724f, 0.58230f},
+        {4.56629f, -0.46617f, 0.57737f},  {-5.94804f, 1.03736f, 0.58595f},  {-4.43888f, 0.97984f, 0.59600f},
+        {-2.90287f, 0.91901f, 0.57352f},  {-1.42941f, 0.89333f, 0.57661f},  {0.04601f, 1.05093f, 0.59896f},
+        {1.55074f, 0.98382f, 0.56620f},   {3.07459f, 0.98918f, 0.59390f},   {4.57354f, 0.92496f, 0.57441f},
+        {-5.52951f, -1.95241f, 1.65927f}, {-4.18567f, -2.35666f, 1.67894f}, {-2.53220f, -2.08299f, 1.69424f},
+        {-0.90407f, -2.17805f, 1.67457f}, {0.62790f, -2.05916f, 1.68077f},  {2.01038f, -2.03141f, 1.68517f},
+        {3.43453f, -2.04537f, 1.67549f},  {6.26151f, -2.04840f, 0.59798f},  {-5.76874f, -0.55940f, 1.68370f},
+        {-3.92156f, -0.67346f, 1.68614f}, {-2.26389f, -0.39513f, 1.69236f}, {-0.78162f, -0.43731f, 1.68751f},
+        {0.68640f, -0.52297f, 1.67468f},  {1.99430f, -0.51458f, 1.69138f},  {3.49303f, -0.58355f, 1.67259f},
+        {6.13048f, -0.65401f, 0.56910f},  {-5.38357f, 1.01102f, 1.67101f},  {-4.01217f, 0.87542f, 1.69569f},
+        {-2.47927f, 1.04605f, 1.68004f},  {-1.02000f, 0.99084f, 1.68929f},  {0.68807f, 1.11855f, 1.68490f},
+        {2.04411f, 0.90547f, 1.64713f},   {3.37823f, 0.72928f, 1.67917f},   {6.34182f, 0.59304f, 0.57154f},
+    };
+    EXPECT_EQ(ticks, 64);
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+    {
+        const Point3F at = boxes[i]->getPosition();
+        EXPECT_LT((at - rest[i]).length(), 0.001f)
+            << "box " << i << " at " << at.x << " " << at.y << " " << at.z;
+    }
 }
