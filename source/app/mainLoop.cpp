@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "app/buildVersion.h"
 #include "app/commandLine.h"
 #include "app/engineObjects.h"
 #include "console/console.h"
@@ -53,9 +54,6 @@
 #include "util/sampler.h"
 #include "windowmanager/platformWindowManager.h"
 
-#ifndef QUENOR_VERSION
-#define QUENOR_VERSION "0"
-#endif
 
 namespace
 {
@@ -197,7 +195,7 @@ void StandardMainLoop::init()
     // read what it prints skip exactly that one line. The platform's start-up
     // lines still reach the console's other consumers and its log buffer.
     Platform::echoConsoleToStandardOutput();
-    Con::printLine("Quenor 3D %s", QUENOR_VERSION);
+    Con::printLine("Quenor 3D %s", QUENOR_BUILD_VERSION);
     EngineAPI::setEngineInitialized(true);
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -495,7 +496,11 @@ TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
     EXPECT_EQ(run.status, 0) << run.output;
     const std::size_t banner = run.output.find('\n');
     ASSERT_NE(banner, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.substr(0, 10), "Quenor 3D ") << run.output;
+    // The banner names the version the build was made from: the project's
+    // version and, in a git checkout, its commit.
+    EXPECT_TRUE(std::regex_match(run.output.substr(0, banner),
+                                 std::regex(R"(Quenor 3D [0-9]+\.[0-9]+\.[0-9]+( \([0-9a-f]+(-dirty)?\))?)")))
+        << run.output;
     // A folder without the game's item database and item lists says so
     // once each, before the script runs.
     EXPECT_EQ(run.output.substr(banner + 1),
