@@ -501,13 +501,28 @@ TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
     EXPECT_TRUE(std::regex_match(run.output.substr(0, banner),
                                  std::regex(R"(Quenor 3D [0-9]+\.[0-9]+\.[0-9]+( \([0-9a-f]+(-dirty)?\))?)")))
         << run.output;
-    // A folder without the game's item database and item lists says so
-    // once each, before the script runs.
-    EXPECT_EQ(run.output.substr(banner + 1),
-              "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat.\n"
-              "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
-              "database scripts/data/core/itemlists.dat.\n"
-              "only this\n");
+    // A plain script reads none of the game's files.
+    EXPECT_EQ(run.output.substr(banner + 1), "only this\n");
+    fs::remove_all(folder);
+}
+
+// A game's main script is the game: a folder without the game's item
+// database and item lists says so once each, before the script runs.
+TEST(VorlithProgram, AGameMainScriptReadsTheGameFilesBeforeItRuns)
+{
+    const fs::path folder = test::freshFolder("vorlith_gamefiles");
+    test::writeFile(folder / "main.cs", "echo(\"main\");\n");
+    const ProgramRun run =
+        runVorlith(folder, "", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::size_t banner = run.output.find('\n');
+    ASSERT_NE(banner, std::string::npos) << run.output;
+    EXPECT_EQ(
+        run.output.substr(banner + 1),
+        "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat.\n"
+        "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
+        "database scripts/data/core/itemlists.dat.\n"
+        "main\n");
     fs::remove_all(folder);
 }
 
