@@ -7,7 +7,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <strings.h>
 
 #include "app/buildVersion.h"
 #include "app/commandLine.h"
@@ -97,15 +96,6 @@ bool scriptExists(const char* name)
 
 /// The current directory becomes the script's folder; the script then runs
 /// under its name as given, so "./" in it names files beside it.
-/// Whether the main script is a game's "main.cs" (in any folder, in any case).
-bool startsTheGame(const char* scriptName)
-{
-    const char* slash = std::strrchr(scriptName, '/');
-    const char* backslash = std::strrchr(scriptName, '\\');
-    const char* base = std::max(slash ? slash + 1 : scriptName, backslash ? backslash + 1 : scriptName);
-    return strcasecmp(base, "main.cs") == 0;
-}
-
 bool runScript(const char* scriptArgument)
 {
     char fullPath[CommandLine::MaxPathBytes];
@@ -251,13 +241,14 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
             return false;
         }
     }
-    // The game's managers exist for every script, but only the game's own
-    // main script reads the game's data files and takes its save folder: a
-    // plain script prints its own lines alone and leaves the save folder to
-    // the game. The game's files are read before its script runs, from the
-    // folder "-project" named.
+    // The game's managers exist for every script, but only a run in a game's
+    // folder (one that holds the game's "main.cs") reads the game's data
+    // files and takes its save folder: a plain script elsewhere prints its
+    // own lines alone and leaves the save folder to the game. The game's
+    // files are read before its script runs, from the folder "-project"
+    // named.
     const CGameSystems::Run run =
-        startsTheGame(scriptName) ? CGameSystems::Run::Game : CGameSystems::Run::PlainScript;
+        scriptExists("main.cs") ? CGameSystems::Run::Game : CGameSystems::Run::PlainScript;
     gameSystemsHolder().reset(new (std::nothrow) CGameSystems(run));
     if (!gameSystemsHolder())
     {

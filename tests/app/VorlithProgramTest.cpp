@@ -506,23 +506,30 @@ TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
     fs::remove_all(folder);
 }
 
-// A game's main script is the game: a folder without the game's item
-// database and item lists says so once each, before the script runs.
-TEST(VorlithProgram, AGameMainScriptReadsTheGameFilesBeforeItRuns)
+// A folder that holds a game's main script is the game's, whichever of its
+// scripts runs: one without the game's item database and item lists says so
+// once each, before the script runs.
+TEST(VorlithProgram, AScriptInAGameFolderReadsTheGameFilesBeforeItRuns)
 {
     const fs::path folder = test::freshFolder("vorlith_gamefiles");
     test::writeFile(folder / "main.cs", "echo(\"main\");\n");
-    const ProgramRun run =
-        runVorlith(folder, "", "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
-    EXPECT_EQ(run.status, 0) << run.output;
-    const std::size_t banner = run.output.find('\n');
-    ASSERT_NE(banner, std::string::npos) << run.output;
-    EXPECT_EQ(
-        run.output.substr(banner + 1),
-        "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat.\n"
-        "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
-        "database scripts/data/core/itemlists.dat.\n"
-        "main\n");
+    test::writeFile(folder / "mod.cs", "echo(\"mod\");\n");
+    for (const char* name : {"main", "mod"})
+    {
+        const std::string script = name;
+        const ProgramRun run =
+            runVorlith(folder, script + ".cs",
+                       "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::size_t banner = run.output.find('\n');
+        ASSERT_NE(banner, std::string::npos) << run.output;
+        EXPECT_EQ(
+            run.output.substr(banner + 1),
+            "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat.\n"
+            "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
+            "database scripts/data/core/itemlists.dat.\n" +
+                script + "\n");
+    }
     fs::remove_all(folder);
 }
 
