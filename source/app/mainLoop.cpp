@@ -94,6 +94,14 @@ bool scriptExists(const char* name)
     return Quenor::FS::getMountSystem().isFile(Quenor::Path(scriptFileName(name)));
 }
 
+/// Whether the program runs in a game's folder: one that holds the game's
+/// main script or the folder of its data files.
+bool runsInAGameFolder()
+{
+    return scriptExists("main.cs") ||
+           Quenor::FS::getMountSystem().isDirectory(Quenor::Path(scriptFileName("scripts/data/core")));
+}
+
 /// The current directory becomes the script's folder; the script then runs
 /// under its name as given, so "./" in it names files beside it.
 bool runScript(const char* scriptArgument)
@@ -242,13 +250,12 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
         }
     }
     // The game's managers exist for every script, but only a run in a game's
-    // folder (one that holds the game's "main.cs") reads the game's data
-    // files and takes its save folder: a plain script elsewhere prints its
-    // own lines alone and leaves the save folder to the game. The game's
-    // files are read before its script runs, from the folder "-project"
-    // named.
+    // folder reads the game's data files and takes its save folder: a plain
+    // script elsewhere prints its own lines alone and leaves the save folder
+    // to the game. The game's files are read before its script runs, from
+    // the folder "-project" named.
     const CGameSystems::Run run =
-        scriptExists("main.cs") ? CGameSystems::Run::Game : CGameSystems::Run::PlainScript;
+        runsInAGameFolder() ? CGameSystems::Run::Game : CGameSystems::Run::PlainScript;
     gameSystemsHolder().reset(new (std::nothrow) CGameSystems(run));
     if (!gameSystemsHolder())
     {
