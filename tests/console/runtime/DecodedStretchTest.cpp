@@ -778,16 +778,16 @@ TEST(StretchFloatSteps, SingleStepsKeepTheBitsOfTheNarrowedDoubleOperation)
         for (const std::uint32_t op : operations)
         {
             const float plain = static_cast<float>(
-                CompiledEval::loopOperate(op, static_cast<double>(a), static_cast<double>(b)));
-            ASSERT_TRUE(sameBits(CompiledEval::operatedFloats(op, a, b), plain))
+                ::CompiledEval::loopOperate(op, static_cast<double>(a), static_cast<double>(b)));
+            ASSERT_TRUE(sameBits(::CompiledEval::operatedFloats(op, a, b), plain))
                 << a << " op " << op << " " << b;
-            ASSERT_TRUE(sameBits(CompiledEval::countedFloat(op, a, static_cast<double>(b)), plain))
+            ASSERT_TRUE(sameBits(::CompiledEval::countedFloat(op, a, static_cast<double>(b)), plain))
                 << a << " op " << op << " " << b;
         }
         const double notAFloat = static_cast<double>(b) * (1.0 + 0x1p-40);
         const float plain =
-            static_cast<float>(CompiledEval::loopOperate(OpFloatAdd, static_cast<double>(a), notAFloat));
-        ASSERT_TRUE(sameBits(CompiledEval::countedFloat(OpFloatAdd, a, notAFloat), plain))
+            static_cast<float>(::CompiledEval::loopOperate(OpFloatAdd, static_cast<double>(a), notAFloat));
+        ASSERT_TRUE(sameBits(::CompiledEval::countedFloat(OpFloatAdd, a, notAFloat), plain))
             << a << " + " << notAFloat;
     }
 }
