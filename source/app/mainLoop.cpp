@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 
+#include "app/buildVersion.h"
 #include "app/commandLine.h"
 #include "app/engineObjects.h"
 #include "console/console.h"
@@ -53,9 +54,6 @@
 #include "util/sampler.h"
 #include "windowmanager/platformWindowManager.h"
 
-#ifndef QUENOR_VERSION
-#define QUENOR_VERSION "0"
-#endif
 
 namespace
 {
@@ -94,6 +92,14 @@ String scriptFileName(const char* name)
 bool scriptExists(const char* name)
 {
     return Quenor::FS::getMountSystem().isFile(Quenor::Path(scriptFileName(name)));
+}
+
+/// Whether the program runs in a game's folder: one that holds the game's
+/// main script or the folder of its data files.
+bool runsInAGameFolder()
+{
+    return scriptExists("main.cs") ||
+           Quenor::FS::getMountSystem().isDirectory(Quenor::Path(scriptFileName("scripts/data/core")));
 }
 
 /// The current directory becomes the script's folder; the script then runs
@@ -197,7 +203,7 @@ void StandardMainLoop::init()
     // read what it prints skip exactly that one line. The platform's start-up
     // lines still reach the console's other consumers and its log buffer.
     Platform::echoConsoleToStandardOutput();
-    Con::printLine("Quenor 3D %s", QUENOR_VERSION);
+    Con::printLine("Quenor 3D %s", QUENOR_BUILD_VERSION);
     EngineAPI::setEngineInitialized(true);
 }
 
@@ -224,12 +230,6 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
     {
         ~ReleaseHeldOutput() { Platform::releaseStandardOutput(); }
     } releaseHeldOutput;
-    gameSystemsHolder().reset(new (std::nothrow) CGameSystems);
-    if (!gameSystemsHolder())
-    {
-        Con::errorLine("Failed to initialize game systems, shutting down.");
-        return false;
-    }
     if (!applyProjectOption(argc, argv))
         return false;
 
@@ -248,6 +248,19 @@ bool StandardMainLoop::handleCommandLine(std::int32_t argc, const char** argv)
             Con::errorLine("Failed to open \"%s\".", "main.cs");
             return false;
         }
+    }
+    // The game's managers exist for every script, but only a run in a game's
+    // folder reads the game's data files and takes its save folder: a plain
+    // script elsewhere prints its own lines alone and leaves the save folder
+    // to the game. The game's files are read before its script runs, from
+    // the folder "-project" named.
+    const CGameSystems::Run run =
+        runsInAGameFolder() ? CGameSystems::Run::Game : CGameSystems::Run::PlainScript;
+    gameSystemsHolder().reset(new (std::nothrow) CGameSystems(run));
+    if (!gameSystemsHolder())
+    {
+        Con::errorLine("Failed to initialize game systems, shutting down.");
+        return false;
     }
     return runScript(scriptName);
 }

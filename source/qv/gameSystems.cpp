@@ -25,7 +25,8 @@ CGameSystems::Anchor::~Anchor()
     gGameSystems = nullptr;
 }
 
-CGameSystems::CGameSystems() : mAnchor(this)
+CGameSystems::CGameSystems(Run run)
+    : mAnchor(this), mInvManager(run == Run::Game), mGameController(run == Run::Game)
 {
     gGameMap = &mGameMap;
 }

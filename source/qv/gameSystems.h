@@ -88,7 +88,15 @@ public:
 class CGameSystems
 {
 public:
-    CGameSystems();
+    /// What the program runs: the game reads its data files and takes its
+    /// save folder while its managers are built; a plain script (any other
+    /// main script) gets the same managers without them.
+    enum class Run
+    {
+        Game,
+        PlainScript
+    };
+    explicit CGameSystems(Run run = Run::Game);
     ~CGameSystems();
     CGameSystems(const CGameSystems&) = delete;
     CGameSystems& operator=(const CGameSystems&) = delete;

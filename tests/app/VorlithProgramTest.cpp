@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -495,14 +496,40 @@ TEST(VorlithProgram, AHeadlessScriptRunPrintsOnlyTheBannerAndItsLines)
     EXPECT_EQ(run.status, 0) << run.output;
     const std::size_t banner = run.output.find('\n');
     ASSERT_NE(banner, std::string::npos) << run.output;
-    EXPECT_EQ(run.output.substr(0, 10), "Quenor 3D ") << run.output;
-    // A folder without the game's item database and item lists says so
-    // once each, before the script runs.
-    EXPECT_EQ(run.output.substr(banner + 1),
-              "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat.\n"
-              "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
-              "database scripts/data/core/itemlists.dat.\n"
-              "only this\n");
+    // The banner names the version the build was made from: the project's
+    // version and, in a git checkout, its commit.
+    EXPECT_TRUE(std::regex_match(run.output.substr(0, banner),
+                                 std::regex(R"(Quenor 3D [0-9]+\.[0-9]+\.[0-9]+( \([0-9a-f]+(-dirty)?\))?)")))
+        << run.output;
+    // A plain script reads none of the game's files.
+    EXPECT_EQ(run.output.substr(banner + 1), "only this\n");
+    fs::remove_all(folder);
+}
+
+// A folder that holds a game's main script is the game's, whichever of its
+// scripts runs: one without the game's item database and item lists says so
+// once each, before the script runs.
+TEST(VorlithProgram, AScriptInAGameFolderReadsTheGameFilesBeforeItRuns)
+{
+    const fs::path folder = test::freshFolder("vorlith_gamefiles");
+    test::writeFile(folder / "main.cs", "echo(\"main\");\n");
+    test::writeFile(folder / "mod.cs", "echo(\"mod\");\n");
+    for (const char* name : {"main", "mod"})
+    {
+        const std::string script = name;
+        const ProgramRun run =
+            runVorlith(folder, script + ".cs",
+                       "env -u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ");
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::size_t banner = run.output.find('\n');
+        ASSERT_NE(banner, std::string::npos) << run.output;
+        EXPECT_EQ(
+            run.output.substr(banner + 1),
+            "Warning: ItemDatabaseQel::loadFromFile - could not open dat file: scripts/data/core/items.dat.\n"
+            "Warning: ItemlistDatabase::openItemlistFile - Error opening itemlist "
+            "database scripts/data/core/itemlists.dat.\n" +
+                script + "\n");
+    }
     fs::remove_all(folder);
 }
 

@@ -149,7 +149,7 @@ struct LoopCount
     [[gnu::always_inline]] const StretchOp* run(float* values) const
     {
         float& count = values[counter];
-        count = ScriptStores::storedFloat(loopOperate(arith, ScriptStores::loadedFloat(count), constant));
+        count = countedFloat(arith, count, constant);
         const double limit = local ? static_cast<double>(values[boundRegister]) : bound;
         return loopCompare(comparison, static_cast<double>(count), limit) == jumpIfTrue ? taken : notTaken;
     }
@@ -708,10 +708,8 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
                 float counter = values[counting->reg];
                 do
                 {
-                    target = ScriptStores::storedFloat(loopOperate(
-                        body->secondArith, ScriptStores::loadedFloat(target), static_cast<double>(counter)));
-                    counter = ScriptStores::storedFloat(
-                        loopOperate(counting->arith, static_cast<double>(counter), counting->constant));
+                    target = operatedFloats(body->secondArith, target, counter);
+                    counter = countedFloat(counting->arith, counter, counting->constant);
                     const bool taken =
                         loopCompare(comparison, static_cast<double>(counter), bound) == test->jumpIfTrue;
                     op = taken ? test->targetOp : test->nextOp;
@@ -734,8 +732,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = ScriptStores::storedFloat(
-                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
+            target = countedFloat(op->arith, target, op->constant);
             storeFloats(op->storedRegisters);
             op = op->nextOp;
             QUENOR_REGISTER_NEXT();
@@ -745,8 +742,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = ScriptStores::storedFloat(
-                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
+            target = countedFloat(op->arith, target, op->constant);
             storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
             const bool taken =
@@ -764,8 +760,7 @@ runRegisterSteps(NumericStretch& run, const std::vector<std::uint8_t>& slots, st
             current = op->lastReg;
             currentElement = nullptr;
             float& target = values[op->reg];
-            target = ScriptStores::storedFloat(
-                loopOperate(op->arith, ScriptStores::loadedFloat(target), op->constant));
+            target = countedFloat(op->arith, target, op->constant);
             storeFloats(op->storedRegisters);
             const StretchOp* const test = op->secondOp;
             const bool taken = loopCompare(test->secondArith, static_cast<double>(target),

@@ -91,6 +91,31 @@ namespace CompiledEval
     return op == OpFloatAdd ? a + b : applyFloatOperation(op, a, b);
 }
 
+/// loopOperate of two float readings, narrowed as a float store keeps it.
+/// The double sum of two floats narrowed to single precision is their
+/// single-precision sum (53 bits are more than twice 24 and 2: rounding
+/// twice gives what rounding once does), so an addition is made as one: a
+/// loop's running sum or counter then waits each turn on one addition
+/// instead of on an addition and two conversions.
+[[gnu::always_inline]] inline float operatedFloats(std::uint32_t op, float a, float b)
+{
+    if (op == OpFloatAdd)
+        return a + b;
+    return ScriptStores::storedFloat(
+        applyFloatOperation(op, ScriptStores::loadedFloat(a), ScriptStores::loadedFloat(b)));
+}
+
+/// loopOperate of a float reading and a constant, narrowed as a float store
+/// keeps it; a constant that is itself a float (the 1 of `%i++`) as
+/// operatedFloats computes it.
+[[gnu::always_inline]] inline float countedFloat(std::uint32_t op, float value, double constant)
+{
+    const float narrowed = static_cast<float>(constant);
+    if (static_cast<double>(narrowed) == constant)
+        return operatedFloats(op, value, narrowed);
+    return ScriptStores::storedFloat(loopOperate(op, ScriptStores::loadedFloat(value), constant));
+}
+
 /// applyIntOperation, the modulo first: `%s = (...) % N` is the usual int
 /// step of a loop.
 [[gnu::always_inline]] inline std::int64_t loopIntOperate(std::uint32_t op, std::int64_t a, std::int64_t b)

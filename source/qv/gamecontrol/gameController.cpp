@@ -58,13 +58,18 @@ TimeObject* CGC::getGameClock() const
     return mGameClock;
 }
 
-CGC::CGC()
+CGC::CGC(bool startsGame)
 {
     // A run of the game reads the designers' tuning globals afresh.
     CCharacter::forgetAiSettings();
+    // The caches' folders serve any script that draws; the save folder and
+    // the item lists are the game's.
     checkWritableFolders();
-    lockSaveFolder();
-    mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
+    if (startsGame)
+    {
+        lockSaveFolder();
+        mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
+    }
     exportStatSkillNames();
 }
 

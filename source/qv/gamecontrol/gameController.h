@@ -46,9 +46,10 @@ struct GridFireRecord
 class CGC : public PublishedManager<CGC>
 {
 public:
-    /// Checks the folders the game writes, loads the game's item lists and
-    /// publishes the stat and skill names.
-    CGC();
+    /// Checks the folders the game writes, takes the save folder, loads the
+    /// game's item lists and publishes the stat and skill names. For a plain
+    /// script, not the game, the save folder and the item lists are left.
+    explicit CGC(bool startsGame = true);
     /// Deletes the characters, the grid fires' prefabs and the game clock.
     virtual ~CGC();
 

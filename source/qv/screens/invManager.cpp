@@ -8,7 +8,12 @@
 #include "qv/character/character.h"
 #include "qv/gamecontrol/gameController.h"
 
-CInvManager::CInvManager() = default;
+CInvManager::CInvManager(bool readItems) : mItemDatabase(ItemDatabaseQel::Empty{})
+{
+    // A game folder without its items file is reported: no item would be known.
+    if (readItems)
+        mItemDatabase.loadFromFile(ItemDatabaseQel::MainFile);
+}
 CInvManager::~CInvManager()
 {
     dropWorkingCharacter();

@@ -60,7 +60,9 @@ struct InvAction
 class CInvManager : public PublishedManager<CInvManager>
 {
 public:
-    CInvManager();
+    /// Reads the game's items file into the item database unless told
+    /// otherwise (a plain script, not the game, runs).
+    explicit CInvManager(bool readItems = true);
     ~CInvManager();
     CInvManager(const CInvManager&) = delete;
     CInvManager& operator=(const CInvManager&) = delete;

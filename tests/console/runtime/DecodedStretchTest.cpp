@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "console/runtime/consoleNamespace.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/runtime/decodedStretch.h"
+#include "console/runtime/decodedStretchSteps.h"
 #include "console/runtime/scriptEvalState.h"
 #include "support/codeDisassembler.h"
 #include "support/logCapture.h"
@@ -746,4 +751,43 @@ TEST_F(StretchDecoding, ElementLoopsOnRegistersHandBack)
     gEvalState.getGlobals().setConstant(fixed, false);
     Con::removeVariableNotify("$dsHB2", VariableNotify(+record));
     Con::evaluateText("deleteVariables(\"$dsHB*\"); deleteVariables(\"$dsHC*\");");
+}
+
+// The register steps add floats in single precision where the interpreter
+// adds their doubles and narrows the sum: the same bits for every pair of
+// floats, and a constant that is no float still takes the double sum.
+TEST(StretchFloatSteps, SingleStepsKeepTheBitsOfTheNarrowedDoubleOperation)
+{
+    std::mt19937 random(20261231);
+    const auto anyFloat = [&random]
+    {
+        // Every pattern: zeros of both signs, subnormals, infinities and not-a-numbers among them.
+        const std::uint32_t bits = random();
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    };
+    const auto sameBits = [](float a, float b)
+    { return std::memcmp(&a, &b, sizeof(a)) == 0 || (std::isnan(a) && std::isnan(b)); };
+    const std::uint32_t operations[] = {OpFloatAdd, OpFloatSubtract, OpFloatMultiply, OpFloatDivide};
+    for (int i = 0; i < 200000; ++i)
+    {
+        const float a = anyFloat();
+        // Nearby magnitudes as well, where the sums round.
+        const float b = i % 2 ? anyFloat() : a * std::ldexp(1.0f, static_cast<int>(random() % 60) - 30);
+        for (const std::uint32_t op : operations)
+        {
+            const float plain = static_cast<float>(
+                ::CompiledEval::loopOperate(op, static_cast<double>(a), static_cast<double>(b)));
+            ASSERT_TRUE(sameBits(::CompiledEval::operatedFloats(op, a, b), plain))
+                << a << " op " << op << " " << b;
+            ASSERT_TRUE(sameBits(::CompiledEval::countedFloat(op, a, static_cast<double>(b)), plain))
+                << a << " op " << op << " " << b;
+        }
+        const double notAFloat = static_cast<double>(b) * (1.0 + 0x1p-40);
+        const float plain =
+            static_cast<float>(::CompiledEval::loopOperate(OpFloatAdd, static_cast<double>(a), notAFloat));
+        ASSERT_TRUE(sameBits(::CompiledEval::countedFloat(OpFloatAdd, a, notAFloat), plain))
+            << a << " + " << notAFloat;
+    }
 }

@@ -127,7 +127,8 @@ TEST(ExecutorAgreement, ScriptsPrintThePlainResult)
     const std::vector<std::vector<std::string>> outputs = runUnderEveryExecutor(scripts);
     for (std::size_t e = 0; e < executors.size(); ++e)
         for (std::size_t i = 0; i < scripts.size(); ++i)
-            EXPECT_EQ(outputs[e][i], cases[i].expected) << scripts[i] << " (" << executors[e].describe() << ")";
+            EXPECT_EQ(outputs[e][i], cases[i].expected)
+                << scripts[i] << " (" << executors[e].describe() << ")";
     Sim::shutdown();
     Con::shutdownScriptEngine();
 }
@@ -196,6 +197,36 @@ TEST(ExecutorAgreement, FusedLoopStepsGiveThePlainResult)
         "function eaFloatText(%n) { %s = 1; for (%i = 0; %i < %n; %i++) { %s = %s * 2 + %i * 0.5;"
         "if (%i == 4) %s = \"2.5x\"; } return %s; } echo(eaFloatText(9));",
         "for (%i = 0; %i < 10; %i++) %s = %s * 2 + %i * 0.5; echo(%s);",
+        // Counts and sums made in single precision where both sides are
+        // floats: a step that is a float (1, 0.5, -2, 3e38) and one that is
+        // not (0.1, 1e-9), counts stalled at 2^24, sums past it, infinities,
+        // not-a-number and -0, at file level and in a function; printed to
+        // their last bit.
+        "function eaBits(%x) { return mFloatLength(%x, 12); }"
+        "for (%i = 16777200; %i < 16777216; %i++) %s += %i; echo(eaBits(%s) SPC eaBits(%i));"
+        "for (%i = 0; %i <= 3; %i += 0.1) %t += %i; echo(eaBits(%t) SPC eaBits(%i));"
+        "for (%i = 1; %i < 9; %i += 0.3) %v += %i * 0.7; echo(eaBits(%v) SPC eaBits(%i));"
+        "for (%i = -5; %i < 7; %i += 0.5) %u += %i * 3; echo(eaBits(%u) SPC eaBits(%i));",
+        "function eaBits(%x) { return mFloatLength(%x, 12); }"
+        "function eaCount(%from, %to) { %s = 0; %n = 0; for (%i = %from; %i < %to; %i += 0.1)"
+        "{ %s += %i; if (%n++ > 40) break; } return eaBits(%s) SPC eaBits(%i) SPC %n; }"
+        "function eaCountOne(%from, %to) { %s = 0; %n = 0; for (%i = %from; %i < %to; %i++)"
+        "{ %s += %i; if (%n++ > 40) break; } return eaBits(%s) SPC eaBits(%i) SPC %n; }"
+        "echo(eaCountOne(16777210, 16777220)); echo(eaCount(0, 1)); echo(eaCount(1.3, 5)); echo(eaCount(1e9, "
+        "2e9));"
+        // Steps of a few units of 1, the smallest a sum can make.
+        "function eaUnits() { for (%i = 1; %i < 1.000002; %i += 1.5e-07) %n++; return %i - 1 SPC %n; }"
+        "echo(eaUnits());"
+        "for (%i = 1; %i < 1.000002; %i += 2.5e-07) %w += %i; echo(%w - 16 SPC %i - 1);",
+        "function eaBits(%x) { return mFloatLength(%x, 12); }"
+        "function eaCountHuge(%from) { for (%i = %from; %i < 1e39; %i += 3e38) %n++; return %i SPC %n; }"
+        "echo(eaCountHuge(-0)); echo(eaCountHuge(-1e38));"
+        "function eaCountDown() { for (%i = 10; %i > -10; %i -= 2) %s += %i; return %s SPC %i; }"
+        "echo(eaCountDown());"
+        "function eaCountNan(%z) { %q = %z / %z; for (%i = 0; %i < 4; %i++) %q += %i; return %q SPC %i; }"
+        "echo(eaCountNan(0));"
+        "function eaSumBig() { %s = 16777216; for (%i = 0; %i < 50; %i++) %s += %i; %t = 1e30;"
+        "for (%i = 0; %i < 9; %i++) %t += %i * 0.3; return eaBits(%s) SPC eaBits(%t); } echo(eaSumBig());",
         // A maths native on a negated local, its result added into a local,
         // at file level and in a function; on edge values; redefined by a
         // script function between two runs of the loop.
@@ -403,7 +434,8 @@ TEST(ExecutorAgreement, AFilterOfNativesKeepsRunsToScriptUnderEveryExecutor)
     const std::vector<test::Executors> executors = test::allExecutors();
     for (std::size_t e = 0; e < executors.size(); ++e)
         for (std::size_t i = 0; i < scripts.size(); ++i)
-            EXPECT_EQ(outputs[e][i], cases[i].printed) << scripts[i] << " (" << executors[e].describe() << ")";
+            EXPECT_EQ(outputs[e][i], cases[i].printed)
+                << scripts[i] << " (" << executors[e].describe() << ")";
     // Without a filter every native runs again.
     EXPECT_EQ(test::runUnder({}, "echo(getWordCount(\"a b c\"));"), "3\n");
     Sim::shutdown();
