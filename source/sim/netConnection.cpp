@@ -134,8 +134,7 @@ void NetConnection::onRemove()
 {
     mRemoving = true;
     // The peer would otherwise keep its end until the keep-alive gives up.
-    if (mEstablished && isNetworkConnection() && !mPeerGone)
-        NetInterface::sendDisconnectPacket(this, getDisconnectReason());
+    sendDisconnectPacketOnce();
     for (PendingGhostAlways& entry : mGhostAlwaysPending)
         delete entry.object;
     mGhostAlwaysPending.clear();
@@ -151,6 +150,14 @@ void NetConnection::onRemove()
     if (smLocalClientConnection.getPointer() == this)
         smLocalClientConnection = nullptr;
     Parent::onRemove();
+}
+
+void NetConnection::sendDisconnectPacketOnce()
+{
+    if (!mEstablished || !isNetworkConnection() || mPeerGone)
+        return;
+    NetInterface::sendDisconnectPacket(this, getDisconnectReason());
+    mPeerGone = true;
 }
 
 void NetConnection::unlinkFromConnectionList()

@@ -133,10 +133,12 @@ protected:
     void SetUp() override { NetConnection::setLastErrorText("%s", ""); }
     void TearDown() override
     {
+        // The client end of a local pair takes its server end with it.
+        const WeakRefPtr<NetConnection> server(mServer);
         if (mClient)
             mClient->deleteObject();
-        if (mServer)
-            mServer->deleteObject();
+        if (server.getPointer())
+            server->deleteObject();
         NetConnection::setLastErrorText("%s", "");
     }
 
