@@ -101,8 +101,12 @@ TEST_F(SFXSpaceTest, APolyhedronFromTheLevelShapesTheSpace)
     ASSERT_NE(space, nullptr);
     // The three fields are the polyhedron's, not dynamic fields.
     if (SimFieldDictionary* dynamic = space->getFieldDictionary())
+    {
         for (const char* name : {"plane", "point", "edge"})
+        {
             EXPECT_EQ(dynamic->findDynamicField(StringTable::get().insert(name)), nullptr) << name;
+        }
+    }
     EXPECT_EQ(space->getPolyhedron().getNumPlanes(), 7u);
     const struct
     {
