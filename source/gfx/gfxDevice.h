@@ -402,6 +402,8 @@ public:
     void applyPendingState(bool force);
     /// True while a setter's change waits for the next application.
     bool isStateDirty() const { return mStateDirty; }
+    /// The next draw applies the pending state again (after a reset).
+    void markStateDirty() { mStateDirty = true; }
 
     // ---- Held-back 2D draws -----------------------------------------------
     // The draw helper may hold pixel-space quads back and draw many in one

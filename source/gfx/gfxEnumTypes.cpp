@@ -5,6 +5,8 @@
 #include <cstddef>
 
 #include "console/engine/dynamicTypes.h"
+#include "gfx/gfxStructs.h"
+#include "math/mathTypes.h"
 
 namespace
 {
@@ -198,3 +200,34 @@ QUENOR_GFX_ENUM_RECORD(GFXFormat, "The texture formats.\n\nNot all formats are s
                        kFormatTable)
 
 #undef QUENOR_GFX_ENUM_RECORD
+
+// ---- The video-mode record -----------------------------------------------------------------
+
+const EngineTypeInfo& engineStructType(GFXVideoMode)
+{
+    using Field = EngineFieldTable::Field;
+    static const Field sFields[] = {
+        {"resolution", "Width and height of the mode's resolution in pixels.", 1, &EngineTypes::point2IType(),
+         offsetof(GFXVideoMode, resolution)},
+        {"bitDepth", "Bits per pixel.", 1, &EngineTypes::uintType(), offsetof(GFXVideoMode, bitDepth)},
+        {"refreshRate", "Frequency at which the screen is refreshed (in Hertz).", 1, &EngineTypes::uintType(),
+         offsetof(GFXVideoMode, refreshRate)},
+        {"fullScreen", "Whether this is a fullscreen or windowed mode.", 1, &EngineTypes::boolType(),
+         offsetof(GFXVideoMode, fullScreen)},
+        {"wideScreen", "Whether this is a widescreen display mode.", 1, &EngineTypes::boolType(),
+         offsetof(GFXVideoMode, wideScreen)},
+        {"antialiasLevel", "Maximum or desired antialiasing level.", 1, &EngineTypes::uintType(),
+         offsetof(GFXVideoMode, antialiasLevel)},
+        {nullptr, nullptr, 0, nullptr, 0},
+    };
+    static const EngineFieldTable sTable = {6, sFields};
+    static EngineStructTypeInfo<GFXVideoMode> sType("GFXVideoMode", &EngineExportScope::root(),
+                                                    "Descriptor for a specific video mode.", &sTable);
+    return sType;
+}
+
+namespace
+{
+// Made at start-up, so the registry lists it beside the enumerations.
+const EngineTypeInfo& gVideoModeType = engineStructType(GFXVideoMode{});
+} // namespace

@@ -20,6 +20,10 @@ const EngineTypeInfo& engineEnumType(GFXTextureArgument);
 const EngineTypeInfo& engineEnumType(GFXTextureTransformFlags);
 const EngineTypeInfo& engineEnumType(GFXFormat);
 
+struct GFXVideoMode;
+/// The video mode as a structure of the engine interface.
+const EngineTypeInfo& engineStructType(GFXVideoMode);
+
 extern std::int32_t TypeGFXAdapterType;
 extern std::int32_t TypeGFXBlend;
 extern std::int32_t TypeGFXBlendOp;

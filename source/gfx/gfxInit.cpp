@@ -219,10 +219,11 @@ GFXAdapter* GFXInit::getBestAdapterChoice()
     const String outputDevice = Con::getVariableText("$pref::Video::displayOutputDevice");
 
     const GFXAdapterType requested = getAdapterTypeFromName(renderer);
-    // A preference for the null device is honoured: a run without a display
-    // asks for it to draw its canvas somewhere.
+    // The null device is no choice a player makes: asking for it picks the
+    // best real adapter. A run without a display makes its null device
+    // first (createNullDevice), which the canvas then uses.
     GFXAdapter* adapter = chooseAdapter(requested, outputDevice.c_str());
-    if (adapter)
+    if (adapter && requested != NullDevice)
     {
         Con::printLine("%s - adapter from preferences chosen: %s", "GFXInit::getBestAdapterChoice",
                        adapter->getName());

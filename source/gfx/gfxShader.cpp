@@ -106,16 +106,19 @@ bool GFXShader::init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFi
     if (!compileStages())
         return false;
     updateDescription();
+    // An edit of either file on disk recompiles the shader, however it
+    // was made (shader data, generated features).
+    watchSourceFiles();
     return true;
 }
 
 bool GFXShader::reload()
 {
     getCompileSignal().notify();
+    ++mReloadKey;
     const bool compiled = compileStages();
     if (compiled)
         updateDescription();
-    ++mReloadKey;
     mReloadSignal.notify();
     return compiled;
 }

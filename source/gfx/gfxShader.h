@@ -126,10 +126,11 @@ public:
     /// Stops watching the source files.
     ~GFXShader() override;
 
-    String describeResource() override { return String(); }
+    String describeResource() override { return mDescription; }
 
     /// Keeps the inputs and compiles both stages; false on failure, with
-    /// the device's own messages. A success refreshes the description.
+    /// the device's own messages. A success refreshes the description and
+    /// watches both source files.
     virtual bool init(const Quenor::Path& vertexFile, const Quenor::Path& pixelFile, float pixVersion,
                       const Vector<ShaderMacro>& macros, const Vector<String>& samplerNames);
     /// Compiles again from the kept inputs, counts the reload and tells the

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
 #include <strings.h>
 
 #include "console/console.h"
@@ -478,10 +479,11 @@ void Material::advanceAnimation()
     for (std::uint32_t s = 0; s < MaxStages; ++s)
     {
         // A whole texture repeat, turn or wave cycle draws as nothing, so
-        // dropping them keeps the accumulators small and precise.
+        // dropping them keeps the accumulators small and precise. The
+        // texture matrix takes the rotation as radians: a whole turn is 2 pi.
         mScrollOffset[s].x = wrapPeriod(mScrollOffset[s].x + mScrollDir[s].x * mScrollSpeed[s] * dt, 1.0f);
         mScrollOffset[s].y = wrapPeriod(mScrollOffset[s].y + mScrollDir[s].y * mScrollSpeed[s] * dt, 1.0f);
-        mRotPos[s] = wrapPeriod(mRotPos[s] + mRotSpeed[s] * dt, 360.0f);
+        mRotPos[s] = wrapPeriod(mRotPos[s] + mRotSpeed[s] * dt, 2.0f * std::numbers::pi_v<float>);
         mWavePos[s] = wrapPeriod(mWavePos[s] + mWaveFreq[s] * dt, 1.0f);
     }
     mLastUpdateTime = manager->getLastUpdateTime();

@@ -32,11 +32,21 @@ class ReflectionMaterialHook : public MatInstanceHook
 public:
     static const MatInstanceHookKind Type;
 
-    /// Takes the instance; null when none could be made.
-    explicit ReflectionMaterialHook(ReflectionMatInstance* instance) : mInstance(instance) {}
+    /// Takes the instance; null when none could be made. A hook without one
+    /// may name a stand-in it does not own (the warning material's).
+    explicit ReflectionMaterialHook(ReflectionMatInstance* instance, BaseMatInstance* standIn = nullptr)
+        : mInstance(instance), mStandIn(standIn)
+    {
+    }
     const MatInstanceHookKind& getHookType() const override { return Type; }
     ReflectionMatInstance* getReflectMat() const { return mInstance.get(); }
+    /// What reflections draw: the variant, else the stand-in; null for none.
+    BaseMatInstance* getDrawnMat() const
+    {
+        return mInstance ? static_cast<BaseMatInstance*>(mInstance.get()) : mStandIn;
+    }
 
 private:
     std::unique_ptr<ReflectionMatInstance> mInstance;
+    BaseMatInstance* mStandIn;
 };

@@ -194,11 +194,40 @@ void RenderBinManager::sort()
                 data[j] = data[j - 1];
             data[j] = e;
         }
-        return;
     }
-    // The scratch half lives behind the elements, so a steady scene reuses it.
-    mElementList.reserve(count * 2);
-    radixSortElements(mElementList.address(), mElementList.address() + count, count);
+    else
+    {
+        // The scratch half lives behind the elements, so a steady scene
+        // reuses it.
+        mElementList.reserve(count * 2);
+        radixSortElements(mElementList.address(), mElementList.address() + count, count);
+    }
+    startAtWidestKeyGap(mElementList.address(), count);
+}
+
+void RenderBinManager::startAtWidestKeyGap(SortElement* data, std::uint32_t count)
+{
+    // Keys compare by their wrapped difference: on the circle of 32-bit
+    // values the list starts after the widest empty stretch. For keys within
+    // half the circle of each other (all producers' keys) this is the order
+    // the signed difference gives pair by pair, so a key just below 0
+    // (0xFFFFFFFF) sorts after 0; unlike that pairwise test it is one order
+    // for every list. data is sorted by descending unsigned key.
+    if (count < 2)
+        return;
+    std::uint64_t widest = (std::uint64_t{data[count - 1].key} + (std::uint64_t{1} << 32)) - data[0].key;
+    std::uint32_t start = 0;
+    for (std::uint32_t i = 0; i + 1 < count; ++i)
+    {
+        const std::uint64_t gap = std::uint64_t{data[i].key} - data[i + 1].key;
+        if (gap > widest)
+        {
+            widest = gap;
+            start = i + 1;
+        }
+    }
+    if (start != 0)
+        std::rotate(data, data + start, data + count);
 }
 
 void RenderBinManager::render(SceneRenderState*) {}

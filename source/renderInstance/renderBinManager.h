@@ -97,11 +97,15 @@ public:
     static void initSceneData(MaterialSceneData& data, SceneRenderState* state,
                               MaterialSceneData::BinKind kind);
 
-    /// The element order: a before b.
+    /// The order of the first pass of the sort: a before b by descending
+    /// unsigned key, then ascending second key.
     static bool sortsBefore(const SortElement& a, const SortElement& b)
     {
         return a.key != b.key ? a.key > b.key : a.key2 < b.key2;
     }
+    /// Turns a list sorted by sortsBefore into the bins' order, where keys
+    /// compare by their wrapped difference (0 before 0xFFFFFFFF).
+    static void startAtWidestKeyGap(SortElement* data, std::uint32_t count);
 
     /// Counts as set when either part is; the mesh bin honours it.
     MaterialOverride materialOverride;

@@ -70,8 +70,10 @@ void RenderTranslucentMgr::addElement(RenderInst* inst)
     }
     // A non-negative float's bits order like its value. A negative distance
     // (never made by a sound caller) sorts as the nearest.
+    // Equal distances go by the instance's own first key (a mesh's material),
+    // so meshes of one material at one distance draw in one batch.
     const float distance = inst->sortDistSquared > 0.0f ? inst->sortDistSquared : 0.0f;
-    mElementList.push_back({inst, std::bit_cast<std::uint32_t>(distance), inst->secondaryKey});
+    mElementList.push_back({inst, std::bit_cast<std::uint32_t>(distance), inst->primaryKey});
 }
 
 void RenderTranslucentMgr::setupSceneData(GeometryRenderInst* inst, MaterialSceneData& data)

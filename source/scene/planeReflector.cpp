@@ -9,6 +9,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxTransformSaver.h"
+#include "gfx/screenShot.h"
 #include "lighting/lightManager.h"
 #include "lighting/lightShadowMap.h"
 #include "math/mPoint4.h"
@@ -188,6 +189,9 @@ void PlaneReflector::updateReflection(const ReflectParams& params)
             aspect *= 0.5f;
         ViewFrustum frustum;
         frustum.setFromFov(false, params.fov, aspect, params.nearDist, params.farDist, MatrixF(true));
+        // A tiled capture draws each tile's share of the reflection.
+        if (gScreenShot && gScreenShot->isPending())
+            gScreenShot->tileFrustum(frustum);
         device->setFrustum(frustum);
 
         params.cameraMatrix.getColumn(1, mLastDir);

@@ -15,7 +15,9 @@
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxEnumTypes.h"
 #include "gfx/gfxTextureProfile.h"
+#include "gfx/screenShot.h"
 #include "materials/material.h"
+#include "materials/materialManager.h"
 #include "materials/reflectionMatInstance.h"
 #include "platform/platformTime.h"
 #include "scene/reflector.h"
@@ -132,6 +134,11 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
     params.cameraMatrix = query.cameraMatrix;
     const float aspect = extent.y > 0 ? static_cast<float>(extent.x) / extent.y : 1.0f;
     params.culler.setFromFov(false, query.fov, aspect, query.nearPlane, query.farPlane, query.cameraMatrix);
+    // A tiled capture renders each tile's reflections, all of them, whatever
+    // the budget: every tile must show the same water.
+    const bool shotPending = gScreenShot && gScreenShot->isPending();
+    if (shotPending)
+        gScreenShot->tileFrustum(params.culler);
     params.viewportExtent = extent;
     mLastUpdateMs = startMs;
     params.startOfUpdateMs = startMs;
@@ -155,11 +162,11 @@ void ReflectionManager::update(float timeSlice, const Point2I& extent, const Ref
     for (ReflectorBase* reflector : order)
     {
         const float score = key(reflector);
-        if (!(score > 0.0f))
+        if (!(score > 0.0f) && !shotPending)
             break;
         reflector->updateReflection(params);
         reflector->setLastUpdateMs(startMs);
-        if (mTimer->getElapsedMs() > budget && score < ReflectorBase::kAlwaysScore)
+        if (mTimer->getElapsedMs() > budget && !shotPending && score < ReflectorBase::kAlwaysScore)
             break;
     }
 }
@@ -169,10 +176,12 @@ BaseMatInstance* ReflectionManager::getReflectionMaterial(BaseMatInstance* base)
     if (!base)
         return nullptr;
     if (auto* hook = static_cast<ReflectionMaterialHook*>(base->getHook(ReflectionMaterialHook::Type)))
-        return hook->getReflectMat() ? hook->getReflectMat() : base;
+        return hook->getDrawnMat();
 
     std::unique_ptr<ReflectionMatInstance> instance;
-    if (auto* material = dynamic_cast<Material*>(base->getMaterial()))
+    BaseMatInstance* standIn = nullptr;
+    auto* material = dynamic_cast<Material*>(base->getMaterial());
+    if (base->isValid() && material)
     {
         instance = std::make_unique<ReflectionMatInstance>(material, base->getUserStateBlock());
         // The owner's states with the depth states of a mirrored pass on top.
@@ -184,12 +193,18 @@ BaseMatInstance* ReflectionManager::getReflectionMaterial(BaseMatInstance* base)
         desc.overlay(depth);
         instance->addStateBlockDesc(desc);
         if (!instance->init(base->getRequestedFeatures(), base->getVertexLayout()))
+        {
+            // A variant that cannot be built shows as the warning material,
+            // so the broken material is seen in the reflection as well.
             instance.reset();
+            if (MaterialManager* manager = MaterialManager::get())
+                standIn = manager->warningInstance();
+        }
     }
     // A failure is remembered too: the hook stops the next frame trying again.
-    auto* hook = new ReflectionMaterialHook(instance.release());
+    auto* hook = new ReflectionMaterialHook(instance.release(), standIn);
     base->attachHook(hook);
-    return hook->getReflectMat() ? hook->getReflectMat() : base;
+    return hook->getDrawnMat();
 }
 
 GFXTexHandle ReflectionManager::allocRenderTarget(const Point2I& size)

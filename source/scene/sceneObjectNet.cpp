@@ -97,11 +97,21 @@ void SceneObject::scopeObjectsForConnection(NetConnection* connection, ScopeQuer
 {
     if (!connection || !query)
         return;
-    if (dynamic_cast<GameConnection*>(connection) && query->visibleDistance == 0.0f && mSceneManager)
+    // A game connection ghosts as far as script asked of it, else as far as
+    // the level ghosts, else as far as it sees.
+    if (auto* game = dynamic_cast<GameConnection*>(connection))
     {
-        query->visibleDistance = mSceneManager->getVisibleGhostDistance();
-        if (query->visibleDistance == 0.0f)
-            query->visibleDistance = mSceneManager->getVisibleDistance();
+        float distance = game->getVisibleGhostDistance();
+        if (distance == 0.0f && mSceneManager)
+        {
+            distance = mSceneManager->getVisibleGhostDistance();
+            if (distance == 0.0f)
+                distance = mSceneManager->getVisibleDistance();
+        }
+        // No distance at all would leave the updates' priorities nothing
+        // to divide by: the camera's own one stays.
+        if (distance > 0.0f)
+            query->visibleDistance = distance;
     }
     if (isGhostable() && !isScopeAlways())
         connection->markInScope(this);

@@ -3,6 +3,7 @@
 #include "scene/simPath.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/engine/consoleConstructor.h"
 #include "console/engine/consoleTypes.h"
@@ -11,8 +12,14 @@
 #include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "gfx/gfxDevice.h"
+#include "gfx/gfxPrimitiveBuffer.h"
+#include "gfx/gfxTransformSaver.h"
+#include "gfx/gfxVertexBuffer.h"
+#include "renderInstance/renderPassManager.h"
 #include "scene/pathManager.h"
 #include "scene/sceneManager.h"
+#include "scene/sceneRenderState.h"
 
 bool gEditingMission = false;
 
@@ -211,11 +218,105 @@ bool Marker::onAdd()
     return true;
 }
 
+namespace
+{
+// What every marker draws with, made on first render.
+struct MarkerVertex
+{
+    float x, y, z;
+    std::uint8_t color[4];
+};
+GFXVertexBufferRef gMarkerVertices;
+GFXPrimitiveBufferRef gMarkerLines;
+
+bool makeMarkerGeometry(GFXDevice* device)
+{
+    // Buffers of a device that went are made again on this one.
+    if (gMarkerVertices && gMarkerVertices->getOwningDevice() != device)
+        gMarkerVertices = nullptr;
+    if (gMarkerLines && gMarkerLines->getOwningDevice() != device)
+        gMarkerLines = nullptr;
+    if (!gMarkerVertices)
+    {
+        gMarkerVertices.allocPositionColor(device, 4, StaticBuffer);
+        auto* out = gMarkerVertices ? static_cast<MarkerVertex*>(gMarkerVertices->lock(0, 4)) : nullptr;
+        if (!out)
+        {
+            gMarkerVertices = nullptr;
+            return false;
+        }
+        ColorI green(0, 255, 0, 255);
+        GFXDevice::smGFXVertexColorSwizzle->applyInPlace(&green, 4);
+        const Point3F corners[4] = {Point3F(-0.25f, -0.25f, 0.0f), Point3F(0.0f, 0.25f, 0.0f),
+                                    Point3F(0.25f, -0.25f, 0.0f), Point3F(0.0f, -0.1875f, 0.125f)};
+        for (std::uint32_t i = 0; i < 4; ++i)
+        {
+            out[i] = MarkerVertex{corners[i].x, corners[i].y, corners[i].z, {}};
+            std::memcpy(out[i].color, &green, 4);
+        }
+        gMarkerVertices->unlock();
+    }
+    if (!gMarkerLines)
+    {
+        // The edges of the tetrahedron's four faces.
+        static constexpr std::uint16_t kIndices[24] = {0, 3, 3, 1, 1, 0, 3, 1, 1, 2, 2, 3,
+                                                       0, 3, 3, 2, 2, 0, 0, 2, 2, 1, 1, 0};
+        gMarkerLines.set(device, 24, 12, StaticBuffer, "Marker lines");
+        std::uint16_t* indices = gMarkerLines ? gMarkerLines->lock(0, 24) : nullptr;
+        if (!indices)
+        {
+            gMarkerLines = nullptr;
+            return false;
+        }
+        std::memcpy(indices, kIndices, sizeof(kIndices));
+        gMarkerLines->unlock();
+    }
+    return gMarkerVertices && gMarkerLines;
+}
+} // namespace
+
 void Marker::onRemove()
 {
     if (gEditingMission)
         onEditorClosed();
     Parent::onRemove();
+    // The next render makes them again, on whatever device is there then.
+    gMarkerVertices = nullptr;
+    gMarkerLines = nullptr;
+}
+
+void Marker::prepareRender(SceneRenderState* state)
+{
+    RenderPassManager* pass = state ? state->getRenderPass() : nullptr;
+    if (!pass)
+        return;
+    DelegateRenderInst* inst = pass->allocObjectInst();
+    inst->setType(RenderPassManager::RIT_Editor);
+    inst->renderDelegate = RenderDelegate::fromMethod<&Marker::renderObject>(this);
+    pass->addInst(inst);
+}
+
+void Marker::renderObject(DelegateRenderInst*, SceneRenderState*, BaseMatInstance*)
+{
+    GFXDevice* device = GFXDevice::get();
+    if (!device || !makeMarkerGeometry(device))
+        return;
+    for (std::uint32_t stage = 0; stage < device->samplerCount(); ++stage)
+        device->bindTexture(stage, nullptr);
+    GFXTransformSaver saver;
+    MatrixF transform = getRenderTransform();
+    transform.scale(getScale());
+    device->multiplyWorldMatrix(transform);
+    // The device keeps one block per description: asked each time, it is
+    // always the current device's.
+    GFXStateBlockSpec spec;
+    spec.cullDefined = true;
+    spec.cullMode = GFXCullNone;
+    device->setStateBlockBySpec(spec);
+    device->bindVertexBuffer(gMarkerVertices, 0);
+    device->bindPrimitiveBuffer(gMarkerLines);
+    device->useGenericShaders(GFXDevice::GSColor);
+    device->drawIndexedPrimitive(GFXLineList, 0, 0, 4, 0, 12);
 }
 
 void Marker::onGroupAdd()

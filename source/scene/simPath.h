@@ -12,6 +12,9 @@
 #include "console/sim/simGroup.h"
 #include "scene/sceneObject.h"
 
+class BaseMatInstance;
+struct DelegateRenderInst;
+
 /// Set while the world editor is open.
 extern bool gEditingMission;
 
@@ -82,6 +85,9 @@ public:
     void onEditorClosed() override;
     std::uint32_t packUpdate(NetConnection* connection, std::uint32_t mask, BitStream* stream) override;
     void unpackUpdate(NetConnection* connection, BitStream* stream) override;
+    /// A small green wire tetrahedron in the editor's bin.
+    void prepareRender(SceneRenderState* state) override;
+    void renderObject(DelegateRenderInst* inst, SceneRenderState* state, BaseMatInstance* overrideMat);
 
     std::int32_t mSeqNum = 0;
     std::int32_t mSmoothingType = SmoothingTypeSpline;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <numeric>
 
@@ -272,6 +273,21 @@ void SFXController::setCurrentSlot(std::int32_t index)
         }
     if (!mInstructions.empty())
         initInsn();
+}
+
+void SFXController::_onParameterEvent(SFXParameter* parameter, SFXParameterEvent event)
+{
+    Parent::_onParameterEvent(parameter, event);
+    if (event != SFXParameterEvent_ValueChanged || parameter->getChannel() != SFXChannelCursor)
+        return;
+    // A value that names no slot (not a number, or past what a slot index
+    // holds) leaves the list where it is.
+    const float slot = std::floor(parameter->getValue());
+    if (!(slot >= static_cast<float>(INT32_MIN) && slot <= static_cast<float>(INT32_MAX - 127)))
+        return;
+    const auto index = static_cast<std::int32_t>(slot);
+    if (index != static_cast<std::int32_t>(getCurrentSlot()))
+        setCurrentSlot(index);
 }
 
 void SFXController::advance()

@@ -97,6 +97,8 @@ public:
     void _pause() override;
     void _stop() override;
     void _update() override;
+    /// A value on the Cursor channel seeks to the slot it names.
+    void _onParameterEvent(SFXParameter* parameter, SFXParameterEvent event) override;
 
 private:
     void initInsn();

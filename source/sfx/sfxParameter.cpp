@@ -229,18 +229,25 @@ void SFXParameter::onUpdate()
     SFXParameter_onUpdate_callback.raise(this);
 }
 
-ConsoleMethod(SFXParameter, getParameterName, const char*, 2, 2,
-              "Get the name of the parameter.\n@return The paramete name.")
+namespace
 {
-    const InternedString name = static_cast<SFXParameter*>(object)->getParameterName();
+const char* parameterGetName(SFXParameter* parameter)
+{
+    const InternedString name = parameter->getParameterName();
     return name.isNull() ? "" : name.c_str();
 }
 
-ConsoleMethod(SFXParameter, reset, void, 2, 2,
-              "Reset the parameter's value to its default.\n@see SFXParameter::defaultValue\n")
+void parameterReset(SFXParameter* parameter)
 {
-    static_cast<SFXParameter*>(object)->reset();
+    parameter->reset();
 }
+} // namespace
+
+ENGINE_SCRIPT_METHOD0(SFXParameter, getParameterName, parameterGetName,
+                      "virtual const char* getParameterName()",
+                      "Get the name of the parameter.\n@return The paramete name.");
+ENGINE_SCRIPT_METHOD0(SFXParameter, reset, parameterReset, "virtual void reset()",
+                      "Reset the parameter's value to its default.\n@see SFXParameter::defaultValue\n");
 
 std::int32_t TypeSFXParameterName = -1;
 std::int32_t TypeSFXParameterRef = -1;

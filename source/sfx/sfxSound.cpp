@@ -377,8 +377,15 @@ void SFXSound::setVelocity(const Point3F& velocity)
 void SFXSound::_onParameterEvent(SFXParameter* parameter, SFXParameterEvent event)
 {
     Parent::_onParameterEvent(parameter, event);
-    if (event == SFXParameterEvent_ValueChanged && parameter->getChannel() == SFXChannelCursor)
-        setPositionSeconds(parameter->getValue());
+    if (event != SFXParameterEvent_ValueChanged || parameter->getChannel() != SFXChannelCursor)
+        return;
+    // The cursor goes where the parameter says, past the end too (a looping
+    // sound wraps there); only what milliseconds cannot hold is held back.
+    const float ms = parameter->getValue() * 1000.0f;
+    if (!(ms > 0.0f))
+        setPositionMs(0);
+    else
+        setPositionMs(ms >= 4294967040.0f ? 4294967040u : static_cast<std::uint32_t>(ms));
 }
 
 void SFXSound::_play()

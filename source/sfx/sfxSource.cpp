@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/engine/consoleTypes.h"
 #include "console/runtime/consoleEval.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simSet.h"
 #include "core/stream/bitStream.h"
@@ -817,6 +818,13 @@ void SFXSource::_stop()
 }
 
 // Console type and network form of a source reference.
+
+std::int32_t TypeSFXSourceRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<SFXSource> gTypeSFXSourceRef(&TypeSFXSourceRef, "TypeSFXSourceRef");
+} // namespace
 
 std::int32_t TypeSFXSourceName = -1;
 

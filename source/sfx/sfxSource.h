@@ -44,6 +44,9 @@ struct SFXPlayClock
     static void setTickFunction(TickFn tick);
 };
 
+/// Console type of a reference to one by name or id.
+extern std::int32_t TypeSFXSourceRef;
+
 class SFXSource : public SimGroup
 {
     using Parent = SimGroup;

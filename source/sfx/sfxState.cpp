@@ -247,6 +247,13 @@ void SFXState::onDeactivate()
     SFXState_onDeactivate_callback.raise(this);
 }
 
+std::int32_t TypeSFXStateRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<SFXState> gTypeSFXStateRef(&TypeSFXStateRef, "TypeSFXStateRef");
+} // namespace
+
 std::int32_t TypeSFXStateName = -1;
 
 namespace

@@ -18,6 +18,9 @@
 #include "core/util/tVector.h"
 #include "sfx/sfxTrack.h"
 
+/// Console type of a reference to one by name or id.
+extern std::int32_t TypeSFXStateRef;
+
 class SFXState : public SimDataBlock
 {
     using Parent = SimDataBlock;

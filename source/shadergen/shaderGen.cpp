@@ -234,7 +234,6 @@ GFXShader* ShaderGen::getShader(const MaterialFeatureData& data, GFXVertexLayout
                        data.features.getDescription().c_str());
         return nullptr;
     }
-    shader->watchSourceFiles();
     entry.shader = shader;
     return shader.getPointer();
 }

@@ -141,8 +141,7 @@ void NetConnection::onRemove()
     mRemoving = true;
     removedSignal().notify(this);
     // The peer would otherwise keep its end until the keep-alive gives up.
-    if (mEstablished && isNetworkConnection() && !mPeerGone)
-        NetInterface::sendDisconnectPacket(this, getDisconnectReason());
+    sendDisconnectPacketOnce();
     for (PendingGhostAlways& entry : mGhostAlwaysPending)
         delete entry.object;
     mGhostAlwaysPending.clear();
@@ -158,6 +157,14 @@ void NetConnection::onRemove()
     if (smLocalClientConnection.getPointer() == this)
         smLocalClientConnection = nullptr;
     Parent::onRemove();
+}
+
+void NetConnection::sendDisconnectPacketOnce()
+{
+    if (!mEstablished || !isNetworkConnection() || mPeerGone)
+        return;
+    NetInterface::sendDisconnectPacket(this, getDisconnectReason());
+    mPeerGone = true;
 }
 
 void NetConnection::unlinkFromConnectionList()

@@ -233,6 +233,9 @@ public:
     std::uint32_t getPingSendCount() const { return mPingSendCount; }
     /// The established network connection of that address, or null.
     static NetConnection* lookupByAddress(const NetAddress& address);
+    /// Tells the peer of an established network connection that this end
+    /// goes, once: later calls and the removal itself send nothing more.
+    void sendDisconnectPacketOnce();
 
     // ---- Demo recording and playback (netConnectionDemo.cpp) -------------
 

@@ -180,7 +180,17 @@ void TSMesh::submitRenderInstances(TSMaterialList* materials, const ShapeRenderS
         Point3F facing = camera - origin;
         if (typeAndFlags & BillboardZAxis)
             facing.z = 0.0f;
-        facing.normalizeSafe();
+        // Seen from straight above (or from its origin) there is no
+        // direction to the camera: the billboard keeps the object's own
+        // horizontal facing rather than collapsing to a line.
+        if (facing.lenSquared() <= 1e-8f)
+        {
+            facing = world.getColumn3F(1);
+            facing.z = 0.0f;
+            if (facing.lenSquared() <= 1e-8f)
+                facing.set(0.0f, 1.0f, 0.0f);
+        }
+        facing.normalize();
         MatrixF billboard(true);
         MathUtils::orientationFromDirection(billboard, facing);
         billboard.setPosition(origin);
@@ -220,7 +230,7 @@ void TSMesh::submitRenderInstances(TSMaterialList* materials, const ShapeRenderS
         }
         if (material && sceneState->getMaterialDelegate())
             material = sceneState->getMaterialDelegate()(material);
-        if (!material)
+        if (!material || !material->isValid())
             continue;
 
         if (!lightsCopied && state.lightQuery && material->isForwardLit())

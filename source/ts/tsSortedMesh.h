@@ -22,6 +22,13 @@ public:
         return false;
     }
     void buildHullPlanes() override {}
+    // No vertex array: collision hulls find neither support points nor
+    // features on it.
+    void support(std::int32_t, const Point3F&, float&, Point3F&) override {}
+    bool getFeatures(std::int32_t, const MatrixF&, const Point3F&, ContactFeatures*, std::uint32_t&) override
+    {
+        return false;
+    }
     bool buildPolyList(std::int32_t, AbstractPolyList*, std::uint32_t&, TSMaterialList*) override
     {
         return false;

@@ -93,6 +93,13 @@ TEST(VorlithCameraView, TheGameViewRendersALocalConnectionAndIsCaptured)
                     "echo(\"before \" @ $cameraFov);\n"
                     "function shot()\n"
                     "{\n"
+                    // The frame after a time step draws it: a slow start
+                    // may take the first 500 ms before the first frame.
+                    "   if ($cameraFov != 60 && $shotTries++ < 50)\n"
+                    "   {\n"
+                    "      schedule(100, 0, shot);\n"
+                    "      return;\n"
+                    "   }\n"
                     "   screenShot(\"view\", \"PNG\");\n"
                     "   echo(\"after \" @ $cameraFov);\n"
                     "   whenShotWritten(\"view.png\", quit);\n"

@@ -59,7 +59,8 @@ TEST(VorlithShapePreview, AShapeShowsLitAndExportsAsCollada)
         "new GizmoProfile(PreviewGizmos);\n"
         "new GuiCanvas(Canvas);\n"
         "new RenderPassManager(DiffuseRenderPassManager);\n"
-        "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; });\n"
+        "DiffuseRenderPassManager.addManager(new RenderMeshMgr() { renderOrder = 0.5; processAddOrder = 0.5; "
+        "});\n"
         "echo(\"set \" @ setLightManager(\"Basic Lighting\"));\n"
         "singleton Material(BoxStone) { mapTo = \"stone\"; diffuseColor[0] = \"1 1 1 1\"; };\n"
         "%content = new GuiControl(PreviewPage) { extent = \"800 600\"; };\n"
@@ -69,11 +70,13 @@ TEST(VorlithShapePreview, AShapeShowsLitAndExportsAsCollada)
         "echo(\"missing \" @ Preview.setModel(\"art/nothing.dts\"));\n"
         "echo(\"model \" @ Preview.setModel(\"art/box.dts\"));\n"
         "Preview.orbitDist = 6;\n"
-        "function counts() { echo(\"polys \" @ Preview.detailPolys); Preview.exportToCollada(\"out.dae\"); }\n"
-        "function shot() { screenShot(\"preview\", \"PNG\"); }\n"
-        "schedule(600, 0, counts);\n"
-        "schedule(900, 0, shot);\n"
-        "schedule(1600, 0, quit);\n");
+        // The counts come from a drawn frame; a slow start may not have
+        // drawn one yet at 600 ms.
+        "function counts() { if (Preview.detailPolys == 0 && $countTries++ < 40) { schedule(100, 0, counts); "
+        "return; } echo(\"polys \" @ Preview.detailPolys); Preview.exportToCollada(\"out.dae\");"
+        " schedule(300, 0, shot); }\n"
+        "function shot() { screenShot(\"preview\", \"PNG\"); schedule(700, 0, quit); }\n"
+        "schedule(600, 0, counts);\n");
     const test::ProgramRun run = test::runOnVirtualDisplay(folder, "preview.cs", "HOME='" + folder.string() + "' ");
     if (const std::string reason = test::virtualDisplaySkipReason(run); !reason.empty())
         GTEST_SKIP() << reason;

@@ -35,7 +35,11 @@ std::string stillCaptureScript(const std::string& encoder)
            "startVideoCapture(Canvas, \"clip\", \"" +
            encoder +
            "\");\n"
-           "schedule(700, 0, \"finish\");\n";
+           "schedule(700, 0, \"finish\");\n"
+           // The capture's first frame at time 0: the loop's own frames
+           // draw after each time step, the first of which takes the
+           // start-up's time.
+           "Canvas.repaint();\n";
 }
 } // namespace
 

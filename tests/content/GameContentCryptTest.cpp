@@ -275,12 +275,12 @@ TEST(GameContentCryptProgram, APlayedRunReachesTheStairs)
             << run.output;
     }
     EXPECT_GE(banditTurns, 3u) << run.output;
-    // Killed, the bandits end it as the party passes its turns. The fight's
-    // rolls change from run to run: an arrow the party dodges may fly on
-    // into a ghoul and fell it before the kill, and that one does not bleed.
-    EXPECT_EQ(countLines(lines, "play textbox - Crypt Ghoul bleeds to death.") +
-                  countLines(lines, "play textbox - Crypt Ghoul falls to Crypt Archer."),
-              3u)
+    // Killed, the bandits end it as the party passes its turns. The dice
+    // follow the clock: an arrow the party dodges may fell a ghoul behind
+    // before then, so the three deaths are counted whatever their cause.
+    const auto felled = std::count_if(lines.begin(), lines.end(), [](const std::string& line)
+                                      { return startsWith(line, "play textbox - Crypt Ghoul falls to "); });
+    EXPECT_EQ(countLines(lines, "play textbox - Crypt Ghoul bleeds to death.") + std::size_t(felled), 3u)
         << run.output;
     EXPECT_EQ(countLines(lines, "Vorlith - combat ends"), 1u) << run.output;
     EXPECT_EQ(countLines(lines, "play in combat 0"), 1u) << run.output;

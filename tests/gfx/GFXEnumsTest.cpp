@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 #include "console/engine/dynamicTypes.h"
 #include "gfx/gfxEnumTypes.h"
 #include "gfx/gfxStringEnumTranslate.h"
+#include "gfx/gfxStructs.h"
 #include "support/logCapture.h"
 
 namespace
@@ -74,6 +76,32 @@ TEST(GFXEnumTypes, RecordsCarryTablesAndDocumentation)
     EXPECT_STREQ((*adapters)[3].getDocString(), "Null device for dedicated servers.");
     EXPECT_STREQ((*engineEnumType(GFXBlendZero).getEnumTable())[10].getDocString(),
                  "(f, f, f, 1) where f = min(As, 1 - Ad)");
+}
+
+TEST(GFXEnumTypes, TheVideoModeIsAStructureOfTheEngineInterface)
+{
+    const EngineTypeInfo* found = nullptr;
+    for (const EngineTypeInfo* type = EngineTypeInfo::getFirstType(); type; type = type->getNextType())
+        if (std::strcmp(type->getExportName(), "GFXVideoMode") == 0)
+            found = type;
+    ASSERT_NE(found, nullptr) << "registered at start-up";
+    EXPECT_EQ(found, &engineStructType(GFXVideoMode{}));
+    EXPECT_EQ(found->getTypeKind(), EngineTypeKindStruct);
+    EXPECT_STREQ(found->getDocString(), "Descriptor for a specific video mode.");
+    const EngineFieldTable* fields = found->getFieldTable();
+    ASSERT_NE(fields, nullptr);
+    const char* const names[] = {"resolution", "bitDepth",   "refreshRate",
+                                 "fullScreen", "wideScreen", "antialiasLevel"};
+    ASSERT_EQ(fields->mNumFields, std::size(names));
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        EXPECT_STREQ(fields->mFields[i].mName, names[i]) << i;
+    EXPECT_STREQ(fields->mFields[1].mDocString, "Bits per pixel.");
+
+    GFXVideoMode mode;
+    mode.resolution = Point2I(1, 1);
+    ASSERT_TRUE(found->constructValue(&mode));
+    EXPECT_EQ(mode.toString(), String("800 600 false 32 60 0"));
+    EXPECT_FALSE(mode.wideScreen);
 }
 
 TEST(GFXStringEnumTranslate, TablesNameEveryValue)

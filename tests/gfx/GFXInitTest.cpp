@@ -72,13 +72,27 @@ TEST_F(FakeAdapters, PreferredRendererOrBestAdapter)
     EXPECT_TRUE(log.contains("GFXInit::getAdapterTypeFromName - Invalid renderer name, defaulting to D3D9"));
     EXPECT_TRUE(log.contains("GFXInit::getBestAdapterChoice - adapter from preferences chosen: D3D"));
 
-    // Asking for the null device gets it, real adapters or not: a run
-    // without a display draws its canvas there.
+    // Asking for the null device is no choice: the best real adapter is
+    // picked. A run without a display makes its null device itself.
     log.clear();
     Con::setVariable("$pref::Video::displayDevice", "NullDevice");
-    EXPECT_STREQ(GFXInit::getBestAdapterChoice()->getName(), "GFX Null Device");
+    EXPECT_STREQ(GFXInit::getBestAdapterChoice()->getName(), "D3D");
+    EXPECT_FALSE(
+        log.contains("GFXInit::getBestAdapterChoice - adapter from preferences chosen: GFX Null Device"));
     EXPECT_TRUE(log.contains(
-        "GFXInit::getBestAdapterChoice - adapter from preferences chosen: GFX Null Device"));
+        "GFXInit::getBestAdapterChoice - adapter from preferences not chosen, auto-selecting..."));
+}
+
+TEST_F(FakeAdapters, OnlyTheNullAdapterIsNeverAutoSelected)
+{
+    GFXInit::enumerateAdapters();
+    ASSERT_EQ(GFXInit::getAdapterCount(), 1u);
+    Con::setVariable("$pref::Video::displayDevice", "NullDevice");
+    EXPECT_EQ(GFXInit::getBestAdapterChoice(), nullptr);
+    // Any other preference falls back to the null adapter.
+    Con::setVariable("$pref::Video::displayDevice", "D3D9");
+    ASSERT_NE(GFXInit::getBestAdapterChoice(), nullptr);
+    EXPECT_STREQ(GFXInit::getBestAdapterChoice()->getName(), "GFX Null Device");
 }
 
 TEST_F(FakeAdapters, OutputNameMismatchFallsBackToOpenGLThenNull)

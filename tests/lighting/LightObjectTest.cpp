@@ -361,3 +361,15 @@ TEST_F(LightObjectTest, VisualizationDrawsTheReachEvenWhenDisabled)
     pass->clearFrame();
     pass->deleteObject();
 }
+
+TEST_F(LightObjectTest, APlacedLightStartsItsAnimationAWholePhaseIn)
+{
+    PointLight point;
+    const struct
+    {
+        const char* field;
+        const char* value;
+    } defaults[] = {{"animate", "1"}, {"animationPeriod", "1"}, {"animationPhase", "1"}};
+    for (const auto& d : defaults)
+        EXPECT_STREQ(point.getDataField(StringTable::get().insert(d.field), nullptr), d.value) << d.field;
+}

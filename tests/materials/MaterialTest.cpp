@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <numbers>
 #include <string>
 
 #include "core/stream/memStream.h"
@@ -196,6 +198,27 @@ TEST_F(MaterialTest, BlendOpsPastTheTableAreReplacedOnRegistration)
     }
 }
 
+TEST_F(MaterialTest, ARotatingTextureTurnsEvenlyAcrossTheWrap)
+{
+    eval("new Material(mtTurning) { rotSpeed[0] = 100; };");
+    auto* material = test::MaterialWorld::find<Material>("mtTurning");
+    ASSERT_NE(material, nullptr);
+    // 100 per second in 100 ms steps: every step turns the texture by the
+    // same angle, those where the accumulator wraps too (it passes 360 on
+    // the way, where a wrap of whole degrees would jump).
+    const double step = std::remainder(10.0, 2.0 * std::numbers::pi);
+    float previous = material->mRotPos[0];
+    for (std::uint32_t ms = 100; ms <= 5000; ms += 100)
+    {
+        mWorld.manager.updateTime(ms);
+        material->advanceAnimation();
+        const float now = material->mRotPos[0];
+        const double turned = std::remainder(static_cast<double>(now) - previous, 2.0 * std::numbers::pi);
+        EXPECT_NEAR(turned, step, 1e-3) << ms;
+        previous = now;
+    }
+}
+
 TEST_F(MaterialTest, AnimationAdvancesOncePerClockStepAndWraps)
 {
     eval("new Material(mtScroll) { scrollDir[0] = \"1 0.5\"; scrollSpeed[0] = 1; rotSpeed[1] = 400; "
@@ -205,11 +228,13 @@ TEST_F(MaterialTest, AnimationAdvancesOncePerClockStepAndWraps)
     mWorld.manager.updateTime(2250);
     material->advanceAnimation();
     material->advanceAnimation();
-    // 2.25 s: scroll 2.25 and 1.125 wrap to 0.25 and 0.125; 900 degrees to
-    // 180; 7.875 wave cycles to 0.875.
+    // 2.25 s: scroll 2.25 and 1.125 wrap to 0.25 and 0.125; a turn of 900
+    // (radians, as the texture matrix takes it) keeps its angle; 7.875 wave
+    // cycles to 0.875.
     EXPECT_NEAR(material->mScrollOffset[0].x, 0.25f, 1e-5f);
     EXPECT_NEAR(material->mScrollOffset[0].y, 0.125f, 1e-5f);
-    EXPECT_NEAR(material->mRotPos[1], 180.0f, 1e-3f);
+    EXPECT_NEAR(std::cos(material->mRotPos[1]), std::cos(900.0), 1e-3);
+    EXPECT_NEAR(std::sin(material->mRotPos[1]), std::sin(900.0), 1e-3);
     EXPECT_NEAR(material->mWavePos[2], 0.875f, 1e-5f);
     EXPECT_EQ(material->mLastUpdateTime, 2250u);
 
@@ -219,7 +244,7 @@ TEST_F(MaterialTest, AnimationAdvancesOncePerClockStepAndWraps)
     EXPECT_GE(material->mScrollOffset[0].x, 0.0f);
     EXPECT_LT(material->mScrollOffset[0].x, 1.0f);
     EXPECT_GE(material->mRotPos[1], 0.0f);
-    EXPECT_LT(material->mRotPos[1], 360.0f);
+    EXPECT_LT(material->mRotPos[1], 2.0f * std::numbers::pi_v<float>);
     EXPECT_LT(material->mWavePos[2], 1.0f);
 
     // Negative speeds wrap into the period too.

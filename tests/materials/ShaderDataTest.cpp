@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/sim/simGroup.h"
+#include "core/fileSystemChangeNotifier.h"
+#include "core/mountSystem.h"
 #include "gfx/D3D9/gfxD3D9Shader.h"
 #include "gfx/D3D9/gfxD3DXLoader.h"
 #include "gfx/Null/gfxNullDevice.h"
 #include "lighting/lightManager.h"
-#include "support/testLightManager.h"
 #include "materialTestSupport.h"
 #include "materials/material.h"
 #include "materials/shaderConstNames.h"
@@ -19,6 +23,7 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/recordedD3D9Device.h"
+#include "support/testLightManager.h"
 
 namespace
 {
@@ -65,8 +70,24 @@ private:
     BuildRecord& mRecord;
 };
 
+/// A shader that goes through the base class's init and reload and only
+/// counts its compiles.
+class CountingShader : public GFXShader
+{
+public:
+    bool compileStages() override
+    {
+        ++compiles;
+        return true;
+    }
+    void releaseForReset() override {}
+    void resurrect() override {}
+    std::uint32_t compiles = 0;
+};
+
 /// The Direct3D 9 device over the recording layer; its shaders either
-/// record (recorded set) or compile for real.
+/// record (recorded set), count their compiles (counting set) or compile
+/// for real.
 class ShaderDevice : public test::RecordedD3D9Device
 {
 public:
@@ -74,9 +95,12 @@ public:
     {
         if (record)
             return new RecordingShader(*record);
+        if (counting)
+            return new CountingShader;
         return new GFXD3D9Shader(this);
     }
     BuildRecord* record = nullptr;
+    bool counting = false;
 };
 
 /// A recording device and an empty pair of Direct3D files, "sd:/v.hlsl"
@@ -480,4 +504,41 @@ TEST_F(ShaderDataTest, ExportsCreateAndRefuseBeforeTheEngineRuns)
     EXPECT_TRUE(material->isProperlyAdded());
     EXPECT_EQ(material->getClassRep(), &Material::sClassRep);
     material->deleteObject();
+}
+
+TEST_F(ShaderDataTest, EditingAShaderFileReloadsTheShaderMadeFromIt)
+{
+    ShaderDevice device;
+    device.counting = true;
+    mFolder.write("v.hlsl", "// vertex\n");
+    mFolder.write("p.hlsl", "// pixel\n");
+    ShaderData* data = makeData("sdWatched");
+    auto* shader = dynamic_cast<CountingShader*>(data->getShader());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->compiles, 1u);
+    EXPECT_EQ(shader->getReloadKey(), 0u);
+    // The shader names its files and macros in the device's resource list.
+    EXPECT_EQ(std::string(shader->describeResource().c_str())
+                  .rfind("Files: sd:/v.hlsl, sd:/p.hlsl Pix Version: ", 0),
+              0u)
+        << shader->describeResource().c_str();
+    ReloadCounter reloads(shader);
+
+    for (const char* file : {"p.hlsl", "v.hlsl"})
+    {
+        SCOPED_TRACE(file);
+        const auto native = mFolder.native(file);
+        std::ofstream(native, std::ios::app) << "// edited\n";
+        std::filesystem::last_write_time(native,
+                                         std::filesystem::last_write_time(native) + std::chrono::seconds(5));
+        const Quenor::Path path(mFolder.path(file).c_str());
+        Quenor::FS::FileSystemRef fs = Quenor::FS::getMountSystem().getFileSystemFor(path);
+        ASSERT_FALSE(fs.isNull());
+        ASSERT_NE(fs->getChangeNotifier(), nullptr);
+        fs->getChangeNotifier()->internalNotifyDirChanged(
+            Quenor::FS::FileSystemChangeNotifier::getDirectoryKey(path));
+    }
+    EXPECT_EQ(shader->getReloadKey(), 2u);
+    EXPECT_EQ(shader->compiles, 3u);
+    EXPECT_EQ(reloads.count, 2u);
 }

@@ -54,11 +54,6 @@ protected:
     test::RenderBinWorld mWorld;
 };
 
-bool keyPairBefore(const KeyPair& a, const KeyPair& b)
-{
-    return a.first != b.first ? a.first > b.first : a.second < b.second;
-}
-
 #if defined(QUENOR_TEST_COUNTS_ALLOCATIONS)
 std::uint64_t gBinTestAllocations = 0;
 bool gBinTestCounting = false;
@@ -84,8 +79,10 @@ TEST_F(RenderBinTest, KeysSortDescendingThenSecondKeysAscending)
 {
     const std::vector<std::pair<std::vector<KeyPair>, std::vector<KeyPair>>> cases = {
         {{{5, 1}, {9, 7}, {9, 2}, {5, 0}}, {{9, 2}, {9, 7}, {5, 0}, {5, 1}}},
-        // Keys far apart order as unsigned numbers.
-        {{{0, 0}, {0xFFFFFFFFu, 0}}, {{0xFFFFFFFFu, 0}, {0, 0}}},
+        // Keys compare by their wrapped difference: 0xFFFFFFFF is just below
+        // 0, so it sorts after it.
+        {{{0, 0}, {0xFFFFFFFFu, 0}}, {{0, 0}, {0xFFFFFFFFu, 0}}},
+        {{{0xFFFFFFFFu, 0}, {0, 0}, {5, 0}}, {{5, 0}, {0, 0}, {0xFFFFFFFFu, 0}}},
         {{{0x80000000u, 1}, {1, 0}, {0x7FFFFFFFu, 0}}, {{0x80000000u, 1}, {0x7FFFFFFFu, 0}, {1, 0}}},
         {{}, {}},
         {{{3, 3}}, {{3, 3}}},
@@ -94,18 +91,43 @@ TEST_F(RenderBinTest, KeysSortDescendingThenSecondKeysAscending)
         EXPECT_EQ(sorted(input), expected);
 }
 
-TEST_F(RenderBinTest, FullRangeRandomKeysComeOutInOneConsistentOrder)
+TEST_F(RenderBinTest, RandomKeysComeOutInTheWrappedDifferenceOrder)
 {
+    // The Part's pairwise comparison: b.key - a.key as a signed 32-bit value.
+    auto wrappedBefore = [](const KeyPair& a, const KeyPair& b)
+    {
+        const auto d = static_cast<std::int32_t>(b.first - a.first);
+        return d != 0 ? d < 0 : a.second < b.second;
+    };
     std::mt19937 random(83);
-    // Both sides of the switch from insertion to radix passes.
+    // Both sides of the switch from insertion to radix passes, with keys
+    // spread over a half circle around 0 (as signed numbers).
     for (std::uint32_t count : {7u, 127u, 128u, 1000u, 4099u})
     {
         std::vector<KeyPair> keys(count);
         for (KeyPair& k : keys)
-            k = {static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random() % 5)};
+            k = {static_cast<std::uint32_t>(static_cast<std::int32_t>(random() % 0x7FFFFFFFu) - 0x3FFFFFFF),
+                 static_cast<std::uint32_t>(random() % 5)};
         std::vector<KeyPair> expected = keys;
-        std::stable_sort(expected.begin(), expected.end(), keyPairBefore);
+        std::stable_sort(expected.begin(), expected.end(), wrappedBefore);
         EXPECT_EQ(sorted(keys), expected) << count;
+    }
+    // Over the whole circle every neighbour still follows the pairwise test
+    // wherever it gives an order, and nothing is lost.
+    for (std::uint32_t count : {7u, 4099u})
+    {
+        std::vector<KeyPair> keys(count);
+        for (KeyPair& k : keys)
+            k = {static_cast<std::uint32_t>(random()), static_cast<std::uint32_t>(random() % 5)};
+        const std::vector<KeyPair> out = sorted(keys);
+        ASSERT_EQ(out.size(), keys.size());
+        for (std::size_t i = 0; i + 1 < out.size(); ++i)
+            EXPECT_FALSE(wrappedBefore(out[i + 1], out[i])) << count << " at " << i;
+        std::vector<KeyPair> a = keys;
+        std::vector<KeyPair> b = out;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        EXPECT_EQ(a, b) << count;
     }
 }
 

@@ -273,7 +273,9 @@ TEST_F(PrePassBinTest, ListsAndOrder)
     mPass->addInst(mesh(nullptr, 1.0f, RenderPassManager::RIT_Mesh));
     auto* unbuilt = new test::LoggingMatInstance(mLog, "unbuilt");
     mMaterials.emplace_back(unbuilt);
-    unbuilt->attachHook(new PrePassMatInstanceHook(new test::LoggingMatInstance(mLog, "pp-unbuilt")));
+    auto* unbuiltVariant = new test::LoggingMatInstance(mLog, "pp-unbuilt");
+    unbuiltVariant->setValid(false);
+    unbuilt->attachHook(new PrePassMatInstanceHook(unbuiltVariant));
     mPass->addInst(mesh(unbuilt, 1.0f, RenderPassManager::RIT_Mesh));
 
     auto* cell = mPass->allocInst<TerrainCellRenderInst>();

@@ -228,3 +228,33 @@ TEST_F(RenderTranslucentTest, ADeletedParticleBinIsLookedUpAgain)
     EXPECT_EQ(mBin->getParticleBin(), second);
     EXPECT_EQ(mWorld.log, (Log{"particle 1", "particle 3"}));
 }
+
+TEST_F(RenderTranslucentTest, MeshesAtOneDistanceGoByTheirMaterialsKey)
+{
+    BlendingMatInstance first(mWorld.log, "a", true);
+    BlendingMatInstance second(mWorld.log, "b", true);
+    // Submitted a, b, a with second keys that would interleave them.
+    const struct
+    {
+        BaseMatInstance* material;
+        std::uint32_t key;
+        std::uint32_t key2;
+        float x;
+    } meshes[] = {{&first, 7, 1, 1.0f}, {&second, 3, 2, 2.0f}, {&first, 7, 3, 3.0f}};
+    for (const auto& m : meshes)
+    {
+        GeometryRenderInst* inst = mWorld.mesh(m.material, m.x);
+        inst->setType(RenderPassManager::RIT_Translucent);
+        inst->isTranslucent = true;
+        inst->sortDistSquared = 9.0f;
+        inst->primaryKey = m.key;
+        inst->secondaryKey = m.key2;
+        mWorld.pass->addInst(inst);
+    }
+    render();
+    std::vector<std::string> passes;
+    for (const std::string& entry : mWorld.log)
+        if (entry.size() > 5 && entry.compare(entry.size() - 5, 5, " pass") == 0)
+            passes.push_back(entry);
+    EXPECT_EQ(passes, (std::vector<std::string>{"b pass", "a pass"})) << "the two a meshes draw in one batch";
+}

@@ -73,7 +73,11 @@ public:
     LoggingMatInstance(std::vector<std::string>& log, std::string name, std::uint32_t passes = 1)
         : mLog(log), mName(std::move(name)), mPasses(passes), mSortText(mName.c_str())
     {
+        // Stands for an initialised instance; a test clears it to mean one
+        // that failed.
+        mIsValid = true;
     }
+    void setValid(bool valid) { mIsValid = valid; }
     BaseMaterialDefinition* getMaterial() override { return nullptr; }
     bool nextPass(SceneRenderState*, const MaterialSceneData& data) override
     {

@@ -17,6 +17,7 @@
 #include "scene/sceneTestSupport.h"
 #include "scene/simPath.h"
 #include "sim/netConnection.h"
+#include "support/gfxRecordingDevice.h"
 
 namespace
 {
@@ -492,4 +493,36 @@ TEST_F(Paths, MarkersJoinTheSceneOnlyWhileEditing)
     marker->onEditorOpened();
     marker->deleteObject();
     gEditingMission = false;
+}
+
+TEST_F(Paths, AMarkerDrawsAGreenWireTetrahedronInTheEditorBin)
+{
+    test::GFXRecordingDevice device;
+    auto* marker = new Marker;
+    marker->setPosition(Point3F(4, 0, 0));
+    ASSERT_TRUE(marker->addToSim());
+    // Drawn twice: the shared buffers are made once and kept.
+    for (int pass = 0; pass < 2; ++pass)
+        marker->renderObject(nullptr, nullptr, nullptr);
+    ASSERT_EQ(device.draws.size(), 2u);
+    for (const auto& draw : device.draws)
+    {
+        EXPECT_EQ(draw.type, GFXLineList);
+        EXPECT_TRUE(draw.indexed);
+        EXPECT_EQ(draw.primitiveCount, 12u);
+        ASSERT_EQ(draw.vertexSize, 16u);
+        ASSERT_EQ(draw.bytes.size(), 4u * 16u);
+        for (std::size_t v = 0; v < 4; ++v)
+        {
+            const std::uint8_t* color = &draw.bytes[v * 16 + 12];
+            EXPECT_EQ(std::vector<std::uint8_t>(color, color + 4),
+                      (std::vector<std::uint8_t>{0, 255, 0, 255}))
+                << v;
+        }
+    }
+    float apexZ = 0.0f;
+    std::memcpy(&apexZ, &device.draws[0].bytes[3 * 16 + 8], 4);
+    EXPECT_FLOAT_EQ(apexZ, 0.125f);
+    EXPECT_EQ(device.getWorldStackDepth(), 0) << "the transforms are restored";
+    marker->deleteObject();
 }

@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/runtime/consoleInit.h"
+#include "console/runtime/consolePaths.h"
+#include "core/mountSystem.h"
+#include "gfx/screenShot.h"
+#include "platform/posixVolume.h"
 #include "scene/reflectionManager.h"
 #include "scene/reflector.h"
 #include "scene/sceneTestSupport.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -121,4 +128,37 @@ TEST_F(ReflectionManagerTest, TheWalkUpdatesBestFirstWithinTheBudget)
 
     high.unregisterReflector();
     EXPECT_EQ(mManager.getReflectors().size(), 4u);
+}
+
+TEST_F(ReflectionManagerTest, ATiledScreenShotUpdatesEveryReflectorPastTheBudget)
+{
+    Con::initScriptEngine();
+    const Quenor::Path savedCwd = Quenor::FS::getMountSystem().getCwd();
+    const std::filesystem::path folder = test::freshFolder("reflect_tiles");
+    Platform::mountDrives();
+    Con::setUserDataPathForTesting(folder.string().c_str());
+    auto* shot = new ScreenShot();
+    ScreenShot::install(shot);
+    shot->setPending("shots/reflect", "PNG", 2, 0.0f);
+    ASSERT_TRUE(shot->isPending());
+
+    std::vector<std::string> log;
+    FixedReflector low("low", 2.0f, &log), high("high", 3.0f, &log), zero("zero", 0.0f, &log);
+    ReflectorDesc desc;
+    for (FixedReflector* r : {&low, &zero, &high})
+        r->registerReflector(&mInView, &desc);
+    ReflectionManager::smFrameLimitMs = 0;
+    mElapsed = 5;
+    ReflectionCameraQuery query;
+    mManager.update(1.0f, Point2I(100, 100), query, 700);
+    // Each tile of the capture shows the same reflections: none is left out.
+    EXPECT_EQ(log, (std::vector<std::string>{"high", "low", "zero"}));
+    EXPECT_EQ(zero.getLastUpdateMs(), 700u);
+
+    ScreenShot::uninstall(shot);
+    Con::setUserDataPathForTesting(nullptr);
+    Quenor::FS::getMountSystem().unmountRoot(String("C"));
+    Quenor::FS::getMountSystem().setCwd(savedCwd);
+    std::filesystem::remove_all(folder);
+    Con::shutdownScriptEngine();
 }

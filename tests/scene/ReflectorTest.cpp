@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -13,12 +14,17 @@
 #include "console/engine/dynamicTypes.h"
 #include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
+#include "console/runtime/consolePaths.h"
 #include "console/sim/simObjectRef.h"
 #include "console/simTestSupport.h"
+#include "core/mountSystem.h"
 #include "core/stream/bitStream.h"
+#include "gfx/screenShot.h"
 #include "lighting/lightManager.h"
 #include "materials/material.h"
+#include "materials/materialManager.h"
 #include "materials/reflectionMatInstance.h"
+#include "platform/posixVolume.h"
 #include "qnr/level/levelInfo.h"
 #include "renderInstance/renderPassManager.h"
 #include "scene/cubeReflector.h"
@@ -29,6 +35,7 @@
 #include "support/exportedFunction.h"
 #include "support/gfxRecordingDevice.h"
 #include "support/logCapture.h"
+#include "support/tempFolder.h"
 
 namespace
 {
@@ -46,12 +53,16 @@ public:
         reflectPass = state->isReflectPass();
         visibleDistance = gClientSceneGraph->getVisibleDistance();
         cameraTransform = state->getCameraTransform();
+        frustumRight = GFXDevice::get()->getFrustum().getNearRight();
+        frustumLeft = GFXDevice::get()->getFrustum().getNearLeft();
     }
 
     std::uint32_t renders = 0;
     bool reflectPass = false;
     float visibleDistance = 0.0f;
     MatrixF cameraTransform{true};
+    float frustumLeft = 0.0f;
+    float frustumRight = 0.0f;
 };
 
 /// A camera at a point looking along +y.
@@ -412,6 +423,44 @@ TEST_F(ReflectorTest, ThePlaneKeepsItsTextureWhileItsSizeAndFormatStay)
     mManager.setReflectFormat(format);
 }
 
+TEST_F(ReflectorTest, ATiledScreenShotNarrowsThePlaneReflectionToItsTile)
+{
+    ReflectedBox water(Point3F(0, 10, 0), WaterObjectType);
+    // On the left, where the capture's first tile looks.
+    ReflectedBox terrain(Point3F(-3, 10, 1), TerrainObjectType);
+    for (ReflectedBox* box : {&water, &terrain})
+        gClientSceneGraph->registerSceneObject(box);
+    PlaneReflector plane;
+    plane.refPlane = Plane3F(0, 0, 1, 0);
+    plane.registerReflector(&water, &mDesc);
+    const ReflectParams params = reflectParamsAt(Point3F(0, 0, 5));
+    plane.updateReflection(params);
+    const float left = terrain.frustumLeft;
+    const float right = terrain.frustumRight;
+
+    const Quenor::Path savedCwd = Quenor::FS::getMountSystem().getCwd();
+    const std::filesystem::path folder = test::freshFolder("plane_tiles");
+    Platform::mountDrives();
+    Con::setUserDataPathForTesting(folder.string().c_str());
+    auto* shot = new ScreenShot();
+    ScreenShot::install(shot);
+    shot->setPending("shots/plane", "PNG", 2, 0.0f);
+    const std::uint32_t renders = terrain.renders;
+    plane.updateReflection(params);
+    EXPECT_GT(terrain.renders, renders);
+    // The first tile is the left column: half the width, from the left edge.
+    EXPECT_NEAR(terrain.frustumLeft, left, 1e-6f);
+    EXPECT_NEAR(terrain.frustumRight, left + (right - left) / 2.0f, 1e-6f);
+
+    ScreenShot::uninstall(shot);
+    Con::setUserDataPathForTesting(nullptr);
+    Quenor::FS::getMountSystem().unmountRoot(String("C"));
+    Quenor::FS::getMountSystem().setCwd(savedCwd);
+    std::filesystem::remove_all(folder);
+    for (ReflectedBox* box : {&water, &terrain})
+        gClientSceneGraph->unregisterSceneObject(box);
+}
+
 TEST_F(ReflectorTest, AnObjectSpacePlaneMovesWithItsOwner)
 {
     ReflectedBox water(Point3F(0, 0, 0), WaterObjectType);
@@ -651,24 +700,39 @@ TEST_F(ReflectorTest, ReflectionMaterialsAreMadeOncePerInstance)
 {
     EXPECT_EQ(mManager.getReflectionMaterial(nullptr), nullptr);
 
-    // Materials cannot build their reflection variant yet: the instance
-    // itself draws, and the failed attempt is kept so it is not retried.
+    // An instance that is not valid has no reflection variant: it is not
+    // drawn in reflections, and the attempt is kept so it is not retried.
     Material material;
     material.mTranslucent = true;
     material.mTranslucentBlendOp = 1;
     MatInstance base(&material);
-    EXPECT_EQ(mManager.getReflectionMaterial(&base), &base);
+    EXPECT_EQ(mManager.getReflectionMaterial(&base), nullptr);
     auto* hook = dynamic_cast<ReflectionMaterialHook*>(base.getHook(ReflectionMaterialHook::Type));
     ASSERT_NE(hook, nullptr);
     EXPECT_STREQ(hook->getHookType().getName(), "Reflection");
     EXPECT_EQ(hook->getReflectMat(), nullptr);
-    EXPECT_EQ(mManager.getReflectionMaterial(&base), &base);
+    EXPECT_EQ(mManager.getReflectionMaterial(&base), nullptr);
     EXPECT_EQ(base.getHook(ReflectionMaterialHook::Type), hook);
 
     // An instance of no standard material gets a hook as well.
     MatInstance bare(nullptr);
-    EXPECT_EQ(mManager.getReflectionMaterial(&bare), &bare);
+    EXPECT_EQ(mManager.getReflectionMaterial(&bare), nullptr);
     EXPECT_NE(bare.getHook(ReflectionMaterialHook::Type), nullptr);
+
+    // A valid instance whose variant cannot be built shows the warning
+    // material in reflections.
+    {
+        MaterialManager materials;
+        Con::evaluateText("singleton Material(WarningMaterial) {};");
+        struct ValidWithoutLayout : MatInstance
+        {
+            explicit ValidWithoutLayout(Material* m) : MatInstance(m) { mIsValid = true; }
+        } broken(&material);
+        BaseMatInstance* warning = materials.warningInstance();
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(mManager.getReflectionMaterial(&broken), warning);
+        EXPECT_EQ(mManager.getReflectionMaterial(&broken), warning);
+    }
 
     // An instance that already has its reflection variant hands it out.
     ReflectionMatInstance* variant = new ReflectionMatInstance(&material, nullptr);

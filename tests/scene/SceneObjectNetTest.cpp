@@ -133,10 +133,12 @@ protected:
     void SetUp() override { NetConnection::setLastErrorText("%s", ""); }
     void TearDown() override
     {
+        // The client end of a local pair takes its server end with it.
+        const WeakRefPtr<NetConnection> server(mServer);
         if (mClient)
             mClient->deleteObject();
-        if (mServer)
-            mServer->deleteObject();
+        if (server.getPointer())
+            server->deleteObject();
         NetConnection::setLastErrorText("%s", "");
     }
 
@@ -146,6 +148,10 @@ protected:
         ASSERT_TRUE(mClient->addToSim());
         ASSERT_STREQ(mClient->connectLocal(), "");
         mServer = mClient->getRemoteConnection();
+        // The server's end of the pair ghosts as far as it is asked to.
+        auto* toClient = dynamic_cast<GameConnection*>(mServer);
+        ASSERT_NE(toClient, nullptr);
+        toClient->setVisibleGhostDistance(100.0f);
         mServer->activateGhosting();
         mServer->setScopingObject(scope);
         pump(10);
@@ -242,6 +248,44 @@ TEST_F(SceneGhosting, ScopingUsesTheHalfDistanceBoxAndTheSphere)
 
     for (SceneObject* object : {near, beyondBox, touching, farAway, static_cast<ScenePlacedObject*>(camera)})
         object->deleteObject();
+}
+
+TEST_F(SceneGhosting, AGameConnectionScopesByItsGhostDistanceElseTheLevels)
+{
+    // The camera's own distance is 100; a game connection replaces it by its
+    // ghost distance, else the level's ghost distance, else the level's
+    // visible distance. Other connections keep the camera's.
+    const struct
+    {
+        const char* name;
+        bool game;
+        float connectionDistance, levelGhostDistance, levelDistance;
+        float scoped;
+    } cases[] = {
+        {"the connection's own", true, 40, 300, 500, 40},
+        {"the level's ghost distance", true, 0, 300, 500, 300},
+        {"the level's visible distance", true, 0, 0, 500, 500},
+        {"nothing set keeps the camera's", true, 0, 0, 0, 100},
+        {"not a game connection", false, 40, 300, 500, 100},
+    };
+    auto* camera = placeAt<SceneScopeCamera>(Point3F(0, 0, 0));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gServerSceneGraph->setVisibleGhostDistance(c.levelGhostDistance);
+        gServerSceneGraph->setVisibleDistance(c.levelDistance);
+        NetConnection* connection = c.game ? new GameConnection() : new NetConnection();
+        if (auto* game = dynamic_cast<GameConnection*>(connection))
+            game->setVisibleGhostDistance(c.connectionDistance);
+        ASSERT_TRUE(connection->addToSim());
+        connection->enableGhostSending(true);
+        connection->activateGhosting();
+        ScopeQuery query;
+        camera->scopeObjectsForConnection(connection, &query);
+        EXPECT_EQ(query.visibleDistance, c.scoped);
+        connection->deleteObject();
+    }
+    camera->deleteObject();
 }
 
 TEST(SceneObjectScene, HidingLeavesTheSceneAndShowingRestoresScopeAlways)

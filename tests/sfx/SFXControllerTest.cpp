@@ -13,6 +13,7 @@
 #include "math/mRandom.h"
 #include "platform/platformTime.h"
 #include "sfx/sfxController.h"
+#include "sfx/sfxParameter.h"
 #include "sfx/sfxPlayList.h"
 #include "sfx/sfxSoundFixture.h"
 #include "sfx/sfxState.h"
@@ -178,4 +179,36 @@ TEST_F(SFXControllerTest, ASeededRandomOrderAndItsTraceRepeat)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("[SFXController] ip=0: slot=", 0), 0u) << lines[0];
 }
+TEST_F(SFXControllerTest, ACursorParameterSeeksToTheSlotItsValueNames)
+{
+    SFXPlayList* playList =
+        list("Cursored", "track[0] = SlotSound; track[1] = SlotSound; track[2] = SlotSound;");
+    ASSERT_NE(playList, nullptr);
+    SFXController controller(playList);
+    ASSERT_EQ(controller.getInstructions().size(), 6u);
+    EXPECT_EQ(controller.getCurrentSlot(), 0u);
+    Con::evaluateText("new SFXParameter(CursorSlotParam) { internalName = \"CursorSlotParam\"; "
+                      "channel = \"Cursor\"; defaultValue = 1; };");
+    auto* cursor = dynamic_cast<SFXParameter*>(Sim::lookupObject("CursorSlotParam"));
+    ASSERT_NE(cursor, nullptr);
+    // Attaching applies the current value at once.
+    controller.addParameter(cursor);
+    EXPECT_EQ(controller.getCurrentSlot(), 1u);
+    EXPECT_EQ(controller.getIp(), 2u);
+    const struct
+    {
+        float value;
+        std::uint32_t slot;
+        std::uint32_t ip;
+    } moves[] = {{2.7f, 2, 4}, {2.2f, 2, 4}, {0.0f, 0, 0}, {9.0f, 0, 0}, {1.0f, 1, 2}};
+    for (const auto& m : moves)
+    {
+        cursor->setValue(m.value);
+        EXPECT_EQ(controller.getCurrentSlot(), m.slot) << m.value;
+        EXPECT_EQ(controller.getIp(), m.ip) << m.value;
+    }
+    controller.removeParameter(cursor);
+    cursor->deleteObject();
+}
+
 } // namespace

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "console/engine/engineAPI.h"
 #include "console/runtime/consoleEval.h"
 #include "console/sim/simGroup.h"
 #include "sfx/sfxParameter.h"
 #include "sfxTestSupport.h"
+#include "support/exportedFunction.h"
 #include "support/logCapture.h"
 
 namespace
@@ -221,3 +223,32 @@ TEST_F(SFXParameterTest, RemovalTellsEachSourceOnceAndUpdateRaisesTheCallback)
     EXPECT_EQ(a.events[0], SFXParameterEvent_Deleted);
 }
 } // namespace
+
+TEST_F(SFXParameterTest, TheNameAndResetAreExportedAndRefuseBeforeTheEngineRuns)
+{
+    SFXParameter* parameter = made("ExportedParam", "defaultValue = 0.25;");
+    ASSERT_NE(parameter, nullptr);
+    parameter->setValue(0.75f);
+    const test::MethodExport<const char16_t*(SFXParameter*)> getName("fnSFXParameter_getParameterName");
+    const test::MethodExport<void(SFXParameter*)> reset("fnSFXParameter_reset");
+    ASSERT_TRUE(getName && reset);
+    {
+        test::LogCapture log;
+        EXPECT_EQ(test::fromUtf16(getName(parameter)), "");
+        reset(parameter);
+        EXPECT_EQ(parameter->getValue(), 0.75f);
+        EXPECT_TRUE(
+            log.contains("EngineAPI: Engine not initialized when calling SFXParameter::getParameterName"));
+        EXPECT_TRUE(log.contains("EngineAPI: Engine not initialized when calling SFXParameter::reset"));
+    }
+    EngineAPI::setEngineInitialized(true);
+    EXPECT_EQ(test::fromUtf16(getName(parameter)), "ExportedParam");
+    reset(parameter);
+    EngineAPI::setEngineInitialized(false);
+    EXPECT_EQ(parameter->getValue(), 0.25f);
+    // The script methods stay as they were.
+    const std::string id = std::to_string(parameter->getId());
+    EXPECT_STREQ(Con::evaluateText(("return " + id + ".getParameterName();").c_str()).getText(),
+                 "ExportedParam");
+    parameter->deleteObject();
+}

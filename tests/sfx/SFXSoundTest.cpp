@@ -24,6 +24,7 @@
 #include "sfx/sfxDescription.h"
 #include "sfx/sfxInternal.h"
 #include "sfx/sfxModifier.h"
+#include "sfx/sfxParameter.h"
 #include "sfx/sfxProfile.h"
 #include "sfx/sfxSound.h"
 #include "sfx/sfxSoundFixture.h"
@@ -263,4 +264,30 @@ TEST_F(SFXSoundTest, AScatteredSoundKeepsItsPlaceAcrossVoices)
     ASSERT_TRUE(s->allocVoice(system().getDevice()));
     EXPECT_EQ(s->getTransform().getPosition(), scattered);
 }
+TEST_F(SFXSoundTest, ACursorParameterMovesThePlayCursorPastTheEndToo)
+{
+    // Played virtually (its voice given back), the timer is the cursor.
+    writeWav("cursorparam.wav", 44100);
+    ASSERT_TRUE(system().createDevice("Null", "", false, 8));
+    Con::evaluateText("new SFXDescription(CursorParamDesc) { isLooping = true; };");
+    SFXSound* s = sound(
+        profile("CursorParam", "description = CursorParamDesc; filename = \"sfxsounds:/cursorparam\";"));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->getDurationMs(), 1000u);
+    s->play(0.0f);
+    ASSERT_TRUE(s->releaseVoice());
+    Con::evaluateText("new SFXParameter(SoundCursorParam) { internalName = \"SoundCursorParam\"; "
+                      "channel = \"Cursor\"; defaultValue = 0.25; };");
+    auto* cursor = dynamic_cast<SFXParameter*>(Sim::lookupObject("SoundCursorParam"));
+    ASSERT_NE(cursor, nullptr);
+    s->addParameter(cursor);
+    EXPECT_EQ(s->getPositionMs(), 250u);
+    // A value past the sound's length is not refused: the looping sound
+    // wraps there, as its own timer does.
+    cursor->setValue(2.5f);
+    EXPECT_EQ(s->getPositionMs(), 500u);
+    s->removeParameter(cursor);
+    cursor->deleteObject();
+}
+
 } // namespace

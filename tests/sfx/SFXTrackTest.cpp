@@ -323,3 +323,15 @@ TEST_F(SFXTrackTest, TrackWithoutDescriptionTakesAudioEffectsElseTheFirstElseFai
                              "SFXTrack is an abstract base class that cannot be instantiated directly!"));
 }
 } // namespace
+
+TEST(SFXReferenceTypes, EverySoundClassHasItsReferenceType)
+{
+    for (const char* name : {"SFXAmbience", "SFXController", "SFXDescription", "SFXEnvironment", "SFXParameter",
+                             "SFXPlayList", "SFXProfile", "SFXSound", "SFXSource", "SFXState", "SFXTrack"})
+    {
+        SCOPED_TRACE(name);
+        ConsoleBaseType* ref = ConsoleBaseType::getTypeByName((std::string("Type") + name + "Ref").c_str());
+        ASSERT_NE(ref, nullptr);
+        EXPECT_STREQ(ref->typeClassName(), name);
+    }
+}

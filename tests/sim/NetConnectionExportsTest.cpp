@@ -160,7 +160,7 @@ TEST_F(NetConnectionExports, TrafficStatisticsAndReferences)
     auto* client = new GameConnection();
     ASSERT_TRUE(client->addToSim());
     ASSERT_STREQ(client->connectLocal(), "");
-    NetConnection* server = client->getRemoteConnection();
+    const SimObjectPtr<NetConnection> server(client->getRemoteConnection());
     Platform::advanceTime(200);
     client->trySendPacket();
     const std::string sent = Con::getVariableText("$Stats::netBitsSent");
@@ -175,6 +175,7 @@ TEST_F(NetConnectionExports, TrafficStatisticsAndReferences)
     EXPECT_EQ(std::string(type->getData(value, nullptr, 0)), "LocalClientConnection");
     type->deleteNativeValue(value);
 
+    // The client end of a local pair takes its server end with it.
     client->deleteObject();
-    server->deleteObject();
+    EXPECT_TRUE(server.isNull());
 }

@@ -38,7 +38,8 @@ protected:
     void TearDown() override
     {
         mClient->deleteObject();
-        mServer->deleteObject();
+        if (mServer)
+            mServer->deleteObject();
         NetConnection::setLastErrorText("%s", "");
         Con::setVariable("$NetConnection::neverDownloadFiles", "");
         Con::setVariable("$NetConnection::neverUploadFiles", "");
@@ -61,7 +62,8 @@ protected:
     test::SimKernel mKernel;
     test::MountedFolder mGame{"game"};
     GameConnection* mClient = nullptr;
-    NetConnection* mServer = nullptr;
+    // The client end takes the server end with it when it goes.
+    SimObjectPtr<NetConnection> mServer;
 };
 } // namespace
 

@@ -198,7 +198,8 @@ protected:
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     GameConnection* mClient = nullptr;
-    NetConnection* mServer = nullptr;
+    // The client end takes the server end with it when it goes.
+    SimObjectPtr<NetConnection> mServer;
     NetObject* mScope = nullptr;
 };
 } // namespace

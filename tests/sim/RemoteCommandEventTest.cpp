@@ -31,7 +31,8 @@ protected:
     {
         if (mClient)
             mClient->deleteObject();
-        mServer->deleteObject();
+        if (mServer)
+            mServer->deleteObject();
         NetConnection::setLastErrorText("%s", "");
     }
 
@@ -69,7 +70,8 @@ protected:
     test::ScriptEngine mEngine;
     test::SimKernel mKernel;
     GameConnection* mClient = nullptr;
-    NetConnection* mServer = nullptr;
+    // The client end takes the server end with it when it goes.
+    SimObjectPtr<NetConnection> mServer;
 };
 } // namespace
 
@@ -80,7 +82,7 @@ TEST_F(RemoteCommands, GameConnectionPairIsEstablished)
     EXPECT_FALSE(mServer->isConnectionToServer());
     EXPECT_NE(mClient->getStringMap(), nullptr);
     EXPECT_NE(mServer->getStringMap(), nullptr);
-    EXPECT_NE(dynamic_cast<GameConnection*>(mServer), nullptr);
+    EXPECT_NE(dynamic_cast<GameConnection*>(mServer.getPointer()), nullptr);
     mClient->deleteObject();
     mClient = nullptr;
     EXPECT_EQ(GameConnection::getConnectionToServer(), nullptr);

@@ -31,7 +31,12 @@ public:
         api.clearCalls();
         mStats.clear();
     }
-    ~RecordedD3D9Device() override { releaseDefaultPoolResources(); }
+    ~RecordedD3D9Device() override
+    {
+        releaseDefaultPoolResources();
+        // The recording layer goes before the base class's own release.
+        mD3DDevice = nullptr;
+    }
 
     void initDevice(const GFXVideoMode&, PlatformWindow*) override {}
     void beginDebugEvent(ColorI, const char*) override {}

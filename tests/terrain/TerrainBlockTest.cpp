@@ -135,7 +135,8 @@ protected:
     test::SceneManagers mScenes;
     test::SimKernel mKernel;
     GameConnection* mClient = nullptr;
-    NetConnection* mServer = nullptr;
+    // The client end takes the server end with it when it goes.
+    SimObjectPtr<NetConnection> mServer;
 };
 } // namespace
 

@@ -369,6 +369,10 @@ TEST_F(TSMeshRenderTest, NothingIsSubmittedFadedOutOrWithoutBuffers)
     mesh.fade = 1.0f;
     ASSERT_EQ(submit(mesh, state).size(), 1u);
     mPass->clearFrame();
+    // A material instance that did not initialise draws nothing.
+    plain.setValid(false);
+    EXPECT_TRUE(submit(mesh, state).empty());
+    plain.setValid(true);
     mesh.primitiveBuffer = static_cast<GFXPrimitiveBuffer*>(nullptr);
     EXPECT_TRUE(submit(mesh, state).empty());
     TSMesh empty;
@@ -401,6 +405,26 @@ TEST_F(TSMeshRenderTest, ABillboardFacesTheCameraAndKeepsItsScale)
     {
         mesh.typeAndFlags = TSMesh::StandardMeshType | c.flags;
         const std::vector<GeometryRenderInst*> submitted = submit(mesh, state);
+        ASSERT_EQ(submitted.size(), 1u);
+        const MatrixF& placed = *submitted[0]->objectToWorld;
+        MatrixF expected(true);
+        MathUtils::orientationFromDirection(expected, c.facing);
+        expected.setPosition(Point3F(0, 0, 1));
+        expected.scale(Point3F(2, 2, 2));
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(placed[i], expected[i], 1e-4f) << i;
+        EXPECT_NEAR(placed.getColumn3F(1).length(), 2.0f, 1e-4f);
+        mPass->clearFrame();
+    }
+
+    // From straight above an upright billboard keeps the object's own
+    // horizontal facing instead of collapsing.
+    SceneRenderState above(&mScene, SPT_Diffuse, cameraAt(Point3F(0, 0, 50)), mPass);
+    ShapeRenderState aboveState(&above);
+    for (const Case& c : {Case{TSMesh::Billboard | TSMesh::BillboardZAxis, Point3F(0, 1, 0)}})
+    {
+        mesh.typeAndFlags = TSMesh::StandardMeshType | c.flags;
+        const std::vector<GeometryRenderInst*> submitted = submit(mesh, aboveState);
         ASSERT_EQ(submitted.size(), 1u);
         const MatrixF& placed = *submitted[0]->objectToWorld;
         MatrixF expected(true);

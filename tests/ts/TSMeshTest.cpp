@@ -110,6 +110,24 @@ TEST(TSMesh, StripsOfOneMaterialJoin)
     }
 }
 
+TEST(TSMesh, SortedMeshesGiveCollisionHullsNothing)
+{
+    TSSortedMesh mesh;
+    fillMesh(mesh, 6, {{0, 3, kStrip}, {3, 3, kStrip}}, {0, 1, 2, 3, 4, 5});
+    ASSERT_FALSE(mesh.positions.empty()) << "it still holds its positions";
+    float best = -1e30f;
+    Point3F point(7, 7, 7);
+    mesh.support(0, Point3F(1, 0, 0), best, point);
+    EXPECT_EQ(best, -1e30f);
+    EXPECT_EQ(point, Point3F(7, 7, 7));
+    ContactFeatures features;
+    std::uint32_t key = 0;
+    EXPECT_FALSE(mesh.getFeatures(0, MatrixF(true), Point3F(1, 0, 0), &features, key));
+    EXPECT_TRUE(features.mVertexList.empty());
+    EXPECT_TRUE(features.mFaceList.empty());
+    EXPECT_TRUE(features.mEdgeList.empty());
+}
+
 TEST(TSMesh, SortedMeshKeepsItsStripsAndSortData)
 {
     TSSortedMesh mesh;

@@ -4,6 +4,9 @@
 
 function openCanvas()
 {
+   // Without a display the canvas draws on the null device, made first.
+   if ($pref::Video::displayDevice $= "NullDevice")
+      GFXInit::createNullDevice();
    new GuiCanvas(Canvas);
    Canvas.setContent(new GameTSCtrl(PlayView) { extent = Canvas.getExtent(); });
 }

@@ -41,43 +41,7 @@ void GFXD3D9CardProfiler::init()
         mVersionString = adapter.driverVersion;
         mVideoMemory = static_cast<std::uint32_t>(std::max(0, adapter.vramMB));
     }
-    if (mCardDescription.isEmpty() && mChipSet.isEmpty() && mVersionString.isEmpty() && mD3D)
-        fillFromAdapterIdentifier();
     initShared();
-}
-
-void GFXD3D9CardProfiler::fillFromAdapterIdentifier()
-{
-    // Without platform video information the adapter names itself: its
-    // description is the card, the vendor its PCI number names (else the
-    // driver's name, which on OpenGL is the driver's maker), and the
-    // driver version in Direct3D's four 16-bit parts.
-    D3DADAPTER_IDENTIFIER9 id{};
-    if (FAILED(mD3D->GetAdapterIdentifier(mAdapterIndex, 0, &id)))
-        return;
-    id.Description[sizeof(id.Description) - 1] = 0;
-    id.Driver[sizeof(id.Driver) - 1] = 0;
-    mCardDescription = id.Description;
-    switch (id.VendorId)
-    {
-    case 0x10DE:
-        mChipSet = "NVIDIA Corporation";
-        break;
-    case 0x1002:
-        mChipSet = "ATI Technologies Inc.";
-        break;
-    case 0x8086:
-        mChipSet = "Intel Corporation";
-        break;
-    default:
-        mChipSet = id.Driver;
-        break;
-    }
-    const auto v = static_cast<std::uint64_t>(id.DriverVersion);
-    if (v != 0)
-        mVersionString = String::format(
-            "%u.%u.%u.%u", static_cast<unsigned>(v >> 48), static_cast<unsigned>((v >> 32) & 0xFFFF),
-            static_cast<unsigned>((v >> 16) & 0xFFFF), static_cast<unsigned>(v & 0xFFFF));
 }
 
 void GFXD3D9CardProfiler::setupCardCapabilities()

@@ -37,8 +37,6 @@ public:
     void init() override;
 
 private:
-    void fillFromAdapterIdentifier();
-
     GFXD3D9Device* mDevice;
     IDirect3D9* mD3D;
     std::uint32_t mAdapterIndex;

@@ -16,6 +16,21 @@ GFXD3D9Cubemap::~GFXD3D9Cubemap()
 {
     if (mCubeTexture)
         mCubeTexture->Release();
+    if (mListening)
+        GFXTextureManager::getEventSignal().removeDelegate(
+            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&GFXD3D9Cubemap::onTextureEvent>(this));
+}
+
+void GFXD3D9Cubemap::onTextureEvent(GFXTextureManager::GFXTexCallbackCode code)
+{
+    if (code == GFXTextureManager::GFXZombify)
+    {
+        if (mCubeTexture)
+            mCubeTexture->Release();
+        mCubeTexture = nullptr;
+    }
+    else if (code == GFXTextureManager::GFXResurrect)
+        initDynamic(mSize, GFXFormatR8G8B8A8);
 }
 
 void GFXD3D9Cubemap::setToTexUnit(std::uint32_t stage)
@@ -153,6 +168,13 @@ void GFXD3D9Cubemap::initDynamic(std::uint32_t size, GFXFormat format)
     IDirect3DDevice9* d3d = mDevice ? mDevice->getDevice() : nullptr;
     if (mCubeTexture || !d3d)
         return;
+    if (!mListening)
+    {
+        GFXTextureManager::getEventSignal().subscribe(
+            GFXTextureManager::EventSignal::DelegateSig::fromMethod<&GFXD3D9Cubemap::onTextureEvent>(this),
+            0.5f);
+        mListening = true;
+    }
     mDynamic = true;
     mSize = size;
     mFormat = format;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "gfx/gfxCubemap.h"
+#include "gfx/gfxTextureManager.h"
 #include "shim/d3d9/d3d9.h"
 
 class GFXD3D9Device;
@@ -33,9 +34,14 @@ public:
     bool isDynamic() const { return mDynamic; }
 
 private:
+    /// A dynamic cube follows the texture manager's release and recreate
+    /// (a flushed texture cache as much as a reset).
+    void onTextureEvent(GFXTextureManager::GFXTexCallbackCode code);
+
     GFXD3D9Device* mDevice;
     IDirect3DCubeTexture9* mCubeTexture = nullptr;
     bool mDynamic = false;
+    bool mListening = false;
     std::uint32_t mSize = 0;
     GFXFormat mFormat = GFXFormatR8G8B8A8;
 };

@@ -68,6 +68,13 @@ GFXD3D9Device::~GFXD3D9Device()
     mScreenShot = nullptr;
 }
 
+void GFXD3D9Device::releaseDrawHelper()
+{
+    GFXDevice::releaseDrawHelper();
+    if (mTextureManager)
+        mTextureManager->kill();
+}
+
 // ---- Buffers and pools ----------------------------------------------------------
 
 GFXVertexBuffer* GFXD3D9Device::allocVertexBuffer(std::uint32_t numVerts, const GFXVertexLayout* layout,
@@ -169,12 +176,23 @@ void GFXD3D9Device::releaseDefaultPoolResources()
         mDynamicPB->ib->Release();
         mDynamicPB->ib = nullptr;
     }
+    mCurrentConstBuffer = nullptr;
     bindPrimitiveBuffer(nullptr);
     mCurrentPB = nullptr;
     mVolatileVB = nullptr;
     // Listeners hear of the release first; idle cached textures go at once.
     if (mTextureManager)
         mTextureManager->zombify();
+    // The reset makes new surfaces; what holds the old ones lets go here.
+    for (IDirect3DSurface9** surface : {&mDepthStencilSurface, &mBackBufferSurface})
+    {
+        if (*surface)
+            (*surface)->Release();
+        *surface = nullptr;
+    }
+    if (mD3DDevice)
+        mD3DDevice->SetDepthStencilSurface(nullptr);
+    markStateDirty();
     for (GFXResource* walk = getResourceListHead(); walk; walk = walk->getNextResource())
         walk->releaseForReset();
 }
@@ -188,6 +206,22 @@ void GFXD3D9Device::reacquireDefaultPoolResources()
                                                  GFXD3D9IndexFormat[GFXIndexFormat16], D3DPOOL_DEFAULT,
                                                  &mDynamicPB->ib, nullptr),
                    "Failed to allocate dynamic IB");
+    if (mD3DDevice)
+    {
+        // Targets that ask for the default depth buffer get the one the
+        // reset made, not the one released before it.
+        if (mDepthStencilSurface)
+            mDepthStencilSurface->Release();
+        mDepthStencilSurface = nullptr;
+        D3D9Assert(mD3DDevice->GetDepthStencilSurface(&mDepthStencilSurface),
+                   "GFXD3D9Device::reacquireDefaultPoolResources - couldn't grab reference to device's "
+                   "depth-stencil surface.");
+        if (mBackBufferSurface)
+            mBackBufferSurface->Release();
+        mBackBufferSurface = nullptr;
+        (void)mD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &mBackBufferSurface);
+        (void)mD3DDevice->GetDisplayMode(0, &mDisplayMode);
+    }
     for (GFXResource* walk = getResourceListHead(); walk; walk = walk->getNextResource())
         walk->resurrect();
     if (mTextureManager)

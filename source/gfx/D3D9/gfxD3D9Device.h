@@ -107,11 +107,23 @@ public:
     const Swizzle<std::uint8_t, 4>* getDeviceSwizzle32() const { return mDeviceSwizzle32; }
     const Swizzle<std::uint8_t, 3>* getDeviceSwizzle24() const { return mDeviceSwizzle24; }
 
-    /// Before a reset: releases what lives in the default pool.
+    /// Also kills every texture the manager still lists and leaves it
+    /// dead: a texture a handle keeps past the device holds no API copy.
+    void releaseDrawHelper() override;
+    /// Before a reset: releases what lives in the default pool, the
+    /// device's own depth-stencil and back-buffer surfaces among it.
     void releaseDefaultPoolResources();
-    /// After a reset (and at start): the shared index buffer, then every
+    /// After a reset (and at start): the shared index buffer, the device's
+    /// depth-stencil and back-buffer surfaces and display mode, then every
     /// resource recreates what it released.
     void reacquireDefaultPoolResources();
+    /// The depth-stencil surface the device has since its last start or
+    /// reset; null before.
+    IDirect3DSurface9* getDepthStencilSurface() const { return mDepthStencilSurface; }
+    IDirect3DSurface9* getBackBufferSurface() const { return mBackBufferSurface; }
+    /// Swap chain 0's mode as of the last reacquire; its format is the
+    /// adapter format of format checks.
+    const D3DDISPLAYMODE& getDisplayMode() const { return mDisplayMode; }
 
 protected:
     bool viewportEmpty() const { return mViewport.extent.x <= 0 || mViewport.extent.y <= 0; }
@@ -149,6 +161,9 @@ protected:
     IDirect3DPixelShader9* mBatchAddTextureShader = nullptr;
     bool mBatchShadersTried = false;
     IDirect3DDevice9* mD3DDevice = nullptr;
+    IDirect3DSurface9* mDepthStencilSurface = nullptr;
+    IDirect3DSurface9* mBackBufferSurface = nullptr;
+    D3DDISPLAYMODE mDisplayMode{};
     std::uint32_t mAdapterIndex;
     float mPixVersion = 0.0f;
     std::uint32_t mNumSamplers = 0;

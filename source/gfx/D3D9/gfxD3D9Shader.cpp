@@ -608,9 +608,8 @@ bool GFXD3D9Shader::getDisassembly(String& out) const
 Vector<GFXShaderConstDesc> GFXD3D9Shader::getShaderConstDesc() const
 {
     Vector<GFXShaderConstDesc> descs;
+    // The compiled constants hold the samplers already, each once.
     for (const GFXShaderConstInfo& constant : mConstants)
         descs.push_back({constant.name, constant.constType, constant.arraySizeOrRegister});
-    for (const GFXShaderConstInfo& sampler : mSamplers)
-        descs.push_back({sampler.name, sampler.constType, 1});
     return descs;
 }

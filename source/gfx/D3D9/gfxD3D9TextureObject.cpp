@@ -12,6 +12,7 @@
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
 #include "gfx/gfxTextureProfile.h"
+#include "shim/d3dx9/d3dx9.h"
 
 namespace
 {
@@ -402,6 +403,34 @@ GFXTextureObject* GFXD3D9TextureManager::createTextureObject(
     return texture;
 }
 
+bool GFXD3D9TextureManager::loadRaw(GFXTextureObject* base, const void* pixels)
+{
+    if (mDevice)
+        mDevice->flushDrawBatch();
+    auto* texture = dynamic_cast<GFXD3D9TextureObject*>(base);
+    IDirect3DVolumeTexture9* volume = texture ? texture->getVolumeTex() : nullptr;
+    if (!volume || !pixels || texture->mTextureSize.z == 0)
+        return false;
+    std::uint32_t texelBytes = 1;
+    if (texture->mFormat == GFXFormatR8G8B8)
+        texelBytes = 3;
+    else if (texture->mFormat == GFXFormatR8G8B8A8 || texture->mFormat == GFXFormatR8G8B8X8 ||
+             texture->mFormat == GFXFormatB8G8R8A8)
+        texelBytes = 4;
+    const auto width = static_cast<UINT>(texture->mTextureSize.x);
+    const auto height = static_cast<UINT>(texture->mTextureSize.y);
+    const auto depth = static_cast<UINT>(texture->mTextureSize.z);
+    IDirect3DVolume9* level = nullptr;
+    if (!D3D9Assert(volume->GetVolumeLevel(0, &level), "Failed to load volume"))
+        return false;
+    const D3DBOX box{0, 0, width, height, 0, depth};
+    const HRESULT hr = D3DXLoadVolumeFromMemory(
+        level, nullptr, nullptr, pixels, GFXD3D9TextureFormat[texture->mFormat], texelBytes * width,
+        texelBytes * width * height, nullptr, &box, D3DX_FILTER_NONE, 0);
+    level->Release();
+    return D3D9Assert(hr, "Failed to load volume texture");
+}
+
 bool GFXD3D9TextureManager::loadBitmap(GFXTextureObject* base, GBitmap* bitmap)
 {
     // A held-back draw may read the texels this changes.
@@ -495,26 +524,30 @@ bool GFXD3D9TextureManager::loadDDS(GFXTextureObject* base, DDSFile* dds)
                                                 static_cast<std::uint32_t>(dds->mSurfaces[0]->mMips.size()));
     for (std::uint32_t level = 0; level < levels; ++level)
     {
-        // The texture was made for this image; a level of another size
-        // would take rows it does not have.
         D3DSURFACE_DESC desc{};
         if (!D3D9Assert(d3dTexture->GetLevelDesc(level, &desc), "Failed to get surface"))
             return false;
-        if (desc.Width != dds->getWidth(level) || desc.Height != dds->getHeight(level))
-        {
-            Con::errorLine("%s - level %u of the texture is %u x %u, of the DDS '%s' %u x %u", kOrigin, level,
-                           desc.Width, desc.Height, dds->mCacheName.c_str(), dds->getWidth(level),
-                           dds->getHeight(level));
-            return false;
-        }
         D3DLOCKED_RECT locked{};
         if (!D3D9Assert(d3dTexture->LockRect(level, &locked, nullptr, 0),
                         "Failed to lock surface level for load"))
             return false;
-        const bool copied = copyDDSLevel(*dds, 0, level, locked, kOrigin);
+        // A level whose rows do not fit the texture's (another size, or a
+        // pitch narrower than the image's) would write past them: that level
+        // is left out and the others load. Rows that fit are copied one by
+        // one at the texture's pitch.
+        const DDSFile::SurfaceData* data = dds->mSurfaces[0];
+        const bool fits = desc.Width == dds->getWidth(level) && desc.Height == dds->getHeight(level) &&
+                          level < data->mMips.size() && data->mMips[level] && locked.Pitch >= 0 &&
+                          dds->getPitch(level) != 0 &&
+                          dds->getPitch(level) <= static_cast<std::uint32_t>(locked.Pitch);
+        if (fits)
+            (void)copyDDSLevel(*dds, 0, level, locked, kOrigin);
+        else
+            Con::warnLine(
+                "GFXD3D9TextureManager::_loadTexture() - row by row copy corrupts the memory, skipping "
+                "for %s",
+                dds->mSourcePath.getFullPath().c_str());
         d3dTexture->UnlockRect(level);
-        if (!copied)
-            return false;
     }
     return true;
 }

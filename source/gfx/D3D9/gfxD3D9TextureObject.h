@@ -106,6 +106,9 @@ protected:
                                           GFXFormat format, GFXTexProfile* profile,
                                           std::uint32_t numMipLevels, bool forceMips,
                                           std::int32_t antialiasLevel, GFXTextureObject* existing) override;
+    /// Level 0 of a volume texture from tightly packed texels; false for a
+    /// texture without depth.
+    bool loadRaw(GFXTextureObject* texture, const void* pixels) override;
     bool loadBitmap(GFXTextureObject* texture, GBitmap* bitmap) override;
     bool loadDDS(GFXTextureObject* texture, DDSFile* dds) override;
     bool refreshDeviceCopy(GFXTextureObject* texture) override;

@@ -71,8 +71,6 @@ GFXPCD3D9Device::~GFXPCD3D9Device()
     mFrameGrabber = nullptr;
     // Resources of the device go before the device itself.
     releaseDefaultPoolResources();
-    if (mDepthStencilSurface)
-        mDepthStencilSurface->Release();
     if (mD3DDevice)
         mD3DDevice->Release();
     mD3DDevice = nullptr;
@@ -350,12 +348,6 @@ void GFXPCD3D9Device::initDevice(const GFXVideoMode& mode, PlatformWindow* windo
         if (VideoCapture* capture = VideoCapture::get())
             capture->setFrameGrabber(mFrameGrabber);
     }
-
-    if (mDepthStencilSurface)
-        mDepthStencilSurface->Release();
-    mDepthStencilSurface = nullptr;
-    D3D9Assert(mD3DDevice->GetDepthStencilSurface(&mDepthStencilSurface),
-               "GFXD3D9Device::init - couldn't grab reference to device's depth-stencil surface.");
 
     mInitialized = true;
     completeInitialization();

@@ -56,8 +56,6 @@ public:
     bool isOcclusionQuerySupported() const { return mOcclusionQuerySupported; }
     /// The present parameters of the window that owns swap chain 0.
     const D3DPRESENT_PARAMETERS& getPresentParams() const { return mPresentParams; }
-    /// The depth-stencil surface the device was created with; null before.
-    IDirect3DSurface9* getDepthStencilSurface() const { return mDepthStencilSurface; }
 
     /// An empty cubemap linked to the device.
     GFXCubemap* createCubemap() override;
@@ -92,7 +90,6 @@ protected:
 
     IDirect3D9* mD3D = nullptr;
     D3DPRESENT_PARAMETERS mPresentParams{};
-    IDirect3DSurface9* mDepthStencilSurface = nullptr;
     bool mOcclusionQuerySupported = false;
     /// -1 until asked, then 0 when event queries exist, 1 when not.
     std::int32_t mEventQuerySupport = -1;

@@ -20,9 +20,11 @@ void releaseTargetObject(T*& object)
     object = nullptr;
 }
 
-/// Copies a surface, scaled and filtered, into level 0 of a texture; the
-/// device refuses what it cannot copy (a texture not made to be drawn into).
-void stretchIntoTexture(IDirect3DDevice9* d3d, IDirect3DSurface9* source, GFXTextureObject* texture)
+/// Copies a whole surface into level 0 of a texture, unfiltered; a refused
+/// level or copy is the device's failure report with the target's message.
+/// A texture of another device, or one without a 2D texture, takes nothing.
+void stretchIntoTexture(IDirect3DDevice9* d3d, IDirect3DSurface9* source, GFXTextureObject* texture,
+                        const char* levelFailed, const char* copyFailed)
 {
     auto* d3dTexture = dynamic_cast<GFXD3D9TextureObject*>(texture);
     IDirect3DTexture9* target = d3dTexture ? d3dTexture->get2DTex() : nullptr;
@@ -31,9 +33,9 @@ void stretchIntoTexture(IDirect3DDevice9* d3d, IDirect3DSurface9* source, GFXTex
     if (GFXDevice* device = GFXDevice::get())
         device->flushDrawBatch();
     IDirect3DSurface9* level = nullptr;
-    if (FAILED(target->GetSurfaceLevel(0, &level)))
+    if (!D3D9Assert(target->GetSurfaceLevel(0, &level), levelFailed) || !level)
         return;
-    d3d->StretchRect(source, nullptr, level, nullptr, D3DTEXF_LINEAR);
+    D3D9Assert(d3d->StretchRect(source, nullptr, level, nullptr, D3DTEXF_NONE), copyFailed);
     level->Release();
 }
 } // namespace
@@ -127,7 +129,9 @@ GFXFormat GFXPCD3D9WindowTarget::getFormat() const
 
 void GFXPCD3D9WindowTarget::resolveTo(GFXTextureObject* texture)
 {
-    stretchIntoTexture(mDevice->getDevice(), mBackBuffer, texture);
+    stretchIntoTexture(mDevice->getDevice(), mBackBuffer, texture,
+                       "GFXPCD3D9WindowTarget::resolveTo() - GetSurfaceLevel failed!",
+                       "GFXPCD3D9WindowTarget::resolveTo() - StretchRect failed!");
 }
 
 void GFXPCD3D9WindowTarget::activate()
@@ -342,7 +346,9 @@ void GFXPCD3D9TextureTarget::resolve()
 
 void GFXPCD3D9TextureTarget::resolveTo(GFXTextureObject* texture)
 {
-    stretchIntoTexture(mDevice->getDevice(), mSurfaces[Color0], texture);
+    stretchIntoTexture(mDevice->getDevice(), mSurfaces[Color0], texture,
+                       "GFXPCD3D9TextureTarget::resolveTo() - GetSurfaceLevel failed!",
+                       "GFXPCD3D9TextureTarget::resolveTo() - StretchRect failed!");
 }
 
 void GFXPCD3D9TextureTarget::releaseForReset()

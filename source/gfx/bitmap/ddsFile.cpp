@@ -105,6 +105,13 @@ DDSFile::DDSFile(const DDSFile& other)
         auto* copy = new SurfaceData;
         for (std::uint32_t level = 0; level < surface->mMips.size(); ++level)
         {
+            // A level without data stays without: the copy holds what the
+            // original does.
+            if (!surface->mMips[level])
+            {
+                copy->mMips.push_back(nullptr);
+                continue;
+            }
             const std::uint32_t size = getSurfaceSize(level);
             auto* mip = new std::uint8_t[size];
             std::memcpy(mip, surface->mMips[level], size);

@@ -42,7 +42,4 @@ public:
     /// both sides; 0 when the range holds no entry.
     std::int32_t measureWidestEntry(std::int32_t first, std::int32_t last);
     Point2I getCellSize() const { return mCellSize; }
-
-private:
-    Resource<GFont> mFont;
 };

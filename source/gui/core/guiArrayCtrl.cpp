@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiControlProfile.h"
@@ -29,6 +31,16 @@ const EngineTypeInfo* GuiArrayCtrl::getType() const
 {
     return staticGetType();
 }
+
+ENGINE_EXPORT_CREATE(GuiArrayCtrl);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiArrayCtrl);
+
+std::int32_t TypeGuiArrayCtrlRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<GuiArrayCtrl> gTypeGuiArrayCtrlRef(&TypeGuiArrayCtrlRef, "TypeGuiArrayCtrlRef");
+} // namespace
 
 // The cell travels as its "column row" text, the form script receives.
 ENGINE_CALLBACK(
@@ -52,6 +64,21 @@ GuiArrayCtrl::GuiArrayCtrl()
 {
     mActive = true;
     mIsContainer = true;
+}
+
+bool GuiArrayCtrl::onWake()
+{
+    if (!Parent::onWake())
+        return false;
+    if (mProfile)
+        mFont = mProfile->mFont;
+    return true;
+}
+
+void GuiArrayCtrl::onSleep()
+{
+    Parent::onSleep();
+    mFont = Resource<GFont>();
 }
 
 // ---- Cells and selection ---------------------------------------------------------------
@@ -103,8 +130,10 @@ bool GuiArrayCtrl::selectCell(const Point2I& cell)
 void GuiArrayCtrl::scrollToCell(const Point2I& cell)
 {
     auto* scroll = dynamic_cast<GuiScrollCtrl*>(getParent());
-    if (!scroll)
+    if (!scroll || cell.x < 0 || cell.y < 0)
         return;
+    // The rectangle is the cell's own, header bands included, so a cell
+    // below a column header comes fully into view.
     const std::int64_t x = std::int64_t{mHeaderDim.x} + std::int64_t{cell.x} * mCellSize.x;
     const std::int64_t y = std::int64_t{mHeaderDim.y} + std::int64_t{cell.y} * mCellSize.y;
     auto fit = [](std::int64_t v) {
@@ -321,6 +350,14 @@ void GuiArrayCtrl::onRender(const Point2I& offset, const RectI& updateRect)
     GuiControl* parent = getParent();
     if (!parent)
         return;
+    GFXDevice* device = GFXDevice::get();
+    // Each header and cell draws inside its own rectangle: text wider than
+    // a cell does not spill into its neighbours.
+    auto clipTo = [device](const RectI& rect)
+    {
+        if (device)
+            device->setClipRect(rect);
+    };
     const Point2I parentOffset = parent->getGlobalPosition();
     RectI clip = updateRect;
     Point2I cellOffset = offset;
@@ -329,6 +366,7 @@ void GuiArrayCtrl::onRender(const Point2I& offset, const RectI& updateRect)
         RectI band(parentOffset.x + mHeaderDim.x, parentOffset.y, updateRect.extent.x, mHeaderDim.y);
         if (band.clipTo(clip))
         {
+            clipTo(band);
             renderColumnHeaders(offset, parentOffset, mHeaderDim);
             clip.point.y += band.extent.y;
             clip.extent.y -= band.extent.y;
@@ -354,7 +392,10 @@ void GuiArrayCtrl::onRender(const Point2I& offset, const RectI& updateRect)
             {
                 RectI header(parentOffset.x, top, mHeaderDim.x, mCellSize.y);
                 if (header.clipTo(clip))
+                {
+                    clipTo(header);
                     renderRowHeader(Point2I(0, top), Point2I(parentOffset.x, top), mHeaderDim, Point2I(0, r));
+                }
             }
             for (std::int32_t c = 0; c < mGridSize.x; ++c)
             {
@@ -365,8 +406,11 @@ void GuiArrayCtrl::onRender(const Point2I& offset, const RectI& updateRect)
                     break;
                 RectI cellRect(left, top, mCellSize.x, mCellSize.y);
                 if (cellRect.clipTo(clip))
+                {
+                    clipTo(cellRect);
                     renderCell(Point2I(left, top), Point2I(c, r), Point2I(c, r) == mSelectedCell,
                                Point2I(c, r) == mMouseOverCell);
+                }
             }
         }
     renderChildren(offset, updateRect);

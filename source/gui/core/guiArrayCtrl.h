@@ -7,7 +7,12 @@
 // cell (mouse input then selects nothing).
 #pragma once
 
+#include "core/resource.h"
+#include "gfx/gFont.h"
 #include "gui/core/guiControl.h"
+
+/// The console type of a reference to one.
+extern std::int32_t TypeGuiArrayCtrlRef;
 
 class GuiArrayCtrl : public GuiControl
 {
@@ -22,6 +27,8 @@ public:
 
     GuiArrayCtrl();
 
+    bool onWake() override;
+    void onSleep() override;
     void onRender(const Point2I& offset, const RectI& updateRect) override;
     void onMouseUp(const GuiInputEvent& event) override;
     void onMouseDown(const GuiInputEvent& event) override {}
@@ -47,7 +54,8 @@ public:
                                  const Point2I& cell);
     virtual void renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver);
 
-    /// Asks a parent scroll container to bring the cell into view.
+    /// Asks a parent scroll container to bring the cell into view; nothing
+    /// for a cell with a negative coordinate (no selection).
     void scrollToCell(const Point2I& cell);
     void scrollSelectionVisible() { scrollToCell(mSelectedCell); }
     Point2I getSelectedCell() const { return mSelectedCell; }
@@ -69,4 +77,6 @@ protected:
     Point2I mCellSize{80, 30};
     Point2I mSelectedCell{-1, -1};
     Point2I mMouseOverCell{-1, -1};
+    /// The profile's font while the control is awake.
+    Resource<GFont> mFont;
 };

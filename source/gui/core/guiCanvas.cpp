@@ -145,7 +145,7 @@ bool GuiCanvas::onAdd()
 
     // A run without a display that asks for the null device still draws its
     // frames (culling, bins, materials), into a target of the device's own.
-    if (adapter && device && adapter->mType == NullDevice &&
+    if (device && device->adapterType() == NullDevice &&
         strcasecmp(Con::getVariableText("$pref::Video::displayDevice"), "NullDevice") == 0)
         mNullTarget = device->allocWindowTarget(nullptr);
 

@@ -111,7 +111,9 @@ void GuiCanvas::hookPaint()
 {
     if (mPaintHooked)
         return;
-    Process::notifyProcess(Process::ProcessSignal::DelegateSig::fromMethod<&GuiCanvas::paint>(this), 0.5f);
+    // After the time manager's tick (0.75): a frame shows the state its own
+    // pass advanced to.
+    Process::notifyProcess(Process::ProcessSignal::DelegateSig::fromMethod<&GuiCanvas::paint>(this), 0.8f);
     mPaintHooked = true;
 }
 

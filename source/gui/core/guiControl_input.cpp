@@ -197,7 +197,8 @@ void GuiControl::chooseCursor(GuiCursor*&, bool&, const GuiInputEvent&)
     GuiCanvas* root = getRoot();
     if (!root || root->getPushedCursor() == -1 || isMouseLocked() || root->getPushedCursor() > 100)
         return;
-    // The canvas's platform window pops the cursor it pushed; a canvas
-    // without a window only forgets the record.
-    root->setPushedCursor(-1);
+    // The canvas's platform window pops the shape a control pushed, so the
+    // pointer goes back to the window's own; a canvas without a window only
+    // forgets the record.
+    root->dropPlatformCursor();
 }

@@ -4,6 +4,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "console/sim/sim.h"
 #include "console/sim/simGroup.h"
 #include "gfx/gfxDrawUtil.h"
@@ -28,6 +29,16 @@ const EngineTypeInfo* GuiCursor::getType() const
 {
     return staticGetType();
 }
+
+ENGINE_EXPORT_CREATE(GuiCursor);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiCursor);
+
+std::int32_t TypeGuiCursorRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<GuiCursor> gTypeGuiCursorRef(&TypeGuiCursorRef, "TypeGuiCursorRef");
+} // namespace
 
 void GuiCursor::registerFields()
 {

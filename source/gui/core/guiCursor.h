@@ -11,6 +11,9 @@
 #include "gfx/gfxTextureObject.h"
 #include "math/mPoint2.h"
 
+/// The console type of a reference to one.
+extern std::int32_t TypeGuiCursorRef;
+
 class GuiCursor : public SimObject
 {
     using Parent = SimObject;

@@ -257,6 +257,8 @@ void GuiOffscreenCanvas::renderFrame(bool preRenderOnly, bool /*bufferSwap*/)
 
     if (GFXDrawHelper* helper = device->getDrawHelper())
         helper->resetModulationColor();
+    // The texture holds the frame only once the target is resolved into it.
+    mTarget->resolve();
     device->popActiveRenderTarget();
 
     setLastRenderTime(Platform::getRealMilliseconds());

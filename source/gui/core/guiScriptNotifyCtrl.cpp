@@ -3,6 +3,7 @@
 
 #include "console/engine/consoleTypes.h"
 #include "console/engine/engineAPI.h"
+#include "console/sim/consoleTypesSim.h"
 #include "gui/core/guiCanvas.h"
 
 ConcreteClassRep<GuiScriptNotifyCtrl> GuiScriptNotifyCtrl::sClassRep(
@@ -23,6 +24,17 @@ const EngineTypeInfo* GuiScriptNotifyCtrl::getType() const
 {
     return staticGetType();
 }
+
+ENGINE_EXPORT_CREATE(GuiScriptNotifyCtrl);
+ENGINE_EXPORT_STATIC_GET_TYPE(GuiScriptNotifyCtrl);
+
+std::int32_t TypeGuiScriptNotifyCtrlRef = -1;
+
+namespace
+{
+SimObjectRefConsoleBaseType<GuiScriptNotifyCtrl> gTypeGuiScriptNotifyCtrlRef(&TypeGuiScriptNotifyCtrlRef,
+                                                                             "TypeGuiScriptNotifyCtrlRef");
+} // namespace
 
 void GuiScriptNotifyCtrl::registerFields()
 {

@@ -5,6 +5,9 @@
 
 #include "gui/core/guiControl.h"
 
+/// The console type of a reference to one.
+extern std::int32_t TypeGuiScriptNotifyCtrlRef;
+
 class GuiScriptNotifyCtrl : public GuiControl
 {
     using Parent = GuiControl;

@@ -314,7 +314,9 @@ bool ProjectedShadow::updateDecal(const SceneRenderState* state)
         // Nothing changed and nothing of it is in view.
         // The frustum brings its planes up to date as it tests.
         auto* scene = const_cast<SceneRenderState*>(state);
-        if (scene->getCullingFrustum().isSphereOutside(Sphere3F(mDecal->position, mDecal->size)))
+        // The test sphere's radius is the decal size squared, not the size.
+        if (scene->getCullingFrustum().isSphereOutside(
+                Sphere3F(mDecal->position, mDecal->size * mDecal->size)))
             return false;
     }
 

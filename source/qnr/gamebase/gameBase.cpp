@@ -117,39 +117,53 @@ bool GameBaseData::preload(bool server, String& errorText)
     return true;
 }
 
-void GameBaseData::raise(const char* name, GameBase* object, SceneObject* mountObject, std::int32_t node,
-                         bool withMount)
-{
-    const std::string objectId = object ? std::to_string(object->getId()) : std::string("0");
-    const std::string mountId = mountObject ? std::to_string(mountObject->getId()) : std::string("0");
-    const std::string nodeText = std::to_string(node);
-    const char* argv[5] = {name, "", objectId.c_str(), mountId.c_str(), nodeText.c_str()};
-    (void)Con::executeTexts(this, withMount ? 5 : 3, argv);
-}
+ENGINE_CALLBACK(GameBaseData, onAdd, void, "virtual void onAdd( GameBase* obj )", "", GameBase*);
+ENGINE_CALLBACK(
+    GameBaseData, onRemove, void, "virtual void onRemove( GameBase* obj )",
+    "@brief Called when the object is removed from the scene.\n\n@param obj the GameBase object\n\n"
+    "@see onAdd for an example\n",
+    GameBase*);
+ENGINE_CALLBACK(
+    GameBaseData, onNewDataBlock, void, "virtual void onNewDataBlock( GameBase* obj )",
+    "@brief Called when the object has a new datablock assigned.\n\n@param obj the GameBase object\n\n"
+    "@see onAdd for an example\n",
+    GameBase*);
+ENGINE_CALLBACK(
+    GameBaseData, onMount, void, "virtual void onMount( GameBase* obj, SceneObject* mountObj, S32 node )",
+    "@brief Called when the object is mounted to another object in the scene.\n\n@param obj the GameBase "
+    "object being mounted\n@param mountObj the object we are mounted to\n@param node the mountObj node "
+    "we are mounted to\n\n@see onAdd for an example\n",
+    GameBase*, SceneObject*, std::int32_t);
+ENGINE_CALLBACK(
+    GameBaseData, onUnmount, void, "virtual void onUnmount( GameBase* obj, SceneObject* mountObj, S32 node )",
+    "@brief Called when the object is unmounted from another object in the scene.\n\n@param obj the "
+    "GameBase object being unmounted\n@param mountObj the object we are unmounted from\n@param node "
+    "the mountObj node we are unmounted from\n\n@see onAdd for an example\n",
+    GameBase*, SceneObject*, std::int32_t);
 
 void GameBaseData::onAdd(GameBase* object)
 {
-    raise("onAdd", object);
+    GameBaseData_onAdd_callback.raise(this, object);
 }
 
 void GameBaseData::onRemove(GameBase* object)
 {
-    raise("onRemove", object);
+    GameBaseData_onRemove_callback.raise(this, object);
 }
 
 void GameBaseData::onNewDataBlock(GameBase* object)
 {
-    raise("onNewDataBlock", object);
+    GameBaseData_onNewDataBlock_callback.raise(this, object);
 }
 
 void GameBaseData::onMount(GameBase* object, SceneObject* mountObject, std::int32_t node)
 {
-    raise("onMount", object, mountObject, node, true);
+    GameBaseData_onMount_callback.raise(this, object, mountObject, node);
 }
 
 void GameBaseData::onUnmount(GameBase* object, SceneObject* mountObject, std::int32_t node)
 {
-    raise("onUnmount", object, mountObject, node, true);
+    GameBaseData_onUnmount_callback.raise(this, object, mountObject, node);
 }
 
 ENGINE_EXPORT_CREATE(GameBaseData);
@@ -443,10 +457,15 @@ void GameBase::setControllingClient(GameConnection* connection)
     mControllingClient = connection;
 }
 
+ENGINE_CALLBACK(
+    GameBase, setControl, void, "virtual void setControl( bool controlled )",
+    "@brief Called when the client controlling the object changes.\n\n@param controlled true if a "
+    "client now controls this object, false if no client controls this object.\n",
+    bool);
+
 void GameBase::setControl(bool controlled)
 {
-    const char* argv[3] = {"setControl", "", controlled ? "1" : "0"};
-    (void)Con::executeTexts(this, 3, argv);
+    GameBase_setControl_callback.raise(this, controlled);
 }
 
 void GameBase::getViewTransform(float*, MatrixF* out)

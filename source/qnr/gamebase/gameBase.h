@@ -47,7 +47,9 @@ public:
     void unpackData(BitStream* stream) override;
     bool preload(bool server, String& errorText) override;
 
-    // Script callbacks raised for the objects using the datablock.
+    // Callbacks raised for the objects using the datablock: a host's
+    // handler set through set_cbGameBaseData_<name>, else the script method
+    // on the datablock's namespace.
     virtual void onAdd(GameBase* object);
     virtual void onRemove(GameBase* object);
     virtual void onNewDataBlock(GameBase* object);
@@ -60,11 +62,6 @@ public:
     Signal<void()> mReloadSignal;
     const char* mGameName = "QelObj";
     const char* mGameDesc = "NoDesc";
-
-private:
-    /// Runs the callback of that name on the datablock's namespace.
-    void raise(const char* name, GameBase* object, SceneObject* mountObject = nullptr, std::int32_t node = 0,
-               bool withMount = false);
 };
 
 class GameBase : public SceneObject

@@ -70,6 +70,16 @@ bool GameConnection::onAdd()
 
 void GameConnection::onRemove()
 {
+    if (isNetworkConnection())
+        sendDisconnectPacketOnce();
+    else if (isConnectionToServer())
+    {
+        // The client end of a local pair takes its server end with it, so
+        // the server's client list does not keep a client that left; that
+        // end's own removal raises its onDrop.
+        if (NetConnection* server = getRemoteConnection(); server && !server->isDeletePending())
+            server->deleteObject();
+    }
     // A connection that never got through the handshake was never a client.
     if (isEstablished() && !isConnectionToServer())
         callbackDrop(mDisconnectReason);

@@ -178,6 +178,10 @@ public:
     bool readDemoState(BitStream* stream) override;
     void replayDemoBlock(std::uint32_t type, std::uint32_t size, const void* data) override;
     void onDemoPlaybackEnded() override;
+    /// The client's tick step while playing back: blocks one by one up to
+    /// and including the next move block. False when playback ended on the
+    /// way (the connection is then deleted): the step does not tick.
+    bool playDemoUpToMove();
 
     // ---- Sounds (gameConnectionEvents.cpp) -------------------------------------
 
@@ -318,6 +322,8 @@ private:
     char* mJoinPassword = nullptr;
     bool mChangedControlObject = false;
     MoveList* mMoveList = nullptr;
+    /// Set by a replayed move block, for playDemoUpToMove.
+    bool mReplayedMoveBlock = false;
     bool mAIControlled = false;
     void* mDisplayDevice = nullptr;
     std::uint32_t mLastPacketTime = 0;

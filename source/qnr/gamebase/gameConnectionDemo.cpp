@@ -219,6 +219,7 @@ void GameConnection::replayDemoBlock(std::uint32_t type, std::uint32_t size, con
         Parent::replayDemoBlock(type, size, data);
         return;
     }
+    mReplayedMoveBlock = true;
     // A move block is exactly one move record; anything else is skipped.
     if (size != Move::RecordSize)
         return;
@@ -227,6 +228,19 @@ void GameConnection::replayDemoBlock(std::uint32_t type, std::uint32_t size, con
     mMoveList->pushMove(move);
     if (isRecordingDemo())
         recordDemoBlock(MoveBlock, size, data);
+}
+
+bool GameConnection::playDemoUpToMove()
+{
+    const SimObjectPtr<GameConnection> alive(this);
+    mReplayedMoveBlock = false;
+    while (!mReplayedMoveBlock)
+    {
+        // The last block ends playback and deletes the connection.
+        if (!playNextDemoBlock() || !alive.getPointer())
+            return false;
+    }
+    return true;
 }
 
 void GameConnection::onDemoPlaybackEnded()

@@ -79,7 +79,13 @@ bool StdClientProcessList::advanceTime(std::uint32_t ms)
 void StdClientProcessList::advanceObjects()
 {
     if (GameConnection* connection = GameConnection::getConnectionToServer())
+    {
+        // A demo feeds one recorded move per tick; its end (or a block
+        // that cannot be read) ends the step without a tick.
+        if (connection->isPlayingDemo() && !connection->playDemoUpToMove())
+            return;
         connection->getMoveList()->collectMove();
+    }
     tickAllObjects();
 }
 

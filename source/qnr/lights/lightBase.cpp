@@ -99,6 +99,10 @@ LightBase::LightBase() : mLight(LightManager::newLightInfo())
 {
     mNetFlags |= Ghostable | ScopeAlways;
     setTypeMask(EnvironmentObjectType | LightObjectType);
+    // A placed light starts its animation a whole phase in; the colour is
+    // empty until the first animated frame fills it.
+    mAnimState.animationPhase = 1.0f;
+    mAnimState.color = ColorF(0.0f, 0.0f, 0.0f, 0.0f);
 }
 
 LightBase::~LightBase()

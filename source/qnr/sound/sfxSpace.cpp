@@ -55,8 +55,10 @@ SFXSpace::SFXSpace()
 
 void SFXSpace::registerFields()
 {
+    // The ambience, then the polyhedron ("plane", "point", "edge") and the
+    // fields of every scene object.
     registerAmbienceField();
-    SceneObject::registerFields();
+    registerPolyhedronFields();
 }
 
 std::int32_t TypeSFXSpaceRef = -1;

@@ -89,6 +89,11 @@ D3D9RecordingDevice::D3D9RecordingDevice(const D3DCAPS9& deviceCaps, const D3DPR
     : caps(deviceCaps)
 {
     mSwapChain = new SwapChain(this, params, pitchPadding);
+    mDepthStencil = makeAutoDepthStencil(params);
+}
+
+D3D9Recording::Surface* D3D9RecordingDevice::makeAutoDepthStencil(const D3DPRESENT_PARAMETERS& params)
+{
     const D3DSURFACE_DESC depth{D3DFMT_D24S8,
                                 D3DRTYPE_SURFACE,
                                 D3DUSAGE_DEPTHSTENCIL,
@@ -97,7 +102,7 @@ D3D9RecordingDevice::D3D9RecordingDevice(const D3DCAPS9& deviceCaps, const D3DPR
                                 0,
                                 std::max(1u, params.BackBufferWidth),
                                 std::max(1u, params.BackBufferHeight)};
-    mDepthStencil = new Surface(this, depth, 0);
+    return new Surface(this, depth, 0);
 }
 
 D3D9RecordingDevice::~D3D9RecordingDevice()
@@ -294,6 +299,10 @@ HRESULT D3D9RecordingDevice::Reset(D3DPRESENT_PARAMETERS* params)
     {
         mSwapChain->Release();
         mSwapChain = new SwapChain(this, *params, pitchPadding);
+        // As Direct3D's own: a reset makes a new automatic depth buffer.
+        if (mDepthStencil)
+            mDepthStencil->Release();
+        mDepthStencil = makeAutoDepthStencil(*params);
     }
     return hr;
 }

@@ -186,6 +186,8 @@ public:
 private:
     HRESULT setConstants(const char* name, std::vector<float>* registers, UINT start, const void* data,
                          UINT count, UINT wordsPerRegister);
+    /// The depth buffer Direct3D makes with a device and every reset.
+    D3D9Recording::Surface* makeAutoDepthStencil(const D3DPRESENT_PARAMETERS& params);
 
     std::map<std::uint32_t, std::uint32_t> mRenderStates;
     std::vector<float> mVertexConstantsF;

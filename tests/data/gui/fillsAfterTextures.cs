@@ -29,6 +29,9 @@ Canvas.setContent(FillsRoot);
 Canvas.cursorOn();
 Canvas.cursorNudge(60, 60);
 echo("mouse over " @ Canvas.getMouseControl().getName());
+// A frame drawn now starts the tooltip's hover: the loop's own frames draw
+// after each time step, and the first step may reach the first shot.
+Canvas.repaint();
 
 // One step of the frame loop advances time by at most 1024 ms, so shots
 // further apart than that are taken in frames of their own, however slowly

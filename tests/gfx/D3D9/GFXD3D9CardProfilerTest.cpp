@@ -24,43 +24,28 @@ TEST(GFXD3D9CardProfiler, CapabilitiesFromTheCaps)
     EXPECT_EQ(profiler.queryProfile("maxTextureSize"), 2048u);
     EXPECT_EQ(profiler.queryProfile("lerpDetailBlend"), 1u);
     EXPECT_EQ(profiler.queryProfile("fourStageDetailBlend"), 0u);
-    // Without video information the adapter names the card.
-    EXPECT_EQ(profiler.getCardString(), String("Recording Adapter"));
+    // Without video information the card is not named; the capabilities
+    // above are set all the same.
+    EXPECT_EQ(profiler.getCardString(), String());
     EXPECT_EQ(profiler.getVideoMemoryInMB(), 0u);
 }
 
-TEST(GFXD3D9CardProfiler, WithoutVideoInformationTheAdapterIdentifierNamesTheCard)
+TEST(GFXD3D9CardProfiler, WithoutVideoInformationTheTextsStayEmpty)
 {
-    // {PCI vendor, driver name, packed driver version, chip set, version}
-    struct Case
-    {
-        DWORD vendorId;
-        const char* driver;
-        std::int64_t driverVersion;
-        const char* chipSet;
-        const char* version;
-    };
-    const Case cases[] = {
-        {0x1002, "aticfx32.dll", 0x0008'0011'000A'0469, "ATI Technologies Inc.", "8.17.10.1129"},
-        {0x10DE, "nvd3dum.dll", 0x0009'0012'000D'1060, "NVIDIA Corporation", "9.18.13.4192"},
-        {0, "Mesa", 0x0017'0002'0001'0000, "Mesa", "23.2.1.0"},
-        {0, "", 0, "", ""},
-    };
-    for (const Case& c : cases)
-    {
-        test::RecordedD3D9Device device;
-        D3D9RecordingDirect3D d3d;
-        D3DADAPTER_IDENTIFIER9& id = d3d.adapters[0].identifier;
-        std::strncpy(id.Description, "Some Card", sizeof(id.Description) - 1);
-        std::strncpy(id.Driver, c.driver, sizeof(id.Driver) - 1);
-        id.VendorId = c.vendorId;
-        id.DriverVersion = c.driverVersion;
-        GFXD3D9CardProfiler profiler(&device, &d3d, 0, nullptr);
-        profiler.init();
-        EXPECT_EQ(profiler.getCardString(), String("Some Card")) << c.driver;
-        EXPECT_EQ(profiler.getChipString(), String(c.chipSet)) << c.driver;
-        EXPECT_EQ(profiler.getVersionString(), String(c.version)) << c.driver;
-    }
+    // The adapter's own identifier does not stand in: profile scripts are
+    // found by what the platform reports, or not at all.
+    test::RecordedD3D9Device device;
+    D3D9RecordingDirect3D d3d;
+    D3DADAPTER_IDENTIFIER9& id = d3d.adapters[0].identifier;
+    std::strncpy(id.Description, "Some Card", sizeof(id.Description) - 1);
+    std::strncpy(id.Driver, "nvd3dum.dll", sizeof(id.Driver) - 1);
+    id.VendorId = 0x10DE;
+    id.DriverVersion = 0x0009'0012'000D'1060;
+    GFXD3D9CardProfiler profiler(&device, &d3d, 0, nullptr);
+    profiler.init();
+    EXPECT_EQ(profiler.getCardString(), String());
+    EXPECT_EQ(profiler.getChipString(), String());
+    EXPECT_EQ(profiler.getVersionString(), String());
 }
 
 TEST(GFXD3D9CardProfiler, FormatsTheCardTakesOnlyWithoutAutomaticMips)

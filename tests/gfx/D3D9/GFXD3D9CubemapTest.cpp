@@ -82,6 +82,15 @@ TEST(GFXD3D9Cubemap, DynamicCubeIsMadeOnceAndComesBackAfterAReset)
     device.api.clearCalls();
     cubemap.setToTexUnit(2);
     EXPECT_EQ(device.api.argsOf("SetTexture")[0][0], 2u);
+
+    // A flushed texture cache takes the cube down and up again as well.
+    device.api.clearCalls();
+    GFXTextureManager::getEventSignal().notify(GFXTextureManager::GFXZombify);
+    EXPECT_EQ(cubemap.getCubeTexture(), nullptr);
+    GFXTextureManager::getEventSignal().notify(GFXTextureManager::GFXResurrect);
+    EXPECT_NE(cubemap.getCubeTexture(), nullptr);
+    ASSERT_EQ(device.api.countCalls("CreateCubeTexture"), 1u);
+    EXPECT_EQ(device.api.argsOf("CreateCubeTexture")[0][0], 64u);
 }
 
 TEST(GFXD3D9Cubemap, DDSFacesGoInAtTheLockedPitchAndMissingFacesAreLeft)

@@ -206,3 +206,16 @@ TEST(GFXD3D9Device, ResetPassesTakeTheTexturesThroughReleaseAndResurrect)
     EXPECT_EQ(device.getTextureManager()->getState(), GFXTextureManager::Living);
     EXPECT_EQ(device.getTextureManager()->getListHead(), texture.getPointer());
 }
+
+TEST(GFXD3D9Device, ReleasingTheHelpersKillsTheTexturesAHandleStillHolds)
+{
+    RecordedD3D9Device device;
+    device.adoptTextureManager(new GFXNullTextureManager());
+    GFXTexHandle texture;
+    ASSERT_TRUE(texture.allocate(8, 8, GFXFormatR8G8B8, &GFXDefaultRenderTargetProfile, "kept"));
+    ASSERT_FALSE(texture->isDead());
+    device.releaseDrawHelper();
+    EXPECT_EQ(device.getTextureManager()->getState(), GFXTextureManager::Dead);
+    EXPECT_EQ(device.getTextureManager()->getListHead(), nullptr);
+    EXPECT_TRUE(texture->isDead()) << "the handle outlives the device's textures";
+}

@@ -379,10 +379,20 @@ TEST(GFXD3D9Shader, DeviceNeutralInterface)
     EXPECT_EQ(shader->findShaderConstHandle(String("$none")), nullptr);
 
     bool sawModelview = false;
+    std::uint32_t samplerEntries = 0;
     for (const GFXShaderConstDesc& desc : shader->getShaderConstDesc())
+    {
         sawModelview =
             sawModelview || (desc.name == String("$modelview") && desc.constType == GFXSCT_Float4x4);
+        if (desc.name == String("$diffuseMap"))
+        {
+            ++samplerEntries;
+            EXPECT_EQ(desc.constType, static_cast<std::uint32_t>(GFXSCT_Sampler));
+            EXPECT_EQ(desc.arraySize, 3u) << "a sampler's entry carries its register";
+        }
+    }
     EXPECT_TRUE(sawModelview);
+    EXPECT_EQ(samplerEntries, 1u) << "each sampler is listed once";
     EXPECT_EQ(shader->getAlignmentValue(GFXSCT_Float2), 16u);
     EXPECT_EQ(shader->getAlignmentValue(GFXSCT_Float4x4), 64u);
 

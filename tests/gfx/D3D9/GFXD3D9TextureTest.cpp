@@ -209,3 +209,54 @@ TEST(GFXD3D9Texture, DDSLevelsGoInAsRowsOfBlocksAtTheLockedPitch)
     for (std::uint32_t level = 0; level < 4; ++level)
         expectBlockRows(d3d->level(level), *expected, 0, level);
 }
+
+TEST(GFXD3D9Texture, ADDSLevelThatDoesNotFitIsSkippedAndTheOthersLoad)
+{
+    TextureFixture fixture;
+    DDSFile* dds = dxt1Image(8, 4, {true});
+    dds->mSourcePath = Quenor::Path("art/broken.dds");
+    const std::unique_ptr<DDSFile> expected(new DDSFile(*dds));
+    // Level 1 carries no rows: it cannot be copied.
+    delete[] dds->mSurfaces[0]->mMips[1];
+    dds->mSurfaces[0]->mMips[1] = nullptr;
+    test::LogCapture log;
+    GFXTexHandle handle(
+        fixture.device.getTextureManager()->createFromDDS(dds, &GFXDefaultPersistentProfile, true));
+    auto* texture = dynamic_cast<GFXD3D9TextureObject*>(handle.getPointer());
+    ASSERT_NE(texture, nullptr) << "the load goes on past the level";
+    EXPECT_TRUE(log.contains(ConsoleLogEntry::Warning,
+                             "GFXD3D9TextureManager::_loadTexture() - row by row copy corrupts the memory, "
+                             "skipping for art/broken.dds"));
+    auto* d3d = static_cast<D3D9Recording::Texture*>(texture->get2DTex());
+    for (std::uint32_t level : {0u, 2u, 3u})
+        expectBlockRows(d3d->level(level), *expected, 0, level);
+}
+
+TEST(GFXD3D9Texture, AVolumeTakesItsTexelsSliceBySlice)
+{
+    TextureFixture fixture;
+    std::vector<std::uint8_t> texels(4 * 4 * 2 * 4);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<std::uint8_t>(i * 3 + 1);
+    GFXTexHandle volume(fixture.device.getTextureManager()->createVolume(
+        4, 4, 2, texels.data(), GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile));
+    auto* texture = dynamic_cast<GFXD3D9TextureObject*>(volume.getPointer());
+    ASSERT_NE(texture, nullptr);
+    IDirect3DVolumeTexture9* d3d = texture->getVolumeTex();
+    ASSERT_NE(d3d, nullptr);
+    D3DLOCKED_BOX box{};
+    ASSERT_TRUE(SUCCEEDED(d3d->LockBox(0, &box, nullptr, 0)));
+    for (std::uint32_t slice = 0; slice < 2; ++slice)
+        for (std::uint32_t row = 0; row < 4; ++row)
+            EXPECT_EQ(std::memcmp(static_cast<const std::uint8_t*>(box.pBits) + slice * box.SlicePitch +
+                                      row * box.RowPitch,
+                                  texels.data() + (slice * 4 + row) * 16, 16),
+                      0)
+                << slice << " " << row;
+    d3d->UnlockBox(0);
+
+    // A texture without depth takes no volume texels.
+    GFXD3D9TextureObject* flat = fixture.make(4, 4, GFXFormatR8G8B8A8, &GFXDefaultStaticDiffuseProfile);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->getVolumeTex(), nullptr);
+}

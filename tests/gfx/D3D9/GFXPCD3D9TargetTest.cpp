@@ -134,6 +134,40 @@ TEST(GFXPCD3D9TextureTarget, AttachActivateAndDetach)
     EXPECT_EQ(textureTarget->getSlotSurface(1), nullptr);
 }
 
+TEST(GFXPCD3D9TextureTarget, TheDefaultDepthBufferIsTheOneTheLastResetMade)
+{
+    TargetFixture fixture;
+    StrongRef<GFXWindowTarget> window = fixture.device.allocWindowTarget(&fixture.window);
+    StrongRef<GFXTextureTarget> target = fixture.device.allocTextureTarget();
+    auto* textureTarget = static_cast<GFXPCD3D9TextureTarget*>(target.getPointer());
+    textureTarget->attachTexture(GFXTextureTarget::DepthStencil,
+                                 GFXTextureTarget::defaultDepthStencilMarker());
+    IDirect3DSurface9* before = textureTarget->getSlotSurface(0);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before, fixture.device.getDepthStencilSurface());
+    EXPECT_NE(fixture.device.getBackBufferSurface(), nullptr);
+
+    // A resize resets the device: the release pass lets go of the device's
+    // surfaces and unbinds the depth buffer, the reacquire takes the new ones.
+    fixture.window.mode_.resolution = Point2I(640, 480);
+    D3DPRESENT_PARAMETERS params = fixture.device.setupPresentParams(fixture.window.mode_, nullptr);
+    fixture.api()->clearCalls();
+    fixture.device.reset(params);
+    const auto unbound = fixture.api()->argsOf("SetDepthStencilSurface");
+    ASSERT_FALSE(unbound.empty());
+    EXPECT_EQ(unbound[0][0], 0u);
+    EXPECT_EQ(fixture.api()->countCalls("GetDisplayMode"), 1u);
+
+    textureTarget->attachTexture(GFXTextureTarget::DepthStencil,
+                                 GFXTextureTarget::defaultDepthStencilMarker());
+    IDirect3DSurface9* after = textureTarget->getSlotSurface(0);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after, fixture.device.getDepthStencilSurface());
+    D3DSURFACE_DESC desc{};
+    ASSERT_TRUE(SUCCEEDED(after->GetDesc(&desc)));
+    EXPECT_EQ(desc.Width, 640u) << "the depth buffer of the new size";
+}
+
 TEST(GFXPCD3D9TextureTarget, CubeFacesAttachThroughTheGenericTarget)
 {
     TargetFixture fixture;
@@ -153,4 +187,39 @@ TEST(GFXPCD3D9TextureTarget, CubeFacesAttachThroughTheGenericTarget)
     GFXNullCubemap foreign;
     generic->attachCubeFace(GFXTextureTarget::Color0, &foreign, 2);
     EXPECT_EQ(textureTarget->getSlotSurface(1), nullptr);
+}
+
+TEST(GFXPCD3D9WindowTarget, ResolvingCopiesUnfilteredAndReportsARefusedCopy)
+{
+    TargetFixture fixture;
+    StrongRef<GFXWindowTarget> window = fixture.device.allocWindowTarget(&fixture.window);
+    StrongRef<GFXTextureTarget> target = fixture.device.allocTextureTarget();
+    GFXTexHandle color;
+    GFXTexHandle copy;
+    ASSERT_TRUE(color.allocate(32, 16, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile, "resolve source"));
+    ASSERT_TRUE(copy.allocate(32, 16, GFXFormatR8G8B8A8, &GFXDefaultRenderTargetProfile, "resolve copy"));
+    target->attachTexture(GFXTextureTarget::Color0, color);
+
+    for (GFXTarget* from :
+         {static_cast<GFXTarget*>(window.getPointer()), static_cast<GFXTarget*>(target.getPointer())})
+    {
+        fixture.api()->clearCalls();
+        from->resolveTo(copy);
+        const auto copies = fixture.api()->argsOf("StretchRect");
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(copies[0][2], static_cast<std::uint32_t>(D3DTEXF_NONE));
+    }
+
+    // A copy the device refuses is reported, not passed over.
+    const PlatformAssert::Answer saved = PlatformAssert::getHeadlessAnswer();
+    PlatformAssert::setHeadlessAnswer(PlatformAssert::Answer::Ignore);
+    fixture.api()->scriptResult("StretchRect", D3DERR_INVALIDCALL);
+    testing::internal::CaptureStdout();
+    target->resolveTo(copy);
+    const std::string reported = testing::internal::GetCapturedStdout();
+    PlatformAssert::setHeadlessAnswer(saved);
+#ifdef QUENOR_DEBUG
+    EXPECT_NE(reported.find("GFXPCD3D9TextureTarget::resolveTo() - StretchRect failed!"), std::string::npos)
+        << reported;
+#endif
 }

@@ -10,6 +10,7 @@
 #include "core/stream/memStream.h"
 #include "core/util/addressSanitizer.h"
 #include "gfx/bitmap/gBitmap.h"
+#include "gfx/gfxDevice.h"
 #include "gfx/gfxDrawUtil.h"
 #include "gui/controls/guiScrollCtrl.h"
 #include "gui/controls/guiTreeViewCtrl.h"
@@ -222,7 +223,8 @@ TEST_F(GuiTreeViewRenderTest, RowsAllocateNothingBeyondTheirDraws)
     const std::uint64_t many = allocationsOfARender();
     ASSERT_EQ(t->visibleItems().size(), 30u);
 
-    // What the 25 more rows' own draws cost: a line image and a label each.
+    // What the 25 more rows' own draws cost: the row's clip, a line image
+    // and a label each.
     GFXDrawHelper* draw = guiDrawHelper();
     GuiControlProfile* profile = t->getControlProfile();
     ASSERT_TRUE(draw && profile && profile->mFont.getPointer() && profile->mTextureObject.getPointer());
@@ -231,6 +233,7 @@ TEST_F(GuiTreeViewRenderTest, RowsAllocateNothingBeyondTheirDraws)
     {
         for (int i = 0; i < 25; ++i)
         {
+            GFXDevice::get()->setClipRect(RectI(0, 40 + 20 * i, 1024, 20));
             draw->drawBitmapRegion(profile->mTextureObject.getPointer(), Point2I(16, 40 + 20 * i),
                                    profile->getBitmapArrayRects()[2]);
             (void)draw->drawTextN(profile->mFont.getPointer(), Point2I(40, 40 + 20 * i), label, 3,

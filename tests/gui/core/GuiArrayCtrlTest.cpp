@@ -9,6 +9,7 @@
 #include "console/sim/sim.h"
 #include "gfx/gfxDevice.h"
 #include "gfx/gfxInit.h"
+#include "gui/controls/guiScrollCtrl.h"
 #include "gui/core/guiArrayCtrl.h"
 #include "gui/core/guiCanvas.h"
 #include "support/gfxDrawText.h"
@@ -154,4 +155,92 @@ TEST_F(GuiArrayCtrlTest, OnlyTheRowsInTheUpdateAreaAreDrawn)
     loose->onRender(Point2I(0, 0), RectI(0, 0, 400, 400));
     EXPECT_TRUE(fillCorners(*mDevice, first).empty());
     loose->deleteObject();
+}
+
+namespace
+{
+// Notes the device clip rectangle each default renderer draws under.
+class ClipNotingArray : public GuiArrayCtrl
+{
+public:
+    struct Drawn
+    {
+        char what;
+        Point2I cell;
+        RectI clip;
+    };
+    void renderColumnHeaders(const Point2I& offset, const Point2I& parentOffset, const Point2I& dim) override
+    {
+        drawn.push_back({'c', Point2I(-1, -1), GFXDevice::get()->getClipRect()});
+        GuiArrayCtrl::renderColumnHeaders(offset, parentOffset, dim);
+    }
+    void renderRowHeader(const Point2I& offset, const Point2I& parentOffset, const Point2I& dim,
+                         const Point2I& cell) override
+    {
+        drawn.push_back({'r', cell, GFXDevice::get()->getClipRect()});
+        GuiArrayCtrl::renderRowHeader(offset, parentOffset, dim, cell);
+    }
+    void renderCell(const Point2I& offset, const Point2I& cell, bool selected, bool mouseOver) override
+    {
+        drawn.push_back({'x', cell, GFXDevice::get()->getClipRect()});
+        GuiArrayCtrl::renderCell(offset, cell, selected, mouseOver);
+    }
+    std::vector<Drawn> drawn;
+};
+} // namespace
+
+TEST_F(GuiArrayCtrlTest, HeadersAndCellsDrawClippedToTheirRectangles)
+{
+    auto* page = dynamic_cast<GuiControl*>(Sim::lookupObject("arPage"));
+    auto* grid = new ClipNotingArray;
+    ASSERT_TRUE(grid->addToSim());
+    page->addObject(grid);
+    grid->setHeaderDim(Point2I(20, 10));
+    grid->setCellSize(Point2I(40, 30));
+    grid->setGridSize(Point2I(3, 2));
+
+    // The clip keeps the update area's width when it moves past the row
+    // headers, so the last column is clipped to its cell only.
+    grid->onRender(Point2I(0, 0), RectI(0, 0, 120, 300));
+    struct Expected
+    {
+        char what;
+        Point2I cell;
+        RectI clip;
+    };
+    // The row-header band lies left of where the cells' clip starts, so no
+    // row header is drawn.
+    const Expected expected[] = {
+        {'c', {-1, -1}, {20, 0, 100, 10}}, {'x', {0, 0}, {20, 10, 40, 30}}, {'x', {1, 0}, {60, 10, 40, 30}},
+        {'x', {2, 0}, {100, 10, 40, 30}},  {'x', {0, 1}, {20, 40, 40, 30}}, {'x', {1, 1}, {60, 40, 40, 30}},
+        {'x', {2, 1}, {100, 40, 40, 30}},
+    };
+    ASSERT_EQ(grid->drawn.size(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(grid->drawn[i].what, expected[i].what) << i;
+        EXPECT_EQ(grid->drawn[i].cell, expected[i].cell) << i;
+        EXPECT_EQ(grid->drawn[i].clip, expected[i].clip) << i;
+    }
+    grid->deleteObject();
+}
+
+TEST_F(GuiArrayCtrlTest, NoSelectionScrollsNowhere)
+{
+    Con::evaluateText("new GuiScrollCtrl(arScroll) { extent = \"200 100\";"
+                      "  new GuiArrayCtrl(arScrolled); };"
+                      "arPage.add(arScroll);");
+    auto* scrolled = dynamic_cast<GuiArrayCtrl*>(Sim::lookupObject("arScrolled"));
+    auto* scroll = dynamic_cast<GuiScrollCtrl*>(Sim::lookupObject("arScroll"));
+    ASSERT_NE(scrolled, nullptr);
+    ASSERT_NE(scroll, nullptr);
+    scrolled->setGridSize(Point2I(1, 30));
+    scroll->computeSizes();
+    const Point2I before = scroll->getScrollOffset();
+    scrolled->scrollToCell(Point2I(-1, -1));
+    scrolled->scrollToCell(Point2I(0, -1));
+    EXPECT_EQ(scroll->getScrollOffset(), before);
+    scrolled->scrollToCell(Point2I(0, 20));
+    EXPECT_NE(scroll->getScrollOffset(), before);
+    scroll->deleteObject();
 }

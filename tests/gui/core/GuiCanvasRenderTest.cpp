@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/mountSystem.h"
+#include "core/process.h"
 #include "core/stream/memStream.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxFence.h"
@@ -21,7 +23,6 @@
 #include "gui/core/guiCursor.h"
 #include "gui/core/guiTestFont.h"
 #include "lighting/lightManager.h"
-#include "support/testLightManager.h"
 #include "platform/input/event.h"
 #include "platform/posixVolume.h"
 #include "scene/sceneManager.h"
@@ -31,6 +32,7 @@
 #include "support/logCapture.h"
 #include "support/mountedFolder.h"
 #include "support/tempFolder.h"
+#include "support/testLightManager.h"
 #include "windowmanager/platformWindow.h"
 
 namespace
@@ -513,4 +515,35 @@ TEST_F(GuiCanvasRenderTest, APendingScreenshotIsTakenAtTheNextPaint)
     Quenor::FS::getMountSystem().unmountRoot(String("C"));
     Quenor::FS::getMountSystem().setCwd(savedCwd);
     std::filesystem::remove_all(folder);
+}
+
+namespace
+{
+void noteTimeAdvance()
+{
+    frameNote("time advance");
+}
+
+void noteLateProcess()
+{
+    frameNote("late process");
+}
+} // namespace
+
+TEST_F(GuiCanvasRenderTest, EachFrameDrawsAfterItsPassAdvancesTime)
+{
+    Con::evaluateText("new GuiFrameProbeCtrl(tpContent); Canvas.setContent(tpContent);");
+    // The time manager ticks at 0.75; the canvas paints between it and later hooks.
+    Process::notifyProcess(Process::ProcessSignal::DelegateSig(&noteTimeAdvance), 0.75f);
+    Process::notifyProcess(Process::ProcessSignal::DelegateSig(&noteLateProcess), 0.85f);
+    mLog.clear();
+    Process::processSignal().notify();
+    Process::processSignal().removeDelegate(Process::ProcessSignal::DelegateSig(&noteTimeAdvance));
+    Process::processSignal().removeDelegate(Process::ProcessSignal::DelegateSig(&noteLateProcess));
+    const std::vector<std::string> log = mLog;
+    const auto at = [&](const std::string& entry)
+    { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+    ASSERT_LT(at("begin"), static_cast<std::ptrdiff_t>(log.size())) << frame();
+    EXPECT_LT(at("time advance"), at("begin"));
+    EXPECT_LT(at("begin"), at("late process"));
 }

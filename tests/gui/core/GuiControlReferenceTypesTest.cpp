@@ -5,12 +5,17 @@
 #include <string>
 
 #include "console/engine/dynamicTypes.h"
+#include "console/engine/engineTypeInfo.h"
+#include "support/exportedFunction.h"
 
 namespace
 {
 TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
 {
     for (const char* name : {"EditTSCtrl",
+                             "GuiArrayCtrl",
+                             "GuiCursor",
+                             "GuiScriptNotifyCtrl",
                              "GridEditor",
                              "GuiAutoScrollCtrl",
                              "GuiBackgroundCtrl",
@@ -92,6 +97,22 @@ TEST(GuiControlReferenceTypes, EveryControlClassHasItsReferenceType)
         ConsoleBaseType* refType = ConsoleBaseType::getTypeByName((typeName + "Ref").c_str());
         ASSERT_NE(refType, nullptr);
         EXPECT_STREQ(refType->typeClassName(), name) << "the reference finds objects of its own class";
+    }
+}
+
+// The GUI core's classes a host creates and asks about by their exports.
+TEST(GuiControlReferenceTypes, CoreClassesExportCreateAndTheirType)
+{
+    for (const char* name : {"GuiArrayCtrl", "GuiCursor", "GuiScriptNotifyCtrl"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_NE(test::exportedFunction<void (*)()>((std::string("fn") + name + "_create").c_str()),
+                  nullptr);
+        const test::FunctionExport<const EngineTypeInfo*()> type(
+            (std::string("fn") + name + "_staticGetType").c_str());
+        ASSERT_TRUE(type);
+        ASSERT_NE(type(), nullptr);
+        EXPECT_STREQ(type()->getExportName(), name);
     }
 }
 } // namespace

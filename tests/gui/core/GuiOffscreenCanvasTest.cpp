@@ -31,6 +31,12 @@ public:
         attached = texture;
         mSize = texture ? Point2I(texture->getWidth(), texture->getHeight()) : Point2I(0, 0);
     }
+    void resolve() override
+    {
+        ++resolves;
+        // Resolved while it is still the target drawn into.
+        resolvedWhileActive = GFXDevice::get()->getActiveRenderTarget() == this;
+    }
     void releaseForReset() override {}
     void resurrect() override {}
     String describeResource() override { return String("offscreen test target"); }
@@ -38,6 +44,8 @@ public:
     Point2I mSize{0, 0};
     GFXTextureObject* attached = nullptr;
     int activations = 0;
+    int resolves = 0;
+    bool resolvedWhileActive = false;
 };
 
 class OffscreenTestDevice : public test::GFXRecordingDevice
@@ -121,6 +129,8 @@ TEST_F(GuiOffscreenCanvasTest, AnEmptyCanvasRendersBlueOnceUntilMarkedDirty)
     EXPECT_EQ(clearsWith(ColorI(0, 0, 0, 0)), 1u);
     EXPECT_EQ(clearsWith(ColorI(0, 0, 255, 255)), 1u);
     EXPECT_EQ(targetOf(canvas)->activations, 1);
+    EXPECT_EQ(targetOf(canvas)->resolves, 1);
+    EXPECT_TRUE(targetOf(canvas)->resolvedWhileActive);
     EXPECT_FALSE(canvas->isDirty());
     // The device draws into its own target again afterwards.
     EXPECT_EQ(device.getActiveRenderTarget(), device.screen.getPointer());

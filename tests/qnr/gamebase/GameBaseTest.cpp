@@ -427,3 +427,64 @@ TEST_F(GameBases, RotationDampedCameraAsControlObject)
     connection->deleteObject();
     cameraData->deleteObject();
 }
+
+extern "C" void set_cbGameBaseData_onAdd(void (*)(GameBaseData*, GameBase*));
+extern "C" void set_cbGameBaseData_onMount(void (*)(GameBaseData*, GameBase*, SceneObject*, std::int32_t));
+extern "C" void set_cbGameBase_setControl(void (*)(GameBase*, bool));
+
+namespace
+{
+std::vector<std::string>* gHookLog = nullptr;
+void hookAdd(GameBaseData* data, GameBase* object)
+{
+    gHookLog->push_back(std::string("add ") + data->getName().c_str() + " " + object->getIdString());
+}
+void hookMount(GameBaseData*, GameBase*, SceneObject* mount, std::int32_t node)
+{
+    gHookLog->push_back("mount " + std::string(mount->getIdString()) + " " + std::to_string(node));
+}
+void hookControl(GameBase*, bool controlled)
+{
+    gHookLog->push_back(controlled ? "control 1" : "control 0");
+}
+} // namespace
+
+TEST_F(GameBases, DatablockCallbacksGoToAHostHandlerOrTheScript)
+{
+    auto* setAdd = &set_cbGameBaseData_onAdd;
+    auto* setMount = &set_cbGameBaseData_onMount;
+    auto* setControl = &set_cbGameBase_setControl;
+    for (const char* name :
+         {"set_cbGameBaseData_onRemove", "set_cbGameBaseData_onNewDataBlock", "set_cbGameBaseData_onUnmount"})
+        EXPECT_NE(test::exportedFunction<void (*)()>(name), nullptr) << name;
+
+    Con::evaluateText(
+        "function HookedData::onAdd(%this, %obj) { $hookSeen = $hookSeen @ \"script \" @ %obj; }");
+    GameBaseData* data = dataBlockAt(60, "HookedData");
+    auto* object = new GameBase();
+    ASSERT_TRUE(object->setDataBlock(data));
+    ASSERT_TRUE(object->addToSim());
+    data->onAdd(object);
+    EXPECT_EQ(std::string(Con::getVariableText("$hookSeen")), std::string("script ") + object->getIdString());
+
+    std::vector<std::string> log;
+    gHookLog = &log;
+    setAdd(&hookAdd);
+    setMount(&hookMount);
+    setControl(&hookControl);
+    data->onAdd(object);
+    data->onMount(object, object, 3);
+    object->setControl(true);
+    setAdd(nullptr);
+    setMount(nullptr);
+    setControl(nullptr);
+    gHookLog = nullptr;
+    EXPECT_EQ(log,
+              (std::vector<std::string>{std::string("add HookedData ") + object->getIdString(),
+                                        std::string("mount ") + object->getIdString() + " 3", "control 1"}));
+    // The script saw nothing while the host handled them.
+    EXPECT_EQ(std::string(Con::getVariableText("$hookSeen")), std::string("script ") + object->getIdString());
+    object->deleteObject();
+    data->deleteObject();
+    Con::setVariableText("$hookSeen", "");
+}

@@ -83,8 +83,9 @@ TEST_F(GameConnectionDemos, RecordedGamePlaysBackOnAFreshConnection)
     // Stopping again changes nothing.
     mPair.client->stopRecording();
     EXPECT_FALSE(mPair.client->isRecordingDemo());
+    // The client end takes its server end with it.
     mPair.client->deleteObject();
-    mPair.server->setControlObject(nullptr);
+    EXPECT_EQ(mPair.server.getPointer(), nullptr);
 
     auto* player = new GameConnection();
     ASSERT_TRUE(player->addToSim());
@@ -199,4 +200,46 @@ TEST_F(GameConnectionDemos, ReplayedMoveBlocksAreRecordedAgainByteForByte)
     EXPECT_EQ(static_cast<std::uint8_t>(tail[0]) | (static_cast<std::uint8_t>(tail[1]) << 8),
               2 * 4096 + static_cast<std::int32_t>(Move::RecordSize));
     EXPECT_EQ(tail.substr(2), std::string(reinterpret_cast<const char*>(record), Move::RecordSize));
+}
+
+TEST_F(GameConnectionDemos, APlayedBackDemoRunsThroughTheClientsTicksToItsEnd)
+{
+    ASSERT_TRUE(mPair.connect());
+    auto* object = new test::TestControlObject();
+    ASSERT_TRUE(object->addToSim());
+    mPair.server->activateGhosting();
+    mPair.server->setControlObject(object);
+    mPair.step(12);
+    ASSERT_NE(mPair.client->getControlObject(), nullptr);
+    const std::string path = mFolder.native("ticks.dem").string();
+    ASSERT_TRUE(mPair.client->startRecording(path.c_str()));
+    constexpr std::int32_t RecordedTicks = 20;
+    mPair.step(RecordedTicks);
+    mPair.client->stopRecording();
+    // The client end takes its server end with it.
+    mPair.client->deleteObject();
+    EXPECT_EQ(mPair.server.getPointer(), nullptr);
+
+    auto* player = new GameConnection();
+    ASSERT_TRUE(player->addToSim());
+    const WeakRefPtr<GameConnection> alive(player);
+    ASSERT_TRUE(player->playDemo(path.c_str())) << NetConnection::getLastErrorText();
+    ASSERT_EQ(GameConnection::getConnectionToServer(), player);
+
+    // Nothing but the client's own frames plays the demo: one recorded move
+    // per tick, and the end of the file ends playback.
+    std::int32_t frames = 0;
+    while (frames < 10 * RecordedTicks && variable("$complete") == "0")
+    {
+        Platform::advanceTime(32);
+        gClientProcessList->advanceTime(32);
+        Sim::advanceTime(32);
+        ++frames;
+    }
+    EXPECT_EQ(variable("$complete"), "1");
+    EXPECT_EQ(alive.getPointer(), nullptr);
+    // About a tick per recorded move, not everything at once.
+    EXPECT_GE(frames, RecordedTicks / 2);
+    EXPECT_LE(frames, RecordedTicks + 4);
+    object->deleteObject();
 }

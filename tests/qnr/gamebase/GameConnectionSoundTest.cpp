@@ -88,8 +88,9 @@ TEST_F(GameConnectionSound, ADemoBringsBackOtherGhostsAndPlaysItsSoundEventAgain
     mPair.step(6);
     mPair.client->stopRecording();
     ASSERT_EQ(playing(), 1u);
+    // The client end takes its server end with it.
     mPair.client->deleteObject();
-    mPair.server->setControlObject(nullptr);
+    EXPECT_EQ(mPair.server.getPointer(), nullptr);
 
     auto* player = new GameConnection();
     ASSERT_TRUE(player->addToSim());

@@ -206,6 +206,14 @@ TEST_F(GameConnections, LocalConnectionJoinsTheClientGroupOrIsRejectedByScript)
         EXPECT_EQ(variable("$accepted"), "1");
         EXPECT_TRUE(mClientGroup->isMember(pair.server.getPointer()));
         EXPECT_EQ(GameConnection::getServerConnection(), static_cast<std::int32_t>(client->getId()));
+
+        // Deleting the client end takes the server end out of the client
+        // list at once, with its onDrop.
+        Con::setVariableText("$dropped", "");
+        client->deleteObject();
+        EXPECT_EQ(pair.server.getPointer(), nullptr);
+        EXPECT_EQ(mClientGroup->size(), 0u);
+        EXPECT_EQ(variable("$dropped"), "[]");
     }
     Con::setVariableText("$reject", "No room");
     Con::setVariableText("$dropped", "");
@@ -343,10 +351,21 @@ TEST_F(LoopbackHandshake, ClientIsAcceptedAndJoinsTheClientGroup)
     EXPECT_EQ(server->getProtocolVersion(), 12u);
     EXPECT_EQ(variable("$requestSeen"), mLoop->clientAddress() + "  ");
 
-    // The server side leaves with its reason; the client hears it.
+    // The server side leaves with its reason; the client hears it. The peer
+    // is told before the script hears of the drop.
     Con::setVariableText("$dropped", "");
     server->setDisconnectReason("Closing time");
-    server->deleteObject();
+    {
+        test::LogCapture log;
+        Con::evaluateText("function GameConnection::onDrop(%this, %reason) { echo(\"dropped \" @ %reason); "
+                          "$dropped = $dropped @ \"[\" @ %reason @ \"]\"; }");
+        server->deleteObject();
+        std::vector<std::string> order;
+        for (const auto& line : log.lines())
+            if (line.text == "Issuing Disconnect packet." || line.text == "dropped Closing time")
+                order.push_back(line.text);
+        EXPECT_EQ(order, (std::vector<std::string>{"Issuing Disconnect packet.", "dropped Closing time"}));
+    }
     EXPECT_EQ(variable("$dropped"), "[Closing time]");
     EXPECT_TRUE(pumpUntil([&] { return client.getPointer() == nullptr; }));
     EXPECT_EQ(variable("$lost"), "Closing time");

@@ -10,7 +10,9 @@
 #include "console/runtime/consoleEval.h"
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
+#include "console/sim/simFieldDictionary.h"
 #include "core/stream/bitStream.h"
+#include "core/strings/stringTable.h"
 #include "qnr/sound/sfx3DWorld.h"
 #include "qnr/sound/sfxSpace.h"
 #include "sfx/sfxSystem.h"
@@ -83,6 +85,40 @@ TEST_F(SFXSpaceTest, ANewSpaceIsATenMetreBoxCountingItsFaces)
     EXPECT_EQ(space.getEditorColor(), ColorI(244, 135, 18, 45));
     EXPECT_EQ(Con::getVariableText("$SFXSpace::isRenderable"), std::string("0"));
     EXPECT_EQ(Con::getVariableText("$SFXSpace::isSelectable"), std::string("1"));
+}
+
+TEST_F(SFXSpaceTest, APolyhedronFromTheLevelShapesTheSpace)
+{
+    // A wedge: the unit cube cut by the plane x + y = 0.5 (planes face in,
+    // as level files write them), scaled tenfold.
+    auto* space = test::scriptObject<SFXSpace>(
+        "new SFXSpace(SpaceTestWedge) {"
+        "  plane = \"1 0 0 0.5\"; plane = \"-1 0 0 0.5\"; plane = \"0 1 0 0.5\";"
+        "  plane = \"0 -1 0 0.5\"; plane = \"0 0 1 0.5\"; plane = \"0 0 -1 0.5\";"
+        "  plane = \"-0.70710678 -0.70710678 0 0.35355339\";"
+        "  point = \"-0.5 -0.5 -0.5\"; point = \"0.5 0.5 0.5\"; };",
+        "SpaceTestWedge");
+    ASSERT_NE(space, nullptr);
+    // The three fields are the polyhedron's, not dynamic fields.
+    if (SimFieldDictionary* dynamic = space->getFieldDictionary())
+    {
+        for (const char* name : {"plane", "point", "edge"})
+        {
+            EXPECT_EQ(dynamic->findDynamicField(StringTable::get().insert(name)), nullptr) << name;
+        }
+    }
+    EXPECT_EQ(space->getPolyhedron().getNumPlanes(), 7u);
+    const struct
+    {
+        Point3F point;
+        bool inside;
+    } cases[] = {
+        {{0, 0, 0}, true}, {{-4, -4, 0}, true}, {{4, 4, 0}, false}, {{3, 3, 4}, false}, {{4, -4, 0}, true}};
+    for (const auto& c : cases)
+        EXPECT_EQ(space->isPointInside(c.point), c.inside) << c.point.x << " " << c.point.y;
+    // It is a scene space: the editor draws it as one.
+    EXPECT_NE(dynamic_cast<SceneSpace*>(space), nullptr);
+    space->deleteObject();
 }
 
 TEST_F(SFXSpaceTest, AGhostIsTrackedOnceItHasAnAmbience)
