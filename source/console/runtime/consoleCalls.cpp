@@ -241,7 +241,14 @@ ScriptValueRef executeLocal(SimObject* object, std::int32_t argc, ScriptValueRef
     // The method may delete its object; the memory stays until it returns.
     SimObjectCallHold hold(object);
     ScriptValue idValue;
-    idValue.setFloat(static_cast<float>(object->getId()));
+    // %this is a number, but a float holds an id exactly only up to 2^24:
+    // the root group's 4294967295 would read back as "4.29497e+09", which
+    // names no object, so such ids pass as their text.
+    constexpr SimObjectId ExactFloatIds = 1u << 24;
+    if (object->getId() <= ExactFloatIds)
+        idValue.setFloat(static_cast<float>(object->getId()));
+    else
+        idValue.setText(object->getIdString());
     const ScriptValueRef savedThis = argv[1];
     argv[1] = ScriptValueRef(&idValue);
     SimObject* savedObject = gEvalState.mThisObject;

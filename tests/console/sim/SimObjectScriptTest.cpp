@@ -190,3 +190,33 @@ TEST_F(SimObjectScript, ExportsRefuseBeforeStartUpWithoutTouchingTheObject)
     EXPECT_STREQ(mObject->getName().c_str(), "OtherScriptedObject");
     EngineAPI::setEngineInitialized(false);
 }
+
+TEST_F(SimObjectScript, ThisNamesTheObjectForEveryId)
+{
+    // The method is found through each object's own name's namespace.
+    Con::evaluateText("function RootGroup::sosWhoAmI(%this) { return %this.getName(); }"
+                      "function SosFarObject::sosWhoAmI(%this) { return %this.getName(); }"
+                      "function ScriptedObject::sosWhoAmI(%this) { return %this.getName(); }");
+    auto* far = new SimObject;
+    far->assignName("SosFarObject");
+    // One past what a float holds exactly: it would read back as its neighbour.
+    ASSERT_TRUE(far->addToSim(SimObjectId{(1u << 24) + 1}));
+
+    struct Case
+    {
+        SimObject* object;
+        const char* name;
+    };
+    const Case cases[] = {
+        {Sim::getRootGroup(), "RootGroup"},
+        {far, "SosFarObject"},
+        {mObject, "ScriptedObject"},
+    };
+    for (const Case& c : cases)
+    {
+        test::LogCapture log;
+        EXPECT_EQ(test::callMethod(c.object, {"sosWhoAmI"}), c.name) << c.name;
+        EXPECT_TRUE(log.lines().empty()) << c.name;
+    }
+    far->deleteObject();
+}
