@@ -85,9 +85,11 @@ function shot(%name)
    screenShot(%name, "PNG");
    whenShotWritten(%name @ ".png", echo, "shot " @ %name);
 }
+// The clip's frames are decoded beside the clock: a second in, a loaded
+// machine has shown one too.
 function watchVideo()
 {
-   if (Video.getCurrentTime() > 0.3) { shot("video"); return; }
+   if (Video.getCurrentTime() > 1.0) { shot("video"); return; }
    schedule(50, 0, watchVideo);
 }
 

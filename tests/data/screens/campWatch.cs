@@ -102,7 +102,7 @@ function watchValues()
       watchValue("repair icons", campListIcons("RD_item_"));
       watchValue("repair button", RD_repairBtn.isActive());
    }
-   watchValue("volume pref", $pref::SFX::masterVolume);
+   watchValue("prefVolume", $pref::SFX::masterVolume);
    // The designers' tools: the markers the character placer put into the
    // level, the meshes the inspector lists and the character the AI panel
    // shows.
