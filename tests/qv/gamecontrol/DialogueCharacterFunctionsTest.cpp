@@ -198,4 +198,15 @@ TEST_F(DialogueCharacterFunctions, DeletedCharactersAreNoLongerFound)
     Con::evaluateText("dlgKillCharacter(0); dlgKnockdownCharacter(-1);");
     EXPECT_TRUE(mLog.contains("Warning: dlgKillCharacter() - character 0 not found or dead already."));
 }
+
+TEST_F(DialogueCharacterFunctions, CreatingOnATakenIdWarnsTwiceAndAddsNobody)
+{
+    add(5);
+    const std::size_t listed = CGC::get()->mCharacters.size();
+    Con::evaluateText("dlgCreateCharacter(\"Intruder\", 1, 5, 3, 3, 0, \"N\");");
+    EXPECT_TRUE(mLog.contains("Warning: CGC::createCharacter() - charID is busy or incorrect, skipping this "
+                              "character: name=Intruder, id=5."));
+    EXPECT_TRUE(mLog.contains("Warning: cdlgCreateCharacter - failed to create a character Intruder."));
+    EXPECT_EQ(CGC::get()->mCharacters.size(), listed);
+}
 } // namespace dialogue_character_functions_test

@@ -777,6 +777,28 @@ TEST_F(SaveNames, TheIronmanScriptSaveWaitsForAnIronmanGameOutOfCombat)
 }
 } // namespace combat_autosave_test
 
+// Traps and triggers of the level left behind queue statements for their
+// location; a load that switches missions must not run them in the next.
+TEST_F(SaveNames, ALoadDuringTravelRunsNoStatementOfTheOldLocation)
+{
+    mFolder.write("levels/town.mis", "//level");
+    Con::setVariableText("$Server::MissionsPath", mFolder.path("levels/").c_str());
+    Con::evaluateText("function StartLevel(%m) {}");
+    CGC& gc = *CGC::get();
+    fillGame(gc);
+    ASSERT_TRUE(gc.writeSaveGame(String("travel.sav"), String("t"), 2));
+    gc.add(String("$oldLocationTrap = 1;"));
+    ASSERT_FALSE(gc.getDeferredCommands().empty());
+    Con::setVariableText("$Qel::MissionSwitch", "1");
+    gc.loadGame(String("travel.sav"), String("town"));
+    EXPECT_TRUE(gc.getDeferredCommands().empty());
+    gc.startGameplay();
+    EXPECT_STRNE(Con::getVariableText("$oldLocationTrap"), "1");
+    for (const char* name : {"$Server::MissionsPath", "$oldLocationTrap", "$Qel::NewGame", "$Qel::LoadedGame",
+                             "$Qel::MissionSwitch", "$Qel::NoAutoSave", "$Qel::Savefile"})
+        Con::setVariableText(name, "");
+}
+
 // A load while the party travels leaves the location as a plain leaving
 // does: no characters, map, parties, container lists or persistent ids of
 // the level it left stay behind.
