@@ -67,6 +67,10 @@ datablock SFXProfile(AudioContainerChestOpen01) { description = AudioEffect3D; f
 datablock SFXProfile(AudioItemPick01) { description = AudioInterface; fileName = "art/sound/itemPick01.wav"; };
 datablock SFXProfile(AudioItemDropCoin01) { description = AudioInterface; fileName = "art/sound/itemDropCoin01.wav"; };
 datablock SFXProfile(AudioItemDropMetal01) { description = AudioInterface; fileName = "art/sound/itemDropMetal01.wav"; };
+datablock SFXProfile(AudioItemDropLeather01) { description = AudioInterface; fileName = "art/sound/itemDropLeather01.wav"; };
+datablock SFXProfile(AudioItemDropWood01) { description = AudioInterface; fileName = "art/sound/itemDropWood01.wav"; };
+datablock SFXProfile(AudioItemDropFlask01) { description = AudioInterface; fileName = "art/sound/itemDropFlask01.wav"; };
+datablock SFXProfile(AudioItemDropGeneric01) { description = AudioInterface; fileName = "art/sound/itemDropGeneric01.wav"; };
 datablock SFXProfile(AudioContextMenu01) { description = AudioInterface; fileName = "art/sound/contextMenu01.wav"; };
 datablock SFXProfile(AudioLockPick01) { description = AudioInterface; fileName = "art/sound/lockPick01.wav"; };
 datablock SFXProfile(AudioLockPickFail01) { description = AudioInterface; fileName = "art/sound/lockPickFail01.wav"; };

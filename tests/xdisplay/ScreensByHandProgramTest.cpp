@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -258,6 +259,135 @@ TEST(ScreensByHandProgram, OptionsAreKeptForTheNextRunAndEachDesignersToolWorksF
         const std::vector<std::string> faults = missingThingLines(output);
         EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
     }
+    if (!HasFailure())
+        fs::remove_all(folder);
+}
+
+/// The words of a drive line "hand: WHAT ...".
+std::string handLine(const std::string& output, const std::string& what)
+{
+    const std::size_t at = output.find("\nhand: " + what + " ");
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + 8 + what.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+/// The party's count of each item the camp's watch reports, from a line
+/// "hand: WHAT 1400:30 1401:10 ..." of the drive.
+std::map<int, int> carriedAt(const std::string& output, const std::string& what)
+{
+    std::map<int, int> counts;
+    std::istringstream in(handLine(output, what));
+    for (std::string pair; in >> pair;)
+        if (const std::size_t colon = pair.find(':'); colon != std::string::npos)
+            counts[std::atoi(pair.c_str())] = std::atoi(pair.c_str() + colon + 1);
+    return counts;
+}
+
+// From the crypt's start by hand: the camp chest emptied into the packs,
+// the character sheet opened with C where a skill point is spent and taken
+// back, a healing potion brewed at the alchemy table of a herb and moss, a
+// short sword's schematic learned and the sword forged at the workbench of
+// the party's metal, and the rusty dagger taken apart from its menu in the
+// inventory. Each screen's shot shows its title and a button.
+TEST(ScreensByHandProgram, TheCampsScreensOpenByHandAndDoTheirWork)
+{
+    if (test::runCommand("command -v xvfb-run && command -v xdotool").status != 0)
+        GTEST_SKIP() << "xvfb-run or xdotool is not installed: no virtual X display to click at";
+    if (!test::imageMagickPresent())
+        GTEST_SKIP() << "ImageMagick's convert is not installed: the shots cannot be read";
+    const fs::path folder = gameFolderForHand("vorlith_screens_by_hand_camp");
+    test::writeFile(
+        folder / "drive.sh",
+        test::xdisplayDriveStart("main.cs -play play.cs") + ". ./driveFunctions.sh\n" +
+            "if [ -n \"$w\" ]; then\n"
+            "  newgame Vera\n"
+            "  use chest LootScreen && sleep 1 && clickon LS_button_takeAll; sleep 1\n"
+            "  echo \"hand: looted $(value carried)\"\n"
+            "  clickon LS_button_close; await 'closed LootScreen'\n"
+            // The sheet: a point into the first skill, and back.
+            "  opens CharScreen key c; echo \"hand: sheet $(value sheet)\"\n"
+            "  clickon CS_button_plus_0_Char0; sleep 1; echo \"hand: raised $(value sheet)\"\n"
+            "  clickon CS_button_minus_0_Char0; sleep 1; echo \"hand: lowered $(value sheet)\"\n"
+            "  await 'shot CharScreen'; key c; await 'closed CharScreen'\n"
+            // The alchemy table: the herb and the moss into the two
+            // ingredients' slots, the potion brewed.
+            "  use alchemy AlchemyScreen; await 'shot AlchemyScreen'\n"
+            "  dragonto $(entry 'alchemy icons' healingHerb AS_item_) AS_ingr1\n"
+            "  dragonto $(entry 'alchemy icons' graveMoss AS_item_) AS_ingr2\n"
+            "  awaitvalue 'alchemy create' 1 && clickon AS_btn_create; sleep 1\n"
+            "  clickon AS_button_close; await 'closed AlchemyScreen'; sleep 1\n"
+            "  echo \"hand: brewed $(value carried)\"\n"
+            // The workbench: the schematic learned from its menu, the
+            // sword chosen on the weapons' page, the metal and Forge.
+            "  use workbench CraftScreen; await 'shot CraftScreen'\n"
+            "  opens RightclickMenu clickon $(entry 'craft icons' shortSword_bronze CRS_item_) 3\n"
+            "  clickon $(menuentry 'Learn the schematic'); await 'closed RightclickMenu'\n"
+            "  set -- $(place CRS_TabSchematics); clickat $(($1 + 25)) $(($2 + 10)); sleep 1\n"
+            "  set -- $(place CRS_weap_sword_list); clickat $(($1 + 60)) $(($2 + 9)); sleep 1\n"
+            "  clickon CRS_btn_mat0; awaitvalue 'craft forge' 1 && clickon CRS_btn_forge; sleep 1\n"
+            "  clickon CRS_button_close; await 'closed CraftScreen'; sleep 1\n"
+            "  echo \"hand: forged $(value carried)\"\n"
+            // The inventory: the dagger's menu, its entry to take it apart.
+            "  opens InventoryScreen key i\n"
+            "  dagger=$(entry 'inventory icons' rustyDagger_bronze IS_item_); reveal $dagger IS_inv_scroll\n"
+            "  opens RightclickMenu clickon $dagger 3\n"
+            "  opens DecomposeDlg clickon $(menuentry 'Take apart'); await 'shot DecomposeDlg'\n"
+            "  dagger=$(entry 'decompose icons' rustyDagger_bronze DD_item_); reveal $dagger DD_inv_scroll\n"
+            "  clickon $dagger\n"
+            "  awaitvalue 'decompose button' 1 && clickon DD_decomposeBtn; sleep 1\n"
+            "  clickon DD_button_close; await 'closed DecomposeDlg'; sleep 1\n"
+            "  echo \"hand: taken apart $(value carried)\"\n"
+            "  echo 'hand: done'\n"
+            "fi\n" +
+            test::xdisplayDriveEnd());
+    std::string skip;
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip);
+    if (!skip.empty())
+    {
+        fs::remove_all(folder);
+        GTEST_SKIP() << skip;
+    }
+    const std::string& output = run.output;
+    EXPECT_TRUE(test::hasLine(output, "hand: done")) << output;
+    EXPECT_EQ(output.find("drive: "), std::string::npos) << output;
+
+    // The sheet: the point spent raises the skill, and taking it back
+    // gives the sheet as it was.
+    const std::string sheet = handLine(output, "sheet"), raised = handLine(output, "raised");
+    ASSERT_NE(sheet, "") << output;
+    EXPECT_EQ(handLine(output, "lowered"), sheet) << output;
+    int points = 0, skill = 0, pointsRaised = 0, skillRaised = 0;
+    std::istringstream(sheet) >> points >> skill;
+    std::istringstream(raised) >> pointsRaised >> skillRaised;
+    EXPECT_LT(pointsRaised, points) << raised;
+    EXPECT_EQ(skillRaised, skill + 1) << raised;
+
+    // What the chest held, then each screen's work: its materials gone,
+    // what it made in the packs.
+    constexpr int kMetal = 1400, kPotion = 2009, kHerb = 2012, kMoss = 2013, kSword = 2014, kDagger = 2015;
+    std::map<int, int> looted = carriedAt(output, "looted"), brewed = carriedAt(output, "brewed"),
+                       forged = carriedAt(output, "forged"), apart = carriedAt(output, "taken apart");
+    EXPECT_EQ(looted[kMetal], 30) << output;
+    EXPECT_EQ(looted[kDagger], 1);
+    EXPECT_EQ(brewed[kPotion], looted[kPotion] + 1) << output;
+    EXPECT_EQ(brewed[kHerb], looted[kHerb] - 1);
+    EXPECT_EQ(brewed[kMoss], looted[kMoss] - 1);
+    EXPECT_EQ(forged[kSword], brewed[kSword] + 1) << output;
+    EXPECT_LT(forged[kMetal], brewed[kMetal]);
+    EXPECT_EQ(apart[kDagger], 0) << output;
+    EXPECT_GT(apart[kMetal], forged[kMetal]);
+    EXPECT_EQ(apart[kSword], forged[kSword]);
+
+    expectScreenShot(folder, output, "LootScreen", "LS_title", "LS_button_takeAll");
+    expectScreenShot(folder, output, "CharScreen", "CS_title", "CS_DismissBtn_Char1");
+    expectScreenShot(folder, output, "AlchemyScreen", "AS_title", "AS_button_close");
+    expectScreenShot(folder, output, "CraftScreen", "CRS_title", "CRS_btn_decompose");
+    expectScreenShot(folder, output, "DecomposeDlg", "DD_title", "DD_button_close");
+
+    const std::vector<std::string> faults = missingThingLines(output);
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults.front()) << "\n" << output;
     if (!HasFailure())
         fs::remove_all(folder);
 }

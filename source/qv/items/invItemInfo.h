@@ -23,6 +23,9 @@ constexpr std::int32_t Tool = 11;
 constexpr std::int32_t Shield = 13;
 constexpr std::int32_t Ingredient = 14;
 constexpr std::int32_t LastKnown = 14;
+// Rations come after the types the inventory's filters were made for: the
+// healing screen eats them, no filter page lists them.
+constexpr std::int32_t Rations = 15;
 } // namespace ItemType
 
 /// Bits of InvItemInfo::flags.

@@ -235,6 +235,8 @@ bool CInvManager::typeMatchesFilter(const CInvItem& item, std::int32_t filter)
     if (filter == 0)
         return true;
     const std::int32_t type = item.getType();
+    if (type == ItemType::Rations)
+        return false;
     if (type > ItemType::LastKnown)
     {
         CIO::warning("CInvManager::typeMatchesFilter() - unknown item type: %d", type);

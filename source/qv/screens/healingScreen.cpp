@@ -23,8 +23,6 @@
 
 namespace
 {
-constexpr std::int32_t kRationType = 15;
-
 std::vector<CCharacter*> healingMembers()
 {
     std::vector<CCharacter*> members;
@@ -111,7 +109,7 @@ void CWindowManager::HealingScreenOpen()
         {
             if (!item.isValid())
                 continue;
-            if (item.getType() == kRationType)
+            if (item.getType() == ItemType::Rations)
                 mHealRationItem = item;
             else if (item.getType() == ItemType::Alchemy && item.getHealingAmount() > 0)
                 mHealPotionList.push_back(item);

@@ -145,3 +145,27 @@ menuentry() {
   n=$(value menu | tr '|' '\n' | grep -a -- "$1" | head -1 | cut -d= -f1)
   [ -n "$n" ] && echo "RM_item$n"
 }
+# opens SCREEN COMMAND...: runs the command and waits for the screen to
+# open again (a screen opened before counts only when it opens anew) and
+# lay itself out.
+opens() {
+  s=$1; shift
+  before=$(count "open $s")
+  "$@"
+  awaitmore "open $s" $before || return 1
+  sleep 1
+}
+# reveal NAME SCROLL: turns the mouse wheel over a scrolled list until the
+# middle of its entry NAME lies inside the list's view.
+reveal() {
+  for k in $(seq 12); do
+    set -- $1 $2 $(place $1) $(place $2)
+    [ -z "${10}" ] && { echo "drive: no place of a control"; return 1; }
+    middle=$(($4 + $6 / 2))
+    [ $middle -ge $8 ] && [ $middle -lt $(($8 + ${10})) ] && return 0
+    button=5; [ $middle -lt $8 ] && button=4
+    moveto $(($7 + $9 / 2)) $(($8 + ${10} / 2)); xdotool click --window $w $button; sleep 0.5
+  done
+  echo "drive: $1 stays outside $2"
+  return 1
+}

@@ -319,7 +319,7 @@ TEST(InvItem, FiltersGroupTheItemTypes)
 {
     ItemWorld world({weaponInfo(900, 1), test::makeItemInfo(901, ItemType::Helmet),
                      test::makeItemInfo(902, ItemType::Shield), weaponInfo(903, 6, ItemFlag::Acid),
-                     test::makeItemInfo(904, 30)});
+                     test::makeItemInfo(904, 30), test::makeItemInfo(905, ItemType::Rations)});
     EXPECT_TRUE(CInvManager::typeMatchesFilter(testItem(901), 2));
     EXPECT_TRUE(CInvManager::typeMatchesFilter(testItem(902), 2));
     EXPECT_FALSE(CInvManager::typeMatchesFilter(testItem(900), 2));
@@ -330,6 +330,13 @@ TEST(InvItem, FiltersGroupTheItemTypes)
     test::LogCapture log;
     EXPECT_FALSE(CInvManager::typeMatchesFilter(testItem(904), 1));
     EXPECT_TRUE(log.contains("Warning: CInvManager::typeMatchesFilter() - unknown item type: 30"));
+    // The healing screen's rations are known: no page lists them, and no
+    // list built over a party's packs complains of them.
+    log.clear();
+    for (const std::int32_t filter : {1, 2, 3, 4, 5})
+        EXPECT_FALSE(CInvManager::typeMatchesFilter(testItem(905), filter)) << filter;
+    EXPECT_TRUE(CInvManager::typeMatchesFilter(testItem(905), 0));
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST(InvItem, DecompositionSplitsTheWeightByShares)
