@@ -9,6 +9,7 @@
 #include "console/engine/consoleTypes.h"
 #include "console/engine/consoleTypesFilename.h"
 #include "console/engine/engineAPI.h"
+#include "console/library/engineDoc.h"
 #include "console/runtime/consolePaths.h"
 #include "console/sim/consoleTypesSim.h"
 #include "gfx/bitmap/gBitmap.h"
@@ -25,6 +26,9 @@ constexpr const char* kGuiBitmapCtrlDoc =
     "@brief A gui control that is used to display an image.\n\n"
     "The image is stretched to the constraints of the control by default. However, the image will "
     "tile if wrap is set to true.";
+constexpr const char* kBitmapSetValueDoc = "Set the offset of the bitmap within the control.\n"
+                                           "@param x The x-axis offset of the image.\n"
+                                           "@param y The y-axis offset of the image.\n";
 constexpr const char* kGuiBitmapCtrlDescription =
     "A control that displays a single, static image from a file.\n"
     "The bitmap can either be tiled or stretched inside the control.";
@@ -239,11 +243,16 @@ ConsoleConstructor
                      "( String filename | String filename, bool resize ) Assign an image to the "
                      "control.\n\n@hide",
                      3, 4);
-ConsoleConstructor gBitmapSetValue("GuiBitmapCtrl", "setValue", bitmapScriptSetValue,
-                                   "Set the offset of the bitmap within the control.\n"
-                                   "@param x The x-axis offset of the image.\n"
-                                   "@param y The y-axis offset of the image.\n",
-                                   4, 4);
+ConsoleConstructor gBitmapSetValue("GuiBitmapCtrl", "setValue", bitmapScriptSetValue, kBitmapSetValueDoc, 4,
+                                   4);
+
+// The reference documentation's two forms of setBitmap, with and without the resize flag.
+ConsoleDocFragment gBitmapSetBitmapResizeDoc(
+    "@brief Assign an image to the control.\n\n"
+    "@param resize Optional parameter. If true, the GUI will resize to fit the image.",
+    "GuiBitmapCtrl", "void setBitmap( String filename, bool resize );");
+ConsoleDocFragment gBitmapSetBitmapDoc("@brief Assign an image to the control.\n\n", "GuiBitmapCtrl",
+                                       "void setBitmap( String filename );");
 
 void exportBitmapSetValue(GuiBitmapCtrl* self, std::int32_t x, std::int32_t y)
 {
@@ -254,4 +263,4 @@ void exportBitmapSetValue(GuiBitmapCtrl* self, std::int32_t x, std::int32_t y)
 ENGINE_EXPORT_CREATE(GuiBitmapCtrl);
 ENGINE_EXPORT_STATIC_GET_TYPE(GuiBitmapCtrl);
 ENGINE_EXPORT_METHOD(GuiBitmapCtrl, setValue, exportBitmapSetValue, "void setValue( int x, int y )",
-                     "Set the offset of the bitmap within the control.");
+                     kBitmapSetValueDoc);

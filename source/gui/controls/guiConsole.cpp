@@ -26,16 +26,20 @@ String callbackArgText(ConsoleLogEntry::Level level)
     }
 }
 
+namespace
+{
+constexpr const char* kConsoleDescription = "Control that displays the console log text.";
+} // namespace
+
 ConcreteClassRep<GuiConsole> GuiConsole::sClassRep("GuiConsole", "TypeGuiConsole", &GuiArrayCtrl::sClassRep,
-                                                   "Gui Editor");
+                                                   "Gui Editor", kConsoleDescription);
 std::int32_t TypeGuiConsoleRef = -1;
 SimObjectRefConsoleBaseType<GuiConsole> gTypeGuiConsoleRef(&TypeGuiConsoleRef, "TypeGuiConsoleRef");
 
 const EngineTypeInfo* GuiConsole::staticGetType()
 {
     static EngineClassTypeInfo<GuiConsole, _Private::_ConcreteClassBase<GuiConsole>> sType(
-        "GuiConsole", &EngineExportScope::root(), "Control that displays the console log text.",
-        GuiArrayCtrl::staticGetType());
+        "GuiConsole", &EngineExportScope::root(), kConsoleDescription, GuiArrayCtrl::staticGetType());
     return &sType;
 }
 

@@ -49,6 +49,23 @@ std::u16string utf16Of(const std::string& text)
 }
 } // namespace
 
+namespace
+{
+constexpr const char* kConsoleEditDoc = "@brief Text entry element of a GuiConsole.\n\n"
+                                        "@tsexample\n"
+                                        "new GuiConsoleEditCtrl(ConsoleEntry)\n"
+                                        "{\n"
+                                        "   profile = \"ConsoleTextEditProfile\";\n"
+                                        "   altCommand = \"ConsoleEntry::eval();\";\n"
+                                        "   maxLength = \"255\";\n"
+                                        "   historySize = \"40\";\n"
+                                        "   sinkAllKeyEvents = \"1\";\n"
+                                        "   useSiblingScroller = \"1\";\n"
+                                        "};\n"
+                                        "@endtsexample\n\n"
+                                        "@ingroup GuiCore";
+} // namespace
+
 ConcreteClassRep<GuiConsoleEditCtrl> GuiConsoleEditCtrl::sClassRep("GuiConsoleEditCtrl",
                                                                    "TypeGuiConsoleEditCtrl",
                                                                    &GuiTextEditCtrl::sClassRep, "Gui Editor");
@@ -59,7 +76,7 @@ SimObjectRefConsoleBaseType<GuiConsoleEditCtrl> gTypeGuiConsoleEditCtrlRef(&Type
 const EngineTypeInfo* GuiConsoleEditCtrl::staticGetType()
 {
     static EngineClassTypeInfo<GuiConsoleEditCtrl, _Private::_ConcreteClassBase<GuiConsoleEditCtrl>> sType(
-        "GuiConsoleEditCtrl", &EngineExportScope::root(), "", GuiTextEditCtrl::staticGetType());
+        "GuiConsoleEditCtrl", &EngineExportScope::root(), kConsoleEditDoc, GuiTextEditCtrl::staticGetType());
     return &sType;
 }
 

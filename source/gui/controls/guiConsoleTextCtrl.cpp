@@ -18,15 +18,14 @@
 
 namespace
 {
-constexpr const char* kConsoleTextDoc = "Used by GUIConsole system internally.";
+constexpr const char* kConsoleTextDoc = "@brief Used by GUIConsole system internally.\n\n@internal";
 constexpr const char* kConsoleTextStatementHead = "$guiConsoleTextCtrlTemp = ";
 constexpr const char* kConsoleTextResultVariable = "$guiConsoleTextCtrlTemp";
 } // namespace
 
 ConcreteClassRep<GuiConsoleTextCtrl> GuiConsoleTextCtrl::sClassRep("GuiConsoleTextCtrl",
                                                                    "TypeGuiConsoleTextCtrl",
-                                                                   &GuiControl::sClassRep, "Gui Editor",
-                                                                   kConsoleTextDoc);
+                                                                   &GuiControl::sClassRep, "Gui Editor");
 std::int32_t TypeGuiConsoleTextCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiConsoleTextCtrl> gTypeGuiConsoleTextCtrlRef(&TypeGuiConsoleTextCtrlRef,
                                                                            "TypeGuiConsoleTextCtrlRef");

@@ -70,8 +70,10 @@ EnumConsoleBaseType gTypeGuiScrollBarBehavior(&TypeGuiScrollBarBehavior, "TypeGu
                                               "GuiScrollBarBehavior", &engineEnumType(GuiScrollBarBehavior{}));
 } // namespace
 
-ConcreteClassRep<GuiScrollCtrl> GuiScrollCtrl::sClassRep("GuiScrollCtrl", "TypeGuiScrollCtrl",
-                                                         &GuiContainer::sClassRep, "Gui Containers");
+ConcreteClassRep<GuiScrollCtrl> GuiScrollCtrl::sClassRep(
+    "GuiScrollCtrl", "TypeGuiScrollCtrl", &GuiContainer::sClassRep, "Gui Containers",
+    "A container that allows to view a larger GUI control inside its smaller area by providing "
+    "horizontal and/or vertical scroll bars.");
 std::int32_t TypeGuiScrollCtrlRef = -1;
 SimObjectRefConsoleBaseType<GuiScrollCtrl> gTypeGuiScrollCtrlRef(&TypeGuiScrollCtrlRef, "TypeGuiScrollCtrlRef");
 

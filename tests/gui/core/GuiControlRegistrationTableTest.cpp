@@ -91,6 +91,19 @@ const ClassRow kClasses[] = {
      "GUI that will fade the current view in and out.", nullptr},
     {"GuiTheoraCtrl", "GuiControl", "Gui Images", "A control for playing Theora videos.",
      "A control to playing Theora videos.", "play"},
+    {"GuiScrollCtrl", "GuiContainer", "Gui Containers",
+     "A container that allows to view a larger GUI control inside its smaller area by providing horizontal "
+     "and/or vertical scroll bars.",
+     "A container that allows to view one or more possibly larger controls", nullptr},
+    {"GuiBitmapCtrl", "GuiControl", "Gui Images",
+     "A control that displays a single, static image from a file.\nThe bitmap can either be tiled or "
+     "stretched inside the control.",
+     "A gui control that is used to display an image.", nullptr},
+    {"GuiConsole", "GuiArrayCtrl", "Gui Editor", "Control that displays the console log text.",
+     "Control that displays the console log text.", nullptr},
+    {"GuiConsoleEditCtrl", "GuiTextEditCtrl", "Gui Editor", nullptr, nullptr, nullptr},
+    {"GuiConsoleTextCtrl", "GuiControl", "Gui Editor", nullptr, "Used by GUIConsole system internally.",
+     nullptr},
 };
 
 struct MethodRow
@@ -106,7 +119,8 @@ struct MethodRow
 const MethodRow kMethods[] = {
     {"GuiShapeEdPreview", "setThreadSequence", 3, 6, true,
      "Sets the sequence to play for the active thread.\n\n@param name name of the sequence to play\n@param "
-     "duration transition duration (0 for no transition)\n@param pos position in the new sequence to transition "
+     "duration transition duration (0 for no transition)\n@param pos position in the new sequence to "
+     "transition "
      "to\n@param play if true, the new sequence will play during the transition\n",
      "( 0, 0, false )"},
     {"GuiShapeEdPreview", "unmountAll", 0, 0, true, "Unmount all shapes\n", ""},
@@ -172,6 +186,13 @@ const MethodRow kMethods[] = {
     {"GuiIdleCamFadeBitmapCtrl", "fadeIn", 0, 0, false, "()@internal", nullptr},
     {"GuiIdleCamFadeBitmapCtrl", "fadeOut", 0, 0, false, "()@internal", nullptr},
     {"GuiTheoraCtrl", "setFile", 3, 3, true, nullptr, ""},
+    {"GuiBitmapCtrl", "setBitmap", 3, 4, false,
+     "( String filename | String filename, bool resize ) Assign an image to the control.\n\n@hide", nullptr},
+    {"GuiBitmapCtrl", "setValue", 4, 4, true,
+     "Set the offset of the bitmap within the control.\n@param x The x-axis offset of the image.\n@param y "
+     "The "
+     "y-axis offset of the image.\n",
+     nullptr},
     {"GuiTheoraCtrl", "play", 0, 0, true, nullptr, ""},
     {"GuiTheoraCtrl", "pause", 0, 0, true, nullptr, ""},
     {"GuiTheoraCtrl", "stop", 0, 0, true, nullptr, ""},
@@ -491,7 +512,10 @@ TEST_F(GuiControlRegistrationTableTest, TheReferenceDocumentationCarriesTheMetho
           Fragment{"MessageVector", "void dump( string filename);",
                    "Dump the message vector to a file without a header."},
           Fragment{"MessageVector", "void dump( string filename, string header);",
-                   "Dump the message vector to a file with a header."}})
+                   "Dump the message vector to a file with a header."},
+          Fragment{"GuiBitmapCtrl", "void setBitmap( String filename, bool resize );",
+                   "@param resize Optional parameter. If true, the GUI will resize to fit the image."},
+          Fragment{"GuiBitmapCtrl", "void setBitmap( String filename );", "Assign an image to the control."}})
     {
         SCOPED_TRACE(f.definition);
         const ConsoleDocFragment* found = nullptr;
@@ -502,4 +526,30 @@ TEST_F(GuiControlRegistrationTableTest, TheReferenceDocumentationCarriesTheMetho
         ASSERT_NE(found, nullptr);
         EXPECT_NE(std::strstr(found->mText, f.says), nullptr) << found->mText;
     }
+}
+
+TEST_F(GuiControlRegistrationTableTest, TheConsoleControlsDocumentTheirSetupAndTheirInternalUse)
+{
+    const auto docOf = [](const char* name) -> std::string
+    {
+        using StaticGetType = const EngineTypeInfo* (*)();
+        const auto getType =
+            test::exportedFunction<StaticGetType>((std::string("fn") + name + "_staticGetType").c_str());
+        return getType && getType()->getDocString() ? getType()->getDocString() : "";
+    };
+    const std::string edit = docOf("GuiConsoleEditCtrl");
+    for (const char* setting :
+         {"new GuiConsoleEditCtrl(ConsoleEntry)", "profile = \"ConsoleTextEditProfile\";",
+          "altCommand = \"ConsoleEntry::eval();\";", "maxLength = \"255\";", "historySize = \"40\";",
+          "sinkAllKeyEvents = \"1\";", "useSiblingScroller = \"1\";"})
+    {
+        EXPECT_NE(edit.find(setting), std::string::npos) << setting << " in " << edit;
+    }
+    EXPECT_NE(docOf("GuiConsoleTextCtrl").find("@internal"), std::string::npos);
+
+    const EngineFunctionInfo* setValue = EngineFunctionInfo::findFunction("fnGuiBitmapCtrl_setValue");
+    ASSERT_NE(setValue, nullptr);
+    EXPECT_STREQ(setValue->getDocString(),
+                 "Set the offset of the bitmap within the control.\n@param x The x-axis "
+                 "offset of the image.\n@param y The y-axis offset of the image.\n");
 }
