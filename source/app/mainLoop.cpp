@@ -42,6 +42,7 @@
 #include "platform/platformPaths.h"
 #include "platform/platformProcess.h"
 #include "platform/posixVolume.h"
+#include "platform/redbook.h"
 #include "platform/script/platformInit.h"
 #include "platform/script/platformStdout.h"
 #include "platform/threads/threadPool.h"
@@ -75,6 +76,18 @@ bool mountGame(const String& folder)
     }
     // A damaged archive is reported and left out; the folder itself still serves.
     Platform::mountGameFolder(folder);
+    return Quenor::FS::setCwd(Quenor::Path("game:/"));
+}
+
+/// "game" over the project folder alone: a project brings no archives.
+bool mountProject(const String& folder)
+{
+    while (!Quenor::FS::unmount(String("game")).isNull())
+    {
+    }
+    Quenor::FS::FileSystemRef volume = Platform::createNativeFS(folder);
+    if (volume.isNull() || !Quenor::FS::mount(String("game"), volume))
+        return false;
     return Quenor::FS::setCwd(Quenor::Path("game:/"));
 }
 
@@ -155,7 +168,7 @@ bool applyProjectOption(std::int32_t& argc, const char**& argv)
         Con::errorLine("vorlith - cannot enter the project folder %s", folder);
         return false;
     }
-    mountGame(String(folder));
+    mountProject(String(folder));
     argc -= 2;
     argv += 2;
     return true;
@@ -298,6 +311,7 @@ void StandardMainLoop::shutdown()
     EngineObjects::unregisterDatabases();
     EngineModuleManager::shutdownSystem();
     MainLoop::shutdown();
+    RedBook::destroy();
     Platform::shutdown();
     Sampler::destroy();
     // The modules shut the simulation down; a copy started without them
