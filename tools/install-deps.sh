@@ -15,7 +15,7 @@ packages=(
     libeigen3-dev libglm-dev liblua5.4-dev libfcl-dev libbullet-dev libtbb-dev
     libxml2-dev rapidjson-dev libenet-dev libpcre2-dev libstb-dev
     libcurl4-openssl-dev libconcurrentqueue-dev libboost-dev libboost-graph-dev libabsl-dev
-    libmeshoptimizer-dev libsndfile1-dev libassimp-dev libpolyclipping-dev libqhull-dev
+    libsndfile1-dev libassimp-dev libpolyclipping-dev libqhull-dev
     libsdl2-ttf-dev libembree-dev libtcod-dev libcereal-dev libimgui-dev
     # libraries the engine links
     zlib1g-dev libpci-dev pci.ids libfreetype-dev libfontconfig-dev libsdl2-dev
@@ -23,6 +23,8 @@ packages=(
     libsquish-dev libogg-dev libtheora-dev libvorbis-dev libopenal-dev
     # COLLADA documents of the shape import
     libcollada-dom-dev
+    # the shapes' vertex-cache triangle order
+    libmeshoptimizer-dev
     # collision fitting: best-fit boxes, mesh volumes, hulls and convex
     # decomposition (Bullet's convex decomposition extras)
     libbullet-extras-dev

@@ -217,7 +217,8 @@ void SFXProfile::_onResourceChanged(const Quenor::Path& path)
     mBuffer.release();
     loadResource();
     if (preloadsBuffer() && !cacheDeviceBuffer())
-        Con::errorLine("SFXProfile::_onResourceChanged() - failed to preload '%s'", mFilename.c_str());
+        Con::errorLine("SFXProfile::_onResourceChanged() - failed to preload '%s'",
+                       NetConnection::printablePeerText(mFilename.c_str()).c_str());
     mReloadedSignal.notify(this);
 }
 

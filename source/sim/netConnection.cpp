@@ -134,9 +134,16 @@ NetConnection::~NetConnection()
     endFileTransfer();
 }
 
+Signal<void(NetConnection*)>& NetConnection::removedSignal()
+{
+    static Signal<void(NetConnection*)> signal;
+    return signal;
+}
+
 void NetConnection::onRemove()
 {
     mRemoving = true;
+    removedSignal().notify(this);
     // The peer would otherwise keep its end until the keep-alive gives up.
     if (mEstablished && isNetworkConnection() && !mPeerGone)
         NetInterface::sendDisconnectPacket(this, getDisconnectReason());

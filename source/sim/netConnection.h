@@ -369,6 +369,9 @@ public:
 
     /// Raised when the client has been told every ghost-always object.
     static Signal<void()>& ghostAlwaysDoneSignal();
+    /// Raised as a registered connection leaves the simulation, so that
+    /// stores of what its peer sent can forget it.
+    static Signal<void(NetConnection*)>& removedSignal();
     /// True while a pending object registers after new files arrived.
     static bool filesWereDownloaded() { return smFilesWereDownloaded; }
     /// For tests of what objects do while it is set.

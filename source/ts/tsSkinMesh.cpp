@@ -374,8 +374,9 @@ void TSSkinMesh::writeData(TSBlockWriter& writer)
         std::vector<Point3F> normalsOut = batchData.initialNormals;
         normalsOut.resize(initial.size(), Point3F(0.0f, 0.0f, 1.0f));
         writer.writeWords(normalsOut.data(), std::uint32_t(normalsOut.size() * 3));
+        NormalPacker packer;
         for (std::size_t k = 0; k < normalsOut.size(); ++k)
-            writer.write8(k < packedNormals.size() ? packedNormals[k] : packNormal(normalsOut[k]));
+            writer.write8(k < packedNormals.size() ? packedNormals[k] : packer.pack(normalsOut[k]));
     }
     writer.write(std::int32_t(batchData.initialTransforms.size()));
     if (own)

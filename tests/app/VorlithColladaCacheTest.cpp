@@ -143,40 +143,32 @@ int differingMidFrame(const test::RgbImage& a, const test::RgbImage& b)
     return count;
 }
 
-/// Pixels of the frame's middle in the picture's orange.
-int orangeMidFrame(const test::RgbImage& shot)
+/// Pixels of the frame's middle whose red, green and blue satisfy is.
+template <class Is>
+int midFramePixels(const test::RgbImage& shot, Is is)
 {
     int count = 0;
     for (int y = kHeight / 3; y < kHeight * 2 / 3; ++y)
         for (int x = kWidth / 3; x < kWidth * 2 / 3; ++x)
         {
             const std::size_t at = (std::size_t(y) * kWidth + std::size_t(x)) * 3;
-            const int r = std::uint8_t(shot.rgb[at]), g = std::uint8_t(shot.rgb[at + 1]),
-                      b = std::uint8_t(shot.rgb[at + 2]);
-            if (r > g + 30 && g > b + 20)
-                ++count;
+            count += is(int(std::uint8_t(shot.rgb[at])), int(std::uint8_t(shot.rgb[at + 1])),
+                        int(std::uint8_t(shot.rgb[at + 2])));
         }
     return count;
 }
 
-/// Pixels of the frame's middle in the warning picture's magenta.
-int magentaMidFrame(const test::RgbImage& shot)
+/// In the picture's orange.
+bool orange(int r, int g, int b)
 {
-    int count = 0;
-    for (int y = kHeight / 3; y < kHeight * 2 / 3; ++y)
-        for (int x = kWidth / 3; x < kWidth * 2 / 3; ++x)
-        {
-            const std::size_t at = (std::size_t(y) * kWidth + std::size_t(x)) * 3;
-            const int r = std::uint8_t(shot.rgb[at]), g = std::uint8_t(shot.rgb[at + 1]),
-                      b = std::uint8_t(shot.rgb[at + 2]);
-            if (r > 2 * g + 20 && b > 2 * g + 20)
-                ++count;
-        }
-    return count;
+    return r > g + 30 && g > b + 20;
 }
-} // namespace collada_cache_test
 
-using namespace collada_cache_test;
+/// In the warning picture's magenta.
+bool magenta(int r, int g, int b)
+{
+    return r > 2 * g + 20 && b > 2 * g + 20;
+}
 
 TEST(VorlithColladaCache, AModelDrawsTheSameFromItsCacheAndTakesItsCompanionsUnitNextStart)
 {
@@ -203,7 +195,7 @@ TEST(VorlithColladaCache, AModelDrawsTheSameFromItsCacheAndTakesItsCompanionsUni
     ASSERT_TRUE(first.shot.has_value()) << first.run.output;
     ASSERT_EQ(first.shot->width, kWidth);
     ASSERT_EQ(first.shot->height, kHeight);
-    EXPECT_GT(orangeMidFrame(*first.shot), 1000) << "the crate in its own picture's colour";
+    EXPECT_GT(midFramePixels(*first.shot, orange), 1000) << "the crate in its own picture's colour";
 
     const Start second = startGame(folder, "second");
     EXPECT_EQ(second.run.status, 0) << second.run.output;
@@ -238,7 +230,8 @@ TEST(VorlithColladaCache, AModelDrawsTheSameFromItsCacheAndTakesItsCompanionsUni
                               "[MaterialList::mapMaterials] Unable to find material for texture: paint"))
         << fourth.run.output;
     ASSERT_TRUE(fourth.shot.has_value()) << fourth.run.output;
-    EXPECT_GT(magentaMidFrame(*fourth.shot), 1000);
+    EXPECT_GT(midFramePixels(*fourth.shot, magenta), 1000);
     std::error_code error;
     fs::remove_all(folder, error);
 }
+} // namespace collada_cache_test

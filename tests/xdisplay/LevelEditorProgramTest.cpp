@@ -368,23 +368,16 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     EXPECT_GT(test::countCanvasPixels(*selected, RectI(crate[0] + 15, crate[1] - 40, 120, 80), ColorI(255, 0, 0), 60),
               10u);
 
-    // The roads are drawn with their materials, not the missing-material
-    // checker, once the game defines the roads' default materials.
-    const bool roadMaterials = test::hasLine(run.output, "road materials 111");
+    // The roads are drawn with the game's default road materials, not the
+    // missing-material checker.
+    EXPECT_TRUE(test::hasLine(run.output, "road materials 111")) << run.output;
     const std::unique_ptr<GBitmap> laid = test::readCanvasPicture(folder / "My Games" / "Vorlith" / "laid.png");
     ASSERT_NE(laid, nullptr) << run.output;
     for (const char* point : {"decal2 ", "mesh2 "})
     {
         const std::vector<int> at = test::numbersAfter(run.output, point);
         ASSERT_EQ(at.size(), 2u) << point << run.output;
-        if (roadMaterials)
-        {
-            EXPECT_LT(checkerPixels(*laid, at), 20u) << point;
-        }
-        else
-        {
-            EXPECT_GT(checkerPixels(*laid, at), 20u) << point << ": the road is not where it was laid";
-        }
+        EXPECT_LT(checkerPixels(*laid, at), 20u) << point;
     }
 
     // The saved level, loaded by a second run.
@@ -408,9 +401,6 @@ TEST(LevelEditorProgram, EditingTheShowcaseByMouseAndKeysSavesWhatASecondRunLoad
     EXPECT_NE(text.find("new MeshRoad("), std::string::npos);
     EXPECT_EQ(text.find("//--- OBJECT WRITE BEGIN ---"), 0u) << "the level file is written whole";
     fs::remove_all(folder);
-    if (!roadMaterials)
-        GTEST_SKIP() << "the game does not define the roads' default materials yet: the roads were drawn with the "
-                        "missing-material checker";
 }
 
 TEST(LevelEditorProgram, F11InPlayOpensTheEditorWhoseWindowMenuReachesThePreviewAndTheGuiEditor)

@@ -12,24 +12,6 @@ namespace ColladaUtils
 {
 namespace
 {
-bool isXmlSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-/// Bytes of a multi-byte UTF-8 sequence count as name characters: the
-/// library checks their code points itself.
-bool isNameStart(char c)
-{
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
-}
-
-bool isNameChar(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
 class DocumentScanner
 {
 public:
@@ -46,7 +28,7 @@ public:
                 markup();
             else if (mDepth == 0)
             {
-                if (!isXmlSpace(*mP))
+                if (!XmlText::isSpace(*mP))
                     refuse("text lies outside the root element");
                 ++mP;
             }
@@ -97,7 +79,7 @@ private:
     bool skipSpace()
     {
         const char* start = mP;
-        while (mP < mEnd && isXmlSpace(*mP))
+        while (mP < mEnd && XmlText::isSpace(*mP))
             ++mP;
         return mP != start;
     }
@@ -106,10 +88,10 @@ private:
     std::string_view name()
     {
         const char* start = mP;
-        if (mP >= mEnd || !isNameStart(*mP))
+        if (mP >= mEnd || !XmlText::isNameStart(*mP))
             return {};
         ++mP;
-        while (mP < mEnd && isNameChar(*mP))
+        while (mP < mEnd && XmlText::isNameChar(*mP))
             ++mP;
         return {start, std::size_t(mP - start)};
     }
@@ -179,7 +161,7 @@ private:
     /// every item a count counts takes at least one character of its own.
     bool countExceedsText(const char* from, const char* to) const
     {
-        while (from < to && isXmlSpace(*from))
+        while (from < to && XmlText::isSpace(*from))
             ++from;
         const std::uint64_t length = std::uint64_t(mEnd - mBegin);
         std::uint64_t value = 0;

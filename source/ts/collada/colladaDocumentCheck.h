@@ -12,6 +12,26 @@
 
 namespace ColladaUtils
 {
+/// The characters of XML's grammar that the check and the reader share.
+namespace XmlText
+{
+inline bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+/// Bytes of a multi-byte UTF-8 sequence count as name characters: the
+/// library checks their code points itself.
+inline bool isNameStart(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+inline bool isNameChar(char c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+} // namespace XmlText
+
 struct DocumentTextCheck
 {
     /// Null when the text may be parsed; otherwise why it may not, as the

@@ -43,6 +43,7 @@
 #include "ts/collada/colladaAppMesh.h"
 #include "ts/collada/colladaAppNode.h"
 #include "ts/collada/colladaSources.h"
+#include "ts/collada/colladaTextReader.h"
 #include "ts/collada/colladaUtils.h"
 #include "ts/loader/appMesh.h"
 #include "ts/tsShape.h"
@@ -83,9 +84,10 @@ private:
 /// Every document of the last import and its external references.
 DAE& colladaDatabase()
 {
-    static DAE dae(nullptr, nullptr, "1.4.1");
+    static ColladaUtils::DocumentDatabase documents;
+    DAE& dae = documents.dae();
     // The list owns its resolvers: the library's own goes, ours takes its place.
-    static const bool resolving = []
+    static const bool resolving = [&dae]
     {
         daeTArray<daeURIResolver*>& resolvers = dae.getURIResolvers().list();
         for (std::size_t k = 0; k < resolvers.getCount(); ++k)

@@ -3,7 +3,6 @@
 #include "ts/collada/colladaUtils.h"
 
 #include <dae/daeSIDResolver.h>
-#include <tinyxml.h>
 
 #include <algorithm>
 #include <cctype>
@@ -74,7 +73,7 @@ bool slashBackslashReference(std::string& text, std::size_t p)
 /// parser gives any URI holding a backslash no text at all, so the text of
 /// every <init_from> element has them turned to '/' before it is parsed.
 /// Comments and CDATA sections elsewhere, and attribute values, stay as
-/// written; the text is well-formed XML here.
+/// written; the text is well-formed XML without a DTD here.
 std::string withForwardSlashImageUris(const char* text)
 {
     std::string out(text);
@@ -101,14 +100,6 @@ std::string withForwardSlashImageUris(const char* text)
         if (out.compare(p, 2, "<?") == 0)
         {
             skipPast("?>");
-            continue;
-        }
-        if (out.compare(p, 9, "<!DOCTYPE") == 0)
-        {
-            // An internal subset in brackets may hold '>'.
-            const std::size_t bracket = out.find('[', p);
-            const std::size_t close = out.find('>', p);
-            skipPast(bracket < close ? "]>" : ">");
             continue;
         }
         // A tag: its name, then its end past quoted values that may hold '>'.
@@ -203,19 +194,14 @@ domCOLLADA* ColladaUtils::openFromMemory(DAE& dae, const char* uri, const char* 
     const DocumentTextCheck check = checkDocumentText(text, length);
     if (check.refusal)
         return refuse(std::string(check.refusal) + " (line " + std::to_string(check.line) + ")");
-    {
-        // The XML library steps over a whole UTF-8 sequence once it has
-        // seen its first byte: spare zeros keep a truncated one inside the
-        // buffer.
-        std::string checked(text, length);
-        checked.append(4, '\0');
-        TiXmlDocument xml;
-        xml.Parse(checked.c_str(), nullptr, TIXML_ENCODING_UTF8);
-        if (xml.Error())
-            return refuse(std::string(xml.ErrorDesc()) + " (line " + std::to_string(xml.ErrorRow()) + ")");
-    }
-    const std::string parsed = withForwardSlashImageUris(text);
-    domCOLLADA* root = static_cast<domCOLLADA*>(dae.openFromMemory(uri ? uri : "", parsed.c_str()));
+    // Checked, the text is parsed once, by the database's reader (the
+    // import's own in a DocumentDatabase), copied only where a backslash
+    // may need turning.
+    std::string rewritten;
+    if (std::memchr(text, '\\', length))
+        rewritten = withForwardSlashImageUris(text);
+    domCOLLADA* root = static_cast<domCOLLADA*>(
+        dae.openFromMemory(uri ? uri : "", rewritten.empty() ? text : rewritten.c_str()));
     if (!root)
         daeErrorHandler::get()->handleError((std::string("Could not parse ") + name).c_str());
     return root;

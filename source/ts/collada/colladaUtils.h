@@ -39,9 +39,11 @@ namespace ColladaUtils
 /// Parses a COLLADA 1.4 document from text into dae under uri; null, with the
 /// error handler's message "Could not parse <name>: <why>", when it cannot.
 /// Only well-formed XML without a DTD or entities, of bounded depth and at
-/// most maxDocumentSize() bytes, reaches collada-dom (checkDocumentText),
-/// whose reader expands entities, recurses once per nesting level and never
-/// returns from an unknown element that the end of the text cuts off.
+/// most maxDocumentSize() bytes, reaches collada-dom (checkDocumentText, one
+/// scan before the one parse), whose own reader expands entities, recurses
+/// once per nesting level and never returns from an unknown element that
+/// the end of the text cuts off. The database of a DocumentDatabase parses
+/// with the import's reader (colladaTextReader.h).
 /// Backslashes in the text of <init_from> elements reach it as '/'. The
 /// messages name the document shownName, or uri without one.
 domCOLLADA* openFromMemory(DAE& dae, const char* uri, const char* text, const char* shownName = nullptr);

@@ -10,7 +10,7 @@
 
 namespace
 {
-ColladaUtils::DocumentTextCheck checked(const std::string& text)
+ColladaUtils::DocumentTextCheck checkedText(const std::string& text)
 {
     return ColladaUtils::checkDocumentText(text.data(), text.size());
 }
@@ -31,7 +31,7 @@ TEST(ColladaDocumentCheck, WellFormedDocumentsPass)
     };
     for (const char* text : cases)
     {
-        const ColladaUtils::DocumentTextCheck result = checked(text);
+        const ColladaUtils::DocumentTextCheck result = checkedText(text);
         EXPECT_EQ(result.refusal, nullptr) << text << ": " << result.refusal;
     }
 }
@@ -91,7 +91,7 @@ TEST(ColladaDocumentCheck, RiskyOrMalformedTextIsRefusedWithItsLine)
     };
     for (const Case& c : cases)
     {
-        const ColladaUtils::DocumentTextCheck result = checked(c.text);
+        const ColladaUtils::DocumentTextCheck result = checkedText(c.text);
         ASSERT_NE(result.refusal, nullptr) << c.text.substr(0, 80);
         EXPECT_STREQ(result.refusal, c.refusal) << c.text.substr(0, 80);
         EXPECT_EQ(result.line, c.line) << c.text.substr(0, 80);

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace
 {
 /// A value of /proc/self/status in KiB ("VmHWM", "VmRSS"); -1 when absent.
-long statusKiB(const std::string& key)
+long hostileStatusKiB(const std::string& key)
 {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -37,7 +37,7 @@ long statusKiB(const std::string& key)
 }
 
 /// Processor time this process has used, user and system, in seconds.
-double processSeconds()
+double hostileProcessSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -45,7 +45,7 @@ double processSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-struct Cost
+struct HostileCost
 {
     double seconds = 0.0;
     long peakKiBAboveBase = 0;
@@ -54,20 +54,20 @@ struct Cost
 
 /// What run costs: the processor time it took and how far the peak
 /// resident size rose above the size before it (the peak is reset first).
-Cost costOf(const std::function<void()>& run)
+HostileCost hostileCostOf(const std::function<void()>& run)
 {
-    Cost cost;
+    HostileCost cost;
     {
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5";
         clear.flush();
         cost.measured = bool(clear);
     }
-    const long base = statusKiB("VmRSS");
-    const double start = processSeconds();
+    const long base = hostileStatusKiB("VmRSS");
+    const double start = hostileProcessSeconds();
     run();
-    cost.seconds = processSeconds() - start;
-    cost.peakKiBAboveBase = statusKiB("VmHWM") - base;
+    cost.seconds = hostileProcessSeconds() - start;
+    cost.peakKiBAboveBase = hostileStatusKiB("VmHWM") - base;
     cost.measured = cost.measured && base >= 0;
     return cost;
 }
@@ -143,7 +143,8 @@ TEST_F(ColladaHostileDocumentTest, EachIsRefusedWithItsFileNamedInBoundedTimeAnd
         test::writeFile(mRoot / name, text);
         test::LogCapture log;
         TSShape* shape = nullptr;
-        const Cost cost = costOf([&] { shape = importColladaShape(Quenor::Path(full(name).c_str())); });
+        const HostileCost cost =
+            hostileCostOf([&] { shape = importColladaShape(Quenor::Path(full(name).c_str())); });
         EXPECT_EQ(shape != nullptr, c.shape) << c.name;
         delete shape;
         std::string line = c.line;

@@ -25,6 +25,7 @@
 #include "support/mountedFolder.h"
 #include "support/tempFolder.h"
 #include "ts/collada/colladaShapeLoader.h"
+#include "ts/tsMaterialList.h"
 #include "ts/tsMesh.h"
 #include "ts/tsShape.h"
 
@@ -565,6 +566,31 @@ TEST_F(ColladaShapeImportTest, AVisibilityChannelOfAnyCaseKeepsTheModelVisibleUn
         EXPECT_EQ(shape->objectStates[first + std::size_t(sequence.numKeyframes) - 1].vis, 0.0f) << member;
         delete shape;
     }
+}
+
+TEST_F(ColladaShapeImportTest, AMaterialNameWithBlanksIsKeptWhole)
+{
+    std::string document = cubeDocument(
+        "<node id=\"box\" name=\"box\"><instance_geometry url=\"#g\"><bind_material><technique_common>"
+        "<instance_material symbol=\"m\" target=\"#paint\"/></technique_common></bind_material>"
+        "</instance_geometry></node>",
+        "<library_effects><effect id=\"fx\"><profile_COMMON><technique sid=\"t\"><lambert><diffuse><color>1 "
+        "0 0 1"
+        "</color></diffuse></lambert></technique></profile_COMMON></effect></"
+        "library_effects><library_materials>"
+        "<material id=\"paint\" name=\"Red Paint\"><instance_effect url=\"#fx\"/></material>"
+        "</library_materials>");
+    document.replace(document.find("<triangles count=\"12\">"), 22,
+                     "<triangles count=\"12\" material=\"m\">");
+    test::writeFile(mRoot / "painted.dae", document);
+    TSShape* shape = import("painted.dae");
+    ASSERT_NE(shape, nullptr);
+    ASSERT_NE(shape->materialList, nullptr);
+    ASSERT_EQ(shape->materialList->size(), 1u);
+    EXPECT_EQ(shape->materialList->getMaterialName(0), String("Red Paint"));
+    delete shape;
+    const std::string script = test::fileBytes(mRoot / "materials.cs");
+    EXPECT_NE(script.find("mapTo = \"Red Paint\";"), std::string::npos) << script;
 }
 
 TEST_F(ColladaShapeImportTest, BaseOverStartNamesDetailsByTrailingNumbers)
