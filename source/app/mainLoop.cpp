@@ -33,11 +33,13 @@
 #include "platform/dialogs/platformMessageBox.h"
 #include "platform/input/inputEventManager.h"
 #include "platform/platformAssert.h"
+#include "platform/platformCPU.h"
 #include "platform/platformCrashReport.h"
 #include "platform/platformFile.h"
 #include "platform/platformFpu.h"
 #include "platform/platformGameArchive.h"
 #include "platform/platformLibrary.h"
+#include "platform/platformMath.h"
 #include "platform/platformNet.h"
 #include "platform/platformPaths.h"
 #include "platform/platformProcess.h"
@@ -45,6 +47,7 @@
 #include "platform/redbook.h"
 #include "platform/script/platformInit.h"
 #include "platform/script/platformStdout.h"
+#include "platform/threads/thread.h"
 #include "platform/threads/threadPool.h"
 #include "platform/timeManager.h"
 #include "qv/gameSystems.h"
@@ -145,6 +148,13 @@ std::unique_ptr<CGameSystems>& gameSystemsHolder()
     return holder;
 }
 
+/// The registry of running threads, which finds a thread object by its id.
+std::unique_ptr<ThreadRegistry>& threadRegistryHolder()
+{
+    static std::unique_ptr<ThreadRegistry> holder;
+    return holder;
+}
+
 std::unique_ptr<DemoNetInterface>& networkInterfaceHolder()
 {
     static std::unique_ptr<DemoNetInterface> holder;
@@ -181,6 +191,8 @@ void StandardMainLoop::init()
     // in the floating-point unit.
     Platform::setKnownFpuState();
     PlatformAssert::create();
+    if (!ThreadRegistry::get())
+        threadRegistryHolder() = std::make_unique<ThreadRegistry>();
     FrameScratchBuffer::init();
     Net::init();
     Con::initConsole();
@@ -190,6 +202,10 @@ void StandardMainLoop::init()
     // the folder the program starts in is the game folder.
     Platform::mountDrives();
     mountGame(String(Platform::getCurrentDirectory().c_str()));
+    // The math routines and the bitmap code's halving pick their versions
+    // for the processor found here; server queries report its speed.
+    Processor::init();
+    installMathFunctions(0);
     Platform::init();
     MainLoop::init();
     EngineModuleManager::initializeSystem();
@@ -322,6 +338,7 @@ void StandardMainLoop::shutdown()
     Con::shutdown();
     FrameScratchBuffer::shutdown();
     Net::shutdown();
+    threadRegistryHolder().reset();
     Platform::uninstallCrashReporter();
     Platform::stopEchoingConsole();
     Con::refuseCallsFromOtherThreads(false);
