@@ -36,6 +36,8 @@ packages=(
     fonts-dejavu-core fonts-liberation2
     # tools the tests compare against
     zip unzip libxml2-utils python3 time xdotool imagemagick sox
+    # the reference Ogg Vorbis decoder (oggdec)
+    vorbis-tools
     # the Java platform's XML Schema validator (run from source, which needs the compiler)
     openjdk-17-jdk-headless
     # COLLADA files written by other tools (assimp's exporter, pycollada)

@@ -69,6 +69,9 @@ function startConversationWithChar(%dialogue, %objectId)
    $Game::conversationName = %dialogue;
    $Game::conversationWith = %objectId;
    echo("Vorlith - conversation " @ %dialogue @ " with " @ %objectId);
+   // Met by the player, the character talks on the dialogue screen.
+   if (isObject(DialogueScreen))
+      apmsStartDialogueObj(%dialogue, %objectId);
 }
 
 // The exchange screens' quantity popup closes and leaves the choice as

@@ -105,6 +105,26 @@ function onAnySaveLoaded(%version)
 {
 }
 
+// The last of the party to fall ends the game: a box says so, and its answer
+// leads back to the title screen.
+function Ally::onDeath()
+{
+   foreach$ (%id in getPcPartyCharIDs())
+      if (isAlive(%id))
+         return;
+   if ($Game::over)
+      return;
+   $Game::over = true;
+   echo("Vorlith - the whole party is dead: game over");
+   MessageBoxOK($game_over_title, $game_over_msg, "gameOverToTitle();");
+}
+
+function gameOverToTitle()
+{
+   $Game::over = false;
+   leaveGameForTitle();
+}
+
 function onCharacterHit(%victim, %attacker, %hitType, %attackName, %damage, %critical)
 {
 }

@@ -379,13 +379,15 @@ public:
         std::unique_ptr<CCharacterCommon> character;
     };
     /// Reads one base record into a new character and its database id; false
-    /// on a damaged record.
-    using BaseRecordReader = std::function<bool(Stream&, std::uint32_t version, LoadedCharacter&)>;
+    /// on a damaged record, with the reason in reason.
+    using BaseRecordReader =
+        std::function<bool(Stream&, std::uint32_t version, LoadedCharacter&, const char** reason)>;
     /// The registered files, the most recently added first.
     static std::vector<String>& characterDbPaths();
     static void addCharactersDbPath(const char* fileName);
     /// Reads every registered file in list order; a record replaces one of
-    /// the same database id read before. Bad files are skipped with a warning.
+    /// the same database id read before. A bad file is skipped whole, with
+    /// one warning naming it.
     static void loadAll(std::vector<LoadedCharacter>& out, const BaseRecordReader& reader);
 
     // ---- Civilian AI -------------------------------------------------------------

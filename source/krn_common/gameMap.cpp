@@ -131,15 +131,19 @@ void CGameMap::Create(std::int32_t width, std::int32_t height, std::int32_t floo
     if (language && !language->mLanguage.equal("english", String::NoCase))
         besideMission = GameLanguage::stripLanguageFromFileName(besideMission, language->mLanguage);
     const String saved = String("levels/") + base + ".grid";
+    String opened = besideMission;
     FileStream* stream = FileStream::createAndOpen(besideMission, Quenor::FS::AccessMode::Read);
     if (!stream)
+    {
+        opened = saved;
         stream = FileStream::createAndOpen(saved, Quenor::FS::AccessMode::Read);
-    const bool opened = stream != nullptr;
-    const bool loaded = opened && loadGridData(*stream);
+    }
+    const bool found = stream != nullptr;
+    const bool loaded = found && loadGridData(*stream, opened.c_str());
     delete stream;
-    if (opened && !loaded)
+    if (found && !loaded)
         generateTiles();
-    else if (!opened)
+    else if (!found)
     {
         CIO::warning("CGameMap::Create - %s wasn't opened, generating pass and height maps...",
                      saved.c_str());
@@ -177,7 +181,6 @@ void CGameMap::generateTiles()
     updateMidFloorHeights();
     mGridVersion = -1;
 }
-
 
 void CGameMap::Destroy()
 {

@@ -51,9 +51,8 @@ struct TeleporterGraphNodeLess
 {
     bool operator()(const TeleporterGraphNode& a, const TeleporterGraphNode& b) const
     {
-        const auto key = [](const TeleporterGraphNode& n) {
-            return std::tuple(std::uint32_t(n.teleporterId), n.entrance, n.x, n.y, n.floor);
-        };
+        const auto key = [](const TeleporterGraphNode& n)
+        { return std::tuple(std::uint32_t(n.teleporterId), n.entrance, n.x, n.y, n.floor); };
         return key(a) < key(b);
     }
 };
@@ -175,9 +174,9 @@ public:
     /// Fills the existing map's tiles and the teleporter graphs from an open
     /// grid file. A file that cannot be this map's grid (cut, counts beyond
     /// its bytes, sides outside 1..1024, floors outside 1..5, an edge to no
-    /// node) is refused whole, with the reason, and false; the map is then
-    /// untouched.
-    bool loadGridData(Stream& stream);
+    /// node) is refused whole, with one error line naming fileName and the
+    /// reason, and false; the map is then untouched.
+    bool loadGridData(Stream& stream, const char* fileName = "");
     /// A blank grid (every flag and height 0, tiles free) without the file
     /// look-up, generation or grid display of Create; sizes below 1 give an
     /// empty grid.
@@ -317,8 +316,8 @@ public:
     std::vector<TilePoint> findConnectedFreeTiles(const TilePos& start, std::uint32_t maxCount) const;
     /// The route's nodes in travel order, start and destination left out;
     /// empty when there is none. Searches (and repairs) the working graph.
-    virtual std::vector<TeleporterGraphNode> findTeleporterPath(const TilePos& start, const TilePos& destination,
-                                                                const MoveOptions* options) const;
+    virtual std::vector<TeleporterGraphNode>
+    findTeleporterPath(const TilePos& start, const TilePos& destination, const MoveOptions* options) const;
     /// The graph read with the grid file, and the one play changes.
     MapTeleportersGraph& storedGraph() const { return *mStoredGraph; }
     MapTeleportersGraph& workingGraph() const { return *mWorkingGraph; }
@@ -439,7 +438,7 @@ private:
 
     /// Reads the file into the map; false, with the reason, when it is
     /// refused (the map is left for the caller to generate).
-    bool readGridData(Stream& stream);
+    bool readGridData(Stream& stream, const char* fileName);
 
     std::unique_ptr<MapTeleportersGraph> mStoredGraph;
     std::unique_ptr<MapTeleportersGraph> mWorkingGraph;

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/sim/sim.h"
 #include "core/stream/fileStream.h"
+#include "core/stream/safeFileWrite.h"
 #include "gfx/bitmap/ddsFile.h"
 #include "gfx/bitmap/gBitmap.h"
 #include "gfx/gfxCardProfiler.h"
@@ -307,10 +308,13 @@ void TerrainBlock::updateBaseTexture(bool writeToCache)
 bool TerrainBlock::writeBaseTexCache(GFXTextureObject* texture, std::uint32_t size)
 {
     const String path = _getBaseTexCacheFileName();
-    std::unique_ptr<FileStream> stream(FileStream::createAndOpen(path, Quenor::FS::AccessMode::Write));
-    // An unwritable cache folder is skipped quietly.
-    if (!stream)
+    // An unwritable cache folder is skipped quietly; a cache is replaced
+    // whole or not at all.
+    SafeFileWrite file(path);
+    file.setQuiet(true);
+    if (!file.open())
         return false;
+    FileStream* stream = &file.stream();
     bool written = false;
     if (mBaseTexFormat == DDS)
     {
@@ -336,5 +340,5 @@ bool TerrainBlock::writeBaseTexCache(GFXTextureObject* texture, std::uint32_t si
                 written = bitmap.writeBitmap(extension, *stream);
         }
     }
-    return stream->close() && written;
+    return written && file.commit();
 }

@@ -41,10 +41,10 @@ std::vector<CCharacterCommon::LoadedCharacter> loadCharacterRecords()
     std::vector<CCharacterCommon::LoadedCharacter> loaded;
     CCharacterCommon::loadAll(
         loaded,
-        [](Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out)
+        [](Stream& stream, std::uint32_t version, CCharacterCommon::LoadedCharacter& out, const char** reason)
         {
             auto character = std::make_unique<CCharacter>();
-            if (!character->loadBaseRecord(stream, version))
+            if (!character->loadBaseRecord(stream, version, reason))
                 return false;
             out.databaseId = character->getDbId();
             out.character = std::move(character);
@@ -310,14 +310,25 @@ void Checker::checkLevels()
             layouts.push_back(entry.path());
     for (const fs::path& layoutPath : layouts)
     {
-        std::vector<std::string> rows;
+        // Floor 0's rows, then each "~ <height>" line starts the next floor's.
+        std::vector<std::vector<std::string>> floors(1);
+        std::vector<float> heights{0.0f};
         std::ifstream in(layoutPath);
         for (std::string line; std::getline(in, line);)
-            rows.push_back(line);
+        {
+            if (!line.empty() && line[0] == '~')
+            {
+                floors.emplace_back();
+                heights.push_back(std::strtof(line.c_str() + 1, nullptr));
+            }
+            else
+                floors.back().push_back(line);
+        }
+        const std::vector<std::string>& rows = floors[0];
         const std::string level = layoutPath.stem().string();
         const std::string grid = "levels/" + level + ".grid";
         CGameMap map;
-        map.setGridSize(std::int32_t(rows[0].size()), std::int32_t(rows.size()), 1);
+        map.setGridSize(std::int32_t(rows[0].size()), std::int32_t(rows.size()), std::int32_t(floors.size()));
         read(grid,
              [&](std::string& failure)
              {
@@ -327,17 +338,21 @@ void Checker::checkLevels()
                      failure = "not a version 3 grid of the layout's size";
                      return;
                  }
-                 for (std::int32_t y = 0; y < std::int32_t(rows.size()); ++y)
-                     for (std::int32_t x = 0; x < std::int32_t(rows[0].size()); ++x)
-                     {
-                         const char tile = rows[std::size_t(y)][std::size_t(x)];
-                         const TilePoint point{x, y};
-                         if (map.isTilePassable(point, 0) == (tile == '#' || tile == 'C') ||
-                             map.isSpawnTile(point, 0) != (tile == 'S') ||
-                             map.isExitTile(point, 0) != (tile == 'X'))
-                             failure = "tile " + std::to_string(x) + "," + std::to_string(y) +
-                                       " is not its layout's '" + tile + "'";
-                     }
+                 for (std::int32_t f = 0; f < std::int32_t(floors.size()); ++f)
+                     for (std::int32_t y = 0; y < std::int32_t(rows.size()); ++y)
+                         for (std::int32_t x = 0; x < std::int32_t(rows[0].size()); ++x)
+                         {
+                             const char tile = floors[std::size_t(f)][std::size_t(y)][std::size_t(x)];
+                             const TilePoint point{x, y};
+                             const bool present = tile != '_';
+                             if (map.isTilePassable(point, f) == (tile == '#' || tile == 'C' || !present) ||
+                                 map.isSpawnTile(point, f) != (tile == 'S') ||
+                                 map.isExitTile(point, f) != (tile == 'X') ||
+                                 (present && map.getFloorHeight(x, y, f) != heights[std::size_t(f)]))
+                                 failure = "tile " + std::to_string(x) + "," + std::to_string(y) +
+                                           " of floor " + std::to_string(f) + " is not its layout's '" +
+                                           tile + "'";
+                         }
              });
         const std::string decals = "levels/" + level + ".mis.decals";
         read(decals,
@@ -446,7 +461,8 @@ std::vector<std::string> Checker::run()
             // Icons and portraits count only when a record names them; the
             // play view's hover markers beside the portraits are pictures.
             if (relative.rfind("art/gui/inv/", 0) == 0 ||
-                (relative.rfind("art/gui/portraits/", 0) == 0 && relative.rfind("art/gui/portraits/hover_", 0) != 0))
+                (relative.rfind("art/gui/portraits/", 0) == 0 &&
+                 relative.rfind("art/gui/portraits/hover_", 0) != 0))
                 continue;
             if (extension == ".png" || extension == ".wav" || extension == ".dts" || extension == ".ter" ||
                 extension == ".decals")

@@ -164,7 +164,9 @@ function asTurnOver()
    echo("first turn over");
    quit();
 }
-schedule(120000, 0, quit);
+// A guard against a fight that never ends, inside the run's own timeout;
+// on a loaded machine the turn takes longer on the game's clock too.
+schedule(380000, 0, quit);
 asWaitForBodies(0);
 )";
 
@@ -274,12 +276,14 @@ TEST(AreaShotProgram, ARainOfArrowsTurnsAVillagerAndAWhirlwindMeetsThreeGuardsOn
                         "      wait_for 'Test: Attack ' && break\n"
                         "    done\n"
                         "  fi\n"
-                        "  for j in $(seq 1200); do grep -qs '^first turn over' out.txt && break; "
+                        // Every fighter's first turn, the guards' AI among
+                        // them: minutes of the wall clock on a loaded machine.
+                        "  for j in $(seq 3000); do grep -qs '^first turn over' out.txt && break; "
                         "kill -0 $p 2>/dev/null || break; sleep 0.1; done\n"
                         "fi\n" +
                         test::xdisplayDriveEnd());
     std::string skip;
-    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 280, skip);
+    const test::ProgramRun run = test::runOnVirtualDisplay(folder, 420, skip);
     if (!skip.empty())
     {
         fs::remove_all(folder);

@@ -15,12 +15,34 @@
 namespace contentgen
 {
 /// A level's tile layout: one character per tile, row 0 the first line.
+/// A level's tiles, floor by floor: rows holds floor 0, each further floor
+/// its own rows of the same size at its own height.
 struct LevelLayout
 {
+    struct Floor
+    {
+        float height = 0.0f;
+        std::vector<std::string> rows;
+    };
     std::string name;
     std::vector<std::string> rows;
+    std::vector<Floor> upperFloors;
     std::int32_t width() const { return rows.empty() ? 0 : std::int32_t(rows[0].size()); }
     std::int32_t height() const { return std::int32_t(rows.size()); }
+    std::int32_t floorCount() const { return 1 + std::int32_t(upperFloors.size()); }
+    const std::vector<std::string>& floorRows(std::int32_t floor) const
+    {
+        return floor == 0 ? rows : upperFloors[std::size_t(floor - 1)].rows;
+    }
+    float floorHeight(std::int32_t floor) const
+    {
+        return floor == 0 ? 0.0f : upperFloors[std::size_t(floor - 1)].height;
+    }
+    /// The tile of the floor: '#' wall, '_' none, anything else ground.
+    char tile(std::int32_t x, std::int32_t y, std::int32_t floor) const
+    {
+        return floorRows(floor)[std::size_t(y)][std::size_t(x)];
+    }
 };
 
 struct Recipes

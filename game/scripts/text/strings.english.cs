@@ -20,6 +20,7 @@ $msg_container_lockpick_success = "The lock clicks open.";
 $msg_container_unlocked_key = "The key turns: it is open.";
 $msg_door_blocked = "Something stands in the doorway. A scratched sign reads \"keep out\" \\ nothing more.";
 $msg_door_locked = "The door is locked.";
+$msg_way_shut_by_door = "A closed door bars the way.";
 $msg_door_lockpick_combat = "There is no time to pick a lock in combat.";
 $msg_door_lockpick_failure = "The door's lock does not give.";
 $msg_door_lockpick_success = "The door's lock clicks open.";
@@ -361,9 +362,16 @@ $phrase_DamageLine_IA = "Interrupt!";
 $phrase_DamageLine_CA = "Counter!";
 $phrase_DamageLine_SP = "+<amount> SP";
 
+// The end of a game whose party fell.
+$game_over_title = "Game over";
+$game_over_msg = "The whole party has fallen. Load a saved game to try again.";
+
 // Saving and loading.
 $SL_msg_save = "Game saved.";
 $SL_msg_autosave = "Game saved automatically.";
+$SL_msg_no_quicksave = "No quick save to load";
+$SL_msg_no_save_in_combat = "Saving is not possible during combat";
+$SL_msg_save_failed = "Save failed: %reason";
 $SL_ironman_game_name = "Ironman";
 $SL_ironman_failed_game_name = "Ironman (fallen)";
 $SL_game_ironman_info = "One life, one save: the game saves itself and never loads an older save.";
@@ -376,6 +384,7 @@ $SL_delete_title = "Delete";
 $SL_delete_msg = "Delete the chosen save for good?";
 $SL_unreadable_save_title = "Unreadable save";
 $SL_unreadable_save_msg = "This save cannot be read.";
+$SL_load_refused_msg = "%file cannot be loaded: %reason. The game goes on as it was.";
 $SL_old_save_title = "Old save";
 $SL_old_save_msg = "This save was written by an older version of the game. Load it all the same?";
 $SL_mismatched_mods_save_title = "Other modules";

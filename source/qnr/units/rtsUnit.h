@@ -316,6 +316,11 @@ public:
     Stream* mPendingRestore = nullptr;
     std::uint32_t mPendingRestoreSize = 0;
     std::uint32_t mPendingRestoreVersion = SaveVersion;
+    /// Where the server unit stood when the block was handed to it, once it
+    /// was: a server unit the game moved before its ghost came keeps the
+    /// place the game gave it.
+    bool mPendingRestoreHasOrigin = false;
+    Point3F mPendingRestoreOrigin{0.0f, 0.0f, 0.0f};
 
     // ---- Saved games (rtsUnitSave.cpp) ----
     /// The save version written by saveToStream.

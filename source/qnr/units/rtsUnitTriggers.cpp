@@ -324,13 +324,18 @@ void RTSUnit::resolveBlowAtTrigger(CCharacter& attacker)
     CCharacter* target = attack->mTarget;
     if (!target)
         return;
-    const std::int32_t result = attack->hasAttackAttemptResult(target->getID())
-                                    ? attack->getAttackAttemptResult(target->getID())
-                                    : attack->tryToHit(target, false).result;
+    const AttackObject::Attempt attempt = attack->hasAttackAttemptResult(target->getID())
+                                              ? attack->getAttackAttemptRecord(target->getID())
+                                              : attack->tryToHit(target, false);
+    const std::int32_t result = attempt.result;
     const bool blocked = result == AttackObject::HitShield || result == AttackObject::Block;
     HitResult hit;
     attack->calcHitData(hit, target, true, false, blocked);
-    const bool counter = result == AttackObject::Dodge && target->getPartyID() != attacker.getPartyID();
+    // Only the dodge the attack's counter rule allows (an expert one, with a
+    // weapon that reaches back) is answered: a counter of every dodge would
+    // answer the answer too, without end.
+    const bool counter = result == AttackObject::Dodge && target->getPartyID() != attacker.getPartyID() &&
+                         attack->canCounterattack(attempt, hit);
     CGC* reports = CGC::get();
     bool reacted = false;
     if (blocked)

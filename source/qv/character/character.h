@@ -217,7 +217,10 @@ public:
     FullMapPath& getFullMapPath() { return mFullMapPath; }
     /// Passable tiles, at most 5, in a straight line from the character's
     /// tile, by direction code; the combat AI fills them.
-    std::int32_t getFreeSpace(std::int32_t code) const { return code >= 0 && code < 8 ? mFreeSpace[code] : 0; }
+    std::int32_t getFreeSpace(std::int32_t code) const
+    {
+        return code >= 0 && code < 8 ? mFreeSpace[code] : 0;
+    }
     void setFreeSpace(std::int32_t code, std::int32_t count)
     {
         if (code >= 0 && code < 8)
@@ -233,7 +236,9 @@ public:
     bool saveBaseToDB(Stream& stream) const;
     /// Reads one base record of the given layout version; false on a short
     /// record or an impossible item count, the character then left as it was.
-    [[nodiscard]] bool loadBaseRecord(Stream& stream, std::uint32_t version);
+    /// The reason goes to reason when given (its caller names the file),
+    /// else to a warning.
+    [[nodiscard]] bool loadBaseRecord(Stream& stream, std::uint32_t version, const char** reason = nullptr);
     /// Finds the id in the database files and reads its record.
     bool loadBaseFromDB(std::int32_t id);
     enum DbFileResult : std::int32_t
@@ -755,7 +760,8 @@ public:
     /// Candidate attacks in order; a null target is combatTarget, a null
     /// weapon the fighting weapon.
     std::vector<std::int32_t> combatGetAvailablePriorityAttacksVec(CCharacter* target, CInvItem* weapon);
-    std::vector<std::int32_t> combatGetAvailableWeaponExclusiveAttacksVec(CCharacter* target, CInvItem* weapon);
+    std::vector<std::int32_t> combatGetAvailableWeaponExclusiveAttacksVec(CCharacter* target,
+                                                                          CInvItem* weapon);
     std::vector<std::int32_t> combatGetAvailableNormalAttacksVec(CCharacter* target, CInvItem* weapon);
     /// The first attack of the list the budget pays for; -1 none.
     static std::int32_t firstAffordableAttack(const std::vector<std::int32_t>& attacks, std::int32_t budget,

@@ -251,7 +251,8 @@ void interactWithCharacter(CCharacter& character, RTSUnit& unit)
     }
     if (!other->getDialogueName().isEmpty())
     {
-        startConversation(character, other->getDialogueName(), other->getID());
+        // The conversation is held with the body the player met: its object.
+        startConversation(character, other->getDialogueName(), std::int32_t(unit.getId()));
         return;
     }
     const String& bark = other->getBarkName();

@@ -360,6 +360,12 @@ bool CCharacter::startReaction(CCharacter& victim)
     const bool pending = mCombatState.reactionPending;
     const char* phrase = "phrase_DamageLine_CA";
     std::int32_t tag = AttackData::weapToCounteratackTag(weapon);
+    const bool counter = !pending || (mReactionKind != MovementEvent::KindInterrupt &&
+                                      mReactionKind != MovementEvent::KindOpportunity);
+    // A dodge answered by a weapon that has no counter is no reaction at all:
+    // nothing is said, and it is no fault.
+    if (counter && controller->getFirstAttackWithTag(tag, weapon) == -1)
+        return false;
     if (pending && mReactionKind == MovementEvent::KindInterrupt)
     {
         phrase = "phrase_DamageLine_IA";

@@ -73,6 +73,36 @@ String noWeaponPhrase()
 
 // ---- Shared steps -------------------------------------------------------------------
 
+namespace
+{
+/// Whether someone the shooter is no enemy of stands on a tile between it
+/// and the target, on their floor: the shot would pass through them.
+bool friendInLineOfFire(const CCharacter& shooter, const CCharacter& target)
+{
+    if (!gGameMap)
+        return false;
+    const TilePos from = shooter.getGridPos();
+    const TilePos to = target.getGridPos();
+    const std::int32_t dx = to.x - from.x;
+    const std::int32_t dy = to.y - from.y;
+    const std::int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    for (std::int32_t i = 1; i < steps; ++i)
+    {
+        const std::int32_t x = from.x + std::int32_t(std::lround(double(dx) * i / steps));
+        const std::int32_t y = from.y + std::int32_t(std::lround(double(dy) * i / steps));
+        const TilePos tile{x, y, from.floor};
+        if (!gGameMap->isOnGrid(x, y, from.floor) || !gGameMap->isTileOccupied(tile) ||
+            gGameMap->getTileOccupantType(x, y, from.floor) != 2)
+            continue;
+        const auto* standing = dynamic_cast<const CCharacter*>(
+            findCharacter(gGameMap->getTileOccupantId(x, y, from.floor), CCharacterCommon::Alive));
+        if (standing && standing != &shooter && standing != &target && !shooter.combatIsEnemy(standing))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 namespace combatTactics
 {
 bool carryOutPlayerOrder(CCharacter& character)
@@ -427,6 +457,12 @@ Next fightWith(CCharacter& character, CInvItem* fighting, bool ok, const char* o
             return Next::Stop;
         }
         if (!character.reachesWithWeaponDistCol(target, character.getGridPos(), -1))
+            return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
+        // A shot that would pass through a friend is not loosed: another
+        // target is chosen, or the shooter moves.
+        if (const CInvItem* shooting = character.getActiveWeapon(true);
+            shooting && (shooting->isWeaponRanged() || shooting->isWeaponThrowing()) &&
+            friendInLineOfFire(character, *target))
             return rejectTarget(character) ? Next::ChooseAgain : Next::Stop;
         // The next decision chooses anew after a special weapon (a shield
         // for a specter, and any weapon for creature type 3).

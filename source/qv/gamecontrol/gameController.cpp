@@ -63,6 +63,7 @@ CGC::CGC()
     // A run of the game reads the designers' tuning globals afresh.
     CCharacter::forgetAiSettings();
     checkWritableFolders();
+    lockSaveFolder();
     mItemlistDatabase.loadItemlistFile(String("scripts/data/core/itemlists.dat"));
     exportStatSkillNames();
 }

@@ -235,6 +235,8 @@ CCharacter* CGC::createCharacterFromStream(Stream& stream, std::uint32_t saveVer
         unit->mPendingRestore = unitBytes.release();
         unit->mPendingRestoreSize = unitSize;
         unit->mPendingRestoreVersion = static_cast<std::uint32_t>(unitVersion);
+        unit->mPendingRestoreHasOrigin = true;
+        unit->mPendingRestoreOrigin = unit->getPosition();
         character->addCmd(unitCmd(unitCmd::CodeUpdateBounds, unitCmd::CategoryOther));
     }
     // Without a body it is listed all the same, so that it is owned and saved again.

@@ -445,10 +445,20 @@ TEST_F(UnitCore, FormationPlacesStandBehindTheLeaderAndTheSearchLeavesTheMapAsIt
     };
     const auto before = occupants();
     {
+        // With no way to any tile near the slots the follower is not sent
+        // into the blocked slot: it stays where it stands.
         test::LogCapture log;
-        EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(0.5f, -0.5f, 0.0f));
+        EXPECT_EQ(body->getPartyFormationPos(&follower, 1), Point3F(8.5f, 8.5f, 0.0f));
         EXPECT_TRUE(log.contains("Warning: RTSUnit::getPartyFormationPos - couldn't find unoccupied "
                                  "connected tile for character."));
+        // Standing where it may not (a load put it in a wall), it takes the
+        // nearest free tile connected to its own.
+        setBlockedTiles({{32, 31}, {40, 40}});
+        const Point3F moved = body->getPartyFormationPos(&follower, 1);
+        const float dx = moved.x - 8.5f;
+        const float dy = moved.y - 8.5f;
+        EXPECT_FLOAT_EQ(std::fabs(dx) + std::fabs(dy), 1.0f) << moved.x << " " << moved.y;
+        setBlockedTiles({{32, 31}});
     }
     EXPECT_EQ(occupants(), before);
     EXPECT_EQ(gGameMap->getOccupant(32, 32, 0).id, 1) << "the leader keeps its tile";

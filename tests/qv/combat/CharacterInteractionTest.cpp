@@ -201,8 +201,10 @@ TEST_F(CharacterInteraction, ATalkGoesToTheDialogueByArgument)
         const char* ending;
         const char* talk;
     };
+    // The conversation names the body met, by its object id.
+    const std::string talk = "smithTalk/" + std::to_string(body->getId());
     const Case cases[] = {
-        {"smithTalk", "", "smithTalk/2"},
+        {"smithTalk", "", talk.c_str()},
         {"smithTalk", "1", ""},
         {"x\"); quit(); (\"", "", ""},
     };
