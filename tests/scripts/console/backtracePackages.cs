@@ -1,12 +1,12 @@
 // The back-trace names the package of the definition that runs.
-function TraceFoo::bar() { backtrace(); }
-function TraceFoo::baz() { backtrace(); }
-package TraceP
+function BacktraceObj::packagedStep() { backtrace(); }
+function BacktraceObj::plainStep() { backtrace(); }
+package TracedPackage
 {
-   function TraceFoo::bar() { backtrace(); Parent::bar(); }
+   function BacktraceObj::packagedStep() { backtrace(); Parent::packagedStep(); }
 };
-activatePackage(TraceP);
-function traceStart() { TraceFoo::bar(); TraceFoo::baz(); }
-traceStart();
-deactivatePackage(TraceP);
-traceStart();
+activatePackage(TracedPackage);
+function tracedRun() { BacktraceObj::packagedStep(); BacktraceObj::plainStep(); }
+tracedRun();
+deactivatePackage(TracedPackage);
+tracedRun();
