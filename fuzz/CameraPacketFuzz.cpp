@@ -28,6 +28,7 @@
 #include "qv/camera/cameraKRN.h"
 #include "qv/camera/rtsCamera.h"
 #include "sim/netConnection.h"
+#include "sim/netInterface.h"
 
 namespace
 {
@@ -216,7 +217,8 @@ void feedRecord(CameraWorld* world, std::vector<std::uint8_t> bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static CameraWorld* const world = startWorld();
-    if (!world || size > 2048)
+    // A packet is at most a datagram.
+    if (!world || size > NetInterface::MaxDatagramSize)
         return 0;
     feed(world, std::vector<std::uint8_t>(data, data + size));
     feedPath(world, std::vector<std::uint8_t>(data, data + size));

@@ -21,6 +21,7 @@
 #include "scene/sceneCameraView.h"
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
+#include "sim/netInterface.h"
 
 namespace
 {
@@ -53,9 +54,8 @@ struct PlaneUpdateWorld
     RenderPassManager* pass;
 };
 
-// Ghost updates arrive in packets; bigger inputs only make the plane
-// intersections slower.
-constexpr std::size_t kMaxUpdateBytes = 1500;
+// Ghost updates arrive in packets, as large as a datagram may be.
+constexpr std::size_t kMaxUpdateBytes = NetInterface::MaxDatagramSize;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

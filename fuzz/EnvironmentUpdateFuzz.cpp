@@ -25,6 +25,7 @@
 #include "gfx/Null/gfxNullDevice.h"
 #include "math/viewFrustum.h"
 #include "scene/sceneManager.h"
+#include "sim/netInterface.h"
 
 namespace
 {
@@ -167,8 +168,8 @@ constexpr EnvironmentReader kEnvironmentReaders[] = {
     {"WaterBlock", &unpackWaterBlock}, {"WaterPlane", &unpackWaterPlane},
 };
 
-// Ghost updates arrive in packets.
-constexpr std::size_t kMaxUpdateBytes = 1500;
+// Ghost updates arrive in packets, as large as a datagram may be.
+constexpr std::size_t kMaxUpdateBytes = NetInterface::MaxDatagramSize;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1,24 +1,16 @@
 // Arbitrary bytes as an items file: the database takes only whole records
 // the bytes hold, ends every text inside its field, and reads back what it
-// stored without touching memory outside the records.
+// stored without touching memory outside the records. A damaged file is an
+// error line, never an assertion.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "core/stream/memStream.h"
+#include "fuzzAsserts.h"
 #include "fuzzReach.h"
-#include "platform/platformAssert.h"
 #include "qv/items/itemDatabaseQel.h"
-
-namespace
-{
-// A wrong record size is an error line whose fatal report must not stop the run.
-PlatformAssert::Answer ignoreReport(PlatformAssert::Buttons, const char*, const char*)
-{
-    return PlatformAssert::Answer::Ignore;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -26,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     static const bool ready = []
     {
-        PlatformAssert::create();
-        PlatformAssert::setResponder(&ignoreReport);
+        fuzz::failOnAssertions();
         return true;
     }();
     (void)ready;

@@ -2,7 +2,7 @@
 // door, the game's lockable door, a character marker and a grid marker, on
 // a game map that exists. An update must never be read past its end, make a
 // tile of the map be written outside it, run a command, or leave a copy
-// placed at a point that is not a number.
+// placed at a point that is not a number; nor may it reach an assertion.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +13,13 @@
 #include "console/runtime/consoleVariables.h"
 #include "console/sim/sim.h"
 #include "core/stream/bitStream.h"
+#include "fuzzAsserts.h"
 #include "fuzzReach.h"
 #include "krn_common/charMarker.h"
 #include "krn_common/gameMap.h"
 #include "krn_common/gridMarker.h"
 #include "krn_common/mapDoor.h"
 #include "krn_common/mapDoorQel.h"
-#include "platform/platformAssert.h"
 #include "qv/gameSystems.h"
 #include "scene/sceneManager.h"
 
@@ -32,13 +32,6 @@ public:
     Ghost() { this->mNetFlags |= NetObject::ClientGhost; }
 };
 
-/// The map's range check reports tiles outside it as designer errors; here
-/// the run goes on past them, as a release build does.
-PlatformAssert::Answer ignoreAssert(PlatformAssert::Buttons, const char*, const char*)
-{
-    return PlatformAssert::Answer::Ignore;
-}
-
 struct DoorWorld
 {
     DoorWorld()
@@ -47,8 +40,7 @@ struct DoorWorld
         Sim::init();
         gClientSceneGraph = new SceneManager(true);
         gServerSceneGraph = new SceneManager(false);
-        PlatformAssert::create();
-        PlatformAssert::setResponder(&ignoreAssert);
+        fuzz::failOnAssertions();
         systems = new CGameSystems();
         gGameMap->Create(16, 16, 2);
         Con::setVariableText("$fuzzRan", "0");

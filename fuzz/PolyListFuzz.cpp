@@ -2,8 +2,9 @@
 // files would supply it: any floats, NaN included, degenerate polygons,
 // indices the list never returned, polyhedron edges naming missing faces or
 // points) into the clipped, extruded and optimized polygon lists and
-// toPolyhedron. Bad indices are ISV-style misuse answered with Ignore, so
-// the lists' own skipping is what gets exercised.
+// toPolyhedron. An index a list never returned is a caller's fault the list
+// reports through its index check and skips; that report alone may come,
+// and the lists' own skipping is what gets exercised.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,21 +13,20 @@
 #include "collision/collision.h"
 #include "collision/extrudedPolyList.h"
 #include "collision/optimizedPolyList.h"
+#include "fuzzAsserts.h"
 #include "fuzzReach.h"
-#include "platform/platformAssert.h"
 #include "scene/polyhedron.h"
 
 namespace
 {
-PlatformAssert::Answer ignore(PlatformAssert::Buttons, const char*, const char*)
-{
-    return PlatformAssert::Answer::Ignore;
-}
-
 bool setUp()
 {
-    PlatformAssert::create();
-    PlatformAssert::setResponder(ignore);
+    std::vector<std::string> checks;
+    for (const char* list : {"ClippedPolyList", "ConcretePolyList", "EarlyOutPolyList", "ExtrudedPolyList",
+                             "OptimizedPolyList", "PlaneExtractorPolyList"})
+        for (const char* check : {"::addVertex - bad ", "::getPlane - bad plane", "::setPolygonPlane - bad "})
+            checks.push_back(std::string(list) + check);
+    fuzz::failOnAssertions(checks);
     return true;
 }
 

@@ -10,10 +10,12 @@
 #include "scene/planeReflector.h"
 #include "scene/reflectorDesc.h"
 #include "scene/sceneObject.h"
+#include "sim/netInterface.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size > 1 << 12)
+    // Datablocks travel in packets, at most a datagram each.
+    if (size > NetInterface::MaxDatagramSize)
         return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
     bytes.push_back(0);

@@ -34,6 +34,7 @@
 #include "scene/sceneManager.h"
 #include "scene/sceneRenderState.h"
 #include "sim/netConnection.h"
+#include "sim/netInterface.h"
 #include "terrain/terrData.h"
 #include "terrain/terrFile.h"
 
@@ -90,8 +91,8 @@ struct RoadGhostWorld
     RoadFuzzServerLink link;
 };
 
-// Updates and chunks arrive in datagrams, which the network layer takes up to this size.
-constexpr std::size_t kMaxInputBytes = 65536;
+// Updates and chunks arrive in packets, as large as a datagram may be.
+constexpr std::size_t kMaxInputBytes = NetInterface::MaxDatagramSize;
 
 /// The store's promise, after every input.
 void checkStore(const void* link)

@@ -26,6 +26,7 @@
 #include "qnr/shapes/staticShape.h"
 #include "qnr/shapes/tsStatic.h"
 #include "sim/netConnection.h"
+#include "sim/netInterface.h"
 
 namespace
 {
@@ -192,7 +193,8 @@ void feedRigidShape(std::vector<std::uint8_t>& bytes)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static GhostWorld* const world = startWorld();
-    if (!world || size > 2048)
+    // A packet is at most a datagram.
+    if (!world || size > NetInterface::MaxDatagramSize)
         return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
     feedShape(world, bytes);

@@ -1,27 +1,24 @@
 // Tokenizes arbitrary text forwards to the end and backwards to the start.
-// Broken quotes and over-long tokens are reported as ISV assertions, which
-// are answered with Ignore so the scan's own recovery is what gets exercised.
+// Broken quotes and over-long tokens are reported as ISV assertions: those
+// four reports alone may come, each ending its scan, and the scan's own
+// recovery is what gets exercised.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "core/memVolume.h"
 #include "core/mountSystem.h"
 #include "core/stream/fileStream.h"
 #include "core/tokenizer.h"
+#include "fuzzAsserts.h"
 #include "fuzzReach.h"
-#include "platform/platformAssert.h"
 
 namespace
 {
-PlatformAssert::Answer ignore(PlatformAssert::Buttons, const char*, const char*)
-{
-    return PlatformAssert::Answer::Ignore;
-}
-
 bool setUp()
 {
-    PlatformAssert::create();
-    PlatformAssert::setResponder(ignore);
+    fuzz::failOnAssertions({"End of file before quote closed.", "End of line reached before end of quote.",
+                            "Beginning of file reached before finding begin quote.", "Token too long."});
     Quenor::FS::getMountSystem().mount(
         String("fuzz"), Quenor::FS::FileSystemRef(new Quenor::Mem::MemFileSystem(String("fuzz:/"))));
     return true;
@@ -39,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (size > 0)
             (void)out.write(std::uint32_t(size), data);
     }
+    const std::size_t reportsBefore = fuzz::allowedAssertionCount();
     Tokenizer tokenizer;
     tokenizer.setSingleTokens("(){};=:");
     if (!tokenizer.openFile("fuzz:/input.cs"))
@@ -49,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     steps = 0;
     while (tokenizer.previousToken() && steps++ < size + 1)
         (void)tokenizer.getCurrentLine();
+    // A report ends the scan it comes from: one for each direction at most.
+    if (fuzz::allowedAssertionCount() - reportsBefore > 2)
+        std::abort();
     fuzz::reachedReader();
     return 0;
 }

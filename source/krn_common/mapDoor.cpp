@@ -209,7 +209,18 @@ void MapDoor::parseTiles()
     parseList(mTiles, mClosedTiles);
     parseList(mTilesOpenState, mOpenTiles);
     if (onMap)
+    {
+        // A ghost's tiles come from the server: one off this client's map
+        // is its data's fault, not a broken invariant, and is left out.
+        std::size_t dropped = 0;
+        for (std::vector<TilePos>* list : {&mClosedTiles, &mOpenTiles})
+            dropped +=
+                std::erase_if(*list, [](const TilePos& tile) { return !gGameMap->isTileInside(tile); });
+        if (dropped)
+            CIO::warning("%s - %u tiles of the server's door lie off the map and are left out.",
+                         "MapDoor::parseTiles", unsigned(dropped));
         updateMapTiles(!mOpen);
+    }
 }
 
 void MapDoor::releaseMapTiles()

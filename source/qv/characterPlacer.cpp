@@ -119,8 +119,12 @@ void placeSelectedCharacter()
     marker->assignName(markerName(name, marker->getId()).c_str());
     marker->mDbId = dbId;
 
+    // Without the level editor (the game's console) the marker stays at the
+    // level's origin rather than asking a window that is not there.
     const std::string position =
-        Con::evaluateText("return EWCreatorWindow.getCreateObjectPosition();").getText();
+        Sim::lookupObject("EWCreatorWindow")
+            ? std::string(Con::evaluateText("return EWCreatorWindow.getCreateObjectPosition();").getText())
+            : std::string();
     Point3F at(0.0f, 0.0f, 0.0f);
     if (std::sscanf(position.c_str(), "%f %f %f", &at.x, &at.y, &at.z) == 3)
     {

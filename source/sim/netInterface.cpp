@@ -37,7 +37,7 @@ std::int32_t NetInterface::smMaxConnections = 64;
 namespace
 {
 // Datagrams beyond the largest UDP payload are not ours.
-constexpr std::uint32_t kMaxDatagramSize = 65536;
+constexpr std::uint32_t kMaxDatagramSize = NetInterface::MaxDatagramSize;
 
 /// A handshake packet of the given type in the shared packet stream.
 BitStream* beginHandshakePacket(NetInterface::PacketType type, std::uint32_t sequence)

@@ -77,6 +77,10 @@ bool isSameHost(const NetAddress& a, const NetAddress& b);
 class NetInterface
 {
 public:
+    /// The largest datagram taken in (the largest UDP payload): what one
+    /// packet, and so one ghost update or event, can hold at most.
+    static constexpr std::uint32_t MaxDatagramSize = 65536;
+
     /// First byte of a handshake datagram (connection packets have the low bit set).
     enum PacketType : std::uint8_t
     {

@@ -349,7 +349,8 @@ TEST_F(MapDoorLoopback, AGhostReceivesTheDoorAndWritesIntoNoServerCopy)
                                             {"keyId", "77"}});
     GameConnection* toClient = mLoop.startGhostingClient(mClient);
     ASSERT_NE(toClient, nullptr);
-    const auto ghost = [&] { return test::LoopbackGame::ghostOf<MapDoorQel>(toClient, mClient.getPointer(), server); };
+    const auto ghost = [&]
+    { return test::LoopbackGame::ghostOf<MapDoorQel>(toClient, mClient.getPointer(), server); };
     ASSERT_TRUE(mLoop.pumpUntil([&] { return ghost() != nullptr && ghost()->mKeyId == 77; }));
     MapDoorQel* remote = ghost();
     EXPECT_EQ(remote->getServerObject(), nullptr);
@@ -496,4 +497,19 @@ TEST_F(MapDoorGame, SightPointsTurnWithTheDoor)
     turned.mulP(expected);
     EXPECT_NEAR(points[1].x, expected.x, 1e-5f) << "the node where the turned door holds it";
     EXPECT_NEAR(points[1].y, expected.y, 1e-5f);
+}
+
+TEST_F(MapDoorGame, AGhostLeavesOutTheServersTilesOffItsMap)
+{
+    test::LogCapture log;
+    MapDoorQel* server = door("FarTilesDoor", "1,1,0;99,3,0;", "3,3,0;2,-4,0;");
+    connect();
+    MapDoorQel* ghost = ghostOf(server);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_EQ(ghost->getClosedTiles(), (std::vector<TilePos>{TilePos{1, 1, 0}}));
+    EXPECT_EQ(ghost->getOpenTiles(), (std::vector<TilePos>{TilePos{3, 3, 0}}));
+    EXPECT_EQ(at(1, 1).type, CGameMap::OccupantDoor);
+    EXPECT_TRUE(
+        log.contains("Warning: MapDoor::parseTiles - 2 tiles of the server's door lie off the map and "
+                     "are left out."));
 }

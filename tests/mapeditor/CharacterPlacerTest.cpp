@@ -12,6 +12,7 @@
 #include "krn_common/charMarker.h"
 #include "krn_common/mapObjectGame.h"
 #include "support/characterDatabaseFile.h"
+#include "support/logCapture.h"
 
 namespace character_placer_test
 {
@@ -82,6 +83,19 @@ TEST_F(CharacterPlacer, PlacesAMarkerForTheSelectedRow)
     mMade.emplace_back(marker);
 
     EXPECT_EQ(place(-1), nullptr) << "nothing selected";
+}
+
+TEST_F(CharacterPlacer, WithoutTheEditorTheMarkerStaysAtTheOriginAndNothingIsLogged)
+{
+    Sim::lookupObject("EWCreatorWindow")->deleteObject();
+    Con::evaluateText("startCharPlacer();");
+    test::LogCapture log;
+    CharMarker* marker = place(0);
+    ASSERT_NE(marker, nullptr);
+    mMade.emplace_back(marker);
+    EXPECT_EQ(marker->mDbId, 100);
+    EXPECT_EQ(marker->getPosition(), Point3F(0.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
 }
 
 TEST_F(CharacterPlacer, NamesKeepOnlyNameCharacters)

@@ -2,7 +2,8 @@
 // virtual X display, its server and client joined by a local connection,
 // controls a hero. A script starts an English dialogue; a click on the
 // first answer row shows the next part. The L key opens the save screen:
-// "demo" typed into the title field and Save write the save; L again lists
+// "demo" typed into the title field (each edit is echoed, so a lost click
+// or key is tried again) and Save write the save; L again lists
 // it in its framed box, a click on it and Load bring the level back.
 #include <gtest/gtest.h>
 
@@ -104,7 +105,11 @@ new GuiControl(DialogueScreen)
 new GuiControl(SaveLoadScreen)
 {
    profile = SaveScreenProfile; extent = "800 600";
-   new GuiTextEditCtrl(SL_save_name) { profile = EditProfile; position = "100 40"; extent = "300 28"; };
+   new GuiTextEditCtrl(SL_save_name)
+   {
+      profile = EditProfile; position = "100 40"; extent = "300 28";
+      command = "echo(\"title \" @ SL_save_name.getText() @ \"|\");";
+   };
    new GuiButtonCtrl(SL_button_save)
    { profile = ButtonProfile; position = "420 40"; extent = "100 28"; text = "Save"; command = "apmsButtonSave();"; };
    new GuiButtonCtrl(SL_button_load)
@@ -223,8 +228,12 @@ TEST(DialogueSaveLoadProgram, AClickedAnswerShowsTheNextPartAndASavedGameLoadsFr
             "    timeout 5 xdotool windowfocus --sync $w; xdotool key --window $w l\n"
             "    wait_for 'save screen' && break\n"
             "  done\n"
-            "  xdotool mousemove --window $w 250 54; sleep 0.3; xdotool click --window $w 1; sleep 0.5\n"
-            "  xdotool type --window $w --delay 150 demo; sleep 0.5\n"
+            "  for i in $(seq 10); do\n"
+            "    xdotool mousemove --window $w 250 54; sleep 0.3; xdotool click --window $w 1; sleep 0.5\n"
+            "    xdotool key --window $w End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace\n"
+            "    xdotool type --window $w --delay 150 demo\n"
+            "    wait_for 'title demo|' && break\n"
+            "  done\n"
             "  for i in $(seq 10); do\n"
             "    xdotool mousemove --window $w 470 54 click --window $w 1\n"
             "    wait_for 'textbox' && break\n"

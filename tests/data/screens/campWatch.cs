@@ -1,0 +1,120 @@
+// What a run through the crypt's camp reports besides the screens (with
+// watch.cs): where the camp's people and things lie on the screen, the
+// party, what it carries of the camp's items, the hit points of the
+// sellsword and the values the screens show, each when it changes.
+
+// The screen point of a thing's top on its side away from the camera,
+// where a click reaches past whoever stands in front of it; "none" while
+// the play view has no camera.
+function campPoint(%object, %height, %across)
+{
+   if (!isObject(%object) || !isObject(LocalClient) || !isObject(LocalClient.getControlObject()))
+      return "none";
+   %camera = LocalClient.getControlObject().getPosition();
+   %at = %object.getPosition();
+   %away = VectorNormalize(getWord(%at, 0) - getWord(%camera, 0) SPC getWord(%at, 1) - getWord(%camera, 1) SPC 0);
+   %side = -getWord(%away, 1) SPC getWord(%away, 0) SPC 0;
+   %point = VectorAdd(%at, VectorScale(%away, 0.2));
+   %point = VectorAdd(%point, VectorScale(%side, %across));
+   %on = PlayGui.project(VectorAdd(%point, "0 0 " @ %height));
+   return mFloor(getWord(%on, 0) + 0.5) SPC mFloor(getWord(%on, 1) + 0.5);
+}
+
+function campTilePoint(%world)
+{
+   if (!isObject(LocalClient) || !isObject(LocalClient.getControlObject()))
+      return "none";
+   %on = PlayGui.project(%world);
+   return mFloor(getWord(%on, 0) + 0.5) SPC mFloor(getWord(%on, 1) + 0.5);
+}
+
+// The icons of a list's entries, "NAME_0 icon NAME_1 icon ...", by the
+// pictures they show.
+function campListIcons(%stem)
+{
+   %text = "";
+   for (%i = 0; isObject(%stem @ %i); %i++)
+      %text = %text SPC fileBase((%stem @ %i).bitmap);
+   return trim(%text);
+}
+
+function watchValues()
+{
+   if (PlayGui.isAwake())
+   {
+      // Three aims a thing: its far top, and a little to either side.
+      foreach$ (%aim in "0 -0.25 0.25")
+      {
+         %tag = %aim == 0 ? "" : (%aim < 0 ? "_l" : "_r");
+         watchValue("pt Elda" @ %tag, campPoint(sc109, 1.5, %aim));
+         watchValue("pt Brand" @ %tag, campPoint(sc110, 1.5, %aim));
+         watchValue("pt chest" @ %tag, campPoint(CryptCampChest, 0.28, %aim));
+         watchValue("pt workbench" @ %tag, campPoint(CryptWorkbench, 0.78, %aim));
+         watchValue("pt alchemy" @ %tag, campPoint(CryptAlchemyTable, 0.58, %aim));
+      }
+      // The free tile before the alchemy table, in the room's middle.
+      watchValue("pt middle", campTilePoint("-4.5 -1.5 0"));
+   }
+   if (isObject(LocalClient))
+   {
+      watchValue("party", getPcPartyCharIDs());
+      %carried = "";
+      foreach$ (%id in "1400 1401 2009 2011 2012 2013 2014 2015 2016")
+         %carried = %carried SPC %id @ ":" @ dlgGetItemsCount(%id, 1);
+      watchValue("carried", trim(%carried));
+      if (isObject(sc110))
+         watchValue("brand hp", dlgGetCharacterHP(110) @ "/" @ dlgGetMaxHP(110));
+   }
+   if (isObject(CharScreen) && CharScreen.isAwake())
+      watchValue("sheet", CS_SP_Char0.text SPC CS_skill_0_Char0.text);
+   if (isObject(OptionsDlg) && OptionsDlg.isAwake())
+      watchValue("volume", mFloor(OPT_volume.getValue() * 100 + 0.5) @ "%");
+   if (isObject(CraftScreen) && CraftScreen.isAwake())
+   {
+      watchValue("craft icons", campListIcons("CRS_item_"));
+      watchValue("craft forge", CRS_btn_forge.isActive());
+   }
+   if (isObject(AlchemyScreen) && AlchemyScreen.isAwake())
+   {
+      watchValue("alchemy icons", campListIcons("AS_item_"));
+      watchValue("alchemy create", AS_btn_create.isActive());
+   }
+   if (isObject(InventoryScreen) && InventoryScreen.isAwake())
+      watchValue("inventory icons", campListIcons("IS_item_"));
+   if (isObject(DecomposeDlg) && DecomposeDlg.isAwake())
+   {
+      watchValue("decompose icons", campListIcons("DD_item_"));
+      watchValue("decompose button", DD_decomposeBtn.isActive());
+   }
+   // The pop-up menu's entries, by their words.
+   if (isObject(RightclickMenu) && RightclickMenu.isAwake())
+   {
+      %entries = "";
+      for (%i = 1; %i <= 10; %i++)
+         if (isObject("RM_item" @ %i) && ("RM_item" @ %i).isVisible())
+            %entries = %entries @ "|" @ %i @ "=" @ ("RM_item" @ %i).getText();
+      watchValue("menu", %entries);
+   }
+   if (isObject(HealingScreen) && HealingScreen.isAwake())
+      watchValue("healing", HS_total_rations.text);
+   if (isObject(RepairDlg) && RepairDlg.isAwake())
+   {
+      watchValue("repair icons", campListIcons("RD_item_"));
+      watchValue("repair button", RD_repairBtn.isActive());
+   }
+   watchValue("volume pref", $pref::SFX::masterVolume);
+   // The designers' tools: the markers the character placer put into the
+   // level, the meshes the inspector lists and the character the AI panel
+   // shows.
+   if (isObject(MissionGroup))
+   {
+      %placed = 0;
+      for (%i = 0; %i < MissionGroup.getCount(); %i++)
+         %placed += strstr(MissionGroup.getObject(%i).getName(), "CM_") == 0;
+      watchValue("placed markers", %placed);
+   }
+   if (isObject(MeshInspector) && MeshInspector.isAwake())
+      watchValue("meshes", MI_list.rowCount() SPC MI_list.getRowText(0));
+   if (isObject(AI_Analyzer) && AI_Analyzer.isAwake())
+      watchValue("ai", AI_charname.text);
+}
